@@ -16,6 +16,7 @@
 #include "qw/desktop/shell/quit_confirmation.hpp"
 #include "qw/desktop/shell/screenshots.hpp"
 #include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/fonts/font_database.hpp"
@@ -119,6 +120,10 @@ void update_interface_fonts(AppState& state, uikit::Window& window) {
     return;
   }
   state.first_frame_done = true;
+}
+
+void apply_reading_direction(const AppState& state, uikit::Window& window) {
+  window.set_right_to_left(right_to_left_language(state.ui.language));
 }
 
 void apply_theme(AppState& state, uikit::Window& window) {
@@ -355,6 +360,7 @@ void frame_update(AppState& state, uikit::Window& window) {
   install_colour_settings_once(state);
   apply_interface_scale(state, window);
   update_interface_fonts(state, window);
+  apply_reading_direction(state, window);
   apply_theme(state, window);
   const double now = ImGui::GetTime();
   run_recovery_timer(state, now);

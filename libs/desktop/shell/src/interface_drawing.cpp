@@ -102,6 +102,7 @@ void draw_second_window_interface(AppState& state, uikit::Window& second, Second
   second.set_title(second_window_title(state));
   apply_interface_scale(state, second);
   (void)refresh_interface_fonts(second, look.fonts, state.ui.language, fonts::font_database());
+  apply_reading_direction(state, second);
   // The main window's theme, made again only when its palette changed.
   const UiPalette palette = (state.window ? load_ui_palette(state.window->widget_store()) : std::nullopt)
                                 .value_or(build_ui_palette(state.ui.brightness));

@@ -141,6 +141,8 @@ std::u32string translation_characters(std::string_view language) {
   return out;
 }
 
+bool right_to_left_language(std::string_view code) { return code == "ar" || code == "he"; }
+
 const std::array<InterfaceLanguage, 11>& interface_languages() {
   static const std::array<InterfaceLanguage, 11> languages = {{
       {"", "English"},

@@ -42,8 +42,6 @@ BarColors bar_colors(uikit::Window& window) {
   return BarColors{load_ui_palette(window.widget_store()).value_or(build_ui_palette(Brightness::Dark))};
 }
 
-bool right_to_left_language(std::string_view code) { return code == "ar" || code == "he"; }
-
 uikit::TextFormat text_format(float size, ImU32 color) {
   uikit::TextFormat f;
   f.family = "proportional";
@@ -213,13 +211,24 @@ ComboFaceLayout combo_face_layout(ImVec2 min, ImVec2 max, float text_width, bool
   return l;
 }
 
+void hang_popup_below(const WidgetResponse& anchor, bool rtl) {
+  if (rtl)
+    ImGui::SetNextWindowPos(ImVec2(anchor.max.x, anchor.max.y), ImGuiCond_Always, ImVec2(1, 0));
+  else
+    ImGui::SetNextWindowPos(ImVec2(anchor.min.x, anchor.max.y));
+}
+
+bool face_mirrored(const uikit::Window& window, std::optional<bool> mirrored) {
+  return mirrored.value_or(window.right_to_left());
+}
+
 WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std::string_view text, float width,
-                                 float height, bool mirrored) {
+                                 float height, std::optional<bool> mirrored) {
   const BarColors c = bar_colors(window);
   WidgetResponse r = allocate(id_text(id), width, height);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
-  const ComboFaceLayout l = combo_face_layout(r.min, r.max, laid->width, mirrored);
+  const ComboFaceLayout l = combo_face_layout(r.min, r.max, laid->width, face_mirrored(window, mirrored));
   dl->AddRectFilled(r.min, r.max, r.hovered ? c.at(12) : c.at(4));
   dl->AddRect(r.min, r.max, c.at(23));
   dl->AddLine(ImVec2(l.divider_x, r.min.y), ImVec2(l.divider_x, r.max.y), c.at(23));
@@ -236,7 +245,7 @@ WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std
 
 std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
                                            std::span<const std::string> options, std::optional<std::size_t> current,
-                                           float width, bool mirrored) {
+                                           float width, std::optional<bool> mirrored) {
   const std::string popup = std::string(id) + "_popup";
   WidgetResponse r = combo_button_face(window, id, face, width, 21, mirrored);
   if (r.clicked) {
@@ -246,11 +255,7 @@ std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_vi
       ImGui::OpenPopup(popup.c_str());
   }
   std::optional<std::size_t> chosen;
-  // The list hangs from the face's reading start.
-  if (mirrored)
-    ImGui::SetNextWindowPos(ImVec2(r.max.x, r.max.y), ImGuiCond_Always, ImVec2(1, 0));
-  else
-    ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
+  hang_popup_below(r, face_mirrored(window, mirrored));
   ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(FLT_MAX, 320));
   if (ImGui::BeginPopup(popup.c_str())) {
     for (std::size_t i = 0; i < options.size(); ++i) {

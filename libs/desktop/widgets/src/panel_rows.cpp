@@ -9,6 +9,7 @@
 
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/control_bar.hpp"
 #include "qw/desktop/widgets/mirrored_rows.hpp"
@@ -47,15 +48,29 @@ json::Value stroke_option_params(StrokeOptionRow row, std::size_t index) {
   return json::Value(std::move(params));
 }
 
+constexpr float kOptionGap = 4, kOptionPadding = 14;
+
+float stroke_option_buttons_width(const AppState& state, uikit::Window& window, StrokeOptionRow row) {
+  const StrokeRowTable& t = kStrokeRows[static_cast<std::size_t>(row)];
+  float width = 2 * kOptionGap;
+  for (const StrokeOption& o : t.options)
+    width += uikit::layout_bidi_text(window, translate_ui_text(state.ui.language, o.label),
+                                     text_format(11, bar_colors(window).at(7)))
+                 ->width +
+             kOptionPadding;
+  return width;
+}
+
 void stroke_option_buttons(AppState& state, uikit::Window& window, StrokeOptionRow row, std::uint8_t current) {
   const StrokeRowTable& t = kStrokeRows[static_cast<std::size_t>(row)];
   const BarColors c = bar_colors(window);
   for (std::size_t i = 0; i < 3; ++i) {
-    if (i > 0) ImGui::SameLine(0, 4);
+    if (i > 0) ImGui::SameLine(0, kOptionGap);
     const std::string_view label = translate_ui_text(state.ui.language, t.options[i].label);
     uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, text_format(11, c.at(7)));
     const std::string id = fmt::format("stroke_{}_{}", t.key, t.options[i].value);
-    WidgetResponse r = allocate(id, text->width + 14, 20);
+    WidgetResponse r = allocate(id, text->width + kOptionPadding, 20);
+    record_widget_rect(window.widget_store(), id, r.min, r.max);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     if (i == current) {
       dl->AddRectFilled(r.min, r.max, c.at(24), 2);

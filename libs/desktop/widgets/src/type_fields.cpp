@@ -172,7 +172,7 @@ std::optional<PickedCommand> swatch_chip_picker(AppState& state, uikit::Window& 
   record_widget_rect(window.widget_store(), id, chip.min, chip.max);
   const std::string popup = id + "_popup";
   if (chip.clicked) ImGui::OpenPopup(popup.c_str());
-  ImGui::SetNextWindowPos(ImVec2(chip.min.x, chip.max.y));
+  hang_popup_below(chip, window.right_to_left());
   std::optional<PickedCommand> picked;
   if (ImGui::BeginPopup(popup.c_str())) {
     std::optional<std::string> name;

@@ -79,10 +79,7 @@ std::optional<std::string> swatch_chip(uikit::Window& window, const RowBlock& ro
   if (chip.clicked) ImGui::OpenPopup(popup.c_str());
   // The list hangs from the chip's outer edge: its right edge in a row
   // mirrored to the right.
-  if (row.right_to_left())
-    ImGui::SetNextWindowPos(ImVec2(chip.max.x, chip.max.y), ImGuiCond_Always, ImVec2(1, 0));
-  else
-    ImGui::SetNextWindowPos(ImVec2(chip.min.x, chip.max.y));
+  hang_popup_below(chip, row.right_to_left());
   std::optional<std::string> picked;
   if (ImGui::BeginPopup(popup.c_str())) {
     swatch_picker_popup_body(window, {document, swatch, SwatchChoice::shown}, picked);
@@ -114,9 +111,13 @@ WidgetResponse preview_box(uikit::Window& window, const RowBlock& row, float x, 
   row.at(x, 0, width);
   WidgetResponse b = allocate(id, width, kRow);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->AddRectFilled(b.min, ImVec2(b.max.x - 18, b.max.y), kPreviewFill);
-  dl->AddRectFilled(ImVec2(b.max.x - 18, b.min.y), b.max, b.hovered ? c.at(12) : c.at(4));
-  const float cx = b.max.x - 9, cy = (b.min.y + b.max.y) / 2;
+  // The chevron at the box's far end, as on the drop-down faces: the left
+  // one in a mirrored row.
+  const uikit::MirroredBlock inside{b.min.x, width, row.right_to_left()};
+  const float tile_x = inside.x(0, width - 18), zone_x = inside.x(width - 18, 18);
+  dl->AddRectFilled(ImVec2(tile_x, b.min.y), ImVec2(tile_x + width - 18, b.max.y), kPreviewFill);
+  dl->AddRectFilled(ImVec2(zone_x, b.min.y), ImVec2(zone_x + 18, b.max.y), b.hovered ? c.at(12) : c.at(4));
+  const float cx = zone_x + 9, cy = (b.min.y + b.max.y) / 2;
   const ImVec2 chevron[3] = {{cx - 4, cy - 2}, {cx, cy + 2}, {cx + 4, cy - 2}};
   dl->AddPolyline(chevron, 3, c.at(11), ImDrawFlags_None, 1.0f);
   dl->AddRect(b.min, b.max, c.at(23));
@@ -154,9 +155,11 @@ void stroke_row(AppState& state, uikit::Window& window, const RowBlock& row, con
                                                   kObjectWeights, true))))
     send(state, "object.stroke", one_key("weight", finite_or_null(*v)));
   WidgetResponse box = preview_box(window, row, 171, "stroketype", "stroketype_popup");
-  const float x0 = box.min.x + 5, x1 = box.max.x - 18 - 5, yc = (box.min.y + box.max.y) / 2;
+  // The tile is the box less its chevron zone, at the right in a mirrored row.
+  const float tile0 = box.min.x + (row.right_to_left() ? 18 : 0), tile1 = tile0 + (box.max.x - box.min.x) - 18;
+  const float x0 = tile0 + 5, x1 = tile1 - 5, yc = (box.min.y + box.max.y) / 2;
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  dl->PushClipRect(box.min, ImVec2(box.max.x - 18, box.max.y), true);
+  dl->PushClipRect(ImVec2(tile0, box.min.y), ImVec2(tile1, box.max.y), true);
   paint_stroke_preview(dl, stroke_preview(stroke_kind, x0, x1, yc));
   dl->PopClipRect();
   if (ImGui::BeginPopup("stroketype_popup")) {
@@ -380,8 +383,7 @@ void show_text_appearance_section(AppState& state, uikit::Window& window) {
   ImGui::Dummy(ImVec2(1, 1));
   bool behind = shown.stroke_behind_fill;
   const std::string_view behind_text = tr(state, "Stroke Behind Fill");
-  RowBlock(state).at(0, 0, check_box_width(window, behind_text));
-  if (check_box(window, "stroke_behind_fill", behind, behind_text, rtl(state)).changed)
+  if (line_check_box(state, window, "stroke_behind_fill", behind, behind_text).changed)
     send(state, "type.char", attrs("strokeBehindFill", behind));
 }
 

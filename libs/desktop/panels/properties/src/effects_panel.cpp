@@ -47,10 +47,12 @@ void shadow_grid(AppState& state, uikit::Window& window, const doc::DropShadow& 
       {"Opacity", "dso", "opacity", shadow.opacity * 100.0, "%"},
       {"Spread", "dssp", "spread", shadow.spread, "%"},
   };
-  const BarColors c = bar_colors(window);
   for (const Row& r : rows) {
-    right_aligned_label(window, tr(state, r.label), 70);
-    ImGui::SameLine(0, 6);
+    // Each label stands on the reading side of its field, against it.
+    RowCursor line(state);
+    line.next(70);
+    right_aligned_label(window, tr(state, r.label), 70, rtl(state));
+    line.next(70, 6);
     SpinFieldSpec spec;
     spec.value = r.value;
     spec.id_source = r.id;
@@ -69,13 +71,13 @@ void shadow_grid(AppState& state, uikit::Window& window, const doc::DropShadow& 
       else
         send(state, "object.dropShadow", one_key(key, finite_or_null(v)));
     }
+    line.end(21);
     if (std::string_view(r.key) == "angle") {
       bool global = shadow.global_light;
-      if (check_box(window, "ds_global", global, tr(state, "Use Global Light")).changed)
+      if (line_check_box(state, window, "ds_global", global, tr(state, "Use Global Light")).changed)
         send(state, "object.dropShadow", json::Value::object({{"globalLight", global}}));
     }
   }
-  (void)c;
 }
 
 }  // namespace
@@ -97,12 +99,16 @@ void blend_opacity_row(AppState& state, uikit::Window& window, doc::BlendMode mo
   std::vector<std::string> names;
   for (const BlendModeName& b : kBlendModes) names.emplace_back(tr(state, b.shown));
   const std::size_t current = std::min<std::size_t>(static_cast<std::size_t>(mode), 15);
+  RowCursor row(state);
+  row.next(130);
   if (auto picked = dropdown_select(window, "blend", names[current], names, current, 130))
     send(state, "object.opacity",
          json::Value::object({{"opacity", finite_or_null(opacity)}, {"blend", std::string(kBlendModes[*picked].sent)}}));
-  ImGui::SameLine(0, 6);
-  bidi_label(window, tr(state, "Opacity"), text_format(11, bar_colors(window).at(7)));
-  ImGui::SameLine(0, 4);
+  const std::string_view label = tr(state, "Opacity");
+  const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
+  row.next(laid_width(window, label, format), 6);
+  bidi_label(window, label, format);
+  row.next(46, 4);
   SpinFieldSpec spec;
   spec.value = opacity * 100;
   spec.id_source = "eop";
@@ -113,6 +119,7 @@ void blend_opacity_row(AppState& state, uikit::Window& window, doc::BlendMode mo
   spec.spin_buttons = false;
   const SpinResult r = spin_field(window, spec);
   if (const auto* set = std::get_if<SpinSet>(&r)) send(state, "object.opacity", opacity_params(set->value));
+  row.end(21);
 }
 
 void show_effects_panel(AppState& state, uikit::Window& window) {
@@ -121,25 +128,30 @@ void show_effects_panel(AppState& state, uikit::Window& window) {
   std::optional<doc::ItemRef> found;
   if (!slot->selection.items.empty()) found = doc::item_by_id(*slot->document, ItemId{slot->selection.items.front()});
   if (!found) {
-    bidi_label(window, tr(state, "Select an object."), text_format(11.5f, bar_colors(window).at(9)));
+    line_label(state, window, tr(state, "Select an object."), text_format(11.5f, bar_colors(window).at(9)));
     return;
   }
   // A copy: the commands below replace the document's records.
   const doc::Item item = **found;
   const bool group = item.content.kind() == doc::ContentKind::kGroup;
-  ImGui::BeginGroup();
   blend_opacity_row(state, window, item.blend, item.opacity);
-  ImGui::EndGroup();
-  ImGui::BeginGroup();
-  bidi_label(window, tr(state, group ? "Group:" : "Object:"), semibold_format(12, bar_colors(window).at(8)));
-  ImGui::SameLine(0, 6);
-  bidi_label(window, effects_summary_text(state.ui.language, item.blend, item.opacity),
-             text_format(11, bar_colors(window).at(7)));
-  ImGui::EndGroup();
+  {
+    // The kind, then the summary after it in the reading direction.
+    const std::string_view kind = tr(state, group ? "Group:" : "Object:");
+    const std::string summary = effects_summary_text(state.ui.language, item.blend, item.opacity);
+    const uikit::TextFormat strong = semibold_format(12, bar_colors(window).at(8));
+    const uikit::TextFormat plain = text_format(11, bar_colors(window).at(7));
+    RowCursor row(state);
+    row.next(laid_width(window, kind, strong));
+    const WidgetResponse shown = bidi_label(window, kind, strong);
+    row.next(laid_width(window, summary, plain), 6);
+    bidi_label(window, summary, plain);
+    row.end(shown.max.y - shown.min.y);
+  }
   ImGui::Dummy(ImVec2(1, 8));
   separator_line(window);
   bool shadow = item.effects.drop_shadow.on;
-  if (check_box(window, "drop_shadow", shadow, tr(state, "Drop Shadow")).changed)
+  if (line_check_box(state, window, "drop_shadow", shadow, tr(state, "Drop Shadow")).changed)
     send(state, "object.dropShadow", json::Value::object({{"on", shadow}}));
   if (item.effects.drop_shadow.on) {
     ImGui::PushID("dsg");
@@ -150,15 +162,13 @@ void show_effects_panel(AppState& state, uikit::Window& window) {
   }
   ImGui::Dummy(ImVec2(1, 8));
   separator_line(window);
-  ImGui::BeginGroup();
   ImGui::BeginDisabled(!group);
   bool isolate = item.isolate, knockout = item.knockout;
-  if (check_box(window, "isolate_blending", isolate, tr(state, "Isolate Blending")).changed && group)
+  if (line_check_box(state, window, "isolate_blending", isolate, tr(state, "Isolate Blending")).changed && group)
     send(state, "object.transparencyGroup", json::Value::object({{"isolate", isolate}}));
-  if (check_box(window, "knockout_group", knockout, tr(state, "Knockout Group")).changed && group)
+  if (line_check_box(state, window, "knockout_group", knockout, tr(state, "Knockout Group")).changed && group)
     send(state, "object.transparencyGroup", json::Value::object({{"knockout", knockout}}));
   ImGui::EndDisabled();
-  ImGui::EndGroup();
 }
 
 }  // namespace qw::desktop::properties

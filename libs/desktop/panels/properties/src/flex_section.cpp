@@ -41,6 +41,33 @@ SpinFieldSpec field(std::string id, std::optional<double> value, geom::Unit unit
   return spec;
 }
 
+// Where the rows' items stand across a block: laid out for a block of 236
+// and more; a narrower one (the dock at its narrowest, a scroll bar beside
+// the section) takes the toggles at the rows' end to its far edge, and the
+// fields, the Fixed/Auto drop-downs and the direction buttons give up the
+// width, down to a block of 182 (a narrower one lets the rows run past it).
+struct RowPlaces {
+  float size_field = 66;           // the W and H fields at 78
+  float mode_x = 148, mode = 62;   // their Fixed/Auto drop-downs
+  float direction_x = 78, direction = 31;
+  float second_column = 112, spacing_field = 76;
+  float toggle_x = 214;  // the size link, the wrap toggle and the padding link, 22 wide
+  float width() const { return toggle_x + 22; }
+};
+
+RowPlaces row_places(float block_width) {
+  RowPlaces p;
+  p.toggle_x = std::clamp(block_width - 22, 160.0f, 214.0f);
+  const float short_by = 214 - p.toggle_x;
+  p.size_field = 66 - std::min(short_by, 30.0f);
+  p.mode = 62 - std::max(short_by - 30, 0.0f);
+  p.mode_x = 78 + p.size_field + 4;
+  p.direction = std::min(31.0f, std::floor((p.toggle_x - 4 - p.direction_x - 6) / 4));
+  p.spacing_field = std::min(76.0f, std::floor((p.toggle_x - 60) / 2));
+  p.second_column = 36 + p.spacing_field;
+  return p;
+}
+
 constexpr const char* kJustifyIcons[6] = {"flex-start", "flex-center", "flex-end", "flex-between", "flex-around",
                                           "flex-evenly"};
 constexpr const char* kJustifyLabels[6] = {"Flex Start", "Center", "Flex End", "Space Between", "Space Around",
@@ -54,6 +81,7 @@ void size_rows(AppState& state, uikit::Window& window, const std::optional<doc::
                std::optional<json::Value>& pending) {
   const std::optional<doc::FlexLayout> flex = c ? c->flex : std::nullopt;
   const RowBlock block(state);
+  const RowPlaces places = row_places(block.across.width);
   // The cell grid is a picture of the container: it is placed mirrored but
   // its cells keep their sides.
   const ImVec2 o = block.point(0, 0, 48);
@@ -91,39 +119,44 @@ void size_rows(AppState& state, uikit::Window& window, const std::optional<doc::
   for (int row = 0; row < 2; ++row) {
     block.at(52, row * 26.0f, 22);
     right_aligned_label(window, tr(state, labels[row]), 22, block.right_to_left());
-    block.at(78, row * 26.0f, 66);
-    if (auto v = committed(spin_field(window, field(std::string("flex_") + keys[row], values[row], unit, 100000, 66, false)))) {
+    block.at(78, row * 26.0f, places.size_field);
+    if (auto v = committed(spin_field(
+            window, field(std::string("flex_") + keys[row], values[row], unit, 100000, places.size_field, false)))) {
       json::Object p;
       p.set(keys[row], finite_or_null(*v));
       const std::optional<double> other = values[1 - row];
       if (linked && values[row] && other && *values[row] > 1e-9) p.set(keys[1 - row], finite_or_null(*v * *other / *values[row]));
       pending = json::Value(std::move(p));
     }
-    block.at(148, row * 26.0f, 62);
+    block.at(places.mode_x, row * 26.0f, places.mode);
     const bool is_auto = flex && (row == 0 ? flex->width : flex->height) == doc::FlexSize::kAuto;
     const std::vector<std::string> options = {std::string(tr(state, "Fixed")), std::string(tr(state, "Auto"))};
     if (auto pick = dropdown_select(window, std::string("flex_mode_") + keys[row], options[is_auto ? 1 : 0], options,
-                                    is_auto ? 1u : 0u, 62))
+                                    is_auto ? 1u : 0u, places.mode))
       pending = one_key(keys[row], *pick == 1 ? "auto" : "fixed");
   }
-  block.at(214, 12.5f, 22);
+  block.at(places.toggle_x, 12.5f, 22);
   if (icon_toggle_button(window, "flex_size_link", linked ? "link" : "link-broken", linked,
                          tr(state, "Constrain proportions"), 22, 21)
           .clicked)
     linked = !linked;
-  block.end(47, 240);
+  block.end(47, places.width());
 }
 
 void arrangement_row(AppState& state, uikit::Window& window, const std::optional<doc::FlexLayout>& flex,
                      std::optional<json::Value>& pending) {
   const RowBlock block(state);
+  const RowPlaces places = row_places(block.across.width);
   const int justify = flex ? static_cast<int>(flex->justify) : 0;
   block.at(0, 0, 58);
   WidgetResponse face = combo_button_face(window, "flex_justify", {}, 58, 21);
-  paint_icon(ImGui::GetWindowDrawList(), ImVec2(face.min.x + 6, face.min.y + 2), ImVec2(face.min.x + 34, face.max.y - 2),
+  // The icon stands in the face's text part, away from the chevron.
+  const uikit::MirroredBlock inside{face.min.x, face.max.x - face.min.x, face_mirrored(window)};
+  const float icon_x = inside.x(6, 28);
+  paint_icon(ImGui::GetWindowDrawList(), ImVec2(icon_x, face.min.y + 2), ImVec2(icon_x + 28, face.max.y - 2),
              kJustifyIcons[justify], bar_colors(window).at(11));
   if (face.clicked) ImGui::OpenPopup("flex_justify_popup");
-  ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));
+  hang_popup_below(face, block.right_to_left());
   if (ImGui::BeginPopup("flex_justify_popup")) {
     for (int i = 0; i < 6; ++i)
       if (icon_option_row(window, std::string("flex_justify_") + kJustifyNames[i], kJustifyIcons[i],
@@ -136,25 +169,26 @@ void arrangement_row(AppState& state, uikit::Window& window, const std::optional
     ImGui::EndPopup();
   }
   // The directions are one group: they keep their order in either direction.
-  block.at(78, 0, button_group_width(4, 2, 31));
+  block.at(places.direction_x, 0, button_group_width(4, 2, places.direction));
   for (int i = 0; i < 4; ++i) {
     if (i) ImGui::SameLine(0, 2);
     const bool on = flex && static_cast<int>(flex->direction) == i;
     if (icon_toggle_button(window, std::string("flex_dir_") + kDirectionNames[i], kDirectionIcons[i], on,
-                           tr(state, kDirectionTips[i]), 31, 21)
+                           tr(state, kDirectionTips[i]), places.direction, 21)
             .clicked)
       pending = one_key("direction", kDirectionNames[i]);
   }
-  block.at(214, 0, 22);
+  block.at(places.toggle_x, 0, 22);
   const bool wrap = flex && flex->wrap;
   if (icon_toggle_button(window, "flex_wrap", "flex-wrap", wrap, tr(state, "Wrap Content"), 22, 21).clicked)
     pending = one_key("wrap", !wrap);
-  block.end(21, 240);
+  block.end(21, places.width());
 }
 
 void spacing_block(AppState& state, uikit::Window& window, const std::optional<doc::FlexLayout>& flex, geom::Unit unit,
                    std::optional<json::Value>& pending) {
   const RowBlock block(state);
+  const RowPlaces places = row_places(block.across.width);
   const BarColors colours = bar_colors(window);
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const ImGuiID link_key = ImGui::GetID("flex_padding_linked");
@@ -166,18 +200,20 @@ void spacing_block(AppState& state, uikit::Window& window, const std::optional<d
     const char* icon;
     const char* tip;
   };
-  static constexpr Pad kPads[4] = {{0, 0, "margin-top", "Top"}, {112, 0, "margin-inside", "Left"},
-                                   {0, 26, "margin-bottom", "Bottom"}, {112, 26, "margin-outside", "Right"}};
+  const float second = places.second_column;
+  const Pad pads[4] = {{0, 0, "margin-top", "Top"}, {second, 0, "margin-inside", "Left"},
+                       {0, 26, "margin-bottom", "Bottom"}, {second, 26, "margin-outside", "Right"}};
   for (int i = 0; i < 4; ++i) {
-    const Pad& p = kPads[i];
+    const Pad& p = pads[i];
     block.at(p.dx, p.dy + 2, 17);
     WidgetResponse icon = allocate("flex_pad" + std::to_string(i), 17, 17);
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, p.icon, colours.at(11));
     if (icon.hovered) ImGui::SetTooltip("%s", std::string(tr(state, p.tip)).c_str());
-    block.at(p.dx + 20, p.dy, 76);
+    block.at(p.dx + 20, p.dy, places.spacing_field);
     std::optional<double> shown;
     if (flex) shown = current[i];
-    if (auto v = committed(spin_field(window, field("flex_padding" + std::to_string(i), shown, unit, 8000, 76, true)))) {
+    if (auto v = committed(spin_field(
+            window, field("flex_padding" + std::to_string(i), shown, unit, 8000, places.spacing_field, true)))) {
       double out[4] = {current[0], current[1], current[2], current[3]};
       if (linked)
         std::fill(std::begin(out), std::end(out), *v);
@@ -187,7 +223,7 @@ void spacing_block(AppState& state, uikit::Window& window, const std::optional<d
                                                        finite_or_null(out[2]), finite_or_null(out[3])}));
     }
   }
-  block.at(214, 12.5f, 22);
+  block.at(places.toggle_x, 12.5f, 22);
   if (icon_toggle_button(window, "flex_padding_link", linked ? "link" : "link-broken", linked,
                          tr(state, "Make all settings the same"), 22, 21)
           .clicked)
@@ -199,23 +235,23 @@ void spacing_block(AppState& state, uikit::Window& window, const std::optional<d
     const char* tip;
     float dx;
   };
-  static constexpr Gap kGaps[2] = {{"gap-h", "gapH", "Horizontal Spacing", 0}, {"gap-v", "gapV", "Vertical Spacing", 112}};
+  const Gap gaps[2] = {{"gap-h", "gapH", "Horizontal Spacing", 0}, {"gap-v", "gapV", "Vertical Spacing", second}};
   for (int i = 0; i < 2; ++i) {
-    const Gap& g = kGaps[i];
+    const Gap& g = gaps[i];
     const bool main_axis = (i == 0) == rows;
     const bool enabled = flex && (main_axis ? !space_distribution(flex->justify) : flex->wrap);
     block.at(g.dx, 54, 17);
     WidgetResponse icon = allocate("flex_gap" + std::to_string(i), 17, 17);
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, g.icon, enabled ? colours.at(11) : colours.at(9));
     if (icon.hovered) ImGui::SetTooltip("%s", std::string(tr(state, g.tip)).c_str());
-    block.at(g.dx + 20, 52, 76);
+    block.at(g.dx + 20, 52, places.spacing_field);
     std::optional<double> shown;
     if (flex) shown = i == 0 ? flex->gap_h : flex->gap_v;
-    SpinFieldSpec spec = field(std::string("flex_") + g.key, shown, unit, 8000, 76, true);
+    SpinFieldSpec spec = field(std::string("flex_") + g.key, shown, unit, 8000, places.spacing_field, true);
     spec.enabled = enabled;
     if (auto v = committed(spin_field(window, spec)); v && enabled) pending = one_key(g.key, finite_or_null(*v));
   }
-  block.end(73, 240);
+  block.end(73, places.width());
 }
 
 }  // namespace
@@ -255,8 +291,7 @@ void show_flex_layout_section(AppState& state, uikit::Window& window) {
   ImGui::BeginDisabled(!any);
   bool on = container.has_value();
   const std::string_view create_text = tr(state, "Create Flex Rodove");
-  RowBlock(state).at(0, 0, check_box_width(window, create_text));
-  const bool changed = check_box(window, "flex_create", on, create_text, rtl(state)).changed && any;
+  const bool changed = line_check_box(state, window, "flex_create", on, create_text).changed && any;
   ImGui::EndDisabled();
   if (changed) {
     send(state, on ? "flex.add" : "flex.remove", json::Value::empty_object());

@@ -73,15 +73,18 @@ std::string page_label(const AppState& state, std::uint64_t page) {
 void link_actions(AppState& state, uikit::Window& window, const json::Value& list, std::uint64_t selected) {
   const json::Value target = link_target(list, selected);
   const bool text_file = target.find("story") != nullptr;
+  // The four buttons follow each other from the row's start.
+  RowCursor row(state);
+  row.next(70);
   if (flat_text_button(window, "link_relink", tr(state, "Relink\u2026"), 70).clicked)
     if (std::optional<std::string> path = choose_file_to_open(state, "relink")) {
       json::Value params = target;
       params.set("path", *path);
       send(state, "links.relink", std::move(params));
     }
-  ImGui::SameLine(0, 6);
+  row.next(60, 6);
   if (flat_text_button(window, "link_goto", tr(state, "Go To"), 60).clicked) send(state, "links.goTo", target);
-  ImGui::SameLine(0, 6);
+  row.next(60, 6);
   WidgetResponse update = flat_text_button(window, "link_update", tr(state, "Update"), 60);
   for (const json::Value& e : *list.as_array())
     if (text_file && link_row_id(e) == std::optional<std::uint64_t>(selected) && e.find("edited") &&
@@ -93,10 +96,14 @@ void link_actions(AppState& state, uikit::Window& window, const json::Value& lis
   // The interface's own road for "links.update" asks before edits made in
   // the layout are replaced.
   if (update.clicked) send(state, "links.update", target);
-  ImGui::SameLine(0, 6);
+  row.next(60, 6);
   if (flat_text_button(window, "link_embed", tr(state, text_file ? "Unlink" : "Embed"), 60).clicked)
     send(state, "links.embed", target);
+  row.end(20);
 }
+
+// The bottom of the last item drawn, for a row's height.
+float last_item_bottom() { return ImGui::GetItemRectMax().y; }
 
 }  // namespace
 
@@ -152,29 +159,37 @@ void show_links_panel(AppState& state, uikit::Window& window) {
   static PerEdit<json::Value> stories, links;
   const json::Value& linked = cached_query(state, "story.links", stories);
   if (linked.size() > 0) {
-    bidi_label(window, tr(state, "Linked Stories"), semibold_format(12, c.at(8)));
+    line_label(state, window, tr(state, "Linked Stories"), semibold_format(12, c.at(8)));
     for (const json::Value& e : *linked.as_array()) {
       const json::Value* story = e.is_object() ? e.find("story") : nullptr;
       const json::Value* parent = e.is_object() ? e.find("parent") : nullptr;
-      bidi_label(window,
-                 "Story " + json_text(story) + " \u2190 story " +
-                     json_text(parent),
-                 text_format(11, c.at(7)));
+      // The story, its state and its button from the row's start.
+      RowCursor row(state);
+      const std::string text = "Story " + json_text(story) + " \u2190 story " + json_text(parent);
+      const uikit::TextFormat plain = text_format(11, c.at(7));
+      row.next(laid_width(window, text, plain));
+      const float top = ImGui::GetCursorScreenPos().y;
+      bidi_label(window, text, plain);
+      float bottom = last_item_bottom();
       if (e.is_object() && e.find("outOfDate") && e["outOfDate"].get_bool() == std::optional<bool>(true)) {
-        ImGui::SameLine(0, 6);
-        bidi_label(window, tr(state, "\u26A0 out of date"), text_format(11, IM_COL32(230, 160, 40, 255)));
-        ImGui::SameLine(0, 6);
+        const std::string_view stale = tr(state, "\u26A0 out of date");
+        const uikit::TextFormat orange = text_format(11, IM_COL32(230, 160, 40, 255));
+        row.next(laid_width(window, stale, orange), 6);
+        bidi_label(window, stale, orange);
+        row.next(60, 6);
         if (flat_text_button(window, "story_update_" + json_text(story), tr(state, "Update"), 60)
                 .clicked)
           send(state, "story.updateLink", json::Value::object({{"story", story ? *story : json::Value()}}));
+        bottom = std::max(bottom, last_item_bottom());
       }
+      row.end(bottom - top);
     }
     separator_line(window);
   }
   if (!active_slot(state)) return;
   const json::Value list = cached_query(state, "links.list", links);
   if (list.size() == 0) {
-    bidi_label(window, tr(state, "No placed graphics."), text_format(11.5f, weak));
+    line_label(state, window, tr(state, "No placed graphics."), text_format(11.5f, weak));
     return;
   }
   ImGuiStorage* storage = ImGui::GetStateStorage();
@@ -183,44 +198,60 @@ void show_links_panel(AppState& state, uikit::Window& window) {
   if (const int stored = storage->GetInt(sel_key, -1); stored >= 0) selected = static_cast<std::uint64_t>(stored);
   const float name_width = std::max(ImGui::GetContentRegionAvail().x - 160, 50.0f);
 
+  // The columns stand at fixed places from the table's start: the name
+  // column at the right edge in Arabic and Hebrew, each cell's text against
+  // its column's reading start.
+  const float status_x = name_width + 18, use_x = name_width + 98;
+  auto cell = [&](const RowBlock& block, float x, std::string_view text, const uikit::TextFormat& format) {
+    block.at(x, 0, laid_width(window, text, format));
+    bidi_label(window, text, format);
+    return last_item_bottom();
+  };
   const uikit::TextFormat header = text_format(11, weak);
-  bidi_label(window, tr(state, "Name"), header);
-  ImGui::SameLine(name_width + 18);
-  bidi_label(window, tr(state, "Status"), header);
-  ImGui::SameLine(name_width + 98);
-  bidi_label(window, tr(state, "Page \u00B7 PPI"), header);
+  {
+    const RowBlock block(state);
+    float bottom = cell(block, 0, tr(state, "Name"), header);
+    bottom = std::max(bottom, cell(block, status_x, tr(state, "Status"), header));
+    bottom = std::max(bottom, cell(block, use_x, tr(state, "Page \u00B7 PPI"), header));
+    block.end(bottom - block.origin.y);
+  }
   std::size_t row = 0;
   for (const json::Value& e : *list.as_array()) {
     const std::optional<std::uint64_t> id = link_row_id(e);
     const std::string name = string_at(e, "name").value_or("");
     const std::string widget = "link_row" + std::to_string(row++);
+    const RowBlock block(state);
     ImGui::PushID(widget.c_str());
+    block.at(0, 0, name_width);
+    ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(block.right_to_left() ? 1.0f : 0.0f, 0.0f));
     if (ImGui::Selectable(name.c_str(), id && selected == id, 0, ImVec2(name_width, 0)) && id) selected = id;
+    ImGui::PopStyleVar();
+    float bottom = last_item_bottom();
     record_widget_rect(window.widget_store(), widget, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (ImGui::IsItemHovered())
       if (auto path = string_at(e, "path")) ImGui::SetTooltip("%s", path->c_str());
     ImGui::PopID();
     const LinkCell status = link_status_cell(e), use = link_use_cell(e);
-    ImGui::SameLine(name_width + 18);
-    bidi_label(window, tr(state, status.text), text_format(11, tone_colour(status.tone, weak)));
-    ImGui::SameLine(name_width + 98);
+    bottom = std::max(bottom, cell(block, status_x, tr(state, status.text), text_format(11, tone_colour(status.tone, weak))));
     const std::string use_text = use.text == "unused" ? std::string(tr(state, "unused")) : use.text;
-    bidi_label(window, use_text, text_format(11, tone_colour(use.tone, weak)));
+    bottom = std::max(bottom, cell(block, use_x, use_text, text_format(11, tone_colour(use.tone, weak))));
     record_widget_rect(window.widget_store(), widget + "_use:" + use.text, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    block.end(bottom - block.origin.y);
   }
   if (selected) storage->SetInt(sel_key, static_cast<int>(*selected));
   ImGui::Dummy(ImVec2(1, 6));
   if (!selected) {
-    bidi_label(window, tr(state, "Choose a link."), text_format(11, weak));
+    line_label(state, window, tr(state, "Choose a link."), text_format(11, weak));
   } else {
     for (const json::Value& e : *list.as_array())
       if (link_row_id(e) == selected)
         if (auto path = string_at(e, "path"); path && !path->empty()) {
-          bidi_label(window, *path, text_format(11, weak));
+          line_label(state, window, *path, text_format(11, weak));
           ImGui::Dummy(ImVec2(1, 6));
         }
     link_actions(state, window, list, *selected);
   }
+  RowBlock(state).at(0, 0, 130);
   WidgetResponse folder = flat_text_button(window, "link_relink_folder", tr(state, "Relink to Folder\u2026"), 130);
   if (folder.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Pick a file in the folder holding the moved graphics")).c_str());
   if (folder.clicked)
@@ -245,13 +276,20 @@ void show_preflight_panel(AppState& state, uikit::Window& window) {
   const std::vector<doc::PreflightIssue> findings = slot ? cache.value : std::vector<doc::PreflightIssue>{};
   const bool errors = std::any_of(findings.begin(), findings.end(),
                                   [](const doc::PreflightIssue& i) { return i.severity == "error"; });
-  ImGui::BeginGroup();
-  WidgetResponse mark = allocate({}, 10, 10);
-  ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2((mark.min.x + mark.max.x) / 2, (mark.min.y + mark.max.y) / 2), 4.5f,
-                                              errors ? IM_COL32(235, 50, 50, 255) : IM_COL32(60, 200, 90, 255));
-  ImGui::SameLine(0, 6);
-  bidi_label(window, preflight_summary_text(state.ui.language, findings), text_format(11.5f, c.at(7)));
-  ImGui::EndGroup();
+  {
+    // The mark, then the counts after it in the reading direction.
+    RowCursor row(state);
+    row.next(10);
+    const float top = ImGui::GetCursorScreenPos().y;
+    WidgetResponse mark = allocate({}, 10, 10);
+    ImGui::GetWindowDrawList()->AddCircleFilled(ImVec2((mark.min.x + mark.max.x) / 2, (mark.min.y + mark.max.y) / 2),
+                                                4.5f, errors ? IM_COL32(235, 50, 50, 255) : IM_COL32(60, 200, 90, 255));
+    const std::string summary = preflight_summary_text(state.ui.language, findings);
+    const uikit::TextFormat format = text_format(11.5f, c.at(7));
+    row.next(laid_width(window, summary, format), 6);
+    bidi_label(window, summary, format);
+    row.end(std::max(last_item_bottom(), mark.max.y) - top);
+  }
   ImGui::Dummy(ImVec2(1, 8));
   separator_line(window);
   std::size_t n = 0;
@@ -259,10 +297,21 @@ void show_preflight_panel(AppState& state, uikit::Window& window) {
     const std::string id = "preflight_row" + std::to_string(n++);
     const std::string text = std::string(f.severity == "error" ? "\u26D4" : "\u26A0") + "  " + f.message;
     ImGui::PushID(id.c_str());
+    // The finding's text from the row's reading start.
+    ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(rtl(state) ? 1.0f : 0.0f, 0.0f));
     const bool clicked = ImGui::Selectable(text.c_str());
+    ImGui::PopStyleVar();
     record_widget_rect(window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImGui::PopID();
-    if (f.page && slot) bidi_label(window, "   page " + page_label(state, *f.page), text_format(10, c.at(9)));
+    if (f.page && slot) {
+      // Indented by three spaces from the reading start.
+      const uikit::TextFormat small = text_format(10, c.at(9));
+      const std::string page = "page " + page_label(state, *f.page);
+      if (rtl(state))
+        line_label(state, window, page, small, laid_width(window, "   ", small));
+      else
+        bidi_label(window, "   " + page, small);
+    }
     if (!clicked) continue;
     if (f.item) send(state, "selection.set", json::Value::object({{"ids", json::Value::array({*f.item})}}));
     if (f.page) center_view_on_page(state, *f.page);

@@ -81,13 +81,34 @@ geom::Unit unit_of(const AppState& state) {
 }
 
 
+// The width of a label cell at least `width` wide.
+float label_cell_width(AppState& state, uikit::Window& window, std::string_view english, float width) {
+  return std::max(width, laid_width(window, tr(state, english), text_format(11, bar_colors(window).at(7))));
+}
+
+// A row label in a cell at least `width` wide, from the cell's reading
+// start: its right end in Arabic and Hebrew.
 void label_cell(AppState& state, uikit::Window& window, std::string_view english, float width) {
   const BarColors c = bar_colors(window);
   const std::string text(tr(state, english));
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
   WidgetResponse r = allocate({}, std::max(width, laid->width), 21);
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
-                        ImVec2(r.min.x, std::round((r.min.y + r.max.y - laid->height) / 2)));
+                        ImVec2(rtl(state) ? r.max.x - laid->width : r.min.x,
+                               std::round((r.min.y + r.max.y - laid->height) / 2)));
+}
+
+// A row of a label column and one control `control_width` wide after it,
+// `gap` apart; from the right edge in Arabic and Hebrew, the label right
+// of its control. The cursor is left at the control.
+RowCursor labelled_row(AppState& state, uikit::Window& window, std::string_view english, float label_width,
+                       float control_width, float gap) {
+  RowCursor row(state);
+  const float cell = label_cell_width(state, window, english, label_width);
+  row.next(cell);
+  label_cell(state, window, english, cell);
+  row.next(control_width, gap);
+  return row;
 }
 
 std::string_view wrap_mode_name(doc::WrapMode mode) {
@@ -137,11 +158,13 @@ std::optional<WrapOffsets> wrap_offsets_editor(AppState& state, uikit::Window& w
   };
   static constexpr Cell kRows[2][2] = {{{"Top", 0}, {"Left", 1}}, {{"Bottom", 2}, {"Right", 3}}};
   for (int row = 0; row < 2; ++row) {
+    RowCursor line(state);
     for (int col = 0; col < 2; ++col) {
       const Cell& cell = kRows[row][col];
-      if (col) ImGui::SameLine(0, 6);
-      label_cell(state, window, cell.label, col == 0 ? 56 : 40);
-      ImGui::SameLine(0, 4);
+      const float label = label_cell_width(state, window, cell.label, col == 0 ? 56 : 40);
+      line.next(label, col ? 6 : 0);
+      label_cell(state, window, cell.label, label);
+      line.next(60, 4);
       SpinFieldSpec spec;
       if (offsets) spec.value = (*offsets)[static_cast<std::size_t>(cell.field)];
       spec.id_source = "wo" + std::to_string(cell.field);
@@ -154,7 +177,7 @@ std::optional<WrapOffsets> wrap_offsets_editor(AppState& state, uikit::Window& w
       if (auto v = committed(spin_field(window, spec)))
         result = edited_wrap_offsets(offsets.value_or(WrapOffsets{0, 0, 0, 0}), cell.field, *v, linked);
       if (row == 0 && col == 0) {
-        ImGui::SameLine(0, 4);
+        line.next(22, 4);
         if (icon_toggle_button(window, std::string(link_id), linked ? "link" : "link-broken", linked,
                                tr(state, "Make all settings the same"), 22, 21)
                 .clicked) {
@@ -163,6 +186,7 @@ std::optional<WrapOffsets> wrap_offsets_editor(AppState& state, uikit::Window& w
         }
       }
     }
+    line.end(21);
   }
   ImGui::EndDisabled();
   return enabled ? result : std::nullopt;
@@ -239,6 +263,10 @@ void show_align_panel(AppState& state, uikit::Window& window) {
       {"right", "\u21E5", "Align right edges"},     {"top", "\u2912", "Align top edges"},
       {"vcenter", "\u2195", "Align vertical centers"}, {"bottom", "\u2913", "Align bottom edges"},
   };
+  // The edges are one group, in their order either way, from the row's
+  // start; the two distribute buttons follow each other from it.
+  RowCursor edges(state);
+  edges.next(button_group_width(std::size(kEdges), 4, 28));
   for (int i = 0; i < 6; ++i) {
     if (i) ImGui::SameLine(0, 4);
     const Edge& e = kEdges[i];
@@ -248,28 +276,32 @@ void show_align_panel(AppState& state, uikit::Window& window) {
     record_widget_rect(window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(tr(state, e.tip)).c_str());
   }
+  edges.end(22);
   const std::string h = std::string(tr(state, "Distribute \u2194")), v = std::string(tr(state, "Distribute \u2195"));
+  RowCursor distribute(state);
+  distribute.next(100);
   if (flat_text_button(window, "distribute_h", h, 100).clicked)
     send(state, "object.distribute", json::Value::object({{"axis", "horizontal"}}));
-  ImGui::SameLine(0, 6);
+  distribute.next(100, 6);
   if (flat_text_button(window, "distribute_v", v, 100).clicked)
     send(state, "object.distribute", json::Value::object({{"axis", "vertical"}}));
+  distribute.end(20);
 }
 
 void show_stroke_panel(AppState& state, uikit::Window& window) {
   const std::optional<doc::Item> item = first_selected(state);
   if (!item) {
-    bidi_label(window, tr(state, "Select an object."), text_format(11.5f, bar_colors(window).at(9)));
+    line_label(state, window, tr(state, "Select an object."), text_format(11.5f, bar_colors(window).at(9)));
     return;
   }
   const doc::Stroke& s = item->stroke;
   ImGui::PushID("stroke_panel");
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
   const float label = 84;
+  const float gap = ImGui::GetStyle().ItemSpacing.x;
   auto number_row = [&](const char* text, const char* id, double value, const char* suffix, std::uint16_t decimals,
                         const char* key) {
-    label_cell(state, window, text, label);
-    ImGui::SameLine();
+    RowCursor row = labelled_row(state, window, text, label, 60, gap);
     SpinFieldSpec spec;
     spec.value = value;
     spec.id_source = id;
@@ -279,21 +311,21 @@ void show_stroke_panel(AppState& state, uikit::Window& window) {
     spec.width = 60;
     spec.spin_buttons = false;
     if (auto v = committed(spin_field(window, spec))) send(state, "object.stroke", one_key(key, finite_or_null(*v)));
+    row.end(21);
+  };
+  // The three choices are one group: they keep their order either way.
+  auto option_row = [&](const char* text, StrokeOptionRow options, std::uint8_t current) {
+    RowCursor row = labelled_row(state, window, text, label, stroke_option_buttons_width(state, window, options), gap);
+    stroke_option_buttons(state, window, options, current);
+    row.end(21);
   };
   number_row("Weight:", "sw", s.weight, " pt", 3, "weight");
-  label_cell(state, window, "Cap:", label);
-  ImGui::SameLine();
-  stroke_option_buttons(state, window, StrokeOptionRow::cap, static_cast<std::uint8_t>(s.cap));
-  label_cell(state, window, "Join:", label);
-  ImGui::SameLine();
-  stroke_option_buttons(state, window, StrokeOptionRow::join, static_cast<std::uint8_t>(s.join));
+  option_row("Cap:", StrokeOptionRow::cap, static_cast<std::uint8_t>(s.cap));
+  option_row("Join:", StrokeOptionRow::join, static_cast<std::uint8_t>(s.join));
   number_row("Miter Limit:", "smiter", s.miter_limit, " x", 0, "miterLimit");
-  label_cell(state, window, "Align Stroke:", label);
-  ImGui::SameLine();
-  stroke_option_buttons(state, window, StrokeOptionRow::align, static_cast<std::uint8_t>(s.align));
+  option_row("Align Stroke:", StrokeOptionRow::align, static_cast<std::uint8_t>(s.align));
 
-  label_cell(state, window, "Type:", label);
-  ImGui::SameLine();
+  RowCursor type_row = labelled_row(state, window, "Type:", label, 140, gap);
   const std::string shown = stroke_type_shown(s.type);
   std::vector<std::string> entries;
   for (std::size_t i = 0; i < 11; ++i) entries.emplace_back(tr(state, kTypeNames[i]));
@@ -315,32 +347,42 @@ void show_stroke_panel(AppState& state, uikit::Window& window) {
       send(state, "object.stroke",
            json::Value::object({{"type", json::Value::object({{"kind", "style"}, {"name", styles[*pick - 11]}})}}));
   }
+  type_row.end(21);
 
   auto head_row = [&](const char* text, const char* id, doc::Arrowhead current, const char* key) {
-    label_cell(state, window, text, label);
-    ImGui::SameLine();
+    RowCursor row = labelled_row(state, window, text, label, 140, gap);
     const bool start = std::string_view(key) == "start";
     std::optional<std::size_t> at;
     for (std::size_t i = 0; i < std::size(kArrowheads); ++i)
       if (kArrowheads[i].value == current) at = i;
     const std::string popup = std::string(id) + "_popup";
     WidgetResponse face = combo_button_face(window, id, {}, 140, 21);
+    row.end(21);
     record_widget_value(window.widget_store(), id, at ? kArrowheads[*at].shown : "");
-    paint_arrowhead_preview(window, face.min.x + 4, face.max.x - 22, (face.min.y + face.max.y) / 2, current, start);
+    // The picture fills the face but its chevron; the picture itself is not
+    // mirrored (the start head stays at its left).
+    const bool mirrored = face_mirrored(window);
+    paint_arrowhead_preview(window, face.min.x + (mirrored ? 22 : 4), face.max.x - (mirrored ? 4 : 22),
+                            (face.min.y + face.max.y) / 2, current, start);
     if (face.clicked) ImGui::OpenPopup(popup.c_str());
-    ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));
+    hang_popup_below(face, mirrored);
     if (!ImGui::BeginPopup(popup.c_str())) return;
     for (std::size_t i = 0; i < std::size(kArrowheads); ++i) {
       const ArrowheadName& a = kArrowheads[i];
-      const ImVec2 row = ImGui::GetCursorScreenPos();
+      const ImVec2 entry_at = ImGui::GetCursorScreenPos();
       const std::string entry = "##" + std::string(a.sent);
       const bool picked = ImGui::Selectable(entry.c_str(), at == i, 0, ImVec2(170, 16));
       const std::string name = std::string(id) + ":" + std::string(a.sent);
       record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-      // The picture 56 wide, the name after it.
-      paint_arrowhead_preview(window, row.x, row.x + 56, row.y + 8, a.value, start);
-      paint_bidi_text(window, ImGui::GetWindowDrawList(), tr(state, a.shown), text_format(11, bar_colors(window).at(7)),
-                      ImVec2(row.x + 62, row.y + 1));
+      // The picture 56 wide, the name after it: from the entry's right end
+      // in Arabic and Hebrew.
+      const uikit::MirroredBlock across{entry_at.x, 170, mirrored};
+      const float picture_x = across.x(0, 56);
+      paint_arrowhead_preview(window, picture_x, picture_x + 56, entry_at.y + 8, a.value, start);
+      const std::string_view shown_name = tr(state, a.shown);
+      const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
+      paint_bidi_text(window, ImGui::GetWindowDrawList(), shown_name, format,
+                      ImVec2(across.x(62, laid_width(window, shown_name, format)), entry_at.y + 1));
       if (picked) {
         send(state, "object.stroke", one_key(key, std::string(a.sent)));
         ImGui::CloseCurrentPopup();
@@ -350,14 +392,13 @@ void show_stroke_panel(AppState& state, uikit::Window& window) {
   };
   head_row("Start/End:", "start", s.start, "start");
   head_row("", "end", s.end, "end");
-  label_cell(state, window, "Gap Color:", label);
-  ImGui::SameLine();
-  if (auto pick = swatch_chip_picker(state, window, "sgap", SwatchTarget::stroke_gap, s.gap_swatch))
-    send(state, pick->id, std::move(pick->params));
-  label_cell(state, window, "Color:", label);
-  ImGui::SameLine();
-  if (auto pick = swatch_chip_picker(state, window, "spick", SwatchTarget::object_stroke, s.swatch))
-    send(state, pick->id, std::move(pick->params));
+  auto chip_row = [&](const char* text, const char* id, SwatchTarget target, const std::string& swatch) {
+    RowCursor row = labelled_row(state, window, text, label, 18, gap);
+    if (auto pick = swatch_chip_picker(state, window, id, target, swatch)) send(state, pick->id, std::move(pick->params));
+    row.end(21);
+  };
+  chip_row("Gap Color:", "sgap", SwatchTarget::stroke_gap, s.gap_swatch);
+  chip_row("Color:", "spick", SwatchTarget::object_stroke, s.swatch);
   ImGui::PopStyleVar();
   ImGui::PopID();
 }
@@ -365,17 +406,24 @@ void show_stroke_panel(AppState& state, uikit::Window& window) {
 void show_attributes_panel(AppState& state, uikit::Window& window) {
   const std::optional<doc::Item> item = first_selected(state);
   if (!item) {
-    bidi_label(window, tr(state, "Select an object."), text_format(11.5f, bar_colors(window).at(9)));
+    line_label(state, window, tr(state, "Select an object."), text_format(11.5f, bar_colors(window).at(9)));
     return;
   }
   ImGui::PushID("attributes_panel");
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(16, 6));
   const std::array<AttributeRow, 4> rows = attribute_rows(*item);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i % 2 == 1) ImGui::SameLine(150);
-    bool on = rows[i].state;
-    if (check_box(window, "attr_" + std::string(rows[i].key), on, tr(state, rows[i].label)).changed)
-      send(state, "object.attributes", one_key(rows[i].key, on));
+  // Two columns, the first at the row's start (the right edge in Arabic and
+  // Hebrew), the second 150 from it.
+  for (std::size_t i = 0; i < rows.size(); i += 2) {
+    const RowBlock block(state);
+    for (std::size_t j = i; j < std::min(i + 2, rows.size()); ++j) {
+      bool on = rows[j].state;
+      const std::string_view text = tr(state, rows[j].label);
+      block.at(j == i ? 0 : 150, 0, check_box_width(window, text));
+      if (check_box(window, "attr_" + std::string(rows[j].key), on, text, block.right_to_left()).changed)
+        send(state, "object.attributes", one_key(rows[j].key, on));
+    }
+    block.end(21);
   }
   ImGui::PopStyleVar();
   ImGui::PopID();
@@ -415,16 +463,19 @@ void show_pathfinder_panel(AppState& state, uikit::Window& window) {
                                {"Convert Shape:", "pf_shapes", kShapes},
                                {"Convert Point:", "pf_points", kPoints}};
   const float width = ImGui::GetContentRegionAvail().x;
+  const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
   for (const Section& s : sections) {
     ImGui::Dummy(ImVec2(1, 4));
-    bidi_label(window, tr(state, s.label), text_format(11, bar_colors(window).at(7)));
+    line_label(state, window, tr(state, s.label), format);
     ImGui::Dummy(ImVec2(1, 2));
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(12, 8));
-    // The row wraps where the panel ends.
+    // The row wraps where the panel ends; each line of buttons starts at
+    // the row's start and keeps the section's order.
     const std::size_t per_row = std::max<std::size_t>(1, static_cast<std::size_t>((width + 12) / 35));
-    for (std::size_t i = 0; i < s.buttons.size(); i += per_row)
-      action_button_row(state, window, std::string(s.id) + std::to_string(i / per_row) + "_",
-                        s.buttons.subspan(i, std::min(per_row, s.buttons.size() - i)), 12);
+    for (std::size_t i = 0; i < s.buttons.size(); i += per_row) {
+      const std::span<const ActionButton> line = s.buttons.subspan(i, std::min(per_row, s.buttons.size() - i));
+      button_group_row(state, window, std::string(s.id) + std::to_string(i / per_row) + "_", line, 12);
+    }
     ImGui::PopStyleVar();
   }
 }

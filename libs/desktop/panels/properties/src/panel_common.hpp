@@ -87,6 +87,27 @@ inline SpinFieldSpec spin_spec(std::string id, std::optional<double> value, Fiel
 // Whether the panel's rows read from the right (Arabic, Hebrew).
 inline bool rtl(const AppState& state) { return right_to_left_language(state.ui.language); }
 
+// A check box on a line of its own from the line's start (the right edge in
+// Arabic and Hebrew), its box on the reading side of its label.
+inline WidgetResponse line_check_box(const AppState& state, uikit::Window& window, std::string_view id, bool& ticked,
+                                     std::string_view text) {
+  RowBlock(state).at(0, 0, check_box_width(window, text));
+  return check_box(window, id, ticked, text, rtl(state));
+}
+
+// The width `text` takes laid out in `format`.
+inline float laid_width(uikit::Window& window, std::string_view text, const uikit::TextFormat& format) {
+  return uikit::layout_bidi_text(window, text, format)->width;
+}
+
+// A label on a line of its own from the line's start (the right edge in
+// Arabic and Hebrew), `indent` in from it.
+inline WidgetResponse line_label(const AppState& state, uikit::Window& window, std::string_view text,
+                                 const uikit::TextFormat& format, float indent = 0) {
+  RowBlock(state).at(indent, 0, laid_width(window, text, format));
+  return bidi_label(window, text, format);
+}
+
 inline const engine::DocumentSlot* active_slot(const AppState& state) { return engine::active_slot(state.engine); }
 
 }  // namespace qw::desktop::properties

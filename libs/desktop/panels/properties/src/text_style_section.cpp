@@ -101,14 +101,18 @@ void show_text_style_section(AppState& state, uikit::Window& window) {
   WidgetResponse r = combo_button_face(window, "textstyle_face", {}, width, 34);
   record_widget_value(window.widget_store(), "textstyle_face", face.shown);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const ImVec2 tile(r.min.x + 6, r.min.y + 6);
+  // The sample tile and the name read from the face's start, away from its
+  // chevron: mirrored across the face in Arabic and Hebrew.
+  const uikit::MirroredBlock inside{r.min.x, r.max.x - r.min.x, face_mirrored(window)};
+  const ImVec2 tile(inside.x(6, 22), r.min.y + 6);
   dl->AddRectFilled(tile, ImVec2(tile.x + 22, tile.y + 22), IM_COL32(0xFF, 0xFF, 0xFF, 0xFF), 1.0f);
   uikit::BidiTextRef ag = uikit::layout_bidi_text(window, "Ag", text_format(13, IM_COL32(0, 0, 0, 0xFF)));
   uikit::draw_bidi_text(window, dl, *ag,
                         ImVec2(std::round(tile.x + (22 - ag->width) / 2), std::round(tile.y + (22 - ag->height) / 2)));
   uikit::BidiTextRef name = uikit::layout_bidi_text(window, face.shown, text_format(11.5f, bar_colors(window).at(7)));
   dl->PushClipRect(ImVec2(r.min.x + 20, r.min.y), ImVec2(r.max.x - 20, r.max.y), true);
-  uikit::draw_bidi_text(window, dl, *name, ImVec2(tile.x + 30, std::round((r.min.y + r.max.y - name->height) / 2)));
+  uikit::draw_bidi_text(window, dl, *name,
+                        ImVec2(inside.x(36, name->width), std::round((r.min.y + r.max.y - name->height) / 2)));
   dl->PopClipRect();
   if (r.clicked) {
     if (ImGui::IsPopupOpen("textstyle_popup"))
@@ -116,7 +120,7 @@ void show_text_style_section(AppState& state, uikit::Window& window) {
     else
       ImGui::OpenPopup("textstyle_popup");
   }
-  ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
+  hang_popup_below(r, inside.right_to_left);
   if (ImGui::BeginPopup("textstyle_popup")) {
     if (auto picked = style_list(window, styles, face.name, width)) {
       const StyleCommand command = apply_style_command(tab, *picked);

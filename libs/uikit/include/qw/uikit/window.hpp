@@ -225,6 +225,12 @@ class Window {
   float pixels_per_point() const;
   float zoom_factor() const { return zoom_; }
   void set_zoom_factor(float zoom);
+  // Whether the interface reads from the right (Arabic, Hebrew), as the
+  // program sets it from its language before building a frame: widgets
+  // that mirror themselves without being told (a drop-down face's chevron)
+  // read it.
+  bool right_to_left() const { return right_to_left_; }
+  void set_right_to_left(bool on) { right_to_left_ = on; }
   // The largest texture side the graphics card takes.
   int max_texture_side() const;
   int width_points() const;
@@ -359,6 +365,7 @@ class Window {
   std::vector<void*> sdl_cursors_;
   std::optional<std::chrono::steady_clock::time_point> repaint_deadline_;
   bool mouse_down_[3] = {false, false, false};
+  bool right_to_left_ = false;
   WidgetStore widget_store_;
   struct CachedLayout {
     std::shared_ptr<const TextLayout> layout;

@@ -25,6 +25,8 @@ void apply_interface_scale(AppState& state, uikit::Window& window);
 // again for a new language or once the font scan has ended after an
 // incomplete set-up. Every later frame is marked as one after the first.
 void update_interface_fonts(AppState& state, uikit::Window& window);
+// The window reads from the right while the interface language does.
+void apply_reading_direction(const AppState& state, uikit::Window& window);
 void apply_theme(AppState& state, uikit::Window& window);
 // Every max(recoveryMinutes × 60, 5) seconds of the toolkit's clock, the
 // unsaved documents are written to the recovery folder.

@@ -18,6 +18,10 @@ std::string_view translate_ui_text(std::string_view language, std::string_view e
 // ascending order (the interface fonts make sure they have a glyph).
 std::u32string translation_characters(std::string_view language);
 
+// Whether the interface language reads from the right (Arabic, Hebrew):
+// its bars, panels and drop-down faces are then mirrored.
+bool right_to_left_language(std::string_view code);
+
 struct InterfaceLanguage {
   std::string_view code;
   std::string_view name;  // in its own language

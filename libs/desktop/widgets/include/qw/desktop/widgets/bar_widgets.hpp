@@ -17,6 +17,7 @@
 #include <imgui.h>
 
 #include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/images/image.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 
@@ -33,10 +34,6 @@ struct BarColors {
   ImU32 at(std::size_t number) const { return palette.colors[number - 1]; }
 };
 BarColors bar_colors(uikit::Window& window);
-
-// Whether the interface language reads from the right (Arabic, Hebrew):
-// its bars then run from the right edge.
-bool right_to_left_language(std::string_view code);
 
 // Interface text formats: the proportional font or the semibold one.
 uikit::TextFormat text_format(float size, ImU32 color);
@@ -89,7 +86,9 @@ MenuEntryResponse shaped_begin_menu(uikit::Window& window, std::string_view id, 
                                     bool rtl);
 
 // A drop-down's closed face: its text from the reading start, the chevron
-// in a segment of 18 at the far end (the left one when `mirrored`).
+// in a segment of 18 at the far end (the left one when `mirrored`). Faces
+// drawn without `mirrored` follow the window's reading direction, so every
+// panel's faces are mirrored in Arabic and Hebrew.
 struct ComboFaceLayout {
   float divider_x = 0;  // the line between the face and the chevron segment
   float chevron_x = 0;  // the chevron's centre
@@ -98,11 +97,17 @@ struct ComboFaceLayout {
 };
 ComboFaceLayout combo_face_layout(ImVec2 min, ImVec2 max, float text_width, bool mirrored);
 WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std::string_view text, float width,
-                                 float height, bool mirrored = false);
-// The face, and its popup list of options below it; the index chosen.
+                                 float height, std::optional<bool> mirrored = std::nullopt);
+// Places the popup opened next below `anchor`, hanging from its reading
+// start: its left edge, or with `rtl` its right edge.
+void hang_popup_below(const WidgetResponse& anchor, bool rtl);
+// Whether a face drawn with `mirrored` is mirrored in `window`.
+bool face_mirrored(const uikit::Window& window, std::optional<bool> mirrored = std::nullopt);
+// The face, and its popup list of options below it, hanging from the
+// face's reading start; the index chosen.
 std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
                                            std::span<const std::string> options, std::optional<std::size_t> current,
-                                           float width, bool mirrored = false);
+                                           float width, std::optional<bool> mirrored = std::nullopt);
 WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, std::string_view text, float width);
 WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, std::string_view icon, bool selected,
                                   std::string_view hover_text, float width, float height);

@@ -20,6 +20,8 @@ enum class StrokeOptionRow : std::uint8_t { cap, join, align };
 // Three buttons, the one of index `current` selected; a click sends
 // "object.stroke" with the row's key and the option's value.
 void stroke_option_buttons(AppState& state, uikit::Window& window, StrokeOptionRow row, std::uint8_t current);
+// The width the three buttons take.
+float stroke_option_buttons_width(const AppState& state, uikit::Window& window, StrokeOptionRow row);
 // The parameters a click on option `index` sends.
 json::Value stroke_option_params(StrokeOptionRow row, std::size_t index);
 

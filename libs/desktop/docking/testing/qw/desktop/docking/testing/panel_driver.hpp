@@ -15,6 +15,7 @@
 #include "qw/base/json.hpp"
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/engine/engine.hpp"
@@ -85,6 +86,8 @@ struct PanelDriver {
   void frames(int n = 3) {
     for (int i = 0; i < n; ++i)
       window->frame([&](uikit::Window& w) {
+        // As the program's frame does before the panels are drawn.
+        w.set_right_to_left(right_to_left_language(state.ui.language));
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(static_cast<float>(w.width_points()), static_cast<float>(w.height_points())));
         ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
