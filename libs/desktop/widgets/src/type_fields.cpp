@@ -201,7 +201,7 @@ void kerning_field(AppState& state, uikit::Window& window, std::string_view id, 
   WidgetResponse r = combo_button_face(window, id, translate_ui_text(state.ui.language, face), width, 21);
   record_widget_label(window.widget_store(), id, translate_ui_text(state.ui.language, "Kerning"));
   if (r.clicked) ImGui::OpenPopup(popup.c_str());
-  ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
+  hang_popup_below(r, face_mirrored(window));
   if (!ImGui::BeginPopup(popup.c_str())) return;
   static constexpr std::pair<const char*, const char*> kChoices[3] = {
       {"Metrics", "metrics"}, {"Optical", "optical"}, {"0", "none"}};

@@ -297,7 +297,12 @@ void show_stroke_panel(AppState& state, uikit::Window& window) {
   const doc::Stroke& s = item->stroke;
   ImGui::PushID("stroke_panel");
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
-  const float label = 84;
+  // One label column for every row, as wide as its widest label (at least
+  // 84), so that the fields line up in every language.
+  float label = 84;
+  for (const char* text : {"Weight:", "Cap:", "Join:", "Miter Limit:", "Align Stroke:", "Type:", "Start/End:",
+                           "Gap Color:", "Color:"})
+    label = label_cell_width(state, window, text, label);
   const float gap = ImGui::GetStyle().ItemSpacing.x;
   auto number_row = [&](const char* text, const char* id, double value, const char* suffix, std::uint16_t decimals,
                         const char* key) {
