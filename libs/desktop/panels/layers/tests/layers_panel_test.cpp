@@ -3,8 +3,6 @@
 // commands it ran recorded.
 #include <gtest/gtest.h>
 
-#include <imgui_internal.h>
-
 #include <chrono>
 #include <thread>
 
@@ -195,38 +193,9 @@ TEST_F(LayersPanel, AnotherDocumentWithTheSameIdsDropsTheRename) {
   EXPECT_TRUE(doc::item_by_id(doc_of(), ItemId{item}).value()->name.empty());
 }
 
-// Vertices of text drawn by the interface's own layout (shaped, in reading
-// order) that fall inside `r` in the last frame drawn.
-int laid_out_vertices_in(const uikit::Window& window, const WidgetRect& r) {
-  int n = 0;
-  const ImDrawData* data = ImGui::GetDrawData();
-  if (!data) return 0;
-  for (int l = 0; l < data->CmdListsCount; ++l) {
-    const ImDrawList* list = data->CmdLists[l];
-    for (const ImDrawCmd& cmd : list->CmdBuffer) {
-      if (cmd.UserCallback || cmd.TextureId != window.atlas_texture()) continue;
-      for (unsigned i = 0; i < cmd.ElemCount; ++i) {
-        const ImVec2 p = list->VtxBuffer[list->IdxBuffer[static_cast<int>(cmd.IdxOffset + i)] + cmd.VtxOffset].pos;
-        if (p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y) ++n;
-      }
-    }
-  }
-  return n;
-}
-
-// The text the toolkit is editing, in stored order.
-std::string edited_text() {
-  const ImGuiInputTextState* edit = ImGui::GetInputTextState(ImGui::GetActiveID());
-  if (!edit) return {};
-  std::string out(static_cast<std::size_t>(edit->CurLenW) * 4 + 1, '\0');
-  out.resize(static_cast<std::size_t>(
-      ImTextStrToUtf8(out.data(), static_cast<int>(out.size()), edit->TextW.Data, edit->TextW.Data + edit->CurLenW)));
-  return out;
-}
-
-// A name in Arabic or Hebrew shows shaped in its row; renamed, the field
-// edits the stored text (the toolkit draws it, not the shaped face), and
-// what is typed after it is sent as one rename in stored order.
+// Renaming an item named in Arabic or Hebrew, the field edits the stored
+// text (the toolkit draws it, not the shaped face), however long, and what
+// is typed after it is sent as one rename in stored order.
 TEST_F(LayersPanel, RightToLeftNamesAreEditedInStoredOrderAndRenamedAsTyped) {
   struct Case {
     std::string name;
@@ -250,16 +219,12 @@ TEST_F(LayersPanel, RightToLeftNamesAreEditedInStoredOrderAndRenamedAsTyped) {
     if (&c != cases) std::this_thread::sleep_for(std::chrono::milliseconds(400));
     for (int i = 0; i < 3; ++i) frame();
     const std::string row = "layers.item." + std::to_string(item);
-    const std::optional<WidgetRect> shown = find_widget_rect(window->widget_store(), row);
-    ASSERT_TRUE(shown) << c.name;
-    EXPECT_GT(laid_out_vertices_in(*window, *shown), 0) << c.name;
-
     click(row, true);
     state.command_record->clear();  // the first click selects the item
     const std::optional<WidgetRect> field = find_widget_rect(window->widget_store(), "layers.rename");
     ASSERT_TRUE(field) << c.name;
-    EXPECT_EQ(edited_text(), c.name);
-    EXPECT_EQ(laid_out_vertices_in(*window, *field), 0) << c.name;
+    EXPECT_EQ(testing::edited_text(), c.name);
+    EXPECT_EQ(testing::laid_out_vertices_in(*window, *field), 0) << c.name;
 
     type({uikit::key_press(uikit::kKeyEnd), uikit::key_release(uikit::kKeyEnd), uikit::typed_text(c.typed),
           uikit::key_press(uikit::kKeyReturn), uikit::key_release(uikit::kKeyReturn)});

@@ -49,6 +49,7 @@ void show_group_menu(AppState& state, uikit::Window& window, bool paragraph, std
   NewGroupText& typed = window.widget_store().get<NewGroupText>(key("new_style_group", paragraph));
   kit::input_text_in_place(window, "##new_group", typed.text, 140,
                            translate_ui_text(state.ui.language, "New group\u2026"));
+  record_widget_rect(window.widget_store(), "style_menu.new_group", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
                      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter));
   if (ImGui::IsItemDeactivated() && enter) {

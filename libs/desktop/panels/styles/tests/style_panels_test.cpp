@@ -7,6 +7,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/tools/tools.hpp"
+#include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::styles {
@@ -112,6 +113,51 @@ TEST_F(ParagraphStylePanel, AClickAppliesAndAltClearsOverrides) {
   click("pstyle.[Basic Paragraph]", uikit::kModAlt);
   EXPECT_EQ(state.command_record->back().params,
             Value::object({{"name", "[Basic Paragraph]"}, {"clearOverrides", true}}));
+}
+
+// The context menu's new-group field: a group name in Arabic typed there
+// shows shaped once the caret leaves it, is edited in stored order when the
+// caret is back, and Enter files the style in it under that name.
+TEST_F(ParagraphStylePanel, AnArabicNewGroupShowsShapedAndIsSentAsTyped) {
+  frame();
+  frame();
+  auto r = find_widget_rect(window->widget_store(), "pstyle.Heads/Title");
+  ASSERT_TRUE(r);
+  const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
+  window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y, uikit::MouseButton::right),
+                  uikit::mouse_release(x, y, uikit::MouseButton::right)});
+  for (int i = 0; i < 4; ++i) frame();
+  auto group = find_widget_rect(window->widget_store(), "style_menu.group");
+  ASSERT_TRUE(group);
+  window->inject({uikit::mouse_move((group->min.x + group->max.x) / 2, (group->min.y + group->max.y) / 2)});
+  for (int i = 0; i < 6; ++i) frame();
+  click("style_menu.new_group");
+  window->inject({uikit::typed_text("عناوين")});
+  for (int i = 0; i < 3; ++i) frame();
+  auto field = find_widget_rect(window->widget_store(), "style_menu.new_group");
+  ASSERT_TRUE(field);
+  EXPECT_EQ(testing::edited_text(), "عناوين");
+  EXPECT_EQ(testing::laid_out_vertices_in(*window, *field), 0);
+
+  // A click on the menu beside the field takes the caret out of it.
+  const float beside = field->min.x - 3, middle = (field->min.y + field->max.y) / 2;
+  window->inject({uikit::mouse_move(beside, middle), uikit::mouse_press(beside, middle),
+                  uikit::mouse_release(beside, middle)});
+  for (int i = 0; i < 3; ++i) frame();
+  field = find_widget_rect(window->widget_store(), "style_menu.new_group");
+  ASSERT_TRUE(field);
+  EXPECT_EQ(ImGui::GetInputTextState(ImGui::GetActiveID()), nullptr);
+  EXPECT_GT(testing::laid_out_vertices_in(*window, *field), 0);
+  EXPECT_TRUE(state.command_record->empty());
+
+  click("style_menu.new_group");
+  window->inject({uikit::key_press(uikit::kKeyEnd), uikit::key_release(uikit::kKeyEnd),
+                  uikit::key_press(uikit::kKeyReturn), uikit::key_release(uikit::kKeyReturn)});
+  for (int i = 0; i < 4; ++i) frame();
+  ASSERT_EQ(state.command_record->size(), 1u);
+  EXPECT_EQ(state.command_record->back().id, "style.group");
+  EXPECT_EQ(state.command_record->back().params,
+            Value::object({{"kind", "paragraph"}, {"names", Value::array({"Heads/Title"})}, {"group", "عناوين"}}));
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "qw/base/json.hpp"
 #include "qw/desktop/shell/app_state.hpp"
@@ -36,6 +38,40 @@ namespace qw::desktop::testing {
 
 inline json::Value parse(std::string_view text) { return json::parse(text).value(); }
 inline std::string compact(const json::Value& v) { return json::to_compact(v).value_or("?"); }
+
+// Vertices of text drawn by the interface's own layout (shaped, in reading
+// order) clipped to the rectangle `r` of a field, in the last frame drawn:
+// what the field itself shows, not a row drawn under the window it is in.
+inline int laid_out_vertices_in(const uikit::Window& window, const WidgetRect& r) {
+  int n = 0;
+  const ImDrawData* data = ImGui::GetDrawData();
+  if (!data) return 0;
+  auto inside = [&](const ImVec4& clip) {
+    return clip.x >= r.min.x - 0.5f && clip.y >= r.min.y - 0.5f && clip.z <= r.max.x + 0.5f &&
+           clip.w <= r.max.y + 0.5f;
+  };
+  for (int l = 0; l < data->CmdListsCount; ++l) {
+    const ImDrawList* list = data->CmdLists[l];
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      if (cmd.UserCallback || cmd.TextureId != window.atlas_texture() || !inside(cmd.ClipRect)) continue;
+      for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+        const ImVec2 p = list->VtxBuffer[list->IdxBuffer[static_cast<int>(cmd.IdxOffset + i)] + cmd.VtxOffset].pos;
+        if (p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y) ++n;
+      }
+    }
+  }
+  return n;
+}
+
+// The text the toolkit is editing, in stored order.
+inline std::string edited_text() {
+  const ImGuiInputTextState* edit = ImGui::GetInputTextState(ImGui::GetActiveID());
+  if (!edit) return {};
+  std::string out(static_cast<std::size_t>(edit->CurLenW) * 4 + 1, '\0');
+  out.resize(static_cast<std::size_t>(
+      ImTextStrToUtf8(out.data(), static_cast<int>(out.size()), edit->TextW.Data, edit->TextW.Data + edit->CurLenW)));
+  return out;
+}
 
 // The real engine, recording; with `pages` a document of that many pages.
 inline AppState engine_state(std::optional<std::uint64_t> pages = std::nullopt) {
