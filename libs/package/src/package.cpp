@@ -9,6 +9,7 @@
 #include <charconv>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -137,12 +138,35 @@ std::optional<std::uint64_t> declared_entry_count(std::span<const std::uint8_t> 
 
 enum class EntryState : std::uint8_t { kRead, kAbsent, kDamaged };
 
+// Bytes inflated into memory that was never cleared first: a long
+// document's text is tens of megabytes, and clearing them on one thread
+// before the threads inflate into them took longer than the inflating.
+struct Inflated {
+  std::unique_ptr<std::uint8_t[]> data;
+  std::size_t size = 0;
+};
+
 struct Entry {
   EntryState state = EntryState::kAbsent;
   Bytes bytes;
   // How a damaged entry is damaged, as the reader found it.
   std::string damage;
+  // The bytes of an entry read in pieces, in place of `bytes`.
+  Inflated pieces;
 };
+
+std::span<const std::uint8_t> entry_bytes(const Entry& e) {
+  if (e.pieces.data) return {e.pieces.data.get(), e.pieces.size};
+  return e.bytes;
+}
+
+// An entry's bytes as the one byte vector the records keep.
+Bytes take_entry_bytes(Entry& e) {
+  if (!e.pieces.data) return std::move(e.bytes);
+  Bytes out(e.pieces.data.get(), e.pieces.data.get() + e.pieces.size);
+  e.pieces = Inflated();
+  return out;
+}
 
 // A damaged entry, described from the archive reader's error code.
 Entry damaged_entry(int zip_code, std::string_view reader_text) {
@@ -179,7 +203,7 @@ std::unexpected<PackageError> over_limit(std::string_view name, std::uint64_t li
 // checked against the allowance before anything is made for it, and the
 // pieces must cover the compressed data exactly, inflate to exactly their
 // size each (the last one ending the stream) and sum to the entry's CRC.
-std::optional<Bytes> read_indexed_entry(zip_t* za, zip_uint64_t idx, const zip_stat_t& st, std::uint64_t allowance) {
+std::optional<Inflated> read_indexed_entry(zip_t* za, zip_uint64_t idx, const zip_stat_t& st, std::uint64_t allowance) {
   zip_uint16_t length = 0;
   const zip_uint8_t* field = zip_file_extra_field_get_by_id(za, idx, kPieceIndexField, 0, &length, ZIP_FL_CENTRAL);
   constexpr zip_uint64_t kNeeded = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
@@ -206,7 +230,10 @@ std::optional<Bytes> read_indexed_entry(zip_t* za, zip_uint64_t idx, const zip_s
   zip_fclose(f);
   if (got < 0 || static_cast<std::uint64_t>(got) != st.comp_size) return std::nullopt;
 
-  Bytes out(static_cast<std::size_t>(st.size));
+  // Each piece's pages are first touched by the thread inflating it.
+  Inflated inflated{std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(st.size)),
+                    static_cast<std::size_t>(st.size)};
+  std::uint8_t* const out = inflated.data.get();
   std::vector<std::uint32_t> crcs(count, 0);
   std::vector<char> ok(count, 0);
   run_on_threads(count, [&](std::size_t i) {
@@ -216,7 +243,7 @@ std::optional<Bytes> read_indexed_entry(zip_t* za, zip_uint64_t idx, const zip_s
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return;
     z.next_in = packed.data() + starts[i];
     z.avail_in = static_cast<uInt>(starts[i + 1] - starts[i]);
-    z.next_out = out.data() + from;
+    z.next_out = out + from;
     z.avail_out = static_cast<uInt>(size);
     int r = inflate(&z, Z_NO_FLUSH);
     bool fine = z.avail_out == 0 && (r == Z_OK || r == Z_STREAM_END);
@@ -232,7 +259,7 @@ std::optional<Bytes> read_indexed_entry(zip_t* za, zip_uint64_t idx, const zip_s
     fine = fine && z.avail_in == 0 && (r == Z_STREAM_END) == last;
     inflateEnd(&z);
     if (!fine) return;
-    crcs[i] = static_cast<std::uint32_t>(crc32_z(0, out.data() + from, size));
+    crcs[i] = static_cast<std::uint32_t>(crc32_z(0, out + from, size));
     ok[i] = 1;
   });
   std::uint32_t crc = 0;
@@ -242,7 +269,7 @@ std::optional<Bytes> read_indexed_entry(zip_t* za, zip_uint64_t idx, const zip_s
     crc = i == 0 ? crcs[0] : static_cast<std::uint32_t>(crc32_combine(crc, crcs[i], static_cast<z_off_t>(size)));
   }
   if (crc != st.crc) return std::nullopt;
-  return out;
+  return inflated;
 }
 
 // Reads one entry by index: the declared size is checked against the
@@ -255,9 +282,9 @@ Result<Entry, PackageError> read_entry_at(zip_t* za, zip_uint64_t idx, std::stri
   if (zip_stat_index(za, idx, 0, &st) != 0) return Entry{EntryState::kAbsent, {}, {}};
   std::uint64_t allowance = std::min(limit, budget.remaining);
   if ((st.valid & ZIP_STAT_SIZE) && st.size > allowance) return over_limit(name, limit, budget.total);
-  if (std::optional<Bytes> pieces = read_indexed_entry(za, idx, st, allowance)) {
-    budget.remaining -= pieces->size();
-    return Entry{EntryState::kRead, std::move(*pieces)};
+  if (std::optional<Inflated> pieces = read_indexed_entry(za, idx, st, allowance)) {
+    budget.remaining -= pieces->size;
+    return Entry{EntryState::kRead, {}, {}, std::move(*pieces)};
   }
   zip_file_t* f = zip_fopen_index(za, idx, 0);
   if (!f) return damaged_entry(zip_error_code_zip(zip_get_error(za)), zip_strerror(za));
@@ -296,7 +323,7 @@ Result<Entry, PackageError> read_package_entry(zip_t* za, const char* name, std:
   return read_entry_at(za, static_cast<zip_uint64_t>(idx), name, limit, budget);
 }
 
-std::string_view as_text(const Bytes& b) {
+std::string_view as_text(std::span<const std::uint8_t> b) {
   return {reinterpret_cast<const char*>(b.data()), b.size()};
 }
 
@@ -304,7 +331,7 @@ std::string_view as_text(const Bytes& b) {
 // integer "version".
 std::uint32_t format_of(const Entry& meta) {
   if (meta.state != EntryState::kRead) return 1;
-  auto v = json::parse(as_text(meta.bytes));
+  auto v = json::parse(as_text(entry_bytes(meta)));
   if (!v || !v->is_object()) return 1;
   const json::Value* version = v->find("version");
   if (!version || !version->is_u64()) return 1;
@@ -404,10 +431,10 @@ Result<LoadedPackage, PackageError> load_package(std::span<const std::uint8_t> b
   if (!text) return std::unexpected(std::move(text.error()));
   if (text->state == EntryState::kDamaged) return not_a_document("document.json is damaged: " + text->damage);
   if (text->state != EntryState::kRead) return not_a_document("missing document.json");
-  auto tree = json::parse(as_text(text->bytes));
+  auto tree = json::parse(as_text(entry_bytes(*text)));
   if (!tree) return not_a_document(tree.error().message);
-  const std::uint64_t text_bytes = text->bytes.size();
-  text->bytes = Bytes();
+  const std::uint64_t text_bytes = entry_bytes(*text).size();
+  *text = Entry();
   auto document = read_document_tree(std::move(*tree), text_bytes);
   if (!document) return std::unexpected(std::move(document.error()));
   Document& d = *document;
@@ -427,7 +454,7 @@ Result<LoadedPackage, PackageError> load_package(std::span<const std::uint8_t> b
       continue;
     }
     if (entry->state != EntryState::kRead) continue;
-    it->second.mut().data = pool.share(std::move(entry->bytes));
+    it->second.mut().data = pool.share(take_entry_bytes(*entry));
     std::erase(damaged, *id);
   }
 
