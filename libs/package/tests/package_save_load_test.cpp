@@ -238,6 +238,27 @@ TEST(PackageLoad, TheDocumentIsInflatedInPiecesAsOneStreamWouldBe) {
   EXPECT_EQ(error_text(a.error()), error_text(b.error()));
 }
 
+// Any entry may carry a piece index, an asset too: it is inflated in its
+// pieces and kept as the asset's bytes, the same as read in one stream.
+TEST(PackageLoad, AnAssetReadInPiecesKeepsItsBytes) {
+  doc::Document d = doc::new_document({});
+  add_asset(d, 7, "image/tiff", "");
+  const std::string text = document_text(d);
+  const std::string image = long_document().stories.begin()->second->text;
+  auto bytes_of = [](std::string_view s) {
+    return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+  };
+  ZipWriter zip;
+  ASSERT_TRUE(zip.add("mimetype", bytes_of(kMimeType), true));
+  ASSERT_TRUE(zip.add("document.json", bytes_of(text), false));
+  ASSERT_TRUE(zip.add("assets/7.tif", bytes_of(image), false, true));
+  const Bytes saved = zip.finish().value();
+  auto loaded = load_document_package(span_of(saved));
+  ASSERT_TRUE(loaded) << error_text(loaded.error());
+  const auto& data = loaded->assets.at(7)->data;
+  EXPECT_EQ(std::string(data->begin(), data->end()), image);
+}
+
 TEST(PackageLoad, AssetEntryNames) {
   doc::Document d = doc::new_document({});
   for (doc::AssetId id : {7, 8}) add_asset(d, id, "image/png", "");
