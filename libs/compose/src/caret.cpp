@@ -17,7 +17,7 @@ double vertical_distance(const ComposedLine& l, double y) {
   return 0;
 }
 
-const PlacedGlyph* last_text_glyph(const ComposedLine& line) {
+const PlacedGlyph* last_text_glyph(const LineRead& line) {
   const PlacedGlyph* last = nullptr;
   for (const PlacedGlyph& g : line.glyphs)
     if (carries_text(g)) last = &g;
@@ -25,13 +25,13 @@ const PlacedGlyph* last_text_glyph(const ComposedLine& line) {
 }
 
 // The first text glyph that holds the offset or starts after it.
-const PlacedGlyph* glyph_at_or_after(const ComposedLine& line, std::uint64_t offset) {
+const PlacedGlyph* glyph_at_or_after(const LineRead& line, std::uint64_t offset) {
   for (const PlacedGlyph& g : line.glyphs)
-    if (carries_text(g) && (offset < glyph_text_start(line, g) + g.text_length)) return &g;
+    if (carries_text(g) && (offset < line.text_start(g) + g.text_length)) return &g;
   return nullptr;
 }
 
-bool any_rtl(const ComposedLine& line) {
+bool any_rtl(const LineRead& line) {
   return std::any_of(line.glyphs.begin(), line.glyphs.end(), [](const PlacedGlyph& g) { return g.rtl; });
 }
 
@@ -49,17 +49,18 @@ bool in_drop_cap(const ComposedLine& l, double x, double y) {
 }
 
 // The nearest glyph boundary of the drop-cap characters, by caret x.
-std::optional<std::uint64_t> drop_cap_offset(const ComposedLine& l, double x) {
+std::optional<std::uint64_t> drop_cap_offset(const LineRead& read, double x) {
+  const ComposedLine& l = read.line;
   std::optional<std::uint64_t> best;
   double best_distance = 0;
   auto consider = [&](std::uint64_t offset) {
-    const double d = std::abs(caret_x_in_line(l, offset) - x);
+    const double d = std::abs(caret_x_in_line(read, offset) - x);
     if (!best || d < best_distance) {
       best = offset;
       best_distance = d;
     }
   };
-  for (const PlacedGlyph& g : l.glyphs) {
+  for (const PlacedGlyph& g : read.glyphs) {
     if (!carries_text(g) || glyph_text_start(l, g) >= l.drop_cap->end_offset) continue;
     consider(glyph_text_start(l, g));
     consider(glyph_text_start(l, g) + g.text_length);
@@ -67,18 +68,19 @@ std::optional<std::uint64_t> drop_cap_offset(const ComposedLine& l, double x) {
   return best;
 }
 
-std::uint64_t hit_test_stacked(std::span<const GlyphFace> faces, const ComposedLine& line, double x, double y) {
+std::uint64_t hit_test_stacked(std::span<const GlyphFace> faces, const LineRead& line, double x, double y) {
+  const double baseline = line.line.baseline;
   const GlyphRefs text = glyphs_with_text(line.glyphs);
   GlyphRefs boxes = glyphs_at_point(faces, text, line, {x, y});
   if (!boxes.empty()) {
     std::stable_sort(boxes.begin(), boxes.end(), [&](const PlacedGlyph* a, const PlacedGlyph* b) {
-      const double da = std::abs(line.baseline + glyph_y(line, *a) - y), db = std::abs(line.baseline + glyph_y(line, *b) - y);
+      const double da = std::abs(baseline + line.y(*a) - y), db = std::abs(baseline + line.y(*b) - y);
       if (da != db) return da < db;
       return a->x < b->x;
     });
     const PlacedGlyph& decider = *boxes.front();
     if (glyph_is_stacked_in_line(decider, line))
-      return hit_test_line_boxes(line, glyphs_on_row(line, text, glyph_y(line, decider)), x);
+      return hit_test_line_boxes(line, glyphs_on_row(line, text, line.y(decider)), x);
     return hit_test_line_boxes(line, glyphs_off_stacked_rows(line, text, text), x);
   }
   const PlacedGlyph* chosen = nullptr;
@@ -86,25 +88,26 @@ std::uint64_t hit_test_stacked(std::span<const GlyphFace> faces, const ComposedL
   for (const PlacedGlyph* g : text) {
     if (!glyph_is_stacked_in_line(*g, line)) continue;
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    for (const PlacedGlyph* r : glyphs_on_row(line, text, glyph_y(line, *g))) {
+    for (const PlacedGlyph* r : glyphs_on_row(line, text, line.y(*g))) {
       lo = std::min(lo, glyph_extent(*r).x0);
       hi = std::max(hi, glyph_extent(*r).x1);
     }
     if (x < lo - 1 || x > hi + 1) continue;
-    const double d = std::abs(line.baseline + glyph_y(line, *g) - y);
+    const double d = std::abs(baseline + line.y(*g) - y);
     if (!chosen || d < chosen_distance) {
       chosen = g;
       chosen_distance = d;
     }
   }
-  if (chosen) return hit_test_line_boxes(line, glyphs_on_row(line, text, glyph_y(line, *chosen)), x);
+  if (chosen) return hit_test_line_boxes(line, glyphs_on_row(line, text, line.y(*chosen)), x);
   return hit_test_line_boxes(line, glyphs_off_stacked_rows(line, text, text), x);
 }
 
-std::uint64_t hit_test_plain(const ComposedLine& line, double x) {
+std::uint64_t hit_test_plain(const LineRead& read, double x) {
+  const ComposedLine& line = read.line;
   double left = -std::numeric_limits<double>::infinity();
   const PlacedGlyph* last = nullptr;
-  for (const PlacedGlyph& g : line.glyphs) {
+  for (const PlacedGlyph& g : read.glyphs) {
     if (!carries_text(g)) continue;
     last = &g;
     const double mid = g.x + g.advance / 2;
@@ -143,13 +146,14 @@ std::optional<CaretLocation> locate_caret_in_layout(const ComposedStory& story, 
   std::optional<LinePosition> at = find_caret_line(story, offset);
   if (!at) return std::nullopt;
   const ComposedLine& l = story.frames[at->frame].lines[at->line];
-  const double x = caret_x_in_line(l, offset);
+  const LineRead read(l);
+  const double x = caret_x_in_line(read, offset);
   if (l.drop_cap && offset < l.drop_cap->end_offset) {
     const DropCapArea& dc = *l.drop_cap;
     return CaretLocation{at->frame, x, dc.baseline, dc.baseline - dc.rect.y0, l.descent};
   }
-  if (const PlacedGlyph* g = glyph_at_or_after(l, offset); g && glyph_is_stacked_in_line(*g, l))
-    return CaretLocation{at->frame, x, l.baseline + glyph_y(l, *g), glyph_ascender(story.faces, *g), glyph_descender(story.faces, *g)};
+  if (const PlacedGlyph* g = glyph_at_or_after(read, offset); g && glyph_is_stacked_in_line(*g, read))
+    return CaretLocation{at->frame, x, l.baseline + read.y(*g), glyph_ascender(story.faces, *g), glyph_descender(story.faces, *g)};
   return CaretLocation{at->frame, x, l.baseline, l.ascent, l.descent};
 }
 
@@ -171,20 +175,22 @@ std::optional<std::size_t> nearest_line_at_point(const ComposedFrame& frame, dou
   return nearest(kColumnBand).value_or(0);
 }
 
-std::vector<CaretStop> line_caret_stops(const ComposedLine& line) {
+std::vector<CaretStop> line_caret_stops(const ComposedLine& l) {
+  const LineRead line(l);
   std::vector<std::uint64_t> offsets = glyph_boundary_offsets(line);
-  offsets.push_back(line.start);
-  offsets.push_back(line.end);
+  offsets.push_back(l.start);
+  offsets.push_back(l.end);
   std::sort(offsets.begin(), offsets.end());
   offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
   return caret_x_positions(offsets, line);
 }
 
-std::uint64_t hit_test_line_boxes(const ComposedLine& line, const GlyphRefs& glyphs, double x) {
+std::uint64_t hit_test_line_boxes(const LineRead& read, const GlyphRefs& glyphs, double x) {
+  const ComposedLine& line = read.line;
   if (glyphs.empty()) return line.last_line ? line.end : line.start;
   GlyphRefs sorted = glyphs;
   std::stable_sort(sorted.begin(), sorted.end(), [](const PlacedGlyph* a, const PlacedGlyph* b) { return a->x < b->x; });
-  const PlacedGlyph* line_last = last_text_glyph(line);
+  const PlacedGlyph* line_last = last_text_glyph(read);
   double left = -std::numeric_limits<double>::infinity();
   for (const PlacedGlyph* g : sorted) {
     const double mid = g->x + g->advance / 2;
@@ -202,19 +208,20 @@ std::optional<std::uint64_t> text_offset_at_point(const ComposedStory& story, st
   const ComposedFrame& frame = story.frames[frame_index];
   if (frame.lines.empty()) return frame.text_start;
   for (const ComposedLine& l : frame.lines)
-    if (in_drop_cap(l, x, y)) return drop_cap_offset(l, x);
+    if (in_drop_cap(l, x, y)) return drop_cap_offset(LineRead(l), x);
   std::optional<std::size_t> index = nearest_line_at_point(frame, x, y);
   if (!index) return std::nullopt;
   const ComposedLine& l = frame.lines[*index];
-  if (any_rtl(l)) {
+  const LineRead read(l);
+  if (any_rtl(read)) {
     std::optional<CaretStop> best;
     for (const CaretStop& s : line_caret_stops(l))
       if (!best || std::abs(s.x - x) < std::abs(best->x - x)) best = s;
     if (best) return best->offset;
     return l.start;
   }
-  if (line_is_stacked(l)) return hit_test_stacked(story.faces, l, x, y);
-  return hit_test_plain(l, x);
+  if (line_is_stacked(read)) return hit_test_stacked(story.faces, read, x, y);
+  return hit_test_plain(read, x);
 }
 
 CharacterHit character_at_point(const ComposedStory& story, std::size_t frame_index, double x, double y) {
@@ -222,29 +229,32 @@ CharacterHit character_at_point(const ComposedStory& story, std::size_t frame_in
   const ComposedFrame& frame = story.frames[frame_index];
   std::optional<std::size_t> index = nearest_line_at_point(frame, x, y);
   if (!index) return {true, frame.text_start};
-  auto nearest = [&](const ComposedLine& l, std::uint64_t below) -> const PlacedGlyph* {
+  // The glyph is copied out of the line's unpacked glyphs.
+  auto nearest = [&](const ComposedLine& l, std::uint64_t below) -> std::optional<PlacedGlyph> {
+    const UnpackedGlyphs glyphs = l.glyphs.unpack();
     const PlacedGlyph* best = nullptr;
-    for (const PlacedGlyph& g : l.glyphs)
+    for (const PlacedGlyph& g : glyphs)
       if (carries_text(g) && glyph_text_start(l, g) < below &&
           (!best || distance_to_extent(g, x) < distance_to_extent(*best, x)))
         best = &g;
-    return best;
+    if (!best) return std::nullopt;
+    return *best;
   };
   for (const ComposedLine& l : frame.lines) {
     if (!in_drop_cap(l, x, y)) continue;
-    const PlacedGlyph* g = nearest(l, l.drop_cap->end_offset);
+    const std::optional<PlacedGlyph> g = nearest(l, l.drop_cap->end_offset);
     if (!g) return {};
     return {true, glyph_text_start(l, *g)};
   }
   const ComposedLine& l = frame.lines[*index];
-  const PlacedGlyph* g = nearest(l, std::numeric_limits<std::uint64_t>::max());
+  const std::optional<PlacedGlyph> g = nearest(l, std::numeric_limits<std::uint64_t>::max());
   return {true, g ? glyph_text_start(l, *g) : l.start};
 }
 
 bool line_direction_at(const ComposedStory& story, std::uint64_t offset) {
   std::optional<LinePosition> at = find_caret_line(story, offset);
   if (!at) return false;
-  for (const PlacedGlyph& g : story.frames[at->frame].lines[at->line].glyphs)
+  for (const PlacedGlyph& g : story.frames[at->frame].lines[at->line].glyphs.unpack())
     if (carries_text(g)) return g.rtl;
   return false;
 }

@@ -13,16 +13,6 @@
 
 namespace qw::compose {
 
-LineGlyphs::LineGlyphs(std::vector<PlacedGlyph> glyphs, std::vector<double> y) {
-  if (glyphs.empty() && y.empty()) return;
-  if (std::all_of(y.begin(), y.end(), [](double v) { return v == 0.0 && !std::signbit(v); })) y.clear();
-  if (!y.empty() && y.size() != glyphs.size()) internal_fault("compose: a line's glyph offsets do not match its glyphs");
-  auto d = std::make_shared<Data>();
-  d->glyphs = std::move(glyphs);
-  d->y = std::move(y);
-  d_ = std::move(d);
-}
-
 LineGlyphs line_glyphs(std::uint64_t line_start, std::span<const StoryGlyph> glyphs) {
   std::vector<PlacedGlyph> packed;
   std::vector<double> y;
@@ -41,18 +31,11 @@ LineGlyphs line_glyphs(std::uint64_t line_start, std::span<const StoryGlyph> gly
 
 std::vector<StoryGlyph> story_glyphs(const ComposedLine& line) {
   std::vector<StoryGlyph> out;
-  out.reserve(line.glyphs.size());
-  for (std::size_t i = 0; i < line.glyphs.size(); ++i)
-    out.push_back({line.glyphs[i], glyph_text_start(line, line.glyphs[i]), line.glyphs.y(i)});
+  const UnpackedGlyphs glyphs = line.glyphs.unpack();
+  out.reserve(glyphs.size());
+  for (std::size_t i = 0; i < glyphs.size(); ++i)
+    out.push_back({glyphs[i], glyph_text_start(line, glyphs[i]), glyphs.y(i)});
   return out;
-}
-
-bool LineGlyphs::operator==(const LineGlyphs& o) const {
-  if (d_ == o.d_) return true;
-  if (size() != o.size()) return false;
-  for (std::size_t i = 0; i < size(); ++i)
-    if (!((*this)[i] == o[i]) || y(i) != o.y(i)) return false;
-  return true;
 }
 
 void move_line(ComposedLine& line, std::int64_t text_shift, std::int64_t paragraph_shift) {

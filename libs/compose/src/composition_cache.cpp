@@ -286,9 +286,10 @@ bool same_lines(const ComposedFrame& a, const ComposedFrame& b) {
       return false;
     // Glyphs taken over from the earlier composition are the same glyphs.
     if (p.glyphs.shares(q.glyphs)) continue;
-    for (std::size_t g = 0; g < p.glyphs.size(); ++g) {
-      const PlacedGlyph& m = p.glyphs[g];
-      const PlacedGlyph& n = q.glyphs[g];
+    const UnpackedGlyphs pg = p.glyphs.unpack(), qg = q.glyphs.unpack();
+    for (std::size_t g = 0; g < pg.size(); ++g) {
+      const PlacedGlyph& m = pg[g];
+      const PlacedGlyph& n = qg[g];
       if (m.glyph_id != n.glyph_id || m.style != n.style || !near(m.x, n.x) || !near(glyph_y(p, g), glyph_y(q, g)))
         return false;
     }

@@ -20,9 +20,10 @@ std::string line_difference(const ComposedStory& a, const ComposedLine& x, const
     return fmt::format("line text {}-{} baseline {} against {}-{} baseline {}", x.start, x.end, x.baseline, y.start,
                        y.end, y.baseline);
   if (x.glyphs.size() != y.glyphs.size()) return fmt::format("{} glyphs against {}", x.glyphs.size(), y.glyphs.size());
-  for (std::size_t g = 0; g < x.glyphs.size(); ++g) {
-    PlacedGlyph p = x.glyphs[g];
-    const PlacedGlyph& q = y.glyphs[g];
+  const UnpackedGlyphs xs = x.glyphs.unpack(), ys = y.glyphs.unpack();
+  for (std::size_t g = 0; g < xs.size(); ++g) {
+    PlacedGlyph p = xs[g];
+    const PlacedGlyph& q = ys[g];
     // Style numbers may differ between the two tables; the styles may not.
     if (p.style >= a.styles.size() || q.style >= b.styles.size() || !(a.styles[p.style] == b.styles[q.style]))
       return fmt::format("glyph {} style", g);

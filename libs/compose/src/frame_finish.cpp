@@ -74,7 +74,7 @@ void record_line_anchors(ComposedFrame& frame, std::size_t line_index,
                          const std::map<std::uint64_t, AnchoredBox>& boxes, double text_ascent) {
   if (line_index >= frame.lines.size() || boxes.empty()) return;
   const ComposedLine& line = frame.lines[line_index];
-  for (const PlacedGlyph& g : line.glyphs) {
+  for (const PlacedGlyph& g : line.glyphs.unpack()) {
     if (g.text_length == 0) continue;
     auto it = boxes.find(glyph_text_start(line, g));
     if (it == boxes.end()) continue;

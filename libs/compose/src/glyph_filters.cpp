@@ -11,26 +11,26 @@ Span glyph_extent(const PlacedGlyph& g) {
   return {std::min(g.x, g.x + g.advance), std::max(g.x, g.x + g.advance)};
 }
 
-bool on_different_rows(const ComposedLine& line, const PlacedGlyph& a, const PlacedGlyph& b) {
-  return std::abs(glyph_y(line, a) - glyph_y(line, b)) > kRowTolerance;
+bool on_different_rows(const LineRead& line, const PlacedGlyph& a, const PlacedGlyph& b) {
+  return std::abs(line.y(a) - line.y(b)) > kRowTolerance;
 }
 
 bool extents_overlap(const Span& a, const Span& b) {
   return a.x1 - kOverlapTolerance > b.x0 && a.x0 < b.x1 - kOverlapTolerance;
 }
 
-bool glyphs_stacked(const ComposedLine& line, const PlacedGlyph& a, const PlacedGlyph& b) {
+bool glyphs_stacked(const LineRead& line, const PlacedGlyph& a, const PlacedGlyph& b) {
   return carries_text(a) && carries_text(b) && on_different_rows(line, a, b) &&
          extents_overlap(glyph_extent(a), glyph_extent(b));
 }
 
-bool glyph_is_stacked_in_line(const PlacedGlyph& g, const ComposedLine& line) {
+bool glyph_is_stacked_in_line(const PlacedGlyph& g, const LineRead& line) {
   for (const PlacedGlyph& o : line.glyphs)
     if (glyphs_stacked(line, g, o)) return true;
   return false;
 }
 
-bool line_is_stacked(const ComposedLine& line) {
+bool line_is_stacked(const LineRead& line) {
   for (const PlacedGlyph& g : line.glyphs)
     if (carries_text(g) && glyph_is_stacked_in_line(g, line)) return true;
   return false;
@@ -45,17 +45,20 @@ double glyph_descender(std::span<const GlyphFace> faces, const PlacedGlyph& g) {
   return f.face ? f.face->descender * std::abs(f.scale_y) : 0;
 }
 
-double caret_x_in_line(const ComposedLine& line, std::uint64_t offset) {
+double caret_x_in_line(const ComposedLine& line, std::uint64_t offset) { return caret_x_in_line(LineRead(line), offset); }
+
+double caret_x_in_line(const LineRead& read, std::uint64_t offset) {
+  const ComposedLine& line = read.line;
   // The glyph that holds the offset wins over one that starts after it: in
   // a right-to-left run, set in visual order, later text comes first.
-  for (const PlacedGlyph& g : line.glyphs)
+  for (const PlacedGlyph& g : read.glyphs)
     if (const std::uint64_t start = glyph_text_start(line, g);
         carries_text(g) && start <= offset && offset < start + g.text_length) {
       const double f = static_cast<double>(offset - start) / static_cast<double>(g.text_length);
       return g.rtl ? g.x + (1 - f) * g.advance : g.x + f * g.advance;
     }
   const PlacedGlyph* last = nullptr;
-  for (const PlacedGlyph& g : line.glyphs) {
+  for (const PlacedGlyph& g : read.glyphs) {
     if (!carries_text(g)) continue;
     last = &g;
     if (glyph_text_start(line, g) >= offset) return g.rtl ? g.x + g.advance : g.x;
@@ -66,20 +69,20 @@ double caret_x_in_line(const ComposedLine& line, std::uint64_t offset) {
   return line.end_x;
 }
 
-std::vector<std::uint64_t> glyph_boundary_offsets(const ComposedLine& line) {
+std::vector<std::uint64_t> glyph_boundary_offsets(const LineRead& line) {
   std::vector<std::uint64_t> out;
   for (const PlacedGlyph& g : line.glyphs)
     if (carries_text(g)) {
-      out.push_back(glyph_text_start(line, g));
-      out.push_back(glyph_text_start(line, g) + g.text_length);
+      out.push_back(line.text_start(g));
+      out.push_back(line.text_start(g) + g.text_length);
     }
   return out;
 }
 
-std::vector<CaretStop> caret_x_positions(std::span<const std::uint64_t> sorted_offsets, const ComposedLine& line) {
+std::vector<CaretStop> caret_x_positions(std::span<const std::uint64_t> sorted_offsets, const LineRead& line) {
   std::vector<CaretStop> out;
   for (std::uint64_t o : sorted_offsets)
-    if (line.start <= o && o <= line.end) out.push_back({o, caret_x_in_line(line, o)});
+    if (line.line.start <= o && o <= line.line.end) out.push_back({o, caret_x_in_line(line, o)});
   return out;
 }
 
@@ -90,22 +93,22 @@ GlyphRefs glyphs_with_text(std::span<const PlacedGlyph> glyphs) {
   return out;
 }
 
-GlyphRefs glyphs_in_range(const ComposedLine& line, std::uint64_t lo, std::uint64_t hi) {
+GlyphRefs glyphs_in_range(const LineRead& line, std::uint64_t lo, std::uint64_t hi) {
   GlyphRefs out;
   for (const PlacedGlyph& g : line.glyphs)
-    if (const std::uint64_t start = glyph_text_start(line, g); carries_text(g) && lo <= start && start < hi)
+    if (const std::uint64_t start = line.text_start(g); carries_text(g) && lo <= start && start < hi)
       out.push_back(&g);
   return out;
 }
 
-GlyphRefs glyphs_on_row(const ComposedLine& line, const GlyphRefs& glyphs, double row_y) {
+GlyphRefs glyphs_on_row(const LineRead& line, const GlyphRefs& glyphs, double row_y) {
   GlyphRefs out;
   for (const PlacedGlyph* g : glyphs)
-    if (std::abs(glyph_y(line, *g) - row_y) <= kRowTolerance) out.push_back(g);
+    if (std::abs(line.y(*g) - row_y) <= kRowTolerance) out.push_back(g);
   return out;
 }
 
-GlyphRefs glyphs_off_stacked_rows(const ComposedLine& line, const GlyphRefs& glyphs, const GlyphRefs& reference) {
+GlyphRefs glyphs_off_stacked_rows(const LineRead& line, const GlyphRefs& glyphs, const GlyphRefs& reference) {
   GlyphRefs out;
   for (const PlacedGlyph* g : glyphs) {
     bool stacked = false;
@@ -116,11 +119,11 @@ GlyphRefs glyphs_off_stacked_rows(const ComposedLine& line, const GlyphRefs& gly
   return out;
 }
 
-GlyphRefs glyphs_at_point(std::span<const GlyphFace> faces, const GlyphRefs& glyphs, const ComposedLine& line, Point p) {
+GlyphRefs glyphs_at_point(std::span<const GlyphFace> faces, const GlyphRefs& glyphs, const LineRead& line, Point p) {
   GlyphRefs out;
   for (const PlacedGlyph* g : glyphs) {
     const Span e = glyph_extent(*g);
-    const double base = line.baseline + glyph_y(line, *g);
+    const double base = line.line.baseline + line.y(*g);
     if (e.x0 - 0.01 <= p.x && p.x <= e.x1 + 0.01 && base - glyph_ascender(faces, *g) <= p.y &&
         p.y <= base + glyph_descender(faces, *g))
       out.push_back(g);

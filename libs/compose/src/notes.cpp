@@ -142,7 +142,7 @@ void note_numbers_for_paragraph(NoteContext& c, const doc::Document& d, std::uin
 std::vector<std::size_t> notes_in_line(const NoteContext& c, const ComposedLine& line) {
   std::vector<std::size_t> out;
   if (!c.active) return out;
-  for (const PlacedGlyph& g : line.glyphs) {
+  for (const PlacedGlyph& g : line.glyphs.unpack()) {
     if (g.text_length == 0) continue;
     const std::uint64_t start = glyph_text_start(line, g);
     auto it = std::lower_bound(c.markers.begin(), c.markers.end(), start);

@@ -82,7 +82,8 @@ GlyphPathSet place_glyphs_on_path(const ComposedStory& story, const ComposedFram
   GlyphPathSet out;
   for (const ComposedLine& line : frame.lines) {
     const double reference = path_reference_line(line, options.align);
-    for (const PlacedGlyph& g : line.glyphs) {
+    const UnpackedGlyphs glyphs = line.glyphs.unpack();
+    for (const PlacedGlyph& g : glyphs) {
       const GlyphFace& face = glyph_face(story.faces, g);
       if (!g.drawn || !face.face) continue;
       fonts::GlyphOutline outline = fonts::get_cached_glyph_outline(db, *face.face, g.glyph_id);
@@ -97,7 +98,7 @@ GlyphPathSet place_glyphs_on_path(const ComposedStory& story, const ComposedFram
       const double skew = story.styles[g.style].skew;
       const double w = skew == 0 ? 0 : std::tan(skew * std::numbers::pi / 180);
       // P + (x − t)·T + (baseline + y − l)·N + scaleX·u·T + scaleY·v·(w·T + N)
-      const Point origin = at->point + tangent * (g.x - t) + normal * (line.baseline + glyph_y(line, g) - reference);
+      const Point origin = at->point + tangent * (g.x - t) + normal * (line.baseline + glyphs.y(g) - reference);
       const Point v_axis = (tangent * w + normal) * face.scale_y;
       const Point u_axis = tangent * face.scale_x;
       const Transform map{u_axis.x, u_axis.y, v_axis.x, v_axis.y, origin.x, origin.y};

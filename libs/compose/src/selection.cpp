@@ -20,16 +20,17 @@ struct Row {
 };
 
 // The rows of the line's stacked glyphs, in order of first appearance.
-std::vector<Row> stacked_rows(const ComposedLine& line) {
+std::vector<Row> stacked_rows(const ComposedLine& l) {
+  const LineRead line(l);
   std::vector<Row> rows;
   for (const PlacedGlyph& s : line.glyphs) {
     if (!carries_text(s) || !glyph_is_stacked_in_line(s, line)) continue;
-    const double d = line.baseline + glyph_y(line, s);
+    const double d = l.baseline + line.y(s);
     if (std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return std::abs(r.y - d) <= kRowTolerance; }))
       continue;
     Row row{d, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
     for (const PlacedGlyph& g : line.glyphs) {
-      if (!carries_text(g) || std::abs(line.baseline + glyph_y(line, g) - d) > kRowTolerance) continue;
+      if (!carries_text(g) || std::abs(l.baseline + line.y(g) - d) > kRowTolerance) continue;
       row.x0 = std::min(row.x0, glyph_extent(g).x0);
       row.x1 = std::max(row.x1, glyph_extent(g).x1);
     }
@@ -48,9 +49,10 @@ std::optional<std::uint64_t> visual_caret_step(const ComposedStory& story, std::
   std::optional<LinePosition> at = find_caret_line(story, offset);
   if (!at) return std::nullopt;
   const ComposedLine& line = story.frames[at->frame].lines[at->line];
-  if (std::none_of(line.glyphs.begin(), line.glyphs.end(), [](const PlacedGlyph& g) { return g.rtl; }))
+  const LineRead read(line);
+  if (std::none_of(read.glyphs.begin(), read.glyphs.end(), [](const PlacedGlyph& g) { return g.rtl; }))
     return std::nullopt;
-  const double c = caret_x_in_line(line, offset);
+  const double c = caret_x_in_line(read, offset);
   std::optional<CaretStop> best;
   for (const CaretStop& s : line_caret_stops(line)) {
     if (leftward && s.x < c - kStepSlack && (!best || s.x >= best->x)) best = s;
@@ -73,13 +75,14 @@ std::optional<double> stacked_line_step(const ComposedLine& line, bool upward, d
 std::vector<Quad> selection_shapes_for_line(std::span<const GlyphFace> faces, const ComposedLine& line, std::uint64_t range_start,
                                             std::uint64_t range_end, bool continues) {
   const double top = line.baseline - line.ascent, bottom = line.baseline + line.descent;
-  const GlyphRefs selected = glyphs_in_range(line, range_start, range_end);
+  const LineRead read(line);
+  const GlyphRefs selected = glyphs_in_range(read, range_start, range_end);
   std::vector<Quad> out;
 
   bool stacked = false;
   for (std::size_t i = 0; i < selected.size() && !stacked; ++i)
     for (std::size_t j = i + 1; j < selected.size() && !stacked; ++j)
-      stacked = glyphs_stacked(line, *selected[i], *selected[j]);
+      stacked = glyphs_stacked(read, *selected[i], *selected[j]);
   if (stacked) {
     struct Box1 {
       double y, x0, x1, top, bottom;
@@ -87,7 +90,7 @@ std::vector<Quad> selection_shapes_for_line(std::span<const GlyphFace> faces, co
     std::vector<Box1> boxes;
     for (const PlacedGlyph* g : selected) {
       const Span e = glyph_extent(*g);
-      const double y = glyph_y(line, *g);
+      const double y = read.y(*g);
       boxes.push_back({y, e.x0, e.x1, line.baseline + y - glyph_ascender(faces, *g),
                        line.baseline + y + glyph_descender(faces, *g)});
     }
@@ -112,7 +115,7 @@ std::vector<Quad> selection_shapes_for_line(std::span<const GlyphFace> faces, co
     return out;
   }
 
-  if (std::any_of(line.glyphs.begin(), line.glyphs.end(), [](const PlacedGlyph& g) { return g.rtl; })) {
+  if (std::any_of(read.glyphs.begin(), read.glyphs.end(), [](const PlacedGlyph& g) { return g.rtl; })) {
     std::vector<Span> spans;
     for (const PlacedGlyph* g : selected) spans.push_back({g->x, g->x + g->advance});
     std::stable_sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.x0 < b.x0; });
@@ -126,8 +129,8 @@ std::vector<Quad> selection_shapes_for_line(std::span<const GlyphFace> faces, co
     return span_polygons(merged, top, bottom);
   }
 
-  const double x0 = caret_x_in_line(line, range_start);
-  const double x1 = continues ? std::max(line.end_x, x0 + kContinueWidth) : caret_x_in_line(line, range_end);
+  const double x0 = caret_x_in_line(read, range_start);
+  const double x1 = continues ? std::max(line.end_x, x0 + kContinueWidth) : caret_x_in_line(read, range_end);
   out.push_back(quad(x0, x1, top, bottom));
   return out;
 }

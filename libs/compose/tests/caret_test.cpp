@@ -101,7 +101,7 @@ TEST(GlyphFilters, BoundaryOffsetsAndCaretX) {
   ComposedLine gs;
   gs.start = 1;  // the first glyph lies before the line's start: offsets count from it either way
   set_glyphs(gs, {glyph(0, 1, 0, 1), glyph(1, 0, 1, 0), glyph(1, 3, 1, 3)});
-  EXPECT_EQ(glyph_boundary_offsets(gs), (std::vector<std::uint64_t>{0, 1, 1, 4}));
+  EXPECT_EQ(glyph_boundary_offsets(LineRead(gs)), (std::vector<std::uint64_t>{0, 1, 1, 4}));
 
   struct Case {
     const char* name;
@@ -136,28 +136,31 @@ TEST(GlyphFilters, BoundaryOffsetsAndCaretX) {
 
   ComposedLine l = line_of(2, 5, 10);
   std::vector<std::uint64_t> offsets = {1, 2, 5, 6};
-  EXPECT_EQ(caret_x_positions(offsets, l), (std::vector<CaretStop>{{2, 0}, {5, 18}}));
+  EXPECT_EQ(caret_x_positions(offsets, LineRead(l)), (std::vector<CaretStop>{{2, 0}, {5, 18}}));
 }
 
 TEST(GlyphFilters, RowsOverlapsAndPoints) {
-  ComposedLine rows;
-  set_glyphs(rows, {glyph(0, 1, 0, 1, 0), glyph(0, 1, 1, 1, 0.3), glyph(0, 1, 2, 1, 0.25)});
+  ComposedLine row_line;
+  set_glyphs(row_line, {glyph(0, 1, 0, 1, 0), glyph(0, 1, 1, 1, 0.3), glyph(0, 1, 2, 1, 0.25)});
+  const LineRead rows(row_line);
   EXPECT_TRUE(on_different_rows(rows, rows.glyphs[0], rows.glyphs[1]));
   EXPECT_FALSE(on_different_rows(rows, rows.glyphs[0], rows.glyphs[2]));
   EXPECT_FALSE(extents_overlap({0, 10}, {9.9, 20}));
   EXPECT_TRUE(extents_overlap({0, 10}, {9.7, 20}));
 
-  ComposedLine l = line_of(0, 1, 20);
-  change_glyphs(l, [](std::vector<StoryGlyph>& g) { g[0].glyph.x = 10; });
+  ComposedLine one = line_of(0, 1, 20);
+  change_glyphs(one, [](std::vector<StoryGlyph>& g) { g[0].glyph.x = 10; });
+  const LineRead l(one);
   GlyphRefs all = glyphs_with_text(l.glyphs);
   EXPECT_EQ(glyphs_at_point(test_faces(), all, l, {9.991, 18}).size(), 1u);
   EXPECT_TRUE(glyphs_at_point(test_faces(), all, l, {9.989, 18}).empty());
   EXPECT_TRUE(glyphs_at_point(test_faces(), all, l, {12, 5}).empty());  // above the face's ascender
 
-  ComposedLine w = warichu_line();
+  const ComposedLine warichu = warichu_line();
+  const LineRead w(warichu);
   GlyphRefs text = glyphs_with_text(w.glyphs);
   EXPECT_TRUE(line_is_stacked(w));
-  EXPECT_FALSE(line_is_stacked(line_of(0, 4, 10)));
+  EXPECT_FALSE(line_is_stacked(LineRead(line_of(0, 4, 10))));
   EXPECT_EQ(glyphs_on_row(w, text, -4).size(), 2u);
   EXPECT_EQ(glyphs_off_stacked_rows(w, text, text), (GlyphRefs{&w.glyphs[0], &w.glyphs[1], &w.glyphs[6]}));
   EXPECT_EQ(glyphs_in_range(w, 1, 3), (GlyphRefs{&w.glyphs[1], &w.glyphs[2]}));

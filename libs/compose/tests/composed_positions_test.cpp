@@ -91,8 +91,9 @@ class Recorder {
     if (l.drop_cap)
       out += fmt::format("{}  drop_cap {} end {} baseline {}\n", indent, box(l.drop_cap->rect), l.drop_cap->end_offset,
                          l.drop_cap->baseline);
-    for (std::size_t i = 0; i < l.glyphs.size(); ++i) {
-      const PlacedGlyph& g = l.glyphs[i];
+    const UnpackedGlyphs glyphs = l.glyphs.unpack();
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+      const PlacedGlyph& g = glyphs[i];
       const GlyphFace& gf = glyph_face(faces_of_story_, g);
       const std::string f = face(gf.face);
       out += fmt::format("{}  g {} {} {} {} {} {} {} {}+{} {} {}{}{}", indent,
@@ -157,7 +158,7 @@ TEST(ComposedPositions, MatchTheRecords) {
       bool found = false;
       for (const ComposedFrame& frame : c.frames)
         for (const ComposedLine& l : frame.lines)
-          for (const PlacedGlyph& g : l.glyphs) {
+          for (const PlacedGlyph& g : l.glyphs.unpack()) {
             const FaceRef& face = glyph_face(c.faces, g).face;
             found = found || (face && face->family == f.needs_family);
           }

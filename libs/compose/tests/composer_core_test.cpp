@@ -64,7 +64,7 @@ TEST(ComposerCore, SampleTextFitsALetterPage) {
     EXPECT_LE(l.x1, 576.0);
     EXPECT_LE(l.end_x, l.x1 + 0.01);
     EXPECT_FALSE(l.glyphs.empty());
-    for (const PlacedGlyph& g : l.glyphs) EXPECT_TRUE(glyph_face(c.faces, g).face);
+    for (const PlacedGlyph& g : l.glyphs.unpack()) EXPECT_TRUE(glyph_face(c.faces, g).face);
   }
   EXPECT_EQ(first_lines, 6u);
   EXPECT_EQ(last_lines, 6u);
@@ -214,7 +214,7 @@ namespace {
 // prefixes), as glyph ids.
 std::vector<std::uint32_t> generated_glyphs(const ComposedLine& l) {
   std::vector<std::uint32_t> out;
-  for (const PlacedGlyph& g : l.glyphs)
+  for (const PlacedGlyph& g : l.glyphs.unpack())
     if (g.text_length == 0 && g.drawn) out.push_back(g.glyph_id);
   return out;
 }
@@ -238,7 +238,7 @@ TEST(ComposerCore, NumberedListsCountAndRestart) {
   ASSERT_EQ(listed.frames[0].lines.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
     std::vector<std::uint32_t> want;
-    for (const PlacedGlyph& g : plain.frames[0].lines[i].glyphs)
+    for (const PlacedGlyph& g : plain.frames[0].lines[i].glyphs.unpack())
       if (g.drawn && glyph_text_start(plain.frames[0].lines[i], g) < plain.frames[0].lines[i].start + 2) want.push_back(g.glyph_id);
     EXPECT_EQ(generated_glyphs(listed.frames[0].lines[i]), want) << i;
   }
@@ -259,9 +259,9 @@ TEST(ComposerCore, PrefixStandsInFrontOfTheFirstParagraph) {
   ComposedStory c = compose_story(doc.d, StoryId(1), o);
   ASSERT_EQ(c.frames[0].lines.size(), 2u);
   const ComposedLine& first = c.frames[0].lines[0];
-  EXPECT_EQ(first.glyphs.front().text_length, 0u);
+  EXPECT_EQ(first.glyphs.unpack().front().text_length, 0u);
   EXPECT_EQ(first.start, 0u);
-  EXPECT_EQ(c.frames[0].lines[1].glyphs.front().text_length, 1u);
+  EXPECT_EQ(c.frames[0].lines[1].glyphs.unpack().front().text_length, 1u);
 }
 
 TEST(ComposerCore, RollbackToTheFirstParagraphEmptiesEveryFrame) {
@@ -457,11 +457,11 @@ TEST(ComposerCore, GrepStylesApplyTheirCharacterStyle) {
   doc.story(1, "Page 42 of the text", {f}, format);
   ComposedStory c = doc.compose(1);
   ASSERT_EQ(c.frames[0].lines.size(), 1u);
-  for (const PlacedGlyph& g : c.frames[0].lines[0].glyphs) {
+  for (const PlacedGlyph& g : c.frames[0].lines[0].glyphs.unpack()) {
     if (g.text_length == 0) continue;
     const std::uint64_t at = glyph_text_start(c.frames[0].lines[0], g);
     const bool digit = at == 5 || at == 6;
-    EXPECT_EQ(c.styles.at(g.style).size, digit ? 20.0 : c.styles.at(c.frames[0].lines[0].glyphs[0].style).size)
+    EXPECT_EQ(c.styles.at(g.style).size, digit ? 20.0 : c.styles.at(c.frames[0].lines[0].glyphs.unpack()[0].style).size)
         << at;
   }
 }
@@ -488,10 +488,11 @@ TEST(ComposerCore, DropCapNarrowsItsLines) {
   EXPECT_NEAR(area.baseline, lines[0].baseline + 2 * (lines[1].baseline - lines[0].baseline), 1e-6);
   // The first glyph is the enlarged drop cap; lines two and three start
   // right of it, the fourth at the indent.
-  EXPECT_EQ(glyph_text_start(lines[0], lines[0].glyphs[0]), 0u);
+  EXPECT_EQ(glyph_text_start(lines[0], lines[0].glyphs.unpack()[0]), 0u);
   for (std::size_t i = 0; i < 3; ++i) {
     const PlacedGlyph* first_text = nullptr;
-    for (const PlacedGlyph& g : lines[i].glyphs)
+    const UnpackedGlyphs glyphs = lines[i].glyphs.unpack();
+    for (const PlacedGlyph& g : glyphs)
       if (glyph_text_start(lines[i], g) >= area.end_offset) {
         first_text = &g;
         break;
@@ -499,7 +500,7 @@ TEST(ComposerCore, DropCapNarrowsItsLines) {
     ASSERT_TRUE(first_text);
     EXPECT_GE(first_text->x, area.rect.x1 - 1e-6) << i;
   }
-  EXPECT_LT(lines[3].glyphs[0].x, area.rect.x1);
+  EXPECT_LT(lines[3].glyphs.unpack()[0].x, area.rect.x1);
 }
 
 TEST(ComposerCore, LinesSnapToTheBaselineGrid) {
@@ -528,7 +529,7 @@ TEST(ComposerCore, RightToLeftTextIsSetInVisualOrder) {
   ComposedStory c = doc.compose(1);
   ASSERT_EQ(c.frames[0].lines.size(), 1u);
   const ComposedLine& line = c.frames[0].lines[0];
-  const LineGlyphs& g = line.glyphs;
+  const UnpackedGlyphs g = line.glyphs.unpack();
   ASSERT_GE(g.size(), 4u);
   const PlacedGlyph* first = nullptr;
   const PlacedGlyph* last = nullptr;
@@ -653,7 +654,7 @@ TEST(ComposerCore, NamedListsNumberAcrossTheDocument) {
   ASSERT_EQ(listed.frames[0].lines.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
     std::vector<std::uint32_t> want;
-    for (const PlacedGlyph& gl : written.frames[0].lines[i].glyphs)
+    for (const PlacedGlyph& gl : written.frames[0].lines[i].glyphs.unpack())
       if (gl.drawn && glyph_text_start(written.frames[0].lines[i], gl) < written.frames[0].lines[i].start + 2) want.push_back(gl.glyph_id);
     EXPECT_EQ(generated_glyphs(listed.frames[0].lines[i]), want) << i;
   }
@@ -678,11 +679,11 @@ TEST(ComposerCore, NestedLineStylesStyleTheirLines) {
   ComposedStory c = doc.compose(1);
   const std::vector<ComposedLine>& lines = c.frames[0].lines;
   ASSERT_GT(lines.size(), 2u);
-  for (const PlacedGlyph& g : lines[0].glyphs)
+  for (const PlacedGlyph& g : lines[0].glyphs.unpack())
     if (g.drawn) {
       EXPECT_EQ(c.styles.at(g.style).size, 14.0);
     }
-  for (const PlacedGlyph& g : lines[2].glyphs)
+  for (const PlacedGlyph& g : lines[2].glyphs.unpack())
     if (g.drawn) {
       EXPECT_NE(c.styles.at(g.style).size, 14.0);
     }
@@ -716,7 +717,8 @@ TEST(ComposerCore, TabLeadersFillTheTabAdvance) {
   const ComposedLine& line = c.frames[0].lines[0];
   const PlacedGlyph* tab = nullptr;
   std::size_t leaders = 0;
-  for (const PlacedGlyph& g : line.glyphs) {
+  const UnpackedGlyphs glyphs = line.glyphs.unpack();
+  for (const PlacedGlyph& g : glyphs) {
     if (glyph_text_start(line, g) == 7 && g.text_length == 1) tab = &g;
     if (glyph_text_start(line, g) == 7 && g.text_length == 0) {
       ++leaders;
@@ -811,7 +813,7 @@ TEST(ComposerCore, VerticalStoriesSetLatinSideways) {
   ASSERT_EQ(c.frames[0].lines.size(), 1u);
   // In the turned space a line runs along the frame's height.
   EXPECT_DOUBLE_EQ(c.frames[0].lines[0].x1, 500);
-  for (const PlacedGlyph& g : c.frames[0].lines[0].glyphs)
+  for (const PlacedGlyph& g : c.frames[0].lines[0].glyphs.unpack())
     if (g.drawn) {
       EXPECT_TRUE(g.sideways);
     }
@@ -886,12 +888,12 @@ TEST(ComposerCore, JustifiedArabicTakesKashidas) {
   ASSERT_EQ(c.frames[0].lines.size(), 1u);
   const ComposedLine& line = c.frames[0].lines[0];
   ASSERT_FALSE(line.glyphs.empty());
-  const FaceRef face = glyph_face(c.faces, line.glyphs.front()).face;
+  const FaceRef face = glyph_face(c.faces, line.glyphs.unpack().front()).face;
   ASSERT_TRUE(face);
   if (face->family != "Noto Naskh Arabic") GTEST_SKIP() << "no Arabic face installed";
   const std::uint32_t tatweel = fonts::lookup_glyph_for_char(*face, 0x640);
   std::size_t kashidas = 0;
-  for (const PlacedGlyph& g : line.glyphs)
+  for (const PlacedGlyph& g : line.glyphs.unpack())
     if (g.glyph_id == tatweel && g.text_length == 0 && g.advance == 0) {
       ++kashidas;
       EXPECT_GT(glyph_face(c.faces, g).scale_x, 0);
@@ -915,10 +917,10 @@ TEST(ComposerCore, PageNumbersAfterAPageBreakAreThoseOfTheNewPage) {
   ASSERT_EQ(c.frames[1].lines.size(), 1u);
   const ComposedLine& line = c.frames[1].lines[0];
   std::vector<std::uint32_t> shown;
-  for (const PlacedGlyph& g : line.glyphs)
+  for (const PlacedGlyph& g : line.glyphs.unpack())
     if (g.drawn) shown.push_back(static_cast<std::uint32_t>(g.glyph_id));
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0], fonts::lookup_glyph_for_char(*glyph_face(c.faces, line.glyphs.front()).face, U'2'));
+  EXPECT_EQ(shown[0], fonts::lookup_glyph_for_char(*glyph_face(c.faces, line.glyphs.unpack().front()).face, U'2'));
 }
 
 }  // namespace

@@ -69,8 +69,9 @@ TEST(FaceTable, PackedGlyphsKeepEveryField) {
   pack_glyphs(work, table, line);
   ASSERT_EQ(line.glyphs.size(), 4u);
   const std::vector<GlyphFace> faces(table.entries().begin(), table.entries().end());
+  const UnpackedGlyphs glyphs = line.glyphs.unpack();
   for (std::size_t i = 0; i < work.size(); ++i) {
-    const PlacedGlyph& g = line.glyphs[i];
+    const PlacedGlyph& g = glyphs[i];
     const SetGlyph& s = work[i];
     EXPECT_EQ(g.x, s.x) << i;
     EXPECT_EQ(glyph_y(line, i), s.y) << i;
@@ -86,7 +87,7 @@ TEST(FaceTable, PackedGlyphsKeepEveryField) {
     EXPECT_EQ(glyph_group(line, i) != nullptr, s.group.has_value()) << i;
   }
   EXPECT_EQ(*glyph_group(line, 1), (TateChuYoko{3, 12, 10}));
-  EXPECT_EQ(line.glyphs[0].face, line.glyphs[2].face);
+  EXPECT_EQ(line.glyphs.unpack()[0].face, line.glyphs.unpack()[2].face);
   EXPECT_EQ(glyph_face(faces, PlacedGlyph{.face = 7}), GlyphFace{});  // beyond the table: no face
 }
 

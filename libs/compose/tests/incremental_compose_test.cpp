@@ -420,7 +420,7 @@ TEST(IncrementalCompose, LinesTakenOverShareTheirGlyphs) {
       if (!is[i].glyphs.shares(was[i].glyphs)) continue;
       ++shared;
       for (std::size_t g = 0; g < is[i].glyphs.size(); ++g)
-        EXPECT_EQ(glyph_text_start(is[i], is[i].glyphs[g]), glyph_text_start(was[i], was[i].glyphs[g]) + (after ? 1 : 0));
+        EXPECT_EQ(glyph_text_start(is[i], is[i].glyphs.unpack()[g]), glyph_text_start(was[i], was[i].glyphs.unpack()[g]) + (after ? 1 : 0));
     }
   }
   EXPECT_GT(lines, 100u);

@@ -63,7 +63,7 @@ struct Setter {
   }
 };
 
-double first_x(const ComposedLine& l) { return l.glyphs.front().x - 0; }
+double first_x(const ComposedLine& l) { return l.glyphs.unpack().front().x - 0; }
 
 TEST(LineSet, Alignment) {
   const Shaped s = shape("Hello world");
@@ -145,10 +145,10 @@ TEST(LineSet, SingleWordJustifySpreadsOverTheLetters) {
   const ComposedLine line = set(s, 0, 100, false);
   EXPECT_NEAR(line.end_x, 100, 1e-6);
   // The gaps between letters grew alike, the last letter did not.
-  const double extra0 = line.glyphs[0].advance - s.chars[0].advance;
-  const double extra1 = line.glyphs[1].advance - s.chars[1].advance;
+  const double extra0 = line.glyphs.unpack()[0].advance - s.chars[0].advance;
+  const double extra1 = line.glyphs.unpack()[1].advance - s.chars[1].advance;
   EXPECT_NEAR(extra0, extra1, 1e-9);
-  EXPECT_NEAR(line.glyphs[3].advance, s.chars[3].advance, 1e-9);
+  EXPECT_NEAR(line.glyphs.unpack()[3].advance, s.chars[3].advance, 1e-9);
 }
 
 TEST(LineSet, RightIndentTabPushesTheRestRight) {
@@ -159,7 +159,7 @@ TEST(LineSet, RightIndentTabPushesTheRestRight) {
   EXPECT_NEAR(line.end_x, 190, 1e-6);
   // With too little room the tab takes no space.
   const ComposedLine tight = set(s, 0, 5);
-  EXPECT_NEAR(tight.glyphs[4].advance, 0, 1e-9);
+  EXPECT_NEAR(tight.glyphs.unpack()[4].advance, 0, 1e-9);
 }
 
 TEST(LineSet, OpticalMarginsHangPunctuation) {
@@ -180,10 +180,10 @@ TEST(LineSet, MarkersTakeNoInk) {
   Setter set;
   const ComposedLine line = set(s, 0, 300);
   ASSERT_EQ(line.glyphs.size(), 5u);
-  EXPECT_TRUE(line.glyphs[0].drawn);
-  EXPECT_FALSE(line.glyphs[1].drawn);
-  EXPECT_GT(line.glyphs[1].advance, 0);  // the tab keeps its advance
-  EXPECT_FALSE(line.glyphs[3].drawn);
+  EXPECT_TRUE(line.glyphs.unpack()[0].drawn);
+  EXPECT_FALSE(line.glyphs.unpack()[1].drawn);
+  EXPECT_GT(line.glyphs.unpack()[1].advance, 0);  // the tab keeps its advance
+  EXPECT_FALSE(line.glyphs.unpack()[3].drawn);
 }
 
 TEST(LineSet, TabsOnDropCapLinesAgreeWithTheBreaker) {
@@ -225,7 +225,7 @@ TEST(LineSet, TabsOnDropCapLinesAgreeWithTheBreaker) {
     for (std::size_t i = 0; i < s.chars.size(); ++i) {
       if (s.chars[i].code_point == U'\t') {
         ASSERT_LT(i, line.glyphs.size()) << c.name;
-        EXPECT_NEAR(line.glyphs[i].advance, breaker(0, i, pen), 1e-9) << c.name << ", tab " << i;
+        EXPECT_NEAR(line.glyphs.unpack()[i].advance, breaker(0, i, pen), 1e-9) << c.name << ", tab " << i;
         pen += breaker(0, i, pen);
       } else {
         pen += s.chars[i].advance;
@@ -240,8 +240,8 @@ TEST(LineSet, TrailingSpacesAreSetAfterTheText) {
   const ComposedLine line = set(s, 0, 300, true, 3);
   ASSERT_EQ(line.glyphs.size(), 6u);
   EXPECT_NEAR(line.end_x, width_of(std::span(s.chars).first(3)), 1e-9);
-  EXPECT_FALSE(line.glyphs[4].drawn);
-  EXPECT_NEAR(line.glyphs[3].x, line.end_x, 1e-9);
+  EXPECT_FALSE(line.glyphs.unpack()[4].drawn);
+  EXPECT_NEAR(line.glyphs.unpack()[3].x, line.end_x, 1e-9);
 }
 
 TEST(LineSet, HjLevels) {

@@ -75,7 +75,8 @@ std::vector<Box> text_boxes(const doc::Document& document, compose::CompositionC
       if (!(line.start < end && start < line.end)) continue;
       const compose::PlacedGlyph* first = nullptr;
       const compose::PlacedGlyph* last = nullptr;
-      for (const compose::PlacedGlyph& g : line.glyphs) {
+      const compose::UnpackedGlyphs glyphs = line.glyphs.unpack();
+      for (const compose::PlacedGlyph& g : glyphs) {
         const std::uint64_t at = compose::glyph_text_start(line, g);
         if (at < start || at >= end) continue;
         if (!first) first = &g;

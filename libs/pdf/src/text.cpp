@@ -112,17 +112,17 @@ void draw_outlined_glyphs(Surface& surface, const geom::CurvePath& path, const T
 }
 
 void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, const ComposedLine& line,
-                             const ComposedStory& composition, std::span<const PlacedGlyph> glyphs,
+                             const ComposedStory& composition, std::span<const PlacedGlyph> glyphs, double y,
                              std::string_view text);
 
-// A glyph run (glyphs of `line`, on one baseline offset); in tagged output
-// marked as content of its paragraph.
+// A glyph run (glyphs of `line`, on the baseline offset `y`); in tagged
+// output marked as content of its paragraph.
 void draw_glyph_run(PdfExporter& ex, Surface& surface, const ComposedLine& line, const ComposedStory& composition,
-                    std::span<const PlacedGlyph> glyphs, std::string_view text) {
+                    std::span<const PlacedGlyph> glyphs, double y, std::string_view text) {
   std::optional<Surface::TaggedMark> mcid;
   if (ex.options.tagged && ex.current_story && text.data() == ex.current_story_text.data())
     mcid = surface.begin_tagged("P");
-  draw_glyph_run_untagged(ex, surface, line, composition, glyphs, text);
+  draw_glyph_run_untagged(ex, surface, line, composition, glyphs, y, text);
   if (!mcid) return;
   surface.end_marked_content();
   const std::uint64_t paragraph = paragraph_of(ex, *ex.current_story, text, compose::glyph_text_start(line, glyphs.front()));
@@ -130,7 +130,7 @@ void draw_glyph_run(PdfExporter& ex, Surface& surface, const ComposedLine& line,
 }
 
 void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, const ComposedLine& line,
-                             const ComposedStory& composition, std::span<const PlacedGlyph> glyphs,
+                             const ComposedStory& composition, std::span<const PlacedGlyph> glyphs, double y,
                              std::string_view text) {
   const double baseline = line.baseline;
   const PlacedGlyph& g0 = glyphs.front();
@@ -141,7 +141,7 @@ void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, const ComposedLi
   const double size = f0.face->units_per_em * f0.scale_y;
   const double ratio = f0.scale_x / f0.scale_y;
   const double k = s.skew != 0 ? -std::tan(s.skew * std::numbers::pi / 180.0) : 0.0;
-  const Transform t{ratio, 0, k, 1, g0.x, baseline + compose::glyph_y(line, g0)};
+  const Transform t{ratio, 0, k, 1, g0.x, baseline + y};
   const Box run_box{g0.x, baseline - size, std::max(last.x + last.advance, g0.x + 1), baseline + 0.25 * size};
 
   std::optional<Paint> fill = text_paint(ex, s.fill, t, run_box, s.fill_tint);
@@ -245,8 +245,9 @@ struct Segment {
 std::vector<Segment> collect_decoration_segments(const ComposedStory& composition, const ComposedFrame& frame,
                                                  bool underline) {
   std::vector<Segment> out;
-  for (const ComposedLine& line : frame.lines)
-    for (const PlacedGlyph& g : line.glyphs) {
+  for (const ComposedLine& line : frame.lines) {
+    const compose::UnpackedGlyphs glyphs = line.glyphs.unpack();
+    for (const PlacedGlyph& g : glyphs) {
       if (!g.drawn || g.style >= composition.styles.size()) continue;
       const GlyphStyle& s = composition.styles[g.style];
       if (underline ? !s.underline : !s.strikethrough) continue;
@@ -254,7 +255,7 @@ std::vector<Segment> collect_decoration_segments(const ComposedStory& compositio
       const double offset = underline ? s.underline_offset : s.strikethrough_offset;
       const double weight = underline ? s.underline_weight : s.strikethrough_weight;
       const float tint = underline ? s.underline_tint : s.strikethrough_tint;
-      const double y = line.baseline + (s.warichu ? compose::glyph_y(line, g) : 0.0) + offset;
+      const double y = line.baseline + (s.warichu ? glyphs.y(g) : 0.0) + offset;
       const Box r{g.x, y - weight / 2, g.x + g.advance, y + weight / 2};
       if (!out.empty()) {
         Segment& l = out.back();
@@ -266,6 +267,7 @@ std::vector<Segment> collect_decoration_segments(const ComposedStory& compositio
       }
       out.push_back({color, offset, weight, tint, r});
     }
+  }
   return out;
 }
 
@@ -348,8 +350,9 @@ std::optional<Box> text_frame_bounds(const ComposedFrame& frame) {
   for (const ComposedLine& line : frame.lines) {
     if (line.glyphs.empty()) continue;
     const double m = std::max(line.ascent, 1.0);
-    double min_x = line.glyphs.front().x, max_x = line.x0;
-    for (const PlacedGlyph& g : line.glyphs) {
+    const compose::UnpackedGlyphs glyphs = line.glyphs.unpack();
+    double min_x = glyphs.front().x, max_x = line.x0;
+    for (const PlacedGlyph& g : glyphs) {
       min_x = std::min(min_x, g.x);
       max_x = std::max(max_x, g.x + std::max(g.advance, 0.0));
     }
@@ -365,7 +368,7 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
   draw_frame_decorations(ex, surface, frame);
   fill_segments(ex, surface, collect_decoration_segments(composition, frame, true));
   for (const ComposedLine& line : frame.lines) {
-    const compose::LineGlyphs& g = line.glyphs;
+    const compose::UnpackedGlyphs g = line.glyphs.unpack();
     std::size_t i = 0;
     while (i < g.size()) {
       const PlacedGlyph& gi = g[i];
@@ -379,7 +382,7 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
         if (const std::optional<Transform> turn = compose::compute_vertical_glyph_transform(
                 fi, gi, compose::glyph_y(line, i), compose::glyph_group(line, i), line.baseline)) {
           surface.push_transform(*turn);
-          draw_glyph_run(ex, surface, line, composition, std::span<const PlacedGlyph>(g.data() + i, 1), text);
+          draw_glyph_run(ex, surface, line, composition, std::span<const PlacedGlyph>(g.data() + i, 1), g.y(i), text);
           surface.pop();
           ++i;
           continue;
@@ -398,7 +401,8 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
           ++end;
         }
       }
-      draw_glyph_run(ex, surface, line, composition, std::span<const PlacedGlyph>(g.data() + i, end - i), text);
+      draw_glyph_run(ex, surface, line, composition, std::span<const PlacedGlyph>(g.data() + i, end - i), g.y(i),
+                     text);
       i = end;
     }
   }

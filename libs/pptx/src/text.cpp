@@ -71,7 +71,7 @@ LineRecord build_line_record(SlideWriter& w, const compose::ComposedStory& compo
                              const compose::ComposedLine& line, std::string_view text) {
   const std::vector<compose::GlyphStyle>& styles = composition.styles;
   LineRecord rec;
-  const auto& glyphs = line.glyphs;
+  const compose::UnpackedGlyphs glyphs = line.glyphs.unpack();
   auto is_tab = [&](const compose::PlacedGlyph& g) {
     if (!valid_range(text, compose::glyph_text_start(line, g), g.text_length) || g.text_length == 0) return false;
     std::size_t i = compose::glyph_text_start(line, g);

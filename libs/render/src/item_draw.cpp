@@ -112,9 +112,11 @@ void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDraw
     }
   if (frame == nullptr) return;
   std::uint64_t glyphs = 0;
-  for (const compose::ComposedLine& line : frame->lines)
-    glyphs += static_cast<std::uint64_t>(std::count_if(line.glyphs.begin(), line.glyphs.end(),
+  for (const compose::ComposedLine& line : frame->lines) {
+    const compose::UnpackedGlyphs line_glyphs = line.glyphs.unpack();
+    glyphs += static_cast<std::uint64_t>(std::count_if(line_glyphs.begin(), line_glyphs.end(),
                                                        [](const compose::PlacedGlyph& g) { return g.drawn; }));
+  }
   renderer.glyphs_drawn += glyphs;
   const PaintParams paint = params.paint;
 

@@ -150,7 +150,7 @@ void draw_highlights(FrameDraw& d, const compose::ComposedStory& story,
   auto glyph_marks = [&](auto pred, const DrawColor& color) {
     set_source_color(cr, color);
     for (const auto& line : frame.lines)
-      for (const auto& g : line.glyphs) {
+      for (const auto& g : line.glyphs.unpack()) {
         const compose::GlyphStyle* s = style_of(g);
         if (s && pred(*s, g))
           fill_box(cr, g.x, line.baseline - line.ascent, g.x + g.advance,
@@ -206,7 +206,7 @@ void draw_highlights(FrameDraw& d, const compose::ComposedStory& story,
     for (const auto& line : frame.lines) {
       const std::string* run_tag = nullptr;
       double s = 0, e = 0;
-      for (const auto& g : line.glyphs) {
+      for (const auto& g : line.glyphs.unpack()) {
         if (g.text_length == 0) continue;
         const compose::GlyphStyle* st = style_of(g);
         const std::string* tag = st && st->xml_tag ? &*st->xml_tag : nullptr;
@@ -240,7 +240,7 @@ void draw_highlights(FrameDraw& d, const compose::ComposedStory& story,
   if (o.show_note_anchors && doc_story && !doc_story->editorial.empty()) {
     set_source_color(cr, rgb(d.params, 232, 160, 32));
     for (const auto& line : frame.lines)
-      for (const auto& g : line.glyphs) {
+      for (const auto& g : line.glyphs.unpack()) {
         if (!text_is_anchor_at(doc_story, compose::glyph_text_start(line, g))) continue;
         const double s = std::max(line.ascent, 4.0), x = g.x, b = line.baseline;
         cairo_move_to(cr, x - s / 4, b - s);
@@ -256,7 +256,7 @@ void draw_highlights(FrameDraw& d, const compose::ComposedStory& story,
     const double p =
         1.0 / std::max(std::sqrt(std::abs(detail::current_matrix(cr).determinant())), 1e-12);
     for (const auto& line : frame.lines)
-      for (const auto& g : line.glyphs) {
+      for (const auto& g : line.glyphs.unpack()) {
         const compose::GlyphStyle* st = style_of(g);
         if (!g.drawn || !(g.advance > 0) || !st || !st->condition) continue;
         for (const auto& cond : d.params.doc->conditions)
@@ -285,9 +285,10 @@ void select_lines(const compose::ComposedFrame& frame, const Box& visible, doubl
     // Lines above or below the visible part are passed over before their
     // glyphs are looked at.
     if (!(top - margin <= visible.y1 && visible.y0 <= bottom + margin)) continue;
-    double min_x = line.glyphs.empty() ? line.end_x : line.glyphs.front().x;
+    const compose::UnpackedGlyphs glyphs = line.glyphs.unpack();
+    double min_x = glyphs.empty() ? line.end_x : glyphs.front().x;
     double max_x = line.end_x;
-    for (const auto& g : line.glyphs) {
+    for (const auto& g : glyphs) {
       min_x = std::min(min_x, g.x);
       max_x = std::max(max_x, g.x + std::max(g.advance, 0.0));
     }

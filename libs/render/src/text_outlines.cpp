@@ -136,8 +136,9 @@ LineOutlines outline_line(OutlineMemo& memo, std::span<const compose::GlyphStyle
     std::size_t style = 0, commands = 0, glyphs = 0;
   };
   std::vector<GroupSize> sizes;
-  for (std::size_t index = 0; index < line.glyphs.size(); ++index) {
-    const compose::PlacedGlyph& g = line.glyphs[index];
+  const compose::UnpackedGlyphs glyphs = line.glyphs.unpack();
+  for (std::size_t index = 0; index < glyphs.size(); ++index) {
+    const compose::PlacedGlyph& g = glyphs[index];
     if (!g.drawn || g.style >= styles.size()) continue;
     const compose::GlyphFace& face = compose::glyph_face(faces, g);
     if (!face.face) continue;
@@ -157,8 +158,8 @@ LineOutlines outline_line(OutlineMemo& memo, std::span<const compose::GlyphStyle
     bool points_only = false;  // a glyph of points but no segment
   };
   std::vector<Made> made;
-  for (std::size_t index = 0; index < line.glyphs.size(); ++index) {
-    const compose::PlacedGlyph& g = line.glyphs[index];
+  for (std::size_t index = 0; index < glyphs.size(); ++index) {
+    const compose::PlacedGlyph& g = glyphs[index];
     if (!g.drawn || g.style >= styles.size()) continue;
     const compose::GlyphStyle& style = styles[g.style];
     const double y = compose::glyph_y(line, index);
@@ -289,9 +290,10 @@ namespace {
 bool same_line_ink(const compose::ComposedLine& a, const compose::ComposedLine& b) {
   if (a.baseline != b.baseline || a.glyphs.size() != b.glyphs.size()) return false;
   if (a.glyphs.shares(b.glyphs)) return true;  // taken over by a recomposition
-  for (std::size_t i = 0; i < a.glyphs.size(); ++i) {
-    const compose::PlacedGlyph& g = a.glyphs[i];
-    const compose::PlacedGlyph& h = b.glyphs[i];
+  const compose::UnpackedGlyphs ag = a.glyphs.unpack(), bg = b.glyphs.unpack();
+  for (std::size_t i = 0; i < ag.size(); ++i) {
+    const compose::PlacedGlyph& g = ag[i];
+    const compose::PlacedGlyph& h = bg[i];
     if (g.x != h.x || a.glyphs.y(i) != b.glyphs.y(i) || g.advance != h.advance || g.glyph_id != h.glyph_id || g.style != h.style ||
         g.face != h.face || g.drawn != h.drawn)
       return false;
@@ -522,8 +524,9 @@ Box text_gradient_box(const doc::Document& doc, const compose::ComposedFrame& fr
   for (const auto& line : frame.lines) {
     if (line.glyphs.empty()) continue;
     const double p = std::max(line.ascent, 1.0);
-    double min_x = line.glyphs.front().x, max_x = line.end_x;
-    for (const auto& g : line.glyphs) {
+    const compose::UnpackedGlyphs glyphs = line.glyphs.unpack();
+    double min_x = glyphs.front().x, max_x = line.end_x;
+    for (const auto& g : glyphs) {
       min_x = std::min(min_x, g.x);
       max_x = std::max(max_x, g.x + std::max(g.advance, 0.0));
     }

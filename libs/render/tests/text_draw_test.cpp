@@ -71,7 +71,7 @@ compose::ComposedLine line_at(double baseline, std::vector<compose::PlacedGlyph>
   line.x0 = 0;
   line.x1 = 200;
   line.glyphs = compose::LineGlyphs(std::move(glyphs));
-  line.end_x = line.glyphs.empty() ? 0 : line.glyphs.back().x + line.glyphs.back().advance;
+  line.end_x = line.glyphs.empty() ? 0 : line.glyphs.unpack().back().x + line.glyphs.unpack().back().advance;
   return line;
 }
 
@@ -109,7 +109,7 @@ TEST(TextDraw, GlyphsAndDecorationsOfALine) {
   red.underline_weight = 2;
   auto story = story_of({red}, {line_at(30, set_text("H I", 10, 20, 0))});
   EXPECT_EQ(f.draw(story), 2u);  // the space has no outline
-  const auto& glyphs = story->frames[0].lines[0].glyphs;
+  const compose::UnpackedGlyphs glyphs = story->frames[0].lines[0].glyphs.unpack();
   // Ink of the H between its origin and advance, up to its cap height.
   int red_pixels = 0;
   for (int y = 0; y < 60; ++y)
@@ -178,7 +178,7 @@ TEST(TextDraw, GreekedLinesAreGreyBars) {
   f.options.greeking = 20;  // ascent 15 at 1 pixel a point is too small
   auto story = story_of({fill_style("Red")}, {line_at(30, set_text("HH", 10, 20, 0))});
   EXPECT_EQ(f.draw(story), 0u);
-  const auto& g = story->frames[0].lines[0].glyphs;
+  const compose::UnpackedGlyphs g = story->frames[0].lines[0].glyphs.unpack();
   const Rgba bar = f.c.at(12, 26);
   EXPECT_EQ(bar[0], bar[1]);
   EXPECT_NEAR(bar[3], 128, 1);
@@ -194,7 +194,7 @@ TEST(TextDraw, StrokeBehindWithoutFillKeepsTheOuterBand) {
   s.stroke_behind_fill = true;
   auto story = story_of({s}, {line_at(50, set_text("I", 20, 60, 0))});
   f.draw(story);
-  const auto glyph = story->frames[0].lines[0].glyphs[0];
+  const auto glyph = story->frames[0].lines[0].glyphs.unpack()[0];
   const LineOutlines lo =
       line_outlines(fonts::font_database(), story->styles, test_faces(), story->frames[0].lines[0], false);
   const Box ink = geom::path_bounds(lo.groups[0].path()).value();
@@ -361,7 +361,7 @@ TEST(TextOutlineCache, TakesOverOutlinesOfAFrameAnEditLeftAlone) {
        [](compose::ComposedStory& s) { s.frames[0].lines.push_back(line_at(60, set_text("I", 0, 20, 0))); }, false},
       {"the style's fill changed", [](compose::ComposedStory& s) { s.styles[0].fill = "Blue"; }, false},
       {"another face at the same index",
-       [](compose::ComposedStory& s) { s.faces[s.frames[0].lines[0].glyphs[0].face].scale_x *= 2; }, false},
+       [](compose::ComposedStory& s) { s.faces[s.frames[0].lines[0].glyphs.unpack()[0].face].scale_x *= 2; }, false},
       {"another story", [](compose::ComposedStory& s) { s.story += 1; }, false},
       {"turned vertical", [](compose::ComposedStory& s) { s.frames[0].vertical = true; }, false},
   };

@@ -153,7 +153,7 @@ void collect_fallback_faces(const compose::ComposedStory& composition, int depth
   walk_composed_frames(composition, {}, depth,
                        [&](const compose::ComposedStory& composed, const compose::ComposedFrame& frame, std::string_view) {
                          for (const compose::ComposedLine& line : frame.lines)
-                           for (const compose::PlacedGlyph& glyph : line.glyphs) {
+                           for (const compose::PlacedGlyph& glyph : line.glyphs.unpack()) {
                              const compose::FaceRef& face = compose::glyph_face(composed.faces, glyph).face;
                              if (face && std::ranges::none_of(faces, [&](const compose::FaceRef& f) {
                                    return f->id == face->id;

@@ -261,7 +261,7 @@ void collect_missing_glyphs(const compose::ComposedStory& story, std::string_vie
   walk_composed_frames(story, text, depth, [&](const compose::ComposedStory& composed,
                                                const compose::ComposedFrame& frame, std::string_view chars) {
     for (const compose::ComposedLine& line : frame.lines) {
-      for (const compose::PlacedGlyph& g : line.glyphs) {
+      for (const compose::PlacedGlyph& g : line.glyphs.unpack()) {
         const compose::FaceRef& glyph_face = compose::glyph_face(composed.faces, g).face;
         if (!g.drawn || g.glyph_id != 0 || g.text_length == 0 || !glyph_face) continue;
         if (g.style < composed.styles.size() && composed.styles[g.style].missing_font) continue;

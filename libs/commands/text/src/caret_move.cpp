@@ -75,7 +75,8 @@ std::optional<std::size_t> visual_neighbour(const ComposedStory& text, std::size
   const std::optional<compose::LinePosition> at = compose::find_caret_line(text, pos);
   if (!at) return std::nullopt;
   const compose::ComposedLine& line = text.frames[at->frame].lines[at->line];
-  if (std::none_of(line.glyphs.begin(), line.glyphs.end(), [](const auto& g) { return g.rtl; })) return std::nullopt;
+  const compose::UnpackedGlyphs glyphs = line.glyphs.unpack();
+  if (std::none_of(glyphs.begin(), glyphs.end(), [](const auto& g) { return g.rtl; })) return std::nullopt;
   std::vector<compose::CaretStop> stops = compose::line_caret_stops(line);
   std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
   auto here = std::find_if(stops.begin(), stops.end(), [&](const auto& s) { return s.offset == pos; });

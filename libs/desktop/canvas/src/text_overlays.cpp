@@ -92,7 +92,7 @@ void for_each_visible_text_frame(const ViewTransform& t, const doc::Document& d,
 }
 
 double line_text_size(const compose::ComposedStory& story, const compose::ComposedLine& line) {
-  for (const compose::PlacedGlyph& g : line.glyphs)
+  for (const compose::PlacedGlyph& g : line.glyphs.unpack())
     if (g.style < story.styles.size() && story.styles[g.style].size > 0) return story.styles[g.style].size;
   return line.ascent + line.descent;
 }
@@ -196,7 +196,7 @@ void paint_hidden_characters(CanvasPainter& p, const ViewTransform& t, const doc
     };
     for (const compose::ComposedLine& line : f.frame->lines) {
       float size = hidden_marker_size(line_text_size(*f.composed, line), t.zoom);
-      for (const compose::PlacedGlyph& g : line.glyphs) {
+      for (const compose::PlacedGlyph& g : line.glyphs.unpack()) {
         if (g.text_length == 0) continue;
         std::size_t at = compose::glyph_text_start(line, g);
         if (at >= text.size()) continue;
@@ -284,7 +284,7 @@ void paint_spelling(CanvasPainter& p, const ViewTransform& t, const doc::Documen
       for (const auto& [start, end] : entry.ranges) {
         if (end <= line.start || start >= line.end) continue;
         double x0 = INFINITY, x1 = -INFINITY;
-        for (const compose::PlacedGlyph& g : line.glyphs) {
+        for (const compose::PlacedGlyph& g : line.glyphs.unpack()) {
           std::uint64_t at = compose::glyph_text_start(line, g);
           if (g.text_length == 0 || at < start || at >= end) continue;
           x0 = std::min({x0, g.x, g.x + g.advance});

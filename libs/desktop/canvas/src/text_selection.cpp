@@ -374,7 +374,7 @@ TextSelectionPaint paint_text_selection(CanvasPainter& p, const ViewTransform& t
       entry.quads.insert(entry.quads.end(), quads.begin(), quads.end());
       if (line.drop_cap) {
         double lo = INFINITY, hi = -INFINITY;
-        for (const compose::PlacedGlyph& g : line.glyphs) {
+        for (const compose::PlacedGlyph& g : line.glyphs.unpack()) {
           std::uint64_t at = compose::glyph_text_start(line, g);
           if (g.text_length == 0 || at < part->s || at >= part->e || at >= line.drop_cap->end_offset) continue;
           lo = std::min(lo, g.x);
@@ -385,8 +385,9 @@ TextSelectionPaint paint_text_selection(CanvasPainter& p, const ViewTransform& t
           entry.quads.push_back(Quad{Point{lo, r.y0}, {hi, r.y0}, {hi, r.y1}, {lo, r.y1}});
         }
       }
-      for (std::size_t g = 0; g < line.glyphs.size(); ++g) {
-        const compose::PlacedGlyph& glyph = line.glyphs[g];
+      const compose::UnpackedGlyphs glyphs = line.glyphs.unpack();
+      for (std::size_t g = 0; g < glyphs.size(); ++g) {
+        const compose::PlacedGlyph& glyph = glyphs[g];
         std::uint64_t at = compose::glyph_text_start(line, glyph);
         if (glyph.drawn && glyph.text_length != 0 && at >= part->s && at < part->e) entry.glyphs.push_back({l, g});
       }

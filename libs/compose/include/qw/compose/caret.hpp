@@ -59,6 +59,6 @@ bool line_direction_at(const ComposedStory& story, std::uint64_t offset);
 std::vector<CaretStop> line_caret_stops(const ComposedLine& line);
 
 // The caret offset for x among some glyphs of the line.
-std::uint64_t hit_test_line_boxes(const ComposedLine& line, const GlyphRefs& glyphs, double x);
+std::uint64_t hit_test_line_boxes(const LineRead& line, const GlyphRefs& glyphs, double x);
 
 }  // namespace qw::compose

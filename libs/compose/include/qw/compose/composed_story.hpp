@@ -91,44 +91,88 @@ struct PlacedGlyph {
 };
 static_assert(sizeof(PlacedGlyph) == 32);
 
+class UnpackedGlyphs;
+
 // The glyphs of a composed line, in order of placement, with their
 // baseline offsets from the line's baseline (positive downwards), kept
 // only when some glyph of the line is shifted. Immutable once made and
 // shared: a composition made after an edit takes the glyphs of the lines it
-// did not set again over from the earlier one without copying them. Reads
-// like a vector; compares by value.
+// did not set again over from the earlier one without copying them.
+// Compares by value.
+//
+// The glyphs are held packed (a book holds one per character), so they are
+// read as plain records through `unpack`, which gives every glyph exactly as
+// it was set.
 class LineGlyphs {
  public:
   LineGlyphs() = default;
   // `y` is empty (all glyphs on the baseline) or one offset per glyph; an
   // all-zero `y` is dropped.
   explicit LineGlyphs(std::vector<PlacedGlyph> glyphs, std::vector<double> y = {});
+  LineGlyphs(const LineGlyphs& o);
+  LineGlyphs(LineGlyphs&& o) noexcept : b_(std::exchange(o.b_, nullptr)) {}
+  LineGlyphs& operator=(const LineGlyphs& o);
+  LineGlyphs& operator=(LineGlyphs&& o) noexcept {
+    std::swap(b_, o.b_);
+    return *this;
+  }
+  ~LineGlyphs();
 
-  std::size_t size() const { return d_ ? d_->glyphs.size() : 0; }
+  std::size_t size() const;
   bool empty() const { return size() == 0; }
-  const PlacedGlyph* data() const { return d_ ? d_->glyphs.data() : nullptr; }
-  const PlacedGlyph* begin() const { return data(); }
-  const PlacedGlyph* end() const { return data() + size(); }
-  const PlacedGlyph& operator[](std::size_t i) const { return d_->glyphs[i]; }
-  const PlacedGlyph& front() const { return d_->glyphs.front(); }
-  const PlacedGlyph& back() const { return d_->glyphs.back(); }
-  operator std::span<const PlacedGlyph>() const { return {data(), size()}; }
+  // The glyphs as plain records, in order.
+  UnpackedGlyphs unpack() const;
+  void unpack_into(std::vector<PlacedGlyph>& out) const;
 
   // The baseline offset of the glyph at `i`.
-  double y(std::size_t i) const { return d_ && !d_->y.empty() ? d_->y[i] : 0.0; }
+  double y(std::size_t i) const;
   // Some glyph is off the baseline.
-  bool shifted() const { return d_ && !d_->y.empty(); }
+  bool shifted() const;
   // Both hold the same glyph storage (taken over, not set again).
-  bool shares(const LineGlyphs& o) const { return d_ == o.d_; }
+  bool shares(const LineGlyphs& o) const { return b_ == o.b_; }
+
+  // What the storage takes, and whether it is packed (lines whose glyphs
+  // do not fit the packed fields keep plain records).
+  std::size_t held_bytes() const;
+  bool packed() const;
 
   bool operator==(const LineGlyphs& o) const;
 
+  struct Block;
+
  private:
-  struct Data {
-    std::vector<PlacedGlyph> glyphs;
-    std::vector<double> y;
-  };
-  std::shared_ptr<const Data> d_;
+  Block* b_ = nullptr;  // shared, counted
+};
+
+// A line's glyphs unpacked for reading: plain records in order of
+// placement that stay valid while this is held, with their baseline
+// offsets. Reads like a vector.
+class UnpackedGlyphs {
+ public:
+  UnpackedGlyphs() = default;
+
+  std::size_t size() const { return glyphs_.size(); }
+  bool empty() const { return glyphs_.empty(); }
+  const PlacedGlyph* data() const { return glyphs_.data(); }
+  const PlacedGlyph* begin() const { return data(); }
+  const PlacedGlyph* end() const { return data() + size(); }
+  const PlacedGlyph& operator[](std::size_t i) const { return glyphs_[i]; }
+  const PlacedGlyph& front() const { return glyphs_.front(); }
+  const PlacedGlyph& back() const { return glyphs_.back(); }
+  operator std::span<const PlacedGlyph>() const { return glyphs_; }
+  std::span<const PlacedGlyph> span() const { return glyphs_; }
+
+  // The baseline offset of the glyph at `i`, and of a glyph held here (an
+  // element of these glyphs, not a copy).
+  double y(std::size_t i) const { return from_.y(i); }
+  double y(const PlacedGlyph& g) const {
+    return from_.shifted() ? from_.y(static_cast<std::size_t>(&g - glyphs_.data())) : 0.0;
+  }
+
+ private:
+  friend class LineGlyphs;
+  std::vector<PlacedGlyph> glyphs_;
+  LineGlyphs from_;
 };
 
 // The tate-chu-yoko group of the line's glyph at `glyph`.
@@ -350,12 +394,8 @@ inline std::uint64_t glyph_text_start(const ComposedLine& line, const PlacedGlyp
   return line.start + static_cast<std::uint64_t>(std::int64_t{glyph.text_offset});
 }
 
-// The baseline offset of the line's glyph at `index`, and of a glyph held
-// by the line (an element of its `glyphs`, not a copy).
+// The baseline offset of the line's glyph at `index`.
 inline double glyph_y(const ComposedLine& line, std::size_t index) { return line.glyphs.y(index); }
-inline double glyph_y(const ComposedLine& line, const PlacedGlyph& glyph) {
-  return line.glyphs.shifted() ? line.glyphs.y(static_cast<std::size_t>(&glyph - line.glyphs.data())) : 0.0;
-}
 
 // A glyph with its story text offset and baseline offset, as a line's
 // glyphs are put together outside the composer (its `text_offset` is not
