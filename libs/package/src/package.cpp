@@ -23,7 +23,7 @@
 #include "qw/base/memory_budget.hpp"
 #include "qw/doc/asset_ops.hpp"
 #include "qw/doc/document_json.hpp"
-#include "qw/doc/document_json_pieces.hpp"
+#include "qw/doc/document_json_split.hpp"
 #include "qw/doc/document_migrate.hpp"
 #include "qw/doc/validate.hpp"
 
@@ -543,7 +543,7 @@ Result<Bytes, PackageError> save_document_package(const doc::Document& doc) {
                                        kGenerator, kFormatVersion);
   // The spreads' texts go into the archive as they were written, without
   // being joined into one text first.
-  auto text = doc::document_to_json_pretty_pieces(copy);
+  auto text = doc::document_to_json_pretty_split(copy);
   if (!text) return other(text.error().message);
   std::vector<std::span<const std::uint8_t>> parts;
   parts.reserve(text->size());

@@ -13,6 +13,6 @@ namespace qw::doc {
 
 // The text of document_to_json_pretty, byte for byte, as pieces; its error
 // when it fails.
-Res<std::vector<std::string>> document_to_json_pretty_pieces(const Document& doc);
+Res<std::vector<std::string>> document_to_json_pretty_split(const Document& doc);
 
 }  // namespace qw::doc

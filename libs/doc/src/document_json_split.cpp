@@ -1,4 +1,4 @@
-#include "qw/doc/document_json_pieces.hpp"
+#include "qw/doc/document_json_split.hpp"
 
 #include <cstddef>
 #include <string_view>
@@ -22,7 +22,7 @@ constexpr std::string_view kEmptySpreads = "\n  \"spreads\": []";
 
 }  // namespace
 
-Res<std::vector<std::string>> document_to_json_pretty_pieces(const Document& doc) {
+Res<std::vector<std::string>> document_to_json_pretty_split(const Document& doc) {
   auto whole = [&]() -> Res<std::vector<std::string>> {
     auto text = document_to_json_pretty(doc);
     if (!text) return std::unexpected(std::move(text.error()));
