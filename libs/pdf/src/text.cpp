@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -242,11 +244,13 @@ struct Segment {
   Box rect;
 };
 
+// `unpacked` holds each of the frame's lines unpacked, in order.
 std::vector<Segment> collect_decoration_segments(const ComposedStory& composition, const ComposedFrame& frame,
-                                                 bool underline) {
+                                                 std::span<const compose::UnpackedGlyphs> unpacked, bool underline) {
   std::vector<Segment> out;
-  for (const ComposedLine& line : frame.lines) {
-    const compose::UnpackedGlyphs glyphs = line.glyphs.unpack();
+  for (std::size_t n = 0; n < frame.lines.size(); ++n) {
+    const ComposedLine& line = frame.lines[n];
+    const compose::UnpackedGlyphs& glyphs = unpacked[n];
     for (const PlacedGlyph& g : glyphs) {
       if (!g.drawn || g.style >= composition.styles.size()) continue;
       const GlyphStyle& s = composition.styles[g.style];
@@ -366,9 +370,15 @@ std::optional<Box> text_frame_bounds(const ComposedFrame& frame) {
 void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& composition, const ComposedFrame& frame,
                      std::string_view text) {
   draw_frame_decorations(ex, surface, frame);
-  fill_segments(ex, surface, collect_decoration_segments(composition, frame, true));
-  for (const ComposedLine& line : frame.lines) {
-    const compose::UnpackedGlyphs g = line.glyphs.unpack();
+  // Each line is unpacked once for the underlines, the glyphs and the
+  // strikethroughs.
+  std::vector<compose::UnpackedGlyphs> unpacked;
+  unpacked.reserve(frame.lines.size());
+  for (const ComposedLine& line : frame.lines) unpacked.push_back(line.glyphs.unpack());
+  fill_segments(ex, surface, collect_decoration_segments(composition, frame, unpacked, true));
+  for (std::size_t n = 0; n < frame.lines.size(); ++n) {
+    const ComposedLine& line = frame.lines[n];
+    const compose::UnpackedGlyphs& g = unpacked[n];
     std::size_t i = 0;
     while (i < g.size()) {
       const PlacedGlyph& gi = g[i];
@@ -406,7 +416,7 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
       i = end;
     }
   }
-  fill_segments(ex, surface, collect_decoration_segments(composition, frame, false));
+  fill_segments(ex, surface, collect_decoration_segments(composition, frame, unpacked, false));
   draw_placed_notes(ex, surface, frame);
 }
 
