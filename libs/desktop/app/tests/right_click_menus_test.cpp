@@ -8,44 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "qw/desktop/docking/docked_panels.hpp"
-#include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/layers/layers_panel.hpp"
 #include "qw/desktop/panels/pages/pages_panel.hpp"
 #include "qw/desktop/panels/styles/style_panels.hpp"
 #include "qw/desktop/panels/swatches/swatches_panel.hpp"
+#include "right_click_fixture.hpp"
 
 namespace qw::desktop::testing {
 namespace {
 
 using Body = PanelDriver::Body;
 
-// A document of one page with a second layer above the first (the new
-// one active), a paragraph style "Headline" and a swatch "Teal".
-void fill(PanelWindow& p) {
-  p.run("file.new");
-  p.run("layer.new", R"({"name": "Art"})");
-  p.run("style.paragraph.create", R"({"name": "Headline"})");
-  p.run("swatch.create", R"({"name": "Teal", "color": "#008080"})");
-  (void)p.sent();
-}
-
-std::uint64_t layer_id(const AppState& state, std::string_view name) {
-  for (const doc::Layer& l : engine::active_slot(state.engine)->document->layers)
-    if (l.name == name) return l.id.value;
-  ADD_FAILURE() << "no layer " << name;
-  return 0;
-}
-
-// A button standing for the Layers panel, with the panel's context menu
-// attached as the icon strip and the panel menus attach it.
-void layers_button(AppState& state, uikit::Window& window) {
-  ImGui::Button("Layers");
-  record_widget_rect(window.widget_store(), "button", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-  docking::drag_panel_into_dock(state, window, "layers", false, DockRect{0, 0, 600, 800},
-                                DockRect{min.x, min.y, max.x, max.y});
-}
+void layers_button(AppState& state, uikit::Window& window) { layers_panel_button(state, window, ImVec2(0, 0)); }
 
 std::string text_of(const CommandCallRecord& r) { return r.id + " " + compact(r.params); }
 

@@ -22,6 +22,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/engine/interaction.hpp"
 #include "qw/tools/tools.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/painter.hpp"
 
 namespace qw::desktop {
@@ -101,8 +102,8 @@ void paint_selected_text(AppState& state, uikit::Window& window, DrawListPainter
 
 // The rulers over the top and left strips, with their ticks, labels and the
 // pointer's place, and their units menus.
-void paint_rulers(AppState& state, DrawListPainter& p, const CanvasLayout& l, const CanvasView& view,
-                  std::span<const engine::SpreadPlacement> placements, const doc::Document& d,
+void paint_rulers(AppState& state, uikit::Window& window, DrawListPainter& p, const CanvasLayout& l,
+                  const CanvasView& view, std::span<const engine::SpreadPlacement> placements, const doc::Document& d,
                   const CanvasColors& colors) {
   const ScreenRect& c = l.canvas;
   float k = kRulerThickness;
@@ -148,12 +149,12 @@ void paint_rulers(AppState& state, DrawListPainter& p, const CanvasLayout& l, co
     else if (mouse.x < c.x0 && mouse.x >= c.x0 - k && mouse.y >= c.y0 && mouse.y <= c.y1)
       ImGui::OpenPopup("ruler_units_verticalUnits");
   }
-  if (ImGui::BeginPopup("ruler_units_horizontalUnits")) {
-    show_ruler_units_menu(state, "horizontalUnits", d.settings.horizontal_units);
+  if (uikit::begin_context_menu(window, "ruler_units_horizontalUnits")) {
+    show_ruler_units_menu(state, window, "horizontalUnits", d.settings.horizontal_units);
     ImGui::EndPopup();
   }
-  if (ImGui::BeginPopup("ruler_units_verticalUnits")) {
-    show_ruler_units_menu(state, "verticalUnits", d.settings.vertical_units);
+  if (uikit::begin_context_menu(window, "ruler_units_verticalUnits")) {
+    show_ruler_units_menu(state, window, "verticalUnits", d.settings.vertical_units);
     ImGui::EndPopup();
   }
 }
@@ -384,7 +385,7 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
     painter.pop_clip();
     if (l.scroll_bars) scroll_bars(state, window, painter, l, colors, layout.bounds);
     view = active_view(state);
-    if (l.rulers && view) paint_rulers(state, painter, l, *view, layout.placements, d, colors);
+    if (l.rulers && view) paint_rulers(state, window, painter, l, *view, layout.placements, d, colors);
     set_cursor(state, window, l.canvas, t, panning);
   } else if (bool* overriding = window.widget_store().find<bool>(ImGui::GetID("canvas_cursor_override"));
              overriding && *overriding) {

@@ -8,7 +8,9 @@
 #include <fmt/format.h>
 
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/menu_entries.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
 
 namespace qw::desktop {
 
@@ -133,11 +135,20 @@ json::Value ruler_units_params(std::string_view key, geom::Unit unit) {
   return json::Value::object({{std::string(key), std::string(geom::kUnitNames[static_cast<std::size_t>(unit)])}});
 }
 
-void show_ruler_units_menu(AppState& state, std::string_view key, geom::Unit current) {
+void show_ruler_units_menu(AppState& state, uikit::Window& window, std::string_view key, geom::Unit current) {
   std::vector<std::string> texts = ruler_units_menu_texts(state.ui.language, current);
+  // Read from the right, the entries are shaped and stand at the menu's
+  // right edge; left to right they are the toolkit's own. A right-to-left
+  // mark makes each entry read from the right, so the check mark and the
+  // spaces standing for it come first there for a Latin label ("Q") too.
+  const bool rtl = right_to_left_language(state.ui.language);
   for (std::size_t i = 0; i < texts.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    if (ImGui::Selectable(texts[i].c_str(), false, ImGuiSelectableFlags_DontClosePopups)) {
+    const std::string name = "ruler_units." + std::string(geom::kUnitNames[i]);
+    const bool chosen = rtl ? shaped_menu_item(window, name, "\u200F" + texts[i], {}, true, true)
+                            : ImGui::Selectable(texts[i].c_str(), false, ImGuiSelectableFlags_DontClosePopups);
+    record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (chosen) {
       (void)run_command_from_gui(state, "document.preferences",
                                  ruler_units_params(key, static_cast<geom::Unit>(i)));
       ImGui::CloseCurrentPopup();

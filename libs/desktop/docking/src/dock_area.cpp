@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/bidi_layout.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
@@ -119,10 +120,15 @@ void draw_body(Frame& f, std::string_view panel, DockRect body) {
 
 void tab_context_menu(Frame& f, std::string_view panel, const DockRect& group) {
   const PanelPermissions p = f.permissions(panel);
+  // Read from the right, entries are shaped and stand at the menu's right
+  // edge; left to right they are the toolkit's own.
+  const bool rtl = f.window.right_to_left();
   // Each entry recorded under "dock.tab_menu.<what>", for real input.
   auto item = [&](std::string_view label, std::string_view name) {
-    const bool chosen = ImGui::MenuItem(std::string(label).c_str());
-    record_widget_rect(f.store(), "dock.tab_menu." + std::string(name), ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    const std::string id = "dock.tab_menu." + std::string(name);
+    const bool chosen = rtl ? shaped_menu_item(f.window, id, label, {}, true, true)
+                            : ImGui::MenuItem(std::string(label).c_str());
+    record_widget_rect(f.store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     return chosen;
   };
   if (p.movable && p.floatable && item(f.in.style.float_label, "float")) {
@@ -130,8 +136,16 @@ void tab_context_menu(Frame& f, std::string_view panel, const DockRect& group) {
     moved = constrain_floating_rect(moved, f.in.screen);
     f.add(action::Float{PanelId(panel), to_float(moved)});
   }
-  const bool grouping = ImGui::BeginMenu(f.in.style.move_to_group_label.c_str());
-  record_widget_rect(f.store(), "dock.tab_menu.group", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  bool grouping = false;
+  if (rtl) {
+    const MenuEntryResponse entry =
+        shaped_begin_menu(f.window, "dock.tab_menu.group", f.in.style.move_to_group_label, true, true);
+    record_widget_rect(f.store(), "dock.tab_menu.group", entry.min, entry.max);
+    grouping = entry.open;
+  } else {
+    grouping = ImGui::BeginMenu(f.in.style.move_to_group_label.c_str());
+    record_widget_rect(f.store(), "dock.tab_menu.group", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  }
   if (grouping) {
     for (std::string_view other : collect_layout_entries(f.layout)) {
       if (other == panel || !f.permissions(other).accepts_tabs) continue;
@@ -185,7 +199,7 @@ void draw_tab(Frame& f, std::string_view panel, DockRect rect, bool active, Dock
   }
   const std::string menu = "dock-tab-menu-" + std::string(panel);
   if (hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) ImGui::OpenPopup(menu.c_str());
-  if (ImGui::BeginPopup(menu.c_str())) {
+  if (uikit::begin_context_menu(f.window, menu.c_str())) {
     tab_context_menu(f, panel, source);
     ImGui::EndPopup();
   }

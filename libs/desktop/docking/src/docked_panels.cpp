@@ -17,6 +17,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/panel_rows.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
@@ -233,7 +234,8 @@ void drag_panel_into_dock(AppState& state, uikit::Window& window, std::string_vi
   auto kind = panel_kind_from_id(panel);
   if (!kind) return;
   const std::string menu = "panel-button-menu-" + std::string(*kind);
-  if (ImGui::BeginPopupContextItem(menu.c_str())) {
+  ImGui::OpenPopupOnItemClick(menu.c_str(), ImGuiPopupFlags_MouseButtonRight);
+  if (uikit::begin_context_menu(window, menu.c_str())) {
     panel_tab_context_menu(state, window, *kind);
     ImGui::EndPopup();
   }
@@ -283,7 +285,10 @@ void panel_tab_context_menu(AppState& state, uikit::Window& window, std::string_
     ImGui::BeginChild("group-with", ImVec2(220, std::min(360.0f, 22.0f * static_cast<float>(panel_registry().size()))));
     for (const PanelDescriptor& p : panel_registry()) {
       if (p.id == *kind) continue;
-      const bool chosen = ImGui::Selectable(panel_display_title(language, p.id).c_str());
+      // Read from the right, shaped against the list's right edge.
+      const std::string title = panel_display_title(language, p.id), name = "panel_menu.group." + std::string(p.id);
+      const bool chosen = right_to_left_language(language) ? shaped_menu_item(window, name, title, {}, true, true)
+                                                           : ImGui::Selectable(title.c_str());
       record("group." + std::string(p.id));
       if (chosen) {
         run("window.panel.activate", json::Value::object({{"panel", p.id}}));

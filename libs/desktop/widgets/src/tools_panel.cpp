@@ -19,6 +19,7 @@
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/tool.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -318,7 +319,7 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
     if (r.hovered) ImGui::SetTooltip("%s", std::string(tr(state, kApplyEntries[active_entry].label)).c_str());
     if (r.clicked) run(state, kApplyEntries[active_entry].action);
     if (r.secondary) ImGui::OpenPopup("apply_menu");
-    if (ImGui::BeginPopup("apply_menu")) {
+    if (uikit::begin_context_menu(window, "apply_menu")) {
       std::vector<CommandListEntry> entries;
       for (const ApplyEntry& e : kApplyEntries) entries.push_back({std::string(tr(state, e.label)), e.action});
       show_command_list_menu(state, window, entries);
@@ -344,7 +345,7 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
   static const ScreenModeEntry kModes[] = {
       {"Preview", "preview"}, {"Bleed", "bleed"}, {"Slug", "slug"}, {"Presentation", "presentation"}};
   auto mode_menu = [&](bool with_normal) {
-    if (!ImGui::BeginPopup("screen_mode_menu")) return;
+    if (!uikit::begin_context_menu(window, "screen_mode_menu")) return;
     if (with_normal) show_screen_mode_menu_with_normal(state, window, kModes);
     else show_screen_mode_menu(state, window, kModes);
     ImGui::EndPopup();

@@ -16,6 +16,7 @@
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/uikit/bidi_layout.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::interactive {
@@ -99,7 +100,8 @@ void show_conditions_panel(AppState& state, uikit::Window& window) {
                           "Conditional Text: ");
       }
     }
-    if (ImGui::BeginPopupContextItem("cond_menu")) {
+    ImGui::OpenPopupOnItemClick("cond_menu", ImGuiPopupFlags_MouseButtonRight);
+    if (uikit::begin_context_menu(window, "cond_menu")) {
       if (ImGui::SmallButton(tr(state, "Delete Condition").c_str())) {
         (void)run_command_from_gui(state, "condition.delete", json::Value::object({{"name", c.name}}));
         ImGui::CloseCurrentPopup();

@@ -13,6 +13,7 @@
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::interactive {
@@ -70,7 +71,7 @@ void show_hyperlinks_panel(AppState& state, uikit::Window& window) {
     if (right_aligned_button(window, "hyperlink_delete:" + std::to_string(row), tr(state, "Delete"), right).clicked)
       (void)run_command_from_gui(state, "hyperlink.delete", json::Value::object({{"id", id}}));
     if (name.secondary) ImGui::OpenPopup("hyperlink_menu");
-    if (ImGui::BeginPopup("hyperlink_menu")) {
+    if (uikit::begin_context_menu(window, "hyperlink_menu")) {
       if (ImGui::SmallButton(tr(state, "Delete").c_str())) {
         (void)run_command_from_gui(state, "hyperlink.delete", json::Value::object({{"id", id}}));
         ImGui::CloseCurrentPopup();

@@ -16,6 +16,7 @@
 #include "qw/doc/interactive.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::interactive {
@@ -148,7 +149,7 @@ void show_track_changes_panel(AppState& state, uikit::Window& window) {
     if (right_aligned_button(window, "change_accept:" + std::to_string(i), tr(state, "Accept"), right).clicked)
       (void)run_command_from_gui(state, "changes.accept", json::Value::object({{"story", story}, {"start", start}}));
     if (row.secondary) ImGui::OpenPopup("change_menu");
-    if (ImGui::BeginPopup("change_menu")) {
+    if (uikit::begin_context_menu(window, "change_menu")) {
       if (ImGui::SmallButton(tr(state, "Reject").c_str())) {
         (void)run_command_from_gui(state, "changes.reject", json::Value::object({{"story", story}, {"start", start}}));
         ImGui::CloseCurrentPopup();

@@ -12,6 +12,7 @@
 #include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::interactive {
@@ -92,7 +93,7 @@ void show_tags_panel(AppState& state, uikit::Window& window) {
       if (right_aligned_button(window, "tag_delete:" + tag_name, tr(state, "Delete"), right).clicked)
         (void)run_command_from_gui(state, "xml.deleteTag", json::Value::object({{"name", tag_name}}));
       if (button.secondary) ImGui::OpenPopup("tag_menu");
-      if (ImGui::BeginPopup("tag_menu")) {
+      if (uikit::begin_context_menu(window, "tag_menu")) {
         if (ImGui::SmallButton(tr(state, "Delete").c_str())) {
           (void)run_command_from_gui(state, "xml.deleteTag", json::Value::object({{"name", tag_name}}));
           ImGui::CloseCurrentPopup();

@@ -16,6 +16,7 @@
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::layers {
@@ -345,7 +346,7 @@ void show_layers_panel(AppState& state, uikit::Window& window) {
     store.insert(menu_key, *f.menu_layer);
     ImGui::OpenPopup("layer_menu");
   }
-  if (ImGui::BeginPopup("layer_menu")) {
+  if (uikit::begin_context_menu(window, "layer_menu")) {
     if (const std::uint64_t* layer = store.find<std::uint64_t>(menu_key))
       show_layer_menu(state, window, *document, *layer, slot->active_layer);
     ImGui::EndPopup();

@@ -19,6 +19,7 @@
 #include "qw/desktop/widgets/panel_colors.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::pages {
@@ -390,7 +391,7 @@ void show_pages_panel(AppState& state, uikit::Window& window) {
     window.widget_store().insert(menu_key, *pass.open_menu);
     ImGui::OpenPopup("page_menu");
   }
-  if (ImGui::BeginPopup("page_menu")) {
+  if (uikit::begin_context_menu(window, "page_menu")) {
     const MenuTarget target = window.widget_store().copy<MenuTarget>(menu_key).value_or(MenuTarget{0, 0});
     show_page_menu(state, window, *document, target.first, target.second);
     ImGui::EndPopup();

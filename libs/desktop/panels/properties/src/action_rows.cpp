@@ -12,6 +12,7 @@
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/desktop/shell/dialog_state.hpp"
 #include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/control_bar.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
@@ -38,10 +39,24 @@ constexpr ActionButton kPathfinder[] = {
     {"pf-minus-back", "Minus Back", "object.pathfinder", R"({"op": "minusBack"})"},
 };
 
-void menu_entries(AppState& state, std::span<const std::pair<const char*, const char*>> entries,
-                  std::string_view command, std::string_view key) {
+// An entry of a popup the panel's buttons open, recorded as
+// "<popup>.<value>" for real input: the toolkit's own left to right; read
+// from the right, shaped and against the popup's right edge.
+bool popup_entry(AppState& state, uikit::Window& window, std::string_view popup, std::string_view label,
+                 std::string_view value, bool selected = false) {
+  const std::string name = std::string(popup) + "." + std::string(value);
+  const std::string_view text = tr(state, label);
+  const bool chosen = rtl(state) ? shaped_menu_item(window, name, text, {}, true, true, selected)
+                                 : ImGui::Selectable(std::string(text).c_str(), selected);
+  record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  return chosen;
+}
+
+void menu_entries(AppState& state, uikit::Window& window, std::string_view popup,
+                  std::span<const std::pair<const char*, const char*>> entries, std::string_view command,
+                  std::string_view key) {
   for (const auto& [label, value] : entries) {
-    if (!ImGui::Selectable(std::string(tr(state, label)).c_str())) continue;
+    if (!popup_entry(state, window, popup, label, value)) continue;
     if (key.empty()) {
       send(state, value, json::Value::empty_object());
     } else {
@@ -72,15 +87,17 @@ constexpr std::pair<const char*, const char*> kShapes[] = {
 constexpr std::pair<const char*, const char*> kCases[] = {
     {"UPPERCASE", "allCaps"}, {"Small Caps", "smallCaps"}, {"Normal", "normal"}};
 
-// A text button that opens a popup menu below itself.
+// A text button that opens a popup menu "<id>_menu" below itself, hanging
+// from the button's reading start as the panel's other popups do; `body`
+// gets the popup's name.
 template <class Body>
 void menu_button(AppState& state, uikit::Window& window, const char* id, const char* label, float width, Body body) {
   WidgetResponse r = flat_text_button(window, id, tr(state, label), width);
   const std::string popup = std::string(id) + "_menu";
   if (r.clicked) ImGui::OpenPopup(popup.c_str());
-  ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
+  hang_popup_below(r, rtl(state));
   if (ImGui::BeginPopup(popup.c_str())) {
-    body();
+    body(popup);
     ImGui::EndPopup();
   }
 }
@@ -107,13 +124,13 @@ void align_buttons_row(AppState& state, uikit::Window& window) {
   row.next(23);
   WidgetResponse to = icon_toggle_button(window, "align_to", "align-to", false, "Align To: " + target, 23, 21);
   if (to.clicked) ImGui::OpenPopup("align_to_menu");
-  ImGui::SetNextWindowPos(ImVec2(to.min.x, to.max.y));
+  hang_popup_below(to, rtl(state));
   if (ImGui::BeginPopup("align_to_menu")) {
     static constexpr std::pair<const char*, const char*> kTargets[] = {
         {"Align to Selection", "selection"}, {"Align to Key Object", "keyObject"}, {"Align to Margins", "margins"},
         {"Align to Page", "page"},           {"Align to Spread", "spread"}};
     for (const auto& [label, value] : kTargets)
-      if (ImGui::Selectable(std::string(tr(state, label)).c_str(), target == value)) {
+      if (popup_entry(state, window, "align_to_menu", label, value, target == value)) {
         state.ui.align_to = value;
         ImGui::CloseCurrentPopup();
       }
@@ -173,7 +190,8 @@ void appearance_buttons_row(AppState& state, uikit::Window& window, bool shadow_
 void object_quick_actions_row(AppState& state, uikit::Window& window, float width, std::size_t count) {
   RowCursor row(state);
   row.next(width);
-  menu_button(state, window, "quick_arrange", "Arrange", width, [&] { menu_entries(state, kArrange, {}, {}); });
+  menu_button(state, window, "quick_arrange", "Arrange", width,
+              [&](const std::string& popup) { menu_entries(state, window, popup, kArrange, {}, {}); });
   row.next(width, 10);
   if (count >= 2) {
     if (flat_text_button(window, "quick_group", tr(state, "Group"), width).clicked)
@@ -188,18 +206,21 @@ void text_frame_quick_actions_row(AppState& state, uikit::Window& window, float 
   RowCursor row(state);
   row.next(width);
   menu_button(state, window, "quick_convert", "Convert Shape", width,
-              [&] { menu_entries(state, kShapes, "object.convertShape", "to"); });
+              [&](const std::string& popup) {
+                menu_entries(state, window, popup, kShapes, "object.convertShape", "to");
+              });
   row.next(width, 10);
-  menu_button(state, window, "quick_arrange", "Arrange", width, [&] { menu_entries(state, kArrange, {}, {}); });
+  menu_button(state, window, "quick_arrange", "Arrange", width,
+              [&](const std::string& popup) { menu_entries(state, window, popup, kArrange, {}, {}); });
   row.end(20);
 }
 
 void text_quick_actions_row(AppState& state, uikit::Window& window, float width) {
   RowCursor row(state);
   row.next(width);
-  menu_button(state, window, "quick_case", "Change Case", width, [&] {
+  menu_button(state, window, "quick_case", "Change Case", width, [&](const std::string& popup) {
     for (const auto& [label, value] : kCases)
-      if (ImGui::Selectable(std::string(tr(state, label)).c_str())) {
+      if (popup_entry(state, window, popup, label, value)) {
         send(state, "type.char", attrs("capitalization", std::string(value)));
         ImGui::CloseCurrentPopup();
       }
@@ -245,7 +266,9 @@ void show_quick_actions(AppState& state, uikit::Window& window, QuickActions whi
       ImGui::Dummy(ImVec2(1, 0));
       RowBlock(state).at(0, 0, w);
       menu_button(state, window, "quick_convert", "Convert Shape", w,
-                  [&] { menu_entries(state, kShapes, "object.convertShape", "to"); });
+                  [&](const std::string& popup) {
+                menu_entries(state, window, popup, kShapes, "object.convertShape", "to");
+              });
       break;
   }
 }

@@ -183,5 +183,52 @@ TEST(MirroredRows, MirroredControlsSendTheirCommands) {
   EXPECT_EQ(calls(t.state), std::vector<std::string>{R"(type.para {"attrs":{"listType":"bullets"}})"});
 }
 
+// The popups of the panel's menu buttons hang from the button's reading
+// start, as its other popups do: left to right the popup's left edge at
+// the button's left edge, in Arabic and Hebrew its right edge at the
+// button's right edge. An entry of a mirrored popup (and the alignment the
+// Align To pick leads to) sends what it sends left to right.
+TEST(MirroredRows, MenuButtonPopupsHangFromTheButtonsReadingStart) {
+  struct Case {
+    Mode mode;
+    const char* button;
+    const char* entry;
+    const char* then;  // clicked after the pick, or nothing
+  };
+  const Case cases[] = {
+      {Mode::object, "quick_arrange", "quick_arrange_menu.object.bringToFront", nullptr},
+      {Mode::object, "align_to", "align_to_menu.page", "objalign0"},
+      {Mode::text_frame, "quick_convert", "quick_convert_menu.ellipse", nullptr},
+      {Mode::text, "quick_case", "quick_case_menu.allCaps", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> english;
+    for (const char* language : {"", "ar", "he"}) {
+      const std::string what = std::string(c.button) + " in " + (*language ? language : "English");
+      Panel p(c.mode);
+      p.in(language);
+      const WidgetRect button = p.rect(c.button);
+      p.driver.click(c.button);
+      p.driver.frames();
+      const ImGuiContext& g = *GImGui;
+      ASSERT_FALSE(g.OpenPopupStack.empty()) << what << ": no popup open";
+      const ImRect popup = g.OpenPopupStack.back().Window->Rect();
+      EXPECT_NEAR(popup.Min.y, button.max.y, 1) << what;
+      if (right_to_left_language(language)) {
+        EXPECT_NEAR(popup.Max.x, button.max.x, 1) << what << ": not hanging from the button's right edge";
+      } else {
+        EXPECT_NEAR(popup.Min.x, button.min.x, 1) << what << ": not hanging from the button's left edge";
+      }
+      p.state.command_record->clear();
+      ASSERT_TRUE(p.driver.shown(c.entry)) << what << ": no entry " << c.entry;
+      p.driver.click(c.entry);
+      if (c.then) p.driver.click(c.then);
+      if (!*language) english = calls(p.state);
+      else EXPECT_EQ(calls(p.state), english) << what;
+      EXPECT_FALSE(english.empty()) << what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qw::desktop::properties

@@ -16,6 +16,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::panels {
@@ -95,7 +96,7 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
   paint_icon(painter, menu_min, menu_max, "menu", palette[kPaletteIcon]);
   record_widget_rect(window.widget_store(), "dock-menu", menu_min, menu_max);
   if (pressed) ImGui::OpenPopup("dock-menu-popup");
-  if (ImGui::BeginPopup("dock-menu-popup")) {
+  if (uikit::begin_context_menu(window, "dock-menu-popup")) {
     // A copy: an entry may switch the tab while the menu is drawn.
     const std::string tab = state.ui.dock_tab;
     if (docking::show_panel_menu_head(state, window, tab)) ImGui::Separator();

@@ -15,6 +15,7 @@
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::styles {
@@ -115,7 +116,7 @@ void show_style_row(AppState& state, uikit::Window& window, bool paragraph, cons
     run(state, style_apply_command(paragraph, name, ImGui::GetIO().KeyAlt));
   }
   if (hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) ImGui::OpenPopup("style_menu");
-  if (ImGui::BeginPopup("style_menu")) {
+  if (uikit::begin_context_menu(window, "style_menu")) {
     show_context_menu(state, window, paragraph, name, current.name, groups);
     ImGui::EndPopup();
   }

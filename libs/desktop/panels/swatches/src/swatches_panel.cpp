@@ -18,6 +18,7 @@
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::panels {
@@ -162,7 +163,7 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
                                            std::nullopt);
   }
   if (r.secondary) ImGui::OpenPopup("swatch-row-menu");
-  if (ImGui::BeginPopup("swatch-row-menu")) {
+  if (uikit::begin_context_menu(window, "swatch-row-menu")) {
     swatch_row_menu(state, window, document, swatch);
     ImGui::EndPopup();
   }
@@ -196,7 +197,7 @@ void draw_group_header(AppState& state, uikit::Window& window, const color::Colo
   record_part(window, "swatch_group_chevron:", group.name, {chevron, ImVec2(chevron.x + 16, chevron.y + 16)});
   record_part(window, "swatch_group_name:", group.name, name);
   if (r.secondary) ImGui::OpenPopup("color-group-menu");
-  if (ImGui::BeginPopup("color-group-menu")) {
+  if (uikit::begin_context_menu(window, "color-group-menu")) {
     if (menu_entry(state, window, tr(state, "Ungroup Color Group"), "color_group_menu.ungroup")) {
       run_panel_command(state, "swatch.ungroupColorGroup", Value::object({{"name", group.name}}));
       ImGui::CloseCurrentPopup();
@@ -328,7 +329,7 @@ void draw_footer(AppState& state, uikit::Window& window, const std::optional<std
   const WidgetResponse menu = flat_text_button(window, "swatches_menu", "\u2630", 24);
   record_widget_rect(store, "swatches_menu", menu.min, menu.max);
   if (menu.clicked) ImGui::OpenPopup("swatches-panel-menu");
-  if (ImGui::BeginPopup("swatches-panel-menu")) {
+  if (uikit::begin_context_menu(window, "swatches-panel-menu")) {
     swatches_panel_menu(state, window);
     ImGui::EndPopup();
   }

@@ -13,6 +13,7 @@
 #include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::typography {
@@ -188,7 +189,7 @@ void show_paragraph_panel(AppState& state, uikit::Window& window) {
     if (flat_text_button(window, "para_menu", "\u2630", 24).clicked) ImGui::OpenPopup("para_menu_popup");
     block.end(std::max(laid->height, 21.0f));
   }
-  if (ImGui::BeginPopup("para_menu_popup")) {
+  if (uikit::begin_context_menu(window, "para_menu_popup")) {
     if (shaped_menu_item(window, "para_menu.rules", tr(state, "Paragraph Rules\u2026"), {}, true, reading_rtl)) {
       send(state, "app.paragraphRulesDialog", json::Value());
       ImGui::CloseCurrentPopup();

@@ -59,7 +59,9 @@ std::vector<std::string> ruler_units_menu_texts(std::string_view language, geom:
 json::Value ruler_units_params(std::string_view key, geom::Unit unit);
 // The menu's body in the open popup: an entry clicked runs
 // "document.preferences" through the interface's command path and closes
-// the popup. `key` is "horizontalUnits" or "verticalUnits".
-void show_ruler_units_menu(AppState& state, std::string_view key, geom::Unit current);
+// the popup. `key` is "horizontalUnits" or "verticalUnits". Each entry is
+// recorded as "ruler_units.<unit>" ("ruler_units.points" …), for real
+// input aimed at it.
+void show_ruler_units_menu(AppState& state, uikit::Window& window, std::string_view key, geom::Unit current);
 
 }  // namespace qw::desktop

@@ -16,6 +16,7 @@
 
 #include <imgui.h>
 
+#include "qw/desktop/shell/menu_entries.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/images/image.hpp"
@@ -68,22 +69,6 @@ WidgetResponse bidi_label(uikit::Window& window, std::string_view text, const ui
 void field_label(uikit::Window& window, std::string_view text);
 // A button of exactly width × height with the text centred.
 bool sized_bidi_button(uikit::Window& window, std::string_view id, std::string_view text, float width, float height);
-
-// Entries of an open menu whose label and shortcut go through the
-// right-to-left layout, so that Arabic is shaped and ordered; with `rtl`
-// the label stands at the right edge and the shortcut at the left. They
-// line up with the toolkit's own entries of the same menu. The item gives
-// whether it was chosen (which closes the menu); the submenu whether its
-// child menu is open, to be ended with ImGui::EndMenu.
-bool shaped_menu_item(uikit::Window& window, std::string_view id, std::string_view label, std::string_view shortcut,
-                      bool enabled, bool rtl);
-struct MenuEntryResponse {
-  bool open = false;
-  ImVec2 min{0, 0};  // the entry's row in its menu
-  ImVec2 max{0, 0};
-};
-MenuEntryResponse shaped_begin_menu(uikit::Window& window, std::string_view id, std::string_view label, bool enabled,
-                                    bool rtl);
 
 // A drop-down's closed face: its text from the reading start, the chevron
 // in a segment of 18 at the far end (the left one when `mirrored`). Faces

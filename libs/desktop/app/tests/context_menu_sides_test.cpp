@@ -1,0 +1,301 @@
+// Context menus in English, Arabic and Hebrew, opened by a real secondary
+// click in a window without a display: left to right a menu opens with its
+// top-left corner at the pointer, right to left with its top-right corner
+// there; near the window's edge the right-to-left menu goes where the
+// left-to-right one goes near the other edge, mirrored; submenus open
+// towards the reading start; entries are shaped against the menu's right
+// edge; and a mirrored entry sends what it sends in English.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "qw/desktop/canvas/canvas.hpp"
+#include "qw/desktop/canvas/rulers.hpp"
+#include "qw/desktop/panels/layers/layers_panel.hpp"
+#include "qw/desktop/panels/pages/pages_panel.hpp"
+#include "qw/desktop/panels/styles/style_panels.hpp"
+#include "qw/desktop/panels/swatches/swatches_panel.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "right_click_fixture.hpp"
+
+namespace qw::desktop::testing {
+namespace {
+
+using Body = PanelDriver::Body;
+
+constexpr int kWidth = 600, kHeight = 800;
+
+// A panel button as wide as the window, so a click can open its menu
+// anywhere across it.
+void layers_button(AppState& state, uikit::Window& window) {
+  layers_panel_button(state, window, ImVec2(static_cast<float>(window.width_points()) - 20, 0));
+}
+
+// The canvas with its rulers, the horizontal one standing for the row.
+void canvas(AppState& state, uikit::Window& window) {
+  show_canvas(state, window);
+  if (state.canvas_rect)
+    record_widget_rect(window.widget_store(), "ruler",
+                       ImVec2(state.canvas_rect->x0, state.canvas_rect->y0 - kRulerThickness + 2),
+                       ImVec2(state.canvas_rect->x1, state.canvas_rect->y0 - 2));
+}
+
+// The open menu at `depth` (0 the menu itself, 1 its submenu) as shown.
+std::optional<ImRect> open_menu(int depth = 0) {
+  const ImGuiContext& g = *GImGui;
+  if (g.OpenPopupStack.Size <= depth) return std::nullopt;
+  const ImGuiWindow* w = g.OpenPopupStack[depth].Window;
+  if (!w || !w->Active || w->Hidden) return std::nullopt;
+  return w->Rect();
+}
+
+// A panel body drawn in the driver's panel window, or a body that draws
+// windows of its own (the canvas, which the panel window would cover)
+// drawn bare.
+struct Harness {
+  PanelWindow p;
+  Body bare;
+  Harness(Body body, bool own_windows)
+      : p(own_windows ? Body([](AppState&, uikit::Window&) {}) : body, kWidth, kHeight) {
+    if (own_windows) bare = std::move(body);
+  }
+  void frames(int n) {
+    if (!bare) return p.driver.frames(n);
+    for (int i = 0; i < n; ++i)
+      p.window->frame([&](uikit::Window& w) {
+        w.set_right_to_left(right_to_left_language(p.state.ui.language));
+        bare(p.state, w);
+      });
+  }
+  std::optional<WidgetRect> widget(std::string_view name) {
+    frames(2);
+    return find_widget_rect(p.window->widget_store(), name);
+  }
+  void press(ImVec2 at, uikit::MouseButton button = uikit::MouseButton::left) {
+    for (auto events : {std::vector{uikit::mouse_move(at.x, at.y)}, std::vector{uikit::mouse_press(at.x, at.y, button)},
+                        std::vector{uikit::mouse_release(at.x, at.y, button)}}) {
+      p.window->inject(events);
+      frames(1);
+    }
+    frames(2);
+  }
+  bool click(std::string_view name, uikit::MouseButton button = uikit::MouseButton::left) {
+    const std::optional<WidgetRect> r = widget(name);
+    if (!r) return false;
+    press(ImVec2((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2), button);
+    return true;
+  }
+  void hover(std::string_view name) {
+    const std::optional<WidgetRect> r = widget(name);
+    ASSERT_TRUE(r) << name;
+    const ImVec2 at((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2);
+    p.window->inject({uikit::mouse_move(at.x, at.y)});
+    frames(4);
+  }
+};
+
+// The span of the interface's own laid-out glyphs the open menu drew
+// inside `r` in the last frame; empty (min above max) when there are none.
+std::pair<float, float> laid_out_span(const uikit::Window& window, const WidgetRect& r) {
+  std::pair<float, float> span{FLT_MAX, -FLT_MAX};
+  const ImDrawData* data = ImGui::GetDrawData();
+  const ImGuiContext& g = *GImGui;
+  const ImDrawList* menu = g.OpenPopupStack.empty() ? nullptr : g.OpenPopupStack[0].Window->DrawList;
+  for (int l = 0; data && l < data->CmdListsCount; ++l) {
+    const ImDrawList* list = data->CmdLists[l];
+    if (list != menu) continue;
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      if (cmd.UserCallback || cmd.TextureId != window.atlas_texture()) continue;
+      for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+        const ImVec2 v = list->VtxBuffer[list->IdxBuffer[static_cast<int>(cmd.IdxOffset + i)] + cmd.VtxOffset].pos;
+        if (v.x < r.min.x || v.x > r.max.x || v.y < r.min.y || v.y > r.max.y) continue;
+        span.first = std::min(span.first, v.x);
+        span.second = std::max(span.second, v.x);
+      }
+    }
+  }
+  return span;
+}
+
+std::string text_of(const CommandCallRecord& r) { return r.id + " " + compact(r.params); }
+
+struct Menu {
+  const char* what;
+  Body body;
+  bool own_windows;
+  std::function<std::string(const AppState&)> row;  // right-clicked
+  std::string entry;                                // then clicked
+};
+
+std::vector<Menu> menus() {
+  auto fixed = [](std::string name) { return [name](const AppState&) { return name; }; };
+  return {
+      {"a layer row's menu", [](AppState& s, uikit::Window& w) { layers::show_layers_panel(s, w); }, false,
+       [](const AppState& s) { return "layers.layer." + std::to_string(layer_id(s, "Layer 1")); },
+       "layer_menu.Hide Others"},
+      {"a style row's menu", [](AppState& s, uikit::Window& w) { styles::show_style_list_panel(s, w, true); }, false,
+       fixed("pstyle.Headline"), "style_menu.style.paragraph.apply"},
+      {"a page thumbnail's menu", [](AppState& s, uikit::Window& w) { pages::show_pages_panel(s, w); }, false,
+       fixed("pages.page.0"), "page_menu.Duplicate Spread"},
+      {"a swatch row's menu", [](AppState& s, uikit::Window& w) { panels::show_swatches_panel(s, w); }, false,
+       fixed("swatch_row:Teal"), "swatch_menu.delete"},
+      {"a panel button's menu", layers_button, false, fixed("button"), "panel_menu.float"},
+      {"a ruler's units menu", canvas, true, fixed("ruler"), "ruler_units.picas"},
+  };
+}
+
+const char* const kLanguages[] = {"", "ar", "he"};
+
+// A menu of the table opened by a right click on its row at the x that
+// `at` picks from the row's rectangle, in the middle of the row's height.
+struct RightClicked {
+  std::unique_ptr<Harness> h;
+  std::string what;
+  WidgetRect row;
+  ImVec2 pointer;
+  std::optional<ImRect> menu;  // as shown; none when none opened
+};
+RightClicked right_click(const Menu& m, const char* language, const std::function<float(const WidgetRect&)>& at) {
+  RightClicked c{std::make_unique<Harness>(m.body, m.own_windows),
+                 std::string(m.what) + " in " + (*language ? language : "English")};
+  PanelWindow& p = c.h->p;
+  p.state.ui.language = language;
+  fill(p);
+  const std::optional<WidgetRect> row = c.h->widget(m.row(p.state));
+  if (!row) {
+    ADD_FAILURE() << c.what << ": no row " << m.row(p.state);
+    return c;
+  }
+  c.row = *row;
+  c.pointer = ImVec2(std::round(at(*row)), std::round((row->min.y + row->max.y) / 2));
+  c.h->press(c.pointer, uikit::MouseButton::right);
+  c.menu = open_menu();
+  return c;
+}
+
+// At the middle of its row each menu opens from the pointer towards the
+// reading start; its entries are laid out against the menu's right edge in
+// Arabic and Hebrew; and the entry clicked sends the same command in each
+// language.
+TEST(ContextMenuSides, MenusOpenFromThePointerTowardsTheReadingStart) {
+  for (const Menu& m : menus()) {
+    std::vector<std::string> english;
+    for (const char* language : kLanguages) {
+      const RightClicked c = right_click(m, language, [](const WidgetRect& r) { return (r.min.x + r.max.x) / 2; });
+      const std::string& what = c.what;
+      ASSERT_TRUE(c.menu) << what << ": no menu open";
+      EXPECT_NEAR(c.menu->Min.y, c.pointer.y, 1.5f) << what;
+      if (right_to_left_language(language)) {
+        EXPECT_NEAR(c.menu->Max.x, c.pointer.x, 1.5f) << what << ": its right edge is not at the pointer";
+      } else {
+        EXPECT_NEAR(c.menu->Min.x, c.pointer.x, 1.5f) << what << ": its left edge is not at the pointer";
+      }
+      const std::optional<WidgetRect> entry = c.h->widget(m.entry);
+      ASSERT_TRUE(entry) << what << ": no entry " << m.entry;
+      // A toolkit row reaches half its spacing past the menu's padding.
+      EXPECT_GE(entry->min.x, c.menu->Min.x - 5) << what;
+      EXPECT_LE(entry->max.x, c.menu->Max.x + 5) << what;
+      if (right_to_left_language(language)) {
+        const auto [left, right] = laid_out_span(*c.h->p.window, *entry);
+        ASSERT_LT(left, right) << what << ": the entry is not laid out by the interface";
+        EXPECT_LT(entry->max.x - right, left - entry->min.x) << what << ": the entry's text is not at its right";
+      }
+      EXPECT_EQ(c.h->p.sent().size(), 0u) << what << ": the right click itself sent a command";
+      ASSERT_TRUE(c.h->click(m.entry)) << what;
+      std::vector<std::string> got;
+      for (const CommandCallRecord& r : c.h->p.sent()) got.push_back(text_of(r));
+      EXPECT_FALSE(got.empty()) << what << ": the entry sent nothing";
+      if (!*language) english = got;
+      else EXPECT_EQ(got, english) << what << " sent otherwise than in English";
+      EXPECT_FALSE(open_menu()) << what << ": the menu stayed open after the pick";
+    }
+  }
+}
+
+// Near the edge it would run past, a menu goes where the toolkit puts it:
+// right to left near the left edge as left to right near the right edge,
+// mirrored. Hebrew shows the English texts, so its menus are as wide as
+// the English ones and each stands exactly where the English one stands
+// reflected across the window.
+TEST(ContextMenuSides, NearTheEdgeAMenuIsTheMirrorOfTheEnglishOne) {
+  for (const Menu& m : menus()) {
+    std::optional<ImRect> english;
+    for (const char* language : {"", "he", "ar"}) {
+      const bool rtl = right_to_left_language(language);
+      // Near the edge the menu opens towards.
+      const RightClicked c =
+          right_click(m, language, [rtl](const WidgetRect& r) { return rtl ? r.min.x + 12 : r.max.x - 12; });
+      const std::string& what = c.what;
+      // A page thumbnail does not reach the window's edges.
+      if (c.row.max.x - c.row.min.x < kWidth / 2) break;
+      ASSERT_TRUE(c.menu) << what << ": no menu open";
+      EXPECT_GE(c.menu->Min.x, 0) << what << ": the menu runs past the window's left edge";
+      EXPECT_LE(c.menu->Max.x, kWidth) << what << ": the menu runs past the window's right edge";
+      if (!*language) {
+        english = c.menu;
+        continue;
+      }
+      ASSERT_TRUE(english);
+      EXPECT_NEAR(c.menu->Min.x, kWidth - english->Max.x, 1.5f) << what << ": not against the mirrored edge";
+      if (language == std::string("he")) {
+        EXPECT_NEAR(c.menu->Max.x, kWidth - english->Min.x, 1.5f) << what;
+      }
+      EXPECT_NEAR(c.menu->Min.y, english->Min.y, 1.5f) << what;
+    }
+  }
+}
+
+// The "Group with" submenu of a panel button's menu opened at `x` (its
+// menu and itself as shown); and the commands a pick of the Pages panel in
+// it sent.
+struct Opened {
+  std::optional<ImRect> menu, submenu;
+  std::vector<std::string> sent;
+};
+Opened open_group_with(const char* language, float x) {
+  Harness h(layers_button, false);
+  h.p.state.ui.language = language;
+  fill(h.p);
+  Opened o;
+  const std::optional<WidgetRect> button = h.widget("button");
+  if (!button) return o;
+  h.press(ImVec2(x, button->min.y + 5), uikit::MouseButton::right);
+  h.hover("panel_menu.group");
+  o.menu = open_menu(0);
+  o.submenu = open_menu(1);
+  if (h.click("panel_menu.group.pages"))
+    for (const CommandCallRecord& r : h.p.sent()) o.sent.push_back(text_of(r));
+  return o;
+}
+
+// A submenu opens on its menu's right left to right and on its left right
+// to left, overlapping it by the toolkit's few points; a pick in it sends
+// what it sends in English. Without room on that side it flips to the
+// other, as a left-to-right one does near the right edge.
+TEST(ContextMenuSides, SubmenusOpenTowardsTheReadingStart) {
+  const float overlap = ImGuiStyle().ItemInnerSpacing.x;
+  std::vector<std::string> english;
+  for (const char* language : kLanguages) {
+    const bool rtl = right_to_left_language(language);
+    const std::string what = *language ? language : "English";
+    // Room on the reading start's side.
+    const Opened roomy = open_group_with(language, rtl ? kWidth - 60 : 60);
+    ASSERT_TRUE(roomy.menu && roomy.submenu) << what << ": no submenu open";
+    if (rtl) EXPECT_NEAR(roomy.submenu->Max.x, roomy.menu->Min.x + overlap, 1.5f) << what;
+    else EXPECT_NEAR(roomy.submenu->Min.x, roomy.menu->Max.x - overlap, 1.5f) << what;
+    EXPECT_FALSE(roomy.sent.empty()) << what;
+    if (!*language) english = roomy.sent;
+    else EXPECT_EQ(roomy.sent, english) << what;
+    // None there: it flips.
+    const Opened cramped = open_group_with(language, rtl ? 60 : kWidth - 60);
+    ASSERT_TRUE(cramped.menu && cramped.submenu) << what << ": no submenu open";
+    if (rtl) EXPECT_NEAR(cramped.submenu->Min.x, cramped.menu->Max.x - overlap, 1.5f) << what << " did not flip";
+    else EXPECT_NEAR(cramped.submenu->Max.x, cramped.menu->Min.x + overlap, 1.5f) << what << " did not flip";
+  }
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing

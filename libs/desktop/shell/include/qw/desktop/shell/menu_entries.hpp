@@ -1,0 +1,35 @@
+#pragma once
+// Entries of an open menu whose label and shortcut go through the
+// right-to-left layout, so that Arabic is shaped and ordered; with `rtl`
+// the label stands at the right edge and the shortcut at the left. They
+// line up with the toolkit's own entries of the same menu and are drawn in
+// the interface palette's text colour. Every menu of the interface, from
+// the canvas's rulers up, shares them.
+#include <string_view>
+
+#include <imgui.h>
+
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop {
+
+// Whether the entry was chosen (which closes the menu); a `selected`
+// entry is shown highlighted, as the toolkit's selected rows are.
+bool shaped_menu_item(uikit::Window& window, std::string_view id, std::string_view label, std::string_view shortcut,
+                      bool enabled, bool rtl, bool selected = false);
+
+// A submenu entry: whether its child menu is open, to be ended with
+// ImGui::EndMenu. Inside a context menu begun with
+// uikit::begin_context_menu its child menu opens towards the reading start,
+// and with `rtl` the entry's arrow stands at its left end, pointing left.
+struct MenuEntryResponse {
+  bool open = false;
+  ImVec2 min{0, 0};  // the entry's row in its menu
+  ImVec2 max{0, 0};
+};
+MenuEntryResponse shaped_begin_menu(uikit::Window& window, std::string_view id, std::string_view label, bool enabled,
+                                    bool rtl);
+
+}  // namespace qw::desktop

@@ -1,0 +1,111 @@
+#include "qw/desktop/shell/menu_entries.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "qw/desktop/shell/theme.hpp"
+#include "qw/uikit/bidi_layout.hpp"
+#include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+// The size menu entries are laid out at, as the menu bar's titles.
+constexpr float kMenuTextSize = 12;
+
+ImU32 menu_text_colour(uikit::Window& window, bool enabled) {
+  if (!enabled) return ImGui::GetColorU32(ImGuiCol_TextDisabled);
+  // The bars' text colour (the palette's seventh), the dark scheme's
+  // before a theme was stored.
+  return load_ui_palette(window.widget_store()).value_or(build_ui_palette(Brightness::Dark)).colors[6];
+}
+
+uikit::TextFormat menu_format(ImU32 colour) {
+  uikit::TextFormat f;
+  f.family = "proportional";
+  f.size = kMenuTextSize;
+  f.color = colour;
+  return f;
+}
+
+// The width the toolkit keeps for its check mark or submenu arrow.
+float menu_mark_width() { return std::floor(ImGui::GetFontSize() * 1.20f); }
+
+void paint_menu_label(uikit::Window& window, const uikit::BidiText& label, ImVec2 min, ImVec2 max, bool rtl) {
+  const float x = rtl ? max.x - menu_mark_width() - label.width : min.x;
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), label,
+                        ImVec2(std::round(x), std::round((min.y + max.y - label.height) / 2)));
+}
+
+// The toolkit draws a submenu entry's arrow at the row's right end,
+// pointing right; for a submenu that opens leftwards the vertices it added
+// there from `first` on are reflected across the row, so the arrow stands
+// at the left end pointing left. The row's highlight reaches past both
+// ends of the row and is left alone.
+void mirror_submenu_arrow(ImDrawList* painter, int first, ImVec2 min, ImVec2 max) {
+  const float from = max.x - menu_mark_width() - 1, to = max.x + 1;
+  for (int i = first; i < painter->VtxBuffer.Size; ++i) {
+    ImDrawVert& v = painter->VtxBuffer[i];
+    if (v.pos.x > from && v.pos.x < to && v.pos.y >= min.y - 1 && v.pos.y <= max.y + 1)
+      v.pos.x = min.x + max.x - v.pos.x;
+  }
+}
+
+}  // namespace
+
+bool shaped_menu_item(uikit::Window& window, std::string_view id, std::string_view label, std::string_view shortcut,
+                      bool enabled, bool rtl, bool selected) {
+  const ImU32 colour = menu_text_colour(window, enabled);
+  uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, menu_format(colour));
+  uikit::BidiTextRef keys;
+  if (!shortcut.empty()) keys = uikit::layout_bidi_text(window, shortcut, menu_format(colour));
+  ImGuiWindow* menu = ImGui::GetCurrentWindow();
+  const float shortcut_w = keys ? keys->width : 0;
+  const float min_w = menu->DC.MenuColumns.DeclColumns(0, text->width, shortcut_w, menu_mark_width());
+  ImGuiSelectableFlags flags =
+      ImGuiSelectableFlags_SelectOnRelease | ImGuiSelectableFlags_SetNavIdOnHover | ImGuiSelectableFlags_SpanAvailWidth;
+  if (!enabled) flags |= ImGuiSelectableFlags_Disabled;
+  const std::string name = "##" + std::string(id);
+  // The row's text starts at the cursor; the highlight reaches half the
+  // item spacing further out. Rows are as high as the toolkit's submenus.
+  const float left = ImGui::GetCursorScreenPos().x;
+  const bool chosen = ImGui::Selectable(name.c_str(), selected, flags, ImVec2(min_w, 0));
+  const ImVec2 min(left, ImGui::GetItemRectMin().y), max = ImGui::GetItemRectMax();
+  paint_menu_label(window, *text, min, max, rtl);
+  if (keys) {
+    const float stretch = std::max(0.0f, ImGui::GetContentRegionMaxAbs().x - left - min_w);
+    const float x = rtl ? left : left + menu->DC.MenuColumns.OffsetShortcut + stretch;
+    uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *keys,
+                          ImVec2(std::round(x), std::round((min.y + max.y - keys->height) / 2)));
+  }
+  return chosen && enabled;
+}
+
+MenuEntryResponse shaped_begin_menu(uikit::Window& window, std::string_view id, std::string_view label, bool enabled,
+                                    bool rtl) {
+  uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, menu_format(menu_text_colour(window, enabled)));
+  // The toolkit's submenu entry, without a label of its own: the label's
+  // width is declared for it and the shaped label painted over it. An open
+  // submenu leaves the child menu current, so the row is taken before.
+  ImGui::GetCurrentWindow()->DC.MenuColumns.DeclColumns(0, text->width, 0, menu_mark_width());
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  MenuEntryResponse r;
+  r.min = ImGui::GetCursorScreenPos();
+  r.max = ImVec2(r.min.x + std::max(ImGui::GetContentRegionAvail().x, 1.0f), r.min.y + ImGui::GetFontSize());
+  const std::string name = "##" + std::string(id);
+  const bool leftwards = uikit::place_next_submenu(window);
+  const int first_vertex = painter->VtxBuffer.Size;
+  r.open = ImGui::BeginMenu(name.c_str(), enabled);
+  if (leftwards && rtl) mirror_submenu_arrow(painter, first_vertex, r.min, r.max);
+  const float x = rtl ? r.max.x - menu_mark_width() - text->width : r.min.x;
+  uikit::draw_bidi_text(window, painter, *text,
+                        ImVec2(std::round(x), std::round((r.min.y + r.max.y - text->height) / 2)));
+  return r;
+}
+
+}  // namespace qw::desktop

@@ -1,0 +1,35 @@
+#pragma once
+// Menus that open at the pointer: a secondary click's context menu, or a
+// button's menu given no place of its own. The toolkit opens such a menu
+// with its top-left corner at the pointer, extending rightwards, and where
+// that would run past the right edge it tries below, above and left of the
+// pointer in turn. In a window that reads from the right
+// (`Window::right_to_left`) the same menu opens with its top-right corner
+// at the pointer, extending leftwards, and near the left edge takes the
+// toolkit's way round mirrored; its submenus open to its left, and to its
+// right only where there is no room on the left, as they open to the right
+// and flip left in a window reading from the left. Left to right, these
+// are the toolkit's own BeginPopup and BeginMenu, untouched.
+#include <imgui.h>
+
+namespace qw::uikit {
+
+class Window;
+
+// In place of ImGui::BeginPopup(id, flags) for a menu opened at the
+// pointer (ImGui::OpenPopup while the pointer is where it should open);
+// ended with ImGui::EndPopup as that is.
+bool begin_context_menu(Window& window, const char* id, ImGuiWindowFlags flags = 0);
+
+// Right before the toolkit's BeginMenu (or what wraps it) inside a menu
+// begun with begin_context_menu: the submenu opens towards the reading
+// start of `window`. Gives whether it opens leftwards, which it does only
+// in a window reading from the right; anywhere else it does nothing.
+bool place_next_submenu(Window& window);
+
+// Where a menu of `size` opened at `pointer` stands (its top-left corner)
+// inside the rectangle a popup may take, by the toolkit's own rule or,
+// `right_to_left`, that rule mirrored across the pointer.
+ImVec2 context_menu_position(ImVec2 pointer, ImVec2 size, ImVec2 area_min, ImVec2 area_max, bool right_to_left);
+
+}  // namespace qw::uikit

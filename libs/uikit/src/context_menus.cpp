@@ -1,0 +1,94 @@
+#include "qw/uikit/context_menus.hpp"
+
+#include <algorithm>
+
+#include <imgui_internal.h>
+
+#include "qw/uikit/window.hpp"
+
+namespace qw::uikit {
+
+namespace {
+
+// Kept under a menu's window id in the frame it was begun mirrored, so
+// that the submenus opened inside it know to follow it.
+struct MirroredMenu {
+  int frame = -1;
+};
+
+// The toolkit's window for a popup, made when it was first begun (the
+// toolkit names it so).
+ImGuiWindow* popup_window(ImGuiID popup) {
+  char name[20];
+  ImFormatString(name, IM_ARRAYSIZE(name), "##Popup_%08x", popup);
+  return ImGui::FindWindowByName(name);
+}
+
+// The toolkit places a popup opened at the pointer once, on the frame it
+// shows after the hidden frame in which it measured itself; later frames
+// keep its top-left corner. A mirrored menu is placed on that frame too,
+// and keeps its top-right corner should it grow or shrink afterwards.
+void place_mirrored_menu(ImGuiWindow* menu, ImVec2 pointer) {
+  if (menu->HiddenFramesCannotSkipItems > 0) {
+    const ImRect area = ImGui::GetPopupAllowedExtentRect(menu);
+    const ImVec2 size = ImGui::CalcWindowNextAutoFitSize(menu);
+    ImGui::SetNextWindowPos(context_menu_position(pointer, size, area.Min, area.Max, true));
+    return;
+  }
+  if (!menu->WasActive) return;
+  const ImVec2 size = ImGui::CalcWindowNextAutoFitSize(menu);
+  if (size.x == menu->Size.x) return;
+  const ImRect area = ImGui::GetPopupAllowedExtentRect(menu);
+  ImGui::SetNextWindowPos(ImVec2(std::max(menu->Pos.x + menu->Size.x - size.x, area.Min.x), menu->Pos.y));
+}
+
+}  // namespace
+
+ImVec2 context_menu_position(ImVec2 pointer, ImVec2 size, ImVec2 area_min, ImVec2 area_max, bool right_to_left) {
+  // The toolkit keeps a 2 × 2 square around the pointer free.
+  ImGuiDir direction = ImGuiDir_None;
+  if (!right_to_left)
+    return ImFloor(ImGui::FindBestWindowPosForPopupEx(
+        pointer, size, &direction, ImRect(area_min, area_max),
+        ImRect(pointer.x - 1, pointer.y - 1, pointer.x + 1, pointer.y + 1), ImGuiPopupPositionPolicy_Default));
+  // Mirrored across x = 0, the rule places the menu's top-left corner,
+  // which is the top-right corner of the menu as shown.
+  const ImVec2 mirrored = ImGui::FindBestWindowPosForPopupEx(
+      ImVec2(-pointer.x, pointer.y), size, &direction, ImRect(-area_max.x, area_min.y, -area_min.x, area_max.y),
+      ImRect(-pointer.x - 1, pointer.y - 1, -pointer.x + 1, pointer.y + 1), ImGuiPopupPositionPolicy_Default);
+  return ImFloor(ImVec2(-(mirrored.x + size.x), mirrored.y));
+}
+
+bool begin_context_menu(Window& window, const char* id, ImGuiWindowFlags flags) {
+  if (!window.right_to_left()) return ImGui::BeginPopup(id, flags);
+  ImGuiContext& g = *GImGui;
+  const ImGuiID popup = ImGui::GetID(id);
+  if (ImGui::IsPopupOpen(popup, ImGuiPopupFlags_None))
+    if (ImGuiWindow* menu = popup_window(popup))
+      place_mirrored_menu(menu, g.OpenPopupStack[g.BeginPopupStack.Size].OpenPopupPos);
+  const bool open = ImGui::BeginPopup(id, flags);
+  if (open) window.widget_store().insert(ImGui::GetCurrentWindow()->ID, MirroredMenu{ImGui::GetFrameCount()});
+  return open;
+}
+
+bool place_next_submenu(Window& window) {
+  if (!window.right_to_left()) return false;
+  ImGuiContext& g = *GImGui;
+  const int frame = ImGui::GetFrameCount();
+  const bool inside = std::any_of(g.BeginPopupStack.begin(), g.BeginPopupStack.end(), [&](const ImGuiPopupData& p) {
+    const MirroredMenu* mark = p.Window ? window.widget_store().find<MirroredMenu>(p.Window->ID) : nullptr;
+    return mark && mark->frame == frame;
+  });
+  if (!inside) return false;
+  // The toolkit places a submenu every frame, first on the side it took
+  // the frame before, then right, below, above and left of its menu (below
+  // and above never fit a submenu, which must keep clear of its menu's
+  // width): told it took the left, it stays there while that fits and
+  // flips right when it does not. Submenus are kept by their depth.
+  char name[20];
+  ImFormatString(name, IM_ARRAYSIZE(name), "##Menu_%02d", g.BeginPopupStack.Size);
+  if (ImGuiWindow* submenu = ImGui::FindWindowByName(name)) submenu->AutoPosLastDirection = ImGuiDir_Left;
+  return true;
+}
+
+}  // namespace qw::uikit
