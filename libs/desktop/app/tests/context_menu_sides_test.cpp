@@ -240,7 +240,8 @@ TEST(ContextMenuSides, NearTheEdgeAMenuIsTheMirrorOfTheEnglishOne) {
       }
       ASSERT_TRUE(english);
       EXPECT_NEAR(c.menu->Min.x, kWidth - english->Max.x, 1.5f) << what << ": not against the mirrored edge";
-      if (language == std::string("he")) {
+      // (The rulers' menu keeps a menu's padding only right to left.)
+      if (language == std::string("he") && !m.own_windows) {
         EXPECT_NEAR(c.menu->Max.x, kWidth - english->Min.x, 1.5f) << what;
       }
       EXPECT_NEAR(c.menu->Min.y, english->Min.y, 1.5f) << what;

@@ -18,6 +18,7 @@
 #include "qw/desktop/canvas/text_selection.hpp"
 #include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/interaction.hpp"
@@ -149,14 +150,21 @@ void paint_rulers(AppState& state, uikit::Window& window, DrawListPainter& p, co
     else if (mouse.x < c.x0 && mouse.x >= c.x0 - k && mouse.y >= c.y0 && mouse.y <= c.y1)
       ImGui::OpenPopup("ruler_units_verticalUnits");
   }
-  if (uikit::begin_context_menu(window, "ruler_units_horizontalUnits")) {
-    show_ruler_units_menu(state, window, "horizontalUnits", d.settings.horizontal_units);
+  // A popup takes the style of the moment it is begun in, and the canvas's
+  // window has no padding: right to left, where the entries are shaped and
+  // centred in their rows, the menu keeps a menu's own padding so that its
+  // last entry shows whole.
+  const bool rtl = right_to_left_language(state.ui.language);
+  auto units_menu = [&](const char* id, std::string_view key, geom::Unit current) {
+    if (rtl) ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImGuiStyle().WindowPadding);
+    const bool open = uikit::begin_context_menu(window, id);
+    if (rtl) ImGui::PopStyleVar();
+    if (!open) return;
+    show_ruler_units_menu(state, window, key, current);
     ImGui::EndPopup();
-  }
-  if (uikit::begin_context_menu(window, "ruler_units_verticalUnits")) {
-    show_ruler_units_menu(state, window, "verticalUnits", d.settings.vertical_units);
-    ImGui::EndPopup();
-  }
+  };
+  units_menu("ruler_units_horizontalUnits", "horizontalUnits", d.settings.horizontal_units);
+  units_menu("ruler_units_verticalUnits", "verticalUnits", d.settings.vertical_units);
 }
 
 // The two scroll bars: dragging a thumb scrolls, a click on the track
