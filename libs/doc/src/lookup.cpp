@@ -1,6 +1,7 @@
 #include "qw/doc/lookup.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 
@@ -33,6 +34,19 @@ void collect_ids_at(const Item& item, std::vector<ItemId>& out, int depth) {
 // grows the text as usual.
 constexpr std::size_t kTextRoom = 256;
 
+// The capacity a copied text asks for. A long text is copied again on
+// nearly every keystroke (the undo snapshot shares the one before), one
+// byte longer each time: rounded up to a step of about a sixty-fourth of
+// its size, each copy asks for the size the one freed before it had and
+// gets its memory back, instead of memory the system maps afresh (for a
+// book's text, faulting in megabytes took longer than copying them).
+std::size_t copied_text_capacity(std::size_t size) {
+  const std::size_t wanted = size + kTextRoom;
+  if (size < (std::size_t{1} << 20)) return wanted;
+  const std::size_t step = std::bit_floor(size / 64);
+  return (wanted + step - 1) / step * step;
+}
+
 // A copy of a story whose text has room after it. Members are copied one by
 // one: a member added to the story must be copied here too, which the size
 // check below asks for.
@@ -40,7 +54,7 @@ static_assert(sizeof(Story) == 560, "a member added to Story must be copied in c
 Story copy_with_text_room(const Story& s) {
   Story out;
   out.id = s.id;
-  out.text.reserve(s.text.size() + kTextRoom);
+  out.text.reserve(copied_text_capacity(s.text.size()));
   out.text.append(s.text);
   out.paras = s.paras;
   out.chars = s.chars;
