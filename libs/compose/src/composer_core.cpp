@@ -139,13 +139,15 @@ class Composer {
   ComposedStory finish();
   ComposedStory head() const;
   // The trail up to the position (a composition stopped at the reach).
-  std::vector<ParagraphStart> starts_so_far() const {
-    return {starts_.begin(), starts_.begin() + static_cast<std::ptrdiff_t>(std::min(p_, starts_.size()))};
+  StartList starts_so_far() const {
+    StartList out;
+    out.assign_prefix(starts_, std::min(p_, starts_.size()));
+    return out;
   }
   const std::vector<bool>& same_format() const { return same_format_; }
   // The position before each paragraph reached, and whether a later
   // composition may resume from it.
-  std::vector<ParagraphStart> take_starts() { return std::move(starts_); }
+  StartList take_starts() { return std::move(starts_); }
   std::vector<bool> take_same_format() { return std::move(same_format_); }
   bool resumable() const { return plain_ && counter_ == 0 && !abandoned_; }
   bool abandoned() const { return abandoned_; }
@@ -268,7 +270,7 @@ class Composer {
   std::vector<double> moved_baselines_;
 
   // The trail, and the resumed composition.
-  std::vector<ParagraphStart> starts_;
+  StartList starts_;
   bool plain_ = false;  // every paragraph depends only on where it starts
   const ResumePoint* resume_ = nullptr;
   const ResumePoint* tail_ = nullptr;
@@ -1108,7 +1110,6 @@ void Composer::set_up() {
   // Only the paragraphs set get a start and a placement: a story of many
   // paragraphs overset after a few must not reserve them all.
   const std::size_t expected = std::min<std::size_t>(ranges_.size(), 4096);
-  starts_.reserve(expected);
   placements_.reserve(expected);
   for (std::size_t p = 0; p < ranges_.size(); ++p) {
     // Neighbouring paragraphs mostly share one format: resolved once.
@@ -1339,7 +1340,7 @@ std::size_t Composer::resume_at(const ResumePoint& r) {
                        made.others.begin() + static_cast<std::ptrdiff_t>(start.rects - start.shading));
   }
   st_ = state_at(start);
-  starts_.assign(trail.starts.begin(), trail.starts.begin() + static_cast<std::ptrdiff_t>(p));
+  starts_.assign_prefix(trail.starts, p);
   // Snapshots are taken from the resumed paragraph on: a rollback before it
   // abandons the resumed composition.
   snapshot_base_ = p;
@@ -1359,7 +1360,7 @@ std::size_t Composer::resume_at(const ResumePoint& r) {
 bool Composer::settles(std::size_t p) const {
   if (!tail_ || p < tail_->tail || p <= resumed_at_) return false;
   const auto old = static_cast<std::size_t>(static_cast<std::int64_t>(p) - tail_->paragraph_shift);
-  const std::vector<ParagraphStart>& starts = tail_->trail->starts;
+  const StartList& starts = tail_->trail->starts;
   if (old >= starts.size()) return false;
   const ParagraphStart& then = starts[old];
   if (st_.frame >= frames_.size() || !same_position(st_, then)) return false;
@@ -1404,12 +1405,7 @@ void Composer::take_tail(std::size_t p) {
   }
   if (before.overset) overset_ = *before.overset + static_cast<std::uint64_t>(r.text_shift);
   starts_.resize(p);
-  starts_.reserve(p + r.trail->starts.size() - std::min(old, r.trail->starts.size()));
-  for (std::size_t i = old; i < r.trail->starts.size(); ++i) {
-    ParagraphStart s = r.trail->starts[i];
-    if (s.row_start.paragraph >= old) s.row_start.paragraph += static_cast<std::size_t>(r.paragraph_shift);
-    starts_.push_back(std::move(s));
-  }
+  starts_.append_moved(r.trail->starts, old, r.paragraph_shift);
   finish_end_ = f + 1;
 }
 
@@ -1435,7 +1431,7 @@ bool grid_applies(const FrameSlot& slot, doc::GridAlign align) {
 // styles are measured in.
 void Composer::note_movable(const ParagraphRun& run) {
   if (run.p >= starts_.size() || st_.frame >= frames_.size()) return;
-  ParagraphStart& start = starts_[run.p];
+  ParagraphStart& start = starts_.mut(run.p);
   const std::size_t lines = st_.line_in_paragraph;
   start.line_count = static_cast<std::uint32_t>(std::min<std::size_t>(lines, UINT32_MAX));
   start.list_counter_after = st_.list_counter;
@@ -1465,7 +1461,7 @@ bool Composer::place_moved_paragraph(std::size_t p) {
   if (flags_of(p).start_in_next_column || flags_of(p).break_after_lines) return false;
   const ResumePoint& r = *tail_;
   const auto old = static_cast<std::size_t>(static_cast<std::int64_t>(p) - r.paragraph_shift);
-  const std::vector<ParagraphStart>& starts = r.trail->starts;
+  const StartList& starts = r.trail->starts;
   if (old >= starts.size() || !starts[old].movable || st_.list_counter != starts[old].list_counter) return false;
   const ParagraphStart& then = starts[old];
   const ComposedStory& before = *r.before;
@@ -1539,7 +1535,7 @@ bool Composer::place_moved_paragraph(std::size_t p) {
   st_.line_in_paragraph = then.line_count;
   st_.forced_line_count = 0;
   st_.list_counter = then.list_counter_after;
-  ParagraphStart& start = starts_[p];
+  ParagraphStart& start = starts_.mut(p);
   start.movable = start.frame == st_.frame && start.column == st_.column;
   start.line_count = then.line_count;
   start.list_counter_after = then.list_counter_after;

@@ -18,7 +18,7 @@ ComposedStory compose_into_slots(const doc::Document& document, const doc::Story
 // reached.
 struct TracedCore {
   ComposedStory story;
-  std::vector<ParagraphStart> starts;
+  StartList starts;
   std::vector<bool> same_format;  // per paragraph: its format is that of the one before
   bool resumable = false;  // a later composition may resume from these starts
   bool abandoned = false;  // the resumed composition had to go back before its start
@@ -47,6 +47,7 @@ struct TrailInputs {
   std::optional<FrameChainInputs> chain_inputs;
   std::shared_ptr<const doc::Story> whole_story;  // resumed: the whole composition's story
   TextAgreement with_whole;
+  bool marker_free = false;
 };
 
 // The composition of a core with its trail (none when it cannot be resumed

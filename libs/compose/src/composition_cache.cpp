@@ -120,10 +120,12 @@ struct MarkerScan {
   bool running_header = false;
 };
 
-MarkerScan scan_markers(const doc::Document& d, std::string_view text) {
+// The markers that start in text[from, to) (each read whole, past `to` too).
+MarkerScan scan_markers(const doc::Document& d, std::string_view text, std::size_t from = 0,
+                        std::size_t to = std::string_view::npos) {
   MarkerScan scan;
   // Every marker of interest starts with the byte 0xEE.
-  for (std::size_t i = text.find('\xEE'); i != std::string_view::npos; i = text.find('\xEE', i + 1)) {
+  for (std::size_t i = text.find('\xEE', from); i < to && i != std::string_view::npos; i = text.find('\xEE', i + 1)) {
     std::size_t at = i;
     char32_t c = utf8::decode(text, at);
     if (c == kSectionMarker) scan.section = true;
@@ -136,6 +138,21 @@ MarkerScan scan_markers(const doc::Document& d, std::string_view text) {
     }
   }
   return scan;
+}
+
+bool holds_markers(const MarkerScan& scan) { return scan.section || scan.variables || scan.running_header; }
+
+// The markers of the story's text, read only where it differs from the text
+// of `was`, a story whose text held none: a marker in the text now takes a
+// byte that changed, and each is three bytes long. `agreement` is set to
+// what the two texts share from either end.
+MarkerScan scan_changed_markers(const doc::Document& d, std::string_view now, std::string_view was,
+                                TextAgreement& agreement) {
+  const std::size_t common = std::min(now.size(), was.size());
+  agreement.start = same_bytes(was, now, common, false);
+  agreement.end = same_bytes(was, now, common - agreement.start, true);
+  return scan_markers(d, now, agreement.start - std::min<std::size_t>(agreement.start, 3),
+                      now.size() - agreement.end);
 }
 
 const doc::Section* section_of_page(const doc::Document& d, std::uint64_t page) {
@@ -202,9 +219,8 @@ std::uint64_t endnote_start(const doc::Document& d, const doc::Story& story) {
 // The base key followed by the groups that depend on the page, on other
 // stories and on document-wide settings.
 StoryKey full_key(const doc::Document& d, const doc::Story& story, std::optional<std::uint64_t> page,
-                  MarkerScan& scan) {
+                  const MarkerScan& scan) {
   StoryKey key = story_base_key(d, StoryId(story.id));
-  scan = scan_markers(d, story.text);
   if (page) {
     Hasher h;
     h.add(doc::format_page_number(d, *page));
@@ -426,9 +442,27 @@ ComposedStoryRef compose_cached(CompositionCache& cache, const doc::Document& d,
     empty->story = id.value;
     return empty;
   }
-  MarkerScan scan;
-  StoryKey key = full_key(d, *found->second, page, scan);
   const StoryMapKey map_key{id.value, page};
+  // The story last composed for the entry, when its text held no markers:
+  // the text now is read for them only where it differs, and the agreement
+  // found is handed on to the composition resumed from it. A book's text
+  // read whole on every request (and compared again) cost a keystroke
+  // milliseconds.
+  CompositionTrailRef marker_free;
+  {
+    std::lock_guard guard(cache.stories_lock);
+    auto hit = cache.stories.find(map_key);
+    if (hit != cache.stories.end() && hit->second.trail && hit->second.trail->marker_free &&
+        hit->second.trail->story)
+      marker_free = hit->second.trail;
+  }
+  MarkerScan scan;
+  TextAgreement agreement;
+  if (!marker_free)
+    scan = scan_markers(d, found->second->text);
+  else if (marker_free->story != found->second.ptr())
+    scan = scan_changed_markers(d, found->second->text, marker_free->story->text, agreement);
+  StoryKey key = full_key(d, *found->second, page, scan);
   TracedComposition earlier, whole;
   std::shared_ptr<StoppedComposition> rest;
   {
@@ -465,9 +499,14 @@ ComposedStoryRef compose_cached(CompositionCache& cache, const doc::Document& d,
   // Only a page-less composition that reads nothing of other stories or
   // pages resumes from the earlier one.
   const bool may_resume = !page && !scan.section && !scan.variables && !has_xrefs && earlier.trail;
+  TraceHints hints;
+  hints.marker_free = !holds_markers(scan);
+  // What the scan found the text to share holds for the earlier
+  // composition only if the entry still held the same one.
+  if (marker_free && earlier.trail == marker_free) hints.with_before = agreement;
   TracedComposition composed =
       compose_story_traced(d, id, options, may_resume ? &earlier : nullptr, may_resume ? &whole : nullptr,
-                           may_resume && !provisional ? frame : std::nullopt);
+                           may_resume && !provisional ? frame : std::nullopt, hints);
   earlier = {};
   if (composed.resumed) cache.resumed.fetch_add(1, std::memory_order_relaxed);
   ComposedStoryRef result = composed.result;

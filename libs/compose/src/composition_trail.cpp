@@ -193,6 +193,71 @@ std::optional<ResumePoint> find_resume_point(const ComposedStory& before, const 
   return point;
 }
 
+std::vector<ParagraphStart>& StartList::own(std::size_t chunk) {
+  std::shared_ptr<Chunk>& c = chunks_[chunk];
+  if (c.use_count() != 1) {
+    auto copy = std::make_shared<Chunk>();
+    copy->reserve(kChunk);
+    copy->assign(c->begin(), c->end());
+    c = std::move(copy);
+  }
+  return *c;
+}
+
+void StartList::push_back(const ParagraphStart& s) {
+  if (size_ % kChunk == 0) {
+    chunks_.push_back(std::make_shared<Chunk>());
+    chunks_.back()->reserve(kChunk);
+  }
+  own(chunks_.size() - 1).push_back(s);
+  ++size_;
+}
+
+void StartList::resize(std::size_t n) {
+  if (n >= size_) {
+    while (size_ < n) push_back(ParagraphStart{});
+    return;
+  }
+  chunks_.resize((n + kChunk - 1) / kChunk);
+  size_ = n;
+  if (n % kChunk == 0) return;
+  const std::size_t keep = n % kChunk;
+  std::shared_ptr<Chunk>& last = chunks_.back();
+  if (last.use_count() == 1) {
+    last->resize(keep);
+    return;
+  }
+  auto copy = std::make_shared<Chunk>();
+  copy->reserve(kChunk);
+  copy->assign(last->begin(), last->begin() + static_cast<std::ptrdiff_t>(keep));
+  last = std::move(copy);
+}
+
+void StartList::assign_prefix(const StartList& from, std::size_t n) {
+  chunks_.assign(from.chunks_.begin(), from.chunks_.begin() + static_cast<std::ptrdiff_t>(n / kChunk));
+  size_ = n / kChunk * kChunk;
+  for (std::size_t i = size_; i < n; ++i) push_back(from[i]);
+}
+
+void StartList::append_moved(const StartList& from, std::size_t first, std::int64_t shift) {
+  std::size_t i = first;
+  auto moved = [&](std::size_t k) {
+    ParagraphStart s = from[k];
+    if (s.row_start.paragraph >= first) s.row_start.paragraph += static_cast<std::size_t>(shift);
+    return s;
+  };
+  if (shift == 0 && i % kChunk == size_ % kChunk) {
+    for (; i < from.size() && i % kChunk != 0; ++i) push_back(from[i]);
+    // Whole chunks, the last one perhaps partial: shared as they are.
+    for (; i < from.size(); i += kChunk) {
+      chunks_.push_back(from.chunks_[i / kChunk]);
+      size_ += std::min(kChunk, from.size() - i);
+    }
+    return;
+  }
+  for (; i < from.size(); ++i) push_back(moved(i));
+}
+
 ParagraphStart paragraph_start(const ComposerState& s, std::size_t lines, std::size_t rects, std::size_t shading) {
   ParagraphStart p;
   p.frame = s.frame;
@@ -252,6 +317,7 @@ TracedComposition traced_result(TracedCore core, const TrailInputs& inputs, bool
     trail->chain_inputs = inputs.chain_inputs;
     trail->whole_story = inputs.whole_story;
     trail->with_whole = inputs.with_whole;
+    trail->marker_free = inputs.marker_free;
     trail->starts = std::move(core.starts);
     trail->same_format = std::move(core.same_format);
     out.trail = std::move(trail);
@@ -261,7 +327,7 @@ TracedComposition traced_result(TracedCore core, const TrailInputs& inputs, bool
 
 TracedComposition compose_story_traced(const doc::Document& d, StoryId id, const ComposeOptions& options,
                                        const TracedComposition* before, const TracedComposition* base,
-                                       std::optional<std::uint64_t> reach_frame) {
+                                       std::optional<std::uint64_t> reach_frame, const TraceHints& hints) {
   auto found = d.stories.find(id);
   if (found == d.stories.end()) {
     auto empty = std::make_shared<ComposedStory>();
@@ -275,6 +341,7 @@ TracedComposition compose_story_traced(const doc::Document& d, StoryId id, const
   if (!chain) chain = std::make_shared<const std::vector<FrameSlot>>(build_frame_chain(d, id));
   const std::vector<FrameSlot>& slots = *chain;
   TrailInputs trail_inputs{found->second.ptr(), chain, std::nullopt};
+  trail_inputs.marker_free = hints.marker_free;
   if (std::none_of(slots.begin(), slots.end(), [](const FrameSlot& s) { return s.on_path; }))
     trail_inputs.chain_inputs = std::move(inputs);
   fonts::FontDatabase& fonts = fonts::font_database();
@@ -290,9 +357,9 @@ TracedComposition compose_story_traced(const doc::Document& d, StoryId id, const
   std::optional<ResumePoint> latest_point;  // from `before` when it stopped at a reach
   std::optional<ResumePoint> tail_point;
   if (whole && whole->result && !whole->result->partial) {
-    TextAgreement known;
+    TextAgreement known = before == whole ? hints.with_before : TextAgreement{};
     if (before != whole) {
-      latest_point = point_of(before, {});
+      latest_point = point_of(before, hints.with_before);
       // The text now agrees with the whole composition's as far as both
       // agree with the latest one's.
       const CompositionTrail* latest = before->trail.get();

@@ -57,6 +57,40 @@ struct ParagraphStart {
   ListCounts list_counter_after{};
 };
 
+// The starts of a story's paragraphs in order, held in chunks of a fixed
+// count that copies share until one of them changes a chunk: a resumed
+// composition takes the starts before the edit and (when the edit added or
+// removed no paragraph) those after it from the earlier composition without
+// copying a book's megabytes of them on every keystroke. Every chunk but
+// the last is full, so an index finds its chunk at once.
+class StartList {
+ public:
+  static constexpr std::size_t kChunk = 256;
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const ParagraphStart& operator[](std::size_t i) const { return (*chunks_[i / kChunk])[i % kChunk]; }
+  // The start at `i` for editing; its chunk is copied first when shared.
+  ParagraphStart& mut(std::size_t i) { return own(i / kChunk)[i % kChunk]; }
+
+  void push_back(const ParagraphStart& s);
+  // Cut to `n` starts, or grown to them with default starts.
+  void resize(std::size_t n);
+  // The first `n` starts of `from` (n at most its size).
+  void assign_prefix(const StartList& from, std::size_t n);
+  // Appends the starts of `from` from index `first` on, each with its row's
+  // paragraph moved by `shift` when it is `first` or later; shared whole
+  // where the move changes nothing and the chunks line up.
+  void append_moved(const StartList& from, std::size_t first, std::int64_t shift);
+
+ private:
+  using Chunk = std::vector<ParagraphStart>;
+  std::vector<ParagraphStart>& own(std::size_t chunk);
+
+  std::vector<std::shared_ptr<Chunk>> chunks_;
+  std::size_t size_ = 0;
+};
+
 // The start of a paragraph at the position `state`.
 ParagraphStart paragraph_start(const ComposerState& state, std::size_t lines, std::size_t rects,
                                std::size_t shading);
@@ -101,7 +135,9 @@ struct CompositionTrail {
   // What the chain was built from; none when it also reads the story's
   // text (a frame whose text runs along its path).
   std::optional<FrameChainInputs> chain_inputs;
-  std::vector<ParagraphStart> starts;  // one per paragraph the composition reached
+  // Its story's text holds no section marker and no text variable.
+  bool marker_free = false;
+  StartList starts;  // one per paragraph the composition reached
   // Per paragraph of the story: its format is that of the paragraph before.
   std::vector<bool> same_format;
 };
@@ -152,6 +188,14 @@ bool same_position(const ComposerState& now, const ParagraphStart& then);
 
 struct TracedComposition;
 
+// What the caller of a composition knows already: whether the story's text
+// holds markers, and how far it agrees with the text of `before`'s story
+// from either end (taken as agreeing; the bytes beyond are compared).
+struct TraceHints {
+  bool marker_free = false;
+  TextAgreement with_before;
+};
+
 // A resumed composition stopped once it had set the frames up to a reach:
 // the composer with everything it reads (its own copy of the document's
 // records, the frame chain, the earlier compositions), to go on from where
@@ -185,7 +229,8 @@ struct TracedComposition {
 // that one are set.
 TracedComposition compose_story_traced(const doc::Document& document, StoryId story, const ComposeOptions& options,
                                        const TracedComposition* before, const TracedComposition* base = nullptr,
-                                       std::optional<std::uint64_t> reach = std::nullopt);
+                                       std::optional<std::uint64_t> reach = std::nullopt,
+                                       const TraceHints& hints = {});
 
 // The index of frame item `frame` in the chain; none when it is not there.
 std::optional<std::size_t> slot_index(const std::vector<FrameSlot>& slots, std::optional<std::uint64_t> frame);

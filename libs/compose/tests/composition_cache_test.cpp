@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "qw/base/utf8.hpp"
 #include "qw/compose/composition_cache.hpp"
@@ -235,6 +238,55 @@ TEST(CompositionCache, ThreadsShareOneCache) {
     for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i]->story, i % 8 + 1);
   for (std::uint64_t id = 1; id <= 8; ++id) EXPECT_EQ(f.get(id).get(), f.get(id).get());
   EXPECT_EQ(f.cache->stories.size(), 8u);
+}
+
+// After a composition of a text without section markers or text variables,
+// the text is read for them only where an edit changed it: a variable typed
+// in, or one made by changing the last bytes of another private character,
+// keys the composition as a read of the whole text does (by the document's
+// variables and page count).
+TEST(CompositionCache, MarkersAnEditBringsInAreFoundInTheChangedBytes) {
+  struct Case {
+    std::string name;
+    std::function<void(std::string&)> edit;
+  };
+  auto typing = [](std::size_t at) {
+    return [at](std::string& text) {
+      std::string marker;
+      utf8::append(marker, 0xE100);
+      text.insert(at, marker);
+    };
+  };
+  const std::string text = "Some words, a column break \xEE\x80\x82 and more words after it.";
+  const std::size_t column_break = text.find('\xEE');
+  const std::vector<Case> cases = {
+      {"a text variable typed at the start", typing(0)},
+      {"a text variable typed in the middle", typing(12)},
+      {"a text variable typed at the end", typing(text.size())},
+      {"a column break made a text variable by its last bytes",
+       [column_break](std::string& t) {
+         t[column_break + 1] = '\x84';
+         t[column_break + 2] = '\x80';
+       }},
+  };
+  const StoryMapKey entry{5, std::nullopt};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.d.text_variables.push_back({"Note", doc::CustomVar{"short"}, "", ""});
+    f.story(5, text, {f.frame(0, 5)});
+    const std::vector<std::uint64_t> plain = (f.get(5), f.cache->stories.at(entry).key.values);
+    doc::Document before = f.d;
+    doc::Story& s = doc::story_make_mut(f.d.stories[StoryId(5)]);
+    c.edit(s.text);
+    s.chars.front().len = s.text.size();
+    ++s.rev;
+    f.get(5);
+    CompositionCacheRef fresh = make_composition_cache();
+    compose_story_cached(*fresh, f.d, StoryId(5));
+    EXPECT_EQ(f.cache->stories.at(entry).key.values, fresh->stories.at(entry).key.values);
+    EXPECT_GT(f.cache->stories.at(entry).key.values.size(), plain.size()) << "the variables are not in the key";
+  }
 }
 
 TEST(CompositionCache, FingerprintFollowsStoriesSpreadsAndStyles) {

@@ -468,4 +468,84 @@ TEST(IncrementalCompose, ParagraphsPushedOnKeepTheirLines) {
 }
 
 }  // namespace
+// The paragraph starts a composition hands on are shared in chunks: a
+// seeded run of the edits a composer makes (starts pushed and edited, cut
+// back on a rollback, taken over from another list, moved or not) reads as
+// plain lists do, and a copy keeps what it held when the other is edited.
+TEST(IncrementalCompose, ParagraphStartsSharedInChunksReadAsPlainLists) {
+  const std::uint64_t seed = 0x57A27;
+  std::mt19937_64 rng(seed);
+  auto start = [&rng](std::size_t row) {
+    ParagraphStart s;
+    s.frame = rng() % 50;
+    s.lines = rng() % 1000;
+    s.row_start.paragraph = row;
+    return s;
+  };
+  auto same = [](const StartList& list, const std::vector<ParagraphStart>& plain) {
+    if (list.size() != plain.size()) return false;
+    for (std::size_t i = 0; i < plain.size(); ++i)
+      if (list[i].frame != plain[i].frame || list[i].lines != plain[i].lines ||
+          list[i].row_start.paragraph != plain[i].row_start.paragraph)
+        return false;
+    return true;
+  };
+  const std::size_t kChunk = StartList::kChunk;
+  StartList list, other;
+  std::vector<ParagraphStart> plain, other_plain;
+  for (std::size_t i = 0; i < 3 * kChunk + 17; ++i) {
+    other.push_back(start(i));
+    other_plain.push_back(other[i]);
+  }
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE(fmt::format("seed {:#x} step {}", seed, step));
+    const StartList kept = list;
+    const std::vector<ParagraphStart> kept_plain = plain;
+    switch (rng() % 6) {
+      case 0:
+      case 1:
+        plain.push_back(start(plain.size()));
+        list.push_back(plain.back());
+        break;
+      case 2:
+        if (!plain.empty()) {
+          const std::size_t i = rng() % plain.size();
+          plain[i].lines = list.mut(i).lines = rng() % 1000;
+        }
+        break;
+      case 3: {
+        // Cut back at, inside or past a chunk's end, grown with empty starts.
+        const std::size_t n = std::min<std::size_t>(rng() % (plain.size() + 3), plain.size() + 2);
+        plain.resize(n);
+        list.resize(n);
+        break;
+      }
+      case 4: {
+        const std::size_t n = rng() % (other_plain.size() + 1);
+        plain.assign(other_plain.begin(), other_plain.begin() + static_cast<std::ptrdiff_t>(n));
+        list.assign_prefix(other, n);
+        break;
+      }
+      default: {
+        // The tail of the other list after the starts kept: in step with
+        // them (shared) or moved by paragraphs added or removed.
+        const std::int64_t shift = rng() % 2 ? 0 : static_cast<std::int64_t>(rng() % 5) - 2;
+        const auto first = static_cast<std::int64_t>(plain.size()) - shift;
+        if (first < 0 || first > static_cast<std::int64_t>(other_plain.size())) break;
+        const auto from = static_cast<std::size_t>(first);
+        for (std::size_t i = from; i < other_plain.size(); ++i) {
+          ParagraphStart s = other_plain[i];
+          if (s.row_start.paragraph >= from) s.row_start.paragraph += static_cast<std::size_t>(shift);
+          plain.push_back(s);
+        }
+        list.append_moved(other, from, shift);
+        break;
+      }
+    }
+    ASSERT_TRUE(same(list, plain));
+    ASSERT_TRUE(same(kept, kept_plain)) << "a copy changed with the list it was copied from";
+    ASSERT_TRUE(same(other, other_plain)) << "the list taken from changed";
+  }
+}
+
 }  // namespace qw::compose
