@@ -11,8 +11,7 @@ qw=$1 cli=$2 out=$3
 . "$(dirname "$0")/start_program.sh"
 begin_run
 export OM_NO_SPLASH=1
-mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
-printf '{\n  "language": "ar"\n}' >"$QUIREWRIGHT_CONFIG_DIR/ui.json"
+in_arabic
 
 # A new page with one frame, selected.
 one_frame() {

@@ -112,6 +112,13 @@ fresh() {
   launch "$@"
 }
 
+# in_arabic: the programs started next show their interface in Arabic
+# (their configuration folder's stored interface state says so).
+in_arabic() {
+  mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
+  printf '{\n  "language": "ar"\n}' >"$QUIREWRIGHT_CONFIG_DIR/ui.json"
+}
+
 # caret_in_new_frame: the active document gets an empty text frame, its id
 # in $frame, with the caret in it.
 caret_in_new_frame() {

@@ -11,8 +11,7 @@ set -euo pipefail
 qw=$1 cli=$2 out=$3
 . "$(dirname "$0")/start_program.sh"
 begin_run
-mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
-printf '{\n  "language": "ar"\n}' >"$QUIREWRIGHT_CONFIG_DIR/ui.json"
+in_arabic
 
 # A new document with a text frame holding "Mirrored", all of it selected.
 text_document() {

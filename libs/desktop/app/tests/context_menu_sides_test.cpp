@@ -14,6 +14,7 @@
 
 #include "qw/desktop/canvas/canvas.hpp"
 #include "qw/desktop/canvas/rulers.hpp"
+#include "qw/desktop/panels/interactive/interactive_panels.hpp"
 #include "qw/desktop/panels/layers/layers_panel.hpp"
 #include "qw/desktop/panels/pages/pages_panel.hpp"
 #include "qw/desktop/panels/styles/style_panels.hpp"
@@ -128,6 +129,11 @@ struct Menu {
   bool own_windows;
   std::function<std::string(const AppState&)> row;  // right-clicked
   std::string entry;                                // then clicked
+  std::function<void(PanelWindow&)> setup = {};     // after the shared document
+  // Whether Hebrew draws it as English does, mirrored; the rulers' and a
+  // condition's menus take shaped entries and a menu's padding only right
+  // to left.
+  bool drawn_as_in_english = true;
 };
 
 std::vector<Menu> menus() {
@@ -143,7 +149,10 @@ std::vector<Menu> menus() {
       {"a swatch row's menu", [](AppState& s, uikit::Window& w) { panels::show_swatches_panel(s, w); }, false,
        fixed("swatch_row:Teal"), "swatch_menu.delete"},
       {"a panel button's menu", layers_button, false, fixed("button"), "panel_menu.float"},
-      {"a ruler's units menu", canvas, true, fixed("ruler"), "ruler_units.picas"},
+      {"a ruler's units menu", canvas, true, fixed("ruler"), "ruler_units.picas", {}, false},
+      {"a condition's menu", [](AppState& s, uikit::Window& w) { interactive::show_conditions_panel(s, w); }, false,
+       fixed("cond_name:Draft"), "cond_menu.delete",
+       [](PanelWindow& p) { p.run("condition.new", R"({"name": "Draft"})"); }, false},
   };
 }
 
@@ -164,6 +173,8 @@ RightClicked right_click(const Menu& m, const char* language, const std::functio
   PanelWindow& p = c.h->p;
   p.state.ui.language = language;
   fill(p);
+  if (m.setup) m.setup(p);
+  (void)p.sent();
   const std::optional<WidgetRect> row = c.h->widget(m.row(p.state));
   if (!row) {
     ADD_FAILURE() << c.what << ": no row " << m.row(p.state);
@@ -240,8 +251,7 @@ TEST(ContextMenuSides, NearTheEdgeAMenuIsTheMirrorOfTheEnglishOne) {
       }
       ASSERT_TRUE(english);
       EXPECT_NEAR(c.menu->Min.x, kWidth - english->Max.x, 1.5f) << what << ": not against the mirrored edge";
-      // (The rulers' menu keeps a menu's padding only right to left.)
-      if (language == std::string("he") && !m.own_windows) {
+      if (language == std::string("he") && m.drawn_as_in_english) {
         EXPECT_NEAR(c.menu->Max.x, kWidth - english->Min.x, 1.5f) << what;
       }
       EXPECT_NEAR(c.menu->Min.y, english->Min.y, 1.5f) << what;

@@ -13,6 +13,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
+#include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/uikit/bidi_layout.hpp"
@@ -102,7 +103,8 @@ void show_conditions_panel(AppState& state, uikit::Window& window) {
     }
     ImGui::OpenPopupOnItemClick("cond_menu", ImGuiPopupFlags_MouseButtonRight);
     if (uikit::begin_context_menu(window, "cond_menu")) {
-      if (ImGui::SmallButton(tr(state, "Delete Condition").c_str())) {
+      if (context_menu_action(window, "cond_menu.delete", tr(state, "Delete Condition"),
+                              right_to_left_language(state.ui.language))) {
         (void)run_command_from_gui(state, "condition.delete", json::Value::object({{"name", c.name}}));
         ImGui::CloseCurrentPopup();
       }

@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
+#include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/uikit/context_menus.hpp"
@@ -72,7 +73,8 @@ void show_hyperlinks_panel(AppState& state, uikit::Window& window) {
       (void)run_command_from_gui(state, "hyperlink.delete", json::Value::object({{"id", id}}));
     if (name.secondary) ImGui::OpenPopup("hyperlink_menu");
     if (uikit::begin_context_menu(window, "hyperlink_menu")) {
-      if (ImGui::SmallButton(tr(state, "Delete").c_str())) {
+      if (context_menu_action(window, "hyperlink_menu.delete", tr(state, "Delete"),
+                              right_to_left_language(state.ui.language))) {
         (void)run_command_from_gui(state, "hyperlink.delete", json::Value::object({{"id", id}}));
         ImGui::CloseCurrentPopup();
       }

@@ -13,6 +13,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
+#include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/doc/interactive.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/execute.hpp"
@@ -150,11 +151,13 @@ void show_track_changes_panel(AppState& state, uikit::Window& window) {
       (void)run_command_from_gui(state, "changes.accept", json::Value::object({{"story", story}, {"start", start}}));
     if (row.secondary) ImGui::OpenPopup("change_menu");
     if (uikit::begin_context_menu(window, "change_menu")) {
-      if (ImGui::SmallButton(tr(state, "Reject").c_str())) {
+      if (context_menu_action(window, "change_menu.reject", tr(state, "Reject"),
+                              right_to_left_language(state.ui.language))) {
         (void)run_command_from_gui(state, "changes.reject", json::Value::object({{"story", story}, {"start", start}}));
         ImGui::CloseCurrentPopup();
       }
-      if (ImGui::SmallButton(tr(state, "Accept").c_str())) {
+      if (context_menu_action(window, "change_menu.accept", tr(state, "Accept"),
+                              right_to_left_language(state.ui.language))) {
         (void)run_command_from_gui(state, "changes.accept", json::Value::object({{"story", story}, {"start", start}}));
         ImGui::CloseCurrentPopup();
       }

@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
+#include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
@@ -94,7 +95,8 @@ void show_tags_panel(AppState& state, uikit::Window& window) {
         (void)run_command_from_gui(state, "xml.deleteTag", json::Value::object({{"name", tag_name}}));
       if (button.secondary) ImGui::OpenPopup("tag_menu");
       if (uikit::begin_context_menu(window, "tag_menu")) {
-        if (ImGui::SmallButton(tr(state, "Delete").c_str())) {
+        if (context_menu_action(window, "tag_menu.delete", tr(state, "Delete"),
+                                right_to_left_language(state.ui.language))) {
           (void)run_command_from_gui(state, "xml.deleteTag", json::Value::object({{"name", tag_name}}));
           ImGui::CloseCurrentPopup();
         }

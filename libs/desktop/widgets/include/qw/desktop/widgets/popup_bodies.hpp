@@ -80,6 +80,12 @@ struct PreparedMenuEntry {
 // which closes the menu.
 WidgetResponse add_prepared_widget(uikit::Window& window, const PreparedMenuEntry& entry);
 
+// The one-word action of a small context menu ("Delete", "Accept"),
+// recorded under `name` for real input: the toolkit's small button left to
+// right; with `rtl` an entry shaped against the menu's right edge, as the
+// other menus' entries are. True when chosen; the caller closes the menu.
+bool context_menu_action(uikit::Window& window, std::string_view name, std::string_view label, bool rtl);
+
 // An option of a list with icons: a 22 × 16 cell with the named icon in
 // `colour`, then a selectable with the translated label (Arabic through the
 // right-to-left layout), shown selected when `current` equals `value` byte
