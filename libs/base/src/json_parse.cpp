@@ -12,6 +12,7 @@
 
 #include "qw/base/jobs.hpp"
 #include "qw/base/json.hpp"
+#include "qw/base/json_taker.hpp"
 
 namespace qw::json {
 
@@ -665,17 +666,53 @@ std::vector<ReadAhead> objects_to_read_ahead(std::string_view text, const ParseO
   return list;
 }
 
-Value parse_whole(std::string_view text, const ParseOptions& options) {
+// The bytes before a taken object's number in its mark: not UTF-8, so no
+// string read from a text equals a mark.
+constexpr std::string_view kTakenMark = "\xff\xfetaken ";
+
+Value parse_whole(std::string_view text, const ParseOptions& options, ObjectTaker* taker = nullptr) {
   std::vector<ReadAhead> ahead = objects_to_read_ahead(text, options);
+  std::size_t first_taken = 0, end_taken = 0;
+  if (taker) {
+    auto at_or_after = [&](std::size_t offset) {
+      return static_cast<std::size_t>(
+          std::partition_point(ahead.begin(), ahead.end(), [&](const ReadAhead& a) { return a.start < offset; }) -
+          ahead.begin());
+    };
+    first_taken = at_or_after(taker->from);
+    end_taken = std::max(first_taken, at_or_after(taker->to));
+    taker->expect(end_taken - first_taken);
+  }
   if (ahead.empty()) return Parser(text, options).parse_document();
   run_on_threads(ahead.size(), [&](std::size_t i) {
     std::size_t stop = i + 1 < ahead.size() ? ahead[i + 1].start : std::numeric_limits<std::size_t>::max();
-    Parser(text, options).read_ahead(ahead[i], stop);
+    ReadAhead& a = ahead[i];
+    Parser(text, options).read_ahead(a, stop);
+    if (a.read && i >= first_taken && i < end_taken) {
+      taker->take(i - first_taken, std::move(a.value));
+      a.value = taken_object_mark(i - first_taken);
+    }
   });
   return Parser(text, options).parse_document_with(ahead);
 }
 
 }  // namespace
+
+Value taken_object_mark(std::size_t n) {
+  std::string mark(kTakenMark);
+  mark += std::to_string(n);
+  return Value(std::move(mark));
+}
+
+std::optional<std::size_t> taken_object_number(const Value& v) {
+  const std::string* s = v.as_string();
+  if (!s || !s->starts_with(kTakenMark)) return std::nullopt;
+  std::size_t n = 0;
+  const char* digits = s->data() + kTakenMark.size();
+  auto [end, ec] = std::from_chars(digits, s->data() + s->size(), n);
+  if (ec != std::errc() || end != s->data() + s->size()) return std::nullopt;
+  return n;
+}
 
 std::string ParseError::message() const {
   return reason + " at line " + std::to_string(line) + " column " + std::to_string(column);
@@ -692,6 +729,14 @@ Result<Value, ParseError> parse_text(std::string_view text) {
 Result<Value, ParseError> parse_text(std::string_view text, const ParseOptions& options) {
   try {
     return parse_whole(text, options);
+  } catch (Failure& f) {
+    return fail(std::move(f.error));
+  }
+}
+
+Result<Value, ParseError> parse_text_taking(std::string_view text, const ParseOptions& options, ObjectTaker& taker) {
+  try {
+    return parse_whole(text, options, &taker);
   } catch (Failure& f) {
     return fail(std::move(f.error));
   }

@@ -10,9 +10,11 @@
 #include <sstream>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "qw/base/json.hpp"
+#include "qw/base/json_taker.hpp"
 
 namespace qw::json {
 namespace {
@@ -242,6 +244,102 @@ TEST(JsonParse, ReadingOnThreadsGivesTheResultOfTheReadingInTurn) {
   // The written layout is read, and a fault reported where it is.
   ASSERT_TRUE(parse_text(document(40, plain)));
   EXPECT_EQ(parse_text(cases[1].text).error().reason, "expected ident");
+}
+
+// Objects read ahead can be taken over on their threads: the reading and
+// its error are those without a taker, and the tree holds a mark where each
+// object taken stands, so that putting the objects back gives the tree.
+class KeepingTaker : public ObjectTaker {
+ public:
+  void expect(std::size_t count) override {
+    ++expected;
+    taken.assign(count, std::nullopt);
+  }
+  void take(std::size_t n, Value value) override { taken[n] = std::move(value); }
+
+  // Puts the objects taken back where their marks stand; false on a mark
+  // of nothing taken or met twice.
+  bool put_back(Value& v, std::vector<bool>& met) const {
+    if (std::optional<std::size_t> n = taken_object_number(v)) {
+      if (*n >= taken.size() || !taken[*n] || met[*n]) return false;
+      met[*n] = true;
+      v = *taken[*n];
+      return true;
+    }
+    if (Array* a = v.as_array())
+      for (Value& e : *a)
+        if (!put_back(e, met)) return false;
+    if (Object* o = v.as_object())
+      for (Member& m : o->members_for_move())
+        if (!put_back(m.value, met)) return false;
+    return true;
+  }
+
+  int expected = 0;
+  std::vector<std::optional<Value>> taken;
+};
+
+TEST(JsonParse, ObjectsTakenOverAsTheyAreReadAhead) {
+  const std::string filler(1200, 'x');
+  auto document = [&](int count, const std::function<std::string(int)>& tail) {
+    std::string t = "{\n  \"first\": [";
+    for (int i = 0; i < count; ++i)
+      t += std::string(i ? "," : "") + "\n    {\n      \"id\": " + std::to_string(i) + ",\n      \"text\": \"" + filler +
+           "\"" + tail(i) + "\n    }";
+    t += "\n  ],\n  \"second\": [";
+    for (int i = 0; i < 10; ++i) t += std::string(i ? "," : "") + "\n    {\n      \"n\": \"" + filler + "\"\n    }";
+    return t + "\n  ]\n}\n";
+  };
+  auto none = [](int) { return std::string(); };
+  const struct Case {
+    std::string text;
+    const char* what;
+  } cases[] = {
+      {document(30, none), "written layout"},
+      {document(30, [](int i) { return i == 6 ? ",\n      \"k\": tru" : ""; }), "a bad word in one object"},
+      {document(30, [](int i) { return i == 9 ? ",\n      \"id\": 2" : ""; }), "a key given twice"},
+      {document(30, [](int i) { return i == 4 ? ",\n      \"in\": [\n    {\n    \"a\": 1\n    }\n      ]" : ""; }),
+       "an object indented as if read ahead, one level deeper"},
+      {"[" + document(20, none) + "]", "the lists one level deeper"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t per_byte : {std::size_t{16}, std::size_t{1}}) {
+      ParseOptions plain;
+      plain.threads_from_bytes = 0;
+      plain.tree_bytes_per_text_byte = per_byte;
+      plain.tree_bytes_floor = per_byte == 16 ? kTreeBytesFloor : 2000;
+      KeepingTaker taker;
+      taker.from = c.text.find("\"first\"");
+      taker.to = c.text.find("\"second\"");
+      auto want = parse_text(c.text, plain);
+      auto got = parse_text_taking(c.text, plain, taker);
+      EXPECT_EQ(taker.expected, 1) << c.what;
+      ASSERT_EQ(want.has_value(), got.has_value()) << c.what << " " << per_byte;
+      if (!want) {
+        EXPECT_EQ(want.error(), got.error()) << c.what << " " << per_byte;
+        continue;
+      }
+      std::vector<bool> met(taker.taken.size(), false);
+      ASSERT_TRUE(taker.put_back(*got, met)) << c.what;
+      EXPECT_TRUE(*got == *want) << c.what << " " << per_byte;
+      // Only objects within the first list are handed over.
+      for (const std::optional<Value>& v : taker.taken)
+        if (v) {
+          EXPECT_FALSE(v->find("n")) << c.what;
+        }
+    }
+  }
+  // In the written layout every object of the first list is taken.
+  KeepingTaker taker;
+  const std::string text = document(30, none);
+  taker.from = text.find("\"first\"");
+  taker.to = text.find("\"second\"");
+  ParseOptions taking;
+  taking.threads_from_bytes = 0;
+  Value tree = parse_text_taking(text, taking, taker).value();
+  ASSERT_EQ(taker.taken.size(), 30u);
+  for (std::size_t i = 0; i < 30; ++i) EXPECT_EQ(taken_object_number(tree["first"][i]), i);
+  EXPECT_EQ(taken_object_number(Value(text.substr(0, 20))), std::nullopt);
 }
 
 // tests/data/json: y_*.json must be read, n_*.json refused with a position.

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include <fmt/format.h>
@@ -19,7 +20,10 @@
 #include "qw/base/fault.hpp"
 #include "qw/base/jobs.hpp"
 #include "qw/base/json_codec.hpp"
+#include "qw/base/json_taker.hpp"
 #include "qw/doc/data_merge_json.hpp"
+#include "qw/doc/document_json_split.hpp"
+#include "qw/doc/document_migrate.hpp"
 #include "qw/doc/document_records_json.hpp"
 #include "qw/doc/interactive_json.hpp"
 #include "qw/doc/library_json.hpp"
@@ -146,6 +150,141 @@ Res<Document> deserialize_document(j::Value value, MemoryBudget* budget) {
   release_value_tree(value);
   if (!read && budget && budget->exceeded()) return error(budget->refusal());
   if (!read) return std::unexpected(std::move(read.error()));
+  return d;
+}
+
+namespace {
+
+using TextResult = Result<Document, DocumentTextError>;
+
+std::unexpected<DocumentTextError> text_error(DocumentTextError::Kind kind, std::string message) {
+  return std::unexpected(DocumentTextError{kind, std::move(message)});
+}
+
+// The whole text parsed, then its tree read.
+TextResult read_whole_text(std::string_view text, std::string_view what) {
+  auto tree = j::parse(text);
+  if (!tree) return text_error(DocumentTextError::Kind::kSyntax, tree.error().message);
+  return read_document_value(std::move(*tree), what, text.size());
+}
+
+// Where the spread list of the writer's layout stands: the top-level
+// member "spreads", its elements a line each at four spaces, its closing
+// bracket at two. Strings hold no raw line feed, so these are found where
+// the writer put them; a text laid out otherwise is read whole.
+constexpr std::string_view kSpreadsOpen = "\n  \"spreads\": [";
+constexpr std::string_view kSpreadsClose = "\n  ]";
+
+// The spreads read ahead, each read into its record and let go of on the
+// thread that parsed it.
+class SpreadTaker : public j::ObjectTaker {
+ public:
+  explicit SpreadTaker(const j::ReadContext& ctx) : ctx_(ctx) {}
+
+  void expect(std::size_t count) override {
+    spreads_.resize(count);
+    vertical_.resize(count);
+    state_.assign(count, kNotTaken);
+  }
+  void take(std::size_t n, j::Value value) override {
+    // Collected before it is read: reading moves the value's strings out.
+    collect_vertical_frames(value, 2, vertical_[n]);
+    state_[n] = j::Codec<SpreadHandle>::read(value, spreads_[n], ctx_) ? kRead : kFailed;
+  }
+
+  std::size_t taken() const {
+    return static_cast<std::size_t>(std::count_if(state_.begin(), state_.end(), [](char s) { return s != kNotTaken; }));
+  }
+  bool all_read() const { return std::find(state_.begin(), state_.end(), kFailed) == state_.end(); }
+  SpreadHandle& spread(std::size_t n) { return spreads_[n]; }
+  std::set<std::uint64_t> vertical_frames() {
+    std::set<std::uint64_t> ids;
+    for (auto& found : vertical_) ids.merge(found);
+    return ids;
+  }
+
+ private:
+  static constexpr char kNotTaken = 0, kRead = 1, kFailed = 2;
+  const j::ReadContext& ctx_;
+  std::vector<SpreadHandle> spreads_;
+  std::vector<std::set<std::uint64_t>> vertical_;
+  std::vector<char> state_;
+};
+
+// The spread list of the tree when every spread taken stands in it, in
+// order, and nowhere else; none otherwise.
+j::Array* taken_spread_list(j::Value& tree, std::size_t taken) {
+  j::Object* root = tree.as_object();
+  j::Value* list = root ? root->find("spreads") : nullptr;
+  j::Array* spreads = list ? list->as_array() : nullptr;
+  if (!spreads) return nullptr;
+  std::size_t marks = 0, next = 0;
+  for (const j::Value& e : *spreads) {
+    std::optional<std::size_t> n = j::taken_object_number(e);
+    if (!n) continue;
+    if (*n < next) return nullptr;
+    next = *n + 1;
+    ++marks;
+  }
+  return marks == taken ? spreads : nullptr;
+}
+
+}  // namespace
+
+Result<Document, DocumentTextError> read_document_value(j::Value tree, std::string_view what, std::size_t text_bytes) {
+  mark_vertical_stories(tree);
+  MemoryBudget budget(what, text_bytes);
+  auto d = deserialize_document(std::move(tree), &budget);
+  if (!d && budget.exceeded()) return text_error(DocumentTextError::Kind::kBudget, budget.refusal());
+  if (!d) return text_error(DocumentTextError::Kind::kRecords, d.error().message);
+  return std::move(*d);
+}
+
+Result<Document, DocumentTextError> read_document_text(std::string_view text, std::string_view what) {
+  const std::size_t open = text.find(kSpreadsOpen);
+  if (open == std::string_view::npos) return read_whole_text(text, what);
+  const std::size_t close = text.find(kSpreadsClose, open + kSpreadsOpen.size());
+  if (close == std::string_view::npos) return read_whole_text(text, what);
+
+  RecordPools pools;
+  MemoryBudget budget(what, text.size());
+  j::ReadContext ctx;
+  ctx.pools = &pools;
+  ctx.budget = &budget;
+  SpreadTaker taker(ctx);
+  taker.from = open;
+  taker.to = close;
+  auto tree = j::parse_text_taking(text, j::ParseOptions{}, taker);
+  if (!tree) return text_error(DocumentTextError::Kind::kSyntax, tree.error().message());
+  const std::size_t taken = taker.taken();
+  if (taken == 0) return read_document_value(std::move(*tree), what, text.size());
+
+  // Anything the spreads read apart cannot show as the whole reading would
+  // (a spread that fails, the budget spent, a list laid out otherwise) is
+  // read again from the whole text, for the error the whole reading gives.
+  j::Array* list = taken_spread_list(*tree, taken);
+  if (!list || !taker.all_read() || budget.exceeded()) {
+    release_value_tree(*tree);
+    *tree = j::Value();
+    return read_whole_text(text, what);
+  }
+  mark_vertical_stories(*tree, taker.vertical_frames());
+  j::Array elements = std::move(*list);
+  *list = j::Array();
+  Document d{};
+  bool read = j::decode_into(*tree, d, ctx).has_value() &&
+              j::detail::charge(ctx, elements.size() * sizeof(SpreadHandle)).has_value();
+  std::vector<SpreadHandle> spreads(elements.size());
+  for (std::size_t i = 0; read && i < elements.size(); ++i) {
+    if (std::optional<std::size_t> n = j::taken_object_number(elements[i]))
+      spreads[i] = std::move(taker.spread(*n));
+    else
+      read = j::Codec<SpreadHandle>::read(elements[i], spreads[i], ctx).has_value();
+  }
+  release_value_tree(*tree);
+  *tree = j::Value();
+  if (!read || budget.exceeded()) return read_whole_text(text, what);
+  d.spreads = std::move(spreads);
   return d;
 }
 

@@ -14,6 +14,8 @@ namespace {
 
 constexpr std::size_t kListsOnThreads = 16;
 
+}  // namespace
+
 // Ids of the objects that are text frames set vertically.
 void collect_vertical_frames(const json::Value& v, std::size_t depth, std::set<std::uint64_t>& ids) {
   if (depth > kVerticalMigrationDepth) return;
@@ -45,6 +47,8 @@ void collect_vertical_frames(const json::Value& v, std::size_t depth, std::set<s
   for (const auto& m : *o) collect_vertical_frames(m.value, depth + 1, ids);
 }
 
+namespace {
+
 // The paragraph pass: runs whose style does not exist get the value where
 // they leave the attribute unset; tables and footnotes are visited too.
 void fill_orphan_paragraphs(Story& story, const std::set<std::string, std::less<>>& style_names,
@@ -73,8 +77,9 @@ bool has_orphan_paragraphs(const Story& story, const std::set<std::string, std::
 
 }  // namespace
 
-void mark_vertical_stories(json::Value& root) {
-  std::set<std::uint64_t> ids;
+void mark_vertical_stories(json::Value& root) { mark_vertical_stories(root, {}); }
+
+void mark_vertical_stories(json::Value& root, std::set<std::uint64_t> ids) {
   collect_vertical_frames(root, 0, ids);
   if (ids.empty()) return;
   json::Value* stories = root.find("stories");

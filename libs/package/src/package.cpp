@@ -377,13 +377,17 @@ class BufferPool {
 };
 
 // The records are read within a budget in proportion to the text they are
-// read from: a small text cannot make a large document.
+// read from: a small text cannot make a large document. A refusal of that
+// budget is the message alone, the other failures are not documents.
+std::unexpected<PackageError> unread_document(doc::DocumentTextError e) {
+  if (e.kind == doc::DocumentTextError::Kind::kBudget) return other(std::move(e.message));
+  return not_a_document(std::move(e.message));
+}
+constexpr std::string_view kDocumentEntry = "document.json";
+
 Result<Document, PackageError> read_document_tree(json::Value tree, std::uint64_t text_bytes) {
-  doc::mark_vertical_stories(tree);
-  MemoryBudget budget("document.json", text_bytes);
-  auto d = doc::deserialize_document(std::move(tree), &budget);
-  if (!d && budget.exceeded()) return other(budget.refusal());
-  if (!d) return not_a_document(d.error().message);
+  auto d = doc::read_document_value(std::move(tree), kDocumentEntry, text_bytes);
+  if (!d) return unread_document(std::move(d.error()));
   return std::move(*d);
 }
 
@@ -431,12 +435,9 @@ Result<LoadedPackage, PackageError> load_package(std::span<const std::uint8_t> b
   if (!text) return std::unexpected(std::move(text.error()));
   if (text->state == EntryState::kDamaged) return not_a_document("document.json is damaged: " + text->damage);
   if (text->state != EntryState::kRead) return not_a_document("missing document.json");
-  auto tree = json::parse(as_text(entry_bytes(*text)));
-  if (!tree) return not_a_document(tree.error().message);
-  const std::uint64_t text_bytes = entry_bytes(*text).size();
+  auto document = doc::read_document_text(as_text(entry_bytes(*text)), kDocumentEntry);
   *text = Entry();
-  auto document = read_document_tree(std::move(*tree), text_bytes);
-  if (!document) return std::unexpected(std::move(document.error()));
+  if (!document) return unread_document(std::move(document.error()));
   Document& d = *document;
 
   std::vector<AssetId> damaged;

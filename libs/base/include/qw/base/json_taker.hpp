@@ -1,0 +1,39 @@
+#pragma once
+// Parsing a long text whose objects read ahead on threads are taken over
+// as they are read, on the thread that read each, so that a caller can make
+// its own records of them there and let their values go at once (a long
+// document's spreads).
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "qw/base/json.hpp"
+
+namespace qw::json {
+
+// The objects taken are those read ahead whose '{' stands in [from, to),
+// numbered from 0 in text order. In the tree each stands as
+// taken_object_mark(n), a string no text can hold, wherever the reading in
+// turn took it; an object read ahead that failed, or that the reading in
+// turn did not take, is read in turn and stands in the tree as read.
+class ObjectTaker {
+ public:
+  virtual ~ObjectTaker() = default;
+  // Once, before any is read: how many objects read ahead stand there.
+  virtual void expect(std::size_t count) = 0;
+  // The n-th object, read whole.
+  virtual void take(std::size_t n, Value value) = 0;
+
+  std::size_t from = 0;
+  std::size_t to = 0;
+};
+
+// The mark of the n-th object taken, and the number a value marks.
+Value taken_object_mark(std::size_t n);
+std::optional<std::size_t> taken_object_number(const Value& v);
+
+// parse_text with the objects read ahead handed to `taker`: whether the
+// reading succeeds, its error and its budget are those without a taker.
+Result<Value, ParseError> parse_text_taking(std::string_view text, const ParseOptions& options, ObjectTaker& taker);
+
+}  // namespace qw::json

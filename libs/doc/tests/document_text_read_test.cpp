@@ -1,0 +1,102 @@
+// Reading document.json's text with each spread read into its records on
+// the thread that parsed it gives the document, or the error, that parsing
+// the whole text and reading its tree gives, whatever the text holds.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "qw/base/json.hpp"
+#include "qw/doc/document_json.hpp"
+#include "qw/doc/document_json_split.hpp"
+#include "qw/doc/item_edit.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/geom/shapes.hpp"
+
+namespace qw::doc {
+namespace {
+
+// Sixty spreads of picture frames and a text frame each, long enough to be
+// parsed on threads.
+const std::string& long_document_text() {
+  static const std::string text = [] {
+    NewDocumentOptions o;
+    o.pages = 60;
+    o.facing_pages = false;
+    Document d = new_document(o);
+    const LayerId layer = d.layers.front().id;
+    for (std::size_t s = 0; s < d.spreads.size(); ++s) {
+      for (int k = 0; k < 12; ++k) {
+        Item frame = new_item(ItemId(++d.next_id), layer, Shape::kRectangle,
+                              geom::make_rect_path({36.0 + k, 40.0 + 30 * k}, {300.0 + k, 60.0 + 30 * k}));
+        EXPECT_TRUE(add_item_to_spread(d, SpreadRef::doc(s), std::move(frame)));
+      }
+      EXPECT_TRUE(create_text_frame_with_story(d, SpreadRef::doc(s), {36, 500}, {300, 700}, layer,
+                                               "Spread " + std::to_string(s), default_para_format()));
+    }
+    return document_to_json_pretty(d).value();
+  }();
+  return text;
+}
+
+// The text with the n-th occurrence of `what` (from 0) replaced.
+std::string replaced(std::string text, std::string_view what, std::size_t n, std::string_view with) {
+  std::size_t at = text.find(what);
+  for (; n > 0 && at != std::string::npos; --n) at = text.find(what, at + 1);
+  EXPECT_NE(at, std::string::npos) << what;
+  if (at != std::string::npos) text.replace(at, what.size(), with);
+  return text;
+}
+
+TEST(DocumentTextRead, SpreadsReadOnTheirThreadsGiveTheWholeReading) {
+  const std::string& text = long_document_text();
+  ASSERT_GE(text.size(), json::kThreadsFromBytes);
+  const std::string first_spread = "\n    {\n      \"id\": ";
+  const std::string options = "\"options\": {";
+  const struct Case {
+    std::string text;
+    const char* what;
+  } cases[] = {
+      {text, "written layout"},
+      // An old file's vertical text frame marks its story vertical.
+      {replaced(text, options, 40, "\"options\": {\"vertical\": true, "), "a vertical frame in a spread"},
+      {replaced(text, "\"allowShuffle\"", 33, "\"allowShuffle\" tru"), "a syntax fault in a spread"},
+      {replaced(text, first_spread, 21, first_spread + "\"x\" + "), "a syntax fault at a spread's id"},
+      {replaced(text, "\"allowShuffle\": true", 17, "\"allowShuffle\": 3"), "a spread that does not read"},
+      {replaced(text, "\"allowShuffle\": true", 59, "\"allowShuffle\": 3"), "the last spread does not read"},
+      {replaced(text, "\"nextId\": ", 0, "\"nextId\": -"), "a fault outside the spreads"},
+      {replaced(text, "\n  \"parents\": [", 0, "\n  \"spreads\": [],\n  \"parents\": ["), "the spreads given twice"},
+      {replaced(text, "\n  \"spreads\": [", 0, "\n  \"older\": ["), "the list under another name"},
+      {replaced(text, "\n  \"spreads\": [", 0, "\n  \"spreads\": [\n  ],\n  \"x\": ["), "a list before the spreads"},
+      {"[" + text + "]", "the document inside a list"},
+      {text.substr(0, text.size() / 2), "a text cut short"},
+  };
+  for (const Case& c : cases) {
+    auto whole = [&]() -> Result<Document, DocumentTextError> {
+      auto tree = json::parse(c.text);
+      if (!tree) return std::unexpected(DocumentTextError{DocumentTextError::Kind::kSyntax, tree.error().message});
+      return read_document_value(std::move(*tree), "document.json", c.text.size());
+    }();
+    auto apart = read_document_text(c.text, "document.json");
+    ASSERT_EQ(whole.has_value(), apart.has_value()) << c.what << ": " << (whole ? apart : whole).error().message;
+    if (whole) {
+      EXPECT_TRUE(*whole == *apart) << c.what;
+    } else {
+      EXPECT_EQ(whole.error().kind, apart.error().kind) << c.what;
+      EXPECT_EQ(whole.error().message, apart.error().message) << c.what;
+    }
+  }
+  // The written document reads back; the vertical frame's story is marked.
+  auto written = read_document_text(cases[0].text, "document.json");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->spreads.size(), 60u);
+  auto vertical = read_document_text(cases[1].text, "document.json");
+  ASSERT_TRUE(vertical);
+  int marked = 0;
+  for (const auto& [id, story] : vertical->stories) marked += story->vertical;
+  EXPECT_EQ(marked, 1);
+}
+
+}  // namespace
+}  // namespace qw::doc
