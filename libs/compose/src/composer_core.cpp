@@ -149,6 +149,8 @@ class Composer {
   // composition may resume from it.
   StartList take_starts() { return std::move(starts_); }
   std::vector<bool> take_same_format() { return std::move(same_format_); }
+  const std::vector<doc::ByteRange>& ranges() const { return ranges_; }
+  std::vector<doc::ByteRange> take_ranges() { return std::move(ranges_); }
   bool resumable() const { return plain_ && counter_ == 0 && !abandoned_; }
   bool abandoned() const { return abandoned_; }
 
@@ -1104,7 +1106,13 @@ void Composer::set_up() {
     same_format_ = resume_->same_format;
   else
     same_format_ = same_formats_as_previous(story_.paras);
-  ranges_ = doc::story_paragraph_ranges(story_);
+  // Resumed: the paragraphs the earlier text had, searched again only
+  // where the texts differ.
+  const CompositionTrail* from = resume_ ? resume_->trail : nullptr;
+  if (from && from->story && from->ranges && !from->ranges->empty())
+    ranges_ = paragraph_ranges_from(*from->ranges, from->story->text, story_.text, resume_->text);
+  else
+    ranges_ = doc::story_paragraph_ranges(story_);
   named_numbers_ = named_list_numbers(d_, story_, ranges_, same_format_, &named_levels_);
   if (story_.paras.empty() && story_.text.empty()) ranges_.clear();  // a story without paragraphs
   // Only the paragraphs set get a start and a placement: a story of many
@@ -1594,6 +1602,7 @@ class ComposerRun final : public StoppedComposition {
       core.story = composer_.head();
       core.starts = composer_.starts_so_far();
       core.same_format = composer_.same_format();
+      core.ranges = composer_.ranges();
       core.resumable = true;
     } else {
       core.story = composer_.finish();
@@ -1606,6 +1615,7 @@ class ComposerRun final : public StoppedComposition {
       core.resumable = composer_.resumable();
       core.starts = composer_.take_starts();
       core.same_format = composer_.take_same_format();
+      core.ranges = composer_.take_ranges();
     }
     TracedComposition out = traced_result(std::move(core), inputs_, true);
     last_ = out;  // without itself: no cycle
@@ -1647,6 +1657,7 @@ TracedCore compose_into_slots_traced(const doc::Document& document, const doc::S
   out.resumable = composer.resumable();
   out.starts = composer.take_starts();
   out.same_format = composer.take_same_format();
+  out.ranges = composer.take_ranges();
   return out;
 }
 

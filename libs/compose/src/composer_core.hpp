@@ -19,6 +19,7 @@ ComposedStory compose_into_slots(const doc::Document& document, const doc::Story
 struct TracedCore {
   ComposedStory story;
   StartList starts;
+  std::vector<doc::ByteRange> ranges;  // of the story's paragraphs
   std::vector<bool> same_format;  // per paragraph: its format is that of the one before
   bool resumable = false;  // a later composition may resume from these starts
   bool abandoned = false;  // the resumed composition had to go back before its start

@@ -91,14 +91,43 @@ FrameChainInputs frame_chain_inputs(const doc::Document& d, const doc::Story& st
 
 std::size_t same_bytes(std::string_view a, std::string_view b, std::size_t limit, bool from_end,
                        std::size_t known) {
+  // Long stretches first: a book's text compared 256 bytes a call spent as
+  // long in the calls as in reading the bytes.
+  constexpr std::size_t kStretch = 64 * 1024;
   constexpr std::size_t kBlock = 256;
   auto at = [&](std::string_view t, std::size_t i, std::size_t n) {
     return t.data() + (from_end ? t.size() - i - n : i);
   };
   std::size_t i = std::min(known, limit);
+  while (i + kStretch <= limit && std::memcmp(at(a, i, kStretch), at(b, i, kStretch), kStretch) == 0) i += kStretch;
   while (i + kBlock <= limit && std::memcmp(at(a, i, kBlock), at(b, i, kBlock), kBlock) == 0) i += kBlock;
   while (i < limit && *at(a, i, 1) == *at(b, i, 1)) ++i;
   return i;
+}
+
+std::vector<doc::ByteRange> paragraph_ranges_from(const std::vector<doc::ByteRange>& was_ranges, std::string_view was,
+                                                  std::string_view now, TextAgreement agreement) {
+  const std::size_t head = agreement.start;
+  const std::size_t tail_now = now.size() - agreement.end, tail_was = was.size() - agreement.end;
+  std::vector<doc::ByteRange> out;
+  out.reserve(was_ranges.size() + 1);
+  // The paragraphs ended by a line feed before the first changed byte stay.
+  std::size_t k = 0;
+  for (; k + 1 < was_ranges.size() && was_ranges[k].second < head; ++k) out.push_back(was_ranges[k]);
+  std::size_t start = out.empty() ? 0 : out.back().second + 1;
+  for (std::size_t lf = now.find('\n', start); lf != std::string_view::npos && lf < tail_now; lf = now.find('\n', start)) {
+    out.emplace_back(start, lf);
+    start = lf + 1;
+  }
+  // The line feeds of the bytes after the change are those of `was`, moved.
+  const std::size_t moved = now.size() - was.size();  // wraps for a shorter text, as the sum does
+  for (; k + 1 < was_ranges.size(); ++k) {
+    if (was_ranges[k].second < tail_was) continue;
+    out.emplace_back(start, was_ranges[k].second + moved);
+    start = out.back().second + 1;
+  }
+  out.emplace_back(start, now.size());
+  return out;
 }
 
 std::vector<bool> same_formats_as_previous(const SharedList<doc::ParaFormat>& paras) {
@@ -319,6 +348,7 @@ TracedComposition traced_result(TracedCore core, const TrailInputs& inputs, bool
     trail->with_whole = inputs.with_whole;
     trail->marker_free = inputs.marker_free;
     trail->starts = std::move(core.starts);
+    trail->ranges = std::make_shared<const std::vector<doc::ByteRange>>(std::move(core.ranges));
     trail->same_format = std::move(core.same_format);
     out.trail = std::move(trail);
   }

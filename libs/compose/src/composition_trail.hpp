@@ -26,6 +26,7 @@
 #include "composer_state.hpp"
 #include "qw/compose/composed_story.hpp"
 #include "qw/doc/document.hpp"
+#include "qw/doc/story_edit.hpp"
 
 namespace qw::compose {
 
@@ -138,6 +139,8 @@ struct CompositionTrail {
   // Its story's text holds no section marker and no text variable.
   bool marker_free = false;
   StartList starts;  // one per paragraph the composition reached
+  // The byte ranges of the story's paragraphs (none for a story without).
+  std::shared_ptr<const std::vector<doc::ByteRange>> ranges;
   // Per paragraph of the story: its format is that of the paragraph before.
   std::vector<bool> same_format;
 };
@@ -166,6 +169,12 @@ struct ResumePoint {
 // `known` on: the first `known` bytes are taken to agree.
 std::size_t same_bytes(std::string_view a, std::string_view b, std::size_t limit, bool from_end,
                        std::size_t known = 0);
+
+// The byte ranges of the paragraphs of `now` from those of `was`, a text
+// that agrees with it over the given bytes from either end: only the bytes
+// between are searched for line feeds.
+std::vector<doc::ByteRange> paragraph_ranges_from(const std::vector<doc::ByteRange>& was_ranges, std::string_view was,
+                                                  std::string_view now, TextAgreement agreement);
 
 // Per paragraph: its format is that of the paragraph before (never the
 // first). Books repeat few formats over many paragraphs, so comparing

@@ -338,6 +338,17 @@ TEST(IncrementalCompose, SharedBytesFromEitherEnd) {
       EXPECT_EQ(same_bytes(base, other, c.limit, from_end), c.want) << c.at << (from_end ? " from the end" : "");
     }
   }
+  // Long texts: a difference in a long stretch, at its edges and past it.
+  const std::string book(300'000, 'a');
+  const std::size_t kStretch = 64 * 1024;
+  for (std::size_t at : {std::size_t{0}, kStretch - 1, kStretch, kStretch + 1, 2 * kStretch + 300, book.size() - 1}) {
+    for (bool from_end : {false, true}) {
+      std::string other = book;
+      other[from_end ? other.size() - 1 - at : at] = 'b';
+      EXPECT_EQ(same_bytes(book, other, book.size(), from_end), at) << at << (from_end ? " from the end" : "");
+      EXPECT_EQ(same_bytes(book, other, at / 2, from_end), at / 2) << at << " limited";
+    }
+  }
   // Texts of different lengths compare from their own ends.
   EXPECT_EQ(same_bytes("xx" + base, "y" + base, 701, true), 700u);
   EXPECT_EQ(same_bytes(base, base, 700, false), 700u);
@@ -468,6 +479,41 @@ TEST(IncrementalCompose, ParagraphsPushedOnKeepTheirLines) {
 }
 
 }  // namespace
+// A resumed composition takes the paragraphs of the text before and
+// searches only the changed bytes for line feeds: the ranges are those of
+// the whole text searched, for line feeds added, removed and moved, at
+// either end and with the agreement known only in part.
+TEST(IncrementalCompose, ParagraphRangesFollowTheChangedBytes) {
+  struct Case {
+    std::string name, was, now;
+  };
+  const std::string text = "First paragraph\nSecond one\n\nFourth, after an empty one\nLast";
+  const std::vector<Case> cases = {
+      {"a letter typed", text, "First paragraph\nSecond xone\n\nFourth, after an empty one\nLast"},
+      {"a paragraph made", text, "First paragraph\nSecond\n one\n\nFourth, after an empty one\nLast"},
+      {"two paragraphs joined", text, "First paragraphSecond one\n\nFourth, after an empty one\nLast"},
+      {"a line feed at the start", text, "\n" + text},
+      {"a line feed at the end", text, text + "\n"},
+      {"the last paragraph gone", text, "First paragraph\nSecond one\n\nFourth, after an empty one"},
+      {"everything gone", text, ""},
+      {"out of nothing", "", text},
+      {"the same text", text, text},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc::Story was, now;
+    was.text = c.was;
+    now.text = c.now;
+    const std::size_t common = std::min(c.was.size(), c.now.size());
+    const std::size_t start = same_bytes(c.was, c.now, common, false);
+    const std::size_t end = same_bytes(c.was, c.now, common - start, true);
+    const std::vector<doc::ByteRange> want = doc::story_paragraph_ranges(now);
+    for (const TextAgreement known : {TextAgreement{start, end}, TextAgreement{start / 2, end / 3}, TextAgreement{}})
+      EXPECT_EQ(paragraph_ranges_from(doc::story_paragraph_ranges(was), c.was, c.now, known), want)
+          << "agreeing over " << known.start << " and " << known.end;
+  }
+}
+
 // The paragraph starts a composition hands on are shared in chunks: a
 // seeded run of the edits a composer makes (starts pushed and edited, cut
 // back on a rollback, taken over from another list, moved or not) reads as
