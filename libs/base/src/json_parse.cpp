@@ -653,15 +653,39 @@ class Parser {
   std::vector<Member> member_stack_;
 };
 
+// A long text is looked through in this many parts side by side: looking
+// through a book's tens of megabytes for its line starts took a tenth of
+// reading it.
+constexpr std::size_t kScanParts = 8;
+
+// Runs look(p, window, begin, end) for each part p, [begin, end), of
+// [from, size): it finds what starts there, in a window of the text that
+// ends where a match of `reach` bytes starting before `end` ends.
+template <class Look>
+void look_in_parts(std::string_view text, std::size_t from, std::size_t reach, const Look& look) {
+  from = std::min(from, text.size());
+  const std::size_t part = (text.size() - from + kScanParts - 1) / kScanParts;
+  run_on_threads(kScanParts, [&](std::size_t p) {
+    const std::size_t begin = std::min(text.size(), from + p * part), end = std::min(text.size(), begin + part);
+    if (begin < end) look(p, text.substr(0, std::min(text.size(), end + reach - 1)), begin, end);
+  });
+}
+
 // The objects worth reading ahead, in text order; none in a short text.
 std::vector<ReadAhead> objects_to_read_ahead(std::string_view text, const ParseOptions& options) {
   std::vector<ReadAhead> list;
   if (text.size() < options.threads_from_bytes) return list;
-  for (std::size_t at = text.find(kAheadMark); at != std::string_view::npos;
-       at = text.find(kAheadMark, at + kAheadMark.size())) {
-    std::size_t start = at + kAheadMark.size() - 1;
-    if (list.empty() || start - list.back().start >= kAheadSpacing) list.push_back(ReadAhead{.start = start});
-  }
+  auto spaced = [](std::vector<ReadAhead>& to, std::size_t start) {
+    if (to.empty() || start - to.back().start >= kAheadSpacing) to.push_back(ReadAhead{.start = start});
+  };
+  std::vector<std::vector<ReadAhead>> parts(kScanParts);
+  look_in_parts(text, 0, kAheadMark.size(), [&](std::size_t p, std::string_view window, std::size_t begin, std::size_t end) {
+    std::vector<ReadAhead>& found = parts[p];
+    for (std::size_t at = window.find(kAheadMark, begin); at < end; at = window.find(kAheadMark, at + kAheadMark.size()))
+      spaced(found, at + kAheadMark.size() - 1);
+  });
+  for (const std::vector<ReadAhead>& found : parts)
+    for (const ReadAhead& a : found) spaced(list, a.start);
   if (list.size() < kFewestAhead) list.clear();
   return list;
 }
@@ -740,6 +764,17 @@ Result<Value, ParseError> parse_text_taking(std::string_view text, const ParseOp
   } catch (Failure& f) {
     return fail(std::move(f.error));
   }
+}
+
+std::size_t find_in_long_text(std::string_view text, std::string_view what, std::size_t from) {
+  if (text.size() < kThreadsFromBytes || what.empty()) return text.find(what, from);
+  std::vector<std::size_t> first(kScanParts, std::string_view::npos);
+  look_in_parts(text, from, what.size(), [&](std::size_t p, std::string_view window, std::size_t begin, std::size_t end) {
+    if (const std::size_t at = window.find(what, begin); at < end) first[p] = at;
+  });
+  for (std::size_t at : first)
+    if (at != std::string_view::npos) return at;
+  return std::string_view::npos;
 }
 
 Result<Value, ParseError> parse_number_prefix(std::string_view text, std::size_t& end) {

@@ -342,6 +342,23 @@ TEST(JsonParse, ObjectsTakenOverAsTheyAreReadAhead) {
   EXPECT_EQ(taken_object_number(Value(text.substr(0, 20))), std::nullopt);
 }
 
+// A long text is looked through in parts side by side: a match across the
+// parts' seams is found, and the first one from `from` is the one found.
+TEST(JsonParse, FindInLongTextFindsWhatFindFinds) {
+  const std::string needle = "\n  ]";
+  const std::size_t size = kThreadsFromBytes + 1001;
+  const std::size_t part = (size - 100 + 7) / 8;
+  std::vector<std::vector<std::size_t>> placements = {
+      {}, {5}, {size - needle.size()}, {100 + part - 2}, {100 + 3 * part - 1, 100 + 5 * part}, {50, 100 + part + 1}};
+  for (const std::vector<std::size_t>& at : placements) {
+    std::string text(size, 'x');
+    for (std::size_t p : at) text.replace(p, needle.size(), needle);
+    for (std::size_t from : {std::size_t{0}, std::size_t{100}, size - 2, size + 5})
+      EXPECT_EQ(find_in_long_text(text, needle, from), std::string_view(text).find(needle, from))
+          << (at.empty() ? 0 : at.front()) << " from " << from;
+  }
+}
+
 // tests/data/json: y_*.json must be read, n_*.json refused with a position.
 TEST(JsonParse, Corpus) {
   namespace fs = std::filesystem;

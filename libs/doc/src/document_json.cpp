@@ -243,7 +243,7 @@ Result<Document, DocumentTextError> read_document_value(j::Value tree, std::stri
 Result<Document, DocumentTextError> read_document_text(std::string_view text, std::string_view what) {
   const std::size_t open = text.find(kSpreadsOpen);
   if (open == std::string_view::npos) return read_whole_text(text, what);
-  const std::size_t close = text.find(kSpreadsClose, open + kSpreadsOpen.size());
+  const std::size_t close = j::find_in_long_text(text, kSpreadsClose, open + kSpreadsOpen.size());
   if (close == std::string_view::npos) return read_whole_text(text, what);
 
   RecordPools pools;
