@@ -274,13 +274,23 @@ Result<Document, DocumentTextError> read_document_text(std::string_view text, st
   Document d{};
   bool read = j::decode_into(*tree, d, ctx).has_value() &&
               j::detail::charge(ctx, elements.size() * sizeof(SpreadHandle)).has_value();
+  // The spreads not taken (those too close behind the one before to be
+  // read ahead) are read here, side by side as the list's reader would.
   std::vector<SpreadHandle> spreads(elements.size());
-  for (std::size_t i = 0; read && i < elements.size(); ++i) {
+  std::vector<std::size_t> in_tree;
+  for (std::size_t i = 0; i < elements.size(); ++i) {
     if (std::optional<std::size_t> n = j::taken_object_number(elements[i]))
       spreads[i] = std::move(taker.spread(*n));
     else
-      read = j::Codec<SpreadHandle>::read(elements[i], spreads[i], ctx).has_value();
+      in_tree.push_back(i);
   }
+  std::vector<char> failed(in_tree.size(), 0);
+  if (read)
+    run_on_threads(in_tree.size(), [&](std::size_t k) {
+      const std::size_t i = in_tree[k];
+      failed[k] = !j::Codec<SpreadHandle>::read(elements[i], spreads[i], ctx).has_value();
+    }, in_tree.size() >= j::kElementsOnThreads ? 8 : 1);
+  read = read && std::find(failed.begin(), failed.end(), 1) == failed.end();
   release_value_tree(*tree);
   *tree = j::Value();
   if (!read || budget.exceeded()) return read_whole_text(text, what);

@@ -17,8 +17,10 @@
 namespace qw::doc {
 namespace {
 
-// Sixty spreads of picture frames and a text frame each, long enough to be
-// parsed on threads.
+// Sixty spreads, every other one with picture frames and a text frame and
+// the others empty (each too close behind the one before to be read ahead,
+// so the spreads after them are read in turn), long enough to be parsed on
+// threads.
 const std::string& long_document_text() {
   static const std::string text = [] {
     NewDocumentOptions o;
@@ -26,8 +28,8 @@ const std::string& long_document_text() {
     o.facing_pages = false;
     Document d = new_document(o);
     const LayerId layer = d.layers.front().id;
-    for (std::size_t s = 0; s < d.spreads.size(); ++s) {
-      for (int k = 0; k < 12; ++k) {
+    for (std::size_t s = 0; s < d.spreads.size(); s += 2) {
+      for (int k = 0; k < 24; ++k) {
         Item frame = new_item(ItemId(++d.next_id), layer, Shape::kRectangle,
                               geom::make_rect_path({36.0 + k, 40.0 + 30 * k}, {300.0 + k, 60.0 + 30 * k}));
         EXPECT_TRUE(add_item_to_spread(d, SpreadRef::doc(s), std::move(frame)));
@@ -60,10 +62,11 @@ TEST(DocumentTextRead, SpreadsReadOnTheirThreadsGiveTheWholeReading) {
   } cases[] = {
       {text, "written layout"},
       // An old file's vertical text frame marks its story vertical.
-      {replaced(text, options, 40, "\"options\": {\"vertical\": true, "), "a vertical frame in a spread"},
+      {replaced(text, options, 20, "\"options\": {\"vertical\": true, "), "a vertical frame in a spread"},
       {replaced(text, "\"allowShuffle\"", 33, "\"allowShuffle\" tru"), "a syntax fault in a spread"},
       {replaced(text, first_spread, 21, first_spread + "\"x\" + "), "a syntax fault at a spread's id"},
-      {replaced(text, "\"allowShuffle\": true", 17, "\"allowShuffle\": 3"), "a spread that does not read"},
+      {replaced(text, "\"allowShuffle\": true", 17, "\"allowShuffle\": 3"), "a spread read ahead that does not read"},
+      {replaced(text, "\"allowShuffle\": true", 2, "\"allowShuffle\": 3"), "a spread read in turn that does not read"},
       {replaced(text, "\"allowShuffle\": true", 59, "\"allowShuffle\": 3"), "the last spread does not read"},
       {replaced(text, "\"nextId\": ", 0, "\"nextId\": -"), "a fault outside the spreads"},
       {replaced(text, "\n  \"parents\": [", 0, "\n  \"spreads\": [],\n  \"parents\": ["), "the spreads given twice"},
