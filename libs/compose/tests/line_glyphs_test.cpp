@@ -1,5 +1,5 @@
-// A line's glyphs stored packed read back bit for bit, packed or kept as
-// plain records when they do not fit.
+// A line's glyphs stored packed read back bit for bit, in 32-bit or 64-bit
+// words or kept as plain records when they fit neither.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -102,10 +102,51 @@ TEST(LineGlyphs, ReadBackExactly) {
          g[3].text_length = 0;
        },
        true},
-      {"a text offset past the packed field",
-       [](std::vector<PlacedGlyph>& g, std::vector<double>&, std::mt19937&) { g[5].text_offset = 40000; }, false},
-      {"a long cluster", [](std::vector<PlacedGlyph>& g, std::vector<double>&, std::mt19937&) { g[5].text_length = 300; },
+      {"a text offset past the wide word's field, listed",
+       [](std::vector<PlacedGlyph>& g, std::vector<double>&, std::mt19937&) { g[5].text_offset = 40000; },
+       true},
+      {"a long cluster, listed",
+       [](std::vector<PlacedGlyph>& g, std::vector<double>&, std::mt19937&) { g[5].text_length = 300; },
+       true},
+      {"right-to-left clusters, every offset listed",
+       [](std::vector<PlacedGlyph>& g, std::vector<double>&, std::mt19937&) {
+         for (std::size_t i = 0; i < g.size(); ++i) {
+           g[i].text_offset = static_cast<std::int64_t>(g.size() - 1 - i);
+           g[i].rtl = true;
+         }
+       },
+       true},
+      {"right-to-left clusters with an offset past the wide word's field",
+       [](std::vector<PlacedGlyph>& g, std::vector<double>&, std::mt19937&) {
+         for (std::size_t i = 0; i < g.size(); ++i) g[i].text_offset = static_cast<std::int64_t>(g.size() - 1 - i);
+         g[0].text_offset = 40000;
+       },
+       true},
+      {"a text offset past 32 bits",
+       [](std::vector<PlacedGlyph>& g, std::vector<double>&, std::mt19937&) {
+         g[5].text_offset = std::int64_t{1} << 33;
+       },
        false},
+      {"five styles",
+       [](std::vector<PlacedGlyph>& g, std::vector<double>&, std::mt19937&) {
+         for (std::size_t i = 0; i < g.size(); ++i) g[i].style = i % 5;
+       },
+       true},
+      {"three faces",
+       [](std::vector<PlacedGlyph>& g, std::vector<double>&, std::mt19937&) {
+         for (std::size_t i = 0; i < g.size(); ++i) g[i].face = i % 3;
+       },
+       true},
+      {"65 advances",
+       [](std::vector<PlacedGlyph>& g, std::vector<double>&, std::mt19937&) {
+         double pen = g.front().x;
+         for (std::size_t i = 0; i < g.size(); ++i) {
+           g[i].x = pen;
+           g[i].advance = 1 + static_cast<double>(i % 65) / 7;
+           pen += g[i].advance;
+         }
+       },
+       true},
       {"many styles",
        [](std::vector<PlacedGlyph>& g, std::vector<double>&, std::mt19937&) {
          for (std::size_t i = 0; i < g.size(); ++i) g[i].style = 1000 + i;
@@ -146,7 +187,7 @@ TEST(LineGlyphs, PackedLinesTakeLessAndShareWhenCopied) {
   const std::vector<PlacedGlyph> glyphs = pen_line(rng, 60, 10);
   const LineGlyphs line(glyphs);
   ASSERT_TRUE(line.packed());
-  EXPECT_LT(line.held_bytes(), glyphs.size() * 12);  // against 32 bytes a plain record
+  EXPECT_LT(line.held_bytes(), glyphs.size() * 6);  // against 32 bytes a plain record
   const LineGlyphs copy = line;
   EXPECT_TRUE(copy.shares(line));
   LineGlyphs moved = std::move(const_cast<LineGlyphs&>(copy));
@@ -162,6 +203,46 @@ TEST(LineGlyphs, PackedLinesTakeLessAndShareWhenCopied) {
   EXPECT_FALSE(LineGlyphs(changed) == line);
   EXPECT_TRUE(LineGlyphs() == LineGlyphs(std::vector<PlacedGlyph>{}));
   EXPECT_TRUE(LineGlyphs().unpack().empty());
+}
+
+// Running text takes a 32-bit word a glyph; a line whose glyphs need the
+// larger word (more styles or faces than it indexes, clusters out of text
+// order) takes the 64-bit word, not 32 bits and a listed cluster each.
+TEST(LineGlyphs, RunningTextTakesFourBytesAGlyph) {
+  std::mt19937 rng(11);
+  struct Case {
+    const char* name;
+    void (*change)(std::vector<PlacedGlyph>&);
+    double most_bytes_a_glyph;
+  } cases[] = {
+      {"one style and face", [](std::vector<PlacedGlyph>& g) {
+         for (PlacedGlyph& x : g) x.style = x.face = 0;
+       }, 4.5},
+      {"four styles and two faces", [](std::vector<PlacedGlyph>& g) {
+         for (std::size_t i = 0; i < g.size(); ++i) g[i].style = i % 4;
+       }, 4.5},
+      {"multi-byte characters, some of four bytes", [](std::vector<PlacedGlyph>& g) {
+         std::int64_t at = 0;
+         for (std::size_t i = 0; i < g.size(); ++i) {
+           g[i].text_offset = at;
+           g[i].text_length = i % 50 == 0 ? 4 : 2;
+           at += g[i].text_length;
+         }
+       }, 4.7},
+      {"five styles", [](std::vector<PlacedGlyph>& g) {
+         for (std::size_t i = 0; i < g.size(); ++i) g[i].style = i % 5;
+       }, 8.5},
+      {"right-to-left clusters", [](std::vector<PlacedGlyph>& g) {
+         for (std::size_t i = 0; i < g.size(); ++i) g[i].text_offset = static_cast<std::int64_t>(g.size() - 1 - i);
+       }, 8.5},
+  };
+  for (const Case& c : cases) {
+    std::vector<PlacedGlyph> glyphs = pen_line(rng, 400, 20);
+    c.change(glyphs);
+    const LineGlyphs line(glyphs);
+    EXPECT_LE(static_cast<double>(line.held_bytes()), c.most_bytes_a_glyph * 400) << c.name;
+    expect_same_glyphs(glyphs, {}, line, c.name);
+  }
 }
 
 }  // namespace
