@@ -244,7 +244,10 @@ class Composer {
   StoryPrep prep_;
   NoteContext notes_;
   std::vector<NoteState> note_snapshots_;  // from paragraph snapshot_base_ on
+  // The placements of the paragraphs set, from paragraph placements_from_ on
+  // (a resumed composition knows none before the one it resumed at).
   std::vector<ParagraphPlacement> placements_;
+  std::size_t placements_from_ = 0;
   BalanceRun balance_;
   SpanBalanceLimits column_limits_;  // the live lists; every paragraph start takes them again
   SplitBalanceLimits split_limits_;
@@ -478,7 +481,7 @@ void Composer::rollback(std::size_t p) {
   rollback_to_paragraph(p, snapshots_, frames_, overset_, st_, counter_, flags_, snapshot_base_);
   if (p >= snapshot_base_ && p - snapshot_base_ < note_snapshots_.size())
     restore_note_state(notes_, note_snapshots_[p - snapshot_base_]);
-  if (placements_.size() > p) placements_.resize(p);
+  if (placements_from_ + placements_.size() > p) placements_.resize(p > placements_from_ ? p - placements_from_ : 0);
 }
 
 // The span trial in force failed: the search takes its next step.
@@ -644,7 +647,7 @@ void Composer::take_snapshots(std::size_t p) {
   snapshots_.push_back({st_, frame_counts});
   note_snapshots_.resize(p - snapshot_base_);
   note_snapshots_.push_back(note_state(notes_));
-  placements_.resize(std::min(placements_.size(), p));
+  placements_.resize(std::min(placements_.size(), p > placements_from_ ? p - placements_from_ : 0));
   starts_.resize(p);
   std::size_t shading = 0;
   if (st_.frame < frames_.size())
@@ -997,7 +1000,7 @@ std::optional<std::size_t> Composer::column_full(ParagraphRun& run, const Column
   q.budget_used_up = balance_.keep_restarts >= keep_restart_budget(ranges_.size(), balance_.span_restarts);
   q.split_region_has_lines = st_.split_region && st_.split_region->lines > 0;
   q.refused_by_break_after = pass.refused_by_break_after;
-  const KeepAction action = decide_keep(q, placements_, flags_);
+  const KeepAction action = decide_keep(q, placements_, flags_, placements_from_);
   if (action.kind != KeepAction::Kind::kAdvance) {
     apply_keep_action(action, flags_);
     ++balance_.keep_restarts;
@@ -1354,7 +1357,8 @@ std::size_t Composer::resume_at(const ResumePoint& r) {
   snapshot_base_ = p;
   snapshots_.clear();
   note_snapshots_.clear();
-  placements_.resize(p);
+  placements_.clear();
+  placements_from_ = p;
   // Glyph styles and faces keep their numbers: the lines taken over use them.
   prep_.styles.styles = before.styles;
   faces_ = FaceTable(before.faces);

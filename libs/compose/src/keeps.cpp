@@ -28,11 +28,12 @@ namespace {
 // The keep decision's view of the paragraphs up to and including p.
 class KeepView {
  public:
-  KeepView(const KeepQuery& q, std::span<const ParagraphPlacement> placements, std::span<const ParagraphFlags> flags)
-      : q_(q), placements_(placements), flags_(flags) {}
+  KeepView(const KeepQuery& q, std::span<const ParagraphPlacement> placements, std::span<const ParagraphFlags> flags,
+           std::uint64_t first)
+      : q_(q), placements_(placements), flags_(flags), first_(first) {}
 
   const ParagraphPlacement* placement(std::uint64_t i) const {
-    return i < q_.paragraph && i < placements_.size() ? &placements_[i] : nullptr;
+    return i < q_.paragraph && i >= first_ && i - first_ < placements_.size() ? &placements_[i - first_] : nullptr;
   }
   ParagraphFlags flags(std::uint64_t i) const { return i < flags_.size() ? flags_[i] : ParagraphFlags{}; }
 
@@ -69,6 +70,7 @@ class KeepView {
   const KeepQuery& q_;
   std::span<const ParagraphPlacement> placements_;
   std::span<const ParagraphFlags> flags_;
+  std::uint64_t first_ = 0;
 };
 
 std::uint64_t at_least_one(std::uint64_t n) { return std::max<std::uint64_t>(n, 1); }
@@ -76,9 +78,9 @@ std::uint64_t at_least_one(std::uint64_t n) { return std::max<std::uint64_t>(n, 
 }  // namespace
 
 KeepAction decide_keep(const KeepQuery& q, std::span<const ParagraphPlacement> placements,
-                       std::span<const ParagraphFlags> flags) {
+                       std::span<const ParagraphFlags> flags, std::uint64_t first_placed) {
   if (q.budget_used_up || q.split_region_has_lines || q.refused_by_break_after) return {};
-  const KeepView view(q, placements, flags);
+  const KeepView view(q, placements, flags, first_placed);
   const std::uint64_t p = q.paragraph;
 
   // Keep with next: the paragraph before p wants some of p's lines beside it.

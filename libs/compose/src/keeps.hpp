@@ -84,10 +84,12 @@ struct KeepAction {
 };
 
 // The keep decision when p's column is full while p has lines left.
-// `placements` holds the placements of the paragraphs before p (at least p
-// entries); `flags` holds every paragraph's flags (at least p + 1 entries).
+// `placements` holds the placements of the paragraphs from `first_placed` up to
+// p; a paragraph before it counts as one whose placement is unknown
+// (nothing keeps to it). `flags` holds every paragraph's flags (at least
+// p + 1 entries).
 KeepAction decide_keep(const KeepQuery& query, std::span<const ParagraphPlacement> placements,
-                       std::span<const ParagraphFlags> flags);
+                       std::span<const ParagraphFlags> flags, std::uint64_t first_placed = 0);
 
 // Sets the flag the action names; nothing for kAdvance. The caller then
 // rolls back to action.paragraph (the flag set there survives the rollback).
