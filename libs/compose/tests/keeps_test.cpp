@@ -131,6 +131,29 @@ TEST(KeepDecision, Cases) {
   for (const Case& c : cases) EXPECT_EQ(decide_keep(c.q, c.before, c.flags), c.expected) << c.name;
 }
 
+// A resumed composition knows the placements from the paragraph it resumed
+// at on: the chain search stops there, and an unknown paragraph before
+// reads as a default placement did.
+TEST(KeepDecision, PlacementsKnownFromALaterParagraph) {
+  struct Case {
+    std::string name;
+    std::vector<ParagraphPlacement> placed;
+    std::uint64_t first_placed;
+    KeepAction expected;
+  };
+  const ParagraphPlacement heading = placed_at(0, 1, 1, 2);
+  const std::vector<ParagraphFlags> flags(3);
+  const std::vector<Case> cases = {
+      {"both headings known", {heading, heading}, 0, {Kind::kStartInNextColumn, 0, 0}},
+      {"chain stops at the first known", {heading}, 1, {Kind::kStartInNextColumn, 1, 0}},
+      {"as a default placement before it", {ParagraphPlacement{}, heading}, 0, {Kind::kStartInNextColumn, 1, 0}},
+      {"previous unknown: advance", {}, 2, {}},
+      {"previous unknown, one placement past it", {heading}, 2, {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(decide_keep(query(2, 0, 5), c.placed, flags, c.first_placed), c.expected) << c.name;
+}
+
 TEST(KeepDecision, ApplySetsTheFlagAndBudgetGrows) {
   std::vector<ParagraphFlags> flags(3);
   apply_keep_action({Kind::kStartInNextColumn, 1, 0}, flags);
