@@ -742,28 +742,27 @@ std::string ParseError::message() const {
   return reason + " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 
-Result<Value, ParseError> parse_text(std::string_view text) {
+namespace {
+
+// The parser's failures as the error they carry.
+Result<Value, ParseError> parse_guarded(std::string_view text, const ParseOptions& options, ObjectTaker* taker) {
   try {
-    return parse_whole(text, ParseOptions{});
+    return parse_whole(text, options, taker);
   } catch (Failure& f) {
     return fail(std::move(f.error));
   }
 }
 
+}  // namespace
+
+Result<Value, ParseError> parse_text(std::string_view text) { return parse_guarded(text, ParseOptions{}, nullptr); }
+
 Result<Value, ParseError> parse_text(std::string_view text, const ParseOptions& options) {
-  try {
-    return parse_whole(text, options);
-  } catch (Failure& f) {
-    return fail(std::move(f.error));
-  }
+  return parse_guarded(text, options, nullptr);
 }
 
 Result<Value, ParseError> parse_text_taking(std::string_view text, const ParseOptions& options, ObjectTaker& taker) {
-  try {
-    return parse_whole(text, options, &taker);
-  } catch (Failure& f) {
-    return fail(std::move(f.error));
-  }
+  return parse_guarded(text, options, &taker);
 }
 
 std::size_t find_in_long_text(std::string_view text, std::string_view what, std::size_t from) {
