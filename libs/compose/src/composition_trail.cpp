@@ -249,17 +249,7 @@ void StartList::resize(std::size_t n) {
   }
   chunks_.resize((n + kChunk - 1) / kChunk);
   size_ = n;
-  if (n % kChunk == 0) return;
-  const std::size_t keep = n % kChunk;
-  std::shared_ptr<Chunk>& last = chunks_.back();
-  if (last.use_count() == 1) {
-    last->resize(keep);
-    return;
-  }
-  auto copy = std::make_shared<Chunk>();
-  copy->reserve(kChunk);
-  copy->assign(last->begin(), last->begin() + static_cast<std::ptrdiff_t>(keep));
-  last = std::move(copy);
+  if (n % kChunk != 0) own(chunks_.size() - 1).resize(n % kChunk);
 }
 
 void StartList::assign_prefix(const StartList& from, std::size_t n) {
