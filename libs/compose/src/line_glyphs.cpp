@@ -50,6 +50,18 @@ constexpr int kNarrowDrawnBit = 25, kNarrowSidewaysBit = 26, kNarrowRtlBit = 27,
 constexpr int kNarrowClusterBit = 29;
 constexpr int kNarrowLengthShift = 30, kNarrowLengthBits = 2;
 
+// Where a word keeps the fields both forms hold (the glyph id is in the low
+// 16 bits of both).
+struct WordFields {
+  int advance_shift, advance_bits, style_shift, style_bits, face_shift, face_bits;
+  int drawn_bit, sideways_bit, rtl_bit, x_bit;
+};
+constexpr WordFields kWideFields{kAdvanceShift, kAdvanceBits, kStyleShift, kStyleBits, kFaceShift,
+                                 kFaceBits,     kDrawnBit,    kSidewaysBit, kRtlBit,   kXBit};
+constexpr WordFields kNarrowFields{kNarrowAdvanceShift, kNarrowAdvanceBits, kNarrowStyleShift, kNarrowStyleBits,
+                                   kNarrowFaceShift,    kNarrowFaceBits,    kNarrowDrawnBit,   kNarrowSidewaysBit,
+                                   kNarrowRtlBit,       kNarrowXBit};
+
 constexpr std::uint64_t field(std::uint64_t word, int shift, int bits) {
   return (word >> shift) & ((std::uint64_t{1} << bits) - 1);
 }
@@ -193,6 +205,16 @@ struct Packing {
 // Whether the glyph's x is listed: it is not where the pen stood.
 bool list_x(std::size_t i, const PlacedGlyph& g, double pen) { return i == 0 || bits_of(g.x) != bits_of(pen); }
 
+// The fields both forms hold, at the places `f` gives them, with the
+// indexes into the line's tables.
+std::uint64_t shared_fields(const PlacedGlyph& g, std::uint32_t advance, std::uint32_t style, std::uint32_t face,
+                            bool x_given, const WordFields& f) {
+  return std::uint64_t{g.glyph_id} | std::uint64_t{advance} << f.advance_shift | std::uint64_t{style} << f.style_shift |
+         std::uint64_t{face} << f.face_shift | std::uint64_t{g.drawn} << f.drawn_bit |
+         std::uint64_t{g.sideways} << f.sideways_bit | std::uint64_t{g.rtl} << f.rtl_bit |
+         std::uint64_t{x_given} << f.x_bit;
+}
+
 bool pack_narrow(std::span<const PlacedGlyph> glyphs, Packing& p) {
   p.narrow.reserve(glyphs.size());
   DistinctValues<double> advances(std::size_t{1} << kNarrowAdvanceBits);
@@ -216,12 +238,9 @@ bool pack_narrow(std::span<const PlacedGlyph> glyphs, Packing& p) {
     }
     const bool x_given = list_x(i, g, pen);
     if (x_given) p.xs.push_back(g.x);
-    p.narrow.push_back(static_cast<std::uint32_t>(
-        std::uint64_t{g.glyph_id} | std::uint64_t{*a} << kNarrowAdvanceShift | std::uint64_t{*s} << kNarrowStyleShift |
-        std::uint64_t{*f} << kNarrowFaceShift | std::uint64_t{g.drawn} << kNarrowDrawnBit |
-        std::uint64_t{g.sideways} << kNarrowSidewaysBit | std::uint64_t{g.rtl} << kNarrowRtlBit |
-        std::uint64_t{x_given} << kNarrowXBit | std::uint64_t{listed} << kNarrowClusterBit |
-        (listed ? 0 : length << kNarrowLengthShift)));
+    p.narrow.push_back(static_cast<std::uint32_t>(shared_fields(g, *a, *s, *f, x_given, kNarrowFields) |
+                                                  std::uint64_t{listed} << kNarrowClusterBit |
+                                                  (listed ? 0 : length << kNarrowLengthShift)));
     pen = g.x + g.advance;
     next_offset = offset + static_cast<std::int64_t>(length);
   }
@@ -245,12 +264,9 @@ bool pack_wide(std::span<const PlacedGlyph> glyphs, Packing& p) {
       return false;
     const bool x_given = list_x(i, g, pen);
     if (x_given) p.xs.push_back(g.x);
-    p.wide.push_back(std::uint64_t{g.glyph_id} | std::uint64_t{*a} << kAdvanceShift |
+    p.wide.push_back(shared_fields(g, *a, *s, *f, x_given, kWideFields) |
                      static_cast<std::uint64_t>(offset + kOffsetBias) << kOffsetShift |
-                     std::uint64_t{g.text_length} << kLengthShift | std::uint64_t{*s} << kStyleShift |
-                     std::uint64_t{*f} << kFaceShift | std::uint64_t{g.drawn} << kDrawnBit |
-                     std::uint64_t{g.sideways} << kSidewaysBit | std::uint64_t{g.rtl} << kRtlBit |
-                     std::uint64_t{x_given} << kXBit);
+                     std::uint64_t{g.text_length} << kLengthShift);
     pen = g.x + g.advance;
   }
   p.take_tables(advances, styles, faces);
@@ -343,18 +359,6 @@ std::size_t LineGlyphs::held_bytes() const { return b_ ? b_->bytes() : 0; }
 bool LineGlyphs::packed() const { return b_ && b_->form != Block::Form::kPlain; }
 
 namespace {
-
-// Where a word keeps the fields both forms hold (the glyph id is in the low
-// 16 bits of both).
-struct WordFields {
-  int advance_shift, advance_bits, style_shift, style_bits, face_shift, face_bits;
-  int drawn_bit, sideways_bit, rtl_bit, x_bit;
-};
-constexpr WordFields kWideFields{kAdvanceShift, kAdvanceBits, kStyleShift, kStyleBits, kFaceShift,
-                                 kFaceBits,     kDrawnBit,    kSidewaysBit, kRtlBit,   kXBit};
-constexpr WordFields kNarrowFields{kNarrowAdvanceShift, kNarrowAdvanceBits, kNarrowStyleShift, kNarrowStyleBits,
-                                   kNarrowFaceShift,    kNarrowFaceBits,    kNarrowDrawnBit,   kNarrowSidewaysBit,
-                                   kNarrowRtlBit,       kNarrowXBit};
 
 // Unpacks the words of a line; `cluster(word, glyph)` sets the glyph's text
 // offset and length, which the forms keep in their own ways.
