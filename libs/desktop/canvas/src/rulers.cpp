@@ -10,7 +10,6 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/menu_entries.hpp"
 #include "qw/desktop/shell/translate.hpp"
-#include "qw/desktop/shell/widget_rects.hpp"
 
 namespace qw::desktop {
 
@@ -145,10 +144,9 @@ void show_ruler_units_menu(AppState& state, uikit::Window& window, std::string_v
   for (std::size_t i = 0; i < texts.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     const std::string name = "ruler_units." + std::string(geom::kUnitNames[i]);
-    const bool chosen = rtl ? shaped_menu_item(window, name, "\u200F" + texts[i], {}, true, true)
-                            : ImGui::Selectable(texts[i].c_str(), false, ImGuiSelectableFlags_DontClosePopups);
-    record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    if (chosen) {
+    if (mirrored_menu_entry(window, name, "\u200F" + texts[i], rtl, [&] {
+          return ImGui::Selectable(texts[i].c_str(), false, ImGuiSelectableFlags_DontClosePopups);
+        })) {
       (void)run_command_from_gui(state, "document.preferences",
                                  ruler_units_params(key, static_cast<geom::Unit>(i)));
       ImGui::CloseCurrentPopup();

@@ -125,11 +125,8 @@ void tab_context_menu(Frame& f, std::string_view panel, const DockRect& group) {
   const bool rtl = f.window.right_to_left();
   // Each entry recorded under "dock.tab_menu.<what>", for real input.
   auto item = [&](std::string_view label, std::string_view name) {
-    const std::string id = "dock.tab_menu." + std::string(name);
-    const bool chosen = rtl ? shaped_menu_item(f.window, id, label, {}, true, true)
-                            : ImGui::MenuItem(std::string(label).c_str());
-    record_widget_rect(f.store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    return chosen;
+    return mirrored_menu_entry(f.window, "dock.tab_menu." + std::string(name), label, rtl,
+                               [&] { return ImGui::MenuItem(std::string(label).c_str()); });
   };
   if (p.movable && p.floatable && item(f.in.style.float_label, "float")) {
     DockRect moved{group.min_x + 24, group.min_y + 24, group.max_x + 24, group.max_y + 24};

@@ -268,10 +268,6 @@ void panel_tab_context_menu(AppState& state, uikit::Window& window, std::string_
     if (auto r = run_command_from_gui(state, id, std::move(params)); !r) state.status = r.error();
   };
   // Each entry recorded under "panel_menu.<what>", for real input.
-  uikit::WidgetStore& store = window.widget_store();
-  auto record = [&](std::string_view name) {
-    record_widget_rect(store, "panel_menu." + std::string(name), ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  };
   const PreparedMenuEntry float_entry{"panel_menu.float", std::string(translate_ui_text(language, "Float Panel")), {},
                                       true, right_to_left_language(language)};
   if (add_prepared_widget(window, float_entry).clicked) {
@@ -280,17 +276,15 @@ void panel_tab_context_menu(AppState& state, uikit::Window& window, std::string_
   }
   const MenuEntryResponse grouping = shaped_begin_menu(window, "panel_menu.group", translate_ui_text(language, "Group with"),
                                                        true, right_to_left_language(language));
-  record_widget_rect(store, "panel_menu.group", grouping.min, grouping.max);
+  record_widget_rect(window.widget_store(), "panel_menu.group", grouping.min, grouping.max);
   if (grouping.open) {
     ImGui::BeginChild("group-with", ImVec2(220, std::min(360.0f, 22.0f * static_cast<float>(panel_registry().size()))));
     for (const PanelDescriptor& p : panel_registry()) {
       if (p.id == *kind) continue;
       // Read from the right, shaped against the list's right edge.
       const std::string title = panel_display_title(language, p.id), name = "panel_menu.group." + std::string(p.id);
-      const bool chosen = right_to_left_language(language) ? shaped_menu_item(window, name, title, {}, true, true)
-                                                           : ImGui::Selectable(title.c_str());
-      record("group." + std::string(p.id));
-      if (chosen) {
+      if (mirrored_menu_entry(window, name, title, right_to_left_language(language),
+                              [&] { return ImGui::Selectable(title.c_str()); })) {
         run("window.panel.activate", json::Value::object({{"panel", p.id}}));
         run("window.panel.move", json::Value::object({{"panel", *kind}, {"anchor", p.id}}));
         ImGui::CloseCurrentPopup();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
@@ -106,6 +107,13 @@ MenuEntryResponse shaped_begin_menu(uikit::Window& window, std::string_view id, 
   uikit::draw_bidi_text(window, painter, *text,
                         ImVec2(std::round(x), std::round((r.min.y + r.max.y - text->height) / 2)));
   return r;
+}
+
+bool mirrored_menu_entry(uikit::Window& window, std::string_view name, std::string_view label, bool rtl,
+                         const std::function<bool()>& toolkit, bool selected) {
+  const bool chosen = rtl ? shaped_menu_item(window, name, label, {}, true, true, selected) : toolkit();
+  record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  return chosen;
 }
 
 }  // namespace qw::desktop

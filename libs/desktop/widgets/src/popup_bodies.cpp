@@ -119,10 +119,7 @@ WidgetResponse add_prepared_widget(uikit::Window& window, const PreparedMenuEntr
 }
 
 bool context_menu_action(uikit::Window& window, std::string_view name, std::string_view label, bool rtl) {
-  const bool chosen =
-      rtl ? shaped_menu_item(window, name, label, {}, true, true) : ImGui::SmallButton(std::string(label).c_str());
-  record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  return chosen;
+  return mirrored_menu_entry(window, name, label, rtl, [&] { return ImGui::SmallButton(std::string(label).c_str()); });
 }
 
 WidgetResponse icon_option_row(uikit::Window& window, std::string_view id, std::string_view icon, ImU32 colour,

@@ -12,7 +12,6 @@
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/desktop/shell/dialog_state.hpp"
 #include "qw/desktop/shell/icons.hpp"
-#include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/control_bar.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
@@ -46,10 +45,9 @@ bool popup_entry(AppState& state, uikit::Window& window, std::string_view popup,
                  std::string_view value, bool selected = false) {
   const std::string name = std::string(popup) + "." + std::string(value);
   const std::string_view text = tr(state, label);
-  const bool chosen = rtl(state) ? shaped_menu_item(window, name, text, {}, true, true, selected)
-                                 : ImGui::Selectable(std::string(text).c_str(), selected);
-  record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  return chosen;
+  return mirrored_menu_entry(
+      window, name, text, rtl(state), [&] { return ImGui::Selectable(std::string(text).c_str(), selected); },
+      selected);
 }
 
 void menu_entries(AppState& state, uikit::Window& window, std::string_view popup,

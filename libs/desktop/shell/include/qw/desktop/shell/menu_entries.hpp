@@ -5,6 +5,7 @@
 // line up with the toolkit's own entries of the same menu and are drawn in
 // the interface palette's text colour. Every menu of the interface, from
 // the canvas's rulers up, shares them.
+#include <functional>
 #include <string_view>
 
 #include <imgui.h>
@@ -19,6 +20,13 @@ namespace qw::desktop {
 // entry is shown highlighted, as the toolkit's selected rows are.
 bool shaped_menu_item(uikit::Window& window, std::string_view id, std::string_view label, std::string_view shortcut,
                       bool enabled, bool rtl, bool selected = false);
+
+// An entry of a menu, recorded under `name` for real input: left to right
+// the toolkit's own widget that `toolkit` draws (a menu item, a selectable
+// or a small button, as the menu has it), giving whether it was chosen;
+// with `rtl` a shaped entry against the menu's right edge instead.
+bool mirrored_menu_entry(uikit::Window& window, std::string_view name, std::string_view label, bool rtl,
+                         const std::function<bool()>& toolkit, bool selected = false);
 
 // A submenu entry: whether its child menu is open, to be ended with
 // ImGui::EndMenu. Inside a context menu begun with
