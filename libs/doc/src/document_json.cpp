@@ -13,10 +13,12 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "qw/base/background_release.hpp"
 #include "qw/base/fault.hpp"
 #include "qw/base/jobs.hpp"
 #include "qw/base/json_codec.hpp"
@@ -291,8 +293,9 @@ Result<Document, DocumentTextError> read_document_text(std::string_view text, st
       failed[k] = !j::Codec<SpreadHandle>::read(elements[i], spreads[i], ctx).has_value();
     }, in_tree.size() >= j::kElementsOnThreads ? 8 : 1);
   read = read && std::find(failed.begin(), failed.end(), 1) == failed.end();
-  release_value_tree(*tree);
-  *tree = j::Value();
+  // What is left of the tree (the stories' values, the spreads not read
+  // ahead) is let go of on the releasing thread.
+  release_in_background(std::pair(std::exchange(*tree, j::Value()), std::move(elements)));
   if (!read || budget.exceeded()) return read_whole_text(text, what);
   d.spreads = std::move(spreads);
   return d;

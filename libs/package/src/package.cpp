@@ -18,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/background_release.hpp"
 #include "qw/base/jobs.hpp"
 #include "qw/base/json.hpp"
 #include "qw/base/memory_budget.hpp"
@@ -384,6 +385,7 @@ std::unexpected<PackageError> unread_document(doc::DocumentTextError e) {
   return not_a_document(std::move(e.message));
 }
 constexpr std::string_view kDocumentEntry = "document.json";
+constexpr std::size_t kTextReleasedInBackground = std::size_t{1} << 20;
 
 Result<Document, PackageError> read_document_tree(json::Value tree, std::uint64_t text_bytes) {
   auto d = doc::read_document_value(std::move(tree), kDocumentEntry, text_bytes);
@@ -436,7 +438,12 @@ Result<LoadedPackage, PackageError> load_package(std::span<const std::uint8_t> b
   if (text->state == EntryState::kDamaged) return not_a_document("document.json is damaged: " + text->damage);
   if (text->state != EntryState::kRead) return not_a_document("missing document.json");
   auto document = doc::read_document_text(as_text(entry_bytes(*text)), kDocumentEntry);
-  *text = Entry();
+  // A book's text is tens of megabytes, whose pages the system takes back
+  // for milliseconds.
+  if (entry_bytes(*text).size() >= kTextReleasedInBackground)
+    release_in_background(std::exchange(*text, Entry()));
+  else
+    *text = Entry();
   if (!document) return unread_document(std::move(document.error()));
   Document& d = *document;
 
