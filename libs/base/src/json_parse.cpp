@@ -48,12 +48,19 @@ struct Failure {
 };
 
 // The objects read ahead start a line indented by four spaces: in the
-// writer's layout, the elements of the lists and maps of the top-level
-// object. A line feed never stands inside a string, so such a '{' always
-// starts a value; whether it is read at the depth it was read ahead at is
-// known only when the reading in turn meets it.
+// writer's layout, the elements of the lists of the top-level object. A
+// line feed never stands inside a string, so such a '{' always starts a
+// value; whether it is read at the depth it was read ahead at is known only
+// when the reading in turn meets it.
 constexpr std::string_view kAheadMark = "\n    {";
 constexpr std::size_t kAheadDepth = 2;
+// A member of the top-level object starts a line indented by two spaces.
+// One whose value is an object this long (a document's stories, after its
+// spreads) is read ahead too, beside the elements of the lists, instead of
+// by the reading in turn once they are all read.
+constexpr std::string_view kMemberMark = "\n  \"";
+constexpr std::size_t kMemberDepth = 1;
+constexpr std::size_t kLongMemberBytes = 64 * 1024;
 // Fewer objects than this are not worth the threads.
 constexpr std::size_t kFewestAhead = 8;
 // An object is read ahead only this far past the last one (the rest are
@@ -69,6 +76,7 @@ constexpr long long kNoCharge = std::numeric_limits<long long>::min();
 // An object read ahead, on another thread.
 struct ReadAhead {
   std::size_t start = 0;  // its '{'
+  std::size_t depth = kAheadDepth;  // the reading's depth where it starts
   std::size_t end = 0;    // the byte after its '}'
   bool read = false;
   Value value;
@@ -165,7 +173,7 @@ class Parser {
   void read_ahead(ReadAhead& a, std::size_t stop) {
     reading_ahead_ = true;
     start_ = pos_ = a.start;
-    depth_ = kAheadDepth;
+    depth_ = a.depth;
     stop_ = stop;
     try {
       a.value = parse_value();
@@ -235,7 +243,7 @@ class Parser {
   Value parse_value() {
     if (!skip_ws()) throw peek_error(kEofValue);
     if (pos_ >= stop_) throw Failure{};
-    if (ahead_ && depth_ == kAheadDepth && peek_byte() == '{') {
+    if (ahead_ && (depth_ == kAheadDepth || depth_ == kMemberDepth) && peek_byte() == '{') {
       Value v;
       if (take_ahead(v)) return v;
     }
@@ -288,7 +296,7 @@ class Parser {
     while (next_ahead_ < list.size() && list[next_ahead_].start < pos_) ++next_ahead_;
     if (next_ahead_ == list.size() || list[next_ahead_].start != pos_) return false;
     ReadAhead& a = list[next_ahead_++];
-    if (!a.read) return false;
+    if (!a.read || a.depth != depth_) return false;
     if (a.peak != kNoCharge &&
         static_cast<long long>(tree_bytes_) + a.peak > static_cast<long long>(options_.tree_bytes_floor))
       return false;
@@ -671,50 +679,103 @@ void look_in_parts(std::string_view text, std::size_t from, std::size_t reach, c
   });
 }
 
+// A line that starts a member of the top-level object: its start, and the
+// '{' of its value when the value is an object (0 when not, or when its key
+// holds an escape).
+struct MemberLine {
+  std::size_t at = 0;
+  std::size_t object = 0;
+};
+
+MemberLine member_line(std::string_view window, std::size_t at) {
+  MemberLine line{.at = at};
+  const std::size_t key = at + kMemberMark.size();
+  const std::size_t quote = window.find_first_of("\"\\\n", key);
+  if (quote == std::string_view::npos || window[quote] != '"') return line;
+  if (window.substr(quote + 1, 3) == ": {") line.object = quote + 3;
+  return line;
+}
+
 // The objects worth reading ahead, in text order; none in a short text.
 std::vector<ReadAhead> objects_to_read_ahead(std::string_view text, const ParseOptions& options) {
   std::vector<ReadAhead> list;
   if (text.size() < options.threads_from_bytes) return list;
-  auto spaced = [](std::vector<ReadAhead>& to, std::size_t start) {
-    if (to.empty() || start - to.back().start >= kAheadSpacing) to.push_back(ReadAhead{.start = start});
+  auto spaced = [](std::vector<ReadAhead>& to, ReadAhead a) {
+    if (to.empty() || a.start - to.back().start >= kAheadSpacing) to.push_back(a);
   };
   std::vector<std::vector<ReadAhead>> parts(kScanParts);
+  std::vector<std::vector<MemberLine>> members(kScanParts);
+  // Each line feed is looked at once for either mark.
   look_in_parts(text, 0, kAheadMark.size(), [&](std::size_t p, std::string_view window, std::size_t begin, std::size_t end) {
     std::vector<ReadAhead>& found = parts[p];
-    for (std::size_t at = window.find(kAheadMark, begin); at < end; at = window.find(kAheadMark, at + kAheadMark.size()))
-      spaced(found, at + kAheadMark.size() - 1);
+    for (std::size_t at = window.find('\n', begin); at < end; at = window.find('\n', at + 1)) {
+      const std::string_view line = window.substr(at, kAheadMark.size());
+      if (line == kAheadMark)
+        spaced(found, ReadAhead{.start = at + kAheadMark.size() - 1});
+      else if (line.starts_with(kMemberMark))
+        members[p].push_back(member_line(text, at));
+    }
   });
+  // A long object member stands in the list where its '{' does; the
+  // elements of lists inside it (none in the writer's layout) are read in
+  // turn.
+  std::vector<MemberLine> lines;
+  for (const std::vector<MemberLine>& found : members) lines.insert(lines.end(), found.begin(), found.end());
+  std::vector<std::size_t> long_members;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t next = i + 1 < lines.size() ? lines[i + 1].at : text.size();
+    if (lines[i].object != 0 && next - lines[i].object >= kLongMemberBytes) long_members.push_back(lines[i].object);
+  }
+  auto member = long_members.begin();
   for (const std::vector<ReadAhead>& found : parts)
-    for (const ReadAhead& a : found) spaced(list, a.start);
+    for (const ReadAhead& a : found) {
+      for (; member != long_members.end() && *member < a.start; ++member)
+        spaced(list, ReadAhead{.start = *member, .depth = kMemberDepth});
+      spaced(list, a);
+    }
+  for (; member != long_members.end(); ++member) spaced(list, ReadAhead{.start = *member, .depth = kMemberDepth});
   if (list.size() < kFewestAhead) list.clear();
   return list;
+}
+
+// The order to read the objects ahead in: the longest first, so that no
+// long one is left to end alone after the others.
+std::vector<std::size_t> longest_first(const std::vector<ReadAhead>& ahead, std::size_t text_bytes) {
+  auto span = [&](std::size_t i) { return (i + 1 < ahead.size() ? ahead[i + 1].start : text_bytes) - ahead[i].start; };
+  std::vector<std::size_t> order(ahead.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return span(a) > span(b); });
+  return order;
 }
 
 // The bytes before a taken object's number in its mark: not UTF-8, so no
 // string read from a text equals a mark.
 constexpr std::string_view kTakenMark = "\xff\xfetaken ";
 
+constexpr std::size_t kNotTaken = std::numeric_limits<std::size_t>::max();
+
 Value parse_whole(std::string_view text, const ParseOptions& options, ObjectTaker* taker = nullptr) {
   std::vector<ReadAhead> ahead = objects_to_read_ahead(text, options);
-  std::size_t first_taken = 0, end_taken = 0;
+  // The number each object offered to the taker has: the elements of lists
+  // whose '{' stands in [from, to), in text order.
+  std::vector<std::size_t> taken_as(ahead.size(), kNotTaken);
   if (taker) {
-    auto at_or_after = [&](std::size_t offset) {
-      return static_cast<std::size_t>(
-          std::partition_point(ahead.begin(), ahead.end(), [&](const ReadAhead& a) { return a.start < offset; }) -
-          ahead.begin());
-    };
-    first_taken = at_or_after(taker->from);
-    end_taken = std::max(first_taken, at_or_after(taker->to));
-    taker->expect(end_taken - first_taken);
+    std::size_t offered = 0;
+    for (std::size_t i = 0; i < ahead.size(); ++i)
+      if (ahead[i].depth == kAheadDepth && ahead[i].start >= taker->from && ahead[i].start < taker->to)
+        taken_as[i] = offered++;
+    taker->expect(offered);
   }
   if (ahead.empty()) return Parser(text, options).parse_document();
-  run_on_threads(ahead.size(), [&](std::size_t i) {
+  const std::vector<std::size_t> order = longest_first(ahead, text.size());
+  run_on_threads(ahead.size(), [&](std::size_t k) {
+    const std::size_t i = order[k];
     std::size_t stop = i + 1 < ahead.size() ? ahead[i + 1].start : std::numeric_limits<std::size_t>::max();
     ReadAhead& a = ahead[i];
     Parser(text, options).read_ahead(a, stop);
-    if (a.read && i >= first_taken && i < end_taken) {
-      taker->take(i - first_taken, std::move(a.value));
-      a.value = taken_object_mark(i - first_taken);
+    if (a.read && taken_as[i] != kNotTaken) {
+      taker->take(taken_as[i], std::move(a.value));
+      a.value = taken_object_mark(taken_as[i]);
     }
   });
   return Parser(text, options).parse_document_with(ahead);

@@ -185,10 +185,11 @@ TEST(JsonParse, TreeMemoryIsBoundedByTheTextRead) {
 TEST(JsonParse, ReadingOnThreadsGivesTheResultOfTheReadingInTurn) {
   // A top-level list of objects as the writer lays them out, each long
   // enough to be read ahead; `element(i)` may put a fault into one.
-  auto document = [](int count, const std::function<std::string(int)>& element) {
+  // After the list, `after` (members of the top-level object).
+  auto document = [](int count, const std::function<std::string(int)>& element, const std::string& after = "") {
     std::string t = "{\n  \"title\": \"t\",\n  \"spreads\": [";
     for (int i = 0; i < count; ++i) t += std::string(i ? "," : "") + "\n    {\n" + element(i) + "\n    }";
-    return t + "\n  ],\n  \"end\": {\n    \"n\": 1\n  }\n}\n";
+    return t + "\n  ]," + after + "\n  \"end\": {\n    \"n\": 1\n  }\n}\n";
   };
   const std::string filler(1200, 'x');
   auto plain = [&](int i) {
@@ -199,6 +200,16 @@ TEST(JsonParse, ReadingOnThreadsGivesTheResultOfTheReadingInTurn) {
   };
   std::string deep;
   for (int i = 0; i < 130; ++i) deep += "[";
+  // A map member long enough to be read ahead beside the list's objects (a
+  // document's stories), its member `at` ending in `fault`.
+  auto map_member = [&](const std::string& key, int at, const std::string& fault) {
+    std::string t = "\n  \"" + key + "\": {";
+    for (int i = 0; i < 60; ++i)
+      t += std::string(i ? "," : "") + "\n    \"" + std::to_string(i) + "\": {\n      \"text\": \"" + filler +
+           "\",\n      \"n\": " + std::to_string(i) + (i == at ? fault : "") + "\n    }";
+    return t + "\n  },";
+  };
+  const std::string stories = map_member("stories", -1, "");
   const struct Case {
     std::string text;
     const char* what;
@@ -220,6 +231,21 @@ TEST(JsonParse, ReadingOnThreadsGivesTheResultOfTheReadingInTurn) {
          return t + "]";
        }(),
        "objects at the first level, one with a bad number"},
+      {document(40, plain, stories), "a long map after the list"},
+      {document(40, plain, map_member("stories", 31, ",\n      \"k\": tru")), "a bad word in the long map"},
+      {document(40, plain, map_member("stories", 8, ",\n      \"n\": 2")), "a key given twice in the long map"},
+      {document(40, plain, map_member("stories", 50, ",\n      \"d\": " + deep)), "nesting past the limit in the long map"},
+      {document(40, plain, map_member("stories", 2, ",\n      \"d\": " + std::string(124, '[') + std::string(124, ']'))),
+       "nesting at the limit in the long map"},
+      {"[" + document(20, plain, map_member("stories", 2, ",\n      \"d\": " + std::string(124, '[') + std::string(124, ']'))) + "]",
+       "the long map one level deeper, with nesting that only fits one level up"},
+      {document(40, with(11, ",\n      \"k\": -"), stories), "a fault in the list before the long map"},
+      {document(40, plain, map_member("sto\\\"ries", -1, "")), "the long map's key with an escape"},
+      {document(40, plain, stories + stories), "the long map given twice"},
+      {document(40, plain, map_member("stories", 20, ",\n      \"in\": [\n    {\n      \"a\": 1\n    }\n      ]")),
+       "the long map holding objects laid out as a list's"},
+      {document(40, plain, stories).substr(0, document(40, plain).size() + 40'000), "a text that ends inside the long map"},
+      {"[" + document(20, plain, stories) + "]", "the long map one level deeper"},
   };
   for (const Case& c : cases) {
     for (bool strict : {false, true}) {

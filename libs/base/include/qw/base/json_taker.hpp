@@ -11,8 +11,9 @@
 
 namespace qw::json {
 
-// The objects taken are those read ahead whose '{' stands in [from, to),
-// numbered from 0 in text order. In the tree each stands as
+// The objects taken are the elements of lists read ahead whose '{' stands
+// in [from, to), numbered from 0 in text order (a long object member read
+// ahead beside them is never taken). In the tree each stands as
 // taken_object_mark(n), a string no text can hold, wherever the reading in
 // turn took it; an object read ahead that failed, or that the reading in
 // turn did not take, is read in turn and stands in the tree as read.
