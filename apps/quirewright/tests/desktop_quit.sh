@@ -23,7 +23,10 @@ w = d.create_resource_object("window", int(sys.argv[1]))
 event = protocol.event.ClientMessage(window=w, client_type=d.intern_atom("WM_PROTOCOLS"),
                                      data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
 w.send_event(event, event_mask=X.NoEventMask)
-d.flush()
+# A round trip, not a flush: the server drops what it has not read from a
+# client that has gone, and a busy server may not have read the message
+# before this script ends.
+d.sync()
 EOF
 }
 # asked TITLE: waits until the unsaved-changes question about TITLE is open.
