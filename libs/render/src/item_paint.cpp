@@ -11,6 +11,7 @@
 #include "qw/color/gradient.hpp"
 #include "qw/color/swatches.hpp"
 #include "qw/doc/document.hpp"
+#include "qw/render/blur_cache.hpp"
 #include "qw/render/gradient_feather.hpp"
 
 namespace qw::render {
@@ -91,10 +92,11 @@ constexpr int kMaxSurfaceSide = 65024;
 // resolution, on which one blurred effect is drawn.
 struct BlurSurface {
   cairo_surface_t* surface = nullptr;
-  cairo_t* cr = nullptr;
+  cairo_t* cr = nullptr;  // none once blurred
   int x0 = 0, y0 = 0;  // the region's origin in picture pixels
   double k = 1;        // picture pixels per surface pixel
   Transform picture_to_surface;
+  CoverageRef blurred;  // the bytes `surface` shows once blurred
 
   BlurSurface() = default;
   BlurSurface(const BlurSurface&) = delete;
@@ -168,15 +170,27 @@ bool open_blur_surface(BlurSurface& out, const PaintParams& params, cairo_t* tar
   return true;
 }
 
-// Blurs what was drawn by `sigma` points.
+// Blurs what was drawn by `sigma` points, through the process's cache of
+// blurs: coverage blurred before, by any renderer, is not blurred again.
+// Afterwards the surface shows the blur and takes no more drawing.
 void blur_surface(BlurSurface& s, const PaintParams& params, double sigma) {
   cairo_surface_flush(s.surface);
   const double sigma_px = sigma / std::max(params.device_pixel, 1e-12) / s.k;
-  detail::gaussian_blur(cairo_image_surface_get_data(s.surface),
-                        cairo_image_surface_get_width(s.surface),
-                        cairo_image_surface_get_height(s.surface),
-                        cairo_image_surface_get_stride(s.surface), 1, sigma_px);
-  cairo_surface_mark_dirty(s.surface);
+  if (!(sigma_px >= 0.2)) return;  // such a blur leaves the coverage as it is
+  Coverage coverage;
+  coverage.width = static_cast<std::uint32_t>(cairo_image_surface_get_width(s.surface));
+  coverage.height = static_cast<std::uint32_t>(cairo_image_surface_get_height(s.surface));
+  coverage.stride = static_cast<std::uint32_t>(cairo_image_surface_get_stride(s.surface));
+  const std::uint8_t* drawn = cairo_image_surface_get_data(s.surface);
+  coverage.bytes.assign(drawn, drawn + std::size_t{coverage.stride} * coverage.height);
+  s.blurred = blurred_coverage_cache().blurred(std::move(coverage), sigma_px);
+  cairo_destroy(s.cr);
+  s.cr = nullptr;
+  cairo_surface_destroy(s.surface);
+  // Cairo only reads a mask's bytes, so the shared blur is shown in place.
+  s.surface = cairo_image_surface_create_for_data(
+      const_cast<std::uint8_t*>(s.blurred->bytes.data()), CAIRO_FORMAT_A8, static_cast<int>(s.blurred->width),
+      static_cast<int>(s.blurred->height), static_cast<int>(s.blurred->stride));
 }
 
 // A pattern of the surface placed back on the picture's pixels.
