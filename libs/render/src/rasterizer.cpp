@@ -14,6 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "opaque_picture.hpp"
 #include "qw/base/jobs.hpp"
@@ -139,10 +142,35 @@ void RasterWorkers::run(std::size_t jobs, const std::function<void(std::size_t)>
 
 namespace {
 
-// Four pixels at a time where SSE2 is there: a picture's every pixel goes
-// through this twice.
+#if defined(__x86_64__)
+// Eight pixels a step, one byte shuffle each, where the processor has AVX2.
+__attribute__((target("avx2"))) std::uint32_t swap_red_blue_avx2(std::uint8_t* row, std::uint32_t pixels) {
+  const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7,
+                                         10, 9, 8, 11, 14, 13, 12, 15);
+  std::uint32_t x = 0;
+  for (; x + 8 <= pixels; x += 8, row += 32) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), _mm256_shuffle_epi8(p, order));
+  }
+  return x;
+}
+
+bool has_avx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+// Many pixels at a time where the processor allows: a picture's every
+// pixel goes through this once or twice.
 void swap_red_blue(std::uint8_t* row, std::uint32_t pixels) {
   std::uint32_t x = 0;
+#if defined(__x86_64__)
+  if (has_avx2()) {
+    x = swap_red_blue_avx2(row, pixels);
+    row += std::size_t{x} * 4;
+  }
+#endif
 #if defined(__SSE2__)
   const __m128i green_alpha = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
   for (; x + 4 <= pixels; x += 4, row += 16) {

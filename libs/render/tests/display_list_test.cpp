@@ -76,6 +76,31 @@ TEST(DisplayList, LayersClipClearAndPlacePixels) {
   }
 }
 
+// Pictures come out in RGBA whatever their width (drawn many pixels a
+// step, the rest one by one), also when drawn over pixels already there.
+TEST(DisplayList, PicturesOfEveryWidthHoldRgbaBytes) {
+  for (std::uint32_t width = 1; width <= 41; ++width) {
+    DisplayList list;
+    // Distinct channels, and a column of another colour at the right end.
+    list.fill_rect({0, 0, static_cast<double>(width), 3}, Transform{}, Paint::solid({1, 0.4f, 0, 1}));
+    list.fill_rect({width - 1.0, 0, static_cast<double>(width), 3}, Transform{}, Paint::solid({0, 0, 1, 1}));
+    RasterWorkers workers(2);
+    images::Pixmap p = rasterize_display_list(list, width, 3, workers);
+    auto expect = [&](const char* when) {
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const Px want = x + 1 == width ? Px{0, 0, 255, 255} : Px{255, 102, 0, 255};
+        ASSERT_EQ(pixel(p, x, 1), want) << when << ", width " << width << ", x " << x;
+      }
+    };
+    expect("fresh");
+    // Drawn again over itself with nothing new: the bytes stay.
+    DisplayList nothing;
+    nothing.fill_rect({0, 0, 1, 1}, Transform{}, Paint::solid({0, 0, 0, 0}));
+    rasterize_display_list_into(nothing, p, workers);
+    expect("over itself");
+  }
+}
+
 TEST(DisplayList, PopWithoutPushIsAFault) {
   DisplayList list;
   EXPECT_THROW(list.pop_layer(), InternalFault);
