@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <thread>
 
@@ -67,11 +69,27 @@ void soft_proof_spreads(const doc::Document& document, std::span<const RenderTar
   }
 }
 
+// The outlines of text are shared by the renderers alive at once: one made
+// while another lives (a thumbnail, a page export or a second window beside
+// the canvas) finds the frames the other outlined instead of outlining
+// them again. They go with the last of those renderers.
+std::shared_ptr<TextOutlineCache> shared_text_outlines() {
+  static std::mutex mutex;
+  static std::weak_ptr<TextOutlineCache> shared;
+  std::lock_guard lock(mutex);
+  std::shared_ptr<TextOutlineCache> cache = shared.lock();
+  if (!cache) {
+    cache = std::make_shared<TextOutlineCache>();
+    shared = cache;
+  }
+  return cache;
+}
+
 }  // namespace
 
 PageRenderer::PageRenderer() : PageRenderer(read_render_thread_count()) {}
 PageRenderer::PageRenderer(std::uint16_t workers)
-    : text_lines(std::make_shared<TextOutlineCache>()),
+    : text_lines(shared_text_outlines()),
       worker_count(workers),
       workers_(std::make_unique<RasterWorkers>(worker_count)) {}
 PageRenderer::~PageRenderer() = default;

@@ -12,7 +12,9 @@
 #include "qw/compose/compose.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_notes.hpp"
+#include "qw/compose/composition_cache.hpp"
 #include "qw/images/placed.hpp"
+#include "qw/render/text_outlines.hpp"
 #include "render_fixtures.hpp"
 
 namespace qw::render {
@@ -195,8 +197,8 @@ TEST(RasterizePage, ThreadedAndSingleThreadedPicturesAreIdentical) {
   }
 }
 
-TEST(RenderPage, FootnoteSeparatorRulesAreDrawn) {
-  doc::Document d = letter_document();
+// Adds a 300 × 400 point text frame (item 900) showing story 1.
+void add_text_frame(doc::Document& d) {
   doc::Item item = doc::new_item(ItemId{900}, testing::first_layer(d), doc::Shape::kRectangle,
                                  geom::make_rect_path({72, 72}, {372, 472}));
   doc::TextFrame frame;
@@ -204,6 +206,11 @@ TEST(RenderPage, FootnoteSeparatorRulesAreDrawn) {
   frame.options = doc::default_text_frame_options();
   item.content.value = frame;
   testing::add_to_first_spread(d, doc::ItemRef(std::move(item)));
+}
+
+TEST(RenderPage, FootnoteSeparatorRulesAreDrawn) {
+  doc::Document d = letter_document();
+  add_text_frame(d);
   doc::Story s = doc::new_story_with_text(1, "Text with a footnote.", {});
   doc::insert_footnote(s, 9, "The note.", {});
   s.frames = {900};
@@ -224,6 +231,35 @@ TEST(RenderPage, FootnoteSeparatorRulesAreDrawn) {
   for (auto x = static_cast<std::uint32_t>(rule.x0 + 1); x + 1 < rule.x1; ++x)
     EXPECT_EQ(pixel(*page, x, y), (Px{255, 0, 0, 255})) << x;
   EXPECT_EQ(pixel(*page, static_cast<std::uint32_t>(rule.x1 + 4), y), (Px{255, 255, 255, 255}));
+}
+
+// Renderers alive at once share the outlines of text: a second one finds
+// what the first outlined, and draws the same picture.
+TEST(RenderPage, RenderersAliveTogetherShareTextOutlines) {
+  doc::Document d = letter_document();
+  add_text_frame(d);
+  doc::Story s = doc::new_story_with_text(1, "Outlined once, drawn by both renderers.", {});
+  s.frames = {900};
+  d.stories[StoryId(1)] = doc::StoryRef(std::move(s));
+  const compose::CompositionCacheRef compositions = compose::make_composition_cache();
+  const StoryComposer composer = cached_story_composer(*compositions);
+
+  auto first = renderer_with_threads("2");
+  const auto a = render_page_to_pixmap(*first, d, composer, 0, false, 1, {});
+  ASSERT_TRUE(a);
+  const std::size_t outlined = first->text_lines->size();
+  ASSERT_GT(outlined, 0u);
+  {
+    auto second = renderer_with_threads("0");
+    EXPECT_EQ(second->text_lines, first->text_lines);
+    const auto b = render_page_to_pixmap(*second, d, composer, 0, false, 1, {});
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(a->pixels == b->pixels);
+    EXPECT_EQ(second->text_lines->size(), outlined);
+  }
+  first.reset();
+  // With none alive, a new renderer starts with nothing kept.
+  EXPECT_EQ(renderer_with_threads("0")->text_lines->size(), 0u);
 }
 
 }  // namespace
