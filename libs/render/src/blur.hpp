@@ -12,6 +12,10 @@ namespace qw::render::detail {
 // bytes apart. A deviation below 0.2 pixels leaves the buffer unchanged.
 void gaussian_blur(std::uint8_t* data, int width, int height, int stride, int channels,
                    double sigma);
+// The same blur one byte at a time: what `gaussian_blur` does where its
+// faster ways do not apply (several channels, boxes wider than 128 pixels),
+// byte for byte what they give elsewhere.
+void gaussian_blur_plain(std::uint8_t* data, int width, int height, int stride, int channels, double sigma);
 
 // How far, in pixels, the blur of `sigma` reaches: a pixel's result depends
 // only on pixels at most this far away in each direction.
