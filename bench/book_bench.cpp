@@ -4,17 +4,23 @@
 // every page. Cold composition of every story, as the perf command's first
 // scenarios compose them, should cost the same per character at every
 // size; a keystroke in the book's longest story goes through the warm
-// cache. Timed rows report the minimum and median of five repetitions.
+// cache, alone and typed through the engine with its undo list. Timed rows
+// report the minimum and median of five repetitions.
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
 #include "qw/cli/perf.hpp"
+#include "qw/commands/registry.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composition_cache.hpp"
+#include "qw/engine/execute.hpp"
 #include "repetitions.hpp"
 #include "story_document.hpp"
 
@@ -127,16 +133,75 @@ BENCHMARK(BM_BookKeystrokeLongestStory)
     ->Repetitions(5)
     ->ComputeStatistics("min", bench::min_of_repetitions);
 
+// The 1,000-page book in one flow composed cold into a cache, with the
+// middle of its story where typing goes and the frame in view after it.
+struct BookTyping {
+  doc::Document d = bench::make_book_document(1000, bench::BookShape::kOneFlow);
+  StoryId target = longest_story(d);
+  compose::CompositionCacheRef cache = cli::compose_all_stories_cold(d, 1);
+  std::size_t at = d.stories.at(target)->text.size() / 2;
+  std::uint64_t view = frame_after_offset(*compose::compose_story_cached(*cache, d, target), at);
+};
+
+// The resident memory of the process, in megabytes.
+double resident_megabytes() {
+  long pages = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The keystrokes of the row above in view, typed through the engine as the
+// program types them: each "text.insert" is a step of its own on the undo
+// list (which keeps every state typed through), then the spread in view is
+// composed. Reports the same figures and how much resident memory the run
+// added.
+void BM_BookKeystrokeThroughEngine(benchmark::State& state) {
+  BookTyping book;
+  auto& [d, target, cache, at, view] = book;
+  engine::Engine engine = commands::make_engine();
+  engine::add_document_slot(engine, engine::make_document_slot(std::move(d), std::nullopt));
+  if (!engine::execute_command(engine, "text.select",
+                               json::Value::object({{"story", target.value}, {"anchor", at}, {"focus", at}}))) {
+    state.SkipWithError("the caret could not be placed");
+    return;
+  }
+  const double resident_before = resident_megabytes();
+  std::vector<double> each;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    auto typed = engine::execute_command(
+        engine, "text.insert", json::Value::object({{"text", at % 6 == 5 ? " " : "x"}, {"raw", true}}));
+    if (!typed) {
+      state.SkipWithError(typed.error().display().c_str());
+      return;
+    }
+    ++at;
+    benchmark::DoNotOptimize(compose::compose_story_through(*cache, *engine.slots[0].document, target, view));
+    each.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(each.begin(), each.end());
+  auto percentile = [&](std::size_t pct) { return each.empty() ? 0.0 : each[(each.size() - 1) * pct / 100]; };
+  state.counters["p50_ms"] = percentile(50);
+  state.counters["p90_ms"] = percentile(90);
+  state.counters["max_ms"] = percentile(100);
+  state.counters["resident_added_mb"] = resident_megabytes() - resident_before;
+}
+BENCHMARK(BM_BookKeystrokeThroughEngine)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", bench::min_of_repetitions);
+
 // The rest of the story, composed when it is read after keystrokes that
 // stopped in view: each run types the letters of a word in view (the last
 // of which adds a line often enough), then reads the whole story once, as
 // an export or a query after typing does. Reports the whole read alone.
 void BM_BookWholeReadAfterTyping(benchmark::State& state) {
-  doc::Document d = bench::make_book_document(1000, bench::BookShape::kOneFlow);
-  const StoryId target = longest_story(d);
-  compose::CompositionCacheRef cache = cli::compose_all_stories_cold(d, 1);
-  std::size_t at = d.stories.at(target)->text.size() / 2;
-  const std::uint64_t view = frame_after_offset(*compose::compose_story_cached(*cache, d, target), at);
+  BookTyping book;
+  auto& [d, target, cache, at, view] = book;
   std::uint64_t partial = 0;
   for (auto _ : state) {
     state.PauseTiming();

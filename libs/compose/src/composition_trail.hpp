@@ -27,6 +27,7 @@
 #include "qw/compose/composed_story.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/text_compare.hpp"
 
 namespace qw::compose {
 
@@ -164,11 +165,7 @@ struct ResumePoint {
   bool has_variables = false;
 };
 
-// How many bytes (at most `limit`, which neither text may be shorter than)
-// two texts share from their start, or from their end, compared from
-// `known` on: the first `known` bytes are taken to agree.
-std::size_t same_bytes(std::string_view a, std::string_view b, std::size_t limit, bool from_end,
-                       std::size_t known = 0);
+using doc::same_bytes;
 
 // The byte ranges of the paragraphs of `now` from those of `was`, a text
 // that agrees with it over the given bytes from either end: only the bytes

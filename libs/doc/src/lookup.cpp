@@ -47,15 +47,30 @@ std::size_t copied_text_capacity(std::size_t size) {
   return (wanted + step - 1) / step * step;
 }
 
-// A copy of a story whose text has room after it. Members are copied one by
-// one: a member added to the story must be copied here too, which the size
-// check below asks for.
-static_assert(sizeof(Story) == 560, "a member added to Story must be copied in copy_with_text_room");
+// A copy of a story whose text has room after it.
 Story copy_with_text_room(const Story& s) {
+  std::string text;
+  text.reserve(copied_text_capacity(s.text.size()));
+  text.append(s.text);
+  return story_with_text(s, std::move(text));
+}
+
+void collect_frames_at(const Item& item, std::vector<std::pair<ItemId, StoryId>>& out,
+                       int depth) {
+  if (const TextFrame* tf = item.content.text()) out.emplace_back(item.id, tf->story);
+  if (const auto* group = item.content.group(); group && depth < kMaxItemDepth)
+    for (const ItemRef& child : group->items) collect_frames_at(*child, out, depth + 1);
+}
+
+}  // namespace
+
+// Members are copied one by one: a member added to the story must be copied
+// here too, which the size check below asks for.
+static_assert(sizeof(Story) == 560, "a member added to Story must be copied in story_with_text");
+Story story_with_text(const Story& s, std::string text) {
   Story out;
   out.id = s.id;
-  out.text.reserve(copied_text_capacity(s.text.size()));
-  out.text.append(s.text);
+  out.text = std::move(text);
   out.paras = s.paras;
   out.chars = s.chars;
   out.frames = s.frames;
@@ -74,15 +89,6 @@ Story copy_with_text_room(const Story& s) {
   out.file_link = s.file_link;
   return out;
 }
-
-void collect_frames_at(const Item& item, std::vector<std::pair<ItemId, StoryId>>& out,
-                       int depth) {
-  if (const TextFrame* tf = item.content.text()) out.emplace_back(item.id, tf->story);
-  if (const auto* group = item.content.group(); group && depth < kMaxItemDepth)
-    for (const ItemRef& child : group->items) collect_frames_at(*child, out, depth + 1);
-}
-
-}  // namespace
 
 // A shared story is copied for an edit, mostly a keystroke: with room after
 // its text, the insertion moves only the text after it, instead of the whole

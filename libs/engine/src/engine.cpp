@@ -7,6 +7,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/engine/table.hpp"
+#include "qw/engine/undo_history.hpp"
 
 namespace qw::engine {
 namespace {
@@ -135,7 +136,7 @@ std::string get_document_display_name(const DocumentSlot& slot) {
 }
 
 void push_undo_entry(DocumentSlot& slot, UndoEntry entry) {
-  slot.undo.push_back(std::move(entry));
+  push_history_entry(slot.undo, std::move(entry), slot.saved_document);
   slot.redo.clear();
   if (slot.undo.size() > std::max<std::uint64_t>(slot.undo_limit, 1)) slot.undo.erase(slot.undo.begin());
 }

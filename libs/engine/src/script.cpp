@@ -5,6 +5,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/undo_history.hpp"
 #include "qw/engine/unicode_text.hpp"
 
 namespace qw::engine {
@@ -282,7 +283,7 @@ CommandResult cmd_script_run(Engine& engine, const json::Value& params) {
   if (snap && slot && slot->uid == snap->uid) {
     if (!report.failure) {
       // The steps' own undo entries go; execute records one for the script.
-      if (slot->undo.size() > snap->undo.size()) slot->undo.resize(snap->undo.size());
+      cut_history(slot->undo, snap->undo.size());
     } else {
       slot->document = std::move(snap->document);
       slot->selection = std::move(snap->selection);

@@ -2,6 +2,7 @@
 
 #include "qw/engine/checks.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/undo_history.hpp"
 
 namespace qw::commands {
 namespace {
@@ -16,9 +17,8 @@ const std::string_view kEditMenu[] = {"Edit"};
 // state goes to the end of `to`. Nothing is dropped on either side.
 std::string step(engine::Engine& engine, DocumentSlot& slot, std::vector<UndoEntry>& from,
                  std::vector<UndoEntry>& to) {
-  UndoEntry entry = std::move(from.back());
-  from.pop_back();
-  to.push_back(UndoEntry{entry.label, slot.document, slot.selection});
+  UndoEntry entry = engine::pop_history_entry(from);
+  engine::push_history_entry(to, UndoEntry{entry.label, slot.document, slot.selection}, slot.saved_document);
   slot.document = std::move(entry.document);
   slot.selection = std::move(entry.selection);
   slot.generation = engine::saturating_add(slot.generation, 1);

@@ -8,6 +8,7 @@
 // records off the path stay shared.
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -20,6 +21,9 @@ namespace qw::doc {
 // ---- copy-on-write access ----
 
 Story& story_make_mut(StoryRef& slot);
+// A copy of a story with another text in place of its own, so that a long
+// text is not copied only to be replaced.
+Story story_with_text(const Story& s, std::string text);
 Item& item_make_mut(ItemRef& slot);
 Styles& styles_make_mut(Document& doc);
 // The spread list a SpreadRef names.

@@ -123,10 +123,25 @@ struct SearchCursor {
   std::size_t position = 0;  // absolute offset where the next search starts
 };
 
+// A long story's text an undo or redo entry leaves out of its document:
+// the bytes where it differs from the same story's text in the entry above
+// it on its list (the state after it, or for redo before it).
+struct TextLeftOut {
+  StoryId story;
+  std::size_t at = 0;            // where the two texts begin to differ
+  std::size_t above_length = 0;  // bytes of the text above that `bytes` replace
+  std::size_t above_size = 0;    // the whole text above
+  std::string bytes;
+};
+
+// A step of the undo or redo list. Only the top entry of a list is sure to
+// hold its whole document: one below it may hold its long stories without
+// their texts, kept in `left_out` (undo_history.hpp).
 struct UndoEntry {
   std::string label;
   DocumentRef document;
   SelectionState selection;
+  std::vector<TextLeftOut> left_out;
 };
 
 struct CommandCall {

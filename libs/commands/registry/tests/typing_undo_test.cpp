@@ -1,0 +1,163 @@
+// Typing into a long story and walking the undo list back and forth: the
+// list keeps most of its steps' long texts as differences, and every step
+// must still give back the very state it was taken of.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "qw/commands/registry.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/engine/execute.hpp"
+
+namespace qw::commands {
+namespace {
+
+constexpr std::size_t kCaret = 100'000;
+
+class TypingUndo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string text;
+    for (int i = 0; text.size() < 200'000; ++i) text += i % 30 == 29 ? "the end of a paragraph.\n" : "words of a long story ";
+    doc::Document d = doc::new_document({});
+    d.stories[StoryId{1}] = doc::new_story_with_text(1, text, doc::ParaFormat{});
+    engine::add_document_slot(engine_, engine::make_document_slot(std::move(d), std::nullopt));
+    select(kCaret);
+  }
+  engine::DocumentSlot& slot() { return engine_.slots.at(*engine_.active); }
+  void run(std::string_view id, json::Value params = json::Value::empty_object()) {
+    auto r = engine::execute_command(engine_, id, params);
+    ASSERT_TRUE(r) << id << ": " << r.error().display();
+  }
+  void select(std::size_t at) { run("text.select", json::Value::object({{"story", 1}, {"anchor", at}, {"focus", at}})); }
+  void type(std::string_view text) { run("text.insert", json::Value::object({{"text", text}, {"raw", true}})); }
+  const std::string& text() { return doc::story_by_id(*slot().document, StoryId{1})->text; }
+
+  // A typing run with a line feed and a deletion in it, broken by a caret
+  // moved elsewhere and by an edit of another kind; each state is kept as
+  // it stood after its command, with the step its command left on top.
+  void type_a_run() {
+    states_.push_back({slot().document, slot().selection, {}});
+    auto keep = [&] { states_.push_back({slot().document, slot().selection, slot().undo.back()}); };
+    for (std::string_view letter : {"a", "b", " ", "c", "\n", "d"}) {
+      type(letter);
+      keep();
+    }
+    run("text.delete");
+    keep();
+    select(kCaret / 2);
+    type("e");
+    keep();
+    run("text.delete", json::Value::object({{"forward", true}, {"word", true}}));
+    keep();
+    type("f");
+    keep();
+  }
+
+  struct State {
+    engine::DocumentRef document;
+    engine::SelectionState selection;
+    engine::UndoEntry step;  // the entry the command pushed, whole
+  };
+  std::vector<State> states_;
+  engine::Engine engine_ = make_engine();
+};
+
+// Undo goes back one keystroke at a time to each document as it was and the
+// selection its step kept; redo comes forward again, and a new keystroke
+// after some undos drops the rest.
+TEST_F(TypingUndo, EveryKeystrokeUndoesAndRedoesToTheStateItWas) {
+  type_a_run();
+  const std::size_t last = states_.size() - 1;
+  ASSERT_EQ(slot().undo.size(), last);
+  std::size_t thin = 0;
+  for (const engine::UndoEntry& e : slot().undo) thin += !e.left_out.empty();
+  // All but the top keep the story as a difference, and the bottom one too,
+  // the document as opened: the saved document is kept whole.
+  EXPECT_EQ(thin, last - 2);
+  EXPECT_TRUE(slot().undo.front().left_out.empty());
+  EXPECT_EQ(slot().undo.front().document, slot().saved_document);
+
+  for (std::size_t i = last; i > 0; --i) {
+    SCOPED_TRACE(i);
+    const engine::SelectionState selection_now = slot().selection;
+    run("edit.undo");
+    EXPECT_EQ(*slot().document, *states_[i - 1].document);
+    EXPECT_EQ(slot().selection, states_[i].step.selection);
+    EXPECT_EQ(slot().redo.back().selection, selection_now);
+    EXPECT_EQ(slot().redo.back().label, states_[i].step.label);
+  }
+  EXPECT_TRUE(slot().undo.empty());
+  for (std::size_t i = 1; i <= last; ++i) {
+    SCOPED_TRACE(i);
+    run("edit.redo");
+    EXPECT_EQ(*slot().document, *states_[i].document);
+  }
+  EXPECT_TRUE(slot().redo.empty());
+
+  for (int k = 0; k < 4; ++k) run("edit.undo");
+  EXPECT_EQ(*slot().document, *states_[last - 4].document);
+  select(kCaret);
+  type("g");
+  EXPECT_TRUE(slot().redo.empty());
+  EXPECT_EQ(text(), states_[last - 4].document->stories.at(StoryId{1})->text.substr(0, kCaret) + "g" +
+                        states_[last - 4].document->stories.at(StoryId{1})->text.substr(kCaret));
+  run("edit.undo");
+  for (std::size_t i = last - 4; i > 0; --i) {
+    run("edit.undo");
+    EXPECT_EQ(*slot().document, *states_[i - 1].document) << i;
+  }
+}
+
+// The undo limit drops the oldest keystrokes as before.
+TEST_F(TypingUndo, TheLimitDropsTheOldestKeystrokes) {
+  slot().undo_limit = 3;
+  type_a_run();
+  ASSERT_EQ(slot().undo.size(), 3u);
+  for (int k = 0; k < 3; ++k) run("edit.undo");
+  EXPECT_EQ(*slot().document, *states_[states_.size() - 4].document);
+  auto refused = engine::execute_command(engine_, "edit.undo", json::Value::empty_object());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().display(), "command `edit.undo` is not available right now: nothing to undo");
+}
+
+// Undoing back to the saved state gives the saved record itself, so the
+// document reads as unmodified again, from either way.
+TEST_F(TypingUndo, UndoingBackToTheSavedStateLeavesTheDocumentUnmodified) {
+  type("a");
+  type("b");
+  slot().saved_document = slot().document;
+  const engine::DocumentRef saved = slot().document;
+  for (std::string_view letter : {"c", "d", "e"}) type(letter);
+  EXPECT_TRUE(slot().modified());
+  for (int k = 0; k < 3; ++k) run("edit.undo");
+  EXPECT_FALSE(slot().modified());
+  EXPECT_EQ(slot().document, saved);
+  run("edit.undo");
+  run("edit.undo");
+  run("edit.redo");
+  run("edit.redo");
+  EXPECT_EQ(slot().document, saved);
+}
+
+// A script's own steps leave no entries: a redo inside one is cut from the
+// undo list again, and the steps below the script's come back whole.
+TEST_F(TypingUndo, AScriptThatRedoesLeavesTheStepsBelowWhole) {
+  type_a_run();
+  const std::size_t last = states_.size() - 1;
+  run("edit.undo");
+  run("edit.undo");
+  run("script.run", json::Value::object({{"text", "edit.redo"}}));
+  EXPECT_EQ(*slot().document, *states_[last - 1].document);
+  ASSERT_EQ(slot().undo.size(), last - 1);
+  run("edit.undo");
+  EXPECT_EQ(*slot().document, *states_[last - 2].document);
+  run("edit.undo");
+  EXPECT_EQ(*slot().document, *states_[last - 3].document);
+}
+
+}  // namespace
+}  // namespace qw::commands

@@ -1,0 +1,100 @@
+#include "qw/engine/undo_history.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/text_compare.hpp"
+#include "qw/engine/execute.hpp"
+
+namespace qw::engine {
+namespace {
+
+// The bytes where `was` differs from `now`, when they are few enough to be
+// worth keeping instead of the whole text.
+std::optional<TextLeftOut> text_difference(StoryId story, std::string_view was, std::string_view now) {
+  const std::size_t common = std::min(was.size(), now.size());
+  const std::size_t start = doc::same_bytes(was, now, common, false);
+  const std::size_t end = doc::same_bytes(was, now, common - start, true);
+  const std::size_t differing = was.size() - start - end;
+  if (differing > was.size() / 4) return std::nullopt;
+  return TextLeftOut{story, start, now.size() - start - end, now.size(), std::string(was.substr(start, differing))};
+}
+
+// The entry below a newly pushed one leaves out the long texts it differs
+// from `above` in by little: its document keeps each such story with an
+// empty text and everything else it had, and the entry the bytes of its
+// text that differ.
+void leave_out_long_texts(UndoEntry& below, const doc::Document& above) {
+  if (!below.document || !below.left_out.empty()) return;
+  const doc::Document& was = *below.document;
+  std::vector<TextLeftOut> left_out;
+  auto b = above.stories.begin();
+  for (const auto& [id, story] : was.stories) {
+    while (b != above.stories.end() && b->first < id) ++b;
+    if (b == above.stories.end()) break;
+    if (b->first != id || b->second.same_as(story) || story->text.size() < kLeftOutTextMin) continue;
+    if (std::optional<TextLeftOut> difference = text_difference(id, story->text, b->second->text))
+      left_out.push_back(std::move(*difference));
+  }
+  if (left_out.empty()) return;
+  doc::Document thin = was;
+  for (const TextLeftOut& text : left_out) {
+    doc::StoryRef& slot = thin.stories.at(text.story);
+    slot = doc::StoryRef(doc::story_with_text(*slot, std::string()));
+  }
+  below.document = std::make_shared<const doc::Document>(std::move(thin));
+  below.left_out = std::move(left_out);
+}
+
+void make_whole(UndoEntry& entry, const doc::Document& above) {
+  if (entry.left_out.empty()) return;
+  entry.document = whole_document(entry, above);
+  entry.left_out.clear();
+}
+
+}  // namespace
+
+DocumentRef whole_document(const UndoEntry& entry, const doc::Document& above) {
+  if (entry.left_out.empty()) return entry.document;
+  doc::Document whole = *entry.document;
+  for (const TextLeftOut& text : entry.left_out) {
+    auto now = above.stories.find(text.story);
+    auto thin = whole.stories.find(text.story);
+    if (now == above.stories.end() || thin == whole.stories.end() || now->second->text.size() != text.above_size ||
+        text.at + text.above_length > text.above_size)
+      located_fault("an undo step's text no longer fits the step above it");
+    const std::string_view source = now->second->text;
+    std::string restored;
+    restored.reserve(text.above_size - text.above_length + text.bytes.size());
+    restored.append(source.substr(0, text.at));
+    restored.append(text.bytes);
+    restored.append(source.substr(text.at + text.above_length));
+    thin->second = doc::StoryRef(doc::story_with_text(*thin->second, std::move(restored)));
+  }
+  return std::make_shared<const doc::Document>(std::move(whole));
+}
+
+void push_history_entry(std::vector<UndoEntry>& list, UndoEntry entry, const DocumentRef& keep_whole) {
+  list.push_back(std::move(entry));
+  if (list.size() < 2 || !list.back().document) return;
+  UndoEntry& below = list[list.size() - 2];
+  if (below.document != keep_whole) leave_out_long_texts(below, *list.back().document);
+}
+
+UndoEntry pop_history_entry(std::vector<UndoEntry>& list) {
+  UndoEntry top = std::move(list.back());
+  list.pop_back();
+  if (!list.empty() && top.document) make_whole(list.back(), *top.document);
+  return top;
+}
+
+void cut_history(std::vector<UndoEntry>& list, std::size_t size) {
+  while (list.size() > size) (void)pop_history_entry(list);
+}
+
+}  // namespace qw::engine
