@@ -367,7 +367,7 @@ TracedComposition compose_story_traced(const doc::Document& d, StoryId id, const
       // The text now agrees with the whole composition's as far as both
       // agree with the latest one's.
       const CompositionTrail* latest = before->trail.get();
-      if (latest_point && latest && whole->trail && latest->whole_story == whole->trail->story)
+      if (latest_point && latest && whole->trail && latest->whole_story.lock() == whole->trail->story)
         known = {std::min(latest_point->text.start, latest->with_whole.start),
                  std::min(latest_point->text.end, latest->with_whole.end)};
     }

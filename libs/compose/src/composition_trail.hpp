@@ -131,8 +131,10 @@ struct CompositionTrail {
   // A composition resumed from a whole one: that one's story, and what this
   // story's text shares with it. The next keystroke compares its text with
   // this story's and, through it, knows where the whole one's begins to
-  // differ, instead of comparing the whole text once more.
-  std::shared_ptr<const doc::Story> whole_story;
+  // differ, instead of comparing the whole text once more. Only the
+  // address is compared, while the whole composition holds that story: the
+  // trail does not keep it (a book's text) alive after it.
+  std::weak_ptr<const doc::Story> whole_story;
   TextAgreement with_whole;
   // What the chain was built from; none when it also reads the story's
   // text (a frame whose text runs along its path).

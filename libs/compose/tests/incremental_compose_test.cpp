@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -387,9 +388,32 @@ TEST(IncrementalCompose, ResumedTrailsKnowWhatTheyShareWithTheWholeComposition) 
   const TracedComposition now = compose_story_traced(pages.d, id, {}, &whole, &whole, story.frames.front());
   ASSERT_TRUE(now.resumed);
   ASSERT_TRUE(now.trail);
-  EXPECT_EQ(now.trail->whole_story, whole.trail->story);
+  EXPECT_EQ(now.trail->whole_story.lock(), whole.trail->story);
   EXPECT_EQ(now.trail->with_whole.start, at);
   EXPECT_EQ(now.trail->with_whole.end, size - at);
+}
+
+// A trail knows the whole composition's story by its address alone: once
+// that composition goes, the story's text goes with it, however long the
+// trails of the compositions resumed from it live.
+TEST(IncrementalCompose, ATrailDoesNotKeepTheStoryItResumedFromAlive) {
+  StoryPages pages(4);
+  build_threaded(pages);
+  const StoryId id(1);
+  auto whole = std::make_unique<TracedComposition>(compose_story_traced(pages.d, id, {}, nullptr, nullptr, std::nullopt));
+  ASSERT_TRUE(whole->trail);
+  const std::weak_ptr<const doc::Story> first = whole->trail->story;
+  const std::size_t at = doc::story_paragraph_ranges(*pages.d.stories.at(id))[2].first + 3;
+  doc::Story& story = pages.d.stories[id].mut();  // a copy: the trail shares the first
+  doc::insert_text_at(story, at, "#");
+  doc::bump_rev(story);
+  const TracedComposition now = compose_story_traced(pages.d, id, {}, whole.get(), whole.get(), std::nullopt);
+  ASSERT_TRUE(now.resumed);
+  ASSERT_TRUE(now.trail);
+  EXPECT_EQ(now.trail->whole_story.lock(), first.lock());
+  whole.reset();
+  EXPECT_TRUE(first.expired());
+  EXPECT_EQ(now.trail->whole_story.lock(), nullptr);
 }
 
 // A typed character recomposes its own paragraph; the lines before and after
