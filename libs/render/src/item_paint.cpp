@@ -183,14 +183,23 @@ void blur_surface(BlurSurface& s, const PaintParams& params, double sigma) {
   coverage.stride = static_cast<std::uint32_t>(cairo_image_surface_get_stride(s.surface));
   const std::uint8_t* drawn = cairo_image_surface_get_data(s.surface);
   coverage.bytes.assign(drawn, drawn + std::size_t{coverage.stride} * coverage.height);
-  s.blurred = blurred_coverage_cache().blurred(std::move(coverage), sigma_px);
+  CoverageRef blurred = blurred_coverage_cache().blurred(std::move(coverage), sigma_px);
+  // Cairo only reads a mask's bytes, so the shared blur is shown in place.
+  cairo_surface_t* shown = cairo_image_surface_create_for_data(
+      const_cast<std::uint8_t*>(blurred->bytes.data()), CAIRO_FORMAT_A8, static_cast<int>(blurred->width),
+      static_cast<int>(blurred->height), static_cast<int>(blurred->stride));
+  if (cairo_surface_status(shown) != CAIRO_STATUS_SUCCESS) {
+    // Without a surface over it, the blur is copied onto the drawn one.
+    cairo_surface_destroy(shown);
+    std::copy(blurred->bytes.begin(), blurred->bytes.end(), cairo_image_surface_get_data(s.surface));
+    cairo_surface_mark_dirty(s.surface);
+    return;
+  }
   cairo_destroy(s.cr);
   s.cr = nullptr;
   cairo_surface_destroy(s.surface);
-  // Cairo only reads a mask's bytes, so the shared blur is shown in place.
-  s.surface = cairo_image_surface_create_for_data(
-      const_cast<std::uint8_t*>(s.blurred->bytes.data()), CAIRO_FORMAT_A8, static_cast<int>(s.blurred->width),
-      static_cast<int>(s.blurred->height), static_cast<int>(s.blurred->stride));
+  s.surface = shown;
+  s.blurred = std::move(blurred);
 }
 
 // A pattern of the surface placed back on the picture's pixels.
