@@ -38,6 +38,17 @@ inline constexpr std::uint64_t kMaxNextId = std::uint64_t{1} << 53;
 
 struct Document {
   static constexpr std::string_view kRecordName = "struct Document";
+  Document() = default;
+  Document(const Document&) = default;
+  Document(Document&&) noexcept = default;
+  Document& operator=(const Document&) = default;
+  Document& operator=(Document&&) noexcept = default;
+  // A long document's spreads that no snapshot shares are destroyed on the
+  // releasing thread (qw/base/background_release.hpp): freeing their
+  // millions of records took a user closing or replacing a book ten
+  // milliseconds.
+  ~Document();
+
   std::string title;
   DocSettings settings;
   std::vector<SpreadHandle> spreads;  // in page order
