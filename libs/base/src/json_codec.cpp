@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "qw/base/json_codec.hpp"
+#include "json_keys.hpp"
 
 namespace qw::json {
 
@@ -213,7 +214,7 @@ namespace {
 
 std::optional<std::size_t> classify(const RecordState& s, std::string_view key) {
   auto it = std::lower_bound(s.index.begin(), s.index.end(), key,
-                             [](const auto& e, std::string_view k) { return e.first < k; });
+                             [](const auto& e, std::string_view k) { return key_less(e.first, k); });
   if (it == s.index.end() || it->first != key) return std::nullopt;
   return it->second;
 }

@@ -1,10 +1,12 @@
 // The JSON value tree: sorted objects and typed access.
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "qw/base/fault.hpp"
 #include "qw/base/json.hpp"
 #include "qw/base/json_lookups.hpp"
+#include "json_keys.hpp"
 
 namespace qw::json {
 
@@ -16,7 +18,7 @@ const Value& null_value() {
 }
 
 struct KeyLess {
-  bool operator()(const Member& m, std::string_view key) const { return m.key < key; }
+  bool operator()(const Member& m, std::string_view key) const { return detail::key_less(m.key, key); }
 };
 
 // The innermost watch of this thread; none nearly always, so a lookup pays
@@ -56,21 +58,69 @@ void LookupWatch::note(std::string_view key) {
 Object::Object(std::initializer_list<Member> members)
     : Object(from_members(std::vector<Member>(members))) {}
 
-Object Object::from_members(std::vector<Member> members) {
-  auto less = [](const Member& a, const Member& b) { return a.key < b.key; };
-  // Records have a few dozen members at most: sorted in place, stably,
-  // without the buffer a merge sort takes.
-  if (members.size() <= 48) {
-    for (std::size_t i = 1; i < members.size(); ++i) {
-      if (!less(members[i], members[i - 1])) continue;
-      Member m = std::move(members[i]);
+namespace {
+
+// A member's place in the sorted order: its key's first bytes, then the
+// whole key, then where it was written (so the sort is stable).
+struct SortKey {
+  std::uint64_t prefix;
+  std::size_t index;
+};
+
+// Sorts members by key, stably: the keys' order is found over small records
+// of their first bytes, and each member is then moved once to its place
+// (sorting the members themselves moved each a dozen times over a record
+// written in its fields' order).
+void sort_members(std::vector<Member>& members) {
+  const std::size_t n = members.size();
+  constexpr std::size_t kOnStack = 48;
+  std::array<SortKey, kOnStack> small;
+  std::vector<SortKey> large(n > kOnStack ? n : 0);
+  SortKey* const keys = n > kOnStack ? large.data() : small.data();
+  bool sorted = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    keys[i] = SortKey{detail::key_prefix(members[i].key), i};
+    if (i > 0 && sorted && (keys[i].prefix < keys[i - 1].prefix ||
+                            (keys[i].prefix == keys[i - 1].prefix && members[i].key < members[i - 1].key)))
+      sorted = false;
+  }
+  if (sorted) return;
+  auto less = [&](const SortKey& a, const SortKey& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (const int c = members[a.index].key.compare(members[b.index].key); c != 0) return c < 0;
+    return a.index < b.index;
+  };
+  if (n <= kOnStack) {
+    for (std::size_t i = 1; i < n; ++i) {
+      const SortKey k = keys[i];
       std::size_t j = i;
-      for (; j > 0 && less(m, members[j - 1]); --j) members[j] = std::move(members[j - 1]);
-      members[j] = std::move(m);
+      for (; j > 0 && less(k, keys[j - 1]); --j) keys[j] = keys[j - 1];
+      keys[j] = k;
     }
   } else {
-    std::stable_sort(members.begin(), members.end(), less);
+    std::sort(keys, keys + n, less);
   }
+  // Place i takes the member keys[i] names, cycle by cycle; a place filled
+  // names itself.
+  for (std::size_t i = 0; i < n; ++i) {
+    if (keys[i].index == i) continue;
+    Member held = std::move(members[i]);
+    std::size_t j = i;
+    while (keys[j].index != i) {
+      const std::size_t from = keys[j].index;
+      members[j] = std::move(members[from]);
+      keys[j].index = j;
+      j = from;
+    }
+    members[j] = std::move(held);
+    keys[j].index = j;
+  }
+}
+
+}  // namespace
+
+Object Object::from_members(std::vector<Member> members) {
+  sort_members(members);
   // Of equal keys the last one written stays.
   std::size_t out = 0;
   for (std::size_t i = 0; i < members.size(); ++i) {

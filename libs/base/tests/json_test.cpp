@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "qw/base/json.hpp"
@@ -447,6 +448,41 @@ TEST(JsonParse, NumbersKeepTheirForm) {
   EXPECT_TRUE(parse("3")->is_u64());
   EXPECT_TRUE(parse("-3")->is_i64());
   EXPECT_TRUE(parse("3.0")->is_f64());
+}
+
+// An object's members are sorted by key as std::string orders them (bytes
+// as unsigned), stably, the last of equal keys kept; seeded random records
+// against a plain stable sort, with keys that share their first eight bytes,
+// hold NUL or high bytes, are empty, or repeat, and records past the small
+// size sorted on the stack.
+TEST(JsonObject, MembersSortedByKeyTheLastOfEqualKeysKept) {
+  const unsigned seed = 20261220;
+  std::mt19937 random(seed);
+  const std::vector<std::string> stems = {"", "a", "ab", "textFrame", "textFrameOptions", "textFrameOptionz",
+                                          std::string("ab\0c", 4), std::string("ab\0", 3), "\xff", "\x80x", "Z"};
+  for (int round = 0; round < 400; ++round) {
+    const std::size_t n = random() % 4 == 0 ? 40 + random() % 40 : random() % 12;
+    std::vector<Member> members;
+    for (std::size_t i = 0; i < n; ++i) {
+      std::string key = stems[random() % stems.size()];
+      if (random() % 2) key += static_cast<char>(random() % 256);
+      members.push_back(Member{key, Value(static_cast<std::uint64_t>(i))});
+    }
+    std::vector<Member> want = members;
+    std::stable_sort(want.begin(), want.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
+    std::vector<Member> last;
+    for (std::size_t i = 0; i < want.size(); ++i)
+      if (i + 1 == want.size() || want[i + 1].key != want[i].key) last.push_back(want[i]);
+    Object got = Object::from_members(members);
+    ASSERT_EQ(got.size(), last.size()) << "seed " << seed << " round " << round;
+    for (std::size_t i = 0; i < last.size(); ++i) {
+      EXPECT_EQ(got.members_for_move()[i].key, last[i].key) << "seed " << seed << " round " << round << " at " << i;
+      EXPECT_TRUE(got.members_for_move()[i].value == last[i].value) << "seed " << seed << " round " << round << " at " << i;
+      const Value* found = got.find(last[i].key);
+      ASSERT_TRUE(found) << "seed " << seed << " round " << round;
+      EXPECT_TRUE(*found == last[i].value) << "seed " << seed << " round " << round;
+    }
+  }
 }
 
 TEST(JsonParse, StringsAndObjects) {
