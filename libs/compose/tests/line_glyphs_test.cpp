@@ -61,6 +61,17 @@ std::vector<PlacedGlyph> pen_line(std::mt19937& rng, std::size_t n, double start
   return out;
 }
 
+// The glyphs set again from the first one's place with `period` distinct
+// advances, repeating in turn.
+void set_advances_repeating(std::vector<PlacedGlyph>& g, std::size_t period) {
+  double pen = g.front().x;
+  for (std::size_t i = 0; i < g.size(); ++i) {
+    g[i].x = pen;
+    g[i].advance = 1 + static_cast<double>(i % period) / 7;
+    pen += g[i].advance;
+  }
+}
+
 TEST(LineGlyphs, ReadBackExactly) {
   const unsigned seed = 20261220;
   std::mt19937 rng(seed);
@@ -138,14 +149,7 @@ TEST(LineGlyphs, ReadBackExactly) {
        },
        true},
       {"65 advances",
-       [](std::vector<PlacedGlyph>& g, std::vector<double>&, std::mt19937&) {
-         double pen = g.front().x;
-         for (std::size_t i = 0; i < g.size(); ++i) {
-           g[i].x = pen;
-           g[i].advance = 1 + static_cast<double>(i % 65) / 7;
-           pen += g[i].advance;
-         }
-       },
+       [](std::vector<PlacedGlyph>& g, std::vector<double>&, std::mt19937&) { set_advances_repeating(g, 65); },
        true},
       {"many styles",
        [](std::vector<PlacedGlyph>& g, std::vector<double>&, std::mt19937&) {
@@ -158,14 +162,7 @@ TEST(LineGlyphs, ReadBackExactly) {
        },
        false},
       {"every advance its own",
-       [](std::vector<PlacedGlyph>& g, std::vector<double>&, std::mt19937&) {
-         double pen = g.front().x;
-         for (std::size_t i = 0; i < g.size(); ++i) {
-           g[i].x = pen;
-           g[i].advance = 1 + static_cast<double>(i) / 7;
-           pen += g[i].advance;
-         }
-       },
+       [](std::vector<PlacedGlyph>& g, std::vector<double>&, std::mt19937&) { set_advances_repeating(g, g.size()); },
        false},
   };
   for (const Case& c : cases) {
