@@ -107,6 +107,31 @@ TEST(PlaceText, TargetsCaretFrameSelectionAndNewFrame) {
   }
 }
 
+// At a caret the paragraph around it keeps its format, unless the placed
+// text fills it whole: then the file's first paragraph style comes along.
+TEST(PlaceText, CaretParagraphTakesTheFirstStyleOnlyWhenEmpty) {
+  struct Case {
+    std::size_t anchor, focus;
+    std::string_view text, first_style;
+  };
+  const Case cases[] = {
+      {0, 8, "First para\nHead", "Body"},                 // the whole text selected
+      {0, 3, "First para\nHead text", "[Basic Paragraph]"},  // text after the caret stays
+      {8, 8, "old textFirst para\nHead", "[Basic Paragraph]"},  // text before it
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.engine.slots[0].selection.text = engine::TextCaret{f.story, c.anchor, c.focus, std::nullopt, std::nullopt};
+    const std::string r = f.run(fmt::format(R"({{"base64":"{}","name":"a.txt"}})", b64(kTagged)));
+    ASSERT_TRUE(r.starts_with("{")) << r;
+    const doc::Story& s = f.story_of(f.story.value);
+    EXPECT_EQ(s.text, c.text) << c.anchor << ".." << c.focus;
+    ASSERT_EQ(s.paras.size(), 2u) << c.anchor << ".." << c.focus;
+    EXPECT_EQ(s.paras[0].style, c.first_style) << c.anchor << ".." << c.focus;
+    EXPECT_EQ(s.paras[1].style, "Heading 1") << c.anchor << ".." << c.focus;
+  }
+}
+
 TEST(PlaceText, RefusalsLeaveTheDocument) {
   Fixture f;
   const auto before = f.doc();
