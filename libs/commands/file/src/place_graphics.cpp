@@ -73,9 +73,11 @@ doc::AssetId intern(doc::Document& d, doc::Asset asset) {
 }
 
 // The given frame, else the first selected item that is empty or holds a
-// graphic.
-std::optional<ItemId> resolve_place_frame(const engine::DocumentSlot& slot, std::optional<std::uint64_t> frame) {
-  if (frame) return ItemId{*frame};
+// graphic. A point given (a drop, a script's x/y) asks for a new frame
+// there: the selected frame keeps its picture.
+std::optional<ItemId> resolve_place_frame(const engine::DocumentSlot& slot, const json::Value& params) {
+  if (std::optional<std::uint64_t> frame = read_id_param(params, "frame")) return ItemId{*frame};
+  if (finite_number_param(params, "x") || finite_number_param(params, "y")) return std::nullopt;
   for (std::uint64_t raw : slot.selection.items) {
     auto item = doc::item_by_id(*slot.document, ItemId{raw});
     if (!item) continue;
@@ -174,7 +176,7 @@ CommandResult place_media_file(Engine& engine, const json::Value& params, const 
   const double height = finite_number_param(params, "height").value_or(video ? 180 : 48);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  auto frame = resolve_place_frame(**slot, read_id_param(params, "frame"));
+  auto frame = resolve_place_frame(**slot, params);
   auto spread = engine::read_spread_param(params, kPlace);
   if (!spread) return fail(spread.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
@@ -283,7 +285,7 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
 
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  auto frame = resolve_place_frame(**slot, read_id_param(params, "frame"));
+  auto frame = resolve_place_frame(**slot, params);
   auto spread = engine::read_spread_param(params, kPlace);
   if (!spread) return fail(spread.error());
   const std::optional<double> x = finite_number_param(params, "x"), y = finite_number_param(params, "y"), width = finite_number_param(params, "width");

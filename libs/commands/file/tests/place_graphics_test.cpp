@@ -178,6 +178,39 @@ TEST_F(PlaceGraphics, SelectedEmptyFrameIsCoveredAndCentred) {
   EXPECT_DOUBLE_EQ(g.xf.f, 150 - 100);
 }
 
+// After a place the new frame is selected: a picture placed at a point (a
+// drop, a script's x/y) goes into a frame of its own there, one placed with
+// no point and no frame replaces the selected frame's picture.
+TEST_F(PlaceGraphics, APointMakesANewFrameWhereTheSelectedOneWouldTakeTheFile) {
+  struct Case {
+    const char* what;
+    std::string name;
+    Bytes bytes;
+    json::Value params;
+    bool replaces;
+  };
+  const Case cases[] = {
+      {"picture at x/y", "a.png", png(60, 40), json::Value::object({{"x", 300}, {"y", 300}}), false},
+      {"picture at y only", "a.png", png(60, 40), json::Value::object({{"y", 500}}), false},
+      {"sound at x/y", "tune.mp3", Bytes{1, 2, 3}, json::Value::object({{"x", 10}, {"y", 600}}), false},
+      {"picture with no point", "a.png", png(60, 40), json::Value::empty_object(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto first = place("first.png", png(100, 50), json::Value::object({{"x", 20}, {"y", 20}}));
+    ASSERT_TRUE(first) << first.error().display();
+    const std::uint64_t frame = *(*first)["id"].as_u64();
+    const std::uint64_t asset = *(*first)["asset"].as_u64();
+    ASSERT_EQ(engine_.slots[0].selection.items, std::vector<std::uint64_t>{frame});
+    auto second = place(c.name, c.bytes, c.params);
+    ASSERT_TRUE(second) << second.error().display();
+    EXPECT_EQ(*(*second)["id"].as_u64() == frame, c.replaces);
+    const doc::Graphic* g = item(frame).content.graphic();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->asset == doc::AssetId{asset}, !c.replaces);
+  }
+}
+
 TEST_F(PlaceGraphics, PlaceCursorLoadsThenDropsIntoADraggedRectangle) {
   auto loaded = place("photo.png", png(600, 400), json::Value::object({{"loadCursor", true}}));
   ASSERT_TRUE(loaded) << loaded.error().display();
