@@ -104,7 +104,7 @@ constexpr std::string_view kMcpUsage =
     "in-process server, so they conflict with --connect (a running app is not confined by them).";
 
 constexpr std::string_view kPerfUsage =
-    "usage: omlayout-cli perf [--pages N] [--runs N] [--strict]\n"
+    "usage: omlayout-cli perf [--pages N] [--frames N] [--chars N] [--images N] [--runs N] [--strict]\n"
     "\n"
     "Builds a synthetic document and times the interactive scenarios against their budgets.\n"
     "\n"
