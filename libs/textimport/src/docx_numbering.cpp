@@ -217,9 +217,18 @@ std::optional<std::pair<doc::ParaAttrs, std::uint32_t>> list_attrs_for(Numbering
         def->picture_bullet ? std::string("\u2022") : clean_file_text(map_bullet_text(def->text, def->font));
     a.list_separator = separator;
   } else {
-    a.list_type = doc::ListType::kBullets;
-    a.bullet_char = clean_file_text(expand_level_text(state, "", false));
-    a.list_separator = separator;
+    // A level without a number shows its text as a label. With no text and
+    // nothing after it (the outline numbering word processors give their
+    // headings) it shows nothing: no list, rather than a bullet of no
+    // character that other formats cannot hold and fill with one.
+    std::string label = clean_file_text(expand_level_text(state, "", false));
+    if (label.empty() && separator.empty()) {
+      a.list_type = doc::ListType::kNone;
+    } else {
+      a.list_type = doc::ListType::kBullets;
+      a.bullet_char = std::move(label);
+      a.list_separator = separator;
+    }
   }
   if (def->indent) a.left_indent = def->indent;
   if (def->first_line) a.first_line_indent = def->first_line;

@@ -296,5 +296,34 @@ TEST(Docx, ListNumbering) {
   EXPECT_EQ(p[11].para.bullet_char, "\u2022");
 }
 
+// Levels without a number: their text is the label; an empty one with no
+// suffix (headings' outline numbering) is no list, its indents kept.
+TEST(Docx, UnnumberedLevels) {
+  const std::string numbering = word_part(
+      "numbering", "<w:abstractNum w:abstractNumId=\"0\">" +
+                       level(0, "none", "", "<w:suff w:val=\"nothing\"/><w:pPr><w:ind w:left=\"720\"/></w:pPr>") +
+                       level(1, "none", "", "<w:suff w:val=\"tab\"/>") + level(2, "none", "Note") +
+                       "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+  auto t = read_docx(numbered("1", 0, "a") + numbered("1", 1, "b") + numbered("1", 2, "c"),
+                     {{"word/numbering.xml", numbering}});
+  struct Row {
+    std::optional<doc::ListType> type;
+    std::optional<std::string> bullet, separator;
+  };
+  const Row rows[] = {
+      {doc::ListType::kNone, std::nullopt, std::nullopt},
+      {doc::ListType::kBullets, "", "\t"},
+      {doc::ListType::kBullets, "Note", "\t"},
+  };
+  const auto& p = t.story.paras;
+  ASSERT_EQ(p.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(p[i].para.list_type, rows[i].type) << i;
+    EXPECT_EQ(p[i].para.bullet_char, rows[i].bullet) << i;
+    EXPECT_EQ(p[i].para.list_separator, rows[i].separator) << i;
+  }
+  EXPECT_EQ(p[0].para.left_indent, 36.0);
+}
+
 }  // namespace
 }  // namespace qw::textimport::test
