@@ -199,7 +199,9 @@ void BodyReader::read_run(const XmlElement& run, doc::Story& story, bool notes) 
       append(story, "\u2011", format);
     } else if (n == "footnoteReference") {
       if (notes && !ctx_.footnotes.empty()) read_footnote_reference(*e, story);
-    } else if (n == "pict" || n == "object" || n == "drawing") {
+    } else if (n == "pict" || n == "object" || n == "drawing" || n == "AlternateContent") {
+      // A picture or shape may come wrapped in alternatives for older
+      // readers (as LibreOffice writes every picture): it is skipped too.
       ctx_.warn_once(std::string(kImagesWarning), "Images");
     }
   }

@@ -36,6 +36,12 @@ TEST(Docx, ParagraphsRunsAndBreaks) {
                             "Images and drawings in the Word file were not imported (place them "
                             "separately)."});
   EXPECT_EQ(read_docx("").story.text, "");
+  // A picture wrapped in alternatives is skipped with the same warning.
+  auto wrapped = read_docx(
+      "<w:p><w:r><w:t>x</w:t></w:r><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing/>"
+      "</mc:Choice><mc:Fallback><w:pict/></mc:Fallback></mc:AlternateContent></w:r></w:p>");
+  EXPECT_EQ(wrapped.story.text, "x");
+  EXPECT_EQ(wrapped.warnings, t.warnings);
 }
 
 TEST(Docx, RunAndParagraphProperties) {
