@@ -4,6 +4,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -24,6 +25,7 @@ namespace {
 // make the reader hold one state per brace.
 constexpr std::size_t kMaxGroupDepth = 1000;
 constexpr std::string_view kPicturesWarning = "Pictures in the RTF file were not imported.";
+constexpr std::string_view kFootnotesWarning = "Footnotes in the RTF file were not imported.";
 
 struct RtfGroupState {
   std::optional<double> font_size;
@@ -302,11 +304,12 @@ void RtfReader::control_word(std::size_t& i) {
   if (is_skipped_destination(word)) {
     flush();
     mark_ignored();
-    if (word == "pict") {
-      bool seen = false;
-      for (const auto& w : warnings_) seen = seen || w.starts_with("Pictures");
-      if (!seen) warnings_.emplace_back(kPicturesWarning);
-    }
+    // Skipped content the user would miss is named, once each.
+    const std::string_view warning = word == "pict"       ? kPicturesWarning
+                                     : word == "footnote" ? kFootnotesWarning
+                                                          : std::string_view();
+    if (!warning.empty() && std::find(warnings_.begin(), warnings_.end(), warning) == warnings_.end())
+      warnings_.emplace_back(warning);
     return;
   }
   if (ignored()) return;

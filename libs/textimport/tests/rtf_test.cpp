@@ -72,10 +72,16 @@ TEST(Rtf, GroupFormatting) {
   EXPECT_EQ(t.story.text, "bold notbothbigxunspqr");
 }
 
-TEST(Rtf, PicturesWarnOnce) {
+TEST(Rtf, PicturesAndFootnotesWarnOnce) {
   auto t = read_rtf("{\\rtf1 a{\\pict 0102}b{\\*\\shppict{\\pict 03}}c}");
   EXPECT_EQ(t.story.text, "abc");
   EXPECT_EQ(t.warnings, std::vector<std::string>{"Pictures in the RTF file were not imported."});
+  // As a word processor writes them: the mark, then the note's group.
+  auto notes = read_rtf(
+      "{\\rtf1 one{\\super \\chftn{\\*\\footnote \\chftn\\pard note one}} two{\\*\\footnote b}{\\pict 01}}");
+  EXPECT_EQ(notes.story.text, "one two");
+  EXPECT_EQ(notes.warnings, (std::vector<std::string>{"Footnotes in the RTF file were not imported.",
+                                                      "Pictures in the RTF file were not imported."}));
 }
 
 TEST(Rtf, BinaryDataIsSkipped) {
