@@ -35,6 +35,8 @@ struct RtfGroupState {
   bool underline = false;
   bool strikethrough = false;
   bool ignored = false;
+  // Inside a list item's label as written for readers without lists.
+  bool list_label = false;
 };
 
 // Windows-1252 for 0x80 to 0x9F; the five unassigned bytes stay C1 controls.
@@ -169,7 +171,12 @@ void RtfReader::add_char(char32_t c) {
   after_cell_ = false;
 }
 
-void RtfReader::add_file_char(char32_t c) { add_char(clean_file_char(c)); }
+void RtfReader::add_file_char(char32_t c) {
+  // A list label's bullet is often a symbol font's private character,
+  // which no text font draws: it becomes a bullet.
+  if (top().list_label && c >= 0xE000 && c <= 0xF8FF) c = U'\u2022';
+  add_char(clean_file_char(c));
+}
 
 void RtfReader::mark_ignored() {
   if (overflow_ == 0) {
@@ -324,6 +331,7 @@ void RtfReader::control_word(std::size_t& i) {
   else if (word == "ul") change([&](RtfGroupState& g) { g.underline = toggle; });
   else if (word == "strike") change([&](RtfGroupState& g) { g.strikethrough = toggle; });
   else if (word == "ulnone") change([&](RtfGroupState& g) { g.underline = false; });
+  else if (word == "listtext" || word == "pntext") change([](RtfGroupState& g) { g.list_label = true; });
   else if (word == "plain")
     change([&](RtfGroupState& g) {
       g.font_size.reset();

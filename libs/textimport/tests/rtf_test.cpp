@@ -84,6 +84,14 @@ TEST(Rtf, PicturesAndFootnotesWarnOnce) {
                                                       "Pictures in the RTF file were not imported."}));
 }
 
+// A list label's private-use bullet (a symbol font's) becomes a bullet; the
+// same character in the text stays as written.
+TEST(Rtf, ListLabelBulletsFromSymbolFonts) {
+  auto t = read_rtf("{\\rtf1 {\\listtext\\pard\\plain \\u61589\\'3f\\tab}item\\par "
+                    "{\\pntext \\u61623\\'3f\\tab}next \\u61589\\'3f\\par}");
+  EXPECT_EQ(t.story.text, "\u2022\titem\n\u2022\tnext \uF095");
+}
+
 TEST(Rtf, BinaryDataIsSkipped) {
   // The bytes after \binN are data: a brace or a backslash among them is
   // neither a group nor a control.
