@@ -44,6 +44,12 @@ bool starts_with_pdf(const std::vector<std::uint8_t>& bytes) {
   return bytes.size() >= 4 && bytes[0] == '%' && bytes[1] == 'P' && bytes[2] == 'D' && bytes[3] == 'F';
 }
 
+// A ZIP package: Word, Excel and IDML files are read by their endings
+// before this, so one reaching the pictures is another kind of package.
+bool starts_with_zip(const std::vector<std::uint8_t>& bytes) {
+  return bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K' && bytes[2] == 3 && bytes[3] == 4;
+}
+
 // A graphic's natural size and the part of it shown.
 struct Extent {
   double width = 0;
@@ -263,6 +269,10 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
     pixels = images::PixelSize{side(size->width), side(size->height)};
   } else {
     pixels = images::measure_placed_content(bytes);
+    if (!pixels && starts_with_zip(bytes))
+      return fail(invalid(kPlace, fmt::format("can't place `{}`: a package that is neither a picture nor a text file "
+                                              "(.txt, .text, .md, .rtf, .docx, .xlsx) or IDML",
+                                              name)));
     if (!pixels) return fail(invalid(kPlace, "unsupported or corrupt image"));
   }
   Extent extent{static_cast<double>(pixels->width), static_cast<double>(pixels->height), std::nullopt};
