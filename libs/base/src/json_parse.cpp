@@ -4,7 +4,9 @@
 // same place as the reference reader: "peek" errors point at the byte that
 // could not be taken, the others at the last byte taken.
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <unordered_set>
@@ -87,6 +89,23 @@ struct ReadAhead {
   long long peak = kNoCharge;
 };
 
+// Eight bytes of the text as one word, the first byte lowest.
+std::uint64_t load_word(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = std::byteswap(w);
+  return w;
+}
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
+// The high bit of each byte below `n` (n at most 128) of the word: exact
+// for the lowest such byte, which is all the scans below look at.
+constexpr std::uint64_t bytes_below(std::uint64_t w, unsigned n) { return (w - kOnes * n) & ~w & kHighBits; }
+constexpr std::uint64_t bytes_equal(std::uint64_t w, unsigned char c) { return bytes_below(w ^ (kOnes * c), 1); }
+// The index of the lowest byte whose high bit the mask holds.
+std::size_t lowest_byte(std::uint64_t mask) { return static_cast<std::size_t>(std::countr_zero(mask)) / 8; }
+
 int hex_value(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -116,6 +135,9 @@ void push_code_point(std::string& out, std::uint32_t cp) {
 bool valid_utf8(std::string_view s) {
   std::size_t i = 0, n = s.size();
   while (i < n) {
+    // Plain ASCII, the most of every text, eight bytes a step.
+    while (n - i >= 8 && (load_word(s.data() + i) & kHighBits) == 0) i += 8;
+    if (i == n) break;
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       ++i;
@@ -229,8 +251,19 @@ class Parser {
   unsigned char peek_or_null() const { return at_end() ? 0 : peek_byte(); }
 
   // Skips white space; true when a byte follows.
+  // The indentation of a written text is most of its bytes: runs of
+  // spaces are skipped eight bytes a step.
   bool skip_ws() {
-    while (!at_end()) {
+    const std::size_t n = s_.size();
+    while (pos_ < n) {
+      if (n - pos_ >= 8) {
+        const std::uint64_t other = load_word(s_.data() + pos_) ^ kSpaces;
+        if (other == 0) {
+          pos_ += 8;
+          continue;
+        }
+        pos_ += static_cast<std::size_t>(std::countr_zero(other)) / 8;
+      }
       unsigned char c = peek_byte();
       if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return true;
       ++pos_;
@@ -431,6 +464,16 @@ class Parser {
     std::string out;
     std::size_t start = pos_;
     for (;;) {
+      // Eight bytes a step up to the first quote, backslash or control byte.
+      while (s_.size() - pos_ >= 8) {
+        const std::uint64_t w = load_word(s_.data() + pos_);
+        const std::uint64_t stops = bytes_equal(w, '"') | bytes_equal(w, '\\') | bytes_below(w, 0x20);
+        if (stops != 0) {
+          pos_ += lowest_byte(stops);
+          break;
+        }
+        pos_ += 8;
+      }
       while (!at_end()) {
         unsigned char c = peek_byte();
         if (c == '"' || c == '\\' || c < 0x20) break;
@@ -565,11 +608,22 @@ class Parser {
     }
 
     bool is_float = overflow;
+    // The digits after the point, kept with the integer ones while they fit
+    // the exact range of a double (see below).
+    std::uint64_t scaled = significand;
+    std::size_t fraction_digits = 0;
+    bool exact = !overflow;
     if (peek_or_null() == '.') {
       is_float = true;
       ++pos_;
       std::size_t digits = 0;
       while (is_digit(peek_or_null())) {
+        if (exact && scaled < kExactSignificands / 10) {
+          scaled = scaled * 10 + (peek_byte() - '0');
+          ++fraction_digits;
+        } else {
+          exact = false;
+        }
         ++pos_;
         ++digits;
       }
@@ -581,6 +635,7 @@ class Parser {
     unsigned char e = peek_or_null();
     if (e == 'e' || e == 'E') {
       is_float = true;
+      exact = false;
       ++pos_;
       unsigned char sign = peek_or_null();
       if (sign == '+' || sign == '-') ++pos_;
@@ -596,8 +651,21 @@ class Parser {
         return Value(static_cast<std::int64_t>(0 - significand));
       // Below the i64 range: a float.
     }
+    // Digits that make an integer below 2^53 with at most 22 of them after
+    // the point: that integer and the power of ten are both exact doubles,
+    // so their quotient is the double nearest the literal, as the full
+    // conversion finds it ("36.0", "0.75": nearly every number written).
+    if (exact && scaled <= kExactSignificands && fraction_digits <= 22) {
+      const double d = static_cast<double>(scaled) / kPowersOfTen[fraction_digits];
+      return Value(positive ? d : -d);
+    }
     return Value(to_float(s_.substr(start, pos_ - start)));
   }
+
+  static constexpr std::uint64_t kExactSignificands = std::uint64_t{1} << 53;
+  static constexpr double kPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
   double to_float(std::string_view lit) {
     double d = 0;

@@ -2,6 +2,8 @@
 // layout and number spellings.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -367,6 +369,7 @@ TEST(JsonParse, ObjectsTakenOverAsTheyAreReadAhead) {
   ASSERT_EQ(taker.taken.size(), 30u);
   for (std::size_t i = 0; i < 30; ++i) EXPECT_EQ(taken_object_number(tree["first"][i]), i);
   EXPECT_EQ(taken_object_number(Value(text.substr(0, 20))), std::nullopt);
+
 }
 
 // A long text is looked through in parts side by side: a match across the
@@ -448,6 +451,79 @@ TEST(JsonParse, NumbersKeepTheirForm) {
   EXPECT_TRUE(parse("3")->is_u64());
   EXPECT_TRUE(parse("-3")->is_i64());
   EXPECT_TRUE(parse("3.0")->is_f64());
+}
+
+// Every decimal literal reads as the double std::from_chars makes of it, to
+// the bit: seeded random literals with up to 20 digits, split anywhere by
+// the point, with and without a sign and an exponent, around the edge of
+// the integers a double holds exactly (2^53) and of the powers of ten.
+TEST(JsonParse, DecimalsReadAsTheNearestDouble) {
+  const unsigned seed = 20261221;
+  std::mt19937_64 random(seed);
+  auto check = [&](const std::string& literal) {
+    double want = 0;
+    const auto [end, ec] = std::from_chars(literal.data(), literal.data() + literal.size(), want);
+    if (ec != std::errc() || end != literal.data() + literal.size()) return;
+    auto got = parse(literal);
+    ASSERT_TRUE(got && got->is_f64()) << literal << " seed " << seed;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*got->as_f64()), std::bit_cast<std::uint64_t>(want))
+        << literal << " seed " << seed;
+  };
+  for (const char* edge : {"9007199254740992.0", "9007199254740993.0", "9007199254740991.5", "900719925474099.25",
+                           "0.9007199254740993", "0.0000000000000000000001", "1.0000000000000000000001",
+                           "123456789012345678.9", "-0.0", "0.30000000000000004", "-1.5", "1e22", "2.5e-3"})
+    check(edge);
+  for (int round = 0; round < 20000; ++round) {
+    const std::size_t digits = 1 + random() % 20;
+    std::string d;
+    for (std::size_t i = 0; i < digits; ++i) d += static_cast<char>('0' + random() % 10);
+    std::size_t point = random() % digits;
+    std::string whole = d.substr(0, point + 1), fraction = d.substr(point + 1);
+    // No leading zeros before the point (the grammar allows one "0").
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+    if (fraction.empty()) fraction = "0";
+    std::string literal = (random() % 2 ? "-" : "") + whole + "." + fraction;
+    if (random() % 8 == 0) literal += "e" + std::to_string(static_cast<int>(random() % 40) - 20);
+    check(literal);
+  }
+}
+
+// Strings and the space between values are read eight bytes a step: each
+// quote, backslash, control byte, line feed or non-ASCII byte is found at
+// every place of a step, and the errors point where they did byte by byte.
+TEST(JsonParse, StringsAndSpaceAtEveryPlaceOfAStep) {
+  for (std::size_t lead = 0; lead < 17; ++lead) {
+    const std::string pad(lead, 'a'), space(lead, ' ');
+    auto plain = parse(space + "\"" + pad + "\"" + space);
+    ASSERT_TRUE(plain) << lead;
+    EXPECT_EQ(*plain->as_string(), pad);
+    auto escaped = parse("\"" + pad + "\\n" + pad + "\"");
+    ASSERT_TRUE(escaped) << lead;
+    EXPECT_EQ(*escaped->as_string(), pad + "\n" + pad);
+    auto accented = parse("\"" + pad + "\xc3\xa9" + pad + "\"");
+    ASSERT_TRUE(accented) << lead;
+    EXPECT_EQ(*accented->as_string(), pad + "\xc3\xa9" + pad);
+    auto list = parse("[" + space + "1," + space + "\n" + space + "\t2" + space + "]");
+    ASSERT_TRUE(list) << lead;
+    EXPECT_EQ(list->size(), 2u);
+
+    auto control = parse("\"" + pad + "\x01" + pad + "\"");
+    ASSERT_FALSE(control) << lead;
+    EXPECT_EQ(control.error().message, "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " +
+                                           std::to_string(lead + 2));
+    auto bad_utf8 = parse("\"" + pad + "\xc3\x28" + pad + "\"");
+    ASSERT_FALSE(bad_utf8) << lead;
+    EXPECT_EQ(bad_utf8.error().message, "invalid unicode code point at line 1 column " + std::to_string(2 * lead + 4));
+    auto unended = parse("\"" + pad);
+    ASSERT_FALSE(unended) << lead;
+    EXPECT_EQ(unended.error().message, "EOF while parsing a string at line 1 column " + std::to_string(lead + 1));
+    auto trailing = parse("1" + space + "x" + space);
+    ASSERT_FALSE(trailing) << lead;
+    EXPECT_EQ(trailing.error().message, "trailing characters at line 1 column " + std::to_string(lead + 2));
+    auto eof = parse("[" + space);
+    ASSERT_FALSE(eof) << lead;
+    EXPECT_EQ(eof.error().message, "EOF while parsing a list at line 1 column " + std::to_string(lead + 1));
+  }
 }
 
 // An object's members are sorted by key as std::string orders them (bytes
