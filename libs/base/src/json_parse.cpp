@@ -61,6 +61,8 @@ constexpr std::size_t kAheadDepth = 2;
 // spreads) is read ahead too, beside the elements of the lists, instead of
 // by the reading in turn once they are all read.
 constexpr std::string_view kMemberMark = "\n  \"";
+// A list of the top-level object ends on a line of its own at two spaces.
+constexpr std::string_view kListEndMark = "\n  ]";
 constexpr std::size_t kMemberDepth = 1;
 constexpr std::size_t kLongMemberBytes = 64 * 1024;
 // Fewer objects than this are not worth the threads.
@@ -765,7 +767,10 @@ MemberLine member_line(std::string_view window, std::size_t at) {
 }
 
 // The objects worth reading ahead, in text order; none in a short text.
-std::vector<ReadAhead> objects_to_read_ahead(std::string_view text, const ParseOptions& options) {
+// `list_ends`, when given, gets the starts of the lines that end a list of
+// the top-level object, in text order (none in a short text).
+std::vector<ReadAhead> objects_to_read_ahead(std::string_view text, const ParseOptions& options,
+                                             std::vector<std::size_t>* list_ends = nullptr) {
   std::vector<ReadAhead> list;
   if (text.size() < options.threads_from_bytes) return list;
   auto spaced = [](std::vector<ReadAhead>& to, ReadAhead a) {
@@ -773,7 +778,8 @@ std::vector<ReadAhead> objects_to_read_ahead(std::string_view text, const ParseO
   };
   std::vector<std::vector<ReadAhead>> parts(kScanParts);
   std::vector<std::vector<MemberLine>> members(kScanParts);
-  // Each line feed is looked at once for either mark.
+  std::vector<std::vector<std::size_t>> ends(kScanParts);
+  // Each line feed is looked at once for every mark.
   look_in_parts(text, 0, kAheadMark.size(), [&](std::size_t p, std::string_view window, std::size_t begin, std::size_t end) {
     std::vector<ReadAhead>& found = parts[p];
     for (std::size_t at = window.find('\n', begin); at < end; at = window.find('\n', at + 1)) {
@@ -782,8 +788,12 @@ std::vector<ReadAhead> objects_to_read_ahead(std::string_view text, const ParseO
         spaced(found, ReadAhead{.start = at + kAheadMark.size() - 1});
       else if (line.starts_with(kMemberMark))
         members[p].push_back(member_line(text, at));
+      else if (list_ends && line.starts_with(kListEndMark))
+        ends[p].push_back(at);
     }
   });
+  if (list_ends)
+    for (const std::vector<std::size_t>& found : ends) list_ends->insert(list_ends->end(), found.begin(), found.end());
   // A long object member stands in the list where its '{' does; the
   // elements of lists inside it (none in the writer's layout) are read in
   // turn.
@@ -823,10 +833,16 @@ constexpr std::string_view kTakenMark = "\xff\xfetaken ";
 constexpr std::size_t kNotTaken = std::numeric_limits<std::size_t>::max();
 
 Value parse_whole(std::string_view text, const ParseOptions& options, ObjectTaker* taker = nullptr) {
-  std::vector<ReadAhead> ahead = objects_to_read_ahead(text, options);
+  std::vector<std::size_t> list_ends;
+  std::vector<ReadAhead> ahead =
+      objects_to_read_ahead(text, options, taker && taker->to_end_of_list ? &list_ends : nullptr);
   // The number each object offered to the taker has: the elements of lists
   // whose '{' stands in [from, to), in text order.
   std::vector<std::size_t> taken_as(ahead.size(), kNotTaken);
+  if (taker && taker->to_end_of_list) {
+    const auto end = std::lower_bound(list_ends.begin(), list_ends.end(), taker->from);
+    taker->to = end == list_ends.end() ? taker->from : *end;
+  }
   if (taker) {
     std::size_t offered = 0;
     for (std::size_t i = 0; i < ahead.size(); ++i)

@@ -343,6 +343,22 @@ TEST(JsonParse, ObjectsTakenOverAsTheyAreReadAhead) {
       auto want = parse_text(c.text, plain);
       auto got = parse_text_taking(c.text, plain, taker);
       EXPECT_EQ(taker.expected, 1) << c.what;
+      // The end of the list found by the reading takes the same objects as
+      // the end given.
+      KeepingTaker to_end;
+      to_end.from = c.text.find("\n  \"first\"");
+      to_end.to_end_of_list = true;
+      auto got_to_end = parse_text_taking(c.text, plain, to_end);
+      EXPECT_EQ(to_end.to, c.text.find("\n  ]", to_end.from)) << c.what;
+      EXPECT_EQ(to_end.taken.size(), taker.taken.size()) << c.what << " " << per_byte;
+      ASSERT_EQ(want.has_value(), got_to_end.has_value()) << c.what << " " << per_byte;
+      if (got_to_end) {
+        std::vector<bool> met(to_end.taken.size(), false);
+        ASSERT_TRUE(to_end.put_back(*got_to_end, met)) << c.what;
+        EXPECT_TRUE(*got_to_end == *want) << c.what << " " << per_byte;
+      } else {
+        EXPECT_EQ(want.error(), got_to_end.error()) << c.what << " " << per_byte;
+      }
       ASSERT_EQ(want.has_value(), got.has_value()) << c.what << " " << per_byte;
       if (!want) {
         EXPECT_EQ(want.error(), got.error()) << c.what << " " << per_byte;
@@ -370,6 +386,18 @@ TEST(JsonParse, ObjectsTakenOverAsTheyAreReadAhead) {
   for (std::size_t i = 0; i < 30; ++i) EXPECT_EQ(taken_object_number(tree["first"][i]), i);
   EXPECT_EQ(taken_object_number(Value(text.substr(0, 20))), std::nullopt);
 
+  // A text whose lists do not end on a line of their own has no end to
+  // find: nothing is taken, and the tree is read as it is.
+  std::string unended = text;
+  for (std::size_t at; (at = unended.find("\n  ]")) != std::string::npos;) unended.replace(at, 4, " ]");
+  KeepingTaker none_found;
+  none_found.from = unended.find("\n  \"first\"");
+  none_found.to_end_of_list = true;
+  auto read_unended = parse_text_taking(unended, taking, none_found);
+  ASSERT_TRUE(read_unended);
+  EXPECT_EQ(none_found.to, none_found.from);
+  EXPECT_TRUE(none_found.taken.empty());
+  EXPECT_TRUE(*read_unended == parse_text(unended).value());
 }
 
 // A long text is looked through in parts side by side: a match across the

@@ -172,10 +172,10 @@ TextResult read_whole_text(std::string_view text, std::string_view what) {
 
 // Where the spread list of the writer's layout stands: the top-level
 // member "spreads", its elements a line each at four spaces, its closing
-// bracket at two. Strings hold no raw line feed, so these are found where
-// the writer put them; a text laid out otherwise is read whole.
+// bracket at two (the parser finds that one). Strings hold no raw line
+// feed, so these are found where the writer put them; a text laid out
+// otherwise is read whole.
 constexpr std::string_view kSpreadsOpen = "\n  \"spreads\": [";
-constexpr std::string_view kSpreadsClose = "\n  ]";
 
 // The spreads read ahead, each read into its record and let go of on the
 // thread that parsed it.
@@ -245,8 +245,6 @@ Result<Document, DocumentTextError> read_document_value(j::Value tree, std::stri
 Result<Document, DocumentTextError> read_document_text(std::string_view text, std::string_view what) {
   const std::size_t open = text.find(kSpreadsOpen);
   if (open == std::string_view::npos) return read_whole_text(text, what);
-  const std::size_t close = j::find_in_long_text(text, kSpreadsClose, open + kSpreadsOpen.size());
-  if (close == std::string_view::npos) return read_whole_text(text, what);
 
   RecordPools pools;
   MemoryBudget budget(what, text.size());
@@ -254,8 +252,10 @@ Result<Document, DocumentTextError> read_document_text(std::string_view text, st
   ctx.pools = &pools;
   ctx.budget = &budget;
   SpreadTaker taker(ctx);
+  // The list's closing bracket is found by the parser's own look through
+  // the text.
   taker.from = open;
-  taker.to = close;
+  taker.to_end_of_list = true;
   auto tree = j::parse_text_taking(text, j::ParseOptions{}, taker);
   if (!tree) return text_error(DocumentTextError::Kind::kSyntax, tree.error().message());
   const std::size_t taken = taker.taken();

@@ -27,6 +27,13 @@ class ObjectTaker {
 
   std::size_t from = 0;
   std::size_t to = 0;
+  // Instead of `to` given, the end of the list that `from` opens, found by
+  // the reading's own look through the text for the objects to read ahead:
+  // `to` becomes the first line after `from` that closes a list of the
+  // top-level object ("\n  ]" in the writer's layout), or `from` when the
+  // text has none (nothing taken). It saves a look of its own through a
+  // long text.
+  bool to_end_of_list = false;
 };
 
 // The mark of the n-th object taken, and the number a value marks.
