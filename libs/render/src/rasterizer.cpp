@@ -3,9 +3,11 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <numeric>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -34,6 +36,8 @@ struct RasterWorkers::Impl {
   std::size_t busy = 0;  // workers inside the current job
   std::uint64_t generation = 0;
   bool stop = false;
+  std::uint32_t costs_width = 0, costs_height = 0;  // the picture `costs` are for
+  std::vector<float> costs;
 
   explicit Impl(std::uint16_t workers) {
     threads.reserve(workers);
@@ -115,6 +119,15 @@ RasterWorkers::~RasterWorkers() {
 }
 
 std::uint16_t RasterWorkers::count() const { return static_cast<std::uint16_t>(impl_->threads.size()); }
+
+std::vector<float>& RasterWorkers::tile_costs(std::uint32_t width, std::uint32_t height, std::size_t tiles) {
+  if (impl_->costs_width != width || impl_->costs_height != height || impl_->costs.size() != tiles) {
+    impl_->costs.assign(tiles, 0);
+    impl_->costs_width = width;
+    impl_->costs_height = height;
+  }
+  return impl_->costs;
+}
 
 void RasterWorkers::run(std::size_t jobs, const std::function<void(std::size_t)>& job) {
   if (jobs == 0) return;
@@ -272,12 +285,29 @@ void rasterize_tiles(const DisplayList& list, images::Pixmap& pixels, RasterWork
   pixels.pixels.resize(std::size_t{pixels.width} * pixels.height * 4, 0);
   const std::uint32_t across = (pixels.width + kTileWidth - 1) / kTileWidth;
   const std::uint32_t down = (pixels.height + kTileHeight - 1) / kTileHeight;
-  workers.run(std::size_t{across} * down, [&](std::size_t i) {
+  const std::size_t tiles = std::size_t{across} * down;
+  auto draw = [&](std::size_t i) {
     const std::uint32_t tx = static_cast<std::uint32_t>(i % across);
     const std::uint32_t ty = static_cast<std::uint32_t>(i / across);
     const std::uint32_t x0 = tx * kTileWidth, y0 = ty * kTileHeight;
     draw_tile(list, pixels, x0, y0, std::min(kTileWidth, pixels.width - x0),
               std::min(kTileHeight, pixels.height - y0), start);
+  };
+  if (workers.count() == 0 || tiles < 2) {
+    workers.run(tiles, draw);
+    return;
+  }
+  // Each tile's bytes are its own, so the order they are drawn in leaves
+  // the picture as it is: the costliest of the last picture go first.
+  std::vector<float>& costs = workers.tile_costs(pixels.width, pixels.height, tiles);
+  std::vector<std::uint32_t> order(tiles);
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return costs[a] > costs[b]; });
+  workers.run(tiles, [&](std::size_t k) {
+    const std::uint32_t i = order[k];
+    const auto began = std::chrono::steady_clock::now();
+    draw(i);
+    costs[i] = std::chrono::duration<float, std::micro>(std::chrono::steady_clock::now() - began).count();
   });
 }
 

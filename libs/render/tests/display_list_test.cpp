@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -159,6 +160,26 @@ std::set<std::thread::id> worker_threads(RasterWorkers& workers) {
   });
   seen.erase(std::this_thread::get_id());
   return seen;
+}
+
+// Tiles are drawn costliest first by the last picture of the same size:
+// the costs are kept per size, and the order leaves every byte as it was.
+TEST(RasterWorkers, TilesCostliestLastTimeAreDrawnFirstToTheSameBytes) {
+  DisplayList list;
+  list.fill_rect({0, 0, 50, 640}, Transform{}, Paint::solid({0.9, 0.9, 0.9, 1}));
+  list.fill_path(make_path(rect(3.5, 10.25, 46.5, 600.5)), Transform{}, Paint::solid({0.2, 0.4, 0.6, 0.7}));
+  // A slow routine in the third band of 64 rows.
+  list.draw(Transform{}, Box{0, 140, 50, 180}, [](cairo_t*, const DrawEnv&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  });
+  RasterWorkers alone(0), workers(3);
+  const images::Pixmap expected = rasterize_display_list(list, 50, 640, alone);
+  EXPECT_TRUE(rasterize_display_list(list, 50, 640, workers) == expected) << "in tile order";
+  const std::vector<float> costs = workers.tile_costs(50, 640, 10);
+  ASSERT_EQ(costs.size(), 10u);
+  EXPECT_EQ(std::max_element(costs.begin(), costs.end()) - costs.begin(), 2) << "the slow band";
+  EXPECT_TRUE(rasterize_display_list(list, 50, 640, workers) == expected) << "costliest first";
+  for (float cost : workers.tile_costs(60, 640, 10)) EXPECT_EQ(cost, 0) << "another size starts afresh";
 }
 
 // A dropped set of workers waits for the next set of its size: the threads

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "qw/images/image.hpp"
 #include "qw/render/display_list.hpp"
@@ -38,6 +39,13 @@ class RasterWorkers {
   // Calls `job(i)` once for every i below `jobs`, spread over the workers
   // and the calling thread; returns when all are done.
   void run(std::size_t jobs, const std::function<void(std::size_t)>& job);
+
+  // The time each tile of the last picture of this size took to draw, in
+  // tile order, for drawing the costliest first: tiles of placed images
+  // and shadows take several times as long as tiles of text, and drawn
+  // last they keep one worker busy after the others are done. All zero
+  // after a picture of another size.
+  std::vector<float>& tile_costs(std::uint32_t width, std::uint32_t height, std::size_t tiles);
 
  private:
   std::unique_ptr<Impl> impl_;
