@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "qw/doc/bounds.hpp"
+#include "qw/doc/text_reserve.hpp"
 
 namespace qw::doc {
 namespace {
@@ -47,10 +48,10 @@ std::size_t copied_text_capacity(std::size_t size) {
   return (wanted + step - 1) / step * step;
 }
 
-// A copy of a story whose text has room after it.
+// A copy of a story whose text has room after it, in the memory of a long
+// text let go of before when one fits.
 Story copy_with_text_room(const Story& s) {
-  std::string text;
-  text.reserve(copied_text_capacity(s.text.size()));
+  std::string text = text_with_capacity(copied_text_capacity(s.text.size()));
   text.append(s.text);
   return story_with_text(s, std::move(text));
 }

@@ -10,14 +10,26 @@
 
 namespace qw {
 
+// How the records of a Shared<T> are made: by default in one block with
+// their count. A record type may specialise it to make its records with a
+// deleter of its own (the story does, to keep a long text's memory for the
+// next copy).
+template <class T>
+struct SharedRecordMaker {
+  template <class... A>
+  static std::shared_ptr<T> make(A&&... args) {
+    return std::make_shared<T>(std::forward<A>(args)...);
+  }
+};
+
 template <class T>
 class Shared {
  public:
   // Records are always allocated non-const so that the sole owner may edit
   // them in place.
-  Shared() : p_(std::make_shared<T>()) {}
-  Shared(const T& value) : p_(std::make_shared<T>(value)) {}
-  Shared(T&& value) : p_(std::make_shared<T>(std::move(value))) {}
+  Shared() : p_(SharedRecordMaker<T>::make()) {}
+  Shared(const T& value) : p_(SharedRecordMaker<T>::make(value)) {}
+  Shared(T&& value) : p_(SharedRecordMaker<T>::make(std::move(value))) {}
 
   const T& operator*() const { return *p_; }
   const T* operator->() const { return p_.get(); }
@@ -26,7 +38,7 @@ class Shared {
 
   // The record for editing; copied first when shared.
   T& mut() {
-    if (p_.use_count() != 1) p_ = std::make_shared<T>(*p_);
+    if (p_.use_count() != 1) p_ = SharedRecordMaker<T>::make(*p_);
     return const_cast<T&>(*p_);
   }
 

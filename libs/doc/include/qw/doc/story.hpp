@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -129,6 +130,24 @@ struct Story {
   std::optional<TextFileLink> file_link;
   bool operator==(const Story&) const = default;
 };
+
+}  // namespace qw::doc
+
+namespace qw {
+
+// Stories are made with a deleter that hands a long text's memory to the
+// reserve of long texts (qw/doc/text_reserve.hpp) when the last snapshot
+// lets go of the story.
+template <>
+struct SharedRecordMaker<doc::Story> {
+  static std::shared_ptr<doc::Story> make();
+  static std::shared_ptr<doc::Story> make(const doc::Story& story);
+  static std::shared_ptr<doc::Story> make(doc::Story&& story);
+};
+
+}  // namespace qw
+
+namespace qw::doc {
 
 // ---- records tied to markers ----
 
