@@ -17,7 +17,18 @@ begin_run() {
   mkdir -p "$HOME" "$t/work"
   cd "$t/work"
   openbox >/dev/null 2>&1 &
-  pids+=($!)
+  local wm=$!
+  pids+=($wm)
+  # A window mapped while openbox is still starting can be lost between
+  # the two: openbox never maps it and SDL waits for it for ever. Programs
+  # start once openbox has named its check window on the root, the last
+  # thing it does before it manages windows.
+  for _ in $(seq 1 400); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$wm" 2>/dev/null || fail "the window manager ended at its start"
+    sleep 0.05
+  done
+  fail "the window manager did not start"
 }
 end_run() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
@@ -49,6 +60,8 @@ start() {
     sleep 0.05
   done
   cat "$t/$name.err" >&2
+  # Where it waits, where a debugger is installed.
+  if command -v gdb >/dev/null; then gdb -batch -p "$pid" -ex "thread apply all bt" 2>/dev/null | grep '^#' >&2 || true; fi
   fail "$name: no control port printed"
 }
 
