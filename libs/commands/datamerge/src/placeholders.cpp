@@ -152,6 +152,13 @@ Result<json::Value, engine::CommandError> add_merge_placeholder(doc::Document& d
     if (role == doc::PlaceholderRole::kText) {
       doc::replace_range_with_text(it->second.mut(), start, start, marker);
       shift_text_anchors(d, story, start, static_cast<std::int64_t>(marker.size()));
+      // The caret or selection moves with the text after it, as when typing:
+      // a caret ends behind the marker, so fields inserted one after another
+      // stand in that order, and a selected word stays selected.
+      if (selection.text && selection.text->story == story && !selection.text->cell) {
+        for (std::size_t* end_of_selection : {&selection.text->anchor, &selection.text->focus})
+          if (*end_of_selection >= start) *end_of_selection += marker.size();
+      }
       placeholder.anchor.value = Anchor::Text{story, start, start + marker.size()};
     } else {
       end = std::max<std::uint64_t>(utf8::clamp_back(text, std::min<std::uint64_t>(end, text.size())), start);

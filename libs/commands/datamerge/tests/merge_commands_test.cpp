@@ -187,6 +187,34 @@ TEST(Placeholders, TextMarkersAndTheirRanges) {
             invalid("data.placeholder.add", "select text or a frame"));
 }
 
+// Fields inserted at a caret one after another stand in that order; a
+// selected word stays selected behind its marker.
+TEST(Placeholders, TheCaretMovesBehindTheMarker) {
+  MergeFixture f(1, "Dear friend");
+  ASSERT_NE(f.select_csv("City,Name\nOslo,Ann\n").find("records"), std::string::npos);
+  f.caret(5, 5);
+  ASSERT_EQ(f.run("data.placeholder.add", R"({"field":"Name"})").find("{\"id\":"), 0u);
+  ASSERT_EQ(f.run("data.placeholder.add", R"({"field":"City"})").find("{\"id\":"), 0u);
+  EXPECT_EQ(f.text(), "Dear <<Name>><<City>>friend");
+  const engine::TextCaret behind{f.t.story, 21, 21, std::nullopt, std::nullopt};
+  EXPECT_EQ(f.slot().selection.text, behind);
+
+  f.caret(25, 21);  // "frie", selected backwards
+  ASSERT_EQ(f.run("data.placeholder.add", R"({"field":"Name"})").find("{\"id\":"), 0u);
+  EXPECT_EQ(f.text(), "Dear <<Name>><<City>><<Name>>friend");
+  const engine::TextCaret word{f.t.story, 33, 29, std::nullopt, std::nullopt};
+  EXPECT_EQ(f.slot().selection.text, word);
+
+  // A marker put elsewhere by `story` and `at` leaves a caret before it alone.
+  f.caret(2, 2);
+  ASSERT_EQ(f.run("data.placeholder.add", fmt::format(R"({{"field":"City","story":{},"at":5}})", f.t.story.value))
+                .find("{\"id\":"),
+            0u);
+  EXPECT_EQ(f.text().substr(0, 13), "Dear <<City>>");
+  const engine::TextCaret before{f.t.story, 2, 2, std::nullopt, std::nullopt};
+  EXPECT_EQ(f.slot().selection.text, before);
+}
+
 TEST(Placeholders, FramesAndHyperlinks) {
   MergeFixture f;
   ASSERT_NE(f.select_csv("City,@Photo,Site\nOslo,a.png,x.org\n").find("records"), std::string::npos);
