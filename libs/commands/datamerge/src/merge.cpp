@@ -219,17 +219,7 @@ std::size_t count_overset_stories(const doc::Document& d) {
   return n;
 }
 
-std::optional<std::string> document_folder(const std::optional<std::string>& path) {
-  if (!path) return std::nullopt;
-  std::string parent = std::filesystem::path(*path).parent_path().string();
-  if (parent.empty()) return std::nullopt;
-  return parent;
-}
-
-std::optional<std::string> source_folder(const doc::DataSource& s) {
-  if (!s.path) return std::nullopt;
-  return document_folder(s.path);
-}
+std::optional<std::string> source_folder(const doc::DataSource& s) { return folder_of_file(s.path); }
 
 void record_source_status(engine::Engine& engine, doc::SourceStatus status) {
   engine::DocumentSlot* slot = engine::active_slot(engine);
@@ -290,7 +280,7 @@ CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) 
   run.context.fields = &data.source.fields;
   run.context.options = &options;
   run.context.source_folder = data.folder;
-  run.context.document_folder = document_folder(slot->path);
+  run.context.document_folder = folder_of_file(slot->path);
   auto done = grid ? run.records_on_grid(*rows, options) : run.one_record_per_page(*rows);
   if (!done) return fail(done.error());
 
@@ -331,7 +321,7 @@ CommandResult cmd_data_preview(engine::Engine& engine, const json::Value& params
   context.fields = &source.fields;
   context.options = &base->data_merge.options;
   context.source_folder = source_folder(source);
-  context.document_folder = document_folder(slot->path);
+  context.document_folder = folder_of_file(slot->path);
   const std::vector<std::string> cells = source.rows[record - 1];
   (void)fill_template_record(filled, context, cells, static_cast<std::uint32_t>(record), identity_merge_id_map(filled));
   slot->merge_preview_original = base;

@@ -26,6 +26,10 @@ struct DataFile {
   std::optional<std::string> path;
 };
 Result<DataFile, std::string> read_data_file_param(const json::Value& params);
+// The folder a data file or document was named in, against which the image
+// paths of its records are resolved: a bare file name's is the working
+// folder, "."; none without a path.
+std::optional<std::string> folder_of_file(const std::optional<std::string>& path);
 Result<std::optional<doc::Delimiter>, std::string> parse_delimiter_param(const json::Value& params);
 Result<ParsedSource, std::string> parse_data_source(const std::string& bytes, const std::string& name,
                                                     std::optional<doc::Delimiter> delimiter,

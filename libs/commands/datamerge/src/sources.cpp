@@ -137,6 +137,13 @@ bool params_name_a_source(const json::Value& params) {
   return false;
 }
 
+std::optional<std::string> folder_of_file(const std::optional<std::string>& path) {
+  if (!path || path->empty()) return std::nullopt;
+  std::string parent = fs::path(*path).parent_path().string();
+  if (parent.empty()) return std::string(".");
+  return parent;
+}
+
 Result<MergeData, std::string> read_merge_data_param(const json::Value& params) {
   if (!params.is_object()) return fail(std::string("pass path or bytes"));
   if (const json::Value* rows = params.find("rows")) {
@@ -159,12 +166,7 @@ Result<MergeData, std::string> read_merge_data_param(const json::Value& params) 
   if (!file) return fail(std::move(file.error()));
   auto parsed = parse_data_source(file->bytes, file->name, *delimiter, text_member(params, "sheet"));
   if (!parsed) return fail(std::move(parsed.error()));
-  std::optional<std::string> folder;
-  if (file->path) {
-    const std::string parent = fs::path(*file->path).parent_path().string();
-    if (!parent.empty()) folder = parent;
-  }
-  return MergeData{std::move(*parsed), std::move(folder)};
+  return MergeData{std::move(*parsed), folder_of_file(file->path)};
 }
 
 Result<void, std::string> apply_merge_option_params(doc::MergeOptions& o, const json::Value& params) {

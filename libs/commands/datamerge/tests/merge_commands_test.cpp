@@ -432,6 +432,24 @@ TEST(Merge, ImagesFromTheDataFolder) {
   f.engine.active = 0;
   ASSERT_EQ(f.run("data.merge", R"({"linkImages":false,"records":"one","one":1})").find("{\"missing"), 0u);
   for (const auto& [id, asset] : f.doc().assets) EXPECT_FALSE(asset->link);
+
+  // A data file named without a folder is in the working folder, and so are
+  // the pictures its records name.
+  struct WorkIn {
+    fs::path was = fs::current_path();
+    explicit WorkIn(const fs::path& dir) { fs::current_path(dir); }
+    ~WorkIn() { fs::current_path(was); }
+  } work_in(dir);
+  MergeFixture bare;
+  ASSERT_NE(bare.run("data.source.select", R"({"path":"people.csv"})").find("records"), std::string::npos);
+  ASSERT_NE(bare.run("data.placeholder.add", fmt::format(R"({{"field":"Photo","item":{}}})", bare.t.box.value))
+                .find("id"),
+            std::string::npos);
+  const std::string from_bare = bare.run("data.merge");
+  EXPECT_NE(from_bare.find(R"("missingImages":[{"field":"Photo","path":"https://x.example/red.png","record":2},)"),
+            std::string::npos)
+      << from_bare;
+  EXPECT_EQ(from_bare.find(R"("path":"red.png")"), std::string::npos) << from_bare;
 }
 
 }  // namespace
