@@ -25,7 +25,9 @@ app window.panel.float '{"panel": "dataMerge", "x": 420, "y": 120}' >/dev/null
 wait_for "dm_field:City"
 click "dm_field:Name"
 [ "$(app data.fields | jq -r '.[] | select(.name == "Name") | .uses')" = 1 ] || fail "Insert field placed no placeholder"
-ok "Insert field by a real click places the field at the caret"
+click "dm_field:City"
+[[ "$(story_text)" == *"<<Name>><<City>>"* ]] || fail "a second field does not follow the first: $(story_text)"
+ok "Insert field by a real click places the field at the caret, and the next one after it"
 click dm_preview
 [[ "$(story_text)" == *Ada* ]] || fail "the preview does not show record 1: $(story_text)"
 click record_next
@@ -39,7 +41,7 @@ click dm_merge
 app file.exportPdf "{\"path\": \"$t/work/merged.pdf\"}" >/dev/null
 qpdf --check "$t/work/merged.pdf" >/dev/null || fail "the merged PDF does not pass qpdf --check"
 merged=$(pdftotext "$t/work/merged.pdf" -)
-for name in Ada Grace Edsger; do
+for name in AdaLondon GraceArlington EdsgerNuenen; do
   grep -q "$name" <<<"$merged" || fail "the merged document lacks $name: $merged"
 done
 ok "Create Merged Document gives a document with the three records"
