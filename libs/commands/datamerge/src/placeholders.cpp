@@ -139,6 +139,9 @@ Result<json::Value, engine::CommandError> add_merge_placeholder(doc::Document& d
       start = uint_member(params, "at").value_or(0);
       end = std::max(uint_member(params, "end").value_or(start), start);
     } else if (selection.text) {
+      // A cell's text is the table's own, which a placeholder's range in the
+      // story cannot name: the marker would land in the story's text.
+      if (selection.text->cell) return fail(invalid("select text outside tables"));
       story = selection.text->story;
       start = std::min(selection.text->anchor, selection.text->focus);
       end = std::max(selection.text->anchor, selection.text->focus);

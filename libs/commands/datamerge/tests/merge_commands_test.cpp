@@ -182,6 +182,11 @@ TEST(Placeholders, TextMarkersAndTheirRanges) {
   for (const Refused& r : refused)
     EXPECT_EQ(f.run("data.placeholder.add", r.params), invalid("data.placeholder.add", r.message)) << r.params;
   EXPECT_EQ(f.slot().document, before);
+  // A caret in a table cell: the cell's text is not the story's.
+  f.slot().selection.text = engine::TextCaret{f.t.story, 0, 0, std::nullopt, engine::TableCellRef{1, 0, 0}};
+  EXPECT_EQ(f.run("data.placeholder.add", R"({"field":"City"})"),
+            invalid("data.placeholder.add", "select text outside tables"));
+  EXPECT_EQ(f.slot().document, before);
   f.slot().selection.text.reset();
   EXPECT_EQ(f.run("data.placeholder.add", R"({"field":"City"})"),
             invalid("data.placeholder.add", "select text or a frame"));
