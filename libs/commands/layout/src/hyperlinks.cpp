@@ -45,6 +45,9 @@ CommandResult cmd_hyperlink_create(Engine& engine, const json::Value& params) {
     for (std::uint64_t id : engine::collect_json_uints(*ids->as_array()))
       sources.push_back({doc::HyperlinkSource::Item{ItemId(id)}});
   } else if (const auto& text = slot->selection.text; text && text->anchor != text->focus) {
+    // A text source is a range of the story, which a cell's text is not
+    // part of: the link would cover the story's text at the cell's offsets.
+    if (text->cell) return fail(engine::invalid_params_error(kId, "select text outside tables"));
     sources.push_back({doc::HyperlinkSource::Text{text->story, std::min(text->anchor, text->focus),
                                                   std::max(text->anchor, text->focus)}});
   } else {
