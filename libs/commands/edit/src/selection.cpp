@@ -7,6 +7,7 @@
 #include "qw/doc/text_targets.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/params.hpp"
+#include "qw/engine/text_attrs.hpp"
 
 namespace qw::commands {
 namespace {
@@ -82,9 +83,8 @@ engine::CommandResult cmd_edit_select_all(engine::Engine& engine, const json::Va
   DocumentSlot& s = **slot;
   const doc::Document& d = *s.document;
   if (engine::TextCaret* caret = s.selection.text ? &*s.selection.text : nullptr) {
-    doc::TextSubTarget sub = doc::StoryTextTarget{};
-    if (caret->cell) sub = doc::CellTextTarget{caret->cell->table, caret->cell->row, caret->cell->column};
-    const doc::Story* story = doc::text_target(d, caret->story, sub);
+    // The caret's own text: the story's, a table cell's or a footnote's.
+    const doc::Story* story = doc::text_target(d, caret->story, engine::text_sub_target(caret->cell));
     caret->anchor = 0;
     caret->focus = story ? story->text.size() : 0;
     s.generation = engine::saturating_add(s.generation, 1);

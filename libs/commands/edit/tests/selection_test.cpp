@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "qw/commands/edit/edit.hpp"
+#include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
+#include "qw/doc/story_notes.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/doc/table_model.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/table.hpp"
+#include "qw/engine/text_attrs.hpp"
 
 namespace qw::commands {
 namespace {
@@ -129,6 +134,31 @@ TEST(Selection, SelectAllTakesTheSelectableItemsOfEverySpreadOrTheWholeText) {
   EXPECT_EQ(slot.selection.text, (engine::TextCaret{StoryId{1}, 0, 10, ItemId{5}, std::nullopt}));
   EXPECT_EQ(slot.generation, generation + 2);
 
+  run(e, "edit.deselectAll");
+  EXPECT_EQ(slot.selection, engine::SelectionState{});
+}
+
+// A caret in a table cell or a footnote selects that text, not the story's.
+TEST(Selection, SelectAllInACellOrAFootnoteTakesItsOwnText) {
+  Engine e = engine_with_items();
+  engine::DocumentSlot& slot = e.slots[0];
+  doc::Document d = *slot.document;
+  doc::Story& story = doc::story_make_mut(d.stories[StoryId{1}]);
+  const std::uint64_t note = doc::insert_footnote(story, 4, "note", doc::ParaFormat{});
+  doc::Table table = doc::new_table(7, 1, 2, 0, 0, 100);
+  table.cells[1].text.text = "cell text";
+  table.cells[1].text.chars.front().len = 9;
+  doc::insert_table_into_story(story, 0, std::move(table));
+  slot.document = std::make_shared<const doc::Document>(std::move(d));
+  struct Case {
+    engine::TableCellRef cell;
+    std::size_t length;
+  } cases[] = {{{engine::kFootnoteCellTable, static_cast<std::uint32_t>(note), 0}, 4}, {{7, 0, 1}, 9}};
+  for (const Case& c : cases) {
+    slot.selection.text = engine::TextCaret{StoryId{1}, 1, 1, ItemId{5}, c.cell};
+    run(e, "edit.selectAll");
+    EXPECT_EQ(slot.selection.text, (engine::TextCaret{StoryId{1}, 0, c.length, ItemId{5}, c.cell})) << c.length;
+  }
   run(e, "edit.deselectAll");
   EXPECT_EQ(slot.selection, engine::SelectionState{});
 }
