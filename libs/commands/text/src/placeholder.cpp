@@ -9,6 +9,7 @@
 #include "qw/doc/story_text.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/execute.hpp"
+#include "text_edit.hpp"
 
 namespace qw::commands {
 namespace {
@@ -95,7 +96,9 @@ CommandResult cmd_type_fill_with_placeholder(Engine& engine, const json::Value& 
   doc::Document edited = engine::clone_document_snapshot(*slot->document);
   if (auto set = doc::set_story_text(edited, *story, *text); !set)
     return fail(engine::command_error_from_doc_error(set.error()));
-  engine::commit_document(engine, *slot, std::move(edited));
+  engine::SelectionState selection = slot->selection;
+  keep_caret_in_story(selection, edited, *story, 0);
+  engine::commit_document(engine, *slot, std::move(edited), std::move(selection));
   return json::Value();
 }
 

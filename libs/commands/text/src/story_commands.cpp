@@ -53,16 +53,23 @@ std::optional<std::uint64_t> read_u64(const json::Value& params, std::string_vie
   return *n;
 }
 
-// The caret of the story's selection kept inside its new text.
-void keep_caret_in_story(engine::SelectionState& selection, const doc::Document& document, StoryId id) {
-  if (!selection.text || selection.text->story != id || selection.text->cell) return;
+}  // namespace
+
+void keep_caret_in_story(engine::SelectionState& selection, const doc::Document& document, StoryId id,
+                         std::size_t fallback) {
+  if (!selection.text || selection.text->story != id) return;
   const doc::Story* story = doc::story_by_id(document, id);
   if (!story) return;
-  selection.text->anchor = doc::normalize_offset(story->text, selection.text->anchor);
-  selection.text->focus = doc::normalize_offset(story->text, selection.text->focus);
+  engine::TextCaret& caret = *selection.text;
+  if (caret.cell) {
+    // A cell or footnote that is still there keeps its own offsets.
+    if (doc::text_target(document, id, sub_target_of(caret))) return;
+    caret.cell.reset();
+    caret.anchor = caret.focus = fallback;
+  }
+  caret.anchor = doc::normalize_offset(story->text, caret.anchor);
+  caret.focus = doc::normalize_offset(story->text, caret.focus);
 }
-
-}  // namespace
 
 CommandResult cmd_story_get(Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
@@ -110,7 +117,7 @@ CommandResult cmd_story_set_text(Engine& engine, const json::Value& params) {
   engine::SelectionState selection = (*slot)->selection;
   if (auto done = doc::set_story_text(edited, StoryId{*id}, text); !done)
     return fail(engine::command_error_from_doc_error(done.error()));
-  keep_caret_in_story(selection, edited, StoryId{*id});
+  keep_caret_in_story(selection, edited, StoryId{*id}, 0);
   engine::commit_document(engine, **slot, std::move(edited), std::move(selection));
   return json::Value(nullptr);
 }
@@ -135,7 +142,7 @@ CommandResult cmd_story_replace_range(Engine& engine, const json::Value& params)
     internal_fault(fmt::format("story.replaceRange: offset {} or {} lies inside a character", start, end));
   doc::replace_range_with_text(*story, start, end, text);
   const std::size_t length = story->text.size();
-  keep_caret_in_story(selection, edited, StoryId{*id});
+  keep_caret_in_story(selection, edited, StoryId{*id}, start + text.size());
   engine::commit_document(engine, **slot, std::move(edited), std::move(selection));
   return json::Value::object({{"length", length}});
 }

@@ -19,6 +19,11 @@ doc::TextSubTarget sub_target_of(const engine::TextCaret& caret);
 engine::CommandError no_such_story(StoryId id);
 // The caret or range becomes the slot's only selection.
 void set_text_selection(engine::DocumentSlot& slot, engine::TextCaret caret);
+// The selection's caret in story `id` kept on text the story still has
+// after its text was replaced: offsets inside its text, and a caret in a
+// table cell or a footnote that went with the old text at `fallback`.
+void keep_caret_in_story(engine::SelectionState& selection, const doc::Document& document, StoryId id,
+                         std::size_t fallback);
 
 // The composed text of a footnote or cell inside the story's composition,
 // or the story's own composition.

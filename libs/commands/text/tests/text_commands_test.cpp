@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "qw/doc/story_notes.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/doc/table_model.hpp"
+#include "qw/engine/text_attrs.hpp"
 #include "text_fixture.hpp"
 
 namespace qw::commands {
@@ -494,6 +498,53 @@ TEST_F(TextFixture, SetTextKeepsTheCaretInsideTheNewText) {
   slot().selection.text->anchor = 3;
   ASSERT_TRUE(run("story.setText", json::Value::object({{"story", 1}, {"text", "y" + grin + grin}})));
   EXPECT_EQ(range(), (Range{1, 0}));
+}
+
+// A caret in a table cell or a footnote that went with the story's old text
+// comes back into the story; one whose cell is still there stays.
+TEST_F(TextFixture, ReplacedTextTakesTheCaretOutOfACellOrFootnoteItRemoved) {
+  using engine::TextCaret;
+  using Cell = engine::TableCellRef;
+  struct Case {
+    std::string_view name;
+    bool footnote;
+    std::string_view id;
+    json::Value params;
+    std::optional<Cell> cell;
+    std::size_t at;
+  };
+  const Cell cell{7, 0, 1}, note{engine::kFootnoteCellTable, 1, 0};
+  const auto whole = [](std::string_view text) {
+    return json::Value::object({{"story", 1}, {"start", 0}, {"end", 100}, {"text", text}});
+  };
+  const Case cases[] = {
+      {"set text, cell", false, "story.setText", json::Value::object({{"story", 1}, {"text", "abc"}}), std::nullopt, 0},
+      {"replace all, cell", false, "story.replaceRange", whole("Bye"), std::nullopt, 3},
+      {"replace before the table", false, "story.replaceRange",
+       json::Value::object({{"story", 1}, {"start", 0}, {"end", 1}, {"text", "J"}}), cell, 1},
+      {"placeholder, cell", false, "type.fillWithPlaceholder", json::Value::empty_object(), std::nullopt, 0},
+      {"replace all, footnote", true, "story.replaceRange", whole("Bye"), std::nullopt, 3},
+      {"set text, footnote", true, "story.setText", json::Value::object({{"story", 1}, {"text", "abc"}}), std::nullopt,
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open("Hello there", {}, 200);
+    if (c.footnote) {
+      ASSERT_EQ(doc::insert_footnote(story_mut(), 2, "a note", doc::ParaFormat{}), 1u);
+    } else {
+      doc::Table table = doc::new_table(7, 1, 2, 0, 0, 100);
+      table.cells[1].text = doc::new_story_with_text(0, "cell text", {});
+      doc::insert_table_into_story(story_mut(), 5, std::move(table));
+    }
+    const Cell in = c.footnote ? note : cell;
+    slot().selection.text = TextCaret{StoryId{1}, 1, 3, ItemId{10}, in};
+    auto r = run(c.id, c.params);
+    ASSERT_TRUE(r) << r.error().display();
+    const TextCaret expected = c.cell ? TextCaret{StoryId{1}, 1, 3, ItemId{10}, c.cell}
+                                      : TextCaret{StoryId{1}, c.at, c.at, ItemId{10}, std::nullopt};
+    EXPECT_EQ(slot().selection.text, expected);
+  }
 }
 
 TEST_F(TextFixture, StoryCommandErrorsChangeNothing) {
