@@ -8,6 +8,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_ranges.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/text_attrs.hpp"
 
 namespace qw::commands {
 namespace {
@@ -21,12 +22,21 @@ bool is_change(const doc::CharRun& run) {
 }
 
 // Anchor and focus of a text selection in `story` lowered to its length.
-void limit_selection(engine::SelectionState& selection, const doc::Document& document) {
+// A caret in a table cell or a footnote keeps its offsets, which are into
+// that text, unless the cell or footnote went with a removed change: then
+// it comes back into the story at `fallback`.
+void limit_selection(engine::SelectionState& selection, const doc::Document& document, std::size_t fallback) {
   if (!selection.text) return;
-  const doc::Story* story = doc::story_by_id(document, selection.text->story);
+  engine::TextCaret& caret = *selection.text;
+  const doc::Story* story = doc::story_by_id(document, caret.story);
   if (!story) return;
-  selection.text->anchor = std::min(selection.text->anchor, story->text.size());
-  selection.text->focus = std::min(selection.text->focus, story->text.size());
+  if (caret.cell) {
+    if (doc::text_target(document, caret.story, engine::text_sub_target(caret.cell))) return;
+    caret.cell.reset();
+    caret.anchor = caret.focus = fallback;
+  }
+  caret.anchor = std::min(caret.anchor, story->text.size());
+  caret.focus = std::min(caret.focus, story->text.size());
 }
 
 // A story emptied by removing a change keeps one run of no text, which
@@ -69,7 +79,7 @@ CommandResult accept_or_reject(engine::Engine& engine, const json::Value& params
   else
     clear_change_marks(story, run_start, run_end);
   clear_marks_of_empty_runs(story);
-  if (selection.text && selection.text->story == StoryId{*story_id}) limit_selection(selection, edited);
+  if (selection.text && selection.text->story == StoryId{*story_id}) limit_selection(selection, edited, run_start);
   engine::commit_document(engine, slot, std::move(edited), std::move(selection));
   return json::Value::object({{"end", run_end}, {"start", run_start}});
 }
@@ -85,7 +95,7 @@ CommandResult accept_or_reject_all(engine::Engine& engine, const json::Value& pa
   std::uint64_t count = 0;
   for (auto& [id, ref] : edited.stories)
     if (!only || id == StoryId{*only}) count += resolve_story_changes(doc::story_make_mut(ref), accept);
-  limit_selection(selection, edited);
+  limit_selection(selection, edited, 0);
   engine::commit_document(engine, slot, std::move(edited), std::move(selection));
   return json::Value::object({{"changes", count}});
 }

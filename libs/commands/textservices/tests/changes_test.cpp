@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "qw/commands/textservices/change_commands.hpp"
+#include "qw/doc/story_notes.hpp"
+#include "qw/engine/text_attrs.hpp"
 #include "stories_fixture.hpp"
 
 namespace qw::commands {
@@ -97,6 +99,38 @@ TEST_F(ChangesFixture, RejectAllRemovesInsertionsAndRestoresDeletions) {
   EXPECT_EQ(story().text, "abcd");
   EXPECT_FALSE(any_marks());
   EXPECT_EQ(slot().selection.text->focus, 4u);  // the caret follows the shorter text
+}
+
+// A caret in a footnote keeps its offsets into the footnote's text, unless
+// the footnote went with the change: then it comes back into the story.
+TEST_F(ChangesFixture, ACaretInAFootnoteStaysUnlessTheFootnoteGoes) {
+  using engine::TextCaret;
+  struct Case {
+    std::string name;
+    std::string_view id;
+    std::size_t note_at;
+    std::optional<TextCaret> after;  // none: the caret as it was
+  };
+  const engine::TableCellRef note{engine::kFootnoteCellTable, 1, 0};
+  // "ab" ordinary, "cd" inserted; the note in one of them.
+  const Case cases[] = {
+      {"accept, note in ordinary text", "changes.accept", 1, std::nullopt},
+      {"reject, note in ordinary text", "changes.reject", 1, std::nullopt},
+      {"accept all, note in ordinary text", "changes.acceptAll", 1, std::nullopt},
+      {"accept, note in the insertion", "changes.accept", 3, std::nullopt},
+      {"reject, note in the insertion", "changes.reject", 3, TextCaret{StoryId{1}, 2, 2, std::nullopt, std::nullopt}},
+      {"reject all, note in the insertion", "changes.rejectAll", 3,
+       TextCaret{StoryId{1}, 0, 0, std::nullopt, std::nullopt}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open({{"ab", std::nullopt}, {"cd", ChangeMark::kInserted}});
+    ASSERT_EQ(doc::insert_footnote(story_mut(), c.note_at, "a footnote longer than the story", doc::ParaFormat{}), 1u);
+    const TextCaret in_note{StoryId{1}, 12, 20, std::nullopt, note};
+    slot().selection.text = in_note;
+    ok(c.id, q({{"story", 1}, {"start", c.note_at < 2 ? 5 : 2}}));  // a marker before the change moves it on
+    EXPECT_EQ(slot().selection.text, c.after.value_or(in_note));
+  }
 }
 
 TEST_F(ChangesFixture, AcceptAllOfOneStoryOrOfNone) {
