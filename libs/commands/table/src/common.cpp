@@ -25,6 +25,14 @@ bool story_has_table_at(const doc::Document& doc, StoryId story, std::size_t off
   return s && doc::table_id_at(*s, std::min(offset, s->text.size())).has_value();
 }
 
+// Whether the selection picks a table of `story`: cells of one of its
+// tables, a caret in one of its cells or in a table's anchor paragraph.
+bool selection_in_table_of(const doc::Document& doc, const engine::SelectionState& sel, StoryId story) {
+  if (sel.cells) return sel.cells->story == story;
+  if (!sel.text || sel.text->story != story) return false;
+  return sel.text->cell || story_has_table_at(doc, story, sel.text->focus);
+}
+
 // Back to the start of the UTF-8 character the offset points into.
 std::size_t char_start(std::string_view text, std::size_t offset) {
   offset = std::min(offset, text.size());
@@ -155,6 +163,17 @@ Result<TableTarget, CommandError> resolve_table_target(const Engine& engine, con
         }
       if (!found) return fail(invalid(name, fmt::format("no table {}", *table)));
     }
+    whole = true;
+  } else if (auto story = uint_member(params, "story"); story && !selection_in_table_of(doc, sel, StoryId(*story))) {
+    // A story named without a table means its table, not the selection's
+    // one in some other story.
+    const doc::Story* s = doc::story_by_id(doc, StoryId(*story));
+    if (!s) return fail(invalid(name, fmt::format("no story {}", *story)));
+    if (s->tables.empty()) return fail(invalid(name, fmt::format("story {} has no table", *story)));
+    if (s->tables.size() > 1)
+      return fail(invalid(name, fmt::format("story {} has {} tables: give `table` as well", *story, s->tables.size())));
+    t.story = StoryId(*story);
+    t.table = s->tables.begin()->first;
     whole = true;
   } else if (sel.cells) {
     t.story = sel.cells->story;

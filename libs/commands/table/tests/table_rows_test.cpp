@@ -158,6 +158,43 @@ TEST_F(TableTargeting, RectangleOverrides) {
   expect_refused(outside);
 }
 
+TEST_F(TableTargeting, AStoryWithoutATableIdMeansThatStorysTable) {
+  open("intro");
+  const std::uint64_t first = make_table(1, 1);
+  set_text(first, 0, 0, "one");
+  // Story 2: a copy of story 1 with its one table, the cell's text changed.
+  doc::Story copy = story();
+  copy.id = 2;
+  copy.frames.clear();
+  doc::table_cell(*doc::story_table_mut(copy, first), 0, 0)->text.text = "two";
+  const_cast<doc::Document&>(*slot().document).stories[StoryId{2}] = std::move(copy);
+  const_cast<doc::Document&>(*slot().document).stories[StoryId{3}] = doc::new_story_with_text(3, "plain", {});
+  const std::uint64_t second = make_table(1, 1);  // story 1 now holds two tables
+
+  // The caret in story 1's table: story 2's table is the one read and styled.
+  caret_in_cell(first, 0, 0);
+  json::Value got = ok("table.get", json::Value::object({{"story", 2}}));
+  EXPECT_EQ(got["story"], json::Value(2));
+  EXPECT_EQ(got["cells"][0]["text"], json::Value("two"));
+  ok("style.cell.create", json::Value::object({{"name", "Dark"}}));
+  ok("style.cell.apply", json::Value::object({{"name", "Dark"}, {"story", 2}}));
+  const doc::Story& other = *doc::story_by_id(*slot().document, StoryId{2});
+  EXPECT_EQ(doc::table_cell(*other.tables.at(first), 0, 0)->style, "Dark");
+  EXPECT_EQ(doc::table_cell(table(first), 0, 0)->style, "");
+  // The selection's own story keeps the selected cells, with several tables too.
+  EXPECT_EQ(ok("table.get", json::Value::object({{"story", 1}}))["table"], json::Value(first));
+
+  slot().selection = {};
+  const RefusedCase refused[] = {
+      {"table.get", json::Value::object({{"story", 1}}),
+       "invalid parameters for `table.get`: story 1 has 2 tables: give `table` as well"},
+      {"table.get", json::Value::object({{"story", 3}}), "invalid parameters for `table.get`: story 3 has no table"},
+      {"table.select", json::Value::object({{"story", 9}}), "invalid parameters for `table.select`: no story 9"},
+  };
+  expect_refused(refused);
+  EXPECT_EQ(ok("table.get", json::Value::object({{"story", 1}, {"table", second}}))["table"], json::Value(second));
+}
+
 TEST_F(TableTargeting, WithNoSelectionTheTableIsFoundByIdAndADamagedOneIsRefused) {
   open("intro");
   const std::uint64_t id = make_table(2, 2);
