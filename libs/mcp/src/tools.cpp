@@ -132,9 +132,26 @@ Outcome list_commands_tool(EngineBackend& backend, const json::Object& args) {
   return text_result(json::Value::object({{"count", 0}, {"commands", std::move(*answer)}}));
 }
 
+// The `story` and `frame` arguments that name a story, null ones left out.
+// Any other value is refused: read as absent, it would stand for the
+// selection's story, and set_story_text would replace that one's text.
+Result<json::Value, std::string> story_target_arguments(const json::Object& args) {
+  json::Value out = json::Value::empty_object();
+  for (std::string_view key : {"story", "frame"}) {
+    const json::Value* value = args.find(key);
+    if (!value || value->is_null()) continue;
+    if (!value->is_u64())
+      return fail(fmt::format("`{}` must be an id (a non-negative integer), not {}", key, compact(*value)));
+    out.set(std::string(key), *value);
+  }
+  return out;
+}
+
 Result<json::Value, std::string> resolve_story_id(EngineBackend& backend, const json::Object& args) {
-  if (const json::Value* story = args.find("story"); story && story->is_u64()) return *story;
-  auto found = run_engine_command(backend, "story.get", pick_arguments(args, {"frame"}));
+  auto target = story_target_arguments(args);
+  if (!target) return fail(target.error());
+  if (const json::Value* story = target->find("story")) return *story;
+  auto found = run_engine_command(backend, "story.get", std::move(*target));
   if (!found) return fail(found.error());
   if (const json::Value* id = found->find("id")) return *id;
   return fail(std::string("no story found (give `story` or a text `frame`)"));
@@ -365,7 +382,11 @@ Result<ToolResult, std::string> dispatch_tool(EngineBackend& backend, std::strin
   }
   if (name == "batch") return batch_tool(backend, args);
   if (name == "inspect_document") return answer_as_text(backend.request("document.inspect", empty));
-  if (name == "get_story") return answer_as_text(run_engine_command(backend, "story.get", pick_arguments(args, {"story", "frame"})));
+  if (name == "get_story") {
+    auto target = story_target_arguments(args);
+    if (!target) return fail(target.error());
+    return answer_as_text(run_engine_command(backend, "story.get", std::move(*target)));
+  }
   if (name == "set_story_text") return set_story_text_tool(backend, args);
   if (name == "new_document") {
     const json::Value* sample = args.find("sample");

@@ -217,7 +217,7 @@ TEST(ToolCalls, CommandListFilter) {
 TEST(ToolCalls, SetStoryTextFindsTheStory) {
   FakeBackend backend;
   backend.answers["story.get"] = json::Value::object({{"id", 4}, {"text", ""}});
-  ToolResult r = call_tool(backend, "set_story_text", parse(R"({"story":2.5,"text":""})"));
+  ToolResult r = call_tool(backend, "set_story_text", parse(R"({"story":null,"text":""})"));
   EXPECT_FALSE(r.is_error) << text_of(r);
   ASSERT_EQ(backend.requests.size(), 3u);
   EXPECT_EQ(backend.requests[0].second, parse(R"({"command":"story.get","params":{}})"));
@@ -234,6 +234,32 @@ TEST(ToolCalls, SetStoryTextFindsTheStory) {
             "set_story_text: no story found (give `story` or a text `frame`)");
   EXPECT_EQ(text_of(call_tool(none, "set_story_text", parse(R"({"story":1})"))),
             "set_story_text: missing string argument `text`");
+}
+
+// A story or frame id of another kind is refused before any request: read
+// as absent it would name the selection's story, whose text set_story_text
+// would replace.
+TEST(ToolCalls, AStoryOrFrameThatIsNotAnIdIsRefused) {
+  struct Case {
+    const char* tool;
+    const char* arguments;
+    const char* error;
+  } cases[] = {
+      {"set_story_text", R"({"story":"12","text":"a"})", "set_story_text: `story` must be an id (a non-negative integer), not \"12\""},
+      {"set_story_text", R"({"story":2.5,"text":"a"})", "set_story_text: `story` must be an id (a non-negative integer), not 2.5"},
+      {"set_story_text", R"({"story":-1,"text":"a"})", "set_story_text: `story` must be an id (a non-negative integer), not -1"},
+      {"set_story_text", R"({"frame":"8","text":"a"})", "set_story_text: `frame` must be an id (a non-negative integer), not \"8\""},
+      {"get_story", R"({"story":"12"})", "get_story: `story` must be an id (a non-negative integer), not \"12\""},
+      {"get_story", R"({"story":3,"frame":[8]})", "get_story: `frame` must be an id (a non-negative integer), not [8]"},
+  };
+  for (const Case& c : cases) {
+    FakeBackend backend;
+    backend.answers["story.get"] = json::Value::object({{"id", 4}, {"text", ""}});
+    ToolResult r = call_tool(backend, c.tool, parse(c.arguments));
+    EXPECT_TRUE(r.is_error) << c.arguments;
+    EXPECT_EQ(text_of(r), c.error) << c.arguments;
+    EXPECT_TRUE(backend.requests.empty()) << c.arguments;
+  }
 }
 
 TEST(ToolCalls, RenderPageReturnsTheImageAndWritesThroughTheBackEnd) {
