@@ -66,8 +66,10 @@ Answer run_engine_command(engine::Engine& engine, std::string_view id, const jso
     if (request["kind"].get_string() == std::string_view("pick")) wanted_pick = true;
   engine.interface_requests.clear();
   if (!result) {
-    bool ui_prefix = has_prefix(id, "app.") || has_prefix(id, "view.") || has_prefix(id, "window.");
-    if (ui_prefix && !table_has(engine, id)) return fail(fmt::format("`{}` is a UI command; {}", id, kDesktopAppHint));
+    // The desktop program's own commands, as the execute tool names them.
+    bool ui_command = has_prefix(id, "app.") || has_prefix(id, "view.") || has_prefix(id, "window.") ||
+                      has_prefix(id, "help.") || id == "edit.dynamicSpelling";
+    if (ui_command && !table_has(engine, id)) return fail(fmt::format("`{}` is a UI command; {}", id, kDesktopAppHint));
     return fail(engine::format_command_error(result.error()));
   }
   if (wanted_pick)

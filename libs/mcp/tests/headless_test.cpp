@@ -66,6 +66,12 @@ TEST_F(Headless, MethodsAndTheirRefusals) {
       {"engine.execute", R"({"id":"view.zoomIn"})",
        "`view.zoomIn` is a UI command; it needs the desktop app: start `quirewright --control 7979` and run the MCP "
        "server with `quirewright-cli mcp --connect 7979`"},
+      {"engine.execute", R"({"command":"help.about"})",
+       "`help.about` is a UI command; it needs the desktop app: start `quirewright --control 7979` and run the MCP "
+       "server with `quirewright-cli mcp --connect 7979`"},
+      {"engine.execute", R"({"command":"edit.dynamicSpelling"})",
+       "`edit.dynamicSpelling` is a UI command; it needs the desktop app: start `quirewright --control 7979` and run "
+       "the MCP server with `quirewright-cli mcp --connect 7979`"},
       {"engine.execute", R"({"command":"no.such","id":"edit.undo"})", "unknown command `no.such`"},
       {"ui.screenshot", "{}",
        "`ui.screenshot` is not available headless; it needs the desktop app: start `quirewright --control 7979` and "
