@@ -119,11 +119,33 @@ Result<ItemId, CommandError> add_graphic_frame(doc::Document& d, doc::SpreadRef 
   return id;
 }
 
+// The frame a picture goes into, refused when it holds text or is a
+// group: its content would be replaced, leaving its story naming a frame
+// without text (a file that no longer opens) or dropping the group's items.
+Result<doc::Item*, CommandError> graphic_target(doc::Document& d, ItemId frame) {
+  doc::Item* item = doc::item_by_id_mut(d, frame);
+  if (!item) return fail(CommandError::message(fmt::format("no such item {}", frame.value)));
+  switch (item->content.kind()) {
+    case doc::ContentKind::kText:
+      return fail(invalid(kPlace, fmt::format("frame {} is a text frame: place the picture in an empty or graphic "
+                                              "frame, or make this one a graphic frame first (object.content)",
+                                              frame.value)));
+    case doc::ContentKind::kGroup:
+      return fail(invalid(kPlace, fmt::format("item {} is a group: place the picture in an empty or graphic frame",
+                                              frame.value)));
+    case doc::ContentKind::kUnassigned:
+    case doc::ContentKind::kGraphic:
+      break;
+  }
+  return item;
+}
+
 // The graphic covering the frame's path bounds, centred in them.
 Result<void, CommandError> fill_frame(doc::Document& d, ItemId frame, doc::AssetId asset, double width,
                                       double height) {
-  doc::Item* item = doc::item_by_id_mut(d, frame);
-  if (!item) return fail(CommandError::message(fmt::format("no such item {}", frame.value)));
+  auto target = graphic_target(d, frame);
+  if (!target) return fail(std::move(target.error()));
+  doc::Item* item = *target;
   Box b = doc::path_box(item->path);
   double s = std::max((b.x1 - b.x0) / width, (b.y1 - b.y0) / height);
   if (!std::isfinite(s) || s <= 0) s = 1;
@@ -191,8 +213,9 @@ CommandResult place_media_file(Engine& engine, const json::Value& params, const 
   g.asset = asset;
   ItemId id;
   if (frame) {
-    doc::Item* item = doc::item_by_id_mut(edited, *frame);
-    if (!item) return fail(CommandError::message(fmt::format("no such item {}", frame->value)));
+    auto target = graphic_target(edited, *frame);
+    if (!target) return fail(std::move(target.error()));
+    doc::Item* item = *target;
     Box b = doc::path_box(item->path);
     g.size = {b.x1 - b.x0, b.y1 - b.y0};
     g.xf = Transform::translate(b.x0, b.y0);

@@ -11,6 +11,7 @@
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
+#include "qw/doc/story_edit.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/interaction.hpp"
 #include "qw/engine/table.hpp"
@@ -156,6 +157,59 @@ TEST_F(PlaceGraphics, RefusalsLeaveTheDocumentAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     auto r = place(c.name, c.bytes, c.params);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), c.error);
+    EXPECT_EQ(engine_.slots[0].document, before);
+  }
+}
+
+// A picture named into a text frame or a group is refused: filling it would
+// leave the story naming a frame without text, or drop the group's items.
+TEST_F(PlaceGraphics, ATextFrameOrAGroupNamedAsTheFrameIsRefused) {
+  std::uint64_t text_frame = 0, group = 0;
+  {
+    doc::Document d = *engine_.slots[0].document;
+    const LayerId layer = d.layers.front().id;
+    const StoryId story{++d.next_id};
+    doc::Story text = doc::new_story_with_text(story.value, "kept", {});
+    doc::Item frame = doc::new_item(ItemId{++d.next_id}, layer, doc::Shape::kRectangle,
+                                    geom::make_rect_path({36, 36}, {300, 200}));
+    text.frames = {frame.id.value};
+    doc::TextFrame content;
+    content.story = story;
+    frame.content.value = content;
+    d.stories[story] = std::move(text);
+    text_frame = doc::add_item_to_spread(d, doc::SpreadRef::doc(0), std::move(frame))->value;
+    doc::Content::Group members;
+    for (double x : {36.0, 136.0})
+      members.items.push_back(doc::ItemRef(doc::new_item(ItemId{++d.next_id}, layer, doc::Shape::kRectangle,
+                                                         geom::make_rect_path({x, 300}, {x + 50, 350}))));
+    doc::Item g = doc::new_item(ItemId{++d.next_id}, layer, doc::Shape::kGroup, geom::make_rect_path({36, 300}, {186, 350}));
+    g.content.value = std::move(members);
+    group = doc::add_item_to_spread(d, doc::SpreadRef::doc(0), std::move(g))->value;
+    engine_.slots[0].document = std::make_shared<const doc::Document>(std::move(d));
+  }
+  const std::string text_refusal = fmt::format(
+      "invalid parameters for `file.place`: frame {} is a text frame: place the picture in an empty or graphic frame, "
+      "or make this one a graphic frame first (object.content)",
+      text_frame);
+  const std::string group_refusal = fmt::format(
+      "invalid parameters for `file.place`: item {} is a group: place the picture in an empty or graphic frame", group);
+  const struct {
+    const char* name;
+    Bytes bytes;
+    std::uint64_t frame;
+    std::string error;
+  } cases[] = {
+      {"photo.png", png(10, 10), text_frame, text_refusal},
+      {"photo.png", png(10, 10), group, group_refusal},
+      {"tune.mp3", Bytes{1}, text_frame, text_refusal},
+      {"tune.mp3", Bytes{1}, group, group_refusal},
+  };
+  const auto before = engine_.slots[0].document;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{} into {}", c.name, c.frame));
+    auto r = place(c.name, c.bytes, json::Value::object({{"frame", c.frame}}));
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), c.error);
     EXPECT_EQ(engine_.slots[0].document, before);
