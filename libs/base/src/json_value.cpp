@@ -53,6 +53,8 @@ void LookupWatch::note(std::string_view key) {
   if (outer_) outer_->note(key);
 }
 
+void note_member_read(std::string_view key) { note_lookup(key); }
+
 // ---- Object ----
 
 Object::Object(std::initializer_list<Member> members)

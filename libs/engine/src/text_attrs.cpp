@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/json_lookups.hpp"
 #include "qw/doc/attr_ops.hpp"
 #include "qw/doc/attr_set.hpp"
 #include "qw/doc/lookup.hpp"
@@ -32,21 +33,28 @@ std::vector<std::string> null_keys(const json::Value& value) {
   return keys;
 }
 
+// Every member is an attribute, or the reading fails naming it: each one
+// walked counts as read, so that none given at the top of a command's
+// parameters (type.char {size: 24}) is reported as ignored.
 Result<doc::CharAttrs, CommandError> read_char_attrs(const json::Value& value) {
   doc::CharAttrs attrs;
   if (const json::Object* object = value.as_object())
-    for (const json::Member& m : *object)
+    for (const json::Member& m : *object) {
+      json::note_member_read(m.key);
       if (auto set = doc::set_char_attr_by_key(attrs, m.key, m.value); !set)
         return fail(invalid_params_error("type.char", set.error().message));
+    }
   return attrs;
 }
 
 Result<doc::ParaAttrs, CommandError> read_para_attrs(const json::Value& value, const doc::ParaProps& base) {
   doc::ParaAttrs attrs;
   if (const json::Object* object = value.as_object())
-    for (const json::Member& m : *object)
+    for (const json::Member& m : *object) {
+      json::note_member_read(m.key);
       if (auto set = doc::set_para_attr_with_base(attrs, m.key, m.value, base); !set)
         return fail(invalid_params_error("type.para", set.error().message));
+    }
   return attrs;
 }
 

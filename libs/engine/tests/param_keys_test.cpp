@@ -5,6 +5,8 @@
 #include "qw/engine/engine.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/param_keys.hpp"
+#include "qw/engine/text_attrs.hpp"
+#include "qw/doc/new_document.hpp"
 
 namespace qw::engine {
 namespace {
@@ -101,6 +103,38 @@ TEST(ParameterCheck, WhatTheHandlerReadsIsNotIgnored) {
   EXPECT_EQ(warnings("view.open", R"({"path": "a", "zoom": 2, "zom": 1})"),
             (Keys{"view.open: unknown parameter `path` (ignored)", "view.open: unknown parameter `zom` (ignored)"}));
   EXPECT_EQ(warnings("view.open", R"({"fail": true, "zom": 1})"), Keys{});
+}
+
+// Formatting given at the top of the parameters, as type.char {size: 24}
+// takes it, is read by walking the members: none of them is called ignored,
+// also when the command fails after reading them.
+TEST(ParameterCheck, AttributesReadByWalkingTheParametersAreNotIgnored) {
+  auto always = [](const Engine&) -> std::optional<std::string> { return std::nullopt; };
+  CommandTable table({
+      {std::nullopt, "type.char", "Character", {}, "{attrs: {size?, \u2026}}", always,
+       [](Engine& e, const json::Value& params) { return apply_char_attrs_to_selection(e, params); }},
+      {std::nullopt, "type.para", "Paragraph", {}, "{attrs: {align?, \u2026}}", always,
+       [](Engine& e, const json::Value& params) { return apply_para_attrs_to_selection(e, params); }},
+  });
+  Engine engine = create_engine(table);
+  engine::add_document_slot(engine, engine::make_document_slot(doc::new_document({}), std::nullopt));
+  const struct {
+    const char* id;
+    const char* params;
+    bool ok;
+  } cases[] = {
+      {"type.char", R"({"size": 24, "fontStyle": "Bold"})", true},
+      {"type.para", R"({"align": "center", "spaceAfter": 6})", true},
+      {"type.char", R"({"size": "big"})", false},
+      {"type.para", R"({"alignment": "center"})", false},
+  };
+  for (const auto& c : cases) {
+    const json::Value params = json::parse(c.params).value();
+    ParameterCheck check(table, c.id, params);
+    const bool ok = execute_command(engine, c.id, params).has_value();
+    EXPECT_EQ(ok, c.ok) << c.id << " " << c.params;
+    EXPECT_EQ(check.warnings(ok), Keys{}) << c.id << " " << c.params;
+  }
 }
 
 }  // namespace

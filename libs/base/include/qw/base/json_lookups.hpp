@@ -29,4 +29,8 @@ class LookupWatch {
   LookupWatch* outer_ = nullptr;
 };
 
+// Counts as a lookup of `key` for this thread's watches: for a reader that
+// walks an object's members instead of looking each name up.
+void note_member_read(std::string_view key);
+
 }  // namespace qw::json
