@@ -7,7 +7,10 @@
 
 #include "qw/base/log.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/text_targets.hpp"
 #include "qw/engine/table.hpp"
+#include "qw/engine/text_attrs.hpp"
 
 namespace qw::engine {
 namespace {
@@ -113,6 +116,18 @@ void clear_stale_search_cursor(Engine& engine) {
   if (!slot || !search_cursor_is_valid(*engine.search_cursor, *slot)) engine.search_cursor.reset();
 }
 
+// A text caret in a table cell or a footnote that the command took away
+// with the text around its anchor or marker comes back into its story:
+// left naming text that is not there, the next typing would fail.
+void keep_caret_on_existing_text(DocumentSlot& slot) {
+  if (!slot.selection.text || !slot.selection.text->cell) return;
+  TextCaret& caret = *slot.selection.text;
+  const doc::Story* story = doc::story_by_id(*slot.document, caret.story);
+  if (!story || doc::text_target(*slot.document, caret.story, text_sub_target(caret.cell))) return;
+  caret.cell.reset();
+  caret.anchor = caret.focus = doc::normalize_offset(story->text, std::min(caret.anchor, caret.focus));
+}
+
 // Rows that write the document out (its file bytes or an export) end an
 // input-method composition first, though they change nothing: text still
 // being composed must never reach a file.
@@ -173,6 +188,7 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   if (!result) return result;
 
   if (auto* slot = active_slot(engine)) {
+    keep_caret_on_existing_text(*slot);
     const auto& layers = slot->document->layers;
     if (layers.empty()) {
       slot->active_layer = 0;

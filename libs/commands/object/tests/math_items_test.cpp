@@ -2,6 +2,9 @@
 // inline objects at the insertion point, editing in place, one asset per
 // formula and size.
 #include "qw/doc/bounds.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/doc/table_model.hpp"
 #include "qw/engine/queries_pages.hpp"
 #include "special_test_support.hpp"
 
@@ -110,6 +113,9 @@ TEST(MathCommands, InlineAtTheInsertionPointReplacesTheRange) {
   EXPECT_EQ(f.slot().selection.text->focus, 8u);
 
   // In a table cell the formula becomes a frame and the caret stays.
+  f.edit([&](doc::Document& d) {
+    doc::insert_table_into_story(*doc::story_by_id_mut(d, s), 0, doc::new_table(1, 1, 1, 0, 0, 100));
+  });
   const engine::TextCaret in_cell{s, 0, 0, std::nullopt, engine::TableCellRef{1, 0, 0}};
   f.slot().selection.text = in_cell;
   const ItemId frame = id_of(f.run("math.insert", R"({"latex":"y"})"));

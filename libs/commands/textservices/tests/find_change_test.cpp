@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "qw/commands/textservices/find_commands.hpp"
+#include "qw/doc/story_notes.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/doc/table_model.hpp"
+#include "qw/engine/text_attrs.hpp"
 #include "stories_fixture.hpp"
 
 namespace qw::commands {
@@ -169,6 +173,41 @@ TEST_F(ChangeFixture, ChangeClampsTheSelectionWithoutShiftingIt) {
     caret(1, c.anchor, c.focus);
     change(c.params);
     EXPECT_EQ(selected(), c.want);
+  }
+}
+
+// A caret in a table cell or a footnote whose anchor a replacement took
+// comes back into the story; one whose cell stays keeps its offsets.
+TEST_F(ChangeFixture, ChangeBringsACaretOutOfACellOrFootnoteItRemoved) {
+  using engine::TextCaret;
+  struct Case {
+    std::string name;
+    bool footnote;
+    json::Value params;
+    bool kept;
+  };
+  const json::Value everything = q({{"find", "[\\s\\S]+"}, {"change", "X"}, {"grep", true}});
+  const Case cases[] = {
+      {"table replaced", false, everything, false},
+      {"footnote replaced", true, everything, false},
+      {"table kept", false, q({{"find", "ab"}, {"change", "Z"}}), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open({"ab cd"});
+    engine::TableCellRef in{7, 0, 0};
+    if (c.footnote) {
+      in = {engine::kFootnoteCellTable, static_cast<std::uint32_t>(doc::insert_footnote(story_mut(), 3, "a note", {})), 0};
+    } else {
+      doc::Table table = doc::new_table(7, 1, 1, 0, 0, 100);
+      table.cells[0].text = doc::new_story_with_text(0, "a cell", {});
+      doc::insert_table_into_story(story_mut(), 3, std::move(table));
+    }
+    slot().selection.text = TextCaret{StoryId{1}, 2, 5, std::nullopt, in};
+    const TextCaret before = *slot().selection.text;
+    EXPECT_EQ(change(c.params), 1u);
+    const TextCaret out_of_it{StoryId{1}, 1, 1, std::nullopt, std::nullopt};
+    EXPECT_EQ(slot().selection.text, c.kept ? before : out_of_it);
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include "qw/commands/textservices/spelling_commands.hpp"
 #include "qw/doc/story_ranges.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/doc/table_model.hpp"
 #include "stories_fixture.hpp"
 
 namespace qw::commands {
@@ -135,6 +137,17 @@ TEST_F(SpellingFixture, ChangeReplacesOrInsertsKeepingTheSelection) {
     EXPECT_EQ(story().text, c.want);
     EXPECT_EQ(slot().selection, selection);
   }
+}
+
+// A change that takes a table's anchor brings a caret in its cell back into
+// the story.
+TEST_F(SpellingFixture, ChangeBringsACaretOutOfATableItRemoved) {
+  open({"teh cat"});
+  doc::insert_table_into_story(story_mut(), 4, doc::new_table(7, 1, 1, 0, 0, 100));
+  slot().selection.text = engine::TextCaret{StoryId{1}, 0, 0, std::nullopt, engine::TableCellRef{7, 0, 0}};
+  ok("spelling.change", q({{"story", 1}, {"start", 0}, {"end", story().text.size()}, {"to", "the"}}));
+  EXPECT_EQ(story().text, "the");
+  EXPECT_EQ(slot().selection.text, (engine::TextCaret{StoryId{1}, 0, 0, std::nullopt, std::nullopt}));
 }
 
 TEST_F(SpellingFixture, RefusalsChangeNothing) {
