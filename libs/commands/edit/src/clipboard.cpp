@@ -311,7 +311,10 @@ engine::CommandResult paste_at_insertion_point(Engine& engine, std::optional<std
   DocumentSlot& s = **slot;
   if (!s.selection.text) return fail(engine::invalid_params_error("edit.paste", "no insertion point"));
   auto clip = engine.clipboard_text;  // our own reference while we work
-  if (with_formatting && !clip && !s.selection.text->cell && clipboard_fits_inline(engine.clipboard_document.get())) {
+  if (with_formatting && !clip && clipboard_fits_inline(engine.clipboard_document.get())) {
+    // Objects anchor in a story's own text; a cell's or footnote's text
+    // holds none.
+    if (s.selection.text->cell) return fail(engine::invalid_params_error("edit.paste", "select text outside tables"));
     auto objects = engine.clipboard_document;
     return paste_anchored(engine, s, *objects);
   }

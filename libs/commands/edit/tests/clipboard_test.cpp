@@ -312,6 +312,14 @@ TEST(EditClipboard, CopiedObjectsPasteAsAnchoredObjectsAtTheInsertionPoint) {
   EXPECT_EQ(doc::item_bounds(anchored).x0, 0);
   EXPECT_TRUE(doc::item_by_id(document(f.e), f.rect)) << "the original stays";
 
+  // A caret in a table cell: no anchored objects there, and nothing changes.
+  const engine::DocumentRef before = f.e.slots[0].document;
+  f.e.slots[0].selection.text = engine::TextCaret{f.story, 0, 0, std::nullopt, engine::TableCellRef{1, 0, 0}};
+  auto in_cell = run(f.e, "edit.paste");
+  ASSERT_FALSE(in_cell);
+  EXPECT_EQ(in_cell.error().display(), "invalid parameters for `edit.paste`: select text outside tables");
+  EXPECT_EQ(f.e.slots[0].document, before);
+
   // A text frame among the copies: plain text, and with no text copied
   // nothing to paste.
   select_items(f.e, {f.frame});
