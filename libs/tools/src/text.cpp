@@ -5,6 +5,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story.hpp"
 #include "qw/doc/table.hpp"
+#include "qw/engine/text_attrs.hpp"
 #include "tool_base.hpp"
 
 namespace qw::tools {
@@ -61,7 +62,12 @@ class TypeTool final : public Tool {
       case ToolKey::ArrowRight: return move("right");
       case ToolKey::Home: return move("lineStart");
       case ToolKey::End: return move("lineEnd");
-      case ToolKey::Tab: return {run_action("text.insert", json::Value::object({{"text", "\t"}}))};
+      case ToolKey::Tab:
+        // In a table cell Tab steps on to the next cell (text.insert does
+        // that) and Shift+Tab back to the one before.
+        if (mods.shift && std::holds_alternative<doc::CellTextTarget>(engine::text_sub_target(ctx.edit_state.text->cell)))
+          return {run_action("table.prevCell", json::Value::empty_object())};
+        return {run_action("text.insert", json::Value::object({{"text", "\t"}}))};
       default: return {};
     }
   }
