@@ -107,6 +107,7 @@ ImRect show_bar_panel(const BarPanel& panel, ImRect& region, const std::function
 }
 
 void bar_scroll_area(const char* id, const ImRect& content, const std::function<void()>& body) {
+  const ImVec2 padding = ImGui::GetStyle().WindowPadding;
   ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, 6);
   ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarRounding, 3);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
@@ -115,8 +116,13 @@ void bar_scroll_area(const char* id, const ImRect& content, const std::function<
   const ImVec2 avail = ImGui::GetContentRegionAvail();
   const float width = std::min(avail.x, content.Max.x - ImGui::GetCursorScreenPos().x);
   if (ImGui::BeginChild(id, ImVec2(std::max(width, 1.0f), std::max(avail.y, 1.0f)), false,
-                        ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollbar))
+                        ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollbar)) {
+    // The area itself has no padding; the menus and popups its contents
+    // open keep theirs, or their entries would sit on their borders.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, padding);
     body();
+    ImGui::PopStyleVar();
+  }
   // The wheel scrolls the bar sideways: nothing in it scrolls up and down.
   if (ImGui::IsWindowHovered() && ImGui::GetIO().MouseWheel != 0)
     ImGui::SetScrollX(ImGui::GetScrollX() - ImGui::GetIO().MouseWheel * 20);

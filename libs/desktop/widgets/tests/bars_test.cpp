@@ -135,6 +135,39 @@ TEST_F(Bars, TheBarsTakeTheirStripsAndTheTitleNamesTheDocument) {
   EXPECT_EQ(left.Min.y, 43 + 28);  // and the tab strip
 }
 
+// The menus open from the app bar's row, inside its scroll area, whose own
+// window has no padding: a menu keeps the popups' padding all the same, so
+// its entries stand clear of its border rather than on it.
+TEST_F(Bars, MenusOpenedFromTheAppBarKeepThePopupPadding) {
+  const ImVec2 padding = ImGui::GetStyle().WindowPadding;
+  ASSERT_GT(padding.x, 0);
+  struct Restore {
+    BarServices kept = bar_services();
+    ~Restore() { bar_services() = kept; }
+  } restore;
+  std::optional<ImVec2> title, inset;
+  bar_services().menu_bar = [&](AppState&, uikit::Window&) {
+    if (ImGui::Button("probe")) ImGui::OpenPopup("probe_menu");
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    title = ImVec2((min.x + max.x) / 2, (min.y + max.y) / 2);
+    if (ImGui::BeginPopup("probe_menu")) {
+      const ImVec2 at = ImGui::GetCursorScreenPos(), corner = ImGui::GetWindowPos();
+      inset = ImVec2(at.x - corner.x, at.y - corner.y);
+      ImGui::Selectable("entry");
+      ImGui::EndPopup();
+    }
+  };
+  frame();
+  frame();
+  ASSERT_TRUE(title);
+  window->inject({uikit::mouse_move(title->x, title->y), uikit::mouse_press(title->x, title->y),
+                  uikit::mouse_release(title->x, title->y)});
+  for (int i = 0; i < 4; ++i) frame();
+  ASSERT_TRUE(inset) << "the menu did not open";
+  EXPECT_EQ(inset->x, padding.x);
+  EXPECT_EQ(inset->y, padding.y);
+}
+
 TEST_F(Bars, TabsActivateAndADirtyTabsCrossAsks) {
   ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
   ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
