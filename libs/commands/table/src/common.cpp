@@ -13,6 +13,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/text_attrs.hpp"
 
 namespace qw::commands::table {
 namespace {
@@ -30,7 +31,8 @@ bool story_has_table_at(const doc::Document& doc, StoryId story, std::size_t off
 bool selection_in_table_of(const doc::Document& doc, const engine::SelectionState& sel, StoryId story) {
   if (sel.cells) return sel.cells->story == story;
   if (!sel.text || sel.text->story != story) return false;
-  return sel.text->cell || story_has_table_at(doc, story, sel.text->focus);
+  if (sel.text->cell) return caret_in_table_cell(*sel.text);
+  return story_has_table_at(doc, story, sel.text->focus);
 }
 
 // Back to the start of the UTF-8 character the offset points into.
@@ -62,6 +64,10 @@ void override_pair(const json::Value& params, std::string_view list_key, std::st
 
 // ---- availability checks ----
 
+bool caret_in_table_cell(const engine::TextCaret& caret) {
+  return caret.cell && caret.cell->table != engine::kFootnoteCellTable;
+}
+
 std::optional<std::string> check_table_document_open(const Engine& engine) {
   if (!engine::active_slot(engine)) return std::string(kNoDocumentOpen);
   return std::nullopt;
@@ -73,7 +79,8 @@ std::optional<std::string> check_in_table(const Engine& engine) {
   const engine::SelectionState& sel = slot->selection;
   if (sel.cells) return std::nullopt;
   if (!sel.text) return std::string(kPlaceInTable);
-  if (sel.text->cell) return std::nullopt;
+  if (sel.text->cell && caret_in_table_cell(*sel.text)) return std::nullopt;
+  if (sel.text->cell) return std::string(kPlaceInTable);  // in a footnote
   if (story_has_table_at(*slot->document, sel.text->story, sel.text->focus)) return std::nullopt;
   return std::string(kPlaceInTable);
 }
@@ -81,7 +88,7 @@ std::optional<std::string> check_in_table(const Engine& engine) {
 std::optional<std::string> check_in_table_cell(const Engine& engine) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return std::string(kNoDocumentOpen);
-  if (!slot->selection.text || !slot->selection.text->cell) return std::string("not in a table cell");
+  if (!slot->selection.text || !caret_in_table_cell(*slot->selection.text)) return std::string("not in a table cell");
   return std::nullopt;
 }
 
@@ -182,7 +189,7 @@ Result<TableTarget, CommandError> resolve_table_target(const Engine& engine, con
     t.c0 = sel.cells->c0;
     t.r1 = sel.cells->r1;
     t.c1 = sel.cells->c1;
-  } else if (!sel.text) {
+  } else if (!sel.text || (sel.text->cell && !caret_in_table_cell(*sel.text))) {
     return fail(invalid(name, std::string(kPlaceInTable)));
   } else if (sel.text->cell) {
     t.story = sel.text->story;

@@ -29,6 +29,10 @@ struct TableTarget {
   std::size_t r0 = 0, c0 = 0, r1 = 0, c1 = 0;
 };
 
+// Whether the caret is in a table cell's text: a footnote's caret names its
+// note the same way, under a table id no table has.
+bool caret_in_table_cell(const engine::TextCaret& caret);
+
 // ---- availability checks ----
 std::optional<std::string> check_table_document_open(const Engine& engine);
 std::optional<std::string> check_in_table(const Engine& engine);

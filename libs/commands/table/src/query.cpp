@@ -84,7 +84,7 @@ CommandResult move_table_caret(Engine& engine, bool forward) {
   if (!slot) return fail(slot.error());
   if (!(*slot)->selection.text) return fail(invalid(kName, "no caret"));
   const engine::TextCaret caret = *(*slot)->selection.text;
-  if (!caret.cell) return fail(invalid(kName, "not in a cell"));
+  if (!caret_in_table_cell(caret)) return fail(invalid(kName, "not in a cell"));
   auto found = find_table(*(*slot)->document, caret.story, caret.cell->table, kName);
   if (!found) return fail(found.error());
   const doc::Table& table = **found;

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "common.hpp"
+#include "qw/doc/story_notes.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/text_attrs.hpp"
 #include "table_fixture.hpp"
 
 namespace qw::commands {
@@ -193,6 +195,26 @@ TEST_F(TableTargeting, AStoryWithoutATableIdMeansThatStorysTable) {
   };
   expect_refused(refused);
   EXPECT_EQ(ok("table.get", json::Value::object({{"story", 1}, {"table", second}}))["table"], json::Value(second));
+}
+
+// A footnote's caret names its note as a cell of a table no story has: it
+// is in no table, as a caret in plain text is not.
+TEST_F(TableTargeting, ACaretInAFootnoteIsInNoTable) {
+  open("intro");
+  const std::uint64_t id = make_table(1, 1);
+  const std::uint64_t note = doc::insert_footnote(story_mut(), 2, "a note", {});
+  const engine::TextCaret in_note{StoryId{1}, 1, 3, ItemId{10},
+                                  engine::TableCellRef{engine::kFootnoteCellTable, static_cast<std::uint32_t>(note), 0}};
+  slot().selection.text = in_note;
+  const RefusedCase refused[] = {
+      {"table.insertRow", json::Value::empty_object(),
+       "command `table.insertRow` is not available right now: place the insertion point in a table"},
+      {"table.nextCell", json::Value::empty_object(), "command `table.nextCell` is not available right now: not in a table cell"},
+      {"table.get", json::Value::empty_object(), "invalid parameters for `table.get`: place the insertion point in a table"},
+  };
+  expect_refused(refused);
+  // A story named means its table, as with a caret in plain text.
+  EXPECT_EQ(ok("table.get", json::Value::object({{"story", 1}}))["table"], json::Value(id));
 }
 
 TEST_F(TableTargeting, WithNoSelectionTheTableIsFoundByIdAndADamagedOneIsRefused) {
