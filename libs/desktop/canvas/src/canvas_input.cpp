@@ -104,6 +104,18 @@ std::optional<engine::ToolKey> tool_key_for_scancode(int scancode) {
   }
 }
 
+std::optional<ToolKeyPress> tool_key_press(int scancode, std::uint16_t mods) {
+  const std::optional<engine::ToolKey> key = tool_key_for_scancode(scancode);
+  if (!key) return std::nullopt;
+  const bool ctrl = (mods & uikit::kModCtrl) != 0;
+  if (ctrl && key != engine::ToolKey::ArrowLeft && key != engine::ToolKey::ArrowRight) return std::nullopt;
+  engine::Mods m;
+  m.shift = (mods & uikit::kModShift) != 0;
+  m.alt = (mods & uikit::kModAlt) != 0;
+  m.ctrl = ctrl;
+  return ToolKeyPress{*key, m};
+}
+
 engine::ToolView canvas_tool_view(const AppState& state) {
   CanvasViewSettings s = canvas_view_settings(state);
   engine::ToolView v;
@@ -257,12 +269,11 @@ void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRec
         // Without text to act on, an unavailable copy or paste is no error.
         run_quietly(state, id, json::Value::empty_object());
       }
-    } else if (e.kind == uikit::EventKind::key_down && !command) {
-      std::optional<engine::ToolKey> key = tool_key_for_scancode(e.key);
-      if (!key) continue;
-      engine::Mods m{(e.mods & uikit::kModShift) != 0, (e.mods & uikit::kModAlt) != 0, false, false, false};
-      auto handled = engine::handle_tool_key_event(state.engine, *key, m, canvas_tool_view(state));
-      if (*key == engine::ToolKey::Escape && (!handled || !*handled))
+    } else if (e.kind == uikit::EventKind::key_down) {
+      std::optional<ToolKeyPress> press = tool_key_press(e.key, e.mods);
+      if (!press) continue;
+      auto handled = engine::handle_tool_key_event(state.engine, press->key, press->mods, canvas_tool_view(state));
+      if (press->key == engine::ToolKey::Escape && (!handled || !*handled))
         run_quietly(state, "edit.deselectAll", json::Value::empty_object());
       else if (!handled)
         state.status = engine::format_command_error(handled.error());

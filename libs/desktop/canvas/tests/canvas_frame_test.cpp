@@ -174,5 +174,37 @@ TEST(CanvasInput, KeysTheToolTakes) {
   EXPECT_FALSE(tool_key_for_scancode(75));  // Page Up
 }
 
+TEST(CanvasInput, TheToolGetsPlainKeysAndCtrlOnlyWithTheSideArrows) {
+  using engine::ToolKey;
+  constexpr int kLeft = 80, kRight = 79, kUp = 82, kTab = 43, kLetterA = 4;
+  struct Case {
+    const char* name;
+    int scancode;
+    std::uint16_t mods;
+    std::optional<ToolKey> key;
+    bool shift, alt, ctrl;
+  } cases[] = {
+      {"Right", kRight, 0, ToolKey::ArrowRight, false, false, false},
+      {"Shift+Right", kRight, uikit::kModShift, ToolKey::ArrowRight, true, false, false},
+      {"Alt+Left", kLeft, uikit::kModAlt, ToolKey::ArrowLeft, false, true, false},
+      {"Ctrl+Right moves by words", kRight, uikit::kModCtrl, ToolKey::ArrowRight, false, false, true},
+      {"Ctrl+Shift+Left extends by words", kLeft, uikit::kModCtrl | uikit::kModShift, ToolKey::ArrowLeft, true, false,
+       true},
+      {"Ctrl+Up stays a shortcut", kUp, uikit::kModCtrl, std::nullopt, false, false, false},
+      {"Ctrl+Tab stays a shortcut", kTab, uikit::kModCtrl, std::nullopt, false, false, false},
+      {"a letter is text, not a tool key", kLetterA, 0, std::nullopt, false, false, false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<ToolKeyPress> press = tool_key_press(c.scancode, c.mods);
+    ASSERT_EQ(press.has_value(), c.key.has_value()) << c.name;
+    if (!press) continue;
+    EXPECT_EQ(press->key, *c.key) << c.name;
+    EXPECT_EQ(press->mods.shift, c.shift) << c.name;
+    EXPECT_EQ(press->mods.alt, c.alt) << c.name;
+    EXPECT_EQ(press->mods.ctrl, c.ctrl) << c.name;
+    EXPECT_FALSE(press->mods.cmd) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace qw::desktop::testing

@@ -47,6 +47,15 @@ std::uint8_t count_click(const std::optional<ClickRecord>& record, double now, S
 // canvas does not pass on.
 std::optional<engine::ToolKey> tool_key_for_scancode(int scancode);
 
+// The key and modifiers a key press gives the active tool, if it gets the
+// press: a Ctrl chord is a shortcut, but for Ctrl with the left and right
+// arrows, which move the caret by words.
+struct ToolKeyPress {
+  engine::ToolKey key;
+  engine::Mods mods;
+};
+std::optional<ToolKeyPress> tool_key_press(int scancode, std::uint16_t mods);
+
 // The settings handed to the tool with each event.
 engine::ToolView canvas_tool_view(const AppState& state);
 
