@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "qw/base/utf8.hpp"
 #include "qw/commands/text/text_commands.hpp"
 #include "text_edit.hpp"
@@ -79,12 +81,21 @@ CommandResult cmd_text_select(Engine& engine, const json::Value& params) {
   const std::uint64_t* id = story_param ? story_param->as_u64() : nullptr;
   const doc::Story* story = id ? doc::story_by_id(*(*slot)->document, StoryId{*id}) : nullptr;
   if (!story) return fail(engine::invalid_params_error("text.select", "no such story"));
-  auto offset = [&](std::string_view key) {
-    const json::Value* v = params.find(key);
-    const std::uint64_t* n = v ? v->as_u64() : nullptr;
-    return doc::normalize_offset(story->text, n ? static_cast<std::size_t>(*n) : 0);
-  };
-  set_text_selection(**slot, TextCaret{StoryId{*id}, offset("anchor"), offset("focus"), std::nullopt, std::nullopt});
+  // A missing end is the story's start. One of another kind is refused:
+  // read as 0 too, it would select from the start of the story and the next
+  // typing would replace text the caller never named.
+  std::size_t ends[2] = {0, 0};
+  const std::string_view keys[2] = {"anchor", "focus"};
+  for (int i = 0; i < 2; ++i) {
+    const json::Value* v = params.find(keys[i]);
+    if (!v) continue;
+    const std::uint64_t* n = v->as_u64();
+    if (!n)
+      return fail(engine::invalid_params_error_owned(
+          "text.select", fmt::format("`{}` must be a UTF-8 byte offset (a non-negative integer)", keys[i])));
+    ends[i] = doc::normalize_offset(story->text, static_cast<std::size_t>(*n));
+  }
+  set_text_selection(**slot, TextCaret{StoryId{*id}, ends[0], ends[1], std::nullopt, std::nullopt});
   engine.typing_format.reset();
   return json::Value(nullptr);
 }

@@ -177,6 +177,35 @@ TEST_F(TextFixture, SelectErrorsLeaveEverythingAlone) {
   }
 }
 
+// An end that is not a byte offset is refused: read as 0 it selected from
+// the start of the story, and the next text.insert replaced it.
+TEST_F(TextFixture, SelectRefusesEndsThatAreNotOffsets) {
+  open("hello");
+  select(1, 2);
+  struct Case {
+    json::Value params;
+    const char* error;
+  };
+  const Case cases[] = {
+      {json::Value::object({{"story", 1}, {"anchor", 1}, {"focus", 2.5}}),
+       "invalid parameters for `text.select`: `focus` must be a UTF-8 byte offset (a non-negative integer)"},
+      {json::Value::object({{"story", 1}, {"anchor", "1"}, {"focus", 3}}),
+       "invalid parameters for `text.select`: `anchor` must be a UTF-8 byte offset (a non-negative integer)"},
+      {json::Value::object({{"story", 1}, {"anchor", -1}, {"focus", 3}}),
+       "invalid parameters for `text.select`: `anchor` must be a UTF-8 byte offset (a non-negative integer)"},
+      {json::Value::object({{"story", 1}, {"anchor", 3}, {"focus", nullptr}}),
+       "invalid parameters for `text.select`: `focus` must be a UTF-8 byte offset (a non-negative integer)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    Unchanged before(slot());
+    auto r = run("text.select", c.params);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), c.error);
+    before.expect_same(slot());
+  }
+}
+
 TEST_F(TextFixture, InsertReplacesTheRangeAndPutsTheCaretAfterTheText) {
   struct Case {
     std::string text;
