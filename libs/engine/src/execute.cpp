@@ -8,7 +8,6 @@
 #include "qw/base/log.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
-#include "qw/doc/text_targets.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/engine/text_attrs.hpp"
 
@@ -123,9 +122,9 @@ void keep_caret_on_existing_text(DocumentSlot& slot) {
   if (!slot.selection.text || !slot.selection.text->cell) return;
   TextCaret& caret = *slot.selection.text;
   const doc::Story* story = doc::story_by_id(*slot.document, caret.story);
-  if (!story || doc::text_target(*slot.document, caret.story, text_sub_target(caret.cell))) return;
-  caret.cell.reset();
-  caret.anchor = caret.focus = doc::normalize_offset(story->text, std::min(caret.anchor, caret.focus));
+  if (!story) return;
+  if (bring_caret_into_story(caret, *slot.document, std::min(caret.anchor, caret.focus)))
+    caret.anchor = caret.focus = doc::normalize_offset(story->text, caret.anchor);
 }
 
 // Rows that write the document out (its file bytes or an export) end an

@@ -66,6 +66,14 @@ doc::TextSubTarget text_sub_target(const std::optional<TableCellRef>& cell) {
   return doc::CellTextTarget{cell->table, cell->row, cell->column};
 }
 
+bool bring_caret_into_story(TextCaret& caret, const doc::Document& document, std::size_t fallback) {
+  if (!caret.cell) return true;
+  if (doc::text_target(document, caret.story, text_sub_target(caret.cell))) return false;
+  caret.cell.reset();
+  caret.anchor = caret.focus = fallback;
+  return true;
+}
+
 std::vector<TextRange> collect_selected_text_ranges(const Engine& engine) {
   std::vector<TextRange> ranges;
   const DocumentSlot* slot = active_slot(engine);

@@ -61,12 +61,8 @@ void keep_caret_in_story(engine::SelectionState& selection, const doc::Document&
   const doc::Story* story = doc::story_by_id(document, id);
   if (!story) return;
   engine::TextCaret& caret = *selection.text;
-  if (caret.cell) {
-    // A cell or footnote that is still there keeps its own offsets.
-    if (doc::text_target(document, id, sub_target_of(caret))) return;
-    caret.cell.reset();
-    caret.anchor = caret.focus = fallback;
-  }
+  // A cell or footnote that is still there keeps its own offsets.
+  if (!engine::bring_caret_into_story(caret, document, fallback)) return;
   caret.anchor = doc::normalize_offset(story->text, caret.anchor);
   caret.focus = doc::normalize_offset(story->text, caret.focus);
 }

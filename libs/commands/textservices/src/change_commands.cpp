@@ -30,11 +30,7 @@ void limit_selection(engine::SelectionState& selection, const doc::Document& doc
   engine::TextCaret& caret = *selection.text;
   const doc::Story* story = doc::story_by_id(document, caret.story);
   if (!story) return;
-  if (caret.cell) {
-    if (doc::text_target(document, caret.story, engine::text_sub_target(caret.cell))) return;
-    caret.cell.reset();
-    caret.anchor = caret.focus = fallback;
-  }
+  if (!engine::bring_caret_into_story(caret, document, fallback)) return;
   caret.anchor = std::min(caret.anchor, story->text.size());
   caret.focus = std::min(caret.focus, story->text.size());
 }

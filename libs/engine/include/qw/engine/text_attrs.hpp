@@ -24,6 +24,12 @@ inline constexpr std::uint64_t kFootnoteCellTable = std::numeric_limits<std::uin
 // The story's own text, one of its footnotes or one of its table cells.
 doc::TextSubTarget text_sub_target(const std::optional<TableCellRef>& cell);
 
+// A caret in a table cell or a footnote whose text is gone (taken away with
+// the text around its anchor) comes back into its story at `fallback`; a
+// caret on text that is still there is left alone. True when the caret is
+// on the story's own text afterwards, so that its offsets are the story's.
+bool bring_caret_into_story(TextCaret& caret, const doc::Document& document, std::size_t fallback);
+
 // One selected stretch of a story, footnote or cell; start == end for a caret.
 struct TextRange {
   std::optional<TableCellRef> cell;
