@@ -79,7 +79,7 @@ std::optional<std::string> check_in_table(const Engine& engine) {
   const engine::SelectionState& sel = slot->selection;
   if (sel.cells) return std::nullopt;
   if (!sel.text) return std::string(kPlaceInTable);
-  if (sel.text->cell && caret_in_table_cell(*sel.text)) return std::nullopt;
+  if (caret_in_table_cell(*sel.text)) return std::nullopt;
   if (sel.text->cell) return std::string(kPlaceInTable);  // in a footnote
   if (story_has_table_at(*slot->document, sel.text->story, sel.text->focus)) return std::nullopt;
   return std::string(kPlaceInTable);

@@ -121,14 +121,12 @@ CommandResult cmd_story_set_text(Engine& engine, const json::Value& params) {
 CommandResult cmd_story_replace_range(Engine& engine, const json::Value& params) {
   const std::optional<std::uint64_t> id = read_u64(params, "story");
   if (!id) return fail(engine::invalid_params_error("story.replaceRange", "missing story"));
-  // An offset given as another kind would read as missing: the start as 0,
-  // the end as the start, and the text would go where no one asked.
-  for (std::string_view key : {"start", "end"})
-    if (const json::Value* v = params.find(key); v && !v->is_u64())
-      return fail(engine::invalid_params_error_owned(
-          "story.replaceRange", fmt::format("`{}` must be a UTF-8 byte offset (a non-negative integer)", key)));
-  const std::uint64_t start_param = read_u64(params, "start").value_or(0);
-  const std::uint64_t end_param = read_u64(params, "end").value_or(start_param);
+  auto start_given = offset_param(params, "start", "story.replaceRange");
+  if (!start_given) return fail(std::move(start_given.error()));
+  auto end_given = offset_param(params, "end", "story.replaceRange");
+  if (!end_given) return fail(std::move(end_given.error()));
+  const std::uint64_t start_param = start_given->value_or(0);
+  const std::uint64_t end_param = end_given->value_or(start_param);
   const std::string text = engine::read_text_param_normalized(params, "text");
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());

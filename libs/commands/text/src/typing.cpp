@@ -68,6 +68,15 @@ CommandError no_such_story(StoryId id) {
   return engine::command_error_from_doc_error(doc::DocError::no_such_story(id));
 }
 
+Result<std::optional<std::uint64_t>, engine::CommandError> offset_param(const json::Value& params, std::string_view key,
+                                                                        std::string_view command) {
+  const json::Value* v = params.find(key);
+  if (!v) return std::optional<std::uint64_t>();
+  if (const std::uint64_t* n = v->as_u64()) return std::optional<std::uint64_t>(*n);
+  return fail(engine::invalid_params_error_owned(
+      command, fmt::format("`{}` must be a UTF-8 byte offset (a non-negative integer)", key)));
+}
+
 void set_text_selection(DocumentSlot& slot, TextCaret caret) {
   slot.selection = SelectionState{};
   slot.selection.text = std::move(caret);
@@ -81,21 +90,15 @@ CommandResult cmd_text_select(Engine& engine, const json::Value& params) {
   const std::uint64_t* id = story_param ? story_param->as_u64() : nullptr;
   const doc::Story* story = id ? doc::story_by_id(*(*slot)->document, StoryId{*id}) : nullptr;
   if (!story) return fail(engine::invalid_params_error("text.select", "no such story"));
-  // A missing end is the story's start. One of another kind is refused:
-  // read as 0 too, it would select from the start of the story and the next
-  // typing would replace text the caller never named.
-  std::size_t ends[2] = {0, 0};
-  const std::string_view keys[2] = {"anchor", "focus"};
-  for (int i = 0; i < 2; ++i) {
-    const json::Value* v = params.find(keys[i]);
-    if (!v) continue;
-    const std::uint64_t* n = v->as_u64();
-    if (!n)
-      return fail(engine::invalid_params_error_owned(
-          "text.select", fmt::format("`{}` must be a UTF-8 byte offset (a non-negative integer)", keys[i])));
-    ends[i] = doc::normalize_offset(story->text, static_cast<std::size_t>(*n));
-  }
-  set_text_selection(**slot, TextCaret{StoryId{*id}, ends[0], ends[1], std::nullopt, std::nullopt});
+  // A missing end is the story's start.
+  auto anchor = offset_param(params, "anchor", "text.select");
+  if (!anchor) return fail(std::move(anchor.error()));
+  auto focus = offset_param(params, "focus", "text.select");
+  if (!focus) return fail(std::move(focus.error()));
+  auto end = [&](std::optional<std::uint64_t> n) {
+    return doc::normalize_offset(story->text, static_cast<std::size_t>(n.value_or(0)));
+  };
+  set_text_selection(**slot, TextCaret{StoryId{*id}, end(*anchor), end(*focus), std::nullopt, std::nullopt});
   engine.typing_format.reset();
   return json::Value(nullptr);
 }
