@@ -3,8 +3,10 @@
 #include "action_support.hpp"
 #include "qw/desktop/actions/control_actions.hpp"
 #include "qw/desktop/actions/menu_customization.hpp"
+#include "qw/desktop/actions/shortcuts.hpp"
 #include "qw/desktop/actions/shortcuts_dialog.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/widgets/command_tooltips.hpp"
 #include "qw/engine/execute.hpp"
 
 namespace qw::desktop {
@@ -36,6 +38,11 @@ ActionOutcome dispatch_interface_action(AppState& state, std::string_view id, co
 }
 
 void install_interface_actions(AppState& state) {
+  // Tooltips of the panels' command buttons name the shortcut in force.
+  register_shortcut_display([](const AppState& s, std::string_view id) -> std::optional<std::string> {
+    if (auto text = shortcut_text_for(s, id)) return format_shortcut_for_display(*text);
+    return std::nullopt;
+  });
   // The dialogs that list the actions are drawn from here, above them.
   register_dialog_kind(keyboard_shortcuts_dialog_kind());
   register_dialog_kind(menu_customization_dialog_kind());

@@ -7,6 +7,7 @@
 #include "qw/desktop/actions/interface_actions.hpp"
 #include "qw/color/proof.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/widgets/command_tooltips.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/tools/tools.hpp"
@@ -348,6 +349,20 @@ TEST(InterfaceActions, EditingShortcutsRunTheirCommands) {
   EXPECT_EQ(state.transients.story_editor_story, 7u);
   EXPECT_TRUE(run(state, "app.storyEditor", R"({"story": 7})"));
   EXPECT_EQ(state.transients.story_editor_story, std::nullopt);
+}
+
+// The panels' command buttons name the shortcut in force in their
+// tooltips, as the menus show it: the Character panel's Bold said "Bold"
+// alone.
+TEST(InterfaceActions, CommandTooltipsNameTheShortcutInForce) {
+  AppState state = state_with_pages(1);
+  EXPECT_EQ(tooltip_with_shortcut(state, "Bold", "type.bold"), "Bold (Shift+Ctrl+B)");
+  EXPECT_EQ(tooltip_with_shortcut(state, "Italic", "type.italic"), "Italic (Shift+Ctrl+I)");
+  state.ui.shortcuts["type.bold"] = "Cmd+Alt+B";
+  EXPECT_EQ(tooltip_with_shortcut(state, "Bold", "type.bold"), "Bold (Alt+Ctrl+B)");
+  state.ui.shortcuts["type.bold"] = "";  // none
+  EXPECT_EQ(tooltip_with_shortcut(state, "Bold", "type.bold"), "Bold");
+  EXPECT_EQ(tooltip_with_shortcut(state, "Underline", "no.such"), "Underline");
 }
 
 }  // namespace

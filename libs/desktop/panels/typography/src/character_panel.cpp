@@ -11,6 +11,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/font_family_picker.hpp"
 #include "qw/desktop/widgets/mirrored_rows.hpp"
+#include "qw/desktop/widgets/command_tooltips.hpp"
 #include "qw/desktop/widgets/panel_rows.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
 #include "qw/desktop/widgets/section_controls.hpp"
@@ -120,10 +121,10 @@ void style_buttons(AppState& state, uikit::Window& window, const json::Value& ch
   constexpr float kToggleGap = 4;
   RowCursor row(state);
   row.next(button_group_width(6, kToggleGap, 24));
-  if (letter_toggle(window, "char_bold", "B", traits.weight >= 650, tr(state, "Bold")))
+  if (letter_toggle(window, "char_bold", "B", traits.weight >= 650, tooltip_with_shortcut(state, "Bold", "type.bold")))
     send(state, "type.bold", json::Value::empty_object());
   ImGui::SameLine(0, 4);
-  if (letter_toggle(window, "char_italic", "I", traits.italic, tr(state, "Italic")))
+  if (letter_toggle(window, "char_italic", "I", traits.italic, tooltip_with_shortcut(state, "Italic", "type.italic")))
     send(state, "type.italic", json::Value::empty_object());
   struct Toggle {
     TypeToggle toggle;
