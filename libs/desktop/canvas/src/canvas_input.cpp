@@ -263,11 +263,15 @@ void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRec
       std::string_view id = e.key == kScanC ? "edit.copy" : e.key == kScanX ? "edit.cut"
                             : (e.mods & uikit::kModShift) && typing ? "edit.pasteWithoutFormatting"
                                                                     : "edit.paste";
+      // A paste carries the system clipboard's text, as the key brought it.
+      json::Value params = json::Value::empty_object();
+      if (e.key == kScanV && !state.in_control_request && state.hooks.read_clipboard_text)
+        if (std::optional<std::string> text = state.hooks.read_clipboard_text()) params.set("text", std::move(*text));
       if (typing) {
-        (void)run_command_from_gui(state, id, json::Value::empty_object());
+        (void)run_command_from_gui(state, id, std::move(params));
       } else if (!state.in_control_request) {
         // Without text to act on, an unavailable copy or paste is no error.
-        run_quietly(state, id, json::Value::empty_object());
+        run_quietly(state, id, std::move(params));
       }
     } else if (e.kind == uikit::EventKind::key_down) {
       std::optional<ToolKeyPress> press = tool_key_press(e.key, e.mods);

@@ -206,5 +206,41 @@ TEST(CanvasInput, TheToolGetsPlainKeysAndCtrlOnlyWithTheSideArrows) {
   }
 }
 
+// Ctrl+V on the canvas sends the clipboard's text with the paste, so text
+// from another program lands in the text frame being typed in; the paste
+// was sent as {}, and the engine pasted its own clipboard instead.
+TEST(CanvasInput, APasteCarriesTheClipboardsText) {
+  auto w = uikit::Window::open_offscreen(800, 600);
+  ASSERT_TRUE(w) << w.error().message;
+  EditedDocument d;
+  AppState& state = d.state;
+  d.text_frame({10, 10, 200, 100}, "ab");
+  ASSERT_TRUE(engine::execute_command(state.engine, "tool.select", parse(R"({"tool": "type"})")));
+  show(state, ScreenRect{0, 0, 800, 600}, CanvasView{{0, 0}, 1, 0, true});
+  std::optional<std::string> system = "from elsewhere";
+  state.hooks.read_clipboard_text = [&] { return system; };
+  state.command_record.emplace();
+  auto press = [&](std::uint16_t mods) {
+    (*w)->inject({uikit::key_press(25, mods)});
+    (*w)->frame([&](uikit::Window& win) {
+      ImGui::Begin("canvas");
+      ImGui::InvisibleButton("canvas-area", ImVec2(800, 600));
+      handle_canvas_input(state, win, ScreenRect{0, 0, 800, 600}, ScreenRect{0, 0, 800, 600});
+      ImGui::End();
+    });
+  };
+  press(uikit::kModCtrl);
+  ASSERT_FALSE(state.command_record->empty());
+  EXPECT_EQ(state.command_record->back().id, "edit.paste");
+  EXPECT_EQ(state.command_record->back().params["text"], json::Value("from elsewhere"));
+  EXPECT_TRUE(state.command_record->back().ok) << state.command_record->back().error;
+  state.command_record->clear();
+  system = "plain";
+  press(uikit::kModCtrl | uikit::kModShift);
+  ASSERT_FALSE(state.command_record->empty());
+  EXPECT_EQ(state.command_record->back().id, "edit.pasteWithoutFormatting");
+  EXPECT_EQ(state.command_record->back().params["text"], json::Value("plain"));
+}
+
 }  // namespace
 }  // namespace qw::desktop::testing

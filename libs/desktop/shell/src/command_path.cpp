@@ -93,7 +93,11 @@ CommandOutcome run_command_from_gui(AppState& state, std::string_view id, json::
     }
   }
   bool interactive = is_interactive_call(state);
-  if (interactive && (id == "edit.paste" || (id == "edit.pasteWithoutFormatting" && has_text_selection(state))))
+  // A paste that brings the clipboard's text (the canvas's, replayed input's
+  // too) is read as the user's own.
+  const bool brings_text = !state.in_control_request && params.is_object() && params.find("text");
+  if ((interactive || brings_text) &&
+      (id == "edit.paste" || (id == "edit.pasteWithoutFormatting" && has_text_selection(state))))
     prepare_paste(state, params);
 
   withdraw_preview_before(state, id);
