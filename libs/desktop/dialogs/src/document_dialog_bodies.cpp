@@ -127,9 +127,10 @@ void show_document_setup_body(DialogFrame& frame) {
     ImGui::SameLine();
     const bool to_landscape = dialog_selectable(frame, "dialog_landscape", tr(frame, "Landscape"), !portrait);
     if ((to_portrait && !portrait) || (to_landscape && portrait)) {
-      json::Value w = fields["width"], h = fields["height"];
-      fields.set("width", std::move(h));
-      fields.set("height", std::move(w));
+      // Written back as texts: a number as shown, a missing one as "".
+      std::string w = json_field_text(fields, "width"), h = json_field_text(fields, "height");
+      fields.set("width", json::Value(std::move(h)));
+      fields.set("height", json::Value(std::move(w)));
     }
     ImGui::TableNextRow();
     dialog_grid_cell();

@@ -61,6 +61,15 @@ TEST(DialogWindow, PresetsAndOrientationFromTheBody) {
   d.click("dialog_landscape");
   EXPECT_EQ(state.dialog->fields["width"], height);
   EXPECT_EQ(state.dialog->fields["height"], width);
+
+  // The swap writes texts: a number as shown, a missing field as "" (it
+  // became null, which the Height field showed as "null").
+  open_dialog(state, "documentSetup", json::Value::object({{"width", 900}}));
+  state.dialog->fields.as_object()->erase("height");
+  d.frames();
+  d.click("dialog_portrait");
+  EXPECT_EQ(state.dialog->fields["width"], json::Value(""));
+  EXPECT_EQ(state.dialog->fields["height"], json::Value("900"));
 }
 
 TEST(DialogWindow, EscapeWithEnterCancelsAndEnterAloneConfirms) {
