@@ -132,6 +132,10 @@ TEST_F(AboutWindow, EscapeClosesAndOpeningAtATabShowsTheCredits) {
   frame(3);
   ASSERT_TRUE(box());
   EXPECT_NEAR(body_width(), kCreditsPageWidth, 1) << "the contributors tab opens the credits page";
+  // The build's total of commits, whatever rows are built in.
+  const auto summary = find_widget_rect(window->widget_store(), "credits_summary");
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->value, "0 contributors · 350 commits");
   shot("about-contributors");
   window->inject({uikit::key_press(SDL_SCANCODE_ESCAPE)});
   frame();

@@ -161,15 +161,14 @@ void show_about_body(uikit::Window& window, AboutBoxState& s) {
       });
     uikit::directed_row("about_tabs", rtl, tabs, same_line);
     const auto rows = built_in_credit_rows();
-    const std::uint64_t total = total_commits(rows);
     // The tab fills the body's width and the height it is given.
     const float tab_height = std::clamp(ImGui::GetMainViewport()->WorkSize.y - 200, 240.0f, 520.0f);
     if (ImGui::BeginChild("about_credits", ImVec2(width, tab_height), false)) {
       if (s.credits_tab == 1) {
-        show_credits_view(window, rows, total, rtl);
+        show_credits_view(window, rows, kBuiltInCommitTotal, rtl);
       } else if (s.credits_tab == 2) {
         if (ImGui::BeginChild("about_models", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar))
-          show_models_table(window, built_in_model_rows(), total, rtl);
+          show_models_table(window, built_in_model_rows(), kModelShareTotal, rtl);
         ImGui::EndChild();
       } else {
         show_licences_dialog(window, open_source_notices(), s.latin, rtl);

@@ -12,6 +12,7 @@
 
 #include "qw/desktop/widgets/list_filters.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/text_blocks.hpp"
 #include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/text.hpp"
@@ -108,18 +109,6 @@ std::span<const ModelCreditRow> built_in_model_rows() {
   return rows;
 }
 
-std::uint64_t total_commits(std::span<const CreditRow> rows) {
-  std::uint64_t n = 0;
-  for (const CreditRow& r : rows) n += r.commits;
-  return n;
-}
-
-std::uint64_t total_model_commits(std::span<const ModelCreditRow> rows) {
-  std::uint64_t n = 0;
-  for (const ModelCreditRow& r : rows) n += r.commits;
-  return n;
-}
-
 std::string_view credit_sort_name(int key) {
   return key >= 0 && key < kCreditSortKeys ? kSortKeys[static_cast<std::size_t>(key)].name : std::string_view();
 }
@@ -209,9 +198,8 @@ std::string credit_row_summary(const CreditRow& r) {
                      whole(r.last_commit));
 }
 
-std::string model_share_text(std::uint64_t commits, std::uint64_t model_total, std::uint64_t all_commits) {
-  const std::uint64_t divisor = std::max(model_total, all_commits);
-  if (divisor == 0) return "0.0%";
+std::string model_share_text(std::uint64_t commits, std::uint64_t total) {
+  const std::uint64_t divisor = std::max(total, kBuiltInCommitTotal);
   return fmt::format("{:.1f}%", static_cast<double>(commits) * 100.0 / static_cast<double>(divisor));
 }
 
@@ -349,17 +337,20 @@ void show_credits_view(uikit::Window& window, std::span<const CreditRow> rows, s
   CreditsViewState& state = window.widget_store().get<CreditsViewState>(ImGui::GetID("credits_view"));
   show_credits_toolbar(window, state, rtl);
   const auto sorted = sort_contributors(rows, state.name_mode, state.sort_key, state.ascending);
-  text_block(window, {}, fmt::format("{} contributors · {} commits", sorted.size(), total), cell_format(window),
-             reading_start(rtl));
+  const std::string summary = fmt::format("{} contributors · {} commits", sorted.size(), u64_to_string(total));
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  text_block(window, {}, summary, cell_format(window), reading_start(rtl));
+  record_widget_rect(window.widget_store(), "credits_summary", at,
+                     ImVec2(at.x + ImGui::GetContentRegionAvail().x, ImGui::GetCursorScreenPos().y));
+  record_widget_value(window.widget_store(), "credits_summary", summary);
   ImGui::Separator();
   if (ImGui::BeginChild("credits_scroll", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar))
     show_credits_body(window, sorted, state, rtl);
   ImGui::EndChild();
 }
 
-void show_models_table(uikit::Window& window, std::span<const ModelCreditRow> rows, std::uint64_t all_commits,
+void show_models_table(uikit::Window& window, std::span<const ModelCreditRow> rows, std::uint64_t total,
                        bool rtl) {
-  const std::uint64_t model_total = total_model_commits(rows);
   if (!ImGui::BeginTable("credits_models", 6, ImGuiTableFlags_RowBg)) return;
   ImGui::TableNextRow();
   static constexpr const char* kHeaders[] = {"Company", "Model", "Version", "Commits", "% of all commits", "Lines +/−"};
@@ -370,7 +361,7 @@ void show_models_table(uikit::Window& window, std::span<const ModelCreditRow> ro
   for (const ModelCreditRow& r : rows) {
     ImGui::TableNextRow();
     const std::string cells[] = {r.company, r.model, r.version, u64_to_string(r.commits),
-                                 model_share_text(r.commits, model_total, all_commits),
+                                 model_share_text(r.commits, total),
                                  fmt::format("+{} / −{}", u64_to_string(r.lines_added), u64_to_string(r.lines_deleted))};
     for (int c = 0; c < 6; ++c) {
       ImGui::TableSetColumnIndex(column_at(c, 6, rtl));

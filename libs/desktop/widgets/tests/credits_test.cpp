@@ -110,9 +110,10 @@ TEST(Credits, NamesAndFigures) {
             "2024-01-01T00:00:00Z – 2024-01-01T00:00:00Z");
   EXPECT_EQ(credit_row_summary(kRows[2]), "@alice: 3 PRs, 6 commits, +10 / −10 lines (Δ +0), +0 / −0 binary assets, — – —")
       << "the user name whatever the name mode";
-  EXPECT_EQ(model_share_text(35, 282, 350), "10.0%");
-  EXPECT_EQ(model_share_text(35, 0, 0), "0.0%");
-  EXPECT_EQ(total_commits(kRows), 24u);
+  // Against the build's 350 commits, or a larger total given.
+  EXPECT_EQ(model_share_text(35, kModelShareTotal), "10.0%");
+  EXPECT_EQ(model_share_text(35, 0), "10.0%");
+  EXPECT_EQ(model_share_text(35, 700), "5.0%");
 }
 
 // The contributors' table in a window without a display: its columns run

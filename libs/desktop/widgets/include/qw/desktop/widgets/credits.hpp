@@ -39,11 +39,14 @@ struct ModelCreditRow {
   std::uint64_t lines_deleted = 0;
 };
 
-// The rows built into this copy, and the totals taken from them.
+// The rows built into this copy.
 std::span<const CreditRow> built_in_credit_rows();
 std::span<const ModelCreditRow> built_in_model_rows();
-std::uint64_t total_commits(std::span<const CreditRow> rows);
-std::uint64_t total_model_commits(std::span<const ModelCreditRow> rows);
+// The totals this build fixes: all commits, shown in the Contributors
+// summary, and the total the Models tab is given for its shares (held to
+// at least all commits there).
+inline constexpr std::uint64_t kBuiltInCommitTotal = 350;
+inline constexpr std::uint64_t kModelShareTotal = 282;
 
 // 0 user names, 1 display names, 2 full names.
 enum class CreditsNameMode : std::uint8_t { Username = 0, DisplayName = 1, RealName = 2 };
@@ -86,18 +89,19 @@ std::string line_delta_text(const CreditRow& row);
 std::string credit_date_text(std::string_view time);
 // One line with every figure of a contributor, always under the user name.
 std::string credit_row_summary(const CreditRow& row);
-// "10.0%": a model's share of the commits, against the models' total or
-// all commits, whichever is larger.
-std::string model_share_text(std::uint64_t commits, std::uint64_t model_total, std::uint64_t all_commits);
+// "10.0%": a model's share of the commits, against the given total or the
+// build's total of all commits, whichever is larger.
+std::string model_share_text(std::uint64_t commits, std::uint64_t total);
 
-// The Contributors tab (toolbar, summary, list or table) and the Models
+// The Contributors tab (toolbar, summary "N contributors · T commits"
+// recorded as "credits_summary", list or table) and the Models
 // tab's table. Right to left (`rtl`) the toolbar's groups, the names and
 // the columns read from the right, cells aligned at their right edge.
 void show_credits_view(uikit::Window& window, std::span<const CreditRow> rows, std::uint64_t total, bool rtl = false);
 void show_credits_toolbar(uikit::Window& window, CreditsViewState& state, bool rtl = false);
 void show_credits_body(uikit::Window& window, std::span<const CreditRow* const> rows, CreditsViewState& state,
                        bool rtl = false);
-void show_models_table(uikit::Window& window, std::span<const ModelCreditRow> rows, std::uint64_t all_commits,
+void show_models_table(uikit::Window& window, std::span<const ModelCreditRow> rows, std::uint64_t total,
                        bool rtl = false);
 
 }  // namespace qw::desktop
