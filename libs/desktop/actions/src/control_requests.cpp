@@ -111,6 +111,11 @@ std::optional<Outcome> close_open_panel_step(AppState& state) {
   return run_command_from_gui(state, "window.panel.close", json::Value::object({{"panel", *state.ui.open_panel}}));
 }
 
+// The keys "ui.set" reads.
+constexpr std::array<std::string_view, 15> kSetKeys = {
+    "brightness", "panel", "status", "rulers", "frameEdges", "guides", "baselineGrid", "textThreads",
+    "screenMode", "zoom", "page", "fit", "controlBar", "closePanel", "dockExpanded"};
+
 // "ui.set": every step present with the right type runs, in a fixed order;
 // the reply is the last command's result, or a failure naming each key
 // whose step failed.
@@ -144,6 +149,14 @@ Outcome set_interface_request(AppState& state, const json::Value& raw) {
   std::string failures;
   for (const SetStep& step : steps)
     if (!step.outcome) failures += fmt::format("{}`{}`: {}", failures.empty() ? "" : "; ", step.key, step.outcome.error());
+  // A key ui.set does not know changes nothing: said, so that the client
+  // does not take the reply for the change it asked ("language" above all,
+  // which app.language sets).
+  if (const json::Object* given = params.as_object())
+    for (const json::Member& m : *given)
+      if (std::find(kSetKeys.begin(), kSetKeys.end(), m.key) == kSetKeys.end())
+        failures += fmt::format("{}`{}`: not a setting of ui.set{}", failures.empty() ? "" : "; ", m.key,
+                                m.key == "language" ? " (app.language sets the interface language)" : "");
   if (!failures.empty()) return fail(std::move(failures));
   return steps.empty() ? json::Value() : *steps.back().outcome;
 }

@@ -77,6 +77,10 @@ TEST(SetInterface, RunsEachPresentStepInOrderAndComparesTheSwitches) {
       // step succeeds.
       {R"({"brightness": "nope", "fit": "page"})", {R"(window.brightness {"brightness":"nope"})", "view.fitPage {}"},
        "!`brightness`: unknown brightness"},
+      // A key ui.set does not read is named, the others still run (it
+      // answered ok and the language stayed).
+      {R"({"language": "ar", "fit": "page"})", {"view.fitPage {}"},
+       "!`language`: not a setting of ui.set (app.language sets the interface language)"},
       {R"({"brightness": "dark", "panel": "pages"})",
        {R"(window.brightness {"brightness":"dark"})", R"(window.panel {"panel":"pages"})"}, R"({"ran": "window.panel"})"},
   };
