@@ -12,6 +12,7 @@
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/docking_state.hpp"
+#include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -129,6 +130,57 @@ DockAreaInput main_dock_input(AppState& state, uikit::Window& window, std::optio
   return in;
 }
 
+constexpr float kPanelIconStripWidth = 38.0f;
+
+// The strip of panel icons left of the docked area, 38 points wide, with a
+// button for every panel the layout as drawn does not show (so one docked
+// in a collapsed dock has one, a floating one never): a click shows the
+// panel through window.panel.activate, a drag docks it where it is dropped.
+void show_panel_icon_strip(AppState& state, uikit::Window& window, const DockLayout& drawn, DockRect& region) {
+  uikit::WidgetStore& store = window.widget_store();
+  const UiPalette palette = load_ui_palette(store).value_or(build_ui_palette(Brightness::Dark));
+  const float width = std::min(kPanelIconStripWidth, std::max(region.width(), 0.0f));
+  const DockRect strip{region.max_x - width, region.min_y, region.max_x, region.max_y};
+  region.max_x = strip.min_x;
+  ImGui::SetNextWindowPos(ImVec2(strip.min_x, strip.min_y));
+  ImGui::SetNextWindowSize(ImVec2(strip.width(), strip.height()));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, palette[kPalettePanel]);
+  const bool shown = ImGui::Begin("##shared-panel-icons", nullptr,
+                                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
+  ImGui::PopStyleColor();
+  if (shown) {
+    ImGui::SetCursorScreenPos(ImVec2(strip.min_x, strip.min_y + 4));
+    ImGui::BeginChild("shared-panel-icons-scroll", ImVec2(strip.width(), std::max(strip.height() - 4, 1.0f)), false,
+                      ImGuiWindowFlags_NoScrollbar);
+    mark_scroll_area(store);
+    for (const PanelDescriptor& p : panel_registry()) {
+      if (layout_contains_panel(drawn, p.id)) continue;
+      ImGui::SetCursorScreenPos(ImVec2(strip.min_x + (strip.width() - 28) / 2, ImGui::GetCursorScreenPos().y));
+      ImGui::PushID(p.id.data(), p.id.data() + p.id.size());
+      const std::string title = panel_display_title(state.ui.language, p.id);
+      const IconButtonResponse r = icon_button(store, p.icon, false, title, 28);
+      const bool drag_started = ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 6.0f);
+      ImGui::PopID();
+      const std::string name = "icon_" + std::string(p.id);
+      record_widget_rect(store, name, r.min, r.max);
+      record_widget_label(store, name, title);
+      if (r.clicked)
+        if (auto done = run_command_from_gui(state, "window.panel.activate", json::Value::object({{"panel", p.id}}));
+            !done)
+          state.status = done.error();
+      drag_panel_into_dock(state, window, p.id, drag_started, strip, DockRect{r.min.x, r.min.y, r.max.x, r.max.y});
+      ImGui::Dummy(ImVec2(1, 1));
+    }
+    ImGui::EndChild();
+  }
+  ImGui::PopStyleVar(3);
+  ImGui::End();
+}
+
 }  // namespace
 
 bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region) {
@@ -191,6 +243,7 @@ bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region
   } else {
     pending.pass = show_docked_tree(window, layout, main_dock_input(state, window, pending.raise));
   }
+  show_panel_icon_strip(state, window, layout, region);
   store.insert(pending_frame_id(), std::move(pending));
   return true;
 }

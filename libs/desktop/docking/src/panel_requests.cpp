@@ -219,9 +219,17 @@ Outcome apply_named_panel_action(AppState& state, std::string_view name, const V
       if (!c) return refuse(std::move(c.error()));
       *parts[i] = *c;
     }
-    if (auto opened = open_panel_in_layout(layout, panel); !opened) return refuse(opened.error().message);
-    if (auto where = location_if_known(layout, panel); where && !where->floating) places[panel] = std::move(*where);
-    if (auto e = apply_docking_action(layout, action::Float{panel, rect})) return refuse(*e);
+    if (!layout_contains_panel(layout, panel)) {
+      // A panel off the dock (a flyout's, a closed one) floats in a group
+      // of its own; opened in the dock on the way, it would change the
+      // shown tab of the group it passed through.
+      if (!floating_rect_is_valid(rect)) return refuse(DockingError::InvalidGeometry);
+      layout.floating.push_back(Floating{{panel}, 0, rect});
+      if (auto e = validate_layout(layout)) return refuse(*e);
+    } else {
+      if (auto where = location_if_known(layout, panel); where && !where->floating) places[panel] = std::move(*where);
+      if (auto e = apply_docking_action(layout, action::Float{panel, rect})) return refuse(*e);
+    }
   } else if (closing) {
     auto where = location_of_panel(layout, panel);
     if (auto* e = std::get_if<DockingError>(&where)) return refuse(*e);

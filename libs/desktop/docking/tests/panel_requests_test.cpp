@@ -56,8 +56,9 @@ TEST(PanelRequests, FloatReadsItsCoordinates) {
   auto r = run_command_from_gui(s, "window.panel.float", parse(R"({"panel":"Text Wrap"})"));
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ((*r)["panel"], json::Value("textWrap"));
-  // Opened as the shown tab first, then floated: the tab before it is shown.
-  EXPECT_EQ(stored(s), normal(docked(tabs(R"("properties","pages","layers")", 2),
+  // A panel off the dock floats in a group of its own, and the dock keeps
+  // its shown tab (opened in the dock on the way, it left Layers shown).
+  EXPECT_EQ(stored(s), normal(docked(tabs(R"("properties","pages","layers")", 0),
                                      group(R"("textWrap")", 0, "[400,140,300,400]"))));
   EXPECT_EQ(text_of((*r)["floating"]), R"([["textWrap",[400.0,140.0]]])");
   EXPECT_EQ(s.focused_panel, "textWrap");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -80,7 +81,16 @@ void dock_panel(AppState& state, std::string_view panel) {
 }
 
 void float_panel_at(AppState& state, std::string_view panel, float x, float y) {
-  run_panel_action(state, "window.panel.float", float_panel_params(panel, x, y));
+  // The flyout's panel is not part of the dock: floated from there, it
+  // leaves the dock's shown tab as it was (the dock built with it as the
+  // shown tab showed its neighbour once it went).
+  const json::Value params = float_panel_params(panel, x, y);
+  std::optional<std::string> open = std::exchange(state.ui.open_panel, std::nullopt);
+  InterfaceCommandAnswer answer = docking::handle_panel_action(state, "window.panel.float", params);
+  if (answer && !*answer) {
+    state.ui.open_panel = std::move(open);
+    state.status = answer->error();
+  }
 }
 
 UiPoint keep_floating_window_on_screen(UiPoint at, UiPoint size, UiPoint screen) {

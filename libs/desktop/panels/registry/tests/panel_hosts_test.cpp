@@ -2,6 +2,7 @@
 // flyout's place, the icon clicks, the dock and float actions, and the
 // columns, flyout and floating windows in a window without a display; and
 // a docking layout's floating windows in the same frame order.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -278,6 +279,14 @@ TEST_F(Hosts, TheFlyoutsFloatButtonFloatsThePanelThroughTheDock) {
   ASSERT_EQ(state.ui.floating.size(), 1u);
   EXPECT_EQ(state.ui.floating[0].first, "stroke");
   EXPECT_EQ(state.ui.floating[0].second, (UiPoint{1600 - 299 - 30, 150}));
+  // The dock still shows the tab it showed (it went from Properties to
+  // Layers, the flyout's panel having stood as its shown tab on the way).
+  auto layout = docking::stored_layout(state.ui);
+  ASSERT_TRUE(layout && *layout && (*layout)->root);
+  const docking::TabsNode* tabs = (*layout)->root->as_tabs();
+  ASSERT_TRUE(tabs);
+  EXPECT_EQ(tabs->panels, (std::vector<docking::PanelId>{"properties", "pages", "layers"}));
+  EXPECT_EQ(tabs->panels[tabs->active], "properties");
 }
 
 // With a docking layout the floating groups are drawn in the frame's place
@@ -320,6 +329,57 @@ TEST_F(Hosts, ADocksFloatingGroupsStandOverTheCanvas) {
   EXPECT_FALSE(canvas_pressed);
   EXPECT_EQ(placed(), by_request);
   EXPECT_TRUE(state.ui.floating.empty());
+}
+
+// With a docking layout the icon strip stays: every panel the layout does
+// not show has its icon, a docked one only while the dock is collapsed, a
+// floating one none, and a click shows the panel in the dock. The strip
+// went with the first stored layout, leaving no icon at all.
+TEST_F(Hosts, TheIconStripStaysWithADockingLayout) {
+  auto icons = [&] {
+    // Those of the last frame drawn.
+    const auto rects = recent_widget_rects(window->widget_store());
+    int last = 0;
+    for (const auto& [name, r] : rects) last = std::max(last, r.frame);
+    std::vector<std::string> out;
+    for (const auto& [name, r] : rects)
+      if (name.starts_with("icon_") && r.frame == last) out.push_back(name.substr(5));
+    return out;
+  };
+  auto has = [&](std::string_view panel) {
+    const std::vector<std::string> now = icons();
+    return std::find(now.begin(), now.end(), panel) != now.end();
+  };
+  frame();
+  EXPECT_EQ(icons().size(), 36u);
+  request("window.panel.activate", R"({"panel": "glyphs"})");
+  ASSERT_TRUE(state.ui.docking);
+  EXPECT_EQ(icons().size(), 35u);
+  EXPECT_FALSE(has("glyphs"));
+  EXPECT_FALSE(has("properties"));
+  EXPECT_TRUE(has("swatches"));
+  EXPECT_EQ(left.max.x, 1600 - docking::kDockWidth - 38);  // the strip is 38 wide
+  request("window.panel.close", R"({"panel": "glyphs"})");
+  EXPECT_TRUE(has("glyphs"));
+  EXPECT_EQ(icons().size(), 36u);
+
+  state.ui.dock_expanded = false;
+  frame();
+  frame();
+  EXPECT_EQ(icons().size(), 39u);
+  EXPECT_EQ(left.max.x, 1600 - 38);
+  state.ui.dock_expanded = true;
+  request("window.panel.float", R"({"panel": "color", "x": 500, "y": 200})");
+  EXPECT_FALSE(has("color"));
+
+  click("icon_swatches");
+  auto layout = docking::stored_layout(state.ui);
+  ASSERT_TRUE(layout && *layout);
+  EXPECT_TRUE(docking::layout_contains_panel(**layout, "swatches"));
+  EXPECT_FALSE(has("swatches"));
+  const auto label = rect("icon_links");
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->label, "Links");
 }
 
 TEST(PanelContent, UnknownIdsAndInfoDrawTheInformationPanel) {
