@@ -10,6 +10,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/interface_fonts.hpp"
 #include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/chrome.hpp"
 #include "qw/desktop/widgets/control_bar.hpp"
 #include "qw/desktop/widgets/tools_panel.hpp"
@@ -76,6 +77,19 @@ TEST(BarsLook, EveryPaletteAndArabic) {
     EXPECT_EQ(pixel(*shot, 700, 2), palette[0]) << look.name << ": the application bar";
     EXPECT_EQ(pixel(*shot, 700, shot->height - 3), palette[1]) << look.name << ": the status bar";
     EXPECT_EQ(left.Min.y, 43 + 59 + 28) << look.name;
+    // A tool's icon stands out from the tools panel (high contrast drew
+    // white icons on a white panel).
+    const auto tool = find_widget_rect((*w)->widget_store(), "tool_type");
+    ASSERT_TRUE(tool) << look.name;
+    const float scale = static_cast<float>(shot->width) / static_cast<float>((*w)->width_points());
+    const int x0 = static_cast<int>(tool->min.x * scale), y0 = static_cast<int>(tool->min.y * scale);
+    const int x1 = static_cast<int>(tool->max.x * scale), y1 = static_cast<int>(tool->max.y * scale);
+    const ImU32 fill = pixel(*shot, x0 + 1, y0 + 1);
+    int icon_pixels = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) icon_pixels += pixel(*shot, x, y) == palette[kPaletteIcon] ? 1 : 0;
+    EXPECT_NE(fill, palette[kPaletteIcon]) << look.name;
+    EXPECT_GT(icon_pixels, 10) << look.name;
   }
 }
 

@@ -25,6 +25,11 @@
 
 namespace qw::desktop {
 
+ImU32 bar_fill(const UiPalette& palette) {
+  const ImU32 fill = palette.colors[5];
+  return fill == palette.colors[10] || fill == palette.colors[6] ? palette.colors[0] : fill;
+}
+
 namespace {
 
 const engine::DocumentSlot* active_slot(const AppState& state) { return engine::active_slot(state.engine); }

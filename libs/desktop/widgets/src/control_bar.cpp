@@ -213,7 +213,7 @@ void fill_stroke_row(AppState& state, uikit::Window& window, const std::optional
   ImGui::SameLine(0, 4);
   WidgetResponse stroke = allocate("ctlstroke", 21, 21);
   const FillPreview stroke_preview = summary ? swatch_fill_preview(d, summary->stroke) : FillPreview{};
-  paint_stroke_chip(ImGui::GetWindowDrawList(), stroke.min, stroke.max, stroke_preview.solid, c.at(6));
+  paint_stroke_chip(ImGui::GetWindowDrawList(), stroke.min, stroke.max, stroke_preview.solid, bar_fill(c.palette));
   record_widget_rect(window.widget_store(), "ctlstroke", stroke.min, stroke.max);
   const FieldCell weight{"Stroke Weight",
                          false,
@@ -545,7 +545,7 @@ std::optional<std::uint8_t> reference_point_picker(uikit::Window& window, ImVec2
 
 void show_control_bar(AppState& state, uikit::Window& window, ImRect& region) {
   const BarColors c = bar_colors(window);
-  BarPanel panel{"control_bar", BarSide::top, 59, c.at(6), 1.0f, c.at(2), 8, 8, 5, 3};
+  BarPanel panel{"control_bar", BarSide::top, 59, bar_fill(c.palette), 1.0f, c.at(2), 8, 8, 5, 3};
   show_bar_panel(panel, region, [&](const ImRect& content) {
     bar_scroll_area("control_bar_scroll", content, [&] {
       ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));

@@ -19,6 +19,7 @@
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/tool.hpp"
+#include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -394,6 +395,28 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
 
 namespace {
 
+// One row of a tool group's flyout, 210 × 24: the tool's icon, its label
+// and, at the right, its shortcut, a dot left of the row marking the
+// active tool; true when clicked.
+bool tool_flyout_row(AppState& state, uikit::Window& window, const BarColors& c, const engine::ToolInfo& tool,
+                     bool active) {
+  const std::string id = "flyout_tool_" + std::string(tool.id);
+  const WidgetResponse r = allocate(id, 210, 24);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  if (r.hovered) dl->AddRectFilled(r.min, r.max, c.at(12), 2);
+  paint_icon(dl, ImVec2(r.min.x + 4, r.min.y + 3), ImVec2(r.min.x + 22, r.min.y + 21), tool.icon, c.at(11));
+  if (active) dl->AddCircleFilled(ImVec2(r.min.x - 2, r.min.y + 12), 2, c.at(14));
+  const uikit::BidiTextRef label = uikit::layout_bidi_text(window, tr(state, tool.name), text_format(12.5f, c.at(7)));
+  uikit::draw_bidi_text(window, dl, *label, ImVec2(r.min.x + 28, std::round(r.min.y + 12 - label->height / 2)));
+  if (tool.shortcut) {
+    const uikit::BidiTextRef key = uikit::layout_bidi_text(window, *tool.shortcut, text_format(11.5f, c.at(9)));
+    uikit::draw_bidi_text(window, dl, *key, ImVec2(r.max.x - 6 - key->width, std::round(r.min.y + 12 - key->height / 2)));
+  }
+  record_widget_rect(window.widget_store(), id, r.min, r.max);
+  record_widget_label(window.widget_store(), id, tool.name);
+  return r.clicked;
+}
+
 // The tool cells: one per group in rows of `columns`, a separator ending
 // the row; in two columns the content tools take a cell each.
 void tools_panel_contents(AppState& state, uikit::Window& window, const ToolsColumns& layout) {
@@ -458,13 +481,11 @@ void tools_panel_contents(AppState& state, uikit::Window& window, const ToolsCol
     if (r.held && group.size() > 1) window.request_repaint_after(std::chrono::milliseconds(50));
     ImGui::SetNextWindowPos(ImVec2(r.max.x + 4, r.min.y));
     if (ImGui::BeginPopup(flyout.c_str())) {
-      for (const engine::ToolInfo& t : group) {
-        std::string label(tr(state, t.name));
-        if (t.shortcut) label += fmt::format("  {}", *t.shortcut);
-        if (ImGui::Selectable(label.c_str(), t.id == current)) chosen = std::string(t.id);
-        record_widget_rect(window.widget_store(), "flyout_tool_" + std::string(t.id), ImGui::GetItemRectMin(),
-                           ImGui::GetItemRectMax());
-      }
+      for (const engine::ToolInfo& t : group)
+        if (tool_flyout_row(state, window, c, t, t.id == current)) {
+          chosen = std::string(t.id);
+          ImGui::CloseCurrentPopup();
+        }
       ImGui::EndPopup();
     }
     if (++in_row >= columns) end_row();
@@ -498,7 +519,7 @@ void show_tools_panel(AppState& state, uikit::Window& window, ImRect& region) {
   if (const float* h = store.find<float>(height_id)) remembered = *h;
   const float available = region.GetHeight() - 2;
   const ToolsColumns layout = tools_columns(state.ui.tools_double_column, remembered, available);
-  BarPanel panel{"tools", BarSide::left, layout.width, c.at(6), 1.0f, c.at(2), 0, 0, 0, 0};
+  BarPanel panel{"tools", BarSide::left, layout.width, bar_fill(c.palette), 1.0f, c.at(2), 0, 0, 0, 0};
   const ImRect r = show_bar_panel(panel, region, [&](const ImRect&) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));

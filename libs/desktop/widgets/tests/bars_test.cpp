@@ -306,6 +306,15 @@ TEST_F(Bars, ToolGroupsFlyOutToggleColumnsAndOpenPolygonSettings) {
   window->inject({uikit::mouse_release(pen.x, pen.y)});
   frame();
   ASSERT_TRUE(find_widget_rect(window->widget_store(), "flyout_tool_deleteAnchor")) << "the flyout did not open";
+  // Each tool a row of 210 × 24 with its icon, label and shortcut, one
+  // under the other (they were selectable texts as wide as the longest).
+  const WidgetRect pen_row = *find_widget_rect(window->widget_store(), "flyout_tool_pen");
+  const WidgetRect delete_row = *find_widget_rect(window->widget_store(), "flyout_tool_deleteAnchor");
+  EXPECT_EQ(delete_row.max.x - delete_row.min.x, 210);
+  EXPECT_EQ(delete_row.max.y - delete_row.min.y, 24);
+  EXPECT_EQ(delete_row.min.x, pen_row.min.x);
+  EXPECT_GE(delete_row.min.y, pen_row.max.y);
+  EXPECT_EQ(delete_row.label, "Delete Anchor Point Tool");
   state.command_record->clear();
   click("flyout_tool_deleteAnchor");
   ASSERT_FALSE(state.command_record->empty());

@@ -15,6 +15,7 @@
 #include <imgui_internal.h>
 
 #include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/shell/theme.hpp"
 
 namespace qw::uikit {
 class Window;
@@ -32,6 +33,11 @@ struct BarServices {
   std::function<void(AppState&, uikit::Window&)> view_options_menu;
 };
 BarServices& bar_services();
+
+// The fill of the control bar and the tools panel: palette colour 6,
+// unless that is the colour of the icons or text drawn on it (high
+// contrast's white), where colour 1 (its black) keeps them legible.
+ImU32 bar_fill(const UiPalette& palette);
 
 // A panel fixed to one side of the window, cut off the region.
 enum class BarSide : std::uint8_t { top, bottom, left, right };
