@@ -6,6 +6,7 @@
 
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -47,8 +48,9 @@ void record_navigator(uikit::Window& window, std::string_view language, std::uin
     picked = record_pick(RecordControl::field, current, count, shown);
   named("record_field");
   ImGui::SameLine();
-  ImGui::TextColored(ImGui::ColorConvertU32ToFloat4(label_colour), "%s",
-                     std::string(translate_ui_text(language, "Record")).c_str());
+  // Shaped and ordered as the buttons' captions are (Arabic came out as
+  // unjoined letters left to right).
+  bidi_label(window, translate_ui_text(language, "Record"), text_format(ImGui::GetFontSize(), label_colour));
   ImGui::SameLine();
   button("Next", RecordControl::next, "record_next");
   if (translated_button(window, language, "Last")) picked = record_pick(RecordControl::last, current, count);
