@@ -406,12 +406,17 @@ bool tool_flyout_row(AppState& state, uikit::Window& window, const BarColors& c,
   if (r.hovered) dl->AddRectFilled(r.min, r.max, c.at(12), 2);
   paint_icon(dl, ImVec2(r.min.x + 4, r.min.y + 3), ImVec2(r.min.x + 22, r.min.y + 21), tool.icon, c.at(11));
   if (active) dl->AddCircleFilled(ImVec2(r.min.x - 2, r.min.y + 12), 2, c.at(14));
-  const uikit::BidiTextRef label = uikit::layout_bidi_text(window, tr(state, tool.name), text_format(12.5f, c.at(7)));
-  uikit::draw_bidi_text(window, dl, *label, ImVec2(r.min.x + 28, std::round(r.min.y + 12 - label->height / 2)));
+  // A long label is cut with "…" short of the shortcut ("Convert
+  // Direction Point Tool" ran into its Shift+C).
+  float label_end = r.max.x - 4;
   if (tool.shortcut) {
     const uikit::BidiTextRef key = uikit::layout_bidi_text(window, *tool.shortcut, text_format(11.5f, c.at(9)));
     uikit::draw_bidi_text(window, dl, *key, ImVec2(r.max.x - 6 - key->width, std::round(r.min.y + 12 - key->height / 2)));
+    label_end = r.max.x - 6 - key->width - 6;
   }
+  const uikit::BidiTextRef label = uikit::layout_bidi_text_elided(window, tr(state, tool.name), text_format(12.5f, c.at(7)),
+                                                                  std::max(label_end - (r.min.x + 28), 1.0f));
+  uikit::draw_bidi_text(window, dl, *label, ImVec2(r.min.x + 28, std::round(r.min.y + 12 - label->height / 2)));
   record_widget_rect(window.widget_store(), id, r.min, r.max);
   record_widget_label(window.widget_store(), id, tool.name);
   return r.clicked;
