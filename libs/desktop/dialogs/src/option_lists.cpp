@@ -89,27 +89,41 @@ void show_option_list(DialogFrame& frame, OptionList list) {
 void option_list_combo(DialogFrame& frame, OptionList list, float width) {
   const OptionListSpec& spec = option_list(list);
   const std::optional<std::size_t> marked = marked_option(list, frame.dialog.fields.find(spec.key));
-  std::string face;
-  if (marked) face = translate_ui_text(frame.state.ui.language, spec.entries[*marked].label);
+  // A value no entry stands for shows the list's fallback: High Quality
+  // for the view, Top of Page for the grid's origin.
+  std::string_view english;
+  if (marked) english = spec.entries[*marked].label;
+  else if (list == OptionList::display_quality) english = "High Quality";
+  else if (list == OptionList::grid_origin) english = "Top of Page";
+  const std::string face(english.empty() ? std::string_view() : translate_ui_text(frame.state.ui.language, english));
   ImGui::SetNextItemWidth(width);
   const bool open = ImGui::BeginCombo(("##" + std::string(spec.id)).c_str(), face.c_str());
   record_last(frame, std::string(spec.id));
+  record_widget_value(frame.window.widget_store(), spec.id, face);
   if (!open) return;
   show_option_list(frame, list);
   ImGui::EndCombo();
 }
 
-void adv_type_percent_cell(DialogFrame& frame, std::string_view row, std::string_view column) {
-  edit_json_text_field(frame, "adv." + std::string(row) + std::string(column), 50);
+namespace {
+
+// A percentage field, then its "%" (the same in every language), recorded
+// as the field's unit.
+void percent_cell(DialogFrame& frame, const std::string& key) {
+  edit_json_text_field(frame, key, 50);
   ImGui::SameLine(0, 4);
   ImGui::TextUnformatted("%");
+  record_last(frame, "dialog_" + key + "_unit");
+  record_widget_value(frame.window.widget_store(), "dialog_" + key + "_unit", "%");
 }
 
-void view_threshold_cell(DialogFrame& frame) {
-  edit_json_text_field(frame, "bg.viewThreshold", 50);
-  ImGui::SameLine(0, 4);
-  ImGui::TextUnformatted("%");
+}  // namespace
+
+void adv_type_percent_cell(DialogFrame& frame, std::string_view row, std::string_view column) {
+  percent_cell(frame, "adv." + std::string(row) + std::string(column));
 }
+
+void view_threshold_cell(DialogFrame& frame) { percent_cell(frame, "bg.viewThreshold"); }
 
 Value get_json_field_or_default(const Value& fields, std::string_view key, const Value& fallback) {
   if (const Value* v = fields.is_object() ? fields.find(key) : nullptr) return *v;

@@ -11,6 +11,7 @@
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/dialogs/object_dialogs.hpp"
+#include "qw/desktop/dialogs/option_lists.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/uikit/window.hpp"
@@ -109,11 +110,13 @@ enum class RowKind : std::uint8_t {
   Heading,      // `label`
   Check,        // a check box of `key`
   Note,         // a line of text
-  Lines,        // a multi-line box, one entry a line
+  Lines,        // a multi-line box, one entry a line, `width` high
   ColumnHeads,  // heads over a grid's field columns: `label` and `second_label`
-  Text,         // a text field `width` wide (and `second_key` beside it)
+  Text,         // a text field `width` wide
+  Percents,     // the size and position percentages of the `key` row ("superscript")
+  Threshold,    // the baseline grid's view threshold, a percentage
   Choice,       // a drop-down of `choices`
-  FlagChoice,   // a drop-down of two labels, `off_label` for false and `on_label` for true
+  Listed,       // a drop-down of one of the shared option lists (`list`)
   Color,        // a colour box of an [r, g, b] array
   Slider,       // a number slid in steps of `number.step`
   Drag,         // a number dragged by `number.step`
@@ -132,22 +135,15 @@ struct PrefRow {
   std::string_view key;
   std::string_view label;
   float width = 80;
-  std::string_view second_key;
   std::string_view second_label;
   Options choices = {};
-  std::string_view off_label;
-  std::string_view on_label;
+  OptionList list = OptionList::display_quality;
   NumberRange number = {};
   // The row stands only in a dialog holding this field (a document's).
   std::string_view only_with;
 };
 
 constexpr bool gridded(RowKind kind) { return kind >= RowKind::ColumnHeads; }
-
-constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kRelativeTo = {
-    {{"topOfPage", "Top of Page"}, {"topMargin", "Top Margin"}}};
-constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kQualities = {
-    {{"fast", "Fast"}, {"typical", "Typical"}, {"high", "High Quality"}}};
 
 using enum RowKind;
 
@@ -174,8 +170,8 @@ constexpr PrefRow kTypeRows[] = {
 constexpr PrefRow kAdvancedTypeRows[] = {
     {.kind = Heading, .label = "Character Settings"},
     {.kind = ColumnHeads, .label = "Size", .second_label = "Position"},
-    {.kind = Text, .key = "adv.superscriptSize", .label = "Superscript:", .width = 50, .second_key = "adv.superscriptPosition"},
-    {.kind = Text, .key = "adv.subscriptSize", .label = "Subscript:", .width = 50, .second_key = "adv.subscriptPosition"},
+    {.kind = Percents, .key = "superscript", .label = "Superscript:"},
+    {.kind = Percents, .key = "subscript", .label = "Subscript:"},
 };
 constexpr PrefRow kCompositionRows[] = {
     {.kind = Heading, .label = "Highlight"},
@@ -197,9 +193,9 @@ constexpr PrefRow kGridsRows[] = {
     {.kind = Heading, .label = "Baseline Grid"},
     {.kind = Color, .key = "bg.color", .label = "Color:"},
     {.kind = Text, .key = "bg.start", .label = "Start:"},
-    {.kind = Choice, .key = "bg.relativeTo", .label = "Relative To:", .choices = kRelativeTo},
+    {.kind = Listed, .label = "Relative To:", .width = 0, .list = OptionList::grid_origin},
     {.kind = Text, .key = "bg.increment", .label = "Increment Every:"},
-    {.kind = Text, .key = "bg.viewThreshold", .label = "View Threshold:", .width = 50},
+    {.kind = Threshold, .label = "View Threshold:"},
     {.kind = Heading, .label = "Document Grid"},
     {.kind = Color, .key = "grid.color", .label = "Color:"},
     {.kind = Text, .key = "grid.horizontal", .label = "Horizontal Gridline Every:"},
@@ -225,7 +221,7 @@ constexpr PrefRow kGuidesRows[] = {
 constexpr PrefRow kDictionaryRows[] = {
     {.kind = Heading, .label = "User Dictionary (this document)"},
     {.kind = Note, .label = "Words, one per line:"},
-    {.kind = Lines, .key = "userWords"},
+    {.kind = Lines, .key = "userWords", .width = 170},
 };
 constexpr PrefRow kSpellingRows[] = {
     {.kind = Heading, .label = "Dynamic Spelling"},
@@ -235,7 +231,7 @@ constexpr PrefRow kAutocorrectRows[] = {
     {.kind = Heading, .label = "Options"},
     {.kind = Check, .key = "autocorrect", .label = "Enable Autocorrect"},
     {.kind = Note, .label = "Misspelled word \u2192 Correction (one per line):"},
-    {.kind = Lines, .key = "autocorrectText"},
+    {.kind = Lines, .key = "autocorrectText", .width = 150},
 };
 constexpr PrefRow kNotesRows[] = {
     {.kind = Heading, .label = "Options"},
@@ -251,14 +247,12 @@ constexpr PrefRow kStoryEditorRows[] = {
 };
 constexpr PrefRow kDisplayRows[] = {
     {.kind = Heading, .label = "Options"},
-    {.kind = Choice, .key = "displayQuality", .label = "Default View:", .choices = kQualities},
+    {.kind = Listed, .label = "Default View:", .width = 0, .list = OptionList::display_quality},
 };
 constexpr PrefRow kBlackRows[] = {
     {.kind = Heading, .label = "Options for Black on RGB and Grayscale Devices"},
-    {.kind = FlagChoice, .key = "richBlack", .label = "On Screen:", .off_label = "Display All Blacks Accurately",
-     .on_label = "Display All Blacks as Rich Black"},
-    {.kind = FlagChoice, .key = "richBlackOutput", .label = "Printing / Exporting:", .off_label = "Output All Blacks Accurately",
-     .on_label = "Output All Blacks as Rich Black"},
+    {.kind = Listed, .label = "On Screen:", .width = 240, .list = OptionList::black_on_screen},
+    {.kind = Listed, .label = "Printing / Exporting:", .width = 240, .list = OptionList::black_in_output},
     {.kind = Heading, .label = "[Black] Overprint", .only_with = "overprintBlack"},
     {.kind = Check, .key = "overprintBlack", .label = "Overprint [Black] Swatch at 100%", .only_with = "overprintBlack"},
 };
@@ -286,21 +280,8 @@ struct Page {
   void choice(std::string_view key, Options options) {
     std::vector<DialogChoice> choices;
     for (const auto& [value, label] : options) choices.push_back({std::string(value), tr(frame, label)});
-    edit_json_choice_combo(frame, key, choices, 220);
-  }
-  // A choice between two labels standing for false and true.
-  void flag_choice(std::string_view key, std::string_view off, std::string_view on) {
-    const bool value = field_is_true(fields, key);
-    ImGui::SetNextItemWidth(280);
-    const std::string id = "##" + std::string(key);
-    const bool open = begin_dialog_combo(frame, id, tr(frame, value ? on : off));
-    record(key);
-    if (!open) return;
-    for (bool option : {false, true})
-      if (dialog_selectable(frame, "dialog_" + std::string(key) + (option ? "_on" : "_off"), tr(frame, option ? on : off),
-                            option == value, true))
-        fields.set(std::string(key), option);
-    ImGui::EndCombo();
+    // A value no choice stands for reads as the first (Points).
+    edit_json_choice_combo(frame, key, choices, 140, options.front().first);
   }
   void color(std::string_view key) {
     float rgb[3] = {128 / 255.f, 128 / 255.f, 128 / 255.f};
@@ -329,12 +310,12 @@ struct Page {
     if (changed) fields.set(std::string(key), finite_or_null(slider && range.step > 0 ? std::round(n / range.step) * range.step : n));
   }
   // A multi-line box, one entry a line: Enter types a line break here.
-  void lines(std::string_view key) {
+  void lines(std::string_view key, float height) {
     std::string text = json_field_text(fields, key);
     text.reserve(text.size() + 64);
     const std::string id = "##" + std::string(key);
     if (frame.mirrored) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, ImGui::GetContentRegionAvail().x - 280));
-    if (ImGui::InputTextMultiline(id.c_str(), text.data(), text.capacity() + 1, ImVec2(280, 160),
+    if (ImGui::InputTextMultiline(id.c_str(), text.data(), text.capacity() + 1, ImVec2(280, height),
                                   ImGuiInputTextFlags_CallbackResize, kit::grow_string, &text))
       fields.set(std::string(key), std::string(text.c_str()));
     if (ImGui::IsItemActive()) frame.enter_taken = true;
@@ -349,13 +330,16 @@ struct Page {
     switch (row.kind) {
       case Text:
         edit_json_text_field(frame, row.key, row.width);
-        if (!row.second_key.empty()) {
-          dialog_grid_cell();
-          edit_json_text_field(frame, row.second_key, row.width);
-        }
         break;
+      case Percents:
+        adv_type_percent_cell(frame, row.key, "Size");
+        dialog_grid_cell();
+        adv_type_percent_cell(frame, row.key, "Position");
+        break;
+      case Threshold: view_threshold_cell(frame); break;
       case Choice: choice(row.key, row.choices); break;
-      case FlagChoice: flag_choice(row.key, row.off_label, row.on_label); break;
+      // Without a width of its own, the toolkit's default width.
+      case Listed: option_list_combo(frame, row.list, row.width > 0 ? row.width : ImGui::CalcItemWidth()); break;
       case Color: color(row.key); break;
       case Slider: number(row.key, row.number, true); break;
       case Drag: number(row.key, row.number, false); break;
@@ -371,7 +355,7 @@ struct Page {
         break;
       case Check: edit_json_bool_checkbox(frame, row.key, tr(frame, row.label)); break;
       case Note: dialog_label(frame, row.label); break;
-      case Lines: lines(row.key); break;
+      case Lines: lines(row.key, row.width); break;
       default: break;
     }
   }
@@ -382,7 +366,7 @@ struct Page {
 int grid_columns(std::span<const PrefRow> rows, std::size_t first) {
   int columns = 2;
   for (std::size_t i = first; i < rows.size() && gridded(rows[i].kind); ++i)
-    if (!rows[i].second_key.empty() || rows[i].kind == ColumnHeads) columns = 3;
+    if (rows[i].kind == ColumnHeads || rows[i].kind == Percents) columns = 3;
   return columns;
 }
 

@@ -97,5 +97,58 @@ TEST(Preferences, EveryPageDrawsAndTheDictionaryTakesEnter) {
   EXPECT_EQ(state.dialog->fields["userWords"], json::Value("alpha\nbeta"));
 }
 
+// The percentages of Advanced Type and the grid's view threshold are the
+// shared field cells: each field is followed by its "%", in every
+// language, and what is typed is stored as typed.
+TEST(Preferences, PercentFieldsShowTheirPercentSign) {
+  AppState state = engine_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  for (std::string_view language : {"en", "uk"}) {
+    SCOPED_TRACE(language);
+    state.ui.language = std::string(language);
+    open_dialog(state, "preferences", parse(R"({"horizontalUnits": "points"})"));
+    d.frames();
+    d.click("dialog_section_advancedType");
+    for (std::string_view key : {"adv.superscriptSize", "adv.superscriptPosition", "adv.subscriptSize", "adv.subscriptPosition"}) {
+      const WidgetRect unit = d.rect("dialog_" + std::string(key) + "_unit");
+      EXPECT_EQ(unit.value, std::optional<std::string>("%")) << key;
+      EXPECT_GE(unit.min.x, d.rect("dialog_" + std::string(key)).max.x) << key << ": the sign follows its field";
+    }
+    d.click("dialog_section_grids");
+    EXPECT_EQ(d.rect("dialog_bg.viewThreshold_unit").value, std::optional<std::string>("%"));
+    d.retype("dialog_bg.viewThreshold", "75");
+    EXPECT_EQ(state.dialog->fields["bg.viewThreshold"], json::Value("75"));
+    cancel_dialog(state);
+  }
+}
+
+// The drop-downs are the shared option lists, each showing its fallback
+// for a value no entry stands for, and a choice stores the entry's value.
+TEST(Preferences, DropDownsShowTheirFallbacksAndStoreValues) {
+  AppState state = engine_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_dialog(state, "preferences",
+              parse(R"({"horizontalUnits": "furlongs", "displayQuality": "Typical", "bg.relativeTo": "middle"})"));
+  d.frames();
+  d.click("dialog_section_units");
+  EXPECT_EQ(d.rect("dialog_horizontalUnits").value, std::optional<std::string>("Points"));
+  d.click("dialog_section_grids");
+  EXPECT_EQ(d.rect("bg_rel").value, std::optional<std::string>("Top of Page"));
+  d.click("dialog_section_display");
+  EXPECT_EQ(d.rect("pref_dq").value, std::optional<std::string>("High Quality"));
+  d.click("dialog_section_black");
+  const WidgetRect black = d.rect("pref_black");
+  EXPECT_EQ(black.value, std::optional<std::string>("Display All Blacks Accurately"));
+  EXPECT_EQ(black.max.x - black.min.x, 240);
+  d.click("pref_black");
+  d.click("pref_black_1");
+  EXPECT_EQ(state.dialog->fields["richBlack"], json::Value(true));
+  EXPECT_EQ(d.rect("pref_black").value, std::optional<std::string>("Display All Blacks as Rich Black"));
+}
+
 }  // namespace
 }  // namespace qw::desktop::testing
