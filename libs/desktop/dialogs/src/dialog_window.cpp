@@ -215,9 +215,8 @@ float dialog_body_height_limit(float screen_height, float padding, float stroke,
 
 void show_dialog_window(AppState& state, uikit::Window& window) {
   if (!state.dialog) return;
-  // The shell's own questions (unsaved changes, the page of a PDF whose
-  // bytes it holds) keep their window and keys.
-  if (state.dialog->id == "closeDocument" || state.dialog->id == "pdfImport") return show_basic_dialog(state, window);
+  // The shell's own question (unsaved changes) keeps its window and keys.
+  if (state.dialog->id == "closeDocument") return show_basic_dialog(state, window);
   DialogState copy = *state.dialog;
   const DialogKind* kind = find_dialog_kind(copy.id);
   const std::string title = dialog_title(state, copy);

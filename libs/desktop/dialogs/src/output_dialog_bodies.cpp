@@ -1,4 +1,4 @@
-// The Export PDF, Print and Import Options bodies.
+// The Export PDF, Print, Place PDF and Import Options bodies.
 #include <imgui.h>
 
 #include <array>
@@ -8,6 +8,7 @@
 #include "dialog_sections.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/dialogs/option_lists.hpp"
 #include "qw/desktop/dialogs/output_dialogs.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
@@ -134,22 +135,22 @@ void show_print_body(DialogFrame& frame) {
 void show_pdf_import_body(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   const std::string file = json_field_text(fields, field_is_true(fields, "async") ? "name" : "path");
-  ImGui::TextUnformatted(file.c_str());
+  dialog_text(frame, file);
   const double pages = json_field_number(fields, "pages").value_or(1);
   char count[32];
   std::snprintf(count, sizeof count, "%g", pages);
   std::string label = tr(frame, "Page (1\u2013{count}):");
-  if (std::size_t at = label.find("{count}"); at != std::string::npos) label.replace(at, 7, count);
+  for (std::size_t at = label.find("{count}"); at != std::string::npos; at = label.find("{count}", at))
+    label.replace(at, 7, count);
   ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(label.c_str());
+  dialog_text(frame, label);
+  record_widget_rect(frame.window.widget_store(), "dialog_page_label", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  record_widget_value(frame.window.widget_store(), "dialog_page_label", label);
   same_line();
   edit_json_text_field(frame, "page", 60);
-  dialog_label(frame, "Crop to:");
+  dialog_inline_label(frame, "Crop to:");
   same_line();
-  const std::array<DialogChoice, 5> crops = {DialogChoice{"crop", tr(frame, "Crop")}, {"trim", tr(frame, "Trim")},
-                                             {"bleed", tr(frame, "Bleed")}, {"art", tr(frame, "Art")},
-                                             {"media", tr(frame, "Media")}};
-  edit_json_choice_combo(frame, "crop", crops, 170, "crop");
+  option_list_combo(frame, OptionList::pdf_crop);
 }
 
 void show_import_options_body(DialogFrame& frame) {

@@ -9,6 +9,7 @@
 #include "qw/desktop/dialogs/document_dialogs.hpp"
 #include "qw/desktop/shell/basic_dialogs.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/file_actions.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
 
@@ -230,8 +231,7 @@ CommandOutcome commit_place_pdf(AppState& state, DialogState dialog) {
         !back)
       return back;
   }
-  return run_file_command(state, "file.place",
-                          json::Value::object({{"path", json_field_text(f, "path")}, {"pdfPage", page}, {"pdfCrop", crop}}));
+  return place_file(state, json::Value::object({{"path", json_field_text(f, "path")}, {"pdfPage", page}, {"pdfCrop", crop}}));
 }
 
 }  // namespace

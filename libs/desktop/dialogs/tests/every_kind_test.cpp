@@ -21,10 +21,9 @@ TEST(EveryDialogKind, OpensAndDrawsFromNoFields) {
     open_dialog(state, kind, json::Value::empty_object());
     ASSERT_TRUE(state.dialog);
     for (int i = 0; i < 3; ++i) (*window)->frame([&](uikit::Window& w) { show_dialog_window(state, w); });
-    // The shell's own questions (unsaved changes, the page of a PDF being
-    // placed, alerts) are drawn by the shell; every other kind is drawn
-    // here with its button row.
-    const bool shells = kind == "closeDocument" || kind == "alert" || kind == "pdfImport";
+    // The shell's own questions (unsaved changes, alerts) are drawn by the
+    // shell; every other kind is drawn here with its button row.
+    const bool shells = kind == "closeDocument" || kind == "alert";
     if (!shells && state.dialog) {
       EXPECT_TRUE(find_widget_rect((*window)->widget_store(), "dialog_ok")) << "no OK button drawn";
     }

@@ -1,6 +1,7 @@
 // Export PDF, Print and Import Options without a window: the kept export
 // settings and presets, the parameters each OK sends, and the files and
 // programs they reach.
+#include "dialog_driver.hpp"
 #include "dialogs_test_support.hpp"
 #include "qw/base/testing/tools.hpp"
 #include "qw/desktop/dialogs/output_dialogs.hpp"
@@ -217,6 +218,53 @@ TEST(PlacePdfDialog, PlacesTheChosenPage) {
   open_dialog(state, "pdfImport", json::Value::object({{"path", path}, {"target", uid + 1000}}));
   EXPECT_EQ(commit_dialog(state).error(), "Import cancelled: the originating document has closed");
   std::remove(path.c_str());
+}
+
+// The dialog as the user meets it: the page row names the PDF's page
+// count, the crop drop-down starts on Crop, and OK places the page and
+// box chosen in them.
+TEST(PlacePdfDialog, ShowsThePageAndCropRowsAndPlacesWhatWasChosen) {
+  AppState state = engine_state(3);
+  engine::CommandResult pdf = engine::execute_command(state.engine, "file.exportPdf", json::Value::empty_object());
+  ASSERT_TRUE(pdf);
+  const std::string path = ::testing::TempDir() + "dialog_place_rows.pdf";
+  const std::vector<std::uint8_t> bytes = engine::decode_base64(*(*pdf)["base64"].get_string());
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  const std::uint64_t uid = engine::active_slot(state.engine)->uid;
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  open_dialog(state, "pdfImport", json::Value::object({{"path", path}, {"page", "1"}, {"pages", 3}, {"target", uid}}));
+  drive.frames();
+  EXPECT_EQ(drive.rect("dialog_page_label").value, std::optional<std::string>("Page (1\u20133):"));
+  EXPECT_EQ(drive.rect("pdf_crop").value, std::optional<std::string>("Crop"));
+  drive.click("pdf_crop");
+  drive.click("pdf_crop_2");
+  EXPECT_EQ(state.dialog->fields["crop"], json::Value("bleed"));
+  EXPECT_EQ(drive.rect("pdf_crop").value, std::optional<std::string>("Bleed"));
+  drive.retype("dialog_page", "2");
+  EXPECT_EQ(state.dialog->fields["page"], json::Value("2"));
+  drive.click("dialog_ok");
+  EXPECT_FALSE(state.dialog);
+  ASSERT_FALSE(calls(state).empty());
+  EXPECT_EQ(calls(state).back().first, "file.place");
+  EXPECT_EQ(calls(state).back().second["pdfPage"], json::Value(2));
+  EXPECT_EQ(calls(state).back().second["pdfCrop"], json::Value("bleed"));
+  const doc::Document& d = *engine::active_slot(state.engine)->document;
+  ASSERT_EQ(d.assets.size(), 1u);
+  EXPECT_EQ(d.assets.begin()->second->page, std::optional<std::uint32_t>(2));
+  std::remove(path.c_str());
+
+  // Without a count the label reads 1; a count given as text is shown.
+  for (const auto& [pages, shown] : {std::pair{json::Value(), "Page (1\u20131):"}, {json::Value("7"), "Page (1\u20137):"}}) {
+    json::Value fields = json::Value::object({{"path", "x.pdf"}, {"page", "1"}});
+    if (!pages.is_null()) fields.set("pages", pages);
+    open_dialog(state, "pdfImport", std::move(fields));
+    drive.frames();
+    EXPECT_EQ(drive.rect("dialog_page_label").value, std::optional<std::string>(shown));
+    cancel_dialog(state);
+  }
 }
 
 }  // namespace

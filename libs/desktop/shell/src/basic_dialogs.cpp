@@ -168,52 +168,6 @@ void close_document_question(AppState& state, uikit::Window& window) {
   else if (a == Answer::cancel) state.dialog.reset();
 }
 
-void pdf_import_question(AppState& state, uikit::Window& window) {
-  json::Value& fields = state.dialog->fields;
-  const std::string_view language = state.ui.language;
-  const std::uint64_t pages = fields["pages"].get_u64().value_or(1);
-  std::string page = field_text(fields, "page");
-  char buffer[16] = {};
-  std::copy_n(page.begin(), std::min<std::size_t>(page.size(), sizeof buffer - 1), buffer);
-  const std::string name = fields.find("name") ? field_text(fields, "name") : field_text(fields, "path");
-  const Answer a = modal(state, window, std::string(translate_ui_text(language, "Place PDF")),
-                         {name, std::string(translate_ui_text(language, "Pages")) + ": " + std::to_string(pages)},
-                         "Place", "", "Cancel", [&](bool rtl, float width) {
-                           const std::string label(translate_ui_text(language, "Page"));
-                           ImGui::SetNextItemWidth(80);
-                           bool typed = false;
-                           if (!rtl) {
-                             typed = ImGui::InputText(label.c_str(), buffer, sizeof buffer,
-                                                      ImGuiInputTextFlags_CharsDecimal);
-                           } else {
-                             // Mirrored: the label at the right edge, the field to its left.
-                             uikit::TextFormat format;
-                             format.size = ImGui::GetFontSize();
-                             format.color = ImGui::GetColorU32(ImGuiCol_Text);
-                             uikit::BidiTextRef laid = uikit::layout_bidi_text(window, label, format);
-                             const float gap = ImGui::GetStyle().ItemInnerSpacing.x;
-                             const float start = ImGui::GetCursorPosX();
-                             ImGui::SetCursorPosX(std::max(start, start + width - laid->width - gap - 80));
-                             typed = ImGui::InputText(("##" + label).c_str(), buffer, sizeof buffer,
-                                                      ImGuiInputTextFlags_CharsDecimal);
-                             const ImVec2 field = ImGui::GetItemRectMax();
-                             const ImVec2 field_min = ImGui::GetItemRectMin();
-                             uikit::draw_bidi_text(
-                                 window, ImGui::GetWindowDrawList(), *laid,
-                                 ImVec2(field.x + gap, field_min.y + (field.y - field_min.y - laid->height) / 2));
-                           }
-                           if (typed) fields.set("page", std::string(buffer));
-                         });
-  if (a == Answer::primary) {
-    const unsigned long chosen = std::strtoul(field_text(fields, "page").c_str(), nullptr, 10);
-    const auto n = static_cast<std::uint32_t>(std::clamp<unsigned long>(chosen, 1, std::max<std::uint64_t>(pages, 1)));
-    const std::string crop = fields.find("crop") ? field_text(fields, "crop") : "crop";
-    (void)commit_pdf_import(state, n, crop);
-  } else if (a == Answer::cancel) {
-    state.dialog.reset();
-  }
-}
-
 void alert(AppState& state, uikit::Window& window) {
   const json::Value& fields = state.dialog->fields;
   std::vector<std::string> lines;
@@ -239,7 +193,6 @@ void show_basic_dialog(AppState& state, uikit::Window& window) {
   if (!state.dialog) return;
   const std::string id = state.dialog->id;
   if (id == "closeDocument") return close_document_question(state, window);
-  if (id == "pdfImport") return pdf_import_question(state, window);
   if (id == "alert") return alert(state, window);
   if (modal(state, window, id, {}, "", "", "Cancel") == Answer::cancel) state.dialog.reset();
 }

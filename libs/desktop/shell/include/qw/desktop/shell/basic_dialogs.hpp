@@ -1,9 +1,9 @@
 #pragma once
 // The questions the shell itself asks, drawn while no dialog library fills
 // the dialog slot: unsaved changes of a document being closed ("Save",
-// "Don't Save", "Cancel"; Enter, Ctrl+D and Escape), the page of a PDF to
-// place, and the file alerts. Every other dialog shows its name and can be
-// cancelled.
+// "Don't Save", "Cancel"; Enter, Ctrl+D and Escape) and the file alerts.
+// Every other dialog (the page of a PDF to place among them, whose body the
+// dialog library draws) shows its name and can be cancelled.
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 
