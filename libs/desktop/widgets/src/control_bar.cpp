@@ -17,6 +17,7 @@
 #include "qw/desktop/widgets/chrome.hpp"
 #include "qw/desktop/widgets/object_buttons.hpp"
 #include "qw/desktop/widgets/page_options.hpp"
+#include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/desktop/widgets/tools_panel.hpp"
@@ -201,7 +202,22 @@ void button_rows(AppState& state, uikit::Window& window, std::string_view id, st
   ImGui::EndGroup();
 }
 
-// The first item's fill and stroke as chips, and the stroke weight.
+// The document's swatch list below a fill or stroke chip, opened by a click
+// on it; a pick is sent as `command` {"swatch": name}.
+void chip_swatch_list(AppState& state, uikit::Window& window, const doc::Document* d, const WidgetResponse& chip,
+                      std::string_view id, std::string_view current, std::string_view command) {
+  const std::string popup = std::string(id) + "_popup";
+  if (chip.clicked && d) ImGui::OpenPopup(popup.c_str());
+  hang_popup_below(chip, window.right_to_left());
+  if (!ImGui::BeginPopup(popup.c_str())) return;
+  std::optional<std::string> picked;
+  if (d) swatch_picker_popup_body(window, {*d, current, SwatchChoice::shown}, picked);
+  ImGui::EndPopup();
+  if (picked) send(state, command, json::Value::object({{"swatch", *picked}}));
+}
+
+// The first item's fill and stroke as chips, each opening the swatch list,
+// and the stroke weight.
 void fill_stroke_row(AppState& state, uikit::Window& window, const std::optional<SelectionSummary>& summary,
                      const BarColors& c) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
@@ -209,12 +225,14 @@ void fill_stroke_row(AppState& state, uikit::Window& window, const std::optional
   ImGui::BeginGroup();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 2));
   const FillPreview fill = summary ? swatch_fill_preview(d, summary->fill) : FillPreview{};
-  fill_chip_button(window, "ctlfill", fill, 21);
+  const WidgetResponse fill_chip = fill_chip_button(window, "ctlfill", fill, 21);
+  chip_swatch_list(state, window, d, fill_chip, "ctlfill", summary ? summary->fill : "", "object.fill");
   ImGui::SameLine(0, 4);
   WidgetResponse stroke = allocate("ctlstroke", 21, 21);
   const FillPreview stroke_preview = summary ? swatch_fill_preview(d, summary->stroke) : FillPreview{};
   paint_stroke_chip(ImGui::GetWindowDrawList(), stroke.min, stroke.max, stroke_preview.solid, bar_fill(c.palette));
   record_widget_rect(window.widget_store(), "ctlstroke", stroke.min, stroke.max);
+  chip_swatch_list(state, window, d, stroke, "ctlstroke", summary ? summary->stroke : "", "object.stroke");
   const FieldCell weight{"Stroke Weight",
                          false,
                          "panel-stroke",

@@ -8,6 +8,8 @@
 #include <imgui.h>
 
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
@@ -167,9 +169,22 @@ std::optional<PickedCommand> swatch_chip_picker(AppState& state, uikit::Window& 
                                                 std::string_view attribute) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot || !slot->document) return std::nullopt;
-  const std::vector<Rgb8> colours = swatch_preview_colors(*slot->document, current);
-  WidgetResponse chip = fill_chip_button(window, id, fill_preview_of(colours, colours.size() > 1), 18);
+  WidgetResponse chip = allocate(id, kSwatchPickerWidth, kSwatchPickerHeight);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImVec2 chip_max(chip.min.x + 18, chip.min.y + 18);
+  // No swatch at all is plain grey: the white chip with the red stroke
+  // stands for a named swatch without a colour.
+  if (current.empty()) {
+    dl->AddRectFilled(chip.min, chip_max, kUnsetSwatchGrey);
+  } else {
+    const std::vector<Rgb8> colours = swatch_preview_colors(*slot->document, current);
+    paint_fill_chip(dl, chip.min, chip_max, fill_preview_of(colours, colours.size() > 1));
+  }
+  const std::optional<UiPalette> palette = load_ui_palette(window.widget_store());
+  paint_icon(dl, ImVec2(chip.min.x + 18, chip.min.y + 3), ImVec2(chip.min.x + 30, chip.min.y + 15), "chevron-down",
+             palette ? (*palette)[kPaletteIcon] : IM_COL32(0xC8, 0xC8, 0xC8, 0xFF));
   record_widget_rect(window.widget_store(), id, chip.min, chip.max);
+  record_widget_value(window.widget_store(), id, current);
   const std::string popup = id + "_popup";
   if (chip.clicked) ImGui::OpenPopup(popup.c_str());
   hang_popup_below(chip, window.right_to_left());

@@ -181,6 +181,35 @@ TEST_F(ControlBarInWindow, ObjectGroupsSendTheirCommands) {
   EXPECT_EQ(selection_queries().summarize(state)->wrap_mode, "boundingBox");
 }
 
+// The fill and stroke chips open the document's swatches below them; a
+// pick is applied to the selection.
+TEST_F(ControlBarInWindow, FillAndStrokeChipsPickASwatch) {
+  state = with_document(Value::object({{"width", 612}, {"height", 792}}));
+  ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({72, 72, 144, 144})}})));
+  frames();
+  auto click = [&](std::string_view name) {
+    auto r = find_widget_rect(window->widget_store(), name);
+    ASSERT_TRUE(r) << name;
+    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
+    window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y), uikit::mouse_release(x, y)});
+    frames();
+  };
+  for (const auto& [chip, command] : {std::pair{"ctlfill", "object.fill"}, {"ctlstroke", "object.stroke"}}) {
+    state.command_record.emplace();
+    click(chip);
+    EXPECT_TRUE(state.command_record->empty()) << chip << ": opening the list sends nothing";
+    click("swatch_menu.[Black]");
+    ASSERT_EQ(state.command_record->size(), 1u) << chip;
+    EXPECT_EQ((*state.command_record)[0].id, command);
+    EXPECT_EQ((*state.command_record)[0].params, Value::object({{"swatch", "[Black]"}}));
+    EXPECT_TRUE((*state.command_record)[0].ok) << (*state.command_record)[0].error;
+  }
+  frames();
+  ASSERT_TRUE(selection_queries().summarize(state));
+  EXPECT_EQ(selection_queries().summarize(state)->fill, "[Black]");
+  EXPECT_EQ(selection_queries().summarize(state)->stroke, "[Black]");
+}
+
 // In Arabic the bar runs from the right: the first group (the geometry)
 // stands right of the later ones and the row ends at the bar's right edge;
 // typing into the mirrored X field still sends its one command.

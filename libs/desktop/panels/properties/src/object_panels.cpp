@@ -398,7 +398,7 @@ void show_stroke_panel(AppState& state, uikit::Window& window) {
   head_row("Start/End:", "start", s.start, "start");
   head_row("", "end", s.end, "end");
   auto chip_row = [&](const char* text, const char* id, SwatchTarget target, const std::string& swatch) {
-    RowCursor row = labelled_row(state, window, text, label, 18, gap);
+    RowCursor row = labelled_row(state, window, text, label, kSwatchPickerWidth, gap);
     if (auto pick = swatch_chip_picker(state, window, id, target, swatch)) send(state, pick->id, std::move(pick->params));
     row.end(21);
   };

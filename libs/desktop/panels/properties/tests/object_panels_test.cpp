@@ -10,6 +10,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/window.hpp"
@@ -145,6 +146,52 @@ TEST(ObjectPanelInWindow, AttributeBoxAndStrokeWeight) {
   ASSERT_EQ(picked.size(), 1u);
   EXPECT_EQ(picked[0].params, Value::object({{"end", "triangle"}}));
   EXPECT_EQ(p.item().stroke.end, doc::Arrowhead::kTriangle);
+}
+
+// The swatch picker's face as drawn: a 30 × 18 area, its chip at the left
+// (plain grey for an attribute without a swatch, the swatch's colour
+// otherwise) and a chevron in the rest; a pick from its list is sent.
+TEST(SwatchPickerFace, ShowsTheChipAndAChevron) {
+  std::string fill;
+  testing::PanelWindow p([&](AppState& s, uikit::Window& w) {
+    if (auto pick = swatch_chip_picker(s, w, "face_fill", SwatchTarget::text_fill, fill))
+      (void)run_command_from_gui(s, pick->id, std::move(pick->params));
+    ImGui::SameLine();
+    (void)swatch_chip_picker(s, w, "face_black", SwatchTarget::text_fill, "[Black]");
+  });
+  p.run("file.new");
+  (void)p.sent();
+  p.driver.frames();
+  auto image = p.window->screenshot(1);
+  ASSERT_TRUE(image) << image.error().message;
+  auto pixel = [&](float x, float y) {
+    const std::uint8_t* at =
+        &image->rgba[(static_cast<std::size_t>(y) * image->width + static_cast<std::size_t>(x)) * 4];
+    return IM_COL32(at[0], at[1], at[2], 255);
+  };
+  const WidgetRect unset = p.widget("face_fill").value_or(WidgetRect{});
+  EXPECT_EQ(unset.max.x - unset.min.x, 30);
+  EXPECT_EQ(unset.max.y - unset.min.y, 18);
+  image = p.window->screenshot(1);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(pixel(unset.min.x + 9, unset.min.y + 9), IM_COL32(0xA0, 0xA0, 0xA0, 0xFF)) << "no swatch: plain grey";
+  EXPECT_EQ(pixel(unset.min.x + 3, unset.min.y + 15), IM_COL32(0xA0, 0xA0, 0xA0, 0xFF)) << "no red stroke across it";
+  // The chevron is painted right of the chip.
+  const ImU32 ground = pixel(unset.min.x + 29, unset.min.y + 1);
+  int painted = 0;
+  for (float y = unset.min.y + 3; y < unset.min.y + 15; ++y)
+    for (float x = unset.min.x + 18; x < unset.min.x + 30; ++x) painted += pixel(x, y) != ground;
+  EXPECT_GE(painted, 3) << "no chevron";
+  const WidgetRect black = p.widget("face_black").value_or(WidgetRect{});
+  const ImU32 chip = pixel(black.min.x + 9, black.min.y + 9);
+  EXPECT_LT(chip & 0xFF, 0x40u) << "[Black]: its colour";
+
+  ASSERT_TRUE(p.click("face_fill"));
+  ASSERT_TRUE(p.click("swatch_menu.[Black]"));
+  const std::vector<CommandCallRecord> sent = p.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, "type.char");
+  EXPECT_EQ(sent[0].params, Value::object({{"attrs", Value::object({{"fill", "[Black]"}})}}));
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ void colour_row(AppState& state, uikit::Window& window, const std::string& id, S
   const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
   const float name_width = uikit::layout_bidi_text(window, shown, format)->width;
   const LabelledCell cells[] = {
-      {"Color", 40, 18,
+      {"Color", 40, kSwatchPickerWidth,
        [&](float) {
          if (std::optional<PickedCommand> pick =
                  swatch_chip_picker(state, window, id, target, colour.value_or(""), attribute))

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include <imgui.h>
+
 #include "qw/base/json.hpp"
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
@@ -64,9 +66,11 @@ void apply_font_family_to_selection(AppState& state, const std::string& family);
 // first listed, else none (empty).
 std::string default_font_style(std::span<const std::string> styles);
 
-// A colour chip of the swatch `current` that opens the active document's
-// swatches in a popup below it; the command of a pick. Nothing without a
-// document.
+// A colour chip of the swatch `current` with a chevron, 30 by 18, that
+// opens the active document's swatches in a popup below it; the command of
+// a pick. No swatch shows a plain grey chip. Nothing without a document.
+inline constexpr float kSwatchPickerWidth = 30, kSwatchPickerHeight = 18;
+inline constexpr ImU32 kUnsetSwatchGrey = IM_COL32(0xA0, 0xA0, 0xA0, 0xFF);
 std::optional<PickedCommand> swatch_chip_picker(AppState& state, uikit::Window& window, const std::string& id,
                                                 SwatchTarget target, const std::string& current,
                                                 std::string_view attribute = {});
