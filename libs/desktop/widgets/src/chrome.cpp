@@ -12,6 +12,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
@@ -315,6 +316,17 @@ void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region) 
 
 std::string status_zoom_text(double zoom) { return fmt::format("{:.0f}% \u25BE", zoom * 100); }
 
+std::string status_errors_text(std::string_view language, std::size_t errors) {
+  if (errors == 0) return std::string(translate_ui_text(language, "No errors")) + " \u25BE";
+  // Ukrainian writes the count after the plural word, whatever the count.
+  const std::string_view word = errors == 1 && language != "uk" ? "error" : "errors";
+  return translate_with_count(language, word, errors) + " \u25BE";
+}
+
+ImU32 status_error_dot_color(std::size_t errors) {
+  return errors ? IM_COL32(235, 50, 50, 255) : IM_COL32(60, 200, 90, 255);
+}
+
 SpreadSteps spread_steps(std::optional<std::uint64_t> current, std::uint64_t page_count) {
   const std::uint64_t at = current.value_or(0);
   const std::uint64_t last = page_count == 0 ? 0 : page_count - 1;
@@ -402,11 +414,11 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
       // first count is in.
       const std::size_t errors = count_preflight_errors(state).value_or(0);
       const float dot = place.take(9, 8);
-      dl->AddCircleFilled(ImVec2(dot + 4.5f, cy), 4, errors ? IM_COL32(230, 60, 50, 255) : IM_COL32(60, 200, 90, 255));
-      const std::string errors_text =
-          errors == 0 ? std::string(tr(state, "No errors"))
-                      : std::to_string(errors) + " " + std::string(tr(state, errors == 1 ? "error" : "errors"));
-      label(errors_text + " \u25BE", c.at(9), 4);
+      dl->AddCircleFilled(ImVec2(dot + 4.5f, cy), 4, status_error_dot_color(errors));
+      record_widget_rect(window.widget_store(), "status_error_dot", ImVec2(dot, cy - 4.5f), ImVec2(dot + 9, cy + 4.5f));
+      const std::string errors_text = status_errors_text(state.ui.language, errors);
+      label(errors_text, c.at(9), 4);
+      record_widget_value(window.widget_store(), "status_error_dot", errors_text);
       gap = 12;
     }
     label(state.status, c.at(7), gap);

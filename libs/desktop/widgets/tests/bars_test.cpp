@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/chrome.hpp"
 #include "qw/desktop/widgets/colour_actions.hpp"
@@ -68,6 +69,26 @@ TEST(StatusBar, ZoomTextAndSpreadSteps) {
     EXPECT_EQ(s.next, c.next);
     EXPECT_EQ(s.last, c.last);
   }
+}
+
+TEST(StatusBar, ErrorLabelAndDot) {
+  struct Case {
+    std::string_view language;
+    std::size_t errors;
+    std::string shown;
+  } cases[] = {
+      {"", 0, "No errors \u25BE"},
+      {"", 1, "1 error \u25BE"},
+      {"", 3, "3 errors \u25BE"},
+      // Ukrainian hands the plural word to the count for one error too.
+      {"uk", 1, translate_with_count("uk", "errors", 1) + " \u25BE"},
+      {"uk", 5, translate_with_count("uk", "errors", 5) + " \u25BE"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(status_errors_text(c.language, c.errors), c.shown) << c.language << c.errors;
+  EXPECT_EQ(translate_with_count("uk", "errors", 1).find("1"), translate_with_count("uk", "errors", 1).size() - 1)
+      << "the count after the word";
+  EXPECT_EQ(status_error_dot_color(1), IM_COL32(235, 50, 50, 255));
+  EXPECT_EQ(status_error_dot_color(0), IM_COL32(60, 200, 90, 255));
 }
 
 TEST(DocumentTabs, LabelsAndWidths) {
@@ -133,6 +154,11 @@ TEST_F(Bars, TheBarsTakeTheirStripsAndTheTitleNamesTheDocument) {
   EXPECT_TRUE(app_bar_title(state).starts_with("Omvex Rodove \u2014 "));
   frame();
   EXPECT_EQ(left.Min.y, 43 + 28);  // and the tab strip
+  frame();
+  const std::optional<WidgetRect> dot = find_widget_rect(window->widget_store(), "status_error_dot");
+  ASSERT_TRUE(dot);
+  EXPECT_EQ(dot->max.x - dot->min.x, 9);
+  EXPECT_EQ(dot->value, std::optional<std::string>("No errors \u25BE"));
 }
 
 // The menus open from the app bar's row, inside its scroll area, whose own

@@ -80,6 +80,10 @@ void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region);
 // The zoom menu button's text ("150% ▾") and the page indices the status
 // bar's buttons go to: first, previous, next, last.
 std::string status_zoom_text(double zoom);
+// The preflight error label after the dot ("No errors ▾", "1 error ▾",
+// "3 errors ▾") and the dot's colour: red with errors, else green.
+std::string status_errors_text(std::string_view language, std::size_t errors);
+ImU32 status_error_dot_color(std::size_t errors);
 struct SpreadSteps {
   std::uint64_t first = 0, previous = 0, next = 0, last = 0;
 };
