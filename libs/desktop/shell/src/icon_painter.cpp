@@ -224,7 +224,14 @@ IconButtonResponse icon_button(uikit::WidgetStore& store, std::string_view name,
   if (selected) dl->AddRectFilled(bb.Min, bb.Max, colors.selected_background, 3.0f);
   else if (hovered) dl->AddRectFilled(bb.Min, bb.Max, colors.hover_background, 3.0f);
   auto [icon_min, icon_max] = icon_button_icon_rect(bb.Min, side);
-  paint_icon(dl, icon_min, icon_max, name, selected ? colors.selected_icon : colors.icon);
+  // A disabled button (inside BeginDisabled) shows its icon faded, as the
+  // toolkit fades its own widgets.
+  ImU32 icon = selected ? colors.selected_icon : colors.icon;
+  if (const float alpha = ImGui::GetStyle().Alpha; alpha < 1) {
+    const auto faded = static_cast<ImU32>(static_cast<float>((icon >> IM_COL32_A_SHIFT) & 0xFF) * std::max(alpha, 0.0f));
+    icon = (icon & ~IM_COL32_A_MASK) | (faded << IM_COL32_A_SHIFT);
+  }
+  paint_icon(dl, icon_min, icon_max, name, icon);
   if (hovered && tooltip && !tooltip->empty())
     ImGui::SetTooltip("%.*s", static_cast<int>(tooltip->size()), tooltip->data());
   return out;

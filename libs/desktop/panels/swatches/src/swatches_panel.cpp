@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include "panel_support.hpp"
+#include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/interface_state.hpp"
 #include "qw/desktop/shell/translate.hpp"
@@ -311,10 +312,10 @@ void draw_footer(AppState& state, uikit::Window& window, const std::optional<std
   ImGui::EndDisabled();
   record_widget_rect(store, "swatch_delete", trash.min, trash.max);
   record_widget_label(store, "swatch_delete", tr(state, "Delete Swatch"));
-  if (trash.clicked && picked) {
-    run_panel_command(state, "swatch.delete", Value::object({{"name", *picked}}));
+  // A failed delete keeps the pick (its reason is on the status line), so
+  // the same swatch can be deleted once what stood in the way is gone.
+  if (trash.clicked && picked && run_command_from_gui(state, "swatch.delete", Value::object({{"name", *picked}})))
     store.remove<PickedSwatch>(picked_id());
-  }
   row.next(20, 2);
   const IconButtonResponse plus = icon_button(store, "plus", false, tr(state, "New Swatch"), 20);
   record_widget_rect(store, "swatch_new", plus.min, plus.max);

@@ -144,6 +144,54 @@ TEST_F(SwatchesPanelFrame, ARowClickAppliesTheSwatchToTheFrontSideAndTheFooterDe
   EXPECT_TRUE(commands().empty());
 }
 
+// The delete icon is faded while nothing deletable is picked; a delete
+// that fails keeps the pick, so the next click tries the same swatch.
+TEST_F(SwatchesPanelFrame, TheDeleteIconFadesWithoutAPickAndAFailedDeleteKeepsIt) {
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  ASSERT_TRUE(run_command_from_gui(state, "swatch.create",
+                                   Value::object({{"name", "Mine"}, {"color", Value::array({10, 20, 30})}})));
+  frame();
+  frame();
+  auto ink = [&] {
+    auto image = window->screenshot(1);
+    EXPECT_TRUE(image) << (image ? "" : image.error().message);
+    const WidgetRect r = find_widget_rect(window->widget_store(), "swatch_delete").value_or(WidgetRect{});
+    // The ink of the icon over the panel's ground: how far its pixels stand
+    // from the ground, added up.
+    int ink = 0;
+    if (image) {
+      auto at = [&](int x, int y) { return &image->rgba[(static_cast<std::size_t>(y) * image->width + x) * 4]; };
+      const std::uint8_t* ground = at(static_cast<int>(r.min.x), static_cast<int>(r.min.y));
+      for (int y = static_cast<int>(r.min.y); y < static_cast<int>(r.max.y); ++y)
+        for (int x = static_cast<int>(r.min.x); x < static_cast<int>(r.max.x); ++x)
+          for (int k = 0; k < 3; ++k) ink += std::abs(at(x, y)[k] - ground[k]);
+    }
+    return ink;
+  };
+  const int unpicked = ink();
+  click("swatch_row:Mine");
+  (void)commands();
+  frame();
+  const int picked = ink();
+  EXPECT_GT(picked, unpicked * 4 / 3) << "the icon is not greyed without a pick: " << unpicked << " vs " << picked;
+
+  bool refuse = true;
+  state.services.interface_command = [&](AppState&, std::string_view id, const json::Value&) -> InterfaceCommandAnswer {
+    if (id == "swatch.delete" && refuse) return Result<json::Value, std::string>(fail(std::string("in use")));
+    return std::nullopt;
+  };
+  click("swatch_delete");
+  std::vector<CommandCallRecord> ran = commands();
+  ASSERT_EQ(ran.size(), 1u);
+  EXPECT_FALSE(ran[0].ok);
+  refuse = false;
+  click("swatch_delete");
+  ran = commands();
+  ASSERT_EQ(ran.size(), 1u) << "the failed delete forgot its pick";
+  EXPECT_EQ(ran[0].params, Value::object({{"name", "Mine"}}));
+  EXPECT_TRUE(ran[0].ok) << ran[0].error;
+}
+
 TEST_F(SwatchesPanelFrame, APickDoesNotFollowIntoAnotherDocument) {
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
