@@ -225,13 +225,18 @@ void show_basic_character_section(DialogFrame& frame, const CharAttrFieldContext
     const json::Value family_value = shown_value(frame, context, "fontFamily");
     const std::string family = family_value.is_string() ? *family_value.as_string() : std::string();
     row_label(frame, "Font Family:");
-    choice_box(frame, "fontFamily", family, 200, [&] {
+    std::vector<FontFamilyEntry> families;
+    for (fonts::FamilyEntry& f : fonts::list_font_families(resolver_for(frame.state)))
+      families.push_back({std::move(f.family), std::move(f.native_family)});
+    // No family reads "—"; an installed one by its own name unless names
+    // are shown in English; one not installed as stored.
+    const std::string family_face =
+        font_combo_text(families, family, frame.state.engine.prefs.show_font_names_in_english);
+    choice_box(frame, "fontFamily", family_face, 200, [&] {
       unset_entry(frame, context, "fontFamily", family_value);
-      std::vector<FontFamilyEntry> families;
-      for (fonts::FamilyEntry& f : fonts::list_font_families(resolver_for(frame.state)))
-        families.push_back({std::move(f.family), std::move(f.native_family)});
       if (std::optional<std::string> picked = plain_font_list(families, family)) store(frame, "fontFamily", *picked);
     });
+    record_widget_value(frame.window.widget_store(), widget_name("fontFamily"), family_face);
 
     row_label(frame, "Font Style:");
     const json::Value style_value = shown_value(frame, context, "fontStyle");
@@ -271,8 +276,8 @@ void show_basic_character_section(DialogFrame& frame, const CharAttrFieldContext
     edit_dialog_char_attr_number(frame, context, "tracking", "", 1, -1000, 10000);
     row_label(frame, "Case:");
     const std::array<CharAttrChoice, 4> caps = {CharAttrChoice{json::Value("normal"), "Normal"},
-                                                {json::Value("smallCaps"), "Small Caps"},
                                                 {json::Value("allCaps"), "All Caps"},
+                                                {json::Value("smallCaps"), "Small Caps"},
                                                 {json::Value("openTypeAllSmallCaps"), "OpenType All Small Caps"}};
     edit_dialog_char_attr_choice(frame, context, "capitalization", caps);
     row_label(frame, "Position:");
@@ -286,8 +291,8 @@ void show_basic_character_section(DialogFrame& frame, const CharAttrFieldContext
     edit_dialog_char_attr_choice(frame, context, "position", positions);
     end_dialog_grid();
   }
-  ImGui::Dummy(ImVec2(0, 6));
-  if (begin_dialog_grid(frame, "psc_flags", 2)) {
+  ImGui::Dummy(ImVec2(0, 4));
+  if (begin_dialog_grid(frame, "pscb", 2)) {
     dialog_grid_row();
     dialog_grid_cell();
     edit_dialog_char_attr_checkbox(frame, context, "underline", "Underline");

@@ -304,7 +304,10 @@ void entry_list(ParagraphPage& page, std::string_view attr, Row row) {
     row(entries[i], prefix, items, changed);
     items.emplace_back([&, i] {
       if (ImGui::SmallButton("\u00d7")) removed = i;
+      const std::string remove_label = tr(page.frame, "Delete");
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", remove_label.c_str());
       record(page.frame, "dialog_" + prefix + "_remove");
+      record_widget_label(page.frame.window.widget_store(), "dialog_" + prefix + "_remove", remove_label);
     });
     dialog_line(page.frame, prefix + "_line", items);
     ImGui::PopID();

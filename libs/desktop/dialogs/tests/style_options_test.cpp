@@ -297,6 +297,39 @@ TEST(StyleOptionsWindow, EveryPageOfBothDialogsDraws) {
   EXPECT_FALSE(state.dialog->fields.find("rename"));
 }
 
+// What the pages show of a style: the × of every rule row says "Delete";
+// a family neither set nor inherited reads "—"; the Case list runs
+// Normal, All Caps, Small Caps, OpenType All Small Caps.
+TEST(StyleOptionsWindow, RuleRowsFamilyAndCaseShowWhatTheyShould) {
+  AppState state = engine_state(1);
+  run(state, "style.character.create", R"({"name": "Em"})");
+  run(state, "style.paragraph.create",
+      R"({"name": "Body", "para": {"nestedStyles": [{"style": "Em", "through": true, "count": 2, "until": {"kind": "words"}}],
+          "grepStyles": [{"style": "Em", "pattern": "\\d+"}], "nestedLineStyles": [{"style": "Em", "lines": 2}]}})");
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_style_options_dialog(state, true, "Body");
+  for (const auto& [section, rows] : {std::pair{"nested", std::vector<std::string>{"nestedStyles", "nestedLineStyles"}},
+                                      {"grep", {"grepStyles"}}}) {
+    ASSERT_TRUE(set_open_dialog_field(state, "section", section));
+    d.frames(2);
+    for (const std::string& row : rows)
+      EXPECT_EQ(d.rect("dialog_" + row + "_0_remove").label, std::optional<std::string>("Delete")) << row;
+  }
+
+  open_style_options_dialog(state, false, "Em");
+  ASSERT_TRUE(set_open_dialog_field(state, "section", "chars"));
+  d.frames(2);
+  EXPECT_EQ(d.rect("dialog_c.fontFamily").value, std::optional<std::string>("\u2014"));
+  d.click("dialog_c.capitalization");
+  std::vector<float> tops;
+  for (int i = 0; i < 4; ++i) tops.push_back(d.rect("dialog_c.capitalization_" + std::to_string(i)).min.y);
+  EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
+  d.click("dialog_c.capitalization_1");
+  EXPECT_EQ(state.dialog->fields["c.capitalization"], json::Value("allCaps"));
+}
+
 TEST(StyleOptionsWindow, AStyleMadeByClicksEqualsOneMadeByFields) {
   AppState by_hand = engine_state(1);
   auto window = offscreen();
