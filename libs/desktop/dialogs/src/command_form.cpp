@@ -99,11 +99,45 @@ bool is_param_identifier(std::string_view text) {
   });
 }
 
+namespace {
+
+// Whether `text` opens with an optional key of its own ("spread?",
+// "all?: bool"): the start of another parameter written as an alternative
+// after a "|" ("pages?: [1-based] | spread? | all?: bool").
+bool starts_with_optional_key(std::string_view text) {
+  const std::size_t mark = text.find('?');
+  if (mark == std::string_view::npos || !is_param_identifier(text.substr(0, mark))) return false;
+  const std::string_view after = text.substr(mark + 1);
+  return after.empty() || after.front() == ':' || is_space(after.front());
+}
+
+// A piece cut where a "|" at depth 0 is followed by an optional key: the
+// parameters given one instead of another each get their own field.
+std::vector<std::string_view> split_alternatives(std::string_view piece) {
+  std::vector<std::string_view> out;
+  int depth = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < piece.size(); ++i) {
+    depth += depth_change(piece[i]);
+    if (piece[i] == '|' && depth == 0 && starts_with_optional_key(trim(piece.substr(i + 1)))) {
+      out.push_back(piece.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  out.push_back(piece.substr(start));
+  return out;
+}
+
+}  // namespace
+
 std::vector<CommandFormField> parse_command_params_doc(std::string_view doc) {
   std::vector<CommandFormField> fields;
   const std::optional<std::string_view> inner = brace_group(doc);
   if (!inner) return fields;
-  for (std::string_view piece : split_top_level(*inner)) {
+  std::vector<std::string_view> pieces;
+  for (std::string_view piece : split_top_level(*inner))
+    for (std::string_view part : split_alternatives(piece)) pieces.push_back(part);
+  for (std::string_view piece : pieces) {
     piece = trim(piece);
     const std::size_t key_end = std::min(piece.size(), piece.find_first_of(" \t\n\r\f\v(:"));
     std::string_view key = piece.substr(0, key_end);
@@ -166,7 +200,7 @@ void show_command_form_body(DialogFrame& frame) {
         edit_json_bool_checkbox(frame, field.key, "");
       } else if (!field.choices.empty()) {
         std::vector<DialogChoice> choices = {{"", "\u2014"}};
-        for (const std::string& c : field.choices) choices.push_back({c, tr(frame, humanize_attribute_key(c))});
+        for (const std::string& c : field.choices) choices.push_back({c, tr(frame, c)});
         edit_json_choice_combo(frame, field.key, choices);
       } else {
         edit_json_text_field(frame, field.key, 240, field.type_text);

@@ -156,6 +156,7 @@ void edit_json_choice_combo(DialogFrame& frame, std::string_view key, std::span<
   ImGui::SetNextItemWidth(width);
   const bool open = begin_dialog_combo(frame, "##" + std::string(key), face);
   record(frame, widget_name(key));
+  record_widget_value(frame.window.widget_store(), widget_name(key), face);
   if (!open) return;
   for (const DialogChoice& c : choices)
     if (dialog_selectable(frame, widget_name(key) + "_" + c.value, c.label, c.value == current, true))

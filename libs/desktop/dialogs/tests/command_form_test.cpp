@@ -1,5 +1,6 @@
 // The form built from a command's parameter description: the fields read
 // from the description and what the form sends.
+#include "dialog_driver.hpp"
 #include "dialogs_test_support.hpp"
 #include "qw/desktop/dialogs/command_form.hpp"
 
@@ -38,6 +39,14 @@ TEST(CommandForm, DescriptionsGiveTheirFieldsInOrder) {
       {"{}", {}},
       {"{9lives, ok_1?}", {text("ok_1", "", true)}},
       {"{open: [a, b", {text("open", "[a, b", false)}},
+      // Parameters given one instead of another are each a field.
+      {"{pages?: [1-based] | spread? | all?: bool, kind: fade|none, duration?: seconds (1)} \u2014 for PDF",
+       {text("pages", "[1-based]", true),
+        text("spread", "", true),
+        {"all", {}, "bool", true, true},
+        {"kind", {"fade", "none"}, "fade|none", false, false},
+        text("duration", "seconds (1)", true)}},
+      {"{mode: a | b?}", {text("mode", "a", false), text("b", "", true)}},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_command_params_doc(c.doc), c.fields) << c.doc;
 }
@@ -64,6 +73,25 @@ TEST(CommandForm, ARealCommandRunsFromItsForm) {
   ASSERT_TRUE(commit_dialog(state));
   EXPECT_FALSE(state.dialog);
   EXPECT_EQ(doc::total_pages(*engine::active_slot(state.engine)->document), 3u);
+}
+
+// The form of a command whose description gives alternatives shows a row
+// for each of them, and a choice reads as the value it stands for.
+TEST(CommandForm, TheTransitionFormShowsEveryParameterAndItsChoicesAsWritten) {
+  AppState state = engine_state(2);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_dialog(state, "cmd:page.transition", parse(R"({"kind": "zoomIn"})"));
+  d.frames();
+  for (std::string_view key : {"pages", "spread", "all", "kind", "duration", "horizontal"}) (void)d.rect("dialog_" + std::string(key));
+  EXPECT_EQ(d.rect("dialog_kind").value, std::optional<std::string>("zoomIn"));
+  d.retype("dialog_spread", "1");
+  d.click("dialog_ok");
+  ASSERT_FALSE(calls(state).empty());
+  EXPECT_EQ(calls(state).back().first, "page.transition");
+  EXPECT_EQ(calls(state).back().second, parse(R"({"spread": 1, "kind": "zoomIn"})"));
+  EXPECT_FALSE(state.dialog) << json::to_compact(state.dialog->fields).value_or("");
 }
 
 }  // namespace
