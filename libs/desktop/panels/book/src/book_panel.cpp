@@ -50,18 +50,20 @@ void run(AppState& state, std::string_view id, json::Value params, std::string_v
 
 json::Value path_params(const std::string& path) { return json::Value::object({{"path", path}}); }
 
+// The width a text button takes: measured as it is drawn, in the
+// caption's own face, so a button set against the right edge ends on it.
+float caption_width(uikit::Window& window, std::string_view caption) {
+  return caption_button_width(window, caption, CaptionButtonLook{});
+}
+
 // A small button at the right end of the row.
 bool right_button(uikit::Window& window, std::string_view name, std::string_view caption, float offset = 0) {
-  const float width = ImGui::CalcTextSize(caption.data(), caption.data() + caption.size()).x + 16;
+  const float width = caption_width(window, caption);
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x - offset;
   ImGui::SameLine();
   const float x = std::max(ImGui::GetCursorScreenPos().x, right - width);
   ImGui::SetCursorScreenPos(ImVec2(x, ImGui::GetCursorScreenPos().y));
   return text_button(window, name, caption).clicked;
-}
-
-float caption_width(std::string_view caption) {
-  return ImGui::CalcTextSize(caption.data(), caption.data() + caption.size()).x + 16;
 }
 
 }  // namespace
@@ -138,7 +140,7 @@ void show_book_panel(AppState& state, uikit::Window& window) {
     const std::string_view caption = tr(state, kActions[i].caption);
     if (i > 0) {
       ImGui::SameLine();
-      if (ImGui::GetCursorScreenPos().x + caption_width(caption) > right) ImGui::NewLine();
+      if (ImGui::GetCursorScreenPos().x + caption_width(window, caption) > right) ImGui::NewLine();
     }
     if (!text_button(window, kActions[i].name, caption).clicked) continue;
     switch (i) {
@@ -220,7 +222,7 @@ void show_library_panel(AppState& state, uikit::Window& window) {
     bidi_label(window, items[i].name, text_format(11, c.text));
     // "Delete" rightmost, "Place" to its left.
     if (right_button(window, fmt::format("library_place_{}", i), tr(state, "Place"),
-                     caption_width(delete_caption) + ImGui::GetStyle().ItemSpacing.x))
+                     caption_width(window, delete_caption) + ImGui::GetStyle().ItemSpacing.x))
       run(state, "library.place", json::Value::object({{"index", items[i].index}}), "Library: ");
     if (right_button(window, fmt::format("library_delete_{}", i), delete_caption))
       run(state, "library.remove", json::Value::object({{"index", items[i].index}}));

@@ -224,6 +224,13 @@ TEST(BookPanel, RowsAndTheirCommands) {
   state.hooks = files.hooks();
   PanelDriver d(state, book_body());
   d.frames();
+  // Each row's Remove ends on the panel's right content edge, whole.
+  const float right = 420 - ImGui::GetStyle().WindowPadding.x;
+  for (std::string_view name : {"book_remove_0", "book_remove_1"}) {
+    std::optional<WidgetRect> remove = d.widget(name);
+    ASSERT_TRUE(remove) << name;
+    EXPECT_NEAR(remove->max.x, right, 0.5f) << name;
+  }
   d.click("book_source_0");
   d.click("book_remove_1");
   EXPECT_EQ(state.status, "the book is read-only");
