@@ -42,19 +42,26 @@ std::optional<std::string_view> brace_group(std::string_view doc) {
   return doc.substr(open + 1);
 }
 
-std::vector<std::string_view> split_top_level(std::string_view inner) {
+// The text cut at every character at depth 0 for which `cuts` holds (its
+// text and the character's place given).
+template <typename Cut>
+std::vector<std::string_view> split_at_depth_zero(std::string_view text, Cut cuts) {
   std::vector<std::string_view> pieces;
   int depth = 0;
   std::size_t start = 0;
-  for (std::size_t i = 0; i < inner.size(); ++i) {
-    depth += depth_change(inner[i]);
-    if (inner[i] == ',' && depth == 0) {
-      pieces.push_back(inner.substr(start, i - start));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    depth += depth_change(text[i]);
+    if (depth == 0 && cuts(text, i)) {
+      pieces.push_back(text.substr(start, i - start));
       start = i + 1;
     }
   }
-  pieces.push_back(inner.substr(start));
+  pieces.push_back(text.substr(start));
   return pieces;
+}
+
+std::vector<std::string_view> split_top_level(std::string_view inner) {
+  return split_at_depth_zero(inner, [](std::string_view text, std::size_t i) { return text[i] == ','; });
 }
 
 std::vector<std::string> choices_of(std::string_view type_text) {
@@ -114,18 +121,9 @@ bool starts_with_optional_key(std::string_view text) {
 // A piece cut where a "|" at depth 0 is followed by an optional key: the
 // parameters given one instead of another each get their own field.
 std::vector<std::string_view> split_alternatives(std::string_view piece) {
-  std::vector<std::string_view> out;
-  int depth = 0;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < piece.size(); ++i) {
-    depth += depth_change(piece[i]);
-    if (piece[i] == '|' && depth == 0 && starts_with_optional_key(trim(piece.substr(i + 1)))) {
-      out.push_back(piece.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  out.push_back(piece.substr(start));
-  return out;
+  return split_at_depth_zero(piece, [](std::string_view text, std::size_t i) {
+    return text[i] == '|' && starts_with_optional_key(trim(text.substr(i + 1)));
+  });
 }
 
 }  // namespace

@@ -187,14 +187,23 @@ TEST(ImportOptionsDialog, PlacesWithTheStyleChoices) {
 namespace qw::desktop::testing {
 namespace {
 
-TEST(PlacePdfDialog, PlacesTheChosenPage) {
-  AppState state = engine_state(3);
+// The active document exported as a PDF into the test's folder under
+// `name`: its path, empty when the export failed.
+std::string exported_pdf(AppState& state, std::string_view name) {
   engine::CommandResult pdf = engine::execute_command(state.engine, "file.exportPdf", json::Value::empty_object());
-  ASSERT_TRUE(pdf);
-  const std::string path = ::testing::TempDir() + "dialog_place.pdf";
+  EXPECT_TRUE(pdf);
+  if (!pdf) return {};
+  const std::string path = ::testing::TempDir() + std::string(name);
   const std::vector<std::uint8_t> bytes = engine::decode_base64(*(*pdf)["base64"].get_string());
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+TEST(PlacePdfDialog, PlacesTheChosenPage) {
+  AppState state = engine_state(3);
+  const std::string path = exported_pdf(state, "dialog_place.pdf");
+  ASSERT_FALSE(path.empty());
   const std::uint64_t uid = engine::active_slot(state.engine)->uid;
   open_dialog(state, "pdfImport",
               json::Value::object({{"path", path}, {"pages", 3}, {"page", "2"}, {"target", uid}}));
@@ -225,12 +234,8 @@ TEST(PlacePdfDialog, PlacesTheChosenPage) {
 // box chosen in them.
 TEST(PlacePdfDialog, ShowsThePageAndCropRowsAndPlacesWhatWasChosen) {
   AppState state = engine_state(3);
-  engine::CommandResult pdf = engine::execute_command(state.engine, "file.exportPdf", json::Value::empty_object());
-  ASSERT_TRUE(pdf);
-  const std::string path = ::testing::TempDir() + "dialog_place_rows.pdf";
-  const std::vector<std::uint8_t> bytes = engine::decode_base64(*(*pdf)["base64"].get_string());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  const std::string path = exported_pdf(state, "dialog_place_rows.pdf");
+  ASSERT_FALSE(path.empty());
   const std::uint64_t uid = engine::active_slot(state.engine)->uid;
   auto window = offscreen();
   ASSERT_TRUE(window);
