@@ -174,7 +174,9 @@ void show_import_options_body(DialogFrame& frame) {
   const std::string choice = json_field_text(fields, "styleConflicts");
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kChoices = {
       {{"useExisting", "Use Document Style Definition"}, {"redefine", "Redefine Document Style"}, {"autoRename", "Auto Rename"}}};
+  // Side by side in one row.
   for (const auto& [value, label] : kChoices) {
+    if (value != kChoices.front().first) same_line();
     if (ImGui::RadioButton((std::string(label) + "##dialog_conflicts_" + std::string(value)).c_str(), choice == value))
       fields.set("styleConflicts", std::string(value));
     record_widget_rect(frame.window.widget_store(), "dialog_conflicts_" + std::string(value), ImGui::GetItemRectMin(),

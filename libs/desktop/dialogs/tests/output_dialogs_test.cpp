@@ -272,5 +272,25 @@ TEST(PlacePdfDialog, ShowsThePageAndCropRowsAndPlacesWhatWasChosen) {
   }
 }
 
+// Import Options offers its three ways with style name conflicts side by
+// side, in one row, and a click stores the way's value.
+TEST(ImportOptionsDialog, TheConflictChoicesStandInOneRow) {
+  AppState state = engine_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  open_dialog(state, "importOptions", parse(R"({"path": "a.txt", "styleConflicts": "useExisting", "styles": []})"));
+  drive.frames();
+  const WidgetRect use = drive.rect("dialog_conflicts_useExisting");
+  const WidgetRect redefine = drive.rect("dialog_conflicts_redefine");
+  const WidgetRect rename = drive.rect("dialog_conflicts_autoRename");
+  EXPECT_EQ(use.min.y, redefine.min.y);
+  EXPECT_EQ(redefine.min.y, rename.min.y);
+  EXPECT_LT(use.max.x, redefine.min.x);
+  EXPECT_LT(redefine.max.x, rename.min.x);
+  drive.click("dialog_conflicts_autoRename");
+  EXPECT_EQ(state.dialog->fields["styleConflicts"], json::Value("autoRename"));
+}
+
 }  // namespace
 }  // namespace qw::desktop::testing
