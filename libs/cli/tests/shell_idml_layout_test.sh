@@ -2,8 +2,11 @@
 # IDML files that show one layout fault each of real files, opened with
 # `run --in` and exported as PDF: an anchored picture with its caption,
 # numbering set by a based-on style, paragraph rules, fonts that are not
-# installed, effects, text beside a wrapped picture and a picture with no
-# frame. Each is exported as IDML and opened again, and must compose the
+# installed, effects, text beside a wrapped picture, a picture with no
+# frame, text frames anchored on their own, a custom position from an
+# object style, numbered captions smaller than their style, an empty
+# paragraph larger than its neighbours and a style naming a font no text
+# uses. Each is exported as IDML and opened again, and must compose the
 # same (every word within 0.01 pt).
 #   shell_idml_layout_test.sh PATH-TO-quirewright-cli
 set -u
@@ -34,7 +37,8 @@ for x, y in zip(a, b):
 PY
 }
 
-for f in anchored_group anchored_custom numbering rules fonts effects text_path wrap_justified spread_image; do
+for f in anchored_group anchored_custom numbering rules fonts effects text_path wrap_justified spread_image \
+         anchored_frames anchored_style drop_cap caption_numbering empty_paragraph unused_font; do
   "$cli" run --in "$f.idml" --export "$f.pdf" --export "$f.again.idml" >"$f.out" 2>"$f.err"
   check "$f: exported" test $? -eq 0
   check "$f: qpdf --check" qpdf_ok "$f.pdf"
@@ -125,6 +129,96 @@ parts = data.split(maxsplit=4)
 w = int(parts[1])
 dark = [i % w for i, v in enumerate(parts[4]) if v < 128]
 assert len(dark) > 50 and max(dark) - min(dark) > w / 5, (len(dark), max(dark) - min(dark))
+PY
+
+# Text frames anchored in the text on their own, inline, custom-positioned
+# and in a table cell, are printed with their stories, also through our
+# IDML; the custom one's top-right corner is on the text frame's right
+# edge, 6 pt below its anchor's baseline.
+for words in "Inline frame words" "Custom frame words" "Cell frame words"; do
+  check "anchored frames: '$words' printed" grep -q "$words" <(text_of anchored_frames.pdf)
+  check "anchored frames: '$words' kept through our IDML" grep -q "$words" <(text_of anchored_frames.again.pdf)
+done
+check "anchored frames: no warnings" bash -c "! grep -qi warning anchored_frames.err"
+check "anchored frames: the custom frame hangs from the frame's right edge" python3 - <<'PY'
+words = [l.split() for l in open("anchored_frames.words")]
+side = next(w for w in words if w[0] == "Side")
+custom = next(w for w in words if w[0] == "Custom")
+inline = next(w for w in words if w[0] == "Inline")
+after = next(w for w in words if w[0] == "After")
+assert 540 - 120 - 0.5 <= float(custom[1]) < 540 - 60, custom
+assert float(custom[2]) > float(side[4]), (side, custom)
+# The inline frame stands in its line, after the text before it.
+assert float(inline[2]) < float(after[4]) and float(inline[1]) > 72 + 40, (inline, after)
+PY
+
+# The rectangle's style puts it 10 pt right of and 20 pt below the page's
+# corner; the item's own setting gives only the offsets.
+check "anchored style: the object style's custom position is used" python3 - <<'PY'
+import glob, subprocess
+from pixels import read_ppm
+for name in ("anchored_style.pdf", "anchored_style.again.pdf"):
+    subprocess.run(["pdftoppm", "-r", "72", "-f", "1", "-l", "1", name, "style"], check=True)
+    w, h, px = read_ppm(sorted(glob.glob("style*.ppm"))[-1])
+    blue = [(i % w, i // w) for i, (r, g, b) in enumerate(px) if b > 150 and r < 80]
+    xs, ys = [p[0] for p in blue], [p[1] for p in blue]
+    assert blue and abs(min(xs) - 10) <= 1 and abs(max(xs) - 49) <= 1 and abs(min(ys) - 20) <= 1, (name, min(xs), max(xs), min(ys))
+PY
+
+# The six-line drop cap is drawn whole in the page image too, whose tiles
+# each draw the lines they reach: its bottom, beside the fourth to sixth
+# lines, is as dark there as in the PDF.
+"$cli" run --in drop_cap.idml --export drop_cap.png >/dev/null 2>&1
+pdftoppm -r 72 -f 1 -l 1 drop_cap.pdf drop_cap_pdf >/dev/null 2>&1
+for ppm in drop_cap_pdf*.ppm; do mv "$ppm" drop_cap_pdf.ppm; done
+check "drop cap: drawn whole in the page image" python3 - <<'PY'
+from pixels import read_png, read_ppm
+w, h, png = read_png("drop_cap.png")
+pw, ph, pdf = read_ppm("drop_cap_pdf.ppm")
+def dark_png(x, y): return png[y * w + x][0] < 128
+def dark_pdf(x, y): return pdf[y * pw + x][0] < 128
+box = [(x, y) for y in range(125, 155) for x in range(68, 114)]
+a, b = sum(dark_png(*p) for p in box), sum(dark_pdf(*p) for p in box)
+assert b > 100 and abs(a - b) < b / 5, (a, b)
+PY
+
+# The labels are set in the captions' 7 pt: every caption fits its frame
+# (each frame's story numbers from 1; "fi" is set as a ligature).
+for n in 1 2 3; do
+  check "numbered captions: caption $n printed with its label" grep -q "g\. 1 • Caption number $n" <(text_of caption_numbering.pdf)
+done
+check "numbered captions: the label's size is the text's" python3 - <<'PY'
+words = [l.split() for l in open("caption_numbering.words")]
+fig = next(w for w in words if w[0].endswith("g."))
+cap = next(w for w in words if w[0] == "Caption")
+assert abs((float(fig[4]) - float(fig[2])) - (float(cap[4]) - float(cap[2]))) < 0.2, (fig, cap)
+PY
+
+# The empty 14-pt paragraph keeps its line's height: auto leading of 14 pt
+# and then of 12 pt lie between the two lines of text, also through our IDML
+# (the loop above compares the two).
+check "empty paragraph: its 14 pt are kept" python3 - <<'PY'
+words = [l.split() for l in open("empty_paragraph.words")]
+first = next(w for w in words if w[0] == "First")
+after = next(w for w in words if w[0] == "After")
+assert abs(float(after[4]) - float(first[4]) - (14 * 1.2 + 12 * 1.2)) < 0.05, (first, after)
+PY
+
+# A font that only a style names, with no character set in it, is not
+# reported missing; the open's result lists the ones text uses.
+check "unused font: no warning of a font no text uses" bash -c '! grep -q "Unused Nowhere Pro" unused_font.err'
+"$cli" run --in unused_font.idml --cmd preflight.run='{}' >unused_preflight.json 2>/dev/null
+check "unused font: preflight does not name it" bash -c '! grep -q "Unused Nowhere Pro" unused_preflight.json'
+"$cli" run --cmd file.openIdml='{"path": "fonts.idml"}' >open_fonts.json 2>/dev/null
+check "fonts: the open's result lists the missing fonts" python3 - <<'PY'
+import json, re
+text = open("open_fonts.json").read()
+start = text.index("{")
+result = json.JSONDecoder().raw_decode(text[start:])[0]
+found = json.dumps(result)
+for family in ("Imaginary Serif Pro", "Absent Condensed", "Nowhere Slab"):
+    assert family in found, (family, found[:400])
+assert "Source Serif 4" not in json.dumps(result.get("missingFonts", result)), found[:400]
 PY
 
 check "frameless image: printed" \

@@ -2,6 +2,8 @@
 # fresh folder removed at exit, `check NAME COMMAND...` counts failures and
 # `finish` ends with the verdict.
 cli=$1
+# Python helpers of the tests (pixels.py) are found beside this file.
+export PYTHONPATH="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)${PYTHONPATH:+:$PYTHONPATH}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0

@@ -191,9 +191,9 @@ bool holds_text_frame(const doc::Item& item, int depth) {
   return false;
 }
 
+// In its text, its table cells or its notes.
 bool anchors_text_frames(const doc::Story& story) {
-  return std::any_of(story.objects.begin(), story.objects.end(),
-                     [](const auto& object) { return holds_text_frame(object->item, 0); });
+  return doc::any_anchored_object(story, [](const doc::AnchoredObject& object) { return holds_text_frame(object.item, 0); });
 }
 
 FrameSlot anchored_frame_slot(const doc::Document& d, const doc::Story& story, const doc::Item& item) {

@@ -327,7 +327,18 @@ void insert_generated(StoryPrep& prep, const ParagraphPlace& place, const doc::R
     return shape_text_run(prep.fonts, styles, s, 0, s.text.size(), attrs, ctx, env, prep.styles).glyphs;
   };
   if (marker) {
-    const std::size_t n = shape_generated_text(shape, chars, *marker, place.start, r.chars);
+    // The label is set in the size of the paragraph's text, which its runs
+    // may give rather than its style (a 7-pt caption in a 12-pt style).
+    doc::CharProps label = r.chars;
+    std::uint64_t at = 0;
+    for (const doc::CharRun& run : prep.story->chars) {
+      if (run.len > 0 && place.start < at + run.len) {
+        label.size = doc::resolve_char_attrs(*prep.document->styles, r.chars, run).size;
+        break;
+      }
+      at += run.len;
+    }
+    const std::size_t n = shape_generated_text(shape, chars, *marker, place.start, label);
     for (std::size_t i = 0; i < n; ++i) chars[i].generated = true;
   }
   if (place.prefix_text) shape_generated_text(shape, chars, *place.prefix_text, place.start, r.chars);

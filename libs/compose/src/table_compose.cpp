@@ -593,4 +593,14 @@ std::optional<InnerCaret> locate_caret_in_table_cell(const ComposedStory& story,
   return caret_in_inner_text(repeat->text.get(), repeat_frame, repeat->text_origin, offset);
 }
 
+const doc::Story* placed_cell_text(const doc::Story& story, const PlacedTable& table, const PlacedCell& cell) {
+  auto found = story.tables.find(table.table);
+  if (found == story.tables.end()) return nullptr;
+  const doc::Table& t = *found->second;
+  const std::size_t columns = t.columns.size();
+  if (cell.column >= columns || cell.row >= t.rows.size()) return nullptr;
+  const std::size_t index = cell.row * columns + cell.column;
+  return index < t.cells.size() ? &t.cells[index].text : nullptr;
+}
+
 }  // namespace qw::compose

@@ -250,6 +250,34 @@ TEST(ComposerCore, NumberedListsCountAndRestart) {
   EXPECT_TRUE(generated_glyphs(restarted.frames[0].lines[3]).empty());
 }
 
+// A caption numbered by its 12-pt style but set at 7 pt by its run: the
+// label is set at 7 pt too, and the line is no taller than its text.
+TEST(ComposerCore, ANumberLabelTakesTheSizeOfItsParagraphsText) {
+  auto compose_caption = [](bool numbered) {
+    Doc doc;
+    const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
+    doc.story(1, "Caption text", {f});
+    doc::Story& s = doc.d.stories[StoryId(1)].mut();
+    doc::CharFormat small;
+    small.over.size = 7.0;
+    s.chars.front().format = Shared<doc::CharFormat>(small);
+    if (numbered) {
+      s.paras.edit(0).para.list_type = doc::ListType::kNumbers;
+      s.paras.edit(0).para.number_expression = std::string("fig. ^1 \u2022 ");
+    }
+    return doc.compose(1);
+  };
+  const ComposedStory numbered = compose_caption(true), plain = compose_caption(false);
+  const ComposedLine& line = numbered.frames.at(0).lines.at(0);
+  std::size_t labels = 0;
+  for (const PlacedGlyph& g : line.glyphs.unpack()) {
+    EXPECT_EQ(numbered.styles.at(g.style).size, 7.0) << g.glyph_id;
+    labels += g.text_length == 0 && g.drawn;
+  }
+  EXPECT_GE(labels, 7u);
+  EXPECT_NEAR(line.baseline, plain.frames.at(0).lines.at(0).baseline, 1e-9);
+}
+
 TEST(ComposerCore, PrefixStandsInFrontOfTheFirstParagraph) {
   Doc doc;
   const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
@@ -501,6 +529,37 @@ TEST(ComposerCore, DropCapNarrowsItsLines) {
     EXPECT_GE(first_text->x, area.rect.x1 - 1e-6) << i;
   }
   EXPECT_LT(lines[3].glyphs.unpack()[0].x, area.rect.x1);
+}
+
+// Drop caps of three and six lines in 9.5-pt text on 11.4-pt leading: the
+// drop cap's baseline is that of its last line, 11.4 pt a line below the
+// first, and the line after it starts at the indent again.
+TEST(ComposerCore, ADropCapSitsOnItsLastLine) {
+  for (std::uint32_t n : {3u, 6u}) {
+    Doc doc;
+    const std::uint64_t f = doc.frame(0, {36, 36, 300, 756});
+    doc::ParaFormat format;
+    format.para.drop_cap_lines = n;
+    format.para.drop_cap_chars = 1u;
+    doc.story(1, "Heading above\nOnce " + std::string(doc::kSampleBodyText.substr(0, 700)), {f}, format);
+    doc::Story& s = doc.d.stories[StoryId(1)].mut();
+    s.paras.edit(0).para.drop_cap_lines = 0u;
+    doc::CharFormat body;
+    body.over.size = 9.5;
+    body.over.leading = doc::Leading{doc::Leading::Kind::kPoints, 11.4};
+    s.chars.front().format = Shared<doc::CharFormat>(body);
+    ComposedStory c = doc.compose(1);
+    const std::vector<ComposedLine>& lines = c.frames.at(0).lines;
+    ASSERT_GT(lines.size(), n + 2) << n;
+    ASSERT_TRUE(lines[1].drop_cap) << n;
+    const DropCapArea& area = *lines[1].drop_cap;
+    for (std::size_t i = 2; i <= n; ++i) EXPECT_NEAR(lines[i].baseline - lines[i - 1].baseline, 11.4, 1e-6) << n;
+    EXPECT_NEAR(area.baseline, lines[n].baseline, 1e-6) << n;
+    EXPECT_GE(lines[n].glyphs.unpack().front().x, area.rect.x1 - 1e-6) << n;
+    EXPECT_LT(lines[n + 1].glyphs.unpack().front().x, area.rect.x1) << n;
+    // Its top is the first line's cap height, below the line above.
+    EXPECT_GT(area.rect.y0, lines[0].baseline) << n;
+  }
 }
 
 TEST(ComposerCore, LinesSnapToTheBaselineGrid) {

@@ -95,12 +95,33 @@ const Item* find_in_tree(const Item& item, ItemId id, int depth) {
       if (const Item* found = find_in_tree(*child, id, depth + 1)) return found;
   return nullptr;
 }
+
+
+bool any_anchored_in(const Story& story, const std::function<bool(const AnchoredObject&)>& visit, int depth) {
+  for (const auto& object : story.objects)
+    if (visit(*object)) return true;
+  if (depth >= kMaxItemDepth) return false;
+  for (const auto& [table_id, table] : story.tables)
+    for (const Cell& cell : table->cells)
+      if (any_anchored_in(cell.text, visit, depth + 1)) return true;
+  for (const auto& note : story.notes)
+    if (any_anchored_in(note->text, visit, depth + 1)) return true;
+  return false;
+}
 }  // namespace
 
+bool any_anchored_object(const Story& story, const std::function<bool(const AnchoredObject&)>& visit) {
+  return any_anchored_in(story, visit, 0);
+}
+
 const Item* find_anchored_item(const Document& doc, ItemId id) {
+  const Item* found = nullptr;
   for (const auto& [story_id, story] : doc.stories)
-    for (const auto& object : story->objects)
-      if (const Item* found = find_in_tree(object->item, id, 0)) return found;
+    if (any_anchored_object(*story, [&](const AnchoredObject& object) {
+          found = find_in_tree(object.item, id, 0);
+          return found != nullptr;
+        }))
+      return found;
   return nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include "qw/doc/validate.hpp"
 
+#include "qw/doc/item_index.hpp"
+
 #include "qw/doc/story_edit.hpp"
 
 #include <algorithm>
@@ -68,11 +70,15 @@ DocStatus validate_document(const Document& doc) {
         return std::nullopt;
       });
   if (fault) return doc_fail(*fault);
-  // Text frames of anchored groups thread their stories too; the anchored
-  // items themselves keep ids of their own outside the spreads' ids.
+  // Anchored text frames, on their own or in anchored groups, in a story's
+  // text, its table cells or its notes, thread their stories too; the
+  // anchored items themselves keep ids of their own outside the spreads' ids.
   std::vector<std::pair<const Item*, int>> held;
   for (const auto& [key, story] : doc.stories)
-    for (const auto& object : story->objects) held.emplace_back(&object->item, 0);
+    any_anchored_object(*story, [&](const AnchoredObject& object) {
+      held.emplace_back(&object.item, 0);
+      return false;
+    });
   while (!held.empty()) {
     const auto [item, depth] = held.back();
     held.pop_back();

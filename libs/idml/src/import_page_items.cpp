@@ -12,6 +12,7 @@
 #include "import_context.hpp"
 #include "import_readers.hpp"
 #include "qw/doc/asset_ops.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/geom/curve_path.hpp"
 #include "qw/geom/path_data.hpp"
@@ -662,9 +663,14 @@ std::optional<std::uint64_t> find_text_frame_story(const ImportContext& ctx, std
   for (const auto* list : {&ctx.spreads, &ctx.parents})
     for (const auto& spread : *list)
       if (auto found = frame_story(spread.items, id)) return found;
+  // Frames anchored in a story's text, its table cells and its notes.
+  std::optional<std::uint64_t> found;
   for (const auto& [story_id, story] : ctx.stories)
-    for (const auto& object : story->objects)
-      if (auto found = item_frame_story(object->item, id)) return found;
+    if (doc::any_anchored_object(*story, [&](const doc::AnchoredObject& object) {
+          found = item_frame_story(object.item, id);
+          return found.has_value();
+        }))
+      return found;
   return std::nullopt;
 }
 

@@ -35,6 +35,7 @@ struct StoryBuilder {
   std::vector<std::pair<std::string, std::string>> xref_sources;
   std::vector<doc::IndexRef> index_refs;
   std::vector<doc::AnchoredObject> objects;
+  std::string where;  // the story's Self, for warnings
 };
 
 struct RangeContext {
@@ -190,12 +191,27 @@ void insert_index_ref(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b,
   append_marker(b, doc::kIndexRefMarker, rc.chars);
 }
 
-doc::AnchorPosition read_anchor_position(const IdmlElement& item) {
-  const IdmlElement* s = find_child(item, "AnchoredObjectSetting");
-  if (!s) return doc::InlinePosition{};
-  auto number = [&](std::string_view name) { return attr_or_property_f64(*s, name).value_or(0); };
-  const std::string_view kind = raw_attr(*s, "AnchoredPosition");
-  const std::string_view h = raw_attr(*s, "HorizontalAlignment");
+// The anchored-object settings of an item: each value from the item's own
+// AnchoredObjectSetting, else from those of its object style chain (files
+// usually write only what differs from the style).
+doc::AnchorPosition read_anchor_position(const ImportContext& ctx, const IdmlElement& item) {
+  std::vector<const IdmlElement*> settings;
+  if (const IdmlElement* own = find_child(item, "AnchoredObjectSetting")) settings.push_back(own);
+  for (const IdmlElement* style : object_style_chain(ctx, item))
+    if (const IdmlElement* s = find_child(*style, "AnchoredObjectSetting")) settings.push_back(s);
+  if (settings.empty()) return doc::InlinePosition{};
+  auto text = [&](std::string_view name) -> std::string_view {
+    for (const IdmlElement* s : settings)
+      if (auto v = element_attr(*s, name)) return *v;
+    return {};
+  };
+  auto number = [&](std::string_view name) {
+    for (const IdmlElement* s : settings)
+      if (auto v = attr_or_property_f64(*s, name)) return *v;
+    return 0.0;
+  };
+  const std::string_view kind = text("AnchoredPosition");
+  const std::string_view h = text("HorizontalAlignment");
   if (kind == "AboveLine") {
     doc::AboveLinePosition p;
     p.align = h == "RightAlign" ? doc::AnchorAlign::kRight : h == "CenterAlign" ? doc::AnchorAlign::kCenter
@@ -206,7 +222,7 @@ doc::AnchorPosition read_anchor_position(const IdmlElement& item) {
   }
   if (kind != "Anchored") return doc::InlinePosition{number("AnchorYoffset")};
   doc::CustomPosition p;
-  const std::string_view v = raw_attr(*s, "VerticalAlignment");
+  const std::string_view v = text("VerticalAlignment");
   p.ref_point = static_cast<std::uint8_t>((v == "CenterAlign" ? 3 : v == "BottomAlign" ? 6 : 0) +
                                           (h == "CenterAlign" ? 1 : h == "RightAlign" ? 2 : 0));
   auto relative = [](std::string_view r) {
@@ -214,23 +230,42 @@ doc::AnchorPosition read_anchor_position(const IdmlElement& item) {
     return r == "TextFrame" ? R::kTextFrame : r == "ColumnEdge" ? R::kColumnEdge : r == "PageMargins" ? R::kPageMargin
            : r == "PageEdge" ? R::kPageEdge : R::kAnchor;
   };
-  p.x_relative = relative(raw_attr(*s, "HorizontalReferencePoint"));
-  p.y_relative = relative(raw_attr(*s, "VerticalReferencePoint"));
+  p.x_relative = relative(text("HorizontalReferencePoint"));
+  p.y_relative = relative(text("VerticalReferencePoint"));
   p.x_offset = number("AnchorXoffset");
   p.y_offset = number("AnchorYoffset");
-  p.object_point = parse_reference_point(raw_attr(*s, "AnchorPoint"));
-  p.keep_within_column = raw_attr(*s, "PinPosition") == "true";
+  p.object_point = parse_reference_point(text("AnchorPoint"));
+  p.keep_within_column = text("PinPosition") == "true";
   return p;
 }
 
-// A group may hold text frames (a caption beside its picture): they come
-// along as items of the group, and their stories flow into them.
+// A text frame may stand in the text on its own or inside a group (a
+// caption beside its picture): it comes along as the anchored item or an
+// item of the group, and its story flows into it.
+bool shows_story(const IdmlElement& e, std::string_view story, int depth) {
+  if (element_local_name(e) == "TextFrame" && raw_attr(e, "ParentStory") == story) return true;
+  if (depth >= 32) return false;
+  for (const IdmlElement* c : e.elements())
+    if (shows_story(*c, story, depth + 1)) return true;
+  return false;
+}
+
 void insert_anchored_object(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
+  // A frame that would show the very story it stands in would hold itself.
+  if (shows_story(e, b.where, 0)) {
+    ctx.warnings.push_back(fmt::format("story {}: the anchored {} {} shows the story it is anchored in; not imported",
+                                       b.where, element_local_name(e), raw_attr(e, "Self")));
+    return;
+  }
   auto item = import_page_item(ctx, e, Transform::identity());
-  if (!item) return;
+  if (!item) {
+    ctx.warnings.push_back(fmt::format("story {}: the anchored {} {} could not be imported", b.where,
+                                       element_local_name(e), raw_attr(e, "Self")));
+    return;
+  }
   const Box box = doc::item_bounds(*item);
   if (std::isfinite(box.x0) && std::isfinite(box.y0)) item->xf = item->xf.then(Transform::translate(-box.x0, -box.y0));
-  b.objects.push_back(doc::AnchoredObject{std::move(*item), read_anchor_position(e)});
+  b.objects.push_back(doc::AnchoredObject{std::move(*item), read_anchor_position(ctx, e)});
   append_marker(b, doc::kAnchoredObjectMarker, rc.chars);
 }
 
@@ -287,7 +322,7 @@ void paragraph_break(StoryBuilder& b, const RangeContext& rc) {
 }
 
 bool is_skipped(std::string_view name) {
-  return name == "TextFrame" || name == "Note" || name == "Properties" || name == "StoryPreference" ||
+  return name == "Note" || name == "Properties" || name == "StoryPreference" ||
          name == "InCopyExportOption" || name == "TextVariableInstance";
 }
 
@@ -312,7 +347,8 @@ void walk_story_ranges(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b
       append_marker(b, doc::kTextAnchorMarker, rc.chars);
     } else if (name == "CrossReferenceSource") insert_xref_source(ctx, *c, b, rc);
     else if (name == "PageReference") insert_index_ref(ctx, *c, b, rc);
-    else if (name == "Rectangle" || name == "Oval" || name == "Polygon" || name == "GraphicLine" || name == "Group")
+    else if (name == "Rectangle" || name == "Oval" || name == "Polygon" || name == "GraphicLine" || name == "Group" ||
+             name == "TextFrame")
       insert_anchored_object(ctx, *c, b, rc);
     else if (is_skipped(name)) continue;
     // Deleted text of tracked changes stays deleted; inserted and moved
@@ -359,6 +395,7 @@ void assemble_records(ImportContext& ctx, std::uint64_t id, StoryBuilder& b, doc
 
 doc::Story build_story(ImportContext& ctx, std::uint64_t id, const IdmlElement& e, const doc::ParaFormat& initial) {
   StoryBuilder b(ctx);
+  b.where = raw_attr(e, "Self").empty() ? std::string("(nested)") : std::string(raw_attr(e, "Self"));
   RangeContext rc;
   rc.para = pooled(ctx, initial);
   b.paras.push_back(rc.para);
@@ -389,9 +426,7 @@ doc::Story build_story(ImportContext& ctx, std::uint64_t id, const IdmlElement& 
   doc::sync_marker_records(story);
   if (auto valid = doc::validate_story(story); !valid) {
     if (!story.tables.empty())
-      ctx.warnings.push_back(fmt::format("story {}: {}; its tables were not imported",
-                                         raw_attr(e, "Self").empty() ? std::string_view("(nested)") : raw_attr(e, "Self"),
-                                         valid.error().message));
+      ctx.warnings.push_back(fmt::format("story {}: {}; its tables were not imported", b.where, valid.error().message));
     story.tables.clear();
     story.paras.edit_each([](doc::ParaFormat& p) { p.table.reset(); });
   }

@@ -136,19 +136,24 @@ class StoryWriter {
       r0 = r1;
     }
     if (!out.empty()) return out;
+    // An empty paragraph is its line feed: it takes the run that holds that,
+    // not the one of the paragraph before, which ends where it starts. The
+    // last paragraph, empty after a final line feed, takes the run before.
     Format f{"[None]", nullptr};
-    bool found = false;
+    const doc::CharRun* ending = nullptr;
+    const doc::CharRun* holding = nullptr;
     r0 = 0;
     for (const auto& run : story_.chars) {
       std::size_t r1 = r0 + run.len;
-      if ((r0 <= p0 && p0 < r1) || (r0 < p0 && p0 == r1)) {
-        f = format_of(run);
-        found = true;
+      if (r0 <= p0 && p0 < r1) {
+        holding = &run;
         break;
       }
+      if (r0 < p0 && p0 == r1) ending = &run;
       r0 = r1;
     }
-    if (!found && !story_.chars.empty()) f = format_of(story_.chars.back());
+    if (const doc::CharRun* run = holding ? holding : ending) f = format_of(*run);
+    else if (!story_.chars.empty()) f = format_of(story_.chars.back());
     out.push_back({p0, p0, f});
     return out;
   }

@@ -293,6 +293,27 @@ TEST(IdmlStories, RangesBreaksAndSpecialCharacters) {
   EXPECT_EQ(text, expected);
 }
 
+// An empty paragraph is written in the format of its own line feed, not in
+// that of the paragraph before it; the empty last paragraph after a final
+// line feed takes the format of that line feed.
+TEST(IdmlStories, EmptyParagraphsKeepTheirRunsFormat) {
+  doc::Document d;
+  ExportContext ctx(d, true);
+  auto sized = [](double size) {
+    doc::CharFormat f{"[None]", {}};
+    f.over.size = size;
+    return f;
+  };
+  doc::Story s;
+  s.id = 1;
+  s.text = "a\n\nb\n";
+  s.chars = {doc::CharRun{2, sized(12)}, doc::CharRun{1, sized(14)}, doc::CharRun{1, sized(12)},
+             doc::CharRun{1, sized(16)}};
+  s.paras = {doc::ParaFormat{}, doc::ParaFormat{}, doc::ParaFormat{}, doc::ParaFormat{}};
+  const std::string text = element_text([&](XmlElement h) { write_story_content(ctx, h, s); });
+  EXPECT_EQ(attr_values(text, "PointSize"), (std::vector<std::string>{"12", "14", "12", "16"})) << text;
+}
+
 TEST(IdmlStories, FootnoteReferenceMark) {
   doc::Document d;
   d.footnote_options.separator = "\t";

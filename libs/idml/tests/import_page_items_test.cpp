@@ -160,11 +160,16 @@ TEST(IdmlImportPageItems, GroupsFramesAndOrphanStories) {
   EXPECT_EQ(options.column_rule_color, "[Black]");
 }
 
+// The path of a 20 by 10 box at the origin, as a page item's Properties.
+std::string box_20_by_10() {
+  return "<Properties><PathGeometry><GeometryPathType><PathPointArray>"
+         "<PathPointType Anchor='0 0'/><PathPointType Anchor='0 10'/>"
+         "<PathPointType Anchor='20 10'/><PathPointType Anchor='20 0'/>"
+         "</PathPointArray></GeometryPathType></PathGeometry></Properties>";
+}
+
 TEST(IdmlImportPageItems, AnchoredObjectsStartAtTheOriginOfTheirBox) {
-  const std::string box = "<Properties><PathGeometry><GeometryPathType><PathPointArray>"
-                          "<PathPointType Anchor='0 0'/><PathPointType Anchor='0 10'/>"
-                          "<PathPointType Anchor='20 10'/><PathPointType Anchor='20 0'/>"
-                          "</PathPointArray></GeometryPathType></PathGeometry></Properties>";
+  const std::string box = box_20_by_10();
   auto ctx = imported(
       "<Story Self='s'><Content>a</Content><Rectangle ItemTransform='1 0 0 1 300 400'>" + box +
       "<AnchoredObjectSetting AnchoredPosition='Anchored' VerticalAlignment='BottomAlign'"
@@ -201,6 +206,80 @@ TEST(IdmlImportPageItems, AnchoredObjectsStartAtTheOriginOfTheirBox) {
   EXPECT_EQ(c.text, "Caption");
   order_story_frames(ctx);
   EXPECT_EQ(testing::story(ctx, "c").frames, (std::vector<std::uint64_t>{caption.id.value}));
+}
+
+// A text frame anchored straight in the text, with no group around it, in
+// running text and in a table cell: each becomes an anchored object whose
+// frame shows its own story, inline or at its custom position.
+TEST(IdmlImportPageItems, LoneTextFramesAnchoredInTextAndCells) {
+  const std::string box = box_20_by_10();
+  auto ctx = imported(
+      "<Story Self='s'><ParagraphStyleRange><CharacterStyleRange><Content>a</Content>"
+      "<TextFrame Self='f1' ParentStory='t1' ItemTransform='1 0 0 1 300 400'>" + box + "</TextFrame>"
+      "<TextFrame Self='f2' ParentStory='t2' ItemTransform='1 0 0 1 0 0'>" + box +
+      "<AnchoredObjectSetting AnchoredPosition='Anchored' AnchorPoint='TopLeftAnchor'"
+      " HorizontalReferencePoint='PageMargins' VerticalReferencePoint='LineBaseline' AnchorYoffset='6'/>"
+      "</TextFrame><TextFrame Self='loop' ParentStory='s'>" + box + "</TextFrame>"
+      "<Br/></CharacterStyleRange></ParagraphStyleRange>"
+      "<Table><Row/><Column/><Cell Name='0:0'><ParagraphStyleRange><CharacterStyleRange><Content>c</Content>"
+      "<TextFrame Self='f3' ParentStory='t3' ItemTransform='1 0 0 1 0 0'>" + box + "</TextFrame>"
+      "</CharacterStyleRange></ParagraphStyleRange></Cell></Table></Story>"
+      "<Story Self='t1'><Content>One</Content></Story><Story Self='t2'><Content>Two</Content></Story>"
+      "<Story Self='t3'><Content>Three</Content></Story>");
+  order_story_frames(ctx);
+  const auto& s = testing::story(ctx, "s");
+  ASSERT_EQ(s.objects.size(), 2u);
+  EXPECT_EQ(s.text.substr(0, 7), "a" + testing::u8(0xE00E) + testing::u8(0xE00E));
+  const doc::Item& inline_frame = s.objects[0]->item;
+  EXPECT_EQ(inline_frame.xf, (Transform{1, 0, 0, 1, 0, 0}));
+  EXPECT_TRUE(std::holds_alternative<doc::InlinePosition>(s.objects[0]->position));
+  const auto* custom = std::get_if<doc::CustomPosition>(&s.objects[1]->position);
+  ASSERT_TRUE(custom);
+  EXPECT_EQ(custom->x_relative, doc::AnchorRelative::kPageMargin);
+  EXPECT_EQ(custom->y_relative, doc::AnchorRelative::kAnchor);
+  EXPECT_EQ(custom->object_point, 0);
+  EXPECT_EQ(custom->y_offset, 6);
+  ASSERT_EQ(s.tables.size(), 1u);
+  const doc::Story& cell = s.tables.begin()->second->cells.at(0).text;
+  ASSERT_EQ(cell.objects.size(), 1u);
+  const std::pair<const doc::Item*, const char*> frames[] = {
+      {&inline_frame, "t1"}, {&s.objects[1]->item, "t2"}, {&cell.objects[0]->item, "t3"}};
+  for (const auto& [frame, self] : frames) {
+    ASSERT_TRUE(frame->content.text()) << self;
+    const doc::Story& shown = testing::story(ctx, self);
+    EXPECT_EQ(frame->content.text()->story.value, shown.id) << self;
+    EXPECT_EQ(shown.frames, (std::vector<std::uint64_t>{frame->id.value})) << self;
+  }
+  // A frame that would show the story it stands in is left out, and said so.
+  EXPECT_EQ(ctx.warnings, (std::vector<std::string>{
+                              "story s: the anchored TextFrame loop shows the story it is anchored in; not imported"}));
+}
+
+// An item's anchored-object setting names only what differs from its
+// object style; the rest comes from the style and the styles it is based on.
+TEST(IdmlImportPageItems, AnchoredSettingsInheritFromTheObjectStyle) {
+  auto ctx = imported(
+      "<RootObjectStyleGroup><ObjectStyle Self='ObjectStyle/$ID/[None]' Name='$ID/[None]'>"
+      "<AnchoredObjectSetting AnchoredPosition='InlinePosition' AnchorPoint='BottomRightAnchor'"
+      " HorizontalReferencePoint='TextFrame' VerticalAlignment='BottomAlign' PinPosition='true'/></ObjectStyle>"
+      "<ObjectStyle Self='ObjectStyle/Side' Name='Side'><Properties><BasedOn type='object'>ObjectStyle/$ID/[None]"
+      "</BasedOn></Properties><AnchoredObjectSetting AnchoredPosition='Anchored' AnchorPoint='TopLeftAnchor'/>"
+      "</ObjectStyle></RootObjectStyleGroup>"
+      "<Story Self='s'><Content>a</Content><Rectangle AppliedObjectStyle='ObjectStyle/Side'>"
+      "<AnchoredObjectSetting AnchorXoffset='10' AnchorYoffset='20'/></Rectangle>"
+      "<Rectangle><AnchoredObjectSetting AnchorYoffset='3'/></Rectangle></Story>");
+  const auto& s = testing::story(ctx, "s");
+  ASSERT_EQ(s.objects.size(), 2u);
+  const auto* custom = std::get_if<doc::CustomPosition>(&s.objects[0]->position);
+  ASSERT_TRUE(custom);
+  EXPECT_EQ(custom->object_point, 0);                              // the style's
+  EXPECT_EQ(custom->ref_point, 6);                                 // bottom left, from [None]
+  EXPECT_EQ(custom->x_relative, doc::AnchorRelative::kTextFrame);  // from [None]
+  EXPECT_EQ(custom->x_offset, 10);                                 // the item's own
+  EXPECT_EQ(custom->y_offset, 20);
+  EXPECT_TRUE(custom->keep_within_column);
+  // Without a style of its own the item takes [None]'s inline position.
+  EXPECT_EQ(std::get<doc::InlinePosition>(s.objects[1]->position).y_offset, 3);
 }
 
 // Each soft effect of an object's transparency settings, read into its

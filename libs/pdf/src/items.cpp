@@ -7,6 +7,7 @@
 
 #include "exporter.hpp"
 #include "qw/compose/notes.hpp"
+#include "qw/compose/table_compose.hpp"
 #include "qw/compose/path_text.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/doc_lookups.hpp"
@@ -162,7 +163,7 @@ void draw_anchored(PdfExporter& ex, Surface& surface, const doc::Item& item, con
                    const Transform& t, std::optional<std::uint64_t> page_index, int depth) {
   if (text.options.path) return;
   const doc::Story* source = doc::story_by_id(ex.doc, text.story);
-  if (source == nullptr || (source->objects.empty() && source->notes.empty())) return;
+  if (source == nullptr || (source->objects.empty() && source->notes.empty() && source->tables.empty())) return;
   const compose::ComposedStoryRef story = compose::compose_story_cached(ex.cache, ex.doc, text.story, page_index);
   const compose::ComposedFrame* found = story ? frame_of(*story, item) : nullptr;
   if (found != nullptr) {
@@ -187,6 +188,20 @@ void draw_anchored(PdfExporter& ex, Surface& surface, const doc::Item& item, con
         if (p.object >= note_text->objects.size()) continue;
         draw_item_feathered(ex, surface, note_text->objects[p.object]->item, origin * Transform::translate(p.x, p.y),
                             page_index, depth + 1);
+      }
+    }
+    for (const auto& table : f.tables) {
+      if (!table) continue;
+      for (const compose::PlacedCell& cell : table->cells) {
+        if (!cell.text || cell.text->frames.empty()) continue;
+        const doc::Story* cell_text = compose::placed_cell_text(*source, *table, cell);
+        if (cell_text == nullptr || cell_text->objects.empty()) continue;
+        const Transform origin = line_xf * Transform::translate(cell.text_origin.x, cell.text_origin.y);
+        for (const compose::AnchorPlacement& p : cell.text->frames.front().anchors) {
+          if (p.object >= cell_text->objects.size()) continue;
+          draw_item_feathered(ex, surface, cell_text->objects[p.object]->item, origin * Transform::translate(p.x, p.y),
+                              page_index, depth + 1);
+        }
       }
     }
   }

@@ -98,8 +98,10 @@ void stroke_cell_segment(cairo_t* cr, const PaintParams& params, const compose::
   cairo_set_dash(cr, nullptr, 0, 0);
 }
 
+// `objects`: the story that holds the table, whose cells' texts hold the
+// cells' anchored objects.
 void draw_table(FrameDraw& d, const compose::PlacedTable& table, const Transform& line_xf,
-                const Transform& to_picture) {
+                const Transform& to_picture, const doc::Story* objects) {
   cairo_t* cr = d.cr;
   const double half_pixel = 0.5 * d.params.device_pixel;
   for (const auto& cell : table.cells) {
@@ -114,7 +116,8 @@ void draw_table(FrameDraw& d, const compose::PlacedTable& table, const Transform
     if (cell.text && !cell.text->frames.empty()) {
       const Transform moved = Transform::translate(cell.text_origin.x, cell.text_origin.y);
       detail::set_matrix(cr, moved.then(to_picture));
-      draw_frame(d, cell.text, cell.text->frames.front(), moved.then(line_xf), objects_story(d, *cell.text));
+      draw_frame(d, cell.text, cell.text->frames.front(), moved.then(line_xf),
+                 objects ? compose::placed_cell_text(*objects, table, cell) : nullptr);
       detail::set_matrix(cr, to_picture);
     } else if (cell.graphic) {
       cairo_save(cr);
@@ -279,8 +282,14 @@ void select_lines(const compose::ComposedFrame& frame, const Box& visible, doubl
                   double pixels_per_unit, std::vector<std::size_t>& drawn, geom::CurvePath* greek) {
   for (std::size_t i = 0; i < frame.lines.size(); ++i) {
     const compose::ComposedLine& line = frame.lines[i];
-    const double top = line.baseline - line.ascent;
-    const double bottom = line.baseline + std::max(line.descent, 0.0);
+    double top = line.baseline - line.ascent;
+    double bottom = line.baseline + std::max(line.descent, 0.0);
+    // A drop cap, set in its paragraph's first line, reaches down beside
+    // the lines after it.
+    if (line.drop_cap && line.start < line.drop_cap->end_offset) {
+      top = std::min(top, line.drop_cap->rect.y0);
+      bottom = std::max(bottom, line.drop_cap->rect.y1);
+    }
     const double margin = std::max(line.ascent, 1.0);
     // Lines above or below the visible part are passed over before their
     // glyphs are looked at.
@@ -369,7 +378,7 @@ std::size_t draw_frame(FrameDraw& d, const compose::ComposedStoryRef& story_ref,
   fill_color_rects(cr, params, frame.rects, visible);
 
   for (const auto& table : frame.tables)
-    if (table) draw_table(d, *table, line_xf, to_picture);
+    if (table) draw_table(d, *table, line_xf, to_picture, objects);
 
   if (params.options) draw_highlights(d, story, frame);
 

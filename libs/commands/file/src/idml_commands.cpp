@@ -7,6 +7,7 @@
 #include "names.hpp"
 
 #include "qw/base/utf8.hpp"
+#include "qw/compose/missing_fonts.hpp"
 #include "qw/commands/file/file_helpers.hpp"
 #include "qw/commands/file/relink.hpp"
 #include "qw/engine/checks.hpp"
@@ -82,12 +83,18 @@ engine::CommandResult open_idml_document(engine::Engine& engine, const json::Val
   json::Array warnings;
   for (std::string& w : imported->warnings) warnings.emplace_back(std::move(w));
   for (std::string& w : fonts.warnings) warnings.emplace_back(std::move(w));
+  // After the package's own fonts are loaded, which count as installed.
+  json::Array missing_fonts;
+  for (std::string& family : compose::missing_font_families(document)) missing_fonts.emplace_back(std::move(family));
 
   engine::DocumentSlot slot = engine::make_document_slot(std::move(document), std::nullopt);
   slot.document_fonts = std::move(fonts.handle);
   std::size_t index = engine::add_document_slot(engine, std::move(slot));
   return json::Value::object(
-      {{"index", index}, {"documentFonts", fonts.faces}, {"warnings", json::Value(std::move(warnings))}});
+      {{"index", index},
+       {"documentFonts", fonts.faces},
+       {"missingFonts", json::Value(std::move(missing_fonts))},
+       {"warnings", json::Value(std::move(warnings))}});
 }
 
 engine::CommandResult export_idml_document(engine::Engine& engine, const json::Value& params,

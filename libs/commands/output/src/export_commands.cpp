@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/compose/missing_fonts.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
@@ -298,7 +299,7 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
   for (const std::string& w : prepared.warnings) warnings.emplace_back(w);
   // Text in a family that is not installed is set in the built-in face
   // that font resolution falls back to; the file looks different then.
-  for (const std::string& family : missing_font_families(source))
+  for (const std::string& family : compose::missing_font_families(source))
     warnings.emplace_back(fmt::format("font `{}` is not installed; its text was set in Source Sans 3", family));
 
   json::Value out = json::Value::empty_object();

@@ -14,6 +14,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/compose/composition_cache.hpp"
+#include "qw/compose/missing_fonts.hpp"
 #include "qw/compose/notes.hpp"
 #include "qw/compose/table_compose.hpp"
 #include "qw/doc/bounds.hpp"
@@ -22,7 +23,6 @@
 #include "qw/doc/style_resolve.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
-#include "qw/fonts/font_database.hpp"
 #include "qw/fonts/font_face.hpp"
 #include "qw/images/sniff.hpp"
 
@@ -88,39 +88,9 @@ Box transform_box(const Transform& t, const Box& b) {
 
 struct Checker {
   const doc::Document& doc;
-  fonts::FontDatabase& db;
-  fonts::FontResolver resolver;
   std::vector<doc::PreflightIssue> issues;
-  std::vector<std::string> missing_families;
   std::set<std::string> notes;
   MissingGlyphs missing_glyphs;
-  std::map<std::string, bool> known;  // family → found
-
-  bool family_known(const std::string& family) {
-    if (auto it = known.find(family); it != known.end()) return it->second;
-    auto check = [&](std::string_view name) {
-      return fonts::has_font_family(resolver, name) || fonts::load_font_family_on_demand(db, name);
-    };
-    bool found = check(family);
-    if (!found)
-      if (std::optional<std::string> bare = fonts::strip_font_format_suffix(family)) found = check(*bare);
-    known[family] = found;
-    return found;
-  }
-
-  void check_family(std::string family) {
-    while (family.starts_with("CompositeFont/")) family.erase(0, 14);
-    std::vector<std::string> to_check{family};
-    for (const doc::CompositeFont& cf : doc.styles->composite_fonts) {
-      if (cf.name != family) continue;
-      to_check.clear();
-      for (const doc::CompositeFontEntry& e : cf.entries) to_check.push_back(e.family);
-      break;
-    }
-    for (const std::string& f : to_check)
-      if (!family_known(f) && std::find(missing_families.begin(), missing_families.end(), f) == missing_families.end())
-        missing_families.push_back(f);
-  }
 
   // The page index of an item whose box (in spread coordinates) is `b` on
   // document spread `spread`.
@@ -176,15 +146,13 @@ struct Checker {
         notes.insert(fmt::format("Kinsoku priority `{}` is preserved, but push-in/push-out priority is not applied",
                                  para.para.kinsoku_type));
 
-      std::vector<std::string> families{para.chars.font_family};
+      if (!rtl) continue;
       std::uint64_t at = 0;
       for (const doc::CharRun& run : story.chars) {
         const std::uint64_t start = at, end = at + run.len;
         at = end;
         if (end <= range_start || start >= range_end) continue;
         const doc::CharProps props = doc::resolve_char_attrs(*doc.styles, para.chars, run);
-        families.push_back(props.font_family);
-        if (!rtl) continue;
         const std::uint64_t from = std::max<std::uint64_t>(start, range_start);
         const std::uint64_t to = std::min<std::uint64_t>(end, range_end);
         if (!has_rtl(std::string_view(story.text).substr(from, to - from))) continue;
@@ -197,7 +165,6 @@ struct Checker {
         if (!form.empty() && std::find(std::begin(kForms), std::end(kForms), form) == std::end(kForms))
           notes.insert(fmt::format("Unknown positional form `{}` is preserved but not applied", form));
       }
-      for (const std::string& f : families) check_family(f);
     }
   }
 
@@ -277,21 +244,13 @@ void collect_missing_glyphs(const compose::ComposedStory& story, std::string_vie
   });
 }
 
-std::vector<std::string> missing_font_families(const doc::Document& document) {
-  fonts::FontDatabase& db = fonts::font_database();
-  Checker c{document, db, fonts::get_font_resolver(db, document.scratch), {}, {}, {}, {}, {}};
-  for (const auto& [id, ref] : document.stories) c.paragraphs(*ref);
-  return std::move(c.missing_families);
-}
-
 std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, double min_ppi) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return {};
   const doc::Document& doc = *(*slot)->document;
   ExportCache export_cache(engine);
   compose::CompositionCache* cache = export_cache.cache;
-  fonts::FontDatabase& db = fonts::font_database();
-  Checker c{doc, db, fonts::get_font_resolver(db, doc.scratch), {}, {}, {}, {}, {}};
+  Checker c{doc, {}, {}, {}};
 
   // Stories in ascending id order (the map's order).
   for (const auto& [id, ref] : doc.stories) {
@@ -313,7 +272,7 @@ std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, do
     }
     c.paragraphs(story);
   }
-  for (const std::string& f : c.missing_families)
+  for (const std::string& f : compose::missing_font_families(doc))
     c.issues.push_back({"error", "missingFont", fmt::format("Missing font: {}", f), std::nullopt, std::nullopt});
   for (const std::string& note : c.notes)
     c.issues.push_back({"warning", "unsupportedTypography", note, std::nullopt, std::nullopt});

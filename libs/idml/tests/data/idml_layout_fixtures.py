@@ -2,8 +2,12 @@
 """Writes IDML packages that each show one layout fault of real files: an
 anchored group with a caption, custom anchored positions, numbering set by
 a based-on style, paragraph rules, fonts that are not installed, effects,
-text on a path, text wrapped around an image in justified text, and an
-image placed straight on a spread.
+text on a path, text wrapped around an image in justified text, an image
+placed straight on a spread, text frames anchored on their own in running
+text and in a table cell, a custom position taken from an object style, a
+six-line drop cap, a numbered caption smaller than its style, an empty
+paragraph larger than its neighbours, and a default style naming a font no
+text uses.
 
 Usage: idml_layout_fixtures.py OUTDIR [NAME...]  (all fixtures without names)
 """
@@ -211,6 +215,108 @@ def spread_image():
     return package([spread(img)], [])
 
 
+def lone_frame(self, story, w, h, setting=""):
+    """A text frame anchored in text on its own, no group around it."""
+    return (f'<TextFrame Self="{self}" ParentStory="{story}" PreviousTextFrame="n" NextTextFrame="n" '
+            f'ItemTransform="1 0 0 1 0 0">{frame_path(0, 0, w, h)}{setting}</TextFrame>')
+
+
+def anchored_frames():
+    """Text frames anchored straight in the text: an inline one in running
+    text, a custom-positioned one (its top-right corner on the text frame's
+    right edge, 6 pt below its anchor's baseline) and one in a table cell,
+    each with a story of its own."""
+    custom = ('<AnchoredObjectSetting AnchoredPosition="Anchored" AnchorPoint="TopRightAnchor" '
+              'HorizontalReferencePoint="TextFrame" HorizontalAlignment="RightAlign" '
+              'VerticalReferencePoint="LineBaseline" AnchorXoffset="0" AnchorYoffset="6"/>')
+    table = ('<Table HeaderRowCount="0" BodyRowCount="1" ColumnCount="2"><Row Self="r0" SingleRowHeight="60"/>'
+             '<Column Self="c0" SingleColumnWidth="200"/><Column Self="c1" SingleColumnWidth="200"/>'
+             '<Cell Name="0:0"><ParagraphStyleRange><CharacterStyleRange PointSize="10"><Content>Cell </Content>'
+             + lone_frame("fcell", "incell", 150, 30)
+             + '</CharacterStyleRange></ParagraphStyleRange></Cell>'
+             '<Cell Name="1:0"><ParagraphStyleRange><CharacterStyleRange PointSize="10"><Content>Plain cell</Content>'
+             '</CharacterStyleRange></ParagraphStyleRange></Cell></Table>')
+    body = ('<ParagraphStyleRange><CharacterStyleRange PointSize="11"><Content>Before the box. </Content>'
+            + lone_frame("finline", "inline", 160, 28)
+            + '<Content> After the box.</Content><Br/><Content>Side note here. </Content>'
+            + lone_frame("fcustom", "custom", 120, 30, custom)
+            + f'<Content>{LOREM}</Content><Br/></CharacterStyleRange>{table}'
+              '<CharacterStyleRange PointSize="11"><Content>After the table.</Content></CharacterStyleRange>'
+              '</ParagraphStyleRange>')
+    return package([spread(text_frame("main", "body", 72, 72, 540, 720))],
+                   [("body", body), ("inline", para("Inline frame words", chars=' PointSize="9"')),
+                    ("custom", para("Custom frame words", chars=' PointSize="9"')),
+                    ("incell", para("Cell frame words", chars=' PointSize="9"'))])
+
+
+def anchored_style():
+    """A rectangle whose custom position comes from its object style: the
+    item's own setting only names the offsets."""
+    object_styles = ('<RootObjectStyleGroup Self="osg"><ObjectStyle Self="ObjectStyle/$ID/[None]" Name="$ID/[None]">'
+                     '<AnchoredObjectSetting AnchoredPosition="InlinePosition" AnchorPoint="BottomRightAnchor" '
+                     'HorizontalAlignment="LeftAlign" HorizontalReferencePoint="TextFrame" '
+                     'VerticalAlignment="BottomAlign" VerticalReferencePoint="LineBaseline" PinPosition="true"/>'
+                     '</ObjectStyle><ObjectStyle Self="ObjectStyle/Margin" Name="Margin">'
+                     '<Properties><BasedOn type="object">ObjectStyle/$ID/[None]</BasedOn></Properties>'
+                     '<AnchoredObjectSetting AnchoredPosition="Anchored" AnchorPoint="TopLeftAnchor" '
+                     'HorizontalReferencePoint="PageEdge" VerticalReferencePoint="PageEdge" '
+                     'VerticalAlignment="TopAlign" PinPosition="false"/></ObjectStyle></RootObjectStyleGroup>')
+    rect = (f'<Rectangle Self="box" FillColor="Color/Blue" AppliedObjectStyle="ObjectStyle/Margin" '
+            f'ItemTransform="1 0 0 1 0 0">{frame_path(0, 0, 40, 40)}'
+            '<AnchoredObjectSetting AnchorXoffset="10" AnchorYoffset="20"/></Rectangle>')
+    body = ('<ParagraphStyleRange><CharacterStyleRange PointSize="12"><Content>Anchor line </Content>'
+            f'{rect}<Content>{LOREM}</Content></CharacterStyleRange></ParagraphStyleRange>')
+    return package([spread(text_frame("main", "body", 72, 72, 540, 720))], [("body", body)],
+                   styles().replace('</idPkg:Styles>', object_styles + '</idPkg:Styles>'))
+
+
+def drop_cap():
+    """A paragraph after a heading with a six-line drop cap in 9.5-pt text
+    on 11.4-pt leading."""
+    attrs = ' DropCapLines="6" DropCapCharacters="1"'
+    chars = ' PointSize="9.5" Leading="11.4"'
+    body = (para("Heading above", chars=' PointSize="9.5" Leading="11.4"')
+            + para("Once " + LOREM * 4, chars=chars, attrs=attrs))
+    return package([spread(text_frame("main", "body", 72, 72, 300, 720))], [("body", body)])
+
+
+def caption_numbering():
+    """Numbered captions whose 7-pt size is set on the text, not in their
+    12-pt style, in frames just tall enough for 7-pt lines."""
+    paragraph_styles = ('<ParagraphStyle Self="ParagraphStyle/Caption" Name="Caption" '
+                        'BulletsAndNumberingListType="NumberedList" NumberingExpression="fig. ^1 \u2022 " '
+                        'PointSize="12"><Properties><NumberingFormat type="string">1, 2, 3, 4...</NumberingFormat>'
+                        '</Properties></ParagraphStyle>')
+    chars = ' PointSize="7" Leading="8.4"'
+    frames = "".join(text_frame(f"cap{i}", f"c{i}", 72, 100 + 40 * i, 400, 110 + 40 * i) for i in range(3))
+    stories = [(f"c{i}", para(f"Caption number {i + 1}", "Caption", chars=chars)) for i in range(3)]
+    return package([spread(frames)], stories, styles(paragraph_styles))
+
+
+def empty_paragraph():
+    """A 14-pt empty paragraph between 12-pt ones."""
+    body = ('<ParagraphStyleRange><CharacterStyleRange PointSize="12"><Content>First line</Content><Br/>'
+            '</CharacterStyleRange><CharacterStyleRange PointSize="14"><Br/></CharacterStyleRange>'
+            '<CharacterStyleRange PointSize="12"><Content>After the empty paragraph</Content>'
+            '</CharacterStyleRange></ParagraphStyleRange>')
+    return package([spread(text_frame("main", "body", 72, 72, 540, 720))], [("body", body)])
+
+
+def unused_font():
+    """The basic paragraph style names a font that is not installed; every
+    character is set in an installed one, but an empty paragraph keeps the
+    style's font."""
+    paragraph_styles = ('<ParagraphStyle Self="ParagraphStyle/$ID/NormalParagraphStyle" Name="$ID/NormalParagraphStyle" '
+                        'AppliedFont="Unused Nowhere Pro" FontStyle="Regular"/>')
+    body = ('<ParagraphStyleRange AppliedParagraphStyle="ParagraphStyle/$ID/NormalParagraphStyle">'
+            '<CharacterStyleRange AppliedFont="Source Serif 4" FontStyle="Regular"><Content>Installed text</Content>'
+            '<Br/></CharacterStyleRange><CharacterStyleRange><Br/></CharacterStyleRange>'
+            '<CharacterStyleRange AppliedFont="Source Serif 4" FontStyle="Regular"><Content>More text</Content>'
+            '</CharacterStyleRange></ParagraphStyleRange>')
+    return package([spread(text_frame("main", "body", 72, 72, 540, 720))], [("body", body)],
+                   styles(paragraph_styles))
+
+
 FIXTURES = {
     "anchored_group.idml": anchored_group,
     "anchored_custom.idml": anchored_custom,
@@ -221,6 +327,12 @@ FIXTURES = {
     "text_path.idml": text_path,
     "wrap_justified.idml": wrap_justified,
     "spread_image.idml": spread_image,
+    "anchored_frames.idml": anchored_frames,
+    "anchored_style.idml": anchored_style,
+    "drop_cap.idml": drop_cap,
+    "caption_numbering.idml": caption_numbering,
+    "empty_paragraph.idml": empty_paragraph,
+    "unused_font.idml": unused_font,
 }
 
 

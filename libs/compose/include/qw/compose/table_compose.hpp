@@ -133,4 +133,9 @@ std::optional<CellHit> hit_test_table_cell(const ComposedStory& story, std::size
 std::optional<InnerCaret> locate_caret_in_table_cell(const ComposedStory& story, std::uint64_t table,
                                                      std::size_t row, std::size_t column, std::uint64_t offset);
 
+// The cell text a placed cell of a table of `story` was composed from (its
+// anchored objects are the ones the cell's placements index), or null when
+// the story no longer holds that table or cell.
+const doc::Story* placed_cell_text(const doc::Story& story, const PlacedTable& table, const PlacedCell& cell);
+
 }  // namespace qw::compose

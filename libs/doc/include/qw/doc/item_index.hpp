@@ -8,6 +8,7 @@
 // records alive, so their addresses identify that arrangement while it is
 // held.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -36,9 +37,14 @@ class ItemIndex {
 
 // An item that travels inside a story's text: the anchored object with
 // this id, or an item of an anchored group, searched in every story's
-// anchored objects; nullptr when none has it. Such items are not in the
-// index.
+// anchored objects and those of its table cells and footnotes; nullptr
+// when none has it. Such items are not in the index.
 const Item* find_anchored_item(const Document& doc, ItemId id);
+
+// Calls `visit` with each anchored object of the story's text, then of the
+// texts of its table cells and footnotes, at most kMaxItemDepth texts deep,
+// until `visit` answers true; true when it did.
+bool any_anchored_object(const Story& story, const std::function<bool(const AnchoredObject&)>& visit);
 
 // The index of the document's spreads: made once and handed out again for
 // every document whose spread lists hold the same records. Thread-safe.

@@ -19,11 +19,6 @@ namespace qw::commands {
 // The issues of the active document in check order; empty without one.
 std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, double min_ppi);
 
-// The font families that the document's paragraphs name and that are not
-// installed (composite fonts through their components), each once, in
-// order of first appearance: preflight's "missingFont" issues.
-std::vector<std::string> missing_font_families(const doc::Document& document);
-
 // Calls `visit` with each composed frame of the story (with the story's
 // composition and text), then walks the notes and table cells composed in
 // that frame one level deeper, to at most 16 levels.
