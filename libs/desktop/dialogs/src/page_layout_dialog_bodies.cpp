@@ -75,8 +75,12 @@ void show_margins_and_columns_fields(DialogFrame& frame) {
   ImGui::SameLine();
   const bool linked = dialog.fields["link"] == json::Value(true);
   const std::string hover = tr(frame, "Make all settings the same");
-  if (icon_toggle_button(frame.window, "dialog_link", linked ? "link" : "link-broken", linked, hover, 26, 26).clicked)
+  // A 20-point button under 14 points of space, between the two grids.
+  ImGui::BeginGroup();
+  ImGui::Dummy(ImVec2(0, 14));
+  if (icon_toggle_button(frame.window, "dialog_link", linked ? "link" : "link-broken", linked, hover, 20, 20).clicked)
     dialog.fields.set("link", !linked);
+  ImGui::EndGroup();
   ImGui::SameLine();
   if (begin_fitted_grid("mac_io", 2)) {
     ImGui::TableNextRow();

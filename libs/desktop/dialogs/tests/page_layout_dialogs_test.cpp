@@ -284,6 +284,14 @@ TEST(MarginsAndColumnsWindow, LinkedMarginsPreviewAndEscapeByHand) {
   open_margins_and_columns_dialog(state);
   drive.frames();
   EXPECT_EQ(state.dialog->fields["link"], json::Value(true));  // the four margins are equal
+  // The link button, 20 points square, stands 14 points lower than the
+  // margin fields' grid begins, between the two grids.
+  const WidgetRect link = drive.rect("dialog_link");
+  EXPECT_EQ(link.max.x - link.min.x, 20);
+  EXPECT_EQ(link.max.y - link.min.y, 20);
+  EXPECT_GE(link.min.y - drive.rect("dialog_marginTop").min.y, 10);
+  EXPECT_GT(link.min.x, drive.rect("dialog_marginTop").max.x);
+  EXPECT_LT(link.max.x, drive.rect("dialog_marginInside").min.x);
   drive.retype("dialog_marginBottom", "2p");
   EXPECT_EQ(state.dialog->fields["marginTop"], json::Value("2p"));
   EXPECT_EQ(state.dialog->fields["marginOutside"], json::Value("2p"));
