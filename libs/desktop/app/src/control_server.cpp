@@ -7,10 +7,12 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <list>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -30,16 +32,29 @@ class ControlServerState {
   std::function<void()> wake;
   std::chrono::milliseconds reply_timeout{};
   std::chrono::milliseconds idle_timeout{};
+  std::chrono::milliseconds first_line_timeout{};
   std::size_t max_connections = 0;
+  std::size_t max_waiting = 0;
   std::size_t max_line_bytes = 0;
   int listen_fd = -1;
   std::atomic<std::size_t> live{0};
 
+  // A connection that has not yet sent a request with the token. The
+  // oldest of them is shut down to make room for a newer one, so silent
+  // connections never keep a client out; `evicted` tells its thread.
+  struct Waiting {
+    int fd = -1;
+    bool evicted = false;
+  };
+
   // The sockets of live connections, so that stop() can close them; a
   // connection closes its socket under this lock, so a number is never
-  // shut down after it was reused.
+  // shut down after it was reused. `served` counts the connections that
+  // have shown the token, which alone take one of the places.
   std::mutex mutex;
   std::set<int> sockets;
+  std::list<std::shared_ptr<Waiting>> waiting;
+  std::size_t served = 0;
   bool stopping = false;
 };
 
@@ -73,7 +88,11 @@ std::chrono::steady_clock::time_point after(std::chrono::milliseconds wait) {
 
 class Connection {
  public:
-  Connection(std::shared_ptr<ControlServerState> s, int fd) : s_(std::move(s)), fd_(fd) {}
+  Connection(std::shared_ptr<ControlServerState> s, std::shared_ptr<ControlServerState::Waiting> waiting)
+      : s_(std::move(s)),
+        fd_(waiting->fd),
+        waiting_(std::move(waiting)),
+        first_line_deadline_(after(std::min(s_->first_line_timeout, s_->idle_timeout))) {}
 
   void serve() {
     timeval send_limit{};
@@ -139,7 +158,9 @@ class Connection {
   // connection is to close.
   bool answer_next() {
     std::string text;
-    if (next_line(text, after(s_->idle_timeout)) != Read::line) return false;
+    // Until the token has been shown, the first-line deadline holds: blank
+    // lines do not extend it.
+    if (next_line(text, waiting_ ? first_line_deadline_ : after(s_->idle_timeout)) != Read::line) return false;
     ControlLine line = parse_control_line(text);
     switch (line.kind) {
       case ControlLine::Kind::blank: return true;
@@ -153,6 +174,11 @@ class Connection {
       reply(control_error(kBadTokenText), line.id);
       return false;
     }
+    if (waiting_) switch (take_place()) {
+        case Place::taken: break;
+        case Place::full: reply(control_error("too many control connections"), line.id); return false;
+        case Place::given_away: return false;
+      }
     auto [reply_end, answer] = make_reply_channel();
     if (!s_->sender.send(ControlRequest{std::move(line.method), std::move(line.params), std::move(reply_end)}))
       return false;  // the interface has gone
@@ -161,14 +187,37 @@ class Connection {
     return reply(value ? std::move(*value) : control_error("timeout"), line.id);
   }
 
+  enum class Place { taken, full, given_away };
+
+  // Moves the connection from the waiting ones to the served ones, unless
+  // every place is taken or a newer connection was given its room while it
+  // waited (then it closes without a word, as its socket is shut).
+  Place take_place() {
+    std::lock_guard lock(s_->mutex);
+    const bool evicted = waiting_->evicted;
+    s_->waiting.remove(waiting_);
+    waiting_.reset();
+    if (evicted) return Place::given_away;
+    if (s_->served >= s_->max_connections) return Place::full;
+    ++s_->served;
+    served_ = true;
+    return Place::taken;
+  }
+
   void close() {
     std::lock_guard lock(s_->mutex);
+    if (waiting_) s_->waiting.remove(waiting_);
+    if (served_) --s_->served;
     s_->sockets.erase(fd_);
     ::close(fd_);
   }
 
   std::shared_ptr<ControlServerState> s_;
   int fd_;
+  // Set while the connection waits for its first request with the token.
+  std::shared_ptr<ControlServerState::Waiting> waiting_;
+  std::chrono::steady_clock::time_point first_line_deadline_;
+  bool served_ = false;
   std::string pending_;  // bytes read past the last line
   bool ended_ = false;
 };
@@ -185,30 +234,34 @@ void run_listener(std::shared_ptr<ControlServerState> s) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       continue;
     }
-    // The count before this one decides, so two accepts at once cannot
-    // both pass at the last place.
-    if (s->live.fetch_add(1) >= s->max_connections) {
-      s->live.fetch_sub(1);
-      send_all(fd, control_reply_line(control_error("too many control connections"), std::nullopt));
-      ::close(fd);
-      continue;
-    }
+    // A connection waits for its first line outside the places, which only
+    // a connection that has shown the token takes.
+    auto waiting = std::make_shared<ControlServerState::Waiting>();
+    waiting->fd = fd;
     {
       std::lock_guard lock(s->mutex);
       if (s->stopping) {
         ::close(fd);
-        s->live.fetch_sub(1);
         break;
       }
+      if (s->waiting.size() >= s->max_waiting) {
+        std::shared_ptr<ControlServerState::Waiting>& oldest = s->waiting.front();
+        oldest->evicted = true;
+        ::shutdown(oldest->fd, SHUT_RDWR);
+        s->waiting.pop_front();
+      }
+      s->waiting.push_back(waiting);
       s->sockets.insert(fd);
+      s->live.fetch_add(1);
     }
     try {
-      std::thread([s, fd] {
-        Connection(s, fd).serve();
+      std::thread([s, waiting] {
+        Connection(s, waiting).serve();
         s->live.fetch_sub(1);
       }).detach();
     } catch (const std::system_error&) {
       std::lock_guard lock(s->mutex);
+      s->waiting.remove(waiting);
       s->sockets.erase(fd);
       ::close(fd);
       s->live.fetch_sub(1);
@@ -282,7 +335,9 @@ ControlServer start_control_server(ControlServerOptions options) {
   state->wake = std::move(options.wake);
   state->reply_timeout = options.reply_timeout;
   state->idle_timeout = options.idle_timeout;
+  state->first_line_timeout = options.first_line_timeout;
   state->max_connections = options.max_connections;
+  state->max_waiting = std::max<std::size_t>(options.max_waiting_connections, 1);
   state->max_line_bytes = options.max_line_bytes;
   state->listen_fd = fd;
   try {

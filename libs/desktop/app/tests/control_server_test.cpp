@@ -222,26 +222,64 @@ TEST(ControlServer, IdleConnectionsClose) {
   }
 }
 
-TEST(ControlServer, SixteenConnectionsAtMost) {
+TEST(ControlServer, SixteenServedConnectionsAtMost) {
   RunningServer s;
   std::vector<std::unique_ptr<Client>> clients;
-  for (int i = 0; i < 16; ++i) clients.push_back(std::make_unique<Client>(s.port()));
-  ASSERT_TRUE(eventually([&] { return s.server.live_connections() == 16; }));
-  Client extra(s.port());
-  EXPECT_EQ(extra.line(), R"({"error":"too many control connections","ok":false})");
-  EXPECT_TRUE(extra.closed_by_server());
+  for (int i = 0; i < 16; ++i) {
+    clients.push_back(std::make_unique<Client>(s.port()));
+    ASSERT_TRUE(clients.back()->send(s.request("echo", R"("id":0)")));
+    EXPECT_TRUE(clients.back()->line()->starts_with(R"({"id":0,"ok":true)"));
+  }
   EXPECT_EQ(s.server.live_connections(), 16u);
-  // Every one of the sixteen is served.
+  // A seventeenth with the token is refused at its first request.
+  Client extra(s.port());
+  ASSERT_TRUE(extra.send(s.request("echo", R"("id":5)")));
+  EXPECT_EQ(extra.line(), R"({"error":"too many control connections","id":5,"ok":false})");
+  EXPECT_TRUE(extra.closed_by_server());
+  EXPECT_TRUE(eventually([&] { return s.server.live_connections() == 16; }));
+  // Every one of the sixteen is still served.
   for (auto& c : clients) {
-    ASSERT_TRUE(c->send(s.request("echo", R"("id":0)")));
-    EXPECT_TRUE(c->line()->starts_with(R"({"id":0,"ok":true)"));
+    ASSERT_TRUE(c->send(s.request("echo", R"("id":1)")));
+    EXPECT_TRUE(c->line()->starts_with(R"({"id":1,"ok":true)"));
   }
   clients.back()->close();
   clients.pop_back();
   ASSERT_TRUE(eventually([&] { return s.server.live_connections() == 15; }));
   Client next(s.port());
-  ASSERT_TRUE(next.send(s.request("echo", R"("id":1)")));
-  EXPECT_TRUE(next.line()->starts_with(R"({"id":1,"ok":true)"));
+  ASSERT_TRUE(next.send(s.request("echo", R"("id":2)")));
+  EXPECT_TRUE(next.line()->starts_with(R"({"id":2,"ok":true)"));
+}
+
+// Connections that never show the token hold no place: more silent ones
+// than there are places, and a client with the token is still answered at
+// once; each silent one is closed within the first-line deadline, a blank
+// line or a few bytes without a line feed do not extend it, and a client
+// that sent its request in time stays for the idle time-out.
+TEST(ControlServer, SilentConnectionsCannotKeepAClientOut) {
+  RunningServer s;
+  std::vector<std::unique_ptr<Client>> silent;
+  for (int i = 0; i < 24; ++i) silent.push_back(std::make_unique<Client>(s.port()));
+  ASSERT_TRUE(silent[22]->send("\n"));
+  ASSERT_TRUE(silent[23]->send(R"({"method":)"));
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(eventually([&] { return s.server.live_connections() <= 16; }))
+      << "the oldest waiting connections make room for newer ones";
+  Client real(s.port());
+  ASSERT_TRUE(real.send(s.request("echo", R"("id":1)")));
+  EXPECT_TRUE(real.line(500ms)->starts_with(R"({"id":1,"ok":true)")) << "answered at once";
+  for (auto& c : silent) EXPECT_TRUE(c->closed_by_server(5s));
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(waited, 1500ms) << "the newest silent ones wait out the deadline";
+  EXPECT_LT(waited, 4s);
+  EXPECT_TRUE(eventually([&] { return s.server.live_connections() == 1; }));
+  ASSERT_TRUE(real.send(s.request("echo", R"("id":2)")));
+  EXPECT_TRUE(real.line()->starts_with(R"({"id":2,"ok":true)")) << "the served one outlives the deadline";
+
+  // A wrong token is no way in either.
+  Client wrong(s.port());
+  ASSERT_TRUE(wrong.send(R"({"method":"echo","token":"nope","id":3})" "\n"));
+  EXPECT_EQ(wrong.line(), R"({"error":"bad or missing control token","id":3,"ok":false})");
+  EXPECT_TRUE(wrong.closed_by_server());
 }
 
 TEST(ControlServer, LineLengthLimit) {

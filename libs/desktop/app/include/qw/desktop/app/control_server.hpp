@@ -14,22 +14,28 @@
 // temporary file renamed over the old one). Every request's "token" must
 // equal the file's content, read again for each request; otherwise the
 // reply is "bad or missing control token" and the connection closes.
-// Connections that send nothing for 120 s are closed; at most 16 are served
-// at once. Connection threads never touch the engine: they parse the line,
-// queue a ControlRequest for the interface thread, wake it through the
-// callback the program gives, and wait at most 60 s for the reply.
+// A connection must send its first request with the token within 2 s of
+// being accepted, and is closed without a word otherwise; once it has,
+// it is closed after 120 s without a request. At most 16 connections that
+// have shown the token are served at once; those still waiting for their
+// first line take none of those places, and of them at most 16 wait at
+// once: a newer one closes the oldest, so silent connections from any
+// local user cannot keep a client with the token out. Connection threads
+// never touch the engine: they parse the line, queue a ControlRequest for
+// the interface thread, wake it through the callback the program gives,
+// and wait at most 60 s for the reply.
 //
 // Errors that close the connection (replies without an "id"):
-//   "too many control connections"
 //   "request line longer than 4194304 bytes; closing the connection"
 //   "not a control request (invalid UTF-8); closing the connection"
 //   "bad JSON (<reason> at line L column C); expected one JSON request object per line; closing the connection"
 //   "not a control request (expected a JSON object); closing the connection"
 //   "not a control request (missing string `method`); closing the connection"
 //   the system's text of a failed read
-// and with the request's "id": "bad or missing control token". An
-// interface that does not answer in time gives "timeout" and the
-// connection stays open.
+// and with the request's "id": "bad or missing control token", "too many
+// control connections" (a first request with the token while every place
+// is taken). An interface that does not answer in time gives "timeout"
+// and the connection stays open.
 //
 //   ControlServer server = start_control_server({.port = 0, .config_folder = config,
 //                                                .wake = [w] { w->request_repaint(); }});
@@ -54,6 +60,8 @@ inline constexpr std::size_t kMaxControlConnections = 16;
 inline constexpr std::size_t kMaxRequestLineBytes = 4194304;
 inline constexpr std::chrono::milliseconds kControlReplyTimeout{60000};
 inline constexpr std::chrono::milliseconds kControlIdleTimeout{120000};
+inline constexpr std::chrono::milliseconds kControlFirstLineTimeout{2000};
+inline constexpr std::size_t kMaxWaitingControlConnections = 16;
 inline constexpr std::string_view kBadTokenText = "bad or missing control token";
 
 // ---- one request line ----
@@ -95,7 +103,11 @@ struct ControlServerOptions {
   std::function<void()> wake;
   std::chrono::milliseconds reply_timeout = kControlReplyTimeout;
   std::chrono::milliseconds idle_timeout = kControlIdleTimeout;
+  // The time from accepting a connection to its first request with the
+  // token (no longer than `idle_timeout`).
+  std::chrono::milliseconds first_line_timeout = kControlFirstLineTimeout;
   std::size_t max_connections = kMaxControlConnections;
+  std::size_t max_waiting_connections = kMaxWaitingControlConnections;
   std::size_t max_line_bytes = kMaxRequestLineBytes;
   // Where the start-up lines go ("quirewright: control server ..."); none:
   // standard error.
@@ -113,6 +125,7 @@ struct ControlServer {
   // Stops listening and closes the live connections (the program never
   // does; tests do).
   void stop();
+  // Every open connection, served or still waiting for its first line.
   std::size_t live_connections() const;
 };
 
