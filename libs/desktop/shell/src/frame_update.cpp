@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "qw/base/log.hpp"
 #include "qw/color/engine.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/control_input.hpp"
@@ -70,7 +71,7 @@ void drain_control_requests(AppState& state, uikit::Window& window) {
       if (BackgroundExport* started = export_taking(state); started && (*reply)["ok"] == json::Value(true))
         started->reply = std::move(request.reply);
       else
-        (void)request.reply.send(std::move(*reply));
+        (void)request.reply.send(std::move(*reply));  // false: the client stopped waiting
     } else {
       auto& deferred = std::get<PendingScreenshotOutcome>(outcome);
       schedule_screenshot(state, std::move(request.reply), std::move(deferred.path), now_ms(), deferred.inline_png);
@@ -99,8 +100,13 @@ void advance_screenshot_schedule(AppState& state, uikit::Window& window) {
 void install_colour_settings_once(AppState& state) {
   if (state.colour_settings_installed) return;
   state.colour_settings_installed = true;
-  // A profile that cannot be built keeps the colour engine there was.
-  if (state.ui.color_settings) (void)color::install_color_settings(*state.ui.color_settings);
+  // A profile that cannot be built keeps the colour engine there was, and
+  // says so.
+  if (!state.ui.color_settings) return;
+  if (auto installed = color::install_color_settings(*state.ui.color_settings); !installed) {
+    state.status = "Color Settings: " + color::format_color_error(installed.error()) + "; the default settings are used";
+    log::warn("quirewright::shell", "{}", state.status);
+  }
 }
 
 float interface_scale(float ui_scale) { return std::isfinite(ui_scale) ? std::clamp(ui_scale, 0.5f, 3.0f) : 1.0f; }
@@ -113,7 +119,8 @@ void apply_interface_scale(AppState& state, uikit::Window& window) {
 void update_interface_fonts(AppState& state, uikit::Window& window) {
   const bool first = !state.fonts.language;
   // The toolkit has no keyboard zoom of its own to switch off: the
-  // interface scale is the settings' alone.
+  // interface scale is the settings' alone. (The result says whether the
+  // fonts changed; a font that cannot be loaded is logged there.)
   (void)refresh_interface_fonts(window, state.fonts, state.ui.language, fonts::font_database());
   if (first) {
     state.theme_dirty = true;
@@ -132,14 +139,26 @@ void apply_theme(AppState& state, uikit::Window& window) {
   state.theme_dirty = false;
 }
 
-void run_recovery_timer(AppState& state, double now) {
-  if (!state.engine.recovery_dir) return;
+std::optional<double> run_recovery_timer(AppState& state, double now) {
+  if (!state.engine.recovery_dir) return std::nullopt;
   const double interval = std::max(state.engine.prefs.recovery_minutes * 60.0, 5.0);
-  if (!(now - state.last_recovery_check > interval)) return;
-  state.last_recovery_check = now;
-  if (!any_unsaved_document(state.engine)) return;
-  engine::CommandResult saved = engine::execute_command(state.engine, "file.recovery.save", json::Value::empty_object());
-  if (!saved) state.status = "Couldn't write recovery data: " + engine::format_command_error(saved.error());
+  if (now - state.last_recovery_check > interval) {
+    state.last_recovery_check = now;
+    if (any_unsaved_document(state.engine)) {
+      engine::CommandResult saved =
+          engine::execute_command(state.engine, "file.recovery.save", json::Value::empty_object());
+      if (!saved) state.status = "Couldn't write recovery data: " + engine::format_command_error(saved.error());
+    }
+  }
+  if (!any_unsaved_document(state.engine)) return std::nullopt;
+  return std::max(state.last_recovery_check + interval - now, 0.0);
+}
+
+void wake_for_recovery(uikit::Window& window, std::optional<double> seconds_left) {
+  if (!seconds_left) return;
+  // A little past the moment, as the check wants more than a whole interval.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::duration<double>(*seconds_left));
+  window.request_repaint_after(left + 20ms);
 }
 
 namespace {
@@ -363,7 +382,7 @@ void frame_update(AppState& state, uikit::Window& window) {
   apply_reading_direction(state, window);
   apply_theme(state, window);
   const double now = ImGui::GetTime();
-  run_recovery_timer(state, now);
+  wake_for_recovery(window, run_recovery_timer(state, now));
   update_frame_rate(state, now);
   drain_control_requests(state, window);
   finish_background_exports(state);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "qw/desktop/shell/frame_update.hpp"
 #include "qw/desktop/shell/quit_confirmation.hpp"
@@ -64,26 +65,49 @@ struct RecoveryFixture : ::testing::Test {
   bool written() const { return !std::filesystem::is_empty(dir); }
 };
 
+// Each run gives the time left until the next check while work is unsaved,
+// which the frame update turns into a frame at that time.
 TEST_F(RecoveryFixture, RunsEveryFiveSecondsAtLeastAndOnlyForUnsavedWork) {
-  run_recovery_timer(state, 4.9);
+  EXPECT_EQ(run_recovery_timer(state, 4.9), std::nullopt) << "nothing unsaved: nothing to wake for";
   EXPECT_EQ(state.last_recovery_check, 0) << "the first check comes one interval after the start";
-  run_recovery_timer(state, 5.5);
+  EXPECT_EQ(run_recovery_timer(state, 5.5), std::nullopt);
   EXPECT_EQ(state.last_recovery_check, 5.5) << "nothing unsaved: no save, but the interval starts again";
   EXPECT_FALSE(written());
 
   edit(state, 0);
-  run_recovery_timer(state, 10.0);
+  std::optional<double> left = run_recovery_timer(state, 10.0);
   EXPECT_FALSE(written()) << "4.5 s since the last check";
-  run_recovery_timer(state, 10.6);
+  ASSERT_TRUE(left);
+  EXPECT_NEAR(*left, 0.5, 1e-9);
+  left = run_recovery_timer(state, 10.6);
   EXPECT_TRUE(written());
   EXPECT_EQ(state.status, "");
+  ASSERT_TRUE(left) << "still unsaved: the next check is one interval on";
+  EXPECT_NEAR(*left, 5.0, 1e-9);
 
   state.engine.prefs.recovery_minutes = 2;
-  run_recovery_timer(state, 100);
+  left = run_recovery_timer(state, 100);
   EXPECT_EQ(state.last_recovery_check, 10.6) << "two minutes now";
+  ASSERT_TRUE(left);
+  EXPECT_NEAR(*left, 30.6, 1e-9);
   state.engine.recovery_dir.reset();
-  run_recovery_timer(state, 1000);
+  EXPECT_EQ(run_recovery_timer(state, 1000), std::nullopt);
   EXPECT_EQ(state.last_recovery_check, 10.6) << "no recovery folder, no timer";
+}
+
+TEST(FrameUpdate, TheRecoveryCheckAsksForAFrameWhenItIsDue) {
+  using namespace std::chrono_literals;
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  window->frame([](uikit::Window&) {});
+  ASSERT_FALSE(window->needs_frame());
+  wake_for_recovery(*window, std::nullopt);
+  std::this_thread::sleep_for(60ms);
+  EXPECT_FALSE(window->needs_frame()) << "nothing to keep, no frame";
+  wake_for_recovery(*window, 0.03);
+  EXPECT_FALSE(window->needs_frame()) << "not before it is due";
+  std::this_thread::sleep_for(120ms);
+  EXPECT_TRUE(window->needs_frame());
 }
 
 TEST_F(RecoveryFixture, AFailedSaveIsShownAndTheTimerGoesOn) {

@@ -6,6 +6,8 @@
 // threads delivered or the user dropped, answers and schedules window
 // screenshots, and carries out closing the window with the question about
 // unsaved work. It draws nothing.
+#include <optional>
+
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -29,8 +31,14 @@ void update_interface_fonts(AppState& state, uikit::Window& window);
 void apply_reading_direction(const AppState& state, uikit::Window& window);
 void apply_theme(AppState& state, uikit::Window& window);
 // Every max(recoveryMinutes × 60, 5) seconds of the toolkit's clock, the
-// unsaved documents are written to the recovery folder.
-void run_recovery_timer(AppState& state, double now_seconds);
+// unsaved documents are written to the recovery folder. Gives the seconds
+// until the next check while there is unsaved work to keep (none without
+// a recovery folder or unsaved work).
+std::optional<double> run_recovery_timer(AppState& state, double now_seconds);
+// The window frames again once that time is up, input or not: an idle
+// program still writes its recovery data, and one with nothing unsaved is
+// not woken at all.
+void wake_for_recovery(uikit::Window& window, std::optional<double> seconds_left);
 // fps ← fps × 0.9 + min(1 / Δt, 240) × 0.1, Δt the seconds since the last frame.
 void update_frame_rate(AppState& state, double now_seconds);
 // Every queued request, in arrival order, each under the automation

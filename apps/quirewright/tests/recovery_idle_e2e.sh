@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Recovery while the program sits idle: a frame drawn by real X input
+# (xdotool), then no input and no control connection at all for one
+# recovery interval and a little more, then kill -9. Started again with the
+# same configuration folder, the program reopens the document with the
+# frame. The loop waits for the recovery check, not for input, so an idle
+# program still keeps its unsaved work.
+#   recovery_idle_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI [RUNS]
+# Runs inside xvfb-run; the window manager is openbox.
+set -euo pipefail
+qw=$1 cli=$2 runs=${3:-3}
+. "$(dirname "$0")/start_program.sh"
+begin_run
+
+# The shortest interval the preference allows: 5 seconds.
+interval=5
+for run in $(seq 1 "$runs"); do
+  export QUIREWRIGHT_CONFIG_DIR=$t/config-$run
+  mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
+  printf '{"recoveryMinutes": 0}\n' >"$QUIREWRIGHT_CONFIG_DIR/prefs.json"
+  launch "edit-$run"
+  app file.new '{}' >/dev/null
+  app --method ui.tool.select '{"tool": "rectangleFrame"}' >/dev/null
+  app --method ui.inspect >"$t/ui.json"
+  read -r wx wy < <(xwininfo -id "$wid" | sed -n 's/^ *Absolute upper-left [XY]: *//p' | paste -sd ' ')
+  read -r x0 y0 x1 y1 < <(jq -r '.canvasRect | "\((.[0] + 200) | floor) \((.[1] + 150) | floor) \((.[0] + 320) | floor) \((.[1] + 260) | floor)"' "$t/ui.json")
+  # The last control connection has closed; from here on only X input.
+  xdotool mousemove --sync $((wx + x0)) $((wy + y0)) mousedown 1 sleep 0.1 \
+    mousemove --sync $((wx + (x0 + x1) / 2)) $((wy + (y0 + y1) / 2)) sleep 0.1 \
+    mousemove --sync $((wx + x1)) $((wy + y1)) sleep 0.1 mouseup 1
+  sleep $((interval + 3))
+  kept=$(find "$QUIREWRIGHT_CONFIG_DIR/Recovery" -type f ! -name '*lock*' 2>/dev/null | wc -l)
+  kill -9 "$pid"
+  wait "$pid" 2>/dev/null || true
+  [ "$kept" -gt 0 ] || fail "run $run: after $((interval + 3)) s idle the recovery folder held: $(ls -A "$QUIREWRIGHT_CONFIG_DIR/Recovery" 2>/dev/null | paste -sd ' ')"
+
+  launch "recovered-$run"
+  app --method ui.inspect >"$t/after.json"
+  [ "$(jq '.documents | length' "$t/after.json")" = 1 ] ||
+    fail "run $run: reopened $(jq -c '.documents' "$t/after.json")"
+  jq -e '.status | startswith("Recovered 1 unsaved document")' "$t/after.json" >/dev/null ||
+    fail "run $run: the status line says $(jq -c .status "$t/after.json")"
+  items=$(app document.inspect | jq '[.spreads[].items[]] | length')
+  [ "$items" = 1 ] || fail "run $run: the recovered document holds $items objects, not the frame drawn"
+  quit
+  ok "run $run: the frame drawn by X input, $((interval + 3)) s idle, kill -9: recovered at the next start"
+done
