@@ -48,7 +48,7 @@ constexpr std::string_view kLog = "quirewright";
 void report_adapter(const uikit::Window& window, std::optional<GpuStartup>& gpu) {
   uikit::GraphicsAdapter a = window.graphics_adapter();
   log::info(kLog, "graphics: {} on Gl ({}; driver {} {})", a.name, a.device_type, a.driver, a.driver_info);
-  if (gpu) (void)adopt_adapter_backend(*gpu, GpuBackend::gl);
+  if (gpu) (void)adopt_adapter_backend(*gpu, GpuBackend::gl);  // whether it changed; nothing to tell
 }
 
 void load_config_files(AppState& state) {
@@ -240,8 +240,13 @@ void save_state_on_exit(DesktopApp& app) {
   if (preference_files_disabled()) return;
   std::optional<std::filesystem::path> folder = resolve_config_dir();
   if (!folder) return;
-  (void)save_ui_state_file(*folder, state.ui);
-  (void)save_prefs_file(*folder, state.engine.prefs);
+  // The window has gone: what could not be written is said in the log and
+  // on standard error, as for the documents.
+  for (const Status& written : {save_ui_state_file(*folder, state.ui), save_prefs_file(*folder, state.engine.prefs)})
+    if (!written) {
+      log::error(kLog, "Couldn't save the settings on exit: {}", written.error().message);
+      std::fprintf(stderr, "quirewright: couldn't save the settings on exit: %s\n", written.error().message.c_str());
+    }
 }
 
 bool reduce_motion(const UiState& ui, const char* variable) {

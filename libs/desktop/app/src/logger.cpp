@@ -59,7 +59,8 @@ void DesktopLogger::log(log::Level level, std::string_view target, std::string_v
   if (!enabled(level, target)) return;
   std::string line = format_log_line(clock_(), level, log::thread_label(), target, message);
   // Outside the lock: standard error may show lines of different threads
-  // in another order than the file.
+  // in another order than the file. A line standard error does not take
+  // still reaches the file, the only other place it could be said.
   if (echo_fd_ >= 0) (void)write_all(echo_fd_, line);
   std::lock_guard guard(lock_);
   if (file_ < 0) {

@@ -112,5 +112,29 @@ TEST(ExitHook, WithoutPreferenceFilesOnlyTheRecoveryCopiesAreWritten) {
   std::filesystem::remove_all(config);
 }
 
+// A settings file that cannot be written (a folder in its place, and one
+// in the place it would be set aside to) is reported with its reason in
+// the log and on standard error; the other file is still written.
+TEST(ExitHook, SettingsThatCannotBeWrittenAreReported) {
+  std::filesystem::path config = make_temp_folder("qw-exit");
+  Environment env({{"QUIREWRIGHT_CONFIG_DIR", config.c_str()}});
+  std::filesystem::create_directories(config / "prefs.json" / "inside");
+  std::filesystem::create_directories(config / "prefs.json.bad" / "inside");
+  auto app = app_with(Work::none, std::nullopt, config);
+  test::LoggedLines log("quirewright");
+  testing::internal::CaptureStderr();
+  save_state_on_exit(*app);
+  std::string printed = testing::internal::GetCapturedStderr();
+  std::vector<std::string> errors = errors_in(log);
+  ASSERT_EQ(errors.size(), 1u) << printed;
+  EXPECT_TRUE(errors[0].starts_with("Couldn't save the settings on exit: " + (config / "prefs.json").string() +
+                                    " was not written: "))
+      << errors[0];
+  EXPECT_EQ(printed, "quirewright: couldn't save the settings on exit: " +
+                         errors[0].substr(std::string_view("Couldn't save the settings on exit: ").size()) + "\n");
+  EXPECT_TRUE(std::filesystem::is_regular_file(config / "ui.json"));
+  std::filesystem::remove_all(config);
+}
+
 }  // namespace
 }  // namespace qw::desktop

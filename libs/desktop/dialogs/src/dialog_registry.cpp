@@ -81,7 +81,7 @@ std::vector<std::string> dialog_kind_names() {
 }
 
 void install_dialogs(AppState& state) {
-  (void)registry();
+  (void)registry();  // built now, not on the first frame that opens a dialog
   set_dialog_builder(&build_dialog);
   install_dialog_window(state);
   register_control_bar_type_controls();

@@ -300,7 +300,11 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
   // command; the copy goes back only over the dialog it was made from.
   if (state.dialog && state.dialog->id == copy.id) state.dialog = std::move(copy);
   if (action == DialogAction::cancel) cancel_dialog(state);
-  else if (action == DialogAction::ok) (void)commit_dialog(state);
+  else if (action == DialogAction::ok) {
+    // A commit that fails without opening its dialog again to say why says
+    // it in the status text.
+    if (CommandOutcome committed = commit_dialog(state); !committed && !state.dialog) state.status = committed.error();
+  }
 }
 
 void install_dialog_window(AppState& state) { (void)state; }

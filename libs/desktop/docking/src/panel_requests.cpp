@@ -253,6 +253,8 @@ Outcome apply_named_panel_action(AppState& state, std::string_view name, const V
       layout = std::move(*docked);
     }
   } else {
+    // A remembered place that no longer fits the layout: the panel opens
+    // where a panel opens by default.
     if (!layout_contains_panel(layout, panel))
       if (auto it = places.find(panel); it != places.end()) (void)restore_panel_at_location(layout, panel, it->second);
     if (auto opened = open_panel_in_layout(layout, panel); !opened) return refuse(opened.error().message);

@@ -76,7 +76,7 @@ std::uint64_t start_background_export(AppState& state, ExportJob job) {
   task->thread = std::thread([task = task.get(), work = std::move(job.work), policy, repaint]() mutable {
     // Below the interface thread's priority, and so the threads the export
     // shares its work out to (they inherit it): the frames come first when
-    // the cores are busy.
+    // the cores are busy. Refused, the export only runs at the usual priority.
     (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kExportNiceness);
     std::optional<Result<ExportContent, std::string>> outcome;
     {

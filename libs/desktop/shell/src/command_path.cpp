@@ -58,7 +58,10 @@ void copy_to_system_clipboard(AppState& state, const json::Value& result) {
     state.clipboard_marker = engine_clipboard_text(state.engine);
     text = *state.clipboard_marker;
   }
-  if (state.window) (void)state.window->copy_text(text);
+  if (!state.window) return;
+  // The engine holds the copy either way; other programs do not see it.
+  if (Status copied = state.window->copy_text(text); !copied)
+    state.status = "Couldn't put the copy on the system clipboard: " + copied.error().message;
 }
 
 void record_call(AppState& state, std::string_view id, const json::Value& params, const CommandOutcome& outcome) {
@@ -89,6 +92,9 @@ CommandOutcome run_command_from_gui(AppState& state, std::string_view id, json::
     if (answer) {
       CommandOutcome outcome = answer->has_value() ? CommandOutcome(**answer) : fail(answer->error());
       record_call(state, id, params, outcome);
+      // An interface action that fails says why, as an engine command does:
+      // a caller with nothing more to do about a failure may drop it.
+      if (!outcome) state.status = outcome.error();
       return outcome;
     }
   }

@@ -95,6 +95,7 @@ void end_render_worker(RenderWorkerChannels& channels) {
 }
 
 void send_render_request(const ChannelSender<RenderRequest>& sender, RenderRequest request) {
+  // False only once the worker has ended, when the program is closing.
   (void)sender.send(std::move(request));
 }
 

@@ -25,7 +25,7 @@ void expire_screenshot_waiters(std::vector<ScreenshotWaiter>& waiters, double no
       kept.push_back(std::move(w));
       continue;
     }
-    (void)w.reply.send(control_error_reply(kNoFramePresented));
+    (void)w.reply.send(control_error_reply(kNoFramePresented));  // false: the client stopped waiting
   }
   waiters = std::move(kept);
 }
@@ -54,7 +54,7 @@ void answer_screenshot_waiters(AppState& state, std::map<std::string, uikit::Ima
     }
     json::Value reply = build_screenshot_reply(state, shot->second, it->path, it->inline_png);
     captures.erase(shot);
-    (void)it->reply.send(std::move(reply));
+    (void)it->reply.send(std::move(reply));  // false: the client stopped waiting
     it = state.screenshot_waiters.erase(it);
   }
 }

@@ -30,7 +30,9 @@ AppState test_state() {
   return state;
 }
 
-TEST(CommandPath, TheInterfacesOwnCommandsNeverReachTheEngineNorTheStatus) {
+// An interface action that fails says why in the status text, as an
+// engine command does; one that works leaves the status alone.
+TEST(CommandPath, TheInterfacesOwnCommandsNeverReachTheEngineAndTheirFailuresAreShown) {
   AppState state = test_state();
   int views = 0;
   state.services.apply_view_request = [&](AppState&, const json::Value&) { ++views; };
@@ -43,8 +45,9 @@ TEST(CommandPath, TheInterfacesOwnCommandsNeverReachTheEngineNorTheStatus) {
   };
   leave_request();
   EXPECT_EQ(run_command_from_gui(state, "app.openDialog", {}), json::Value("opened"));
-  EXPECT_EQ(run_command_from_gui(state, "app.broken", {}).error(), "no dialog");
   EXPECT_EQ(state.status, "");
+  EXPECT_EQ(run_command_from_gui(state, "app.broken", {}).error(), "no dialog");
+  EXPECT_EQ(state.status, "no dialog");
   EXPECT_EQ(views, 0);
 
   EXPECT_EQ(run_command_from_gui(state, "test.echo", parse(R"({"a": 1})")), parse(R"({"a": 1})"));

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "qw/base/log.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/interface_state.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -412,11 +413,21 @@ ColorImage fit_image_to_size(ColorImage image, std::uint32_t max_side) {
   return out;
 }
 
+namespace {
+
+// A picture the graphics card does not take is left out of the interface;
+// the log says why.
+void report_texture(const std::string& name, const Status& set) {
+  if (!set) log::warn("quirewright::widgets", "the picture {} cannot be shown: {}", name, set.error().message);
+}
+
+}  // namespace
+
 void load_texture_fitted(uikit::Window& window, const std::string& name, const images::Pixmap& image) {
   const auto side = static_cast<std::uint32_t>(std::max(window.max_texture_side(), 1));
   if (image.width <= side && image.height <= side) {
-    (void)window.textures().set(name, static_cast<int>(image.width), static_cast<int>(image.height),
-                                image.pixels.data(), uikit::TextureFilter::kLinear);
+    report_texture(name, window.textures().set(name, static_cast<int>(image.width), static_cast<int>(image.height),
+                                               image.pixels.data(), uikit::TextureFilter::kLinear));
     return;
   }
   // Rare (a picture past the card's largest side): shrunk through the
@@ -427,8 +438,9 @@ void load_texture_fitted(uikit::Window& window, const std::string& name, const i
   packed.pixels.resize(std::size_t{image.width} * image.height);
   std::memcpy(packed.pixels.data(), image.pixels.data(), std::min(image.pixels.size(), packed.pixels.size() * 4));
   const ColorImage fitted = fit_image_to_size(std::move(packed), side);
-  (void)window.textures().set(name, static_cast<int>(fitted.width), static_cast<int>(fitted.height),
-                              reinterpret_cast<const std::uint8_t*>(fitted.pixels.data()), uikit::TextureFilter::kLinear);
+  report_texture(name, window.textures().set(name, static_cast<int>(fitted.width), static_cast<int>(fitted.height),
+                                             reinterpret_cast<const std::uint8_t*>(fitted.pixels.data()),
+                                             uikit::TextureFilter::kLinear));
 }
 
 }  // namespace qw::desktop
