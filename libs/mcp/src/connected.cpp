@@ -181,15 +181,36 @@ Result<void, std::string> ConnectedBackend::reconnect_if_closed() {
   return {};
 }
 
+std::optional<std::string> take_reply_line(std::string& pending) {
+  const std::size_t eol = pending.find('\n');
+  if (eol == std::string::npos) return std::nullopt;
+  std::string line = pending.substr(0, eol);
+  pending.erase(0, eol + 1);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+ControlReply read_control_reply(std::string_view line, std::uint64_t id) {
+  auto reply = json::parse(line);
+  if (!reply) return {ControlReply::Kind::answer, fail(fmt::format("bad reply from app: {}", reply.error().message))};
+  std::optional<std::uint64_t> reply_id = (*reply)["id"].get_u64();
+  // The answer to an earlier request that gave up waiting.
+  if (reply_id && *reply_id < id) return {ControlReply::Kind::earlier, json::Value()};
+  if (reply_id != id)
+    return {ControlReply::Kind::stray, fail(fmt::format("bad reply from app: it answers request {} instead of {}",
+                                                        reply_id_text(reply->find("id")), id))};
+  if ((*reply)["ok"].get_bool() == true) {
+    const json::Value* result = reply->find("result");
+    return {ControlReply::Kind::answer, result ? *result : json::Value()};
+  }
+  auto error = (*reply)["error"].get_string();
+  return {ControlReply::Kind::answer, fail(error ? std::string(*error) : std::string("unknown error"))};
+}
+
 Result<std::string, std::string> ConnectedBackend::read_line() {
   auto deadline = std::chrono::steady_clock::now() + timeouts_.read;
   for (;;) {
-    if (std::size_t eol = pending_.find('\n'); eol != std::string::npos) {
-      std::string line = pending_.substr(0, eol);
-      pending_.erase(0, eol + 1);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      return line;
-    }
+    if (std::optional<std::string> line = take_reply_line(pending_)) return std::move(*line);
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return fail(std::string("timed out waiting for the reply"));
     pollfd p{fd_, POLLIN, 0};
@@ -232,22 +253,12 @@ Answer ConnectedBackend::request(std::string_view method, json::Value params) {
   for (;;) {
     auto reply_line = read_line();
     if (!reply_line) return broken(reply_line.error());
-    auto reply = json::parse(*reply_line);
-    if (!reply) return fail(fmt::format("bad reply from app: {}", reply.error().message));
-    std::optional<std::uint64_t> reply_id = (*reply)["id"].get_u64();
-    // The answer to an earlier request that gave up waiting.
-    if (reply_id && *reply_id < id) continue;
-    if (reply_id != id) {
-      close_socket();
-      return fail(fmt::format("bad reply from app: it answers request {} instead of {}",
-                              reply_id_text(reply->find("id")), id));
+    ControlReply reply = read_control_reply(*reply_line, id);
+    switch (reply.kind) {
+      case ControlReply::Kind::earlier: continue;
+      case ControlReply::Kind::stray: close_socket(); return reply.answer;
+      case ControlReply::Kind::answer: return reply.answer;
     }
-    if ((*reply)["ok"].get_bool() == true) {
-      const json::Value* result = reply->find("result");
-      return result ? *result : json::Value();
-    }
-    auto error = (*reply)["error"].get_string();
-    return fail(error ? std::string(*error) : std::string("unknown error"));
   }
 }
 

@@ -34,6 +34,20 @@ using engine::kControlTokenFile;
 using engine::read_control_token;
 using engine::resolve_config_dir;
 
+// The next line of the bytes read so far, taken off their front without
+// its line feed (and a carriage return before it); none until one ends.
+std::optional<std::string> take_reply_line(std::string& pending);
+
+// What one reply line means to the request `id`: its answer (the result,
+// or the error's text; a line that is not JSON is "bad reply from app:
+// ..."), an earlier request's late answer to skip, or a reply to no
+// request sent (an error; the connection closes).
+struct ControlReply {
+  enum class Kind { answer, earlier, stray } kind = Kind::answer;
+  Answer answer;
+};
+ControlReply read_control_reply(std::string_view line, std::uint64_t id);
+
 struct ControlTimeouts {
   std::chrono::milliseconds connect{800};
   std::chrono::milliseconds read{90000};
