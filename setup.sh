@@ -9,7 +9,8 @@
 #   ./setup.sh sanitize [ctest args]
 #                     build in build-asan with AddressSanitizer and
 #                     UndefinedBehaviorSanitizer and run the tests there
-#                     (e.g. ./setup.sh sanitize -L doc); CI keeps the normal build
+#                     (e.g. ./setup.sh sanitize -L doc: only the doc tests
+#                     are built and run); CI keeps the normal build
 #   ./setup.sh tsan [ctest args]
 #                     the same under ThreadSanitizer, in build-tsan
 #                     (e.g. ./setup.sh tsan -L compose)
@@ -62,6 +63,35 @@ fuzz_smoke() {
   ctest --test-dir "$dir" -L fuzz -j "$jobs" --output-on-failure --timeout 300 "$@"
 }
 
+# The targets a sanitizer run needs for the ctest arguments given: with
+# labels (-L LABEL, a pattern as ctest reads it) and nothing else that picks
+# tests, the test programs whose library's label matches (qw_NAME_tests and
+# qw_NAME_display_tests carry the label NAME) and the two programs the
+# script tests drive; else "all".
+sanitizer_targets() {
+  local dir=$1 labels=() target name label
+  shift
+  while (($#)); do
+    case $1 in
+      -L | --label-regex) labels+=("${2:-}"); shift 2 || shift ;;
+      -j | --parallel | --timeout | --repeat | --output-log) shift 2 || shift ;;
+      -R | -E | -LE | -I | -U | --tests-regex | --exclude-regex | --label-exclude | --tests-information | -FA | -FS | -FC)
+        echo all; return ;;
+      *) shift ;;
+    esac
+  done
+  if ((${#labels[@]} == 0)); then echo all; return; fi
+  while read -r target; do
+    name=${target#qw_}
+    name=${name%_tests}
+    name=${name%_display}
+    for label in "${labels[@]}"; do
+      if [[ $name =~ $label ]]; then echo "$target"; break; fi
+    done
+  done < <(ninja -C "$dir" -t targets all | sed -n 's/^\(qw_[A-Za-z0-9_]*_tests\): .*/\1/p' | sort -u)
+  echo quirewright quirewright-cli
+}
+
 cmd=${1:-build}
 if [ "$cmd" = fuzz ]; then
   install_packages tools/packages-fuzz.txt
@@ -82,8 +112,11 @@ if [ "$cmd" = sanitize ] || [ "$cmd" = tsan ]; then
   if [ ! -f "$build_dir/build.ninja" ]; then
     cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$option"
   fi
-  cmake --build "$build_dir" -j "$jobs"
   shift
+  # Only what the chosen tests run is built (their objects shared through
+  # the compiler cache with every other checkout's sanitizer builds).
+  mapfile -t targets < <(sanitizer_targets "$build_dir" "$@")
+  cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}"
   # The sanitizers' options come with each test (see QW_SANITIZE_ENV).
   ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 900 "$@"
   exit

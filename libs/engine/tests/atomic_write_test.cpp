@@ -285,6 +285,9 @@ TEST_F(AtomicWrite, KilledWriterLeavesTheOldOrTheNewFile) {
     std::string test = "unzip -tq '" + target.string() + "' > /dev/null 2>&1";
     EXPECT_EQ(std::system(test.c_str()), 0) << "round " << round;
   }
+  // The next write takes away whatever temporaries the killed ones left.
+  ASSERT_TRUE(write_file_checked(target.string(), bytes));
+  EXPECT_EQ(save_temps(dir_), std::set<std::string>{});
 }
 
 }  // namespace
