@@ -75,32 +75,38 @@ void five_times(benchmark::internal::Benchmark* b) {
 void once_five_times(benchmark::internal::Benchmark* b) { five_times(b->Iterations(1)); }
 
 // The command-line export: a fresh engine opens the package file and exports
-// every page (or the first `pages`) to a file. Argument: the document's pages.
+// every page (or pages 1-10 only, which must cost in proportion to those
+// pages whatever the document's length) to a file. Arguments: the document's
+// pages, and 1 for pages 1-10 only.
 void BM_OpenAndExportPdf(benchmark::State& state) {
   const std::uint64_t pages = static_cast<std::uint64_t>(state.range(0));
+  const bool ten = state.range(1) != 0;
   const std::filesystem::path in = scratch("in.quirewright"), out = scratch("out.pdf");
   {
     const package::Bytes& bytes = perf_package(pages);
     std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
   }
+  json::Value params = json::Value::object({{"path", out.string()}});
+  if (ten) params.set("pages", "1-10");
   for (auto _ : state) {
     engine::Engine engine = tools::make_engine();
     auto opened = engine::execute_command(engine, "file.open", json::Value::object({{"path", in.string()}}));
     if (!opened) state.SkipWithError(opened.error().display().c_str());
-    auto exported = engine::execute_command(engine, "file.exportPdf", json::Value::object({{"path", out.string()}}));
+    auto exported = engine::execute_command(engine, "file.exportPdf", params);
     if (!exported) state.SkipWithError(exported.error().display().c_str());
   }
-  count_ms_per_page(state, static_cast<double>(pages));
+  count_ms_per_page(state, static_cast<double>(ten ? 10 : pages));
   std::filesystem::remove(in);
   std::filesystem::remove(out);
 }
-BENCHMARK(BM_OpenAndExportPdf)->Arg(200)->Apply(once_five_times);
+BENCHMARK(BM_OpenAndExportPdf)->ArgsProduct({{200, 1000}, {0, 1}})->ArgNames({"pages", "ten"})->Apply(once_five_times);
 
 // What perf's PDF row times: "file.exportPdf" of the first 100 pages to a
-// file through the warm composition of every story.
+// file through the warm composition of every story. Argument: the
+// document's pages.
 void BM_ExportPdfWarm(benchmark::State& state) {
-  const doc::Document& d = perf_document(200);
+  const doc::Document& d = perf_document(static_cast<std::uint64_t>(state.range(0)));
   const std::filesystem::path out = scratch("warm.pdf");
   engine::Engine engine = tools::make_engine();
   engine.composition_cache = cli::compose_all_stories_cold(d, std::max(1u, std::thread::hardware_concurrency()));
@@ -114,7 +120,7 @@ void BM_ExportPdfWarm(benchmark::State& state) {
   count_ms_per_page(state, 100);
   std::filesystem::remove(out);
 }
-BENCHMARK(BM_ExportPdfWarm)->Apply(once_five_times);
+BENCHMARK(BM_ExportPdfWarm)->Arg(200)->Arg(1000)->Apply(once_five_times);
 
 // perf's save and open rows on its document. Argument: pages.
 void BM_SavePackage(benchmark::State& state) {

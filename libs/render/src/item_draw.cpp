@@ -275,6 +275,7 @@ void draw_item_at(PageRenderer& renderer, DisplayList& list, const PageDrawParam
   double margin = 0;
   if (item.content.text()) margin = std::max(bounds.width(), bounds.height()) * 0.25 + 36;
   const bool effects = item_has_effects(item, options);
+  if (options.shadows_only && !effects) return;
   if (effects) margin += effect_allowance(item);
   if (!strictly_overlaps(bounds.expanded(margin), params.paint.visible)) return;
   ++renderer.items_drawn;

@@ -708,6 +708,11 @@ void paint_item_with_effects(cairo_t* cr, const PaintParams& params, const doc::
       });
     }
 
+  if (params.options && params.options->shadows_only) {
+    set_matrix(cr, to_picture);
+    return;
+  }
+
   const doc::Insets& dw = fx.directional_feather.widths;
   const bool directional =
       fx.directional_feather.on && (dw.top > 0 || dw.left > 0 || dw.bottom > 0 || dw.right > 0);

@@ -284,7 +284,8 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
 
   // The document as exported: a private copy where something has to be
   // drawn as a picture first; the open document is never changed.
-  const PreparedExport prepared = prepare_pdf_export(source, *cache, flatten);
+  const PreparedExport prepared =
+      prepare_pdf_export(source, *cache, flatten, pdf::planned_spread_indices(source, *options));
   const doc::Document& exported = prepared.document ? *prepared.document : source;
   options->pictures = prepared.pictures;
 

@@ -63,7 +63,8 @@ engine::CommandResult cmd_file_print(engine::Engine& engine, const json::Value& 
   compose::CompositionCache* cache = export_cache.cache;
   // The same preparation as the PDF export: hidden PDF layers stay hidden,
   // soft effects are printed as pictures; the open document is not changed.
-  const PreparedExport prepared = prepare_pdf_export(source, *cache, std::nullopt);
+  const PreparedExport prepared =
+      prepare_pdf_export(source, *cache, std::nullopt, pdf::planned_spread_indices(source, *options));
   const doc::Document& exported = prepared.document ? *prepared.document : source;
   options->pictures = prepared.pictures;
   auto pdf = pdf::export_pdf_guarded(exported, *cache, *options);

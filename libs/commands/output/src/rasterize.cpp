@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -71,11 +72,13 @@ Result<doc::Item, std::string> picture_item(doc::Document& d, const Box& region,
 }
 
 images::Pixmap draw_region(render::PageRenderer& renderer, const doc::Document& d, compose::CompositionCache& cache,
-                           std::size_t spread, const Box& region, std::uint32_t w, std::uint32_t h, double k) {
+                           doc::SpreadRef spread, const Box& region, std::uint32_t w, std::uint32_t h, double k,
+                           bool shadows_only = false) {
   const render::StoryComposer composer = render::cached_story_composer(cache);
-  const render::RenderTarget target{doc::SpreadRef::doc(spread), Transform{}};
+  const render::RenderTarget target{spread, Transform{}};
   render::RenderOptions options;
   options.output = true;
+  options.shadows_only = shadows_only;
   return render::rasterize_page(renderer, d, composer, std::span(&target, 1), w, h,
                                 Transform{k, 0, 0, k, -k * region.x0, -k * region.y0}, options);
 }
@@ -87,9 +90,46 @@ bool item_in_multi_frame_story(const doc::Document& d, const doc::Item& item) {
   return it != d.stories.end() && it->second->frames.size() >= 2;
 }
 
-// Replaces the item with that id in the spread's item list.
-void replace_item(doc::Document& d, std::size_t spread, ItemId id, doc::Item replacement) {
-  auto& items = d.spreads[spread].mut().items;
+doc::SpreadRef spread_of(const RasterCandidate& c) {
+  return c.parent ? doc::SpreadRef::parent(c.spread) : doc::SpreadRef::doc(c.spread);
+}
+
+// The candidate's spread, none when there is no such spread.
+const doc::Spread* candidate_spread(const doc::Document& d, const RasterCandidate& c) {
+  const std::vector<doc::SpreadHandle>& spreads = c.parent ? d.parents : d.spreads;
+  return c.spread < spreads.size() ? &*spreads[c.spread] : nullptr;
+}
+doc::Spread& candidate_spread_mut(doc::Document& d, const RasterCandidate& c) {
+  return (c.parent ? d.parents : d.spreads)[c.spread].mut();
+}
+
+// The picture of the candidate's shadows put under its item, which loses
+// them.
+void put_under_item(doc::Document& d, const RasterCandidate& c, doc::Item picture) {
+  auto& items = candidate_spread_mut(d, c).items;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i]->id == c.item) {
+      doc::Item& item = items[i].mut();
+      item.effects.drop_shadow.on = false;
+      item.effects.outer_glow.on = false;
+      items.insert(items.begin() + static_cast<std::ptrdiff_t>(i), doc::ItemRef(std::move(picture)));
+      return;
+    }
+}
+
+// Whether the item or an item in it shows text: a parent's text can hold
+// the page number of each page that shows it, so it is not one picture.
+bool shows_text(const doc::Item& item) {
+  if (item.content.text()) return true;
+  if (const auto* group = item.content.group())
+    return std::ranges::any_of(group->items, [](const doc::ItemRef& r) { return shows_text(*r); });
+  return false;
+}
+
+// Replaces the item with that id in the candidate's spread's item list.
+void replace_item(doc::Document& d, const RasterCandidate& c, doc::Item replacement) {
+  const ItemId id = c.item;
+  auto& items = candidate_spread_mut(d, c).items;
   for (doc::ItemRef& ref : items)
     if (ref->id == id) {
       ref = doc::ItemRef(std::move(replacement));
@@ -140,6 +180,7 @@ struct ObjectPicture {
   const doc::Item* item = nullptr;
   Box box;
   std::pair<std::uint32_t, std::uint32_t> size;
+  double k = 1;  // pixels per point
 };
 
 // The candidates that can be drawn (found, and not over the size limit),
@@ -148,8 +189,9 @@ std::vector<ObjectPicture> object_pictures(const doc::Document& document,
                                            const std::vector<RasterCandidate>& candidates, double k) {
   std::vector<ObjectPicture> out;
   for (const RasterCandidate& c : candidates) {
-    if (c.spread >= document.spreads.size()) continue;
-    const doc::Spread& spread = *document.spreads[c.spread];
+    const doc::Spread* found_spread = candidate_spread(document, c);
+    if (!found_spread) continue;
+    const doc::Spread& spread = *found_spread;
     const auto found = std::find_if(spread.items.begin(), spread.items.end(),
                                     [&](const doc::ItemRef& r) { return r->id == c.item; });
     if (found == spread.items.end()) continue;
@@ -157,9 +199,10 @@ std::vector<ObjectPicture> object_pictures(const doc::Document& document,
     const double m = export_object_margin(item);
     const Box b = doc::item_bounds(item);
     const Box box{b.x0 - m, b.y0 - m, b.x1 + m, b.y1 + m};
-    const auto size = export_picture_size(box, k);
+    const double scale = c.shadows_only ? shadow_picture_scale(item, k) : k;
+    const auto size = export_picture_size(box, scale);
     if (!size) continue;
-    out.push_back({&c, &item, box, *size});
+    out.push_back({&c, &item, box, *size, scale});
   }
   return out;
 }
@@ -168,7 +211,7 @@ std::vector<ObjectPicture> object_pictures(const doc::Document& document,
 // threads (one renderer each, drawing on its own thread), and handed to
 // `take` on the thread that drew it.
 void draw_object_pictures(const doc::Document& document, compose::CompositionCache& cache,
-                          const std::vector<ObjectPicture>& pictures, double k,
+                          const std::vector<ObjectPicture>& pictures,
                           const std::function<void(std::size_t, const images::Pixmap&)>& take) {
   const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
   run_on_threads(
@@ -177,11 +220,12 @@ void draw_object_pictures(const doc::Document& document, compose::CompositionCac
         const ObjectPicture& p = pictures[i];
         // The picture's own copy holds only the item on that spread.
         doc::Document alone = document;
-        doc::Spread& spread = alone.spreads[p.candidate->spread].mut();
+        doc::Spread& spread = candidate_spread_mut(alone, *p.candidate);
         std::erase_if(spread.items, [&](const doc::ItemRef& r) { return r->id != p.candidate->item; });
         for (doc::Page& page : spread.pages) page.show_parent_items = false;
         const std::unique_ptr<render::PageRenderer> renderer = render::create_page_renderer(0);
-        take(i, draw_region(*renderer, alone, cache, p.candidate->spread, p.box, p.size.first, p.size.second, k));
+        take(i, draw_region(*renderer, alone, cache, spread_of(*p.candidate), p.box, p.size.first, p.size.second, p.k,
+                            p.candidate->shadows_only));
       },
       threads);
 }
@@ -203,7 +247,7 @@ std::pair<std::optional<doc::Document>, std::size_t> rasterize_export_objects(
   // Encoded where drawn; an empty picture leaves no PNG.
   std::vector<std::optional<std::vector<std::uint8_t>>> pngs(pictures.size());
   std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes(pictures.size());
-  draw_object_pictures(document, cache, pictures, k, [&](std::size_t i, const images::Pixmap& pixels) {
+  draw_object_pictures(document, cache, pictures, [&](std::size_t i, const images::Pixmap& pixels) {
     sizes[i] = {pixels.width, pixels.height};
     if (pixels.width != 0 && pixels.height != 0 && !pixels.pixels.empty()) pngs[i] = images::encode_pixmap_png(pixels);
   });
@@ -212,9 +256,9 @@ std::pair<std::optional<doc::Document>, std::size_t> rasterize_export_objects(
   std::size_t replaced = 0;
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     const ObjectPicture& p = pictures[i];
-    auto made = picture_item(out, p.box, std::move(pngs[i]), sizes[i], p.item->layer, p.item->id.value, k);
+    auto made = picture_item(out, p.box, std::move(pngs[i]), sizes[i], p.item->layer, p.item->id.value, p.k);
     if (!made) continue;  // the object stays as it is
-    replace_item(out, p.candidate->spread, p.candidate->item, replacement_of(std::move(*made), *p.item));
+    replace_item(out, *p.candidate, replacement_of(std::move(*made), *p.item));
     ++replaced;
   }
   return {std::move(out), replaced};
@@ -226,7 +270,7 @@ ExportObjectPictures draw_export_object_pictures(const doc::Document& document, 
   if (candidates.empty()) return result;
   const std::vector<ObjectPicture> pictures = object_pictures(document, candidates, k);
   std::vector<std::optional<pdf::EncodedImage>> encoded(pictures.size());
-  draw_object_pictures(document, cache, pictures, k, [&](std::size_t i, const images::Pixmap& pixels) {
+  draw_object_pictures(document, cache, pictures, [&](std::size_t i, const images::Pixmap& pixels) {
     if (pixels.width != 0 && pixels.height != 0 && !pixels.pixels.empty()) encoded[i] = pdf::encode_picture(pixels);
   });
   doc::Document out = document;
@@ -235,14 +279,46 @@ ExportObjectPictures draw_export_object_pictures(const doc::Document& document, 
     const ObjectPicture& p = pictures[i];
     if (!encoded[i] || encoded[i]->data.empty()) continue;  // the object stays as it is
     doc::Item picture = picture_frame(out, p.box, {}, {encoded[i]->width, encoded[i]->height}, p.item->layer,
-                                      p.item->id.value, k);
+                                      p.item->id.value, p.k);
     shown->emplace(picture.content.graphic()->asset, std::move(*encoded[i]));
-    replace_item(out, p.candidate->spread, p.candidate->item, replacement_of(std::move(picture), *p.item));
-    ++result.replaced;
+    if (p.candidate->shadows_only) {
+      put_under_item(out, *p.candidate, std::move(picture));
+      ++result.under;
+    } else {
+      replace_item(out, *p.candidate, replacement_of(std::move(picture), *p.item));
+      ++result.replaced;
+    }
   }
   result.document = std::move(out);
   result.pictures = std::move(shown);
   return result;
+}
+
+bool casts_shadows_only(const doc::Item& item) {
+  const doc::Effects& fx = item.effects;
+  if (!(fx.drop_shadow.on || fx.outer_glow.on)) return false;
+  doc::Effects rest = fx;
+  rest.drop_shadow.on = false;
+  rest.outer_glow.on = false;
+  rest.gradient_feather.on = false;  // drawn by the PDF itself
+  doc::Item without = item;
+  without.effects = rest;
+  return !has_soft_effect(without) && !item.effects.gradient_feather.on && item.opacity >= 0.999f &&
+         item.blend == doc::BlendMode::kNormal && !item.content.group() && !item.content.text();
+}
+
+double shadow_picture_scale(const doc::Item& item, double k) {
+  const doc::Effects& fx = item.effects;
+  // The deviation of each blur as the renderer takes it, in points.
+  auto sigma = [](double size, double spread) {
+    const double s = std::isnan(spread) ? 0.0 : std::clamp(spread / 100.0, 0.0, 1.0);
+    return std::max(std::max(size, 0.0) * (1 - s) / 2, 0.0);
+  };
+  double sharpest = std::numeric_limits<double>::infinity();
+  if (fx.drop_shadow.on) sharpest = std::min(sharpest, sigma(fx.drop_shadow.size, fx.drop_shadow.spread));
+  if (fx.outer_glow.on) sharpest = std::min(sharpest, sigma(fx.outer_glow.size, fx.outer_glow.spread));
+  if (!(sharpest > 0)) return k;
+  return std::clamp(5.0 / sharpest, 1.0, k);
 }
 
 bool has_soft_effect(const doc::Item& item) {
@@ -252,9 +328,10 @@ bool has_soft_effect(const doc::Item& item) {
 }
 
 PreparedExport prepare_pdf_export(const doc::Document& source, compose::CompositionCache& cache,
-                                  std::optional<double> flatten) {
+                                  std::optional<double> flatten,
+                                  const std::optional<std::vector<std::uint64_t>>& spreads) {
   PreparedExport out;
-  std::size_t flattened = 0, layered = 0, effects = 0;
+  std::size_t flattened = 0, layered = 0, effects = 0, shadows = 0;
 
   if (flatten) {
     const double s = *flatten / 72.0;
@@ -308,7 +385,8 @@ PreparedExport prepare_pdf_export(const doc::Document& source, compose::Composit
           doc::Document below = source;
           doc::Spread& cut = below.spreads[si].mut();
           cut.items.resize(ii + 1);
-          const images::Pixmap pixels = draw_region(*renderer, below, cache, si, region, static_cast<std::uint32_t>(w),
+          const images::Pixmap pixels = draw_region(*renderer, below, cache, doc::SpreadRef::doc(si), region,
+                                                    static_cast<std::uint32_t>(w),
                                                     static_cast<std::uint32_t>(h), s);
           auto made = make_flattened_item(copy, region, pixels, item.layer);
           if (!made) {
@@ -316,7 +394,7 @@ PreparedExport prepare_pdf_export(const doc::Document& source, compose::Composit
             out.warnings.push_back(fmt::format("transparency flattening skipped an object: {}", made.error()));
             continue;
           }
-          replace_item(copy, si, item.id, std::move(*made));
+          replace_item(copy, {si, item.id, false}, std::move(*made));
           ++flattened;
         }
       }
@@ -366,23 +444,47 @@ PreparedExport prepare_pdf_export(const doc::Document& source, compose::Composit
     }
   }
 
-  // Soft effects: each candidate drawn alone at 300 ppi.
+  // Soft effects: each candidate drawn alone at 300 ppi, only those the
+  // exported spreads show; a parent's item once, however many pages show it.
   base = out.document ? &*out.document : &source;
+  std::vector<bool> exported(base->spreads.size(), !spreads.has_value());
+  if (spreads)
+    for (std::uint64_t si : *spreads)
+      if (si < exported.size()) exported[si] = true;
+  std::vector<bool> parent_shown(base->parents.size(), false);
   std::vector<RasterCandidate> candidates;
-  for (std::size_t si = 0; si < base->spreads.size(); ++si)
-    for (const doc::ItemRef& it : base->spreads[si]->items)
-      if (!it->hidden && has_soft_effect(*it) && !item_in_multi_frame_story(*base, *it))
-        candidates.push_back({si, it->id});
+  auto add_candidates = [&](const doc::Spread& spread, std::size_t index, bool parent) {
+    for (const doc::ItemRef& it : spread.items)
+      if (!it->hidden && has_soft_effect(*it) && !item_in_multi_frame_story(*base, *it) &&
+          !(parent && shows_text(*it)))
+        candidates.push_back({index, it->id, parent, casts_shadows_only(*it)});
+  };
+  for (std::size_t si = 0; si < base->spreads.size(); ++si) {
+    if (!exported[si]) continue;
+    const doc::Spread& spread = *base->spreads[si];
+    add_candidates(spread, si, false);
+    for (const doc::Page& page : spread.pages) {
+      if (!page.show_parent_items || !page.parent) continue;
+      for (std::size_t pi = 0; pi < base->parents.size(); ++pi)
+        if (base->parents[pi]->id == *page.parent) parent_shown[pi] = true;
+    }
+  }
+  for (std::size_t pi = 0; pi < base->parents.size(); ++pi)
+    if (parent_shown[pi]) add_candidates(*base->parents[pi], pi, true);
   if (!candidates.empty()) {
     ExportObjectPictures drawn = draw_export_object_pictures(*base, cache, candidates, kPptxRasterScale);
     if (drawn.document) out.document = std::move(*drawn.document);
     out.pictures = std::move(drawn.pictures);
     effects = drawn.replaced;
+    shadows = drawn.under;
   }
 
   if (effects > 0)
     out.warnings.push_back(fmt::format(
         "{} object(s) with soft effects (shadows, glows, feathers, bevels) or knockout groups exported as images", effects));
+  if (shadows > 0)
+    out.warnings.push_back(fmt::format("{} drop shadow(s) and outer glow(s) exported as images under their objects",
+                                       shadows));
   if (layered > 0) out.warnings.push_back(fmt::format("{} placed PDF(s) with hidden layers exported as images", layered));
   if (flatten && flattened > 0) out.warnings.push_back(fmt::format("transparency flattened: {} region(s) rasterised", flattened));
   return out;

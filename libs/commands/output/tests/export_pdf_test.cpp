@@ -4,16 +4,21 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/output/rasterize.hpp"
+#include "qw/doc/item_edit.hpp"
 #include "qw/doc/new_document.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/doc/story_edit.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/base/testing/tools.hpp"
 #include "qw/geom/shapes.hpp"
 #include "qw/pdf/export.hpp"
+#include "qw/render/page_renderer.hpp"
 
 namespace qw::commands {
 namespace {
@@ -267,14 +272,80 @@ TEST_F(ExportPdfCommand, TheOpenDocumentIsLeftAsItWas) {
   ASSERT_TRUE(r) << r.error().display();
   const auto& warnings = *r->find("warnings")->as_array();
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(*warnings[0].get_string(),
-            "1 object(s) with soft effects (shadows, glows, feathers, bevels) or knockout groups exported as images");
+  EXPECT_EQ(*warnings[0].get_string(), "1 drop shadow(s) and outer glow(s) exported as images under their objects");
   EXPECT_EQ(*slot.document, before);
 }
 
+// Only the soft effects of the pages exported are drawn, and a parent
+// page's item once for all the pages that show it; a parent's text frame
+// (which may show each page's number) is not made one picture.
+TEST_F(ExportPdfCommand, EffectsAreDrawnForThePagesExportedAndParentItemsOnce) {
+  auto& slot = *engine::active_slot(*engine_);
+  doc::Document edited = *slot.document;
+  doc::Item& box = edited.spreads.front().mut().items.front().mut();
+  box.effects.feather = 4;
+  const std::uint64_t parent = doc::add_parent_spread(edited, "A", "Parent", 1, 12, doc::Margins{36, 36, 36, 36});
+  doc::Item star = doc::new_item(ItemId(901), edited.layers.front().id, doc::Shape::kRectangle,
+                                 geom::make_rect_path({300, 300}, {400, 400}));
+  star.fill.swatch = "[Black]";
+  star.effects.outer_glow.on = true;
+  edited.parents.back().mut().items.push_back(doc::ItemRef(star));
+  for (std::size_t s = 0; s < edited.spreads.size(); ++s)
+    for (doc::Page& page : edited.spreads[s].mut().pages) page.parent = parent;
+  slot.document = std::make_shared<const doc::Document>(edited);
+  auto warnings_of = [&](std::string_view params) {
+    std::vector<std::string> out;
+    auto r = run(params);
+    if (!r) return std::vector<std::string>{r.error().display()};
+    for (const json::Value& w : *r->find("warnings")->as_array()) out.emplace_back(*w.get_string());
+    return out;
+  };
+  const std::string feathered =
+      "1 object(s) with soft effects (shadows, glows, feathers, bevels) or knockout groups exported as images";
+  const std::string glow = "1 drop shadow(s) and outer glow(s) exported as images under their objects";
+  EXPECT_EQ(warnings_of("{}"), (std::vector<std::string>{feathered, glow}));
+  EXPECT_EQ(warnings_of(R"({"pages": "2-3"})"), (std::vector<std::string>{glow}));
+  EXPECT_EQ(warnings_of(R"({"pages": "1"})"), (std::vector<std::string>{feathered, glow}));
+  // Pages that hide their parent's items draw none of its effects.
+  for (std::size_t s = 0; s < edited.spreads.size(); ++s)
+    for (doc::Page& page : edited.spreads[s].mut().pages) page.show_parent_items = false;
+  slot.document = std::make_shared<const doc::Document>(edited);
+  EXPECT_EQ(warnings_of(R"({"pages": "2-3"})"), std::vector<std::string>{});
+  // A parent's text frame with a shadow is drawn on each page as before.
+  for (std::size_t s = 0; s < edited.spreads.size(); ++s)
+    for (doc::Page& page : edited.spreads[s].mut().pages) page.show_parent_items = true;
+  auto made = doc::create_text_frame_with_story(edited, doc::SpreadRef::parent(edited.parents.size() - 1), {40, 40},
+                                                {200, 80}, edited.layers.front().id, "Page", doc::default_para_format());
+  ASSERT_TRUE(made);
+  edited.parents.back().mut().items.back().mut().effects.drop_shadow.on = true;
+  slot.document = std::make_shared<const doc::Document>(edited);
+  EXPECT_EQ(warnings_of(R"({"pages": "2-3"})"), (std::vector<std::string>{glow}));
+}
+
+// The RGB bytes of a binary PPM file, with its width and height.
+struct Ppm {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  int at(int x, int y, int c) const { return rgb[(static_cast<std::size_t>(y) * width + x) * 3 + c]; }
+};
+Ppm read_ppm(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxval = 0;
+  Ppm p;
+  in >> magic >> p.width >> p.height >> maxval;
+  in.get();
+  p.rgb.resize(static_cast<std::size_t>(p.width) * p.height * 3);
+  in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(p.rgb.size()));
+  if (magic != "P6" || maxval != 255 || !in) p.rgb.clear();
+  return p;
+}
+
 // Soft effects drawn side by side on threads and handed to the PDF writer
-// as pixels show as they do drawn one by one and placed as PNG files.
-TEST(ExportPdfEffects, PicturesOfEffectsShowAsTheirPngsWould) {
+// as pixels show as they do drawn one by one and placed as PNG files, and
+// as the page renderer draws them: a drop shadow alone is a blurred picture
+// under its object, which the PDF draws itself.
+TEST(ExportPdfEffects, PicturesOfEffectsShowAsTheRendererDrawsThem) {
   doc::NewDocumentOptions o;
   o.pages = 2;
   o.facing_pages = false;
@@ -287,7 +358,7 @@ TEST(ExportPdfEffects, PicturesOfEffectsShowAsTheirPngsWould) {
                                     geom::make_rect_path({60.0 + 150 * k, 80}, {180.0 + 150 * k, 200}));
       box.fill.swatch = k == 1 ? "[Black]" : "C=100 M=0 Y=0 K=0";
       box.effects.drop_shadow.on = true;
-      box.effects.drop_shadow.size = 4.0 + k;
+      box.effects.drop_shadow.size = 4.0 + 8 * k;
       box.effects.drop_shadow.distance = 6;
       box.effects.feather = k == 2 ? 5.0 : 0.0;
       d.spreads[spread].mut().items.push_back(doc::ItemRef(box));
@@ -296,11 +367,21 @@ TEST(ExportPdfEffects, PicturesOfEffectsShowAsTheirPngsWould) {
   qw::testing::ProcessTempDir dir("qw_export_effects");
   auto cache = compose::make_composition_cache();
 
-  // The export as the command runs it.
+  // The export as the command runs it: the feathered boxes as pictures, the
+  // others over pictures of their shadows.
   const PreparedExport prepared = prepare_pdf_export(d, *cache, std::nullopt);
   ASSERT_TRUE(prepared.document);
   ASSERT_TRUE(prepared.pictures);
   EXPECT_EQ(prepared.pictures->size(), 6u);
+  EXPECT_EQ(prepared.warnings,
+            (std::vector<std::string>{
+                "2 object(s) with soft effects (shadows, glows, feathers, bevels) or knockout groups exported as images",
+                "4 drop shadow(s) and outer glow(s) exported as images under their objects"}));
+  const doc::Spread& first = *prepared.document->spreads[0];
+  ASSERT_EQ(first.items.size(), 5u);
+  EXPECT_FALSE(first.items[1]->effects.drop_shadow.on) << "the box keeps no shadow of its own";
+  EXPECT_EQ(first.items[1]->fill.swatch, "C=100 M=0 Y=0 K=0");
+  EXPECT_TRUE(first.items[0]->content.graphic()) << "its shadow's picture lies under it";
   pdf::PdfOptions with_pictures;
   with_pictures.pictures = prepared.pictures;
   auto drawn = pdf::export_pdf_guarded(*prepared.document, *cache, with_pictures);
@@ -309,19 +390,70 @@ TEST(ExportPdfEffects, PicturesOfEffectsShowAsTheirPngsWould) {
   const std::string a = qw::testing::write_file(dir.path, "pixels.pdf", drawn->bytes);
   EXPECT_NE(qw::testing::run_tool("qpdf --check " + a).find("No syntax or stream encoding errors"), std::string::npos);
 
-  // The same objects as PNG assets.
-  auto [copy, replaced] = rasterize_export_objects(d, *cache, candidates, kPptxRasterScale);
+  // The feathered boxes as PNG assets show the same pixels.
+  auto [copy, replaced] =
+      rasterize_export_objects(d, *cache, {candidates[2], candidates[5]}, kPptxRasterScale);
   ASSERT_TRUE(copy);
-  EXPECT_EQ(replaced, 6u);
+  EXPECT_EQ(replaced, 2u);
+  for (std::size_t spread = 0; spread < 2; ++spread)
+    for (int k = 0; k < 2; ++k) copy->spreads[spread].mut().items[k].mut().hidden = true;
+  doc::Document feathered = *prepared.document;
+  for (std::size_t spread = 0; spread < 2; ++spread)
+    for (std::size_t i = 0; i < 4; ++i) feathered.spreads[spread].mut().items[i].mut().hidden = true;
+  auto alone = pdf::export_pdf_guarded(feathered, *cache, with_pictures);
   auto placed = pdf::export_pdf_guarded(*copy, *cache, pdf::PdfOptions{});
-  ASSERT_TRUE(placed);
-  const std::string b = qw::testing::write_file(dir.path, "pngs.pdf", placed->bytes);
-
-  for (const std::string& f : {a, b}) qw::testing::run_tool("pdftoppm -r 100 " + f + " " + f);
+  ASSERT_TRUE(alone && placed);
+  const std::string b = qw::testing::write_file(dir.path, "feathered.pdf", alone->bytes);
+  const std::string c = qw::testing::write_file(dir.path, "pngs.pdf", placed->bytes);
+  for (const std::string& f : {a, b, c}) qw::testing::run_tool("pdftoppm -r 72 " + f + " " + f);
   for (const char* page : {"-1.ppm", "-2.ppm"}) {
-    const std::vector<std::uint8_t> pa = qw::testing::file_bytes(a + page), pb = qw::testing::file_bytes(b + page);
-    EXPECT_GT(pa.size(), 1000u) << page;
-    EXPECT_TRUE(pa == pb) << "page" << page;
+    const std::vector<std::uint8_t> pb = qw::testing::file_bytes(b + page), pc = qw::testing::file_bytes(c + page);
+    EXPECT_GT(pb.size(), 1000u) << page;
+    EXPECT_TRUE(pb == pc) << "page" << page;
+  }
+
+  // Every page as the renderer draws it, shadows blurred alike: around the
+  // boxes the colours agree closely, and across a shadow's edge they change
+  // in many small steps, not at once.
+  auto renderer = render::create_page_renderer(0);
+  const render::StoryComposer composer = render::cached_story_composer(*cache);
+  render::RenderOptions ro;
+  ro.output = true;
+  ro.paper = true;
+  // At 2.5 pixels a point, where a blur of 2 points spans several pixels.
+  qw::testing::run_tool("pdftoppm -r 180 " + a + " " + a + "-fine");
+  for (std::size_t page = 0; page < 2; ++page) {
+    const auto png = render::render_page_to_pixmap(*renderer, d, composer, page, false, 2.5, ro);
+    ASSERT_TRUE(png);
+    const Ppm pdf_page = read_ppm(a + (page == 0 ? "-fine-1.ppm" : "-fine-2.ppm"));
+    ASSERT_EQ(pdf_page.width, static_cast<int>(png->width));
+    ASSERT_EQ(pdf_page.height, static_cast<int>(png->height));
+    auto rendered = [&](int x, int y, int ch) {
+      return static_cast<int>(png->pixels[(static_cast<std::size_t>(y) * png->width + x) * 4 + ch]);
+    };
+    int worst = 0;
+    for (int py = 150; py < 600; ++py)
+      for (int px = 100; px < 1350; ++px) {
+        const double x = px / 2.5, y = py / 2.5;
+        // Only the shadows around the boxes: a box's own colour is the
+        // PDF reader's conversion of CMYK, and the feathered box is
+        // compared above.
+        const bool on_box = [&] {
+          for (int k = 0; k < 3; ++k)
+            if (x >= 58 + 150 * k && x <= 182 + 150 * k && y >= 78 && y <= 202) return true;
+          return false;
+        }();
+        if (on_box || (x >= 330 && x < 490)) continue;
+        for (int ch = 0; ch < 3; ++ch)
+          worst = std::max(worst, std::abs(pdf_page.at(px, py, ch) - rendered(px, py, ch)));
+      }
+    // Drawn at 300 ppi the pictures differ as much: the rest is the reader's
+    // resampling and the blur's steps at the page's own resolution.
+    EXPECT_LE(worst, 16) << "page " << page;
+    // Below the black box (size 12): its shadow's lower edge, row by row.
+    std::set<int> levels;
+    for (int py = 500; py < 575; ++py) levels.insert(pdf_page.at(600, py, 0));
+    EXPECT_GE(levels.size(), 8u) << "a soft edge";
   }
 }
 

@@ -28,6 +28,10 @@ struct RenderOptions {
   // A render meant for output: nonprinting items and layers that do not
   // print are left out, form-field placeholders are not drawn.
   bool output = false;
+  // Only the shadows and glows that items cast behind them are drawn, not
+  // the items themselves nor items without such effects: the picture an
+  // export lays under an item it draws by itself.
+  bool shadows_only = false;
   bool page_shadows = false;
   // Text marks drawn over composed text.
   bool highlight_substituted_fonts = false;

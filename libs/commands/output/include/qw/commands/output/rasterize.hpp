@@ -23,6 +23,12 @@ namespace qw::commands {
 struct RasterCandidate {
   std::size_t spread = 0;
   ItemId item;
+  // The spread is the document's parent spread of that index: its picture
+  // is drawn once and shown by every page based on that parent.
+  bool parent = false;
+  // Only the item's drop shadow and outer glow are drawn, at the resolution
+  // their blur needs; the item stays, without them, over that picture.
+  bool shadows_only = false;
   bool operator==(const RasterCandidate&) const = default;
 };
 
@@ -58,7 +64,8 @@ std::pair<std::optional<doc::Document>, std::size_t> rasterize_export_objects(
 struct ExportObjectPictures {
   std::optional<doc::Document> document;
   std::shared_ptr<const pdf::ExportPictures> pictures;
-  std::size_t replaced = 0;
+  std::size_t replaced = 0;  // items replaced by their pictures
+  std::size_t under = 0;     // pictures of shadows put under their items
 };
 ExportObjectPictures draw_export_object_pictures(const doc::Document& document, compose::CompositionCache& cache,
                                                  const std::vector<RasterCandidate>& candidates, double k);
@@ -67,9 +74,22 @@ ExportObjectPictures draw_export_object_pictures(const doc::Document& document, 
 // glows, feathers, bevel, satin) or is a knockout group.
 bool has_soft_effect(const doc::Item& item);
 
+// Whether the item's soft effects all lie behind it (a drop shadow, an
+// outer glow) and it is drawn as it is over them (opaque, Normal blending,
+// not a group nor a text frame): the PDF then draws the item itself over a
+// picture of those effects alone.
+bool casts_shadows_only(const doc::Item& item);
+
+// Pixels per point for a picture of the item's shadows alone: enough for
+// the sharpest of its blurs (five pixels of deviation), at most `k`.
+double shadow_picture_scale(const doc::Item& item, double k);
+
 // What "file.exportPdf" exports: a copy with soft effects, placed PDFs
 // with hidden layers and (with `flatten` ppi) transparency drawn as
 // pictures, or none when nothing had to change, and the warnings saying so.
+// Soft effects are drawn only for the items that `spreads` (the spreads
+// exported, in any order; none: every spread) show, their own and their
+// pages' parent items.
 struct PreparedExport {
   std::optional<doc::Document> document;
   std::vector<std::string> warnings;
@@ -77,6 +97,7 @@ struct PreparedExport {
   std::shared_ptr<const pdf::ExportPictures> pictures;
 };
 PreparedExport prepare_pdf_export(const doc::Document& source, compose::CompositionCache& cache,
-                                  std::optional<double> flatten);
+                                  std::optional<double> flatten,
+                                  const std::optional<std::vector<std::uint64_t>>& spreads = std::nullopt);
 
 }  // namespace qw::commands
