@@ -1,8 +1,11 @@
 // The placeholder upkeep that runs after every edit: a keystroke into a
 // template with 200 text placeholders (typing in front of them, so each
 // is found again), the upkeep alone on that template, and the upkeep on a
-// document without placeholders, which must cost nothing.
+// document without placeholders, which must cost nothing. Also the merge
+// of one-page records at 1,000 to 100,000 records.
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 #include <fmt/format.h>
 
@@ -73,6 +76,43 @@ void BM_ReconcileWithoutPlaceholders(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReconcileWithoutPlaceholders);
+
+// A merge of one-page records, each filling three text placeholders of the
+// template's frame: its time grows with the records, not their square.
+// Argument: records.
+void BM_MergeOneRecordPerPage(benchmark::State& state) {
+  const auto records = static_cast<std::size_t>(state.range(0));
+  StoryId story;
+  const doc::Document templ = template_with_placeholders(3, story);
+  std::string csv = "F0,F1,F2\n";
+  for (std::size_t i = 0; i < records; ++i) csv += fmt::format("Name {},Street {},{}\n", i, i, 10000 + i);
+  const json::Value params = json::Value::object({{"csv", csv}});
+  std::uint64_t pages = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto engine = std::make_unique<engine::Engine>(commands::make_engine());
+    engine::activate_document_slot(*engine,
+                                   engine::add_document_slot(*engine, engine::make_document_slot(templ, std::nullopt)));
+    state.ResumeTiming();
+    auto merged = engine::execute_command(*engine, "data.merge", params);
+    if (!merged) state.SkipWithError(merged.error().display().c_str());
+    else pages = merged->find("pages")->get_u64().value_or(0);
+    state.PauseTiming();
+    engine.reset();
+    state.ResumeTiming();
+  }
+  if (pages != records) state.SkipWithError("a page a record expected");
+  state.counters["records"] = static_cast<double>(records);
+}
+BENCHMARK(BM_MergeOneRecordPerPage)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
 
 }  // namespace
 

@@ -44,11 +44,10 @@ const doc::Page* first_page(const doc::Document& d) {
   return nullptr;
 }
 
-void copy_page_settings(doc::Document& d, std::size_t index, const doc::Page& from) {
-  auto where = locate_page(d, index);
-  if (!where) return;
-  doc::Spread& spread = d.spreads[where->first].mut();
-  doc::Page& page = spread.pages[where->second];
+// Gives the page at (spread, page in it) the template page's settings.
+void copy_page_settings(doc::Document& d, std::pair<std::size_t, std::size_t> where, const doc::Page& from) {
+  doc::Spread& spread = d.spreads[where.first].mut();
+  doc::Page& page = spread.pages[where.second];
   const bool resized = std::abs(page.width - from.width) > 0.01 || std::abs(page.height - from.height) > 0.01;
   page.parent = from.parent;
   page.margins = from.margins;
@@ -124,18 +123,26 @@ struct MergeRun {
 
   Result<void, CommandError> one_record_per_page(const std::vector<std::size_t>& rows) {
     fill(rows.front(), identity_merge_id_map(merged));
+    if (rows.size() < 2) return {};
     const std::size_t template_pages = std::max<std::size_t>(doc::total_pages(templ), 1);
     const doc::Page* base = first_page(templ);
     std::vector<const doc::Page*> template_pages_list;
     for (const doc::SpreadHandle& s : templ.spreads)
       for (const doc::Page& p : s->pages) template_pages_list.push_back(&p);
+    // The pages of every record after the first go in at once: inserting
+    // them record by record laid out the whole document each time.
+    const std::size_t first_new = doc::total_pages(merged);
+    auto inserted = doc::insert_pages(merged, first_new == 0 ? 0 : first_new - 1, template_pages * (rows.size() - 1),
+                                      base ? base->parent : std::nullopt);
+    if (!inserted) return fail(engine::command_error_from_doc_error(inserted.error()));
+    // (spread, page in it) of every page, as the insertion left them.
+    std::vector<std::pair<std::size_t, std::size_t>> where;
+    for (std::size_t s = 0; s < merged.spreads.size(); ++s)
+      for (std::size_t i = 0; i < merged.spreads[s]->pages.size(); ++i) where.emplace_back(s, i);
     for (std::size_t k = 1; k < rows.size(); ++k) {
-      const std::size_t p = doc::total_pages(merged);
-      auto inserted = doc::insert_pages(merged, p == 0 ? 0 : p - 1, template_pages,
-                                        base ? base->parent : std::nullopt);
-      if (!inserted) return fail(engine::command_error_from_doc_error(inserted.error()));
+      const std::size_t p = first_new + (k - 1) * template_pages;
       for (std::size_t m = 0; m < template_pages_list.size(); ++m)
-        copy_page_settings(merged, p + m, *template_pages_list[m]);
+        if (p + m < where.size()) copy_page_settings(merged, where[p + m], *template_pages_list[m]);
       MergeIdMap map;
       engine::StoryCopyTable stories;
       std::size_t before = 0;
@@ -144,11 +151,11 @@ struct MergeRun {
           const Box b = doc::item_bounds(*item);
           const auto on = doc::spread_page_at_x(*spread, (b.x0 + b.x1) / 2);
           const std::size_t index2 = before + on.value_or(0);
-          auto target = locate_page(merged, p + index2);
-          if (!target) continue;
+          if (p + index2 >= where.size()) continue;
+          const auto [target_spread, target_page] = where[p + index2];
           const double template_x = on ? spread->pages[*on].x : 0;
-          const double dx = merged.spreads[target->first]->pages[target->second].x - template_x;
-          if (auto copied = copy_item_into_spread(merged, templ, *item, target->first, dx, 0, map, stories); !copied)
+          const double dx = merged.spreads[target_spread]->pages[target_page].x - template_x;
+          if (auto copied = copy_item_into_spread(merged, templ, *item, target_spread, dx, 0, map, stories); !copied)
             return copied;
         }
         before += spread->pages.size();
@@ -185,7 +192,8 @@ struct MergeRun {
       auto inserted = doc::insert_pages(merged, 0, grid.pages - 1, page ? page->parent : std::nullopt);
       if (!inserted) return fail(engine::command_error_from_doc_error(inserted.error()));
       if (page)
-        for (std::size_t j = 1; j < grid.pages; ++j) copy_page_settings(merged, j, *page);
+        for (std::size_t j = 1; j < grid.pages; ++j)
+          if (auto where = locate_page(merged, j)) copy_page_settings(merged, *where, *page);
     }
     for (const RecordSlot& slot : grid.slots) {
       if (slot.ordinal >= rows.size()) continue;
