@@ -12,48 +12,53 @@ namespace {
 
 constexpr std::size_t kLabelChars = 24;
 
-std::u32string clean_story_text(std::string_view text) {
-  std::u32string out = utf8::to_u32(text);
-  for (char32_t& c : out)
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xE000 && c <= 0xF8FF)) c = U' ';
-  return out;
+// A character of story text as the label shows it: control characters and
+// the private-use markers of fields and anchors read as spaces.
+char32_t label_char(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xE000 && c <= 0xF8FF) ? U' ' : c;
 }
 
-std::vector<std::u32string> words_of(std::u32string_view text) {
-  std::vector<std::u32string> words;
-  std::u32string word;
-  for (char32_t c : text) {
+// The first words of the story, as many as fit in 24 characters joined by
+// single spaces (the first word cut to 24 when longer), and "…" when the
+// story holds more than that. Only the words the label needs are read, so
+// a long story costs no more than a short one.
+std::string text_frame_label(const doc::Document& document, const doc::TextFrame& frame) {
+  auto story = document.stories.find(frame.story);
+  if (story == document.stories.end()) return "<text frame>";
+  const std::string_view text = story->second->text;
+  std::u32string label, word;
+  bool more = false;
+  // Adds the word that just ended; false once the label is full.
+  auto take_word = [&] {
+    if (label.empty()) {
+      label = std::move(word);
+    } else if (label.size() + word.size() + 1 <= kLabelChars) {
+      label += U' ';
+      label += word;
+    } else {
+      more = true;
+      return false;
+    }
+    word.clear();
+    return true;
+  };
+  std::size_t i = 0;
+  while (i < text.size() && !more) {
+    const char32_t c = label_char(utf8::decode(text, i));
     if (utf8::is_white_space(c)) {
-      if (!word.empty()) words.push_back(std::exchange(word, {}));
+      if (!word.empty() && !take_word()) break;
+    } else if (label.empty() && word.size() == kLabelChars) {
+      // The first word alone is longer than the label: cut.
+      label = std::move(word);
+      more = true;
     } else {
       word.push_back(c);
     }
   }
-  if (!word.empty()) words.push_back(std::move(word));
-  return words;
-}
-
-std::string text_frame_label(const doc::Document& document, const doc::TextFrame& frame) {
-  auto story = document.stories.find(frame.story);
-  if (story == document.stories.end()) return "<text frame>";
-  const std::vector<std::u32string> words = words_of(clean_story_text(story->second->text));
-  if (words.empty()) return "<text frame>";
-  std::u32string label = words.front();
-  std::u32string all = words.front();
-  bool collecting = true;
-  for (std::size_t i = 1; i < words.size(); ++i) {
-    all += U' ';
-    all += words[i];
-    if (collecting && label.size() + words[i].size() + 1 <= kLabelChars) {
-      label += U' ';
-      label += words[i];
-    } else {
-      collecting = false;
-    }
-  }
-  if (label.size() > kLabelChars) label.resize(kLabelChars);
+  if (!more && !word.empty()) take_word();
+  if (label.empty()) return "<text frame>";
   std::string out = "<" + utf8::from_u32(label);
-  if (label.size() < all.size()) out += "\u2026";
+  if (more) out += "\u2026";
   return out + ">";
 }
 
