@@ -215,6 +215,9 @@ class Composer {
   std::optional<std::uint64_t> shape_end_of(std::size_t p, const doc::ParaProps& para) const;
   BreakKind break_before(std::size_t p) const;
   std::optional<std::size_t> balance_row_above(std::size_t p);
+  std::optional<std::size_t> balance_row_ending_at(std::size_t p);
+  std::optional<std::size_t> balance_story_end();
+  bool balances_last_frame() const;
   ParagraphPlace place_of(const ParagraphRun& run, const doc::ResolvedParagraph& resolved);
   void begin_lines(ParagraphRun& run);
   // For each column it reaches:
@@ -277,6 +280,7 @@ class Composer {
   // The trail, and the resumed composition.
   StartList starts_;
   bool plain_ = false;  // every paragraph depends only on where it starts
+  bool balanced_end_ = false;  // a frame of the chain balances its columns
   const ResumePoint* resume_ = nullptr;
   const ResumePoint* tail_ = nullptr;
   std::size_t resumed_at_ = 0;
@@ -668,6 +672,31 @@ BreakKind Composer::break_before(std::size_t p) const {
 // Balancing of the row of columns above a spanning paragraph.
 std::optional<std::size_t> Composer::balance_row_above(std::size_t p) {
   if (!flags_of(p).spans || st_.frame >= frames_.size()) return std::nullopt;
+  return balance_row_ending_at(p);
+}
+
+// Whether a frame of the chain balances its columns (Text Frame Options).
+bool Composer::balances_last_frame() const {
+  for (const FrameSlot& slot : slots_)
+    if (slot.options.balance_columns) return true;
+  return false;
+}
+
+// The columns of the frame the story ends in, when its options balance
+// them: the end of the story closes the row of columns as a spanning
+// paragraph would, and the same search shortens them until the text is
+// spread evenly.
+std::optional<std::size_t> Composer::balance_story_end() {
+  if (overset_ || st_.frame >= frames_.size() || st_.frame >= slots_.size()) return std::nullopt;
+  // A trial that pushed the text on into a later frame failed.
+  if (span_trial_passed_frame(balance_, st_.frame)) return balance_failed();
+  if (!slots_[st_.frame].options.balance_columns) return std::nullopt;
+  return balance_row_ending_at(ranges_.size());
+}
+
+// The row of columns of the current frame ends before paragraph p (a
+// spanning paragraph, or the story's end when p is the paragraph count).
+std::optional<std::size_t> Composer::balance_row_ending_at(std::size_t p) {
   const std::vector<ComposedLine>& lines = frames_[st_.frame].lines;
   double bottom = -std::numeric_limits<double>::infinity();
   for (std::size_t i = std::min(st_.row_start.frame_lines, lines.size()); i < lines.size(); ++i)
@@ -1151,6 +1180,10 @@ void Composer::set_up() {
     spanning += shapes_[i].shape.span.kind == SpanKind::kSpan ? n : 0;
     splitting += shapes_[i].shape.span.kind == SpanKind::kSplit ? n : 0;
   }
+  // The story's end in a balanced frame closes a row as a spanning
+  // paragraph does, with a search budget of its own.
+  balanced_end_ = balances_last_frame();
+  if (balanced_end_) ++spanning;
   balance_ = start_balance_run(spanning, splitting);
   plain_ = paragraphs_are_plain();
 }
@@ -1209,6 +1242,8 @@ bool Composer::advance(std::optional<std::size_t> reach) {
     }
     const std::optional<std::size_t> restart = compose_paragraph(p_);
     p_ = restart ? *restart : p_ + 1;
+    if (p_ == ranges_.size() && !abandoned_)
+      if (std::optional<std::size_t> q = balance_story_end()) p_ = *q;
   }
   return false;
 }
@@ -1285,7 +1320,8 @@ bool Composer::paragraphs_are_plain() const {
   for (const ShapeRun& r : shapes_)
     if (r.shape.span.kind != SpanKind::kSingle || r.shape.keeps.keep_with_next != 0 || r.shape.keeps.keep_lines_together)
       return false;
-  return true;
+  // Balanced columns depend on where the story ends.
+  return !balanced_end_;
 }
 
 // Finishing a frame adds to it (column rules) and moves its lines
@@ -1370,7 +1406,8 @@ std::size_t Composer::resume_at(const ResumePoint& r) {
 // Paragraph p of the tail starts where it started before: from here on the
 // composition is the earlier one.
 bool Composer::settles(std::size_t p) const {
-  if (!tail_ || p < tail_->tail || p <= resumed_at_) return false;
+  // The columns of a balanced frame hold what a search gives them.
+  if (!tail_ || balanced_end_ || p < tail_->tail || p <= resumed_at_) return false;
   const auto old = static_cast<std::size_t>(static_cast<std::int64_t>(p) - tail_->paragraph_shift);
   const StartList& starts = tail_->trail->starts;
   if (old >= starts.size()) return false;
@@ -1469,7 +1506,7 @@ void Composer::note_movable(const ParagraphRun& run) {
 // one on a page of the same side, and fits there whole; otherwise nothing
 // is changed and the paragraph is composed.
 bool Composer::place_moved_paragraph(std::size_t p) {
-  if (!tail_ || p < tail_->tail || p <= resumed_at_ || p >= ranges_.size()) return false;
+  if (!tail_ || balanced_end_ || p < tail_->tail || p <= resumed_at_ || p >= ranges_.size()) return false;
   if (flags_of(p).start_in_next_column || flags_of(p).break_after_lines) return false;
   const ResumePoint& r = *tail_;
   const auto old = static_cast<std::size_t>(static_cast<std::int64_t>(p) - r.paragraph_shift);

@@ -1111,3 +1111,59 @@ TEST(ComposerCore, ALongParagraphIsSetAsIfShapedWhole) {
 
 }  // namespace
 }  // namespace qw::compose
+
+namespace qw::compose {
+namespace {
+
+// A frame whose options balance its columns: the story ending in it is
+// spread over both columns evenly instead of filling the first one.
+TEST(ComposerCore, BalancedColumnsShareTheLastFramesLines) {
+  struct Case {
+    std::uint32_t columns;
+    bool balanced;
+  };
+  for (const Case c : {Case{2, false}, Case{2, true}, Case{3, true}}) {
+    SCOPED_TRACE(testing::Message() << c.columns << " columns, balanced " << c.balanced);
+    Doc doc;
+    const std::uint64_t f = doc.frame(0, {36, 36, 576, 756}, c.columns);
+    doc.story(1, std::string(doc::kSampleBodyText.substr(0, 600)), {f});
+    auto& item = doc.d.spreads.at(0).mut().items.back().mut();
+    std::get<doc::TextFrame>(item.content.value).options.balance_columns = c.balanced;
+    ComposedStory composed = doc.compose(1);
+    EXPECT_FALSE(composed.overset);
+    std::vector<std::size_t> per_column(c.columns, 0);
+    for (const ComposedLine& l : composed.frames[0].lines) ++per_column.at(l.column);
+    const std::size_t lines = line_count(composed);
+    ASSERT_GE(lines, 4u);
+    if (!c.balanced) {
+      // Unbalanced, the text fills the first column and stops there.
+      EXPECT_EQ(per_column[0], lines);
+      continue;
+    }
+    const auto [fewest, most] = std::minmax_element(per_column.begin(), per_column.end());
+    EXPECT_LE(*most - *fewest, 1u) << per_column[0] << " " << per_column[1];
+    EXPECT_GT(*fewest, 0u);
+    // The first column holds no fewer lines than the ones after it.
+    EXPECT_EQ(*most, per_column[0]);
+  }
+}
+
+// Balancing does not push text out of the frame: a story that overfills
+// the balanced frame runs on as it would without balancing.
+TEST(ComposerCore, BalancedColumnsOfAFullFrameKeepTheirText) {
+  Doc doc;
+  const std::uint64_t f = doc.frame(0, {36, 36, 576, 236}, 2);
+  std::string text;
+  for (int i = 0; i < 6; ++i) text += std::string(doc::kSampleBodyText);
+  doc.story(1, text, {f});
+  ComposedStory plain = doc.compose(1);
+  auto& item = doc.d.spreads.at(0).mut().items.back().mut();
+  std::get<doc::TextFrame>(item.content.value).options.balance_columns = true;
+  doc.d.stories[StoryId(1)].mut().rev += 1;
+  ComposedStory balanced = doc.compose(1);
+  EXPECT_EQ(balanced.overset, plain.overset);
+  EXPECT_EQ(line_count(balanced), line_count(plain));
+}
+
+}  // namespace
+}  // namespace qw::compose
