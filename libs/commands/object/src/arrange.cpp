@@ -254,6 +254,8 @@ CommandResult apply_gap_move(Engine& engine, const Gap& gap, double distance) {
       hi = std::max(lo + 1, hi + distance);
     else
       lo = std::min(hi - 1, lo + distance);
+    // An edge that does not move leaves the item as it was: not counted.
+    if (n.x0 == b.x0 && n.y0 == b.y0 && n.x1 == b.x1 && n.y1 == b.y1) return {};
     const double kx = n.width() / std::max(b.width(), 1e-9), ky = n.height() / std::max(b.height(), 1e-9);
     const Transform s{kx, 0, 0, ky, n.x0 - kx * b.x0, n.y0 - ky * b.y0};
     if (item->is_group()) {
@@ -273,7 +275,8 @@ CommandResult apply_gap_move(Engine& engine, const Gap& gap, double distance) {
   std::vector<ItemId> touched = gap.before;
   touched.insert(touched.end(), gap.after.begin(), gap.after.end());
   if (auto finite = check_items_finite(d, touched); !finite) return fail(finite.error());
-  commit(engine, *edit);
+  // Nothing moved: the document stays, and with it no undo step.
+  if (changed > 0) commit(engine, *edit);
   return json::Value::object({{"axis", h ? "x" : "y"}, {"changed", changed}});
 }
 
@@ -375,6 +378,11 @@ CommandResult cmd_object_align(Engine& engine, const json::Value& params) {
 CommandResult cmd_gap_move(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "gap.move";
   auto at = engine::read_point_param(params, "at");
+  // Read before the gap is looked for, so that a distance of the wrong type
+  // is refused as such wherever the point falls.
+  const std::optional<double> delta = number_param(params, "delta");
+  const std::optional<double> dx = number_param(params, "dx");
+  const std::optional<double> dy = number_param(params, "dy");
   if (!at) return fail(engine::invalid_params_error(kId, "missing at"));
   auto spread_ref = engine::read_spread_param(params, kId);
   if (!spread_ref) return fail(spread_ref.error());
@@ -403,11 +411,7 @@ CommandResult cmd_gap_move(Engine& engine, const json::Value& params) {
     gap = (across_y->upper - across_y->lower) < (across_x->upper - across_x->lower) ? *across_y : *across_x;
   else
     gap = across_x ? *across_x : *across_y;
-  double distance = 0;
-  if (auto delta = number_param(params, "delta"))
-    distance = *delta;
-  else if (auto d_axis = number_param(params, gap.axis == GapAxis::kHorizontal ? "dx" : "dy"))
-    distance = *d_axis;
+  const double distance = delta ? *delta : (gap.axis == GapAxis::kHorizontal ? dx : dy).value_or(0);
   if (!std::isfinite(distance)) return fail(engine::invalid_params_error(kId, "the distance must be a finite number"));
   return apply_gap_move(engine, gap, distance);
 }
