@@ -104,6 +104,17 @@ by_hand=$(until_selected "$none")
 [ "$by_request" = "$by_hand" ] || fail "ui.click selected $by_request, xdotool $by_hand"
 ok "ui.click and xdotool's click at the same point end in the same selection"
 
+# Without its point a click would land on the window's corner: refused by
+# name, and a point that is not a number by its type.
+for case in '{}|missing `x`' '{"x": 10}|missing `y`' '{"x": "10", "y": 10}|`x` must be a number' \
+            'drag:{"x": 10, "y": 10, "toX": 20}|missing `toY`'; do
+  request=ui.click body=${case%%|*} want=${case#*|}
+  if [[ $body == drag:* ]]; then request=ui.drag body=${body#drag:}; fi
+  if said=$(app --method "$request" "$body" 2>&1); then fail "$request $body succeeded: $said"; fi
+  grep -qF -- "$want" <<<"$said" || fail "$request $body: $said"
+done
+ok "ui.click and ui.drag without x or y are refused by name"
+
 # A drag with the rectangle frame tool. The tool snaps the frame's top and
 # bottom to the baseline grid (every 12 points from 36 in a new document)
 # while Snap to Guides is on, which frame.create does not: with snapping off

@@ -88,6 +88,23 @@ const moved = await until((d) => left(d) > 100.5);
 check("drag moves the frame", !dragged.isError && Math.abs(left(moved) - (100 + 60 / view.view.zoom)) <= 4 / view.view.zoom + 0.01,
       text(dragged) + " " + JSON.stringify(moved?.spreads?.[0]?.items?.[0]?.bounds));
 
+// A click or a drag without its point is refused by name, one with a point
+// that is not a number by its type; none of them reaches the canvas.
+const before = JSON.stringify(await inspectDocument());
+for (const [tool, args, error] of [
+  ["click", {}, "missing `x`"],
+  ["click", { x: cx }, "missing `y`"],
+  ["click", { x: "200", y: cy }, "`x` must be a number"],
+  ["drag", { x: cx, y: cy, toX: cx + 10 }, "missing `toY`"],
+  ["drag", { x: cx, y: cy, toX: cx + 10, toY: null }, "missing `toY`"],
+]) {
+  const refused = await call(tool, args);
+  check(`${tool} ${JSON.stringify(args)} is refused: ${error}`, refused.isError === true && text(refused).includes(error),
+        text(refused));
+}
+await sleep(300);
+check("the refused clicks and drags changed nothing", JSON.stringify(await inspectDocument()) === before);
+
 // A dialog opened by its action, a field set and confirmed.
 const opened = await call("execute", { command: "app.newDocumentDialog", params: {} });
 check("the New Document dialog opens", !opened.isError, text(opened));

@@ -56,6 +56,15 @@ Result<std::optional<std::uint64_t>, std::string> positive_integer(const json::V
   return n;
 }
 
+// A point's coordinate that the request must have: refused by name when it
+// is missing (or null) and when it is not a number, never read as 0.
+Result<float, std::string> required_coordinate(const json::Value& params, std::string_view key) {
+  const json::Value* given = params.is_object() ? params.find(key) : nullptr;
+  if (!given || given->is_null()) return fail(fmt::format("missing `{}`", key));
+  if (!given->is_number()) return fail(fmt::format("`{}` must be a number", key));
+  return static_cast<float>(*given->get_f64());
+}
+
 // Whether the text goes to the interface rather than to the document.
 bool interface_takes_text(const AppState& state, const uikit::Window* window) {
   if (state.dialog || state.transients.quick_apply_query) return true;
@@ -100,6 +109,18 @@ Outcome move_request(AppState& state, uikit::Window* window, const json::Value& 
 }
 
 Outcome click_request(AppState& state, uikit::Window* window, const json::Value& params, bool drag) {
+  // A click without its point would land on the window's corner.
+  auto x = required_coordinate(params, "x");
+  if (!x) return fail(x.error());
+  auto y = required_coordinate(params, "y");
+  if (!y) return fail(y.error());
+  Result<float, std::string> to_x = *x, to_y = *y;
+  if (drag) {
+    to_x = required_coordinate(params, "toX");
+    if (!to_x) return fail(to_x.error());
+    to_y = required_coordinate(params, "toY");
+    if (!to_y) return fail(to_y.error());
+  }
   auto count_given = positive_integer(params, "count");
   if (!count_given) return fail(count_given.error());
   std::uint64_t count = count_given->value_or(1);
@@ -125,24 +146,22 @@ Outcome click_request(AppState& state, uikit::Window* window, const json::Value&
                               : button_name == "middle"                             ? uikit::MouseButton::middle
                                                                                     : uikit::MouseButton::left;
   std::uint16_t mods = request_mods(params);
-  float x = static_cast<float>(number_param(params, "x")), y = static_cast<float>(number_param(params, "y"));
-  float to_x = drag ? static_cast<float>(number_param(params, "toX")) : x;
-  float to_y = drag ? static_cast<float>(number_param(params, "toY")) : y;
+  const float from_x = *x, from_y = *y, end_x = *to_x, end_y = *to_y;
 
   std::vector<uikit::Event>& queue = state.control_input;
-  queue.push_back(uikit::mouse_move(x, y));
-  queue.push_back(pointer_event(uikit::EventKind::mouse_down, x, y, button, mods));
+  queue.push_back(uikit::mouse_move(from_x, from_y));
+  queue.push_back(pointer_event(uikit::EventKind::mouse_down, from_x, from_y, button, mods));
   for (std::uint64_t i = 1; i <= steps; ++i) {
     float t = static_cast<float>(i) / static_cast<float>(steps);
     // The last step lands on the end point exactly.
-    float px = i == steps ? to_x : x + (to_x - x) * t;
-    float py = i == steps ? to_y : y + (to_y - y) * t;
+    float px = i == steps ? end_x : from_x + (end_x - from_x) * t;
+    float py = i == steps ? end_y : from_y + (end_y - from_y) * t;
     queue.push_back(uikit::mouse_move(px, py));
   }
-  queue.push_back(pointer_event(uikit::EventKind::mouse_up, to_x, to_y, button, mods));
+  queue.push_back(pointer_event(uikit::EventKind::mouse_up, end_x, end_y, button, mods));
   for (std::uint64_t i = 1; i < count; ++i) {
-    queue.push_back(pointer_event(uikit::EventKind::mouse_down, to_x, to_y, button, mods));
-    queue.push_back(pointer_event(uikit::EventKind::mouse_up, to_x, to_y, button, mods));
+    queue.push_back(pointer_event(uikit::EventKind::mouse_down, end_x, end_y, button, mods));
+    queue.push_back(pointer_event(uikit::EventKind::mouse_up, end_x, end_y, button, mods));
   }
   repaint(window);
   return json::Value();
