@@ -66,17 +66,44 @@ Outcome export_reporting_count(Console& console, RunState& state, std::string_vi
   return {};
 }
 
+constexpr std::string_view kCmdForms =
+    "--cmd takes ID, ID=JSON, ID JSON or one script step {\"command\": ID, \"params\": JSON}";
+
+// One step as a script line gives it (a command id, its parameters after
+// "=" or white space, or a {"command", "params"} object); the parameters
+// may span lines.
+Result<engine::ScriptStep, std::string> read_cmd_step(std::string_view value) {
+  std::size_t first = value.find_first_not_of(" \t\r\n");
+  if (first != std::string_view::npos && value[first] == '{') {
+    auto parsed = json::parse(value);
+    if (!parsed) return fail(fmt::format("--cmd: {} ({})", parsed.error().message, kCmdForms));
+    auto step = engine::script_step_from_json(*parsed);
+    if (!step) return fail(fmt::format("--cmd: {} ({})", step.error(), kCmdForms));
+    return step;
+  }
+  std::size_t end = value.find_first_of("= \t\r\n");
+  engine::ScriptStep step{std::string(value.substr(0, end)), json::Value::empty_object()};
+  if (end == std::string_view::npos) return step;
+  std::string_view text = value.substr(end + 1);
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+    if (value[end] == '=') return fail(fmt::format("--cmd {}: missing JSON after `=` ({})", step.command, kCmdForms));
+    return step;
+  }
+  auto parsed = json::parse(text);
+  if (!parsed) return fail(fmt::format("--cmd {}: {}", step.command, parsed.error().message));
+  step.params = std::move(*parsed);
+  return step;
+}
+
 Outcome run_cmd(Console& console, RunState& state, const std::string& value) {
   if (!state.document_opened) {
     if (auto made = execute(state, "file.new", json::Value::empty_object()); !made) return fail(made.error());
     state.document_opened = true;
   }
-  std::size_t eq = value.find('=');
-  std::string id = value.substr(0, eq);
-  std::string_view text = eq == std::string::npos ? std::string_view("{}") : std::string_view(value).substr(eq + 1);
-  auto parsed = json::parse(text);
-  if (!parsed) return fail(fmt::format("--cmd {}: {}", id, parsed.error().message));
-  auto params = engine::resolve_script_references(*parsed, state.results);
+  auto step = read_cmd_step(value);
+  if (!step) return fail(step.error());
+  const std::string& id = step->command;
+  auto params = engine::resolve_script_references(step->params, state.results);
   if (!params) return fail(fmt::format("--cmd {}: {}", id, params.error()));
   engine::ParameterCheck check(command_rows(), id, *params);
   auto result = execute(state, id, *params);
