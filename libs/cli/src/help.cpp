@@ -48,6 +48,7 @@ constexpr std::string_view kRunUsage =
     "  --in FILE            open a document (.quirewright or .idml)\n"
     "  --sample             open the sample magazine\n"
     "  --cmd ID[=JSON]      run an engine command (a blank document is made first when none is open);\n"
+    "                       also `ID JSON` or one script step {\"command\": ID, \"params\": JSON}.\n"
     "                       its result is printed on stdout as one JSON line. String parameters may\n"
     "                       refer to earlier results (\"$0.story\", \"$last.id\"), as scripts do: the\n"
     "                       reference syntax is described by `omlayout-cli script --help`.\n"
@@ -101,7 +102,17 @@ constexpr std::string_view kMcpUsage =
     "The two roots confine every file the agent's commands read (open, placed images, data sources,\n"
     "libraries) and write (save, export, package) to those folders, links followed. A root left out\n"
     "grants none of its access; with neither, the current folder is granted to both. They run the\n"
-    "in-process server, so they conflict with --connect (a running app is not confined by them).";
+    "in-process server, so they conflict with --connect (a running app is not confined by them).\n"
+    "\n"
+    "With --connect the server reads the control token from the configuration folder (the one the\n"
+    "program uses: QUIREWRIGHT_CONFIG_DIR, else $XDG_CONFIG_HOME/omlayout, else ~/.config/omlayout), and\n"
+    "reads it again when the program has started anew. While the program cannot be reached each tool\n"
+    "call answers with that error; the server goes on. MCP clients such as the npm MCP SDK start their\n"
+    "servers with a reduced environment that leaves QUIREWRIGHT_CONFIG_DIR out: pass it in the\n"
+    "client's server settings, e.g. with the SDK\n"
+    "  new StdioClientTransport({command: \"quirewright-cli\", args: [\"mcp\", \"--connect\", \"7979\"],\n"
+    "                           env: {...getDefaultEnvironment(), QUIREWRIGHT_CONFIG_DIR: \"/path/to/config\"}})\n"
+    "or, in a client's JSON configuration, \"env\": {\"QUIREWRIGHT_CONFIG_DIR\": \"/path/to/config\"}.";
 
 constexpr std::string_view kPerfUsage =
     "usage: omlayout-cli perf [--pages N] [--frames N] [--chars N] [--images N] [--runs N] [--strict]\n"

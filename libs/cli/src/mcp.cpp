@@ -81,12 +81,17 @@ Outcome run_mcp_subcommand(Console& console, Args args) {
 
   std::unique_ptr<mcp::EngineBackend> backend;
   if (options->connect) {
-    auto connection = mcp::connect_to_app(*options->connect, "PORT");
+    // The server outlives the program: started before it, or across its
+    // restarts, each call answers with why the program cannot be reached.
+    std::string unreachable;
+    auto connection = mcp::open_app_backend(*options->connect, "PORT", {}, &unreachable);
     if (!connection) return fail(connection.error());
+    backend = std::move(*connection);
+    if (!unreachable.empty())
+      write_err(console, fmt::format("omlayout-cli: {}; each call answers so until the app can be reached\n", unreachable));
     // The files this server writes itself (render_page and screenshot
     // paths) pass the same confinement.
     engine::install_automation_policy(policy);
-    backend = std::move(*connection);
   } else {
     auto headless = std::make_unique<mcp::HeadlessBackend>();
     if (options->sample)

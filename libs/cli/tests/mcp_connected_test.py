@@ -32,7 +32,8 @@ class FakeApp:
     """Answers {"ok": true, "result": {"echo": method}} with the request's id;
     `before` may send extra lines first (a stale reply)."""
 
-    def __init__(self, port=0):
+    def __init__(self, port=0, token=None):
+        self.token = token  # refused with the program's reply when another is sent
         self.requests = []
         self.before = None
         self.conns = []
@@ -66,6 +67,12 @@ class FakeApp:
                 line, buffer = buffer.split(b"\n", 1)
                 request = json.loads(line)
                 self.requests.append(request)
+                if self.token is not None and request.get("token") != self.token:
+                    # As the program does: the refusal, then the connection closes.
+                    conn.sendall((json.dumps({"error": "bad or missing control token", "id": request["id"],
+                                              "ok": False}) + "\n").encode())
+                    conn.close()
+                    return
                 if request["method"] == "ui.screenshot":
                     result = {"width": 4, "height": 3}
                     if "path" in request["params"]:
@@ -171,11 +178,39 @@ check("stopped: not reachable", r["isError"] and " is not reachable: " in text(r
       and text(r).endswith("; nothing was sent"), r)
 check("stopped: about a second", elapsed < 2.5, elapsed)
 
-# Started again on the same port: the next call works, ids keep counting.
-app2 = FakeApp(app.port)
+
+
+def write_token(value):
+    with open(token_path, "w") as f:
+        f.write(value + "\n")
+    os.chmod(token_path, 0o600)
+
+
+# Started again on the same port with a token of its own: the next call
+# works with the new token, ids keep counting.
+write_token("second-secret")
+app2 = FakeApp(app.port, token="second-secret")
 r = call("execute", {"command": "edit.undo"})
 check("restarted: works", not r["isError"], r)
-check("restarted: id continues", app2.requests and app2.requests[0]["id"] == count + 2, app2.requests)
+check("restarted: id continues, new token", app2.requests and app2.requests[0]["id"] == count + 2
+      and app2.requests[0]["token"] == "second-secret", app2.requests)
+
+# The token changes while the connection stays: the refused request goes
+# once more with the token read again.
+write_token("third-secret")
+app2.token = "third-secret"
+before = len(app2.requests)
+r = call("execute", {"command": "edit.redo"})
+check("new token on the same port: works", not r["isError"], r)
+check("new token on the same port: refused once, sent again",
+      [q["token"] for q in app2.requests[before:]] == ["second-secret", "third-secret"], app2.requests[before:])
+# A token that is wrong for good is reported, once.
+app2.token = "never-written"
+before = len(app2.requests)
+r = call("execute", {"command": "edit.redo"})
+check("wrong token: the program's refusal", r["isError"] and text(r).endswith("bad or missing control token"), r)
+check("wrong token: sent once", len(app2.requests) == before + 1, app2.requests[before:])
+app2.token = None
 
 server.stdin.close()
 server.wait(timeout=30)
@@ -192,9 +227,41 @@ check("non-loopback refused", p.returncode == 1 and "not a loopback address" in 
 os.chmod(token_path, 0o640)
 app3 = FakeApp()
 p = subprocess.run([cli, "mcp", "--connect", str(app3.port)], env=env, capture_output=True, text=True,
-                   stdin=subprocess.DEVNULL, timeout=30)
-check("group-readable token refused", p.returncode == 1 and token_path in p.stderr and not app3.requests, p.stderr)
+                   input=json.dumps({"jsonrpc": "2.0", "id": 1, "method": "tools/call",
+                                     "params": {"name": "execute", "arguments": {"command": "edit.undo"}}}) + "\n",
+                   timeout=30)
+answer = json.loads(p.stdout.splitlines()[0]) if p.stdout else {}
+check("group-readable token refused", p.returncode == 0 and token_path in p.stderr and not app3.requests
+      and answer.get("result", {}).get("isError") and token_path in answer["result"]["content"][-1]["text"],
+      p.stdout + p.stderr)
 app3.stop()
+
+# Started before the program: the handshake and every call are answered,
+# with the error until the program listens.
+os.chmod(token_path, 0o600)
+write_token("early-secret")
+probe = socket.socket()
+probe.bind(("127.0.0.1", 0))
+free_port = probe.getsockname()[1]
+probe.close()
+server = subprocess.Popen([cli, "mcp", "--connect", str(free_port)], cwd=work, env=env, stdin=subprocess.PIPE,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+server.stdin.write(json.dumps({"jsonrpc": "2.0", "id": 100, "method": "initialize",
+                               "params": {"protocolVersion": "2025-06-18"}}) + "\n")
+server.stdin.flush()
+hello = json.loads(server.stdout.readline())
+check("before the program: the handshake is answered", "result" in hello, hello)
+r = call("execute", {"command": "document.inspect"})
+check("before the program: the call answers the error", r["isError"] and " is not reachable: " in text(r)
+      and "start it with `quirewright --control PORT`" in text(r), r)
+app5 = FakeApp(free_port, token="early-secret")
+r = call("execute", {"command": "document.inspect"})
+check("once the program listens: the call works", not r["isError"], r)
+server.stdin.close()
+server.wait(timeout=30)
+check("before the program: the server went on to the end of its input", server.returncode == 0,
+      server.stderr.read())
+app5.stop()
 
 # script --connect sends its steps to the program through the same back end.
 os.chmod(token_path, 0o600)

@@ -23,6 +23,9 @@
 namespace qw::mcp {
 namespace {
 
+constexpr std::string_view kOnlyThisMachine =
+    "is not a loopback address; the control connection only reaches this machine";
+
 // A reply line that grows past this without ending is not a reply.
 constexpr std::size_t kMaxReplyBytes = std::size_t{256} << 20;
 
@@ -102,7 +105,7 @@ Result<int, std::string> open_connection(const std::string& address, std::chrono
     if (fd) return *fd;
     last_error = fd.error();
   }
-  if (!last_error) return fail(fmt::format("{} is not a loopback address; the control connection only reaches this machine", address));
+  if (!last_error) return fail(fmt::format("{} {}", address, kOnlyThisMachine));
   return fail(*last_error);
 }
 
@@ -156,12 +159,35 @@ Result<std::unique_ptr<ConnectedBackend>, std::string> connect_to_app(std::strin
   return connection;
 }
 
+Result<std::unique_ptr<ConnectedBackend>, std::string> open_app_backend(std::string_view argument,
+                                                                        std::string_view port_hint,
+                                                                        TokenSource tokens, std::string* first_error) {
+  if (!tokens) tokens = [] { return read_control_token(); };
+  std::unique_ptr<ConnectedBackend> backend(new ConnectedBackend(control_address(argument), {}, {}, -1));
+  backend->token_source_ = std::move(tokens);
+  backend->start_hint_ = fmt::format(" (start it with `quirewright --control {}`)", port_hint);
+  if (auto ready = backend->reconnect_if_closed(); !ready) {
+    if (ready.error().find(kOnlyThisMachine) != std::string::npos) return fail(ready.error());
+    if (first_error) *first_error = ready.error();
+  }
+  return backend;
+}
+
 std::string ConnectedBackend::describe() const {
   return fmt::format("connected to the Omvex Rodove app at {}", address_);
 }
 
 Done ConnectedBackend::write_file(std::string_view path, std::string_view bytes) {
   return engine::write_file_checked(path, bytes);
+}
+
+Result<bool, std::string> ConnectedBackend::refresh_token() {
+  if (!token_source_) return false;
+  auto token = token_source_();
+  if (!token) return fail(token.error());
+  const bool changed = *token != token_;
+  token_ = std::move(*token);
+  return changed;
 }
 
 Result<void, std::string> ConnectedBackend::reconnect_if_closed() {
@@ -175,8 +201,14 @@ Result<void, std::string> ConnectedBackend::reconnect_if_closed() {
     }
   }
   if (fd_ >= 0) return {};
+  // A program started again has written a new token.
+  if (auto token = refresh_token(); !token)
+    return fail(fmt::format("cannot reach the Omvex Rodove app at {}: {}{}; nothing was sent", address_, token.error(),
+                            start_hint_));
   auto fd = open_connection(address_, timeouts_.connect);
-  if (!fd) return fail(fmt::format("Omvex Rodove app at {} is not reachable: {}; nothing was sent", address_, fd.error()));
+  if (!fd)
+    return fail(fmt::format("Omvex Rodove app at {} is not reachable: {}{}; nothing was sent", address_, fd.error(),
+                            start_hint_));
   fd_ = *fd;
   return {};
 }
@@ -230,7 +262,18 @@ Result<std::string, std::string> ConnectedBackend::read_line() {
 
 Answer ConnectedBackend::request(std::string_view method, json::Value params) {
   // Ids keep counting across failures and reconnections.
-  const std::uint64_t id = next_id_++;
+  Answer answer = exchange(next_id_++, method, params);
+  // Refused for its token, the request did nothing: with the token the
+  // program wrote since, it goes once more.
+  if (!answer && answer.error() == engine::kBadControlTokenText && token_source_) {
+    close_socket();
+    auto changed = refresh_token();
+    if (changed && *changed) answer = exchange(next_id_++, method, params);
+  }
+  return answer;
+}
+
+Answer ConnectedBackend::exchange(std::uint64_t id, std::string_view method, const json::Value& params) {
   if (auto ready = reconnect_if_closed(); !ready) return fail(ready.error());
   auto broken = [&](const std::string& why) -> Answer {
     // Whatever arrives later for this request must not answer the next one.
@@ -239,7 +282,7 @@ Answer ConnectedBackend::request(std::string_view method, json::Value params) {
                             address_, why));
   };
   json::Value request = json::Value::object(
-      {{"id", id}, {"method", std::string(method)}, {"params", std::move(params)}, {"token", token_}});
+      {{"id", id}, {"method", std::string(method)}, {"params", params}, {"token", token_}});
   auto text = json::to_compact(request);
   if (!text) return fail(text.error().message);
   std::string line = *text + "\n";

@@ -23,6 +23,8 @@ namespace qw::engine {
 std::optional<std::filesystem::path> resolve_config_dir();
 
 inline constexpr std::string_view kControlTokenFile = "control-token";
+// The control server's reply to a request without the current token.
+inline constexpr std::string_view kBadControlTokenText = "bad or missing control token";
 
 // The token of `folder`/control-token, trimmed of ASCII white space. Errors
 // name the file.

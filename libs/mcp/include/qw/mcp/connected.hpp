@@ -12,9 +12,17 @@
 // requests (left over from a call that timed out) are skipped, and a read
 // time-out closes the connection so that a late reply cannot be taken for
 // the answer to the next call.
+//
+// The program writes a new token each time it starts. A back end that reads
+// the token from the configuration folder reads it again whenever it opens
+// the connection again and when a request is refused for its token (the
+// request is then sent once more with the new token: the refused one did
+// nothing). While the program cannot be reached every request answers with
+// that error; the back end keeps trying on the next request.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,6 +56,9 @@ struct ControlReply {
 };
 ControlReply read_control_reply(std::string_view line, std::uint64_t id);
 
+// Reads the control token afresh: the token or why there is none.
+using TokenSource = std::function<Result<std::string, std::string>()>;
+
 struct ControlTimeouts {
   std::chrono::milliseconds connect{800};
   std::chrono::milliseconds read{90000};
@@ -73,13 +84,20 @@ class ConnectedBackend final : public EngineBackend {
  private:
   friend Result<std::unique_ptr<ConnectedBackend>, std::string> new_connected_backend(std::string, std::string,
                                                                                       ControlTimeouts);
+  friend Result<std::unique_ptr<ConnectedBackend>, std::string> open_app_backend(std::string_view, std::string_view,
+                                                                                 TokenSource, std::string*);
   ConnectedBackend(std::string address, std::string token, ControlTimeouts timeouts, int fd);
   void close_socket();
+  // Reads the token again (when it has a source); whether it changed.
+  Result<bool, std::string> refresh_token();
   Result<void, std::string> reconnect_if_closed();
   Result<std::string, std::string> read_line();
+  Answer exchange(std::uint64_t id, std::string_view method, const json::Value& params);
 
   std::string address_;
   std::string token_;
+  TokenSource token_source_;  // none: the token given stays
+  std::string start_hint_;    // how to start the program, for the error when it is not reachable
   ControlTimeouts timeouts_;
   int fd_ = -1;
   std::uint64_t next_id_ = 1;
@@ -96,5 +114,16 @@ Result<std::unique_ptr<ConnectedBackend>, std::string> new_connected_backend(std
 // tells how to start the program, with `port_hint` in the command shown.
 Result<std::unique_ptr<ConnectedBackend>, std::string> connect_to_app(std::string_view argument,
                                                                       std::string_view port_hint);
+
+// The back end of a server that outlives the program: the token comes from
+// `tokens` (the configuration folder's when none is given) and is read again
+// as described above. It is made even when the program cannot be reached
+// now; `first_error` then receives the reason, and every request answers
+// with it until the program answers. Only an address beyond this machine
+// fails, as it never will be reached.
+Result<std::unique_ptr<ConnectedBackend>, std::string> open_app_backend(std::string_view argument,
+                                                                        std::string_view port_hint,
+                                                                        TokenSource tokens = {},
+                                                                        std::string* first_error = nullptr);
 
 }  // namespace qw::mcp

@@ -53,6 +53,7 @@
 #include "qw/base/json.hpp"
 #include "qw/base/result.hpp"
 #include "qw/desktop/shell/control_request.hpp"
+#include "qw/engine/config_folder.hpp"
 
 namespace qw::desktop {
 
@@ -62,7 +63,7 @@ inline constexpr std::chrono::milliseconds kControlReplyTimeout{60000};
 inline constexpr std::chrono::milliseconds kControlIdleTimeout{120000};
 inline constexpr std::chrono::milliseconds kControlFirstLineTimeout{2000};
 inline constexpr std::size_t kMaxWaitingControlConnections = 16;
-inline constexpr std::string_view kBadTokenText = "bad or missing control token";
+inline constexpr std::string_view kBadTokenText = engine::kBadControlTokenText;
 
 // ---- one request line ----
 
