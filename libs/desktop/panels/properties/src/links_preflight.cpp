@@ -296,13 +296,16 @@ void show_preflight_panel(AppState& state, uikit::Window& window) {
   for (const doc::PreflightIssue& f : findings) {
     const std::string id = "preflight_row" + std::to_string(n++);
     const std::string text = std::string(f.severity == "error" ? "\u26D4" : "\u26A0") + "  " + f.message;
-    ImGui::PushID(id.c_str());
-    // The finding's text from the row's reading start.
-    ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(rtl(state) ? 1.0f : 0.0f, 0.0f));
-    const bool clicked = ImGui::Selectable(text.c_str());
-    ImGui::PopStyleVar();
-    record_widget_rect(window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    ImGui::PopID();
+    // A frameless button, its text at 11 points from the row's reading
+    // start, shaped like every laid text: the toolkit's own font has no
+    // "⛔", which showed as "?", nor joins Arabic.
+    const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
+    const WidgetResponse r = allocate(id, std::max(ImGui::GetContentRegionAvail().x, 1.0f), laid->height + 4);
+    if (r.hovered) ImGui::GetWindowDrawList()->AddRectFilled(r.min, r.max, c.at(12), 2);
+    uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
+                          ImVec2(rtl(state) ? r.max.x - laid->width : r.min.x, r.min.y + 2));
+    record_widget_rect(window.widget_store(), id, r.min, r.max);
+    const bool clicked = r.clicked;
     if (f.page && slot) {
       // Indented by three spaces from the reading start.
       const uikit::TextFormat small = text_format(10, c.at(9));

@@ -1,7 +1,9 @@
 // The Links panel's cells and targets and the Preflight panel's summary.
 #include <gtest/gtest.h>
 
+#include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/properties/links_preflight.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
 
 namespace qw::desktop::properties {
 namespace {
@@ -47,6 +49,31 @@ TEST(PreflightPanel, SummaryCountsErrorsAndTheRest) {
   const std::vector<doc::PreflightIssue> warnings = {{"warning", "image", "Low resolution", 2, 1}};
   EXPECT_EQ(preflight_summary_text("", warnings), "0 errors, 1 warnings");
   EXPECT_EQ(preflight_summary_text("", {}), "No errors");
+}
+
+// A finding's mark is drawn: "⛔" is a disc with a bar, many times the ink
+// of the "?" the toolkit's own font put in its place.
+TEST(PreflightPanel, AFindingsMarkIsDrawn) {
+  testing::PanelWindow p(show_preflight_panel, 400, 300);
+  p.run("file.new");
+  p.run("frame.create", R"({"rect": [72, 72, 100, 90], "content": "text", "text": "Overset text that cannot fit here"})");
+  p.driver.frames(3);
+  const std::optional<WidgetRect> row = find_widget_rect(p.window->widget_store(), "preflight_row0");
+  ASSERT_TRUE(row);
+  auto shot = p.window->screenshot(1);
+  ASSERT_TRUE(shot) << shot.error().message;
+  auto at = [&](int x, int y) {
+    const std::uint8_t* px = &shot->rgba[(static_cast<std::size_t>(y) * shot->width + x) * 4];
+    return std::array<int, 3>{px[0], px[1], px[2]};
+  };
+  const auto background = at(static_cast<int>(row->max.x) - 2, static_cast<int>(row->min.y) + 1);
+  int ink = 0;
+  for (int y = static_cast<int>(row->min.y); y < static_cast<int>(row->max.y); ++y)
+    for (int x = static_cast<int>(row->min.x); x < static_cast<int>(row->min.x) + 12; ++x) {
+      const auto c = at(x, y);
+      ink += std::abs(c[0] - background[0]) + std::abs(c[1] - background[1]) + std::abs(c[2] - background[2]) > 120;
+    }
+  EXPECT_GT(ink, 40);
 }
 
 }  // namespace
