@@ -132,6 +132,28 @@ DockAreaInput main_dock_input(AppState& state, uikit::Window& window, std::optio
 
 constexpr float kPanelIconStripWidth = 38.0f;
 
+// Takes `width` off the right of `region` and begins a window there,
+// filled with `fill`, without padding or border; its rectangle. End it
+// after, shown or not.
+DockRect begin_right_side_area(const char* name, DockRect& region, float width, ImU32 fill, ImGuiWindowFlags extra,
+                               bool* shown = nullptr) {
+  width = std::min(width, std::max(region.width(), 0.0f));
+  const DockRect side{region.max_x - width, region.min_y, region.max_x, region.max_y};
+  region.max_x = side.min_x;
+  ImGui::SetNextWindowPos(ImVec2(side.min_x, side.min_y));
+  ImGui::SetNextWindowSize(ImVec2(side.width(), side.height()));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, fill);
+  const bool open = ImGui::Begin(name, nullptr,
+                                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus | extra);
+  if (shown) *shown = open;
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(2);
+  return side;
+}
+
 // The strip of panel icons left of the docked area, 38 points wide, with a
 // button for every panel the layout as drawn does not show (so one docked
 // in a collapsed dock has one, a floating one never): a click shows the
@@ -139,19 +161,10 @@ constexpr float kPanelIconStripWidth = 38.0f;
 void show_panel_icon_strip(AppState& state, uikit::Window& window, const DockLayout& drawn, DockRect& region) {
   uikit::WidgetStore& store = window.widget_store();
   const UiPalette palette = load_ui_palette(store).value_or(build_ui_palette(Brightness::Dark));
-  const float width = std::min(kPanelIconStripWidth, std::max(region.width(), 0.0f));
-  const DockRect strip{region.max_x - width, region.min_y, region.max_x, region.max_y};
-  region.max_x = strip.min_x;
-  ImGui::SetNextWindowPos(ImVec2(strip.min_x, strip.min_y));
-  ImGui::SetNextWindowSize(ImVec2(strip.width(), strip.height()));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+  bool shown = false;
+  const DockRect strip =
+      begin_right_side_area("##shared-panel-icons", region, kPanelIconStripWidth, palette[kPalettePanel], 0, &shown);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, palette[kPalettePanel]);
-  const bool shown = ImGui::Begin("##shared-panel-icons", nullptr,
-                                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
-  ImGui::PopStyleColor();
   if (shown) {
     ImGui::SetCursorScreenPos(ImVec2(strip.min_x, strip.min_y + 4));
     ImGui::BeginChild("shared-panel-icons-scroll", ImVec2(strip.width(), std::max(strip.height() - 4, 1.0f)), false,
@@ -177,7 +190,7 @@ void show_panel_icon_strip(AppState& state, uikit::Window& window, const DockLay
     }
     ImGui::EndChild();
   }
-  ImGui::PopStyleVar(3);
+  ImGui::PopStyleVar();
   ImGui::End();
 }
 
@@ -213,18 +226,8 @@ bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region
     const UiPalette palette = load_ui_palette(store).value_or(build_ui_palette(Brightness::Dark));
     float& width = side_width(store);
     width = std::min(width, std::max(region.width(), 0.0f));
-    const DockRect side{region.max_x - width, region.min_y, region.max_x, region.max_y};
-    region.max_x = side.min_x;
-    ImGui::SetNextWindowPos(ImVec2(side.min_x, side.min_y));
-    ImGui::SetNextWindowSize(ImVec2(side.width(), side.height()));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, palette[kPaletteBase]);
-    ImGui::Begin("##shared-panel-dock", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse);
-    ImGui::PopStyleColor();
-    ImGui::PopStyleVar(2);
+    const DockRect side = begin_right_side_area("##shared-panel-dock", region, width, palette[kPaletteBase],
+                                                ImGuiWindowFlags_NoScrollWithMouse);
     // The side area's own edge: dragged, it makes the dock wider or narrower.
     DividerSpec edge;
     edge.rect = {side.min_x, side.min_y, side.min_x + 2, side.max_y};
