@@ -49,7 +49,11 @@ done <<'TABLE'
 --sample --scale inf --export inf.png|1|bad --scale
 --sample --scale 0 --export zero.png|1|bad --scale
 --pdf-options '[1]' --export a.pdf|1|--pdf-options: expected a JSON object
---cmd prefs.set=|1|--cmd prefs.set: EOF while parsing a value at line 1 column 0
+--cmd prefs.set=|1|--cmd prefs.set: missing JSON after `=`
+--cmd '{"id": "prefs.set"}'|1|--cmd: missing `command` (--cmd takes ID, ID=JSON, ID JSON or one script step
+--cmd '{"command": "no.such"}'|1|unknown command `no.such`
+--cmd 'prefs.set {"polygonSides": 7}'|0|
+--cmd '{"command": "prefs.set", "params": {"polygonSides": 7}}'|0|
 --cmd no.such|1|unknown command `no.such`
 --cmd 'prefs.set={"polygonSides": "$5.x"}'|1|--cmd prefs.set: `$5.x`: step 5 hasn't run (only 0 have)
 sample.pdf|1|unknown option sample.pdf
