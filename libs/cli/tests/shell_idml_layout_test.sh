@@ -104,8 +104,11 @@ on = sorted(k for e in a for k, v in e.items() if isinstance(v, dict) and v.get(
 assert on == ["bevel", "gradientFeather", "innerGlow", "innerShadow", "outerGlow", "satin"], on
 PY
 check "effects: every effect is read, none reported as left out" bash -c '! grep -qi "not drawn\|not imported" effects.err'
-# The gradient feather is drawn as a soft mask; the others as pictures.
-check "effects: drawn as pictures, and said so" grep -q '5 object(s) with soft effects' effects.err
+# The gradient feather is drawn as a soft mask; the others as pictures, the
+# outer glow alone under its object, which the PDF draws itself.
+check "effects: drawn as pictures, and said so" grep -q '4 object(s) with soft effects' effects.err
+check "effects: a glow alone drawn under its object, and said so" \
+  grep -q '1 drop shadow(s) and outer glow(s) exported as images under their objects' effects.err
 
 # Justified text beside the wrapped picture ends at the frame's right edge.
 check "wrap: lines beside the picture are justified to the narrowed width" python3 - <<'PY'

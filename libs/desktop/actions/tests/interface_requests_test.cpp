@@ -173,13 +173,13 @@ TEST(SimulatedInput, ClicksAndDragsQueueTheirEventsInOrder) {
       {"ui.click", R"({"x": 1, "y": 2, "button": "right", "shift": true, "cmd": true})",
        {move(1, 2), press(1, 2, MouseButton::right, uikit::kModShift | uikit::kModCtrl),
         release(1, 2, MouseButton::right, uikit::kModShift | uikit::kModCtrl)}},
-      {"ui.click", R"({"button": "middle"})", {move(0, 0), press(0, 0, MouseButton::middle), release(0, 0, MouseButton::middle)}},
-      {"ui.click", R"({"button": "left-ish"})", {move(0, 0), press(0, 0), release(0, 0)}},
+      {"ui.click", R"({"x": 0, "y": 0, "button": "middle"})",
+       {move(0, 0), press(0, 0, MouseButton::middle), release(0, 0, MouseButton::middle)}},
+      {"ui.click", R"({"x": 0, "y": 0, "button": "left-ish"})", {move(0, 0), press(0, 0), release(0, 0)}},
       {"ui.drag", R"({"x": 0, "y": 0, "toX": 100, "toY": 0, "steps": 4})",
        {move(0, 0), press(0, 0), move(25, 0), move(50, 0), move(75, 0), move(100, 0), release(100, 0)}},
-      // Without an end point the drag ends at (0, 0); a second click lands
-      // there too.
-      {"ui.drag", R"({"x": 30, "y": 30, "steps": 1, "count": 2})",
+      // A second click of a drag lands on its end point.
+      {"ui.drag", R"({"x": 30, "y": 30, "toX": 0, "toY": 0, "steps": 1, "count": 2})",
        {move(30, 30), press(30, 30), move(0, 0), release(0, 0), press(0, 0), release(0, 0)}},
       {"ui.move", R"({"x": 5.5, "y": "no"})", {move(5.5f, 0)}},
   };
@@ -203,15 +203,26 @@ TEST(SimulatedInput, CountsStepsAndThePendingLimitAreChecked) {
     const char* error;
   };
   const Case cases[] = {
-      {"ui.click", R"({"count": 0})", "`count` must be a positive integer"},
-      {"ui.click", R"({"count": -1})", "`count` must be a positive integer"},
-      {"ui.click", R"({"count": 1.5})", "`count` must be a positive integer"},
-      {"ui.click", R"({"count": "2"})", "`count` must be a positive integer"},
-      {"ui.click", R"({"count": 300})", "`count` must be an integer from 1 through 255"},
-      {"ui.drag", R"({"steps": 0})", "`steps` must be a positive integer"},
-      {"ui.drag", R"({"steps": 2.0})", "`steps` must be a positive integer"},
-      {"ui.drag", R"({"steps": 10001})", "pointer input would exceed the 10003 pending-event limit"},
-      {"ui.drag", R"({"steps": 18446744073709551615})", "pointer input would exceed the 10003 pending-event limit"},
+      // A click or drag without its point would land on the window's corner.
+      {"ui.click", R"({})", "missing `x`"},
+      {"ui.click", R"({"x": 1})", "missing `y`"},
+      {"ui.click", R"({"x": null, "y": 2})", "missing `x`"},
+      {"ui.click", R"({"x": "10", "y": 2})", "`x` must be a number"},
+      {"ui.click", R"({"x": 1, "y": [2]})", "`y` must be a number"},
+      {"ui.drag", R"({"x": 1, "y": 2})", "missing `toX`"},
+      {"ui.drag", R"({"x": 1, "y": 2, "toX": 3})", "missing `toY`"},
+      {"ui.drag", R"({"x": 1, "y": 2, "toX": 3, "toY": true})", "`toY` must be a number"},
+      {"ui.click", R"({"x": 0, "y": 0, "count": 0})", "`count` must be a positive integer"},
+      {"ui.click", R"({"x": 0, "y": 0, "count": -1})", "`count` must be a positive integer"},
+      {"ui.click", R"({"x": 0, "y": 0, "count": 1.5})", "`count` must be a positive integer"},
+      {"ui.click", R"({"x": 0, "y": 0, "count": "2"})", "`count` must be a positive integer"},
+      {"ui.click", R"({"x": 0, "y": 0, "count": 300})", "`count` must be an integer from 1 through 255"},
+      {"ui.drag", R"({"x": 0, "y": 0, "toX": 0, "toY": 0, "steps": 0})", "`steps` must be a positive integer"},
+      {"ui.drag", R"({"x": 0, "y": 0, "toX": 0, "toY": 0, "steps": 2.0})", "`steps` must be a positive integer"},
+      {"ui.drag", R"({"x": 0, "y": 0, "toX": 0, "toY": 0, "steps": 10001})",
+       "pointer input would exceed the 10003 pending-event limit"},
+      {"ui.drag", R"({"x": 0, "y": 0, "toX": 0, "toY": 0, "steps": 18446744073709551615})",
+       "pointer input would exceed the 10003 pending-event limit"},
       {"ui.key", R"({})", "unknown or missing `key`"},
       {"ui.key", R"({"key": "NoSuchKey"})", "unknown or missing `key`"},
       {"ui.key", R"({"key": 13})", "unknown or missing `key`"},
@@ -228,12 +239,13 @@ TEST(SimulatedInput, CountsStepsAndThePendingLimitAreChecked) {
   // less, a drag of one step and 9998 for one click.
   AppState state = state_with_pages(0);
   state.control_input.assign(10000, move(0, 0));
-  EXPECT_EQ(error_of(run(state, "ui.click")), "pointer input would exceed the 10003 pending-event limit");
+  EXPECT_EQ(error_of(run(state, "ui.click", R"({"x": 0, "y": 0})")), "pointer input would exceed the 10003 pending-event limit");
   EXPECT_EQ(run(state, "ui.move", R"({"x": 1})"), json::Value());
   EXPECT_EQ(state.control_input.size(), 10001u);
   state.control_input.resize(9998);
-  EXPECT_EQ(error_of(run(state, "ui.drag", R"({"steps": 2})")), "pointer input would exceed the 10003 pending-event limit");
-  EXPECT_EQ(run(state, "ui.drag", R"({"steps": 1})"), json::Value());
+  EXPECT_EQ(error_of(run(state, "ui.drag", R"({"x": 0, "y": 0, "toX": 0, "toY": 0, "steps": 2})")),
+            "pointer input would exceed the 10003 pending-event limit");
+  EXPECT_EQ(run(state, "ui.drag", R"({"x": 0, "y": 0, "toX": 0, "toY": 0, "steps": 1})"), json::Value());
   EXPECT_EQ(state.control_input.size(), 10002u);
 }
 
