@@ -120,7 +120,7 @@ cat >"$ui" <<'EOF'
 EOF
 launch damaged
 inspect=$(app --method ui.inspect)
-[ "$(echo "$inspect" | jq -r '.ui.displayQuality')" = fast ] || fail "displayQuality is not the default"
+[ "$(echo "$inspect" | jq -r '.ui.displayQuality')" = high ] || fail "displayQuality is not the default"
 [ "$(echo "$inspect" | jq -r '.ui.rulers')" = true ] || fail "rulers is not the default"
 [ "$(echo "$inspect" | jq -r '.ui.guides')" = false ] || fail "guides was not read"
 [ "$(echo "$inspect" | jq -c '.ui.docking')" = null ] || fail "the broken layout was kept"

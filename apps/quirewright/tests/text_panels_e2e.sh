@@ -45,7 +45,7 @@ expected='["brightness","screenMode","frameEdges","rulers","guides","baselineGri
 "smartSpacing","snapZone","formattingAffectsText","taskBar","taskBarPin","about","omvexReduceMotion","pendingUrls"]'
 keys=$(jq -c 'keys_unsorted' "$ui")
 [ "$keys" = "$(echo "$expected" | jq -c .)" ] || fail "ui.json keys from {}: $keys"
-jq -e '.brightness == "MediumLight" and .screenMode == "preview" and .displayQuality == "fast"
+jq -e '.brightness == "MediumLight" and .screenMode == "preview" and .displayQuality == "high"
        and ([.scripts[][0]] == ["Number the pages", "Two-column grid"]) and .pdfExport.preset == "Desktop Printing"' \
   "$ui" >/dev/null || fail "ui.json from {} lacks a default: $(jq -c '{brightness, screenMode, displayQuality}' "$ui")"
 echo '{"scripts": []}' >"$ui"

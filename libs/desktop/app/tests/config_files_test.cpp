@@ -197,7 +197,7 @@ TEST_F(ConfigFolder, UnusableValuesAreDroppedAndDockingArraysRead) {
   auto load = load_ui_state_file(folder);
   EXPECT_EQ(load.value.ui_scale, 1.0f);
   EXPECT_EQ(load.value.story_editor_size, 14.0f);
-  EXPECT_EQ(load.value.display_quality, DisplayQuality::fast);
+  EXPECT_EQ(load.value.display_quality, DisplayQuality::high);
   EXPECT_TRUE(load.value.rulers);
   EXPECT_FALSE(load.value.guides);
   ASSERT_TRUE(load.value.docking);

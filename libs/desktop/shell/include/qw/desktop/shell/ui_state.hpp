@@ -101,7 +101,7 @@ struct UiState {
   std::string language;   // "" for the built-in texts
   std::string flattener;  // "", "high", "medium" or "low"
   PdfExportSettings pdf_export;
-  DisplayQuality display_quality = DisplayQuality::fast;
+  DisplayQuality display_quality = DisplayQuality::high;
   float ui_scale = 1.0f;  // kMinUiScale to kMaxUiScale
   bool rich_black = true;
   bool overprint_preview = false;
