@@ -1,14 +1,18 @@
 // The small dialogs whose whole behaviour is their OK: alert, ruby, go to
 // page, PDF layers, new workspace, update link, and the
 // find/change and find font dialogs' OK.
+#include <imgui.h>
+
 #include <string>
 
 #include "builtin_kinds.hpp"
 #include "dialog_bodies.hpp"
 #include "find_change_scope.hpp"
+#include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/quit_confirmation.hpp"
 #include "qw/desktop/shell/views.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/engine/page_refs.hpp"
 
 namespace qw::desktop {
@@ -16,6 +20,22 @@ namespace qw::desktop {
 namespace {
 
 CommandOutcome commit_alert(AppState&, DialogState) { return json::Value(); }
+
+// The alert says what went wrong: the file's name, then the reason, wrapped
+// to the dialog's width.
+void show_alert_body(DialogFrame& frame) {
+  const std::string file = json_field_text(frame.dialog.fields, "file");
+  const std::string message = json_field_text(frame.dialog.fields, "message");
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + frame.width);
+  for (const auto& [name, text] : {std::pair<std::string_view, const std::string&>{"dialog_file", file},
+                                   std::pair<std::string_view, const std::string&>{"dialog_message", message}}) {
+    if (text.empty()) continue;
+    if (has_arabic_text(text)) dialog_text(frame, text);
+    else ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  }
+  ImGui::PopTextWrapPos();
+}
 
 CommandOutcome commit_ruby(AppState& state, DialogState dialog) {
   return run_command_from_gui(state, "type.ruby", json::Value::object({{"text", json_field_text(dialog.fields, "text")}}));
@@ -89,7 +109,7 @@ CommandOutcome commit_find_font(AppState& state, DialogState dialog) {
 
 std::vector<DialogKind> small_dialog_kinds() {
   std::vector<DialogKind> kinds;
-  DialogKind alert = make_dialog_kind("alert", "", commit_alert);
+  DialogKind alert = make_dialog_kind("alert", "", commit_alert, show_alert_body);
   alert.title_of = [](const AppState&, const DialogState& d) { return json_field_text(d.fields, "title"); };
   alert.cancel_button = false;
   alert.width = 440;

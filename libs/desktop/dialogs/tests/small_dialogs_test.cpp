@@ -24,6 +24,25 @@ TEST(SmallDialogs, TheOneFieldBodiesEditTheirField) {
   }
 }
 
+// "Can't Open the File" and its kin say what went wrong, as the status
+// line does: the file's name, then the reason below it.
+TEST(SmallDialogs, AnAlertShowsTheFileAndTheReason) {
+  AppState state = engine_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  open_dialog(state, "alert", parse(R"j({"title": "Can't Open the File", "file": "broken.idml",
+                                          "message": "broken.idml: not an IDML package (no mimetype entry)"})j"));
+  drive.frames();
+  const WidgetRect title = drive.rect("dialog_title"), file = drive.rect("dialog_file"),
+                   message = drive.rect("dialog_message");
+  EXPECT_GT(file.min.y, title.max.y);
+  EXPECT_GT(message.min.y, file.max.y - 1);
+  EXPECT_GT(message.max.x - message.min.x, 200) << "the reason is drawn, not an empty line";
+  drive.click("dialog_ok");
+  EXPECT_FALSE(state.dialog);
+}
+
 TEST(SmallDialogs, APdfWaitingForItsPageIsDroppedWithItsDialog) {
   AppState state = engine_state(1);
   auto waiting = [&] { state.pending_pdf_import = FileRequest{state.engine.slots[0].uid, "place", "three.pdf", {1, 2, 3}}; };
