@@ -60,29 +60,28 @@ json::Value member_or_null(const json::Value& v, std::string_view key) {
 
 Outcome save_as_dialog(AppState& state) {
   const engine::DocumentSlot* slot = document_slot(state);
-  std::optional<std::string> path = choose_file_to_save(state, slot ? title_of_active(state) + ".quirewright" : "");
-  if (!path) return json::Value();
-  return run_command_from_gui(state, "file.saveAs", json::Value::object({{"path", *path}}));
+  return choose_file_to_save(state, "Save As", slot ? title_of_active(state) + ".quirewright" : "",
+                             [](AppState& s, const std::string& path) {
+                               return run_command_from_gui(s, "file.saveAs", json::Value::object({{"path", path}}));
+                             });
 }
 
-Outcome save_action(AppState& state, const json::Value& params) {
+Outcome save_action(AppState& state) {
   const engine::DocumentSlot* slot = document_slot(state);
   if (slot && slot->path) return run_command_from_gui(state, "file.save", json::Value::empty_object());
-  (void)params;
   return save_as_dialog(state);
 }
 
 Outcome save_copy_dialog(AppState& state) {
-  std::optional<std::string> path =
-      choose_file_to_save(state, document_slot(state) ? title_of_active(state) + " copy.quirewright" : "");
-  if (!path) return json::Value();
-  return run_command_from_gui(state, "file.saveACopy", json::Value::object({{"path", *path}}));
+  return choose_file_to_save(state, "Save a Copy",
+                             document_slot(state) ? title_of_active(state) + " copy.quirewright" : "",
+                             [](AppState& s, const std::string& path) {
+                               return run_command_from_gui(s, "file.saveACopy", json::Value::object({{"path", path}}));
+                             });
 }
 
-Outcome package_dialog(AppState& state) {
-  std::optional<std::string> path = choose_file_to_save(state, document_slot(state) ? title_of_active(state) + " Folder" : "");
-  if (!path) return json::Value();
-  Outcome packaged = run_command_from_gui(state, "file.package", json::Value::object({{"dir", *path}}));
+Outcome package_into(AppState& state, const std::string& dir) {
+  Outcome packaged = run_command_from_gui(state, "file.package", json::Value::object({{"dir", dir}}));
   if (!packaged) return packaged;
   const json::Value& files = (*packaged)["files"];
   std::size_t count = files.is_array() ? files.size() : 0;
@@ -90,49 +89,45 @@ Outcome package_dialog(AppState& state) {
   return packaged;
 }
 
-Outcome place_with_options(AppState& state) {
-  std::optional<std::string> path = choose_file_to_open(state, "place");
-  if (!path) return json::Value();
-  if (ends_with_ignoring_ascii_case(*path, ".docx") || ends_with_ignoring_ascii_case(*path, ".rtf")) {
-    Outcome styles = run_command_from_gui(state, "place.styles", json::Value::object({{"path", *path}}));
+Outcome package_dialog(AppState& state) {
+  return choose_file_to_save(state, "Package", document_slot(state) ? title_of_active(state) + " Folder" : "",
+                             package_into);
+}
+
+Outcome place_chosen_with_options(AppState& state, const std::string& path) {
+  if (ends_with_ignoring_ascii_case(path, ".docx") || ends_with_ignoring_ascii_case(path, ".rtf")) {
+    Outcome styles = run_command_from_gui(state, "place.styles", json::Value::object({{"path", path}}));
     if (!styles) return styles;
     open_dialog_of(state, "importOptions",
                    json::Value::object({{"charStyles", member_or_null(*styles, "character")},
                                         {"conflicts", member_or_null(*styles, "conflicts")},
                                         {"map", json::Value::empty_object()},
-                                        {"path", *path},
+                                        {"path", path},
                                         {"removeStyles", false},
                                         {"styleConflicts", "useExisting"},
                                         {"styles", member_or_null(*styles, "paragraph")}}));
     return json::Value();
   }
-  return place_file(state, json::Value::object({{"path", *path}}));
+  return place_file(state, json::Value::object({{"path", path}}));
+}
+
+Outcome place_with_options(AppState& state) {
+  return choose_file_to_open(state, "Place", "place", place_chosen_with_options);
 }
 
 Outcome graphic_cell(AppState& state) {
-  if (!state.hooks.pick_file_to_open) return fail(std::string("needs a file picker"));
-  std::optional<std::string> path = choose_file_to_open(state, "place");
-  if (!path) return json::Value();
-  return run_command_from_gui(state, "table.placeGraphic", json::Value::object({{"path", *path}}));
+  return choose_file_to_open(state, "Place Graphic in Cell", "place", [](AppState& s, const std::string& path) {
+    return run_command_from_gui(s, "table.placeGraphic", json::Value::object({{"path", path}}));
+  });
 }
 
-// Without a chooser that answers at once, the asynchronous one is asked;
-// its answer reaches the file inbox, which loads the swatches.
 Outcome load_swatches(AppState& state) {
-  if (!state.hooks.pick_file_to_open && state.hooks.choose_file_async) {
-    state.hooks.choose_file_async(make_file_chooser_request(state, "swatches"));
-    return json::Value();
-  }
-  std::optional<std::string> path = choose_file_to_open(state, "swatches");
-  if (!path) return json::Value();
-  return run_command_from_gui(state, "swatch.load", json::Value::object({{"path", *path}}));
+  return choose_file_to_open(state, "Load Swatches", "swatches", [](AppState& s, const std::string& path) {
+    return run_command_from_gui(s, "swatch.load", json::Value::object({{"path", path}}));
+  });
 }
 
-Outcome save_swatches(AppState& state, const json::Value& params) {
-  std::optional<std::string> path;
-  if (std::optional<std::string_view> given = params["path"].get_string()) path = std::string(*given);
-  if (!path) path = choose_file_to_save(state, "Swatches.ase");
-  if (!path) return json::Value();
+Outcome write_swatches(AppState& state, const std::string& path) {
   Outcome saved = run_command_from_gui(state, "swatch.save", json::Value::empty_object());
   if (!saved) return saved;
   std::vector<std::uint8_t> bytes;
@@ -141,8 +136,13 @@ Outcome save_swatches(AppState& state, const json::Value& params) {
   // and an existing file is left as it is.
   if (bytes.empty()) return fail(std::string("the swatch export produced no content, so nothing was written"));
   if (!state.hooks.write_file) return fail(std::string("no writer"));
-  if (auto written = state.hooks.write_file(*path, bytes); !written) return fail(written.error());
-  return json::Value::object({{"bytes", bytes.size()}, {"path", *path}});
+  if (auto written = state.hooks.write_file(path, bytes); !written) return fail(written.error());
+  return json::Value::object({{"bytes", bytes.size()}, {"path", path}});
+}
+
+Outcome save_swatches(AppState& state, const json::Value& params) {
+  if (std::optional<std::string_view> given = params["path"].get_string()) return write_swatches(state, std::string(*given));
+  return choose_file_to_save(state, "Save Swatches", "Swatches.ase", write_swatches);
 }
 
 // ---- dialog openers ----
@@ -351,7 +351,7 @@ Outcome export_action(AppState& state, std::string_view id, const json::Value& p
 }  // namespace
 
 InterfaceCommandAnswer run_file_action(AppState& state, std::string_view id, const json::Value& params) {
-  if (id == "app.save") return answer(save_action(state, params));
+  if (id == "app.save") return answer(save_action(state));
   if (id == "app.saveDialog") return answer(save_as_dialog(state));
   if (id == "app.saveCopyDialog") return answer(save_copy_dialog(state));
   if (id == "app.packageDialog") return answer(package_dialog(state));

@@ -10,6 +10,7 @@
 
 #include "qw/desktop/shell/background_exports.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/page_render.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/doc/pages.hpp"
@@ -35,12 +36,39 @@ const engine::DocumentSlot* export_slot(const AppState& state) {
   return slot && slot->document ? slot : nullptr;
 }
 
-// The "path" parameter, else the save dialog's choice; none when there is
-// no dialog or it was cancelled.
-std::optional<std::string> target_path(AppState& state, const json::Value& params, const std::string& default_name) {
+using PathRunner = std::function<ExportOutcome(AppState&, const json::Value& params, const std::string& path)>;
+
+// The file beside a document's own file that an export of it names
+// `default_name` (made of the document's title): the document file's name
+// without its extension stands for the title ("Leaflet.quirewright" gives
+// "Leaflet.pdf"); none for a document without a file.
+std::optional<std::string> beside_document(const engine::DocumentSlot& slot, std::string_view default_name) {
+  if (!slot.path) return std::nullopt;
+  const std::string& file = *slot.path;
+  const std::size_t slash = file.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+  std::string stem = file.substr(folder.size());
+  if (const std::size_t dot = stem.find_last_of('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
+  const std::string title = document_title(slot);
+  if (!stem.empty() && default_name.starts_with(title)) return folder + stem + std::string(default_name.substr(title.size()));
+  return folder + std::string(default_name);
+}
+
+// `run` with the "path" parameter, else with the file the save dialog
+// chooses. A run without file dialogs exports a document that has a file
+// of its own next to it, under the default name; one without a file is
+// told why nothing was written.
+ExportOutcome to_target(AppState& state, const json::Value& params, std::string_view action,
+                        const std::string& default_name, PathRunner run) {
   if (params.is_object())
-    if (std::optional<std::string_view> path = params["path"].get_string()) return std::string(*path);
-  return choose_file_to_save(state, default_name);
+    if (std::optional<std::string_view> path = params["path"].get_string()) return run(state, params, std::string(*path));
+  if (!state.hooks.choose_file && !state.in_control_request)
+    if (const engine::DocumentSlot* slot = export_slot(state))
+      if (std::optional<std::string> beside = beside_document(*slot, default_name)) return run(state, params, *beside);
+  return choose_file_to_save(state, action, default_name,
+                             [params, run = std::move(run)](AppState& s, const std::string& path) {
+                               return run(s, params, path);
+                             });
 }
 
 // The parameters less "path", as the command gets them.
@@ -139,19 +167,20 @@ bool ends_with_ignoring_ascii_case(std::string_view text, std::string_view suffi
 ExportOutcome run_pdf_export(AppState& state, const json::Value& params) {
   const engine::DocumentSlot* slot = export_slot(state);
   if (!slot) return fail(std::string("no document"));
-  std::optional<std::string> path = target_path(state, params, document_title(*slot) + ".pdf");
-  if (!path) return json::Value();
-  json::Value args = command_params(params);
-  if (!args.find("bleed")) args.set("bleed", true);
-  if (!args.find("tagged")) args.set("tagged", true);
-  if (!args.find("flatten") && !state.ui.flattener.empty()) args.set("flatten", state.ui.flattener);
-  return export_through_command(state, *path, "file.exportPdf", std::move(args),
-                                [path = *path](const json::Value& result, std::size_t bytes) {
-                                  return json::Value::object({{"bytes", bytes},
-                                                              {"pages", member_or_null(result, "pages")},
-                                                              {"path", path},
-                                                              {"warnings", member_or_null(result, "warnings")}});
-                                });
+  return to_target(state, params, "Export PDF", document_title(*slot) + ".pdf",
+                   [](AppState& s, const json::Value& given, const std::string& path) {
+                     json::Value args = command_params(given);
+                     if (!args.find("bleed")) args.set("bleed", true);
+                     if (!args.find("tagged")) args.set("tagged", true);
+                     if (!args.find("flatten") && !s.ui.flattener.empty()) args.set("flatten", s.ui.flattener);
+                     return export_through_command(s, path, "file.exportPdf", std::move(args),
+                                                   [path](const json::Value& result, std::size_t bytes) {
+                                                     return json::Value::object({{"bytes", bytes},
+                                                                                 {"pages", member_or_null(result, "pages")},
+                                                                                 {"path", path},
+                                                                                 {"warnings", member_or_null(result, "warnings")}});
+                                                   });
+                   });
 }
 
 ExportOutcome run_page_png_export(AppState& state, const json::Value& params) {
@@ -170,30 +199,35 @@ ExportOutcome run_page_png_export(AppState& state, const json::Value& params) {
   if (!picture) return fail(std::string("no such page"));
   std::optional<Bytes> png = images::encode_pixmap_png(*picture);
   if (!png) return fail(std::string("no such page"));
-  std::optional<std::string> path =
-      target_path(state, params, fmt::format("{}-p{}.png", document_title(*slot), *index + 1));
-  if (!path) return json::Value();
-  if (auto written = write_content(state, *path, *png); !written) return fail(written.error());
-  return json::Value::object({{"height", picture->height}, {"path", *path}, {"width", picture->width}});
+  return to_target(state, params, "Export PNG", fmt::format("{}-p{}.png", document_title(*slot), *index + 1),
+                   [png = std::move(*png), width = picture->width, height = picture->height](
+                       AppState& s, const json::Value&, const std::string& path) -> ExportOutcome {
+                     if (auto written = write_content(s, path, png); !written) return fail(written.error());
+                     return json::Value::object({{"height", height}, {"path", path}, {"width", width}});
+                   });
 }
 
 ExportOutcome run_idml_export(AppState& state, const json::Value& params) {
   const engine::DocumentSlot* slot = export_slot(state);
   if (!slot) return fail(std::string("no document"));
-  std::optional<std::string> path = target_path(state, params, document_title(*slot) + ".idml");
-  if (!path) return json::Value();
-  return export_through_command(state, *path, "file.exportIdml", json::Value::empty_object(), bytes_and_path(*path));
+  return to_target(state, params, "Export IDML", document_title(*slot) + ".idml",
+                   [](AppState& s, const json::Value&, const std::string& path) {
+                     return export_through_command(s, path, "file.exportIdml", json::Value::empty_object(),
+                                                   bytes_and_path(path));
+                   });
 }
 
 ExportOutcome run_file_export(AppState& state, const json::Value& params, std::string_view extension,
                               std::string_view command) {
   const engine::DocumentSlot* slot = export_slot(state);
   if (!slot) return fail(std::string("no document"));
-  std::optional<std::string> path = target_path(state, params, fmt::format("{}.{}", document_title(*slot), extension));
-  if (!path) return json::Value();
-  json::Value args = command_params(params);
-  if (command == "file.exportText") args.set("format", ends_with_ignoring_ascii_case(*path, ".txt") ? "txt" : "rtf");
-  return export_through_command(state, *path, command, std::move(args), bytes_and_path(*path));
+  return to_target(state, params, "Export", fmt::format("{}.{}", document_title(*slot), extension),
+                   [command = std::string(command)](AppState& s, const json::Value& given, const std::string& path) {
+                     json::Value args = command_params(given);
+                     if (command == "file.exportText")
+                       args.set("format", ends_with_ignoring_ascii_case(path, ".txt") ? "txt" : "rtf");
+                     return export_through_command(s, path, command, std::move(args), bytes_and_path(path));
+                   });
 }
 
 }  // namespace qw::desktop

@@ -37,13 +37,10 @@ struct Fixture {
 
   explicit Fixture(std::uint64_t pages = 1, std::string title = "Brochure") {
     state.command_record.emplace();
-    state.hooks.pick_file_to_save = [this](std::string_view name) {
-      offered.emplace_back(name);
-      return chosen;
-    };
-    state.hooks.pick_file_to_open = [this](std::string_view kind) {
-      asked.emplace_back(kind);
-      return opened;
+    // Dialogs that answer at once.
+    state.hooks.choose_file = [this](FileChooserRequest r, std::function<void(std::optional<std::string>)> answer) {
+      (r.save ? offered : asked).push_back(r.save ? r.suggested : r.purpose);
+      answer(r.save ? chosen : opened);
     };
     state.hooks.write_file = [this](std::string_view path, std::span<const std::uint8_t> bytes) -> Result<void, std::string> {
       if (path.starts_with("/refused/")) return fail(std::string("permission denied"));
@@ -139,10 +136,11 @@ TEST(ExportRunners, TheSaveDialogIsOfferedTheTitleAndACancelWritesNothing) {
   }
   EXPECT_TRUE(f.files.empty());
 
-  // The same request from a control client never waits on a dialog.
+  // The same request from a control client never waits on a dialog: it is
+  // told to give the path.
   f.offered.clear();
   f.state.in_control_request = true;
-  EXPECT_EQ(f.run("app.exportIdml"), json::Value());
+  EXPECT_EQ(error_of(f.run("app.exportIdml")), "Export IDML: a control request opens no file dialog; give the file's \"path\"");
   EXPECT_TRUE(f.offered.empty());
 }
 
@@ -304,8 +302,9 @@ TEST(FileActions, PlacingWithOptionsOpensImportOptionsForWordAndRtf) {
   f.state.command_record->clear();
   EXPECT_EQ(f.run("app.placeWithOptions"), json::Value());
   EXPECT_EQ(f.state.command_record->size(), 1u);
-  f.state.hooks.pick_file_to_open = nullptr;
-  EXPECT_EQ(error_of(f.run("app.graphicCell")), "needs a file picker");
+  f.state.hooks.choose_file = nullptr;
+  EXPECT_EQ(error_of(f.run("app.graphicCell")),
+            "Place Graphic in Cell: this run has no file dialogs (QUIREWRIGHT_NO_FILE_CHOOSER=1), so no file was chosen");
 }
 
 TEST(FileActions, SwatchesAreSavedWhereTheRequestSaysAndNeverEmpty) {
@@ -326,15 +325,40 @@ TEST(FileActions, SwatchesAreSavedWhereTheRequestSaysAndNeverEmpty) {
   EXPECT_EQ(f.offered, std::vector<std::string>{"Swatches.ase"});
 }
 
-TEST(FileActions, LoadingSwatchesAsksTheAsynchronousChooserWhenThereIsNoOther) {
+TEST(FileActions, LoadingSwatchesLoadsTheChosenFile) {
   Fixture f;
-  std::vector<FileChooserRequest> requests;
-  f.state.hooks.pick_file_to_open = nullptr;
-  f.state.hooks.choose_file_async = [&](FileChooserRequest r) { requests.push_back(std::move(r)); };
-  EXPECT_EQ(f.run("app.loadSwatches"), json::Value());
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0], make_file_chooser_request(f.state, "swatches"));
-  EXPECT_FALSE(f.params_of("swatch.load")) << "nothing loads until the chooser answers";
+  f.opened = "/in/brand.ase";
+  (void)f.run("app.loadSwatches");
+  EXPECT_EQ(f.asked, std::vector<std::string>{"swatches"});
+  ASSERT_TRUE(f.params_of("swatch.load"));
+  EXPECT_EQ(*f.params_of("swatch.load"), parse(R"({"path": "/in/brand.ase"})"));
+}
+
+// A run without file dialogs: each file action does its work where it can
+// do without a chosen file, and says in the status line why not otherwise.
+TEST(FileActions, WithoutFileDialogsEachActionWorksOrSaysWhyNot) {
+  Fixture f(2, "Leaflet");
+  f.state.hooks.choose_file = nullptr;
+  const std::string reason = ": this run has no file dialogs (QUIREWRIGHT_NO_FILE_CHOOSER=1), so no file was chosen";
+  for (const char* action : {"app.save", "app.saveDialog", "app.saveCopyDialog", "app.packageDialog", "app.exportPdf",
+                             "app.exportIdml", "app.openDialog", "app.placeDialog", "app.loadSwatches"}) {
+    f.state.status.clear();
+    auto r = f.run(action, std::string_view(action) == "app.exportPdf" ? R"({"bleed": true})" : "{}");
+    ASSERT_FALSE(r) << action;
+    EXPECT_TRUE(r.error().ends_with(reason)) << action << ": " << r.error();
+    EXPECT_EQ(f.state.status, r.error()) << action;
+  }
+  EXPECT_TRUE(f.files.empty());
+
+  // A document with a file of its own exports next to it.
+  engine::active_slot(f.state.engine)->path = "/work/Leaflet.quirewright";
+  auto pdf = f.run("app.exportPdf", R"({"bleed": true})");
+  ASSERT_TRUE(pdf) << pdf.error();
+  EXPECT_EQ((*pdf)["path"], json::Value("/work/Leaflet.pdf"));
+  ASSERT_TRUE(f.files.contains("/work/Leaflet.pdf"));
+  EXPECT_EQ(std::string(f.files["/work/Leaflet.pdf"].begin(), f.files["/work/Leaflet.pdf"].begin() + 5), "%PDF-");
+  ASSERT_TRUE(f.run("app.save"));
+  EXPECT_TRUE(f.params_of("file.save"));
 }
 
 // ---- dialog openers ----

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -74,8 +75,6 @@ void start_control(DesktopApp& app, uikit::Window& window, const StartupOptions&
   server.config_folder = resolve_config_dir();
   // Connection threads may outlive the window: they wake it only while
   // the exit has not let it go.
-  app.wake_target = std::make_shared<WakeTarget>();
-  app.wake_target->window = &window;
   server.wake = [target = app.wake_target] {
     std::lock_guard lock(target->mutex);
     if (target->window) target->window->request_repaint();
@@ -93,12 +92,19 @@ void open_command_line_files(AppState& state, const std::vector<std::string>& fi
 
 }  // namespace
 
-PlatformHooks desktop_platform_hooks() {
+PlatformHooks desktop_platform_hooks(std::shared_ptr<WakeTarget> wake) {
   PlatformHooks hooks;
-  if (!file_choosers_disabled()) {
-    hooks.pick_file_to_open = [](std::string_view purpose) { return pick_file_to_open(purpose); };
-    hooks.pick_file_to_save = [](std::string_view name) { return pick_file_to_save(name); };
-  }
+  // zenity runs on a thread of its own, so the window goes on drawing and
+  // answering its control port while the dialog is open; a dialog left open
+  // at the exit ends with the process.
+  if (!file_choosers_disabled())
+    hooks.choose_file = [wake](FileChooserRequest request, std::function<void(std::optional<std::string>)> answer) {
+      std::thread([wake, request = std::move(request), answer = std::move(answer)] {
+        answer(request.save ? pick_file_to_save(request.suggested) : pick_file_to_open(request.purpose));
+        std::lock_guard lock(wake->mutex);
+        if (wake->window) wake->window->request_repaint();
+      }).detach();
+    };
   hooks.read_file = [](std::string_view path) { return engine::read_file_checked(path); };
   hooks.write_file = [](std::string_view path, std::span<const std::uint8_t> bytes) {
     return engine::write_file_checked(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -124,7 +130,9 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
   engine::CommandResult reopened = engine::execute_command(engine, "file.recovery.open", json::Value::empty_object());
   engine.interface_requests.clear();
 
-  app->state = new_app_state(std::move(engine), desktop_platform_hooks());
+  app->wake_target = std::make_shared<WakeTarget>();
+  app->wake_target->window = &window;
+  app->state = new_app_state(std::move(engine), desktop_platform_hooks(app->wake_target));
   AppState& state = app->state;
   install_dialogs(state);
   install_control_handling(state);

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "qw/color/engine.hpp"
 #include "qw/color/convert.hpp"
 #include "qw/color/formulas.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/engine/execute.hpp"
@@ -50,19 +52,28 @@ void profile_combo(DialogFrame& frame, std::string_view key, std::string_view ki
   ImGui::EndCombo();
 }
 
+// The profiles the engine holds, into the dialog's fields.
+void refresh_profiles(AppState& state, json::Value& fields) {
+  engine::CommandResult settings = engine::execute_command(state.engine, "color.settings", json::Value::empty_object());
+  if (settings && settings->find("profiles")) fields.set("profiles", (*settings)["profiles"]);
+}
+
+// The chosen profile loads once the file dialog has answered, into the
+// Color Settings dialog if it is still open.
 void load_profile(DialogFrame& frame) {
   AppState& state = frame.state;
-  if (!state.hooks.pick_file_to_open) return;
-  std::optional<std::string> path = state.hooks.pick_file_to_open("icc");
-  if (!path) return;
-  engine::CommandResult loaded =
-      engine::execute_command(state.engine, "color.loadProfile", json::Value::object({{"path", *path}}));
-  if (!loaded) {
-    state.status = "Color Settings: " + loaded.error().display();
-    return;
-  }
-  engine::CommandResult settings = engine::execute_command(state.engine, "color.settings", json::Value::empty_object());
-  if (settings && settings->find("profiles")) frame.dialog.fields.set("profiles", (*settings)["profiles"]);
+  auto loaded_now = std::make_shared<bool>(false);
+  CommandOutcome asked = choose_file_to_open(
+      state, "Color Settings", "icc", [loaded_now](AppState& s, const std::string& path) -> CommandOutcome {
+        engine::CommandResult loaded =
+            engine::execute_command(s.engine, "color.loadProfile", json::Value::object({{"path", path}}));
+        if (!loaded) return fail(loaded.error().display());
+        *loaded_now = true;
+        if (s.dialog && s.dialog->id == "colorSettings") refresh_profiles(s, s.dialog->fields);
+        return json::Value();
+      });
+  // A dialog that answered at once loaded into the dialog this frame draws.
+  if (asked && *loaded_now) refresh_profiles(state, frame.dialog.fields);
 }
 
 void show_color_settings_body(DialogFrame& frame) {

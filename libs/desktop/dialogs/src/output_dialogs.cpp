@@ -166,16 +166,9 @@ CommandOutcome commit_pdf_export(AppState& state, DialogState dialog) {
   state.ui.pdf_export = pdf_settings_from_fields(dialog.fields);
   Result<json::Value, std::string> params = build_pdf_export_params(dialog);
   if (!params) return reopen_with_error(state, std::move(dialog), params.error());
-  std::optional<std::string> path;
-  if (const std::string* given = dialog.fields["path"].as_string(); given && !given->empty()) path = *given;
-  if (!path) {
-    if (!state.hooks.pick_file_to_save || !is_interactive_call(state))
-      return fail(std::string("Export PDF needs a file: set `path`"));
-    const std::string title = json_field_text(dialog.fields, "title");
-    path = choose_file_to_save(state, (title.empty() ? std::string("Export") : title) + ".pdf");
-    if (!path) return json::Value();
-  }
-  params->set("path", *path);
+  // The file is the "path" field's, else the export's own choice: the save
+  // dialog, or without one the document's folder.
+  if (const std::string* given = dialog.fields["path"].as_string(); given && !given->empty()) params->set("path", *given);
   return run_command_from_gui(state, "app.exportPdf", std::move(*params));
 }
 

@@ -74,13 +74,15 @@ TEST(ColorDialogs, LoadProfileAddsAProfileOrNamesTheError) {
       (*engine::execute_command(state.engine, "color.settings", json::Value::empty_object()))["profiles"].size();
   d.frames();
   d.click("dialog_loadProfile");
-  EXPECT_TRUE(state.command_record->empty()) << "no file hook";
+  EXPECT_TRUE(state.command_record->empty()) << "no file dialog";
+  EXPECT_TRUE(state.status.starts_with("Color Settings: this run has no file dialogs")) << state.status;
+  state.status.clear();
 
   std::optional<std::string> picked;
   std::vector<std::string> purposes;
-  state.hooks.pick_file_to_open = [&](std::string_view purpose) {
-    purposes.emplace_back(purpose);
-    return picked;
+  state.hooks.choose_file = [&](FileChooserRequest r, std::function<void(std::optional<std::string>)> answer) {
+    purposes.push_back(r.purpose);
+    answer(picked);
   };
   d.click("dialog_loadProfile");
   EXPECT_FALSE(state.dialog->fields.find("profiles")) << "nothing picked";

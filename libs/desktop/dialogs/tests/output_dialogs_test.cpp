@@ -84,6 +84,7 @@ void install_pdf_writer(AppState& state) {
   state.services.interface_command = [](AppState& s, std::string_view id, const json::Value& params) -> InterfaceCommandAnswer {
     if (id != "app.exportPdf") return std::nullopt;
     json::Value args = params;
+    if (!params["path"].is_string()) return Result<json::Value, std::string>(fail(std::string("no path")));
     const std::string path(*params["path"].get_string());
     args.as_object()->erase("path");
     engine::CommandResult r = engine::execute_command(s.engine, "file.exportPdf", args);
@@ -98,20 +99,13 @@ void install_pdf_writer(AppState& state) {
 TEST(PdfExportDialog, ExportsToThePathAndKeepsTheSettings) {
   AppState state = engine_state(2);
   install_pdf_writer(state);
-  // Without a path nor anyone to ask, nothing is exported; the settings stay.
+  // Without a "path" field the export chooses its file itself (the save
+  // dialog, or the document's folder); the settings stay.
   open_dialog(state, "pdfExport", parse(R"({"preset": "PDF/X-4", "standard": "x4"})"));
-  EXPECT_EQ(commit_dialog(state).error(), "Export PDF needs a file: set `path`");
+  EXPECT_EQ(commit_dialog(state).error(), "no path");
+  EXPECT_EQ(calls(state).back().first, "app.exportPdf");
+  EXPECT_FALSE(calls(state).back().second.find("path"));
   EXPECT_EQ(state.ui.pdf_export.preset, "PDF/X-4");
-  // A person who cancels the file choice: nothing, no error.
-  int asked = 0;
-  state.hooks.pick_file_to_save = [&](std::string_view suggested) -> std::optional<std::string> {
-    ++asked;
-    EXPECT_EQ(suggested, "Untitled-1.pdf");
-    return std::nullopt;
-  };
-  open_dialog(state, "pdfExport", {});
-  EXPECT_EQ(commit_dialog(state), json::Value());
-  EXPECT_EQ(asked, 1);
 
   const std::string path = ::testing::TempDir() + "dialog_export.pdf";
   open_dialog(state, "pdfExport", json::Value::object({{"path", path}}));

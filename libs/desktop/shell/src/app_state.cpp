@@ -29,14 +29,4 @@ bool any_unsaved_document(const engine::Engine& engine) {
   return false;
 }
 
-std::optional<std::string> choose_file_to_open(AppState& state, std::string_view purpose) {
-  if (state.in_control_request || !state.hooks.pick_file_to_open) return std::nullopt;
-  return state.hooks.pick_file_to_open(purpose);
-}
-
-std::optional<std::string> choose_file_to_save(AppState& state, std::string_view suggested) {
-  if (state.in_control_request || !state.hooks.pick_file_to_save) return std::nullopt;
-  return state.hooks.pick_file_to_save(suggested);
-}
-
 }  // namespace qw::desktop

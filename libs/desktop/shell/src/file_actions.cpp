@@ -88,31 +88,103 @@ void after_command_update(AppState& state) {
   if (std::optional<std::uint64_t> uid = active_uid(state)) state.views.try_emplace(ViewKey{*uid, 0, false});
 }
 
-FileChooserRequest make_file_chooser_request(const AppState& state, std::string_view kind) {
-  return FileChooserRequest{active_uid(state), std::string(kind)};
+namespace {
+
+// The file action's failure, said in the status line too.
+CommandOutcome say_why_not(AppState& state, std::string message) {
+  state.status = message;
+  return fail(std::move(message));
+}
+
+// The chosen answer's follow-up, in the document it was asked in.
+CommandOutcome follow_choice(AppState& state, PendingFileChoice choice, const std::string& path) {
+  if (choice.origin && active_uid(state) != choice.origin)
+    if (CommandOutcome back = activate_origin_document(state, choice.origin); !back)
+      return say_why_not(state, choice.action + ": " + back.error());
+  CommandOutcome done = choice.then(state, path);
+  if (!done) return say_why_not(state, choice.action + ": " + done.error());
+  return done;
+}
+
+// The answers come; the one to the open question is followed, and its
+// outcome given for `ticket`.
+std::optional<CommandOutcome> take_file_choices(AppState& state, std::uint64_t ticket) {
+  if (!state.hooks.file_inbox) return std::nullopt;
+  std::vector<FileChoiceAnswer> answers;
+  {
+    std::lock_guard lock(state.hooks.file_inbox->mutex);
+    answers.swap(state.hooks.file_inbox->choices);
+  }
+  std::optional<CommandOutcome> outcome;
+  for (FileChoiceAnswer& answer : answers) {
+    if (!state.file_choice || state.file_choice->ticket != answer.ticket) continue;
+    PendingFileChoice choice = std::move(*state.file_choice);
+    state.file_choice.reset();
+    CommandOutcome done = answer.path ? follow_choice(state, std::move(choice), *answer.path) : CommandOutcome(json::Value());
+    if (answer.ticket == ticket) outcome = std::move(done);
+  }
+  return outcome;
+}
+
+CommandOutcome ask_for_file(AppState& state, std::string_view action, FileChooserRequest request, FileChosen then) {
+  const std::string name(action);
+  if (state.in_control_request)
+    return say_why_not(state, name + ": a control request opens no file dialog; give the file's \"path\"");
+  if (!state.hooks.choose_file)
+    return say_why_not(state, name + ": this run has no file dialogs (QUIREWRIGHT_NO_FILE_CHOOSER=1), so no file was chosen");
+  if (state.file_choice) return say_why_not(state, name + ": a file dialog is already open; answer it first");
+  if (!state.hooks.file_inbox) state.hooks.file_inbox = std::make_shared<FileInbox>();
+  const std::uint64_t ticket = ++state.file_choice_tickets;
+  state.file_choice = PendingFileChoice{ticket, name, active_uid(state), std::move(then)};
+  state.hooks.choose_file(std::move(request), [inbox = state.hooks.file_inbox, ticket](std::optional<std::string> path) {
+    std::lock_guard lock(inbox->mutex);
+    inbox->choices.push_back(FileChoiceAnswer{ticket, std::move(path)});
+  });
+  // A dialog that answered at once is followed now.
+  if (std::optional<CommandOutcome> outcome = take_file_choices(state, ticket)) return std::move(*outcome);
+  return json::Value();
+}
+
+// The chosen file opened, or placed (a PDF of several pages asks for its
+// page first).
+CommandOutcome open_or_place_chosen(AppState& state, std::string_view kind, const std::string& path) {
+  if (kind == "place") {
+    if (ends_with_ignoring_case(path, ".pdf"))
+      if (std::optional<std::uint32_t> pages = pages_to_choose(state, path)) {
+        std::optional<std::uint64_t> target = active_uid(state);
+        state.dialog = new_dialog("pdfImport", json::Value::object({{"path", path},
+                                                                    {"page", "1"},
+                                                                    {"pages", *pages},
+                                                                    {"target", target ? json::Value(*target)
+                                                                                      : json::Value()}}));
+        return json::Value();
+      }
+    return place_file(state, json::Value::object({{"path", path}}));
+  }
+  return run_file_command(state, "file.open", json::Value::object({{"path", path}}));
+}
+
+}  // namespace
+
+CommandOutcome choose_file_to_open(AppState& state, std::string_view action, std::string_view purpose, FileChosen then) {
+  return ask_for_file(state, action, FileChooserRequest{false, std::string(purpose), {}}, std::move(then));
+}
+
+CommandOutcome choose_file_to_save(AppState& state, std::string_view action, std::string_view suggested,
+                                   FileChosen then) {
+  return ask_for_file(state, action, FileChooserRequest{true, {}, std::string(suggested)}, std::move(then));
+}
+
+void drain_file_choices(AppState& state) {
+  // Ticket 0 is never given: every outcome has reached the status line.
+  if (state.file_choice) take_file_choices(state, 0);
 }
 
 CommandOutcome request_file_dialog(AppState& state, std::string_view kind) {
-  if (state.hooks.pick_file_to_open) {
-    std::optional<std::string> path = choose_file_to_open(state, kind);
-    if (!path) return json::Value();
-    if (kind == "place") {
-      if (ends_with_ignoring_case(*path, ".pdf"))
-        if (std::optional<std::uint32_t> pages = pages_to_choose(state, *path)) {
-          std::optional<std::uint64_t> target = active_uid(state);
-          state.dialog = new_dialog("pdfImport", json::Value::object({{"path", *path},
-                                                                      {"page", "1"},
-                                                                      {"pages", *pages},
-                                                                      {"target", target ? json::Value(*target)
-                                                                                        : json::Value()}}));
-          return json::Value();
-        }
-      return place_file(state, json::Value::object({{"path", *path}}));
-    }
-    return run_file_command(state, "file.open", json::Value::object({{"path", *path}}));
-  }
-  if (state.hooks.choose_file_async) state.hooks.choose_file_async(make_file_chooser_request(state, kind));
-  return json::Value();
+  return choose_file_to_open(state, kind == "place" ? "Place" : "Open", kind,
+                             [kind = std::string(kind)](AppState& s, const std::string& path) {
+                               return open_or_place_chosen(s, kind, path);
+                             });
 }
 
 CommandOutcome place_file(AppState& state, json::Value params) {

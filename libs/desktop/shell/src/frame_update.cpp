@@ -389,6 +389,7 @@ void frame_update(AppState& state, uikit::Window& window) {
   if (state.first_frame_done) {
     check_pending_pdf_import(state);
     drain_file_inbox(state);
+    drain_file_choices(state);
   }
   repaint_for_control_input(state, window);
   answer_screenshots(state, window);

@@ -1,6 +1,8 @@
 // What commands ask of the interface, and the file actions: choosing,
 // opening and placing files, the PDF page choice and its confirmation,
 // dropped files and going back to the document an import came from.
+#include <thread>
+
 #include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/engine/file_access.hpp"
@@ -24,7 +26,7 @@ TEST(AfterCommand, RequestsAreCarriedOutInTheOrderTheyWereLeft) {
   state.services.apply_view_request = [&](AppState& s, const json::Value& v) {
     order.push_back("view " + json::to_compact(v).value() + (s.dialog ? " after " + s.dialog->id : ""));
   };
-  state.hooks.choose_file_async = [&](FileChooserRequest r) { order.push_back("choose " + r.kind); };
+  state.hooks.choose_file = [&](FileChooserRequest r, auto) { order.push_back("choose " + r.purpose); };
   state.engine.interface_requests = {parse(R"({"kind": "dialog", "id": "textFrameOptions", "params": {"columns": 2}})"),
                                      parse(R"({"kind": "view", "params": {"zoomAt": [1, 2], "factor": 2}})"),
                                      parse(R"({"kind": "pick", "purpose": "place", "params": {}})")};
@@ -64,9 +66,10 @@ struct Chooser {
   std::optional<std::string> answer;
   Chooser() {
     state.command_record.emplace();
-    state.hooks.pick_file_to_open = [this](std::string_view kind) {
-      asked.emplace_back(kind);
-      return answer;
+    // A dialog that answers at once.
+    state.hooks.choose_file = [this](FileChooserRequest r, std::function<void(std::optional<std::string>)> reply) {
+      asked.push_back(r.purpose);
+      reply(answer);
     };
     state.hooks.read_file = [this](std::string_view path) -> Result<std::vector<std::uint8_t>, std::string> {
       auto it = files.find(std::string(path));
@@ -107,18 +110,76 @@ TEST(FileDialog, APdfOfSeveralPagesAsksForThePageAndOneOfOnePageIsPlaced) {
   EXPECT_EQ(c.state.command_record->size(), before);
 }
 
-TEST(FileDialog, WithoutASynchronousChooserTheAsynchronousOneIsAskedWithTheActiveDocument) {
+// The dialog answers in a later frame, from its own thread: what follows
+// runs then, in the document it was asked in; one question at a time.
+TEST(FileDialog, AnAnswerThatComesLaterIsFollowedInTheDocumentThatAsked) {
   AppState state = state_with(document(1));
+  open_document(state, document(2));
+  state.command_record.emplace();
   std::vector<FileChooserRequest> asked;
-  state.hooks.choose_file_async = [&](FileChooserRequest r) { asked.push_back(std::move(r)); };
-  EXPECT_EQ(request_file_dialog(state, "place"), json::Value());
+  std::function<void(std::optional<std::string>)> reply;
+  state.hooks.choose_file = [&](FileChooserRequest r, std::function<void(std::optional<std::string>)> answer) {
+    asked.push_back(std::move(r));
+    reply = std::move(answer);
+  };
+  std::vector<std::uint64_t> ran_in;
+  auto note_document = [&ran_in](AppState& s, const std::string& path) -> CommandOutcome {
+    ran_in.push_back(engine::active_slot(s.engine)->uid);
+    if (path == "/bad") return fail(std::string("the file is damaged"));
+    return json::Value();
+  };
+  const std::uint64_t second = state.engine.slots[1].uid;
+  EXPECT_EQ(choose_file_to_save(state, "Save As", "Untitled-2.quirewright", note_document), json::Value());
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].kind, "place");
-  EXPECT_EQ(asked[0].origin, state.engine.slots[0].uid);
-  state.engine.active.reset();
-  EXPECT_EQ(make_file_chooser_request(state, "swatches").origin, std::nullopt);
-  state.hooks.choose_file_async = nullptr;
-  EXPECT_EQ(request_file_dialog(state, "place"), json::Value()) << "no chooser at all";
+  EXPECT_EQ(asked[0], (FileChooserRequest{true, "", "Untitled-2.quirewright"}));
+  EXPECT_FALSE(choose_file_to_open(state, "Place", "place", note_document)) << "one question at a time";
+  EXPECT_EQ(state.status, "Place: a file dialog is already open; answer it first");
+  EXPECT_EQ(asked.size(), 1u);
+
+  ASSERT_TRUE(run_command_from_gui(state, "file.activate", json::Value::object({{"index", 0}})));
+  drain_file_choices(state);
+  EXPECT_TRUE(ran_in.empty()) << "not answered yet";
+  std::thread([&] { reply("/out/b.quirewright"); }).join();
+  drain_file_choices(state);
+  EXPECT_EQ(ran_in, std::vector<std::uint64_t>{second});
+  EXPECT_FALSE(state.file_choice);
+
+  // A failure of what follows, and a cancel, which runs nothing.
+  ASSERT_TRUE(choose_file_to_open(state, "Place", "place", note_document));
+  reply("/bad");
+  drain_file_choices(state);
+  EXPECT_EQ(state.status, "Place: the file is damaged");
+  ASSERT_TRUE(choose_file_to_open(state, "Place", "place", note_document));
+  reply(std::nullopt);
+  drain_file_choices(state);
+  EXPECT_EQ(ran_in.size(), 2u);
+  EXPECT_FALSE(state.file_choice);
+
+  // The document that asked has closed meanwhile.
+  ASSERT_TRUE(choose_file_to_open(state, "Place", "place", note_document));
+  ASSERT_TRUE(run_command_from_gui(state, "file.close", json::Value::empty_object()));
+  reply("/in/a.png");
+  drain_file_choices(state);
+  EXPECT_EQ(ran_in.size(), 2u);
+  EXPECT_EQ(state.status, "Place: Import cancelled: the originating document has closed");
+}
+
+// Without a file dialog, or for a control request, each file action says
+// why it chose nothing.
+TEST(FileDialog, WithoutAFileDialogTheReasonIsTheAnswerAndTheStatusLine) {
+  AppState state = state_with(document(1));
+  auto never = [](AppState&, const std::string&) -> CommandOutcome { return fail(std::string("ran")); };
+  CommandOutcome none = choose_file_to_save(state, "Save As", "a.quirewright", never);
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "Save As: this run has no file dialogs (QUIREWRIGHT_NO_FILE_CHOOSER=1), so no file was chosen");
+  EXPECT_EQ(state.status, none.error());
+  EXPECT_FALSE(request_file_dialog(state, "place"));
+  EXPECT_TRUE(state.status.starts_with("Place: this run has no file dialogs")) << state.status;
+  state.hooks.choose_file = [](FileChooserRequest, auto) { ADD_FAILURE() << "asked for a control request"; };
+  state.in_control_request = true;
+  CommandOutcome control = choose_file_to_open(state, "Open", "open", never);
+  ASSERT_FALSE(control);
+  EXPECT_EQ(control.error(), "Open: a control request opens no file dialog; give the file's \"path\"");
 }
 
 TEST(FileActions, DocumentPathsAndPlacingWithThePlaceCursor) {

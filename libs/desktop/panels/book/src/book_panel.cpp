@@ -6,6 +6,7 @@
 #include "qw/desktop/docking/docked_panels.hpp"
 #include "qw/desktop/panels/book/book_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
@@ -56,6 +57,19 @@ float caption_width(uikit::Window& window, std::string_view caption) {
   return caption_button_width(window, caption, CaptionButtonLook{});
 }
 
+// The file the user chooses (one to save under `name`, else one to open
+// for `purpose`) handed to the command `id` as its "path"; `action` names
+// it in the status line, where every failure goes.
+void choose_for(AppState& state, std::string_view action, bool save, std::string_view name_or_purpose,
+                std::string_view id) {
+  FileChosen then = [id = std::string(id)](AppState& s, const std::string& path) {
+    return run_command_from_gui(s, id, path_params(path));
+  };
+  CommandOutcome asked = save ? choose_file_to_save(state, action, name_or_purpose, std::move(then))
+                              : choose_file_to_open(state, action, name_or_purpose, std::move(then));
+  if (!asked) state.status = asked.error();
+}
+
 // A small button at the right end of the row.
 bool right_button(uikit::Window& window, std::string_view name, std::string_view caption, float offset = 0) {
   const float width = caption_width(window, caption);
@@ -91,12 +105,10 @@ std::string book_page_range(const BookDocumentRow& row) {
 void show_book_panel(AppState& state, uikit::Window& window) {
   const Colors c = colors(window);
   if (text_button(window, "book_new", tr(state, "New Book\u2026")).clicked)
-    if (std::optional<std::string> path = choose_file_to_save(state, "Book.qwbook"))
-      run(state, "book.new", path_params(*path), "Book: ");
+    choose_for(state, "Book", true, "Book.qwbook", "book.new");
   ImGui::SameLine();
   if (text_button(window, "book_open", tr(state, "Open\u2026")).clicked)
-    if (std::optional<std::string> path = choose_file_to_open(state, "book"))
-      run(state, "book.open", path_params(*path), "Book: ");
+    choose_for(state, "Book", false, "book", "book.open");
 
   engine::CommandResult answer = engine::execute_command(state.engine, "book.list", json::Value::empty_object());
   if (!answer) {
@@ -145,8 +157,7 @@ void show_book_panel(AppState& state, uikit::Window& window) {
     if (!text_button(window, kActions[i].name, caption).clicked) continue;
     switch (i) {
       case 0:
-        if (std::optional<std::string> path = choose_file_to_open(state, "open"))
-          run(state, "book.add", path_params(*path), "Book: ");
+        choose_for(state, "Book", false, "open", "book.add");
         break;
       case 1:
         run(state, "book.paginate", json::Value::empty_object());
@@ -155,8 +166,7 @@ void show_book_panel(AppState& state, uikit::Window& window) {
         run(state, "book.syncStyles", json::Value::empty_object());
         break;
       default:
-        if (std::optional<std::string> path = choose_file_to_save(state, "Book.pdf"))
-          run(state, "book.exportPdf", path_params(*path), "Book: ");
+        choose_for(state, "Book", true, "Book.pdf", "book.exportPdf");
         break;
     }
   }
@@ -193,12 +203,10 @@ void show_library_panel(AppState& state, uikit::Window& window) {
   separator_line(window);
 
   if (text_button(window, "library_new", tr(state, "New Library\u2026")).clicked)
-    if (std::optional<std::string> path = choose_file_to_save(state, "Library.qwlib"))
-      run(state, "library.new", path_params(*path));
+    choose_for(state, "Library", true, "Library.qwlib", "library.new");
   ImGui::SameLine();
   if (text_button(window, "library_open", tr(state, "Open\u2026")).clicked)
-    if (std::optional<std::string> path = choose_file_to_open(state, "library"))
-      run(state, "library.open", path_params(*path), "Library: ");
+    choose_for(state, "Library", false, "library", "library.open");
 
   engine::CommandResult answer = engine::execute_command(state.engine, "library.list", json::Value::empty_object());
   if (!answer) {

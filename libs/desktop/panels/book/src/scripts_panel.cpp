@@ -9,6 +9,7 @@
 
 #include "qw/desktop/panels/book/book_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -131,14 +132,15 @@ void show_scripts_panel(AppState& state, uikit::Window& window) {
   }
   ImGui::SameLine();
   if (text_button(window, "scripts_load", tr(state, "Load\u2026")).clicked) {
-    if (std::optional<std::string> path = choose_file_to_open(state, "script")) {
-      if (Result<LoadedScript, std::string> loaded = load_script_file(state, *path)) {
-        scripts.push_back({std::move(loaded->title), std::move(loaded->text)});
-        selected = scripts.size() - 1;
-      } else {
-        state.status = "Scripts: " + loaded.error();
-      }
-    }
+    // The loaded script joins the list once the file dialog has answered.
+    CommandOutcome asked =
+        choose_file_to_open(state, "Scripts", "script", [](AppState& s, const std::string& path) -> CommandOutcome {
+          Result<LoadedScript, std::string> loaded = load_script_file(s, path);
+          if (!loaded) return fail(loaded.error());
+          s.ui.scripts.push_back({std::move(loaded->title), std::move(loaded->text)});
+          return json::Value();
+        });
+    if (!asked) state.status = asked.error();
   }
   ImGui::SameLine();
   if (text_button(window, "scripts_delete", tr(state, "Delete"), any).clicked && selected < scripts.size()) {

@@ -80,13 +80,10 @@ struct FakeFiles {
   std::vector<std::string> asked;
   PlatformHooks hooks() {
     PlatformHooks h;
-    h.pick_file_to_open = [this](std::string_view kind) {
-      asked.push_back("open " + std::string(kind));
-      return next_open;
-    };
-    h.pick_file_to_save = [this](std::string_view name) {
-      asked.push_back("save " + std::string(name));
-      return next_save;
+    // A file dialog that answers at once.
+    h.choose_file = [this](FileChooserRequest r, std::function<void(std::optional<std::string>)> answer) {
+      asked.push_back(r.save ? "save " + r.suggested : "open " + r.purpose);
+      answer(r.save ? next_save : next_open);
     };
     h.read_file = [this](std::string_view path) -> Result<std::vector<std::uint8_t>, std::string> {
       auto it = files.find(std::string(path));

@@ -8,6 +8,7 @@
 
 #include "qw/desktop/docking/docked_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
@@ -132,10 +133,10 @@ void show_data_merge_panel(AppState& state, uikit::Window& window) {
   if (has_source) caption_label(window, merge.sources.front().name, 11.5f, strong);
   else caption_label(window, tr(state, "No data source"), 11, weak);
   if (push_button(window, "dm_select_source", tr(state, "Select Data Source\xE2\x80\xA6")).clicked) {
-    if (std::optional<std::string> path = choose_file_to_open(state, "dataMerge"))
-      (void)run_command_from_gui(state, "data.source.select", json::Value::object({{"path", *path}}));
-    else
-      state.status = std::string(kControlHint);
+    CommandOutcome asked = choose_file_to_open(state, "Select Data Source", "dataMerge", [](AppState& s, const std::string& path) {
+      return run_command_from_gui(s, "data.source.select", json::Value::object({{"path", path}}));
+    });
+    if (!asked) state.status = asked.error() + ". " + std::string(kControlHint);
   }
   ImGui::SameLine();
   if (push_button(window, "dm_update", tr(state, "Update"), has_source).clicked)

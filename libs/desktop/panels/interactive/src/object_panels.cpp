@@ -8,6 +8,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/panels/interactive/interactive_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -224,11 +225,14 @@ void show_media_panel(AppState& state, uikit::Window& window) {
   caption_label(window, tr(state, "Poster"), 11, palette_color(window, kPaletteText, 0xD8D8D8));
   ImGui::SameLine();
   if (push_button(window, "media_poster_choose", tr(state, "Choose Image\xE2\x80\xA6")).clicked)
-    if (std::optional<std::string> path = choose_file_to_open(state, "place"))
-      status_on_failure(state,
-                        run_command_from_gui(state, "media.options",
-                                             json::Value::object({{"poster", json::Value::object({{"path", *path}})}})),
-                        "Media: ");
+    status_on_failure(state,
+                      choose_file_to_open(state, "Media Poster", "place",
+                                          [](AppState& s, const std::string& path) {
+                                            return run_command_from_gui(
+                                                s, "media.options",
+                                                json::Value::object({{"poster", json::Value::object({{"path", path}})}}));
+                                          }),
+                      "");
   const json::Value* poster = media.find("poster");
   if (poster && !poster->is_null()) {
     ImGui::SameLine();

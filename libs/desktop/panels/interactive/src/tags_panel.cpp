@@ -9,6 +9,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/panels/interactive/interactive_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
@@ -131,12 +132,17 @@ void show_tags_panel(AppState& state, uikit::Window& window) {
   }
 
   const bool has_dtd = member(*tags, "dtd").get_bool().value_or(false);
-  if (push_button(window, "tags_load_dtd", tr(state, "Load DTD\xE2\x80\xA6")).clicked)
-    if (std::optional<std::string> path = choose_file_to_open(state, "dtd")) {
-      CommandOutcome r = run_command_from_gui(state, "xml.loadDtd", json::Value::object({{"path", *path}}));
-      status_on_failure(state, r, "Load DTD: ");
-      if (r) dtd_problems(window).problems.reset();
-    }
+  if (push_button(window, "tags_load_dtd", tr(state, "Load DTD\xE2\x80\xA6")).clicked) {
+    // The last validation's problems go with the old DTD.
+    dtd_problems(window).problems.reset();
+    status_on_failure(state,
+                      choose_file_to_open(state, "Load DTD", "dtd",
+                                          [](AppState& s, const std::string& path) {
+                                            return run_command_from_gui(s, "xml.loadDtd",
+                                                                        json::Value::object({{"path", path}}));
+                                          }),
+                      "");
+  }
   ImGui::SameLine();
   if (push_button(window, "tags_validate", tr(state, "Validate"), has_dtd).clicked) {
     engine::CommandResult r = engine::execute_command(state.engine, "xml.validate", json::Value::empty_object());
@@ -165,9 +171,13 @@ void show_tags_panel(AppState& state, uikit::Window& window) {
     (void)run_command_from_gui(state, "app.exportXml", json::Value::empty_object());
   ImGui::SameLine();
   if (push_button(window, "tags_import_xml", tr(state, "Import XML\xE2\x80\xA6")).clicked)
-    if (std::optional<std::string> path = choose_file_to_open(state, "xml"))
-      status_on_failure(state, run_command_from_gui(state, "file.importXml", json::Value::object({{"path", *path}})),
-                        "Import XML: ");
+    status_on_failure(state,
+                      choose_file_to_open(state, "Import XML", "xml",
+                                          [](AppState& s, const std::string& path) {
+                                            return run_command_from_gui(s, "file.importXml",
+                                                                        json::Value::object({{"path", path}}));
+                                          }),
+                      "");
 }
 
 }  // namespace qw::desktop::interactive

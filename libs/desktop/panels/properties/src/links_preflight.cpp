@@ -9,6 +9,7 @@
 
 #include "panel_common.hpp"
 #include "qw/commands/output/preflight.hpp"
+#include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -37,6 +38,12 @@ struct PerEdit {
     value = std::move(v);
   }
 };
+
+// A file action's refusal (no file dialog, one already open) in the status
+// line.
+void status_when_refused(AppState& state, const CommandOutcome& asked) {
+  if (!asked) state.status = asked.error();
+}
 
 std::string json_text(const json::Value* v) {
   if (!v) return "null";
@@ -70,6 +77,29 @@ std::string page_label(const AppState& state, std::uint64_t page) {
   return doc::format_page_number(*slot->document, page);
 }
 
+// The link relinked to the file the user chooses, once chosen.
+void relink_to_chosen(AppState& state, const json::Value& target) {
+  status_when_refused(state, choose_file_to_open(state, "Relink", "relink", [target](AppState& s, const std::string& path) {
+    json::Value params = target;
+    params.set("path", path);
+    return run_command_from_gui(s, "links.relink", std::move(params));
+  }));
+}
+
+// Every missing link relinked to the folder of the file the user chooses.
+void relink_folder_of_chosen(AppState& state) {
+  status_when_refused(state, choose_file_to_open(state, "Relink to Folder", "relink", [](AppState& s, const std::string& path) -> CommandOutcome {
+    const std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    if (dir.empty()) return json::Value();
+    CommandOutcome r = run_command_from_gui(s, "links.relinkFolder", json::Value::object({{"dir", dir.string()}}));
+    if (r) {
+      const json::Value* n = r->is_object() ? r->find("relinked") : nullptr;
+      s.status = "Relinked " + json_text(n);
+    }
+    return r;
+  }));
+}
+
 void link_actions(AppState& state, uikit::Window& window, const json::Value& list, std::uint64_t selected) {
   const json::Value target = link_target(list, selected);
   const bool text_file = target.find("story") != nullptr;
@@ -77,11 +107,7 @@ void link_actions(AppState& state, uikit::Window& window, const json::Value& lis
   RowCursor row(state);
   row.next(70);
   if (flat_text_button(window, "link_relink", tr(state, "Relink\u2026"), 70).clicked)
-    if (std::optional<std::string> path = choose_file_to_open(state, "relink")) {
-      json::Value params = target;
-      params.set("path", *path);
-      send(state, "links.relink", std::move(params));
-    }
+    relink_to_chosen(state, target);
   row.next(60, 6);
   if (flat_text_button(window, "link_goto", tr(state, "Go To"), 60).clicked) send(state, "links.goTo", target);
   row.next(60, 6);
@@ -254,17 +280,7 @@ void show_links_panel(AppState& state, uikit::Window& window) {
   RowBlock(state).at(0, 0, 130);
   WidgetResponse folder = flat_text_button(window, "link_relink_folder", tr(state, "Relink to Folder\u2026"), 130);
   if (folder.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Pick a file in the folder holding the moved graphics")).c_str());
-  if (folder.clicked)
-    if (std::optional<std::string> path = choose_file_to_open(state, "relink")) {
-      const std::filesystem::path dir = std::filesystem::path(*path).parent_path();
-      if (!dir.empty()) {
-        auto r = run_command_from_gui(state, "links.relinkFolder", json::Value::object({{"dir", dir.string()}}));
-        if (r) {
-          const json::Value* n = r->is_object() ? r->find("relinked") : nullptr;
-          state.status = "Relinked " + json_text(n);
-        }
-      }
-    }
+  if (folder.clicked) relink_folder_of_chosen(state);
 }
 
 void show_preflight_panel(AppState& state, uikit::Window& window) {

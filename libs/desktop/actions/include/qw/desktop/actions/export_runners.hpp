@@ -2,11 +2,13 @@
 // The exports of the interface. The engine's export command runs without a
 // path, so that it gives the file's content back; the runner chooses the
 // target (the "path" parameter, else the save dialog with a name made from
-// the document's title), decodes the content and hands it to the platform's
-// file writer, which replaces the target whole or leaves it. A cancelled or
-// absent save dialog ends the export with null and nothing written; so
-// does any failure, and an export that gives no content is a failure, so an
-// existing file is never replaced by an empty one.
+// the document's title, whose answer the export follows once it comes;
+// without file dialogs, the document's own folder), decodes the content and
+// hands it to the platform's file writer, which replaces the target whole
+// or leaves it. A cancelled save dialog writes nothing; a run without file
+// dialogs and a document without a file of its own is refused with the
+// reason; an export that gives no content is a failure, so an existing
+// file is never replaced by an empty one.
 #include <string>
 #include <string_view>
 

@@ -22,7 +22,8 @@
 
 namespace qw::desktop {
 
-// The window the control server's threads wake, until the exit.
+// The window the control server's and the file dialog's threads wake,
+// until the exit.
 struct WakeTarget {
   std::mutex mutex;
   uikit::Window* window = nullptr;
@@ -51,10 +52,11 @@ class DesktopApp final : public uikit::RunnerApp {
   std::chrono::steady_clock::time_point frame_started_;
 };
 
-// The hooks the interface asks of the platform: zenity's file dialogs
-// (none under QUIREWRIGHT_NO_FILE_CHOOSER=1), file reads and atomic writes
-// under the confinement in force on the thread, the system clipboard.
-PlatformHooks desktop_platform_hooks();
+// The hooks the interface asks of the platform: zenity's file dialog, each
+// on a thread of its own that wakes `wake`'s window with the answer (none
+// under QUIREWRIGHT_NO_FILE_CHOOSER=1), file reads and atomic writes under
+// the confinement in force on the thread, the system clipboard.
+PlatformHooks desktop_platform_hooks(std::shared_ptr<WakeTarget> wake);
 
 std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOptions options);
 // The desktop program's parts of the interface's drawing order (the

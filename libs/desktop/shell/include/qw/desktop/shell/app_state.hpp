@@ -52,17 +52,41 @@ struct FileRequest {
   std::vector<std::uint8_t> bytes;
 };
 
+// What the system's file dialog answered: the ticket of the question and
+// the chosen path, none when it was cancelled.
+struct FileChoiceAnswer {
+  std::uint64_t ticket = 0;
+  std::optional<std::string> path;
+};
+
 struct FileInbox {
   std::mutex mutex;
   std::vector<FileRequest> requests;
+  std::vector<FileChoiceAnswer> choices;
 };
 
-// What the asynchronous file chooser is asked for: the kind of file
-// ("open", "place", "swatches") and the document active when it was asked.
+// What the system's file dialog is asked for: a file to open for a purpose
+// ("place", "icc", … or anything else for documents), or one to save under
+// a suggested name.
 struct FileChooserRequest {
-  std::optional<std::uint64_t> origin;
-  std::string kind;
+  bool save = false;
+  std::string purpose;    // opening
+  std::string suggested;  // saving
   bool operator==(const FileChooserRequest&) const = default;
+};
+
+// What a file action does with the file the user chose, on the interface
+// thread.
+using FileChosen = std::function<Result<json::Value, std::string>(AppState& state, const std::string& path)>;
+
+// A question to the file dialog not yet answered: its ticket, the action
+// that asked (for the status line), the document active then and what
+// follows the choice.
+struct PendingFileChoice {
+  std::uint64_t ticket = 0;
+  std::string action;
+  std::optional<std::uint64_t> origin;
+  FileChosen then;
 };
 
 // Quitting with unsaved work: the documents are asked about one at a time.
@@ -78,19 +102,18 @@ struct QuitConfirmation {
 // What the interface asks of the platform. Each may be absent; the step
 // that needs it then does without.
 struct PlatformHooks {
-  // The open-file dialog for a purpose ("place", "icc", … or anything else
-  // for documents): the chosen path, none when cancelled.
-  std::function<std::optional<std::string>(std::string_view purpose)> pick_file_to_open;
-  // The save-file dialog with a suggested name.
-  std::function<std::optional<std::string>(std::string_view suggested)> pick_file_to_save;
+  // The system's file dialog, shown beside the interface so the window goes
+  // on drawing and answering: `answer` is called once, from any thread,
+  // with the chosen path (none when cancelled or the dialog could not
+  // run). Absent in a run without file dialogs.
+  std::function<void(FileChooserRequest, std::function<void(std::optional<std::string>)> answer)> choose_file;
   std::function<Result<std::vector<std::uint8_t>, std::string>(std::string_view path)> read_file;
   std::function<Result<void, std::string>(std::string_view path, std::span<const std::uint8_t> bytes)> write_file;
   // The system clipboard's text.
   std::function<std::optional<std::string>()> read_clipboard_text;
-  // The file inbox that asynchronous choosers fill.
+  // The file inbox that other threads fill: files to open or place, and the
+  // file dialog's answers.
   std::shared_ptr<FileInbox> file_inbox;
-  // The asynchronous file chooser: its answer arrives in the file inbox.
-  std::function<void(FileChooserRequest)> choose_file_async;
 };
 
 // A screenshot of the window asked for by a control request, waiting for
@@ -185,6 +208,9 @@ struct AppState {
 
   // A PDF of several pages from the file inbox, waiting for its page choice.
   std::optional<FileRequest> pending_pdf_import;
+  // The file dialog's open question, and the last ticket given.
+  std::optional<PendingFileChoice> file_choice;
+  std::uint64_t file_choice_tickets = 0;
   std::optional<QuitConfirmation> quit_confirmation;
   // The interface fonts last set up (the language they were made for).
   InterfaceFontsState fonts;
@@ -253,12 +279,6 @@ struct AppState {
 // The state around an engine, with the platform's hooks and the interface's
 // defaults for everything else.
 AppState new_app_state(engine::Engine engine, PlatformHooks hooks);
-
-// The platform's file dialogs, never for a control client (whose requests
-// must not wait for a person): none then, as when the dialog is absent or
-// cancelled.
-std::optional<std::string> choose_file_to_open(AppState& state, std::string_view purpose);
-std::optional<std::string> choose_file_to_save(AppState& state, std::string_view suggested);
 
 // Whether any open document has unsaved changes.
 bool any_unsaved_document(const engine::Engine& engine);

@@ -19,13 +19,27 @@ namespace qw::desktop {
 // the engine, then makes sure the active document has a view.
 void after_command_update(AppState& state);
 
-// The asynchronous chooser's order: the kind of file, and the document that
-// was active when it was asked for.
-FileChooserRequest make_file_chooser_request(const AppState& state, std::string_view kind);
+// Asks the user, through the system's file dialog, for a file to open for
+// `purpose` ("place", "icc", … or anything else for documents) or for one
+// to save under `suggested`; `action` names the file action for the status
+// line ("Save As"). The dialog runs beside the interface: `then` runs with
+// the chosen path once it is answered (at once when the dialog answers at
+// once: its outcome is the answer then, null otherwise), in the document
+// that was active when it was asked, and its failure reaches the status
+// line; cancelling runs nothing. A run without file dialogs
+// (QUIREWRIGHT_NO_FILE_CHOOSER=1), a control request (which must not wait
+// for a person) or a second question while one is open runs nothing: the
+// reason is the error and the status line.
+CommandOutcome choose_file_to_open(AppState& state, std::string_view action, std::string_view purpose, FileChosen then);
+CommandOutcome choose_file_to_save(AppState& state, std::string_view action, std::string_view suggested,
+                                   FileChosen then);
+
+// Runs what follows the file dialog's answer, once it has come (each
+// frame).
+void drain_file_choices(AppState& state);
 
 // Lets the user choose a file of `kind` ("open" or "place") and opens or
-// places it; null when nothing was chosen, the choice goes to the
-// asynchronous chooser, or the PDF page dialog opened.
+// places it (with the page choice of a PDF of several pages).
 CommandOutcome request_file_dialog(AppState& state, std::string_view kind);
 
 // "file.place" with the place cursor loaded ("loadCursor": true, for an
