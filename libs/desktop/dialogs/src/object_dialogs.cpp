@@ -31,6 +31,10 @@ std::optional<std::uint64_t> whole_number(const json::Value& fields, std::string
   return saturating_count(*n);
 }
 
+std::string_view tr_text(const AppState& state, std::string_view english) {
+  return translate_ui_text(state.ui.language, english);
+}
+
 geom::Unit document_unit(const AppState& state, bool vertical) {
   const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot || !slot->document) return geom::Unit::kPicas;
@@ -97,16 +101,17 @@ json::Value get_json_field_as_points_value(const json::Value& fields, std::strin
   return points ? finite_or_null(*points) : json::Value();
 }
 
-Result<std::uint64_t, std::string> parse_count_field(const AppState& state, const json::Value& fields,
-                                                      std::string_view key) {
+Result<std::uint64_t, std::string> parse_count_field(const json::Value& fields, std::string_view key,
+                                                      const FieldRange& range) {
   const std::string text = json_field_text(fields, key);
   std::string_view trimmed = utf8::trim_white_space(text);
   if (trimmed.empty()) return std::uint64_t{1};
   std::string_view digits = trimmed.starts_with('+') ? trimmed.substr(1) : trimmed;
   std::uint64_t n = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
-    return fail(invalid_value(state, trimmed));
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+      static_cast<double>(n) < range.min || static_cast<double>(n) > range.max)
+    return fail(field_refusal(range, trimmed));
   return n;
 }
 
@@ -125,14 +130,19 @@ Result<json::Value, std::string> build_step_and_repeat_params(const AppState& st
   if (!dx) return fail(dx.error());
   Result<double, std::string> dy = parse_length_field(state, fields, "vertical", document_unit(state, true));
   if (!dy) return fail(dy.error());
+  // The copies a step and repeat makes at most.
+  constexpr double kMostCopies = 1000;
   if (field_is_true(fields, "grid")) {
-    Result<std::uint64_t, std::string> rows = parse_count_field(state, fields, "rows");
+    Result<std::uint64_t, std::string> rows =
+        parse_count_field(fields, "rows", {tr_text(state, "Rows"), 1, kMostCopies, "", true});
     if (!rows) return fail(rows.error());
-    Result<std::uint64_t, std::string> columns = parse_count_field(state, fields, "columns");
+    Result<std::uint64_t, std::string> columns =
+        parse_count_field(fields, "columns", {tr_text(state, "Columns"), 1, kMostCopies, "", true});
     if (!columns) return fail(columns.error());
     return json::Value::object({{"rows", *rows}, {"columns", *columns}, {"dx", *dx}, {"dy", *dy}});
   }
-  Result<std::uint64_t, std::string> count = parse_count_field(state, fields, "count");
+  Result<std::uint64_t, std::string> count =
+      parse_count_field(fields, "count", {tr_text(state, "Count"), 1, kMostCopies, "", true});
   if (!count) return fail(count.error());
   return json::Value::object({{"count", *count}, {"dx", *dx}, {"dy", *dy}});
 }

@@ -35,11 +35,17 @@ TEST(StepAndRepeat, CountsAreWholeNumbersAndOffsetsLengths) {
       {R"({"count": "+3", "horizontal": "1p", "vertical": "2p"})", R"({"count": 3, "dx": 12, "dy": 24})"},
       {R"({"count": " ", "horizontal": "", "vertical": "3pt"})", R"({"count": 1, "dx": 12, "dy": 3})"},
       {R"({"grid": true, "count": "x", "rows": "2", "columns": ""})", R"({"rows": 2, "columns": 1, "dx": 12, "dy": 12})"},
-      {R"({"count": "-3"})", R"("Invalid value: -3")"},
-      {R"({"count": "3.0"})", R"("Invalid value: 3.0")"},
-      {R"({"count": "1e2"})", R"("Invalid value: 1e2")"},
-      {R"({"count": "99999999999999999999"})", R"("Invalid value: 99999999999999999999")"},
-      {R"({"grid": true, "rows": "2x"})", R"("Invalid value: 2x")"},
+      // What a count cannot take is refused naming the field and its range.
+      {R"({"count": "-5"})", R"("Count takes a whole number from 1 to 1000, not “-5”")"},
+      {R"({"count": "abc"})", R"("Count takes a whole number from 1 to 1000, not “abc”")"},
+      {R"({"count": "0"})", R"("Count takes a whole number from 1 to 1000, not “0”")"},
+      {R"({"count": "1001"})", R"("Count takes a whole number from 1 to 1000, not “1001”")"},
+      {R"({"count": "3.0"})", R"("Count takes a whole number from 1 to 1000, not “3.0”")"},
+      {R"({"count": "1e2"})", R"("Count takes a whole number from 1 to 1000, not “1e2”")"},
+      {R"({"count": "99999999999999999999"})",
+       R"("Count takes a whole number from 1 to 1000, not “99999999999999999999”")"},
+      {R"({"grid": true, "rows": "2x"})", R"("Rows takes a whole number from 1 to 1000, not “2x”")"},
+      {R"({"grid": true, "rows": "2", "columns": "1000"})", R"({"rows": 2, "columns": 1000, "dx": 12, "dy": 12})"},
       {R"({"horizontal": "far"})", R"("Invalid value: far")"},
   };
   for (const Case& c : cases) {
@@ -66,7 +72,7 @@ TEST(StepAndRepeat, PreviewThenCancelLeavesTheItemsAndOkMakesTheCopiesOnce) {
   set_dialog_field(*state.dialog, "count", "2x");
   preview_frame();
   EXPECT_EQ(item_count(state), before + 3);
-  EXPECT_EQ(state.dialog->fields["status"], json::Value("Invalid value: 2x"));
+  EXPECT_EQ(state.dialog->fields["status"], json::Value("Count takes a whole number from 1 to 1000, not \u201c2x\u201d"));
   cancel_dialog(state);
   EXPECT_EQ(item_count(state), before);
 

@@ -10,6 +10,7 @@
 #include "qw/base/log.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/desktop/shell/docking_state.hpp"
+#include "qw/desktop/shell/field_rule.hpp"
 #include "qw/desktop/shell/frame_update.hpp"
 #include "qw/desktop/shell/render_worker.hpp"
 #include "qw/desktop/shell/theme.hpp"
@@ -154,6 +155,9 @@ void draw_interface(AppState& state, uikit::Window& window) {
   call(slots.dialog, state, window);
   call(slots.about, state, window);
   call(slots.command_palette, state, window);
+  // A numeric field that refused or brought into range what was typed says
+  // so in the status line.
+  if (std::optional<std::string> notice = take_field_notice(window.widget_store())) state.status = std::move(*notice);
   open_queued_addresses(state, window);
   state.frame_ms = now_ms() - t0;
 }

@@ -72,6 +72,10 @@ struct FieldCell {
   FieldFormat format;
   float width;
   bool enabled = true;
+  // The range a cell's own values keep to, and the name its notices give
+  // (its label when it reads as a word).
+  double min = -kHuge, max = kHuge;
+  const char* name = nullptr;
 };
 
 // A cell's label or icon, right-aligned towards its field (left-aligned
@@ -103,10 +107,12 @@ std::optional<double> field(uikit::Window& window, AppState& state, const FieldC
   spec.value = cell.value;
   spec.id_source = cell.id;
   spec.format = cell.format;
-  spec.min = min;
-  spec.max = max;
+  spec.min = std::max(min, cell.min);
+  spec.max = std::min(max, cell.max);
   spec.width = cell.width;
   spec.enabled = cell.enabled;
+  if (cell.name) spec.name = tr(state, cell.name);
+  else if (!cell.glyph && !cell.icon) spec.name = tr(state, cell.label);
   const SpinResult r = spin_field(window, spec);
   if (rtl) {
     ImGui::SameLine(0, 4);
@@ -332,8 +338,10 @@ void text_controls(AppState& state, uikit::Window& window, const BarColors& c) {
       },
       [&] {
         const FieldCell chars_cells[4] = {
-            {"\U0001D413", true, nullptr, "csize", json_number(chars, "size"), NumberFormat{" pt", 2}, 54},
-            {"\u0100", true, nullptr, "clead", leading_field_value(chars, para), NumberFormat{" pt", 2}, 54},
+            {"\U0001D413", true, nullptr, "csize", json_number(chars, "size"), NumberFormat{" pt", 2}, 54, true, 0.1,
+             1296, "Font Size"},
+            {"\u0100", true, nullptr, "clead", leading_field_value(chars, para), NumberFormat{" pt", 2}, 54, true, 0,
+             5000, "Leading"},
             {"VA", false, nullptr, "ctrack", json_number(chars, "tracking"), NumberFormat{"", 0}, 48},
             {"IT", false, nullptr, "chs", json_number(chars, "hScale"), NumberFormat{"%", 0}, 48},
         };

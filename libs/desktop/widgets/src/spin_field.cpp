@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "qw/base/utf8.hpp"
+#include "qw/desktop/shell/field_rule.hpp"
 #include "qw/desktop/shell/input_queries.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
@@ -122,6 +123,19 @@ SpinResult spin_commit(const SpinFieldSpec& spec, std::string_view typed) {
   }
   if (text.empty() && spec.value) return SpinCleared{};
   return SpinUnchanged{};
+}
+
+std::optional<std::string> spin_commit_notice(const SpinFieldSpec& spec, std::string_view typed) {
+  const std::string_view text = unwrap(typed);
+  if (text.empty()) return std::nullopt;
+  const std::string unit = std::holds_alternative<LengthFormat>(spec.format)
+                               ? std::string("pt")
+                               : std::string(trim(std::get<NumberFormat>(spec.format).suffix));
+  const FieldRange range{spec.name, spec.min, spec.max, unit, false};
+  const std::optional<double> v = parse_field_text(spec.format, text);
+  if (!v) return field_refusal(range, text);
+  if (*v < spec.min || *v > spec.max) return field_clamp_notice(range, text, clamp(spec, *v));
+  return std::nullopt;
 }
 
 double spin_arrow(const SpinFieldSpec& spec, std::string_view typed, int direction, bool shift) {
@@ -282,6 +296,8 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
     store.insert(text_id, SpinBuffer{text_buf});
   } else {
     if (deactivated) {
+      if (std::optional<std::string> notice = spin_commit_notice(spec, text_buf))
+        post_field_notice(store, std::move(*notice));
       SpinResult r = spin_commit(spec, text_buf);
       if (const auto* s = std::get_if<SpinSet>(&r)) set = s->value;
       if (std::holds_alternative<SpinCleared>(r)) cleared = true;

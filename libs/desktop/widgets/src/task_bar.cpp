@@ -248,6 +248,7 @@ void text_controls(AppState& state, uikit::Window& window, bool editing) {
       SpinFieldSpec size;
       if (chars["size"].is_number()) size.value = chars["size"].get_f64();
       size.id_source = "tb_size";
+      size.name = tr(state, "Font Size");
       size.presets = {6, 8, 9, 10, 11, 12, 14, 18, 24, 30, 36, 48, 60, 72};
       size.format = NumberFormat{" pt", 2};
       size.min = 0.1;

@@ -76,6 +76,40 @@ TEST(SpinField, CommittingTypedText) {
   }
 }
 
+// One rule for every numeric field: a text that is no value is refused
+// naming the field and what it takes; a value out of range is brought into
+// it, and the field says so.
+TEST(SpinField, RefusedAndClampedValuesAreSaidAloud) {
+  SpinFieldSpec size = number_field(12, " pt");
+  size.name = "Font Size";
+  size.min = 0.1;
+  size.max = 1296;
+  SpinFieldSpec width = length_field(72, Unit::kPoints);
+  width.name = "W";
+  width.min = 0;
+  SpinFieldSpec unnamed = number_field(0, "%");
+  unnamed.min = -1e12;
+  unnamed.max = 1e12;
+  struct Case {
+    const char* name;
+    const SpinFieldSpec& spec;
+    const char* typed;
+    std::optional<std::string> notice;
+  } cases[] = {
+      {"too large to read", size, "1e308", "Font Size takes 0.1 pt to 1296 pt, not \u201c1e308\u201d"},
+      {"below the range", size, "-5", "Font Size takes 0.1 pt to 1296 pt: -5 became 0.1 pt"},
+      {"above the range", size, "2000 pt", "Font Size takes 0.1 pt to 1296 pt: 2000 pt became 1296 pt"},
+      {"letters", size, "big", "Font Size takes 0.1 pt to 1296 pt, not \u201cbig\u201d"},
+      {"in range", size, "14", std::nullopt},
+      {"emptied", size, " ", std::nullopt},
+      {"a length below its least", width, "-3", "W takes 0 pt to 10000 pt: -3 became 0 pt"},
+      {"a field without a name or bounds", unnamed, "1,5", "The field takes a number, not \u201c1,5\u201d"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(spin_commit_notice(c.spec, c.typed), c.notice) << c.name;
+  // The clamped value is what the field commits, so it shows at once.
+  EXPECT_EQ(spin_commit(size, "-5"), SpinResult(SpinSet{0.1}));
+}
+
 TEST(SpinField, StepsByArrowsAndClicks) {
   // Shift+Down in a millimetre field without its own step: ten millimetres.
   SpinFieldSpec mm = length_field(10 * 2.834645669291339, Unit::kMillimeters);

@@ -87,6 +87,7 @@ void show_character_section(AppState& state, uikit::Window& window) {
   };
   cell(0, 0, "font-size");
   SpinFieldSpec size = number_spec("csize", number_at(chars, "size"), " pt", 2, 0.1, 1296, field);
+  size.name = tr(state, "Font Size");
   size.presets = kSizePresets;
   if (auto v = committed(spin_field(window, size))) send(state, "type.char", attrs("size", finite_or_null(*v)));
   cell(0, 1, "leading");

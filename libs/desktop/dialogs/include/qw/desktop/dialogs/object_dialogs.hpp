@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qw/desktop/dialogs/dialog_registry.hpp"
+#include "qw/desktop/shell/field_rule.hpp"
 
 namespace qw::desktop {
 
@@ -20,10 +21,11 @@ double get_json_field_as_points_or_zero(const json::Value& fields, std::string_v
 // number, anything else null.
 json::Value get_json_field_as_points_value(const json::Value& fields, std::string_view key);
 
-// A count typed as decimal digits with an optional "+"; empty counts as 1;
-// anything else is "Invalid value: <text>" (translated).
-Result<std::uint64_t, std::string> parse_count_field(const AppState& state, const json::Value& fields,
-                                                      std::string_view key);
+// A count typed as decimal digits with an optional "+" inside `range`;
+// empty counts as 1; anything else is refused with the range's message
+// ("Count takes a whole number from 1 to 1000, not “-5”").
+Result<std::uint64_t, std::string> parse_count_field(const json::Value& fields, std::string_view key,
+                                                      const FieldRange& range);
 // A length in `unit` for bare numbers; empty counts as 12 points.
 Result<double, std::string> parse_length_field(const AppState& state, const json::Value& fields, std::string_view key,
                                                geom::Unit unit);

@@ -36,6 +36,7 @@ struct SpinFieldSpec {
   std::optional<double> value;  // none shows an empty field; a length in points
   std::optional<double> step;   // none: 1, or the unit's own step for a length
   std::string id_source;        // stable from frame to frame
+  std::string name;             // as its label reads, for the notice a refused value gets
   std::vector<double> presets;
   FieldFormat format = NumberFormat{};
   double min = -1e9;
@@ -85,6 +86,10 @@ std::string spin_display_text(const SpinFieldSpec& spec);
 // equals the field's within 1e-9), Cleared for an emptied field that had a
 // value, nothing for text that does not parse.
 SpinResult spin_commit(const SpinFieldSpec& spec, std::string_view typed);
+// What the user is told of a committed text: why a text that is no value is
+// refused, or that a value outside the range was brought into it; nothing
+// for a value the field takes as typed or an emptied field.
+std::optional<std::string> spin_commit_notice(const SpinFieldSpec& spec, std::string_view typed);
 // An arrow key on the typed text (or the value): the new value, clamped,
 // `direction` +1 or −1, ten steps with Shift.
 double spin_arrow(const SpinFieldSpec& spec, std::string_view typed, int direction, bool shift);

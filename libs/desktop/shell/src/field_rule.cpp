@@ -1,0 +1,61 @@
+#include "qw/desktop/shell/field_rule.hpp"
+
+#include <fmt/format.h>
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "qw/uikit/widget_store.hpp"
+
+namespace qw::desktop {
+
+namespace {
+
+struct FieldNotice {
+  std::optional<std::string> message;
+};
+
+constexpr std::string_view kNoticeKey = "qw.field_notice";
+
+std::string with_unit(double value, std::string_view unit) {
+  return unit.empty() ? fmt::format("{:g}", value) : fmt::format("{:g} {}", value, unit);
+}
+
+}  // namespace
+
+std::string field_range_text(const FieldRange& range) {
+  const std::string_view name = range.name.empty() ? std::string_view("The field") : range.name;
+  // Beyond these a side of the range is open.
+  constexpr double kOpen = 1e9;
+  const bool low = range.min > -kOpen, high = range.max < kOpen;
+  const std::string_view what = range.whole ? "a whole number" : "a number";
+  if (low && high) {
+    if (range.whole) return fmt::format("{} takes a whole number from {:g} to {:g}", name, range.min, range.max);
+    return fmt::format("{} takes {} to {}", name, with_unit(range.min, range.unit), with_unit(range.max, range.unit));
+  }
+  if (low) return fmt::format("{} takes {} of {} or more", name, what, with_unit(range.min, range.unit));
+  if (high) return fmt::format("{} takes {} of {} or less", name, what, with_unit(range.max, range.unit));
+  return fmt::format("{} takes {}", name, what);
+}
+
+std::string field_refusal(const FieldRange& range, std::string_view typed) {
+  return fmt::format("{}, not \u201c{}\u201d", field_range_text(range), typed);
+}
+
+std::string field_clamp_notice(const FieldRange& range, std::string_view typed, double kept) {
+  return fmt::format("{}: {} became {}", field_range_text(range), typed, with_unit(kept, range.unit));
+}
+
+void post_field_notice(uikit::WidgetStore& store, std::string message) {
+  store.get<FieldNotice>(ImHashStr(kNoticeKey.data(), kNoticeKey.size())).message = std::move(message);
+}
+
+std::optional<std::string> take_field_notice(uikit::WidgetStore& store) {
+  FieldNotice* notice = store.find<FieldNotice>(ImHashStr(kNoticeKey.data(), kNoticeKey.size()));
+  if (!notice || !notice->message) return std::nullopt;
+  std::optional<std::string> message = std::move(notice->message);
+  notice->message.reset();
+  return message;
+}
+
+}  // namespace qw::desktop
