@@ -67,6 +67,11 @@ void pan_view_by(AppState& state, ScreenPoint d) {
   if (std::isfinite(origin.x) && std::isfinite(origin.y)) view->origin = origin;
 }
 
+ScreenPoint wheel_steps(float x, float y, bool shift) {
+  if (shift && x == 0) return {y, 0};
+  return {x, y};
+}
+
 void apply_wheel(AppState& state, ScreenPoint pointer, double dx, double dy, bool command, bool alt) {
   if (!std::isfinite(dx) || !std::isfinite(dy)) return;
   if (dy != 0 && command) {
@@ -108,7 +113,8 @@ std::optional<ToolKeyPress> tool_key_press(int scancode, std::uint16_t mods) {
   const std::optional<engine::ToolKey> key = tool_key_for_scancode(scancode);
   if (!key) return std::nullopt;
   const bool ctrl = (mods & uikit::kModCtrl) != 0;
-  if (ctrl && key != engine::ToolKey::ArrowLeft && key != engine::ToolKey::ArrowRight) return std::nullopt;
+  using K = engine::ToolKey;
+  if (ctrl && key != K::ArrowLeft && key != K::ArrowRight && key != K::Home && key != K::End) return std::nullopt;
   engine::Mods m;
   m.shift = (mods & uikit::kModShift) != 0;
   m.alt = (mods & uikit::kModAlt) != 0;
@@ -158,9 +164,11 @@ void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRec
   // Wheel: each event of the frame is one step of a move phase.
   if (hovered && pointer)
     for (const uikit::Event& e : window.frame_events())
-      if (e.kind == uikit::EventKind::wheel)
-        apply_wheel(state, *pointer, e.x * kWheelStepPoints, e.y * kWheelStepPoints,
+      if (e.kind == uikit::EventKind::wheel) {
+        const ScreenPoint steps = wheel_steps(e.x, e.y, (e.mods & uikit::kModShift) != 0 || io.KeyShift);
+        apply_wheel(state, *pointer, steps.x * kWheelStepPoints, steps.y * kWheelStepPoints,
                     (e.mods & uikit::kModCtrl) != 0 || io.KeyCtrl, (e.mods & uikit::kModAlt) != 0 || io.KeyAlt);
+      }
 
   // Hand pans by the middle button or Space, when no tool gesture runs.
   if (!g.pointer_down && ImGui::IsItemActive()) {

@@ -144,6 +144,11 @@ TEST(CanvasInput, CommandWheelZoomsWithinItsClampAndAPlainWheelPans) {
   // A delta that is not a number does nothing.
   apply_wheel(state, {400, 300}, std::nan(""), 10, false, false);
   EXPECT_EQ(view.origin, (Point{-10, 0}));
+  // Shift turns a wheel that only goes up or down sideways; a wheel that
+  // moves across already keeps its steps.
+  EXPECT_EQ(wheel_steps(0, 3, true), (ScreenPoint{3, 0}));
+  EXPECT_EQ(wheel_steps(0, 3, false), (ScreenPoint{0, 3}));
+  EXPECT_EQ(wheel_steps(2, 1, true), (ScreenPoint{2, 1}));
 }
 
 TEST(CanvasInput, PressesChainIntoClicksUpTo255) {
@@ -176,7 +181,7 @@ TEST(CanvasInput, KeysTheToolTakes) {
 
 TEST(CanvasInput, TheToolGetsPlainKeysAndCtrlOnlyWithTheSideArrows) {
   using engine::ToolKey;
-  constexpr int kLeft = 80, kRight = 79, kUp = 82, kTab = 43, kLetterA = 4;
+  constexpr int kLeft = 80, kRight = 79, kUp = 82, kTab = 43, kLetterA = 4, kHome = 74, kEnd = 77;
   struct Case {
     const char* name;
     int scancode;
@@ -190,6 +195,8 @@ TEST(CanvasInput, TheToolGetsPlainKeysAndCtrlOnlyWithTheSideArrows) {
       {"Ctrl+Right moves by words", kRight, uikit::kModCtrl, ToolKey::ArrowRight, false, false, true},
       {"Ctrl+Shift+Left extends by words", kLeft, uikit::kModCtrl | uikit::kModShift, ToolKey::ArrowLeft, true, false,
        true},
+      {"Ctrl+Home goes to the tool", kHome, uikit::kModCtrl, ToolKey::Home, false, false, true},
+      {"Ctrl+Shift+End goes to the tool", kEnd, uikit::kModCtrl | uikit::kModShift, ToolKey::End, true, false, true},
       {"Ctrl+Up stays a shortcut", kUp, uikit::kModCtrl, std::nullopt, false, false, false},
       {"Ctrl+Tab stays a shortcut", kTab, uikit::kModCtrl, std::nullopt, false, false, false},
       {"a letter is text, not a tool key", kLetterA, 0, std::nullopt, false, false, false},

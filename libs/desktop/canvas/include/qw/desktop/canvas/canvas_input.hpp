@@ -27,6 +27,9 @@ double command_wheel_factor(double dy);
 // One frame's wheel over the canvas at `pointer`: a zoom with Command (or
 // with Alt, by the scroll-to-zoom speed), a pan otherwise.
 void apply_wheel(AppState& state, ScreenPoint pointer, double dx, double dy, bool command, bool alt);
+// A wheel event's steps across and down: with Shift a wheel that only turns
+// up or down scrolls sideways.
+ScreenPoint wheel_steps(float x, float y, bool shift);
 
 // Scrolls the active view so the picture follows a pointer movement.
 void pan_view_by(AppState& state, ScreenPoint screen_delta);
@@ -49,7 +52,8 @@ std::optional<engine::ToolKey> tool_key_for_scancode(int scancode);
 
 // The key and modifiers a key press gives the active tool, if it gets the
 // press: a Ctrl chord is a shortcut, but for Ctrl with the left and right
-// arrows, which move the caret by words.
+// arrows, which move the caret by words, and with Home and End, which the
+// type tool's key table moves as without Ctrl.
 struct ToolKeyPress {
   engine::ToolKey key;
   engine::Mods mods;
