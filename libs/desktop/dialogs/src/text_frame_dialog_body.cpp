@@ -3,6 +3,7 @@
 // or not the rule is on.
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 
 #include "dialog_sections.hpp"
@@ -30,17 +31,29 @@ void text_rows(DialogFrame& frame, std::string_view grid, std::span<const Row> r
   end_dialog_grid();
 }
 
-// The closed face shows the stored word itself (translated); a word outside
-// the four is shown as stored with no entry selected.
+// The four settings with their labels.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kVerticalJustifications = {
+    {{"top", "Top"}, {"center", "Center"}, {"bottom", "Bottom"}, {"justify", "Justify"}}};
+
+// A labelled list as wide as its longest label; a word outside the four is
+// shown as stored with no entry selected.
 void vertical_justification_combo(DialogFrame& frame) {
   const std::string current = json_field_text(frame.dialog.fields, "verticalJustification");
-  const std::string face = tr(frame, current);
+  std::string face = current;
+  float widest = 0;
+  for (const auto& [word, label] : kVerticalJustifications) {
+    const std::string shown = tr(frame, label);
+    widest = std::max(widest, ImGui::CalcTextSize(shown.c_str()).x);
+    if (current == word) face = shown;
+  }
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ImGui::SetNextItemWidth(widest + ImGui::GetFrameHeight() + 2 * style.FramePadding.x + style.ItemInnerSpacing.x);
   const bool open = ImGui::BeginCombo("##vj", face.c_str());
   record_dialog_widget(frame, "dialog_verticalJustification");
   if (!open) return;
-  for (std::string_view word : {"top", "center", "bottom", "justify"}) {
+  for (const auto& [word, label] : kVerticalJustifications) {
     const std::string name = "dialog_verticalJustification_" + std::string(word);
-    if (dialog_selectable(frame, name, tr(frame, word), current == word, true))
+    if (dialog_selectable(frame, name, tr(frame, label), current == word, true))
       frame.dialog.fields.set("verticalJustification", std::string(word));
   }
   ImGui::EndCombo();

@@ -1,5 +1,6 @@
 // Text Frame Options without a window: the pre-fill from the target frame,
 // the parameters OK builds from what changed, and what the frames keep.
+#include "dialog_driver.hpp"
 #include "dialogs_test_support.hpp"
 #include "qw/desktop/dialogs/text_frame_dialog.hpp"
 #include "qw/desktop/shell/command_path.hpp"
@@ -20,6 +21,25 @@ std::uint64_t text_frame(AppState& state, double x) {
 const doc::TextFrameOptions& options_of(const AppState& state, std::uint64_t id) {
   std::optional<doc::ItemRef> item = doc::item_by_id(*state.engine.slots[0].document, ItemId{id});
   return (*item)->content.text()->options;
+}
+
+// The drop-down is as wide as "Justify" with its arrow (it was 2 points
+// wide), and a click on a labelled entry stores its setting.
+TEST(TextFrameOptions, TheVerticalJustificationListIsAsWideAsItsLongestEntry) {
+  AppState state = engine_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  open_dialog(state, "textFrameOptions", json::Value::empty_object());
+  drive.frames();
+  const WidgetRect combo = drive.rect("dialog_verticalJustification");
+  const float arrow = ImGui::GetFrameHeight();
+  EXPECT_GT(combo.max.x - combo.min.x, ImGui::CalcTextSize("Justify").x + arrow);
+  EXPECT_LT(combo.max.x - combo.min.x, ImGui::CalcTextSize("Justify").x + arrow + 40);
+  drive.click("dialog_verticalJustification");
+  drive.click("dialog_verticalJustification_bottom");
+  ASSERT_TRUE(state.dialog);
+  EXPECT_EQ(state.dialog->fields["verticalJustification"], json::Value("bottom"));
 }
 
 TEST(TextFrameOptions, OkSendsOnlyTheFieldsThatChanged) {
