@@ -241,6 +241,15 @@ std::string tab_zoom_label(double zoom, bool active, bool preview) {
   return out;
 }
 
+std::string right_to_left_tab_label(std::string_view name, bool modified, double zoom, bool active, bool preview) {
+  constexpr std::string_view kRightToLeftMark = "\u200F", kIsolate = "\u2068", kEndIsolate = "\u2069";
+  auto isolated = [&](std::string_view text) { return fmt::format("{}{}{}", kIsolate, text, kEndIsolate); };
+  std::string out = fmt::format("{}{}{} {}", kRightToLeftMark, modified ? "*" : "", isolated(name),
+                                isolated(fmt::format("@ {:.0f}%", zoom * 100)));
+  if (active && preview) out += " " + isolated("[Preview]");
+  return out;
+}
+
 float document_tab_width(float title_width, float zoom_width, bool active, float cap) {
   return std::min(std::max(title_width + zoom_width + 44, active ? 210.0f : 150.0f), cap);
 }
@@ -271,9 +280,12 @@ void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region) 
         zoom = it != state.views.end() ? it->second.zoom : 1.0;
       }
       const std::string name = engine::get_document_display_name(slot);
-      uikit::BidiTextRef zoom_label =
-          uikit::layout_bidi_text(window, tab_zoom_label(zoom, active, preview), semibold_format(11.5f, text));
-      const std::string title_text = (slot.modified() ? "*" : "") + uikit::isolate_rtl_text(name);
+      // Mirrored, the tab is one label read from the right; else the zoom
+      // follows the title.
+      uikit::BidiTextRef zoom_label = uikit::layout_bidi_text(
+          window, rtl ? std::string() : tab_zoom_label(zoom, active, preview), semibold_format(11.5f, text));
+      const std::string title_text = rtl ? right_to_left_tab_label(name, slot.modified(), zoom, active, preview)
+                                         : (slot.modified() ? "*" : "") + uikit::isolate_rtl_text(name);
       uikit::BidiTextRef title = uikit::layout_bidi_text_elided(window, title_text, semibold_format(11.5f, text),
                                                                 cap - 44 - zoom_label->width);
       const float w = document_tab_width(title->width, zoom_label->width, active, cap);

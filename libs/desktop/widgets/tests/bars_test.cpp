@@ -95,6 +95,10 @@ TEST(DocumentTabs, LabelsAndWidths) {
   EXPECT_EQ(tab_zoom_label(1.5, true, false), " @ 150%");
   EXPECT_EQ(tab_zoom_label(1.0, true, true), " @ 100% [Preview]");
   EXPECT_EQ(tab_zoom_label(0.5, false, true), " @ 50%");  // only the active tab says preview
+  // Read from the right: the name, the zoom, the mode, each kept whole.
+  EXPECT_EQ(right_to_left_tab_label("Untitled-1", true, 1.26, true, true),
+            "\u200F*\u2068Untitled-1\u2069 \u2068@ 126%\u2069 \u2068[Preview]\u2069");
+  EXPECT_EQ(right_to_left_tab_label("\u0645\u0644\u0641", false, 0.5, false, true), "\u200F\u2068\u0645\u0644\u0641\u2069 \u2068@ 50%\u2069");
   EXPECT_EQ(document_tab_width(20, 40, true, 260), 210);
   EXPECT_EQ(document_tab_width(20, 40, false, 260), 150);
   EXPECT_EQ(document_tab_width(400, 40, false, 260), 260);

@@ -72,6 +72,10 @@ struct DocumentTab {
 };
 // The label of a tab's zoom.
 std::string tab_zoom_label(double zoom, bool active, bool preview);
+// A document tab's whole label in Arabic or Hebrew: the name (after "*"
+// when modified), the zoom and the mode, each isolated, in a paragraph that
+// reads from the right, so they stay in that order from the right edge.
+std::string right_to_left_tab_label(std::string_view name, bool modified, double zoom, bool active, bool preview);
 // The tab's width from its measured title and zoom label: at least 210
 // (active) or 150, at most the cap.
 float document_tab_width(float title_width, float zoom_width, bool active, float cap);
