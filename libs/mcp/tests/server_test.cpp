@@ -113,7 +113,7 @@ TEST(McpMethods, InitializeNegotiatesTheVersion) {
                                                          {"tools", json::Value::empty_object()}}));
   EXPECT_EQ(result["serverInfo"], json::Value::object({{"name", "quirewright"},
                                                        {"title", "Omvex Rodove"},
-                                                       {"version", "0.8.0"},
+                                                       {"version", "0.8.1"},
                                                        {"websiteUrl", std::string(kProductPageLink)}}));
   std::string instructions(*result["instructions"].get_string());
   EXPECT_TRUE(instructions.starts_with("Omvex Rodove is a page-layout app. Coordinates are points")) << instructions;

@@ -124,7 +124,7 @@ int run_desktop_program(int argc, char** argv) {
   if (logger && config) {
     auto opened = open_log_file(*logger, *config / "logs");
     if (opened)
-      log::info(kLog, "{} {}, log file {}", kProductName, kPackageVersion, opened->string());
+      log::info(kLog, "{} {}, log file {}", kProductName, kDisplayVersion, opened->string());
     else
       log::warn(kLog, "no log file: {}", opened.error());
   }
@@ -147,7 +147,7 @@ int run_desktop_program(int argc, char** argv) {
 
   StartupOptions options;
   options.files = std::move(line.files);
-  options.gpu = choose_graphics_backend(gpu_path, kPackageVersion);
+  options.gpu = choose_graphics_backend(gpu_path, kDisplayVersion);
   options.control_port = line.control_port;
   options.open_sample = line.open_sample;
   std::error_code ec;

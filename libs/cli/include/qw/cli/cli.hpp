@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "qw/base/result.hpp"
+#include "qw/base/version.hpp"
 #include "qw/cli/console.hpp"
 
 namespace qw::cli {
 
-inline constexpr std::string_view kVersion = "0.8.1";
+inline constexpr std::string_view kVersion = kProductVersion;
 
 // The outcome of a sub-command: nothing, or the error text.
 using Outcome = Result<void, std::string>;

@@ -15,6 +15,7 @@
 
 #include "qw/base/json.hpp"
 #include "qw/base/result.hpp"
+#include "qw/base/version.hpp"
 #include "qw/base/web_links.hpp"
 #include "qw/mcp/backend.hpp"
 
@@ -23,7 +24,7 @@ namespace qw::mcp {
 inline constexpr std::string_view kProtocolVersion = "2025-06-18";
 inline constexpr std::string_view kServerName = "quirewright";
 inline constexpr std::string_view kServerTitle = "Omvex Rodove";
-inline constexpr std::string_view kServerVersion = "0.8.0";
+inline constexpr std::string_view kServerVersion = kProductVersion;
 // The maker's web links, the ones the "app.links" command reports.
 inline constexpr std::string_view kCommunityLink = links::kDesktopSite;
 inline constexpr std::string_view kProductPageLink = links::kProductPage;

@@ -12,15 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "qw/base/version.hpp"
 #include "qw/base/web_links.hpp"
 #include "qw/desktop/app/gpu.hpp"
 
 namespace qw::desktop {
 
 inline constexpr std::string_view kProductName = "Omvex Rodove";
-inline constexpr std::string_view kDisplayVersion = "0.8.1";
+inline constexpr std::string_view kDisplayVersion = kProductVersion;
 inline constexpr std::string_view kReleaseStage = "Alpha";
-inline constexpr std::string_view kPackageVersion = "0.8.0";
 inline constexpr std::string_view kApplicationId = "com.omvex.omlayout";
 inline constexpr std::string_view kProductPage = links::kProductPage;
 inline constexpr int kWindowWidth = 1440, kWindowHeight = 900;

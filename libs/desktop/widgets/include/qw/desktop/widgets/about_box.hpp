@@ -10,6 +10,7 @@
 
 #include "qw/base/json.hpp"
 #include "qw/base/result.hpp"
+#include "qw/base/version.hpp"
 
 namespace qw::uikit {
 class Window;
@@ -24,7 +25,7 @@ struct UiState;
 // of the program, empty until given (an empty one is left out).
 struct AboutTexts {
   std::string name = "Omvex Rodove";
-  std::string version = "0.8.1";
+  std::string version = std::string(kProductVersion);
   std::string channel = "Alpha";
   std::string description = "Page layout for print and screen.";  // translated when shown
   std::string web_address;
