@@ -2,18 +2,16 @@
 
 #include <array>
 
+#include "qw/base/web_links.hpp"
+
 namespace qw::desktop {
 
 namespace {
 
-#define QW_MAIN_SITE "https://www.omvex.com"
-#define QW_COMMUNITY_SITE "https://community.omvex.com"
-#define QW_PRODUCT_PAGE "https://www.omvex.com/products/omlayout/"
-
-constexpr std::string_view kDiscordDoc = "{} — opens " QW_COMMUNITY_SITE " in the browser";
-constexpr std::string_view kAppPageDoc = "{} — opens " QW_PRODUCT_PAGE;
-constexpr std::string_view kWebsiteDoc = "{} — opens " QW_MAIN_SITE;
-constexpr std::string_view kAppDoc = "{app} — opens " QW_MAIN_SITE "/apps/{app} (e.g. tintwright)";
+constexpr std::string_view kDiscordDoc = "{} — opens " QW_LINK_DESKTOP_SITE " in the browser";
+constexpr std::string_view kAppPageDoc = "{} — opens " QW_LINK_PRODUCT_PAGE;
+constexpr std::string_view kWebsiteDoc = "{} — opens " QW_LINK_MAKER_SITE;
+constexpr std::string_view kAppDoc = "{app} — opens " QW_LINK_MAKER_SITE "apps/{app} (e.g. tintwright)";
 
 constexpr auto kActions = std::to_array<InterfaceAction>({
     {"app.newDocumentDialog", "New Document…", "Cmd+N", "{}"},
@@ -153,7 +151,7 @@ constexpr auto kActions = std::to_array<InterfaceAction>({
     {"window.brightness", "Interface Color Theme", std::nullopt, "{brightness: dark|mediumDark|mediumLight|light|highContrast}"},
 });
 
-constexpr HelpAddresses kHelpAddresses{QW_MAIN_SITE, QW_COMMUNITY_SITE, QW_PRODUCT_PAGE};
+constexpr HelpAddresses kHelpAddresses{links::kMakerSite, links::kDesktopSite, links::kProductPage};
 
 }  // namespace
 

@@ -40,7 +40,9 @@ ActionOutcome run_help_action(AppState& state, std::string_view id, const json::
   if (id == "help.app") {
     std::optional<std::string> app = text_member(params, "app");
     if (!app || !app_name_ok(*app)) return failed("help.app: give `app` (e.g. \"tintwright\")");
-    return open_address(state, fmt::format("{}/apps/{}", help_addresses().main_site, *app));
+    std::string_view site = help_addresses().main_site;
+    if (site.ends_with('/')) site.remove_suffix(1);
+    return open_address(state, fmt::format("{}/apps/{}", site, *app));
   }
   if (id == "help.about") {
     AboutWindowState about{false, state.transients.about_tab};

@@ -9,6 +9,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/widgets/command_tooltips.hpp"
 #include "qw/doc/new_document.hpp"
+#include "qw/engine/execute.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/tools/tools.hpp"
 
@@ -291,7 +292,14 @@ TEST(InterfaceActions, HelpPages) {
   AppState state = state_with_pages(0);
   CommandOutcome app = run(state, "help.app", R"({"app": "tint-wright2"})");
   ASSERT_TRUE(app);
-  EXPECT_EQ(state.ui.pending_urls.back(), std::string(help_addresses().main_site) + "/apps/tint-wright2");
+  EXPECT_EQ(state.ui.pending_urls.back(), "https://omvex.com/apps/tint-wright2");
+  // The Help menu opens the addresses the command line, the MCP server and
+  // "app.links" give.
+  const json::Value links = *engine::execute_command(state.engine, "app.links", json::Value::empty_object());
+  for (const char* key : {"discord", "website", "appPage", "issues"}) {
+    ASSERT_TRUE(run(state, std::string("help.") + key)) << key;
+    EXPECT_EQ(json::Value(state.ui.pending_urls.back()), links[key]) << key;
+  }
   for (const char* bad : {R"({"app": "tint wright"})", R"({"app": ""})", "{}"})
     EXPECT_EQ(error_of(run(state, "help.app", bad)), "help.app: give `app` (e.g. \"tintwright\")") << bad;
   ASSERT_TRUE(run(state, "help.issues"));
