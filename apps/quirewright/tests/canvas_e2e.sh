@@ -3,7 +3,9 @@
 # the one drawn on the interface thread (QUIREWRIGHT_SYNC_RENDER=1), typing
 # redraws the page in place, and the overlays are left as screenshots to
 # look at: selected text in inverse video, frame edges and the selection's
-# handles, hidden characters and thread lines.
+# handles, hidden characters and thread lines; a half-opaque square with a
+# drop shadow over a spot colour looks alike on the canvas, in ui.render, in
+# the command line's PNG and in its PDF rasterised by pdftoppm.
 #   canvas_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 # Runs inside xvfb-run; the window manager is openbox.
 set -euo pipefail
@@ -66,4 +68,93 @@ app --method ui.set '{"fit": "page"}' >/dev/null || true
 shot edges-and-handles
 ok "frame edges and the selection's handles: $out/edges-and-handles.png"
 quit_cleanly
+
+# --- transparency and a shadow: canvas, ui.render, PNG and PDF alike ---------
+# A spot red square under a half-opaque process green one with a soft drop
+# shadow, made and exported by the command line, then opened in the program.
+"$cli" run \
+  --cmd 'swatch.create={"name": "Spot Red", "color": {"c": 0, "m": 100, "y": 100, "k": 0}, "spot": true}' \
+  --cmd 'swatch.create={"name": "Leaf", "color": {"c": 60, "m": 0, "y": 100, "k": 0}}' \
+  --cmd 'frame.create={"rect": [100, 100, 300, 300], "content": "unassigned"}' \
+  --cmd 'object.fill={"swatch": "Spot Red"}' --cmd 'object.stroke={"swatch": "[None]"}' \
+  --cmd 'frame.create={"rect": [200, 200, 400, 400], "content": "unassigned"}' \
+  --cmd 'object.fill={"swatch": "Leaf"}' --cmd 'object.stroke={"swatch": "[None]"}' \
+  --cmd 'object.opacity={"opacity": 0.5}' \
+  --cmd 'object.dropShadow={"on": true, "size": 23.6, "distance": 10}' \
+  --cmd 'edit.deselectAll={}' \
+  --export "$t/work/blend.quirewright" --export "$t/work/blend-cli.png" --export "$t/work/blend.pdf" \
+  >/dev/null 2>"$t/blend-cli.err" || fail "the command line's exports: $(cat "$t/blend-cli.err")"
+pdftoppm -r 72 -f 1 -l 1 -png -singlefile "$t/work/blend.pdf" "$t/work/blend-pdf"
+[ "$(identify -format %wx%h "$t/work/blend-pdf.png")" = 612x792 ] || fail "the rasterised PDF's size"
+# A configuration folder of its own: nothing recovered from the runs above.
+export QUIREWRIGHT_CONFIG_DIR=$t/config-blend
+start blend "$t/work/blend.quirewright"
+wait_window
+until_ui '[.documents[].title] == ["blend.quirewright"]' || fail "the file did not open: $(jq -c .documents "$t/now.json")"
+app --method ui.set '{"zoom": 1}' >/dev/null
+app --method ui.render "{\"page\": 0, \"path\": \"$t/work/blend-render.png\"}" >/dev/null
+app --method ui.inspect >"$t/ui.json"
+[ "$(jq -r .ui.displayQuality "$t/ui.json")" = high ] || fail "a new user's display quality: $(jq -c .ui "$t/ui.json")"
+# The page's corner on screen may fall between pixels: the canvas is cut at
+# the pixels on both sides of it and the two cuts averaged.
+read -r ax ay bx by < <(jq -r '
+  (.canvasRect[0] - .view.origin.x * .view.zoom) as $x | (.canvasRect[1] - .view.origin.y * .view.zoom) as $y |
+  "\($x | floor) \($y | floor) \($x | ceil) \($y | ceil)"' "$t/ui.json")
+jq -e '.canvasRect[0] <= '"$ax"' + 80 and .canvasRect[1] <= '"$ay"' + 80 and
+  .canvasRect[0] + .canvasRect[2] >= '"$bx"' + 460 and .canvasRect[1] + .canvasRect[3] >= '"$by"' + 460' \
+  "$t/ui.json" >/dev/null || fail "the squares are not in the canvas: $(jq -c '{canvasRect, view}' "$t/ui.json")"
+shot blend-canvas
+# The squares and their shadow, 80 to 460 points in.
+convert "$out/blend-canvas.png" -crop "380x380+$((ax + 80))+$((ay + 80))" +repage "$t/work/blend-a.png"
+convert "$out/blend-canvas.png" -crop "380x380+$((bx + 80))+$((by + 80))" +repage "$t/work/blend-b.png"
+convert "$t/work/blend-a.png" "$t/work/blend-b.png" -average "$t/work/blend-canvas.png"
+for name in render cli pdf; do
+  convert "$t/work/blend-$name.png" -alpha off -crop 380x380+80+80 +repage "$t/work/blend-$name-crop.png"
+done
+# Colours at places inside each part, read in all four pictures: the red,
+# the green, their blend, the shadow right of and below the square fading
+# out, and the paper beyond it.
+pixel() {
+  convert "$1" -alpha off -crop "1x1+$(($2 - 80))+$(($3 - 80))" \
+    -format '%[fx:round(255*u.r)] %[fx:round(255*u.g)] %[fx:round(255*u.b)]\n' info:
+}
+for place in "red 150 150" "green 350 350" "blend 250 250" "shadow-right 410 300" "shadow-below 300 402" \
+  "shadow-fading 300 416" "paper 300 440"; do
+  read -r what x y <<<"$place"
+  read -r r0 g0 b0 < <(pixel "$t/work/blend-cli-crop.png" "$x" "$y")
+  for name in canvas render pdf; do
+    file=$t/work/blend-$name-crop.png
+    [ "$name" = canvas ] && file=$t/work/blend-canvas.png
+    read -r r g b < <(pixel "$file" "$x" "$y")
+    d=$(( (r > r0 ? r - r0 : r0 - r) + (g > g0 ? g - g0 : g0 - g) + (b > b0 ? b - b0 : b0 - b) ))
+    [ "$d" -le 12 ] || fail "$what at $x,$y: the command line's PNG $r0,$g0,$b0, the $name $r,$g,$b"
+  done
+done
+# The blend is a darker mix of both colours, not the green over paper; the
+# shadow is grey on the paper and fades out.
+read -r r g b < <(pixel "$t/work/blend-canvas.png" 250 250)
+read -r _ lg _ < <(pixel "$t/work/blend-canvas.png" 350 350)
+[ "$g" -lt $((lg - 60)) ] && [ "$r" -gt 150 ] || fail "the canvas's blend $r,$g,$b is not red under green"
+read -r s _ _ < <(pixel "$t/work/blend-canvas.png" 300 402)
+read -r f _ _ < <(pixel "$t/work/blend-canvas.png" 300 416)
+[ "$s" -lt 215 ] && [ "$f" -gt "$s" ] && [ "$f" -lt 255 ] || fail "the canvas's shadow: $s then $f"
+# And everywhere in the cut, within a small tolerance (the spot red's
+# conversions differ by a few levels between the renderer and pdftoppm):
+# the pixels where a channel differs by more than 4%, less the lines of one
+# or two pixels along the squares' edges, where the canvas's averaged cuts
+# blur them. A missing shadow leaves some 6900 of them.
+differing() {
+  convert "$1" "$2" -compose difference -composite -alpha off -separate -evaluate-sequence max \
+    -threshold 4% -morphology Erode Square:1 -format '%[fx:round(mean*w*h)]\n' info:
+}
+for name in canvas render pdf; do
+  file=$t/work/blend-$name-crop.png
+  [ "$name" = canvas ] && file=$t/work/blend-canvas.png
+  n=$(differing "$file" "$t/work/blend-cli-crop.png")
+  [ "$n" -lt 50 ] || fail "the $name differs from the command line's PNG in $n of 144400 pixels"
+  echo "$name $n" >>"$t/blend-differing.txt"
+done
+cp "$t/work/blend-pdf.png" "$t/work/blend-render.png" "$out/"
+quit_cleanly
+ok "transparency over a spot colour and a soft shadow: the canvas, ui.render and the rasterised PDF agree with the command line's PNG (differing pixels: $(paste -sd ' ' "$t/blend-differing.txt"))"
 echo "canvas end to end: all checks passed (pictures in $out)"

@@ -4,6 +4,7 @@
 // canvas reaching the active tool.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -107,6 +108,49 @@ TEST(Frames, AScreenshotIsAnsweredAfterThreeFramesAnd120Ms) {
   EXPECT_TRUE(h.state.screenshot_waiters.empty());
 }
 
+// The canvas, shown by `show_first_spread_at(h, 40)` at zoom 1, against
+// the page render of the first page: the screenshot and the count of
+// compared and differing pixels (every third one of the page inside the
+// window), taken again while the render worker's picture is on its way.
+struct CanvasComparison {
+  std::optional<uikit::Image> shot;
+  int compared = 0;
+  int differing = 0;
+};
+
+CanvasComparison compare_canvas_with_page(Harness& h, const images::Pixmap& page) {
+  CanvasComparison c;
+  auto compare = [&] {
+    c.differing = c.compared = 0;
+    auto taken = h.window->screenshot(1);
+    c.shot.reset();
+    if (!taken) return;
+    c.shot = std::move(*taken);
+    const uikit::Image& shot = *c.shot;
+    // (The spread's one-pixel outline covers the page's first row and column.)
+    for (int y = 1; y + 40 < shot.height - 10 && y < static_cast<int>(page.height); y += 3)
+      for (int x = 1; x + 40 < shot.width - 10 && x < static_cast<int>(page.width); x += 3) {
+        const std::uint8_t* s = &shot.rgba[static_cast<std::size_t>(((y + 40) * shot.width + x + 40) * 4)];
+        const std::uint8_t* p = &page.pixels[static_cast<std::size_t>((y * static_cast<int>(page.width) + x) * 4)];
+        ++c.compared;
+        for (int ch = 0; ch < 3; ++ch)
+          if (std::abs(int(s[ch]) - int(p[ch])) > 2) {
+            ++c.differing;
+            break;
+          }
+      }
+  };
+  // A new zoom is drawn by the render worker: the old picture is shown
+  // stretched until its answer comes.
+  compare();
+  for (auto until = std::chrono::steady_clock::now() + 10s; c.differing != 0 && std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(20ms);
+    h.frame();
+    compare();
+  }
+  return c;
+}
+
 TEST(Frames, TheCanvasShowsThePagesAsThePageRenderDrawsThem) {
   Harness h;
   ASSERT_TRUE(h.window);
@@ -117,40 +161,11 @@ TEST(Frames, TheCanvasShowsThePagesAsThePageRenderDrawsThem) {
   for (int i = 0; i < 3; ++i) h.frame();
   auto page = render_document_page(h.state, *h.state.engine.slots[0].document, 0, false, 1);
   ASSERT_TRUE(page);
-  // The page's corner 40 points in; compare the part of the page inside
-  // the window.
-  int differing = 0, compared = 0;
-  std::optional<uikit::Image> shot;
-  auto compare = [&] {
-    differing = compared = 0;
-    auto taken = h.window->screenshot(1);
-    shot.reset();
-    if (!taken) return;
-    shot = std::move(*taken);
-    // (The spread's one-pixel outline covers the page's first row and column.)
-    for (int y = 1; y + 40 < shot->height - 10 && y < static_cast<int>(page->height); y += 3)
-      for (int x = 1; x + 40 < shot->width - 10 && x < static_cast<int>(page->width); x += 3) {
-        const std::uint8_t* s = &shot->rgba[static_cast<std::size_t>(((y + 40) * shot->width + x + 40) * 4)];
-        const std::uint8_t* p = &page->pixels[static_cast<std::size_t>((y * static_cast<int>(page->width) + x) * 4)];
-        ++compared;
-        for (int ch = 0; ch < 3; ++ch)
-          if (std::abs(int(s[ch]) - int(p[ch])) > 2) {
-            ++differing;
-            break;
-          }
-      }
-  };
-  // The new zoom is drawn by the render worker: the old picture is shown
-  // stretched until its answer comes.
-  compare();
-  for (auto until = std::chrono::steady_clock::now() + 10s; differing != 0 && std::chrono::steady_clock::now() < until;) {
-    std::this_thread::sleep_for(20ms);
-    h.frame();
-    compare();
-  }
-  ASSERT_TRUE(shot);
-  EXPECT_GT(compared, 10000);
-  EXPECT_EQ(differing, 0);
+  CanvasComparison c = compare_canvas_with_page(h, *page);
+  ASSERT_TRUE(c.shot);
+  const std::optional<uikit::Image>& shot = c.shot;
+  EXPECT_GT(c.compared, 10000);
+  EXPECT_EQ(c.differing, 0);
   // Outside the page: the pasteboard, in the interface palette's colour.
   std::optional<UiPalette> palette = load_ui_palette(h.window->widget_store());
   ASSERT_TRUE(palette);
@@ -159,6 +174,54 @@ TEST(Frames, TheCanvasShowsThePagesAsThePageRenderDrawsThem) {
   EXPECT_EQ(corner[0], pasteboard.r);
   EXPECT_EQ(corner[1], pasteboard.g);
   EXPECT_EQ(corner[2], pasteboard.b);
+}
+
+// At the display quality a new user has, a half-opaque square with a drop
+// shadow over a spot colour looks on the canvas as on the page render (the
+// page image of the command line): the blend of the two colours and the
+// shadow's soft edge.
+TEST(Frames, TheCanvasBlendsTransparencyAndDrawsShadowsAsThePageRender) {
+  Harness h;
+  ASSERT_TRUE(h.window);
+  const char* commands[][2] = {
+      {"file.new", "{}"},
+      {"swatch.create", R"({"name": "Spot Red", "color": {"c": 0, "m": 100, "y": 100, "k": 0}, "spot": true})"},
+      {"swatch.create", R"({"name": "Leaf", "color": {"c": 60, "m": 0, "y": 100, "k": 0}})"},
+      {"frame.create", R"({"rect": [100, 100, 300, 300], "content": "unassigned"})"},
+      {"object.fill", R"({"swatch": "Spot Red"})"},
+      {"object.stroke", R"({"swatch": "[None]"})"},
+      {"frame.create", R"({"rect": [200, 200, 400, 400], "content": "unassigned"})"},
+      {"object.fill", R"({"swatch": "Leaf"})"},
+      {"object.stroke", R"({"swatch": "[None]"})"},
+      {"object.opacity", R"({"opacity": 0.5})"},
+      {"object.dropShadow", R"({"on": true, "size": 23.6, "distance": 10})"},
+      {"edit.deselectAll", "{}"},
+  };
+  for (const auto& [id, params] : commands)
+    ASSERT_TRUE(engine::execute_command(h.state.engine, id, parse(params))) << id;
+  h.state.ui.frame_edges = false;
+  show_first_spread_at(h, 40);
+  for (int i = 0; i < 3; ++i) h.frame();
+  auto page = render_document_page(h.state, *h.state.engine.slots[0].document, 0, false, 1);
+  ASSERT_TRUE(page);
+  CanvasComparison c = compare_canvas_with_page(h, *page);
+  ASSERT_TRUE(c.shot);
+  EXPECT_GT(c.compared, 10000);
+  EXPECT_EQ(c.differing, 0);
+  auto canvas_at = [&](int x, int y) {
+    const std::uint8_t* s = &c.shot->rgba[static_cast<std::size_t>(((y + 40) * c.shot->width + x + 40) * 4)];
+    return std::array<int, 3>{s[0], s[1], s[2]};
+  };
+  // Where the square covers the red, a darker mix of both; in the shadow
+  // right of and below the square, grey on the white page, fading out.
+  const std::array<int, 3> mix = canvas_at(250, 250), leaf = canvas_at(350, 350);
+  EXPECT_LT(mix[1], leaf[1] - 60) << mix[0] << "," << mix[1] << "," << mix[2];
+  EXPECT_GT(mix[0], leaf[0] - 30) << mix[0] << "," << mix[1] << "," << mix[2];
+  const std::array<int, 3> shadow = canvas_at(300, 402), fading = canvas_at(300, 416), paper = canvas_at(300, 440);
+  EXPECT_LT(shadow[0], 215);
+  EXPECT_GT(fading[0], shadow[0]);
+  EXPECT_LT(fading[0], paper[0]);
+  EXPECT_EQ(paper, (std::array<int, 3>{255, 255, 255}));
 }
 
 TEST(Frames, ADragOnTheCanvasDrawsAFrameWithTheActiveTool) {
