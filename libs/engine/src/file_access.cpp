@@ -173,19 +173,24 @@ bool is_save_temp_name(std::string_view name) {
   });
 }
 
-// The target a temporary names: nothing when it names none (a file system
-// without the attribute, or a temporary of an earlier version), else the name.
-std::optional<std::string> temp_target(int fd, bool& unreadable) {
+// The target a temporary names: nothing when it names none that can be read
+// (a temporary of an earlier version, a file system without the attribute,
+// or one whose attribute calls fail otherwise: network and FUSE file systems
+// answer EPERM, EACCES, EIO or ENOSYS, and their writes could not set the
+// attribute either), else the name. A temporary whose name cannot be read
+// is taken as naming no file: counting it as another file's kept every
+// temporary of a killed write on such a file system for ever.
+std::optional<std::string> temp_target(int fd) {
   char value[4096];
   const ssize_t n = ::fgetxattr(fd, kTempTargetAttribute, value, sizeof value);
   if (n >= 0) return std::string(value, static_cast<std::size_t>(n));
-  unreadable = errno != ENODATA && errno != ENOTSUP;
   return std::nullopt;
 }
 
 // Removes the temporaries that killed writes of `target` left in the folder:
 // regular files of this user whose names are exactly the temporaries'
-// pattern, that name `target` (or no file at all) and whose writer is gone.
+// pattern, that name `target` (or no file that can be read) and whose
+// writer is gone.
 // A write holds a lock on its temporary from its creation to its rename,
 // so a temporary whose lock can be taken belongs to no running write. The
 // lock is kept while the name is checked and removed.
@@ -206,9 +211,8 @@ void remove_stale_temps(int dir_fd, const std::string& target) {
     if (!fd.valid()) continue;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
-    bool unreadable = false;
-    const std::optional<std::string> named = temp_target(fd.get(), unreadable);
-    if (unreadable || (named && *named != target)) continue;
+    const std::optional<std::string> named = temp_target(fd.get());
+    if (named && *named != target) continue;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a write in progress
     struct stat now {};
     if (::fstatat(dir_fd, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != st.st_dev ||

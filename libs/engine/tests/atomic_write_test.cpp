@@ -1,17 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <regex>
 #include <set>
+#include <vector>
 
 #include <sys/xattr.h>
 
@@ -170,13 +180,14 @@ struct StalledWrite {
   }
 };
 
-StalledWrite start_stalled_write(const fs::path& target) {
+StalledWrite start_stalled_write(const fs::path& target, const std::function<void()>& in_child = {}) {
   const std::set<std::string> before = save_temps(target.parent_path());
   int fds[2];
   if (::pipe(fds) != 0) return {};
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[1]);
+    if (in_child) in_child();
     (void)copy_file_atomically(target, fds[0]);
     ::_exit(0);
   }
@@ -250,6 +261,71 @@ TEST_F(AtomicWrite, NextWriteRemovesTheStaleTemporariesOfItsTarget) {
   EXPECT_EQ(save_temps(dir_), (std::set<std::string>{".quirewright-save-Dir123.tmp", ".quirewright-save-Link12.tmp"}));
   EXPECT_EQ(read(doc), "v3");
   EXPECT_EQ(read(other), "v2");
+}
+
+#if defined(__x86_64__)
+constexpr std::uint32_t kNativeAudit = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t kNativeAudit = AUDIT_ARCH_AARCH64;
+#else
+constexpr std::uint32_t kNativeAudit = 0;
+#endif
+
+// Makes every extended attribute call of the calling process fail with
+// `error`, as a file system does whose attributes fail otherwise than
+// "none" or "not supported" (the kernel answers them, no stand-in).
+bool fail_attribute_calls(int error) {
+  if (kNativeAudit == 0 || ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+  const auto deny = [&](int nr) {
+    return std::vector<sock_filter>{BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(nr), 0, 1),
+                                    BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(error))};
+  };
+  std::vector<sock_filter> program{
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kNativeAudit, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+  };
+  for (int nr : {SYS_fgetxattr, SYS_getxattr, SYS_lgetxattr, SYS_fsetxattr, SYS_setxattr, SYS_lsetxattr}) {
+    std::vector<sock_filter> rule = deny(nr);
+    program.insert(program.end(), rule.begin(), rule.end());
+  }
+  program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+  return ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter, 0, 0) == 0;
+}
+
+// On a file system whose attribute calls fail (EPERM, EACCES, EIO, ENOSYS:
+// network and FUSE file systems), a write killed mid-way still leaves a
+// temporary the next write of the file removes: each write runs in a child
+// of its own under such failing calls, the first killed with its temporary
+// part written.
+TEST_F(AtomicWrite, NextWriteRemovesAKilledWritesTemporaryWhereAttributesFail) {
+  if (kNativeAudit == 0) GTEST_SKIP() << "no system call filter for this architecture";
+  const fs::path doc = dir_ / "doc.quirewright";
+  for (int error : {EPERM, EACCES, EIO, ENOSYS}) {
+    SCOPED_TRACE(std::strerror(error));
+    ASSERT_TRUE(write_file_atomically(doc, "v1"));
+    StalledWrite killed = start_stalled_write(doc, [error] {
+      if (!fail_attribute_calls(error)) ::_exit(3);
+    });
+    ASSERT_FALSE(killed.temp.empty());
+    killed.kill();
+    ASSERT_EQ(save_temps(dir_), std::set<std::string>{killed.temp});
+
+    const pid_t later = ::fork();
+    ASSERT_GE(later, 0);
+    if (later == 0) {
+      if (!fail_attribute_calls(error)) ::_exit(3);
+      ::_exit(write_file_atomically(doc, "v2") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(later, &status, 0), later);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(save_temps(dir_), std::set<std::string>{});
+    EXPECT_EQ(read(doc), "v2");
+  }
 }
 
 // A child saving in a loop is killed at random moments; the file left is
