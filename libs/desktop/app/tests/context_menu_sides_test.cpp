@@ -131,8 +131,8 @@ struct Menu {
   std::string entry;                                // then clicked
   std::function<void(PanelWindow&)> setup = {};     // after the shared document
   // Whether Hebrew draws it as English does, mirrored; the rulers' and a
-  // condition's menus take shaped entries and a menu's padding only right
-  // to left.
+  // condition's menus take shaped entries only right to left (and a
+  // condition's menu a menu's padding).
   bool drawn_as_in_english = true;
 };
 
@@ -257,6 +257,30 @@ TEST(ContextMenuSides, NearTheEdgeAMenuIsTheMirrorOfTheEnglishOne) {
       EXPECT_NEAR(c.menu->Min.y, english->Min.y, 1.5f) << what;
     }
   }
+}
+
+// The rulers' units menu, opened over the canvas (whose window has no
+// padding), keeps a menu's margin right of its widest entry, so "Inches
+// Decimal" shows whole rather than cut at the menu's edge.
+TEST(ContextMenuSides, TheRulersUnitsMenuShowsItsWidestEntryWhole) {
+  Harness h(canvas, true);
+  fill(h.p);
+  const std::optional<WidgetRect> ruler = h.widget("ruler");
+  ASSERT_TRUE(ruler);
+  h.press(ImVec2((ruler->min.x + ruler->max.x) / 2, (ruler->min.y + ruler->max.y) / 2), uikit::MouseButton::right);
+  const std::optional<ImRect> menu = open_menu();
+  ASSERT_TRUE(menu) << "no units menu open";
+  const std::optional<WidgetRect> entry = h.widget("ruler_units.inchesDecimal");
+  ASSERT_TRUE(entry);
+  const std::vector<std::string> texts = ruler_units_menu_texts("", geom::Unit::kPicas);
+  float width = 0;
+  h.p.window->frame([&](uikit::Window&) { width = ImGui::CalcTextSize(texts[3].c_str()).x; });
+  const ImGuiStyle style;
+  // The toolkit's row starts half its item spacing before its text.
+  const float text_end = entry->min.x + std::floor(style.ItemSpacing.x / 2) + width;
+  EXPECT_GE(menu->Max.x - text_end, style.WindowPadding.x - 1) << texts[3] << " ends at " << text_end
+                                                               << ", the menu at " << menu->Max.x;
+  EXPECT_GE(entry->min.x, menu->Min.x + style.WindowPadding.x / 2) << "the entries start at the menu's edge";
 }
 
 // The "Group with" submenu of a panel button's menu opened at `x` (its

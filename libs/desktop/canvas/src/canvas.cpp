@@ -151,14 +151,12 @@ void paint_rulers(AppState& state, uikit::Window& window, DrawListPainter& p, co
       ImGui::OpenPopup("ruler_units_verticalUnits");
   }
   // A popup takes the style of the moment it is begun in, and the canvas's
-  // window has no padding: right to left, where the entries are shaped and
-  // centred in their rows, the menu keeps a menu's own padding so that its
-  // last entry shows whole.
-  const bool rtl = right_to_left_language(state.ui.language);
+  // window has no padding: the menu keeps a menu's own padding so that its
+  // widest entry ("Inches Decimal") and its last one show whole.
   auto units_menu = [&](const char* id, std::string_view key, geom::Unit current) {
-    if (rtl) ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImGuiStyle().WindowPadding);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImGuiStyle().WindowPadding);
     const bool open = uikit::begin_context_menu(window, id);
-    if (rtl) ImGui::PopStyleVar();
+    ImGui::PopStyleVar();
     if (!open) return;
     show_ruler_units_menu(state, window, key, current);
     ImGui::EndPopup();
