@@ -140,6 +140,10 @@ bool dialog_check_box(DialogFrame& frame, std::string_view name, std::string_vie
   return toggled;
 }
 
+bool dialog_radio(DialogFrame& frame, std::string_view name, std::string_view label, bool selected) {
+  return dialog_check_box(frame, name, label, [&](const std::string& id) { return ImGui::RadioButton(id.c_str(), selected); });
+}
+
 void edit_json_bool_checkbox(DialogFrame& frame, std::string_view key, std::string_view label) {
   bool on = field_is_true(frame.dialog.fields, key);
   if (dialog_check_box(frame, widget_name(key), label, [&](const std::string& id) { return ImGui::Checkbox(id.c_str(), &on); }))

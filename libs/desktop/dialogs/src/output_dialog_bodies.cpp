@@ -113,11 +113,8 @@ void show_print_body(DialogFrame& frame) {
   dialog_grid_cell();
   const std::string range = json_field_text(fields, "range");
   ImGui::BeginGroup();
-  if (ImGui::RadioButton("All##dialog_range_all", range == "all")) fields.set("range", "all");
-  record_widget_rect(frame.window.widget_store(), "dialog_range_all", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  if (ImGui::RadioButton("Range:##dialog_range_range", range == "range")) fields.set("range", "range");
-  record_widget_rect(frame.window.widget_store(), "dialog_range_range", ImGui::GetItemRectMin(),
-                     ImGui::GetItemRectMax());
+  if (dialog_radio(frame, "dialog_range_all", tr(frame, "All"), range == "all")) fields.set("range", "all");
+  if (dialog_radio(frame, "dialog_range_range", tr(frame, "Range:"), range == "range")) fields.set("range", "range");
   same_line();
   edit_json_text_field(frame, "pages", 120);
   ImGui::EndGroup();
@@ -177,10 +174,8 @@ void show_import_options_body(DialogFrame& frame) {
   // Side by side in one row.
   for (const auto& [value, label] : kChoices) {
     if (value != kChoices.front().first) same_line();
-    if (ImGui::RadioButton((std::string(label) + "##dialog_conflicts_" + std::string(value)).c_str(), choice == value))
+    if (dialog_radio(frame, "dialog_conflicts_" + std::string(value), tr(frame, label), choice == value))
       fields.set("styleConflicts", std::string(value));
-    record_widget_rect(frame.window.widget_store(), "dialog_conflicts_" + std::string(value), ImGui::GetItemRectMin(),
-                       ImGui::GetItemRectMax());
   }
 
   dialog_heading(frame, "Style Mapping");

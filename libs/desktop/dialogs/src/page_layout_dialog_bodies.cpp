@@ -133,9 +133,9 @@ void show_create_guides_fields(DialogFrame& frame) {
   dialog_label(frame, "Fit Guides to:");
   ImGui::SameLine();
   const bool page = json_field_text(fields, "fitTo") == "page";
-  if (dialog_selectable(frame, "dialog_fitTo_margins", tr(frame, "Margins"), !page)) fields.set("fitTo", "margins");
+  if (dialog_radio(frame, "dialog_fitTo_margins", tr(frame, "Margins"), !page)) fields.set("fitTo", "margins");
   ImGui::SameLine();
-  if (dialog_selectable(frame, "dialog_fitTo_page", tr(frame, "Page"), page)) fields.set("fitTo", "page");
+  if (dialog_radio(frame, "dialog_fitTo_page", tr(frame, "Page"), page)) fields.set("fitTo", "page");
   edit_json_bool_checkbox(frame, "removeExisting", tr(frame, "Remove Existing Ruler Guides"));
   end_dialog_section(frame);
   ImGui::Dummy(ImVec2(0, 4));

@@ -307,5 +307,35 @@ TEST(MarginsAndColumnsWindow, LinkedMarginsPreviewAndEscapeByHand) {
   EXPECT_EQ(state.engine.slots[0].document, before);
 }
 
+TEST(CreateGuidesWindow, FitGuidesToIsAPairOfRadioButtons) {
+  AppState state = six_pages(0);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  open_create_guides_dialog(state);
+  drive.frames();
+  // Radio buttons, as tall as the check box below them (a selectable
+  // label is only a text line tall), each wider than its circle.
+  const WidgetRect box = drive.rect("dialog_removeExisting");
+  for (const char* name : {"dialog_fitTo_margins", "dialog_fitTo_page"}) {
+    const WidgetRect r = drive.rect(name);
+    EXPECT_EQ(r.max.y - r.min.y, box.max.y - box.min.y) << name;
+    EXPECT_GT(r.max.x - r.min.x, box.max.y - box.min.y + 20) << name;
+  }
+  drive.click("dialog_fitTo_page");
+  EXPECT_EQ(state.dialog->fields["fitTo"], json::Value("page"));
+  drive.click("dialog_fitTo_margins");
+  EXPECT_EQ(state.dialog->fields["fitTo"], json::Value("margins"));
+
+  // In Arabic the label is shaped beside the circle, which alone is the
+  // recorded button.
+  state.ui.language = "ar";
+  drive.frames();
+  const WidgetRect page = drive.rect("dialog_fitTo_page");
+  EXPECT_EQ(page.max.x - page.min.x, page.max.y - page.min.y);
+  drive.click("dialog_fitTo_page");
+  EXPECT_EQ(state.dialog->fields["fitTo"], json::Value("page"));
+}
+
 }  // namespace
 }  // namespace qw::desktop::testing

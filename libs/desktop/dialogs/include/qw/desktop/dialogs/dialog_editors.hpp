@@ -32,6 +32,9 @@ bool dialog_reads_right_to_left(const DialogFrame& frame);
 // The box's rectangle is recorded under `name`.
 bool dialog_check_box(DialogFrame& frame, std::string_view name, std::string_view label,
                       const std::function<bool(const std::string& id)>& box);
+// A radio button and its label (already translated), laid out as the
+// check box is; true when clicked.
+bool dialog_radio(DialogFrame& frame, std::string_view name, std::string_view label, bool selected);
 // Checked only for the JSON value true; a toggle stores a boolean.
 void edit_json_bool_checkbox(DialogFrame& frame, std::string_view key, std::string_view label);
 // Shows the label of the choice equal to the field's text, else that of
