@@ -66,7 +66,7 @@ fuzz_smoke() {
 # The targets a sanitizer run needs for the ctest arguments given: with
 # labels (-L LABEL, a pattern as ctest reads it) and nothing else that picks
 # tests, the test programs whose library's label matches (qw_NAME_tests and
-# qw_NAME_display_tests carry the label NAME) and the two programs the
+# qw_NAME_display_tests carry the label NAME) and the three programs the
 # script tests drive; else "all".
 sanitizer_targets() {
   local dir=$1 labels=() target name label
@@ -89,7 +89,7 @@ sanitizer_targets() {
       if [[ $name =~ $label ]]; then echo "$target"; break; fi
     done
   done < <(ninja -C "$dir" -t targets all | sed -n 's/^\(qw_[A-Za-z0-9_]*_tests\): .*/\1/p' | sort -u)
-  echo quirewright quirewright-cli
+  echo quirewright quirewright-cli qw_uikit_demo
 }
 
 cmd=${1:-build}

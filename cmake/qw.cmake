@@ -51,11 +51,19 @@ function(qw_library name)
   endif()
 endfunction()
 
+# Under a sanitizer the programs run several times slower, so the time
+# limits of the tests added by hand grow by this factor.
+set(QW_SANITIZE_TIMEOUT_FACTOR 4)
 function(qw_sanitize_folder_tests)
   get_property(tests DIRECTORY PROPERTY TESTS)
-  if(tests)
-    set_property(TEST ${tests} APPEND PROPERTY ENVIRONMENT ${QW_SANITIZE_ENV})
-  endif()
+  foreach(test ${tests})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT ${QW_SANITIZE_ENV})
+    get_property(timeout TEST ${test} PROPERTY TIMEOUT)
+    if(timeout)
+      math(EXPR timeout "${timeout} * ${QW_SANITIZE_TIMEOUT_FACTOR}")
+      set_property(TEST ${test} PROPERTY TIMEOUT ${timeout})
+    endif()
+  endforeach()
 endfunction()
 
 # qw_fuzz_target(<name> BODY <header> CALL <function> [DEPS <targets>...]
