@@ -7,7 +7,7 @@
 # drop shadow over a spot colour looks alike on the canvas, in ui.render, in
 # the command line's PNG and in its PDF rasterised by pdftoppm.
 #   canvas_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
-# Runs inside xvfb-run; the window manager is openbox.
+# Runs under an X server of its own (tools/with-display); the window manager is openbox.
 set -euo pipefail
 qw=$1 cli=$2 out=$3
 . "$(dirname "$0")/start_program.sh"

@@ -6,7 +6,7 @@
 # client on `quirewright-cli mcp --connect` inspecting, setting, clicking,
 # dragging, filling dialogs and taking a screenshot.
 #   control_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI SDK-FOLDER OUT-FOLDER
-# Runs inside xvfb-run; the window manager is openbox.
+# Runs under an X server of its own (tools/with-display); the window manager is openbox.
 set -euo pipefail
 qw=$1 cli=$2 sdk=$3 out=$4
 . "$(dirname "$0")/start_program.sh"

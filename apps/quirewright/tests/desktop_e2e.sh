@@ -5,7 +5,7 @@
 # client through `quirewright-cli mcp --connect`, by raw requests and by
 # real X input; its pictures checked with ImageMagick, its files with jq.
 #   desktop_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI SDK-FOLDER OUT-FOLDER
-# Runs inside xvfb-run; the window manager is openbox.
+# Runs under an X server of its own (tools/with-display); the window manager is openbox.
 set -euo pipefail
 qw=$1 cli=$2 sdk=$3 out=$4
 . "$(dirname "$0")/start_program.sh"

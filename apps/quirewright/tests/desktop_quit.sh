@@ -5,7 +5,7 @@
 # cancelled question keeps the window and goes back to the document that
 # was active. The questions are answered with real keys (xdotool).
 #   desktop_quit.sh QUIREWRIGHT QUIREWRIGHT-CLI
-# Runs inside xvfb-run; the window manager is openbox.
+# Runs under an X server of its own (tools/with-display); the window manager is openbox.
 set -euo pipefail
 qw=$1 cli=$2
 . "$(dirname "$0")/start_program.sh"
