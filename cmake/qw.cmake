@@ -20,6 +20,7 @@ function(qw_library name)
 
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(QW_TESTS AND tests)
+    set(qw_tests_folder ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     add_executable(qw_${name}_tests ${tests})
     target_include_directories(qw_${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                                ${CMAKE_CURRENT_SOURCE_DIR}/tests)
@@ -28,6 +29,15 @@ function(qw_library name)
     # Test data is found relative to the working folder the tests run in, so
     # the test objects do not depend on where the checkout lies.
     target_compile_definitions(qw_${name}_tests PRIVATE QW_TEST_DATA_DIR="data")
+    # Tests that are also run from elsewhere find their fixtures from their
+    # own folder (qw/base/testing/tests_folder.hpp), which one small made
+    # source names; only that object depends on where the checkout lies.
+    set(folder_source ${CMAKE_CURRENT_BINARY_DIR}/qw_${name}_tests_folder.cpp)
+    string(CONCAT folder_text "// Made by CMake (qw_library); do not edit.\n#include <filesystem>\n\n"
+           "namespace qw::testing {\n\nstd::filesystem::path tests_folder() { return R\"qw(@qw_tests_folder@)qw\"; }\n\n"
+           "}  // namespace qw::testing\n")
+    file(CONFIGURE OUTPUT ${folder_source} CONTENT "${folder_text}" @ONLY)
+    target_sources(qw_${name}_tests PRIVATE ${folder_source})
     gtest_discover_tests(qw_${name}_tests PROPERTIES LABELS ${name}
                          WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
                          DISCOVERY_TIMEOUT 60)

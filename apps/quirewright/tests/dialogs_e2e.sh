@@ -54,8 +54,8 @@ shot new-document
 click dialog_width
 clear_field
 xdotool type --window "$wid" --delay 30 "100p0"
-sleep 0.3
-[ "$(app --method ui.inspect | jq -r '.dialog.fields.width')" = 100p0 ] ||
+# On a loaded machine the program may take a while to read every key.
+until_ui '.dialog.fields.width == "100p0"' ||
   fail "typing gave width $(app --method ui.inspect | jq -c '.dialog.fields.width')"
 click dialog_ok
 [ "$(app --method ui.inspect | jq '.dialog')" = null ] || fail "OK left the dialog open"

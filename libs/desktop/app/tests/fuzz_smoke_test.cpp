@@ -8,6 +8,7 @@
 
 #include "fuzz_bodies.hpp"
 #include "qw/base/testing/fuzz_smoke.hpp"
+#include "qw/base/testing/tests_folder.hpp"
 
 namespace qw::desktop::test {
 namespace {
@@ -16,7 +17,7 @@ const std::string kJsonAlphabet = std::string("{}[]\":,0123456789.-+eE \\ntfaluN
 
 // The corpus's files, then the given texts.
 std::vector<std::string> seeds(const char* corpus, std::vector<std::string> written) {
-  std::vector<std::string> all = qw::testing::fuzz_corpus(std::string("../fuzz/corpus/") + corpus);
+  std::vector<std::string> all = qw::testing::fuzz_corpus(qw::testing::tests_folder() / "../fuzz/corpus" / corpus);
   all.insert(all.end(), written.begin(), written.end());
   return all;
 }

@@ -3,6 +3,7 @@
 #include "dialog_driver.hpp"
 #include "dialogs_test_support.hpp"
 #include "qw/desktop/dialogs/color_dialogs.hpp"
+#include "qw/base/testing/tests_folder.hpp"
 #include "qw/engine/execute.hpp"
 
 namespace qw::desktop::testing {
@@ -68,7 +69,7 @@ TEST(ColorDialogs, LoadProfileAddsAProfileOrNamesTheError) {
   std::unique_ptr<uikit::Window> window = offscreen();
   ASSERT_TRUE(window);
   Driver d{state, *window};
-  const std::string data = "../../../commands/style/tests/data/";
+  const std::string data = (qw::testing::tests_folder() / "../../../commands/style/tests/data/").string();
   open_dialog(state, "colorSettings", json::Value::empty_object());
   const std::size_t before =
       (*engine::execute_command(state.engine, "color.settings", json::Value::empty_object()))["profiles"].size();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "qw/base/testing/tests_folder.hpp"
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/typography/type_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
@@ -155,7 +156,7 @@ struct VariableFontFolder {
                                        ("qw_type_panels_fonts_" + std::to_string(::getpid()));
     std::error_code ec;
     std::filesystem::create_directories(data / "fonts", ec);
-    std::filesystem::copy_file("../../../../fonts/tests/data/SourceSerif4Variable-Subset.ttf",
+    std::filesystem::copy_file(qw::testing::tests_folder() / "../../../../fonts/tests/data/SourceSerif4Variable-Subset.ttf",
                                data / "fonts" / "VariableSubset.ttf",
                                std::filesystem::copy_options::overwrite_existing, ec);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
