@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "qw/base/json_codec.hpp"
-#include "qw/desktop/shell/docking_json.hpp"
+#include "qw/desktop/shell/dock_records_json.hpp"
 #include "qw/desktop/shell/ui_state_json.hpp"
 #include "qw/geom/units.hpp"
 
@@ -36,17 +36,17 @@ json::Value layout_with_size(std::string_view size) {
 }
 
 TEST(InterfaceEnums, SplitSizesCarryTheirNumber) {
-  EXPECT_TRUE(check_docking_layout(layout_with_size(R"({"Ratio": 0.5})")));
-  EXPECT_TRUE(check_docking_layout(layout_with_size(R"({"FixedFirst": 240})")));
-  EXPECT_FALSE(check_docking_layout(layout_with_size(R"("Ratio")")));
-  EXPECT_FALSE(check_docking_layout(layout_with_size(R"({"Ratio": "0.5"})")));
+  EXPECT_TRUE(docking::layout_from_value(layout_with_size(R"({"Ratio": 0.5})")));
+  EXPECT_TRUE(docking::layout_from_value(layout_with_size(R"({"FixedFirst": 240})")));
+  EXPECT_FALSE(docking::layout_from_value(layout_with_size(R"("Ratio")")));
+  EXPECT_FALSE(docking::layout_from_value(layout_with_size(R"({"Ratio": "0.5"})")));
 }
 
 TEST(InterfaceEnums, BrokenDockingEntriesAreDroppedAlone) {
   json::Value state = parse(R"({"rulers": false, "docking": {"root": 5, "floating": []},
       "dockingHidden": {"pages": {"floating": null, "anchor": null, "placement": {"Tab": {"before": null}},
                                   "size": null, "stack": null, "sibling": []}, "links": 7}})");
-  sanitize_docking_json(state);
+  docking::drop_unreadable_docking_state(state);
   EXPECT_FALSE(state.find("docking"));
   EXPECT_EQ(state["rulers"], json::Value(false));
   ASSERT_TRUE(state["dockingHidden"].is_object());
@@ -54,11 +54,11 @@ TEST(InterfaceEnums, BrokenDockingEntriesAreDroppedAlone) {
   EXPECT_FALSE(state["dockingHidden"].find("links"));
   for (const char* hidden : {"null", "[]"}) {
     json::Value v = parse(std::string(R"({"dockingHidden": )") + hidden + "}");
-    sanitize_docking_json(v);
+    docking::drop_unreadable_docking_state(v);
     EXPECT_FALSE(v.find("dockingHidden")) << hidden;
   }
   json::Value kept = parse(R"({"docking": null})");
-  sanitize_docking_json(kept);
+  docking::drop_unreadable_docking_state(kept);
   EXPECT_EQ(kept, parse(R"({"docking": null})"));
   // A file whose workspaces hold a broken layout still reads, that layout gone.
   auto read = read_ui_state(R"({"customWorkspaces": [{"name": "A", "docking": {"root": "x"}}, {"name": "B"}],

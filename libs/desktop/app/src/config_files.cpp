@@ -12,7 +12,6 @@
 
 #include "qw/base/json.hpp"
 #include "qw/base/log.hpp"
-#include "qw/desktop/docking/layout_json.hpp"
 #include "qw/desktop/shell/ui_state_json.hpp"
 #include "qw/engine/file_access.hpp"
 
@@ -190,16 +189,10 @@ ConfigRead<engine::Prefs> read_prefs_text(std::string_view bytes) {
 }
 
 ConfigRead<UiState> read_ui_state_text(std::string_view bytes) {
-  auto decode = [](json::Value v) { return ui_state_from_json(std::move(v)); };
+  auto decode = [](json::Value v) { return ui_state_from_repaired_json(std::move(v)); };
   auto repair = [](json::Value& state, std::vector<std::string>& dropped) {
     std::vector<std::string> why;
-    docking::drop_unreadable_docking_state(state, &why);
-    if (json::Value* list = state.as_object()->find("customWorkspaces"); list && list->is_array())
-      for (std::size_t i = 0; i < list->as_array()->size(); ++i) {
-        std::vector<std::string> inner;
-        docking::drop_unreadable_docking_state((*list->as_array())[i], &inner);
-        for (std::string& w : inner) why.push_back(fmt::format("customWorkspaces[{}].{}", i, w));
-      }
+    drop_unreadable_ui_docking(state, &why);
     for (std::string& w : why) {
       std::size_t colon = w.find(": ");
       dropped.push_back(fmt::format("`{}`: {}", w.substr(0, colon), w.substr(colon + 2)));

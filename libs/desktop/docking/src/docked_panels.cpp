@@ -8,7 +8,7 @@
 #include <imgui.h>
 
 #include "qw/desktop/docking/dock_area.hpp"
-#include "qw/desktop/docking/layout_json.hpp"
+#include "qw/desktop/shell/dock_records_json.hpp"
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/docking_state.hpp"

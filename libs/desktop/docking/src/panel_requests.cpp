@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "qw/desktop/docking/actions.hpp"
-#include "qw/desktop/docking/layout_json.hpp"
+#include "qw/desktop/shell/dock_records_json.hpp"
 #include "qw/desktop/docking/locations.hpp"
 #include "qw/desktop/docking/panels.hpp"
 

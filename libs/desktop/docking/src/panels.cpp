@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "qw/base/utf8.hpp"
-#include "qw/desktop/docking/layout_json.hpp"
+#include "qw/desktop/shell/dock_records_json.hpp"
 #include "qw/desktop/shell/translate.hpp"
 
 namespace qw::desktop::docking {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "qw/base/json.hpp"
-#include "qw/desktop/docking/layout_json.hpp"
+#include "qw/desktop/shell/dock_records_json.hpp"
 
 namespace qw::desktop::docking::testing {
 

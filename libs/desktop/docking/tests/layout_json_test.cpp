@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "docking_test_support.hpp"
-#include "qw/desktop/docking/layout_json.hpp"
+#include "qw/desktop/shell/dock_records_json.hpp"
 
 namespace qw::desktop::docking {
 namespace {

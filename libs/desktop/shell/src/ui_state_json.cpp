@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "qw/base/json_codec.hpp"
-#include "qw/desktop/shell/docking_json.hpp"
+#include "qw/desktop/shell/dock_records_json.hpp"
 #include "qw/doc/enum_json.hpp"
 #include "qw/doc/geom_color.hpp"
 
@@ -124,16 +124,18 @@ struct ProofSetupJson {
 
 // ---- the docking values, kept as read ----
 
+// They are read by the docking records' one reader (dock_records_json.hpp),
+// which here only says whether they read.
 struct DockingJson {
   using T = std::optional<Value>;
   static Status read(Value& v, T& out, const ReadContext&) {
-    if (auto r = check_docking_layout(v); !r) return r;
+    if (auto r = docking::layout_from_value(v); !r) return fail(std::move(r.error()));
     out = std::move(v);
     return {};
   }
   static void write(json::Writer& w, const T& x) {
     if (x)
-      write_docking_value(w, *x);
+      docking::write_docking_value(w, *x);
     else
       w.null();
   }
@@ -145,11 +147,11 @@ struct DockingHiddenJson {
     json::Object* places = v.as_object();
     if (!places) return fail(json::invalid_type(v, "a map"));
     for (const json::Member& m : *places)
-      if (auto r = check_hidden_panel_place(m.value); !r) return r;
+      if (auto r = docking::location_from_value(m.value); !r) return fail(std::move(r.error()));
     out = std::move(*places);
     return {};
   }
-  static void write(json::Writer& w, const json::Object& x) { write_docking_value(w, Value(x)); }
+  static void write(json::Writer& w, const json::Object& x) { docking::write_docking_value(w, Value(x)); }
   static Value to_value(const json::Object& x) { return Value(x); }
 };
 
@@ -293,11 +295,25 @@ std::optional<Error> unusable_value(const UiState& s) {
 
 }  // namespace
 
+void drop_unreadable_ui_docking(Value& state, std::vector<std::string>* dropped) {
+  docking::drop_unreadable_docking_state(state, dropped);
+  json::Object* o = state.as_object();
+  json::Value* workspaces = o ? o->find("customWorkspaces") : nullptr;
+  json::Array* list = workspaces ? workspaces->as_array() : nullptr;
+  if (!list) return;
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    std::vector<std::string> inner;
+    docking::drop_unreadable_docking_state((*list)[i], dropped ? &inner : nullptr);
+    for (std::string& w : inner) dropped->push_back("customWorkspaces[" + std::to_string(i) + "]." + w);
+  }
+}
+
 Res<UiState> ui_state_from_json(Value value) {
-  if (json::Value* workspaces = value.as_object() ? value.as_object()->find("customWorkspaces") : nullptr)
-    if (json::Array* list = workspaces->as_array())
-      for (Value& w : *list) sanitize_docking_json(w);
-  sanitize_docking_json(value);
+  drop_unreadable_ui_docking(value);
+  return ui_state_from_repaired_json(std::move(value));
+}
+
+Res<UiState> ui_state_from_repaired_json(Value value) {
   Res<UiState> state = json::decode<UiState>(std::move(value));
   if (!state) return state;
   if (auto bad = unusable_value(*state)) return fail(std::move(*bad));

@@ -2,7 +2,7 @@
 
 #include <regex>
 
-#include "qw/desktop/shell/docking_json.hpp"
+#include "qw/desktop/shell/dock_records_json.hpp"
 #include "qw/desktop/shell/ui_state_json.hpp"
 
 namespace qw::desktop {
@@ -223,7 +223,7 @@ TEST(UiStateFile, BrokenDockingLosesOnlyItsEntries) {
                                            {"units", "points"}});
   std::vector<std::string> dropped;
   json::Value repaired = state;
-  sanitize_docking_json(repaired, &dropped);
+  docking::drop_unreadable_docking_state(repaired, &dropped);
   ASSERT_EQ(dropped.size(), 1u);
   EXPECT_EQ(dropped[0], "dockingHidden.layers: invalid type: string \"left\", expected struct Location");
 
@@ -253,11 +253,11 @@ TEST(UiStateFile, BrokenDockingLosesOnlyItsEntries) {
        "invalid length 3, expected an array of length 4"},
   };
   for (const Bad& b : bad) {
-    auto check = check_docking_layout(b.layout);
+    auto check = docking::layout_from_value(b.layout);
     ASSERT_FALSE(check) << b.why;
     EXPECT_EQ(check.error().message, b.why);
   }
-  EXPECT_TRUE(check_docking_layout(json::Value::object({{"root", nullptr}, {"floating", json::Value::empty_array()}})));
+  EXPECT_TRUE(docking::layout_from_value(json::Value::object({{"root", nullptr}, {"floating", json::Value::empty_array()}})));
 }
 
 }  // namespace

@@ -13,67 +13,10 @@
 #include <vector>
 
 #include "qw/desktop/docking/model.hpp"
+#include "qw/desktop/shell/dock_records.hpp"
 
 namespace qw::desktop::docking {
 
-namespace action {
-struct Move {
-  PanelId panel, anchor;
-  Placement placement;
-  bool operator==(const Move&) const = default;
-};
-struct Float {
-  PanelId panel;
-  FloatRect rect;
-  bool operator==(const Float&) const = default;
-};
-struct Close {
-  PanelId panel;
-  bool operator==(const Close&) const = default;
-};
-struct Activate {
-  PanelId panel;
-  bool operator==(const Activate&) const = default;
-};
-struct Open {
-  PanelId panel;
-  std::optional<PanelId> anchor;
-  bool operator==(const Open&) const = default;
-};
-struct OpenAt {
-  PanelId panel, anchor;
-  Placement placement;
-  bool operator==(const OpenAt&) const = default;
-};
-struct MoveFloating {
-  PanelId panel;
-  FloatRect rect;
-  bool operator==(const MoveFloating&) const = default;
-};
-// The split reached from the root by the path (false: first child, true:
-// second); an empty path is the root.
-struct ResizeSplit {
-  std::vector<bool> path;
-  SplitSize size;
-  bool operator==(const ResizeSplit&) const = default;
-};
-struct SetStackOpen {
-  PanelId panel;
-  bool open = true;
-  bool operator==(const SetStackOpen&) const = default;
-};
-struct ResizeStack {
-  PanelId panel;
-  std::optional<float> height;  // none: automatic again
-  bool operator==(const ResizeStack&) const = default;
-};
-}  // namespace action
-
-using DockAction = std::variant<action::Move, action::Float, action::Close, action::Activate, action::Open,
-                                action::OpenAt, action::MoveFloating, action::ResizeSplit, action::SetStackOpen,
-                                action::ResizeStack>;
-
-// The longest split path an action may carry.
 inline constexpr std::size_t kMaxSplitPath = 63;
 
 struct PanelPermissions {

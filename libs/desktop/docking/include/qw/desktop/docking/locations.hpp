@@ -14,19 +14,9 @@
 #include <vector>
 
 #include "qw/desktop/docking/model.hpp"
+#include "qw/desktop/shell/dock_records.hpp"
 
 namespace qw::desktop::docking {
-
-struct Location {
-  std::optional<FloatRect> floating;  // the floating group's rectangle
-  std::optional<PanelId> anchor;      // a panel next to it
-  Placement placement;
-  std::optional<SplitSize> size;  // the split beside which it sat alone
-  // Its stack entry's open flag and height.
-  std::optional<std::pair<bool, std::optional<float>>> stack;
-  std::vector<PanelId> sibling;  // every panel on the other side of that split
-  bool operator==(const Location&) const = default;
-};
 
 // The panel's place (floating groups searched first), or the layout's
 // validation error, or PanelNotFound.

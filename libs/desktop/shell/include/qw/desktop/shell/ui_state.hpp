@@ -5,9 +5,9 @@
 // units, snapping and a few window flags. A default-constructed record is
 // the fresh state; the reader takes every key a file leaves out from it.
 //
-// The docking layout and the places of hidden panels are kept as the JSON
-// they were read as (see docking_json.hpp) until the docking model reads
-// them itself.
+// The docking layout and the places of hidden panels are kept as JSON, in
+// the form their one reader (dock_records_json.hpp) checked and wrote back,
+// until the docking model reads them with it.
 #include <array>
 #include <cstdint>
 #include <map>

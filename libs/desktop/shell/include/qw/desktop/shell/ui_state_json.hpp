@@ -45,11 +45,19 @@ Res<DisplayQuality> deserialize_display_quality_from_json(const json::Value& val
 // left out when they hold nothing).
 std::span<const std::string_view> ui_state_keys();
 
-// Parses the bytes, repairs the docking entries (sanitize_docking_json, at
-// the top and in each saved workspace) and reads the record.
+// Drops the docking entries of an interface state object and of each of its
+// saved workspaces that do not read (docking::drop_unreadable_docking_state),
+// each removal a line in `dropped` when given ("docking: <why>",
+// "customWorkspaces[0].dockingHidden.pages: <why>").
+void drop_unreadable_ui_docking(json::Value& state, std::vector<std::string>* dropped = nullptr);
+
+// Parses the bytes, repairs the docking entries (drop_unreadable_ui_docking)
+// and reads the record.
 Res<UiState> read_ui_state(std::string_view bytes);
-// Reads the record from a parsed, repaired value.
+// Reads the record from a parsed value, its docking entries repaired first;
+// ui_state_from_repaired_json reads one whose entries were repaired already.
 Res<UiState> ui_state_from_json(json::Value value);
+Res<UiState> ui_state_from_repaired_json(json::Value value);
 
 // The pretty text of ui.json (no line feed after the final brace). A number
 // that is not finite is written as null and reported as the error, with

@@ -1,6 +1,8 @@
 #pragma once
-// The JSON forms of the docking records and actions, for the interface
-// state file and the control connection.
+// The JSON forms of the docking records and actions (dock_records.hpp), for
+// the interface state file and the control connection: the one reader of
+// the dock-layout grammar, which the state file's reading and the docking
+// model both use.
 //
 //   {"root": {"Split": {"axis": "Horizontal", "size": {"FixedSecond": 280},
 //             "first": {"Tabs": {"panels": ["pages"], "active": 0}},
@@ -18,7 +20,7 @@
 // Writers make a value tree in one of two number forms: Reply widens each
 // 32-bit float (0.3 becomes 0.30000001192092896), as control replies do;
 // File keeps the shortest text of the 32-bit value (0.3, 240.0), as the
-// interface state file stores it (see write_docking_value for its key order).
+// interface state file stores it (write_docking_value gives its key order).
 #include <map>
 #include <string>
 #include <string_view>
@@ -26,9 +28,7 @@
 
 #include "qw/base/json.hpp"
 #include "qw/base/result.hpp"
-#include "qw/desktop/docking/actions.hpp"
-#include "qw/desktop/docking/locations.hpp"
-#include "qw/desktop/docking/model.hpp"
+#include "qw/desktop/shell/dock_records.hpp"
 
 namespace qw::desktop::docking {
 
@@ -63,5 +63,10 @@ json::Value hidden_places_to_value(const std::map<PanelId, Location>& places, Nu
 // (an array form read from the file is kept as the object the file writes).
 // Values that are not objects stay as they are.
 void drop_unreadable_docking_state(json::Value& state, std::vector<std::string>* dropped = nullptr);
+
+// Writes a docking value with the keys of each record in declared order
+// (other keys after them, in byte order), as the interface state file
+// keeps them.
+void write_docking_value(json::Writer& w, const json::Value& v);
 
 }  // namespace qw::desktop::docking

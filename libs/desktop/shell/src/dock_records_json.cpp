@@ -1,5 +1,6 @@
-#include "qw/desktop/docking/layout_json.hpp"
+#include "qw/desktop/shell/dock_records_json.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -503,6 +504,17 @@ Status read_action(const Value& v, DockAction& out) {
   }
 }
 
+// The declared order of every docking record's keys; a key appears in
+// several records only where their orders agree.
+constexpr std::array<std::string_view, 18> kKeyOrder = {
+    "root", "floating", "anchor", "placement", "axis", "size",   "first", "second", "stack",
+    "sibling", "panels", "panel", "open",   "height",    "active", "rect", "entries", "before"};
+
+std::size_t key_rank(std::string_view key) {
+  auto it = std::find(kKeyOrder.begin(), kKeyOrder.end(), key);
+  return static_cast<std::size_t>(it - kKeyOrder.begin());
+}
+
 }  // namespace
 
 std::string_view zone_name(Zone zone) { return kZoneNames[static_cast<std::size_t>(zone)]; }
@@ -636,6 +648,31 @@ void drop_unreadable_docking_state(json::Value& state, std::vector<std::string>*
     }
   }
   for (const std::string& key : bad) places->erase(key);
+}
+
+void write_docking_value(json::Writer& w, const Value& v) {
+  if (const json::Array* a = v.as_array()) {
+    w.begin_array();
+    for (const Value& e : *a) write_docking_value(w, e);
+    w.end_array();
+    return;
+  }
+  const json::Object* o = v.as_object();
+  if (!o) {
+    w.value(v);
+    return;
+  }
+  std::vector<const json::Member*> members;
+  for (const json::Member& m : *o) members.push_back(&m);
+  // Members come in byte order; a stable sort by rank keeps it among equals.
+  std::stable_sort(members.begin(), members.end(),
+                   [](const json::Member* x, const json::Member* y) { return key_rank(x->key) < key_rank(y->key); });
+  w.begin_object();
+  for (const json::Member* m : members) {
+    w.key(m->key);
+    write_docking_value(w, m->value);
+  }
+  w.end_object();
 }
 
 }  // namespace qw::desktop::docking
