@@ -15,8 +15,8 @@ export OM_NO_SPLASH=1
 app() { "$cli" app --port "$port" "$@"; }
 
 start control --sample
-wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
-read -r wx wy < <(xwininfo -id "$wid" | sed -n 's/^ *Absolute upper-left [XY]: *//p' | paste -sd ' ')
+find_window
+window_origin
 
 # --- exports from the interface ------------------------------------------------
 app app.exportPdf "{\"path\": \"$t/work/sample.pdf\"}" >"$t/pdf.json"

@@ -37,7 +37,7 @@ quit() {
 start first --sample
 ok "--control 0 --sample prints port $port"
 
-wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
+find_window
 props=$(xprop -id "$wid" WM_NAME WM_NORMAL_HINTS WM_CLASS)
 grep -q 'WM_NAME(STRING) = "Omvex Rodove"\|WM_NAME(UTF8_STRING) = "Omvex Rodove"' <<<"$props" || fail "title: $props"
 grep -q 'program specified minimum size: 900 by 560' <<<"$props" || fail "minimum size: $props"
@@ -174,9 +174,7 @@ ok "idle: $idle_ms ms of processor time in 3 s"
 app file.new '{}' >/dev/null
 app --method ui.tool.select '{"tool": "rectangleFrame"}' >/dev/null
 app --method ui.inspect >"$t/ui.json"
-# The window's inner top left on the screen (the window manager's frame
-# around it is not part of it).
-read -r wx wy < <(xwininfo -id "$wid" | sed -n 's/^ *Absolute upper-left [XY]: *//p' | paste -sd ' ')
+window_origin
 # Page point (x, y) on screen. A new document has facing pages, so its first
 # spread is one right page starting at the spine: its page points are canvas
 # points. Screen = window + canvas rectangle + (canvas − view origin) × zoom.

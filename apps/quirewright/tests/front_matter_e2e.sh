@@ -14,7 +14,7 @@ mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
 
 # --- the start page and a real click on the sample ----------------------------
 OM_NO_SPLASH=1 start english
-wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
+find_window
 for _ in $(seq 1 50); do
   [ -n "$(widget welcome.file.newSample)" ] && break
   sleep 0.1
@@ -56,7 +56,7 @@ quit
 # --- the same in Arabic --------------------------------------------------------
 printf '{\n  "language": "ar"\n}' >"$QUIREWRIGHT_CONFIG_DIR/ui.json"
 OM_NO_SPLASH=1 start arabic
-wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
+find_window
 app help.about '{}' >/dev/null
 sleep 2.2
 shot about-ar

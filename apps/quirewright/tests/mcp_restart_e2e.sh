@@ -4,7 +4,7 @@
 # control token): the server answers the calls made meanwhile with the
 # error and works on in the new program.
 #   mcp_restart_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI SDK-FOLDER
-# Runs inside xvfb-run; the window manager is openbox.
+# Runs under an X server of its own (tools/with-display); the window manager is openbox.
 set -euo pipefail
 qw=$1 cli=$2 sdk=$3
 . "$(dirname "$0")/start_program.sh"

@@ -18,7 +18,7 @@ document() { app --method document.inspect; }
 dialog() { inspect | jq -r '.dialog.id // "none"'; }
 
 OM_NO_SPLASH=1 start menus
-wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
+find_window
 for _ in $(seq 1 50); do
   [ -n "$(inspect | jq -r '.window[0] // empty')" ] && break
   sleep 0.1

@@ -6,7 +6,7 @@
 # frame. The loop waits for the recovery check, not for input, so an idle
 # program still keeps its unsaved work.
 #   recovery_idle_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI [RUNS]
-# Runs inside xvfb-run; the window manager is openbox.
+# Runs under an X server of its own (tools/with-display); the window manager is openbox.
 set -euo pipefail
 qw=$1 cli=$2 runs=${3:-3}
 . "$(dirname "$0")/start_program.sh"
@@ -22,7 +22,7 @@ for run in $(seq 1 "$runs"); do
   app file.new '{}' >/dev/null
   app --method ui.tool.select '{"tool": "rectangleFrame"}' >/dev/null
   app --method ui.inspect >"$t/ui.json"
-  read -r wx wy < <(xwininfo -id "$wid" | sed -n 's/^ *Absolute upper-left [XY]: *//p' | paste -sd ' ')
+  window_origin
   read -r x0 y0 x1 y1 < <(jq -r '.canvasRect | "\((.[0] + 200) | floor) \((.[1] + 150) | floor) \((.[0] + 320) | floor) \((.[1] + 260) | floor)"' "$t/ui.json")
   # The last control connection has closed; from here on only X input.
   xdotool mousemove --sync $((wx + x0)) $((wy + y0)) mousedown 1 sleep 0.1 \

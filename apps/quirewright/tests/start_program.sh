@@ -65,11 +65,21 @@ start() {
   fail "$name: no control port printed"
 }
 
+# find_window waits for the started program's window and sets $wid.
+find_window() {
+  wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
+}
+# window_origin sets $wx and $wy to the screen point of the window's ($wid)
+# inner top left: the window manager's frame around it is not part of it.
+window_origin() {
+  read -r wx wy < <(xwininfo -id "$wid" | sed -n 's/^ *Absolute upper-left [XY]: *//p' | paste -sd ' ')
+}
+
 # wait_window waits for the started program's window ($wid) and for its
 # first frame to be inspectable; launch NAME [ARGS...] starts the program
 # without its splash and waits so.
 wait_window() {
-  wid=$(xdotool search --sync --name '^Omvex Rodove$' | head -1)
+  find_window
   for _ in $(seq 1 50); do
     [ -n "$(app --method ui.inspect | jq -r '.window[0] // empty')" ] && break
     sleep 0.1
