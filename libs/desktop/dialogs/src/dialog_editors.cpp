@@ -231,8 +231,9 @@ void dialog_paged_layout(DialogFrame& frame, std::string_view id, float list_wid
   body();
 }
 
-void dialog_label(DialogFrame& frame, std::string_view english) {
-  const std::string text = tr(frame, english);
+void dialog_label(DialogFrame& frame, std::string_view english) { dialog_label_text(frame, tr(frame, english)); }
+
+void dialog_label_text(DialogFrame& frame, std::string_view text) {
   if (frame.mirrored) place_from_right(text_width(frame, text));
   ImGui::AlignTextToFramePadding();
   dialog_text(frame, text);

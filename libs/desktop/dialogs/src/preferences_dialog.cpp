@@ -107,7 +107,8 @@ struct Reader {
 // labelled fields between them shares one grid (label, then one or two
 // fields).
 enum class RowKind : std::uint8_t {
-  Heading,      // `label`
+  Heading,      // `label`, 6 points below the row before it
+  Space,        // 6 points of space
   Check,        // a check box of `key`
   Note,         // a line of text
   Lines,        // a multi-line box, one entry a line, `width` high
@@ -141,6 +142,8 @@ struct PrefRow {
   NumberRange number = {};
   // The row stands only in a dialog holding this field (a document's).
   std::string_view only_with;
+  // The label is shown as stored, not translated.
+  bool as_stored = false;
 };
 
 constexpr bool gridded(RowKind kind) { return kind >= RowKind::ColumnHeads; }
@@ -212,11 +215,12 @@ constexpr PrefRow kGuidesRows[] = {
     {.kind = Heading, .label = "Pasteboard Options"},
     {.kind = Text, .key = "pasteboard.h", .label = "Horizontal Margins:"},
     {.kind = Text, .key = "pasteboard.v", .label = "Vertical Margins:"},
+    {.kind = Space},
     {.kind = Check, .key = "snap.alignEdges", .label = "Align to Object Edges"},
     {.kind = Check, .key = "snap.alignCenters", .label = "Align to Object Centers"},
     {.kind = Check, .key = "snap.dimensions", .label = "Smart Dimensions"},
     {.kind = Check, .key = "snap.spacing", .label = "Smart Spacing"},
-    {.kind = Drag, .key = "snap.zone", .label = "Snap to Zone", .number = {4, 0, 0, 0.1f, "%.1f"}},
+    {.kind = Drag, .key = "snap.zone", .label = "Snap to Zone", .number = {4, 0, 0, 0.1f, "%.1f"}, .as_stored = true},
 };
 constexpr PrefRow kDictionaryRows[] = {
     {.kind = Heading, .label = "User Dictionary (this document)"},
@@ -230,6 +234,7 @@ constexpr PrefRow kSpellingRows[] = {
 constexpr PrefRow kAutocorrectRows[] = {
     {.kind = Heading, .label = "Options"},
     {.kind = Check, .key = "autocorrect", .label = "Enable Autocorrect"},
+    {.kind = Space},
     {.kind = Note, .label = "Misspelled word \u2192 Correction (one per line):"},
     {.kind = Lines, .key = "autocorrectText", .width = 150},
 };
@@ -347,12 +352,14 @@ struct Page {
     }
   }
 
-  void line(const PrefRow& row) {
+  // `first`: the page's first row, which a heading begins without space.
+  void line(const PrefRow& row, bool first) {
     switch (row.kind) {
       case Heading:
-        ImGui::Dummy(ImVec2(0, 6));
+        if (!first) ImGui::Dummy(ImVec2(0, 6));
         dialog_heading(frame, row.label);
         break;
+      case Space: ImGui::Dummy(ImVec2(0, 6)); break;
       case Check: edit_json_bool_checkbox(frame, row.key, tr(frame, row.label)); break;
       case Note: dialog_label(frame, row.label); break;
       case Lines: lines(row.key, row.width); break;
@@ -384,7 +391,7 @@ void show_rows(Page& page, std::string_view section, std::span<const PrefRow> ro
         grid_shown = begin_dialog_grid(frame, "pref_" + std::string(section) + std::to_string(grids_begun++), grid_columns(rows, i));
     }
     if (!in_grid) {
-      page.line(row);
+      page.line(row, i == 0);
       continue;
     }
     if (!grid_shown) continue;
@@ -397,7 +404,13 @@ void show_rows(Page& page, std::string_view section, std::span<const PrefRow> ro
       }
       continue;
     }
-    dialog_label(frame, row.label);
+    const std::string label = row.as_stored ? std::string(row.label) : tr(frame, row.label);
+    dialog_label_text(frame, label);
+    if (!row.key.empty()) {
+      const std::string name = "dialog_" + std::string(row.key) + "_label";
+      record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+      record_widget_value(frame.window.widget_store(), name, label);
+    }
     dialog_grid_cell();
     page.field(row);
   }

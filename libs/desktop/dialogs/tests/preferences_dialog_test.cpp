@@ -150,5 +150,29 @@ TEST(Preferences, DropDownsShowTheirFallbacksAndStoreValues) {
   EXPECT_EQ(d.rect("pref_black").value, std::optional<std::string>("Display All Blacks as Rich Black"));
 }
 
+// Groups of a page stand 6 points apart, the first heading at the top;
+// "Snap to Zone" is shown as stored in every language.
+TEST(Preferences, GuidesPageSpacingAndTheSnapZoneLabel) {
+  AppState state = engine_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  for (std::string_view language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    state.ui.language = std::string(language);
+    open_dialog(state, "preferences", parse(R"({"horizontalUnits": "points", "section": "guides"})"));
+    d.frames();
+    EXPECT_EQ(d.rect("dialog_snap.zone_label").value, std::optional<std::string>("Snap to Zone"));
+    const float gap = d.rect("dialog_snap.alignEdges").min.y - d.rect("dialog_pasteboard.v").max.y;
+    const float between = d.rect("dialog_snap.alignCenters").min.y - d.rect("dialog_snap.alignEdges").max.y;
+    EXPECT_GE(gap, between + 6) << "space after the pasteboard rows";
+    cancel_dialog(state);
+  }
+  // Other labels are translated.
+  open_dialog(state, "preferences", parse(R"({"horizontalUnits": "points", "section": "guides"})"));
+  d.frames();
+  EXPECT_NE(d.rect("dialog_pasteboard.v_label").value, std::optional<std::string>("Vertical Margins:"));
+}
+
 }  // namespace
 }  // namespace qw::desktop::testing

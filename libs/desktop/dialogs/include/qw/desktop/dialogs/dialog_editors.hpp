@@ -66,6 +66,8 @@ void dialog_text(DialogFrame& frame, std::string_view text);
 // A translated label of the dialog; in a mirrored page it ends at the right
 // edge of the space (of the grid cell it stands in).
 void dialog_label(DialogFrame& frame, std::string_view english);
+// The same with a text already translated (or not to be).
+void dialog_label_text(DialogFrame& frame, std::string_view text);
 // A translated label that keeps the cursor's place, for a line of widgets
 // set one after another.
 void dialog_inline_label(DialogFrame& frame, std::string_view english);
