@@ -38,8 +38,12 @@ app selection.set "{\"ids\": [$a]}" >/dev/null
 app window.newWindow '{"on": true}' >/dev/null
 until_ui '.secondWindow.canvasRect != null' || fail "no second window in ui.inspect: $(jq -c .secondWindow "$t/now.json")"
 title=$(jq -r '.secondWindow.title' "$t/now.json")
-[[ "$title" == *":2" ]] || fail "the second window's title is $title"
-wid2=$(xdotool search --sync --name "^$title\$" | head -1)
+[[ "$title" == *" — 2" ]] || fail "the second window's title is $title"
+size=$(jq -c '.secondWindow.window' "$t/now.json")
+[ "$size" = "[960,720]" ] || fail "the second window opened at $size, not 960 × 720"
+# xdotool reads the name in the locale's encoding, which may not hold the
+# dash: the pattern takes any character there.
+wid2=$(xdotool search --sync --name "^$(printf '%s' "$title" | LC_ALL=C sed 's/[^ -~]\{1,\}/.*/g')\$" | head -1)
 [ -n "$wid2" ] || fail "xdotool finds no window named $title"
 for _ in $(seq 1 50); do wmctrl -l | grep -qF " $title" && break; sleep 0.1; done
 wmctrl -l | grep -qF " $title" || fail "wmctrl does not list $title: $(wmctrl -l)"

@@ -350,8 +350,8 @@ void frame_second_window(DesktopApp& app, uikit::Window& second) {
 std::vector<uikit::SideWindow> DesktopApp::side_windows() {
   uikit::WindowOptions options;
   options.title = second_window_title(state);
-  options.width = 900;
-  options.height = 700;
+  options.width = 960;
+  options.height = 720;
   options.min_width = 320;
   options.min_height = 240;
   options.app_id = std::string(kApplicationId);

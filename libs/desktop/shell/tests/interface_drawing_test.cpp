@@ -128,7 +128,7 @@ TEST_F(DrawFixture, TheSecondWindowDrawsInItsOwnFrameAndLeavesTheFocusedViewLive
     EXPECT_EQ(state.canvas_rect, expect) << "the rectangle of the focused view's window";
   }
   EXPECT_EQ((*second)->title(), second_window_title(state));
-  EXPECT_TRUE((*second)->title().ends_with(":2"));
+  EXPECT_TRUE((*second)->title().ends_with(" — 2")) << (*second)->title();
   // The main window's theme: the same palette in its store.
   EXPECT_EQ(load_ui_palette((*second)->widget_store()), load_ui_palette(window->widget_store()));
 }

@@ -40,7 +40,7 @@ struct SecondWindowLook {
 // Afterwards the live canvas state is that of the view holding the focus.
 void draw_second_window_interface(AppState& state, uikit::Window& second, SecondWindowLook& look);
 
-// The second window's title: the active document's name and ":2", as the
+// The second window's title: the active document's name and " — 2", as the
 // window manager lists it.
 std::string second_window_title(const AppState& state);
 
