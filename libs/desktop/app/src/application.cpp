@@ -28,7 +28,6 @@
 #include "qw/desktop/docking/panel_requests.hpp"
 #include "qw/desktop/shell/background_exports.hpp"
 #include "qw/desktop/shell/closing.hpp"
-#include "qw/desktop/shell/basic_dialogs.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/control_input.hpp"
 #include "qw/desktop/shell/frame_update.hpp"

@@ -111,6 +111,23 @@ void dialog_text(DialogFrame& frame, std::string_view text) {
   else ImGui::TextUnformatted(text.data(), text.data() + text.size());
 }
 
+void dialog_wrapped_text(DialogFrame& frame, std::string_view text) {
+  const float width = std::max(1.f, std::min(frame.width, ImGui::GetContentRegionAvail().x));
+  if (!frame.mirrored && !needs_bidi(text)) {
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    return;
+  }
+  uikit::BidiJob job = uikit::single_line_job(std::string(text), text_format(ImGui::GetFontSize(), ImGui::GetColorU32(ImGuiCol_Text)));
+  job.max_width = width;
+  uikit::BidiTextRef laid = uikit::layout_bidi_job(frame.window, std::move(job));
+  if (frame.mirrored) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, width - laid->width));
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(laid->width, std::max(laid->height, ImGui::GetTextLineHeight())));
+  uikit::draw_bidi_text(frame.window, ImGui::GetWindowDrawList(), *laid, at);
+}
+
 std::string tr(const DialogFrame& frame, std::string_view english) {
   return std::string(translate_ui_text(frame.state.ui.language, english));
 }

@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "builtin_kinds.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
-#include "qw/desktop/shell/basic_dialogs.hpp"
+#include "qw/desktop/shell/input_queries.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -94,6 +95,9 @@ DialogAction button_row(DialogFrame& frame, const DialogKind* kind, bool enter, 
     else ImGui::SetCursorPosX(x);
     right -= spacing;
   };
+  // The row places its buttons itself: a body that mirrored its page must
+  // not send each of them to the right edge as well.
+  const bool mirrored = std::exchange(frame.mirrored, false);
   DialogAction action = DialogAction::none;
   place(ok, true);
   if (button(frame, "dialog_ok", ok, accent) || enter) action = DialogAction::ok;
@@ -110,6 +114,7 @@ DialogAction button_row(DialogFrame& frame, const DialogKind* kind, bool enter, 
       action = DialogAction::ok;
     }
   }
+  frame.mirrored = mirrored;
   return action;
 }
 
@@ -215,8 +220,6 @@ float dialog_body_height_limit(float screen_height, float padding, float stroke,
 
 void show_dialog_window(AppState& state, uikit::Window& window) {
   if (!state.dialog) return;
-  // The shell's own question (unsaved changes) keeps its window and keys.
-  if (state.dialog->id == "closeDocument") return show_basic_dialog(state, window);
   DialogState copy = *state.dialog;
   const DialogKind* kind = find_dialog_kind(copy.id);
   const std::string title = dialog_title(state, copy);
@@ -236,6 +239,10 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
     }
   bool enter = !body_keys && (uikit::has_key_press(events, uikit::kKeyReturn, plain_key, false) ||
                               uikit::has_key_press(events, uikit::kKeyKeypadEnter, plain_key, false));
+  // Ctrl+D answers "Don't Save" where the dialog has that button.
+  const uikit::Modifiers ctrl{.ctrl = true, .command = true};
+  const bool dont_save_key = !body_keys && kind && kind->dont_save_button &&
+                             consume_shortcut(events, io, uikit::kKeyA + ('d' - 'a'), ctrl);
 
   const float width = content_width(state, kind, copy);
   DialogFrame frame{state, window, copy, width};
@@ -290,6 +297,10 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
       (void)uikit::consume_key_presses(events, io, uikit::kKeyKeypadEnter, plain_key);
     }
     action = button_row(frame, kind, enter, escape);
+    if (dont_save_key) {
+      frame.dialog.fields.set("discard", true);
+      action = DialogAction::ok;
+    }
     request_frame_until_fitted(window, drag, body_changed);
     keep_hidden_until_fitted(window, opening, body_changed);
     ImGui::PopItemWidth();

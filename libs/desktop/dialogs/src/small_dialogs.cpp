@@ -37,6 +37,23 @@ void show_alert_body(DialogFrame& frame) {
   ImGui::PopTextWrapPos();
 }
 
+// The question of closing a document with unsaved changes, naming it.
+// The quoted name keeps its own direction, so an English name leaves an
+// Arabic sentence reading from the right.
+void show_close_document_body(DialogFrame& frame) {
+  frame.mirrored = dialog_reads_right_to_left(frame);
+  std::string title = "\u201c" + json_field_text(frame.dialog.fields, "title") + "\u201d";
+  if (frame.mirrored) title = "\u2068" + title + "\u2069";
+  std::string message = tr(frame, "\u201c{}\u201d has changes that are not saved. Save them before closing?");
+  if (const std::size_t at = message.find("\u201c{}\u201d"); at != std::string::npos)
+    message.replace(at, std::string_view("\u201c{}\u201d").size(), title);
+  else if (const std::size_t bare = message.find("{}"); bare != std::string::npos)
+    message.replace(bare, 2, title);
+  dialog_wrapped_text(frame, message);
+  record_widget_rect(frame.window.widget_store(), "dialog_message", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  record_widget_value(frame.window.widget_store(), "dialog_message", message);
+}
+
 CommandOutcome commit_ruby(AppState& state, DialogState dialog) {
   return run_command_from_gui(state, "type.ruby", json::Value::object({{"text", json_field_text(dialog.fields, "text")}}));
 }
@@ -118,7 +135,8 @@ std::vector<DialogKind> small_dialog_kinds() {
   DialogKind go = make_dialog_kind("goToPage", "Go to Page", commit_go_to_page, show_go_to_page_body);
   go.defaults = json::Value::object({{"page", "1"}});
   kinds.push_back(std::move(go));
-  DialogKind close = make_dialog_kind("closeDocument", "Unsaved Changes", commit_close_document_dialog);
+  DialogKind close = make_dialog_kind("closeDocument", "Unsaved Changes", commit_close_document_dialog,
+                                       show_close_document_body);
   close.ok_label = "  Save  ";
   close.dont_save_button = true;
   close.width = 380;

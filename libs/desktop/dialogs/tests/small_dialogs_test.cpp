@@ -2,6 +2,8 @@
 // waiting for its page dropped when its dialog goes.
 #include "dialog_driver.hpp"
 #include "dialogs_test_support.hpp"
+#include "qw/desktop/shell/quit_confirmation.hpp"
+#include "qw/uikit/keys.hpp"
 
 namespace qw::desktop::testing {
 namespace {
@@ -54,6 +56,54 @@ TEST(SmallDialogs, APdfWaitingForItsPageIsDroppedWithItsDialog) {
   open_dialog(state, "pdfImport", parse(R"({"page": "1"})"));
   open_dialog(state, "goToPage", json::Value::empty_object());  // replaced by another dialog
   EXPECT_FALSE(state.pending_pdf_import);
+}
+
+// Closing a document with unsaved work asks in the dialog window: the
+// title "Unsaved Changes", the question naming the document, and from the
+// right edge Save, Cancel and Don't Save, in English and in Arabic.
+TEST(CloseDocumentDialog, AsksNamingTheDocumentAndEachAnswerDoesItsPart) {
+  AppState state = engine_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  auto unsaved = [&] {
+    engine::DocumentSlot& slot = state.engine.slots[0];
+    slot.document = std::make_shared<const doc::Document>(*slot.document);
+    ++slot.generation;
+  };
+  unsaved();
+  for (std::string_view language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    state.ui.language = std::string(language);
+    ASSERT_TRUE(request_close_document(state, 0));
+    ASSERT_TRUE(state.dialog);
+    drive.frames();
+    const std::string title = json_field_text(state.dialog->fields, "title");
+    const std::optional<std::string> message = drive.rect("dialog_message").value;
+    ASSERT_TRUE(message);
+    EXPECT_NE(message->find("\u201c" + title + "\u201d"), std::string::npos) << *message;
+    if (language == "en")
+      EXPECT_EQ(*message, "\u201c" + title + "\u201d has changes that are not saved. Save them before closing?");
+    else
+      EXPECT_EQ(message->find("has changes"), std::string::npos) << "translated";
+    const WidgetRect save = drive.rect("dialog_ok"), cancel = drive.rect("dialog_cancel"),
+                     dont = drive.rect("dialog_dont_save"), body = drive.rect("dialog_message");
+    EXPECT_LT(cancel.max.x, save.min.x);
+    EXPECT_LT(dont.max.x, cancel.min.x);
+    EXPECT_GT(save.min.y, body.max.y);
+    drive.click("dialog_cancel");
+    EXPECT_FALSE(state.dialog);
+    EXPECT_EQ(state.engine.slots.size(), 1u) << "cancel keeps the document";
+  }
+  state.ui.language = "en";
+  EXPECT_EQ(dialog_title(state, new_dialog("closeDocument", json::Value::empty_object())), "Unsaved Changes");
+  // Ctrl+D answers Don't Save, as the button does.
+  ASSERT_TRUE(request_close_document(state, 0));
+  drive.frames();
+  window->inject({uikit::key_press(uikit::kKeyA + ('d' - 'a'), uikit::kModCtrl), uikit::key_release(uikit::kKeyA + ('d' - 'a'))});
+  drive.frames();
+  EXPECT_FALSE(state.dialog);
+  EXPECT_TRUE(state.engine.slots.empty()) << "closed without saving";
 }
 
 }  // namespace

@@ -63,6 +63,10 @@ void dialog_paged_layout(DialogFrame& frame, std::string_view id, float list_wid
 bool has_arabic_text(std::string_view text);
 // A text (not translated here), Arabic through the right-to-left layout.
 void dialog_text(DialogFrame& frame, std::string_view text);
+// A paragraph (not translated here) wrapped at the dialog's width; Arabic,
+// or any text of a mirrored page, through the right-to-left layout and, in
+// a mirrored page, against the right edge.
+void dialog_wrapped_text(DialogFrame& frame, std::string_view text);
 // A translated label of the dialog; in a mirrored page it ends at the right
 // edge of the space (of the grid cell it stands in).
 void dialog_label(DialogFrame& frame, std::string_view english);
