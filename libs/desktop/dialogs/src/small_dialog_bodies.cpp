@@ -6,6 +6,7 @@
 #include "dialog_sections.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
 
 namespace qw::desktop {
 
@@ -31,13 +32,19 @@ void show_new_workspace_body(DialogFrame& frame) {
   dialog_note(frame, tr(frame, "Saves which bars show and where the panels are."));
 }
 
-// Names the link being updated: the target's name, else its path.
+// Warns that updating replaces the edits made in the layout, naming the
+// files whose links are updated.
 void show_update_link_body(DialogFrame& frame) {
-  dialog_label(frame, "Update the link to the file as it is now?");
-  const json::Value& target = frame.dialog.fields["target"];
-  std::string named = json_field_text(target, "name");
-  if (named.empty()) named = json_field_text(target, "path");
-  if (!named.empty()) dialog_note(frame, named);
+  frame.mirrored = dialog_reads_right_to_left(frame);
+  std::string files = "\u201c" + json_field_text(frame.dialog.fields, "files") + "\u201d";
+  if (frame.mirrored) files = "\u2068" + files + "\u2069";
+  std::string message =
+      tr(frame, "\u201c{}\u201d has been edited in this layout. Updating replaces those edits with the text from the file.");
+  if (const std::size_t at = message.find("\u201c{}\u201d"); at != std::string::npos)
+    message.replace(at, std::string_view("\u201c{}\u201d").size(), files);
+  dialog_wrapped_text(frame, message);
+  record_widget_rect(frame.window.widget_store(), "dialog_message", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  record_widget_value(frame.window.widget_store(), "dialog_message", message);
 }
 
 }  // namespace qw::desktop

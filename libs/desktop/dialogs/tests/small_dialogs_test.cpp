@@ -106,5 +106,19 @@ TEST(CloseDocumentDialog, AsksNamingTheDocumentAndEachAnswerDoesItsPart) {
   EXPECT_TRUE(state.engine.slots.empty()) << "closed without saving";
 }
 
+// Update Link warns that the layout's edits of the files go, naming them.
+TEST(SmallDialogs, UpdateLinkNamesTheEditedFiles) {
+  AppState state = engine_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  open_dialog(state, "updateLink", parse(R"({"files": "intro.txt", "target": {"ids": [4]}})"));
+  drive.frames();
+  EXPECT_EQ(drive.rect("dialog_message").value,
+            std::optional<std::string>("\u201cintro.txt\u201d has been edited in this layout. Updating replaces those edits "
+                                       "with the text from the file."));
+  EXPECT_LE(drive.rect("dialog_message").max.x - drive.rect("dialog_message").min.x, find_dialog_kind("updateLink")->width);
+}
+
 }  // namespace
 }  // namespace qw::desktop::testing
