@@ -9,6 +9,7 @@
 
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/control_bar.hpp"
@@ -149,8 +150,12 @@ std::vector<std::string> info_panel_lines(const AppState& state) {
         doc::collect_item_ids(*item, ids);
         items += ids.size();
       }
-    lines.push_back(fmt::format("{} {} \u00B7 {} {} \u00B7 {} {}", doc::total_pages(d), tr("pages"), d.stories.size(),
-                                tr("stories"), items, tr("items")));
+    // Each count in the language's own order ("pages: 2" in Ukrainian
+    // and Georgian, "2 pages" elsewhere).
+    const std::string_view language = state.ui.language;
+    lines.push_back(fmt::format("{} \u00B7 {} \u00B7 {}", translate_with_count(language, "pages", doc::total_pages(d)),
+                                translate_with_count(language, "stories", d.stories.size()),
+                                translate_with_count(language, "items", items)));
   }
   lines.push_back(fmt::format("{} {:.1f} ms", tr("Render"), state.render_ms));
   return lines;

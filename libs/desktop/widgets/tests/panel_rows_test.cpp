@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/panel_rows.hpp"
 #include "qw/tools/tools.hpp"
 
@@ -44,6 +45,15 @@ TEST(InfoPanel, LinesForNothingADocumentAndASelection) {
   ASSERT_EQ(counts.size(), 2u);
   EXPECT_TRUE(counts[0].starts_with("2 pages \u00B7 ")) << counts[0];
   EXPECT_TRUE(counts[0].ends_with(" \u00B7 3 items")) << counts[0];
+  // Ukrainian and Georgian put each count after its label.
+  for (const char* language : {"uk", "ka"}) {
+    state.ui.language = language;
+    const std::string line = info_panel_lines(state)[0];
+    const std::string pages(translate_ui_text(language, "pages")), items(translate_ui_text(language, "items"));
+    EXPECT_TRUE(line.starts_with(pages + ": 2 \u00B7 ")) << language << ": " << line;
+    EXPECT_TRUE(line.ends_with(" \u00B7 " + items + ": 3")) << language << ": " << line;
+  }
+  state.ui.language.clear();
 
   ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({72, 36, 144, 72})}})));
   ASSERT_TRUE(run_command_from_gui(state, "edit.selectAll", Value::empty_object()));
