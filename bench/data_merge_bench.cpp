@@ -2,7 +2,7 @@
 // template with 200 text placeholders (typing in front of them, so each
 // is found again), the upkeep alone on that template, and the upkeep on a
 // document without placeholders, which must cost nothing. Also the merge
-// of one-page records at 1,000 to 100,000 records.
+// of one-page records at 1,000, 10,000 and 100,000 records.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -106,8 +106,7 @@ void BM_MergeOneRecordPerPage(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeOneRecordPerPage)
     ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(4000)
+    ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -206,17 +206,18 @@ FrameSlot anchored_frame_slot(const doc::Document& d, const doc::Story& story, c
 }  // namespace
 
 std::vector<FrameSlot> build_frame_chain(const doc::Document& d, StoryId story_id) {
+  if (!doc::story_by_id(d, story_id)) return {};
+  return build_frame_chain(d, story_id, *doc::item_index(d));
+}
+
+std::vector<FrameSlot> build_frame_chain(const doc::Document& d, StoryId story_id, const doc::ItemIndex& index) {
   std::vector<FrameSlot> chain;
   const doc::Story* story = doc::story_by_id(d, story_id);
   if (!story) return chain;
   chain.reserve(story->frames.size());  // kept with the composition
 
-  const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(d);
-  // The pages of the document spreads before each one, counted once.
-  std::vector<std::uint64_t> pages_before(d.spreads.size() + 1, 0);
-  for (std::size_t s = 0; s < d.spreads.size(); ++s) pages_before[s + 1] = pages_before[s] + d.spreads[s]->pages.size();
   for (std::uint64_t frame_id : story->frames) {
-    std::optional<doc::ItemLocation> loc = index->locate(ItemId(frame_id));
+    std::optional<doc::ItemLocation> loc = index.locate(ItemId(frame_id));
     if (!loc) {
       // A frame of an anchored group (a caption beside its picture) stands
       // where its anchor places it: no page, no wrap around it. A story
@@ -248,7 +249,7 @@ std::vector<FrameSlot> build_frame_chain(const doc::Document& d, StoryId story_i
     if (on_document) {
       const std::size_t in_spread = page_of_frame(spread, centre_x);
       slot.on_document_spread = true;
-      slot.page_index = pages_before[loc->spread.index] + in_spread;
+      slot.page_index = index.pages_before(loc->spread.index) + in_spread;
       slot.page_number = doc::format_page_number(d, slot.page_index);
       slot.left_page = in_spread < spread.pages.size() && spread.pages[in_spread].side == doc::PageSide::kLeft;
       slot.section_marker = section_marker_of(d, slot.page_index);
@@ -271,13 +272,20 @@ std::vector<FrameSlot> build_frame_chain(const doc::Document& d, StoryId story_i
 }
 
 ComposedStory compose_story(const doc::Document& d, StoryId story_id, const ComposeOptions& options) {
-  std::vector<FrameSlot> slots = build_frame_chain(d, story_id);
   const doc::Story* story = doc::story_by_id(d, story_id);
   if (!story) {
     ComposedStory empty;
     empty.story = story_id.value;
     return empty;
   }
+  return compose_story(d, story_id, options, *doc::item_index(d));
+}
+
+ComposedStory compose_story(const doc::Document& d, StoryId story_id, const ComposeOptions& options,
+                            const doc::ItemIndex& index) {
+  const doc::Story* story = doc::story_by_id(d, story_id);
+  if (!story) return compose_story(d, story_id, options);
+  std::vector<FrameSlot> slots = build_frame_chain(d, story_id, index);
   return compose_into_slots(d, *story, slots, options, fonts::font_database());
 }
 

@@ -191,9 +191,7 @@ std::optional<std::string_view> intern_tag(std::string tag) {
   return std::string_view(table.tags.back());
 }
 
-}  // namespace
-
-std::optional<std::string_view> parse_language(std::string_view text) {
+std::optional<std::string_view> parse_language_text(std::string_view text) {
   std::string_view s = unicode::trim_white(text);
   if (s.size() >= 4 && s.starts_with("$ID/")) s.remove_prefix(4);
   const std::string lower = unicode::full_lower(s);
@@ -274,6 +272,22 @@ std::optional<std::string_view> parse_language(std::string_view text) {
   for (auto [name, tag] : kFirstWords)
     if (words[0] == name) return tag;
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string_view> parse_language(std::string_view text) {
+  // Composition asks for the same language over and over, a run at a time:
+  // the answer to the last text is kept (every answer is a name that lives
+  // as long as the process).
+  thread_local std::string last_text;
+  thread_local std::optional<std::string_view> last_answer;
+  thread_local bool known = false;
+  if (known && text == last_text) return last_answer;
+  last_answer = parse_language_text(text);
+  last_text.assign(text);
+  known = true;
+  return last_answer;
 }
 
 }  // namespace qw::doc

@@ -49,7 +49,10 @@ IndexCache& index_cache() {
 
 }  // namespace
 
-ItemIndex::ItemIndex(const Document& doc) : spreads_(records(doc.spreads)), parents_(records(doc.parents)) {
+ItemIndex::ItemIndex(const Document& doc)
+    : spreads_(records(doc.spreads)), parents_(records(doc.parents)), pages_before_(doc.spreads.size() + 1, 0) {
+  for (std::size_t s = 0; s < doc.spreads.size(); ++s)
+    pages_before_[s + 1] = pages_before_[s] + doc.spreads[s]->pages.size();
   std::vector<std::size_t> path;
   for (auto kind : {SpreadRef::Kind::kDoc, SpreadRef::Kind::kParent}) {
     const auto& list = spread_list(doc, kind);

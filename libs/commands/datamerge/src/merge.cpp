@@ -1,11 +1,13 @@
 // The merged document, the record preview and the rows of the group.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 
 #include <fmt/format.h>
 
 #include "merge_support.hpp"
+#include "qw/base/jobs.hpp"
 #include "qw/commands/datamerge/data_merge_commands.hpp"
 #include "qw/commands/datamerge/merge_records.hpp"
 #include "qw/compose/compose.hpp"
@@ -221,10 +223,23 @@ struct MergeRun {
 };
 
 std::size_t count_overset_stories(const doc::Document& d) {
-  std::size_t n = 0;
+  // A merge makes a story a record, each composed on its own: they share
+  // out among threads, and one index of the document's items serves them
+  // all (finding it again for each compared every spread of the document).
+  const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(d);
+  std::vector<StoryId> framed;
+  framed.reserve(d.stories.size());
   for (const auto& [id, story] : d.stories)
-    if (!story->frames.empty() && compose::compose_story(d, id, {}).overset) ++n;
-  return n;
+    if (!story->frames.empty()) framed.push_back(id);
+  constexpr std::size_t kStoriesAJob = 64;
+  std::atomic<std::size_t> overset{0};
+  run_on_threads((framed.size() + kStoriesAJob - 1) / kStoriesAJob, [&](std::size_t job) {
+    std::size_t n = 0;
+    for (std::size_t i = job * kStoriesAJob; i < std::min(framed.size(), (job + 1) * kStoriesAJob); ++i)
+      if (compose::compose_story(d, framed[i], {}, *index).overset) ++n;
+    overset += n;
+  });
+  return overset;
 }
 
 std::optional<std::string> source_folder(const doc::DataSource& s) { return folder_of_file(s.path); }

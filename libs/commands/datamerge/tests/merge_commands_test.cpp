@@ -395,6 +395,25 @@ TEST(Merge, SeveralRecordsOnOnePage) {
                     R"("warnings":["Only one record fits on the page, so each record has its own page."]})");
 }
 
+// The stories counted as overset are those of the records whose text does
+// not fit the frame, however many records there are.
+TEST(Merge, CountsTheOversetRecordsOfALargeMerge) {
+  MergeFixture f(1, "");
+  std::string csv = "Name\n";
+  std::size_t long_ones = 0;
+  for (int i = 0; i < 200; ++i) {
+    const bool overflows = i % 3 == 0 || i == 199;
+    long_ones += overflows ? 1 : 0;
+    csv += overflows ? std::string(4000, 'w') + "\n" : fmt::format("Name {}\n", i);
+  }
+  ASSERT_NE(f.select_csv(csv).find("records"), std::string::npos);
+  f.caret(0, 0);
+  ASSERT_NE(f.run("data.placeholder.add", R"({"field":"Name"})").find("id"), std::string::npos);
+  EXPECT_EQ(f.run("data.merge"), fmt::format(R"({{"missingImages":[],"oversetStories":{},"pages":200,"records":200,)"
+                                             R"("warnings":[]}})",
+                                             long_ones));
+}
+
 }  // namespace
 }  // namespace qw::commands::merge_test
 

@@ -7,6 +7,7 @@
 // document that share their spreads share one index. It keeps those spread
 // records alive, so their addresses identify that arrangement while it is
 // held.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,9 +30,15 @@ class ItemIndex {
   // The top-level item of the spread that holds the item.
   std::optional<std::pair<SpreadRef, std::size_t>> top_level(ItemId id) const;
   bool fits(const Document& doc) const;
+  // The pages of the document spreads before document spread `spread`
+  // (the document's page count for one past the last).
+  std::uint64_t pages_before(std::size_t spread) const {
+    return pages_before_[std::min(spread, pages_before_.size() - 1)];
+  }
 
  private:
   std::vector<std::shared_ptr<const Spread>> spreads_, parents_;
+  std::vector<std::uint64_t> pages_before_;
   std::unordered_map<std::uint64_t, ItemLocation> locations_;
 };
 
