@@ -16,7 +16,7 @@
 #include "qw/cli/perf.hpp"
 #include "qw/desktop/actions/control_actions.hpp"
 #include "qw/desktop/app/application.hpp"
-#include "qw/desktop/docking/layout_json.hpp"
+#include "qw/desktop/shell/dock_records_json.hpp"
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/shell/background_exports.hpp"
 #include "qw/desktop/shell/command_path.hpp"
