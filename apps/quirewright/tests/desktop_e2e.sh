@@ -329,7 +329,10 @@ x_field_typed Arabic
 # end, then the stroke weight, Bring to Front and Send to Back leftwards,
 # More Options at the left end. Send
 # to Back clicked there with xdotool leaves the document that
-# object.sendToBack leaves.
+# object.sendToBack leaves. The bar shows in the normal mode (the preview
+# mode, the first one, shows the pages alone).
+until_ui '.widgets.tb_grip == null' || fail "the task bar is shown over the pages in the preview mode"
+app view.screenMode '{"mode": "normal"}' >/dev/null
 until_ui '.widgets.tb_grip and .widgets.tb_more and .widgets.tb_back' ||
   fail "the task bar is not shown for the selected frame: $(jq -c '.widgets | keys' "$t/now.json")"
 jq -e '.widgets.tb_grip[0] > .widgets.tb_sw[0] and .widgets.tb_sw[0] > .widgets.tb_front[0] and

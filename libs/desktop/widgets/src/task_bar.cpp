@@ -485,7 +485,14 @@ std::optional<ImRect> selection_screen_rect(const AppState& state) {
 }
 
 void show_task_bar_over_canvas(AppState& state, uikit::Window& window) {
-  if (!state.canvas_rect) return;
+  // The preview and presentation modes show the pages as they print: no
+  // bar over them.
+  const bool page_only =
+      state.ui.screen_mode == ScreenMode::preview || state.ui.screen_mode == ScreenMode::presentation;
+  if (!state.canvas_rect || page_only) {
+    state.transients.task_bar_shown_at.reset();
+    return;
+  }
   const ScreenRect& c = *state.canvas_rect;
   const ImRect canvas(ImVec2(c.x0, c.y0), ImVec2(c.x1, c.y1));
   std::optional<ImRect> selection = selection_screen_rect(state);

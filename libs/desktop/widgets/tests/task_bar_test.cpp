@@ -66,6 +66,31 @@ TEST(TaskBar, TheSelectionOnScreen) {
   EXPECT_FLOAT_EQ(r->Max.y, 40 + 300);
 }
 
+// Over the canvas the bar shows in the normal, bleed and slug modes; the
+// preview and presentation modes show the pages alone.
+TEST(TaskBar, NotOverThePagesInPreviewAndPresentation) {
+  auto w = uikit::Window::open_offscreen(1000, 800);
+  ASSERT_TRUE(w) << w.error().message;
+  AppState state = new_app_state(tools::make_engine(), {});
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({100, 100, 200, 150})}})));
+  state.canvas_rect = ScreenRect{0, 0, 1000, 800};
+  *active_view_mut(state) = CanvasView{{0, 0}, 1.0, 0, true};
+  const std::pair<ScreenMode, bool> modes[] = {{ScreenMode::normal, true},
+                                               {ScreenMode::bleed, true},
+                                               {ScreenMode::slug, true},
+                                               {ScreenMode::preview, false},
+                                               {ScreenMode::presentation, false}};
+  for (const auto& [mode, shown] : modes) {
+    state.ui.screen_mode = mode;
+    // Three frames, so a bar of the mode before is no longer among the
+    // widgets of the last two.
+    for (int i = 0; i < 3; ++i) (*w)->frame([&](uikit::Window& win) { show_task_bar_over_canvas(state, win); });
+    EXPECT_EQ(find_widget_rect((*w)->widget_store(), "tb_grip").has_value(), shown) << static_cast<int>(mode);
+    EXPECT_EQ(state.transients.task_bar_shown_at.has_value(), shown) << static_cast<int>(mode);
+  }
+}
+
 TEST(TaskBar, DraggingTheGripPinsTheBar) {
   auto w = uikit::Window::open_offscreen(1000, 800);
   ASSERT_TRUE(w) << w.error().message;
