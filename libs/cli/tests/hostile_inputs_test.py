@@ -52,6 +52,12 @@ def write(name, data):
     return path
 
 
+# Under a sanitizer (its options come with the test) the program's memory
+# holds the checker's own: its shadow, the red zones around every block and
+# the freed blocks it keeps back. The figures are shown but not held to the
+# bound there.
+instrumented = bool(os.environ.get("ASAN_OPTIONS") or os.environ.get("TSAN_OPTIONS"))
+
 start_status, startup = peak_of("--cmd", "file.new")
 check("start-up run", start_status == 0)
 
@@ -61,14 +67,15 @@ def within(name, input_bytes, *args):
     # busy, and never less: the least of up to three runs is the program's own.
     status, peak = peak_of(*args)
     for _ in range(2):
-        if status != 0 or peak - startup <= 64 * input_bytes:
+        if instrumented or status != 0 or peak - startup <= 64 * input_bytes:
             break
         status, again = peak_of(*args)
         peak = min(peak, again)
     beyond = peak - startup
     check(f"{name}: handled", status == 0, f"exit {status}")
-    check(f"{name}: {beyond / 1e6:.1f} MB beyond start-up for {input_bytes / 1e6:.2f} MB of input",
-          beyond <= 64 * input_bytes, f"{beyond / input_bytes:.0f} times the input")
+    check(f"{name}: {beyond / 1e6:.1f} MB beyond start-up for {input_bytes / 1e6:.2f} MB of input"
+          + (" (not checked under a sanitizer)" if instrumented else ""),
+          instrumented or beyond <= 64 * input_bytes, f"{beyond / input_bytes:.0f} times the input")
 
 
 # 400 KB of line feeds placed as text: a paragraph each.
