@@ -128,9 +128,7 @@ void dialog_wrapped_text(DialogFrame& frame, std::string_view text) {
   uikit::draw_bidi_text(frame.window, ImGui::GetWindowDrawList(), *laid, at);
 }
 
-std::string tr(const DialogFrame& frame, std::string_view english) {
-  return std::string(translate_ui_text(frame.state.ui.language, english));
-}
+std::string tr(const DialogFrame& frame, std::string_view english) { return std::string(tr(frame.state, english)); }
 
 bool dialog_check_box(DialogFrame& frame, std::string_view name, std::string_view label,
                       const std::function<bool(const std::string& id)>& box) {

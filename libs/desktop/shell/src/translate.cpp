@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qw/base/utf8.hpp"
+#include "qw/desktop/shell/app_state.hpp"
 #include "translation_tables.hpp"
 
 namespace qw::desktop {
@@ -139,6 +140,10 @@ std::u32string translation_characters(std::string_view language) {
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
+}
+
+std::string_view tr(const AppState& state, std::string_view english) {
+  return translate_ui_text(state.ui.language, english);
 }
 
 bool right_to_left_language(std::string_view code) { return code == "ar" || code == "he"; }

@@ -48,10 +48,6 @@ void centre_next(float width) {
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (avail - width) / 2));
 }
 
-std::string tr(std::string_view language, std::string_view english) {
-  return std::string(translate_ui_text(language, english));
-}
-
 }  // namespace
 
 AboutTexts& about_texts() {
@@ -98,7 +94,7 @@ AboutRequest show_about_main_view(uikit::Window& window, const AboutTexts& texts
   centred_text(window, {}, texts.name, style_format(window, TextStyle::Body, ColorRole::Strong, 24));
   centred_text(window, {}, texts.version + " · " + texts.channel, body);
   ImGui::Dummy(ImVec2(0, 10));
-  centred_text(window, {}, tr(language, texts.description), body);
+  centred_text(window, {}, translate_ui_text(language, texts.description), body);
   if (!texts.web_address.empty()) {
     uikit::TextFormat link = body;
     link.color = ImGui::GetColorU32(ImGuiCol_ButtonActive);
@@ -143,7 +139,8 @@ void show_about_body(uikit::Window& window, AboutBoxState& s) {
   ImGui::BeginGroup();
   if (s.credits_page) {
     const std::function<void()> back[] = {[&] {
-      if (text_button(window, "about_back", tr(s.language, "Back to About"), ButtonLook::Standard).clicked) {
+      if (text_button(window, "about_back", translate_ui_text(s.language, "Back to About"), ButtonLook::Standard)
+              .clicked) {
         s.credits_page = false;
         s.credits_tab = 0;
       }
@@ -155,7 +152,8 @@ void show_about_body(uikit::Window& window, AboutBoxState& s) {
       tabs.push_back([&, t] {
         const std::string id = "about_tab_" + std::to_string(t);
         const bool on = s.credits_tab == t || (t == 0 && s.credits_tab > 2);
-        if (text_button(window, id, tr(s.language, kTabs[t]), on ? ButtonLook::Selected : ButtonLook::Frameless)
+        if (text_button(window, id, translate_ui_text(s.language, kTabs[t]),
+                        on ? ButtonLook::Selected : ButtonLook::Frameless)
                 .clicked)
           s.credits_tab = static_cast<std::uint8_t>(t);
       });
@@ -186,14 +184,15 @@ void show_about_body(uikit::Window& window, AboutBoxState& s) {
     show_about_credit_lines(window, about_texts(), !s.latin);
     ImGui::EndGroup();
     const std::function<void()> motion[] = {[&] {
-      check_box(window, "about_reduce_motion", s.reduce_motion, tr(s.language, "Reduce motion"), rtl);
+      check_box(window, "about_reduce_motion", s.reduce_motion, translate_ui_text(s.language, "Reduce motion"), rtl);
     }};
     uikit::directed_row("about_motion_row", rtl, motion, same_line);
     if (!s.reduce_motion) window.request_repaint_after(std::chrono::milliseconds(33));
   }
   ImGui::Separator();
   const std::function<void()> close[] = {[&] {
-    if (text_button(window, "about_close", tr(s.language, "  Close  "), ButtonLook::Standard).clicked) s.open = false;
+    if (text_button(window, "about_close", translate_ui_text(s.language, "  Close  "), ButtonLook::Standard).clicked)
+      s.open = false;
   }};
   uikit::directed_row("about_close_row", rtl, close, same_line);
   ImGui::EndGroup();

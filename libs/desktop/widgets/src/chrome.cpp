@@ -35,10 +35,6 @@ namespace {
 
 const engine::DocumentSlot* active_slot(const AppState& state) { return engine::active_slot(state.engine); }
 
-std::string_view tr(const AppState& state, std::string_view english) {
-  return translate_ui_text(state.ui.language, english);
-}
-
 void centre_text(uikit::Window& window, ImDrawList* dl, const uikit::BidiText& text, ImVec2 centre) {
   uikit::draw_bidi_text(window, dl, text,
                         ImVec2(std::round(centre.x - text.width / 2), std::round(centre.y - text.height / 2)));

@@ -42,10 +42,6 @@ std::vector<RegisteredGroup>& registered_groups() {
   return groups;
 }
 
-std::string_view tr(const AppState& state, std::string_view english) {
-  return translate_ui_text(state.ui.language, english);
-}
-
 std::string_view tool_id(const AppState& state) {
   return state.engine.tool ? state.engine.tool->id() : std::string_view("selection");
 }

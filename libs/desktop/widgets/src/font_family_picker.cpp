@@ -162,9 +162,9 @@ std::optional<std::string> show_font_family_combo(AppState& state, uikit::Window
   // Header: the search field keeps the keyboard, then the toggle.
   const std::string before = memory.search;
   if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
-  (void)kit::text_field(window, "font_picker.search", memory.search, kSearchWidth, kit::tr(state, "Search fonts"));
+  (void)kit::text_field(window, "font_picker.search", memory.search, kSearchWidth, tr(state, "Search fonts"));
   ImGui::SameLine();
-  const std::string favourites_label = kit::tr(state, "Favorites");
+  const std::string favourites_label(tr(state, "Favorites"));
   const uikit::BidiTextRef toggle_text = uikit::layout_bidi_text(window, favourites_label, text_format(11.5f, colors.text));
   const WidgetResponse toggle = allocate("font_picker.favorites", toggle_text->width + 14, 22);
   record_widget_rect(window.widget_store(), "font_picker.favorites", toggle.min, toggle.max);
@@ -173,7 +173,7 @@ std::optional<std::string> show_font_family_combo(AppState& state, uikit::Window
     ImGui::GetWindowDrawList()->AddRectFilled(toggle.min, toggle.max, memory.favorites_only ? colors.selection : colors.hover, 2);
   paint_bidi_text(window, ImGui::GetWindowDrawList(), favourites_label, text_format(11.5f, colors.text),
                   ImVec2(toggle.min.x + 7, (toggle.min.y + toggle.max.y - toggle_text->height) / 2));
-  kit::tooltip(window, toggle, kit::tr(state, "Show Favorites Only"));
+  kit::tooltip(window, toggle, tr(state, "Show Favorites Only"));
   if (toggle.clicked) memory.favorites_only = !memory.favorites_only;
 
   const std::vector<std::size_t> rows = filter_font_families(entries, memory.search, memory.favorites_only, favorites);

@@ -30,10 +30,6 @@ constexpr PagePreset kPagePresets[] = {
     {"B5", 498.898, 708.661},       {"US Business Card", 144, 252},
 };
 
-std::string_view tr(const AppState& state, std::string_view english) {
-  return translate_ui_text(state.ui.language, english);
-}
-
 json::Value pages_of(const PageOptions& page) { return json::Value::array({page.page_number}); }
 
 void send(AppState& state, std::string_view id, json::Value params) {

@@ -40,10 +40,6 @@ ImU32 palette_color(uikit::Window& window, PaletteEntry entry, std::uint32_t fal
 
 ImU32 weak_text(uikit::Window& window) { return palette_color(window, kPaletteWeakText, 0xA3A3A3); }
 
-std::string tr(const AppState& state, std::string_view english) {
-  return std::string(translate_ui_text(state.ui.language, english));
-}
-
 void strong_label(uikit::Window& window, std::string_view text) {
   bidi_label(window, text, semibold_format(11.5f, palette_color(window, kPaletteStrongText, 0xF2F2F2)));
 }

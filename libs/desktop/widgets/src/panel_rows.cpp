@@ -134,13 +134,12 @@ void line_weight_offset_row(AppState& state, uikit::Window& window, const json::
 
 std::vector<std::string> info_panel_lines(const AppState& state) {
   std::vector<std::string> lines;
-  auto tr = [&](std::string_view s) { return std::string(translate_ui_text(state.ui.language, s)); };
   const geom::Unit unit = display_unit(state);
   auto length = [&](double v) { return geom::format_length(unit, 3, v); };
   if (std::optional<SelectionSummary> s = selection_queries().summarize(state)) {
     lines.push_back(fmt::format("X: {}   Y: {}", length(s->left), length(s->top)));
     lines.push_back(fmt::format("W: {}   H: {}", length(s->right - s->left), length(s->bottom - s->top)));
-    lines.push_back(fmt::format("{}: {}   {}: {}", tr("Fill"), s->fill, tr("Stroke"), s->stroke));
+    lines.push_back(fmt::format("{}: {}   {}: {}", tr(state, "Fill"), s->fill, tr(state, "Stroke"), s->stroke));
   } else if (const engine::DocumentSlot* slot = engine::active_slot(state.engine)) {
     const doc::Document& d = *slot->document;
     std::size_t items = 0;
@@ -157,7 +156,7 @@ std::vector<std::string> info_panel_lines(const AppState& state) {
                                 translate_with_count(language, "stories", d.stories.size()),
                                 translate_with_count(language, "items", items)));
   }
-  lines.push_back(fmt::format("{} {:.1f} ms", tr("Render"), state.render_ms));
+  lines.push_back(fmt::format("{} {:.1f} ms", tr(state, "Render"), state.render_ms));
   return lines;
 }
 

@@ -25,10 +25,6 @@ constexpr PopupChoice kParagraphAligns[] = {{"Align Left", "left"},
 constexpr PopupChoice kAutoSizes[] = {
     {"Off", "off"}, {"Height Only", "heightOnly"}, {"Width Only", "widthOnly"}, {"Height and Width", "heightAndWidth"}};
 
-std::string_view tr(const AppState& state, std::string_view english) {
-  return translate_ui_text(state.ui.language, english);
-}
-
 bool rtl(const AppState& state) { return right_to_left_language(state.ui.language); }
 
 void send(AppState& state, std::string_view id, json::Value params) {

@@ -34,10 +34,6 @@ namespace {
 constexpr float kMargin = 8;
 constexpr float kGap = 14;
 
-std::string_view tr(const AppState& state, std::string_view english) {
-  return translate_ui_text(state.ui.language, english);
-}
-
 json::Value finite_or_null(float v) { return std::isfinite(v) ? json::Value(static_cast<double>(v)) : json::Value(); }
 
 void send(AppState& state, std::string_view id, json::Value params) {

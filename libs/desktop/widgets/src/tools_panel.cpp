@@ -32,10 +32,6 @@ constexpr ImU32 kSeparator = IM_COL32(0x4c, 0x4b, 0x4b, 0xff);
 // flyout opens.
 constexpr float kFlyoutHoldSeconds = 0.35f;
 
-std::string_view tr(const AppState& state, std::string_view english) {
-  return translate_ui_text(state.ui.language, english);
-}
-
 const doc::Document* active_document(const AppState& state) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   return slot ? slot->document.get() : nullptr;

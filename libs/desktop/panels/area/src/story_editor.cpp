@@ -78,9 +78,9 @@ std::size_t style_column_lines(std::size_t paragraph_bytes) { return 1 + paragra
 
 void show_overset_note(AppState& state, uikit::Window& window, std::string_view text, std::size_t overset_start,
                        ImU32 secondary) {
-  bidi_label(window, kit::tr(state, "OVERSET"), semibold_format(12, kOversetRed));
+  bidi_label(window, tr(state, "OVERSET"), semibold_format(12, kOversetRed));
   ImGui::SameLine();
-  std::string note = kit::tr(state, "{count} characters don't fit");
+  std::string note(tr(state, "{count} characters don't fit"));
   if (std::size_t at = note.find("{count}"); at != std::string::npos)
     note.replace(at, 7, std::to_string(overset_characters(text, overset_start)));
   const WidgetResponse r = bidi_label(window, note, text_format(12, secondary));

@@ -33,10 +33,6 @@ Colors colors(uikit::Window& window) {
   return c;
 }
 
-std::string_view tr(const AppState& state, std::string_view english) {
-  return translate_ui_text(state.ui.language, english);
-}
-
 const json::Value* member(const json::Value& v, std::string_view key) { return v.is_object() ? v.find(key) : nullptr; }
 std::optional<std::uint64_t> count(const json::Value* v) {
   return v && v->is_integer() ? v->get_u64() : std::nullopt;

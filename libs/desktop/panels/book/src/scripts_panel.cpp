@@ -27,10 +27,6 @@ struct SelectedScript {
   std::size_t index = 0;
 };
 
-std::string_view tr(const AppState& state, std::string_view english) {
-  return translate_ui_text(state.ui.language, english);
-}
-
 bool is_cont(std::uint8_t b) { return (b & 0xC0) == 0x80; }
 
 

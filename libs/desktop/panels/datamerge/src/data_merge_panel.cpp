@@ -191,7 +191,8 @@ void show_data_merge_panel(AppState& state, uikit::Window& window) {
     send_option(state, "records", *v);
   if (options.records == "one") {
     double one = std::clamp<double>(std::max<std::uint32_t>(options.one, 1), 1, count);
-    if (number_field(window, "dm_one", tr(state, "Record") + " ", one, 0.25f, std::pair<double, double>(1, count), true))
+    if (number_field(window, "dm_one", std::string(tr(state, "Record")) + " ", one, 0.25f,
+                     std::pair<double, double>(1, count), true))
       send_option(state, "one", static_cast<std::uint32_t>(one));
   } else if (options.records == "range") {
     std::string range = options.range;
@@ -217,9 +218,9 @@ void show_data_merge_panel(AppState& state, uikit::Window& window) {
                   json::Value::array({finite_or_null(insets[0]), finite_or_null(insets[1]), finite_or_null(insets[2]),
                                       finite_or_null(insets[3])}));
     double column = options.column_spacing, row = options.row_spacing;
-    if (number_field(window, "dm_column_spacing", tr(state, "Column spacing") + " ", column, 1.0f))
+    if (number_field(window, "dm_column_spacing", std::string(tr(state, "Column spacing")) + " ", column, 1.0f))
       send_option(state, "columnSpacing", finite_or_null(column));
-    if (number_field(window, "dm_row_spacing", tr(state, "Row spacing") + " ", row, 1.0f))
+    if (number_field(window, "dm_row_spacing", std::string(tr(state, "Row spacing")) + " ", row, 1.0f))
       send_option(state, "rowSpacing", finite_or_null(row));
   }
   if (std::optional<std::string> v = merge_option_combo(window, "dm_fitting", options.fitting, kFittingChoices, language))
@@ -228,7 +229,8 @@ void show_data_merge_panel(AppState& state, uikit::Window& window) {
   if (check_box(window, "dm_center", center, tr(state, "Center in frame")).changed) send_option(state, "center", center);
   if (check_box(window, "dm_link_images", link, tr(state, "Link images")).changed) send_option(state, "linkImages", link);
   double limit = options.limit.value_or(0);
-  if (number_field(window, "dm_limit", tr(state, "Limit") + " ", limit, 0.25f, std::pair<double, double>(0, 100000), true))
+  if (number_field(window, "dm_limit", std::string(tr(state, "Limit")) + " ", limit, 0.25f,
+                   std::pair<double, double>(0, 100000), true))
     send_option(state, "limit", limit == 0 ? json::Value() : json::Value(static_cast<std::uint32_t>(limit)));
   ImGui::Dummy(ImVec2(0, 6));
   if (push_button(window, "dm_merge", tr(state, "Create Merged Document\xE2\x80\xA6")).clicked)

@@ -53,10 +53,6 @@ GlyphColors glyph_colors(uikit::Window& window) {
   return c;
 }
 
-std::string_view tr(const AppState& state, std::string_view english) {
-  return translate_ui_text(state.ui.language, english);
-}
-
 uikit::WidgetStore::Id panel_state_id() { return ImHashStr("glyphs_panel"); }
 
 // The grid picture last made: what it showed, and its size.

@@ -124,10 +124,10 @@ void show_buttons_panel(AppState& state, uikit::Window& window) {
   caption_label(window, tr(state, "On Release"), 11, text);
   ImGui::SameLine(80);
   ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x));
-  if (ImGui::BeginCombo("##button_action", tr(state, kButtonActions[action].label).c_str())) {
+  if (ImGui::BeginCombo("##button_action", std::string(tr(state, kButtonActions[action].label)).c_str())) {
     for (std::size_t i = 0; i < 7; ++i)
       if (named_selectable(window, std::string("button_action:") + kButtonActions[i].action,
-                           tr(state, kButtonActions[i].label), i == action))
+                           std::string(tr(state, kButtonActions[i].label)), i == action))
         pending = json::Value::object({{"action", kButtonActions[i].action},
                                        {"page", stored_page},
                                        {"url", stored_url.empty() ? std::string("https://") : stored_url}});
@@ -167,10 +167,10 @@ void show_buttons_panel(AppState& state, uikit::Window& window) {
   caption_label(window, tr(state, "Form Field"), 11, text);
   ImGui::SameLine(80);
   ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x));
-  if (ImGui::BeginCombo("##form_kind", tr(state, kFormKinds[kind].label).c_str())) {
+  if (ImGui::BeginCombo("##form_kind", std::string(tr(state, kFormKinds[kind].label)).c_str())) {
     for (std::size_t i = 0; i < 6; ++i)
       if (named_selectable(window, std::string("form_kind:") + (kFormKinds[i].kind ? kFormKinds[i].kind : "none"),
-                           tr(state, kFormKinds[i].label), i == kind)) {
+                           std::string(tr(state, kFormKinds[i].label)), i == kind)) {
         if (i == 0) (void)run_command_from_gui(state, "form.clear", json::Value::empty_object());
         else (void)run_command_from_gui(state, "form.set", json::Value::object({{"kind", kFormKinds[i].kind}}));
       }
@@ -264,7 +264,7 @@ void show_liquid_panel(AppState& state, uikit::Window& window) {
 
   caption_label(window, tr(state, "Liquid Page Rule:"), 11, text);
   {
-    const std::string page_text = tr(state, "Page:") + " " + doc::format_page_number(d, index);
+    const std::string page_text = std::string(tr(state, "Page:")) + " " + doc::format_page_number(d, index);
     float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
     ImGui::SameLine();
     right -= uikit::layout_bidi_text(window, page_text, text_format(11, text))->width;
@@ -275,10 +275,11 @@ void show_liquid_panel(AppState& state, uikit::Window& window) {
   for (std::size_t i = 0; i < 5; ++i)
     if (doc::enum_name(page.liquid) == kLiquidRules[i].rule) current = i;
   ImGui::SetNextItemWidth(190);
-  if (ImGui::BeginCombo("##liquid_rule", tr(state, current ? kLiquidRules[*current].label : "Off").c_str())) {
+  if (ImGui::BeginCombo("##liquid_rule",
+                        std::string(tr(state, current ? kLiquidRules[*current].label : "Off")).c_str())) {
     for (std::size_t i = 0; i < 5; ++i)
-      if (named_selectable(window, std::string("liquid_rule:") + kLiquidRules[i].rule, tr(state, kLiquidRules[i].label),
-                           current == i) &&
+      if (named_selectable(window, std::string("liquid_rule:") + kLiquidRules[i].rule,
+                           std::string(tr(state, kLiquidRules[i].label)), current == i) &&
           current != i)
         (void)run_command_from_gui(state, "liquid.pageRule",
                                    json::Value::object({{"rule", kLiquidRules[i].rule},

@@ -53,19 +53,19 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
   const std::vector<doc::Page>& pages = d.spreads[spread]->pages;
   const doc::PageTransition* stored = pages.empty() || !pages.front().transition ? nullptr : &*pages.front().transition;
 
-  strong_label(window, tr(state, "Spread") + " " + std::to_string(spread + 1));
+  strong_label(window, std::string(tr(state, "Spread")) + " " + std::to_string(spread + 1));
   std::optional<std::size_t> kind;
   if (stored) kind = static_cast<std::size_t>(stored->kind);
   double duration = stored ? stored->duration : 1.0;
   bool horizontal = stored ? stored->horizontal : false;
 
-  const std::string face = tr(state, kind ? kTransitionKinds[*kind].label : "None");
+  const std::string face(tr(state, kind ? kTransitionKinds[*kind].label : "None"));
   ImGui::SetNextItemWidth(std::min(200.0f, ImGui::GetContentRegionAvail().x));
   if (ImGui::BeginCombo("##transition_kind", face.c_str())) {
-    if (named_selectable(window, "transition_kind:none", tr(state, "None"), !kind)) kind.reset();
+    if (named_selectable(window, "transition_kind:none", std::string(tr(state, "None")), !kind)) kind.reset();
     for (std::size_t i = 0; i < 12; ++i)
       if (named_selectable(window, std::string("transition_kind:") + kTransitionKinds[i].json,
-                           tr(state, kTransitionKinds[i].label), kind == i))
+                           std::string(tr(state, kTransitionKinds[i].label)), kind == i))
         kind = i;
     ImGui::EndCombo();
   }

@@ -22,10 +22,6 @@ namespace {
 
 constexpr ImU32 kDefaultWeakText = IM_COL32(0xA3, 0xA3, 0xA3, 0xFF);
 
-std::string_view tr(const AppState& state, std::string_view english) {
-  return translate_ui_text(state.ui.language, english);
-}
-
 // The new-note text, one for the whole program whatever document is active.
 struct NewNoteText {
   std::string text;

@@ -23,10 +23,6 @@
 
 namespace qw::desktop::properties {
 
-inline std::string_view tr(const AppState& state, std::string_view english) {
-  return translate_ui_text(state.ui.language, english);
-}
-
 // Panels ignore what a command answers: a refusal reaches the status line
 // and the next frame shows the document as it is.
 inline void send(AppState& state, std::string_view id, json::Value params) {

@@ -36,10 +36,6 @@ bool group_is_open(uikit::Window& window, std::string_view group) {
   return !open || *open;
 }
 
-std::string_view tr(const AppState& state, std::string_view english) {
-  return translate_ui_text(state.ui.language, english);
-}
-
 // The folder glyph, its left edge at `left`.
 void paint_folder(ImDrawList* painter, float left, float top, ImU32 color) {
   painter->AddRect(ImVec2(left, top + 5), ImVec2(left + 16, top + 17), color, 2, 0, 1.2f);

@@ -39,10 +39,6 @@ PanelColors panel_colors(uikit::Window& window) {
   return c;
 }
 
-std::string_view tr(const AppState& state, std::string_view english) {
-  return translate_ui_text(state.ui.language, english);
-}
-
 void row_label(AppState& state, uikit::Window& window, std::string_view english, const PanelColors& c) {
   ImGui::AlignTextToFramePadding();
   caption_label(window, tr(state, english), 11, c.text);

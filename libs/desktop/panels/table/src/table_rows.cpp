@@ -17,10 +17,6 @@ namespace qw::desktop {
 
 namespace {
 
-std::string_view tr(const AppState& state, std::string_view english) {
-  return translate_ui_text(state.ui.language, english);
-}
-
 ImU32 text_color(uikit::Window& window) {
   std::optional<UiPalette> palette = load_ui_palette(window.widget_store());
   return palette ? (*palette)[kPaletteText] : IM_COL32(0xD8, 0xD8, 0xD8, 0xFF);

@@ -86,7 +86,7 @@ void digits_row(AppState& state, uikit::Window& window, const std::string& digit
   std::optional<std::size_t> marked;
   for (const DigitOption& d : digit_options()) {
     if (d.value == digits) marked = labels.size();
-    labels.push_back(tr(state, d.label));
+    labels.push_back(std::string(tr(state, d.label)));
   }
   const LabelledCell cells[] = {{"Digits", 60, 120, [&](float) {
     if (auto picked = dropdown_select(window, "char_digits", tr(state, digits_label(digits)), labels, marked, 120, rtl(state)))
@@ -140,7 +140,7 @@ void style_buttons(AppState& state, uikit::Window& window, const json::Value& ch
   };
   for (const Toggle& t : kToggles) {
     ImGui::SameLine(0, kToggleGap);
-    if (letter_toggle(window, t.id, t.text, type_toggle_on(t.toggle, chars), tr(state, t.tip)))
+    if (letter_toggle(window, t.id, t.text, type_toggle_on(t.toggle, chars), std::string(tr(state, t.tip))))
       send(state, "type.char", type_toggle_params(t.toggle, chars));
   }
   // OpenType narrows to its text where the panel is narrower than the row.
@@ -151,7 +151,7 @@ void style_buttons(AppState& state, uikit::Window& window, const json::Value& ch
     if (!(state.ui.open_panel && *state.ui.open_panel == "typography"))
       send(state, "window.panel", json::Value::object({{"panel", "typography"}}));
   }
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tr(state, "Show the Typography panel").c_str());
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(tr(state, "Show the Typography panel")).c_str());
   row.end(22);
 }
 
@@ -216,7 +216,7 @@ void show_character_grid_rows(AppState& state, uikit::Window& window, const json
       send(state, "type.char", attrs(key, finite_or_null(*v)));
   };
   const LeadingShown lead = leading_shown(chars, para);
-  const std::string suffix = lead.automatic ? tr(state, " (auto)") : std::string(" pt");
+  const std::string suffix = lead.automatic ? std::string(tr(state, " (auto)")) : std::string(" pt");
   // The fields narrow, down to 44 points, where the panel is narrower than
   // the rows.
   const LabelledCell size_leading[] = {

@@ -21,10 +21,6 @@ class Window;
 
 namespace qw::desktop::typography {
 
-inline std::string tr(const AppState& state, std::string_view english) {
-  return std::string(translate_ui_text(state.ui.language, english));
-}
-
 inline void send(AppState& state, std::string_view id, json::Value params) {
   (void)run_command_from_gui(state, id, std::move(params));
 }

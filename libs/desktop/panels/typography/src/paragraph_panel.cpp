@@ -108,7 +108,7 @@ std::vector<std::string> shown_swatch_names(const AppState& state) {
 void shading_border_row(AppState& state, uikit::Window& window, const json::Value& para, const char* on_key,
                         const char* colour_key, const char* text, const std::vector<std::string>& swatches) {
   bool on = true_at(para, on_key);
-  const std::string shown = tr(state, text);
+  const std::string shown(tr(state, text));
   // The box, the colour and the tint or weight from the reading edge.
   const bool shading = std::string_view(text) == "Shading";
   const float field = shading ? 46 : 50;
@@ -181,7 +181,7 @@ void show_paragraph_panel(AppState& state, uikit::Window& window) {
     // The title at the reading edge, the menu button at the row's far end.
     const RowBlock block(state);
     const uikit::TextFormat title_format = semibold_format(12, c.at(8));
-    const std::string title = tr(state, "Paragraph");
+    const std::string title(tr(state, "Paragraph"));
     const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, title, title_format);
     block.at(0, 0, laid->width);
     bidi_label(window, title, title_format);
@@ -227,7 +227,7 @@ void show_paragraph_panel(AppState& state, uikit::Window& window) {
   show_paragraph_grid_rows(state, window, para);
 
   {
-    const std::string hyphen_text = tr(state, "Hyphenate"), grid_text = tr(state, "Align to baseline grid");
+    const std::string hyphen_text(tr(state, "Hyphenate")), grid_text = std::string(tr(state, "Align to baseline grid"));
     const float hyphen_width = check_box_width(window, hyphen_text), grid_width = check_box_width(window, grid_text);
     // The two boxes share a row where it holds both, else each has its own.
     const bool one_row = hyphen_width + 10 + grid_width <= ImGui::GetContentRegionAvail().x;
@@ -249,7 +249,7 @@ void show_paragraph_panel(AppState& state, uikit::Window& window) {
       send(state, "type.para", attrs("gridAlign", grid ? "allLines" : "none"));
     row.end(21);
   }
-  const std::string optical_text = tr(state, "Optical Margin Alignment");
+  const std::string optical_text(tr(state, "Optical Margin Alignment"));
   RowBlock(state).at(0, 0, check_box_width(window, optical_text));
   bool optical = true_at(para, "opticalMargin");
   if (check_box(window, "p_optical", optical, optical_text, reading_rtl).changed)

@@ -104,7 +104,8 @@ void independent_rows(AppState& state, uikit::Window& window, std::span<const In
   for (const Independent& row : rows) {
     auto it = features.find(std::string(row.tag));
     if (it == features.end()) continue;
-    if (auto v = feature_row(state, window, "otf_" + std::string(row.tag), tr(state, row.label), it->second))
+    if (auto v =
+            feature_row(state, window, "otf_" + std::string(row.tag), std::string(tr(state, row.label)), it->second))
       pending[std::string(row.tag)] = *v;
   }
 }
@@ -116,7 +117,8 @@ void option_rows(AppState& state, uikit::Window& window, const std::vector<Featu
     if (!s) continue;
     std::string id = "otf";
     for (std::string_view t : group[i].tags) id += "_" + std::string(t);
-    if (auto v = feature_row(state, window, id, tr(state, group[i].label), *s)) option_changes(group, i, *v, pending);
+    if (auto v = feature_row(state, window, id, std::string(tr(state, group[i].label)), *s))
+      option_changes(group, i, *v, pending);
   }
 }
 

@@ -7,12 +7,17 @@
 
 namespace qw::desktop {
 
+struct AppState;
+
 // The text to show for `english` in the interface language `language` (the
 // empty code is English): a view of static translated text, or `english`
 // itself when there is no translation. Codes are compared exactly ("DE" and
 // "pt-BR" are not languages). After a language's first use the lookup is one
 // or two hash probes and allocates nothing.
 std::string_view translate_ui_text(std::string_view language, std::string_view english);
+// The same in the state's interface language: the helper every bar, panel
+// and dialog draws its texts through.
+std::string_view tr(const AppState& state, std::string_view english);
 
 // Every character the translations of `language` show, each once, in
 // ascending order (the interface fonts make sure they have a glyph).

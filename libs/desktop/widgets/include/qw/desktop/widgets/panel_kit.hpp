@@ -26,8 +26,6 @@ namespace qw::desktop::kit {
 ImU32 palette_color(uikit::Window& window, PaletteEntry entry, std::uint32_t fallback);
 ImU32 weak_text(uikit::Window& window);
 
-std::string tr(const AppState& state, std::string_view english);
-
 // A label in the strong text style.
 void strong_label(uikit::Window& window, std::string_view text);
 
