@@ -143,18 +143,16 @@ caret_in_new_frame
 app text.insert '{"text": "Sized"}' >/dev/null
 app --method engine.execute '{"command": "text.selectAll", "params": {}}' >/dev/null 2>&1 || true
 wait_for csize
+# The status is read once the typed size has reached it: on a loaded
+# machine that takes longer than typing does.
 retype csize -5
-case "$(status)" in
-  "Font Size takes 0.1 pt to 1296 pt: -5 became 0.1 pt") ;;
-  *) fail "a font size of -5 said \"$(status)\"" ;;
-esac
-[ "$(app --method ui.inspect | jq -r '.widgetValues.csize // empty')" = "0.1 pt" ] ||
+until_ui '.status == "Font Size takes 0.1 pt to 1296 pt: -5 became 0.1 pt"' ||
+  fail "a font size of -5 said \"$(status)\""
+until_ui '.widgetValues.csize == "0.1 pt"' ||
   fail "the size field shows $(app --method ui.inspect | jq -c '.widgetValues.csize')"
 retype csize 1e308
-case "$(status)" in
-  "Font Size takes 0.1 pt to 1296 pt, not"*) ;;
-  *) fail "a font size of 1e308 said \"$(status)\"" ;;
-esac
+until_ui '.status | startswith("Font Size takes 0.1 pt to 1296 pt, not")' ||
+  fail "a font size of 1e308 said \"$(status)\""
 shot font-size-refused
 quit
 ok "a count of -5 or abc and a size of -5 or 1e308 are refused or brought into range aloud"
