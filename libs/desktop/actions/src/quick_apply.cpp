@@ -50,7 +50,12 @@ void show_quick_apply_palette(AppState& state, uikit::Window& window) {
     kit::input_text_in_place(window, "##quick_apply_query", query, kBodyWidth,
                              translate_ui_text(state.ui.language, "Search styles and commands…"));
     record_widget_rect(window.widget_store(), "quickApply:query", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    if (!ImGui::IsItemActive()) ImGui::SetKeyboardFocusHere(-1);
+    // The field takes the keyboard on the next frame: draw it without
+    // waiting for input, so the first key typed is not spent on the focus.
+    if (!ImGui::IsItemActive()) {
+      ImGui::SetKeyboardFocusHere(-1);
+      window.request_repaint();
+    }
 
     const std::vector<SearchResult> matches = search_styles_and_commands(state, query);
     const bool enter = pressed(uikit::kKeyReturn) || pressed(uikit::kKeyKeypadEnter);

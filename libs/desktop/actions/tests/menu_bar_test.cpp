@@ -151,5 +151,25 @@ TEST(ViewOptionsMenu, EntriesShowTheirStateAndAPickRunsTheAction) {
   EXPECT_FALSE(open);
 }
 
+// The Quick Apply palette opened while nothing else happens (a control
+// request, a menu entry) takes the keyboard on its own frames, so the first
+// key typed lands in its field instead of being spent on focusing it.
+TEST(QuickApply, TheFirstKeyTypedAfterItOpensGoesIntoTheField) {
+  Bar bar;
+  bar.frames(2);
+  bar.state.transients.quick_apply_query = "";
+  // Frames as the main loop draws them: while input or a repaint waits.
+  auto settle = [&] {
+    for (int i = 0; i < 10; ++i) {
+      bar.window->frame([&](uikit::Window& w) { show_quick_apply_palette(bar.state, w); });
+      if (!bar.window->needs_frame()) break;
+    }
+  };
+  settle();
+  bar.window->inject({uikit::typed_text("z")});
+  settle();
+  EXPECT_EQ(bar.state.transients.quick_apply_query, "z");
+}
+
 }  // namespace
 }  // namespace qw::desktop
