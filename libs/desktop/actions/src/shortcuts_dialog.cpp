@@ -15,6 +15,7 @@
 #include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop {
 
@@ -88,7 +89,7 @@ void show_body(DialogFrame& frame) {
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(tr(frame, without_trailing_ellipsis(e.label)).c_str());
         if (ImGui::IsItemHovered())
-          ImGui::SetTooltip("%s", (id + (e.menu_path.empty() ? "" : "  (" + e.menu_path + ")")).c_str());
+          show_tooltip(frame.window, (id + (e.menu_path.empty() ? "" : "  (" + e.menu_path + ")")));
         ImGui::TableNextColumn();
         std::string face = "\u2014";
         if (id == recording) face = tr(frame, "Press keys\u2026");

@@ -24,6 +24,7 @@
 #include "qw/doc/document.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop {
 
@@ -305,7 +306,7 @@ void entry_list(ParagraphPage& page, std::string_view attr, Row row) {
     items.emplace_back([&, i] {
       if (ImGui::SmallButton("\u00d7")) removed = i;
       const std::string remove_label = tr(page.frame, "Delete");
-      if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", remove_label.c_str());
+      if (ImGui::IsItemHovered()) show_tooltip(page.frame.window, remove_label);
       record(page.frame, "dialog_" + prefix + "_remove");
       record_widget_label(page.frame.window.widget_store(), "dialog_" + prefix + "_remove", remove_label);
     });

@@ -15,6 +15,7 @@
 #include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::docking {
 namespace {
@@ -252,7 +253,7 @@ void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t ac
     add_item(im(close), id);
     bool hovered = false, held = false;
     if (ImGui::ButtonBehavior(im(close), id, &hovered, &held)) f.add(action::Close{panels[active]});
-    if (hovered) ImGui::SetTooltip("%s", f.in.style.close_label.c_str());
+    if (hovered) show_tooltip(f.window, f.in.style.close_label);
     const ImVec2 size = ImGui::CalcTextSize("\u00d7");
     dl->AddText(ImVec2((close.min_x + close.max_x - size.x) / 2, (close.min_y + close.max_y - size.y) / 2),
                 f.in.style.text, "\u00d7");

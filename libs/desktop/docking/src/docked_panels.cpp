@@ -175,7 +175,7 @@ void show_panel_icon_strip(AppState& state, uikit::Window& window, const DockLay
       ImGui::SetCursorScreenPos(ImVec2(strip.min_x + (strip.width() - 28) / 2, ImGui::GetCursorScreenPos().y));
       ImGui::PushID(p.id.data(), p.id.data() + p.id.size());
       const std::string title = panel_display_title(state.ui.language, p.id);
-      const IconButtonResponse r = icon_button(store, p.icon, false, title, 28);
+      const IconButtonResponse r = icon_button(window, p.icon, false, title, 28);
       const bool drag_started = ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 6.0f);
       ImGui::PopID();
       const std::string name = "icon_" + std::string(p.id);

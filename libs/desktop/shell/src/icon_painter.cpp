@@ -7,8 +7,10 @@
 
 #include "icon_drawings.hpp"
 #include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/uikit/painter.hpp"
+#include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
 
@@ -234,6 +236,13 @@ IconButtonResponse icon_button(uikit::WidgetStore& store, std::string_view name,
   paint_icon(dl, icon_min, icon_max, name, icon);
   if (hovered && tooltip && !tooltip->empty())
     ImGui::SetTooltip("%.*s", static_cast<int>(tooltip->size()), tooltip->data());
+  return out;
+}
+
+IconButtonResponse icon_button(uikit::Window& window, std::string_view name, bool selected,
+                               std::optional<std::string_view> tooltip, float size) {
+  IconButtonResponse out = icon_button(window.widget_store(), name, selected, std::nullopt, size);
+  if (out.hovered && tooltip) show_tooltip(window, *tooltip);
   return out;
 }
 

@@ -14,6 +14,7 @@
 #include "qw/uikit/painter.hpp"
 #include "qw/uikit/text.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop {
 
@@ -212,7 +213,7 @@ float community_card(AppState& state, uikit::Window& window, const UiRegion& are
                        ImVec2(left + link_widths[i], at + link_height));
     if (ImGui::IsItemHovered()) {
       const std::string address = help_address(state, links[i].key);
-      if (!address.empty()) ImGui::SetTooltip("%s", address.c_str());
+      if (!address.empty()) show_tooltip(window, address);
     }
     draw(window, dl, link_texts[i], ImVec2(left, at), p[kPaletteLink]);
     if (clicked) open_help_page(state, links[i].action, links[i].key);

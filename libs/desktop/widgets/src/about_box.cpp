@@ -23,6 +23,7 @@
 #include "qw/desktop/widgets/text_blocks.hpp"
 #include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop {
 
@@ -101,7 +102,7 @@ AboutRequest show_about_main_view(uikit::Window& window, const AboutTexts& texts
     const WidgetResponse r = centred_text(window, "about_link", web_address_label(texts.web_address), link);
     if (r.hovered) {
       ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-      ImGui::SetTooltip("%s", texts.web_address.c_str());
+      show_tooltip(window, texts.web_address);
     }
     if (r.clicked) request = AboutRequest::OpenWebAddress;
   }

@@ -12,6 +12,7 @@
 #include "qw/desktop/shell/interface_state.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop {
 
@@ -108,7 +109,7 @@ WidgetResponse bidi_label(uikit::Window& window, std::string_view text, const ui
     }
   WidgetResponse r = allocate({}, laid->width, std::max(laid->height, format.size));
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid, ImVec2(r.min.x, r.min.y + shift));
-  if (laid->elided && r.hovered) ImGui::SetTooltip("%.*s", static_cast<int>(text.size()), text.data());
+  if (laid->elided && r.hovered) show_tooltip(window, text);
   return r;
 }
 
@@ -239,7 +240,7 @@ WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, st
   paint_icon(dl, ImVec2(centre.x - side / 2, centre.y - side / 2), ImVec2(centre.x + side / 2, centre.y + side / 2),
              icon, icon_color);
   if (r.hovered && !hover_text.empty())
-    ImGui::SetTooltip("%.*s", static_cast<int>(hover_text.size()), hover_text.data());
+    show_tooltip(window, hover_text);
   record(window, id, r);
   return r;
 }

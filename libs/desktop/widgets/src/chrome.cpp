@@ -23,6 +23,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop {
 
@@ -153,7 +154,7 @@ void app_bar_contents(AppState& state, uikit::Window& window, float left, float 
   std::vector<std::function<void()>> menus;
   menus.emplace_back([&] {
     const IconButtonResponse home =
-        icon_button(window.widget_store(), "home", active_slot(state) == nullptr, tr(state, "Home"), 24);
+        icon_button(window, "home", active_slot(state) == nullptr, tr(state, "Home"), 24);
     if (home.clicked) state.status = "Home";
     record_widget_rect(window.widget_store(), "app_home", home.min, home.max);
   });
@@ -194,7 +195,7 @@ void app_bar_contents(AppState& state, uikit::Window& window, float left, float 
   record_widget_rect(window.widget_store(), "app_workspace", ws_button.min, ws_button.max);
 
   ImGui::SetCursorScreenPos(ImVec2(place.take(22, 6), cy - 11));
-  if (icon_button(window.widget_store(), "share", false, tr(state, "Share"), 22).clicked)
+  if (icon_button(window, "share", false, tr(state, "Share"), 22).clicked)
     state.status = "Export a PDF, IDML or package to share \u2014 no cloud account needed.";
 
   uikit::BidiTextRef toggle = uikit::layout_bidi_text(window, "EN \u21C4 \u0639", text_format(11, c.at(7)));
@@ -203,7 +204,7 @@ void app_bar_contents(AppState& state, uikit::Window& window, float left, float 
   WidgetResponse lang = allocate("app_language", toggle->width + 12, 20);
   dl->AddRectFilled(lang.min, lang.max, lang.hovered ? c.at(12) : c.at(4), 2);
   uikit::draw_bidi_text(window, dl, *toggle, ImVec2(x + 6, std::round(cy - toggle->height / 2)));
-  if (lang.hovered) ImGui::SetTooltip("English / \u0627\u0644\u0639\u0631\u0628\u064A\u0629");
+  if (lang.hovered) show_tooltip(window, "English / \u0627\u0644\u0639\u0631\u0628\u064A\u0629");
   if (lang.clicked)
     (void)run_command_from_gui(state, "app.language",
                                json::Value::object({{"lang", state.ui.language == "ar" ? "" : "ar"}}));
@@ -295,7 +296,7 @@ void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region) 
       WidgetResponse x_button = allocate(fmt::format("docclose{}", i), 14, 14);
       ImGui::SetCursorScreenPos(ImVec2(x, s.Min.y));
       WidgetResponse tab = allocate(fmt::format("doctab{}", i), w, 28);
-      if (title->elided && tab.hovered) ImGui::SetTooltip("%s", name.c_str());
+      if (title->elided && tab.hovered) show_tooltip(window, name);
       dl->AddRectFilled(tab.min, tab.max, active ? c.at(2) : c.at(28));
       uikit::BidiTextRef cross = uikit::layout_bidi_text(window, "\u00D7", text_format(14, x_button.hovered ? c.at(8) : c.at(9)));
       centre_text(window, dl, *cross, ImVec2(cross_x, s.Min.y + 14));
@@ -383,7 +384,7 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
         ImGui::SetCursorScreenPos(ImVec2(place.take(14, gap), cy - 7));
         gap = 4;
         ImGui::PushID(icon);
-        const IconButtonResponse step = icon_button(window.widget_store(), icon, false, tr(state, tooltip), 14);
+        const IconButtonResponse step = icon_button(window, icon, false, tr(state, tooltip), 14);
         if (step.clicked) go = page;
         ImGui::PopID();
         record_widget_rect(window.widget_store(), std::string("status_") + icon, step.min, step.max);

@@ -24,6 +24,7 @@
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop {
 
@@ -81,7 +82,7 @@ void cell_label(uikit::Window& window, AppState& state, const FieldCell& cell, c
     WidgetResponse r = allocate({}, 16, 21);
     paint_icon(ImGui::GetWindowDrawList(), ImVec2(r.min.x, r.min.y + 2.5f), ImVec2(r.min.x + 16, r.min.y + 18.5f),
                cell.icon, c.at(11));
-    if (r.hovered) ImGui::SetTooltip("%s", std::string(tr(state, cell.label)).c_str());
+    if (r.hovered) show_tooltip(window, tr(state, cell.label));
     return;
   }
   const std::string_view text = cell.glyph ? std::string_view(cell.label) : tr(state, cell.label);

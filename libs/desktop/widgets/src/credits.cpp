@@ -17,6 +17,7 @@
 #include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/text.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop {
 
@@ -243,7 +244,7 @@ void show_credits_toolbar(uikit::Window& window, CreditsViewState& state, bool r
     const WidgetResponse r =
         text_button(window, "credits_direction", state.ascending ? "▲" : "▼", ButtonLook::Frameless);
     if (r.clicked) state.ascending = !state.ascending;
-    if (r.hovered) ImGui::SetTooltip("Reverse the order");
+    if (r.hovered) show_tooltip(window, "Reverse the order");
   });
   std::vector<std::function<void()>> views;
   views.push_back([&window, &state] {
@@ -313,7 +314,7 @@ void show_credits_body(uikit::Window& window, std::span<const CreditRow* const> 
     const WidgetResponse header =
         text_button(window, "credits_header_" + std::to_string(k), label, ButtonLook::Frameless);
     if (header.clicked) click_credit_column(state, k);
-    if (header.hovered) ImGui::SetTooltip("%s", std::string(credit_sort_name(k)).c_str());
+    if (header.hovered) show_tooltip(window, credit_sort_name(k));
   }
   for (const CreditRow* r : rows) {
     ImGui::TableNextRow();

@@ -6,6 +6,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop {
 
@@ -54,7 +55,7 @@ WidgetResponse text_button(uikit::Window& window, std::string_view name, std::st
   CaptionButtonLook look;
   look.enabled = enabled;
   WidgetResponse r = caption_button(window, name, caption, look);
-  if (r.hovered && !tooltip.empty()) ImGui::SetTooltip("%.*s", static_cast<int>(tooltip.size()), tooltip.data());
+  if (r.hovered && !tooltip.empty()) show_tooltip(window, tooltip);
   return r;
 }
 

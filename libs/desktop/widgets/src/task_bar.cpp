@@ -26,6 +26,7 @@
 #include "qw/desktop/widgets/tools_panel.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop {
 
@@ -63,8 +64,7 @@ std::optional<std::string> swatch_chip(AppState& state, uikit::Window& window, c
     paint_stroke_chip(dl, r.min, r.max, p.solid, IM_COL32(0x14, 0x14, 0x14, 0xff));
   else
     paint_fill_chip(dl, r.min, r.max, p);
-  if (r.hovered) ImGui::SetTooltip("%.*s: %.*s", static_cast<int>(label.size()), label.data(),
-                                   static_cast<int>(name.size()), name.data());
+  if (r.hovered) show_tooltip(window, std::string(label) + ": " + std::string(name));
   record_widget_rect(window.widget_store(), id, r.min, r.max);
   const std::string popup = "Task Bar " + std::string(word);
   record_widget_label(window.widget_store(), id, popup);
@@ -176,7 +176,7 @@ void fit_text_button(AppState& state, uikit::Window& window, bool rtl) {
   dl->AddRect(l.min, l.max, c.at(23));
   const float divider = rtl ? segment.max.x : segment.min.x;
   dl->AddLine(ImVec2(divider, l.min.y), ImVec2(divider, l.max.y), c.at(23));
-  if (main.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Fit frame height to text")).c_str());
+  if (main.hovered) show_tooltip(window, tr(state, "Fit frame height to text"));
   if (main.clicked) send(state, "object.textFrameOptions", json::Value::object({{"autoSize", "heightOnly"}}));
   record_widget_rect(window.widget_store(), "tb_fit_text", main.min, main.max);
   record_widget_rect(window.widget_store(), "tb_fit_menu", segment.min, segment.max);
@@ -305,7 +305,7 @@ void more_button(AppState& state, uikit::Window& window, ImVec2 offset) {
   if (r.hovered) dl->AddRectFilled(r.min, r.max, c.at(12), 2);
   const float cy = (r.min.y + r.max.y) / 2;
   for (float dx : {4.0f, 11.0f, 18.0f}) dl->AddCircleFilled(ImVec2(r.min.x + dx, cy), 1.8f, c.at(11));
-  if (r.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "More Options")).c_str());
+  if (r.hovered) show_tooltip(window, tr(state, "More Options"));
   record_widget_rect(window.widget_store(), "tb_more", r.min, r.max);
   if (r.clicked) ImGui::OpenPopup("task_bar_more");
   if (ImGui::BeginPopup("task_bar_more")) {

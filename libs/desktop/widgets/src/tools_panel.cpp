@@ -22,6 +22,7 @@
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop {
 
@@ -139,10 +140,10 @@ void proxy_row(AppState& state, uikit::Window& window, const BarColors& c, float
   // takes the overlap, and which square is on top there decides below.
   ImGui::SetCursorScreenPos(s0);
   WidgetResponse on_stroke = allocate("proxy_stroke", 19.5f, 19.5f);
-  if (on_stroke.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Stroke (X)")).c_str());
+  if (on_stroke.hovered) show_tooltip(window, tr(state, "Stroke (X)"));
   ImGui::SetCursorScreenPos(f0);
   WidgetResponse on_fill = allocate("proxy_fill", 19.5f, 19.5f);
-  if (on_fill.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Fill (X)")).c_str());
+  if (on_fill.hovered) show_tooltip(window, tr(state, "Fill (X)"));
   record_widget_rect(window.widget_store(), "proxy_fill", on_fill.min, on_fill.max);
   record_widget_rect(window.widget_store(), "proxy_stroke", on_stroke.min, on_stroke.max);
   const ImVec2 m = ImGui::GetIO().MousePos;
@@ -187,7 +188,7 @@ WidgetResponse tool_button(uikit::Window& window, std::string_view id, std::stri
   }
   paint_icon(dl, ImVec2(centre.x - 8.5f, centre.y - 8.5f), ImVec2(centre.x + 8.5f, centre.y + 8.5f), icon,
              selected ? c.at(8) : c.at(11));
-  if (r.hovered && !tooltip.empty()) ImGui::SetTooltip("%.*s", static_cast<int>(tooltip.size()), tooltip.data());
+  if (r.hovered && !tooltip.empty()) show_tooltip(window, tooltip);
   record_widget_rect(window.widget_store(), id, r.min, r.max);
   if (!tooltip.empty()) record_widget_label(window.widget_store(), id, tooltip);
   return r;
@@ -260,12 +261,12 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
   paint_icon(dl, ImVec2(x0, y), ImVec2(x0 + 10, y + 10), "default-colors", c.at(11));
   ImGui::SetCursorScreenPos(ImVec2(x0, y));
   WidgetResponse def = allocate("proxy_default", 10, 10);
-  if (def.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Default Fill and Stroke (D)")).c_str());
+  if (def.hovered) show_tooltip(window, tr(state, "Default Fill and Stroke (D)"));
   if (def.clicked) run(state, "color.defaultFillStroke");
   paint_icon(dl, ImVec2(x0 + 19, y), ImVec2(x0 + 30, y + 11), "swap", c.at(11));
   ImGui::SetCursorScreenPos(ImVec2(x0 + 19, y));
   WidgetResponse swap = allocate("proxy_swap_btn", 11, 11);
-  if (swap.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Swap Fill and Stroke (Shift+X)")).c_str());
+  if (swap.hovered) show_tooltip(window, tr(state, "Swap Fill and Stroke (Shift+X)"));
   if (swap.clicked) run(state, "color.swapFillStroke");
   record_widget_rect(window.widget_store(), "proxy_swap_btn", swap.min, swap.max);
   ImGui::SetCursorScreenPos(ImVec2(left, y + 11 + 2));
@@ -284,9 +285,8 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
     paint_icon(dl, ImVec2(r.min.x + 1.5f, r.min.y + 1.5f), ImVec2(r.max.x - 1.5f, r.max.y - 1.5f),
                i == 0 ? "format-container" : "format-text", active ? c.at(8) : c.at(11));
     if (r.hovered)
-      ImGui::SetTooltip("%s", std::string(tr(state, i == 0 ? "Formatting affects container (J)"
-                                                            : "Formatting affects text (J)"))
-                                  .c_str());
+      show_tooltip(window, std::string(tr(state, i == 0 ? "Formatting affects container (J)"
+                                                            : "Formatting affects text (J)")));
     if (r.clicked) run(state, "app.formattingAffectsText", json::Value::object({{"on", i == 1}}));
   }
   ImGui::SetCursorScreenPos(ImVec2(left, y + 13 + 5));
@@ -303,7 +303,7 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
       WidgetResponse r = allocate(fmt::format("proxy_apply{}", i), 18, 18);
       if (i == active_entry) highlight(dl, r, c);
       paint_apply_icon(dl, r.min, r.max, i, last, c.at(22));
-      if (r.hovered) ImGui::SetTooltip("%s", std::string(tr(state, kApplyEntries[i].label)).c_str());
+      if (r.hovered) show_tooltip(window, tr(state, kApplyEntries[i].label));
       if (r.clicked) run(state, kApplyEntries[i].action);
       record_widget_rect(window.widget_store(), fmt::format("proxy_apply{}", i), r.min, r.max);
     }
@@ -313,7 +313,7 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
     highlight(dl, r, c);
     paint_apply_icon(dl, r.min, r.max, active_entry, last, c.at(22));
     corner_triangle(dl, r.max, c.at(11));
-    if (r.hovered) ImGui::SetTooltip("%s", std::string(tr(state, kApplyEntries[active_entry].label)).c_str());
+    if (r.hovered) show_tooltip(window, tr(state, kApplyEntries[active_entry].label));
     if (r.clicked) run(state, kApplyEntries[active_entry].action);
     if (r.secondary) ImGui::OpenPopup("apply_menu");
     if (uikit::begin_context_menu(window, "apply_menu")) {
@@ -360,8 +360,8 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
     mode_icon(normal, "screen-normal", !preview_on);
     mode_icon(mode, "screen-preview", preview_on);
     corner_triangle(dl, mode.max, c.at(11));
-    if (normal.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Normal")).c_str());
-    if (mode.hovered) ImGui::SetTooltip("%s (W)", std::string(tr(state, "Preview")).c_str());
+    if (normal.hovered) show_tooltip(window, tr(state, "Normal"));
+    if (mode.hovered) show_tooltip(window, tr(state, "Preview (W)"));
     if (normal.clicked) run(state, "view.screenMode", json::Value::object({{"mode", "normal"}}));
     if (mode.clicked) run(state, "view.screenMode", json::Value::object({{"mode", "preview"}}));
     if (mode.secondary) ImGui::OpenPopup("screen_mode_menu");
@@ -377,7 +377,7 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
     mode_icon(mode, preview_on ? "screen-preview" : "screen-normal", true);
     corner_triangle(dl, mode.max, c.at(11));
     if (mode.hovered)
-      ImGui::SetTooltip("%s (W)", std::string(tr(state, preview_on ? "Preview" : "Normal")).c_str());
+      show_tooltip(window, tr(state, preview_on ? "Preview (W)" : "Normal (W)"));
     if (mode.clicked) run(state, "view.togglePreview");
     if (mode.secondary) ImGui::OpenPopup("screen_mode_menu");
     mode_menu(true);

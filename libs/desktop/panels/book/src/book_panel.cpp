@@ -13,6 +13,7 @@
 #include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop {
 
@@ -119,12 +120,12 @@ void show_book_panel(AppState& state, uikit::Window& window) {
     const bool source = i == book.style_source;
     const WidgetResponse marker =
         selectable_text_button(window, fmt::format("book_source_{}", i), source ? "\u25C6" : "\u25C7", source);
-    if (marker.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Style source")).c_str());
+    if (marker.hovered) show_tooltip(window, tr(state, "Style source"));
     if (marker.clicked) run(state, "book.styleSource", json::Value::object({{"index", i}}));
     ImGui::SameLine();
     const WidgetResponse name =
         selectable_text_button(window, fmt::format("book_document_{}", i), file_display_name(row.path), false);
-    if (name.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Open")).c_str());
+    if (name.hovered) show_tooltip(window, tr(state, "Open"));
     if (name.clicked) run(state, "file.open", path_params(row.path));
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();

@@ -7,6 +7,7 @@
 
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop {
 
@@ -50,7 +51,7 @@ void show_glyph_grid(uikit::Window& window, GlyphGrid& grid) {
   const float cy = min.y + kGlyphCellSide * static_cast<float>(*cell / grid.columns);
   if (hovered) {
     dl->AddRect(ImVec2(cx, cy), ImVec2(cx + kGlyphCellSide, cy + kGlyphCellSide), grid.hover, 0, 0, 1.5f);
-    ImGui::SetTooltip("%s", code_point_label((*grid.glyphs)[*cell]).c_str());
+    show_tooltip(window, code_point_label((*grid.glyphs)[*cell]));
   }
   if (clicked) grid.picked = (*grid.glyphs)[*cell];
 }

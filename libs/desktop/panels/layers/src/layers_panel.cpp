@@ -18,6 +18,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::layers {
 
@@ -105,14 +106,14 @@ void paint_select_square(ImDrawList* painter, const RowState& r, ImU32 colour, b
     painter->AddRect(a, b, colour, 0, 0, 1);
 }
 
-void hover_text(const AppState& state, const RowState& r, bool visible, bool locked) {
+void hover_text(const AppState& state, uikit::Window& window, const RowState& r, bool visible, bool locked) {
   if (!r.hovered) return;
   const std::string_view lang = state.ui.language;
   std::string_view text;
   if (r.part == Part::eye) text = visible ? "Hide" : "Show";
   else if (r.part == Part::lock) text = locked ? "Unlock" : "Lock";
   else if (r.part == Part::select) text = "Select";
-  if (!text.empty()) ImGui::SetTooltip("%s", std::string(translate_ui_text(lang, text)).c_str());
+  if (!text.empty()) show_tooltip(window, translate_ui_text(lang, text));
 }
 
 json::Value ids_value(const std::vector<doc::ItemRef>& items) {
@@ -179,7 +180,7 @@ void show_item_row(Frame& f, const doc::Item& item, const doc::Layer& layer) {
   }
   const ImU32 toggles = layer.visible ? f.c.icon : f.c.dim;
   paint_toggles(painter, r, !item.hidden, item.locked, toggles, f.c.line);
-  hover_text(f.state, r, !item.hidden, item.locked);
+  hover_text(f.state, f.window, r, !item.hidden, item.locked);
   uikit::WidgetStore& store = f.window.widget_store();
   Rename* rename = store.find<Rename>(key("layers_rename"));
   if (rename && rename->item == item.id.value) {
@@ -243,7 +244,7 @@ void show_layer_row(Frame& f, const doc::Layer& layer) {
   if (active)
     paint_icon(painter, ImVec2(r.max.x - 38.5f, cy - 6.5f), ImVec2(r.max.x - 25.5f, cy + 6.5f), "tool-pen", f.c.icon);
   paint_select_square(painter, r, layer_colour(layer), holds_selection, false);
-  hover_text(f.state, r, layer.visible, layer.locked);
+  hover_text(f.state, f.window, r, layer.visible, layer.locked);
   const json::Value id(layer.id.value);
   if (r.clicked) {
     switch (r.part) {
@@ -297,12 +298,12 @@ void show_footer(Frame& f, std::size_t page) {
   ImGui::SameLine(0, 8);
   uikit::WidgetStore& store = f.window.widget_store();
   const std::string_view lang = f.state.ui.language;
-  const IconButtonResponse del = icon_button(store, "trash", false, translate_ui_text(lang, "Delete Layer"), 20);
+  const IconButtonResponse del = icon_button(f.window, "trash", false, translate_ui_text(lang, "Delete Layer"), 20);
   record_widget_rect(store, "layers.delete", del.min, del.max);
   if (del.clicked)
     (void)run_command_from_gui(f.state, "layer.delete", json::Value::object({{"id", f.active_layer}}));
   ImGui::SameLine(0, 2);
-  const IconButtonResponse add = icon_button(store, "plus", false, translate_ui_text(lang, "Create New Layer"), 20);
+  const IconButtonResponse add = icon_button(f.window, "plus", false, translate_ui_text(lang, "Create New Layer"), 20);
   record_widget_rect(store, "layers.new", add.min, add.max);
   if (add.clicked) (void)run_command_from_gui(f.state, "layer.new", json::Value::empty_object());
 }

@@ -21,6 +21,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::pages {
 
@@ -87,13 +88,13 @@ void show_page_buttons(AppState& state, uikit::Window& window, const doc::Docume
   uikit::WidgetStore& store = window.widget_store();
   const std::string_view lang = state.ui.language;
   const IconButtonResponse del =
-      icon_button(store, "trash", false, translate_ui_text(lang, "Delete selected pages"), 20);
+      icon_button(window, "trash", false, translate_ui_text(lang, "Delete selected pages"), 20);
   record_widget_rect(store, "pages.delete", del.min, del.max);
   if (del.clicked)
     (void)run_command_from_gui(state, "layout.pages.delete",
                                json::Value::object({{"pages", json::Value::array({static_cast<std::uint64_t>(page)})}}));
   ImGui::SameLine(0, 2);
-  const IconButtonResponse add = icon_button(store, "plus", dragging, translate_ui_text(lang, "Create new page"), 20);
+  const IconButtonResponse add = icon_button(window, "plus", dragging, translate_ui_text(lang, "Create new page"), 20);
   record_widget_rect(store, "pages.new", add.min, add.max);
   if (add.clicked)
     (void)run_command_from_gui(state, "layout.pages.insert",
@@ -111,7 +112,7 @@ void show_page_buttons(AppState& state, uikit::Window& window, const doc::Docume
     ImGui::EndDragDropTarget();
   }
   ImGui::SameLine(0, 2);
-  const IconButtonResponse size = icon_button(store, "panel-pages", false, translate_ui_text(lang, "Edit page size"), 20);
+  const IconButtonResponse size = icon_button(window, "panel-pages", false, translate_ui_text(lang, "Edit page size"), 20);
   record_widget_rect(store, "pages.pageSize", size.min, size.max);
   if (size.clicked) ImGui::OpenPopup("pages_page_size");
   if (ImGui::BeginPopup("pages_page_size")) {
@@ -336,7 +337,7 @@ void show_page_menu(AppState& state, uikit::Window& window, const doc::Document&
         const bool pressed = ImGui::Button(std::string(translate_ui_text(lang, e.label)).c_str());
         record(e);
         if (pressed) act(e);
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(translate_ui_text(lang, "Spreads of up to 10 pages")).c_str());
+        if (ImGui::IsItemHovered()) show_tooltip(window, translate_ui_text(lang, "Spreads of up to 10 pages"));
         break;
       }
       default: item(e, true); break;

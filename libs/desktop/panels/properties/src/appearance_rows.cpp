@@ -18,6 +18,7 @@
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/doc/geom_color.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::properties {
 
@@ -74,7 +75,7 @@ std::optional<std::string> swatch_chip(uikit::Window& window, const RowBlock& ro
   // interface language.
   record_widget_label(window.widget_store(), id, stroke ? "Stroke swatch" : "Fill swatch");
   // Swatch names are shown as stored, whatever the interface language.
-  if (chip.hovered) ImGui::SetTooltip("%s: %s", std::string(label).c_str(), swatch.c_str());
+  if (chip.hovered) show_tooltip(window, std::string(label) + ": " + swatch);
   const std::string popup = id + "_popup";
   if (chip.clicked) ImGui::OpenPopup(popup.c_str());
   // The list hangs from the chip's outer edge: its right edge in a row

@@ -19,6 +19,7 @@
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::properties {
 
@@ -163,7 +164,7 @@ void margin_block(AppState& state, uikit::Window& window, const doc::Document& d
     block.at(r.x, r.y + 2, 17);
     WidgetResponse icon = allocate("micon" + std::to_string(i), 17, 17);
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, r.icon, icon_colour(window));
-    if (icon.hovered) ImGui::SetTooltip("%s", std::string(tr(state, r.label)).c_str());
+    if (icon.hovered) show_tooltip(window, tr(state, r.label));
     block.at(r.x + 20, r.y, 73);
     if (auto v = committed(spin_field(window, length_spec(r.label, r.value, unit, 0, 8000, 73))))
       edited = edited_margins(m, i, *v, linked);

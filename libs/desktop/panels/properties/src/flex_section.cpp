@@ -14,6 +14,7 @@
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::properties {
 
@@ -208,7 +209,7 @@ void spacing_block(AppState& state, uikit::Window& window, const std::optional<d
     block.at(p.dx, p.dy + 2, 17);
     WidgetResponse icon = allocate("flex_pad" + std::to_string(i), 17, 17);
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, p.icon, colours.at(11));
-    if (icon.hovered) ImGui::SetTooltip("%s", std::string(tr(state, p.tip)).c_str());
+    if (icon.hovered) show_tooltip(window, tr(state, p.tip));
     block.at(p.dx + 20, p.dy, places.spacing_field);
     std::optional<double> shown;
     if (flex) shown = current[i];
@@ -243,7 +244,7 @@ void spacing_block(AppState& state, uikit::Window& window, const std::optional<d
     block.at(g.dx, 54, 17);
     WidgetResponse icon = allocate("flex_gap" + std::to_string(i), 17, 17);
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, g.icon, enabled ? colours.at(11) : colours.at(9));
-    if (icon.hovered) ImGui::SetTooltip("%s", std::string(tr(state, g.tip)).c_str());
+    if (icon.hovered) show_tooltip(window, tr(state, g.tip));
     block.at(g.dx + 20, 52, places.spacing_field);
     std::optional<double> shown;
     if (flex) shown = i == 0 ? flex->gap_h : flex->gap_v;

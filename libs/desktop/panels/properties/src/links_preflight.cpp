@@ -17,6 +17,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::properties {
 
@@ -115,10 +116,8 @@ void link_actions(AppState& state, uikit::Window& window, const json::Value& lis
   for (const json::Value& e : *list.as_array())
     if (text_file && link_row_id(e) == std::optional<std::uint64_t>(selected) && e.find("edited") &&
         e["edited"].get_bool() == std::optional<bool>(true) && update.hovered)
-      ImGui::SetTooltip("%s",
-                        std::string(tr(state, "This story was edited in the layout: you'll be asked before those "
-                                              "edits are replaced"))
-                            .c_str());
+      show_tooltip(window, std::string(tr(state, "This story was edited in the layout: you'll be asked before those "
+                                              "edits are replaced")));
   // The interface's own road for "links.update" asks before edits made in
   // the layout are replaced.
   if (update.clicked) send(state, "links.update", target);
@@ -255,7 +254,7 @@ void show_links_panel(AppState& state, uikit::Window& window) {
     float bottom = last_item_bottom();
     record_widget_rect(window.widget_store(), widget, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (ImGui::IsItemHovered())
-      if (auto path = string_at(e, "path")) ImGui::SetTooltip("%s", path->c_str());
+      if (auto path = string_at(e, "path")) show_tooltip(window, *path);
     ImGui::PopID();
     const LinkCell status = link_status_cell(e), use = link_use_cell(e);
     bottom = std::max(bottom, cell(block, status_x, tr(state, status.text), text_format(11, tone_colour(status.tone, weak))));
@@ -279,7 +278,7 @@ void show_links_panel(AppState& state, uikit::Window& window) {
   }
   RowBlock(state).at(0, 0, 130);
   WidgetResponse folder = flat_text_button(window, "link_relink_folder", tr(state, "Relink to Folder\u2026"), 130);
-  if (folder.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Pick a file in the folder holding the moved graphics")).c_str());
+  if (folder.hovered) show_tooltip(window, tr(state, "Pick a file in the folder holding the moved graphics"));
   if (folder.clicked) relink_folder_of_chosen(state);
 }
 

@@ -20,6 +20,7 @@
 #include "qw/doc/strokes.hpp"
 #include "qw/geom/flatten.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::properties {
 
@@ -274,7 +275,7 @@ void show_align_panel(AppState& state, uikit::Window& window) {
     if (sized_bidi_button(window, id, e.glyph, 28, 22))
       send(state, "object.align", json::Value::object({{"edge", e.edge}}));
     record_widget_rect(window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(tr(state, e.tip)).c_str());
+    if (ImGui::IsItemHovered()) show_tooltip(window, tr(state, e.tip));
   }
   edges.end(22);
   const std::string h = std::string(tr(state, "Distribute \u2194")), v = std::string(tr(state, "Distribute \u2195"));

@@ -25,6 +25,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::properties {
 
@@ -143,7 +144,7 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
     second.at(a.x, a.y + 2, 17);
     WidgetResponse icon = allocate({}, 17, 17);
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, a.icon, bar_colors(window).at(11));
-    if (icon.hovered) ImGui::SetTooltip("%s", std::string(tr(state, a.tip)).c_str());
+    if (icon.hovered) show_tooltip(window, tr(state, a.tip));
     second.at(a.x + 19, a.y, 54);
     if (auto v = committed(spin_field(window, plain_field(a.id, number_at(info, a.key), NumberFormat{a.suffix, 1}, 54))))
       edits.set(a.key, finite_or_null(*v));

@@ -18,6 +18,7 @@
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::properties {
 
@@ -113,7 +114,7 @@ void show_character_section(AppState& state, uikit::Window& window) {
   RowBlock(state).at(0, 0, w);
   WidgetResponse face = combo_button_face(window, "clanguage", tr(state, language), w, 21);
   record_widget_label(window.widget_store(), "clanguage", tr(state, "Language"));
-  if (face.hovered) ImGui::SetTooltip("%s", std::string(tr(state, "Language")).c_str());
+  if (face.hovered) show_tooltip(window, tr(state, "Language"));
   if (face.clicked) ImGui::OpenPopup("clanguage_popup");
   ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));
   ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0), ImVec2(10000, 10000));

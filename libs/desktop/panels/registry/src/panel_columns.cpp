@@ -127,7 +127,7 @@ void draw_default_icons(AppState& state, uikit::Window& window, DockRect column)
   for (const docking::PanelDescriptor& p : docking::icon_column_panels()) {
     ImGui::PushID(p.id.data(), p.id.data() + p.id.size());
     const std::string_view label = translate_ui_text(state.ui.language, p.title);
-    const IconButtonResponse r = icon_button(window.widget_store(), p.icon, is_open(state.ui, p.id), label, 28);
+    const IconButtonResponse r = icon_button(window, p.icon, is_open(state.ui, p.id), label, 28);
     ImGui::PopID();
     record_widget_rect(window.widget_store(), "icon_" + std::string(p.id), r.min, r.max);
     record_widget_label(window.widget_store(), "icon_" + std::string(p.id), label);

@@ -20,6 +20,7 @@
 #include "qw/desktop/widgets/flyout_content.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::panels {
 namespace {
@@ -40,7 +41,7 @@ void run_panel_action(AppState& state, std::string_view id, const json::Value& p
 bool header_button(uikit::Window& window, const char* id, std::string name, ImVec2 min, std::string_view tooltip) {
   ImGui::SetCursorScreenPos(min);
   const bool clicked = ImGui::InvisibleButton(id, ImVec2(18, 18));
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(tooltip).c_str());
+  if (ImGui::IsItemHovered()) show_tooltip(window, tooltip);
   record_widget_rect(window.widget_store(), name, min, ImVec2(min.x + 18, min.y + 18));
   return clicked;
 }

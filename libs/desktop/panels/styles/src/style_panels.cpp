@@ -156,7 +156,7 @@ void show_style_list_panel(AppState& state, uikit::Window& window, bool paragrap
                    text_format(10.5f, c.dim));
   ImGui::SameLine(0, 8);
   const IconButtonResponse add =
-      icon_button(window.widget_store(), "plus", false,
+      icon_button(window, "plus", false,
                   translate_ui_text(state.ui.language, "Create New Style from Selection"), 20);
   record_widget_rect(window.widget_store(), paragraph ? "pstyles.new" : "cstyles.new", add.min, add.max);
   if (add.clicked)

@@ -21,6 +21,7 @@
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::panels {
 namespace {
@@ -66,7 +67,7 @@ void chip(AppState& state, uikit::Window& window, const doc::Document& document,
                      palette[kPaletteAccent], 2, 0, 1.5f);
   record_widget_rect(window.widget_store(), id, r.min, r.max);
   if (r.hovered)
-    ImGui::SetTooltip("%s", fmt::format("{}: {} (double-click: Color Picker)", stroke ? "Stroke" : "Fill", name).c_str());
+    show_tooltip(window, fmt::format("{}: {} (double-click: Color Picker)", stroke ? "Stroke" : "Fill", name));
   if (r.clicked || r.double_clicked) state.transients.stroke_front = stroke;
   if (r.double_clicked)
     state.dialog = new_dialog("colorPicker",

@@ -21,6 +21,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::panels {
 namespace {
@@ -90,7 +91,7 @@ void kind_row(AppState& state, uikit::Window& window, color::GradientKind kind, 
              flat_text_button(window, "grad_reverse", translate_ui_text(lang, "Reverse"), width);
          record_widget_rect(window.widget_store(), "grad_reverse", reverse.min, reverse.max);
          if (reverse.hovered)
-           ImGui::SetTooltip("%s", std::string(translate_ui_text(lang, "Reverse the gradient")).c_str());
+           show_tooltip(window, translate_ui_text(lang, "Reverse the gradient"));
          if (reverse.clicked) send(state, target, Value::object({{"reverse", true}}));
        }},
   };

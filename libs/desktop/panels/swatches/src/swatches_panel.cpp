@@ -21,6 +21,7 @@
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::panels {
 namespace {
@@ -244,15 +245,15 @@ void draw_header(AppState& state, uikit::Window& window, const doc::Document& do
   const std::string proxy_label(tr(state, stroke_front ? "Stroke" : "Fill"));
   record_widget_rect(window.widget_store(), "swatches_proxy", proxy.min, proxy.max);
   record_widget_label(window.widget_store(), "swatches_proxy", proxy_label);
-  if (proxy.hovered) ImGui::SetTooltip("%s", proxy_label.c_str());
+  if (proxy.hovered) show_tooltip(window, proxy_label);
   if (proxy.clicked) run_panel_command(state, "color.toggleFillStroke", Value::empty_object());
   row.next(20, 4);
-  const IconButtonResponse container = icon_button(window.widget_store(), "format-container", !affects_text,
+  const IconButtonResponse container = icon_button(window, "format-container", !affects_text,
                                                    tr(state, "Formatting affects container (J)"), 20);
   record_widget_rect(window.widget_store(), "swatches_format_container", container.min, container.max);
   if (container.clicked) run_panel_command(state, "app.formattingAffectsText", Value::object({{"on", false}}));
   row.next(20);
-  const IconButtonResponse text_button = icon_button(window.widget_store(), "format-text", affects_text,
+  const IconButtonResponse text_button = icon_button(window, "format-text", affects_text,
                                                      tr(state, "Formatting affects text (J)"), 20);
   record_widget_rect(window.widget_store(), "swatches_format_text", text_button.min, text_button.max);
   if (text_button.clicked) run_panel_command(state, "app.formattingAffectsText", Value::object({{"on", true}}));
@@ -304,7 +305,7 @@ void draw_footer(AppState& state, uikit::Window& window, const std::optional<std
   RowCursor row(state);
   row.next(20);
   ImGui::BeginDisabled(!picked);
-  const IconButtonResponse trash = icon_button(store, "trash", false, tr(state, "Delete Swatch"), 20);
+  const IconButtonResponse trash = icon_button(window, "trash", false, tr(state, "Delete Swatch"), 20);
   ImGui::EndDisabled();
   record_widget_rect(store, "swatch_delete", trash.min, trash.max);
   record_widget_label(store, "swatch_delete", tr(state, "Delete Swatch"));
@@ -313,7 +314,7 @@ void draw_footer(AppState& state, uikit::Window& window, const std::optional<std
   if (trash.clicked && picked && run_command_from_gui(state, "swatch.delete", Value::object({{"name", *picked}})))
     store.remove<PickedSwatch>(picked_id());
   row.next(20, 2);
-  const IconButtonResponse plus = icon_button(store, "plus", false, tr(state, "New Swatch"), 20);
+  const IconButtonResponse plus = icon_button(window, "plus", false, tr(state, "New Swatch"), 20);
   record_widget_rect(store, "swatch_new", plus.min, plus.max);
   record_widget_label(store, "swatch_new", tr(state, "New Swatch"));
   if (plus.clicked)
@@ -414,7 +415,7 @@ WidgetResponse new_color_group_button(uikit::Window& window, std::string_view la
   const ImU32 icon = palette[kPaletteIcon];
   painter->AddRect(ImVec2(r.min.x + 3, r.min.y + 5), ImVec2(r.min.x + 17, r.min.y + 15), icon, 2, 0, 1.2f);
   painter->AddLine(ImVec2(r.min.x + 4, r.min.y + 8), ImVec2(r.min.x + 16, r.min.y + 8), icon, 1);
-  if (r.hovered) ImGui::SetTooltip("%s", std::string(label).c_str());
+  if (r.hovered) show_tooltip(window, label);
   record_widget_rect(window.widget_store(), "swatch_new_group", r.min, r.max);
   record_widget_label(window.widget_store(), "swatch_new_group", label);
   return r;

@@ -120,7 +120,7 @@ void show_style_row(AppState& state, uikit::Window& window, const TablePanelMode
   ImGui::SameLine();
   // The tooltips are shown as written.
   const IconButtonResponse plus =
-      icon_button(window.widget_store(), "plus", false, table ? "New Table Style" : "New Cell Style", 20);
+      icon_button(window, "plus", false, table ? "New Table Style" : "New Cell Style", 20);
   ImGui::PopID();
   ImGui::PopID();
   if (plus.clicked) {

@@ -19,6 +19,7 @@
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::typography {
 
@@ -57,7 +58,7 @@ bool letter_toggle(uikit::Window& window, std::string_view id, std::string_view 
   uikit::draw_bidi_text(window, dl, *laid,
                         ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),
                                std::round((r.min.y + r.max.y - laid->height) / 2)));
-  if (r.hovered) ImGui::SetTooltip("%s", tooltip.c_str());
+  if (r.hovered) show_tooltip(window, tooltip);
   record_widget_rect(window.widget_store(), id, r.min, r.max);
   return r.clicked;
 }
@@ -151,7 +152,7 @@ void style_buttons(AppState& state, uikit::Window& window, const json::Value& ch
     if (!(state.ui.open_panel && *state.ui.open_panel == "typography"))
       send(state, "window.panel", json::Value::object({{"panel", "typography"}}));
   }
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(tr(state, "Show the Typography panel")).c_str());
+  if (ImGui::IsItemHovered()) show_tooltip(window, tr(state, "Show the Typography panel"));
   row.end(22);
 }
 

@@ -18,6 +18,7 @@
 
 namespace qw::uikit {
 class WidgetStore;
+class Window;
 }
 
 namespace qw::desktop {
@@ -118,6 +119,9 @@ std::pair<ImVec2, ImVec2> icon_button_icon_rect(ImVec2 min, float side);
 // the tooltip on hover. Its id is the icon name within the current id
 // scope.
 IconButtonResponse icon_button(uikit::WidgetStore& store, std::string_view name, bool selected,
+                               std::optional<std::string_view> tooltip, float size);
+// The same with the tooltip shaped when it holds Arabic or Hebrew.
+IconButtonResponse icon_button(uikit::Window& window, std::string_view name, bool selected,
                                std::optional<std::string_view> tooltip, float size);
 
 // ---- Labels cut with an ellipsis ----
