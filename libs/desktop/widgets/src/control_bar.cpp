@@ -10,6 +10,7 @@
 
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -17,6 +18,7 @@
 #include "qw/desktop/widgets/chrome.hpp"
 #include "qw/desktop/widgets/object_buttons.hpp"
 #include "qw/desktop/widgets/page_options.hpp"
+#include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
@@ -24,7 +26,6 @@
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/window.hpp"
-#include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop {
 
@@ -177,29 +178,54 @@ void bar_groups(uikit::Window& window, AppState& state, std::string_view id,
   });
 }
 
-// A group of icon buttons in two rows, `per_row` on the first; the
-// buttons are named `id` and their index in the table.
+// A group of 20-point icon buttons in two rows, `per_row` on the first,
+// their tooltips shown as stored; the buttons are named `id` and their
+// index in the table.
 void button_rows(AppState& state, uikit::Window& window, std::string_view id, std::span<const ActionButton> buttons,
                  std::size_t per_row, int selected) {
   ImGui::BeginGroup();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
-  const std::size_t first = std::min(per_row, buttons.size());
-  action_button_row(state, window, id, buttons.first(first), 2, selected);
-  if (first < buttons.size()) {
-    // The second row's names go on counting from the first row's.
-    const std::string second = std::string(id) + "_";
-    ImGui::PushID(second.c_str());
-    for (std::size_t i = first; i < buttons.size(); ++i) {
-      if (i > first) ImGui::SameLine(0, 2);
-      const ActionButton& b = buttons[i];
-      if (icon_toggle_button(window, std::string(id) + std::to_string(i), b.icon, static_cast<int>(i) == selected,
-                             tr(state, b.tooltip), 23, 21)
-              .clicked) {
-        auto params = json::parse(b.params);
-        send(state, b.command, params ? std::move(*params) : json::Value::empty_object());
-      }
+  ImGui::PushID(std::string(id).c_str());
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (i > 0 && i != per_row) ImGui::SameLine(0, 2);
+    const ActionButton& b = buttons[i];
+    const IconButtonResponse r = icon_button(window, b.icon, static_cast<int>(i) == selected, b.tooltip, 20);
+    record_widget_rect(window.widget_store(), std::string(id) + std::to_string(i), r.min, r.max);
+    if (r.clicked) {
+      auto params = json::parse(b.params);
+      send(state, b.command, params ? std::move(*params) : json::Value::empty_object());
     }
-    ImGui::PopID();
+  }
+  ImGui::PopID();
+  ImGui::PopStyleVar();
+  ImGui::EndGroup();
+}
+
+// Rotate 90° counterclockwise (the rotate tool's icon) and flip horizontal
+// over rotate 90° clockwise and flip vertical, the last three as text
+// buttons; named "ctl_rotflip" and their index.
+void rotate_flip_rows(AppState& state, uikit::Window& window) {
+  ImGui::BeginGroup();
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
+  const IconButtonResponse ccw = icon_button(window, "tool-rotate", false, tr(state, "Rotate 90\u00B0 Counterclockwise"), 20);
+  record_widget_rect(window.widget_store(), "ctl_rotflip0", ccw.min, ccw.max);
+  if (ccw.clicked) send(state, "transform.rotate", json::Value::object({{"angle", 90}}));
+  struct Text {
+    const char* caption;
+    const char* tooltip;
+    const char* command;
+    json::Value params;
+  };
+  const Text texts[] = {
+      {"\u21CB", "Flip Horizontal", "transform.flip", json::Value::object({{"axis", "horizontal"}})},
+      {"\u21BB", "Rotate 90\u00B0 Clockwise", "transform.rotate", json::Value::object({{"angle", -90}})},
+      {"\u21F5", "Flip Vertical", "transform.flip", json::Value::object({{"axis", "vertical"}})},
+  };
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    if (i != 1) ImGui::SameLine(0, 2);
+    const Text& t = texts[i];
+    if (text_button(window, "ctl_rotflip" + std::to_string(i + 1), t.caption, true, tr(state, t.tooltip)).clicked)
+      send(state, t.command, t.params);
   }
   ImGui::PopStyleVar();
   ImGui::EndGroup();
@@ -219,32 +245,76 @@ void chip_swatch_list(AppState& state, uikit::Window& window, const doc::Documen
   if (picked) send(state, command, json::Value::object({{"swatch", *picked}}));
 }
 
+// A row's label (translated, 11 points, the palette's text colour) in
+// `width`, aligned towards the widget it names.
+float row_label_width(uikit::Window& window, AppState& state, std::string_view english) {
+  return uikit::layout_bidi_text(window, tr(state, english), text_format(11, 0))->width;
+}
+void row_label(uikit::Window& window, AppState& state, std::string_view english, float width, const BarColors& c,
+               bool rtl) {
+  uikit::BidiTextRef t = uikit::layout_bidi_text(window, tr(state, english), text_format(11, c.at(7)));
+  WidgetResponse r = allocate({}, std::max(width, 1.0f), 21);
+  uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *t,
+                        ImVec2(rtl ? r.min.x : r.max.x - t->width, std::round((r.min.y + r.max.y - t->height) / 2)));
+}
+
+// Widgets of a line in reading order: left to right, or from the last to
+// the first in a right-to-left bar, 4 points apart.
+void in_reading_order(bool rtl, std::span<const std::function<void()>> items) {
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    if (k > 0) ImGui::SameLine(0, 4);
+    items[rtl ? items.size() - 1 - k : k]();
+  }
+}
+
+// A number field's committed value, if any.
+std::optional<double> spin_value(uikit::Window& window, const SpinFieldSpec& spec) {
+  const SpinResult r = spin_field(window, spec);
+  if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
+  return std::nullopt;
+}
+
 // The first item's fill and stroke as chips, each opening the swatch list,
 // and the stroke weight.
 void fill_stroke_row(AppState& state, uikit::Window& window, const std::optional<SelectionSummary>& summary,
                      const BarColors& c) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   const doc::Document* d = slot ? slot->document.get() : nullptr;
+  const bool rtl = right_to_left_language(state.ui.language);
   ImGui::BeginGroup();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 2));
-  const FillPreview fill = summary ? swatch_fill_preview(d, summary->fill) : FillPreview{};
-  const WidgetResponse fill_chip = fill_chip_button(window, "ctlfill", fill, 21);
-  chip_swatch_list(state, window, d, fill_chip, "ctlfill", summary ? summary->fill : "", "object.fill");
-  ImGui::SameLine(0, 4);
-  WidgetResponse stroke = allocate("ctlstroke", 21, 21);
-  const FillPreview stroke_preview = summary ? swatch_fill_preview(d, summary->stroke) : FillPreview{};
-  paint_stroke_chip(ImGui::GetWindowDrawList(), stroke.min, stroke.max, stroke_preview.solid, bar_fill(c.palette));
-  record_widget_rect(window.widget_store(), "ctlstroke", stroke.min, stroke.max);
-  chip_swatch_list(state, window, d, stroke, "ctlstroke", summary ? summary->stroke : "", "object.stroke");
-  const FieldCell weight{"Stroke Weight",
-                         false,
-                         "panel-stroke",
-                         "csw",
-                         summary ? std::optional<double>(summary->stroke_weight) : std::nullopt,
-                         NumberFormat{" pt", 3},
-                         60};
-  if (auto v = field(window, state, weight, c))
-    send(state, "object.stroke", json::Value::object({{"weight", number_or_null(*v)}}));
+  const float label_width = std::max(row_label_width(window, state, "Fill"), row_label_width(window, state, "Stroke"));
+  constexpr float kWeightWidth = 46;
+  const std::function<void()> fill_row[] = {
+      [&] { row_label(window, state, "Fill", label_width, c, rtl); },
+      [&] {
+        const FillPreview fill = summary ? swatch_fill_preview(d, summary->fill) : FillPreview{};
+        const WidgetResponse chip = fill_chip_button(window, "ctlfill", fill, 21);
+        chip_swatch_list(state, window, d, chip, "ctlfill", summary ? summary->fill : "", "object.fill");
+      }};
+  // Right to left the fill's chip stands over the stroke's, past the weight.
+  if (rtl) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + kWeightWidth + 4);
+  in_reading_order(rtl, fill_row);
+  const std::function<void()> stroke_row[] = {
+      [&] { row_label(window, state, "Stroke", label_width, c, rtl); },
+      [&] {
+        WidgetResponse stroke = allocate("ctlstroke", 21, 21);
+        const FillPreview preview = summary ? swatch_fill_preview(d, summary->stroke) : FillPreview{};
+        paint_stroke_chip(ImGui::GetWindowDrawList(), stroke.min, stroke.max, preview.solid, bar_fill(c.palette));
+        record_widget_rect(window.widget_store(), "ctlstroke", stroke.min, stroke.max);
+        chip_swatch_list(state, window, d, stroke, "ctlstroke", summary ? summary->stroke : "", "object.stroke");
+      },
+      [&] {
+        SpinFieldSpec weight;
+        weight.value = summary ? std::optional<double>(summary->stroke_weight) : std::nullopt;
+        weight.id_source = "csw";
+        weight.format = NumberFormat{" pt", 3};
+        weight.width = kWeightWidth;
+        weight.name = tr(state, "Stroke Weight");
+        if (auto v = spin_value(window, weight))
+          send(state, "object.stroke", json::Value::object({{"weight", number_or_null(*v)}}));
+      }};
+  in_reading_order(rtl, stroke_row);
   ImGui::PopStyleVar();
   ImGui::EndGroup();
 }
@@ -254,18 +324,30 @@ void opacity_shadow_row(AppState& state, uikit::Window& window, const std::optio
                         const BarColors& c) {
   ImGui::BeginGroup();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 2));
-  FieldCell opacity{"Opacity",
-                    false,
-                    "opacity",
-                    "cop",
-                    summary ? std::optional<double>(summary->opacity * 100) : std::nullopt,
-                    NumberFormat{"%", 0},
-                    56};
-  if (auto v = field(window, state, opacity, c, 0, 100))
+  const bool rtl = right_to_left_language(state.ui.language);
+  if (!rtl) {
+    row_label(window, state, "Opacity", row_label_width(window, state, "Opacity"), c, rtl);
+    ImGui::SameLine(0, 4);
+  }
+  SpinFieldSpec opacity;
+  opacity.value = summary ? std::optional<double>(summary->opacity * 100) : std::nullopt;
+  opacity.id_source = "cop";
+  opacity.format = NumberFormat{"%", 0};
+  opacity.min = 0;
+  opacity.max = 100;
+  opacity.width = 42;
+  opacity.name = tr(state, "Opacity");
+  if (auto v = spin_value(window, opacity))
     send(state, "object.opacity", json::Value::object({{"opacity", number_or_null(std::clamp(*v, 0.0, 100.0) / 100)}}));
+  if (rtl) {
+    ImGui::SameLine(0, 4);
+    row_label(window, state, "Opacity", row_label_width(window, state, "Opacity"), c, rtl);
+  }
+  // Each selected item's shadow switches from its own state.
   const bool on = summary && summary->drop_shadow;
-  if (icon_toggle_button(window, "ctl_shadow", "fx", on, tr(state, "Drop Shadow"), 23, 21).clicked)
-    send(state, "object.dropShadow", json::Value::object({{"on", !on}}));
+  const IconButtonResponse shadow = icon_button(window, "panel-effects", on, tr(state, "Drop Shadow"), 20);
+  record_widget_rect(window.widget_store(), "ctl_shadow", shadow.min, shadow.max);
+  if (shadow.clicked) send(state, "object.dropShadow", json::Value::empty_object());
   ImGui::PopStyleVar();
   ImGui::EndGroup();
 }
@@ -423,7 +505,7 @@ void object_controls(AppState& state, uikit::Window& window, const BarColors& c)
           send(state, "transform.set", json::Value(std::move(params)));
         });
       },
-      [&] { button_rows(state, window, "ctl_rotflip", rotate_flip_actions(), 2, -1); },
+      [&] { rotate_flip_rows(state, window); },
       [&] { fill_stroke_row(state, window, summary, c); },
       [&] { opacity_shadow_row(state, window, summary, c); },
       [&] { button_rows(state, window, "ctl_fit", frame_fitting_actions(), 3, -1); },

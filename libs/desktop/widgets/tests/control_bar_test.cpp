@@ -145,12 +145,14 @@ TEST_F(ControlBarInWindow, ObjectGroupsSendTheirCommands) {
     const char* params;
   };
   const Case cases[] = {
-      {"ctl_rotflip0", "transform.rotate", R"({"angle": -90})"},
+      {"ctl_rotflip0", "transform.rotate", R"({"angle": 90})"},
+      {"ctl_rotflip1", "transform.flip", R"({"axis": "horizontal"})"},
+      {"ctl_rotflip2", "transform.rotate", R"({"angle": -90})"},
       {"ctl_rotflip3", "transform.flip", R"({"axis": "vertical"})"},
       {"ctl_fit0", "object.fit", R"({"mode": "fillProportionally"})"},
       {"ctl_fit4", "object.fit", R"({"mode": "centerContent"})"},
       {"ctl_wrap1", "object.textWrap", R"({"mode": "boundingBox"})"},
-      {"ctl_shadow", "object.dropShadow", R"({"on": true})"},
+      {"ctl_shadow", "object.dropShadow", "{}"},
   };
   for (const Case& c : cases) {
     state.command_record->clear();
@@ -174,6 +176,27 @@ TEST_F(ControlBarInWindow, ObjectGroupsSendTheirCommands) {
     EXPECT_EQ((*state.command_record)[0].params, params) << widget;
     EXPECT_TRUE((*state.command_record)[0].ok) << widget;
   }
+  // Rotate 90° counterclockwise and flip horizontal over the other two;
+  // the fitting and wrap buttons 20 points square, three over two.
+  const WidgetRect rot[4] = {*find_widget_rect(window->widget_store(), "ctl_rotflip0"),
+                             *find_widget_rect(window->widget_store(), "ctl_rotflip1"),
+                             *find_widget_rect(window->widget_store(), "ctl_rotflip2"),
+                             *find_widget_rect(window->widget_store(), "ctl_rotflip3")};
+  EXPECT_EQ(rot[0].min.y, rot[1].min.y);
+  EXPECT_GT(rot[2].min.y, rot[0].max.y - 1);
+  EXPECT_EQ(rot[2].min.y, rot[3].min.y);
+  EXPECT_EQ(rot[0].max.x - rot[0].min.x, 20);
+  for (const char* name : {"ctl_fit0", "ctl_fit3", "ctl_wrap4"}) {
+    const WidgetRect r = *find_widget_rect(window->widget_store(), name);
+    EXPECT_EQ(r.max.x - r.min.x, 20) << name;
+    EXPECT_EQ(r.max.y - r.min.y, 20) << name;
+  }
+  EXPECT_GT(find_widget_rect(window->widget_store(), "ctl_fit3")->min.y,
+            find_widget_rect(window->widget_store(), "ctl_fit2")->max.y - 1);
+  // The stroke weight and opacity fields, 46 and 42 wide, after their
+  // labels.
+  EXPECT_EQ(find_widget_rect(window->widget_store(), "csw")->max.x - find_widget_rect(window->widget_store(), "csw")->min.x, 46);
+  EXPECT_EQ(find_widget_rect(window->widget_store(), "cop")->max.x - find_widget_rect(window->widget_store(), "cop")->min.x, 42);
   // The shadow is on now, and the wrap mode the frame's: both show selected.
   frames();
   ASSERT_TRUE(selection_queries().summarize(state));
