@@ -10,6 +10,7 @@
 #include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
@@ -40,25 +41,34 @@ void record(uikit::Window& window, std::string_view name) {
   record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 
-// One column of alignment buttons, two rows, each button naming and
-// applying its alignment.
-void alignment_group(AppState& state, uikit::Window& window, std::span<const std::uint8_t> rows_top,
-                     std::span<const std::uint8_t> rows_bottom, std::uint8_t current) {
+// Left, centre and right over justify and justify all: 20-point icon
+// buttons, their tooltips as stored, each naming and applying its
+// alignment.
+void alignment_rows(AppState& state, uikit::Window& window, std::uint8_t current) {
+  struct Button {
+    std::uint8_t index;
+    const char* icon;
+    const char* tip;
+  };
+  static constexpr Button kRows[2][3] = {
+      {{0, "align-left", "Align left"}, {1, "align-center", "Align center"}, {2, "align-right", "Align right"}},
+      {{3, "align-justify", "Justify with last line aligned left"}, {6, "align-justify-all", "Justify all lines"}, {}}};
   ImGui::BeginGroup();
-  for (std::span<const std::uint8_t> row : {rows_top, rows_bottom}) {
-    for (std::size_t k = 0; k < row.size(); ++k) {
-      const std::uint8_t i = row[k];
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
+  for (const auto& row : kRows) {
+    for (std::size_t k = 0; k < 3 && row[k].icon; ++k) {
+      const Button& b = row[k];
       if (k) ImGui::SameLine(0, 2);
-      const bool on = i == current;
-      const AlignmentFace& face = alignment_faces()[i];
-      const std::string name(doc::enum_name(static_cast<doc::Align>(i)));
-      const std::string_view tip = translate_ui_text(state.ui.language, face.tip);
-      const bool clicked = icon_toggle_button(window, "cb_align_" + name, face.icon, on, tip, 24, 20).clicked;
-      if (clicked && !on)
+      const bool on = b.index == current;
+      const std::string name(doc::enum_name(static_cast<doc::Align>(b.index)));
+      const IconButtonResponse r = icon_button(window, b.icon, on, b.tip, 20);
+      record_widget_rect(window.widget_store(), "cb_align_" + name, r.min, r.max);
+      if (r.clicked && !on)
         (void)run_command_from_gui(state, "type.para",
                                    json::Value::object({{"attrs", json::Value::object({{"align", name}})}}));
     }
   }
+  ImGui::PopStyleVar();
   ImGui::EndGroup();
 }
 
@@ -98,13 +108,7 @@ void show_control_bar_font_controls(AppState& state, uikit::Window& window, cons
 }
 
 void show_control_bar_alignment_controls(AppState& state, uikit::Window& window, const json::Value& para) {
-  static constexpr std::array<std::uint8_t, 3> kPlain = {0, 1, 2}, kJustified = {3, 4, 5};
-  static constexpr std::array<std::uint8_t, 1> kAll = {6};
-  static constexpr std::array<std::uint8_t, 2> kSpine = {7, 8};
-  const std::uint8_t current = alignment_index(para);
-  alignment_group(state, window, kPlain, kJustified, current);
-  ImGui::SameLine(0, 6);
-  alignment_group(state, window, kAll, kSpine, current);
+  alignment_rows(state, window, alignment_index(para));
 }
 
 void show_control_bar_paragraph_style_controls(AppState& state, uikit::Window& window, const json::Value& summary,

@@ -104,6 +104,20 @@ TEST_F(TypeControlsInBar, WhileTextIsEditedTheTypeControlsApplyToTheSelection) {
   frames();
   for (std::string_view name : {"cb_font_family", "cb_font_style", "cb_paragraph_style", "cb_hyphenate"})
     EXPECT_TRUE(find_widget_rect(window->widget_store(), name)) << name;
+  // Five alignment buttons, 20 points square: left, centre and right over
+  // justify and justify all.
+  for (std::string_view gone : {"cb_align_centerJustified", "cb_align_rightJustified", "cb_align_towardsSpine"})
+    EXPECT_FALSE(find_widget_rect(window->widget_store(), gone)) << gone;
+  const WidgetRect left = find_widget_rect(window->widget_store(), "cb_align_left").value(),
+                   right = find_widget_rect(window->widget_store(), "cb_align_right").value(),
+                   justify = find_widget_rect(window->widget_store(), "cb_align_leftJustified").value(),
+                   all = find_widget_rect(window->widget_store(), "cb_align_fullyJustified").value();
+  EXPECT_EQ(left.max.x - left.min.x, 20);
+  EXPECT_EQ(left.max.y - left.min.y, 20);
+  EXPECT_EQ(left.min.y, right.min.y);
+  EXPECT_GE(justify.min.y, left.max.y);
+  EXPECT_NEAR(justify.min.x, left.min.x, 1);
+  EXPECT_EQ(all.min.y, justify.min.y);
   click("cb_align_center");
   click("cb_hyphenate");
   ASSERT_EQ(calls(state).size(), 2u);
