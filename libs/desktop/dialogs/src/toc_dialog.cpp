@@ -24,17 +24,39 @@ bool read_text_member(const json::Value& row, std::string_view key, std::string&
   return true;
 }
 
+// A level is a whole number from 0 to 255 written as an integer: 1.0 is
+// refused as readily as 256 or -1.
+bool read_level(const json::Value& v, std::uint8_t& out) {
+  const std::optional<std::uint64_t> n = v.is_integer() ? v.get_u64() : std::nullopt;
+  if (!n || *n > 255) return false;
+  out = static_cast<std::uint8_t>(*n);
+  return true;
+}
+
+bool read_text(const json::Value& v, std::string& out) {
+  if (!v.is_string()) return false;
+  out = *v.as_string();
+  return true;
+}
+
+// A row is an object whose five keys may each be missing (empty texts,
+// level 0) or an array of up to five values in the order style, level,
+// entry style, page number, separator.
 std::optional<TocRow> read_row(const json::Value& value) {
-  if (!value.is_object()) return std::nullopt;
   TocRow row;
-  const json::Value* style = value.find("style");
-  if (!style || !style->is_string()) return std::nullopt;
-  row.style = *style->as_string();
-  const json::Value* level = value.find("level");
-  if (!level || !level->is_number()) return std::nullopt;
-  const double n = level->get_f64().value_or(-1);
-  if (!(n >= 0 && n <= 255) || n != std::floor(n)) return std::nullopt;
-  row.level = static_cast<std::uint8_t>(n);
+  row.level = 0;
+  if (const json::Array* items = value.as_array()) {
+    if (items->size() > 5) return std::nullopt;
+    std::string* texts[] = {&row.style, nullptr, &row.entry_style, &row.page_number, &row.separator};
+    for (std::size_t i = 0; i < items->size(); ++i) {
+      const json::Value& v = (*items)[i];
+      if (!(texts[i] ? read_text(v, *texts[i]) : read_level(v, row.level))) return std::nullopt;
+    }
+    return row;
+  }
+  if (!value.is_object()) return std::nullopt;
+  if (!read_text_member(value, "style", row.style)) return std::nullopt;
+  if (const json::Value* level = value.find("level"); level && !read_level(*level, row.level)) return std::nullopt;
   if (!read_text_member(value, "entryStyle", row.entry_style) ||
       !read_text_member(value, "pageNumber", row.page_number) || !read_text_member(value, "separator", row.separator))
     return std::nullopt;

@@ -55,10 +55,30 @@ TEST(TocRows, ReadFromTheFieldsOrNotAtAll) {
       // One row out of form drops them all, as a level past 255 does.
       {R"({"included": [{"style": "A", "level": 1}, {"style": "B", "level": 256}]})", 0},
       {R"({"included": [{"style": "A", "level": 1.5}]})", 0},
+      {R"({"included": [{"style": "A", "level": 1.0}]})", 0},
+      {R"({"included": [{"style": "A", "level": -1}]})", 0},
+      {R"({"included": [{"style": "A", "level": "1"}]})", 0},
+      {R"({"included": [{"style": null}]})", 0},
       {R"({"included": [{"style": "A", "level": 1, "separator": 9}]})", 0},
-      {R"({"included": [{"level": 1}]})", 0},
+      {R"({"included": [["A", 1, "", "after", "^t", "extra"]]})", 0},
+      {R"({"included": [["A", "1"]]})", 0},
+      {R"({"included": ["A"]})", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(read_toc_rows(parse(c.fields)).size(), c.rows) << c.fields;
+
+  // Missing keys and missing trailing array values take their defaults:
+  // empty texts and level 0.
+  struct Read {
+    std::string_view fields;
+    TocRow row;
+  };
+  const Read reads[] = {
+      {R"({"included": [{"style": "A"}]})", {"A", 0, "", "", ""}},
+      {R"({"included": [{"level": 3, "other": [1]}]})", {"", 3, "", "", ""}},
+      {R"({"included": [["A", 2]]})", {"A", 2, "", "", ""}},
+      {R"({"included": [["A", 255, "TOC", "before", ". "]]})", {"A", 255, "TOC", "before", ". "}},
+  };
+  for (const Read& r : reads) EXPECT_EQ(read_toc_rows(parse(r.fields)), std::vector<TocRow>{r.row}) << r.fields;
 
   struct Selected {
     std::string_view fields;
@@ -184,6 +204,12 @@ TEST(TocDialog, OkGeneratesAndAFailedOkStaysOpenWithTheError) {
   ASSERT_EQ(calls(state).size(), 3u);
   EXPECT_EQ(calls(state)[1], calls(state)[2]);
   EXPECT_FALSE(calls(state)[2].second.find("status"));
+
+  // A row given as only its style still reaches the command.
+  ASSERT_TRUE(set_open_dialog_field(state, "included", parse(R"([["Missing"]])")));
+  (void)commit_dialog(state);
+  const json::Value sent = calls(state).back().second;
+  EXPECT_SAME_JSON(sent["entries"], parse(R"([{"style": "Missing", "level": 0, "separator": ""}])"));
 
   const std::size_t before = story_count(state);
   ASSERT_TRUE(set_open_dialog_field(state, "included", parse(R"([{"style": "Headline", "level": 1, "separator": "^t"}])")));
