@@ -66,14 +66,15 @@ fuzz_smoke() {
 # The targets a sanitizer run needs for the ctest arguments given: with
 # labels (-L LABEL, a pattern as ctest reads it) and nothing else that picks
 # tests, the test programs whose library's label matches (qw_NAME_tests and
-# qw_NAME_display_tests carry the label NAME) and the three programs the
-# script tests drive; else "all".
+# qw_NAME_display_tests carry the label NAME) and those of the programs
+# the script tests drive that the chosen tests start; else "all". One
+# target a line.
 sanitizer_targets() {
-  local dir=$1 labels=() target name label
+  local dir=$1 labels=() label_args=() target name label commands
   shift
   while (($#)); do
     case $1 in
-      -L | --label-regex) labels+=("${2:-}"); shift 2 || shift ;;
+      -L | --label-regex) labels+=("${2:-}"); label_args+=(-L "${2:-}"); shift 2 || shift ;;
       -j | --parallel | --timeout | --repeat | --output-log) shift 2 || shift ;;
       -R | -E | -LE | -I | -U | --tests-regex | --exclude-regex | --label-exclude | --tests-information | -FA | -FS | -FC)
         echo all; return ;;
@@ -89,7 +90,12 @@ sanitizer_targets() {
       if [[ $name =~ $label ]]; then echo "$target"; break; fi
     done
   done < <(ninja -C "$dir" -t targets all | sed -n 's/^\(qw_[A-Za-z0-9_]*_tests\): .*/\1/p' | sort -u)
-  echo quirewright quirewright-cli qw_uikit_demo
+  # The tests CMake adds by hand are listed before anything is built.
+  commands=$(ctest --test-dir "$dir" --show-only=json-v1 "${label_args[@]}" 2>/dev/null)
+  grep -q '/quirewright\(-launch\)\?"' <<<"$commands" && echo quirewright
+  grep -q '/quirewright-cli"' <<<"$commands" && echo quirewright-cli
+  grep -q '/qw_uikit_demo"' <<<"$commands" && echo qw_uikit_demo
+  return 0
 }
 
 cmd=${1:-build}
