@@ -61,5 +61,5 @@ check "planted link: refused" grep -q 'planted/Links: refusing a redirected outp
 check "planted link: nothing written through it" test -z "$(ls elsewhere)"
 
 "$cli" run --sample --cmd 'links.goTo={"story":"5"}' >out 2>err
-check "links.goTo: an id that is a string is missing" grep -q 'invalid parameters for `links.goTo`: missing asset' err
+check "links.goTo: an id that is a string is refused by name" grep -q 'invalid parameters for `links.goTo`: `story` must be a non-negative integer' err
 finish

@@ -1,16 +1,114 @@
 #include "qw/engine/checks.hpp"
 
+#include <fmt/format.h>
+
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/param_faults.hpp"
+#include "qw/engine/unicode_text.hpp"
 
 namespace qw::engine {
 namespace {
 
 constexpr std::string_view kNoDocument = "no document open";
 
-const json::Value* member(const json::Value& params, std::string_view key) { return params.find(key); }
+const json::Value* member(const json::Value& params, std::string_view key) { return given_param(params, key); }
+
+thread_local ParamFaultScope* current_param_scope = nullptr;
 
 }  // namespace
+
+ParamFaultScope::ParamFaultScope() : outer_(current_param_scope) { current_param_scope = this; }
+
+ParamFaultScope::~ParamFaultScope() { current_param_scope = outer_; }
+
+std::optional<std::string> running_command_param_fault() {
+  return current_param_scope ? current_param_scope->fault() : std::nullopt;
+}
+
+void note_param_fault(std::string message) {
+  if (current_param_scope && !current_param_scope->fault_) current_param_scope->fault_ = std::move(message);
+}
+
+void note_wrong_param_type(std::string_view key, std::string_view expected) {
+  if (current_param_scope && !current_param_scope->fault()) note_param_fault(fmt::format("`{}` must be {}", key, expected));
+}
+
+const json::Value* given_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
+  return v && !v->is_null() ? v : nullptr;
+}
+
+namespace {
+
+bool has_type(const json::Value& v, ParamType type) {
+  switch (type) {
+    case ParamType::String: return v.is_string();
+    case ParamType::Bool: return v.is_bool();
+    case ParamType::Number: return v.is_number();
+    case ParamType::Integer: return v.is_integer();
+    case ParamType::Uint: return v.is_u64();
+    case ParamType::Array: return v.is_array();
+    case ParamType::Object: return v.is_object();
+  }
+  return false;
+}
+
+std::string_view type_words(ParamType type) {
+  switch (type) {
+    case ParamType::String: return "a string";
+    case ParamType::Bool: return "true or false";
+    case ParamType::Number: return "a number";
+    case ParamType::Integer: return "an integer";
+    case ParamType::Uint: return "a non-negative integer";
+    case ParamType::Array: return "an array";
+    case ParamType::Object: return "an object";
+  }
+  return "a value";
+}
+
+}  // namespace
+
+const json::Value* typed_param(const json::Value& params, std::string_view key, ParamType type) {
+  const json::Value* v = given_param(params, key);
+  if (!v) return nullptr;
+  if (has_type(*v, type)) return v;
+  note_wrong_param_type(key, type_words(type));
+  return nullptr;
+}
+
+std::optional<double> read_number_opt(const json::Value& params, std::string_view key) {
+  const json::Value* v = typed_param(params, key, ParamType::Number);
+  return v ? v->get_f64() : std::nullopt;
+}
+
+std::optional<std::uint64_t> read_uint_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = typed_param(params, key, ParamType::Uint);
+  return v ? v->get_u64() : std::nullopt;
+}
+
+std::optional<std::int64_t> read_int_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = given_param(params, key);
+  if (!v) return std::nullopt;
+  if (std::optional<std::int64_t> n = v->get_i64()) return n;
+  note_wrong_param_type(key, type_words(ParamType::Integer));
+  return std::nullopt;
+}
+
+std::optional<bool> read_bool_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = typed_param(params, key, ParamType::Bool);
+  return v ? v->get_bool() : std::nullopt;
+}
+
+const json::Array* read_array_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = typed_param(params, key, ParamType::Array);
+  return v ? v->as_array() : nullptr;
+}
+
+const json::Object* read_object_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = typed_param(params, key, ParamType::Object);
+  return v ? v->as_object() : nullptr;
+}
 
 std::optional<std::string> require_document(const Engine& engine) {
   if (!active_slot(engine)) return std::string(kNoDocument);
@@ -48,13 +146,16 @@ std::optional<std::string> always_available(const Engine&) { return std::nullopt
 
 Result<std::vector<std::uint64_t>, CommandError> resolve_target_ids(const Engine& engine, const json::Value& params) {
   std::vector<std::uint64_t> ids;
-  if (const json::Value* list = member(params, "ids"); list && list->is_array()) {
-    for (const auto& v : *list->as_array())
-      if (const std::uint64_t* n = v.as_u64()) ids.push_back(*n);
-    return ids;
+  if (const json::Value* list = member(params, "ids")) {
+    if (list->is_array()) {
+      for (const auto& v : *list->as_array())
+        if (const std::uint64_t* n = v.as_u64()) ids.push_back(*n);
+      return ids;
+    }
+    note_wrong_param_type("ids", "an array of object ids");
   }
-  if (const json::Value* one = member(params, "id"))
-    if (const std::uint64_t* n = one->as_u64()) return std::vector<std::uint64_t>{*n};
+  if (member(params, "id"))
+    if (std::optional<std::uint64_t> n = read_uint_param(params, "id")) return std::vector<std::uint64_t>{*n};
   if (const DocumentSlot* slot = active_slot(engine)) return slot->selection.items;
   return fail(CommandError::no_active_document());
 }
@@ -68,29 +169,35 @@ std::optional<std::vector<std::uint64_t>> selection_waiver_ids(const CommandDesc
 
 std::optional<Point> read_point_param(const json::Value& params, std::string_view key) {
   const json::Value* v = member(params, key);
-  const json::Array* a = v ? v->as_array() : nullptr;
-  if (!a || a->size() < 2 || !(*a)[0].is_number() || !(*a)[1].is_number()) return std::nullopt;
+  if (!v) return std::nullopt;
+  const json::Array* a = v->as_array();
+  if (!a || a->size() < 2 || !(*a)[0].is_number() || !(*a)[1].is_number()) {
+    note_wrong_param_type(key, "an array of two numbers [x, y]");
+    return std::nullopt;
+  }
   return Point{*(*a)[0].get_f64(), *(*a)[1].get_f64()};
 }
 
 std::optional<Box> read_rect_param(const json::Value& params, std::string_view key) {
   const json::Value* v = member(params, key);
-  const json::Array* a = v ? v->as_array() : nullptr;
-  if (!a || a->size() < 4) return std::nullopt;
-  for (std::size_t i = 0; i < 4; ++i)
-    if (!(*a)[i].is_number()) return std::nullopt;
+  if (!v) return std::nullopt;
+  const json::Array* a = v->as_array();
+  bool numbers = a && a->size() >= 4;
+  for (std::size_t i = 0; numbers && i < 4; ++i) numbers = (*a)[i].is_number();
+  if (!numbers) {
+    note_wrong_param_type(key, "an array of four numbers [x0, y0, x1, y1]");
+    return std::nullopt;
+  }
   return Box{*(*a)[0].get_f64(), *(*a)[1].get_f64(), *(*a)[2].get_f64(), *(*a)[3].get_f64()};
 }
 
 double read_number_param(const json::Value& params, std::string_view key, double fallback) {
-  const json::Value* v = member(params, key);
-  if (!v || !v->is_number()) return fallback;
-  return *v->get_f64();
+  return read_number_opt(params, key).value_or(fallback);
 }
 
 std::optional<std::string_view> get_json_str_field(const json::Value& params, std::string_view key) {
-  const json::Value* v = member(params, key);
-  if (!v || !v->is_string()) return std::nullopt;
+  const json::Value* v = typed_param(params, key, ParamType::String);
+  if (!v) return std::nullopt;
   return std::string_view(*v->as_string());
 }
 
@@ -112,7 +219,8 @@ std::string read_text_param_normalized(const json::Value& params, std::string_vi
 }
 
 Result<doc::SpreadRef, CommandError> read_spread_param(const json::Value& params, std::string_view command) {
-  const json::Value* v = member(params, "spread");
+  // null is refused with the long message, not read as absent.
+  const json::Value* v = params.is_object() ? params.find("spread") : nullptr;
   if (!v) return doc::SpreadRef::doc(0);
   if (const std::uint64_t* n = v->as_u64()) return doc::SpreadRef::doc(static_cast<std::size_t>(*n));
   if (v->is_number()) return fail(invalid_params_error(command, "`spread` must be a non-negative integer"));
@@ -134,6 +242,26 @@ json::Value clone_params_with_field(const json::Value& params, std::string_view 
   json::Value out = params.is_object() ? params : json::Value::empty_object();
   out.set(std::string(key), std::move(value));
   return out;
+}
+
+std::string unknown_swatch_hint(const doc::Document& document, std::string_view name) {
+  auto normal = [](std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return std::string();
+    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    while (!text.empty() && text.front() == '[') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ']') text.remove_suffix(1);
+    return to_lower_full(text);
+  };
+  const std::string wanted = normal(name);
+  std::string hint;
+  for (const doc::Swatch& swatch : document.swatches)
+    if (normal(swatch.name) == wanted) {
+      hint = fmt::format(" (did you mean `{}`?)", swatch.name);
+      break;
+    }
+  return hint + "; swatch names are matched exactly, brackets and case included, as `document.inspect` lists them "
+                "(`[Black]`, `[Paper]`)";
 }
 
 CommandError invalid_params_error(std::string_view command, std::string_view message) {

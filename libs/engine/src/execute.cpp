@@ -8,6 +8,7 @@
 #include "qw/base/log.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/engine/checks.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/engine/text_attrs.hpp"
 
@@ -49,9 +50,27 @@ struct GuardKeep {
   std::optional<std::size_t> active;
   std::uint64_t generation = 0;
   std::size_t journal_length = 0;
+  std::optional<PendingComposition> pending_composition;
 };
 
-CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value& params);
+CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value& params,
+                          const ParamFaultScope& faults);
+
+// A command refused for a wrong-typed parameter keeps nothing it did: the
+// open documents (their undo steps with them), the active index, the journal
+// and a pending composition are as they were before it ran.
+void param_fault_restore(Engine& engine, GuardKeep& keep) {
+  // Slot by slot while the count is the same, so that a caller's reference
+  // to a slot stays good.
+  if (engine.slots.size() == keep.slots.size()) {
+    for (std::size_t i = 0; i < keep.slots.size(); ++i) engine.slots[i] = std::move(keep.slots[i]);
+  } else {
+    engine.slots = std::move(keep.slots);
+  }
+  engine.active = keep.active;
+  if (engine.journal.size() > keep.journal_length) engine.journal.resize(keep.journal_length);
+  engine.pending_composition = std::move(keep.pending_composition);
+}
 
 // The guard's first line, logged for every fault caught in a command
 // before anything is restored: "panic at file:line: message", or without
@@ -150,7 +169,8 @@ struct RunningCommand {
 
 bool is_outermost_run(const Engine& engine) { return engine.command_depth <= 1; }
 
-CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value& params) {
+CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value& params,
+                          const ParamFaultScope& faults) {
   const CommandTable& table = engine.table();
   const CommandDescriptor* row = table.find(id);
   if (!row) return fail(CommandError::unknown_command(std::string(id)));
@@ -162,6 +182,7 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
     if (std::optional<std::string> refusal = row->check(engine)) {
       std::vector<std::uint64_t> ids;
       if (*refusal == "nothing selected") ids = explicit_target_ids(*row, params);
+      if (faults.fault()) return fail(CommandError::invalid_params(std::string(id), *faults.fault()));
       if (ids.empty()) return fail(CommandError::not_available(std::string(id), *refusal));
       const DocumentSlot* slot = active_slot(engine);
       if (!slot) return fail(CommandError::no_active_document());
@@ -184,6 +205,7 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
 
   CommandResult result = row->run ? row->run(engine, params)
                                   : CommandResult(fail(CommandError::message("command has no handler")));
+  if (faults.fault()) return fail(CommandError::invalid_params(std::string(id), *faults.fault()));
   if (!result) return result;
 
   if (auto* slot = active_slot(engine)) {
@@ -224,13 +246,16 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
 std::vector<std::uint64_t> explicit_target_ids(const CommandDescriptor& row, const json::Value& params) {
   std::vector<std::uint64_t> ids;
   if (!params_text_names_ids(row.params) || !params.is_object()) return ids;
-  if (const json::Value* list = params.find("ids"); list && list->is_array()) {
-    for (const auto& v : *list->as_array())
-      if (auto n = v.as_u64()) ids.push_back(*n);
-    return ids;
+  if (const json::Value* list = given_param(params, "ids")) {
+    if (list->is_array()) {
+      for (const auto& v : *list->as_array())
+        if (auto n = v.as_u64()) ids.push_back(*n);
+      return ids;
+    }
+    note_wrong_param_type("ids", "an array of object ids");
   }
-  if (const json::Value* one = params.find("id"))
-    if (auto n = one->as_u64()) ids.push_back(*n);
+  if (given_param(params, "id"))
+    if (std::optional<std::uint64_t> n = read_uint_param(params, "id")) ids.push_back(*n);
   return ids;
 }
 
@@ -266,9 +291,13 @@ CommandResult execute_command(Engine& engine, std::string_view id, const json::V
   keep.active = engine.active;
   if (const DocumentSlot* slot = active_slot(engine)) keep.generation = slot->generation;
   keep.journal_length = engine.journal.size();
+  keep.pending_composition = engine.pending_composition;
   RunningCommand running(engine);
+  ParamFaultScope faults;
   try {
-    return run_guarded(engine, id, params);
+    CommandResult result = run_guarded(engine, id, params, faults);
+    if (faults.fault()) param_fault_restore(engine, keep);
+    return result;
   } catch (const LocatedFault& e) {
     log_fault(e.what(), &e.where());
     return fault_restore(engine, id, keep, e.what());

@@ -23,6 +23,7 @@
 #include <fmt/format.h>
 
 #include "qw/base/utf8.hpp"
+#include "qw/engine/param_faults.hpp"
 #include "qw/package/package.hpp"
 #include "fd_support.hpp"
 
@@ -589,6 +590,7 @@ Result<void, std::string> sync_directory(const fs::path& folder) {
 }
 
 Result<void, std::string> write_file_checked(std::string_view path, std::string_view bytes) {
+  if (std::optional<std::string> fault = running_command_param_fault()) return fail("nothing written: " + *fault);
   fs::path real;
   std::optional<AutomationRoot> root;
   if (auto refusal = check(path, RootKind::kWrite, &real, &root)) return fail(std::move(*refusal));

@@ -19,6 +19,7 @@
 #include "fd_support.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/engine/param_faults.hpp"
 #include "qw/engine/result_rows.hpp"
 
 namespace qw::engine {
@@ -233,6 +234,7 @@ Result<void, std::string> ensure_output_dir(const fs::path& path, bool links_all
 }
 
 Result<OutputRoot, std::string> prepare_output_root(std::string_view dir) {
+  if (std::optional<std::string> fault = running_command_param_fault()) return fail("nothing written: " + *fault);
   if (auto refusal = check_automation_write(dir)) return fail(std::move(*refusal));
   const fs::path path{std::string(dir)};
   if (auto made = ensure_output_dir(path, false); !made) return fail(std::move(made.error()));

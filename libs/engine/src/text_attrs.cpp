@@ -185,9 +185,9 @@ Result<void, CommandError> ensure_char_fill_swatch_exists(const doc::Document& d
                   [&](const auto& swatch) { return swatch.name == fill; }))
     return {};
   return fail(invalid_params_error_owned(
-      command, fmt::format("unknown character fill `{}`; create a swatch with `swatch.create` and use its returned "
+      command, fmt::format("unknown character fill `{}`{}; create a swatch with `swatch.create` and use its returned "
                            "name as `fill`",
-                           fill)));
+                           fill, unknown_swatch_hint(document, fill))));
 }
 
 void apply_char_attrs_to_ranges(doc::Document& document, const std::vector<TextRange>& ranges,

@@ -188,8 +188,9 @@ TEST(Execute, NothingSelectedRetriesWithGivenIds) {
        "command `transform.move` is not available right now: no object with id 7"},
       {"transform.move", json::Value::object({{"ids", json::Value::empty_array()}}),
        "command `transform.move` is not available right now: nothing selected"},
+      // An id of another type is refused by name rather than waived.
       {"transform.move", json::Value::object({{"id", 42.0}}),
-       "command `transform.move` is not available right now: nothing selected"},
+       "invalid parameters for `transform.move`: `id` must be a non-negative integer"},
       // The waiver holds only for commands whose parameter text names `ids`.
       {"object.noIds", json::Value::object({{"ids", json::Value::array({42})}}),
        "command `object.noIds` is not available right now: nothing selected"},

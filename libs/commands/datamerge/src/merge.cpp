@@ -336,7 +336,7 @@ CommandResult cmd_data_preview(engine::Engine& engine, const json::Value& params
   const doc::DataSource& source = merge.sources.front();
   if (source.rows.empty()) return fail(invalid(kId, "no records"));
   std::uint64_t record = 1;
-  if (const json::Value* v = params.is_object() ? params.find("record") : nullptr; v && v->is_integer())
+  if (const json::Value* v = engine::typed_param(params, "record", engine::ParamType::Integer); v)
     if (auto n = v->get_u64()) record = std::clamp<std::uint64_t>(*n, 1, source.rows.size());
   const engine::DocumentRef base = slot->merge_preview_original ? *slot->merge_preview_original : slot->document;
   doc::Document filled = *base;

@@ -81,7 +81,7 @@ engine::CommandError invalid(std::string message) {
 }
 
 std::optional<std::uint64_t> uint_member(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
+  const json::Value* v = engine::typed_param(params, key, engine::ParamType::Integer);
   if (!v || !v->is_integer()) return std::nullopt;
   return v->get_u64();
 }
@@ -102,7 +102,7 @@ Result<json::Value, engine::CommandError> add_merge_placeholder(doc::Document& d
   else if (!selection.items.empty()) frame = true;
 
   doc::PlaceholderRole role = doc::PlaceholderRole::kText;
-  const json::Value* r = params.is_object() ? params.find("role") : nullptr;
+  const json::Value* r = engine::typed_param(params, "role", engine::ParamType::String);
   if (r && r->is_string()) {
     const std::string& name = *r->as_string();
     if (name == "text") {
@@ -195,7 +195,7 @@ void reconcile_merge_placeholders(doc::Document& d) {
 namespace datamerge {
 
 CommandResult cmd_data_placeholder_add(engine::Engine& engine, const json::Value& params) {
-  const json::Value* field = params.is_object() ? params.find("field") : nullptr;
+  const json::Value* field = engine::typed_param(params, "field", engine::ParamType::String);
   if (!field || !field->is_string()) return fail(invalid("missing `field`"));
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());

@@ -22,12 +22,8 @@ namespace fs = std::filesystem;
 using engine::CommandError;
 using engine::CommandResult;
 
-const json::Value* member(const json::Value& params, std::string_view key) {
-  return params.is_object() ? params.find(key) : nullptr;
-}
-
 std::optional<std::string> text_member(const json::Value& params, std::string_view key) {
-  const json::Value* v = member(params, key);
+  const json::Value* v = engine::typed_param(params, key, engine::ParamType::String);
   if (v && v->is_string()) return *v->as_string();
   return std::nullopt;
 }
@@ -192,8 +188,8 @@ Result<void, std::string> apply_merge_option_params(doc::MergeOptions& o, const 
       *target = *v->get_f64();
     }
   if (auto v = text_member(params, "fitting")) o.fitting = *v;
-  if (const json::Value* v = params.find("center"); v && v->is_bool()) o.center = *v->get_bool();
-  if (const json::Value* v = params.find("linkImages"); v && v->is_bool()) o.link_images = *v->get_bool();
+  if (const json::Value* v = engine::typed_param(params, "center", engine::ParamType::Bool); v) o.center = *v->get_bool();
+  if (const json::Value* v = engine::typed_param(params, "linkImages", engine::ParamType::Bool); v) o.link_images = *v->get_bool();
   if (const json::Value* v = params.find("limit")) {
     if (v->is_null()) o.limit.reset();
     else if (v->is_u64() && *v->as_u64() > UINT32_MAX) return fail(std::string("limit is too large"));

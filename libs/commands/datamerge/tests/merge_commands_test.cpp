@@ -292,7 +292,7 @@ TEST(Preview, RecordNumbersAndRestore) {
     const char* text;
   } cases[] = {
       {R"({"record":0})", R"({"record":1})", "P1"},       {R"({"record":1000})", R"({"record":12})", "P12"},
-      {R"({"record":-3})", R"({"record":1})", "P1"},      {R"({"record":"2"})", R"({"record":1})", "P1"},
+      {R"({"record":-3})", R"({"record":1})", "P1"},      {R"({"record":"2"})", "invalid parameters for `data.preview`: `record` must be an integer", "P1"},
       {R"({"record":2})", R"({"record":2})", "P2"},       {R"({"record":3})", R"({"record":3})", "P3"},
   };
   for (const Case& c : cases) {

@@ -34,20 +34,16 @@ using engine::Engine;
 const std::string_view kIndexMenu[] = {"Rodove", "Index"};
 
 std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  if (!v || !v->is_string()) return std::nullopt;
-  return *v->as_string();
+  std::optional<std::string_view> text = engine::get_json_str_field(params, key);
+  return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 std::optional<bool> bool_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  return v ? v->get_bool() : std::nullopt;
+  return engine::read_bool_param(params, key);
 }
 
 std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  if (!v || !v->is_integer()) return std::nullopt;
-  return v->get_u64();
+  return engine::read_uint_param(params, key);
 }
 
 // Marker characters dropped, tabs and line separators as spaces, white
@@ -107,7 +103,7 @@ CommandResult cmd_index_add_reference(Engine& engine, const json::Value& params)
   }
 
   std::vector<std::string> levels;
-  const json::Value* topics = params.is_object() ? params.find("topics") : nullptr;
+  const json::Value* topics = engine::typed_param(params, "topics", engine::ParamType::Array);
   if (topics && topics->is_array()) {
     levels = engine::collect_json_string_array(*topics->as_array());
   } else if (auto topic = string_param(params, "topic")) {
@@ -147,7 +143,7 @@ CommandResult cmd_index_add_reference(Engine& engine, const json::Value& params)
   }
   doc::IndexRef ref;
   ref.topics = std::move(levels);
-  if (const json::Value* sort = params.is_object() ? params.find("sort") : nullptr; sort && sort->is_array())
+  if (const json::Value* sort = engine::typed_param(params, "sort", engine::ParamType::Array); sort)
     ref.sort = engine::collect_json_string_array(*sort->as_array());
   ref.range = std::move(range);
 

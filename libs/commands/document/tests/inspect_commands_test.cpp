@@ -173,7 +173,6 @@ TEST(Tools, SelectAcceptsToolboxIdsAndThePlaceCursor) {
       {R"({"tool":"type"})", "type"},  // already active: unchanged
       {R"({"tool":"lasso"})", nullptr},
       {R"({})", "selection"},
-      {R"({"tool":5})", "selection"},
   };
   Fixture f;
   std::string expected = "selection";
@@ -191,6 +190,10 @@ TEST(Tools, SelectAcceptsToolboxIdsAndThePlaceCursor) {
     ASSERT_NE(f.engine.tool, nullptr);
     EXPECT_EQ(f.engine.tool->id(), expected) << c.params;
   }
+  auto refused = f.run("tool.select", R"({"tool":5})");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().display(), "invalid parameters for `tool.select`: `tool` must be a string");
+  EXPECT_EQ(f.engine.tool->id(), "selection");
   f.open();
   f.ok("tool.select", R"({"tool":"zoom"})");
   EXPECT_EQ(f.ok("document.inspect")["tool"], json::Value("zoom"));

@@ -341,7 +341,7 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) 
   }
   std::shared_ptr<const doc::Document> clip = engine.clipboard_document;
   if (!clip) return fail(engine::invalid_params_error("edit.paste", "clipboard is empty"));
-  bool in_place = params["inPlace"].get_bool().value_or(false);
+  bool in_place = engine::read_bool_param(params, "inPlace").value_or(false);
   double offset = in_place ? 0.0 : kPasteOffset;
   std::vector<ItemId> ids;
   if (!clip->spreads.empty())
@@ -360,7 +360,7 @@ engine::CommandResult cmd_edit_paste_in_place(Engine& engine, const json::Value&
 }
 
 engine::CommandResult cmd_edit_paste_without_formatting(Engine& engine, const json::Value& params) {
-  const json::Value* t = params.find("text");
+  const json::Value* t = engine::typed_param(params, "text", engine::ParamType::String);
   std::optional<std::string> text;
   if (t && t->is_string()) text = std::string(*t->as_string());
   return paste_at_insertion_point(engine, std::move(text), false);
@@ -390,7 +390,7 @@ engine::CommandResult cmd_edit_paste_into(Engine& engine, const json::Value& par
   if (!slot) return fail(slot.error());
   DocumentSlot& s = **slot;
   ItemId frame_id;
-  const json::Value* id_value = params.find("id");
+  const json::Value* id_value = engine::typed_param(params, "id", engine::ParamType::Uint);
   if (const std::uint64_t* id = id_value ? id_value->as_u64() : nullptr) {
     frame_id = ItemId{*id};
   } else {

@@ -32,7 +32,7 @@ engine::CommandResult cmd_object_pdf_layers(engine::Engine& engine, const json::
   if (!slot) return fail(slot.error());
   const doc::Document& d = *(*slot)->document;
   ItemId id;
-  const json::Value* given = params.is_object() ? params.find("id") : nullptr;
+  const json::Value* given = engine::typed_param(params, "id", engine::ParamType::Uint);
   if (given && given->is_u64()) {
     id = ItemId{*given->as_u64()};
   } else if (!(*slot)->selection.items.empty()) {
@@ -60,7 +60,7 @@ engine::CommandResult cmd_object_layer_options(engine::Engine& engine, const jso
   if (!ids) return fail(ids.error());
   std::vector<std::string> hidden;
   json::Array echoed;
-  if (const json::Value* list = params.is_object() ? params.find("hidden") : nullptr; list && list->is_array()) {
+  if (const json::Value* list = engine::typed_param(params, "hidden", engine::ParamType::Array); list) {
     for (const json::Value& v : *list->as_array()) {
       if (!v.is_string()) continue;
       hidden.emplace_back(*v.as_string());

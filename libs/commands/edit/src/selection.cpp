@@ -42,10 +42,10 @@ engine::CommandResult cmd_selection_set(engine::Engine& engine, const json::Valu
   if (!slot) return fail(slot.error());
   DocumentSlot& s = **slot;
   std::vector<std::uint64_t> kept;
-  if (const json::Value* ids = params.find("ids"); ids && ids->is_array())
+  if (const json::Value* ids = engine::typed_param(params, "ids", engine::ParamType::Array); ids)
     for (std::uint64_t id : engine::collect_json_uints(*ids->as_array()))
       if (doc::item_by_id(*s.document, ItemId{id})) kept.push_back(id);
-  bool add = params["add"].get_bool().value_or(false);
+  bool add = engine::read_bool_param(params, "add").value_or(false);
   if (add) {
     for (std::uint64_t id : kept)
       if (std::find(s.selection.items.begin(), s.selection.items.end(), id) == s.selection.items.end())
@@ -54,13 +54,13 @@ engine::CommandResult cmd_selection_set(engine::Engine& engine, const json::Valu
     s.selection.cells.reset();
     s.generation = engine::saturating_add(s.generation, 1);
   } else {
-    select_items(s, std::move(kept), params["content"].get_bool().value_or(false));
+    select_items(s, std::move(kept), engine::read_bool_param(params, "content").value_or(false));
   }
   return json::Value();
 }
 
 engine::CommandResult cmd_selection_toggle(engine::Engine& engine, const json::Value& params) {
-  const json::Value* id_value = params.find("id");
+  const json::Value* id_value = engine::typed_param(params, "id", engine::ParamType::Uint);
   const std::uint64_t* id = id_value ? id_value->as_u64() : nullptr;
   if (!id) return fail(engine::invalid_params_error("selection.toggle", "missing id"));
   auto slot = engine::get_active_document_slot(engine);

@@ -91,7 +91,12 @@ TEST(Selection, SetKeepsItemsOfTheDocumentInOrder) {
   EXPECT_EQ(slot.selection.key, std::nullopt);
   EXPECT_EQ(slot.selection.page, std::nullopt);
 
-  run(e, "selection.set", json::Value::object({{"ids", 5}}));  // not an array: deselects
+  // Not an array: refused by name, the selection kept.
+  auto refused = engine::execute_command(e, "selection.set", json::Value::object({{"ids", 5}}));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().display(), "invalid parameters for `selection.set`: `ids` must be an array");
+  EXPECT_EQ(slot.selection.items, Ids{12});
+  run(e, "selection.set", json::Value::object({{"ids", json::Value::empty_array()}}));
   EXPECT_EQ(slot.selection.items, Ids{});
   EXPECT_TRUE(slot.undo.empty());
 }

@@ -83,25 +83,25 @@ std::optional<std::string> check_revert_available(const Engine& engine) {
 CommandResult cmd_file_new(Engine& engine, const json::Value& params) {
   doc::NewDocumentOptions o;
   if (params.is_object()) {
-    if (auto name = params["preset"].get_string()) {
+    if (auto name = engine::get_json_str_field(params, "preset")) {
       auto preset = preset_options(*name);
       if (!preset) return fail(engine::invalid_params_error_owned("file.new", fmt::format("unknown preset `{}`", *name)));
       o = *preset;
     }
-    if (auto w = params["width"].get_f64()) o.page_width = *w;
-    if (auto h = params["height"].get_f64()) o.page_height = *h;
+    if (auto w = engine::read_number_opt(params, "width")) o.page_width = *w;
+    if (auto h = engine::read_number_opt(params, "height")) o.page_height = *h;
     if (auto pages = read_id_param(params, "pages")) o.pages = std::clamp<std::uint64_t>(*pages, 1, 9999);
-    if (auto facing = params["facingPages"].get_bool()) o.facing_pages = *facing;
+    if (auto facing = engine::read_bool_param(params, "facingPages")) o.facing_pages = *facing;
     if (auto columns = read_id_param(params, "columns"))
       o.columns = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*columns, 1, 216));
-    if (auto gutter = params["gutter"].get_f64()) o.gutter = *gutter;
-    o.primary_text_frame = params["primaryTextFrame"].get_bool() == std::optional<bool>(true);
+    if (auto gutter = engine::read_number_opt(params, "gutter")) o.gutter = *gutter;
+    o.primary_text_frame = engine::read_bool_param(params, "primaryTextFrame") == std::optional<bool>(true);
     read_margins(params["margins"], o.margins);
-    if (auto bleed = params["bleed"].get_f64()) o.bleed = doc::PageInsets{*bleed, *bleed, *bleed, *bleed};
+    if (auto bleed = engine::read_number_opt(params, "bleed")) o.bleed = doc::PageInsets{*bleed, *bleed, *bleed, *bleed};
   }
   // Every attempt uses up a number, also one that fails on the page size.
   engine.untitled_count += 1;
-  if (auto title = params["title"].get_string())
+  if (auto title = engine::get_json_str_field(params, "title"))
     o.title = std::string(*title);
   else
     o.title = fmt::format("Untitled-{}", engine.untitled_count);
@@ -129,7 +129,7 @@ CommandResult cmd_file_presets(Engine&, const json::Value&) {
 }
 
 CommandResult cmd_file_open(Engine& engine, const json::Value& params) {
-  auto path_param = params["path"].get_string();
+  auto path_param = engine::get_json_str_field(params, "path");
   if (!path_param) return fail(engine::invalid_params_error("file.open", "missing `path`"));
   const std::string path(*path_param);
   if (auto refusal = indd_refusal(path)) return fail(CommandError::message(fmt::format("{}: {}", path, *refusal)));
@@ -152,11 +152,11 @@ CommandResult cmd_file_open(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_file_open_bytes(Engine& engine, const json::Value& params) {
-  auto name = params["name"].get_string();
+  auto name = engine::get_json_str_field(params, "name");
   if (name)
     if (auto refusal = indd_refusal(*name)) return fail(CommandError::message(fmt::format("{}: {}", *name, *refusal)));
   engine::Bytes content;
-  if (auto base64 = params["base64"].get_string()) content = engine::decode_base64(*base64);
+  if (auto base64 = engine::get_json_str_field(params, "base64")) content = engine::decode_base64(*base64);
   if (is_idml_content(content)) return open_idml_document(engine, params, idml_reader());
 
   auto loaded = load_document_bytes(content);
@@ -173,7 +173,7 @@ CommandResult cmd_file_save(Engine& engine, const json::Value& params) {
   if (!slot_result) return fail(std::move(slot_result.error()));
   DocumentSlot& slot = **slot_result;
   std::string target;
-  if (auto path = params["path"].get_string())
+  if (auto path = engine::get_json_str_field(params, "path"))
     target = std::string(*path);
   else if (slot.path)
     target = *slot.path;
@@ -199,7 +199,7 @@ CommandResult cmd_file_save(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_file_save_acopy(Engine& engine, const json::Value& params) {
-  auto path = params["path"].get_string();
+  auto path = engine::get_json_str_field(params, "path");
   if (!path) return fail(engine::invalid_params_error("file.saveACopy", "missing `path`"));
   auto slot_result = engine::get_active_document_slot(engine);
   if (!slot_result) return fail(std::move(slot_result.error()));

@@ -67,7 +67,7 @@ std::vector<std::string> path_components(const fs::path& p) {
 
 Result<std::string, CommandError> recovery_dir_param(const engine::Engine& engine, const json::Value& params,
                                                      FolderAccess access) {
-  if (auto dir = params["dir"].get_string()) {
+  if (auto dir = engine::get_json_str_field(params, "dir")) {
     if (access != FolderAccess::kWrite)
       if (auto refusal = engine::check_automation_read(*dir)) return fail(CommandError::message(std::move(*refusal)));
     if (access != FolderAccess::kRead)
@@ -182,9 +182,7 @@ std::string relative_path_from_folder(const fs::path& folder, const fs::path& fi
 }
 
 std::optional<std::uint64_t> read_id_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.find(key);
-  if (!v || !v->is_u64()) return std::nullopt;
-  return *v->as_u64();
+  return engine::read_uint_param(params, key);
 }
 
 bool is_idml_content(std::span<const std::uint8_t> content) {

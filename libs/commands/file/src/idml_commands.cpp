@@ -50,14 +50,14 @@ engine::CommandResult open_idml_document(engine::Engine& engine, const json::Val
   std::optional<std::string> base_folder;
   std::optional<std::string> title;
   std::optional<std::string_view> path;
-  if (auto base64 = params["base64"].get_string()) {
+  if (auto base64 = engine::get_json_str_field(params, "base64")) {
     bytes = engine::decode_base64(*base64);
-    if (auto name = params["name"].get_string()) {
+    if (auto name = engine::get_json_str_field(params, "name")) {
       std::string_view t = *name;
       while (t.size() >= 5 && t.substr(t.size() - 5) == ".idml") t.remove_suffix(5);
       title = std::string(t);
     }
-  } else if ((path = params["path"].get_string())) {
+  } else if ((path = engine::get_json_str_field(params, "path"))) {
     auto read = engine::read_file_checked(*path);
     if (!read) return fail(engine::CommandError::message(std::move(read.error())));
     bytes = std::move(*read);
@@ -102,11 +102,11 @@ engine::CommandResult export_idml_document(engine::Engine& engine, const json::V
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(std::move(slot.error()));
   // Only a boolean false turns embedding off.
-  const bool embed = params["embedImages"].get_bool() != std::optional<bool>(false);
+  const bool embed = engine::read_bool_param(params, "embedImages") != std::optional<bool>(false);
   if (!writer) return fail(engine::CommandError::message("IDML export is not available"));
   auto bytes = writer(*(*slot)->document, embed);
   if (!bytes) return fail(engine::CommandError::message(std::move(bytes.error())));
-  if (auto path = params["path"].get_string()) {
+  if (auto path = engine::get_json_str_field(params, "path")) {
     if (auto written = engine::write_file_checked(*path, *bytes); !written)
       return fail(engine::CommandError::message(std::move(written.error())));
     return json::Value::object({{"path", *path}, {"bytes", bytes->size()}});

@@ -39,7 +39,7 @@ Result<void, CommandError> commit_library(Engine& engine, Engine::OpenLibrary ch
 }
 
 std::optional<std::string> string_field(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
+  const json::Value* v = engine::typed_param(params, key, engine::ParamType::String);
   if (!v || !v->is_string()) return std::nullopt;
   return std::string(*v->as_string());
 }
@@ -217,7 +217,7 @@ CommandResult cmd_conveyor_collect(Engine& engine, const json::Value& params) {
 CommandResult cmd_conveyor_place(Engine& engine, const json::Value& params) {
   const std::size_t index = static_cast<std::size_t>(read_id_param(params, "index").value_or(0));
   if (index >= engine.conveyor.size()) return fail(invalid("conveyor.place", "the conveyor is empty"));
-  const json::Value* keep_value = params.is_object() ? params.find("keep") : nullptr;
+  const json::Value* keep_value = engine::typed_param(params, "keep", engine::ParamType::Bool);
   const bool keep = keep_value && keep_value->get_bool().value_or(false);
   auto placed = place_snippet_text(engine, params, engine::encode_base64(engine.conveyor[index].snippet));
   if (!placed) return placed;

@@ -5,13 +5,12 @@
 #include <string_view>
 
 #include "qw/base/json.hpp"
+#include "qw/engine/checks.hpp"
 
 namespace qw::commands {
 
 inline std::optional<double> finite_number_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  if (!v || !v->is_number()) return std::nullopt;
-  std::optional<double> d = v->get_f64();
+  std::optional<double> d = engine::read_number_opt(params, key);
   if (!d || !std::isfinite(*d)) return std::nullopt;
   return d;
 }

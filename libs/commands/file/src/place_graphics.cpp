@@ -274,7 +274,7 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
   const bool pdf = starts_with_pdf(bytes);
   std::uint32_t page = 0;
   if (pdf) {
-    if (const json::Value* p = params.find("pdfPage"); p && p->is_u64()) {
+    if (const json::Value* p = engine::typed_param(params, "pdfPage", engine::ParamType::Uint); p) {
       std::uint64_t count = images::count_pdf_pages(bytes).value_or(1);
       std::uint64_t asked = *p->as_u64();
       if (asked == 0 || asked - 1 >= count || asked - 1 >= (std::uint64_t{1} << 32))
@@ -307,7 +307,7 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
     extent.height = natural->height;
   }
   if (pdf) {
-    if (const json::Value* c = params.find("pdfCrop"); c && c->is_string()) {
+    if (const json::Value* c = engine::typed_param(params, "pdfCrop", engine::ParamType::String); c) {
       std::string_view box = *c->as_string();
       if (box != "crop" && box != "trim" && box != "bleed" && box != "media" && box != "art")
         return fail(invalid(kPlace, fmt::format("unknown pdfCrop `{}` (crop, trim, bleed, art, media)", box)));
@@ -324,7 +324,7 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
   const std::optional<double> x = finite_number_param(params, "x"), y = finite_number_param(params, "y"), width = finite_number_param(params, "width");
   std::string mime(images::sniff_mime_type(bytes));
   doc::Asset asset = make_asset(name, std::move(mime), std::move(bytes), path, pixels, page);
-  const json::Value* load = params.find("loadCursor");
+  const json::Value* load = engine::typed_param(params, "loadCursor", engine::ParamType::Bool);
   if (!frame && !x && !y && load && load->get_bool().value_or(false))
     return load_place_cursor(engine, std::move(asset), extent);
 

@@ -40,7 +40,7 @@ CommandResult cmd_snippet_export(Engine& engine, const json::Value& params) {
   auto bytes = package_document_bytes(**clip);
   if (!bytes) return fail(CommandError::message(bytes.error()));
   const std::uint64_t size = bytes->size();
-  const json::Value* path = params.is_object() ? params.find("path") : nullptr;
+  const json::Value* path = engine::typed_param(params, "path", engine::ParamType::String);
   if (path && path->is_string()) {
     std::string where(*path->as_string());
     if (auto written = engine::write_file_checked(where, *bytes); !written)

@@ -162,8 +162,6 @@ TEST_F(FileCommands, NewReadsPagesColumnsAndMargins) {
   } cases[] = {
       {"pages 0", json::Value::object({{"pages", 0}}), 1, 1, {36, 36, 36, 36}},
       {"pages 10000", json::Value::object({{"pages", 10000}}), 9999, 1, {36, 36, 36, 36}},
-      {"pages 2.5", json::Value::object({{"pages", 2.5}}), 1, 1, {36, 36, 36, 36}},
-      {"pages -3", json::Value::object({{"pages", -3}}), 1, 1, {36, 36, 36, 36}},
       {"columns 500", json::Value::object({{"columns", 500}}), 1, 216, {36, 36, 36, 36}},
       {"margins top only", json::Value::object({{"margins", json::Value::object({{"top", 10}})}}), 1, 1,
        {36, 36, 36, 36}},
@@ -182,6 +180,14 @@ TEST_F(FileCommands, NewReadsPagesColumnsAndMargins) {
     EXPECT_EQ(pages, c.pages) << c.name;
     EXPECT_EQ(d.spreads[0]->pages[0].columns.count, c.columns) << c.name;
     EXPECT_EQ(d.spreads[0]->pages[0].margins, c.margins) << c.name;
+  }
+  // A count of pages that is no whole number of zero or more opens nothing.
+  const std::size_t open = engine_.slots.size();
+  for (json::Value pages : {json::Value(2.5), json::Value(-3), json::Value("3")}) {
+    auto r = run("file.new", json::Value::object({{"pages", pages}}));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), "invalid parameters for `file.new`: `pages` must be a non-negative integer");
+    EXPECT_EQ(engine_.slots.size(), open);
   }
 }
 
@@ -205,9 +211,13 @@ TEST_F(FileCommands, SaveSaveAsAndRevert) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind, CommandError::Kind::NotAvailable);
 
-  // A path that is not a string saves to the document's file.
+  // A path that is not a string is refused by name, nothing written.
   edit_active();
   saved = run("file.save", json::Value::object({{"path", 42}}));
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().display(), "invalid parameters for `file.save`: `path` must be a string");
+  EXPECT_TRUE(active().modified());
+  saved = run("file.save");
   ASSERT_TRUE(saved);
   EXPECT_EQ((*saved)["path"].get_string(), a);
   EXPECT_FALSE(active().modified());

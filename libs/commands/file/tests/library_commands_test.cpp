@@ -163,13 +163,13 @@ TEST_F(Libraries, RefusalsChangeNeitherTheLibraryNorTheFile) {
     std::string error;
   } cases[] = {
       {"library.open", "{}", "invalid parameters for `library.open`: `path` or `json` required"},
-      {"library.open", R"({"json": 5})", "invalid parameters for `library.open`: `path` or `json` required"},
+      {"library.open", R"({"json": 5})", "invalid parameters for `library.open`: `json` must be a string"},
       {"library.open", R"({"json": "{\"items\": [{\"name\": \"a\", \"description\": \"b\"}]}"})",
        "invalid parameters for `library.open`: not a library: missing field `snippet` at line 1 column 44"},
       {"library.open", R"({"json": "{\"items\": []} x"})", ""},
       {"library.open", fmt::format(R"({{"path": "{}"}})", path("missing.qwlib")), ""},
-      {"library.place", R"({"index": 1.0})", "invalid parameters for `library.place`: `index` required"},
-      {"library.place", R"({"index": -1})", "invalid parameters for `library.place`: `index` required"},
+      {"library.place", R"({"index": 1.0})", "invalid parameters for `library.place`: `index` must be a non-negative integer"},
+      {"library.place", R"({"index": -1})", "invalid parameters for `library.place`: `index` must be a non-negative integer"},
       {"library.place", R"({"index": 1})", "invalid parameters for `library.place`: no item 1"},
       {"library.remove", R"({})", "invalid parameters for `library.remove`: `index` required"},
       {"library.remove", R"({"index": 1})", "invalid parameters for `library.remove`: no item 1"},

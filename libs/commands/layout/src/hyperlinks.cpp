@@ -40,7 +40,7 @@ CommandResult cmd_hyperlink_create(Engine& engine, const json::Value& params) {
   if (!slot) return fail(CommandError::no_active_document());
 
   std::vector<doc::HyperlinkSource> sources;
-  const json::Value* ids = params.is_object() ? params.find("ids") : nullptr;
+  const json::Value* ids = engine::typed_param(params, "ids", engine::ParamType::Array);
   if (ids && ids->is_array()) {
     for (std::uint64_t id : engine::collect_json_uints(*ids->as_array()))
       sources.push_back({doc::HyperlinkSource::Item{ItemId(id)}});

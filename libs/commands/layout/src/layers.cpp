@@ -52,7 +52,7 @@ void move_objects_to_layer(doc::Document& document, const std::vector<std::uint6
 
 CommandResult cmd_layer_new(Engine& engine, const json::Value& params) {
   std::optional<std::string> name;
-  if (const json::Value* v = params.is_object() ? params.find("name") : nullptr; v && v->is_string())
+  if (const json::Value* v = engine::typed_param(params, "name", engine::ParamType::String); v)
     name = *v->as_string();
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -77,7 +77,7 @@ CommandResult cmd_layer_set(Engine& engine, const json::Value& params) {
   doc::Layer* layer = find_layer(edited, id);
   if (!layer) return fail(engine::invalid_params_error("layer.set", "no such layer"));
   if (params.is_object()) {
-    if (const json::Value* v = params.find("name"); v && v->is_string()) layer->name = *v->as_string();
+    if (const json::Value* v = engine::typed_param(params, "name", engine::ParamType::String); v) layer->name = *v->as_string();
     if (auto b = bool_param(params, "visible")) layer->visible = *b;
     if (auto b = bool_param(params, "locked")) layer->locked = *b;
     if (auto b = bool_param(params, "printable")) layer->printable = *b;

@@ -23,32 +23,26 @@ using engine::CommandResult;
 using engine::Engine;
 
 std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  if (!v || !v->is_integer()) return std::nullopt;
-  return v->get_u64();
+  return engine::read_uint_param(params, key);
 }
 
 std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  if (!v || !v->is_string()) return std::nullopt;
-  return *v->as_string();
+  std::optional<std::string_view> text = engine::get_json_str_field(params, key);
+  return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 std::optional<double> number_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  return v ? v->get_f64() : std::nullopt;
+  return engine::read_number_opt(params, key);
 }
 
 std::vector<std::uint64_t> uint_list_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  if (!v || !v->is_array()) return {};
-  return engine::collect_json_uints(*v->as_array());
+  const json::Array* list = engine::read_array_param(params, key);
+  if (!list) return {};
+  return engine::collect_json_uints(*list);
 }
 
 std::optional<bool> bool_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  if (!v) return std::nullopt;
-  return v->get_bool();
+  return engine::read_bool_param(params, key);
 }
 
 ParentRef resolve_parent_param(const doc::Document& document, const json::Value& params) {
@@ -152,13 +146,13 @@ CommandResult cmd_pages_apply_parent(Engine& engine, const json::Value& params) 
 
 CommandResult cmd_parents_new(Engine& engine, const json::Value& params) {
   std::string name = "Parent";
-  if (const json::Value* v = params.is_object() ? params.find("name") : nullptr; v && v->is_string())
+  if (const json::Value* v = engine::typed_param(params, "name", engine::ParamType::String); v)
     name = *v->as_string();
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   std::string prefix;
-  if (const json::Value* v = params.is_object() ? params.find("prefix") : nullptr; v && v->is_string()) {
+  if (const json::Value* v = engine::typed_param(params, "prefix", engine::ParamType::String); v) {
     prefix = *v->as_string();
   } else {
     prefix = doc::next_parent_prefix(edited);
@@ -233,7 +227,7 @@ CommandResult cmd_page_size(Engine& engine, const json::Value& params) {
     return fail(engine::invalid_params_error(kId, "give `pages` (1-based)"));
 
   std::optional<double> width = number_param(params, "width"), height = number_param(params, "height");
-  if (const json::Value* v = params.find("preset"); v && v->is_string()) {
+  if (const json::Value* v = engine::typed_param(params, "preset", engine::ParamType::String); v) {
     auto preset = find_page_preset(*v->as_string());
     if (!preset) return fail(engine::invalid_params_error_owned(kId, fmt::format("no preset `{}`", *v->as_string())));
     width = preset->width;
@@ -279,6 +273,8 @@ CommandResult cmd_section(Engine& engine, const json::Value& params) {
     return json::Value();
   }
   if (const json::Value* v = params.find("startNumber")) {
+    // null goes back to numbering on from the section before.
+    if (!v->is_null() && !v->is_integer()) engine::note_wrong_param_type("startNumber", "an integer or null");
     auto n = v->is_integer() ? v->get_u64() : std::nullopt;
     if (n && *n <= UINT32_MAX)
       section.start_number = static_cast<std::uint32_t>(std::max<std::uint64_t>(*n, 1));
@@ -290,9 +286,9 @@ CommandResult cmd_section(Engine& engine, const json::Value& params) {
     if (!style) return fail(engine::invalid_params_error_owned(kId, style.error().message));
     section.style = *style;
   }
-  if (const json::Value* v = params.find("prefix"); v && v->is_string()) section.prefix = *v->as_string();
+  if (const json::Value* v = engine::typed_param(params, "prefix", engine::ParamType::String); v) section.prefix = *v->as_string();
   if (auto b = bool_param(params, "includePrefix")) section.include_prefix = *b;
-  if (const json::Value* v = params.find("marker"); v && v->is_string()) section.marker = *v->as_string();
+  if (const json::Value* v = engine::typed_param(params, "marker", engine::ParamType::String); v) section.marker = *v->as_string();
 
   doc::Document edited = engine::clone_document_snapshot(current);
   std::erase_if(edited.sections, same_start);

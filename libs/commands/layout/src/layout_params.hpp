@@ -1,7 +1,7 @@
 #pragma once
 // Parameter readers the layout rows share. An index, count, id or page is
-// a non-negative integer only; a flag a JSON boolean only; anything else
-// counts as missing.
+// a non-negative integer only; a flag a JSON boolean only. null counts as
+// missing; a value of another type refuses the command by name.
 #include <cstdint>
 #include <optional>
 #include <string>

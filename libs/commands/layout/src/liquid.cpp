@@ -17,6 +17,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/item_changes.hpp"
 #include "qw/engine/item_copies.hpp"
 
 namespace qw::commands {
@@ -38,7 +39,7 @@ CommandResult cmd_liquid_page_rule(Engine& engine, const json::Value& params) {
   auto rule = read_liquid_rule_param(params, "liquid.pageRule");
   if (!rule) return fail(rule.error());
   std::optional<std::vector<std::uint64_t>> pages;
-  if (const json::Value* v = params.is_object() ? params.find("pages") : nullptr; v && v->is_array())
+  if (const json::Value* v = engine::typed_param(params, "pages", engine::ParamType::Array); v)
     pages = uint_list_param(params, "pages");
   return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
     const std::size_t total = doc::total_pages(edited);
@@ -60,22 +61,25 @@ CommandResult cmd_liquid_page_rule(Engine& engine, const json::Value& params) {
 CommandResult cmd_liquid_object(Engine& engine, const json::Value& params) {
   auto ids = engine::resolve_target_ids(engine, params);
   if (!ids) return fail(ids.error());
-  return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
-    for (std::uint64_t id : *ids) {
-      doc::Item* item = doc::item_by_id_mut(edited, ItemId(id));
-      if (!item) continue;
-      doc::ObjectLiquid liquid = item->liquid.value_or(doc::ObjectLiquid{true, true, false, false, false, false});
-      const std::pair<std::string_view, bool doc::ObjectLiquid::*> flags[] = {
-          {"resizeWidth", &doc::ObjectLiquid::resize_width}, {"resizeHeight", &doc::ObjectLiquid::resize_height},
-          {"pinTop", &doc::ObjectLiquid::pin_top},           {"pinBottom", &doc::ObjectLiquid::pin_bottom},
-          {"pinLeft", &doc::ObjectLiquid::pin_left},         {"pinRight", &doc::ObjectLiquid::pin_right},
-      };
-      for (const auto& [key, field] : flags)
-        if (auto b = bool_param(params, key)) liquid.*field = *b;
-      item->liquid = liquid;
-    }
-    return json::Value::object({{"objects", ids->size()}});
-  });
+  auto slot = engine::get_active_document_slot(engine);
+  if (!slot) return fail(slot.error());
+  doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
+  for (std::uint64_t id : *ids) {
+    doc::Item* item = doc::item_by_id_mut(edited, ItemId(id));
+    if (!item) continue;
+    doc::ObjectLiquid liquid = item->liquid.value_or(doc::ObjectLiquid{true, true, false, false, false, false});
+    const std::pair<std::string_view, bool doc::ObjectLiquid::*> flags[] = {
+        {"resizeWidth", &doc::ObjectLiquid::resize_width}, {"resizeHeight", &doc::ObjectLiquid::resize_height},
+        {"pinTop", &doc::ObjectLiquid::pin_top},           {"pinBottom", &doc::ObjectLiquid::pin_bottom},
+        {"pinLeft", &doc::ObjectLiquid::pin_left},         {"pinRight", &doc::ObjectLiquid::pin_right},
+    };
+    for (const auto& [key, field] : flags)
+      if (auto b = bool_param(params, key)) liquid.*field = *b;
+    item->liquid = liquid;
+  }
+  const std::size_t changed = engine::count_changed_items(*(*slot)->document, edited, *ids);
+  if (changed > 0) engine::commit_document(engine, **slot, std::move(edited));
+  return json::Value::object({{"objects", changed}});
 }
 
 CommandResult cmd_guide_liquid(Engine& engine, const json::Value& params) {

@@ -72,7 +72,7 @@ CommandResult cmd_override_parent_items(Engine& engine, const json::Value& param
   auto page = read_override_page_param(engine, params, kId);
   if (!page) return fail(page.error());
   std::optional<std::vector<std::uint64_t>> wanted;
-  if (const json::Value* v = params.is_object() ? params.find("ids") : nullptr; v && v->is_array())
+  if (const json::Value* v = engine::typed_param(params, "ids", engine::ParamType::Array); v)
     wanted = uint_list_param(params, "ids");
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());

@@ -168,7 +168,7 @@ std::optional<std::pair<std::size_t, std::size_t>> find_page_by_id(const doc::Do
 
 CommandResult cmd_margins_and_columns(Engine& engine, const json::Value& params) {
   std::optional<std::vector<std::uint64_t>> pages;
-  if (const json::Value* v = params.is_object() ? params.find("pages") : nullptr; v && v->is_array())
+  if (const json::Value* v = engine::typed_param(params, "pages", engine::ParamType::Array); v)
     pages = uint_list_param(params, "pages");
   const bool adjust = bool_param(params, "adjustLayout").value_or(false);
   const std::optional<std::uint64_t> parent = uint_param(params, "parent");

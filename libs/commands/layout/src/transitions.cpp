@@ -47,7 +47,7 @@ CommandResult cmd_page_transition(Engine& engine, const json::Value& params) {
     doc::PageTransition t;
     t.kind = *kind;
     t.duration = 1;
-    if (const json::Value* v = params.is_object() ? params.find("duration") : nullptr; v && v->is_number())
+    if (const json::Value* v = engine::typed_param(params, "duration", engine::ParamType::Number); v)
       t.duration = std::min(std::max(v->get_f64().value_or(1), 0.0), 60.0);
     t.horizontal = bool_param(params, "horizontal").value_or(false);
     transition = t;
@@ -57,7 +57,7 @@ CommandResult cmd_page_transition(Engine& engine, const json::Value& params) {
   const doc::Document& d = *slot->document;
 
   std::vector<std::size_t> targets;
-  const json::Value* pages = params.is_object() ? params.find("pages") : nullptr;
+  const json::Value* pages = engine::typed_param(params, "pages", engine::ParamType::Array);
   std::vector<std::uint64_t> page_numbers;
   if (pages && pages->is_array()) page_numbers = engine::collect_json_uints(*pages->as_array());
   if (bool_param(params, "all").value_or(false)) {

@@ -151,7 +151,7 @@ CommandResult cmd_xml_tag(Engine& engine, const json::Value& params) {
   auto tag = tag_param(params, kId);
   if (!tag) return fail(tag.error());
   std::vector<std::uint64_t> ids;
-  if (const json::Value* v = params.is_object() ? params.find("ids") : nullptr; v && v->is_array())
+  if (const json::Value* v = engine::typed_param(params, "ids", engine::ParamType::Array); v)
     ids = engine::collect_json_uints(*v->as_array());
   else if (const engine::DocumentSlot* slot = engine::active_slot(engine))
     ids = slot->selection.items;

@@ -27,11 +27,18 @@ TEST(HyperlinkCreate, DestinationsNamesAndSources) {
       {R"({"page":0,"ids":[5]})", R"({"kind":"page","value":0})", "Page 1"},
       {R"({"url":"https://x.org/a b","email":"a@b.c","ids":[5]})", R"({"kind":"url","value":"https://x.org/a b"})",
        "https://x.org/a b"},
-      {R"({"url":7,"email":"a@b.c","ids":[5]})", R"({"kind":"email","value":"a@b.c"})", "a@b.c"},
+      {R"({"email":"a@b.c","ids":[5]})", R"({"kind":"email","value":"a@b.c"})", "a@b.c"},
       // Addresses are stored as given, whatever their scheme; exports filter.
       {R"j({"url":"javascript:alert(1)","name":"","ids":[5]})j", R"j({"kind":"url","value":"javascript:alert(1)"})j", ""},
       {R"({"page":-1,"url":"x","ids":[5]})", R"({"kind":"url","value":"x"})", "x"},
   };
+  {
+    // An address of another type is refused by name, not passed over.
+    Fixture f;
+    EXPECT_EQ(f.run("hyperlink.create", R"({"url":7,"email":"a@b.c","ids":[5]})"),
+              err("hyperlink.create", "`url` must be a string"));
+    EXPECT_TRUE(f.doc().hyperlinks.empty());
+  }
   for (const Case& c : cases) {
     Fixture f;
     std::uint64_t next = f.doc().next_id;
@@ -103,7 +110,7 @@ TEST(HyperlinkEditDeleteAndGoTo, ChangesAndSelections) {
   EXPECT_EQ(f.doc().hyperlinks[0].name, "Home");
   EXPECT_EQ(f.doc().hyperlinks[0].dest, (doc::HyperlinkDest{doc::HyperlinkDest::Page{1}}));
   EXPECT_EQ(f.run("hyperlink.edit", R"({"id":999})"), err("hyperlink.edit", "no hyperlink 999"));
-  EXPECT_EQ(f.run("hyperlink.edit", R"({"id":"1"})"), err("hyperlink.edit", "missing id"));
+  EXPECT_EQ(f.run("hyperlink.edit", R"({"id":"1"})"), err("hyperlink.edit", "`id` must be a non-negative integer"));
 
   EXPECT_EQ(f.run("hyperlink.goToSource", fmt::format(R"({{"id":{}}})", id)), "null");
   EXPECT_EQ(f.slot().selection.items, (std::vector<std::uint64_t>{3}));
@@ -133,7 +140,8 @@ TEST(Bookmarks, AddRenameDeleteList) {
   EXPECT_EQ(f.run("bookmark.add"), R"({"index":0})");
   EXPECT_EQ(f.run("bookmark.add", R"({"page":3,"name":""})"), R"({"index":1})");
   EXPECT_EQ(f.run("bookmark.add", R"({"page":4})"), err("bookmark.add", "no page 4"));
-  EXPECT_EQ(f.run("bookmark.add", R"({"page":"2"})"), R"({"index":2})");
+  EXPECT_EQ(f.run("bookmark.add", R"({"page":"2"})"), err("bookmark.add", "`page` must be a non-negative integer"));
+  EXPECT_EQ(f.run("bookmark.add"), R"({"index":2})");
   EXPECT_EQ(f.run("bookmark.list"),
             R"([{"name":"Bookmark 1","page":0},{"name":"","page":2},{"name":"Bookmark 3","page":0}])");
   EXPECT_EQ(f.run("bookmark.rename", R"({"index":1,"name":"  \u2003"})"), err("bookmark.rename", "missing name"));
@@ -144,7 +152,8 @@ TEST(Bookmarks, AddRenameDeleteList) {
   EXPECT_EQ(f.doc().bookmarks[1].name, "Intro");
   EXPECT_EQ(f.run("bookmark.delete", R"({"index":9})"), "null");
   EXPECT_EQ(f.doc().bookmarks.size(), 3u);
-  EXPECT_EQ(f.run("bookmark.delete", R"({"index":-1})"), err("bookmark.delete", "missing index"));
+  EXPECT_EQ(f.run("bookmark.delete", R"({"index":-1})"),
+            err("bookmark.delete", "`index` must be a non-negative integer"));
   EXPECT_EQ(f.run("bookmark.delete", R"({"index":0})"), "null");
   EXPECT_EQ(f.run("bookmark.list"), R"([{"name":"Intro","page":2},{"name":"Bookmark 3","page":0}])");
 }

@@ -16,9 +16,9 @@ TEST(PagesInsert, CountsAfterAndParents) {
       {R"({"count": 3, "after": 0})", R"({"pages":3,"total":8})"},
       {R"({"count": 20000})", R"({"pages":9999,"total":10004})"},
       {R"({"count": 0})", R"({"pages":1,"total":6})"},
-      {R"({"count": -2})", R"({"pages":1,"total":6})"},
-      {R"({"count": 2.5})", R"({"pages":1,"total":6})"},
-      {R"({"count": "4"})", R"({"pages":1,"total":6})"},
+      {R"({"count": -2})", "invalid parameters for `layout.pages.insert`: `count` must be a non-negative integer"},
+      {R"({"count": 2.5})", "invalid parameters for `layout.pages.insert`: `count` must be a non-negative integer"},
+      {R"({"count": "4"})", "invalid parameters for `layout.pages.insert`: `count` must be a non-negative integer"},
       {R"({"after": 100, "count": 2})", R"({"pages":2,"total":7})"},
       {R"(null)", R"({"pages":1,"total":6})"},
   };
@@ -85,7 +85,7 @@ TEST(PagesDelete, RefusesEveryPageAndPrunesTheSelection) {
       {3, R"({"pages": [0, 0]})", "null", 2},
       {3, R"({"pages": [2, 0, 1]})", "a document needs at least one page", 3},
       {1, R"({"pages": [0]})", "a document needs at least one page", 1},
-      {3, R"({"pages": "1"})", "null", 3},
+      {3, R"({"pages": "1"})", "invalid parameters for `layout.pages.delete`: `pages` must be an array", 3},
   };
   for (const Case& c : cases) {
     Fixture f(c.pages);
@@ -288,10 +288,13 @@ TEST(Layers, NewSetDeleteAndActivate) {
   EXPECT_EQ(f.slot().active_layer, layers[0].id.value);
   const std::uint64_t top = layers[0].id.value;
 
-  // Unreadable values are skipped one by one.
+  // A flag of another type is refused by name; unreadable colours are
+  // skipped one by one.
+  EXPECT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "name": "Art", "visible": "no", "locked": true}})", top)),
+            "invalid parameters for `layer.set`: `visible` must be true or false");
+  EXPECT_EQ(f.doc().layers[0].name, "Layer 4");
   for (const char* color : {"[300, 0, 0]", "[1, 2]", "\"red\"", "[1, 2, 3.5]"}) {
-    EXPECT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "color": {}, "name": "Art", "visible": "no", "locked": true}})",
-                                             top, color)),
+    EXPECT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "color": {}, "name": "Art", "locked": true}})", top, color)),
               "null");
     EXPECT_EQ(f.doc().layers[0].color, (doc::Rgb8{0, 0, 255})) << color;
     EXPECT_EQ(f.doc().layers[0].name, "Art");

@@ -43,7 +43,11 @@ TEST(LiquidObject, DefaultsThenTheGivenFlags) {
   Fixture f(1);
   const ItemId a = f.add_rect({10, 10, 20, 20});
   EXPECT_EQ(f.run("liquid.object", fmt::format(R"({{"ids": [{}], "pinTop": true, "resizeWidth": 0}})", a.value)),
-            R"({"objects":1})");
+            "invalid parameters for `liquid.object`: `resizeWidth` must be true or false");
+  EXPECT_FALSE((*doc::item_by_id(f.doc(), a))->liquid);
+  EXPECT_EQ(f.run("liquid.object", fmt::format(R"({{"ids": [{}], "pinTop": true}})", a.value)), R"({"objects":1})");
+  // The same flags again change nothing.
+  EXPECT_EQ(f.run("liquid.object", fmt::format(R"({{"ids": [{}], "pinTop": true}})", a.value)), R"({"objects":0})");
   const doc::ObjectLiquid stored = *(*doc::item_by_id(f.doc(), a))->liquid;
   EXPECT_EQ(stored, (doc::ObjectLiquid{true, true, true, false, false, false}));
   EXPECT_EQ(f.run("liquid.object", "{}"), "command `liquid.object` is not available right now: nothing selected");
@@ -63,7 +67,8 @@ TEST(GuideLiquid, MarksAndClearsAGuide) {
   const Case cases[] = {
       {R"({"index": 0})", "null", true},
       {R"({"index": 0, "on": false})", "null", false},
-      {R"({"index": 0, "on": "no"})", "null", true},
+      {R"({"index": 0, "on": "no"})", "invalid parameters for `guide.liquid`: `on` must be true or false", false},
+      {R"({"index": 0})", "null", true},
       {R"({"page": 0})", "invalid parameters for `guide.liquid`: `index` required", true},
       {R"({"index": 1})", "invalid parameters for `guide.liquid`: no such guide", true},
       {R"({"spread": 4, "index": 0})", "invalid parameters for `guide.liquid`: no such spread", true},
@@ -166,7 +171,7 @@ TEST(CreateAlternate, ParametersAndSizes) {
   };
   const Case cases[] = {
       {R"({"height": 100})", "invalid parameters for `layout.createAlternate`: `width` required", 0},
-      {R"({"width": "9", "height": 100})", "invalid parameters for `layout.createAlternate`: `width` required", 0},
+      {R"({"width": "9", "height": 100})", "invalid parameters for `layout.createAlternate`: `width` must be a number", 0},
       {R"({"width": 100})", "invalid parameters for `layout.createAlternate`: `height` required", 0},
       {R"({"width": 100, "height": 100, "rule": "wobble"})",
        "invalid parameters for `layout.createAlternate`: `rule`: "

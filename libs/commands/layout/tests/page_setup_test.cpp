@@ -26,7 +26,6 @@ TEST(MarginsAndColumns, ParamsPerPage) {
        "1 2 3 4 / 1 12"},
       {R"({"columns": 0, "gutter": -5})", "36 36 36 36 / 1 0", "36 36 36 36 / 1 0"},
       {R"({"columns": 500, "gutter": 6})", "36 36 36 36 / 216 6", "36 36 36 36 / 216 6"},
-      {R"({"columns": 2.5, "margins": "9"})", "36 36 36 36 / 1 12", "36 36 36 36 / 1 12"},
       {R"({"pages": [0, 99], "margins": 5})", "5 5 5 5 / 1 12", "36 36 36 36 / 1 12"},
   };
   for (const Case& c : cases) {
@@ -34,6 +33,12 @@ TEST(MarginsAndColumns, ParamsPerPage) {
     ASSERT_EQ(f.run("layout.marginsAndColumns", c.params), "null") << c.params;
     EXPECT_EQ(margins_text(*doc::page_at(f.doc(), 0)), c.page0) << c.params;
     EXPECT_EQ(margins_text(*doc::page_at(f.doc(), 1)), c.page1) << c.params;
+  }
+  {
+    Fixture f(3);
+    EXPECT_EQ(f.run("layout.marginsAndColumns", R"({"columns": 2.5, "margins": 9})"),
+              "invalid parameters for `layout.marginsAndColumns`: `columns` must be a non-negative integer");
+    EXPECT_EQ(margins_text(*doc::page_at(f.doc(), 0)), "36 36 36 36 / 1 12");
   }
   Fixture f(3);
   const auto generation = f.slot().generation;

@@ -29,7 +29,10 @@ TEST(PageTransition, TargetsKindsAndDurations) {
       {R"({"pages":[2,4,3],"kind":"wipe","duration":-3,"horizontal":true})", R"({"spreads":3})",
        R"([{"duration":0.0,"horizontal":true,"kind":"wipe","spread":1},)"
        R"({"duration":0.0,"horizontal":true,"kind":"wipe","spread":2}])"},
-      {R"({"spread":0,"kind":"zoomIn","duration":"2"})", R"({"spreads":1})",
+      {R"({"spread":0,"kind":"zoomIn","duration":"2"})", err("`duration` must be a number"),
+       R"([{"duration":0.0,"horizontal":true,"kind":"wipe","spread":1},)"
+       R"({"duration":0.0,"horizontal":true,"kind":"wipe","spread":2}])"},
+      {R"({"spread":0,"kind":"zoomIn"})", R"({"spreads":1})",
        R"([{"duration":1.0,"horizontal":false,"kind":"zoomIn","spread":0},)"
        R"({"duration":0.0,"horizontal":true,"kind":"wipe","spread":1},)"
        R"({"duration":0.0,"horizontal":true,"kind":"wipe","spread":2}])"},

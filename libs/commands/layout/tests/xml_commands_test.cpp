@@ -74,7 +74,8 @@ TEST(XmlTags, FramesStructureAndStyleMap) {
   f.slot().selection.items = {7};
   EXPECT_EQ(f.run("xml.tag", R"({"tag":"Side","ids":[]})"), err("xml.tag", "select objects to tag"));
   EXPECT_EQ(f.run("xml.tag", R"({"tag":" Side","ids":[4]})"), err("xml.tag", "` Side` isn't a valid XML name"));
-  EXPECT_EQ(f.run("xml.tag", R"({"tag":"Side","ids":"4"})"), "null");  // not an array: the selection
+  EXPECT_EQ(f.run("xml.tag", R"({"tag":"Side","ids":"4"})"), err("xml.tag", "`ids` must be an array"));
+  EXPECT_EQ(f.run("xml.tag", R"({"tag":"Side"})"), "null");  // no ids: the selection
   EXPECT_EQ(f.run("xml.tag", R"({"tag":"Main","ids":[4]})"), "null");
   // Reading order: 7 is higher on the page than 4.
   EXPECT_EQ(f.run("xml.structure"),

@@ -424,7 +424,7 @@ engine::CommandResult run_book_export_pdf(Engine& engine, const json::Value& par
   json::Value out = json::Value::empty_object();
   out.set("bytes", static_cast<std::uint64_t>(joined->size()));
   out.set("pages", pages);
-  if (const json::Value* path = params.is_object() ? params.find("path") : nullptr; path && path->is_string()) {
+  if (const json::Value* path = engine::typed_param(params, "path", engine::ParamType::String); path) {
     if (auto written = engine::write_file_checked(*path->as_string(), *joined); !written)
       return fail(plain(written.error()));
     out.set("path", *path->as_string());

@@ -1,7 +1,8 @@
 #pragma once
 // Parameter readers the long-document rows share. An index, page, count or
 // id is a non-negative JSON integer only, a flag a JSON boolean only, a
-// text a JSON string only; anything else counts as missing.
+// text a JSON string only. null counts as missing; a value of another type
+// refuses the command by name.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,17 +18,14 @@ inline const json::Value* param(const json::Value& params, std::string_view key)
   return params.is_object() ? params.find(key) : nullptr;
 }
 inline std::optional<bool> bool_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = param(params, key);
-  return v ? v->get_bool() : std::nullopt;
+  return engine::read_bool_param(params, key);
 }
 inline std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = param(params, key);
-  return v && v->is_integer() ? v->get_u64() : std::nullopt;
+  return engine::read_uint_param(params, key);
 }
 inline std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = param(params, key);
-  if (!v || !v->is_string()) return std::nullopt;
-  return *v->as_string();
+  std::optional<std::string_view> text = engine::get_json_str_field(params, key);
+  return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 // The invalid-parameters error of command `id`, and an error of its text

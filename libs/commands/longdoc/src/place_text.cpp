@@ -410,7 +410,7 @@ CommandResult place_text_file(Engine& engine, const json::Value& params, std::st
   if (!rule) return fail(invalid(rule.error()));
   p.rule = *rule;
   StyleMap style_map;
-  if (const json::Value* m = params.is_object() ? params.find("styleMap") : nullptr; m && m->is_object()) {
+  if (const json::Value* m = engine::typed_param(params, "styleMap", engine::ParamType::Object); m) {
     for (const json::Member& member : *m->as_object())
       if (member.value.is_string()) style_map[member.key] = *member.value.as_string();
   }

@@ -164,16 +164,14 @@ struct CacheScope {
 
 // A non-empty string that is not too long, else none.
 Result<std::optional<std::string>, CommandError> style_name_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  if (!v || !v->is_string() || v->as_string()->empty()) return std::optional<std::string>{};
-  if (scalar_count(*v->as_string()) > kMaxStyleName)
-    return fail(invalid(kGenerate, "style names are at most 256 characters"));
-  return std::optional<std::string>{*v->as_string()};
+  std::optional<std::string_view> name = engine::get_json_str_field(params, key);
+  if (!name || name->empty()) return std::optional<std::string>{};
+  if (scalar_count(*name) > kMaxStyleName) return fail(invalid(kGenerate, "style names are at most 256 characters"));
+  return std::optional<std::string>{std::string(*name)};
 }
 
 bool flag_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  return v && v->is_bool() ? *v->get_bool() : true;
+  return engine::read_bool_param(params, key).value_or(true);
 }
 
 CommandResult cmd_toc_generate(Engine& engine, const json::Value& params) {
@@ -181,7 +179,7 @@ CommandResult cmd_toc_generate(Engine& engine, const json::Value& params) {
   if (!entries) return fail(entries.error());
   if (entries->empty()) return fail(invalid(kGenerate, "no entries"));
   std::string title = "Contents";
-  if (const json::Value* t = params.is_object() ? params.find("title") : nullptr; t && t->is_string()) {
+  if (const json::Value* t = engine::typed_param(params, "title", engine::ParamType::String); t) {
     if (scalar_count(*t->as_string()) > kMaxTitle)
       return fail(invalid(kGenerate, "the title is at most 1024 characters"));
     title = flatten_line_breaks(*t->as_string());
@@ -195,7 +193,7 @@ CommandResult cmd_toc_generate(Engine& engine, const json::Value& params) {
                 std::isfinite(rect->y1) && rect->x1 > rect->x0 && rect->y1 > rect->y0))
     return fail(invalid(kGenerate, "`rect` must be finite with a positive size"));
   std::size_t page = 0;
-  if (const json::Value* p = params.is_object() ? params.find("page") : nullptr; p && p->is_integer()) {
+  if (const json::Value* p = engine::typed_param(params, "page", engine::ParamType::Integer); p) {
     if (auto n = p->get_u64(); n && *n > 1) page = static_cast<std::size_t>(std::min<std::uint64_t>(*n - 1, SIZE_MAX));
   }
 

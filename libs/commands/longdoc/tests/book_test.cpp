@@ -168,7 +168,7 @@ TEST(Book, RemoveKeepsTheStyleSourceChapter) {
   EXPECT_EQ(f.engine.book->book.style_source, 1u);
   EXPECT_EQ(f.run("book.remove", R"({"index":1})"), "null");  // the source itself, the last one: 0
   EXPECT_EQ(f.engine.book->book.style_source, 0u);
-  EXPECT_EQ(f.run("book.remove", R"({"index":"0"})"), "invalid parameters for `book.remove`: `index` required");
+  EXPECT_EQ(f.run("book.remove", R"({"index":"0"})"), "invalid parameters for `book.remove`: `index` must be a non-negative integer");
   std::ofstream(f.dir / "bad.qwbook") << R"({"styleSource":-1})";
   EXPECT_TRUE(f.run("book.open", fmt::format(R"({{"path":"{}"}})", (f.dir / "bad.qwbook").string()))
                   .starts_with("invalid parameters for `book.open`: not a book: "));
@@ -273,8 +273,12 @@ TEST(BookPdf, ChaptersJoinInBookOrder) {
   EXPECT_EQ(written, fmt::format(R"({{"bytes":{},"pages":7,"path":"{}"}})", bytes.size(), out));
   EXPECT_EQ(page_widths({bytes.begin(), bytes.end()}), (std::vector<double>{400, 400, 400, 400, 300, 300, 300}));
 
-  // Without a string path the PDF comes back as Base64 of "bytes" bytes.
-  for (const char* params : {"{}", R"({"path":7})"}) {
+  // A path that is not a string is refused by name.
+  auto refused = engine::execute_command(f.engine, "book.exportPdf", json::parse(R"({"path":7})").value());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().display(), "invalid parameters for `book.exportPdf`: `path` must be a string");
+  // Without a path the PDF comes back as Base64 of "bytes" bytes.
+  for (const char* params : {"{}", R"({"path":null})"}) {
     auto r = engine::execute_command(f.engine, "book.exportPdf", json::parse(params).value());
     ASSERT_TRUE(r) << params;
     const engine::Bytes decoded = engine::decode_base64(*r->find("base64")->as_string());

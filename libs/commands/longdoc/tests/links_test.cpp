@@ -424,8 +424,9 @@ TEST(Links, GoToSelectsTheFramesShowingALink) {
       {fmt::format(R"({{"story":{}}})", f.story.value), fmt::format(R"({{"ids":[{}]}})", f.frame.value)},
       {R"({"asset":2})", "invalid parameters for `links.goTo`: the graphic isn't placed"},
       {R"({"story":999})", "invalid parameters for `links.goTo`: the graphic isn't placed"},
-      {R"({"story":"5"})", "invalid parameters for `links.goTo`: missing asset"},
-      {R"({"asset":-1})", "invalid parameters for `links.goTo`: missing asset"},
+      {R"({})", "invalid parameters for `links.goTo`: missing asset"},
+      {R"({"story":"5"})", "invalid parameters for `links.goTo`: `story` must be a non-negative integer"},
+      {R"({"asset":-1})", "invalid parameters for `links.goTo`: `asset` must be a non-negative integer"},
   };
   for (const Case& c : cases) EXPECT_EQ(f.run("links.goTo", c.params), c.result) << c.params;
   // The two that succeeded replaced the selection and counted as changes.

@@ -144,7 +144,7 @@ CommandResult apply_anchored_insert(Engine& engine, const std::vector<ItemId>& i
 
 CommandResult cmd_anchored_insert(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "anchored.insert";
-  const json::Value* list = param(params, "ids");
+  const json::Value* list = engine::typed_param(params, "ids", engine::ParamType::Array);
   if (!list || !list->is_array()) return fail(invalid(kId, "missing ids"));
   std::vector<ItemId> ids;
   for (const json::Value& v : *list->as_array()) {

@@ -383,7 +383,7 @@ CommandResult cmd_convert_anchor(Engine& engine, const json::Value& params) {
 
 std::vector<Point> drag_points(const json::Value& params) {
   std::vector<Point> points;
-  const json::Value* list = param(params, "points");
+  const json::Value* list = engine::typed_param(params, "points", engine::ParamType::Array);
   if (!list || !list->is_array()) return points;
   for (const json::Value& element : *list->as_array()) {
     const json::Array* xy = element.as_array();

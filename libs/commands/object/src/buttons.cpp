@@ -122,8 +122,7 @@ CommandResult apply_button_set(Engine& engine, const std::vector<ItemId>& ids,
   if (!edit) return fail(edit.error());
   for (ItemId id : ids)
     if (doc::Item* item = doc::item_by_id_mut(edit->doc, id)) item->button = action;
-  commit(engine, *edit);
-  return json::Value::object({{"buttons", ids.size()}});
+  return json::Value::object({{"buttons", commit_changed(engine, *edit, ids)}});
 }
 
 CommandResult apply_form_set(Engine& engine, const std::vector<ItemId>& ids, doc::FieldKind kind,
@@ -165,8 +164,7 @@ CommandResult apply_form_set(Engine& engine, const std::vector<ItemId>& ids, doc
     if (font_size) field.font_size = *font_size < 0 ? 0 : *font_size;
     item->form_field = std::move(field);
   }
-  commit(engine, *edit);
-  return json::Value::object({{"fields", ids.size()}});
+  return json::Value::object({{"fields", commit_changed(engine, *edit, ids)}});
 }
 
 CommandResult apply_form_clear(Engine& engine, const std::vector<ItemId>& ids) {

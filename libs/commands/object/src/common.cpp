@@ -12,29 +12,20 @@ const json::Value* param(const json::Value& params, std::string_view key) {
 }
 
 std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = param(params, key);
-  if (!v) return std::nullopt;
-  if (const std::uint64_t* n = v->as_u64()) return *n;
-  if (const std::int64_t* n = v->as_i64(); n && *n >= 0) return static_cast<std::uint64_t>(*n);
-  return std::nullopt;
+  return engine::read_uint_param(params, key);
 }
 
 std::optional<double> number_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = param(params, key);
-  if (!v || !v->is_number()) return std::nullopt;
-  return v->get_f64();
+  return engine::read_number_opt(params, key);
 }
 
 std::optional<bool> bool_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = param(params, key);
-  if (!v) return std::nullopt;
-  return v->get_bool();
+  return engine::read_bool_param(params, key);
 }
 
 std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = param(params, key);
-  if (!v || !v->is_string()) return std::nullopt;
-  return *v->as_string();
+  std::optional<std::string_view> text = engine::get_json_str_field(params, key);
+  return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 std::vector<ItemId> to_item_ids(const std::vector<std::uint64_t>& ids) {
@@ -67,6 +58,17 @@ Result<Edit, CommandError> begin_edit(Engine& engine) {
 
 void commit(Engine& engine, Edit& edit) {
   engine::commit_document(engine, *edit.slot, std::move(edit.doc), std::move(edit.selection));
+}
+
+std::size_t commit_changed(Engine& engine, Edit& edit, const std::vector<ItemId>& ids) {
+  const std::size_t changed = engine::count_changed_items(*edit.slot->document, edit.doc, ids);
+  if (changed > 0) {
+    commit(engine, edit);
+  } else if (!(edit.selection == edit.slot->selection)) {
+    edit.slot->selection = std::move(edit.selection);
+    edit.slot->generation = engine::saturating_add(edit.slot->generation, 1);
+  }
+  return changed;
 }
 
 void select_items(engine::SelectionState& selection, const std::vector<ItemId>& ids, bool content) {

@@ -413,7 +413,7 @@ CommandResult cmd_line_create(Engine& engine, const json::Value& params) {
 CommandResult cmd_path_create(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "path.create";
   std::vector<doc::AnchorRepr> anchors;
-  if (const json::Value* list = param(params, "anchors"); list && list->is_array())
+  if (const json::Value* list = engine::typed_param(params, "anchors", engine::ParamType::Array); list && list->is_array())
     for (const json::Value& element : *list->as_array())
       if (auto anchor = read_anchor_param(element)) anchors.push_back(*anchor);
   if (anchors.size() < 2) return fail(engine::invalid_params_error(kId, "a path needs at least two anchors"));

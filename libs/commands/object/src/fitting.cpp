@@ -35,7 +35,6 @@ CommandResult apply_object_fitting_options(Engine& engine, const std::vector<Ite
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& d = edit->doc;
-  std::size_t changed = 0;
   for (ItemId id : ids) {
     auto found = doc::item_by_id(d, id);
     if (!found || !(*found)->content.graphic()) continue;
@@ -51,11 +50,9 @@ CommandResult apply_object_fitting_options(Engine& engine, const std::vector<Ite
       graphic.auto_fit = *options.fitting;
     const Box frame = geom::compute_path_data_bounds(item.path).value_or(Box{});
     if (auto placed = doc::fit_content_in_frame(graphic, frame, mode)) graphic.xf = *placed;
-    ++changed;
   }
   if (auto finite = check_items_finite(d, ids); !finite) return fail(finite.error());
-  commit(engine, *edit);
-  return changed_json(changed);
+  return changed_json(commit_changed(engine, *edit, ids));
 }
 
 CommandResult cmd_object_fitting_options(Engine& engine, const json::Value& params) {
@@ -174,8 +171,7 @@ CommandResult apply_object_clipping_path(Engine& engine, std::vector<TracedFrame
     changed.push_back(frame.id);
   }
   if (auto finite = check_items_finite(edit->doc, changed); !finite) return fail(finite.error());
-  commit(engine, *edit);
-  return changed_json(frames.size());
+  return changed_json(commit_changed(engine, *edit, changed));
 }
 
 CommandResult cmd_object_clipping_path(Engine& engine, const json::Value& params) {

@@ -25,8 +25,7 @@ CommandResult set_flags(Engine& engine, const std::vector<ItemId>& ids, std::opt
     if (locked) item->locked = *locked;
   }
   if (empty_selection) clear_selection(edit->selection);
-  commit(engine, *edit);
-  return changed_json(ids.size());
+  return changed_json(commit_changed(engine, *edit, ids));
 }
 
 // Sets a flag on every top-level item of the document spreads.
@@ -71,8 +70,7 @@ CommandResult apply_object_set_layer(Engine& engine, const std::vector<ItemId>& 
     return fail(engine::invalid_params_error("object.setLayer", "no such layer"));
   for (ItemId id : ids)
     if (doc::Item* item = doc::item_by_id_mut(edit->doc, id)) item->layer = layer;
-  commit(engine, *edit);
-  return changed_json(ids.size());
+  return changed_json(commit_changed(engine, *edit, ids));
 }
 
 namespace object_detail {

@@ -484,7 +484,6 @@ void apply_cell(doc::FlexLayout& f, std::uint64_t cell) {
 CommandResult apply_flex_set(Engine& engine, const std::vector<ItemId>& ids, const FlexSettings& s) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
-  std::size_t changed = 0;
   for (ItemId id : ids) {
     doc::Item* item = doc::item_by_id_mut(edit->doc, id);
     if (!item || !item->flex) continue;
@@ -505,10 +504,8 @@ CommandResult apply_flex_set(Engine& engine, const std::vector<ItemId>& ids, con
     if (s.height) box.y1 = box.y0 + *s.height;
     if (box.x1 != before.x1 || box.y1 != before.y1 || std::isnan(box.x0) || std::isnan(box.y0))
       item->path = geom::make_rect_path({box.x0, box.y0}, {box.x1, box.y1});
-    ++changed;
   }
-  commit(engine, *edit);
-  return changed_json(changed);
+  return changed_json(commit_changed(engine, *edit, ids));
 }
 
 CommandResult cmd_flex_set(Engine& engine, const json::Value& params) {
@@ -520,11 +517,12 @@ CommandResult cmd_flex_set(Engine& engine, const json::Value& params) {
 }
 
 std::optional<std::int64_t> int_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = param(params, key);
+  const json::Value* v = engine::given_param(params, key);
   if (!v) return std::nullopt;
   if (const std::int64_t* n = v->as_i64()) return *n;
   if (const std::uint64_t* n = v->as_u64())
     return static_cast<std::int64_t>(std::min<std::uint64_t>(*n, std::numeric_limits<std::int64_t>::max()));
+  engine::note_wrong_param_type(key, "an integer");
   return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// What the object command files share: lenient parameter readers, the
-// editing frame every body runs in, and small geometric helpers.
+// What the object command files share: the parameter readers, the editing
+// frame every body runs in, and small geometric helpers.
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -16,6 +16,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/item_changes.hpp"
 
 namespace qw::commands::object_detail {
 
@@ -23,7 +24,7 @@ using engine::CommandError;
 using engine::CommandResult;
 using engine::Engine;
 
-// ---- parameters: a value of the wrong JSON type counts as missing ----
+// ---- parameters: null counts as missing, another type refuses the command ----
 
 const json::Value* param(const json::Value& params, std::string_view key);
 // A non-negative integer.
@@ -70,16 +71,22 @@ void commit(Engine& engine, Edit& edit);
 void select_items(engine::SelectionState& selection, const std::vector<ItemId>& ids, bool content = false);
 void clear_selection(engine::SelectionState& selection);
 
+// Commits the edit when it changed an item among `ids` (one it made
+// counts) and answers how many it changed. When it changed none, the
+// document, its undo list and its generation stay as they were; only a
+// changed selection is taken.
+std::size_t commit_changed(Engine& engine, Edit& edit, const std::vector<ItemId>& ids);
+
 // The editing frame of the simple attribute bodies: `change` runs on every
-// target that names an item; the answer is {key: number of target ids}.
+// target that names an item; the answer is {key: number of targets whose
+// record changed}.
 template <class Change>
 CommandResult change_each(Engine& engine, const std::vector<ItemId>& ids, std::string_view key, Change&& change) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   for (ItemId id : ids)
     if (doc::Item* item = doc::item_by_id_mut(edit->doc, id)) change(*item);
-  commit(engine, *edit);
-  return json::Value::object({{std::string(key), ids.size()}});
+  return json::Value::object({{std::string(key), commit_changed(engine, *edit, ids)}});
 }
 
 // ---- geometry ----

@@ -34,15 +34,12 @@ template <class Change>
 CommandResult change_unlocked(Engine& engine, const std::vector<ItemId>& ids, Change&& change) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
-  std::size_t changed = 0;
   for (ItemId id : ids) {
     auto found = doc::item_by_id(edit->doc, id);
     if (!found || !item_unlocked(edit->doc, **found)) continue;
     change(*doc::item_by_id_mut(edit->doc, id));
-    ++changed;
   }
-  commit(engine, *edit);
-  return changed_json(changed);
+  return changed_json(commit_changed(engine, *edit, ids));
 }
 
 void swap_fill_and_stroke_colors(doc::Item& item) {
@@ -118,7 +115,7 @@ CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids
     take(params, "gapTint", stroke.gap_tint);
     take(params, "gapOverprint", stroke.gap_overprint);
     if (auto v = read_record<doc::StrokeAlign>(param(params, "align"))) stroke.align = *v;
-    if (const json::Value* type = param(params, "type"); type && type->is_object())
+    if (const json::Value* type = engine::typed_param(params, "type", engine::ParamType::Object); type && type->is_object())
       if (auto v = read_record<doc::StrokeType>(type)) stroke.type = *v;
     if (auto v = read_record<doc::Cap>(param(params, "cap"))) stroke.cap = *v;
     if (auto v = read_record<doc::Join>(param(params, "join"))) stroke.join = *v;
@@ -127,8 +124,7 @@ CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids
     if (!std::isfinite(stroke.weight)) return fail(engine::invalid_params_error("object.stroke", "weight must be finite"));
     item->stroke = std::move(stroke);
   }
-  commit(engine, *edit);
-  return changed_json(ids.size());
+  return changed_json(commit_changed(engine, *edit, ids));
 }
 
 CommandResult apply_object_opacity(Engine& engine, const std::vector<ItemId>& ids, float opacity,
@@ -248,24 +244,9 @@ namespace object_detail {
 Result<void, CommandError> require_swatch_name(const doc::Document& d, std::string_view name, std::string_view command,
                                                std::string_view key) {
   if (doc::swatch_by_name(d, name)) return {};
-  auto normal = [](std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return std::string();
-    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-    while (!text.empty() && text.front() == '[') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ']') text.remove_suffix(1);
-    return engine::to_lower_full(text);
-  };
-  const std::string wanted = normal(name);
-  std::string suggestion;
-  for (const doc::Swatch& swatch : d.swatches)
-    if (normal(swatch.name) == wanted) {
-      suggestion = fmt::format(" (did you mean `{}`?)", swatch.name);
-      break;
-    }
   return fail(engine::invalid_params_error_owned(
       command, fmt::format("{}: no swatch named `{}`{}; create one with `swatch.create` and use its returned name", key,
-                           name, suggestion)));
+                           name, engine::unknown_swatch_hint(d, name))));
 }
 
 namespace {

@@ -82,7 +82,8 @@ CommandResult apply_object_qr_code(Engine& engine, const QrRequest& q) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& d = edit->doc;
-  if (!doc::swatch_by_name(d, q.swatch)) return fail(invalid(fmt::format("no swatch `{}`", q.swatch)));
+  if (!doc::swatch_by_name(d, q.swatch))
+    return fail(invalid(fmt::format("no swatch `{}`{}", q.swatch, engine::unknown_swatch_hint(d, q.swatch))));
   const LayerId active(edit->slot->active_layer);
   ItemId result;
   if (q.rect) {

@@ -79,17 +79,14 @@ CommandResult apply_object_convert_shape(Engine& engine, const std::vector<ItemI
                                          std::uint32_t sides, double star_inset) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
-  std::size_t changed = 0;
   for (ItemId id : ids) {
     doc::Item* item = doc::item_by_id_mut(edit->doc, id);
     if (!item || item->shape == doc::Shape::kGroup) continue;
     if (auto done = convert_item_shape(*item, to, sides, star_inset); !done)
       return fail(engine::invalid_params_error_owned("object.convertShape", done.error()));
-    ++changed;
   }
   if (auto finite = check_items_finite(edit->doc, ids); !finite) return fail(finite.error());
-  commit(engine, *edit);
-  return changed_json(changed);
+  return changed_json(commit_changed(engine, *edit, ids));
 }
 
 namespace {

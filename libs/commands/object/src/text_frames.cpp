@@ -59,23 +59,36 @@ CommandResult apply_object_text_frame_options(Engine& engine, const std::vector<
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& d = edit->doc;
-  std::vector<StoryId> stories;
+  std::vector<std::pair<ItemId, StoryId>> frames;
   for (ItemId id : ids) {
     auto found = doc::item_by_id(d, id);
     if (!found || !(*found)->content.text()) continue;
     doc::TextFrame& frame = *doc::item_by_id_mut(d, id)->content.text();
     apply_frame_options(frame.options, params, rule);
-    stories.push_back(frame.story);
+    frames.emplace_back(id, frame.story);
   }
+  std::vector<StoryId> turned;
   if (auto vertical = bool_param(params, "vertical"))
-    for (StoryId story : stories)
+    for (const auto& [id, story] : frames)
       if (const doc::Story* s = doc::story_by_id(d, story); s && s->vertical != *vertical) {
         doc::Story& changed = *doc::story_by_id_mut(d, story);
         changed.vertical = *vertical;
         ++changed.rev;
+        turned.push_back(story);
       }
-  commit(engine, *edit);
-  return changed_json(ids.size());
+  // A frame counts when its options or its story's direction changed.
+  std::vector<ItemId> counted;
+  std::size_t changed = 0;
+  for (const auto& [id, story] : frames) {
+    if (std::ranges::find(counted, id) != counted.end()) continue;
+    counted.push_back(id);
+    const ItemId one[] = {id};
+    if (std::ranges::find(turned, story) != turned.end() ||
+        engine::count_changed_items(*edit->slot->document, d, one) > 0)
+      ++changed;
+  }
+  if (changed > 0) commit(engine, *edit);
+  return changed_json(changed);
 }
 
 CommandResult apply_path_move_anchors(Engine& engine, ItemId id, Point delta,
@@ -169,11 +182,9 @@ CommandResult cmd_object_text_frame_options(Engine& engine, const json::Value& p
     if (!value) return fail(value.error());
     rule.*(b.field) = *value;
   }
-  if (const json::Value* color = param(params, "columnRuleColor"); color && !color->is_null()) {
-    const std::string* name = color->as_string();
-    if (!name || !doc::swatch_by_name(*slot->document, *name))
-      return fail(engine::invalid_params_error_owned(
-          kTextFrameOptions, fmt::format("no swatch {}", json::to_compact(*color).value_or("?"))));
+  if (std::optional<std::string> name = string_param(params, "columnRuleColor")) {
+    if (auto named = require_swatch_name(*slot->document, *name, kTextFrameOptions, "columnRuleColor"); !named)
+      return fail(named.error());
     rule.color = *name;
   }
   return apply_object_text_frame_options(engine, targets, params, rule);
@@ -183,7 +194,7 @@ CommandResult cmd_path_move_anchors(Engine& engine, const json::Value& params) {
   auto id = uint_param(params, "id");
   if (!id) return fail(engine::invalid_params_error("path.moveAnchors", "missing id"));
   std::vector<std::pair<std::size_t, std::size_t>> anchors;
-  if (const json::Value* list = param(params, "anchors"); list && list->is_array()) {
+  if (const json::Value* list = engine::typed_param(params, "anchors", engine::ParamType::Array); list && list->is_array()) {
     for (const json::Value& pair : *list->as_array()) {
       const json::Array* a = pair.as_array();
       if (!a || a->size() != 2 || !(*a)[0].as_u64() || !(*a)[1].as_u64()) {

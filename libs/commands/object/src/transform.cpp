@@ -209,9 +209,8 @@ CommandResult apply_transform_move(Engine& engine, const std::vector<ItemId>& id
   if (!copy)
     for (ItemId id : targets) place_moved_flex_child(d, id);
   if (auto finite = check_items_finite(d, targets); !finite) return fail(finite.error());
-  json::Value result = json::Value::object({{"ids", ids_json(targets)}, {"moved", targets.size()}});
-  commit(engine, *edit);
-  return result;
+  const json::Value listed = ids_json(targets);
+  return json::Value::object({{"ids", listed}, {"moved", commit_changed(engine, *edit, targets)}});
 }
 
 CommandResult apply_transform_scale(Engine& engine, const std::vector<ItemId>& ids, double sx, double sy,
@@ -288,8 +287,7 @@ CommandResult apply_transform_resize(Engine& engine, const std::vector<ItemId>& 
     }
   }
   if (auto finite = check_items_finite(edit->doc, ids); !finite) return fail(finite.error());
-  commit(engine, *edit);
-  return json::Value::object({{"resized", ids.size()}});
+  return json::Value::object({{"resized", commit_changed(engine, *edit, ids)}});
 }
 
 namespace {
@@ -440,8 +438,7 @@ CommandResult apply_object_match_attributes(Engine& engine, const std::vector<It
     item->blend = source.blend;
     item->effects = source.effects;
   }
-  commit(engine, *edit);
-  return changed_json(ids.size());
+  return changed_json(commit_changed(engine, *edit, ids));
 }
 
 // ---- run functions ----
@@ -463,7 +460,7 @@ CommandResult cmd_transform_move(Engine& engine, const json::Value& params) {
   const double dy = number_param(params, "dy").value_or(0);
   const bool copy = bool_param(params, "copy").value_or(false);
   std::optional<doc::SpreadRef> to_spread;
-  if (const json::Value* v = param(params, "toSpread"); v && v->is_object()) {
+  if (const json::Value* v = engine::typed_param(params, "toSpread", engine::ParamType::Object); v && v->is_object()) {
     auto kind = string_param(*v, "kind");
     auto index = uint_param(*v, "index");
     if (kind && index && (*kind == "doc" || *kind == "parent"))
@@ -542,7 +539,7 @@ CommandResult cmd_transform_clear(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_object_match_attributes(Engine& engine, const json::Value& params) {
   auto from = uint_param(params, "from");
-  const json::Value* raw = param(params, "from");
+  const json::Value* raw = engine::typed_param(params, "from", engine::ParamType::Integer);
   if (!from || !raw || !raw->is_integer())
     return fail(engine::invalid_params_error("object.matchAttributes", "missing from"));
   const engine::DocumentSlot* slot = engine::active_slot(engine);

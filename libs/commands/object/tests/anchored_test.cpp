@@ -107,9 +107,12 @@ TEST(Anchored, OptionsTakeTheObjectAfterTheCaret) {
   f.slot().selection.text = engine::TextCaret{s, 0, 0, std::nullopt, std::nullopt};
   expect_refused_unchanged(f, "anchored.options", "{}", p + "anchored.options`: no anchored object at the insertion point");
 
-  // Reference points above 8 are capped.
+  // A negative point is refused by name; reference points above 8 are capped.
+  expect_refused_unchanged(f, "anchored.options",
+                           fmt::format(R"({{"story":{},"index":1,"refPoint":12,"objectPoint":-1}})", s.value),
+                           p + "anchored.options`: `objectPoint` must be a non-negative integer");
   const std::string capped =
-      f.run("anchored.options", fmt::format(R"({{"story":{},"index":1,"refPoint":12,"objectPoint":-1}})", s.value));
+      f.run("anchored.options", fmt::format(R"({{"story":{},"index":1,"refPoint":12,"objectPoint":0}})", s.value));
   EXPECT_NE(capped.find(R"("object_point":0,"ref_point":8)"), std::string::npos) << capped;
 }
 

@@ -126,8 +126,9 @@ TEST(GapMove, ResizesBothSidesOfTheGutter) {
 TEST(Flags, LockHideShowAndLayers) {
   Fixture f;
   const ItemId a = f.rect({0, 0, 1, 1}), b = f.rect({0, 0, 1, 1});
+  // The id that names no object is not counted.
   EXPECT_EQ(f.run("object.lock", fmt::format(R"({{"ids":[{},{},999]}})", a.value, b.value)),
-            R"({"changed":3})");
+            R"({"changed":2})");
   EXPECT_TRUE(f.item(a).locked);
   EXPECT_TRUE(f.selection().empty());
   EXPECT_EQ(f.run("object.unlockAll", "{}"), "null");
@@ -137,8 +138,9 @@ TEST(Flags, LockHideShowAndLayers) {
   EXPECT_EQ(f.run("object.showAll", "{}"), "null");
   EXPECT_FALSE(f.item(a).hidden);
   f.slot().selection.items = {a.value};
-  EXPECT_EQ(f.run("object.setFlags", fmt::format(R"({{"ids":[{}],"hidden":"true","locked":false}})", a.value)),
-            R"({"changed":1})");
+  testing::expect_refused_unchanged(f, "object.setFlags",
+                                    fmt::format(R"({{"ids":[{}],"hidden":"true","locked":false}})", a.value),
+                                    "invalid parameters for `object.setFlags`: `hidden` must be true or false");
   EXPECT_EQ(f.selection(), std::vector<std::uint64_t>{a.value});
 
   const LayerId other = add_layer(f);
@@ -163,12 +165,12 @@ TEST(MatchAttributes, CopiesTheAppearanceButNotTheWrap) {
   });
   EXPECT_EQ(f.run("object.matchAttributes", fmt::format(R"({{"from":{},"ids":[{},{}]}})", source.value, source.value,
                                                         target.value)),
-            R"({"changed":2})");
+            R"({"changed":1})");
   EXPECT_EQ(f.item(target).fill.swatch, "[Paper]");
   EXPECT_EQ(f.item(target).opacity, 0.5f);
   EXPECT_EQ(f.item(target).wrap.mode, doc::WrapMode::kNone);
   testing::expect_refused_unchanged(f, "object.matchAttributes", R"({"from":"5"})",
-                                    "invalid parameters for `object.matchAttributes`: missing from");
+                                    "invalid parameters for `object.matchAttributes`: `from` must be a non-negative integer");
 }
 
 }  // namespace

@@ -35,17 +35,19 @@ TEST(ButtonSet, ActionsAndRefusals) {
   };
   const Case cases[] = {
       {fmt::format(R"({{"ids":[{}]}})", a), R"({"buttons":1})", R"({"kind":"goToNextPage"})"},
-      {fmt::format(R"({{"ids":[{},999],"action":"page","page":0}})", a), R"({"buttons":2})",
+      {fmt::format(R"({{"ids":[{},999],"action":"page","page":0}})", a), R"({"buttons":1})",
        R"({"kind":"goToPage","page":0})"},
       {fmt::format(R"j({{"ids":[{}],"action":"url","url":"javascript:x()"}})j", a), R"({"buttons":1})",
        R"j({"kind":"goToUrl","url":"javascript:x()"})j"},  // stored as given
       {fmt::format(R"({{"ids":[{}],"action":"previousPage"}})", a), R"({"buttons":1})",
        R"({"kind":"goToPreviousPage"})"},
-      {fmt::format(R"({{"ids":[{}],"action":"page","page":3.0}})", a), err("button.set", "`page` (0-based) required"),
+      {fmt::format(R"({{"ids":[{}],"action":"page","page":3.5}})", a),
+       err("button.set", "`page` must be a non-negative integer"),
        nullptr},
-      {fmt::format(R"({{"ids":[{}],"action":"page","page":-1}})", a), err("button.set", "`page` (0-based) required"),
+      {fmt::format(R"({{"ids":[{}],"action":"page","page":-1}})", a),
+       err("button.set", "`page` must be a non-negative integer"),
        nullptr},
-      {fmt::format(R"({{"ids":[{}],"action":"url","url":42}})", a), err("button.set", "`url` required"), nullptr},
+      {fmt::format(R"({{"ids":[{}],"action":"url","url":42}})", a), err("button.set", "`url` must be a string"), nullptr},
       {fmt::format(R"({{"ids":[{}],"action":"Page"}})", a), err("button.set", "unknown action `Page`"), nullptr},
   };
   for (const Case& c : cases) {
@@ -83,10 +85,11 @@ TEST(FormSet, GeneratedAndGivenNames) {
   f.run("form.set", fmt::format(R"({{"ids":[{},{}]}})", ids[3], ids[4]));
   EXPECT_EQ(name(ids[3]), "Text Field 3");
   EXPECT_EQ(name(ids[4]), "Text Field 4");
-  // A given name on several targets is numbered by position, missing ids counted.
+  // A given name on several targets is numbered by position, missing ids
+  // counted in the numbers but not in the answer.
   EXPECT_EQ(f.run("form.set", fmt::format(R"({{"ids":[{},999999,{}],"name":"Choice","kind":"comboBox"}})", ids[5],
                                           ids[6])),
-            R"({"fields":3})");
+            R"({"fields":2})");
   EXPECT_EQ(name(ids[5]), "Choice1");
   EXPECT_EQ(name(ids[6]), "Choice3");
   // A given name is stored even when another field has it.
@@ -111,7 +114,10 @@ TEST(FormSet, SettingsChangeOnlyWhatIsGiven) {
                                 a));
   doc::FormField expected{doc::FieldKind::kTextField, "Pet", "cat", {"a", "b"}, true, true, 0};
   EXPECT_EQ(*f.at(a).form_field, expected);
-  f.run("form.set", fmt::format(R"({{"ids":[{}],"kind":"listBox","fontSize":"12","required":"no"}})", a));
+  testing::expect_refused_unchanged(f, "form.set",
+                                    fmt::format(R"({{"ids":[{}],"kind":"listBox","fontSize":"12","required":"no"}})", a),
+                                    err("form.set", "`required` must be true or false"));
+  f.run("form.set", fmt::format(R"({{"ids":[{}],"kind":"listBox"}})", a));
   expected.kind = doc::FieldKind::kListBox;
   EXPECT_EQ(*f.at(a).form_field, expected);
   f.run("form.set", fmt::format(R"({{"ids":[{}],"fontSize":9.5,"options":[]}})", a));

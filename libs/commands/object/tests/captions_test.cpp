@@ -86,8 +86,9 @@ TEST(CaptionCommand, PlacesFramesBesideTheObject) {
       {R"("position":"above","height":10)", "100 90 200 100"},
       {R"("offset":-5)", "100 145 200 169"},
       {R"("height":0.2)", "100 150 200 151"},
-      {R"("height":"30")", "100 150 200 174"},
   };
+  testing::expect_refused_unchanged(f, "object.caption", fmt::format(R"({{"ids":[{}],"height":"30"}})", box.value),
+                                    "invalid parameters for `object.caption`: `height` must be a number");
   for (const Case& c : cases) {
     const std::string out = f.run("object.caption", fmt::format(R"({{"ids":[{}],{}}})", box.value, c.params));
     auto v = json::parse(out);

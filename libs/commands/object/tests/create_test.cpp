@@ -52,8 +52,14 @@ TEST(FrameCreate, PolygonSidesAreClampedAndFillTheRectangle) {
   struct Case {
     std::string_view extra;
     std::size_t anchors;
-  } cases[] = {{R"("sides":2)", 3}, {R"("sides":500)", 100}, {R"("sides":-5)", 6},
-               {R"("sides":5,"starInset":50)", 10}, {R"("sides":6.0)", 6}};
+  } cases[] = {{R"("sides":2)", 3}, {R"("sides":500)", 100}, {R"("sides":5,"starInset":50)", 10}};
+  // A count of sides that is not a whole number of zero or more is refused by name.
+  for (std::string_view sides : {R"("sides":-5)", R"("sides":6.5)", R"("sides":"6")"}) {
+    Fixture f;
+    testing::expect_refused_unchanged(
+        f, "frame.create", fmt::format(R"({{"rect":[10,20,110,70],"shape":"polygon",{}}})", sides),
+        "invalid parameters for `frame.create`: `sides` must be a non-negative integer");
+  }
   for (const Case& c : cases) {
     Fixture f;
     const std::string result =
@@ -105,7 +111,8 @@ TEST(FrameCreate, ParentSpreadsAndRefusals) {
   testing::expect_refused_unchanged(f, "frame.create", R"({"rect":[0,0,10,10],"spread":{"kind":"parent","index":1}})",
                                     "invalid parameters for `frame.create`: no such spread");
   testing::expect_refused_unchanged(f, "frame.create", R"({"rect":[0,0,10]})",
-                                    "invalid parameters for `frame.create`: missing rect");
+                                    "invalid parameters for `frame.create`: `rect` must be an array of four numbers "
+                                    "[x0, y0, x1, y1]");
   testing::expect_refused_unchanged(f, "line.create", R"({"b":[0,0]})",
                                     "invalid parameters for `line.create`: missing a");
   testing::expect_refused_unchanged(f, "line.create", R"({"a":[0,0],"b":[1,1],"spread":9})", "no spread Doc(9)");

@@ -97,7 +97,10 @@ TEST(FittingOptions, RefusalsAndOtherFrames) {
   for (const Case& c : cases)
     testing::expect_refused_unchanged(f, "object.fittingOptions", fmt::format(R"({{"ids":[{}],{}}})", id.value, c.params),
                                       fmt::format("invalid parameters for `object.fittingOptions`: {}", c.error));
-  EXPECT_EQ(f.run("object.fittingOptions", fmt::format(R"({{"ids":[{},{}],"align":-1,"crop":5}})", id.value, text.value)),
+  testing::expect_refused_unchanged(
+      f, "object.fittingOptions", fmt::format(R"({{"ids":[{},{}],"align":-1,"crop":5}})", id.value, text.value),
+      "invalid parameters for `object.fittingOptions`: `align` must be a non-negative integer");
+  EXPECT_EQ(f.run("object.fittingOptions", fmt::format(R"({{"ids":[{},{}],"crop":5}})", id.value, text.value)),
             R"({"changed":1})");
   EXPECT_EQ(graphic_of(f, id).fit_align, 4);
   EXPECT_EQ(graphic_of(f, id).crop, (doc::Insets{5, 5, 5, 5}));

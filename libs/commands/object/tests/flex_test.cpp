@@ -307,8 +307,8 @@ TEST(FlexCommands, ReorderClampsAndRefusesOutsiders) {
             R"({"index":0})");
 
   const std::string p = "invalid parameters for `flex.reorder`: ";
-  expect_refused_unchanged(f, "flex.reorder", R"({"id":"1","by":1})", p + "missing `id`");
-  expect_refused_unchanged(f, "flex.reorder", fmt::format(R"({{"id":{},"by":1.5}})", a.value), p + "give `to` or `by`");
+  expect_refused_unchanged(f, "flex.reorder", R"({"id":"1","by":1})", p + "`id` must be a non-negative integer");
+  expect_refused_unchanged(f, "flex.reorder", fmt::format(R"({{"id":{},"by":1.5}})", a.value), p + "`by` must be an integer");
   expect_refused_unchanged(f, "flex.reorder", fmt::format(R"({{"id":{},"to":0}})", container.value),
                            p + "the object isn't in a Flex Rodove");
 }

@@ -68,7 +68,9 @@ TEST(MathCommands, SameFormulaTwiceSharesOneAsset) {
   Fixture f(special_context());
   const std::uint64_t start = f.doc().next_id;
   const ItemId a = id_of(f.run("math.insert", R"({"latex":"a^2+b^2"})"));
-  const ItemId b = id_of(f.run("math.insert", R"({"latex":"a^2+b^2","id":"7"})"));
+  testing::expect_refused_unchanged(f, "math.insert", R"({"latex":"a^2+b^2","id":"7"})",
+                                    "invalid parameters for `math.insert`: `id` must be a non-negative integer");
+  const ItemId b = id_of(f.run("math.insert", R"({"latex":"a^2+b^2"})"));
   EXPECT_NE(a, b);
   EXPECT_EQ(f.doc().next_id, start + 4);
   EXPECT_EQ(f.item(a).content.graphic()->asset, f.item(b).content.graphic()->asset);

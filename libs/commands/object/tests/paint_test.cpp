@@ -35,15 +35,21 @@ TEST(Fill, SwatchAndTintAndSuggestions) {
 TEST(Stroke, BaseStrokeAndFieldRules) {
   Fixture f;
   const ItemId stroked = f.rect({0, 0, 1, 1}), bare = f.rect({0, 0, 1, 1}, "graphic");
-  EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":0.4})", {stroked, bare})), R"({"changed":2})");
+  // The bare frame has no stroke to tint: only the stroked one changes.
+  EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":0.4})", {stroked, bare})), R"({"changed":1})");
   EXPECT_EQ(f.item(stroked).stroke.tint, 0.4f);
   EXPECT_EQ(f.item(bare).stroke.swatch, "[None]");
   EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":0.4,"weight":1})", {bare})), R"({"changed":1})");
   EXPECT_EQ(f.item(bare).stroke.swatch, "[Black]");
   EXPECT_EQ(f.item(bare).stroke.tint, 0.4f);
 
+  // A stroke type given by its name alone is refused by name, changing nothing.
+  const doc::Stroke kept = f.item(stroked).stroke;
+  EXPECT_EQ(f.run("object.stroke", with_ids(R"({"weight":-3,"type":"dashed"})", {stroked})),
+            "invalid parameters for `object.stroke`: `type` must be an object");
+  EXPECT_EQ(f.item(stroked).stroke, kept);
   EXPECT_EQ(f.run("object.stroke", with_ids(R"({"weight":-3,"miterLimit":900,"cap":"square","join":"round",)"
-                                            R"("start":"simple","end":"bar","type":"dashed"})",
+                                            R"("start":"simple","end":"bar"})",
                                             {stroked})),
             R"({"changed":1})");
   const doc::Stroke& s = f.item(stroked).stroke;
@@ -98,7 +104,10 @@ TEST(Effects, ToggleStoreUnclampedAndFeatherWidths) {
   const ItemId a = f.rect({0, 0, 1, 1});
   EXPECT_EQ(f.run("object.dropShadow", "{}"), R"({"changed":1})");
   EXPECT_TRUE(f.item(a).effects.drop_shadow.on);
-  EXPECT_EQ(f.run("object.dropShadow", R"({"on":"yes","opacity":5,"color":"Nowhere"})"), R"({"changed":1})");
+  EXPECT_EQ(f.run("object.dropShadow", R"({"on":"yes","opacity":5,"color":"Nowhere"})"),
+            "invalid parameters for `object.dropShadow`: `on` must be true or false");
+  EXPECT_TRUE(f.item(a).effects.drop_shadow.on);
+  EXPECT_EQ(f.run("object.dropShadow", R"({"opacity":5,"color":"Nowhere"})"), R"({"changed":1})");
   EXPECT_FALSE(f.item(a).effects.drop_shadow.on);
   EXPECT_EQ(f.item(a).effects.drop_shadow.opacity, 5.0f);
   EXPECT_EQ(f.item(a).effects.drop_shadow.color, "Nowhere");
@@ -115,9 +124,13 @@ TEST(Effects, ToggleStoreUnclampedAndFeatherWidths) {
   struct Case {
     std::string_view params;
     double width;
-  } feathers[] = {{"{}", 9}, {R"({"width":-1})", 0}, {R"({"width":"wide"})", 9}, {R"({"width":0})", 0}};
+    std::string_view answer;
+  } feathers[] = {{"{}", 9, R"({"changed":1})"},
+                  {R"({"width":-1})", 0, R"({"changed":1})"},
+                  {R"({"width":"wide"})", 0, "invalid parameters for `object.feather`: `width` must be a number"},
+                  {R"({"width":0})", 0, R"({"changed":0})"}};
   for (const Case& c : feathers) {
-    EXPECT_EQ(f.run("object.feather", c.params), R"({"changed":1})");
+    EXPECT_EQ(f.run("object.feather", c.params), c.answer) << c.params;
     EXPECT_EQ(f.item(a).effects.feather, c.width) << c.params;
   }
   struct Light {
@@ -162,7 +175,9 @@ TEST(Metadata, NamesLabelsAndFinding) {
   EXPECT_EQ(f.run("object.altText", with_ids("{}", {a})), R"({"changed":1})");
   EXPECT_EQ(f.item(a).alt_text, "");
   EXPECT_EQ(f.run("object.attributes", with_ids(R"({"overprintFill":true,"nonprinting":"yes"})", {a})),
-            R"({"changed":1})");
+            "invalid parameters for `object.attributes`: `nonprinting` must be true or false");
+  EXPECT_FALSE(f.item(a).fill.overprint);
+  EXPECT_EQ(f.run("object.attributes", with_ids(R"({"overprintFill":true})", {a})), R"({"changed":1})");
   EXPECT_TRUE(f.item(a).fill.overprint);
   EXPECT_FALSE(f.item(a).nonprinting);
 }
@@ -233,16 +248,18 @@ TEST(Refusals, LeaveDocumentSelectionAndGenerationAlone) {
   } cases[] = {
       {"object.fill", R"({"tint":1.5})", "invalid parameters for `object.fill`: `tint` is 0..1"},
       {"object.fill", R"({"tint":"half"})", "invalid parameters for `object.fill`: `tint` is 0..1"},
-      {"object.fill", R"({"swatch":5,"tint":null})", "invalid parameters for `object.fill`: missing swatch"},
+      {"object.fill", R"({"swatch":5,"tint":null})", "invalid parameters for `object.fill`: `swatch` must be a string"},
       {"object.fill", R"({"swatch":"black"})",
-       "invalid parameters for `object.fill`: swatch: no swatch named `black` (did you mean `[Black]`?); create one "
-       "with `swatch.create` and use its returned name"},
+       "invalid parameters for `object.fill`: swatch: no swatch named `black` (did you mean `[Black]`?)"
+       "; swatch names are matched exactly, brackets and case included, as `document.inspect` lists them (`[Black]`, `[Paper]`)"
+       "; create one with `swatch.create` and use its returned name"},
       {"object.stroke", R"({"gapSwatch":"Teal"})",
-       "invalid parameters for `object.stroke`: gapSwatch: no swatch named `Teal`; create one with `swatch.create` "
-       "and use its returned name"},
+       "invalid parameters for `object.stroke`: gapSwatch: no swatch named `Teal`"
+       "; swatch names are matched exactly, brackets and case included, as `document.inspect` lists them (`[Black]`, `[Paper]`)"
+       "; create one with `swatch.create` and use its returned name"},
       {"object.opacity", R"({"blend":"glow"})", "invalid parameters for `object.opacity`: unknown blend mode `glow`"},
       {"object.opacity", R"({"blend":3})", "invalid parameters for `object.opacity`: blend must be a string"},
-      {"object.globalLight", R"({"angle":"east"})", "invalid parameters for `object.globalLight`: angle required"},
+      {"object.globalLight", R"({"angle":"east"})", "invalid parameters for `object.globalLight`: `angle` must be a number"},
       {"object.primaryTextFrame", "{}", "invalid parameters for `object.primaryTextFrame`: select a text frame"},
       {"object.setLayer", R"({"layer":12345})", "invalid parameters for `object.setLayer`: no such layer"},
       {"object.arrange", R"({"to":"up"})",

@@ -127,13 +127,17 @@ TEST(Pathfinder, OperandsAndRefusals) {
       f, "object.pathfinder", fmt::format("{{{}}}", two),
       "invalid parameters for `object.pathfinder`: select two or more shapes on one spread (not text frames or groups)");
 
-  // A non-string op unites; the front graphic frame keeps its look.
+  // A non-string op is refused by name; without one the paths unite and
+  // the front graphic frame keeps its look.
   const ItemId graphic = f.rect({50, 0, 150, 100}, "graphic");
   f.edit([&](doc::Document& d) {
     doc::item_by_id_mut(d, graphic)->fill.swatch = "[Black]";
     doc::item_by_id_mut(d, graphic)->content.value = doc::Graphic{};
   });
-  EXPECT_EQ(f.run("object.pathfinder", fmt::format(R"({{"op":3,"ids":[{},{}]}})", graphic.value, a.value)),
+  testing::expect_refused_unchanged(f, "object.pathfinder",
+                                    fmt::format(R"({{"op":3,"ids":[{},{}]}})", graphic.value, a.value),
+                                    "invalid parameters for `object.pathfinder`: `op` must be a string");
+  EXPECT_EQ(f.run("object.pathfinder", fmt::format(R"({{"ids":[{},{}]}})", graphic.value, a.value)),
             fmt::format(R"({{"id":{}}})", graphic.value));
   EXPECT_EQ(testing::box_text(f.bounds(graphic)), "0 0 150 100");
   EXPECT_EQ(f.item(graphic).fill.swatch, "[Black]");
@@ -261,10 +265,10 @@ TEST(PathSplit, ClosedOpenAndRefusedCuts) {
     std::string params;
     std::string_view message;
   } refusals[] = {
-      {R"({"id":"7","at":[0,0]})", "missing id"},
-      {R"({"id":-1,"at":[0,0]})", "missing id"},
-      {fmt::format(R"({{"id":{},"at":[1]}})", line_id.value), "missing at"},
-      {fmt::format(R"({{"id":{},"at":{{"x":1,"y":2}}}})", line_id.value), "missing at"},
+      {R"({"id":"7","at":[0,0]})", "`id` must be a non-negative integer"},
+      {R"({"id":-1,"at":[0,0]})", "`id` must be a non-negative integer"},
+      {fmt::format(R"({{"id":{},"at":[1]}})", line_id.value), "`at` must be an array of two numbers [x, y]"},
+      {fmt::format(R"({{"id":{},"at":{{"x":1,"y":2}}}})", line_id.value), "`at` must be an array of two numbers [x, y]"},
       {fmt::format(R"({{"id":{},"at":[0,200]}})", line_id.value), "that's an end point"},
       {fmt::format(R"({{"id":{},"at":[0,300]}})", graphic.value), "only empty paths and frames can be cut"},
   };

@@ -20,7 +20,6 @@ TEST(QrCode, PayloadByType) {
   };
   const Case cases[] = {
       {R"({"content":"  https://example.org  "})", "https://example.org"},
-      {R"({"type":7,"content":"x"})", "x"},
       {R"({"type":"text","content":"hello world"})", "hello world"},
       {R"({"type":"sms","number":" 123 ","message":"hi"})", "SMSTO:123:hi"},
       {R"({"type":"sms","number":"123"})", "SMSTO:123:"},
@@ -102,11 +101,13 @@ TEST(QrCode, RefusedCalls) {
   Fixture f(special_context());
   const std::string p = "invalid parameters for `object.qrCode`: ";
   const std::string rect = R"("rect":[0,0,100,100])";
+  expect_refused_unchanged(f, "object.qrCode", "{" + rect + R"(,"type":7,"content":"x"})", p + "`type` must be a string");
   expect_refused_unchanged(f, "object.qrCode", R"({"type":"URL","content":"x"})",
                            p + "unknown type `URL` (url, text, sms, email, vcard)");
   expect_refused_unchanged(f, "object.qrCode", "{" + rect + R"(,"content":"   "})", p + "nothing to encode");
   expect_refused_unchanged(f, "object.qrCode", "{" + rect + R"(,"content":"x","color":"Nope"})",
-                           p + "no swatch `Nope`");
+                           p + "no swatch `Nope`; swatch names are matched exactly, brackets and case included, as "
+                               "`document.inspect` lists them (`[Black]`, `[Paper]`)");
   expect_refused_unchanged(f, "object.qrCode", "{" + rect + R"(,"content":")" + std::string(5000, 'x') + "\"}",
                            p + "too much content for a QR code");
   expect_refused_unchanged(f, "object.qrCode", R"({"content":"x","rect":[0,0,100,0]})",
@@ -119,9 +120,8 @@ TEST(QrCode, RefusedCalls) {
   f.slot().selection.items = {4242};
   expect_refused_unchanged(f, "object.qrCode", R"({"content":"x"})", p + "no such object");
 
-  // A colour that is not a string falls back to black.
-  const ItemId code = id_of(f.run("object.qrCode", "{" + rect + R"(,"content":"x","color":3})"));
-  EXPECT_EQ(f.item(code).fill.swatch, "[Black]");
+  // A colour that is not a string is refused by name.
+  expect_refused_unchanged(f, "object.qrCode", "{" + rect + R"(,"content":"x","color":3})", p + "`color` must be a string");
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST(ConvertShape, TableOfShapesAndRefusals) {
   testing::expect_refused_unchanged(f, "object.convertShape", R"({"to":"Ellipse"})",
                                     "invalid parameters for `object.convertShape`: unknown shape `Ellipse`");
   testing::expect_refused_unchanged(f, "object.convertShape", R"({"to":5})",
-                                    "invalid parameters for `object.convertShape`: `to` required");
+                                    "invalid parameters for `object.convertShape`: `to` must be a string");
 }
 
 TEST(TextFrameOptions, ColumnsInsetsAndTheColumnRule) {
@@ -94,16 +94,19 @@ TEST(TextFrameOptions, ColumnsInsetsAndTheColumnRule) {
     std::string_view params;
     std::uint32_t columns;
     doc::Insets inset;
+    std::string_view answer = R"({"changed":1})";
   } cases[] = {
-      {R"({"columns":0})", 1, {}},
+      // One column already: nothing changes.
+      {R"({"columns":0})", 1, {}, R"({"changed":0})"},
       {R"({"columns":41})", 40, {}},
-      {R"({"columns":2.5})", 40, {}},
+      {R"({"columns":2.5})", 40, {},
+       "invalid parameters for `object.textFrameOptions`: `columns` must be a non-negative integer"},
       {R"({"inset":[10,null,10,null]})", 40, {10, 0, 10, 0}},
-      {R"({"inset":[10,10]})", 40, {10, 0, 10, 0}},
+      {R"({"inset":[10,10]})", 40, {10, 0, 10, 0}, R"({"changed":0})"},
       {R"({"inset":4,"verticalJustification":"middle","columns":3})", 3, {4, 4, 4, 4}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(f.run("object.textFrameOptions", c.params), R"({"changed":1})") << c.params;
+    EXPECT_EQ(f.run("object.textFrameOptions", c.params), c.answer) << c.params;
     EXPECT_EQ(options().columns, c.columns) << c.params;
     EXPECT_EQ(options().inset, c.inset) << c.params;
   }
@@ -117,7 +120,10 @@ TEST(TextFrameOptions, ColumnsInsetsAndTheColumnRule) {
                                     "invalid parameters for `object.textFrameOptions`: columnRuleWeight must be a "
                                     "number of points from 0 to 1000, not \"12pt\"");
   testing::expect_refused_unchanged(f, "object.textFrameOptions", R"({"columnRuleColor":"Black"})",
-                                    "invalid parameters for `object.textFrameOptions`: no swatch \"Black\"");
+                                    "invalid parameters for `object.textFrameOptions`: columnRuleColor: no swatch "
+                                    "named `Black` (did you mean `[Black]`?); swatch names are matched exactly, "
+                                    "brackets and case included, as `document.inspect` lists them (`[Black]`, "
+                                    "`[Paper]`); create one with `swatch.create` and use its returned name");
 
   // With only a text insertion point, the frames of its story change.
   const StoryId story(made["story"].get_u64().value());

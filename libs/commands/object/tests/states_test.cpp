@@ -44,7 +44,7 @@ TEST(States, CreateShowRenameListRelease) {
       {"states.show", R"("name":"State 3")", R"({"active":2})"},
       {"states.show", R"("name":"state 2")", err("states.show", "no state `state 2`")},  // case counts
       {"states.show", R"("index":3)", err("states.show", "no state 3")},
-      {"states.show", R"("index":-1)", err("states.show", "`index` or `name` required")},
+      {"states.show", R"("index":-1)", err("states.show", "`index` must be a non-negative integer")},
       {"states.rename", R"("index":0,"name":"Open")", "null"},
       {"states.rename", R"("index":1)", "null"},  // no name: the empty text
       {"states.rename", R"("index":2,"name":"Open")", "null"},  // repeated names are allowed

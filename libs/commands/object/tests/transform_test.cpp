@@ -42,12 +42,12 @@ TEST(TransformInfo, ReportsPanelValuesOfTheFirstTarget) {
   }
 }
 
-TEST(TransformMove, LockedTargetsStayButCountAndCopiesBecomeTheSelection) {
+TEST(TransformMove, LockedTargetsStayUncountedAndCopiesBecomeTheSelection) {
   Fixture f;
   const ItemId a = f.rect({0, 0, 10, 10}), locked = f.rect({20, 0, 30, 10});
   f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, locked)->locked = true; });
   EXPECT_EQ(f.run("transform.move", fmt::format(R"({{"dx":10,"ids":{}}})", ids_param({a, locked}))),
-            fmt::format(R"({{"ids":[{},{}],"moved":2}})", a.value, locked.value));
+            fmt::format(R"({{"ids":[{},{}],"moved":1}})", a.value, locked.value));
   EXPECT_EQ(box_text(f.bounds(a)), "10 0 20 10");
   EXPECT_EQ(box_text(f.bounds(locked)), "20 0 30 10");
 
@@ -239,14 +239,14 @@ TEST(StepAndRepeat, LimitsAreCheckedBeforeAnythingIsCopied) {
   } cases[] = {
       {R"({"count":0})", "`count` must be between 1 and 1000"},
       {R"({"count":1001})", "`count` must be between 1 and 1000"},
-      {R"({"count":2.5})", "`count` must be an integer"},
-      {R"({"count":-1})", "`count` must be an integer"},
+      {R"({"count":2.5})", "`count` must be a non-negative integer"},
+      {R"({"count":-1})", "`count` must be a non-negative integer"},
       {R"({"rows":2})", "`rows` and `columns` must be provided together"},
       {R"({"rows":40,"columns":30})", "`rows` × `columns` must not exceed 1000"},
       {R"({"count":501})", "a single command may create at most 1000 items, including group contents"},
       {R"({"count":334})", "a single command may create at most 1000 items, including group contents"},
       {R"({"count":20,"dx":100000000})", "generated offsets must stay between -1000000000 and 1000000000"},
-      {R"({"dx":"12"})", "`dx` must be a finite number"},
+      {R"({"dx":"12"})", "`dx` must be a number"},
       {R"({"ids":[777]})", "nothing to repeat"},
   };
   for (const Case& c : cases)

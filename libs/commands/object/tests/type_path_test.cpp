@@ -69,7 +69,7 @@ TEST(TypePathOptions, BracketsStayOnThePathAndInOrder) {
       {R"("start":500)", R"({"align":"baseline","end":null,"flip":false,"start":300.0})"},
       {R"("end":299.995)", R"({"align":"baseline","end":null,"flip":false,"start":0.0})"},
       {R"("end":50,"flip":true,"align":"descender")", R"({"align":"descender","end":50.0,"flip":true,"start":0.0})"},
-      {R"("start":"far")", R"({"align":"baseline","end":null,"flip":false,"start":0.0})"},
+      {R"("start":"far")", "invalid parameters for `type.pathOptions`: `start` must be a number"},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -107,9 +107,10 @@ TEST(TypePathOptions, TheCaretFindsTheFrameAndDeleteTakesTheTypeOff) {
   Fixture f;
   const ItemId id = typed_line(f);
   const StoryId story = f.item(id).content.text()->story;
-  // {"delete": "yes"} is no boolean: the options are set instead.
+  // {"delete": "yes"} is no boolean: refused by name, the options kept.
   EXPECT_EQ(f.run("type.pathOptions", R"({"delete":"yes","flip":true})"),
-            R"({"align":"baseline","end":null,"flip":true,"start":0.0})");
+            "invalid parameters for `type.pathOptions`: `delete` must be true or false");
+  EXPECT_EQ(f.run("type.pathOptions", R"({"flip":true})"), R"({"align":"baseline","end":null,"flip":true,"start":0.0})");
   EXPECT_EQ(f.run("type.pathOptions", R"({"delete":true})"), R"({"deleted":true})");
   EXPECT_EQ(f.item(id).content.kind(), doc::ContentKind::kUnassigned);
   EXPECT_EQ(doc::story_by_id(f.doc(), story), nullptr);

@@ -84,8 +84,8 @@ Result<pdf::PdfOptions, engine::CommandError> parse_pdf_options(const json::Valu
   if (!pages) return fail(pages.error());
   o.pages = std::move(*pages);
   if (!params.is_object()) return o;
-  o.spreads = is_true(params.find("spreads"));
-  o.bleed = is_true(params.find("bleed"));
+  o.spreads = is_true(engine::typed_param(params, "spreads", engine::ParamType::Bool));
+  o.bleed = is_true(engine::typed_param(params, "bleed", engine::ParamType::Bool));
   if (const json::Value* marks = params.find("marks")) {
     if (marks->get_bool() == std::optional<bool>(true)) {
       o.crop_marks = o.bleed_marks = o.page_info = true;
@@ -97,7 +97,7 @@ Result<pdf::PdfOptions, engine::CommandError> parse_pdf_options(const json::Valu
       if (const json::Value* off = marks->find("offset"); off && off->is_number()) o.mark_offset = *off->get_f64();
     }
   }
-  if (const json::Value* standard = params.find("standard"); standard && standard->is_string()) {
+  if (const json::Value* standard = engine::typed_param(params, "standard", engine::ParamType::String); standard) {
     const std::string& text = *standard->as_string();
     const std::optional<pdf::PdfStandard> s = parse_pdf_standard(text);
     if (!s)
@@ -105,11 +105,11 @@ Result<pdf::PdfOptions, engine::CommandError> parse_pdf_options(const json::Valu
                                                        fmt::format("unknown standard `{}` (none, x4, a2b)", text)));
     o.standard = *s;
   }
-  o.compress_images = is_true(params.find("compressImages"));
-  o.tagged = is_true(params.find("tagged"));
-  o.media = is_true(params.find("media"));
-  if (const json::Value* t = params.find("title"); t && t->is_string()) o.title = *t->as_string();
-  if (const json::Value* a = params.find("author"); a && a->is_string()) o.author = *a->as_string();
+  o.compress_images = is_true(engine::typed_param(params, "compressImages", engine::ParamType::Bool));
+  o.tagged = is_true(engine::typed_param(params, "tagged", engine::ParamType::Bool));
+  o.media = is_true(engine::typed_param(params, "media", engine::ParamType::Bool));
+  if (const json::Value* t = engine::typed_param(params, "title", engine::ParamType::String); t) o.title = *t->as_string();
+  if (const json::Value* a = engine::typed_param(params, "author", engine::ParamType::String); a) o.author = *a->as_string();
   o.compress_content = true;
   return o;
 }
@@ -151,9 +151,9 @@ namespace {
 std::string pdf_view_entries(const json::Value& params, const std::vector<std::uint8_t>& bytes) {
   if (!params.is_object()) return {};
   std::string out;
-  if (is_true(params.find("fullScreen"))) out += "/PageMode/FullScreen";
-  else if (is_true(params.find("bookmarksPanel"))) out += "/PageMode/UseOutlines";
-  if (const json::Value* layout = params.find("pageLayout"); layout && layout->is_string()) {
+  if (is_true(engine::typed_param(params, "fullScreen", engine::ParamType::Bool))) out += "/PageMode/FullScreen";
+  else if (is_true(engine::typed_param(params, "bookmarksPanel", engine::ParamType::Bool))) out += "/PageMode/UseOutlines";
+  if (const json::Value* layout = engine::typed_param(params, "pageLayout", engine::ParamType::String); layout) {
     const std::string& l = *layout->as_string();
     if (l == "single") out += "/PageLayout/SinglePage";
     else if (l == "continuous") out += "/PageLayout/OneColumn";
@@ -161,7 +161,7 @@ std::string pdf_view_entries(const json::Value& params, const std::vector<std::u
     else if (l == "twoUpCover") out += "/PageLayout/TwoPageRight";
     else if (l == "twoUpContinuous") out += "/PageLayout/TwoColumnRight";
   }
-  if (const json::Value* view = params.find("view"); view && view->is_string()) {
+  if (const json::Value* view = engine::typed_param(params, "view", engine::ParamType::String); view) {
     const std::string& v = *view->as_string();
     const char* dest = v == "fitPage" ? "/Fit" : v == "fitWidth" ? "/FitH null" : v == "actual" ? "/XYZ null null 1" : "";
     if (const std::optional<std::uint64_t> first = first_page_object_number(bytes); first && *dest)
@@ -200,8 +200,8 @@ std::vector<std::string> finish_interactive_pdf(const doc::Document& exported, c
   }
 
   // Page timings of a slide show.
-  if (const json::Value* advance = params.is_object() ? params.find("advanceSeconds") : nullptr;
-      advance && advance->is_number() && *advance->get_f64() > 0) {
+  if (const json::Value* advance = engine::typed_param(params, "advanceSeconds", engine::ParamType::Number);
+      advance && *advance->get_f64() > 0) {
     const std::vector<std::optional<std::string>> entries(spreads.size(),
                                                           "/Dur " + pdf::two_decimals(*advance->get_f64()));
     if (auto out = pdf::apply_page_entries(bytes, entries)) bytes = std::move(*out);
@@ -266,12 +266,12 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
   }
   // The view options are checked before anything is exported.
   if (params.is_object()) {
-    if (const json::Value* layout = params.find("pageLayout"); layout && layout->is_string()) {
+    if (const json::Value* layout = engine::typed_param(params, "pageLayout", engine::ParamType::String); layout) {
       const std::string& l = *layout->as_string();
       if (l != "single" && l != "continuous" && l != "twoUp" && l != "twoUpCover" && l != "twoUpContinuous")
         return fail(engine::CommandError::invalid_params(std::string(kExportPdf), fmt::format("unknown pageLayout `{}`", l)));
     }
-    if (const json::Value* view = params.find("view"); view && view->is_string()) {
+    if (const json::Value* view = engine::typed_param(params, "view", engine::ParamType::String); view) {
       const std::string& v = *view->as_string();
       if (v != "fitPage" && v != "fitWidth" && v != "actual")
         return fail(engine::CommandError::invalid_params(std::string(kExportPdf),
@@ -319,7 +319,7 @@ ExportCache::ExportCache(const engine::Engine& engine) : cache(engine::compositi
 engine::CommandResult deliver_export(const json::Value& params, const std::vector<std::uint8_t>& bytes, json::Value out,
                                      bool as_text) {
   out.set("bytes", static_cast<std::uint64_t>(bytes.size()));
-  if (const json::Value* path = params.is_object() ? params.find("path") : nullptr; path && path->is_string()) {
+  if (const json::Value* path = engine::typed_param(params, "path", engine::ParamType::String); path) {
     auto written = engine::write_file_checked(*path->as_string(), bytes);
     if (!written) return fail(engine::CommandError::message(written.error()));
     out.set("path", *path->as_string());

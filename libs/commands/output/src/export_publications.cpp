@@ -12,6 +12,7 @@
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/epub/epub.hpp"
 #include "qw/fonts/export_traits.hpp"
@@ -29,20 +30,13 @@ constexpr std::string_view kExportPptx = "file.exportPptx";
 constexpr std::uint64_t kCoverCap = 268435456;
 constexpr double kPageScale = 2.0;  // 144 ppi
 
-const json::Value* param(const json::Value& params, std::string_view key) {
-  return params.is_object() ? params.find(key) : nullptr;
-}
-
 std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = param(params, key);
-  if (v && v->is_string()) return *v->as_string();
-  return std::nullopt;
+  std::optional<std::string_view> text = engine::get_json_str_field(params, key);
+  return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 bool bool_param(const json::Value& params, std::string_view key, bool fallback) {
-  const json::Value* v = param(params, key);
-  if (!v) return fallback;
-  return v->get_bool().value_or(fallback);
+  return engine::read_bool_param(params, key).value_or(fallback);
 }
 
 std::optional<std::int64_t> now_seconds() {
@@ -260,7 +254,7 @@ engine::CommandResult cmd_file_export_pptx(engine::Engine& engine, const json::V
   if (!slot) return fail(slot.error());
   const doc::Document& source = *(*slot)->document;
   pptx::PptxOptions options;
-  if (const json::Value* v = param(params, "lineBreaks"); v && v->is_string()) {
+  if (const json::Value* v = engine::typed_param(params, "lineBreaks", engine::ParamType::String); v && v->is_string()) {
     const std::string& mode = *v->as_string();
     if (mode == "reflow")
       options.line_breaks = pptx::LineBreaks::kReflow;

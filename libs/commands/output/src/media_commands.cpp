@@ -13,8 +13,7 @@ constexpr std::string_view kOptions = "media.options";
 constexpr std::string_view kGet = "media.get";
 
 std::optional<bool> bool_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  return v != nullptr ? v->get_bool() : std::nullopt;
+  return engine::read_bool_param(params, key);
 }
 
 }  // namespace
@@ -72,7 +71,7 @@ engine::CommandResult cmd_media_options(engine::Engine& engine, const json::Valu
 
 engine::CommandResult cmd_media_get(engine::Engine& engine, const json::Value& params) {
   std::optional<std::uint64_t> id;
-  if (const json::Value* v = params.is_object() ? params.find("id") : nullptr; v && v->is_integer()) id = v->get_u64();
+  if (const json::Value* v = engine::typed_param(params, "id", engine::ParamType::Integer); v) id = v->get_u64();
   auto slot = engine::get_active_document_slot(engine);
   if (!id) {
     if (!slot || (*slot)->selection.items.empty()) return fail(engine::invalid_params_error(kGet, "no selection"));

@@ -40,8 +40,8 @@ std::string path_text(const fs::path& path) {
 }
 
 const std::string* string_member(const json::Value& value, std::string_view key) {
-  const json::Value* v = value.is_object() ? value.find(key) : nullptr;
-  return v && v->is_string() ? v->as_string() : nullptr;
+  const json::Value* v = engine::typed_param(value, key, engine::ParamType::String);
+  return v ? v->as_string() : nullptr;
 }
 
 std::string string_or_empty(const json::Value& value, std::string_view key) {
@@ -166,6 +166,9 @@ void collect_fallback_faces(const compose::ComposedStory& composition, int depth
 CommandResult cmd_file_package(engine::Engine& engine, const json::Value& params) {
   const std::string* dir = string_member(params, "dir");
   if (!dir) return fail(engine::invalid_params_error(kId, "missing `dir`"));
+  // Read before anything is written: a flag of another type refuses it all.
+  const bool with_idml = engine::read_bool_param(params, "idml") != false;
+  const bool with_pdf = engine::read_bool_param(params, "pdf") == true;
   if (auto slot = engine::get_active_document_slot(engine); !slot) return fail(slot.error());
   auto root = engine::prepare_output_root(*dir);
   if (!root) return fail(plain(std::move(root.error())));
@@ -208,8 +211,7 @@ CommandResult cmd_file_package(engine::Engine& engine, const json::Value& params
   const std::string font_lines = package_listed_fonts(*root, *font_list, resolver, fonts, listed, files);
   const std::string fallback_lines = package_fallback_fonts(engine, *document, *root, listed, fonts, files);
 
-  const json::Value* idml = params.find("idml");
-  if (!(idml && idml->get_bool() == false)) {
+  if (with_idml) {
     auto idml_path = package_file_path(root->requested(), stem, "idml");
     if (!idml_path) return fail(idml_path.error());
     auto bytes = idml::export_idml(copy->document, true);
@@ -218,7 +220,7 @@ CommandResult cmd_file_package(engine::Engine& engine, const json::Value& params
       return fail(plain(std::move(written.error())));
     files.push_back(path_text(*idml_path));
   }
-  if (const json::Value* pdf = params.find("pdf"); pdf && pdf->get_bool() == true) {
+  if (with_pdf) {
     auto pdf_path = package_file_path(root->requested(), stem, "pdf");
     if (!pdf_path) return fail(pdf_path.error());
     ExportCache export_cache(engine);

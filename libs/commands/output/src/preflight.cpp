@@ -298,7 +298,7 @@ std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, do
 
 engine::CommandResult cmd_preflight_run(engine::Engine& engine, const json::Value& params) {
   double min_ppi = 150;
-  if (const json::Value* v = params.is_object() ? params.find("minPpi") : nullptr; v && v->is_number())
+  if (const json::Value* v = engine::typed_param(params, "minPpi", engine::ParamType::Number); v)
     min_ppi = *v->get_f64();
   return doc::preflight_result_to_value(run_preflight_checks(engine, min_ppi));
 }

@@ -43,12 +43,12 @@ engine::CommandResult cmd_file_print(engine::Engine& engine, const json::Value& 
   const json::Value* printer = nullptr;
   bool dry_run = false;
   if (params.is_object()) {
-    if (const json::Value* c = params.find("copies"); c && c->is_integer()) {
+    if (const json::Value* c = engine::typed_param(params, "copies", engine::ParamType::Integer); c) {
       if (const std::optional<std::uint64_t> n = c->get_u64())
         copies = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*n, 1, 999));
     }
-    if (const json::Value* p = params.find("printer"); p && p->is_string()) printer = p;
-    dry_run = params.find("dryRun") != nullptr && params.find("dryRun")->get_bool() == std::optional<bool>(true);
+    if (const json::Value* p = engine::typed_param(params, "printer", engine::ParamType::String); p) printer = p;
+    dry_run = engine::read_bool_param(params, "dryRun").value_or(false);
   }
 
   print::PrintJob job;
@@ -89,14 +89,14 @@ engine::CommandResult cmd_file_print(engine::Engine& engine, const json::Value& 
 
 engine::CommandResult cmd_file_print_booklet(engine::Engine& engine, const json::Value& params) {
   pdf::BookletOptions options;
-  if (const json::Value* type = params.is_object() ? params.find("type") : nullptr; type && type->is_string()) {
+  if (const json::Value* type = engine::typed_param(params, "type", engine::ParamType::String); type) {
     const std::string& t = *type->as_string();
     if (t == "twoUpConsecutive" || t == "twoUp") options.two_up_consecutive = true;
     else if (t != "saddleStitch")
       return fail(engine::CommandError::invalid_params(
           "file.printBooklet", fmt::format("unknown type `{}` (saddleStitch, twoUpConsecutive)", t)));
   }
-  if (const json::Value* space = params.is_object() ? params.find("spaceBetween") : nullptr; space && space->is_number())
+  if (const json::Value* space = engine::typed_param(params, "spaceBetween", engine::ParamType::Number); space)
     options.space_between = *space->get_f64();
 
   auto slot = engine::get_active_document_slot(engine);

@@ -209,7 +209,10 @@ TEST_F(ExportPdfCommand, TheRowIsListedAsTheTableCarriesIt) {
 }
 
 TEST_F(ExportPdfCommand, WithoutAPathTheBytesComeBackInBase64) {
-  auto r = run(R"({"pages": "2-3", "path": 7})");
+  auto refused = run(R"({"pages": "2-3", "path": 7})");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().display(), "invalid parameters for `file.exportPdf`: `path` must be a string");
+  auto r = run(R"({"pages": "2-3"})");
   ASSERT_TRUE(r) << r.error().display();
   ASSERT_TRUE(r->find("base64"));
   EXPECT_FALSE(r->find("path"));
@@ -484,8 +487,11 @@ TEST_F(ExportPdfCommand, InteractiveUpdatesViewTimingsTransitionsAndBlendSpace) 
   EXPECT_EQ(durations, 3u + 1u) << "three pages timed, page 2 written again with its transition";
   EXPECT_NE(t.find("/Dur 2.50/Trans<</Type/Trans/S/Split/Dm/H/M/I/D 2.50>>>>"), std::string::npos);
 
-  // Zero, negative and text durations do nothing.
-  for (const char* v : {"0", "-1", R"("5")"}) {
+  // A text duration is refused by name; zero and negative ones do nothing.
+  auto text = run(R"({"advanceSeconds": "5"})");
+  ASSERT_FALSE(text);
+  EXPECT_EQ(text.error().display(), "invalid parameters for `file.exportPdf`: `advanceSeconds` must be a number");
+  for (const char* v : {"0", "-1"}) {
     auto none = run(fmt::format(R"({{"advanceSeconds": {}}})", v));
     ASSERT_TRUE(none);
     const auto b = engine::decode_base64(*none->find("base64")->get_string());

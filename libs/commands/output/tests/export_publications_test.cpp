@@ -63,7 +63,8 @@ TEST_F(PublicationCommands, RefusalsNameTheirCause) {
       {"file.exportPptx", R"({"pages": [3]})", "invalid parameters for `file.exportPptx`: bad page 3"},
       {"file.exportEpub", R"({"coverImage": ")" + gif + R"("})", "the cover image must be a PNG or JPEG file"},
       {"file.exportEpub", R"({"fixedLayout": true, "coverImage": "/no/such/file.png"})", "ok"},
-      {"file.exportPptx", R"({"lineBreaks": true})", "ok"},
+      {"file.exportPptx", R"({"lineBreaks": true})",
+       "invalid parameters for `file.exportPptx`: `lineBreaks` must be a string"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.id, c.params), c.error) << c.id << " " << c.params;
 }

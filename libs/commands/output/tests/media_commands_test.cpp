@@ -65,8 +65,13 @@ class MediaCommands : public ::testing::Test {
 TEST_F(MediaCommands, OptionsChangeOnlyMediaFrames) {
   EXPECT_EQ(get(kVideo), R"({"controls":false,"kind":"video","loop":false,"name":"clip.mp4","playOnPageLoad":false,"poster":null})");
   EXPECT_EQ(get(kSound), R"({"controls":false,"kind":"audio","loop":false,"name":"theme.mp3","playOnPageLoad":false,"poster":null})");
-  EXPECT_EQ(run("media.options", R"({"ids": [901, 903], "loop": true, "controls": 1})"), "null");
-  EXPECT_EQ(run("media.options", R"({"ids": [901], "loop": "yes", "playOnPageLoad": true})"), "null");
+  EXPECT_EQ(run("media.options", R"({"ids": [901, 903], "loop": true, "controls": 1})"),
+            "invalid parameters for `media.options`: `controls` must be true or false");
+  EXPECT_EQ(run("media.options", R"({"ids": [901], "loop": "yes", "playOnPageLoad": true})"),
+            "invalid parameters for `media.options`: `loop` must be true or false");
+  EXPECT_EQ(get(kVideo), R"({"controls":false,"kind":"video","loop":false,"name":"clip.mp4","playOnPageLoad":false,"poster":null})");
+  EXPECT_EQ(run("media.options", R"({"ids": [901, 903], "loop": true})"), "null");
+  EXPECT_EQ(run("media.options", R"({"ids": [901], "playOnPageLoad": true})"), "null");
   EXPECT_EQ(get(kVideo), R"({"controls":false,"kind":"video","loop":true,"name":"clip.mp4","playOnPageLoad":true,"poster":null})");
   EXPECT_EQ(get(kText), "invalid parameters for `media.get`: not a video or sound");
   EXPECT_EQ(get(777), "invalid parameters for `media.get`: not a video or sound");

@@ -98,8 +98,8 @@ TEST(Preflight, ImageResolutionAgainstTheThreshold) {
       {"exactly the threshold", doc::Intent::kPrint, 1.0, R"({"minPpi": 300})", R"({"errors":0,"issues":[],"warnings":0})"},
       {"scaled to 101 %", doc::Intent::kPrint, 1.01, R"({"minPpi": 300})",
        R"j({"errors":0,"issues":[{"item":5002,"kind":"lowResolution","message":"photo.png: effective 297 ppi (< 300)","page":0,"severity":"warning"}],"warnings":1})j"},
-      {"threshold as text is 150", doc::Intent::kPrint, 1.01, R"({"minPpi": "300"})",
-       R"({"errors":0,"issues":[],"warnings":0})"},
+      {"threshold as text is refused", doc::Intent::kPrint, 1.01, R"({"minPpi": "300"})",
+       "invalid parameters for `preflight.run`: `minPpi` must be a number"},
       {"web document", doc::Intent::kWeb, 10, R"({"minPpi": 300})", R"({"errors":0,"issues":[],"warnings":0})"},
   };
   for (const Case& c : cases) {

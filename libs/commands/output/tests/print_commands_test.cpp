@@ -88,9 +88,13 @@ TEST_F(PrintCommands, DryRunReportsTheJobAndRunsNothing) {
       {R"({"copies": 0, "dryRun": true})", "null", "1", "3", R"(["lp","-n","1",)"},
       {R"({"copies": -3, "dryRun": true})", "null", "1", "3", R"(["lp","-n","1",)"},
       {R"({"copies": 5000, "dryRun": true})", "null", "999", "3", R"(["lp","-n","999",)"},
-      {R"({"copies": "2", "printer": 4, "dryRun": true})", "null", "1", "3", R"(["lp","-n","1",)"},
       {R"({"pages": "2", "dryRun": true})", "null", "1", "1", R"(["lp","-n","1",)"},
   };
+  for (const char* params : {R"({"copies": "2", "dryRun": true})", R"({"printer": 4, "dryRun": true})"}) {
+    auto r = run("file.print", params);
+    ASSERT_FALSE(r) << params;
+    EXPECT_TRUE(r.error().display().starts_with("invalid parameters for `file.print`: `")) << r.error().display();
+  }
   for (const Case& c : cases) {
     auto r = run("file.print", c.params);
     ASSERT_TRUE(r) << c.params << ": " << r.error().display();
@@ -159,7 +163,9 @@ TEST_F(PrintCommands, BookletTypesAndSpace) {
   // takes 2 sides as well, so the page width tells them apart.
   const Case cases[] = {
       {R"({})", 2, ""},
-      {R"({"type": 3, "spaceBetween": "12"})", 2, ""},
+      {R"({"type": 3, "spaceBetween": 12})", 0, "invalid parameters for `file.printBooklet`: `type` must be a string"},
+      {R"({"spaceBetween": "12"})", 0, "invalid parameters for `file.printBooklet`: `spaceBetween` must be a number"},
+      {R"({"spaceBetween": 0})", 2, ""},
       {R"({"type": "twoUp", "spaceBetween": 10})", 2, ""},
       {R"({"type": "twoUpConsecutive", "spaceBetween": 10})", 2, ""},
       {R"({"type": "SaddleStitch"})", 0,
@@ -181,7 +187,7 @@ TEST_F(PrintCommands, BookletTypesAndSpace) {
     pdfs.emplace_back(bytes.begin(), bytes.end());
   }
   ASSERT_EQ(pdfs.size(), 4u);
-  EXPECT_NE(pdfs[1].find("/MediaBox[0 0 1224 792]"), std::string::npos);  // "12" as text counts as no space
+  EXPECT_NE(pdfs[1].find("/MediaBox[0 0 1224 792]"), std::string::npos);  // no space between
   EXPECT_NE(pdfs[2].find("/MediaBox[0 0 1234 792]"), std::string::npos);
   // The two spellings of two-up make the same pages.
   EXPECT_EQ(pdfs[2].substr(0, pdfs[2].find("/CreationDate")), pdfs[3].substr(0, pdfs[3].find("/CreationDate")));

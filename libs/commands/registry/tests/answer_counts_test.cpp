@@ -1,7 +1,8 @@
 // What a command answers it changed is what changed in the document: each
 // count matches the objects whose record is new after the command, an undo
-// step is added exactly when something changed, and a command that moved
-// nothing says so and leaves no step to undo.
+// step is added exactly when something changed, and a command whose targets
+// already were as asked (or moved nothing) says so and leaves no step to
+// undo.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,6 +13,7 @@
 #include "qw/doc/document.hpp"
 #include "qw/doc/item.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/script.hpp"
 
 namespace qw::commands {
 namespace {
@@ -40,30 +42,61 @@ std::size_t items_changed(const doc::Document& before, const doc::Document& afte
 }
 
 struct Counted {
+  std::string_view setup;  // steps run first, one a line
   std::string_view id;
   std::string_view params;
   std::string_view count;  // the member of the answer that counts the objects
+  std::int64_t expected;   // the count the document shows; -1: whatever it shows
 };
 
 const Counted kCounted[] = {
-    {"object.fill", R"({"ids": [21, 23], "swatch": "[Black]"})", "changed"},
-    {"object.stroke", R"({"ids": [25], "swatch": "[Black]", "weight": 3})", "changed"},
-    {"object.opacity", R"({"ids": [20], "opacity": 0.5})", "changed"},
-    {"object.label", R"({"ids": [21, 25], "label": "Deck"})", "changed"},
-    {"object.textWrap", R"({"ids": [23], "mode": "boundingBox", "offset": 6})", "changed"},
-    {"object.cornerOptions", R"({"ids": [21], "shape": "rounded", "size": 8})", "changed"},
-    {"object.dropShadow", R"({"ids": [25], "on": true, "distance": 4})", "changed"},
-    {"transform.move", R"({"ids": [21, 23], "dx": 12, "dy": -4})", "moved"},
-    {"gap.move", R"({"at": [166, 500], "dx": 10, "spread": 2})", "changed"},
+    {"", "object.fill", R"({"ids": [21, 23], "swatch": "[Black]"})", "changed", 2},
+    {"", "object.stroke", R"({"ids": [25], "swatch": "[Black]", "weight": 3})", "changed", 1},
+    {"", "object.opacity", R"({"ids": [20], "opacity": 0.5})", "changed", 1},
+    {"", "object.label", R"({"ids": [21, 25], "label": "Deck"})", "changed", 2},
+    {"", "object.textWrap", R"({"ids": [23], "mode": "boundingBox", "offset": 6})", "changed", 1},
+    {"", "object.cornerOptions", R"({"ids": [21], "shape": "rounded", "size": 8})", "changed", 1},
+    {"", "object.dropShadow", R"({"ids": [25], "on": true, "distance": 4})", "changed", 1},
+    {"", "transform.move", R"({"ids": [21, 23], "dx": 12, "dy": -4})", "moved", 2},
+    {"", "gap.move", R"({"at": [166, 500], "dx": 10, "spread": 2})", "changed", -1},
     // A distance of 0 moves nothing.
-    {"gap.move", R"({"at": [166, 500], "dx": 0, "spread": 2})", "changed"},
+    {"", "gap.move", R"({"at": [166, 500], "dx": 0, "spread": 2})", "changed", 0},
+    // Targets that already have what is asked for are not counted, and
+    // with none left the command leaves no step to undo.
+    {R"(object.fill {"ids": [21], "swatch": "[Black]"})", "object.fill", R"({"ids": [21, 23], "swatch": "[Black]"})",
+     "changed", 1},
+    {R"(object.fill {"ids": [44], "swatch": "[Black]"})", "object.fill", R"({"ids": [44], "swatch": "[Black]"})",
+     "changed", 0},
+    {R"(object.label {"ids": [21], "label": "Deck"})", "object.label", R"({"ids": [21, 25], "label": "Deck"})",
+     "changed", 1},
+    {R"(object.opacity {"ids": [20], "opacity": 0.5})", "object.opacity", R"({"ids": [20], "opacity": 0.5})",
+     "changed", 0},
+    {R"(object.hide {"ids": [25]})", "object.hide", R"({"ids": [25]})", "changed", 0},
+    {R"(object.textFrameOptions {"ids": [21], "gutter": 17.5})", "object.textFrameOptions",
+     R"({"ids": [21, 23], "gutter": 17.5})", "changed", 1},
+    {R"(liquid.object {"ids": [21], "pinTop": true})", "liquid.object", R"({"ids": [21], "pinTop": true})", "objects",
+     0},
+    {R"(button.set {"ids": [43]})", "button.set", R"({"ids": [43, 44]})", "buttons", 1},
+    // An id given twice counts once.
+    {"", "object.label", R"({"ids": [21, 21], "label": "Deck"})", "changed", 1},
+    // A locked target stays where it is and is not counted as moved.
+    {R"(object.lock {"ids": [23]})", "transform.move", R"({"ids": [21, 23], "dx": 12})", "moved", 1},
+    {"", "transform.move", R"({"ids": [21], "dx": 0, "dy": 0})", "moved", 0},
+    {"", "object.lock", R"({"ids": [21, 23]})", "changed", 2},
+    {"", "liquid.object", R"({"ids": [21], "pinTop": true})", "objects", 1},
 };
 
 TEST(AnswerCounts, MatchTheDocumentAndTheUndoList) {
   for (const Counted& c : kCounted) {
-    SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));
+    SCOPED_TRACE(std::string(c.setup) + " / " + std::string(c.id) + " " + std::string(c.params));
     engine::Engine engine = make_engine();
     ASSERT_TRUE(engine::execute_command(engine, "file.newSample", json::Value::empty_object()));
+    auto setup = engine::parse_script_steps(c.setup);
+    ASSERT_TRUE(setup);
+    for (const engine::ScriptStep& step : *setup) {
+      auto done = engine::execute_command(engine, step.command, step.params);
+      ASSERT_TRUE(done) << step.command << ": " << done.error().display();
+    }
     engine::DocumentSlot& slot = *engine::active_slot(engine);
     const engine::DocumentRef before = slot.document;
     const std::size_t undo = slot.undo.size();
@@ -72,6 +105,9 @@ TEST(AnswerCounts, MatchTheDocumentAndTheUndoList) {
     const std::optional<std::uint64_t> count = (*r)[c.count].get_u64();
     ASSERT_TRUE(count) << json::to_compact(*r).value();
     EXPECT_EQ(*count, items_changed(*before, *slot.document));
+    if (c.expected >= 0) {
+      EXPECT_EQ(*count, static_cast<std::uint64_t>(c.expected));
+    }
     EXPECT_EQ(slot.undo.size(), undo + (*count > 0 ? 1 : 0));
     if (*count == 0) {
       EXPECT_EQ(slot.document.get(), before.get());

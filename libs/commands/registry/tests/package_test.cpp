@@ -154,7 +154,6 @@ TEST(Package, OptionsAndNames) {
   } cases[] = {
       {"", "", {"Untitled.quirewright", "Untitled.idml", "Instructions.txt"}},
       {"Spring", R"(,"idml":false)", {"Spring.quirewright", "Instructions.txt"}},
-      {"Spring", R"(,"idml":"no","pdf":1)", {"Spring.quirewright", "Spring.idml", "Instructions.txt"}},
       {"CON", "", {"_CON.quirewright", "_CON.idml", "Instructions.txt"}},
   };
   for (const Case& c : cases) {
@@ -171,6 +170,12 @@ TEST(Package, OptionsAndNames) {
     EXPECT_FALSE(fs::exists(f.dir / "pkg/Document Fonts")) << report;
     EXPECT_TRUE(fs::is_directory(f.dir / "pkg/Links"));
   }
+  // A flag of another type is refused before anything is written.
+  Fixture f("Spring", "Nowhere Sans");
+  auto r = f.package(f.params(R"(,"idml":"no","pdf":1)"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "invalid parameters for `file.package`: `idml` must be true or false");
+  EXPECT_FALSE(fs::exists(f.dir / "pkg"));
 }
 
 TEST(Package, Refusals) {
@@ -178,7 +183,7 @@ TEST(Package, Refusals) {
     Fixture f;
     EXPECT_EQ(f.package(json::Value::object({})).error(), "invalid parameters for `file.package`: missing `dir`");
     EXPECT_EQ(f.package(json::Value::object({{"dir", 3}})).error(),
-              "invalid parameters for `file.package`: missing `dir`");
+              "invalid parameters for `file.package`: `dir` must be a string");
   }
   {
     // A link planted for Links: refused, nothing written through it.

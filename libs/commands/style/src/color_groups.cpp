@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "handlers.hpp"
+#include "qw/engine/checks.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/queries_records.hpp"
 #include "style_common.hpp"
@@ -15,7 +16,7 @@ using namespace style_detail;
 namespace {
 
 std::vector<std::string> swatch_names_param(const json::Value& params) {
-  const json::Value* v = param(params, "swatches");
+  const json::Value* v = engine::typed_param(params, "swatches", engine::ParamType::Array);
   return v && v->is_array() ? engine::collect_json_string_array(*v->as_array()) : std::vector<std::string>{};
 }
 

@@ -11,6 +11,7 @@
 #include "qw/color/settings.hpp"
 #include "qw/commands/style/style_commands.hpp"
 #include "qw/doc/swatch_json.hpp"
+#include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
 #include "style_common.hpp"
 
@@ -63,7 +64,7 @@ CommandResult cmd_color_settings(Engine&, const json::Value& params) {
     if (!parsed) return fail(invalid(kId, fmt::format("unknown intent `{}`", *intent)));
     settings.intent = *parsed;
   }
-  if (const json::Value* bpc = param(params, "bpc"); bpc && bpc->is_bool()) settings.bpc = *bpc->get_bool();
+  if (const json::Value* bpc = engine::typed_param(params, "bpc", engine::ParamType::Bool); bpc && bpc->is_bool()) settings.bpc = *bpc->get_bool();
   if (auto installed = color::install_color_settings(settings); !installed)
     return fail(invalid(kId, color::format_color_error(installed.error())));
   const color::ColorSettings now = color::get_color_settings();

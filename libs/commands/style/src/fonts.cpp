@@ -12,6 +12,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_ranges.hpp"
 #include "qw/doc/style_resolve.hpp"
+#include "qw/engine/checks.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/font_face.hpp"
 #include "style_common.hpp"
@@ -173,7 +174,7 @@ CommandResult cmd_font_replace(Engine& engine, const json::Value& params) {
   replace.to_family = *to_family;
   replace.style = string_param(params, "style");
   replace.to_style = string_param(params, "toStyle");
-  const json::Value* redefine = param(params, "redefineStyles");
+  const json::Value* redefine = engine::typed_param(params, "redefineStyles", engine::ParamType::Bool);
   const bool redefine_styles = !(redefine && redefine->is_bool() && !*redefine->get_bool());
 
   auto edit = begin_edit(engine);

@@ -12,6 +12,7 @@
 #include "qw/color/gradient.hpp"
 #include "qw/commands/style/style_names.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/engine/checks.hpp"
 #include "style_common.hpp"
 
 namespace qw::commands {
@@ -105,7 +106,7 @@ Result<GradientRequest, CommandError> read_request(Engine& engine, const json::V
     else
       return fail(invalid(kId, fmt::format("unknown kind {}", *kind)));
   }
-  if (const json::Value* stops = param(params, "stops"); stops && stops->is_array()) {
+  if (const json::Value* stops = engine::typed_param(params, "stops", engine::ParamType::Array); stops && stops->is_array()) {
     std::vector<color::GradientStop> list;
     for (const json::Value& stop : *stops->as_array()) {
       const json::Value* c = stop.is_object() ? stop.find("color") : nullptr;
@@ -123,7 +124,7 @@ Result<GradientRequest, CommandError> read_request(Engine& engine, const json::V
     request.stops = std::move(list);
   }
   request.reverse = true_param(params, "reverse");
-  if (const json::Value* angle = param(params, "angle"); angle && angle->is_number()) request.angle = angle->get_f64();
+  if (const json::Value* angle = engine::typed_param(params, "angle", engine::ParamType::Number); angle && angle->is_number()) request.angle = angle->get_f64();
   if (auto target = string_param(params, "target")) {
     if (*target == "stroke")
       request.stroke = true;

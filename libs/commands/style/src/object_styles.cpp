@@ -6,6 +6,7 @@
 #include "handlers.hpp"
 #include "qw/commands/style/style_names.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/engine/checks.hpp"
 #include "qw/engine/params.hpp"
 #include "style_common.hpp"
 #include "text_ranges.hpp"
@@ -17,7 +18,7 @@ using namespace style_detail;
 CommandResult cmd_style_object_create(Engine& engine, const json::Value& params) {
   doc::ObjectStyle style;
   style.name = string_param(params, "name").value_or("Object Style 1");
-  const json::Value* from = param(params, "fromSelection");
+  const json::Value* from = engine::typed_param(params, "fromSelection", engine::ParamType::Bool);
   const bool capture = !(from && from->is_bool() && !*from->get_bool());
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
@@ -93,7 +94,7 @@ CommandResult cmd_style_group(Engine& engine, const json::Value& params) {
       return fail(invalid(kId, fmt::format("unknown kind `{}`", *k)));
   }
   std::vector<std::string> names;
-  if (const json::Value* v = param(params, "names"); v && v->is_array())
+  if (const json::Value* v = engine::typed_param(params, "names", engine::ParamType::Array); v && v->is_array())
     names = engine::collect_json_string_array(*v->as_array());
   std::string group = string_param(params, "group").value_or("");
   const auto first = group.find_first_not_of('/');

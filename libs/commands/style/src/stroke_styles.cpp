@@ -7,6 +7,7 @@
 #include "qw/base/json_codec.hpp"
 #include "qw/commands/style/style_commands.hpp"
 #include "qw/doc/paint_json.hpp"
+#include "qw/engine/checks.hpp"
 #include "qw/engine/list_edits.hpp"
 #include "style_common.hpp"
 
@@ -46,7 +47,7 @@ Result<doc::StrokeType, CommandError> read_stroke_kind(const json::Value& params
     kind.value = doc::StrokeType::Dashed{std::move(pattern)};
   } else if (type == "stripes") {
     std::vector<doc::StrokeBand> bands;
-    const json::Value* given = param(params, "bands");
+    const json::Value* given = engine::typed_param(params, "bands", engine::ParamType::Array);
     if (given && given->is_array())
       for (const json::Value& element : *given->as_array()) {
         if (!element.is_array()) continue;

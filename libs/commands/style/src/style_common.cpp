@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "qw/doc/attr_set.hpp"
+#include "qw/engine/checks.hpp"
 
 namespace qw::commands::style_detail {
 
@@ -11,15 +12,11 @@ const json::Value* param(const json::Value& params, std::string_view key) {
 }
 
 std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = param(params, key);
-  if (!v || !v->is_string()) return std::nullopt;
-  return *v->as_string();
+  std::optional<std::string_view> text = engine::get_json_str_field(params, key);
+  return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
-bool true_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = param(params, key);
-  return v && v->get_bool().value_or(false);
-}
+bool true_param(const json::Value& params, std::string_view key) { return engine::read_bool_param(params, key).value_or(false); }
 
 CommandError invalid(std::string_view command, std::string message) {
   return engine::invalid_params_error_owned(command, std::move(message));

@@ -7,6 +7,7 @@
 
 #include "handlers.hpp"
 #include "qw/color/swatch_exchange.hpp"
+#include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/params.hpp"
 #include "style_common.hpp"
@@ -76,7 +77,7 @@ CommandResult cmd_swatch_save(Engine& engine, const json::Value& params) {
   if (!slot) return fail(slot.error());
   const std::vector<doc::Swatch>& all = (*slot)->document->swatches;
   std::vector<doc::Swatch> chosen;
-  if (const json::Value* names = param(params, "names"); names && names->is_array()) {
+  if (const json::Value* names = engine::typed_param(params, "names", engine::ParamType::Array); names && names->is_array()) {
     const std::vector<std::string> wanted = engine::collect_json_string_array(*names->as_array());
     for (const doc::Swatch& swatch : all)
       if (std::ranges::find(wanted, swatch.name) != wanted.end()) chosen.push_back(swatch);

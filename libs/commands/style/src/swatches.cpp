@@ -11,6 +11,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_ranges.hpp"
+#include "qw/engine/checks.hpp"
 #include "style_common.hpp"
 
 namespace qw::commands {
@@ -222,7 +223,8 @@ CommandResult cmd_swatch_add_to_swatches(Engine& engine, const json::Value& para
   if (!edit) return fail(edit.error());
   doc::Document& document = edit->document;
   doc::Swatch* swatch = find_swatch(document, *wanted);
-  if (!swatch) return fail(invalid(kId, fmt::format("no swatch `{}`", *wanted)));
+  if (!swatch)
+    return fail(invalid(kId, fmt::format("no swatch `{}`{}", *wanted, engine::unknown_swatch_hint(document, *wanted))));
   if (swatch->locked) return fail(invalid(kId, "special swatches are already listed"));
   swatch->hidden = false;
   std::string result = swatch->name;

@@ -12,6 +12,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
+#include "qw/engine/checks.hpp"
 #include "qw/engine/para_param.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/text_attrs.hpp"
@@ -69,7 +70,7 @@ CommandResult cmd_style_character_create(Engine& engine, const json::Value& para
       doc::CharAttrs captured = doc::resolve_character_style(*document.styles, format->style);
       doc::merge_char_attrs(captured, format->over);
       // The given attributes go on top; here a null removes a captured one.
-      if (const json::Value* given = param(params, "chars"); given && given->is_object())
+      if (const json::Value* given = engine::typed_param(params, "chars", engine::ParamType::Object); given && given->is_object())
         for (const json::Member& member : *given->as_object())
           if (auto done = doc::set_char_attr_by_key(captured, member.key, member.value); !done)
             return fail(invalid(kId, fmt::format("chars: {}", done.error().message)));
@@ -154,7 +155,7 @@ CommandResult cmd_style_character_edit(Engine& engine, const json::Value& params
   if (auto ok = engine::ensure_char_fill_swatch_exists(*(*slot)->document, *patch, kId); !ok) return fail(ok.error());
 
   std::vector<std::string> cleared;
-  if (const json::Value* given = param(params, "chars"); given && given->is_object())
+  if (const json::Value* given = engine::typed_param(params, "chars", engine::ParamType::Object); given && given->is_object())
     cleared = engine::collect_null_keys_of_json_object(*given->as_object());
   std::optional<std::string> renamed;
   if (auto r = string_param(params, "rename"); r && *r != *name) {

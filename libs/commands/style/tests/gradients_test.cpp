@@ -95,7 +95,9 @@ TEST_F(GradientFixture, BadParametersAreRefused) {
        "invalid parameters for `object.gradient`: unknown target Stroke"},
   };
   for (const RefusedCase& c : cases) expect_refused(c);
-  EXPECT_TRUE(run("object.gradient", Value::object({{"kind", 1}})).has_value());
+  auto kind = run("object.gradient", Value::object({{"kind", 1}}));
+  ASSERT_FALSE(kind.has_value());
+  EXPECT_EQ(kind.error().display(), "invalid parameters for `object.gradient`: `kind` must be a string");
 }
 
 }  // namespace

@@ -42,7 +42,10 @@ TEST_F(StyleFixture, ColorConvertAndSettings) {
   EXPECT_EQ(*cmyk["c"].get_f64(), 0.0);
   EXPECT_FALSE(run("color.convert", Value::object({{"color", "#ff0000"}})).has_value());
 
-  auto settings = ok("color.settings", Value::object({{"intent", "Relative Colorimetric"}, {"bpc", 1}}));
+  auto bad_flag = run("color.settings", Value::object({{"intent", "Relative Colorimetric"}, {"bpc", 1}}));
+  ASSERT_FALSE(bad_flag.has_value());
+  EXPECT_EQ(bad_flag.error().display(), "invalid parameters for `color.settings`: `bpc` must be true or false");
+  auto settings = ok("color.settings", Value::object({{"intent", "Relative Colorimetric"}, {"bpc", true}}));
   EXPECT_EQ(settings["intent"], Value("relative"));
   EXPECT_TRUE(settings["bpc"].is_bool());
   EXPECT_EQ(settings["profiles"].at_index(0),
@@ -51,11 +54,12 @@ TEST_F(StyleFixture, ColorConvertAndSettings) {
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().display(), "invalid parameters for `color.settings`: unknown intent `vivid`");
   EXPECT_EQ(ok("color.settings")["intent"], Value("relative"));
-  for (const Value& path : {Value(), Value(5)}) {
-    auto missing = run("color.loadProfile", Value::object({{"path", path}}));
-    ASSERT_FALSE(missing.has_value());
-    EXPECT_EQ(missing.error().display(), "invalid parameters for `color.loadProfile`: `path` required");
-  }
+  auto missing = run("color.loadProfile", Value::object({{"path", Value()}}));
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().display(), "invalid parameters for `color.loadProfile`: `path` required");
+  auto number = run("color.loadProfile", Value::object({{"path", 5}}));
+  ASSERT_FALSE(number.has_value());
+  EXPECT_EQ(number.error().display(), "invalid parameters for `color.loadProfile`: `path` must be a string");
 }
 
 TEST_F(StyleFixture, LoadProfileTakesIccFilesAndRefusesOthers) {

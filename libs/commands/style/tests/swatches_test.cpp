@@ -49,8 +49,11 @@ TEST_F(StyleFixture, SwatchCreateNamesFromTheColourAndMakesNamesFree) {
   const Value magenta = Value::object({{"color", Value::object({{"c", 0}, {"m", 100}, {"y", 0}, {"k", 0}})}});
   EXPECT_EQ(ok("swatch.create", magenta)["name"], Value("C=0 M=100 Y=0 K=0"));
   EXPECT_EQ(ok("swatch.create", magenta)["name"], Value("C=0 M=100 Y=0 K=0 2"));
-  EXPECT_EQ(ok("swatch.create", Value::object({{"color", "#336699"}, {"name", "Brand"}, {"spot", "yes"}}))["name"],
-            Value("Brand"));
+  auto bad_flag = run("swatch.create", Value::object({{"color", "#336699"}, {"name", "Brand"}, {"spot", "yes"}}));
+  ASSERT_FALSE(bad_flag.has_value());
+  EXPECT_EQ(bad_flag.error().display(), "invalid parameters for `swatch.create`: `spot` must be true or false");
+  EXPECT_EQ(swatch(document(), "Brand"), nullptr);
+  EXPECT_EQ(ok("swatch.create", Value::object({{"color", "#336699"}, {"name", "Brand"}}))["name"], Value("Brand"));
   const doc::Swatch* brand = swatch(document(), "Brand");
   ASSERT_NE(brand, nullptr);
   EXPECT_TRUE(brand->named);
@@ -116,7 +119,8 @@ TEST_F(StyleFixture, SwatchAndInkCommandsRefuseBadInput) {
       {"swatch.addToSwatches", Value::object({{"swatch", "[Paper]"}}),
        "invalid parameters for `swatch.addToSwatches`: special swatches are already listed"},
       {"swatch.addToSwatches", Value::object({{"swatch", "Nope"}}),
-       "invalid parameters for `swatch.addToSwatches`: no swatch `Nope`"},
+       "invalid parameters for `swatch.addToSwatches`: no swatch `Nope`; swatch names are matched exactly, brackets and "
+       "case included, as `document.inspect` lists them (`[Black]`, `[Paper]`)"},
       {"swatch.addToSwatches", Value::object({{"swatch", "Brand"}, {"name", "Red"}}),
        "invalid parameters for `swatch.addToSwatches`: a swatch named `Red` exists"},
       {"swatch.newColorGroup", Value::object({{"swatches", Value::array({"[Black]"})}}),

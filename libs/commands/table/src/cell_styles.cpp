@@ -14,6 +14,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/style_names.hpp"
 #include "qw/doc/table_styles.hpp"
+#include "qw/engine/checks.hpp"
 
 namespace qw::commands::table {
 namespace {
@@ -71,7 +72,7 @@ Status read_cell_style_params(const json::Value& params, doc::CellStyle& style, 
     }
     style.vj = *vj;
   }
-  if (const json::Value* v = member(params, "stroke"); v && v->is_object()) {
+  if (const json::Value* v = engine::typed_param(params, "stroke", engine::ParamType::Object); v && v->is_object()) {
     style.stroke = read_cell_style_stroke_param(*v);
     style.strokes = {};
   }
@@ -145,11 +146,11 @@ void read_table_style_params(const json::Value& params, doc::TableStyle& style) 
   name_field("footer", style.footer);
   name_field("leftColumn", style.left_column);
   name_field("rightColumn", style.right_column);
-  if (const json::Value* v = member(params, "border"); v && v->is_object()) {
+  if (const json::Value* v = engine::typed_param(params, "border", engine::ParamType::Object); v && v->is_object()) {
     style.border = read_cell_style_stroke_param(*v);
     style.borders = {};
   }
-  if (const json::Value* v = member(params, "altRows"); v && v->is_object()) {
+  if (const json::Value* v = engine::typed_param(params, "altRows", engine::ParamType::Object); v && v->is_object()) {
     auto count = [&](std::string_view key, std::uint32_t fallback) {
       const std::optional<std::uint64_t> n = uint_member(*v, key);
       return n ? static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, std::numeric_limits<std::uint32_t>::max()))

@@ -99,21 +99,16 @@ const json::Value* member(const json::Value& params, std::string_view key) {
 }
 
 std::optional<std::uint64_t> uint_member(const json::Value& params, std::string_view key) {
-  const json::Value* v = member(params, key);
-  if (!v || !v->is_integer()) return std::nullopt;
-  return v->get_u64();
+  const json::Value* v = engine::typed_param(params, key, engine::ParamType::Integer);
+  return v ? v->get_u64() : std::nullopt;
 }
 
 std::optional<double> number_member(const json::Value& params, std::string_view key) {
-  const json::Value* v = member(params, key);
-  if (!v || !v->is_number()) return std::nullopt;
-  return v->get_f64();
+  return engine::read_number_opt(params, key);
 }
 
 std::optional<std::string_view> string_member(const json::Value& params, std::string_view key) {
-  const json::Value* v = member(params, key);
-  if (!v || !v->is_string()) return std::nullopt;
-  return std::string_view(*v->as_string());
+  return engine::get_json_str_field(params, key);
 }
 
 CommandError invalid(std::string_view name, std::string message) {

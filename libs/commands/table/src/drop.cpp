@@ -9,6 +9,7 @@
 #include "handlers.hpp"
 #include "qw/compose/table_compose.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/engine/checks.hpp"
 #include "qw/engine/execute.hpp"
 
 namespace qw::commands::table {
@@ -23,7 +24,7 @@ struct CellAtPoint {
 };
 
 Result<Point, CommandError> read_required_point_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = member(params, key);
+  const json::Value* v = engine::typed_param(params, key, engine::ParamType::Array);
   if (!v || !v->is_array()) return fail(invalid(kName, fmt::format("`{}` required", key)));
   auto coordinate = [&](std::size_t i) { return i < v->size() ? (*v)[i].get_f64().value_or(0) : 0.0; };
   return Point{coordinate(0), coordinate(1)};

@@ -222,8 +222,8 @@ CommandResult cmd_table_options(Engine& engine, const json::Value& params) {
   }
   if (auto n = number_member(params, "spaceBefore")) o.space_before = *n;
   if (auto n = number_member(params, "spaceAfter")) o.space_after = *n;
-  if (const json::Value* v = member(params, "repeatHeader"); v && v->is_bool()) o.repeat_header = *v->get_bool();
-  if (const json::Value* v = member(params, "repeatFooter"); v && v->is_bool()) o.repeat_footer = *v->get_bool();
+  if (const json::Value* v = engine::typed_param(params, "repeatHeader", engine::ParamType::Bool); v && v->is_bool()) o.repeat_header = *v->get_bool();
+  if (const json::Value* v = engine::typed_param(params, "repeatFooter", engine::ParamType::Bool); v && v->is_bool()) o.repeat_footer = *v->get_bool();
   if (const json::Value* v = member(params, "altRows")) o.alt_rows = read_alt_fills_param(*v);
   if (const json::Value* v = member(params, "altCols")) o.alt_cols = read_alt_fills_param(*v);
   const std::optional<std::uint64_t> header = uint_member(params, "headerRows");

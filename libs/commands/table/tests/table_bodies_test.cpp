@@ -15,7 +15,7 @@ using namespace testing;
 
 class TableBodies : public TableFixture {};
 
-TEST_F(TableBodies, InsertReadsItsSizesLeniently) {
+TEST_F(TableBodies, InsertBringsItsSizesIntoRange) {
   struct Case {
     json::Value params;
     std::size_t rows, columns, headers;
@@ -27,8 +27,12 @@ TEST_F(TableBodies, InsertReadsItsSizesLeniently) {
       {json::Value::object({{"headerRows", 150}, {"rows", 1}}), 101, 4, 100},
       {json::Value::object({{"rows", -2}}), 4, 4, 0},
       {json::Value::object({{"columns", 6}}), 4, 6, 0},
-      {json::Value::object({{"cols", "x"}, {"columns", 6}}), 4, 4, 0},
   };
+  open("ab");
+  caret(1);
+  const RefusedCase wrong_type[] = {{"table.insert", json::Value::object({{"cols", "x"}, {"columns", 6}}),
+                                     "invalid parameters for `table.insert`: `cols` must be an integer"}};
+  expect_refused(wrong_type);
   for (const Case& c : cases) {
     open("ab");
     caret(1);
@@ -130,7 +134,10 @@ TEST_F(TableBodies, RowsAndColumnsGrowAndShrinkSpans) {
   EXPECT_EQ(ok("table.insertColumn", json::Value::object({{"count", 0}})), json::Value::object({{"columns", 5}}));
   EXPECT_EQ(doc::table_cell(table(id), 0, 0)->col_span, 4u);
   caret_in_cell(id, 1, 0);
-  EXPECT_EQ(ok("table.insertColumn", json::Value::object({{"where", "Left"}, {"count", 2.5}})),
+  const RefusedCase fraction[] = {{"table.insertColumn", json::Value::object({{"where", "Left"}, {"count", 2.5}}),
+                                   "invalid parameters for `table.insertColumn`: `count` must be an integer"}};
+  expect_refused(fraction);
+  EXPECT_EQ(ok("table.insertColumn", json::Value::object({{"where", "Left"}, {"count", 1}})),
             json::Value::object({{"columns", 6}}));
   EXPECT_EQ(doc::table_cell(table(id), 0, 0)->col_span, 5u);  // "Left" is not left: after column 0
   EXPECT_EQ(ok("table.insertColumn", json::Value::object({{"count", 5000}, {"width", -4}}))["columns"],
@@ -290,7 +297,7 @@ TEST_F(TableBodies, MovingRowsAndColumns) {
             json::Value::object({{"from", 0}, {"to", 1}}));
   EXPECT_EQ(text(id, 2, 1), "first");
   const RefusedCase refused[] = {
-      {"table.moveRow", json::Value::object({{"to", "1"}}), "invalid parameters for `table.move`: `to` required"},
+      {"table.moveRow", json::Value::object({{"to", "1"}}), "invalid parameters for `table.moveRow`: `to` must be an integer"},
       {"table.moveRow", json::Value::object({{"to", 3}}), "invalid parameters for `table.move`: no such row"},
       {"table.moveColumn", json::Value::object({{"to", 2}}), "invalid parameters for `table.move`: no such column"},
   };
@@ -326,11 +333,11 @@ TEST_F(TableBodies, RowHeightsAndColumnWidths) {
   EXPECT_EQ(table(id).rows[0].height, 10000);
   const RefusedCase refused[] = {
       {"table.setColumnWidth", json::Value::object({{"width", "3"}}),
-       "invalid parameters for `table.setColumnWidth`: missing width"},
+       "invalid parameters for `table.setColumnWidth`: `width` must be a number"},
       {"table.setRowHeight", json::Value::object({{"mode", "Exactly"}}),
        "invalid parameters for `table.setRowHeight`: unknown mode `Exactly`"},
       {"table.setRowHeight", json::Value::object({{"mode", 1}}),
-       "invalid parameters for `table.setRowHeight`: missing height"},
+       "invalid parameters for `table.setRowHeight`: `mode` must be a string"},
   };
   expect_refused(refused);
 }

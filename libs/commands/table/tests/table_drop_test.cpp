@@ -65,7 +65,7 @@ TEST_F(TableDrop, WholeRowsAndColumnsMoveAsABlock) {
        "invalid parameters for `table.dropCells`: unmerge cells that span rows first"},
       {"table.dropCells", json::Value::object({{"frame", 10}, {"from", json::Value::object({{"x", 1}, {"y", 2}})},
                                                {"to", json::Value::array({5})}}),
-       "invalid parameters for `table.dropCells`: `from` required"},
+       "invalid parameters for `table.dropCells`: `from` must be an array"},
       {"table.dropCells", json::Value::object({{"frame", -1}}), "invalid parameters for `table.dropCells`: `frame` required"},
   };
   expect_refused(refused);

@@ -23,7 +23,6 @@ TEST_F(TableOptionsTest, CellFillInsetsJustificationAndText) {
   EXPECT_EQ(ok("table.setCell", json::Value::object({{"fill", "Nowhere"},
                                                      {"tint", 1.7},
                                                      {"insets", json::Value::array({1, -2, "x", 4})},
-                                                     {"vj", 5},
                                                      {"verticalJustification", "bottom"},
                                                      {"text", "a\r\nb\rc"}})),
             json::Value());
@@ -37,6 +36,8 @@ TEST_F(TableOptionsTest, CellFillInsetsJustificationAndText) {
   EXPECT_EQ(doc::table_cell(table(id), 0, 0)->fill_tint, 0.0f);
   EXPECT_EQ(doc::table_cell(table(id), 0, 0)->insets, (doc::Insets{1, 0, 0, 4}));
   const RefusedCase refused[] = {
+      {"table.setCell", json::Value::object({{"fill", "Red"}, {"vj", 5}}),
+       "invalid parameters for `table.setCell`: `vj` must be a string"},
       {"table.setCell", json::Value::object({{"fill", "Red"}, {"vj", "middle"}}),
        "invalid parameters for `table.setCell`: unknown vj `middle`"},
   };
@@ -112,7 +113,10 @@ TEST_F(TableOptionsTest, TableOptionsHeaderRowsFillsAndDirection) {
   EXPECT_EQ(table(id).options.alt_cols->first, std::numeric_limits<std::uint32_t>::max());
   EXPECT_FALSE(table(id).options.alt_rows);
   EXPECT_EQ(ok("table.get")["headerRows"], json::Value(0));
-  ok("table.options", json::Value::object({{"footerRows", 2}, {"headerRows", 1.0}}));
+  const RefusedCase fraction[] = {{"table.options", json::Value::object({{"footerRows", 2}, {"headerRows", 1.5}}),
+                                   "invalid parameters for `table.options`: `headerRows` must be an integer"}};
+  expect_refused(fraction);
+  ok("table.options", json::Value::object({{"footerRows", 2}}));
   EXPECT_EQ(ok("table.get")["footerRows"], json::Value(2));
   EXPECT_EQ(ok("table.get")["headerRows"], json::Value(0));
 
@@ -153,7 +157,7 @@ TEST_F(TableOptionsTest, DistributeRowsKeepsTheComposedTotal) {
       {"table.distributeRows", json::Value::object({{"rows", json::Value::array({1, -1})}}),
        "invalid parameters for `table.distributeRows`: rows must be two non-negative row indices"},
       {"table.distributeRows", json::Value::object({{"story", "1"}}),
-       "invalid parameters for `table.distributeRows`: story must be a non-negative integer"},
+       "invalid parameters for `table.distributeRows`: `story` must be an integer"},
       {"table.distributeRows", json::Value(3),
        "invalid parameters for `table.distributeRows`: parameters must be an object"},
   };

@@ -129,10 +129,13 @@ TEST_F(TableTargeting, RectangleOverrides) {
       {json::Value::object({{"row", 1}}), 1, 1, 1, 1},
       {json::Value::object({{"cols", json::Value::array({0, 2})}}), 2, 0, 2, 2},
       {json::Value::object({{"table", -1}}), 2, 1, 2, 1},
-      {json::Value::object({{"table", 1.5}}), 2, 1, 2, 1},
-      {json::Value::object({{"table", "7"}}), 2, 1, 2, 1},
       {json::Value::object({{"table", id}}), 0, 0, 3, 2},
   };
+  const RefusedCase wrong_type[] = {
+      {"table.get", json::Value::object({{"table", 1.5}}), "invalid parameters for `table.get`: `table` must be an integer"},
+      {"table.get", json::Value::object({{"table", "7"}}), "invalid parameters for `table.get`: `table` must be an integer"},
+  };
+  expect_refused(wrong_type);
   for (const Case& c : cases) {
     json::Value r = ok("table.get", c.params);
     EXPECT_EQ(r["range"], json::Value::object({{"c0", c.c0}, {"c1", c.c1}, {"r0", c.r0}, {"r1", c.r1}}))

@@ -109,7 +109,8 @@ TEST_F(TableStyles, CreateReadsRegionsBorderAndFills) {
   EXPECT_FALSE(table_style("Grid")->header);
   EXPECT_TRUE(table_style("Grid")->alt_rows);
   const RefusedCase refused[] = {
-      {"style.table.edit", json::Value::object({{"name", 3}}), "invalid parameters for `style.table.edit`: missing name"},
+      {"style.table.edit", json::Value::object({{"name", 3}}),
+       "invalid parameters for `style.table.edit`: `name` must be a string"},
   };
   expect_refused(refused);
   // The name is checked before the target: a table row that is not there is never reached.

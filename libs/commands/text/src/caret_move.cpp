@@ -119,7 +119,7 @@ CommandResult cmd_text_move(Engine& engine, const json::Value& params) {
   const doc::Story* target = doc::text_target(*slot.document, caret.story, sub);
   if (!target) return fail(no_such_story(caret.story));
   auto flag = [&](std::string_view key) {
-    const json::Value* v = params.find(key);
+    const json::Value* v = engine::typed_param(params, key, engine::ParamType::Bool);
     return v && v->get_bool().value_or(false);
   };
   const bool extend = flag("extend");

@@ -192,17 +192,17 @@ CommandResult cmd_type_open_type(Engine& engine, const json::Value& params) {
   if (const json::Value* features = chars->find("otfFeatures"); features && features->is_array())
     for (const json::Value& entry : *features->as_array())
       if (const std::string* tag = entry.as_string()) list.push_back(*tag);
-  if (const json::Value* feature = params.find("feature"); feature && feature->is_string()) {
+  if (const json::Value* feature = engine::typed_param(params, "feature", engine::ParamType::String); feature) {
     const std::string& tag = *feature->as_string();
     if (!is_plain_tag(tag)) return fail(engine::invalid_params_error_owned(kId, fmt::format("bad feature tag `{}`", tag)));
-    const json::Value* on = params.find("on");
+    const json::Value* on = engine::typed_param(params, "on", engine::ParamType::Bool);
     const bool wanted = on && on->is_bool() ? *on->get_bool() : !doc::is_feature_enabled(list, tag);
     doc::set_feature_setting(list, tag, wanted);
   }
-  if (const json::Value* figures = params.find("figures"); figures && figures->is_string())
+  if (const json::Value* figures = engine::typed_param(params, "figures", engine::ParamType::String); figures)
     if (!doc::set_figure_style(list, *figures->as_string()))
       return fail(engine::invalid_params_error_owned(kId, fmt::format("unknown figure style `{}`", *figures->as_string())));
-  if (const json::Value* sets = params.find("stylisticSets"); sets && sets->is_array()) {
+  if (const json::Value* sets = engine::typed_param(params, "stylisticSets", engine::ParamType::Array); sets) {
     std::uint32_t mask = 0;
     for (const json::Value& n : *sets->as_array())
       if (const std::optional<std::uint64_t> set = n.is_integer() ? n.get_u64() : std::nullopt; set && *set >= 1 && *set <= 20)

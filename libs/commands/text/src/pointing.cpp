@@ -50,7 +50,7 @@ compose::ComposedStoryRef composed_story(Engine& engine, const doc::Document& do
 }
 
 std::optional<std::uint64_t> read_frame(const json::Value& params) {
-  const json::Value* v = params.find("frame");
+  const json::Value* v = engine::typed_param(params, "frame", engine::ParamType::Uint);
   const std::uint64_t* n = v ? v->as_u64() : nullptr;
   if (!n) return std::nullopt;
   return *n;
@@ -111,7 +111,7 @@ CommandResult place_or_extend_caret(Engine& engine, const json::Value& params, b
   constexpr std::string_view kId = "text.placeCaret";
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
-  const json::Value* frame_param = params.find("frame");
+  const json::Value* frame_param = engine::typed_param(params, "frame", engine::ParamType::Uint);
   const std::uint64_t* frame_id = frame_param ? frame_param->as_u64() : nullptr;
   if (!frame_id) return fail(engine::invalid_params_error(kId, "missing frame"));
   const Point point = engine::read_point_param(params, "point").value_or(Point{0, 0});
@@ -330,7 +330,7 @@ CommandResult cmd_text_release(Engine& engine, const json::Value& params) {
   if (!frame) return fail(engine::invalid_params_error(kId, "missing frame"));
   const Point point = engine::read_point_param(params, "point").value_or(Point{0, 0});
   auto flag = [&](std::string_view key) {
-    const json::Value* v = params.find(key);
+    const json::Value* v = engine::typed_param(params, key, engine::ParamType::Bool);
     return v && v->get_bool().value_or(false);
   };
 

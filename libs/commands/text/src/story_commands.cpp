@@ -47,7 +47,7 @@ using engine::CommandError;
 using engine::DocumentSlot;
 
 std::optional<std::uint64_t> read_u64(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.find(key);
+  const json::Value* v = engine::typed_param(params, key, engine::ParamType::Uint);
   const std::uint64_t* n = v ? v->as_u64() : nullptr;
   if (!n) return std::nullopt;
   return *n;

@@ -17,7 +17,7 @@ namespace {
 constexpr std::string_view kEditMenu[] = {"Edit"};
 
 std::optional<std::uint64_t> story_param(const json::Value& params) {
-  const json::Value* v = params.find("story");
+  const json::Value* v = engine::typed_param(params, "story", engine::ParamType::Uint);
   const std::uint64_t* id = v ? v->as_u64() : nullptr;
   return id ? std::optional<std::uint64_t>(*id) : std::nullopt;
 }

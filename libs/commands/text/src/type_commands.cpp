@@ -43,7 +43,7 @@ std::optional<doc::CharProps> chars_at_selection_start(const Engine& engine) {
 
 // "on" when it is a boolean, else the opposite of the current setting.
 bool toggle_setting(const Engine& engine, const json::Value& params, bool doc::CharProps::*member) {
-  if (const json::Value* on = params.find("on"); on && on->is_bool()) return *on->get_bool();
+  if (const json::Value* on = engine::typed_param(params, "on", engine::ParamType::Bool); on) return *on->get_bool();
   const std::optional<doc::CharProps> now = chars_at_selection_start(engine);
   return !(now && (*now).*member);
 }

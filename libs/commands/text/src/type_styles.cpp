@@ -42,7 +42,7 @@ CommandResult set_bold_or_italic(Engine& engine, const json::Value& params, bool
   const fonts::WeightItalic traits = fonts::lookup_style_traits(resolver, family, style);
 
   bool wanted = bold ? traits.weight < 650 : !traits.italic;
-  if (const json::Value* on = params.find("on"); on && on->is_bool()) wanted = *on->get_bool();
+  if (const json::Value* on = engine::typed_param(params, "on", engine::ParamType::Bool); on) wanted = *on->get_bool();
   fonts::StyleRequest request;
   (bold ? request.bold : request.italic) = wanted ? fonts::TraitChoice::set : fonts::TraitChoice::clear;
 
@@ -119,7 +119,7 @@ std::optional<std::uint64_t> count_member(const json::Value& params, std::string
 }
 
 std::optional<double> finite_member(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.find(key);
+  const json::Value* v = engine::typed_param(params, key, engine::ParamType::Number);
   const std::optional<double> d = v && v->is_number() ? v->get_f64() : std::nullopt;
   return d && std::isfinite(*d) ? d : std::nullopt;
 }
@@ -129,7 +129,7 @@ constexpr std::string_view kWarichuSettings[] = {"lines",         "size",       
 
 json::Value warichu_attrs(const Engine& engine, const json::Value& params) {
   bool on;
-  if (const json::Value* given = params.find("on"); given && given->is_bool())
+  if (const json::Value* given = engine::typed_param(params, "on", engine::ParamType::Bool); given)
     on = *given->get_bool();
   else if (std::ranges::any_of(kWarichuSettings, [&](std::string_view key) { return params.find(key) != nullptr; }))
     on = true;
@@ -142,7 +142,7 @@ json::Value warichu_attrs(const Engine& engine, const json::Value& params) {
   if (auto size = finite_member(params, "size")) attrs.set("warichuSize", std::clamp(*size, 1.0, 1000.0));
   if (auto spacing = finite_member(params, "lineSpacing"))
     attrs.set("warichuLineSpacing", std::clamp(*spacing, -10000.0, 10000.0));
-  if (const json::Value* align = params.find("align"); align && align->is_string()) attrs.set("warichuAlignment", *align);
+  if (const json::Value* align = engine::typed_param(params, "align", engine::ParamType::String); align) attrs.set("warichuAlignment", *align);
   if (auto before = count_member(params, "charsBeforeBreak"))
     attrs.set("warichuCharsBeforeBreak", std::min<std::uint64_t>(*before, 100));
   if (auto after = count_member(params, "charsAfterBreak"))
@@ -244,7 +244,7 @@ CommandResult cmd_type_warichu(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_type_story_direction(Engine& engine, const json::Value& params) {
-  const json::Value* vertical = params.find("vertical");
+  const json::Value* vertical = engine::typed_param(params, "vertical", engine::ParamType::Bool);
   if (!vertical || !vertical->is_bool())
     return fail(engine::invalid_params_error("type.storyDirection", "missing vertical"));
   auto found = engine::get_active_document_slot(engine);

@@ -70,6 +70,8 @@ CommandError no_such_story(StoryId id) {
 
 Result<std::optional<std::uint64_t>, engine::CommandError> offset_param(const json::Value& params, std::string_view key,
                                                                         std::string_view command) {
+  // null is refused here too: read as the story's start it made the next
+  // text.insert replace the text before the selection.
   const json::Value* v = params.find(key);
   if (!v) return std::optional<std::uint64_t>();
   if (const std::uint64_t* n = v->as_u64()) return std::optional<std::uint64_t>(*n);
@@ -86,7 +88,7 @@ void set_text_selection(DocumentSlot& slot, TextCaret caret) {
 CommandResult cmd_text_select(Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  const json::Value* story_param = params.find("story");
+  const json::Value* story_param = engine::typed_param(params, "story", engine::ParamType::Uint);
   const std::uint64_t* id = story_param ? story_param->as_u64() : nullptr;
   const doc::Story* story = id ? doc::story_by_id(*(*slot)->document, StoryId{*id}) : nullptr;
   if (!story) return fail(engine::invalid_params_error("text.select", "no such story"));
@@ -119,7 +121,7 @@ CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
       return fail(engine::invalid_params_error("text.insert", "moving to the next cell is not available"));
     return next_cell->run(engine, json::Value::empty_object());
   }
-  const json::Value* raw_param = params.find("raw");
+  const json::Value* raw_param = engine::typed_param(params, "raw", engine::ParamType::Bool);
   const bool raw = raw_param && raw_param->get_bool().value_or(false);
   const bool tracking = slot.document->settings.track_changes && std::holds_alternative<doc::StoryTextTarget>(sub);
 
@@ -204,7 +206,7 @@ CommandResult cmd_text_delete(Engine& engine, const json::Value& params) {
   DocumentSlot& slot = **found;
   if (!slot.selection.text) return fail(engine::invalid_params_error("text.delete", "no text"));
   auto flag = [&](std::string_view key) {
-    const json::Value* v = params.find(key);
+    const json::Value* v = engine::typed_param(params, key, engine::ParamType::Bool);
     return v && v->get_bool().value_or(false);
   };
   const bool forward = flag("forward");

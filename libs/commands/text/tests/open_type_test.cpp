@@ -61,7 +61,6 @@ TEST_F(OpenTypeFixture, OpenTypeWritesOneListFromTheSelectionsStart) {
        q({{"features", json::Value::array({"kern", "tnum", "onum"})}, {"figures", "tabularOldstyle"}})},
       {q({{"stylisticSets", json::Value::array({3, 1, 25, 0})}}), {"ss05", "zero"},
        q({{"features", json::Value::array({"zero", "ss01", "ss03"})}, {"figures", "default"}})},
-      {q({{"on", true}, {"figures", 3}}), {"zero"}, q({{"features", json::Value::array({"zero"})}, {"figures", "default"}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(json::to_compact(c.params).value_or(""));
@@ -73,6 +72,13 @@ TEST_F(OpenTypeFixture, OpenTypeWritesOneListFromTheSelectionsStart) {
     EXPECT_EQ(ok("type.openType", c.params), c.want);
     ASSERT_EQ(story().chars.size(), 1u);  // the whole selection has the one list
   }
+  // A figure style that is not a name is refused by name, the text kept.
+  engine_ = make_engine();
+  open("abcd");
+  select(0, 4);
+  const RefusedCase refused[] = {{"type.openType", q({{"on", true}, {"figures", 3}}),
+                                  "invalid parameters for `type.openType`: `figures` must be a string"}};
+  expect_refused(refused);
 }
 
 TEST_F(OpenTypeFixture, Refusals) {

@@ -113,10 +113,10 @@ TEST_F(LinkFixture, Refusals) {
       {"story.placeAndLink", q({{"rect", json::Value::array({0, 0, 1, 1})}}),
        "invalid parameters for `story.placeAndLink`: missing story"},
       {"story.placeAndLink", q({{"story", child}, {"rect", "big"}}),
-       "invalid parameters for `story.placeAndLink`: missing rect"},
+       "invalid parameters for `story.placeAndLink`: `rect` must be an array of four numbers [x0, y0, x1, y1]"},
       {"story.placeAndLink", q({{"story", 99}, {"rect", json::Value::array({0, 0, 1, 1})}}),
        "invalid parameters for `story.placeAndLink`: no story 99"},
-      {"story.unlink", q({{"story", "1"}}), "invalid parameters for `story.unlink`: missing story"},
+      {"story.unlink", q({{"story", "1"}}), "invalid parameters for `story.unlink`: `story` must be a non-negative integer"},
       {"story.unlink", q({{"story", 99}}), "invalid parameters for `story.unlink`: no such story"},
   };
   expect_refused(cases);

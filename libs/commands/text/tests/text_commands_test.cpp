@@ -172,7 +172,9 @@ TEST_F(TextFixture, SelectErrorsLeaveEverythingAlone) {
     Unchanged before(slot());
     auto r = run("text.select", params);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().display(), "invalid parameters for `text.select`: no such story");
+    EXPECT_EQ(r.error().display(), params["story"].is_string()
+                                       ? "invalid parameters for `text.select`: `story` must be a non-negative integer"
+                                       : "invalid parameters for `text.select`: no such story");
     before.expect_same(slot());
   }
 }
@@ -582,7 +584,7 @@ TEST_F(TextFixture, StoryCommandErrorsChangeNothing) {
   const RefusedCase cases[] = {
       {"story.setText", json::Value::object({{"text", "x"}}), "invalid parameters for `story.setText`: missing story"},
       {"story.setText", json::Value::object({{"story", -1}, {"text", "x"}}),
-       "invalid parameters for `story.setText`: missing story"},
+       "invalid parameters for `story.setText`: `story` must be a non-negative integer"},
       {"story.setText", json::Value::object({{"story", 9}, {"text", "x"}}), "no such story s9"},
       {"story.replaceRange", json::Value::object({{"start", 0}}),
        "invalid parameters for `story.replaceRange`: missing story"},

@@ -322,7 +322,7 @@ TEST_F(TransformFixture, StoryDirectionCountsEachStoryOnce) {
             json::Value::object({{"stories", 1}}));
   EXPECT_EQ(story().rev, rev + 1);
   const RefusedCase refused[] = {{"type.storyDirection", json::Value::object({{"vertical", "yes"}}),
-                                  "invalid parameters for `type.storyDirection`: missing vertical"}};
+                                  "invalid parameters for `type.storyDirection`: `vertical` must be true or false"}};
   expect_refused(refused);
 }
 
@@ -369,7 +369,8 @@ TEST_F(TransformFixture, SwapFillStrokeRefusesAStrokeWithoutSwatch) {
   select(0, 4);
   const RefusedCase refused[] = {
       {"type.swapFillStroke", json::Value::empty_object(),
-       "invalid parameters for `type.swapFillStroke`: unknown character fill `Ghost`; create a swatch with "
+       "invalid parameters for `type.swapFillStroke`: unknown character fill `Ghost`; swatch names are matched exactly, brackets and case included, "
+       "as `document.inspect` lists them (`[Black]`, `[Paper]`); create a swatch with "
        "`swatch.create` and use its returned name as `fill`"}};
   expect_refused(refused);
 }

@@ -45,10 +45,10 @@ void clear_marks_of_empty_runs(doc::Story& story) {
 
 CommandResult accept_or_reject(engine::Engine& engine, const json::Value& params, bool accept) {
   const std::string_view id = accept ? "changes.accept" : "changes.reject";
-  const json::Value* story_param = params.find("story");
+  const json::Value* story_param = engine::typed_param(params, "story", engine::ParamType::Uint);
   const std::uint64_t* story_id = story_param ? story_param->as_u64() : nullptr;
   if (!story_id) return fail(engine::invalid_params_error(id, "`story` required"));
-  const json::Value* start_param = params.find("start");
+  const json::Value* start_param = engine::typed_param(params, "start", engine::ParamType::Uint);
   const std::uint64_t* start = start_param ? start_param->as_u64() : nullptr;
   if (!start) return fail(engine::invalid_params_error(id, "`start` required"));
   auto found = engine::get_active_document_slot(engine);
@@ -81,7 +81,7 @@ CommandResult accept_or_reject(engine::Engine& engine, const json::Value& params
 }
 
 CommandResult accept_or_reject_all(engine::Engine& engine, const json::Value& params, bool accept) {
-  const json::Value* story_param = params.find("story");
+  const json::Value* story_param = engine::typed_param(params, "story", engine::ParamType::Uint);
   const std::uint64_t* only = story_param ? story_param->as_u64() : nullptr;
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
@@ -129,7 +129,7 @@ CommandResult cmd_changes_track(engine::Engine& engine, const json::Value& param
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   engine::DocumentSlot& slot = **found;
-  const json::Value* on = params.find("on");
+  const json::Value* on = engine::typed_param(params, "on", engine::ParamType::Bool);
   const bool value = on && on->is_bool() ? *on->get_bool() : !slot.document->settings.track_changes;
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
   edited.settings.track_changes = value;

@@ -55,9 +55,7 @@ doc::Condition* find_condition(doc::Document& d, std::string_view name) {
 }
 
 std::optional<bool> bool_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  if (!v || !v->is_bool()) return std::nullopt;
-  return *v->get_bool();
+  return engine::read_bool_param(params, key);
 }
 
 bool list_has(const doc::CharFormat& f, std::string_view name) {

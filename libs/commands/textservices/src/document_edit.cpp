@@ -24,15 +24,11 @@ Result<doc::Story*, engine::CommandError> story_for_change(doc::Document& docume
 }
 
 std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  if (!v || !v->as_u64()) return std::nullopt;
-  return *v->as_u64();
+  return engine::read_uint_param(params, key);
 }
 
 std::optional<std::string_view> string_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  if (!v || !v->as_string()) return std::nullopt;
-  return std::string_view(*v->as_string());
+  return engine::get_json_str_field(params, key);
 }
 
 Result<StoryNoteRef, engine::CommandError> read_story_note_ref(const json::Value& params, const RefMessages& messages) {

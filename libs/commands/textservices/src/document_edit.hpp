@@ -29,7 +29,8 @@ void commit_document_edit(engine::Engine& engine, DocumentEdit edit);
 // The snapshot's story made its own; the plain "no such story s{}" otherwise.
 Result<doc::Story*, engine::CommandError> story_for_change(doc::Document& document, StoryId story);
 
-// A parameter that is a non-negative JSON integer; anything else is none.
+// A parameter that is a non-negative JSON integer; null is none, another
+// type refuses the command.
 std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key);
 // A parameter that is a JSON string.
 std::optional<std::string_view> string_param(const json::Value& params, std::string_view key);

@@ -240,13 +240,13 @@ engine::CommandResult cmd_find_next(engine::Engine& engine, const json::Value& p
 engine::CommandResult cmd_find_change(engine::Engine& engine, const json::Value& params) {
   auto matcher = compile_search_pattern(params);
   if (!matcher) return fail(matcher.error());
-  const json::Value* change_param = params.find("change");
+  const json::Value* change_param = engine::typed_param(params, "change", engine::ParamType::String);
   const std::string* change_text = change_param ? change_param->as_string() : nullptr;
-  const bool grep = params.find("grep") && params.find("grep")->get_bool().value_or(false);
+  const bool grep = engine::read_bool_param(params, "grep").value_or(false);
   const std::string change = translate_metacharacters(change_text ? *change_text : std::string(), grep);
-  const bool first = params.find("first") && params.find("first")->get_bool().value_or(false);
+  const bool first = engine::read_bool_param(params, "first").value_or(false);
   doc::CharAttrs attrs;
-  if (const json::Value* given = params.find("attrs"); given && given->is_object()) {
+  if (const json::Value* given = engine::typed_param(params, "attrs", engine::ParamType::Object); given) {
     std::vector<const json::Member*> members;
     for (const json::Member& m : *given->as_object()) members.push_back(&m);
     std::ranges::sort(members, [](const json::Member* a, const json::Member* b) { return a->key < b->key; });

@@ -7,6 +7,7 @@
 #include "qw/commands/textservices/object_find_commands.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/item_changes.hpp"
 
 namespace qw::commands {
 namespace {
@@ -16,8 +17,7 @@ using engine::CommandResult;
 using engine::Engine;
 
 std::optional<double> number_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.is_object() ? params.find(key) : nullptr;
-  return v && v->is_number() ? v->get_f64() : std::nullopt;
+  return engine::read_number_opt(params, key);
 }
 
 std::optional<std::string> text_param(const json::Value& params, std::string_view key) {
@@ -42,7 +42,7 @@ CommandResult cmd_find_objects(Engine& engine, const json::Value& params) {
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(engine::CommandError::no_active_document());
   const std::vector<std::uint64_t> ids = find_objects_matching(*slot->document, params);
-  const json::Value* select = params.is_object() ? params.find("select") : nullptr;
+  const json::Value* select = engine::typed_param(params, "select", engine::ParamType::Bool);
   const bool keep_selection = select && select->is_bool() && !*select->get_bool();
   if (!keep_selection && !ids.empty()) {
     slot->selection = engine::SelectionState{};
@@ -59,7 +59,7 @@ CommandResult cmd_find_change_objects(Engine& engine, const json::Value& params)
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(engine::CommandError::no_active_document());
   const std::vector<std::uint64_t> ids = find_objects_matching(*slot->document, params);
-  const json::Value* change = params.is_object() ? params.find("change") : nullptr;
+  const json::Value* change = engine::typed_param(params, "change", engine::ParamType::Object);
   if (!change || !change->is_object())
     return fail(engine::invalid_params_error("find.changeObjects", "`change` required"));
   const std::optional<std::string> fill = text_param(*change, "fill");
@@ -76,8 +76,9 @@ CommandResult cmd_find_change_objects(Engine& engine, const json::Value& params)
     if (weight) item->stroke.weight = *weight > 0 ? *weight : 0;
     if (opacity) item->opacity = static_cast<float>(std::clamp(*opacity, 0.0, 1.0));
   }
-  commit_document_edit(engine, std::move(*edit));
-  return json::Value::object({{"changed", ids.size()}});
+  const std::size_t changed = engine::count_changed_items(*slot->document, edit->doc, ids);
+  if (changed > 0) commit_document_edit(engine, std::move(*edit));
+  return json::Value::object({{"changed", changed}});
 }
 
 }  // namespace

@@ -47,12 +47,12 @@ void replace_all(std::string& text, std::string_view code, std::string_view beco
 }
 
 bool flag(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.find(key);
+  const json::Value* v = engine::typed_param(params, key, engine::ParamType::Bool);
   return v && v->get_bool().value_or(false);
 }
 
 engine::SearchQuery read_query(const json::Value& params) {
-  const json::Value* find = params.find("find");
+  const json::Value* find = engine::typed_param(params, "find", engine::ParamType::String);
   const std::string* text = find ? find->as_string() : nullptr;
   return {text ? *text : std::string(), flag(params, "grep"), flag(params, "caseSensitive"), flag(params, "wholeWord")};
 }
@@ -106,7 +106,7 @@ std::string translate_metacharacters(std::string_view text, bool grep) {
 }
 
 Result<compose::GrepMatcher, CommandError> compile_search_pattern(const json::Value& params) {
-  const json::Value* find = params.is_object() ? params.find("find") : nullptr;
+  const json::Value* find = engine::typed_param(params, "find", engine::ParamType::String);
   const std::string* text = find ? find->as_string() : nullptr;
   if (!text) return fail(find_error("missing `find`"));
   if (text->empty()) return fail(find_error("empty search"));

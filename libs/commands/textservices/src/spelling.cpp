@@ -70,7 +70,7 @@ std::string lowercase(std::string_view word) {
 }
 
 std::optional<std::uint64_t> read_id(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.find(key);
+  const json::Value* v = engine::typed_param(params, key, engine::ParamType::Uint);
   const std::uint64_t* n = v ? v->as_u64() : nullptr;
   return n ? std::optional<std::uint64_t>(*n) : std::nullopt;
 }
@@ -213,7 +213,7 @@ engine::CommandResult cmd_spelling_check(engine::Engine& engine, const json::Val
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   const doc::Document& document = *(*found)->document;
-  const json::Value* suggestions_param = params.find("suggestions");
+  const json::Value* suggestions_param = engine::typed_param(params, "suggestions", engine::ParamType::Bool);
   const bool with_suggestions = !(suggestions_param && suggestions_param->is_bool() && !*suggestions_param->get_bool());
   std::vector<StoryId> ids;
   if (const std::optional<std::uint64_t> only = read_id(params, "story"))
@@ -245,7 +245,7 @@ engine::CommandResult cmd_spelling_change(engine::Engine& engine, const json::Va
   if (!id) return fail(engine::invalid_params_error("spelling.change", "missing story"));
   const std::uint64_t start_param = read_id(params, "start").value_or(0);
   const std::uint64_t end_param = read_id(params, "end").value_or(0);
-  const json::Value* to_param = params.find("to");
+  const json::Value* to_param = engine::typed_param(params, "to", engine::ParamType::String);
   const std::string to = to_param && to_param->is_string() ? *to_param->as_string() : std::string();
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());

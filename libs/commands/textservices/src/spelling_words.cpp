@@ -27,7 +27,7 @@ void remove_word_from_list(std::vector<std::string>& list, const std::string& ke
 }
 
 const std::string* word_param(const json::Value& params) {
-  const json::Value* v = params.find("word");
+  const json::Value* v = engine::typed_param(params, "word", engine::ParamType::String);
   return v ? v->as_string() : nullptr;
 }
 
@@ -53,7 +53,7 @@ json::Value string_array(const std::vector<std::string>& list) {
 }  // namespace
 
 CommandResult cmd_spelling_set_words(engine::Engine& engine, const json::Value& params) {
-  const json::Value* given = params.find("words");
+  const json::Value* given = engine::typed_param(params, "words", engine::ParamType::Array);
   if (!given || !given->is_array()) return fail(engine::invalid_params_error("spelling.setWords", "`words` required"));
   std::vector<std::string> words;
   for (const json::Value& v : *given->as_array()) {

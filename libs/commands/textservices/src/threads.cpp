@@ -122,7 +122,7 @@ CommandResult cmd_text_thread(Engine& engine, const json::Value& params) {
   }
   auto spread = engine::read_spread_param(params, kThread);
   if (!spread) return fail(spread.error());
-  const json::Value* flag = params.is_object() ? params.find("autoflow") : nullptr;
+  const json::Value* flag = engine::typed_param(params, "autoflow", engine::ParamType::Bool);
   const bool autoflow = flag && flag->is_bool() && *flag->get_bool();
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());

@@ -30,8 +30,7 @@ const json::Value& object_or_empty(const json::Value& params) {
 }
 
 bool bool_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.find(key);
-  return v && v->is_bool() && *v->get_bool();
+  return engine::read_bool_param(params, key).value_or(false);
 }
 
 std::string text_or(const json::Value& params, std::string_view key, std::string_view fallback) {

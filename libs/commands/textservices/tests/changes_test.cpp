@@ -47,7 +47,11 @@ TEST_F(ChangesFixture, TrackTogglesAndSetsTheDocumentSetting) {
   EXPECT_TRUE(slot().document->settings.track_changes);
   EXPECT_EQ(ok("changes.track", q({{"on", true}})), q({{"on", true}}));  // kept on, still an edit
   EXPECT_EQ(slot().generation, generation + 2);
-  EXPECT_EQ(ok("changes.track", q({{"on", "no"}})), q({{"on", false}}));
+  auto refused = run("changes.track", q({{"on", "no"}}));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().display(), "invalid parameters for `changes.track`: `on` must be true or false");
+  EXPECT_TRUE(slot().document->settings.track_changes);
+  EXPECT_EQ(ok("changes.track", q({{"on", false}})), q({{"on", false}}));
 }
 
 TEST_F(ChangesFixture, ListReportsEachMarkedRun) {
@@ -146,7 +150,7 @@ TEST_F(ChangesFixture, RefusalsChangeNothing) {
   open({{"ab", std::nullopt}, {"cd", ChangeMark::kInserted}});
   const Refusal cases[] = {
       {"changes.accept", q({{"start", 0}}), "invalid parameters for `changes.accept`: `story` required"},
-      {"changes.reject", q({{"story", 1}, {"start", -1}}), "invalid parameters for `changes.reject`: `start` required"},
+      {"changes.reject", q({{"story", 1}, {"start", -1}}), "invalid parameters for `changes.reject`: `start` must be a non-negative integer"},
       {"changes.accept", q({{"story", 7}, {"start", 0}}), "invalid parameters for `changes.accept`: no such story"},
       {"changes.accept", q({{"story", 1}, {"start", 1}}), "invalid parameters for `changes.accept`: no change there"},
       {"changes.reject", q({{"story", 1}, {"start", 4}}), "invalid parameters for `changes.reject`: no change there"},

@@ -69,7 +69,6 @@ TEST(Conditions, ApplyToTheSelection) {
       {R"({"name":"A","only":true})", {names({"B", "C"}), names({"A"}), names({"B", "C"})}},
       {R"({"name":"A","only":true,"on":false})", {names({"B", "C"}), std::nullopt, names({"B", "C"})}},
       {R"({"name":null,"only":true})", {names({"B", "C"}), std::nullopt, names({"B", "C"})}},
-      {R"({"only":"yes"})", {names({"B", "C"})}},
   };
   for (const Case& c : cases) {
     ServicesFixture f({{1, "abcdef"}});
@@ -84,6 +83,7 @@ TEST(Conditions, ApplyToTheSelection) {
   }
   ServicesFixture f({{1, "abc"}});
   f.caret(1, 1, 1);
+  EXPECT_EQ(f.run("condition.apply", R"({"only":"yes"})"), invalid("condition.apply", "`only` must be true or false"));
   EXPECT_EQ(f.run("condition.apply", R"({"name":"X"})"), invalid("condition.apply", "no condition `X`"));
   ASSERT_EQ(f.run("condition.new", R"({"name":"X"})"), R"({"name":"X"})");
   ASSERT_EQ(f.run("condition.apply", R"({"name":"X"})"), "null");  // a caret tags nothing

@@ -126,7 +126,7 @@ TEST_F(FindFixture, RefusalsLeaveDocumentSelectionAndCursorAlone) {
   };
   const Case cases[] = {
       {q({{"find", ""}}), "empty search"},
-      {q({{"find", 5}}), "missing `find`"},
+      {q({{"find", 5}}), "`find` must be a string"},
       {q({{"find", "("}, {"grep", true}}), "bad GREP: missing closing parenthesis at offset 1"},
       {q({{"find", "(*CR)a"}, {"grep", true}}), "bad GREP: only the line feed may end a line"},
       {q({{"find", "(a+)+$"}, {"grep", true}, {"story", 3}}), "no such story"},
@@ -142,7 +142,10 @@ TEST_F(FindFixture, RefusalsLeaveDocumentSelectionAndCursorAlone) {
     const engine::SearchQuery before = engine_.search_cursor ? engine_.search_cursor->query : engine::SearchQuery{};
     auto r = find(c.params);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().display(), "invalid parameters for `find`: " + c.message);
+    // A wrong type is refused by the command itself, the others by the search.
+    EXPECT_EQ(r.error().display(),
+              (c.message.starts_with("`") ? "invalid parameters for `find.find`: " : "invalid parameters for `find`: ") +
+                  c.message);
     EXPECT_EQ(slot().document.get(), document.get());
     EXPECT_EQ(slot().selection, selection);
     if (!c.cells) {

@@ -74,7 +74,7 @@ TEST(Footnotes, SetTextDeleteAndTheCaretInADeletedNote) {
   expect_refused(f, {
                         {"footnote.setText", R"({"story":1})", invalid("footnote.setText", "missing id")},
                         {"footnote.setText", R"({"id":1})", invalid("footnote.setText", "missing story")},
-                        {"footnote.delete", R"({"story":"1","id":1})", invalid("footnote.delete", "missing story")},
+                        {"footnote.delete", R"({"story":"1","id":1})", invalid("footnote.delete", "`story` must be a non-negative integer")},
                         {"footnote.setText", R"({"story":9,"id":1})", "no such story s9"},
                         {"footnote.setText", R"({"story":2,"id":1})", invalid("footnote.setText", "no footnote 1")},
                         {"footnote.delete", R"({"story":1,"id":7})", invalid("footnote.delete", "no footnote 7")},
@@ -96,6 +96,8 @@ TEST(Footnotes, ListFiltersAndMissingMarkers) {
   s.notes.push_back(Shared<doc::Footnote>(doc::Footnote{4, doc::new_story(0)}));
   EXPECT_EQ(f.run("footnote.list", R"({"story":5})"), "[]");
   EXPECT_EQ(f.run("footnote.list", R"({"story":"1"})"),
+            invalid("footnote.list", "`story` must be a non-negative integer"));
+  EXPECT_EQ(f.run("footnote.list", R"({})"),
             R"([{"anchor":1,"id":1,"index":0,"story":2,"text":""},{"anchor":null,"id":4,"index":1,"story":2,"text":""}])");
 }
 
@@ -209,12 +211,15 @@ TEST(EditorialNotes, NewEditConvertDeleteAndList) {
   f.caret(2, 9, 9);
   ASSERT_EQ(f.run("note.new", R"({"text":"a\r\nb","author":"Ed"})"), R"({"id":2,"story":2})");
   f.caret(5, 0, 0);
-  ASSERT_EQ(f.run("note.new", R"({"text":"x","author":7})"), R"({"id":1,"story":5})");
+  ASSERT_EQ(f.run("note.new", R"({"text":"x","author":7})"), invalid("note.new", "`author` must be a string"));
+  ASSERT_EQ(f.run("note.new", R"({"text":"x"})"), R"({"id":1,"story":5})");
   EXPECT_EQ(f.run("note.list"), R"([{"at":9,"author":"Ed","id":2,"story":2,"text":"a\nb"},)"
                                 R"({"at":12,"author":"","id":1,"story":2,"text":""},)"
                                 R"({"at":0,"author":"","id":1,"story":5,"text":"x"}])");
 
-  ASSERT_EQ(f.run("note.edit", R"({"story":2,"id":1,"author":"Al","text":5})"), "null");
+  ASSERT_EQ(f.run("note.edit", R"({"story":2,"id":1,"author":"Al","text":5})"),
+            invalid("note.edit", "`text` must be a string"));
+  ASSERT_EQ(f.run("note.edit", R"({"story":2,"id":1,"author":"Al"})"), "null");
   EXPECT_EQ(f.story(2).editorial[1]->author, "Al");
   EXPECT_EQ(f.story(2).editorial[1]->text, "");
   ASSERT_EQ(f.run("note.convertToText", R"({"story":2,"id":2})"), "null");

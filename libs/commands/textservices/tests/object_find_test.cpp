@@ -79,7 +79,6 @@ TEST(FindObjects, Criteria) {
       {R"({"kind":"group"})", "[23]"},
       {R"({"kind":"graphic"})", "[24]"},
       {R"({"kind":"shape"})", "[31]"},
-      {R"({"fill":"Red","kind":7})", "[21]"},
       {R"({"stroke":"Blue"})", "[22]"},  // not the graphic, whose weight is 0
       {R"({"strokeWeight":1})", "[21,22,23,31]"},  // 1 is the default weight
       {R"({"strokeWeight":1.00001,"kind":"line"})", "[]"},
@@ -102,7 +101,12 @@ TEST(FindObjects, SelectsOnlyWhenAskedAndFound) {
   ASSERT_EQ(f.run("find.objects", R"({"layer":"Nowhere"})"), R"({"ids":[]})");
   EXPECT_EQ(f.slot().selection.items, std::vector<std::uint64_t>{5});
   EXPECT_EQ(f.slot().generation, generation);
-  ASSERT_EQ(f.run("find.objects", R"({"kind":"line","select":"false"})"), R"({"ids":[22]})");
+  ASSERT_EQ(f.run("find.objects", R"({"kind":"line","select":"false"})"),
+            "invalid parameters for `find.objects`: `select` must be true or false");
+  EXPECT_EQ(f.run("find.objects", R"({"fill":"Red","kind":7})"),
+            "invalid parameters for `find.objects`: `kind` must be a string");
+  EXPECT_EQ(f.slot().selection.items, std::vector<std::uint64_t>{5});
+  ASSERT_EQ(f.run("find.objects", R"({"kind":"line"})"), R"({"ids":[22]})");
   EXPECT_EQ(f.slot().selection.items, std::vector<std::uint64_t>{22});
   EXPECT_EQ(f.slot().generation, generation + 1);
 }

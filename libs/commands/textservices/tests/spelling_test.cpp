@@ -155,7 +155,7 @@ TEST_F(SpellingFixture, RefusalsChangeNothing) {
   const Refusal cases[] = {
       {"spelling.change", q({{"start", 0}}), "invalid parameters for `spelling.change`: missing story"},
       {"spelling.change", q({{"story", 4}}), "no such story s4"},
-      {"spelling.setWords", q({{"words", "a"}}), "invalid parameters for `spelling.setWords`: `words` required"},
+      {"spelling.setWords", q({{"words", "a"}}), "invalid parameters for `spelling.setWords`: `words` must be an array"},
       {"spelling.addWord", q({}), "invalid parameters for `spelling.addWord`: missing word"},
       {"hyphenation.addException", q({{"word", " ~ ~ "}}),
        "invalid parameters for `hyphenation.addException`: missing word"},

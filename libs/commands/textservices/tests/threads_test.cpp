@@ -79,8 +79,13 @@ TEST(Threads, ThreadFramesAndRectangles) {
   const Case cases[] = {
       {R"({"from":11,"to":12})", R"({"from":11,"overset":false,"pagesAdded":0,"story":11,"to":12})", 12},
       {R"({"from":11,"rect":[300,300,200,200]})", R"({"from":11,"overset":false,"pagesAdded":0,"story":11,"to":21})", 21},
-      {R"({"from":"11","to":12,"rect":[0,0,0,0]})", R"({"from":21,"overset":false,"pagesAdded":0,"story":12,"to":12})", 21},
+      {R"({"rect":[0,0,0,0],"to":12})", R"({"from":21,"overset":false,"pagesAdded":0,"story":12,"to":12})", 21},
   };
+  {
+    ThreadFixture f("abc", false);
+    EXPECT_EQ(f.run("text.thread", R"({"from":"11","to":12,"rect":[0,0,0,0]})"),
+              "invalid parameters for `text.thread`: `from` must be a non-negative integer");
+  }
   for (const Case& c : cases) {
     ThreadFixture f("abc", false);
     EXPECT_EQ(f.run("text.thread", c.params), c.result) << c.params;

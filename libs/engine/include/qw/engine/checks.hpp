@@ -27,6 +27,50 @@ std::optional<std::string> require_insertion_point(const Engine& engine);
 std::optional<std::string> always_available(const Engine& engine);
 
 // ---- parameter readers ----
+//
+// A parameter given as JSON null counts as absent. One given with a value of
+// another type is never read as absent: while a command runs, the first such
+// parameter is noted ("`text` must be a string"), the reader answers as for
+// an absent one, and execute refuses the command with that message as its
+// invalid-parameters error and keeps nothing the handler changed.
+
+// Notes the parameters of one command run; runs nest (a command that runs
+// another notes the inner run's parameters apart). The readers note nothing
+// outside a run.
+class ParamFaultScope {
+ public:
+  ParamFaultScope();
+  ~ParamFaultScope();
+  ParamFaultScope(const ParamFaultScope&) = delete;
+  ParamFaultScope& operator=(const ParamFaultScope&) = delete;
+  // The first wrong-typed parameter's message, if any.
+  const std::optional<std::string>& fault() const { return fault_; }
+
+ private:
+  friend void note_param_fault(std::string message);
+  std::optional<std::string> fault_;
+  ParamFaultScope* outer_;
+};
+
+// Notes "`{key}` must be {expected}" for the running command (the first note
+// wins).
+void note_wrong_param_type(std::string_view key, std::string_view expected);
+void note_param_fault(std::string message);
+// The member `key` of the parameters; nullptr when missing, null or when the
+// parameters are not an object.
+const json::Value* given_param(const json::Value& params, std::string_view key);
+// The member `key` when it has the type asked for; nullptr when it is
+// absent, null or of another type (which is noted).
+enum class ParamType : std::uint8_t { String, Bool, Number, Integer, Uint, Array, Object };
+const json::Value* typed_param(const json::Value& params, std::string_view key, ParamType type);
+// Typed readers: the value, or none when it is absent or of another type
+// (which is noted).
+std::optional<double> read_number_opt(const json::Value& params, std::string_view key);
+std::optional<std::uint64_t> read_uint_param(const json::Value& params, std::string_view key);
+std::optional<std::int64_t> read_int_param(const json::Value& params, std::string_view key);
+std::optional<bool> read_bool_param(const json::Value& params, std::string_view key);
+const json::Array* read_array_param(const json::Value& params, std::string_view key);
+const json::Object* read_object_param(const json::Value& params, std::string_view key);
 
 // `ids` when it is an array (its non-negative integers, even when none),
 // else `id`, else the active selection; "no active document" otherwise.
@@ -47,6 +91,10 @@ Result<doc::SpreadRef, CommandError> read_spread_param(const json::Value& params
 // A copy of the parameter object with `key` set (an empty object when the
 // parameters are not one).
 json::Value clone_params_with_field(const json::Value& params, std::string_view key, json::Value value);
+// What a refusal of an unknown swatch name adds: the name of the swatch that
+// differs from it only in case, surrounding white space or brackets ("Black"
+// for "[Black]"), and the form a swatch name takes.
+std::string unknown_swatch_hint(const doc::Document& document, std::string_view name);
 CommandError invalid_params_error(std::string_view command, std::string_view message);
 CommandError invalid_params_error_owned(std::string_view command, std::string message);
 
