@@ -248,10 +248,11 @@ void set_cursor(AppState& state, uikit::Window& window, const ScreenRect& canvas
   }
   const ImGuiIO& io = ImGui::GetIO();
   constexpr CursorKind kOpenHand = 17, kClosedHand = 18;
+  const CanvasHand hand = canvas_hand(state, window);
   CursorKind kind;
-  if (panning) {
+  if (panning || hand.panning) {
     kind = kClosedHand;
-  } else if (io.KeyAlt && canvas_typing(state)) {
+  } else if (canvas_typing(state) ? io.KeyAlt : hand.space) {
     kind = kOpenHand;
   } else {
     Point at = screen_to_canvas_point(t, {mouse.x, mouse.y});

@@ -36,6 +36,8 @@ struct CanvasGestures {
   bool hold_fired = false;
   std::optional<GuideDrag> guide_drag;
   bool space = false;  // the Space key is held
+  bool space_hand = false;  // Space held over the canvas, for the hand
+  bool hand_pan = false;    // the hand moved the view in the last pass
 };
 
 ImGuiID gestures_id(const AppState& state) {
@@ -141,6 +143,11 @@ std::optional<GuideDrag> canvas_guide_drag(const AppState& state, uikit::Window&
   return g ? g->guide_drag : std::nullopt;
 }
 
+CanvasHand canvas_hand(const AppState& state, uikit::Window& window) {
+  const CanvasGestures* g = window.widget_store().find<CanvasGestures>(gestures_id(state));
+  return g ? CanvasHand{g->space_hand, g->hand_pan} : CanvasHand{};
+}
+
 bool canvas_typing(AppState& state) { return engine::check_tool_captures_keyboard(state.engine, canvas_tool_view(state)); }
 
 void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRect& widget, const ScreenRect& canvas) {
@@ -157,6 +164,8 @@ void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRec
       g.space = false;
   }
   bool space_hand = g.space && !typing && !text_field;
+  g.space_hand = space_hand;
+  g.hand_pan = false;
   bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   std::optional<ScreenPoint> pointer;
   if (ImGui::IsMousePosValid()) pointer = ScreenPoint{io.MousePos.x, io.MousePos.y};
@@ -175,10 +184,14 @@ void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRec
     bool middle = ImGui::IsMouseDown(ImGuiMouseButton_Middle);
     if (middle || (space_hand && ImGui::IsMouseDown(ImGuiMouseButton_Left))) {
       pan_view_by(state, {io.MouseDelta.x, io.MouseDelta.y});
+      g.hand_pan = true;
       return;
     }
   }
-  if (space_hand && ImGui::IsMouseDown(ImGuiMouseButton_Left) && !g.pointer_down) return;
+  if (space_hand && ImGui::IsMouseDown(ImGuiMouseButton_Left) && !g.pointer_down) {
+    g.hand_pan = true;
+    return;
+  }
 
   // The hand while typing: Alt and a press.
   bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left);
@@ -186,6 +199,7 @@ void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRec
   if (g.alt_hand || (typing && pressed && io.KeyAlt && !g.pointer_down && hovered)) {
     if (ImGui::IsMouseDown(ImGuiMouseButton_Left)) pan_view_by(state, {io.MouseDelta.x, io.MouseDelta.y});
     g.alt_hand = ImGui::IsMouseDown(ImGuiMouseButton_Left);
+    g.hand_pan = g.alt_hand;
     return;
   }
 

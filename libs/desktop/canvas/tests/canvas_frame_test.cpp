@@ -249,5 +249,47 @@ TEST(CanvasInput, APasteCarriesTheClipboardsText) {
   EXPECT_EQ(state.command_record->back().params["text"], json::Value("plain"));
 }
 
+// Space held over the canvas shows the open hand and a Space drag the
+// closed one, as Alt does while text is typed; the pointer kept the
+// tool's arrow under Space and showed the open hand through an Alt pan.
+TEST(CanvasInput, TheHandShowsWhileSpaceOrAltWhileTypingHoldsIt) {
+  auto w = uikit::Window::open_offscreen(800, 600);
+  ASSERT_TRUE(w) << w.error().message;
+  EditedDocument d;
+  AppState& state = d.state;
+  d.text_frame({10, 10, 200, 100}, "ab");
+  ASSERT_TRUE(engine::execute_command(state.engine, "tool.select", parse(R"({"tool": "selection"})")));
+  show(state, ScreenRect{0, 0, 800, 600}, CanvasView{{0, 0}, 1, 0, true});
+  auto frame = [&](std::vector<uikit::Event> events) {
+    (*w)->inject(std::move(events));
+    (*w)->frame([&](uikit::Window& win) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(800, 600));
+      ImGui::Begin("canvas", nullptr, ImGuiWindowFlags_NoDecoration);
+      show_canvas(state, win, ScreenRect{0, 0, 800, 600});
+      ImGui::End();
+    });
+    return (*w)->current_cursor();
+  };
+  constexpr int kSpace = 44;
+  constexpr float x = 500, y = 400;
+  EXPECT_EQ(frame({uikit::mouse_move(x, y)}), uikit::Cursor::arrow);
+  EXPECT_EQ(frame({uikit::key_press(kSpace)}), uikit::Cursor::grab);
+  EXPECT_EQ(frame({uikit::mouse_press(x, y)}), uikit::Cursor::grabbing);
+  EXPECT_EQ(frame({uikit::mouse_move(x + 20, y + 10)}), uikit::Cursor::grabbing);
+  EXPECT_EQ(frame({uikit::mouse_release(x + 20, y + 10)}), uikit::Cursor::grab);
+  EXPECT_EQ(frame({uikit::key_release(kSpace)}), uikit::Cursor::arrow);
+
+  // Typing, Space is text: Alt brings the hand.
+  ASSERT_TRUE(engine::execute_command(state.engine, "tool.select", parse(R"({"tool": "type"})")));
+  d.text_frame({10, 10, 200, 100}, "cd");
+  ASSERT_TRUE(canvas_typing(state));
+  EXPECT_NE(frame({uikit::key_press(kSpace)}), uikit::Cursor::grab);
+  frame({uikit::key_release(kSpace)});
+  EXPECT_EQ(frame({uikit::key_press(226, uikit::kModAlt)}), uikit::Cursor::grab);
+  EXPECT_EQ(frame({uikit::mouse_press(x, y)}), uikit::Cursor::grabbing);
+  EXPECT_EQ(frame({uikit::mouse_move(x + 20, y + 10)}), uikit::Cursor::grabbing);
+}
+
 }  // namespace
 }  // namespace qw::desktop::testing

@@ -71,6 +71,15 @@ void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRec
 struct GuideDrag;
 std::optional<GuideDrag> canvas_guide_drag(const AppState& state, uikit::Window& window);
 
+// The hand of the canvas in the window: Space held over it while no text
+// is typed (the open hand), and a pan by the hand, Space, Alt while
+// typing or the middle button, under way (the closed hand).
+struct CanvasHand {
+  bool space = false;
+  bool panning = false;
+};
+CanvasHand canvas_hand(const AppState& state, uikit::Window& window);
+
 // Whether the active tool takes typed text now.
 bool canvas_typing(AppState& state);
 
