@@ -223,12 +223,12 @@ void page_row(AppState& state, uikit::Window& window, const doc::Document& d, st
 void view_toggles(AppState& state, uikit::Window& window, std::string_view title, std::array<const char*, 3> ids,
                   std::array<const char*, 3> icons, std::array<const char*, 3> tips, std::array<bool*, 3> flags) {
   const RowBlock block(state);
-  const float width = block.across.width;
-  const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
+  const uikit::TextFormat format = text_format(11.5f, bar_colors(window).at(7));
   block.at(0, 0, uikit::layout_bidi_text(window, title, format)->width);
   bidi_label(window, title, format);
+  // After the 100-point label cell and 4 points, 14 points apart.
   for (int i = 0; i < 3; ++i) {
-    block.at(std::max(width - (3 - i) * 27.0f, 104.0f + i * 27.0f), 1, 23);
+    block.at(104.0f + static_cast<float>(i) * (23 + 14), 1, 23);
     if (icon_toggle_button(window, ids[i], icons[i], *flags[i], tr(state, tips[i]), 23, 21).clicked)
       *flags[i] = !*flags[i];
   }

@@ -160,6 +160,20 @@ TEST(PanelInWindow, DocumentSectionSendsThePageCount) {
   EXPECT_EQ(doc::total_pages(*engine::active_slot(p.state.engine)->document), 7u);
 }
 
+// The Rulers & Grids and Guides rows: the toggles follow the 100-point
+// label cell after 4 points, 14 points apart; a click turns its view on.
+TEST(PanelInWindow, ViewToggleRowsFollowTheirLabels) {
+  PanelInWindow p(properties_body);
+  ASSERT_TRUE(p.widget("properties_title:No Selection"));
+  for (const auto& row : {std::array<const char*, 3>{"grid_document", "grid_baseline", "show_rulers"},
+                          std::array<const char*, 3>{"guides_smart", "guides_lock", "guides_show"}}) {
+    const WidgetRect first = *p.widget(row[0]), second = *p.widget(row[1]), third = *p.widget(row[2]);
+    EXPECT_EQ(second.min.x - first.max.x, 14) << row[0];
+    EXPECT_EQ(third.min.x - second.max.x, 14) << row[0];
+    EXPECT_EQ(first.min.x - p.widget("properties_title:No Selection")->min.x, 104) << row[0];
+  }
+}
+
 TEST(PanelInWindow, EffectsOpacityAndGroupToggles) {
   PanelInWindow p(effects_body);
   const std::uint64_t id = frame_at(p.state, 0, 0, 50, 50);
