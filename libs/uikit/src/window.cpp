@@ -8,6 +8,8 @@
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui_freetype.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -575,6 +577,27 @@ ImFont* Window::widget_font(std::string_view name) const {
   return nullptr;
 }
 
+namespace {
+
+// A face's line (the ascender to the descender, as FreeType reads them) in
+// ems: the toolkit's font builder sizes a font by its line; 1 when the face
+// cannot be read.
+float line_height_per_em(std::span<const std::uint8_t> bytes, int index) {
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return 1;
+  float ratio = 1;
+  FT_Face face = nullptr;
+  if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), index, &face) == 0) {
+    if (face->units_per_EM > 0 && face->ascender - face->descender > 0)
+      ratio = static_cast<float>(face->ascender - face->descender) / static_cast<float>(face->units_per_EM);
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return ratio;
+}
+
+}  // namespace
+
 void Window::build_widget_fonts() {
   std::vector<WidgetFont> fonts = std::move(*pending_widget_fonts_);
   pending_widget_fonts_.reset();
@@ -603,6 +626,7 @@ void Window::build_widget_fonts() {
     cfg.FontNo = f.index;
     std::snprintf(cfg.Name, sizeof cfg.Name, "%s", f.name.c_str());
     float px = f.size_points * density;
+    if (f.em_size) px = std::round(px * line_height_per_em(f.bytes, f.index));
     ImFont* font = atlas->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(f.bytes.data()), static_cast<int>(f.bytes.size()),
                                                px, &cfg, ranges.Data);
     if (!font) continue;

@@ -115,7 +115,11 @@ struct WidgetFont {
   std::string name;
   std::span<const std::uint8_t> bytes;
   int index = 0;
+  // The height of the font's lines (its ascender to its descender), the
+  // toolkit's own measure; with `em_size`, the size of its em, as shaped
+  // text is sized, so that the widget's letters match a label's of that size.
   float size_points = 13;
+  bool em_size = false;
   std::u32string characters;
   struct Merged {
     std::span<const std::uint8_t> bytes;
