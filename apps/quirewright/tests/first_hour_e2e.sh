@@ -7,7 +7,8 @@
 # its time) leaves the window drawing and answering; a Step and Repeat count
 # and a font size the fields cannot take are refused or brought into range
 # aloud; Ctrl+Home and Ctrl+End move the caret, Shift+wheel scrolls
-# sideways; the Vertical Justification list is as wide as its longest entry;
+# sideways; the first click on the menu bar after another window had the
+# focus opens the menu; the Vertical Justification list is as wide as its longest entry;
 # the Arabic document tab; one version everywhere.
 #   first_hour_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 set -euo pipefail
@@ -183,6 +184,58 @@ dy=$(jq -n --slurpfile a "$t/before-wheel.json" --slurpfile b "$t/after-wheel.js
 awk -v x="$dx" -v y="$dy" 'BEGIN { exit !(x != 0 && y == 0) }' || fail "Shift+wheel moved the view by $dx, $dy"
 quit
 ok "Ctrl+Home and Ctrl+End move the caret ($start → $home → $end); Shift+wheel scrolls sideways by $dx"
+
+# --- the first click on the menu bar from another window ----------------------------
+# Another X client's window takes the focus (xmessage, over the canvas, not
+# over the menu bar), the pointer works in it; then one real click on the
+# View title, as a person coming back to the program would: the menu opens
+# on that click. Each time in three ways: a click in the other window, the
+# pointer over the program's canvas, the focus alone.
+if command -v xmessage >/dev/null; then
+  fresh menu-focus
+  new_document
+  read -r wx wy < <(xwininfo -id "$wid" | sed -n 's/^ *Absolute upper-left [XY]: *//p' | paste -sd ' ')
+  read -r vx vy <<<"$(widget menu:View)"
+  # Whether the View menu is open: its entries are drawn in the frames the
+  # screenshot waits for.
+  view_open() {
+    app --method ui.screenshot "{\"path\": \"$t/work/menu-focus.png\"}" >/dev/null
+    app --method ui.inspect | jq '[.widgets | keys[] | select(startswith("menu:View/"))] | length > 0'
+  }
+  for way in click pointer focus; do
+    # Closed first, by a click on the pasteboard.
+    if [ "$(view_open)" = true ]; then
+      xdotool mousemove --sync $((wx + 150)) $((wy + 700)) click 1
+      sleep 0.5
+    fi
+    [ "$(view_open)" = false ] || fail "the View menu stayed open"
+    xmessage -geometry 300x100+600+500 "another program" 2>/dev/null &
+    other=$!
+    pids+=($other)
+    other_wid=$(xdotool search --sync --name '^xmessage$' | head -1)
+    for _ in $(seq 1 50); do
+      [ "$(xdotool getwindowfocus)" = "$other_wid" ] && break
+      xdotool windowactivate "$other_wid" 2>/dev/null || true
+      sleep 0.1
+    done
+    [ "$(xdotool getwindowfocus)" = "$other_wid" ] || fail "the other window did not take the focus"
+    case $way in
+      click) xdotool mousemove --sync 700 550 click 1 ;;
+      pointer) xdotool mousemove --sync 700 400 ;;
+    esac
+    sleep 0.4
+    xdotool mousemove --sync $((wx + vx)) $((wy + vy)) sleep 0.2 click 1
+    sleep 0.6
+    [ "$(view_open)" = true ] || { shot "menu-from-$way"; fail "the first click on View after another window ($way) did not open it"; }
+    kill "$other" 2>/dev/null || true
+    wait "$other" 2>/dev/null || true
+  done
+  shot menu-after-another-window
+  quit
+  ok "the first click on the View title after another window had the focus opens the menu (a click there, the pointer, the focus alone)"
+else
+  echo "skip the menu bar after another window: no xmessage"
+fi
 
 # --- Text Frame Options' list --------------------------------------------------------
 fresh frame-options

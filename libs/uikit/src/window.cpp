@@ -168,6 +168,10 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
     return w;
   }
   if (options.force_x11) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  // The click that brings the window to the front acts as well: SDL drops a
+  // press that comes right after the window gained focus, so a menu title
+  // clicked from another window was only highlighted.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (!options.app_id.empty()) {
     // SDL reads the class from these variables when the display opens.
     ::setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 1);
