@@ -72,16 +72,10 @@ quit_cleanly
 # --- transparency and a shadow: canvas, ui.render, PNG and PDF alike ---------
 # A spot red square under a half-opaque process green one with a soft drop
 # shadow, made and exported by the command line, then opened in the program.
-"$cli" run \
-  --cmd 'swatch.create={"name": "Spot Red", "color": {"c": 0, "m": 100, "y": 100, "k": 0}, "spot": true}' \
-  --cmd 'swatch.create={"name": "Leaf", "color": {"c": 60, "m": 0, "y": 100, "k": 0}}' \
-  --cmd 'frame.create={"rect": [100, 100, 300, 300], "content": "unassigned"}' \
-  --cmd 'object.fill={"swatch": "Spot Red"}' --cmd 'object.stroke={"swatch": "[None]"}' \
-  --cmd 'frame.create={"rect": [200, 200, 400, 400], "content": "unassigned"}' \
-  --cmd 'object.fill={"swatch": "Leaf"}' --cmd 'object.stroke={"swatch": "[None]"}' \
-  --cmd 'object.opacity={"opacity": 0.5}' \
-  --cmd 'object.dropShadow={"on": true, "size": 23.6, "distance": 10}' \
-  --cmd 'edit.deselectAll={}' \
+# The steps, one --cmd a line, are the command line's own transparency test's.
+steps=()
+while IFS= read -r step; do steps+=(--cmd "$step"); done <"$here/../../../libs/cli/tests/blend_over_spot.steps"
+"$cli" run "${steps[@]}" \
   --export "$t/work/blend.quirewright" --export "$t/work/blend-cli.png" --export "$t/work/blend.pdf" \
   >/dev/null 2>"$t/blend-cli.err" || fail "the command line's exports: $(cat "$t/blend-cli.err")"
 pdftoppm -r 72 -f 1 -l 1 -png -singlefile "$t/work/blend.pdf" "$t/work/blend-pdf"

@@ -9,15 +9,10 @@ set -u
 source "$(dirname "$0")/shell_support.sh"
 cd "$work"
 
-"$cli" run \
-  --cmd 'swatch.create={"name": "Spot Red", "color": {"c": 0, "m": 100, "y": 100, "k": 0}, "spot": true}' \
-  --cmd 'swatch.create={"name": "Leaf", "color": {"c": 60, "m": 0, "y": 100, "k": 0}}' \
-  --cmd 'frame.create={"rect": [100, 100, 300, 300], "content": "unassigned"}' \
-  --cmd 'object.fill={"swatch": "Spot Red"}' --cmd 'object.stroke={"swatch": "[None]"}' \
-  --cmd 'frame.create={"rect": [200, 200, 400, 400], "content": "unassigned"}' \
-  --cmd 'object.fill={"swatch": "Leaf"}' --cmd 'object.stroke={"swatch": "[None]"}' \
-  --cmd 'object.opacity={"opacity": 0.5}' \
-  --cmd 'object.dropShadow={"on": true, "size": 23.6, "distance": 10}' \
+# The steps, one --cmd a line, shared with the desktop's canvas test.
+steps=()
+while IFS= read -r step; do steps+=(--cmd "$step"); done <"$(dirname "$0")/blend_over_spot.steps"
+"$cli" run "${steps[@]}" \
   --export page.png --export page.pdf >run.out 2>run.err
 check "exported" test $? -eq 0
 pdftoppm -r 72 -f 1 -l 1 page.pdf pdf >/dev/null 2>&1

@@ -111,15 +111,21 @@ TEST(Frames, AScreenshotIsAnsweredAfterThreeFramesAnd120Ms) {
 // The canvas, shown by `show_first_spread_at(h, 40)` at zoom 1, against
 // the page render of the first page: the screenshot and the count of
 // compared and differing pixels (every third one of the page inside the
-// window), taken again while the render worker's picture is on its way.
+// window), taken again while the render worker's picture is on its way;
+// no screenshot when the page cannot be rendered.
 struct CanvasComparison {
   std::optional<uikit::Image> shot;
   int compared = 0;
   int differing = 0;
 };
 
-CanvasComparison compare_canvas_with_page(Harness& h, const images::Pixmap& page) {
+CanvasComparison compare_canvas_with_first_page(Harness& h) {
   CanvasComparison c;
+  show_first_spread_at(h, 40);
+  for (int i = 0; i < 3; ++i) h.frame();
+  auto rendered = render_document_page(h.state, *h.state.engine.slots[0].document, 0, false, 1);
+  if (!rendered) return c;
+  const images::Pixmap& page = *rendered;
   auto compare = [&] {
     c.differing = c.compared = 0;
     auto taken = h.window->screenshot(1);
@@ -157,11 +163,7 @@ TEST(Frames, TheCanvasShowsThePagesAsThePageRenderDrawsThem) {
   ASSERT_TRUE(engine::execute_command(h.state.engine, "file.newSample", json::Value::empty_object()));
   // The page render draws placed pictures at full resolution.
   h.state.ui.display_quality = DisplayQuality::high;
-  show_first_spread_at(h, 40);
-  for (int i = 0; i < 3; ++i) h.frame();
-  auto page = render_document_page(h.state, *h.state.engine.slots[0].document, 0, false, 1);
-  ASSERT_TRUE(page);
-  CanvasComparison c = compare_canvas_with_page(h, *page);
+  CanvasComparison c = compare_canvas_with_first_page(h);
   ASSERT_TRUE(c.shot);
   const std::optional<uikit::Image>& shot = c.shot;
   EXPECT_GT(c.compared, 10000);
@@ -200,11 +202,7 @@ TEST(Frames, TheCanvasBlendsTransparencyAndDrawsShadowsAsThePageRender) {
   for (const auto& [id, params] : commands)
     ASSERT_TRUE(engine::execute_command(h.state.engine, id, parse(params))) << id;
   h.state.ui.frame_edges = false;
-  show_first_spread_at(h, 40);
-  for (int i = 0; i < 3; ++i) h.frame();
-  auto page = render_document_page(h.state, *h.state.engine.slots[0].document, 0, false, 1);
-  ASSERT_TRUE(page);
-  CanvasComparison c = compare_canvas_with_page(h, *page);
+  CanvasComparison c = compare_canvas_with_first_page(h);
   ASSERT_TRUE(c.shot);
   EXPECT_GT(c.compared, 10000);
   EXPECT_EQ(c.differing, 0);
