@@ -226,7 +226,7 @@ void show_media_panel(AppState& state, uikit::Window& window) {
   ImGui::SameLine();
   if (push_button(window, "media_poster_choose", tr(state, "Choose Image\xE2\x80\xA6")).clicked)
     status_on_failure(state,
-                      choose_file_to_open(state, "Media Poster", "place",
+                      choose_file_to_open(state, "Media", "place",
                                           [](AppState& s, const std::string& path) {
                                             return run_command_from_gui(
                                                 s, "media.options",

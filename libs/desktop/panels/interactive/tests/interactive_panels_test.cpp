@@ -3,6 +3,9 @@
 // their texts apart from drawing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -296,6 +299,28 @@ TEST(StatesAndMedia, WithoutASelectionOnlyTheHints) {
   m.run("file.new", "{}");
   m.run("frame.create", R"({"rect": [10, 10, 50, 50]})");
   EXPECT_FALSE(m.widget("media_loop"));
+}
+
+TEST(MediaPanel, APosterThatFailsNamesThePanel) {
+  const std::filesystem::path clip = std::filesystem::temp_directory_path() / "qw-media-panel-clip.mp4";
+  std::ofstream(clip, std::ios::binary) << "not really a film";
+  PanelHarness h(show_media_panel);
+  h.run("file.new", "{}");
+  h.run("file.place", Value::object({{"path", clip.string()}}));
+  h.frame();
+  ASSERT_TRUE(h.widget("media_loop"));
+  // The chooser answers at once with a poster that is not there.
+  h.state.hooks.choose_file = [](FileChooserRequest, std::function<void(std::optional<std::string>)> answer) {
+    answer(std::string("/nonexistent/poster.png"));
+  };
+  h.sent();
+  ASSERT_TRUE(h.click("media_poster_choose"));
+  const std::vector<CommandCallRecord> sent = h.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, "media.options");
+  EXPECT_FALSE(sent[0].ok);
+  EXPECT_EQ(h.state.status, "Media: " + sent[0].error);
+  std::filesystem::remove(clip);
 }
 
 TEST(ButtonsAndLiquid, ListsAndChoices) {
