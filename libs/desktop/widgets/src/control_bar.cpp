@@ -356,7 +356,8 @@ void page_controls(AppState& state, uikit::Window& window, const BarColors& c) {
   std::optional<PageGeometry> page = current_page_geometry(state);
   if (!page) return;
   const geom::Unit unit = display_unit(state);
-  const PageOptions options{page->width, page->height, page->number, page->rule, page->show_parent_overlay};
+  const PageOptions options{page->width, page->height, page->number, page->rule, page->show_parent_overlay,
+                            page->reference};
   const std::function<void()> groups[] = {
       [&] {
         ImGui::BeginGroup();

@@ -52,7 +52,9 @@ std::string_view page_size_preset_name(double width, double height) {
 json::Value preset_page_size_params(const PageOptions& page, const PagePreset& preset) {
   const double w = page.landscape() ? preset.long_side : preset.short_side;
   const double h = page.landscape() ? preset.short_side : preset.long_side;
-  return json::Value::object({{"pages", pages_of(page)}, {"width", w}, {"height", h}});
+  json::Value params = json::Value::object({{"pages", pages_of(page)}, {"width", w}, {"height", h}});
+  if (page.reference) params.set("anchor", static_cast<std::uint64_t>(std::min<std::uint8_t>(*page.reference, 8)));
+  return params;
 }
 
 json::Value turned_page_size_params(const PageOptions& page) {

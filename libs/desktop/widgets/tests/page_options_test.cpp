@@ -17,9 +17,17 @@ TEST(PageOptions, PresetsAndOrientation) {
   const PagePreset a4{"A4", 595.276, 841.89};
   const PageOptions landscape{792, 612, 3};
   EXPECT_TRUE(landscape.landscape());
-  EXPECT_EQ(preset_page_size_params(landscape, a4), parse(R"({"pages": [3], "width": 841.89, "height": 595.276})"));
+  EXPECT_EQ(preset_page_size_params(landscape, a4),
+            parse(R"({"pages": [3], "width": 841.89, "height": 595.276})"));
   const PageOptions portrait{612, 792, 1};
-  EXPECT_EQ(preset_page_size_params(portrait, a4), parse(R"({"pages": [1], "width": 595.276, "height": 841.89})"));
+  EXPECT_EQ(preset_page_size_params(portrait, a4),
+            parse(R"({"pages": [1], "width": 595.276, "height": 841.89})"));
+  // The page grows or shrinks around the control bar's reference point,
+  // as it does from the W and H fields beside the list.
+  PageOptions around = portrait;
+  around.reference = 8;
+  EXPECT_EQ(preset_page_size_params(around, a4),
+            parse(R"({"pages": [1], "width": 595.276, "height": 841.89, "anchor": 8})"));
   EXPECT_EQ(turned_page_size_params(portrait), parse(R"({"pages": [1], "width": 792.0, "height": 612.0})"));
   // A square page counts as portrait.
   EXPECT_FALSE((PageOptions{500, 500, 1}).landscape());

@@ -42,11 +42,15 @@ struct PageOptions {
   std::uint64_t page_number = 1;  // 1-based, as page commands take it
   doc::LiquidRule rule = doc::LiquidRule::kOff;
   bool show_parent_overlay = false;
+  // The reference point that stays put when the size changes, 0 to 8
+  // row-major from the top left, as layout.pageSize takes it; none where
+  // the page has no reference point of its own (the command's default).
+  std::optional<std::uint8_t> reference;
   bool landscape() const { return width > height; }
 };
 
 // layout.pageSize for the page with a preset, turned to the page's
-// orientation.
+// orientation, around the page's reference point when it has one.
 json::Value preset_page_size_params(const PageOptions& page, const PagePreset& preset);
 // layout.pageSize with the sides exchanged.
 json::Value turned_page_size_params(const PageOptions& page);
