@@ -91,6 +91,7 @@ TEST(RenderWorker, RequestsWaitingBehindARenderLeaveOnlyTheNewestToDraw) {
   worker->requests = {};
   EXPECT_FALSE(worker->results.receive());
   EXPECT_EQ(gate.calls, 2);
+  end_render_worker(*worker);
 }
 
 TEST(RenderWorker, TheResultCarriesTheSizeTheRendererUsed) {
@@ -109,6 +110,9 @@ TEST(RenderWorker, TheResultCarriesTheSizeTheRendererUsed) {
     EXPECT_EQ(r->image.height, c.want_h) << c.w << "x" << c.h;
     EXPECT_EQ(r->image.pixels.size(), std::size_t{c.want_w} * c.want_h * 4);
   }
+  // Ended as the program ends it: a worker left running drops its renderer
+  // while the process's globals are destroyed.
+  end_render_worker(*worker);
 }
 
 TEST(RenderWorker, NoSpreadsDrawOnlyWhatTheOptionsAsk) {
@@ -135,6 +139,7 @@ TEST(RenderWorker, DroppingTheRequestEndMidRenderStillDeliversThatRender) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->tag, 9u);
   EXPECT_FALSE(worker->results.receive()) << "the worker has ended";
+  end_render_worker(*worker);
 }
 
 TEST(RenderWorker, DroppingTheResultEndEndsTheWorkerAfterItsNextRender) {
