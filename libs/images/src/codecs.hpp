@@ -11,6 +11,7 @@
 #include "qw/base/result.hpp"
 #include "qw/images/decode.hpp"
 #include "qw/images/image.hpp"
+#include "qw/images/placed.hpp"
 
 namespace qw::images::detail {
 
@@ -23,7 +24,7 @@ std::optional<DecodedImage> decode_png(Bytes bytes);
 std::optional<PixelSize> png_size(Bytes bytes);
 // An 8-bit RGBA PNG of straight pixels; the error is the encoder's message.
 Res<std::vector<std::uint8_t>> encode_png_rgba(std::uint32_t width, std::uint32_t height,
-                                               const std::uint8_t* rgba);
+                                               const std::uint8_t* rgba, PngEffort effort = PngEffort::kSmall);
 
 std::optional<DecodedImage> decode_jpeg(Bytes bytes);
 std::optional<PixelSize> jpeg_size(Bytes bytes);

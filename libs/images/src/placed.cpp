@@ -104,7 +104,7 @@ std::vector<std::uint8_t> unpremultiplied_rgba(const Pixmap& pixmap) {
   return straight;
 }
 
-std::optional<std::vector<std::uint8_t>> encode_pixmap_png(const Pixmap& pixmap) {
+std::optional<std::vector<std::uint8_t>> encode_pixmap_png(const Pixmap& pixmap, PngEffort effort) {
   const std::uint64_t w = pixmap.width, h = pixmap.height;
   const std::uint64_t row = w * 4;
   if (h != 0 && row > UINT64_MAX / h) {
@@ -112,7 +112,7 @@ std::optional<std::vector<std::uint8_t>> encode_pixmap_png(const Pixmap& pixmap)
     return std::nullopt;
   }
   const std::vector<std::uint8_t> straight = unpremultiplied_rgba(pixmap);
-  auto png = detail::encode_png_rgba(pixmap.width, pixmap.height, straight.data());
+  auto png = detail::encode_png_rgba(pixmap.width, pixmap.height, straight.data(), effort);
   if (!png) {
     log::error(kLogTarget, "PNG encode: {}", png.error().message);
     return std::nullopt;

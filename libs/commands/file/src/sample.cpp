@@ -554,7 +554,8 @@ Res<doc::AssetId> make_sample_image(doc::Document& doc, const std::string& name,
   const doc::AssetId id = next_id(doc);
   const std::vector<std::uint8_t> drawn = draw_sample_image(width, height, variant);
   images::Pixmap pixmap{width, height, images::PixelBytes(drawn.begin(), drawn.end())};
-  auto png = images::encode_pixmap_png(pixmap);
+  // Made at every start with the sample: encoded fast, not small.
+  auto png = images::encode_pixmap_png(pixmap, images::PngEffort::kFast);
   if (!png) return error(fmt::format("cannot encode the picture {}", name));
   doc::Asset asset;
   asset.id = id;

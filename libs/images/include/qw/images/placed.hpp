@@ -30,7 +30,11 @@ Pixmap halve_pixmap(const Pixmap& pixmap);
 // becomes min(255, (c × 255 + a / 2) / a); other pixels keep theirs. PNG
 // files of pictures are made of these.
 std::vector<std::uint8_t> unpremultiplied_rgba(const Pixmap& pixmap);
-std::optional<std::vector<std::uint8_t>> encode_pixmap_png(const Pixmap& pixmap);
+// How hard a PNG encoder works: for the smallest file (the default), or
+// fast, for a picture made on the spot (a fraction of the time, a larger
+// file).
+enum class PngEffort { kSmall, kFast };
+std::optional<std::vector<std::uint8_t>> encode_pixmap_png(const Pixmap& pixmap, PngEffort effort = PngEffort::kSmall);
 // An 8-bit RGBA PNG of straight pixels; nothing when width × height × 4
 // overflows or exceeds the bytes given, or when encoding fails.
 std::optional<std::vector<std::uint8_t>> encode_rgba_png(std::span<const std::uint8_t> rgba,
