@@ -600,6 +600,18 @@ float line_height_per_em(std::span<const std::uint8_t> bytes, int index) {
   return ratio;
 }
 
+// The atlas keeps a copy of the font file of every font it is given, one
+// per size and per merged face: with the fallback faces merged into each
+// size that came to about 490 MB held from the first frame. The files the
+// widget fonts name live as long as the window, so the atlas reads them
+// where they are instead.
+void read_font_in_place(ImFontAtlas* atlas, std::span<const std::uint8_t> bytes) {
+  ImFontConfig& added = atlas->ConfigData.back();
+  if (added.FontDataOwnedByAtlas) IM_FREE(added.FontData);
+  added.FontData = const_cast<std::uint8_t*>(bytes.data());
+  added.FontDataOwnedByAtlas = false;
+}
+
 }  // namespace
 
 void Window::build_widget_fonts() {
@@ -634,6 +646,7 @@ void Window::build_widget_fonts() {
     ImFont* font = atlas->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(f.bytes.data()), static_cast<int>(f.bytes.size()),
                                                px, &cfg, ranges.Data);
     if (!font) continue;
+    read_font_in_place(atlas, f.bytes);
     for (const auto& m : f.merged) {
       if (m.bytes.empty()) continue;
       ImFontConfig merge;
@@ -641,8 +654,9 @@ void Window::build_widget_fonts() {
       merge.MergeMode = true;
       merge.FontNo = m.index;
       merge.GlyphOffset = ImVec2(0, m.baseline_shift * px);
-      (void)atlas->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(m.bytes.data()), static_cast<int>(m.bytes.size()), px,
-                                        &merge, ranges.Data);
+      if (atlas->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(m.bytes.data()), static_cast<int>(m.bytes.size()), px,
+                                      &merge, ranges.Data))
+        read_font_in_place(atlas, m.bytes);
     }
     font->Scale = 1.0f / density;
     widget_fonts_.emplace_back(f.name, font);
