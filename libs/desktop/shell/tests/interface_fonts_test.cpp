@@ -164,12 +164,18 @@ TEST(FontDefinitions, WhileTheSystemFontsAreUnknownHoldTheEmbeddedOnes) {
 
   // The widgets' fonts: the body style first, at the text styles' sizes.
   auto widget = widget_fonts_for(d, "");
-  ASSERT_EQ(widget.size(), 6u);
+  ASSERT_EQ(widget.size(), 7u);
   EXPECT_EQ(widget[0].name, "body");
   EXPECT_EQ(widget[0].size_points, 11.0f);
+  EXPECT_FALSE(widget[0].em_size);
   EXPECT_EQ(widget[2].name, "heading");
   EXPECT_EQ(widget[2].bytes.data(), embedded.ui_semibold->data.bytes().data());
-  EXPECT_EQ(widget[4].size_points, 11.5f);
+  // The fields' values: the body face sized by its em, as the labels are.
+  EXPECT_EQ(widget[3].name, "field");
+  EXPECT_EQ(widget[3].size_points, 11.0f);
+  EXPECT_TRUE(widget[3].em_size);
+  EXPECT_EQ(widget[5].name, "monospace");
+  EXPECT_EQ(widget[5].size_points, 11.5f);
 }
 
 TEST(InterfaceFontsState, SetsUpOnTheFirstFrameOnALanguageChangeAndOnceTheScanHasEnded) {
