@@ -725,6 +725,9 @@ void Window::sync_atlas() {
 
 void Window::apply_cursor() {
   ImGuiMouseCursor want = ImGui::GetMouseCursor();
+  const auto& img = cursor_image_;
+  image_cursor_shown_ = !cursor_override_ && img && img->rgba && img->width > 0 && img->height > 0 &&
+                        img->rgba->size() >= std::size_t{img->width} * img->height * 4;
   if (offscreen_) {
     cursor_ = cursor_override_ ? *cursor_override_ : frame_cursor_ ? *frame_cursor_ : cursor_of(want);
     return;
@@ -735,8 +738,7 @@ void Window::apply_cursor() {
   }
   cursor_ = cursor_override_ ? *cursor_override_ : frame_cursor_ ? *frame_cursor_ : cursor_of(want);
   SDL_Cursor* shown = static_cast<SDL_Cursor*>(sdl_cursors_[static_cast<std::size_t>(cursor_)]);
-  if (const auto& img = cursor_image_; !cursor_override_ && img && img->rgba && img->width > 0 && img->height > 0 &&
-                                       img->rgba->size() >= std::size_t{img->width} * img->height * 4) {
+  if (image_cursor_shown_) {
     if (img->rgba != image_cursor_pixels_) {
       if (image_cursor_) SDL_FreeCursor(static_cast<SDL_Cursor*>(image_cursor_));
       image_cursor_ = nullptr;

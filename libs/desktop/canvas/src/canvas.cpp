@@ -231,21 +231,16 @@ void scroll_bars(AppState& state, uikit::Window& window, DrawListPainter& p, con
 }
 
 // The pointer's shape over the canvas: the closed hand while panning, the
-// open one with Alt while typing, else the shape the active tool asks for
-// (the program's own drawing where the kind has one). Off the canvas, and
-// while a guide is dragged, the widgets choose.
+// open one with Space (Alt while typing), else the shape the active tool
+// asks for (the program's own drawing where the kind has one). Off the
+// canvas, and while a guide is dragged, the widgets choose.
 void set_cursor(AppState& state, uikit::Window& window, const ScreenRect& canvas, const ViewTransform& t,
                 bool panning) {
-  bool& overriding = window.widget_store().get<bool>(ImGui::GetID("canvas_cursor_override"));
   ImVec2 mouse = ImGui::GetIO().MousePos;
   bool over = ImGui::IsMousePosValid() && canvas.contains(mouse.x, mouse.y) &&
               ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem) &&
               !canvas_guide_drag(state, window);
-  if (!over) {
-    if (overriding) window.set_cursor_override(std::nullopt);
-    overriding = false;
-    return;
-  }
+  if (!over) return;
   const ImGuiIO& io = ImGui::GetIO();
   constexpr CursorKind kOpenHand = 17, kClosedHand = 18;
   const CanvasHand hand = canvas_hand(state, window);
@@ -259,9 +254,10 @@ void set_cursor(AppState& state, uikit::Window& window, const ScreenRect& canvas
     kind = static_cast<CursorKind>(engine::query_tool_cursor(
         state.engine, at, {io.KeyShift, io.KeyAlt, io.KeyCtrl, io.KeyCtrl, false}, canvas_tool_view(state)));
   }
+  // The frame's cursor, not an override: an override would hide the
+  // kind's own image.
   CursorCache& cache = window.widget_store().get<CursorCache>(ImGui::GetID("canvas_cursors"));
-  window.set_cursor_override(set_canvas_cursor(window, cache, kind));
-  overriding = true;
+  set_canvas_cursor(window, cache, kind);
 }
 
 }  // namespace
@@ -394,10 +390,6 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
     view = active_view(state);
     if (l.rulers && view) paint_rulers(state, window, painter, l, *view, layout.placements, d, colors);
     set_cursor(state, window, l.canvas, t, panning);
-  } else if (bool* overriding = window.widget_store().find<bool>(ImGui::GetID("canvas_cursor_override"));
-             overriding && *overriding) {
-    window.set_cursor_override(std::nullopt);
-    *overriding = false;
   }
   ImGui::End();
   ImGui::PopStyleVar(2);

@@ -252,6 +252,8 @@ TEST(CanvasInput, APasteCarriesTheClipboardsText) {
 // Space held over the canvas shows the open hand and a Space drag the
 // closed one, as Alt does while text is typed; the pointer kept the
 // tool's arrow under Space and showed the open hand through an Alt pan.
+// Over the canvas the tool's own cursor images show; they were hidden
+// behind the system cursor the canvas forced.
 TEST(CanvasInput, TheHandShowsWhileSpaceOrAltWhileTypingHoldsIt) {
   auto w = uikit::Window::open_offscreen(800, 600);
   ASSERT_TRUE(w) << w.error().message;
@@ -273,8 +275,12 @@ TEST(CanvasInput, TheHandShowsWhileSpaceOrAltWhileTypingHoldsIt) {
   };
   constexpr int kSpace = 44;
   constexpr float x = 500, y = 400;
-  EXPECT_EQ(frame({uikit::mouse_move(x, y)}), uikit::Cursor::arrow);
+  frame({uikit::mouse_move(x, y)});
+  EXPECT_EQ(frame({uikit::mouse_move(x + 1, y)}), uikit::Cursor::arrow);
+  // The selection tool's own black arrow is shown, not the system's.
+  EXPECT_TRUE((*w)->image_cursor_shown());
   EXPECT_EQ(frame({uikit::key_press(kSpace)}), uikit::Cursor::grab);
+  EXPECT_FALSE((*w)->image_cursor_shown());
   EXPECT_EQ(frame({uikit::mouse_press(x, y)}), uikit::Cursor::grabbing);
   EXPECT_EQ(frame({uikit::mouse_move(x + 20, y + 10)}), uikit::Cursor::grabbing);
   EXPECT_EQ(frame({uikit::mouse_release(x + 20, y + 10)}), uikit::Cursor::grab);

@@ -277,6 +277,8 @@ class Window {
   // (an override still wins); each frame starts without one.
   void set_frame_cursor(Cursor cursor) { frame_cursor_ = cursor; }
   const std::optional<CursorImage>& cursor_image() const { return cursor_image_; }
+  // Whether the last frame showed its colour cursor (no override hid it).
+  bool image_cursor_shown() const { return image_cursor_shown_; }
   Cursor current_cursor() const { return cursor_; }
   // Where the input method draws its candidates, in points.
   void set_ime_rect(float x, float y, float w, float h);
@@ -361,6 +363,7 @@ class Window {
   std::optional<Cursor> cursor_override_;
   Cursor cursor_ = Cursor::arrow;
   std::optional<CursorImage> cursor_image_;
+  bool image_cursor_shown_ = false;
   std::optional<Cursor> frame_cursor_;
   // The colour cursor made from the last image shown, and that image's
   // pixels (so an image is turned into a cursor once).
