@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -153,7 +154,7 @@ TEST(ConnectedBackend, ReplyForAnotherRequestIsRefused) {
 }
 
 TEST(ConnectedBackend, ReadTimeOutClosesSoALateReplyCannotAnswerTheNextCall) {
-  int connections = 0;
+  std::atomic<int> connections = 0;  // counted on the fake server's thread
   FakeServer server([&](int fd) {
     ++connections;
     read_request(fd);
