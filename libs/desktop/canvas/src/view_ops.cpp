@@ -73,12 +73,6 @@ std::optional<SpreadPage> page_at_center_of(const AppState& state, const doc::Do
 
 }  // namespace
 
-const engine::DocumentSlot* active_document_slot(const AppState& state) {
-  const engine::Engine& e = state.engine;
-  if (!e.active || *e.active >= e.slots.size() || !e.slots[*e.active].document) return nullptr;
-  return &e.slots[*e.active];
-}
-
 ScreenPoint unrotate_screen_point(const ViewTransform& t, ScreenPoint p) {
   float dx = p.x - t.center.x, dy = p.y - t.center.y;
   switch (t.rotation & 3) {

@@ -26,10 +26,6 @@ inline doc::Item rect_item(std::uint64_t id, Box box, LayerId layer = LayerId{1}
                        geom::make_rect_path({box.x0, box.y0}, {box.x1, box.y1}));
 }
 
-inline const doc::Document& active_document(const AppState& state) {
-  return *state.engine.slots[*state.engine.active].document;
-}
-
 // The canvas rectangle and a view of the active document over it.
 inline CanvasView& show(AppState& state, ScreenRect canvas, CanvasView view) {
   state.canvas_rect = canvas;

@@ -42,7 +42,7 @@ struct Fixture {
     return canvas_to_screen_point(t, layout[spread].transform.apply(p));
   }
   const doc::Page& page(std::size_t spread, std::size_t i) const {
-    return active_document(state).spreads[spread]->pages[i];
+    return active_document(state)->spreads[spread]->pages[i];
   }
 
   // A press at `from`, a frame of dragging to the middle and a release at
@@ -159,7 +159,7 @@ TEST(GuideDrag, PressesThatStartNoDrag) {
   EXPECT_TRUE(f.starts(on_guide));
 
   // An item over the guide wins.
-  doc::Document d = active_document(f.state);
+  doc::Document d = *active_document(f.state);
   doc::spread_mut(d, doc::SpreadRef::doc(0))->items.push_back(rect_item(5, {p0.x + 50, 150, p0.x + 150, 250}));
   f.state.engine.slots[0].document = std::make_shared<const doc::Document>(std::move(d));
   EXPECT_FALSE(f.starts(on_guide));

@@ -102,7 +102,7 @@ TEST(Rulers, TheUnitsMenuMarksTheCurrentUnitAndSetsTheRulersPreference) {
   engine::CommandResult r =
       engine::execute_command(state.engine, "document.preferences", ruler_units_params("verticalUnits", Unit::kQ));
   ASSERT_TRUE(r) << r.error().message;
-  const doc::Document& d = active_document(state);
+  const doc::Document& d = *active_document(state);
   EXPECT_EQ(d.settings.vertical_units, Unit::kQ);
   EXPECT_EQ(d.settings.horizontal_units, Unit::kPicas);
 }

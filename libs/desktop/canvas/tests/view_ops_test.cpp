@@ -146,7 +146,7 @@ TEST(ViewOps, ItemBoundsGoThroughTheirGroupsAndTheirSpread) {
   group.content.value = doc::Content::Group{{rect_item(21, {0, 0, 10, 20})}};
   doc::spread_mut(d, doc::SpreadRef::parent(0))->items.push_back(group);
   AppState state = state_with(std::move(d));
-  const doc::Document& doc = active_document(state);
+  const doc::Document& doc = *active_document(state);
 
   std::vector<engine::SpreadPlacement> parents = tools::compute_spread_layout(doc, true).placements;
   std::optional<Box> b = item_canvas_bounds(doc, parents, 21);
@@ -251,7 +251,7 @@ AppState guides_state() {
 
 TEST(ViewOps, TheGuideUnderAPointHasThreeScreenPointsOfTolerance) {
   AppState state = guides_state();
-  const doc::Document& d = active_document(state);
+  const doc::Document& d = *active_document(state);
   std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
   const doc::Page& p0 = d.spreads[0]->pages[0];
   // At zoom 0.5 the tolerance is 6 document units.
@@ -314,7 +314,7 @@ TEST(ViewOps, ThePageAtTheViewCentreOfEitherSpreadList) {
   std::optional<SpreadPage> parent = parent_page_at_view_center(state);
   ASSERT_TRUE(parent);
   EXPECT_EQ(parent->kind, doc::SpreadRef::Kind::kParent);
-  EXPECT_EQ(parent->spread, active_document(state).parents.size() - 1);  // the copy, the lower of the two
+  EXPECT_EQ(parent->spread, active_document(state)->parents.size() - 1);  // the copy, the lower of the two
 }
 
 }  // namespace

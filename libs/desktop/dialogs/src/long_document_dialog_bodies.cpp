@@ -71,11 +71,6 @@ void section_heading(DialogFrame& frame, std::string_view heading) {
   dialog_heading(frame, heading);
 }
 
-const doc::Document* active_document(const AppState& state) {
-  const engine::DocumentSlot* slot = active_document_slot(state);
-  return slot ? slot->document.get() : nullptr;
-}
-
 void numbering_page(DialogFrame& frame) {
   const doc::Document* d = active_document(frame.state);
   section_heading(frame, "Numbering");

@@ -34,11 +34,6 @@ void record(DialogFrame& frame, std::string_view name) {
   record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 
-const doc::Document* active_document(const AppState& state) {
-  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  return slot && slot->document ? slot->document.get() : nullptr;
-}
-
 bool style_in_use(const doc::Document& document, std::string_view name, bool paragraph) {
   for (const auto& [id, story] : document.stories) {
     if (paragraph) {

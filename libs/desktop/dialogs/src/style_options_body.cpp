@@ -507,11 +507,6 @@ void paged_body(DialogFrame& frame, Sections sections, Page page) {
   dialog_paged_layout(frame, "style", 200, 380, sections, [&] { page(json_field_text(frame.dialog.fields, "section")); });
 }
 
-const doc::Document* active_document(const AppState& state) {
-  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  return slot && slot->document ? slot->document.get() : nullptr;
-}
-
 std::vector<std::string> character_style_names(const doc::Styles& styles) {
   std::vector<std::string> out;
   for (const doc::CharacterStyle& s : styles.character) out.push_back(s.name);

@@ -12,8 +12,6 @@
 namespace qw::desktop::testing {
 namespace {
 
-const doc::Document& active_document(const AppState& state) { return *engine::active_slot(state.engine)->document; }
-
 void run(AppState& state, std::string_view id, std::string_view params) {
   ASSERT_TRUE(engine::execute_command(state.engine, id, parse(params))) << id << " " << params;
 }
@@ -113,7 +111,7 @@ TEST(StyleOptionsOk, MakesTheStyleAndItsExportTag) {
                         "p.hyphenate": false, "x.tag": "[Automatic]", "x.class": "lead"})"));
   ASSERT_TRUE(commit_dialog(state));
   EXPECT_FALSE(state.dialog);
-  const doc::Styles& styles = *active_document(state).styles;
+  const doc::Styles& styles = *active_document(state)->styles;
   const doc::ParagraphStyle* body = doc::find_paragraph_style(styles.paragraph, "Body");
   ASSERT_TRUE(body);
   EXPECT_EQ(body->para.left_indent, 12);
@@ -130,7 +128,7 @@ TEST(StyleOptionsOk, MakesTheStyleAndItsExportTag) {
   open_dialog(state, "paragraphStyleOptions", parse(R"({"name": "Body", "p.spaceAfter": 6})"));
   ASSERT_TRUE(commit_dialog(state));
   ASSERT_EQ(state.command_record->size(), 1u);
-  EXPECT_EQ(doc::find_paragraph_style(active_document(state).styles->paragraph, "Body")->para.space_after, 6);
+  EXPECT_EQ(doc::find_paragraph_style(active_document(state)->styles->paragraph, "Body")->para.space_after, 6);
 }
 
 // A failed OK keeps every page's edits and returns to General with the
@@ -246,7 +244,7 @@ TEST(StyleDeletion, DefaultReplacementAndTheCommand) {
   EXPECT_EQ(calls(state), (std::vector<std::pair<std::string, json::Value>>{
                               {"style.paragraph.delete", parse(R"({"name": "Old", "replaceWith": "[Basic Paragraph]"})")},
                               {"style.character.delete", parse(R"({"name": "Em", "replaceWith": "[None]"})")}}));
-  EXPECT_EQ(collect_style_names_except(active_document(state).styles->character, "[None]"), std::vector<std::string>{});
+  EXPECT_EQ(collect_style_names_except(active_document(state)->styles->character, "[None]"), std::vector<std::string>{});
 }
 
 TEST(ParagraphRules, OnlyEditedMembersAreSent) {
@@ -352,8 +350,8 @@ TEST(StyleOptionsWindow, AStyleMadeByClicksEqualsOneMadeByFields) {
               parse(R"({"new": true, "rename": "Lead", "p.leftIndent": 12,
                         "p.nestedStyles": [{"style": "", "through": true, "count": 1, "until": {"kind": "words"}}]})"));
   ASSERT_TRUE(commit_dialog(by_fields));
-  const doc::ParagraphStyle* a = doc::find_paragraph_style(active_document(by_hand).styles->paragraph, "Lead");
-  const doc::ParagraphStyle* b = doc::find_paragraph_style(active_document(by_fields).styles->paragraph, "Lead");
+  const doc::ParagraphStyle* a = doc::find_paragraph_style(active_document(by_hand)->styles->paragraph, "Lead");
+  const doc::ParagraphStyle* b = doc::find_paragraph_style(active_document(by_fields)->styles->paragraph, "Lead");
   ASSERT_TRUE(a && b);
   EXPECT_EQ(*a, *b);
   EXPECT_EQ(a->para.left_indent, 12);

@@ -29,4 +29,14 @@ bool any_unsaved_document(const engine::Engine& engine) {
   return false;
 }
 
+const engine::DocumentSlot* active_document_slot(const AppState& state) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  return slot && slot->document ? slot : nullptr;
+}
+
+const doc::Document* active_document(const AppState& state) {
+  const engine::DocumentSlot* slot = active_document_slot(state);
+  return slot ? slot->document.get() : nullptr;
+}
+
 }  // namespace qw::desktop

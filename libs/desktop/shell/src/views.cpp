@@ -9,13 +9,6 @@ namespace qw::desktop {
 
 namespace {
 
-const engine::DocumentSlot* active_document(const AppState& state) {
-  const engine::Engine& e = state.engine;
-  if (!e.active || *e.active >= e.slots.size()) return nullptr;
-  const engine::DocumentSlot& slot = e.slots[*e.active];
-  return slot.document ? &slot : nullptr;
-}
-
 // The canvas point at the centre of the view (the rotation turns about it).
 Point view_center(const CanvasView& view, const ScreenRect& rect) {
   return {rect.width() / 2.0 / view.zoom + view.origin.x, rect.height() / 2.0 / view.zoom + view.origin.y};
@@ -43,7 +36,7 @@ Point to_spread(const engine::SpreadPlacement& placement, Point canvas) {
 }  // namespace
 
 std::optional<ViewKey> active_view_key(const AppState& state) {
-  const engine::DocumentSlot* slot = active_document(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot) return std::nullopt;
   return ViewKey{slot->uid, state.window_in_use, slot->show_parents};
 }
@@ -88,13 +81,13 @@ CanvasViewSettings canvas_view_settings(const AppState& state) {
 }
 
 std::vector<engine::SpreadPlacement> active_spread_layout(const AppState& state) {
-  const engine::DocumentSlot* slot = active_document(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot) return {};
   return tools::compute_spread_layout(*slot->document, slot->show_parents).placements;
 }
 
 std::optional<std::uint64_t> page_at_view_center(const AppState& state) {
-  const engine::DocumentSlot* slot = active_document(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   const CanvasView* view = active_view(state);
   if (!slot || !view || !state.canvas_rect) return std::nullopt;
   std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
@@ -115,13 +108,13 @@ std::optional<std::uint64_t> page_at_view_center(const AppState& state) {
 std::optional<std::size_t> spread_at_view_center(const AppState& state,
                                                  std::span<const engine::SpreadPlacement> layout) {
   const CanvasView* view = active_view(state);
-  if (!active_document(state) || !view || !state.canvas_rect) return std::nullopt;
+  if (!active_document_slot(state) || !view || !state.canvas_rect) return std::nullopt;
   return nearest_placement(layout, view_center(*view, *state.canvas_rect).y);
 }
 
 std::optional<std::pair<doc::SpreadRef, Point>> view_center_in_spread(const AppState& state) {
   const CanvasView* view = active_view(state);
-  if (!active_document(state) || !view || !state.canvas_rect) return std::nullopt;
+  if (!active_document_slot(state) || !view || !state.canvas_rect) return std::nullopt;
   std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
   Point center = view_center(*view, *state.canvas_rect);
   std::optional<std::size_t> nearest = nearest_placement(layout, center.y);
@@ -142,7 +135,7 @@ std::optional<std::pair<doc::SpreadRef, Point>> spread_point_at_pointer(const Ap
 }
 
 void center_view_on_page(AppState& state, std::uint64_t page) {
-  const engine::DocumentSlot* slot = active_document(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot || !state.canvas_rect) return;
   std::vector<engine::SpreadPlacement> layout = tools::compute_spread_layout(*slot->document, false).placements;
   std::optional<Box> rect = tools::page_rect_in_layout(layout, *slot->document, static_cast<std::size_t>(page));

@@ -7,11 +7,6 @@ namespace qw::desktop {
 
 namespace {
 
-const doc::Document* active_document(const AppState& state) {
-  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  return slot ? slot->document.get() : nullptr;
-}
-
 const color::Swatch* swatch_named(const doc::Document& d, std::string_view name) {
   for (const color::Swatch& s : d.swatches)
     if (s.name == name) return &s;

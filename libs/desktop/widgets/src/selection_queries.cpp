@@ -16,11 +16,6 @@ namespace qw::desktop {
 
 namespace {
 
-const doc::Document* active_document(const AppState& state) {
-  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  return slot ? slot->document.get() : nullptr;
-}
-
 bool is_gradient_swatch(const doc::Document& d, std::string_view name) {
   for (const color::Swatch& s : d.swatches)
     if (s.name == name) return s.value.kind() == color::SwatchKind::kGradient;

@@ -41,11 +41,6 @@ void send(AppState& state, std::string_view id, json::Value params) {
   (void)run_command_from_gui(state, id, std::move(params));
 }
 
-const doc::Document* active_document(const AppState& state) {
-  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  return slot ? slot->document.get() : nullptr;
-}
-
 void task_bar_separator(uikit::Window& window) {
   const BarColors c = bar_colors(window);
   WidgetResponse r = allocate({}, 1, 24);

@@ -33,11 +33,6 @@ constexpr ImU32 kSeparator = IM_COL32(0x4c, 0x4b, 0x4b, 0xff);
 // flyout opens.
 constexpr float kFlyoutHoldSeconds = 0.35f;
 
-const doc::Document* active_document(const AppState& state) {
-  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  return slot ? slot->document.get() : nullptr;
-}
-
 std::string_view active_tool(const AppState& state) {
   return state.engine.tool ? state.engine.tool->id() : std::string_view("selection");
 }

@@ -294,13 +294,13 @@ std::string chip_hex(const std::optional<color::Color>& colour) {
 void show_color_panel(AppState& state, uikit::Window& window) {
   const UiPalette palette = panel_palette(window);
   const std::optional<SelectionPaint> now = selection_queries().current_fill_stroke(state);
-  const ActiveDocument active = active_document(state);
-  if (!now || !active.document) {
+  const engine::DocumentSlot* active = active_document_slot(state);
+  if (!now || !active) {
     weak_label(state, window,
                translate_ui_text(state.ui.language, "Select an object or text to color its fill or stroke."), palette);
     return;
   }
-  const doc::Document& document = *active.document;
+  const doc::Document& document = *active->document;
   const bool text = selection_queries().involves_text(state);
   uikit::WidgetStore& store = window.widget_store();
   ColorPanelMode mode = default_color_mode(document.settings.intent);

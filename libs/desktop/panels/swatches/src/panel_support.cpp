@@ -11,12 +11,6 @@
 
 namespace qw::desktop::panels {
 
-ActiveDocument active_document(const AppState& state) {
-  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  if (!slot || !slot->document) return {};
-  return {&*slot->document, slot->uid};
-}
-
 UiPalette panel_palette(uikit::Window& window) { return bar_colors(window).palette; }
 
 ImU32 rgb8(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return IM_COL32(r, g, b, 255); }

@@ -1,6 +1,6 @@
 #pragma once
-// What the colour panels share: the active document and its uid, the
-// palette, chips of swatches, and running a command from a panel.
+// What the colour panels share: the palette, chips of swatches, and running
+// a command from a panel.
 #include <cstdint>
 #include <string_view>
 
@@ -17,12 +17,6 @@ class Window;
 }
 
 namespace qw::desktop::panels {
-
-struct ActiveDocument {
-  const doc::Document* document = nullptr;
-  std::uint64_t uid = 0;
-};
-ActiveDocument active_document(const AppState& state);
 
 UiPalette panel_palette(uikit::Window& window);
 ImU32 rgb8(std::uint8_t r, std::uint8_t g, std::uint8_t b);

@@ -422,9 +422,9 @@ WidgetResponse new_color_group_button(uikit::Window& window, std::string_view la
 }
 
 void show_swatches_panel(AppState& state, uikit::Window& window) {
-  const ActiveDocument active = active_document(state);
-  if (!active.document) return;
-  const doc::Document& document = *active.document;
+  const engine::DocumentSlot* active = active_document_slot(state);
+  if (!active) return;
+  const doc::Document& document = *active->document;
   const UiPalette palette = panel_palette(window);
   const bool stroke_front = state.transients.stroke_front;
   const std::optional<SelectionPaint> now = selection_queries().current_fill_stroke(state);
@@ -437,7 +437,7 @@ void show_swatches_panel(AppState& state, uikit::Window& window) {
   draw_header(state, window, document, now, stroke_front, affects_text, text, palette);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
   for (std::size_t i : top_level_swatches(document))
-    draw_swatch_row(state, window, document, active.uid, document.swatches[i], i, highlighted, 0, palette,
+    draw_swatch_row(state, window, document, active->uid, document.swatches[i], i, highlighted, 0, palette,
                     stroke_front);
   // A header's click opens or closes its group in this same frame.
   for (std::size_t g = 0; g < document.color_groups.size(); ++g) {
@@ -445,13 +445,13 @@ void show_swatches_panel(AppState& state, uikit::Window& window) {
     draw_group_header(state, window, group, g, palette);
     if (!group_is_open(window, group.name)) continue;
     for (std::size_t i : group_members(document, group))
-      draw_swatch_row(state, window, document, active.uid, document.swatches[i], i, highlighted, 16, palette,
+      draw_swatch_row(state, window, document, active->uid, document.swatches[i], i, highlighted, 16, palette,
                       stroke_front);
   }
   ImGui::PopStyleVar();
   ImGui::Dummy(ImVec2(1, 6));
   const std::optional<std::string> picked =
-      deletable_picked_swatch(document, active.uid, window.widget_store().copy<PickedSwatch>(picked_id()));
+      deletable_picked_swatch(document, active->uid, window.widget_store().copy<PickedSwatch>(picked_id()));
   draw_footer(state, window, picked);
 }
 

@@ -21,9 +21,6 @@
 
 namespace qw::desktop {
 
-// The active document's slot; none without an active document.
-const engine::DocumentSlot* active_document_slot(const AppState& state);
-
 // The screen point with the view's rotation undone about the canvas centre.
 ScreenPoint unrotate_screen_point(const ViewTransform& t, ScreenPoint p);
 

@@ -283,4 +283,9 @@ AppState new_app_state(engine::Engine engine, PlatformHooks hooks);
 // Whether any open document has unsaved changes.
 bool any_unsaved_document(const engine::Engine& engine);
 
+// The active document's slot and the active document; none without an
+// active document.
+const engine::DocumentSlot* active_document_slot(const AppState& state);
+const doc::Document* active_document(const AppState& state);
+
 }  // namespace qw::desktop
