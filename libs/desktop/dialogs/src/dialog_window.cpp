@@ -265,7 +265,7 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
     const bool bidi_title = has_arabic_text(title);
     const ImU32 title_colour = ImGui::GetColorU32(ImGuiCol_Text);
     const uikit::TextFormat title_format = semibold_format(ImGui::GetFontSize() + 1, title_colour);
-    if (state.ui.language == "ar") {
+    if (right_to_left_language(state.ui.language)) {
       // Measured as it is drawn: the laid-out Arabic is not as wide as the
       // toolkit's unjoined letters.
       const float title_width = bidi_title ? uikit::layout_bidi_text(window, title, title_format)->width

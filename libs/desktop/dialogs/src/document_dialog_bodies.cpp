@@ -53,7 +53,7 @@ void preset_combo(DialogFrame& frame, std::string_view id, std::string_view face
 }  // namespace
 
 void show_new_document_body(DialogFrame& frame) {
-  const bool rtl = frame.state.ui.language == "ar";
+  const bool rtl = dialog_reads_right_to_left(frame);
   // Right to left, each row's pairs run from the right edge.
   auto row_start = [&](float row_width) {
     if (rtl) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, ImGui::GetContentRegionAvail().x - row_width));

@@ -262,8 +262,6 @@ void preset_cards(AppState& state, uikit::Window& window, const UiRegion& area, 
 
 }  // namespace
 
-bool language_is_right_to_left(std::string_view language) { return language == "ar"; }
-
 std::string interface_family(std::string_view family, std::string_view text) {
   if (!uikit::holds_right_to_left(text)) return std::string(family);
   return family == "semibold" ? "arabic-semibold" : "arabic";
@@ -314,7 +312,7 @@ void show_welcome_host(AppState& state, uikit::Window& window, UiRegion& region,
 
 void show_welcome_screen(AppState& state, uikit::Window& window, const UiRegion& area, const UiPalette& p) {
   const std::string_view language = state.ui.language;
-  const bool rtl = language_is_right_to_left(language);
+  const bool rtl = right_to_left_language(language);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   float y = area.min.y;
   y += draw_line(window, dl, area, y, translate_ui_text(language, "Welcome to Omvex Rodove"), "semibold", 28,

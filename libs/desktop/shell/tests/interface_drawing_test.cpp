@@ -6,6 +6,7 @@
 
 #include "qw/desktop/shell/frame_update.hpp"
 #include "qw/desktop/shell/interface_drawing.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/welcome_screen.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
@@ -210,8 +211,8 @@ TEST(InterfaceDrawing, TheDebugFormOfARegionRoundsToAThirtySecond) {
 TEST(WelcomeScreen, RowsRunRightToLeftForArabicAndPresetsAreLabelledInTheirUnits) {
   EXPECT_EQ(row_positions({100, 50}, 8, 10, 500, false), (std::vector<float>{10, 118}));
   EXPECT_EQ(row_positions({100, 50}, 8, 10, 500, true), (std::vector<float>{400, 342}));
-  EXPECT_TRUE(language_is_right_to_left("ar"));
-  EXPECT_FALSE(language_is_right_to_left("de"));
+  EXPECT_TRUE(right_to_left_language("ar"));
+  EXPECT_FALSE(right_to_left_language("de"));
 
   struct Case {
     double w, h;

@@ -44,9 +44,6 @@ ImVec2 preset_thumbnail(double width_points, double height_points);
 std::vector<float> row_positions(const std::vector<float>& widths, float gap, float min_x, float max_x,
                                  bool right_to_left);
 
-// Whether the interface language reads right to left.
-bool language_is_right_to_left(std::string_view language);
-
 // The font family for an interface text: the Arabic families for text that
 // holds right-to-left script, else `family` ("proportional" or "semibold").
 std::string interface_family(std::string_view family, std::string_view text);
