@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/chrome.hpp"
+#include "qw/desktop/widgets/field_limits.hpp"
 #include "qw/desktop/widgets/object_buttons.hpp"
 #include "qw/desktop/widgets/page_options.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
@@ -30,8 +30,6 @@
 namespace qw::desktop {
 
 namespace {
-
-constexpr double kHuge = std::numeric_limits<double>::max();
 
 struct RegisteredGroup {
   ControlBarSlot slot;

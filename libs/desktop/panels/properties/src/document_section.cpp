@@ -14,6 +14,7 @@
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/field_limits.hpp"
 #include "qw/desktop/widgets/page_options.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
@@ -24,8 +25,6 @@
 namespace qw::desktop::properties {
 
 namespace {
-
-constexpr double kHuge = std::numeric_limits<double>::max();
 
 DialogOpener& document_setup_opener() {
   static DialogOpener opener = nullptr;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include <fmt/format.h>
 #include <imgui.h>
 
 #include "panel_common.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/field_limits.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/uikit/window.hpp"
@@ -25,8 +25,6 @@ constexpr BlendModeName kBlendModes[16] = {
     {"Hue", "hue"},               {"Saturation", "saturation"}, {"Color", "color"},
     {"Luminosity", "luminosity"},
 };
-
-constexpr double kHuge = std::numeric_limits<double>::max();
 
 const BlendModeName& blend_of(doc::BlendMode mode) {
   return kBlendModes[std::min<std::size_t>(static_cast<std::size_t>(mode), 15)];

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include <imgui.h>
 
@@ -12,6 +11,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/control_bar.hpp"
+#include "qw/desktop/widgets/field_limits.hpp"
 #include "qw/desktop/widgets/panel_rows.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
@@ -25,8 +25,6 @@
 namespace qw::desktop::properties {
 
 namespace {
-
-constexpr double kHuge = std::numeric_limits<double>::max();
 
 constexpr std::string_view kTypeNames[12] = {"Solid",          "Dashed",       "Dotted",        "Thick - Thin",
                                              "Thin - Thick",   "Thin - Thin",  "Thick - Thick", "Thin - Thick - Thin",

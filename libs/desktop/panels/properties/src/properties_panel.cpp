@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include <imgui.h>
 
@@ -10,6 +9,7 @@
 #include "qw/desktop/panels/properties/action_rows.hpp"
 #include "qw/desktop/panels/properties/appearance_rows.hpp"
 #include "qw/desktop/panels/properties/document_section.hpp"
+#include "qw/desktop/widgets/field_limits.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/desktop/panels/properties/effects_panel.hpp"
 #include "qw/desktop/panels/properties/flex_section.hpp"
@@ -30,8 +30,6 @@
 namespace qw::desktop::properties {
 
 namespace {
-
-constexpr double kHuge = std::numeric_limits<double>::max();
 
 const doc::Item* first_selected_item(const AppState& state) {
   const engine::DocumentSlot* slot = active_slot(state);

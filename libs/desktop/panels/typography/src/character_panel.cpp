@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include <fmt/format.h>
 #include <imgui.h>
@@ -9,6 +8,7 @@
 #include "qw/desktop/panels/typography/type_panels.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/field_limits.hpp"
 #include "qw/desktop/widgets/font_family_picker.hpp"
 #include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/desktop/widgets/command_tooltips.hpp"
@@ -24,8 +24,6 @@
 namespace qw::desktop::typography {
 
 namespace {
-
-constexpr double kHuge = std::numeric_limits<double>::max();
 
 std::optional<double> committed(const SpinResult& r) {
   if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;

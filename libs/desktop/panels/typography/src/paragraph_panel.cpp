@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include <imgui.h>
 
@@ -10,6 +9,7 @@
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/field_limits.hpp"
 #include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
@@ -19,8 +19,6 @@
 namespace qw::desktop::typography {
 
 namespace {
-
-constexpr double kHuge = std::numeric_limits<double>::max();
 
 std::optional<double> committed(const SpinResult& r) {
   if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
