@@ -436,17 +436,21 @@ void show_swatches_panel(AppState& state, uikit::Window& window) {
   ImGui::Dummy(ImVec2(1, 3));
   draw_header(state, window, document, now, stroke_front, affects_text, text, palette);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
-  for (std::size_t i : top_level_swatches(document))
-    draw_swatch_row(state, window, document, active->uid, document.swatches[i], i, highlighted, 0, palette,
-                    stroke_front);
-  // A header's click opens or closes its group in this same frame.
-  for (std::size_t g = 0; g < document.color_groups.size(); ++g) {
-    const color::ColorGroup& group = document.color_groups[g];
-    draw_group_header(state, window, group, g, palette);
-    if (!group_is_open(window, group.name)) continue;
-    for (std::size_t i : group_members(document, group))
-      draw_swatch_row(state, window, document, active->uid, document.swatches[i], i, highlighted, 16, palette,
-                      stroke_front);
+  const auto is_open = [&](std::string_view group) { return group_is_open(window, group); };
+  std::vector<SwatchListLine> lines = swatch_list_lines(document, is_open);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const SwatchListLine line = lines[k];
+    if (line.kind == SwatchListLine::Kind::swatch) {
+      draw_swatch_row(state, window, document, active->uid, document.swatches[line.index], line.index, highlighted,
+                      line.indent, palette, stroke_front);
+      continue;
+    }
+    const color::ColorGroup& group = document.color_groups[line.index];
+    const bool was_open = is_open(group.name);
+    draw_group_header(state, window, group, line.index, palette);
+    // A header's click opens or closes its group in this same frame: the
+    // lines after it are taken again (those before it stay as they are).
+    if (is_open(group.name) != was_open) lines = swatch_list_lines(document, is_open);
   }
   ImGui::PopStyleVar();
   ImGui::Dummy(ImVec2(1, 6));
