@@ -4,8 +4,8 @@
 # numbering set by a based-on style, paragraph rules, fonts that are not
 # installed, effects, text beside a wrapped picture, a picture with no
 # frame, text frames anchored on their own, a custom position from an
-# object style, numbered captions smaller than their style, an empty
-# paragraph larger than its neighbours and a style naming a font no text
+# object style, numbered captions smaller than their style, a label with a
+# character style of its own, an empty paragraph larger than its neighbours and a style naming a font no text
 # uses. Each is exported as IDML and opened again, and must compose the
 # same (every word within 0.01 pt).
 #   shell_idml_layout_test.sh PATH-TO-quirewright-cli
@@ -38,7 +38,7 @@ PY
 }
 
 for f in anchored_group anchored_custom numbering rules fonts effects text_path wrap_justified spread_image \
-         anchored_frames anchored_style drop_cap caption_numbering empty_paragraph unused_font; do
+         anchored_frames anchored_style drop_cap caption_numbering caption_label_style empty_paragraph unused_font; do
   "$cli" run --in "$f.idml" --export "$f.pdf" --export "$f.again.idml" >"$f.out" 2>"$f.err"
   check "$f: exported" test $? -eq 0
   check "$f: qpdf --check" qpdf_ok "$f.pdf"
@@ -196,6 +196,24 @@ fig = next(w for w in words if w[0].endswith("g."))
 cap = next(w for w in words if w[0] == "Caption")
 assert abs((float(fig[4]) - float(fig[2])) - (float(cap[4]) - float(cap[2]))) < 0.2, (fig, cap)
 PY
+
+# A label whose character style gives 10 pt is set at 10 pt beside the
+# caption's 7 pt, from the IDML, from our IDML and from our package.
+"$cli" run --in caption_label_style.idml --export caption_label_style.quirewright >/dev/null 2>&1
+"$cli" run --in caption_label_style.quirewright --export caption_label_style.saved.pdf >/dev/null 2>&1
+words caption_label_style.saved.pdf >caption_label_style.saved.words
+for f in caption_label_style caption_label_style.again caption_label_style.saved; do
+  check "$f: the label is set in its character style's size" python3 - "$f.words" <<'PY'
+import sys
+words = [l.split() for l in open(sys.argv[1])]
+fig = next(w for w in words if w[0].endswith("g."))
+cap = next(w for w in words if w[0] == "Caption")
+ratio = (float(fig[4]) - float(fig[2])) / (float(cap[4]) - float(cap[2]))
+assert abs(ratio - 10 / 7) < 0.05, (fig, cap, ratio)
+PY
+done
+check "label character style: our IDML names it" grep -q 'NumberingCharacterStyle type="object">CharacterStyle/Label<' \
+  <(unzip -p caption_label_style.again.idml 'Resources/Styles.xml')
 
 # The empty 14-pt paragraph keeps its line's height: auto leading of 14 pt
 # and then of 12 pt lie between the two lines of text, also through our IDML

@@ -338,6 +338,14 @@ void insert_generated(StoryPrep& prep, const ParagraphPlace& place, const doc::R
       }
       at += run.len;
     }
+    // A number's own character style, where the paragraph names one, sets
+    // what it gives over that.
+    if (r.para.list_type == doc::ListType::kNumbers && !r.para.number_char_style.empty() &&
+        r.para.number_char_style != doc::kNoCharacterStyle) {
+      doc::CharFormat styled;
+      styled.style = r.para.number_char_style;
+      label = doc::resolve_char_attrs(*prep.document->styles, label, styled);
+    }
     const std::size_t n = shape_generated_text(shape, chars, *marker, place.start, label);
     for (std::size_t i = 0; i < n; ++i) chars[i].generated = true;
   }

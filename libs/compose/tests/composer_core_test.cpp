@@ -251,31 +251,65 @@ TEST(ComposerCore, NumberedListsCountAndRestart) {
 }
 
 // A caption numbered by its 12-pt style but set at 7 pt by its run: the
-// label is set at 7 pt too, and the line is no taller than its text.
-TEST(ComposerCore, ANumberLabelTakesTheSizeOfItsParagraphsText) {
-  auto compose_caption = [](bool numbered) {
+// label is set at 7 pt too, and the line is no taller than its text; a
+// number's character style of 9 pt sets the label at 9 pt, one that gives
+// no size (but a colour) or "[None]" leaves it at 7 pt, and bullets keep
+// the text's size.
+TEST(ComposerCore, ANumberLabelTakesTheSizeOfItsParagraphsTextOrOfItsCharacterStyle) {
+  struct Case {
+    const char* name;
+    doc::ListType list;
+    std::optional<std::string> char_style;
+    double label_size;
+  };
+  const Case cases[] = {
+      {"no style", doc::ListType::kNumbers, std::nullopt, 7},
+      {"9-pt style", doc::ListType::kNumbers, "Label", 9},
+      {"red style", doc::ListType::kNumbers, "Red", 7},
+      {"[None]", doc::ListType::kNumbers, "[None]", 7},
+      {"bullets", doc::ListType::kBullets, "Label", 7},
+  };
+  auto compose_caption = [](const Case* c) {
     Doc doc;
+    doc::CharacterStyle label;
+    label.name = "Label";
+    label.chars.size = 9.0;
+    doc::CharacterStyle red;
+    red.name = "Red";
+    red.chars.fill = std::string("Red");
+    doc.d.styles.mut().character.push_back(label);
+    doc.d.styles.mut().character.push_back(red);
     const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
     doc.story(1, "Caption text", {f});
     doc::Story& s = doc.d.stories[StoryId(1)].mut();
     doc::CharFormat small;
     small.over.size = 7.0;
     s.chars.front().format = Shared<doc::CharFormat>(small);
-    if (numbered) {
-      s.paras.edit(0).para.list_type = doc::ListType::kNumbers;
+    if (c) {
+      s.paras.edit(0).para.list_type = c->list;
       s.paras.edit(0).para.number_expression = std::string("fig. ^1 \u2022 ");
+      s.paras.edit(0).para.number_char_style = c->char_style;
     }
     return doc.compose(1);
   };
-  const ComposedStory numbered = compose_caption(true), plain = compose_caption(false);
-  const ComposedLine& line = numbered.frames.at(0).lines.at(0);
-  std::size_t labels = 0;
-  for (const PlacedGlyph& g : line.glyphs.unpack()) {
-    EXPECT_EQ(numbered.styles.at(g.style).size, 7.0) << g.glyph_id;
-    labels += g.text_length == 0 && g.drawn;
+  const ComposedStory plain = compose_caption(nullptr);
+  for (const Case& c : cases) {
+    const ComposedStory numbered = compose_caption(&c);
+    const ComposedLine& line = numbered.frames.at(0).lines.at(0);
+    std::size_t labels = 0;
+    for (const PlacedGlyph& g : line.glyphs.unpack()) {
+      const bool label = g.text_length == 0 && g.drawn;
+      EXPECT_EQ(numbered.styles.at(g.style).size, label ? c.label_size : 7.0) << c.name << " " << g.glyph_id;
+      if (label && c.char_style == "Red") {
+        EXPECT_EQ(numbered.styles.at(g.style).fill, "Red") << c.name;
+      }
+      labels += label;
+    }
+    EXPECT_GE(labels, c.list == doc::ListType::kNumbers ? 7u : 1u) << c.name;
+    if (c.label_size == 7) {
+      EXPECT_NEAR(line.baseline, plain.frames.at(0).lines.at(0).baseline, 1e-9) << c.name;
+    }
   }
-  EXPECT_GE(labels, 7u);
-  EXPECT_NEAR(line.baseline, plain.frames.at(0).lines.at(0).baseline, 1e-9);
 }
 
 TEST(ComposerCore, PrefixStandsInFrontOfTheFirstParagraph) {

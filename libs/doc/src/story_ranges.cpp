@@ -91,6 +91,7 @@ std::size_t edit_run_formats(Story& story, const RunPick& pick, const CharFormat
 
 void rename_char_style_references(ParaAttrs& attrs, std::string_view old_name, std::string_view new_name) {
   if (attrs.drop_cap_style && *attrs.drop_cap_style == old_name) *attrs.drop_cap_style = new_name;
+  if (attrs.number_char_style && *attrs.number_char_style == old_name) *attrs.number_char_style = new_name;
   auto rename_in = [&](auto& list) {
     if (!list) return;
     for (auto& entry : *list)

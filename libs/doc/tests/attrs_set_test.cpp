@@ -359,7 +359,7 @@ TEST(AttrsJson, ResolvedParagraphKeys) {
   p.tabs = {{36, TabAlign::kLeft, "", ""}};
   const json::Value j = para_props_to_json(p);
   EXPECT_EQ(j.size(), kParaAttrTable.size());
-  EXPECT_EQ(j.size(), 80u);
+  EXPECT_EQ(j.size(), 81u);
   EXPECT_TRUE(j["startAt"].is_null());
   EXPECT_EQ(j["tabs"][0].find("leader"), nullptr);
   EXPECT_EQ(char_props_to_json(default_char_props()).size(), 62u);

@@ -105,7 +105,7 @@ TEST(FormatTextAttrs, ParaAttrsReading) {
       {"[]", "{}"},
       {R"(["left",null,12])", R"({"align":"left","leftIndent":12.0})"},
       {nulls(80), R"({"paragraphKashidaWidth":null,"startAt":null,"kinsoku":null})"},
-      {nulls(81), "error: invalid length 81, expected fewer elements in array"},
+      {nulls(82), "error: invalid length 82, expected fewer elements in array"},
       {R"({"dropCapLines":2.0})", "error: invalid type: floating point `2.0`, expected u32"},
       {R"({"dropCapLines":-1})", "error: invalid value: integer `-1`, expected u32"},
       {R"({"dropCapLines":4294967295})", R"({"dropCapLines":4294967295})"},
@@ -284,7 +284,7 @@ TEST(FormatTextAttrs, OverridesFromResolvedRecords) {
   CharAttrs char_over = char_attrs_from_props(chars);
   ParaAttrs para_over = para_attrs_from_props(para);
   EXPECT_EQ(count_char_attrs(char_over), 62u);
-  EXPECT_EQ(count_para_attrs(para_over), 80u);
+  EXPECT_EQ(count_para_attrs(para_over), 81u);
   // A none stays an explicit none.
   EXPECT_EQ(json::encode_compact(char_over).value().find(R"("leadingAki":null)") != std::string::npos, true);
   CharProps other = default_char_props();

@@ -152,7 +152,7 @@ std::string read_file(const std::string& path) {
 TEST(FormatTextStory, FixtureMatchesGoldenTextAndRoundTrips) {
   const std::string path = std::string(QW_TEST_DATA_DIR) + "/format_text_story.json";
   Story story = fixture_story();
-  EXPECT_EQ(count_char_attrs(story.chars[0].format->over) + count_para_attrs(story.paras[0].para), 142u);
+  EXPECT_EQ(count_char_attrs(story.chars[0].format->over) + count_para_attrs(story.paras[0].para), 143u);
   std::string written = json::encode_pretty(story).value();
   if (std::getenv("QW_WRITE_GOLDEN")) std::ofstream(path, std::ios::binary) << written;
   EXPECT_EQ(written, read_file(path));

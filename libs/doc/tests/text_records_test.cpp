@@ -75,14 +75,14 @@ TEST(AttrTables, ParagraphTableHasItsRowsInDeclarationOrder) {
       "koreanCharBreaks", "keepWithNext", "keepLinesTogether", "keepAllLines", "keepFirst",
       "keepLast", "startParagraph", "spanColumns", "splitInsideGutter", "splitOutsideGutter",
       "ruleAbove", "ruleBelow", "tabs", "listType", "listName", "startAt", "bulletChar",
-      "numberStyle", "numberExpression", "listSeparator", "balanceRagged", "opticalMargin",
+      "numberStyle", "numberExpression", "numberCharStyle", "listSeparator", "balanceRagged", "opticalMargin",
       "kinsoku", "mojikumi", "kinsokuType", "kinsokuHang", "bunriKinshi", "rensuuji",
       "treatIdeographicSpaceAsSpace", "shadingOn", "shadingColor", "shadingTint",
       "shadingOffsets", "borderOn", "borderWeights", "borderColor", "borderTint",
       "borderOffsets"};
-  ASSERT_EQ(std::size(expected), 80u);
-  ASSERT_EQ(kParaAttrTable.size(), 80u);
-  for (std::size_t i = 0; i < 80; ++i) {
+  ASSERT_EQ(std::size(expected), 81u);
+  ASSERT_EQ(kParaAttrTable.size(), 81u);
+  for (std::size_t i = 0; i < 81; ++i) {
     EXPECT_EQ(kParaAttrTable[i].doc_key, expected[i]) << "row " << i + 1;
     EXPECT_EQ(kParaAttrTable[i].setter_key, snake(expected[i])) << "row " << i + 1;
   }

@@ -277,6 +277,9 @@ void write_para_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, con
     if (const std::uint32_t level = doc::list_level_of_expression(*a.number_expression); level > 1)
       set_attr(e, "NumberingLevel", dec(level));
   }
+  if (a.number_char_style)
+    props.add_typed("NumberingCharacterStyle", "object",
+                    char_style_ref(a.number_char_style->empty() ? doc::kNoCharacterStyle : *a.number_char_style));
   if (a.list_separator) set_attr(e, "BulletsTextAfter", tabs_as_carets(*a.list_separator));
   if (a.bullet_char && !a.bullet_char->empty()) {
     XmlElement bullet = props.add("BulletChar");

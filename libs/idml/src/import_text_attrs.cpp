@@ -500,6 +500,7 @@ doc::ParaAttrs read_para_attrs(ImportContext& ctx, const IdmlElement& e) {
     a.list_type = *v == "NumberedList" ? ListType::kNumbers : *v == "BulletList" ? ListType::kBullets : ListType::kNone;
   if (auto v = text_value(e, "NumberingFormat")) a.number_style = parse_numbering_format(*v);
   if (auto v = text_value(e, "NumberingExpression")) a.number_expression = *v;
+  if (auto v = trimmed_value(e, "NumberingCharacterStyle")) a.number_char_style = resolve_character_style_ref(ctx, *v);
   if (auto v = text_value(e, "BulletsTextAfter")) a.list_separator = *v;
   if (const IdmlElement* bullet = find_property_element(e, "BulletChar")) a.bullet_char = read_bullet_char(*bullet);
   if (auto v = trimmed_value(e, "BalanceRaggedLines")) a.balance_ragged = !(*v == "NoBalancing" || *v == "false");

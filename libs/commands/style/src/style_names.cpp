@@ -43,6 +43,7 @@ void relink_based_on(std::vector<T>& styles, std::string_view old, std::string_v
 
 bool para_attrs_use_char_style(const doc::ParaAttrs& attrs, std::string_view name) {
   if (attrs.drop_cap_style && *attrs.drop_cap_style == name) return true;
+  if (attrs.number_char_style && *attrs.number_char_style == name) return true;
   auto named = [&](const auto& list) {
     return list && std::ranges::any_of(*list, [&](const auto& entry) { return entry.style == name; });
   };

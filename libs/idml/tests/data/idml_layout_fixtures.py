@@ -5,9 +5,9 @@ a based-on style, paragraph rules, fonts that are not installed, effects,
 text on a path, text wrapped around an image in justified text, an image
 placed straight on a spread, text frames anchored on their own in running
 text and in a table cell, a custom position taken from an object style, a
-six-line drop cap, a numbered caption smaller than its style, an empty
-paragraph larger than its neighbours, and a default style naming a font no
-text uses.
+six-line drop cap, a numbered caption smaller than its style, one whose
+label has a character style of its own, an empty paragraph larger than its
+neighbours, and a default style naming a font no text uses.
 
 Usage: idml_layout_fixtures.py OUTDIR [NAME...]  (all fixtures without names)
 """
@@ -293,6 +293,21 @@ def caption_numbering():
     return package([spread(frames)], stories, styles(paragraph_styles))
 
 
+def caption_label_style():
+    """Numbered captions set at 7 pt whose label's character style gives
+    10 pt: the label is set at 10 pt, the caption's text at 7 pt."""
+    character_styles = '<CharacterStyle Self="CharacterStyle/Label" Name="Label" PointSize="10"/>'
+    paragraph_styles = ('<ParagraphStyle Self="ParagraphStyle/Caption" Name="Caption" '
+                        'BulletsAndNumberingListType="NumberedList" NumberingExpression="fig. ^1 \u2022 " '
+                        'PointSize="12"><Properties><NumberingFormat type="string">1, 2, 3, 4...</NumberingFormat>'
+                        '<NumberingCharacterStyle type="object">CharacterStyle/Label</NumberingCharacterStyle>'
+                        '</Properties></ParagraphStyle>')
+    chars = ' PointSize="7" Leading="12"'
+    frames = "".join(text_frame(f"cap{i}", f"c{i}", 72, 100 + 40 * i, 400, 116 + 40 * i) for i in range(2))
+    stories = [(f"c{i}", para(f"Caption number {i + 1}", "Caption", chars=chars)) for i in range(2)]
+    return package([spread(frames)], stories, styles(paragraph_styles, character_styles))
+
+
 def empty_paragraph():
     """A 14-pt empty paragraph between 12-pt ones."""
     body = ('<ParagraphStyleRange><CharacterStyleRange PointSize="12"><Content>First line</Content><Br/>'
@@ -331,6 +346,7 @@ FIXTURES = {
     "anchored_style.idml": anchored_style,
     "drop_cap.idml": drop_cap,
     "caption_numbering.idml": caption_numbering,
+    "caption_label_style.idml": caption_label_style,
     "empty_paragraph.idml": empty_paragraph,
     "unused_font.idml": unused_font,
 }

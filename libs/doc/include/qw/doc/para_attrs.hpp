@@ -1,5 +1,5 @@
 #pragma once
-// The paragraph attribute set: 80 attributes, each optional in ParaAttrs
+// The paragraph attribute set: 81 attributes, each optional in ParaAttrs
 // (unset = inherited) and present in the resolved ParaProps, with the
 // element records the lists hold. One X-macro list gives the fields, their
 // order, their keys, their kinds and their root defaults.
@@ -119,6 +119,7 @@ struct TabStop {
   X(bullet_char, "bulletChar", kText, std::string, (std::string{"\xE2\x80\xA2"})) \
   X(number_style, "numberStyle", kEnum, NumberStyle, (NumberStyle::kArabic)) \
   X(number_expression, "numberExpression", kText, std::string, (std::string{"^#.^t"})) \
+  X(number_char_style, "numberCharStyle", kText, std::string, (std::string{})) \
   X(list_separator, "listSeparator", kText, std::string, (std::string{"\t"})) \
   X(balance_ragged, "balanceRagged", kFlag, bool, (false)) \
   X(optical_margin, "opticalMargin", kFlag, bool, (false)) \
@@ -163,7 +164,7 @@ inline constexpr std::array kParaAttrTable = std::to_array<AttrInfo>({
     QW_PARA_ATTRS(QW_X)
 #undef QW_X
 });
-static_assert(kParaAttrTable.size() == 80);
+static_assert(kParaAttrTable.size() == 81);
 
 // Calls f(row, &ParaAttrs::member, &ParaProps::member) for every attribute
 // in declaration order.
