@@ -150,11 +150,6 @@ same_frame() {
   diff <(echo "$2") <(echo "$3") >&2 || true
   fail "$1"
 }
-drag_document() {
-  app file.new '{}' >/dev/null
-  app --method ui.tool.select '{"tool": "rectangleFrame"}' >/dev/null
-  app --method ui.inspect >"$t/ui.json"
-}
 snapping() { [ "$(app --method ui.inspect | jq .ui.snapToGuides)" = "$1" ] || app --method ui.menu.invoke '{"command": "view.snapToGuides"}' >/dev/null; }
 
 snapping false

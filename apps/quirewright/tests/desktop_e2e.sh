@@ -171,9 +171,7 @@ echo "$idle_ms" >"$out/idle-ms.txt"
 ok "idle: $idle_ms ms of processor time in 3 s"
 
 # --- real X input at the coordinates the program reports ---------------------
-app file.new '{}' >/dev/null
-app --method ui.tool.select '{"tool": "rectangleFrame"}' >/dev/null
-app --method ui.inspect >"$t/ui.json"
+drag_document
 window_origin
 # Page point (x, y) on screen. A new document has facing pages, so its first
 # spread is one right page starting at the spine: its page points are canvas

@@ -19,9 +19,7 @@ for run in $(seq 1 "$runs"); do
   mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
   printf '{"recoveryMinutes": 0}\n' >"$QUIREWRIGHT_CONFIG_DIR/prefs.json"
   launch "edit-$run"
-  app file.new '{}' >/dev/null
-  app --method ui.tool.select '{"tool": "rectangleFrame"}' >/dev/null
-  app --method ui.inspect >"$t/ui.json"
+  drag_document
   window_origin
   read -r x0 y0 x1 y1 < <(jq -r '.canvasRect | "\((.[0] + 200) | floor) \((.[1] + 150) | floor) \((.[0] + 320) | floor) \((.[1] + 260) | floor)"' "$t/ui.json")
   # The last control connection has closed; from here on only X input.

@@ -127,6 +127,13 @@ click() {
   xdotool mousemove --window "$wid" $at sleep 0.2 click "${2:-1}"
   sleep 0.5
 }
+# drag_document: a new document with the rectangle frame tool chosen, what
+# ui.inspect then reports kept in $t/ui.json, ready for a drag on its canvas.
+drag_document() {
+  app file.new '{}' >/dev/null
+  app --method ui.tool.select '{"tool": "rectangleFrame"}' >/dev/null
+  app --method ui.inspect >"$t/ui.json"
+}
 # fresh NAME ARGS...: the program launched with a configuration folder of
 # its own, so one run's dock or unsaved work does not carry into the next.
 fresh() {
