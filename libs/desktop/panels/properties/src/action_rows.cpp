@@ -7,7 +7,7 @@
 
 #include <imgui.h>
 
-#include "panel_common.hpp"
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/panels/properties/document_section.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/desktop/shell/dialog_state.hpp"
@@ -19,6 +19,8 @@
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::properties {
+
+using namespace panel_common;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <imgui.h>
 
-#include "panel_common.hpp"
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/panels/properties/action_rows.hpp"
 #include "qw/desktop/panels/properties/object_panels.hpp"
 #include "qw/desktop/shell/icons.hpp"
@@ -21,6 +21,8 @@
 #include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::properties {
+
+using namespace panel_common;
 
 namespace {
 

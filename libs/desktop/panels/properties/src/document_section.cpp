@@ -9,7 +9,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "panel_common.hpp"
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/views.hpp"
@@ -23,6 +23,8 @@
 #include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::properties {
+
+using namespace panel_common;
 
 namespace {
 
@@ -235,13 +237,6 @@ void view_toggles(AppState& state, uikit::Window& window, std::string_view title
 }
 
 }  // namespace
-
-json::Value index_range(std::uint64_t first, std::uint64_t end) {
-  json::Array out;
-  if (end > first) out.reserve(end - first);
-  for (std::uint64_t i = first; i < end; ++i) out.emplace_back(i);
-  return json::Value(std::move(out));
-}
 
 std::uint64_t typed_page_count(double typed) {
   double r = std::round(typed);

@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "panel_common.hpp"
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/field_limits.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
@@ -14,6 +14,8 @@
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::properties {
+
+using namespace panel_common;
 
 namespace {
 

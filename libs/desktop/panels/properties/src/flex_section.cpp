@@ -5,7 +5,7 @@
 
 #include <imgui.h>
 
-#include "panel_common.hpp"
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
@@ -17,6 +17,8 @@
 #include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::properties {
+
+using namespace panel_common;
 
 namespace {
 

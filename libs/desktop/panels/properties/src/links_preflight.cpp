@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "panel_common.hpp"
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/commands/output/preflight.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/translate_variants.hpp"
@@ -20,6 +20,8 @@
 #include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::properties {
+
+using namespace panel_common;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <imgui.h>
 
-#include "panel_common.hpp"
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/panels/properties/action_rows.hpp"
 #include "qw/desktop/panels/properties/appearance_rows.hpp"
 #include "qw/desktop/panels/properties/document_section.hpp"
@@ -28,6 +28,8 @@
 #include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::properties {
+
+using namespace panel_common;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "panel_common.hpp"
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/panels/properties/document_section.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -21,6 +21,8 @@
 #include "qw/desktop/shell/tooltips.hpp"
 
 namespace qw::desktop::properties {
+
+using namespace panel_common;
 
 namespace {
 

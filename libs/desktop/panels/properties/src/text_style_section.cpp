@@ -6,7 +6,7 @@
 
 #include <imgui.h>
 
-#include "panel_common.hpp"
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/section_controls.hpp"
@@ -15,6 +15,8 @@
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::properties {
+
+using namespace panel_common;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
-#include "panel_common.hpp"
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/panels/typography/type_panels.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
@@ -23,23 +23,12 @@
 
 namespace qw::desktop::typography {
 
+using namespace panel_common;
+
 namespace {
 
-std::optional<double> committed(const SpinResult& r) {
-  if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
-  return std::nullopt;
-}
-
 SpinFieldSpec grid_field(std::string id, std::optional<double> value, FieldFormat format, float width) {
-  SpinFieldSpec spec;
-  spec.value = value;
-  spec.id_source = std::move(id);
-  spec.format = std::move(format);
-  spec.min = -kHuge;
-  spec.max = kHuge;
-  spec.width = width;
-  spec.spin_buttons = false;
-  return spec;
+  return spin_spec(std::move(id), value, std::move(format), -kHuge, kHuge, width, {}, false);
 }
 
 // A toggle drawn as a letter button, highlighted when on; true when clicked.

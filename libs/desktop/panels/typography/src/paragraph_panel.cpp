@@ -3,7 +3,7 @@
 
 #include <imgui.h>
 
-#include "panel_common.hpp"
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/color/swatches.hpp"
 #include "qw/desktop/panels/typography/type_panels.hpp"
 #include "qw/desktop/shell/icons.hpp"
@@ -18,23 +18,12 @@
 
 namespace qw::desktop::typography {
 
+using namespace panel_common;
+
 namespace {
 
-std::optional<double> committed(const SpinResult& r) {
-  if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
-  return std::nullopt;
-}
-
 SpinFieldSpec plain(std::string id, std::optional<double> value, std::string suffix, std::uint16_t decimals, float width) {
-  SpinFieldSpec spec;
-  spec.value = value;
-  spec.id_source = std::move(id);
-  spec.format = NumberFormat{std::move(suffix), decimals};
-  spec.min = -kHuge;
-  spec.max = kHuge;
-  spec.width = width;
-  spec.spin_buttons = false;
-  return spec;
+  return spin_spec(std::move(id), value, NumberFormat{std::move(suffix), decimals}, -kHuge, kHuge, width, {}, false);
 }
 
 json::Value four(double v) { return json::Value::array({v, v, v, v}); }

@@ -1,16 +1,16 @@
 #pragma once
-// What the panels of this family share: translation, the command path with
-// its result dropped, JSON numbers that stay finite, and the colours used
-// without a stored palette.
-#include <algorithm>
+// What the panel families' bodies share: the command path with its answer
+// dropped, JSON readings and values that stay finite, spin fields held to
+// a range, and the rows and texts placed from the reading edge (the right
+// in Arabic and Hebrew).
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
-
-#include <imgui.h>
 
 #include "qw/base/json.hpp"
 #include "qw/desktop/shell/app_state.hpp"
@@ -19,9 +19,15 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/desktop/widgets/text_blocks.hpp"
+#include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/directed_row.hpp"
 
-namespace qw::desktop::properties {
+namespace qw::uikit {
+class Window;
+}
+
+namespace qw::desktop::panel_common {
 
 // Panels ignore what a command answers: a refusal reaches the status line
 // and the next frame shows the document as it is.
@@ -37,6 +43,7 @@ inline json::Value one_key(std::string_view key, json::Value value) {
   return json::Value(std::move(o));
 }
 
+// The parameters of a text command setting one attribute.
 inline json::Value attrs(std::string_view key, json::Value value) {
   return one_key("attrs", one_key(key, std::move(value)));
 }
@@ -56,8 +63,19 @@ inline std::optional<std::string> string_at(const json::Value& object, std::stri
   return std::nullopt;
 }
 
+inline bool true_at(const json::Value& object, std::string_view key) {
+  if (!object.is_object()) return false;
+  const json::Value* v = object.find(key);
+  return v && v->get_bool() == std::optional<bool>(true);
+}
+
 // The whole numbers from `first` up to `end` (not included) as a JSON array.
-json::Value index_range(std::uint64_t first, std::uint64_t end);
+inline json::Value index_range(std::uint64_t first, std::uint64_t end) {
+  json::Array out;
+  if (end > first) out.reserve(end - first);
+  for (std::uint64_t i = first; i < end; ++i) out.emplace_back(i);
+  return json::Value(std::move(out));
+}
 
 // The value a spin field committed this frame, if any.
 inline std::optional<double> committed(const SpinResult& r) {
@@ -80,7 +98,7 @@ inline SpinFieldSpec spin_spec(std::string id, std::optional<double> value, Fiel
   return spec;
 }
 
-// Whether the panel's rows read from the right (Arabic, Hebrew).
+// Whether the panels' rows read from the right (Arabic, Hebrew).
 inline bool rtl(const AppState& state) { return right_to_left_language(state.ui.language); }
 
 // A check box on a line of its own from the line's start (the right edge in
@@ -104,6 +122,12 @@ inline WidgetResponse line_label(const AppState& state, uikit::Window& window, s
   return bidi_label(window, text, format);
 }
 
+// A panel's title or a line of text at the reading edge of the panel.
+inline void edge_text(const AppState& state, uikit::Window& window, std::string_view text,
+                      const uikit::TextFormat& format) {
+  (void)text_block(window, {}, text, format, reading_start(rtl(state)));
+}
+
 inline const engine::DocumentSlot* active_slot(const AppState& state) { return engine::active_slot(state.engine); }
 
-}  // namespace qw::desktop::properties
+}  // namespace qw::desktop::panel_common
