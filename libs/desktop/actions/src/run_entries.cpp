@@ -7,6 +7,7 @@
 #include "qw/engine/engine.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/table.hpp"
+#include "qw/desktop/shell/link_updates.hpp"
 
 namespace qw::desktop {
 
@@ -35,8 +36,8 @@ bool needs_command_form(const engine::CommandDescriptor& command) {
 
 void run_entry(AppState& state, std::string_view id, json::Value params) {
   if (id == "links.update") {
-    // The links' own road asks before replacing modified files.
-    (void)run_command_from_gui(state, "links.update", std::move(params));
+    // Asks before a linked text file edited in the layout is replaced.
+    (void)update_link(state, params);
     return;
   }
   (void)run_command_from_gui(state, id, std::move(params));

@@ -3,11 +3,15 @@
 // list that control clients read.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "qw/desktop/actions/control_requests.hpp"
 #include "qw/desktop/actions/interface_actions.hpp"
 #include "qw/desktop/actions/run_entries.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/doc/new_document.hpp"
+#include "qw/engine/execute.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/tools/tools.hpp"
 
@@ -52,6 +56,50 @@ TEST(RunEntries, ClosingAsksOnlyAboutUnsavedWork) {
   // An index beyond the documents goes to the engine, which refuses it.
   request_close_document(saved, 5);
   EXPECT_FALSE(saved.command_record->back().ok);
+}
+
+// "Update" of the Links menu asks in the "updateLink" dialog before a
+// linked text file replaces edits made in the layout, and its OK updates;
+// edits a file change does not touch are updated at once.
+TEST(RunEntries, UpdatingLinksAsksBeforeLayoutEditsAreReplaced) {
+  AppState state = state_with_document(false);
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "run_entries_notes.txt";
+  std::ofstream(path, std::ios::binary) << "From the file";
+  auto run = [&](std::string_view id, json::Value params) {
+    CommandOutcome r = run_command_from_gui(state, id, std::move(params));
+    EXPECT_TRUE(r) << id << ": " << (r ? "" : r.error());
+    return r ? *r : json::Value();
+  };
+  const json::Value frame = run("frame.create", *json::parse(R"({"rect": [72, 72, 300, 200]})"))["id"];
+  run("file.place", json::Value::object({{"path", path.string()}, {"frame", frame}, {"link", true}}));
+  run("text.placeCaret", json::Value::object({{"frame", frame}, {"point", json::Value::array({80, 80})}}));
+  run("text.insert", json::Value::object({{"text", "Typed "}}));
+  auto story_text = [&] {
+    return *engine::execute_command(state.engine, "story.get", json::Value::object({{"frame", frame}}));
+  };
+  const json::Value edited = story_text();
+
+  // The file unchanged: nothing to lose, so no question.
+  state.command_record->clear();
+  run_gui_action(state, "links.update", json::Value::empty_object());
+  EXPECT_FALSE(state.dialog);
+  EXPECT_EQ(calls(state), std::vector<std::string>{"links.update"});
+
+  // The file changed: the question names it, and nothing is replaced yet.
+  std::ofstream(path, std::ios::binary) << "From the file, rewritten";
+  state.command_record->clear();
+  run_gui_action(state, "links.update", json::Value::empty_object());
+  ASSERT_TRUE(state.dialog);
+  EXPECT_EQ(state.dialog->id, "updateLink");
+  EXPECT_EQ(state.dialog->fields["files"], json::Value("run_entries_notes.txt"));
+  EXPECT_TRUE(calls(state).empty());
+  EXPECT_EQ(story_text(), edited);
+  // OK updates with the same parameters.
+  ASSERT_TRUE(commit_dialog(state));
+  EXPECT_EQ(calls(state), std::vector<std::string>{"links.update"});
+  EXPECT_EQ(state.command_record->back().params, json::Value::empty_object());
+  EXPECT_NE(story_text(), edited);
+  std::filesystem::remove(path);
 }
 
 TEST(RunEntries, DialogsAndFormsBeforeCommands) {

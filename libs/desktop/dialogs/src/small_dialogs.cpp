@@ -10,6 +10,7 @@
 #include "find_change_scope.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/shell/link_updates.hpp"
 #include "qw/desktop/shell/quit_confirmation.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -96,11 +97,7 @@ CommandOutcome commit_new_workspace(AppState& state, DialogState dialog) {
 
 CommandOutcome commit_update_link(AppState& state, DialogState dialog) {
   const json::Value* target = dialog.fields.find("target");
-  CommandOutcome outcome = run_command_from_gui(state, "links.update", target ? *target : json::Value::empty_object());
-  if (outcome && outcome->is_object())
-    if (const json::Array* warnings = (*outcome)["warnings"].as_array(); warnings && !warnings->empty())
-      if (const std::string* first = warnings->front().as_string()) state.status = *first;
-  return outcome;
+  return run_links_update(state, target ? *target : json::Value::empty_object());
 }
 
 CommandOutcome commit_find_change(AppState& state, DialogState dialog) {

@@ -10,6 +10,7 @@
 #include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/commands/output/preflight.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
+#include "qw/desktop/shell/link_updates.hpp"
 #include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -60,9 +61,15 @@ json::Value query(AppState& state, std::string_view id) {
   return std::move(*r);
 }
 
-const json::Value& cached_query(AppState& state, std::string_view id, PerEdit<json::Value>& cache) {
+// The links list, asked again after each edit and, as files change on disk
+// without one, every half second.
+const json::Value& cached_links(AppState& state, PerEdit<json::Value>& cache, double& asked_at) {
   const engine::DocumentSlot* slot = active_slot(state);
-  if (!cache.fresh(slot)) cache.keep(slot, query(state, id));
+  const double now = ImGui::GetTime();
+  if (!cache.fresh(slot) || !(now - asked_at < 0.5)) {
+    cache.keep(slot, query(state, "links.list"));
+    asked_at = now;
+  }
   return cache.value;
 }
 
@@ -120,9 +127,7 @@ void link_actions(AppState& state, uikit::Window& window, const json::Value& lis
         e["edited"].get_bool() == std::optional<bool>(true) && update.hovered)
       show_tooltip(window, std::string(tr(state, "This story was edited in the layout: you'll be asked before those "
                                               "edits are replaced")));
-  // The interface's own road for "links.update" asks before edits made in
-  // the layout are replaced.
-  if (update.clicked) send(state, "links.update", target);
+  if (update.clicked) (void)update_link(state, target);
   row.next(60, 6);
   if (flat_text_button(window, "link_embed", tr(state, text_file ? "Unlink" : "Embed"), 60).clicked)
     send(state, "links.embed", target);
@@ -183,8 +188,9 @@ std::string preflight_summary_text(std::string_view language, std::span<const do
 void show_links_panel(AppState& state, uikit::Window& window) {
   const BarColors c = bar_colors(window);
   const ImU32 weak = c.at(9);
-  static PerEdit<json::Value> stories, links;
-  const json::Value& linked = cached_query(state, "story.links", stories);
+  static PerEdit<json::Value> links;
+  static double links_asked_at = 0;
+  const json::Value linked = query(state, "story.links");
   if (linked.size() > 0) {
     line_label(state, window, tr(state, "Linked Stories"), semibold_format(12, c.at(8)));
     for (const json::Value& e : *linked.as_array()) {
@@ -214,7 +220,7 @@ void show_links_panel(AppState& state, uikit::Window& window) {
     separator_line(window);
   }
   if (!active_slot(state)) return;
-  const json::Value list = cached_query(state, "links.list", links);
+  const json::Value list = cached_links(state, links, links_asked_at);
   if (list.size() == 0) {
     line_label(state, window, tr(state, "No placed graphics."), text_format(11.5f, weak));
     return;
@@ -260,6 +266,8 @@ void show_links_panel(AppState& state, uikit::Window& window) {
     ImGui::PopID();
     const LinkCell status = link_status_cell(e), use = link_use_cell(e);
     bottom = std::max(bottom, cell(block, status_x, tr(state, status.text), text_format(11, tone_colour(status.tone, weak))));
+    record_widget_rect(window.widget_store(), widget + "_status:" + status.text, ImGui::GetItemRectMin(),
+                       ImGui::GetItemRectMax());
     const std::string use_text = use.text == "unused" ? std::string(tr(state, "unused")) : use.text;
     bottom = std::max(bottom, cell(block, use_x, use_text, text_format(11, tone_colour(use.tone, weak))));
     record_widget_rect(window.widget_store(), widget + "_use:" + use.text, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());

@@ -1,6 +1,10 @@
 // The Links panel's cells and targets and the Preflight panel's summary.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/properties/links_preflight.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -40,6 +44,63 @@ TEST(LinksPanel, RowIdsAndTargets) {
   EXPECT_EQ(link_row_id(list[1]), 9u);
   EXPECT_EQ(link_target(list, 9), parsed(R"({"story": 9})"));
   EXPECT_EQ(link_target(list, 4), parsed(R"({"asset": 4})"));
+}
+
+std::string write_file(const std::string& name, std::string_view content) {
+  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("links_panel_" + test);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / name, std::ios::binary) << content;
+  return (dir / name).string();
+}
+
+// "Update" asks first only for a linked text file whose edits in the layout
+// its changed file would replace; a graphic, or a text file whose file did
+// not change, is updated at once.
+TEST(LinksPanel, UpdateAsksBeforeReplacingEditsMadeInTheLayout) {
+  static const unsigned char kDot[] = {
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+      0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00,
+      0x0C, 0x49, 0x44, 0x41, 0x54, 0x08, 0xD7, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0x18,
+      0xDD, 0x8D, 0xB0, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  testing::PanelWindow p(show_links_panel, 400, 600);
+  p.run("file.new");
+  const std::string chapter = write_file("chapter.txt", "First draft");
+  const std::string dot = write_file("dot.png", std::string_view(reinterpret_cast<const char*>(kDot), sizeof kDot));
+  const json::Value text_frame = p.run("frame.create", R"({"rect": [72, 72, 300, 200]})")["id"];
+  p.run("file.place", json::Value::object({{"path", chapter}, {"frame", text_frame}, {"link", true}}));
+  const json::Value picture = p.run("frame.create", R"({"rect": [72, 300, 172, 400]})")["id"];
+  p.run("file.place", json::Value::object({{"path", dot}, {"frame", picture}}));
+  p.run("text.placeCaret", json::Value::object({{"frame", text_frame}, {"point", json::Value::array({80, 80})}}));
+  p.run("text.insert", R"({"text": "Edit "})");
+  EXPECT_TRUE(p.widget("link_row1_status:OK"));
+  // The file changes on disk, with no edit: the panel sees it within half a
+  // second.
+  std::ofstream(chapter, std::ios::binary) << "Second draft, longer";
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_TRUE(p.widget("link_row1_status:\u25B2 Modified"));
+  const json::Value story = p.run("links.list").as_array()->back()["story"];
+  ASSERT_TRUE(story.get_u64());
+  p.sent();
+
+  // The graphic (first row): updated at once, even with an edited text file
+  // in the document.
+  ASSERT_TRUE(p.click("link_row0"));
+  ASSERT_TRUE(p.click("link_update"));
+  std::vector<CommandCallRecord> sent = p.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, "links.update");
+  EXPECT_TRUE(sent[0].params.find("asset")) << testing::compact(sent[0].params);
+  EXPECT_FALSE(p.state.dialog);
+
+  // The edited text file whose file changed: the question, naming it.
+  ASSERT_TRUE(p.click("link_row1"));
+  ASSERT_TRUE(p.click("link_update"));
+  EXPECT_TRUE(p.sent().empty());
+  ASSERT_TRUE(p.state.dialog);
+  EXPECT_EQ(p.state.dialog->id, "updateLink");
+  EXPECT_EQ(p.state.dialog->fields["files"], json::Value("chapter.txt"));
+  EXPECT_EQ(p.state.dialog->fields["target"], json::Value::object({{"story", story}}));
 }
 
 TEST(PreflightPanel, SummaryCountsErrorsAndTheRest) {
