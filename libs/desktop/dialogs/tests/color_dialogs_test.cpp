@@ -1,7 +1,6 @@
 // Color Settings and the Color Picker without a window: the colour texts
 // and readouts, what OK sends, and loading a profile.
 #include "dialog_driver.hpp"
-#include "dialogs_test_support.hpp"
 #include "qw/desktop/dialogs/color_dialogs.hpp"
 #include "qw/base/testing/tests_folder.hpp"
 #include "qw/engine/execute.hpp"
@@ -31,22 +30,22 @@ TEST(ColorPicker, ColourTextsAndTheCmykReadout) {
 }
 
 TEST(ColorDialogs, OkSendsTheFields) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   open_dialog(state, "colorPicker", parse(R"({"hex": "#ff0000", "target": "stroke", "text": "yes"})"));
   (void)commit_dialog(state);
   open_dialog(state, "colorSettings", parse(R"({"rgb": "sRGB IEC61966-2.1", "intent": "relative", "bpc": true})"));
   (void)commit_dialog(state);
   ASSERT_EQ(state.command_record->size(), 2u);
-  EXPECT_EQ(calls(state)[0], (std::pair<std::string, json::Value>{
+  EXPECT_EQ(command_calls(state)[0], (std::pair<std::string, json::Value>{
                                  "object.color", parse(R"({"color": "#ff0000", "target": "stroke", "text": false})")}));
-  EXPECT_EQ(calls(state)[1].first, "color.settings");
-  EXPECT_EQ(calls(state)[1].second, parse(R"({"rgb": "sRGB IEC61966-2.1", "cmyk": "", "intent": "relative", "bpc": true})"));
+  EXPECT_EQ(command_calls(state)[1].first, "color.settings");
+  EXPECT_EQ(command_calls(state)[1].second, parse(R"({"rgb": "sRGB IEC61966-2.1", "cmyk": "", "intent": "relative", "bpc": true})"));
 }
 
 // The canvas drew its page image with the old working spaces: a change
 // draws it again, a refused one leaves it be.
 TEST(ColorDialogs, SettingsChangedMarkTheCanvasStale) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   const color::ColorSettings before = color::get_color_settings();
   const std::uint64_t redraws = state.transients.canvas_redraw;
   open_dialog(state, "colorSettings", parse(R"({"rgb": "no such profile", "intent": "perceptual"})"));
@@ -65,7 +64,7 @@ TEST(ColorDialogs, SettingsChangedMarkTheCanvasStale) {
 // and offered at once, a bad one is named on the status line, and without
 // the hook (or with nothing picked) nothing runs.
 TEST(ColorDialogs, LoadProfileAddsAProfileOrNamesTheError) {
-  AppState state = engine_state();
+  AppState state = dialog_state();
   std::unique_ptr<uikit::Window> window = offscreen();
   ASSERT_TRUE(window);
   Driver d{state, *window};

@@ -1,7 +1,6 @@
 // The form built from a command's parameter description: the fields read
 // from the description and what the form sends.
 #include "dialog_driver.hpp"
-#include "dialogs_test_support.hpp"
 #include "qw/desktop/dialogs/command_form.hpp"
 
 namespace qw::desktop::testing {
@@ -67,7 +66,7 @@ TEST(CommandForm, IdentifiersAreAsciiWords) {
 }
 
 TEST(CommandForm, ARealCommandRunsFromItsForm) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   open_dialog(state, "cmd:layout.pages.insert", parse(R"({"count": "2"})"));
   EXPECT_EQ(dialog_title(state, *state.dialog), "Insert Pages");
   ASSERT_TRUE(commit_dialog(state));
@@ -78,7 +77,7 @@ TEST(CommandForm, ARealCommandRunsFromItsForm) {
 // The form of a command whose description gives alternatives shows a row
 // for each of them, and a choice reads as the value it stands for.
 TEST(CommandForm, TheTransitionFormShowsEveryParameterAndItsChoicesAsWritten) {
-  AppState state = engine_state(2);
+  AppState state = dialog_state(2);
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver d{state, *window};
@@ -88,9 +87,9 @@ TEST(CommandForm, TheTransitionFormShowsEveryParameterAndItsChoicesAsWritten) {
   EXPECT_EQ(d.rect("dialog_kind").value, std::optional<std::string>("zoomIn"));
   d.retype("dialog_spread", "1");
   d.click("dialog_ok");
-  ASSERT_FALSE(calls(state).empty());
-  EXPECT_EQ(calls(state).back().first, "page.transition");
-  EXPECT_EQ(calls(state).back().second, parse(R"({"spread": 1, "kind": "zoomIn"})"));
+  ASSERT_FALSE(command_calls(state).empty());
+  EXPECT_EQ(command_calls(state).back().first, "page.transition");
+  EXPECT_EQ(command_calls(state).back().second, parse(R"({"spread": 1, "kind": "zoomIn"})"));
   EXPECT_FALSE(state.dialog) << json::to_compact(state.dialog->fields).value_or("");
 }
 

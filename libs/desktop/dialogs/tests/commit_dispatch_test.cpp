@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "dialogs_test_support.hpp"
+#include "dialog_driver.hpp"
 #include "qw/engine/file_access.hpp"
 
 namespace qw::desktop::testing {
@@ -29,7 +29,7 @@ const std::vector<engine::CommandDescriptor>& rows() {
 }
 
 TEST(CommitDialog, NothingOpenAndUnknownKinds) {
-  AppState state = stub_state(rows());
+  AppState state = dialog_stub_state(rows());
   EXPECT_EQ(commit_dialog(state).error(), "no dialog open");
   state.status = "kept";
   open_dialog(state, "no such kind", {});
@@ -46,7 +46,7 @@ TEST(CommitDialog, NothingOpenAndUnknownKinds) {
 }
 
 TEST(CommitDialog, CommandFormsTakeEveryOtherCmdKind) {
-  AppState state = stub_state(rows());
+  AppState state = dialog_stub_state(rows());
   open_dialog(state, "cmd:test.echo", parse(R"({"a": "12", "status": "old"})"));
   EXPECT_EQ(dialog_title(state, *state.dialog), "Echo");
   EXPECT_EQ(commit_dialog(state), parse(R"({"a": 12})"));
@@ -63,7 +63,7 @@ TEST(CommitDialog, CommandFormsTakeEveryOtherCmdKind) {
 }
 
 TEST(CommitDialog, SmallDialogsRunTheirCommands) {
-  AppState state = stub_state(rows());
+  AppState state = dialog_stub_state(rows());
   struct Case {
     std::string_view kind, fields, command, params;
   };
@@ -85,21 +85,21 @@ TEST(CommitDialog, SmallDialogsRunTheirCommands) {
     open_dialog(state, std::string(c.kind), parse(c.fields));
     EXPECT_TRUE(commit_dialog(state)) << c.kind << " " << c.fields;
     EXPECT_FALSE(state.dialog) << c.kind;
-    ASSERT_EQ(calls(state).size(), 1u) << c.kind << " " << c.fields;
-    EXPECT_EQ(calls(state)[0].first, c.command);
-    EXPECT_EQ(calls(state)[0].second, parse(c.params)) << c.kind << " " << c.fields;
+    ASSERT_EQ(command_calls(state).size(), 1u) << c.kind << " " << c.fields;
+    EXPECT_EQ(command_calls(state)[0].first, c.command);
+    EXPECT_EQ(command_calls(state)[0].second, parse(c.params)) << c.kind << " " << c.fields;
   }
   EXPECT_EQ(state.status, "the file changed");
 }
 
 TEST(CommitDialog, FailuresCloseTheSmallDialogsAndReachTheStatus) {
-  AppState state = stub_state(rows());
+  AppState state = dialog_stub_state(rows());
   open_dialog(state, "ruby", {});
   CommandOutcome ruby = commit_dialog(state);
   ASSERT_FALSE(ruby);
   EXPECT_FALSE(state.dialog);
   EXPECT_EQ(state.status, ruby.error());
-  EXPECT_EQ(calls(state).back().second, parse(R"({"text": ""})"));
+  EXPECT_EQ(command_calls(state).back().second, parse(R"({"text": ""})"));
 
   // The object page of find/change runs nothing; either way the search ends.
   state.command_record->clear();
@@ -114,7 +114,7 @@ TEST(CommitDialog, FailuresCloseTheSmallDialogsAndReachTheStatus) {
 }
 
 TEST(CommitDialog, GoToPageScrollsToTheNamedPage) {
-  AppState state = engine_state(5);
+  AppState state = dialog_state(5);
   struct Case {
     std::string_view fields;
     bool ok;
@@ -136,7 +136,7 @@ TEST(CommitDialog, GoToPageScrollsToTheNamedPage) {
 }
 
 TEST(CommitDialog, FindFontNeedsBothFamilies) {
-  AppState state = stub_state(rows());
+  AppState state = dialog_stub_state(rows());
   for (std::string_view fields : {R"({"toFamily": "Inter"})", R"({"family": "Times"})"}) {
     open_dialog(state, "findFont", parse(fields));
     EXPECT_EQ(commit_dialog(state), json::Value()) << fields;
@@ -145,7 +145,7 @@ TEST(CommitDialog, FindFontNeedsBothFamilies) {
 }
 
 TEST(CancelDialog, DropsTheDialogAndWithdrawsItsPreview) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   cancel_dialog(state);  // nothing open: nothing happens
   ASSERT_TRUE(engine::begin_interaction(state.engine, "Step and Repeat"));
   ASSERT_TRUE(engine::update_interaction(state.engine, "layout.pages.insert", parse(R"({"count": 2})")));
@@ -171,7 +171,7 @@ TEST(CommitDialog, ADialogAControlClientFilledCommitsUnderItsConfinement) {
   const std::filesystem::path outside = std::filesystem::path(::testing::TempDir()) / "qw_dialog_outside.txt";
   std::ofstream(outside) << "text from outside\n";
   for (bool by_client : {true, false}) {
-    AppState state = engine_state(1);
+    AppState state = dialog_state(1);
     state.automation_policy = engine::build_file_access_policy(inside.string(), inside.string()).value();
     state.in_control_request = by_client;
     open_dialog(state, "importOptions", json::Value::object({{"path", outside.string()}}));

@@ -1,15 +1,39 @@
 #pragma once
-// Driving the dialog window in a window without a display: frames, clicks
-// at the rectangles the widgets recorded, keys and typed text.
+// Dialogs without a display: the panels' recording interface state with
+// the dialog registry installed, and a driver of the dialog window that
+// draws frames and aims clicks, keys and typed text at the rectangles the
+// widgets recorded.
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
 
-#include "dialogs_test_support.hpp"
+#include "qw/desktop/dialogs/dialog_fields.hpp"
+#include "qw/desktop/dialogs/dialog_registry.hpp"
+#include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::testing {
+
+// The real engine with the dialogs installed, recording; with `pages` a
+// document of that many pages is open.
+inline AppState dialog_state(std::optional<std::uint64_t> pages = std::nullopt) {
+  AppState state = engine_state(pages);
+  install_dialogs(state);
+  return state;
+}
+
+// An engine whose only commands are `rows` (kept alive by the caller),
+// with the dialogs installed, recording.
+inline AppState dialog_stub_state(const std::vector<engine::CommandDescriptor>& rows) {
+  AppState state = stub_state(rows);
+  install_dialogs(state);
+  return state;
+}
 
 inline std::unique_ptr<uikit::Window> offscreen() {
   auto w = uikit::Window::open_offscreen(1200, 800);
@@ -41,18 +65,13 @@ struct Driver {
     EXPECT_TRUE(r) << name;
     return r.value_or(WidgetRect{});
   }
-  ImVec2 centre(std::string_view name) {
-    std::optional<WidgetRect> r = find_widget_rect(window.widget_store(), name);
-    EXPECT_TRUE(r) << name;
-    return r ? ImVec2((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2) : ImVec2(-1, -1);
-  }
+  ImVec2 centre(std::string_view name) { return widget_centre(window, name); }
   void click(std::string_view name) {
-    const ImVec2 at = centre(name);
-    window.inject({uikit::mouse_move(at.x, at.y), uikit::mouse_press(at.x, at.y), uikit::mouse_release(at.x, at.y)});
+    inject_click(window, centre(name));
     frames();
   }
   void key(int scancode) {
-    window.inject({uikit::key_press(scancode), uikit::key_release(scancode)});
+    inject_key(window, scancode);
     frames(2);
   }
   void retype(std::string_view name, std::string_view text, int erase = 12) {

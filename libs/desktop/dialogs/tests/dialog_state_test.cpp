@@ -1,6 +1,6 @@
 // A dialog's record: the defaults and kept forms of each kind, setting a
 // field, the readers that never fail, and the caret codes.
-#include "dialogs_test_support.hpp"
+#include "dialog_driver.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 
 namespace qw::desktop::testing {
@@ -11,7 +11,7 @@ struct BuildCase {
 };
 
 TEST(DialogState, KindsBuildWithTheirDefaultsAndKeptForms) {
-  (void)engine_state();  // installs the registry's builder
+  (void)dialog_state();  // installs the registry's builder
   const BuildCase cases[] = {
       // A given value wins over a default, whatever its type.
       {"qrCode", R"({"type": 7})", R"({"color": "[Black]", "content": "https://", "type": 7})"},
@@ -42,7 +42,7 @@ TEST(DialogState, KindsBuildWithTheirDefaultsAndKeptForms) {
 }
 
 TEST(DialogState, ScopeChangesOfAFindChangeDialogEndTheSearch) {
-  (void)engine_state();
+  (void)dialog_state();
   struct Step {
     std::string_view key, value;
     bool invalidates;
@@ -62,7 +62,7 @@ TEST(DialogState, ScopeChangesOfAFindChangeDialogEndTheSearch) {
 }
 
 TEST(DialogState, SettingTheOpenDialogDiscardsTheSearchOnlyWhenItMust) {
-  AppState state = engine_state(2);
+  AppState state = dialog_state(2);
   EXPECT_EQ(set_open_dialog_field(state, "find", "x").error(), "no dialog open");
   open_dialog(state, "findChange", {});
   state.engine.search_cursor.emplace();

@@ -1,7 +1,6 @@
 // The dialog window in a window without a display: a person's clicks and
 // keys fill and confirm a dialog as control requests do.
 #include "dialog_driver.hpp"
-#include "dialogs_test_support.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
@@ -15,7 +14,7 @@ namespace qw::desktop::testing {
 namespace {
 
 TEST(DialogWindow, NothingOpenDrawsNothing) {
-  AppState state = engine_state();
+  AppState state = dialog_state();
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver{state, *window}.frames();
@@ -24,7 +23,7 @@ TEST(DialogWindow, NothingOpenDrawsNothing) {
 }
 
 TEST(DialogWindow, NewDocumentTypedAndConfirmedByClicks) {
-  AppState state = engine_state();
+  AppState state = dialog_state();
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver d{state, *window};
@@ -42,7 +41,7 @@ TEST(DialogWindow, NewDocumentTypedAndConfirmedByClicks) {
 }
 
 TEST(DialogWindow, PresetsAndOrientationFromTheBody) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver d{state, *window};
@@ -73,7 +72,7 @@ TEST(DialogWindow, PresetsAndOrientationFromTheBody) {
 }
 
 TEST(DialogWindow, EscapeWithEnterCancelsAndEnterAloneConfirms) {
-  AppState state = engine_state();
+  AppState state = dialog_state();
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver d{state, *window};
@@ -102,7 +101,7 @@ TEST(DialogWindow, EscapeWithEnterCancelsAndEnterAloneConfirms) {
 // to its left. In Arabic the title stands at
 // the right edge too, elsewhere at the left.
 TEST(DialogWindow, FooterButtonsStandFromTheRightEdge) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver d{state, *window};
@@ -130,7 +129,7 @@ TEST(DialogWindow, FooterButtonsStandFromTheRightEdge) {
 }
 
 TEST(DialogWindow, EscapeOverAnOpenListClosesOnlyTheList) {
-  AppState state = engine_state();
+  AppState state = dialog_state();
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver d{state, *window};
@@ -150,7 +149,7 @@ TEST(DialogWindow, EscapeOverAnOpenListClosesOnlyTheList) {
 // is what the screen leaves beside the title and the button row, at least
 // one point on a screen too small for them.
 TEST(DialogWindow, TheBodyAreaFitsAShortBodyWithinTheScreensLimit) {
-  AppState state = engine_state();
+  AppState state = dialog_state();
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver d{state, *window};
@@ -173,7 +172,7 @@ TEST(DialogWindow, TheBodyAreaFitsAShortBodyWithinTheScreensLimit) {
 }
 
 TEST(DialogWindow, ClicksOutsideTheDialogDoNotCloseIt) {
-  AppState state = engine_state();
+  AppState state = dialog_state();
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver d{state, *window};
@@ -200,7 +199,7 @@ std::optional<float> shown_dialog_height() {
 // later frames do: newly opened, reopened, and taking over the window from
 // another dialog.
 TEST(DialogWindow, TheFirstFrameShownIsAlreadyFitted) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver d{state, *window};

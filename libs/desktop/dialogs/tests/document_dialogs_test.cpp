@@ -1,6 +1,6 @@
 // New Document and Document Setup without a window: the presets, the setup
 // read from the document, and what OK sends.
-#include "dialogs_test_support.hpp"
+#include "dialog_driver.hpp"
 #include "qw/desktop/dialogs/document_dialogs.hpp"
 
 namespace qw::desktop::testing {
@@ -31,7 +31,7 @@ TEST(PagePresets, TheNearestPresetWithinHalfAPoint) {
 }
 
 TEST(NewDocument, OkSendsThePageInPoints) {
-  AppState state = engine_state();
+  AppState state = dialog_state();
   struct Case {
     std::string_view given, params;
   };
@@ -55,7 +55,7 @@ TEST(NewDocument, OkSendsThePageInPoints) {
 }
 
 TEST(NewDocument, ATextThatIsNoValueRunsNothing) {
-  AppState state = engine_state();
+  AppState state = dialog_state();
   struct Case {
     std::string_view given, message;
   };
@@ -77,11 +77,11 @@ TEST(NewDocument, ATextThatIsNoValueRunsNothing) {
 }
 
 TEST(DocumentSetup, OpensWithTheSetupInTheDocumentsUnit) {
-  AppState state = engine_state();
+  AppState state = dialog_state();
   open_document_setup_dialog(state);
   EXPECT_FALSE(state.dialog) << "no document, no dialog";
 
-  state = engine_state(4);
+  state = dialog_state(4);
   engine::DocumentSlot& slot = state.engine.slots[*state.engine.active];
   doc::Document d = *slot.document;
   d.settings.horizontal_units = geom::Unit::kMillimeters;
@@ -98,7 +98,7 @@ TEST(DocumentSetup, OpensWithTheSetupInTheDocumentsUnit) {
 }
 
 TEST(DocumentSetup, UntouchedOrEmptiedFieldsChangeNothing) {
-  AppState state = engine_state(4);
+  AppState state = dialog_state(4);
   const std::shared_ptr<const doc::Document> before = engine::active_slot(state.engine)->document;
   // Opened by a control client without fields, then confirmed.
   open_dialog(state, "documentSetup", {});
@@ -116,7 +116,7 @@ TEST(DocumentSetup, UntouchedOrEmptiedFieldsChangeNothing) {
   ASSERT_TRUE(commit_dialog(state));
   EXPECT_EQ(doc::total_pages(*engine::active_slot(state.engine)->document), 2u);
   EXPECT_EQ(engine::active_slot(state.engine)->document->settings.page_width, 600);
-  EXPECT_EQ(calls(state).back().second["startPage"], json::Value(1));
+  EXPECT_EQ(command_calls(state).back().second["startPage"], json::Value(1));
 
   open_dialog(state, "documentSetup", parse(R"({"height": "tall"})"));
   EXPECT_EQ(commit_dialog(state).error(), "Enter a valid height value, e.g. 12 or 12 mm.");

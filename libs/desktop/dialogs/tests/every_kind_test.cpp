@@ -1,7 +1,7 @@
 // Every dialog kind opened with no fields draws its window frame after
 // frame in a window without a display: a body reads missing fields as
 // empty, and a kind with no body of its own draws an empty one.
-#include "dialogs_test_support.hpp"
+#include "dialog_driver.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -9,7 +9,7 @@ namespace qw::desktop::testing {
 namespace {
 
 TEST(EveryDialogKind, OpensAndDrawsFromNoFields) {
-  AppState state = engine_state(2);
+  AppState state = dialog_state(2);
   auto window = uikit::Window::open_offscreen(1200, 900);
   ASSERT_TRUE(window);
   std::vector<std::string> kinds = dialog_kind_names();

@@ -1,7 +1,7 @@
 // Object Layer Options drawn and clicked in a window without a display:
 // the check boxes edit the layers' visibility, and OK hides the layers
 // switched off.
-#include "dialogs_test_support.hpp"
+#include "dialog_driver.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -16,7 +16,7 @@ const std::vector<engine::CommandDescriptor>& rows() {
 }
 
 struct LayerDriver {
-  AppState state = stub_state(rows());
+  AppState state = dialog_stub_state(rows());
   std::unique_ptr<uikit::Window> window;
   LayerDriver() {
     auto w = uikit::Window::open_offscreen(900, 700);
@@ -48,8 +48,8 @@ TEST(LayerOptionsBody, CheckBoxesEditVisibilityAndOkHidesThem) {
   d.click("dialog_layer_0");
   EXPECT_SAME_JSON(d.state.dialog->fields["layers"][0], parse(R"({"name": "  Text  ", "visible": true})"));
   d.click("dialog_ok");
-  ASSERT_EQ(calls(d.state).size(), 1u);
-  EXPECT_SAME_JSON(calls(d.state)[0].second, parse(R"({"hidden": ["Art"]})"));
+  ASSERT_EQ(command_calls(d.state).size(), 1u);
+  EXPECT_SAME_JSON(command_calls(d.state)[0].second, parse(R"({"hidden": ["Art"]})"));
 }
 
 TEST(LayerOptionsBody, NoLayers) {

@@ -1,6 +1,6 @@
 // Footnote Options and New Cross-Reference without a window: what OK sends,
 // the lengths left out or refused, and the destinations that read.
-#include "dialogs_test_support.hpp"
+#include "dialog_driver.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/desktop/dialogs/long_document_dialogs.hpp"
 #include "qw/engine/execute.hpp"
@@ -9,7 +9,7 @@ namespace qw::desktop::testing {
 namespace {
 
 TEST(FootnoteOptions, OkSendsTheWholeSetWithTheSeparatorAndLengthsRead) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   open_dialog(state, "footnoteOptions", json::Value::empty_object());
   ASSERT_TRUE(state.dialog);
   EXPECT_EQ(state.dialog->fields["separator"], json::Value("^t"));  // the document's tab
@@ -64,7 +64,7 @@ TEST(FootnoteOptions, OkSendsTheWholeSetWithTheSeparatorAndLengthsRead) {
 }
 
 TEST(FootnoteOptions, ALengthThatIsNoValueKeepsTheDialogOpenAndRunsNothing) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   for (auto [key, name] : {std::pair{"spaceBefore", "space before"}, {"rule.offset", "rule offset"}}) {
     open_dialog(state, "footnoteOptions", json::Value::empty_object());
     set_dialog_field(*state.dialog, key, "wide");
@@ -102,7 +102,7 @@ TEST(CrossReference, OnlyATargetWhosePartsAreNumbersIsSent) {
       EXPECT_SAME_JSON(params.value(), parse(c.params)) << c.target;
     }
   }
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   open_dialog(state, "insertXref", parse(R"({"target": "a:x"})"));
   CommandOutcome r = commit_dialog(state);
   ASSERT_FALSE(r);
@@ -113,7 +113,7 @@ TEST(CrossReference, OnlyATargetWhosePartsAreNumbersIsSent) {
 }
 
 TEST(CrossReference, ParagraphRowsAreNumberedPerStoryAndCut) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   const std::string long_text(60, 'x');
   json::Value made = engine::execute_command(
       state.engine, "frame.create",
@@ -132,7 +132,7 @@ TEST(CrossReference, ParagraphRowsAreNumberedPerStoryAndCut) {
 // Empty paragraphs are not offered but keep their numbers; a story placed
 // in no frame has nothing to point at.
 TEST(CrossReference, EmptyParagraphsAndUnplacedStoriesAreLeftOut) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   json::Value made = engine::execute_command(
       state.engine, "frame.create",
       json::Value::object({{"rect", parse("[10, 10, 200, 200]")}, {"content", "text"}, {"text", "\n  \n\uE000\nThird"}}))

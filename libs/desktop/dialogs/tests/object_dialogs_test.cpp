@@ -2,7 +2,6 @@
 // Repeat's typed counts and its live preview, and the fitting dialog's
 // pre-fill from the selected frame.
 #include "dialog_driver.hpp"
-#include "dialogs_test_support.hpp"
 #include "qw/desktop/dialogs/live_preview.hpp"
 #include "qw/desktop/dialogs/object_dialogs.hpp"
 #include "qw/doc/lookup.hpp"
@@ -27,7 +26,7 @@ std::uint64_t make_frame(AppState& state) {
 }
 
 TEST(StepAndRepeat, CountsAreWholeNumbersAndOffsetsLengths) {
-  AppState state = engine_state();
+  AppState state = dialog_state();
   struct Case {
     std::string_view fields, result;
   };
@@ -56,7 +55,7 @@ TEST(StepAndRepeat, CountsAreWholeNumbersAndOffsetsLengths) {
 }
 
 TEST(StepAndRepeat, PreviewThenCancelLeavesTheItemsAndOkMakesTheCopiesOnce) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   make_frame(state);
   const std::size_t before = item_count(state);
   const std::size_t undo_before = state.engine.slots[0].undo.size();
@@ -120,7 +119,7 @@ TEST(ObjectDialogs, OkSendsTheFieldsWithTheirFallbacks) {
 }
 
 TEST(QrCode, WithNothingSelectedTheCodeGoesNearTheTopLeftOfThePageInView) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   DialogState d = new_dialog(
       "qrCode", parse(R"({"content": "https://example.org", "to": "kept", "_shown": {}, "status": "earlier"})"));
   json::Value params = build_qr_code_params(state, d);
@@ -137,7 +136,7 @@ TEST(QrCode, WithNothingSelectedTheCodeGoesNearTheTopLeftOfThePageInView) {
 }
 
 TEST(FittingOptions, OpenedWithOnlyTheFittingKeepsTheFramesCropAndAlignment) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   const std::uint64_t id = make_frame(state);
   auto edited = std::make_shared<doc::Document>(*state.engine.slots[0].document);
   doc::item_by_id_mut(*edited, ItemId{id})->content.value = doc::Graphic{};
@@ -163,7 +162,7 @@ namespace {
 // "Align From:": any stored point is kept until a cell is clicked, which
 // writes its own index 0 … 8.
 TEST(FittingOptions, AReferenceCellClickedWritesItsIndex) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver drive{state, *window};

@@ -41,7 +41,7 @@ constexpr SwappedPair kPairs[] = {
 };
 
 TEST(OptionPagesMirrored, SidesSwapInArabic) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver d{state, *window};
@@ -66,7 +66,7 @@ TEST(OptionPagesMirrored, SidesSwapInArabic) {
 // A mirrored field is the same field: typed into at its rectangle, it
 // stores what the control request would.
 TEST(OptionPagesMirrored, TypingIntoAMirroredFieldStoresIt) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   state.ui.language = "ar";
   auto window = offscreen();
   ASSERT_TRUE(window);

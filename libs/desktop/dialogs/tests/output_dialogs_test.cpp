@@ -2,7 +2,6 @@
 // settings and presets, the parameters each OK sends, and the files and
 // programs they reach.
 #include "dialog_driver.hpp"
-#include "dialogs_test_support.hpp"
 #include "qw/base/testing/tools.hpp"
 #include "qw/desktop/dialogs/output_dialogs.hpp"
 #include "qw/engine/execute.hpp"
@@ -14,7 +13,7 @@ namespace qw::desktop::testing {
 namespace {
 
 TEST(PdfExportDialog, OpensWithTheKeptSettings) {
-  AppState state = engine_state(2);
+  AppState state = dialog_state(2);
   open_pdf_export_dialog(state);
   EXPECT_EQ(state.dialog->fields,
             parse(R"({"bleed": true, "compressImages": false, "flatten": "", "marksBleed": false, "marksCrop": false,
@@ -30,7 +29,7 @@ TEST(PdfExportDialog, OpensWithTheKeptSettings) {
 }
 
 TEST(PdfExportDialog, PresetsSetTheirFieldsOnly) {
-  (void)engine_state();  // installs the kinds' defaults
+  (void)dialog_state();  // installs the kinds' defaults
   json::Value fields = new_dialog("pdfExport", {}).fields;
   apply_pdf_preset(fields, "Screen and Email");
   EXPECT_EQ(fields["compressImages"], json::Value(true));
@@ -59,7 +58,7 @@ TEST(PdfExportDialog, WhatOkSends) {
       {R"({"pages": " all", "flatten": "medium"})", R"({"pages": " all", "flatten": "medium"})"},
       {R"({"pages": "2-3", "marksOffset": 9})", R"({"pages": "2-3", "marks": {"offset": 9}})"},
   };
-  (void)engine_state();
+  (void)dialog_state();
   for (const Case& c : cases) {
     json::Value params = build_pdf_export_params(new_dialog("pdfExport", parse(c.fields))).value();
     const json::Value expected = parse(c.expected);
@@ -97,22 +96,22 @@ void install_pdf_writer(AppState& state) {
 }
 
 TEST(PdfExportDialog, ExportsToThePathAndKeepsTheSettings) {
-  AppState state = engine_state(2);
+  AppState state = dialog_state(2);
   install_pdf_writer(state);
   // Without a "path" field the export chooses its file itself (the save
   // dialog, or the document's folder); the settings stay.
   open_dialog(state, "pdfExport", parse(R"({"preset": "PDF/X-4", "standard": "x4"})"));
   EXPECT_EQ(commit_dialog(state).error(), "no path");
-  EXPECT_EQ(calls(state).back().first, "app.exportPdf");
-  EXPECT_FALSE(calls(state).back().second.find("path"));
+  EXPECT_EQ(command_calls(state).back().first, "app.exportPdf");
+  EXPECT_FALSE(command_calls(state).back().second.find("path"));
   EXPECT_EQ(state.ui.pdf_export.preset, "PDF/X-4");
 
   const std::string path = ::testing::TempDir() + "dialog_export.pdf";
   open_dialog(state, "pdfExport", json::Value::object({{"path", path}}));
   EXPECT_EQ(state.dialog->fields["preset"], json::Value("PDF/X-4"));
   ASSERT_TRUE(commit_dialog(state));
-  EXPECT_EQ(calls(state).back().first, "app.exportPdf");
-  EXPECT_EQ(calls(state).back().second["standard"], json::Value("x4"));
+  EXPECT_EQ(command_calls(state).back().first, "app.exportPdf");
+  EXPECT_EQ(command_calls(state).back().second["standard"], json::Value("x4"));
   EXPECT_EQ(qw::testing::run_tool("qpdf --check '" + path + "' >/dev/null 2>&1 && echo ok"), "ok\n");
   EXPECT_NE(qw::testing::run_tool("pdfinfo '" + path + "'").find("Pages:           2"), std::string::npos);
   std::remove(path.c_str());
@@ -124,7 +123,7 @@ TEST(PrintDialog, OpensWithThePrintersAndSendsCopies) {
   "-p -d") printf 'printer office is idle.\nprinter lab is idle.\nsystem default destination: lab\n' ;;
 esac)");
   stubs.stub("lp", R"(echo "$@" > "$D/args"; /bin/cat > "$D/job.pdf")");
-  AppState state = engine_state(3);
+  AppState state = dialog_state(3);
   open_print_dialog(state);
   ASSERT_TRUE(state.dialog);
   EXPECT_EQ(state.dialog->fields["printers"], parse(R"(["office", "lab"])"));
@@ -164,12 +163,12 @@ TEST(PrintDialog, WhatOkSends) {
 TEST(ImportOptionsDialog, PlacesWithTheStyleChoices) {
   static const std::vector<engine::CommandDescriptor> rows = {
       {std::nullopt, "file.place", "Place", {}, "{path}", always, echo}};
-  AppState state = stub_state(rows);
+  AppState state = dialog_stub_state(rows);
   open_dialog(state, "importOptions",
               parse(R"({"path": "story.docx", "removeStyles": true, "styleConflicts": "redefine",
                         "map": {"Body": "Text"}, "styles": ["Body"]})"));
   ASSERT_TRUE(commit_dialog(state));
-  EXPECT_EQ(calls(state).back(),
+  EXPECT_EQ(command_calls(state).back(),
             std::make_pair(std::string("file.place"),
                            parse(R"({"path": "story.docx", "removeStyles": true, "styleConflicts": "redefine",
                                      "styleMap": {"Body": "Text"}})")));
@@ -195,15 +194,15 @@ std::string exported_pdf(AppState& state, std::string_view name) {
 }
 
 TEST(PlacePdfDialog, PlacesTheChosenPage) {
-  AppState state = engine_state(3);
+  AppState state = dialog_state(3);
   const std::string path = exported_pdf(state, "dialog_place.pdf");
   ASSERT_FALSE(path.empty());
   const std::uint64_t uid = engine::active_slot(state.engine)->uid;
   open_dialog(state, "pdfImport",
               json::Value::object({{"path", path}, {"pages", 3}, {"page", "2"}, {"target", uid}}));
   ASSERT_TRUE(commit_dialog(state));
-  EXPECT_EQ(calls(state).back().second["pdfPage"], json::Value(2));
-  EXPECT_EQ(calls(state).back().second["pdfCrop"], json::Value("crop"));
+  EXPECT_EQ(command_calls(state).back().second["pdfPage"], json::Value(2));
+  EXPECT_EQ(command_calls(state).back().second["pdfCrop"], json::Value("crop"));
   const doc::Document& d = *engine::active_slot(state.engine)->document;
   ASSERT_EQ(d.assets.size(), 1u);
   EXPECT_EQ(d.assets.begin()->second->page, std::optional<std::uint32_t>(2));
@@ -211,7 +210,7 @@ TEST(PlacePdfDialog, PlacesTheChosenPage) {
   // Page 0 is page 1; a page that is no number runs nothing.
   open_dialog(state, "pdfImport", json::Value::object({{"path", path}, {"page", "0"}}));
   ASSERT_TRUE(commit_dialog(state));
-  EXPECT_EQ(calls(state).back().second["pdfPage"], json::Value(1));
+  EXPECT_EQ(command_calls(state).back().second["pdfPage"], json::Value(1));
   const std::size_t before = state.command_record->size();
   open_dialog(state, "pdfImport", json::Value::object({{"path", path}, {"page", "two"}}));
   EXPECT_EQ(commit_dialog(state).error(), "Enter a valid page value, e.g. 12 or 12 mm.");
@@ -227,7 +226,7 @@ TEST(PlacePdfDialog, PlacesTheChosenPage) {
 // count, the crop drop-down starts on Crop, and OK places the page and
 // box chosen in them.
 TEST(PlacePdfDialog, ShowsThePageAndCropRowsAndPlacesWhatWasChosen) {
-  AppState state = engine_state(3);
+  AppState state = dialog_state(3);
   const std::string path = exported_pdf(state, "dialog_place_rows.pdf");
   ASSERT_FALSE(path.empty());
   const std::uint64_t uid = engine::active_slot(state.engine)->uid;
@@ -246,10 +245,10 @@ TEST(PlacePdfDialog, ShowsThePageAndCropRowsAndPlacesWhatWasChosen) {
   EXPECT_EQ(state.dialog->fields["page"], json::Value("2"));
   drive.click("dialog_ok");
   EXPECT_FALSE(state.dialog);
-  ASSERT_FALSE(calls(state).empty());
-  EXPECT_EQ(calls(state).back().first, "file.place");
-  EXPECT_EQ(calls(state).back().second["pdfPage"], json::Value(2));
-  EXPECT_EQ(calls(state).back().second["pdfCrop"], json::Value("bleed"));
+  ASSERT_FALSE(command_calls(state).empty());
+  EXPECT_EQ(command_calls(state).back().first, "file.place");
+  EXPECT_EQ(command_calls(state).back().second["pdfPage"], json::Value(2));
+  EXPECT_EQ(command_calls(state).back().second["pdfCrop"], json::Value("bleed"));
   const doc::Document& d = *engine::active_slot(state.engine)->document;
   ASSERT_EQ(d.assets.size(), 1u);
   EXPECT_EQ(d.assets.begin()->second->page, std::optional<std::uint32_t>(2));
@@ -269,7 +268,7 @@ TEST(PlacePdfDialog, ShowsThePageAndCropRowsAndPlacesWhatWasChosen) {
 // Import Options offers its three ways with style name conflicts side by
 // side, in one row, and a click stores the way's value.
 TEST(ImportOptionsDialog, TheConflictChoicesStandInOneRow) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver drive{state, *window};

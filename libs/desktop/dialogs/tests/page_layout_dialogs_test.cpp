@@ -2,7 +2,6 @@
 // openers read from the viewed page, what OK sends, the linked margins and
 // the live preview withdrawn on Cancel, OK and an outside command.
 #include "dialog_driver.hpp"
-#include "dialogs_test_support.hpp"
 #include "qw/desktop/dialogs/live_preview.hpp"
 #include "qw/desktop/dialogs/page_layout_dialogs.hpp"
 #include "qw/desktop/shell/command_path.hpp"
@@ -14,7 +13,7 @@ namespace {
 // Six facing pages (spreads [0], [1, 2], [3, 4], [5]) with the view on
 // `page`.
 AppState six_pages(std::uint64_t page) {
-  AppState state = engine_state(6);
+  AppState state = dialog_state(6);
   state.canvas_rect = ScreenRect{0, 0, 800, 600};
   center_view_on_page(state, page);
   return state;
@@ -60,7 +59,7 @@ TEST(MarginsAndColumns, OpensForTheViewedPageInTheDocumentsUnit) {
   open_dialog(menu, "marginsAndColumns", json::Value::empty_object());
   EXPECT_EQ(menu.dialog->fields, state.dialog->fields);
 
-  AppState none = engine_state();
+  AppState none = dialog_state();
   open_margins_and_columns_dialog(none);
   open_create_guides_dialog(none);
   EXPECT_FALSE(none.dialog);
@@ -237,8 +236,8 @@ TEST(LivePreview, OkRestoresThenRunsTheCommandOnce) {
   EXPECT_EQ(page_of(state, 0).columns.count, 2u);
   EXPECT_EQ(state.engine.slots[0].undo.size(), undo_before + 1);
   EXPECT_FALSE(state.engine.slots[0].interaction);
-  ASSERT_EQ(calls(state).size(), 1u);
-  EXPECT_EQ(calls(state)[0].first, "layout.marginsAndColumns");
+  ASSERT_EQ(command_calls(state).size(), 1u);
+  EXPECT_EQ(command_calls(state)[0].first, "layout.marginsAndColumns");
 }
 
 TEST(LivePreview, ACommandFromOutsideTheDialogSurvivesCancel) {

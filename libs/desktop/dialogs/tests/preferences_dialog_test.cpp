@@ -75,7 +75,7 @@ TEST(Preferences, UnreadableTextsAreRefused) {
 }
 
 TEST(Preferences, EveryPageDrawsAndTheDictionaryTakesEnter) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver d{state, *window};
@@ -101,7 +101,7 @@ TEST(Preferences, EveryPageDrawsAndTheDictionaryTakesEnter) {
 // shared field cells: each field is followed by its "%", in every
 // language, and what is typed is stored as typed.
 TEST(Preferences, PercentFieldsShowTheirPercentSign) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver d{state, *window};
@@ -127,7 +127,7 @@ TEST(Preferences, PercentFieldsShowTheirPercentSign) {
 // The drop-downs are the shared option lists, each showing its fallback
 // for a value no entry stands for, and a choice stores the entry's value.
 TEST(Preferences, DropDownsShowTheirFallbacksAndStoreValues) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver d{state, *window};
@@ -153,7 +153,7 @@ TEST(Preferences, DropDownsShowTheirFallbacksAndStoreValues) {
 // Groups of a page stand 6 points apart, the first heading at the top;
 // "Snap to Zone" is shown as stored in every language.
 TEST(Preferences, GuidesPageSpacingAndTheSnapZoneLabel) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver d{state, *window};

@@ -1,7 +1,6 @@
 // The small dialogs' bodies in a window without a display, and the PDF
 // waiting for its page dropped when its dialog goes.
 #include "dialog_driver.hpp"
-#include "dialogs_test_support.hpp"
 #include "qw/desktop/shell/quit_confirmation.hpp"
 #include "qw/uikit/keys.hpp"
 
@@ -9,7 +8,7 @@ namespace qw::desktop::testing {
 namespace {
 
 TEST(SmallDialogs, TheOneFieldBodiesEditTheirField) {
-  AppState state = engine_state(3);
+  AppState state = dialog_state(3);
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver drive{state, *window};
@@ -29,7 +28,7 @@ TEST(SmallDialogs, TheOneFieldBodiesEditTheirField) {
 // "Can't Open the File" and its kin say what went wrong, as the status
 // line does: the file's name, then the reason below it.
 TEST(SmallDialogs, AnAlertShowsTheFileAndTheReason) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver drive{state, *window};
@@ -46,7 +45,7 @@ TEST(SmallDialogs, AnAlertShowsTheFileAndTheReason) {
 }
 
 TEST(SmallDialogs, APdfWaitingForItsPageIsDroppedWithItsDialog) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   auto waiting = [&] { state.pending_pdf_import = FileRequest{state.engine.slots[0].uid, "place", "three.pdf", {1, 2, 3}}; };
   waiting();
   open_dialog(state, "pdfImport", parse(R"({"page": "1"})"));
@@ -62,7 +61,7 @@ TEST(SmallDialogs, APdfWaitingForItsPageIsDroppedWithItsDialog) {
 // title "Unsaved Changes", the question naming the document, and from the
 // right edge Save, Cancel and Don't Save, in English and in Arabic.
 TEST(CloseDocumentDialog, AsksNamingTheDocumentAndEachAnswerDoesItsPart) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver drive{state, *window};
@@ -108,7 +107,7 @@ TEST(CloseDocumentDialog, AsksNamingTheDocumentAndEachAnswerDoesItsPart) {
 
 // Update Link warns that the layout's edits of the files go, naming them.
 TEST(SmallDialogs, UpdateLinkNamesTheEditedFiles) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver drive{state, *window};

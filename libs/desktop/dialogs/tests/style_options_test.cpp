@@ -12,10 +12,6 @@
 namespace qw::desktop::testing {
 namespace {
 
-void run(AppState& state, std::string_view id, std::string_view params) {
-  ASSERT_TRUE(engine::execute_command(state.engine, id, parse(params))) << id << " " << params;
-}
-
 TEST(StyleNames, TheLowestFreeNumber) {
   struct Case {
     std::vector<std::string> names;
@@ -38,10 +34,10 @@ TEST(StyleNames, TheLowestFreeNumber) {
 }
 
 TEST(StyleOptionsOpeners, NewAndNamedStyles) {
-  AppState state = engine_state();
+  AppState state = dialog_state();
   open_new_style_options_dialog(state, true);
   EXPECT_FALSE(state.dialog) << "no document, no dialog";
-  state = engine_state(1);
+  state = dialog_state(1);
   open_new_style_options_dialog(state, true);
   ASSERT_TRUE(state.dialog);
   EXPECT_EQ(state.dialog->fields, parse(R"({"new": true, "rename": "Paragraph Style 1", "section": "general"})"));
@@ -105,7 +101,7 @@ TEST(StyleOptionsOk, CharacterParameters) {
 }
 
 TEST(StyleOptionsOk, MakesTheStyleAndItsExportTag) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   open_dialog(state, "paragraphStyleOptions",
               parse(R"({"new": true, "rename": "Body", "basedOn": "[Basic Paragraph]", "p.leftIndent": 12,
                         "p.hyphenate": false, "x.tag": "[Automatic]", "x.class": "lead"})"));
@@ -134,7 +130,7 @@ TEST(StyleOptionsOk, MakesTheStyleAndItsExportTag) {
 // A failed OK keeps every page's edits and returns to General with the
 // engine's message, in both dialogs.
 TEST(StyleOptionsOk, AFailureReopensOnGeneral) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   run(state, "style.character.create", R"({"name": "A"})");
   run(state, "style.character.create", R"({"name": "B", "basedOn": "A"})");
   open_dialog(state, "characterStyleOptions", parse(R"({"name": "A", "basedOn": "B", "section": "openType",
@@ -233,7 +229,7 @@ TEST(CharacterSummary, BaseThenAttributesWithTheEditsLaidOver) {
 }
 
 TEST(StyleDeletion, DefaultReplacementAndTheCommand) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   run(state, "style.paragraph.create", R"({"name": "Old"})");
   run(state, "style.character.create", R"({"name": "Em"})");
   state.command_record->clear();
@@ -241,14 +237,14 @@ TEST(StyleDeletion, DefaultReplacementAndTheCommand) {
   ASSERT_TRUE(commit_dialog(state));
   open_dialog(state, "deleteCharacterStyle", parse(R"({"name": "Em"})"));
   ASSERT_TRUE(commit_dialog(state));
-  EXPECT_EQ(calls(state), (std::vector<std::pair<std::string, json::Value>>{
+  EXPECT_EQ(command_calls(state), (std::vector<std::pair<std::string, json::Value>>{
                               {"style.paragraph.delete", parse(R"({"name": "Old", "replaceWith": "[Basic Paragraph]"})")},
                               {"style.character.delete", parse(R"({"name": "Em", "replaceWith": "[None]"})")}}));
   EXPECT_EQ(collect_style_names_except(active_document(state)->styles->character, "[None]"), std::vector<std::string>{});
 }
 
 TEST(ParagraphRules, OnlyEditedMembersAreSent) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   open_dialog(state, "paragraphRules", parse(R"({"rule": "ruleBelow", "current": {"ruleAbove": {"on": true}}})"));
   CommandOutcome none = commit_dialog(state);
   ASSERT_TRUE(none);
@@ -262,7 +258,7 @@ TEST(ParagraphRules, OnlyEditedMembersAreSent) {
 // ---- In a window ----
 
 TEST(StyleOptionsWindow, EveryPageOfBothDialogsDraws) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   run(state, "style.character.create", R"({"name": "Em"})");
   run(state, "style.paragraph.create",
       R"({"name": "Body", "para": {"nestedStyles": [{"style": "Em", "through": true, "count": 2, "until": {"kind": "chars", "chars": ":"}}],
@@ -299,7 +295,7 @@ TEST(StyleOptionsWindow, EveryPageOfBothDialogsDraws) {
 // a family neither set nor inherited reads "—"; the Case list runs
 // Normal, All Caps, Small Caps, OpenType All Small Caps.
 TEST(StyleOptionsWindow, RuleRowsFamilyAndCaseShowWhatTheyShould) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   run(state, "style.character.create", R"({"name": "Em"})");
   run(state, "style.paragraph.create",
       R"({"name": "Body", "para": {"nestedStyles": [{"style": "Em", "through": true, "count": 2, "until": {"kind": "words"}}],
@@ -329,7 +325,7 @@ TEST(StyleOptionsWindow, RuleRowsFamilyAndCaseShowWhatTheyShould) {
 }
 
 TEST(StyleOptionsWindow, AStyleMadeByClicksEqualsOneMadeByFields) {
-  AppState by_hand = engine_state(1);
+  AppState by_hand = dialog_state(1);
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver d{by_hand, *window};
@@ -345,7 +341,7 @@ TEST(StyleOptionsWindow, AStyleMadeByClicksEqualsOneMadeByFields) {
   d.click("dialog_ok");
   EXPECT_FALSE(by_hand.dialog);
 
-  AppState by_fields = engine_state(1);
+  AppState by_fields = dialog_state(1);
   open_dialog(by_fields, "paragraphStyleOptions",
               parse(R"({"new": true, "rename": "Lead", "p.leftIndent": 12,
                         "p.nestedStyles": [{"style": "", "through": true, "count": 1, "until": {"kind": "words"}}]})"));
@@ -358,7 +354,7 @@ TEST(StyleOptionsWindow, AStyleMadeByClicksEqualsOneMadeByFields) {
 }
 
 TEST(StyleOptionsWindow, CharacterCheckboxShowsMixedAndCycles) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver d{state, *window};

@@ -1,7 +1,6 @@
 // Text Frame Options without a window: the pre-fill from the target frame,
 // the parameters OK builds from what changed, and what the frames keep.
 #include "dialog_driver.hpp"
-#include "dialogs_test_support.hpp"
 #include "qw/desktop/dialogs/text_frame_dialog.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/doc/lookup.hpp"
@@ -26,7 +25,7 @@ const doc::TextFrameOptions& options_of(const AppState& state, std::uint64_t id)
 // The drop-down is as wide as "Justify" with its arrow (it was 2 points
 // wide), and a click on a labelled entry stores its setting.
 TEST(TextFrameOptions, TheVerticalJustificationListIsAsWideAsItsLongestEntry) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver drive{state, *window};
@@ -43,7 +42,7 @@ TEST(TextFrameOptions, TheVerticalJustificationListIsAsWideAsItsLongestEntry) {
 }
 
 TEST(TextFrameOptions, OkSendsOnlyTheFieldsThatChanged) {
-  AppState state = engine_state();  // no document: the defaults are shown
+  AppState state = dialog_state();  // no document: the defaults are shown
   struct Case {
     std::string_view given, params;
   };
@@ -80,7 +79,7 @@ TEST(TextFrameOptions, OkSendsOnlyTheFieldsThatChanged) {
 }
 
 TEST(TextFrameOptions, AFieldThatDoesNotReadKeepsTheDialogAsItWas) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   struct Case {
     std::string_view given, message;
   };
@@ -110,7 +109,7 @@ TEST(TextFrameOptions, AFieldThatDoesNotReadKeepsTheDialogAsItWas) {
 }
 
 TEST(TextFrameOptions, SelectedFramesKeepWhatTheDialogDidNotChange) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   const std::uint64_t a = text_frame(state, 40), b = text_frame(state, 200);
   ASSERT_TRUE(engine::execute_command(state.engine, "object.textFrameOptions",
                                       parse(R"({"columns": 2, "ids": [)" + std::to_string(a) + "]}")));
@@ -127,8 +126,8 @@ TEST(TextFrameOptions, SelectedFramesKeepWhatTheDialogDidNotChange) {
 
   open_dialog(state, "textFrameOptions", parse(R"({"gutter": "2p"})"));
   ASSERT_TRUE(commit_dialog(state));
-  ASSERT_EQ(calls(state).size(), 1u);
-  EXPECT_SAME_JSON(calls(state)[0].second, parse(R"({"gutter": 24})"));  // no "ids": the selection
+  ASSERT_EQ(command_calls(state).size(), 1u);
+  EXPECT_SAME_JSON(command_calls(state)[0].second, parse(R"({"gutter": 24})"));  // no "ids": the selection
   EXPECT_EQ(options_of(state, a).columns, 2u);
   EXPECT_EQ(options_of(state, b).columns, 3u);
   EXPECT_EQ(options_of(state, b).gutter, 24);

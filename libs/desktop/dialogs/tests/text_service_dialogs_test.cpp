@@ -2,7 +2,6 @@
 // All with a GREP pattern, the user dictionary's Add, and the font list's
 // missing fonts.
 #include "dialog_driver.hpp"
-#include "dialogs_test_support.hpp"
 #include "qw/desktop/dialogs/text_service_dialogs.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/doc/lookup.hpp"
@@ -12,7 +11,7 @@ namespace qw::desktop::testing {
 namespace {
 
 TEST(FindChange, ChangeAllWithAGrepPatternSaysHowManyAndChangesTheText) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   json::Value made = engine::execute_command(state.engine, "frame.create",
                                              parse(R"({"rect": [10, 10, 300, 100], "content": "text",
                                                        "text": "Notes on the Grid"})")).value();
@@ -36,7 +35,7 @@ TEST(FindChange, ChangeAllWithAGrepPatternSaysHowManyAndChangesTheText) {
 }
 
 TEST(UserDictionary, AddTrimsTheWordAndTheListFollows) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver drive{state, *window};
@@ -44,23 +43,23 @@ TEST(UserDictionary, AddTrimsTheWordAndTheListFollows) {
   drive.frames();
   drive.click("dialog_add_word");
   EXPECT_EQ(state.dialog->fields["word"], json::Value(""));
-  ASSERT_FALSE(calls(state).empty());
-  EXPECT_EQ(calls(state).back().second, parse(R"({"word": "ex~am~ple"})"));
+  ASSERT_FALSE(command_calls(state).empty());
+  EXPECT_EQ(command_calls(state).back().second, parse(R"({"word": "ex~am~ple"})"));
   EXPECT_EQ(state.engine.slots[0].document->hyphenation_exceptions.size(), 1u);
   EXPECT_TRUE(find_widget_rect(window->widget_store(), "dialog_remove_0"));
   // Spaces only: nothing sent, the spaces kept.
-  const std::size_t sent = calls(state).size();
+  const std::size_t sent = command_calls(state).size();
   set_dialog_field(*state.dialog, "word", "   ");
   drive.click("dialog_add_word");
-  EXPECT_EQ(calls(state).size(), sent);
+  EXPECT_EQ(command_calls(state).size(), sent);
   EXPECT_EQ(state.dialog->fields["word"], json::Value("   "));
   drive.click("dialog_remove_0");
-  EXPECT_EQ(calls(state).back().first, "hyphenation.removeException");
+  EXPECT_EQ(command_calls(state).back().first, "hyphenation.removeException");
   EXPECT_TRUE(state.engine.slots[0].document->hyphenation_exceptions.empty());
 }
 
 TEST(FindFont, TheReplacementStyleIsChosenAmongTheFamilysStyles) {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   // A family of the font list with more than one style.
   std::string family;
   std::vector<std::string> styles;

@@ -3,7 +3,6 @@
 // table of contents, and the body driven by clicks in a window without a
 // display.
 #include "dialog_driver.hpp"
-#include "dialogs_test_support.hpp"
 #include "qw/desktop/dialogs/toc_dialog.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/execute.hpp"
@@ -20,7 +19,7 @@ json::Value run(AppState& state, std::string_view id, std::string_view params) {
 // One page with a "Headline" paragraph ("Grid Notes") above a "Body" one,
 // and a third style no paragraph uses.
 AppState headline_document() {
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   for (std::string_view name : {"Headline", "Body", "Caption"})
     run(state, "style.paragraph.create", R"({"name": ")" + std::string(name) + R"("})");
   json::Value made = run(state, "frame.create",
@@ -201,14 +200,14 @@ TEST(TocDialog, OkGeneratesAndAFailedOkStaysOpenWithTheError) {
   EXPECT_EQ(state.dialog->fields["status"], json::Value(missing.error()));
   // The second try sends what the first did: the status is never a parameter.
   (void)commit_dialog(state);
-  ASSERT_EQ(calls(state).size(), 3u);
-  EXPECT_EQ(calls(state)[1], calls(state)[2]);
-  EXPECT_FALSE(calls(state)[2].second.find("status"));
+  ASSERT_EQ(command_calls(state).size(), 3u);
+  EXPECT_EQ(command_calls(state)[1], command_calls(state)[2]);
+  EXPECT_FALSE(command_calls(state)[2].second.find("status"));
 
   // A row given as only its style still reaches the command.
   ASSERT_TRUE(set_open_dialog_field(state, "included", parse(R"([["Missing"]])")));
   (void)commit_dialog(state);
-  const json::Value sent = calls(state).back().second;
+  const json::Value sent = command_calls(state).back().second;
   EXPECT_SAME_JSON(sent["entries"], parse(R"([{"style": "Missing", "level": 0, "separator": ""}])"));
 
   const std::size_t before = story_count(state);
@@ -221,7 +220,7 @@ TEST(TocDialog, OkGeneratesAndAFailedOkStaysOpenWithTheError) {
   open_dialog(state, "cmd:toc.generate", json::Value::empty_object());
   ASSERT_TRUE(commit_dialog(state));
   EXPECT_EQ(story_count(state), before + 1);
-  EXPECT_EQ(calls(state).back().second["replace"], json::Value(true));
+  EXPECT_EQ(command_calls(state).back().second["replace"], json::Value(true));
 }
 
 TEST(TocDialog, ClicksBuildTheTableThatOkGenerates) {

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "dialog_driver.hpp"
-#include "dialogs_test_support.hpp"
 #include "qw/desktop/dialogs/type_controls.hpp"
 #include "qw/desktop/widgets/control_bar.hpp"
 #include "qw/doc/lookup.hpp"
@@ -73,7 +72,7 @@ class TypeControlsInBar : public ::testing::Test {
                                                          "text": "Grid notes"})")).value();
     return made["id"].get_u64().value_or(0);
   }
-  AppState state = engine_state(1);
+  AppState state = dialog_state(1);
   std::unique_ptr<uikit::Window> window;
   std::optional<Driver> drive;
 };
@@ -85,9 +84,9 @@ TEST_F(TypeControlsInBar, ColumnsShowsTheFramesCountAndSendsAtLeastOne) {
   frames();
   EXPECT_EQ(find_widget_rect(window->widget_store(), "ccols").value_or(WidgetRect{}).value, std::optional<std::string>("3"));
   type_into("ccols", "0");
-  ASSERT_EQ(calls(state).size(), 1u);
-  EXPECT_EQ(calls(state)[0].first, "object.textFrameOptions");
-  EXPECT_SAME_JSON(calls(state)[0].second, parse(R"({"columns": 1})"));
+  ASSERT_EQ(command_calls(state).size(), 1u);
+  EXPECT_EQ(command_calls(state)[0].first, "object.textFrameOptions");
+  EXPECT_SAME_JSON(command_calls(state)[0].second, parse(R"({"columns": 1})"));
   // A rectangle selected has no Columns field.
   json::Value rect = engine::execute_command(state.engine, "frame.create", parse(R"({"rect": [0, 0, 9, 9]})")).value();
   (void)engine::execute_command(state.engine, "selection.set",
@@ -120,13 +119,13 @@ TEST_F(TypeControlsInBar, WhileTextIsEditedTheTypeControlsApplyToTheSelection) {
   EXPECT_EQ(all.min.y, justify.min.y);
   click("cb_align_center");
   click("cb_hyphenate");
-  ASSERT_EQ(calls(state).size(), 2u);
-  EXPECT_SAME_JSON(calls(state)[0].second, parse(R"({"attrs": {"align": "center"}})"));
-  EXPECT_SAME_JSON(calls(state)[1].second, parse(R"({"attrs": {"hyphenate": false}})"));
+  ASSERT_EQ(command_calls(state).size(), 2u);
+  EXPECT_SAME_JSON(command_calls(state)[0].second, parse(R"({"attrs": {"align": "center"}})"));
+  EXPECT_SAME_JSON(command_calls(state)[1].second, parse(R"({"attrs": {"hyphenate": false}})"));
   frames();
   // The bar reads the selection back: the centre button is now the current one and is not sent again.
   click("cb_align_center");
-  EXPECT_EQ(calls(state).size(), 2u);
+  EXPECT_EQ(command_calls(state).size(), 2u);
 }
 
 }  // namespace

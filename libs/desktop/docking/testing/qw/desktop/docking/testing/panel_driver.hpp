@@ -1,14 +1,16 @@
 #pragma once
-// Panels in a window without a display: an interface state around the real
-// engine (or a table of stand-in commands) that records every command the
-// interface ran, and a driver that draws a panel body in a fixed window and
-// aims clicks and typing at its named widgets.
+// Panels and dialogs in a window without a display: an interface state
+// around the real engine (or a table of stand-in commands) that records
+// every command the interface ran, clicks and keys aimed at a window's
+// named widgets, and a driver that draws a panel body in a fixed window.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -38,6 +40,27 @@ namespace qw::desktop::testing {
 
 inline json::Value parse(std::string_view text) { return json::parse(text).value(); }
 inline std::string compact(const json::Value& v) { return json::to_compact(v).value_or("?"); }
+
+// JSON values equal with numbers compared by value (612 and 612.0 alike).
+inline bool same_json(const json::Value& a, const json::Value& b) {
+  if (a.is_number() && b.is_number()) return a.get_f64() == b.get_f64();
+  if (a.is_array() && b.is_array()) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!same_json(a[i], b[i])) return false;
+    return true;
+  }
+  if (a.is_object() && b.is_object()) {
+    if (a.size() != b.size()) return false;
+    for (const json::Member& m : *a.as_object())
+      if (const json::Value* other = b.find(m.key); !other || !same_json(m.value, *other)) return false;
+    return true;
+  }
+  return a == b;
+}
+#define EXPECT_SAME_JSON(a, b) \
+  EXPECT_TRUE(::qw::desktop::testing::same_json((a), (b))) \
+      << ::qw::json::to_compact(a).value_or("?") << " vs " << ::qw::json::to_compact(b).value_or("?")
 
 // Vertices of text drawn by the interface's own layout (shaped, in reading
 // order) clipped to the rectangle `r` of a field, in the last frame drawn:
@@ -107,6 +130,27 @@ inline std::vector<std::string> calls(const AppState& state) {
   for (const CommandCallRecord& r : *state.command_record) out.push_back(r.id + " " + compact(r.params));
   return out;
 }
+// The ids and parameters of the commands run, in order.
+inline std::vector<std::pair<std::string, json::Value>> command_calls(const AppState& state) {
+  std::vector<std::pair<std::string, json::Value>> out;
+  for (const CommandCallRecord& r : *state.command_record) out.emplace_back(r.id, r.params);
+  return out;
+}
+
+// The middle of the widget `name` as the window's last frame recorded it;
+// (-1, -1) and a failure when it was not drawn.
+inline ImVec2 widget_centre(const uikit::Window& window, std::string_view name) {
+  std::optional<WidgetRect> r = find_widget_rect(window.widget_store(), name);
+  EXPECT_TRUE(r) << name << " is not drawn";
+  return r ? ImVec2((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2) : ImVec2(-1, -1);
+}
+// A press and release at `at`, for the next frame to see.
+inline void inject_click(uikit::Window& window, ImVec2 at) {
+  window.inject({uikit::mouse_move(at.x, at.y), uikit::mouse_press(at.x, at.y), uikit::mouse_release(at.x, at.y)});
+}
+inline void inject_key(uikit::Window& window, int scancode) {
+  window.inject({uikit::key_press(scancode), uikit::key_release(scancode)});
+}
 
 struct PanelDriver {
   using Body = std::function<void(AppState&, uikit::Window&)>;
@@ -137,13 +181,9 @@ struct PanelDriver {
     frames(2);
     return find_widget_rect(window->widget_store(), name);
   }
-  ImVec2 centre(std::string_view name) {
-    std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), name);
-    EXPECT_TRUE(r) << name << " is not drawn";
-    return r ? ImVec2((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2) : ImVec2(-1, -1);
-  }
+  ImVec2 centre(std::string_view name) { return widget_centre(*window, name); }
   void click_at(ImVec2 at) {
-    window->inject({uikit::mouse_move(at.x, at.y), uikit::mouse_press(at.x, at.y), uikit::mouse_release(at.x, at.y)});
+    inject_click(*window, at);
     frames();
   }
   void click(std::string_view name) { click_at(centre(name)); }
@@ -152,7 +192,7 @@ struct PanelDriver {
     frames();
   }
   void key(int scancode) {
-    window->inject({uikit::key_press(scancode), uikit::key_release(scancode)});
+    inject_key(*window, scancode);
     frames(2);
   }
   // Clicks a field in its middle, as a person does, replaces the text and
