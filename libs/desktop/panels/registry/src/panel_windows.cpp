@@ -122,9 +122,11 @@ void show_panel_flyout(AppState& state, uikit::Window& window) {
   ImGui::PopStyleVar();
   bool open = true, floated = false;
   if (shown) {
-    // In front of the panels and the canvas, but never of an open modal
-    // dialog, which would then be drawn under it.
-    if (!ImGui::GetTopMostPopupModal()) ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    // In front of the panels and the canvas, but never of an open popup: a
+    // modal dialog, or a menu opened from a row of the flyout's own panel,
+    // would then be drawn under it.
+    if (!ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+      ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const ImVec2 head = ImGui::GetCursorScreenPos();
     const ImVec2 head_max(head.x + kFlyoutWidth, head.y + 26);

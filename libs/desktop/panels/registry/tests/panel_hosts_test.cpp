@@ -129,14 +129,17 @@ class Hosts : public ::testing::Test {
         }
       }
       order.clear();
-      for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) order.emplace_back(w->Name);
+      for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+        if (w->Active) order.emplace_back(w->Name);
     });
   }
-  // Where a window stood in the toolkit's order of display at the end of
-  // the last frame, back to front; -1 when it is not there.
+  // Where a window drawn in the last frame stood in the toolkit's order of
+  // display, back to front; -1 when it was not drawn. A name ending in "_"
+  // stands for every window whose name begins with it (the toolkit numbers
+  // its popups).
   int display_place(std::string_view name) const {
     for (std::size_t i = 0; i < order.size(); ++i)
-      if (order[i].starts_with(name)) return static_cast<int>(i);
+      if (order[i] == name || (name.ends_with('_') && order[i].starts_with(name))) return static_cast<int>(i);
     return -1;
   }
   void drag(ImVec2 from, ImVec2 by) {
@@ -192,6 +195,42 @@ TEST_F(Hosts, AModalDialogStandsInFrontOfTheFlyout) {
   const int flyout = display_place("##panel_flyout"), dialog = display_place("modal");
   ASSERT_GE(flyout, 0);
   EXPECT_GT(dialog, flyout);
+}
+
+// A row's context menu opened inside the flyout stands in front of it: the
+// flyout brought itself forward every frame and hid the menu behind it, as
+// a style row's menu in the Paragraph Styles flyout.
+TEST_F(Hosts, AContextMenuInTheFlyoutStandsInFrontOfIt) {
+  docking::register_panel_body("notes", [](AppState&, uikit::Window& win, std::string_view) {
+    ImGui::Button("row", ImVec2(200, 22));
+    record_widget_rect(win.widget_store(), "test.row", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (ImGui::BeginPopupContextItem("row_menu")) {
+      ImGui::Selectable("An entry");
+      ImGui::EndPopup();
+    }
+  });
+  state.ui.dock_expanded = false;
+  frame();
+  click("icon_notes");
+  ASSERT_EQ(state.ui.open_panel, "notes");
+  click("test.row");
+  EXPECT_EQ(display_place("##Popup_"), -1);  // a primary click opens nothing
+  auto row = rect("test.row");
+  ASSERT_TRUE(row);
+  const ImVec2 p((row->min.x + row->max.x) / 2, (row->min.y + row->max.y) / 2);
+  window->inject({uikit::mouse_move(p.x, p.y), uikit::mouse_press(p.x, p.y, uikit::MouseButton::right),
+                  uikit::mouse_release(p.x, p.y, uikit::MouseButton::right)});
+  for (int i = 0; i < 3; ++i) frame();
+  const int flyout = display_place("##panel_flyout"), menu = display_place("##Popup_");
+  ASSERT_GE(flyout, 0);
+  ASSERT_GE(menu, 0) << "the context menu did not open";
+  EXPECT_GT(menu, flyout);
+  // Closed by a click beside it, the flyout keeps its place in front of the
+  // canvas.
+  window->inject({uikit::mouse_move(100, 100), uikit::mouse_press(100, 100), uikit::mouse_release(100, 100)});
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_EQ(display_place("##Popup_"), -1);
+  EXPECT_GT(display_place("##panel_flyout"), display_place("canvas"));
 }
 
 TEST_F(Hosts, IconsOpenMoveAndCloseTheFlyout) {
