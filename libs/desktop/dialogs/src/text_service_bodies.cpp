@@ -216,7 +216,7 @@ void show_font_replacement_section(DialogFrame& frame) {
   const std::string family = json_field_text(fields, "toFamily");
   ImGui::TableNextRow();
   dialog_label_cell(frame, "Font Family:");
-  if (std::optional<std::string> picked = font_family_combo("toFamily", family, 170, font_family_list(frame.state),
+  if (std::optional<std::string> picked = font_family_combo(frame.window, "toFamily", family, 170, font_family_list(frame.state),
                                                             frame.state.engine.prefs.show_font_names_in_english))
     fields.set("toFamily", *picked);
   record_dialog_widget(frame, "dialog_toFamily");

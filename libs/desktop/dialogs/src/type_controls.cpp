@@ -98,7 +98,7 @@ void show_control_bar_font_controls(AppState& state, uikit::Window& window, cons
   const std::string family = text_member(chars, "fontFamily");
   const std::string style = text_member(chars, "fontStyle");
   ImGui::BeginGroup();
-  if (std::optional<std::string> picked = font_family_combo("font_family", family, 170, font_family_list(state),
+  if (std::optional<std::string> picked = font_family_combo(window, "font_family", family, 170, font_family_list(state),
                                                             state.engine.prefs.show_font_names_in_english))
     apply_font_family_to_selection(state, *picked);
   record(window, "cb_font_family");

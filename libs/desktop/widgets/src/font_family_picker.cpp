@@ -261,15 +261,12 @@ std::optional<std::string> font_family_picker_combo(AppState& state, uikit::Wind
                                                     std::string_view current, float width) {
   const std::vector<FontFamilyEntry>& families = font_family_list(state);
   const bool english = state.engine.prefs.show_font_names_in_english;
-  const ImVec2 at = ImGui::GetCursorScreenPos();
+  // The face records its own rectangle and text.
   std::optional<std::string> picked = font_family_combo(
-      id, current, width, families, english,
+      window, id, current, width, families, english,
       [&](std::span<const FontFamilyEntry> entries, std::string_view shown_current) {
         return show_font_family_combo(state, window, entries, shown_current, width);
       });
-  const ImVec2 end(at.x + width, at.y + ImGui::GetFrameHeight());
-  record_widget_rect(window.widget_store(), id, at, end);
-  record_widget_value(window.widget_store(), id, font_combo_text(families, current, english));
   record_widget_label(window.widget_store(), id, font_family_access_label(families, current, english).label);
   return picked;
 }

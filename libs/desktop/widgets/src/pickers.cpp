@@ -59,18 +59,26 @@ std::optional<std::string> plain_font_list(std::span<const FontFamilyEntry> fami
   return picked;
 }
 
-std::optional<std::string> font_family_combo(std::string_view id, std::string_view current, float width,
-                                             std::span<const FontFamilyEntry> families, bool names_in_english,
-                                             const FontListDrawer& list) {
+std::optional<std::string> font_family_combo(uikit::Window& window, std::string_view id, std::string_view current,
+                                             float width, std::span<const FontFamilyEntry> families,
+                                             bool names_in_english, const FontListDrawer& list) {
   const std::string shown = font_combo_text(families, current, names_in_english);
-  const std::string label = "##" + text_of(id);
-  ImGui::SetNextItemWidth(width);
-  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, kFontComboPopupHeight));
+  const std::string popup = text_of(id) + "_popup";
+  // The face every dropdown of the panels and dialogs has, 21 high.
+  const WidgetResponse face = combo_button_face(window, id, shown, width, kFontComboFaceHeight);
+  if (face.clicked) {
+    if (ImGui::IsPopupOpen(popup.c_str()))
+      ImGui::CloseCurrentPopup();
+    else
+      ImGui::OpenPopup(popup.c_str());
+  }
+  hang_popup_below(face, face_mirrored(window));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(FLT_MAX, kFontComboPopupHeight));
   std::optional<std::string> picked;
-  if (ImGui::BeginCombo(label.c_str(), shown.c_str(), ImGuiComboFlags_HeightLargest)) {
+  if (ImGui::BeginPopup(popup.c_str())) {
     picked = list ? list(families, current) : plain_font_list(families, current);
     if (picked) ImGui::CloseCurrentPopup();
-    ImGui::EndCombo();
+    ImGui::EndPopup();
   }
   return picked;
 }

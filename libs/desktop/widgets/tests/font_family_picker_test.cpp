@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/font_family_picker.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/tools/tools.hpp"
@@ -130,8 +131,19 @@ class PickerWindow : public ::testing::Test {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(600, 700));
         ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoDecoration);
-        if (open)
+        if (in_combo) {
+          // The combo as the Character panel draws it, above a dropdown.
+          if (std::optional<std::string> p = font_family_combo(
+                  win, "font_family", "Inter", 220, kFamilies, false,
+                  [&](std::span<const FontFamilyEntry> entries, std::string_view current) {
+                    return show_font_family_combo(state, win, entries, current, 220);
+                  }))
+            picked = p;
+          const std::vector<std::string> styles{"Regular", "Bold"};
+          (void)dropdown_select(win, "font_style", "Regular", styles, 0, 220);
+        } else if (open) {
           if (std::optional<std::string> p = show_font_family_combo(state, win, kFamilies, "Inter")) picked = p;
+        }
         ImGui::End();
       });
   }
@@ -162,7 +174,13 @@ class PickerWindow : public ::testing::Test {
   std::unique_ptr<uikit::Window> window;
   AppState state;
   bool open = true;
+  bool in_combo = false;  // the picker in its combo box, not drawn bare
   std::optional<std::string> picked;
+  WidgetRect rect(std::string_view name) {
+    std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), name);
+    EXPECT_TRUE(r) << name;
+    return r.value_or(WidgetRect{});
+  }
 };
 
 TEST_F(PickerWindow, TypingHighlightsTheFirstRowAndTheArrowsAndEnterPickIt) {
@@ -213,6 +231,24 @@ TEST_F(PickerWindow, EscapeClosesWithoutPickingAndAnEmptyListIgnoresTheKeys) {
   key(uikit::kKeyEscape);
   EXPECT_EQ(picked, std::nullopt);
   EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(PickerWindow, TheComboIsADropdownFaceAsHighAsTheOthersWithThePickerBelowIt) {
+  in_combo = true;
+  frames(3);
+  const WidgetRect face = rect("font_family"), style = rect("font_style");
+  EXPECT_EQ(face.max.y - face.min.y, 21) << "the height of every dropdown face";
+  EXPECT_EQ(face.max.y - face.min.y, style.max.y - style.min.y);
+  EXPECT_EQ(face.max.x - face.min.x, 220);
+  EXPECT_EQ(face.value, "Inter");
+  EXPECT_FALSE(find_widget_rect(window->widget_store(), "font_picker.search")) << "closed";
+
+  click("font_family");
+  const WidgetRect search = rect("font_picker.search");
+  EXPECT_GE(search.min.y, face.max.y) << "the picker hangs below the face";
+  EXPECT_NEAR(search.min.x, face.min.x, 12) << "from its left edge";
+  click("font_picker.row.Noto Serif");
+  EXPECT_EQ(picked, "Noto Serif");
 }
 
 }  // namespace

@@ -86,11 +86,11 @@ std::vector<std::string> style_names(const fonts::FontResolver& view, std::strin
   return names;
 }
 
-void font_row(AppState& state, const fonts::FontResolver& view, GlyphPanelState& panel) {
+void font_row(AppState& state, uikit::Window& window, const fonts::FontResolver& view, GlyphPanelState& panel) {
   std::vector<FontFamilyEntry> families;
   for (const fonts::FamilyEntry& f : fonts::list_font_families(view)) families.push_back({f.family, f.native_family});
   drop_hidden_font_families(families);
-  if (std::optional<std::string> picked = font_family_combo("glyph_family", panel.family, 140, families, false)) {
+  if (std::optional<std::string> picked = font_family_combo(window, "glyph_family", panel.family, 140, families, false)) {
     const std::vector<std::string> styles = style_names(view, *picked);
     panel.style = styles.empty() ? std::string(kDefaultStyle) : styles.front();
     panel.family = std::move(*picked);
@@ -172,7 +172,7 @@ void show_glyphs_panel(AppState& state, uikit::Window& window) {
 
   const std::uint32_t font_set = font_set_of(state);
   const fonts::FontResolver view = fonts::get_font_resolver(fonts::font_database(), font_set);
-  font_row(state, view, panel);
+  font_row(state, window, view, panel);
   search_field(window, panel.search, tr(state, "Search: character or U+code"));
 
   const ImGuiStyle& style = ImGui::GetStyle();

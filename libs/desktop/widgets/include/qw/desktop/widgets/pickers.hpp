@@ -58,11 +58,13 @@ using FontListDrawer = std::function<std::optional<std::string>(std::span<const 
 std::optional<std::string> plain_font_list(std::span<const FontFamilyEntry> families, std::string_view current);
 
 inline constexpr float kFontComboPopupHeight = 440;
-// The combo box (its identity from `id`, `width` points wide, its popup at
-// most 440 points high); the family picked this frame, if any.
-std::optional<std::string> font_family_combo(std::string_view id, std::string_view current, float width,
-                                             std::span<const FontFamilyEntry> families, bool names_in_english,
-                                             const FontListDrawer& list = plain_font_list);
+inline constexpr float kFontComboFaceHeight = 21;
+// The combo box: a dropdown face (its identity from `id`, `width` points
+// wide, 21 high, as the other dropdowns) and below it its popup, at most 440
+// points high; the family picked this frame, if any.
+std::optional<std::string> font_family_combo(uikit::Window& window, std::string_view id, std::string_view current,
+                                             float width, std::span<const FontFamilyEntry> families,
+                                             bool names_in_english, const FontListDrawer& list = plain_font_list);
 
 // ---- Swatch pickers ----
 
