@@ -14,6 +14,7 @@
 #include "qw/desktop/widgets/panel_colors.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
+#include "qw/desktop/widgets/section_controls.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
@@ -140,13 +141,11 @@ void show_style_list_panel(AppState& state, uikit::Window& window, bool paragrap
   const std::vector<std::string> groups = style_group_names(names);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
   for (const StyleSection& section : style_sections(names, paragraph)) {
-    if (section.group) {
-      ImGui::PushID(static_cast<int>(key("style_group", paragraph)));
-      const bool open =
-          ImGui::CollapsingHeader((*section.group + "##" + *section.group).c_str(), ImGuiTreeNodeFlags_DefaultOpen);
-      ImGui::PopID();
-      if (!open) continue;
-    }
+    // A group's heading, its name shaped as the rows are; each panel kind
+    // keeps its own open state for a group name.
+    if (section.group && !collapsing_heading(window, style_group_heading_id(paragraph, *section.group), *section.group,
+                                             true, right_to_left_language(state.ui.language)))
+      continue;
     for (const std::string& name : section.names) show_style_row(state, window, paragraph, name, current, groups, c);
   }
   ImGui::PopStyleVar();

@@ -53,6 +53,10 @@ bool style_is_editable(bool paragraph, std::string_view name) {
   return name != (paragraph ? kNoParagraphStyle : kNone);
 }
 
+std::string style_group_heading_id(bool paragraph, std::string_view group) {
+  return std::string(paragraph ? "style_group.paragraph." : "style_group.character.") + std::string(group);
+}
+
 std::vector<StyleSection> style_sections(const std::vector<std::string>& names, bool paragraph) {
   std::vector<StyleSection> out{StyleSection{}};
   for (const std::string& n : names)

@@ -160,5 +160,36 @@ TEST_F(ParagraphStylePanel, AnArabicNewGroupShowsShapedAndIsSentAsTyped) {
             Value::object({{"kind", "paragraph"}, {"names", Value::array({"Heads/Title"})}, {"group", "عناوين"}}));
 }
 
+// A group's heading shows its name shaped, as the rows do (the toolkit's
+// own heading drew it unshaped and in its small font); a click closes the
+// section, and the character panel, drawn in the same window, keeps its
+// own state for a group of the same name.
+TEST(StylePanels, GroupHeadingsAreShapedAndOpenAndCloseByKind) {
+  testing::PanelWindow both{[](AppState& s, uikit::Window& w) {
+                              show_style_list_panel(s, w, true);
+                              show_style_list_panel(s, w, false);
+                            },
+                            300, 600};
+  const std::string group = "عناوين";
+  both.run("file.new");
+  both.run("style.paragraph.create", Value::object({{"name", group + "/Lead"}}));
+  both.run("style.character.create", Value::object({{"name", group + "/Em"}}));
+  both.state.command_record.emplace();
+  both.frame();
+  both.frame();
+  const std::string heading = style_group_heading_id(true, group);
+  auto r = both.widget(heading);
+  ASSERT_TRUE(r) << heading;
+  EXPECT_GT(testing::laid_out_vertices_in(*both.window, *r), 0);
+  EXPECT_TRUE(both.widget("pstyle." + group + "/Lead"));
+  ASSERT_TRUE(both.click(heading));
+  EXPECT_FALSE(both.widget("pstyle." + group + "/Lead"));
+  EXPECT_TRUE(both.widget(style_group_heading_id(false, group)));
+  EXPECT_TRUE(both.widget("cstyle." + group + "/Em"));
+  EXPECT_TRUE(both.sent().empty());
+  ASSERT_TRUE(both.click(heading));
+  EXPECT_TRUE(both.widget("pstyle." + group + "/Lead"));
+}
+
 }  // namespace
 }  // namespace qw::desktop::styles

@@ -45,6 +45,10 @@ struct StyleSection {
   bool operator==(const StyleSection&) const = default;
 };
 std::vector<StyleSection> style_sections(const std::vector<std::string>& names, bool paragraph);
+// The id of a group's heading, which keeps whether it is open and names
+// its recorded rectangle: "style_group.paragraph." or
+// "style_group.character." and the group name.
+std::string style_group_heading_id(bool paragraph, std::string_view group);
 
 // The selection's current style and whether it has overrides, from the type
 // attributes.
