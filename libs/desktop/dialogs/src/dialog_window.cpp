@@ -121,12 +121,15 @@ DialogAction button_row(DialogFrame& frame, const DialogKind* kind, bool enter, 
 void status_line(DialogFrame& frame) {
   const json::Value* status = frame.dialog.fields.find("status");
   if (!status || !status->is_string() || frame.dialog.id.starts_with("cmd:")) return;
+  // Find/Change's object search says what it found in the plain text
+  // colour; every other status is a weak note.
+  const bool plain = frame.dialog.id == "findChange" && field_is_true(frame.dialog.fields, "objectMode");
   std::optional<UiPalette> palette = load_ui_palette(frame.window.widget_store());
-  ImGui::PushStyleColor(ImGuiCol_Text, palette ? (*palette)[kPaletteWeakText] : kDefaultWeak);
+  if (!plain) ImGui::PushStyleColor(ImGuiCol_Text, palette ? (*palette)[kPaletteWeakText] : kDefaultWeak);
   ImGui::PushTextWrapPos(0);
   dialog_text(frame, *status->as_string());
   ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
+  if (!plain) ImGui::PopStyleColor();
   record_widget_rect(frame.window.widget_store(), "dialog_status", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 

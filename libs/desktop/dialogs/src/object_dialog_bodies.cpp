@@ -12,6 +12,7 @@
 #include "qw/desktop/dialogs/live_preview.hpp"
 #include "qw/desktop/dialogs/object_dialogs.hpp"
 #include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -206,7 +207,14 @@ void show_insert_table_body(DialogFrame& frame) {
   if (!begin_fitted_grid("ins_table", 4)) return;
   ImGui::TableNextRow();
   label_and_field(frame, "Body Rows", "bodyRows", 60);
-  label_and_field(frame, "Columns", "columns", 60);
+  // A table's columns, which some languages name with another word than
+  // the columns of a page.
+  const std::string columns = translate_ui_text_in_context(frame.state.ui.language, "Columns", "table");
+  dialog_grid_cell();
+  dialog_label_text(frame, columns);
+  dialog_grid_cell();
+  edit_json_text_field(frame, "columns", 60);
+  record_widget_label(frame.window.widget_store(), "dialog_columns", columns);
   ImGui::TableNextRow();
   label_and_field(frame, "Header Rows", "headerRows", 60);
   label_and_field(frame, "Footer Rows", "footerRows", 60);

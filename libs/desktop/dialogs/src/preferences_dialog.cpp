@@ -13,6 +13,7 @@
 #include "qw/desktop/dialogs/object_dialogs.hpp"
 #include "qw/desktop/dialogs/option_lists.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/list_filters.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -508,7 +509,9 @@ std::vector<std::pair<std::string, std::string>> autocorrect_pairs_from_text(std
     const std::string_view from = utf8::trim_white_space(std::string_view(line).substr(0, at));
     const std::string_view to = utf8::trim_white_space(std::string_view(line).substr(at + width));
     if (from.empty() || to.empty()) continue;
-    out.emplace_back(from, to);
+    // The word to catch is kept in lower case: typing matches it whatever
+    // its case, and the list shows it as it is kept.
+    out.emplace_back(lower_case(from), to);
   }
   return out;
 }

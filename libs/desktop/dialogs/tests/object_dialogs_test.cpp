@@ -118,6 +118,23 @@ TEST(ObjectDialogs, OkSendsTheFieldsWithTheirFallbacks) {
     EXPECT_SAME_JSON(build_insert_table_params(parse(c.fields)), parse(c.params)) << c.fields;
 }
 
+// A table's columns are named with the word the language keeps for them,
+// which Ukrainian does not use for a page's columns.
+TEST(InsertTable, TheColumnsOfATableAreNamedAsATablesColumns) {
+  AppState state = engine_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  for (auto [language, label] : {std::pair{"en", "Columns"}, {"uk", "\u0421\u0442\u043e\u0432\u043f\u0446\u0456"}}) {
+    state.ui.language = language;
+    open_dialog(state, "insertTable", {});
+    drive.frames();
+    std::optional<WidgetRect> columns = find_widget_rect(window->widget_store(), "dialog_columns");
+    ASSERT_TRUE(columns) << language;
+    EXPECT_EQ(columns->label, std::optional<std::string>(label)) << language;
+  }
+}
+
 TEST(QrCode, WithNothingSelectedTheCodeGoesNearTheTopLeftOfThePageInView) {
   AppState state = dialog_state(1);
   DialogState d = new_dialog(

@@ -12,8 +12,12 @@ TEST(Preferences, SeventeenSectionsWithADocumentElevenWithout) {
 }
 
 TEST(Preferences, AutocorrectLinesAsTyped) {
-  const auto pairs = autocorrect_pairs_from_text("teh \u2192 the\r\n  Adn -> and \nnodivider\n \u2192 empty\n");
-  EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{{"teh", "the"}, {"Adn", "and"}}));
+  // The word to catch is lower-cased (Unicode too), the replacement kept as
+  // typed; an arrow after a "->" is where the line splits.
+  const auto pairs = autocorrect_pairs_from_text(
+      "teh \u2192 the\r\n  Adn -> And \nnodivider\n \u2192 empty\n\u00c9TE\u2192\u00c9t\u00e9\na->b \u2192 c\n");
+  EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{
+                       {"teh", "the"}, {"adn", "And"}, {"\u00e9te", "\u00c9t\u00e9"}, {"a->b", "c"}}));
   EXPECT_EQ(split_lines("a\n\nb\n"), (std::vector<std::string>{"a", "", "b"}));
   EXPECT_EQ(split_lines(""), std::vector<std::string>{});
   json::Value prefs = application_preferences_params(DialogState{"preferences", parse(R"({"autocorrectText": ""})")}).value();
