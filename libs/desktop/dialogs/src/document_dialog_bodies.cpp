@@ -36,8 +36,10 @@ constexpr std::array<std::array<Pair, 2>, 6> kNewDocumentRows = {{
     {{{"Bleed", "bleed"}, {"Primary Text Frame", "primaryTextFrame", true}}},
 }};
 
+// New Document's list is wider than Document Setup's, beside which the
+// orientation buttons stand.
 void preset_combo(DialogFrame& frame, std::string_view id, std::string_view face, bool new_document) {
-  ImGui::SetNextItemWidth(200);
+  ImGui::SetNextItemWidth(new_document ? 180 : 140);
   const std::string combo_id = "##" + std::string(id);
   const bool open = ImGui::BeginCombo(combo_id.c_str(), std::string(face).c_str());
   record_widget_rect(frame.window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
@@ -58,7 +60,7 @@ void show_new_document_body(DialogFrame& frame) {
   auto row_start = [&](float row_width) {
     if (rtl) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, ImGui::GetContentRegionAvail().x - row_width));
   };
-  row_start(280);
+  row_start(260);
   dialog_label(frame, "Preset");
   ImGui::SameLine();
   preset_combo(frame, "dialog_preset", json_field_text(frame.dialog.fields, "preset"), true);
@@ -89,7 +91,7 @@ void show_document_setup_body(DialogFrame& frame) {
     dialog_label(frame, "Intent:");
     dialog_grid_cell();
     // Anything but web or mobile shows as print.
-    edit_json_choice_combo(frame, "intent", intents, 170, "print");
+    edit_json_choice_combo(frame, "intent", intents, 110, "print");
     ImGui::TableNextRow();
     dialog_grid_cell();
     dialog_label(frame, "Number of Pages:");
@@ -106,7 +108,7 @@ void show_document_setup_body(DialogFrame& frame) {
     dialog_grid_cell();
     dialog_label(frame, "Binding:");
     dialog_grid_cell();
-    edit_json_choice_combo(frame, "binding", bindings, 170, "leftToRight");
+    edit_json_choice_combo(frame, "binding", bindings, 110, "leftToRight");
     end_dialog_grid();
   }
   ImGui::Dummy(ImVec2(0, 8));

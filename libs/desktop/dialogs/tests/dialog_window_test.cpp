@@ -71,6 +71,28 @@ TEST(DialogWindow, PresetsAndOrientationFromTheBody) {
   EXPECT_EQ(state.dialog->fields["height"], json::Value("900"));
 }
 
+// The drop-downs of the two page dialogs at their widths: New Document's
+// preset list, Document Setup's size list beside the orientation buttons,
+// and its intent and binding lists.
+TEST(DialogWindow, ThePageDialogsDropDownsStandAtTheirWidths) {
+  AppState state = engine_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  auto width = [&](std::string_view name) {
+    const WidgetRect r = d.rect(name);
+    return r.max.x - r.min.x;
+  };
+  open_dialog(state, "newDocument", {});
+  d.frames();
+  EXPECT_FLOAT_EQ(width("dialog_preset"), 180);
+  open_dialog(state, "documentSetup", {});
+  d.frames();
+  EXPECT_FLOAT_EQ(width("dialog_size"), 140);
+  EXPECT_FLOAT_EQ(width("dialog_intent"), 110);
+  EXPECT_FLOAT_EQ(width("dialog_binding"), 110);
+}
+
 TEST(DialogWindow, EscapeWithEnterCancelsAndEnterAloneConfirms) {
   AppState state = dialog_state();
   auto window = offscreen();
