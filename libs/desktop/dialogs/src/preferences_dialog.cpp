@@ -278,6 +278,15 @@ constexpr std::pair<std::string_view, std::span<const PrefRow>> kPages[] = {
     {"black", kBlackRows},             {"files", kFilesRows},
 };
 
+// Three whole channels, red, green and blue, each 0 to 255.
+bool is_rgb_colour(const json::Value& v) {
+  const json::Array* a = v.as_array();
+  return a && a->size() == 3 && std::ranges::all_of(*a, [](const json::Value& c) {
+           const std::optional<std::int64_t> n = c.is_integer() ? c.get_i64() : std::nullopt;
+           return n && *n >= 0 && *n <= 255;
+         });
+}
+
 // The editors of one row's field.
 struct Page {
   DialogFrame& frame;
@@ -290,10 +299,10 @@ struct Page {
     edit_json_choice_combo(frame, key, choices, 140, options.front().first);
   }
   void color(std::string_view key) {
+    // Mid-grey unless the field is a colour: a value out of range is none.
     float rgb[3] = {128 / 255.f, 128 / 255.f, 128 / 255.f};
-    if (const json::Array* a = fields[key].as_array(); a && a->size() == 3 &&
-                                                       std::ranges::all_of(*a, [](const json::Value& v) { return v.is_integer(); }))
-      for (std::size_t i = 0; i < 3; ++i) rgb[i] = std::clamp<float>(static_cast<float>(*(*a)[i].get_i64()), 0, 255) / 255.f;
+    if (is_rgb_colour(fields[key]))
+      for (std::size_t i = 0; i < 3; ++i) rgb[i] = static_cast<float>(*fields[key][i].get_i64()) / 255.f;
     const std::string id = "##" + std::string(key);
     if (ImGui::ColorEdit3(id.c_str(), rgb, ImGuiColorEditFlags_NoInputs)) {
       json::Value out = json::Value::empty_array();
@@ -541,12 +550,18 @@ Result<json::Value, std::string> document_preferences_params(const DialogState& 
     const json::Value* v = f.find(key);
     return v ? *v : otherwise;
   };
+  // A grid colour that is none (missing, a text, a channel out of range)
+  // sends the grid's own colour.
+  auto colour_or = [&](std::string_view key, json::Value otherwise) {
+    const json::Value* v = f.find(key);
+    return v && is_rgb_colour(*v) ? *v : otherwise;
+  };
   json::Value out = json::Value::empty_object();
   out.set("horizontalUnits", value_or("horizontalUnits", json::Value()));
   out.set("verticalUnits", value_or("verticalUnits", json::Value()));
 
   json::Value bg = json::Value::object({{"relativeTo", json_field_text(f, "bg.relativeTo")},
-                                        {"color", value_or("bg.color", json::Value::array({140, 205, 230}))}});
+                                        {"color", colour_or("bg.color", json::Value::array({140, 205, 230}))}});
   if (std::optional<double> start = read.length("bg.start", "baseline grid start")) bg.set("start", finite_or_null(std::max(0.0, *start)));
   if (std::optional<double> inc = read.length("bg.increment", "baseline grid increment"); inc && *inc > 0)
     bg.set("increment", finite_or_null(*inc));
@@ -555,7 +570,7 @@ Result<json::Value, std::string> document_preferences_params(const DialogState& 
   out.set("baselineGrid", std::move(bg));
 
   json::Value grid = json::Value::object(
-      {{"inBack", read.flag("grid.inBack")}, {"color", value_or("grid.color", json::Value::array({200, 200, 200}))}});
+      {{"inBack", read.flag("grid.inBack")}, {"color", colour_or("grid.color", json::Value::array({200, 200, 200}))}});
   if (std::optional<double> h = read.length("grid.horizontal", "horizontal gridline"); h && *h > 0) grid.set("horizontal", finite_or_null(*h));
   if (std::optional<double> v = read.length("grid.vertical", "vertical gridline"); v && *v > 0) grid.set("vertical", finite_or_null(*v));
   if (std::optional<double> s = read.number("grid.subdivisions", "subdivisions"))

@@ -1,5 +1,7 @@
 // Preferences without a window: the section lists, the autocorrect lines,
 // and the document preferences OK builds from typed texts.
+#include <array>
+
 #include "dialog_driver.hpp"
 #include "qw/desktop/dialogs/preferences_dialog.hpp"
 
@@ -47,6 +49,11 @@ TEST(Preferences, DocumentValuesClampedOrLeftOut) {
       {R"({"bg.increment": "0pt"})", "baselineGrid.increment", "absent"},
       {R"({"grid.horizontal": "1"})", "grid.horizontal", "12"},  // a bare number is picas
       {"{}", "baselineGrid.color", "[140, 205, 230]"},
+      // A colour that is none sends the grid's own.
+      {R"({"bg.color": [300, 0, 0]})", "baselineGrid.color", "[140, 205, 230]"},
+      {R"({"grid.color": "red"})", "grid.color", "[200, 200, 200]"},
+      {R"({"grid.color": [1, 2]})", "grid.color", "[200, 200, 200]"},
+      {R"({"grid.color": [0, 128, 255]})", "grid.color", "[0, 128, 255]"},
   };
   for (const Case& c : cases) {
     Result<json::Value, std::string> params = document_preferences_params(DialogState{"preferences", parse(c.fields)});
@@ -76,6 +83,31 @@ TEST(Preferences, UnreadableTextsAreRefused) {
     EXPECT_TRUE(params.error().starts_with("Enter a valid ")) << params.error();
   }
   EXPECT_FALSE(application_preferences_params(DialogState{"preferences", parse(R"({"recoveryMinutes": "soon"})")}));
+}
+
+// A colour button shows its field's colour, and mid-grey for a field that
+// holds none: a channel out of range or a text.
+TEST(Preferences, AColourButtonShowsMidGreyForAFieldThatIsNoColour) {
+  AppState state = engine_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  struct Case {
+    std::string_view colour;
+    std::array<int, 3> shown;
+  };
+  for (const Case& c : {Case{"[0, 128, 255]", {0, 128, 255}}, Case{"[300, 0, 0]", {128, 128, 128}},
+                        Case{R"("red")", {128, 128, 128}}}) {
+    open_dialog(state, "preferences", parse(R"({"horizontalUnits": "points", "section": "grids", "bg.color": )" +
+                                            std::string(c.colour) + "}"));
+    d.frames();
+    auto image = window->screenshot(1);
+    ASSERT_TRUE(image);
+    const ImVec2 at = d.centre("dialog_bg.color");
+    const std::uint8_t* p =
+        &image->rgba[(static_cast<std::size_t>(at.y) * image->width + static_cast<std::size_t>(at.x)) * 4];
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], c.shown[i], 2) << c.colour << " channel " << i;
+  }
 }
 
 TEST(Preferences, EveryPageDrawsAndTheDictionaryTakesEnter) {
