@@ -33,6 +33,15 @@ constexpr ImU32 kSeparator = IM_COL32(0x4c, 0x4b, 0x4b, 0xff);
 // flyout opens.
 constexpr float kFlyoutHoldSeconds = 0.35f;
 
+// The fill and stroke proxy: two squares of 19.5 points, the stroke's 10
+// right of and below the fill's, in a block 30 points wide. The
+// default-colours button sits at the block's left above it, the swap
+// button, 11 square, at its right.
+constexpr float kProxySquare = 19.5f;
+constexpr float kStrokeOffset = 10;
+constexpr float kProxyWidth = 30;
+constexpr float kSwapSize = 11;
+
 std::string_view active_tool(const AppState& state) {
   return state.engine.tool ? state.engine.tool->id() : std::string_view("selection");
 }
@@ -103,7 +112,8 @@ void proxy_row(AppState& state, uikit::Window& window, const BarColors& c, float
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const doc::Document* d = active_document(state);
   const float y1 = ImGui::GetCursorScreenPos().y;
-  const ImVec2 f0(x0, y1), f1(x0 + 19.5f, y1 + 19.5f), s0(x0 + 10, y1 + 10), s1(x0 + 29.5f, y1 + 29.5f);
+  const ImVec2 f0(x0, y1), f1(x0 + kProxySquare, y1 + kProxySquare);
+  const ImVec2 s0(x0 + kStrokeOffset, y1 + kStrokeOffset), s1(s0.x + kProxySquare, s0.y + kProxySquare);
   const FillPreview fill = swatch_fill_preview(d, fill_name);
   const FillPreview stroke_preview = swatch_fill_preview(d, stroke_name);
   const std::optional<ImU32> stroke = stroke_preview.solid;
@@ -134,10 +144,10 @@ void proxy_row(AppState& state, uikit::Window& window, const BarColors& c, float
   // first: the stroke square is asked before the fill square, so that it
   // takes the overlap, and which square is on top there decides below.
   ImGui::SetCursorScreenPos(s0);
-  WidgetResponse on_stroke = allocate("proxy_stroke", 19.5f, 19.5f);
+  WidgetResponse on_stroke = allocate("proxy_stroke", kProxySquare, kProxySquare);
   if (on_stroke.hovered) show_tooltip(window, tr(state, "Stroke (X)"));
   ImGui::SetCursorScreenPos(f0);
-  WidgetResponse on_fill = allocate("proxy_fill", 19.5f, 19.5f);
+  WidgetResponse on_fill = allocate("proxy_fill", kProxySquare, kProxySquare);
   if (on_fill.hovered) show_tooltip(window, tr(state, "Fill (X)"));
   record_widget_rect(window.widget_store(), "proxy_fill", on_fill.min, on_fill.max);
   record_widget_rect(window.widget_store(), "proxy_stroke", on_stroke.min, on_stroke.max);
@@ -151,7 +161,7 @@ void proxy_row(AppState& state, uikit::Window& window, const BarColors& c, float
     open_colour_picker(state, target_stroke, target_stroke ? stroke_name : fill_name);
   }
   ImGui::SetCursorScreenPos(ImVec2(x0, y1));
-  ImGui::Dummy(ImVec2(30, 31));
+  ImGui::Dummy(ImVec2(kProxyWidth, 31));
 }
 
 }  // namespace
@@ -182,7 +192,7 @@ WidgetResponse tool_button(uikit::Window& window, std::string_view id, std::stri
     dl->AddRectFilled(h0, h1, c.at(12), 2);
   }
   paint_icon(dl, ImVec2(centre.x - 8.5f, centre.y - 8.5f), ImVec2(centre.x + 8.5f, centre.y + 8.5f), icon,
-             selected ? c.at(8) : c.at(11));
+             selected ? c.palette[kPaletteStrongText] : c.palette[kPaletteIcon]);
   if (r.hovered && !tooltip.empty()) show_tooltip(window, tooltip);
   record_widget_rect(window.widget_store(), id, r.min, r.max);
   if (!tooltip.empty()) record_widget_label(window.widget_store(), id, tooltip);
@@ -234,80 +244,93 @@ void view_options_button(AppState& state, uikit::Window& window, ImU32 icon_colo
   }
 }
 
-void show_tools_footer(AppState& state, uikit::Window& window, int columns, float width) {
-  const BarColors c = bar_colors(window);
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  const doc::Document* d = active_document(state);
-  const SelectionQueries& q = selection_queries();
-  std::string fill_name = "[None]", stroke_name = "[Black]";
-  if (std::optional<SelectionPaint> paint = q.current_fill_stroke(state)) {
-    fill_name = paint->fill.value_or("[None]");
-    stroke_name = paint->stroke.value_or("[None]");
-  }
-  const bool text_involved = q.involves_text(state);
-  const float left = ImGui::GetCursorScreenPos().x;
-  const float x0 = left + (width - 30) / 2;
-  const float cx = left + width / 2;
-  const bool two = columns == 2;
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+namespace {
 
-  // Default colours and swap.
-  float y = ImGui::GetCursorScreenPos().y;
-  paint_icon(dl, ImVec2(x0, y), ImVec2(x0 + 10, y + 10), "default-colors", c.at(11));
+// Where the footer is drawn: its left edge and width, the left of the
+// proxy block centred in it, its centre, and whether the panel has two
+// columns.
+struct FooterPlace {
+  float left = 0;
+  float width = 0;
+  float proxy_left = 0;
+  float centre = 0;
+  bool two_columns = false;
+};
+
+// What the footer draws with: the bars' colours, the icon colour among
+// them, and the window's draw list.
+struct FooterPaint {
+  BarColors c;
+  ImU32 icon = 0;
+  ImDrawList* dl = nullptr;
+};
+
+// The default-colours button and the swap button above the proxy.
+void default_and_swap_row(AppState& state, uikit::Window& window, const FooterPlace& at, const FooterPaint& p) {
+  const float x0 = at.proxy_left;
+  const float swap_left = x0 + kProxyWidth - kSwapSize;
+  const float y = ImGui::GetCursorScreenPos().y;
+  paint_icon(p.dl, ImVec2(x0, y), ImVec2(x0 + 10, y + 10), "default-colors", p.icon);
   ImGui::SetCursorScreenPos(ImVec2(x0, y));
   WidgetResponse def = allocate("proxy_default", 10, 10);
   if (def.hovered) show_tooltip(window, tr(state, "Default Fill and Stroke (D)"));
   if (def.clicked) run(state, "color.defaultFillStroke");
-  paint_icon(dl, ImVec2(x0 + 19, y), ImVec2(x0 + 30, y + 11), "swap", c.at(11));
-  ImGui::SetCursorScreenPos(ImVec2(x0 + 19, y));
-  WidgetResponse swap = allocate("proxy_swap_btn", 11, 11);
+  paint_icon(p.dl, ImVec2(swap_left, y), ImVec2(swap_left + kSwapSize, y + kSwapSize), "swap", p.icon);
+  ImGui::SetCursorScreenPos(ImVec2(swap_left, y));
+  WidgetResponse swap = allocate("proxy_swap_btn", kSwapSize, kSwapSize);
   if (swap.hovered) show_tooltip(window, tr(state, "Swap Fill and Stroke (Shift+X)"));
   if (swap.clicked) run(state, "color.swapFillStroke");
   record_widget_rect(window.widget_store(), "proxy_swap_btn", swap.min, swap.max);
-  ImGui::SetCursorScreenPos(ImVec2(left, y + 11 + 2));
+  ImGui::SetCursorScreenPos(ImVec2(at.left, y + kSwapSize + 2));
+}
 
-  proxy_row(state, window, c, x0, fill_name, stroke_name);
-  ImGui::SetCursorScreenPos(ImVec2(left, ImGui::GetCursorScreenPos().y + 3));
-
-  // Formatting affects the container or the text.
-  y = ImGui::GetCursorScreenPos().y;
+// Whether formatting affects the container or the text: two buttons, the
+// one in force highlighted.
+void formatting_buttons(AppState& state, uikit::Window& window, const FooterPlace& at, const FooterPaint& p,
+                        bool text_involved) {
+  const float y = ImGui::GetCursorScreenPos().y;
   const bool text_active = text_involved || state.ui.formatting_affects_text;
   for (int i = 0; i < 2; ++i) {
-    ImGui::SetCursorScreenPos(ImVec2(x0 - 1 + static_cast<float>(i) * 18, y));
+    ImGui::SetCursorScreenPos(ImVec2(at.proxy_left - 1 + static_cast<float>(i) * 18, y));
     WidgetResponse r = allocate(fmt::format("proxy_fmt{}", i), 13, 13);
     const bool active = (i == 1) == text_active;
-    if (active) highlight(dl, r, c);
-    paint_icon(dl, ImVec2(r.min.x + 1.5f, r.min.y + 1.5f), ImVec2(r.max.x - 1.5f, r.max.y - 1.5f),
-               i == 0 ? "format-container" : "format-text", active ? c.at(8) : c.at(11));
+    if (active) highlight(p.dl, r, p.c);
+    paint_icon(p.dl, ImVec2(r.min.x + 1.5f, r.min.y + 1.5f), ImVec2(r.max.x - 1.5f, r.max.y - 1.5f),
+               i == 0 ? "format-container" : "format-text", active ? p.c.palette[kPaletteStrongText] : p.icon);
     if (r.hovered)
       show_tooltip(window, std::string(tr(state, i == 0 ? "Formatting affects container (J)"
                                                             : "Formatting affects text (J)")));
     if (r.clicked) run(state, "app.formattingAffectsText", json::Value::object({{"on", i == 1}}));
   }
-  ImGui::SetCursorScreenPos(ImVec2(left, y + 13 + 5));
+  ImGui::SetCursorScreenPos(ImVec2(at.left, y + 13 + 5));
+}
 
-  // Apply buttons.
-  y = ImGui::GetCursorScreenPos().y;
+// Apply Color, Gradient and None: three buttons in two columns, else one
+// showing the entry in force with the others in its context menu.
+void apply_buttons(AppState& state, uikit::Window& window, const FooterPlace& at, const FooterPaint& p,
+                   const std::string& fill_name, const std::string& stroke_name) {
+  const doc::Document* d = active_document(state);
+  const float y = ImGui::GetCursorScreenPos().y;
   const int active_entry = active_apply_entry(d, state.transients.stroke_front ? stroke_name : fill_name);
   std::optional<ImU32> last;
   if (d) last = swatch_fill_preview(d, state.transients.last_color).solid;
   const float cy = y + 10.5f;
-  if (two) {
+  if (at.two_columns) {
     for (int i = 0; i < 3; ++i) {
-      ImGui::SetCursorScreenPos(ImVec2(cx + static_cast<float>(i - 1) * 19 - 9, cy - 9));
+      ImGui::SetCursorScreenPos(ImVec2(at.centre + static_cast<float>(i - 1) * 19 - 9, cy - 9));
       WidgetResponse r = allocate(fmt::format("proxy_apply{}", i), 18, 18);
-      if (i == active_entry) highlight(dl, r, c);
-      paint_apply_icon(dl, r.min, r.max, i, last, c.at(22));
+      if (i == active_entry) highlight(p.dl, r, p.c);
+      paint_apply_icon(p.dl, r.min, r.max, i, last, p.c.at(22));
       if (r.hovered) show_tooltip(window, tr(state, kApplyEntries[i].label));
       if (r.clicked) run(state, kApplyEntries[i].action);
       record_widget_rect(window.widget_store(), fmt::format("proxy_apply{}", i), r.min, r.max);
     }
   } else {
-    ImGui::SetCursorScreenPos(ImVec2(cx - 14, cy - 10.5f));
+    ImGui::SetCursorScreenPos(ImVec2(at.centre - 14, cy - 10.5f));
     WidgetResponse r = allocate("proxy_apply", 28, 21);
-    highlight(dl, r, c);
-    paint_apply_icon(dl, r.min, r.max, active_entry, last, c.at(22));
-    corner_triangle(dl, r.max, c.at(11));
+    highlight(p.dl, r, p.c);
+    paint_apply_icon(p.dl, r.min, r.max, active_entry, last, p.c.at(22));
+    corner_triangle(p.dl, r.max, p.icon);
     if (r.hovered) show_tooltip(window, tr(state, kApplyEntries[active_entry].label));
     if (r.clicked) run(state, kApplyEntries[active_entry].action);
     if (r.secondary) ImGui::OpenPopup("apply_menu");
@@ -319,20 +342,21 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
     }
     record_widget_rect(window.widget_store(), "proxy_apply", r.min, r.max);
   }
-  ImGui::SetCursorScreenPos(ImVec2(left, y + 21 + 6 + 4));
-  separator(dl, left, left + width);
-  ImGui::SetCursorScreenPos(ImVec2(left, ImGui::GetCursorScreenPos().y + 5));
+  ImGui::SetCursorScreenPos(ImVec2(at.left, y + 21 + 6 + 4));
+}
 
-  // View Options.
-  ImGui::SetCursorScreenPos(ImVec2(cx - 12, ImGui::GetCursorScreenPos().y));
-  view_options_button(state, window, c.at(11));
-  ImGui::SetCursorScreenPos(ImVec2(left, ImGui::GetCursorScreenPos().y + 4));
-  separator(dl, left, left + width);
-  ImGui::SetCursorScreenPos(ImVec2(left, ImGui::GetCursorScreenPos().y + 5));
+// A separator across the footer and the gap under it.
+void footer_separator(const FooterPlace& at, const FooterPaint& p) {
+  separator(p.dl, at.left, at.left + at.width);
+  ImGui::SetCursorScreenPos(ImVec2(at.left, ImGui::GetCursorScreenPos().y + 5));
+}
 
-  // Screen modes.
-  y = ImGui::GetCursorScreenPos().y;
+// Normal and Preview in two columns; in one, a single button that toggles
+// Preview, the other modes in its context menu.
+void screen_mode_buttons(AppState& state, uikit::Window& window, const FooterPlace& at, const FooterPaint& p) {
+  const float y = ImGui::GetCursorScreenPos().y;
   const float my = y + 11;
+  const float cx = at.centre;
   const bool preview_on = state.ui.screen_mode != ScreenMode::normal;
   static const ScreenModeEntry kModes[] = {
       {"Preview", "preview"}, {"Bleed", "bleed"}, {"Slug", "slug"}, {"Presentation", "presentation"}};
@@ -344,17 +368,17 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
   };
   auto mode_icon = [&](const WidgetResponse& r, const char* icon, bool lit) {
     const ImVec2 m((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2);
-    paint_icon(dl, ImVec2(m.x - 7.5f, m.y - 7.5f), ImVec2(m.x + 7.5f, m.y + 7.5f), icon, lit ? c.at(8) : c.at(11));
+    paint_icon(p.dl, ImVec2(m.x - 7.5f, m.y - 7.5f), ImVec2(m.x + 7.5f, m.y + 7.5f), icon, lit ? p.c.palette[kPaletteStrongText] : p.icon);
   };
-  if (two) {
+  if (at.two_columns) {
     ImGui::SetCursorScreenPos(ImVec2(cx - 15 - 14, my - 10.5f));
     WidgetResponse normal = allocate("screen_normal", 28, 21);
     ImGui::SetCursorScreenPos(ImVec2(cx + 15 - 14, my - 10.5f));
     WidgetResponse mode = allocate("screen_mode", 28, 21);
-    highlight(dl, preview_on ? mode : normal, c);
+    highlight(p.dl, preview_on ? mode : normal, p.c);
     mode_icon(normal, "screen-normal", !preview_on);
     mode_icon(mode, "screen-preview", preview_on);
-    corner_triangle(dl, mode.max, c.at(11));
+    corner_triangle(p.dl, mode.max, p.icon);
     if (normal.hovered) show_tooltip(window, tr(state, "Normal"));
     if (mode.hovered) show_tooltip(window, tr(state, "Preview (W)"));
     if (normal.clicked) run(state, "view.screenMode", json::Value::object({{"mode", "normal"}}));
@@ -368,9 +392,9 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
   } else {
     ImGui::SetCursorScreenPos(ImVec2(cx - 14, my - 10.5f));
     WidgetResponse mode = allocate("screen_mode", 28, 21);
-    highlight(dl, mode, c);
+    highlight(p.dl, mode, p.c);
     mode_icon(mode, preview_on ? "screen-preview" : "screen-normal", true);
-    corner_triangle(dl, mode.max, c.at(11));
+    corner_triangle(p.dl, mode.max, p.icon);
     if (mode.hovered)
       show_tooltip(window, tr(state, preview_on ? "Preview (W)" : "Normal (W)"));
     if (mode.clicked) run(state, "view.togglePreview");
@@ -379,7 +403,39 @@ void show_tools_footer(AppState& state, uikit::Window& window, int columns, floa
     record_widget_rect(window.widget_store(), "screen_mode", mode.min, mode.max);
     record_widget_label(window.widget_store(), "screen_mode", tr(state, preview_on ? "Preview" : "Normal"));
   }
-  ImGui::SetCursorScreenPos(ImVec2(left, y + 22));
+  ImGui::SetCursorScreenPos(ImVec2(at.left, y + 22));
+}
+
+}  // namespace
+
+void show_tools_footer(AppState& state, uikit::Window& window, int columns, float width) {
+  const BarColors c = bar_colors(window);
+  const FooterPaint paint{c, c.palette[kPaletteIcon], ImGui::GetWindowDrawList()};
+  const SelectionQueries& q = selection_queries();
+  std::string fill_name = "[None]", stroke_name = "[Black]";
+  if (std::optional<SelectionPaint> current = q.current_fill_stroke(state)) {
+    fill_name = current->fill.value_or("[None]");
+    stroke_name = current->stroke.value_or("[None]");
+  }
+  FooterPlace at;
+  at.left = ImGui::GetCursorScreenPos().x;
+  at.width = width;
+  at.proxy_left = at.left + (width - kProxyWidth) / 2;
+  at.centre = at.left + width / 2;
+  at.two_columns = columns == 2;
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+
+  default_and_swap_row(state, window, at, paint);
+  proxy_row(state, window, c, at.proxy_left, fill_name, stroke_name);
+  ImGui::SetCursorScreenPos(ImVec2(at.left, ImGui::GetCursorScreenPos().y + 3));
+  formatting_buttons(state, window, at, paint, q.involves_text(state));
+  apply_buttons(state, window, at, paint, fill_name, stroke_name);
+  footer_separator(at, paint);
+  ImGui::SetCursorScreenPos(ImVec2(at.centre - 12, ImGui::GetCursorScreenPos().y));
+  view_options_button(state, window, paint.icon);
+  ImGui::SetCursorScreenPos(ImVec2(at.left, ImGui::GetCursorScreenPos().y + 4));
+  footer_separator(at, paint);
+  screen_mode_buttons(state, window, at, paint);
   ImGui::Dummy(ImVec2(width, 0));
   ImGui::PopStyleVar();
 }
@@ -395,7 +451,7 @@ bool tool_flyout_row(AppState& state, uikit::Window& window, const BarColors& c,
   const WidgetResponse r = allocate(id, 210, 24);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (r.hovered) dl->AddRectFilled(r.min, r.max, c.at(12), 2);
-  paint_icon(dl, ImVec2(r.min.x + 4, r.min.y + 3), ImVec2(r.min.x + 22, r.min.y + 21), tool.icon, c.at(11));
+  paint_icon(dl, ImVec2(r.min.x + 4, r.min.y + 3), ImVec2(r.min.x + 22, r.min.y + 21), tool.icon, c.palette[kPaletteIcon]);
   if (active) dl->AddCircleFilled(ImVec2(r.min.x - 2, r.min.y + 12), 2, c.at(14));
   // A long label is cut with "…" short of the shortcut ("Convert
   // Direction Point Tool" ran into its Shift+C).
@@ -457,7 +513,7 @@ void tools_panel_contents(AppState& state, uikit::Window& window, const ToolsCol
     // The flyout mark: a triangle 3 in from the corner, its legs 4 long.
     if (group.size() > 1)
       dl->AddTriangleFilled(ImVec2(r.max.x - 3, r.max.y - 7), ImVec2(r.max.x - 3, r.max.y - 3),
-                            ImVec2(r.max.x - 7, r.max.y - 3), c.at(11));
+                            ImVec2(r.max.x - 7, r.max.y - 3), c.palette[kPaletteIcon]);
     if (r.clicked) chosen = std::string(shown->id);
     if (r.double_clicked) {
       const std::string_view t = shown->id;
