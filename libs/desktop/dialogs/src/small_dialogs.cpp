@@ -14,6 +14,7 @@
 #include "qw/desktop/shell/quit_confirmation.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/list_filters.hpp"
 #include "qw/engine/page_refs.hpp"
 
 namespace qw::desktop {
@@ -81,12 +82,7 @@ CommandOutcome commit_close_document_dialog(AppState& state, DialogState dialog)
 
 CommandOutcome commit_layer_options(AppState& state, DialogState dialog) {
   json::Value hidden = json::Value::empty_array();
-  if (const json::Array* layers = dialog.fields["layers"].as_array())
-    for (const json::Value& layer : *layers)
-      if (layer.is_object() && layer["visible"] == json::Value(false)) {
-        const json::Value* name = layer.find("name");
-        hidden.push(name ? *name : json::Value());
-      }
+  for (json::Value& name : hidden_layer_names(dialog.fields["layers"])) hidden.push(std::move(name));
   return run_command_from_gui(state, "object.layerOptions", json::Value::object({{"hidden", std::move(hidden)}}));
 }
 

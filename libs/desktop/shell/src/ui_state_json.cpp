@@ -84,11 +84,12 @@ struct OptionalColorSettingsJson {
   static Value to_value(const T& x) { return x ? color_settings_record().to_value(*x) : Value(); }
 };
 
-const json::Tagged<color::ProofTarget>& proof_target_tagged() {
-  static const auto t = json::Tagged<color::ProofTarget>("ProofTarget", "kind")
+// The kind under "kind", the CMYK profile under "profile"; the array form
+// is [kind, profile], null for the kinds without one.
+const json::Adjacent<color::ProofTarget>& proof_target_tagged() {
+  static const auto t = json::Adjacent<color::ProofTarget>("ProofTarget", "kind", "profile")
                             .unit("workingCmyk")
-                            .variant("cmyk", json::Record<color::ProofTarget::Cmyk>().field(
-                                                 "profile", &color::ProofTarget::Cmyk::profile))
+                            .variant("cmyk", &color::ProofTarget::Cmyk::profile)
                             .unit("legacyMacRgb")
                             .unit("srgb")
                             .unit("monitorRgb")
@@ -107,8 +108,8 @@ struct ProofTargetJson {
 
 const json::Record<color::ProofSetup>& proof_setup_record() {
   static const auto r = json::Record<color::ProofSetup>("ProofSetup")
-                            .field("target", &color::ProofSetup::target, json::as<ProofTargetJson>, json::defaulted)
-                            .field("intent", &color::ProofSetup::intent, json::as<IntentJson>, json::defaulted)
+                            .field("target", &color::ProofSetup::target, json::as<ProofTargetJson>)
+                            .field("intent", &color::ProofSetup::intent, json::as<IntentJson>)
                             .field("simulatePaper", &color::ProofSetup::simulatePaper, json::defaulted)
                             .field("separations", &color::ProofSetup::separations, json::defaulted);
   return r;

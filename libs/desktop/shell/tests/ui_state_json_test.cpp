@@ -203,6 +203,46 @@ TEST(UiStateFile, ReaderCases) {
   EXPECT_EQ(written->find("later"), std::string::npos);
 }
 
+// The proof set-up needs its target and intent; its target is a kind with
+// the CMYK profile beside it, as an object or as the pair [kind, profile].
+TEST(UiStateFile, ProofSetupReader) {
+  const struct {
+    const char* proof_setup;
+    const char* error;  // empty: reads
+  } cases[] = {
+      {R"([["workingCmyk", null], "perceptual"])", ""},
+      {R"([["cmyk", "ISO Coated v2"], "perceptual", true, ["Cyan"]])", ""},
+      {R"({"target": {"kind": "srgb"}, "intent": "perceptual"})", ""},
+      {R"({"target": {"kind": "srgb", "profile": null}, "intent": "perceptual"})", ""},
+      {R"({"target": {"kind": "srgb"}})", "missing field `intent`"},
+      {R"({"intent": "perceptual"})", "missing field `target`"},
+      {R"([["workingCmyk", null]])", "invalid length 1, expected struct ProofSetup with 4 elements"},
+      {R"([["srgb"], "perceptual"])", "invalid length 1, expected adjacently tagged enum ProofTarget"},
+      {R"([["srgb", "x"], "perceptual"])", "invalid type: string \"x\", expected unit variant ProofTarget::Srgb"},
+      {R"({"target": {"kind": "cmyk"}, "intent": "perceptual"})", "missing field `profile`"},
+      {R"({"target": ["cmyk", "P", 1], "intent": "perceptual"})", "invalid length 3, expected fewer elements in array"},
+      {R"({"target": 5, "intent": "perceptual"})", "invalid type: integer `5`, expected adjacently tagged enum ProofTarget"},
+  };
+  for (const auto& c : cases) {
+    auto r = read_ui_state(std::string(R"({"proofSetup": )") + c.proof_setup + "}");
+    if (!*c.error) {
+      EXPECT_TRUE(r) << c.proof_setup << ": " << r.error().message;
+      continue;
+    }
+    ASSERT_FALSE(r) << c.proof_setup;
+    EXPECT_NE(r.error().message.find(c.error), std::string::npos) << c.proof_setup << ": " << r.error().message;
+  }
+  auto cmyk = read_ui_state(R"({"proofSetup": [["cmyk", "ISO Coated v2"], "perceptual", true, ["Cyan"]]})");
+  ASSERT_TRUE(cmyk);
+  EXPECT_EQ(cmyk->proof_setup.target.value, (decltype(cmyk->proof_setup.target.value)(color::ProofTarget::Cmyk{"ISO Coated v2"})));
+  EXPECT_TRUE(cmyk->proof_setup.simulatePaper);
+  // Written back as an object with the profile beside the kind.
+  auto text = serialize_ui_state(*cmyk);
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find(R"("kind": "cmyk",)"), std::string::npos) << *text;
+  EXPECT_NE(text->find(R"("profile": "ISO Coated v2")"), std::string::npos) << *text;
+}
+
 TEST(UiStateFile, DisplayQualityReader) {
   EXPECT_EQ(deserialize_display_quality_from_json(json::Value("typical")).value(), DisplayQuality::typical);
   EXPECT_EQ(deserialize_display_quality_from_json(json::Value("best")).error().message,
