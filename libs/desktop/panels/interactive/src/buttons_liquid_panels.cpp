@@ -96,20 +96,16 @@ bool edit_text_row(uikit::Window& window, const AppState& state, std::string_vie
   return ImGui::IsItemDeactivated();
 }
 
-}  // namespace
-
-void show_buttons_panel(AppState& state, uikit::Window& window) {
-  const ImU32 weak = weak_text(window);
+// The button's action: the On Release list and, for Go To Page and Go To
+// URL, the page or the address; the parameters of button.set when one
+// was changed.
+std::optional<json::Value> button_action_rows(AppState& state, uikit::Window& window,
+                                              const engine::DocumentSlot& slot) {
   const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
-  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  if (!slot || !slot->document || slot->selection.items.empty()) {
-    caption_label(window, tr(state, "Select an object to make it a button."), 11, weak);
-    return;
-  }
-  const std::uint64_t uid = slot->uid;
-  const std::uint64_t item_id = slot->selection.items.front();
-  const engine::DocumentRef document = slot->document;
-  const std::optional<doc::ItemRef> item = first_selected_item(*slot);
+  const std::uint64_t uid = slot.uid;
+  const std::uint64_t item_id = slot.selection.items.front();
+  const engine::DocumentRef document = slot.document;
+  const std::optional<doc::ItemRef> item = first_selected_item(slot);
   const std::optional<doc::ButtonAction> button = item ? (*item)->button : std::nullopt;
   const std::size_t action = button_action_row(button);
   const std::uint64_t stored_page =
@@ -155,15 +151,12 @@ void show_buttons_panel(AppState& state, uikit::Window& window) {
     if (ImGui::IsItemDeactivated() && url != stored_url) pending = json::Value::object({{"action", "url"}, {"url", url}});
     window.widget_store().insert(key, url);
   }
-  if (pending) status_on_failure(state, run_command_from_gui(state, "button.set", *pending), "Buttons: ");
-  caption_label(window, tr(state, "Buttons act in interactive PDF export."), 10.5f, weak);
-  separator_line(window);
+  return pending;
+}
 
-  // The form field, read again: the button command may have changed it.
-  const engine::DocumentSlot* now = engine::active_slot(state.engine);
-  const std::optional<doc::ItemRef> form_item = now && now->uid == uid ? first_selected_item(*now) : std::nullopt;
-  const std::optional<doc::FormField> field = form_item ? (*form_item)->form_field : std::nullopt;
-  const std::size_t kind = field ? static_cast<std::size_t>(field->kind) + 1 : 0;
+// The Form Field list: making the object a field of a kind, or no field.
+void form_kind_row(AppState& state, uikit::Window& window, std::size_t kind) {
+  const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
   caption_label(window, tr(state, "Form Field"), 11, text);
   ImGui::SameLine(80);
   ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x));
@@ -177,29 +170,36 @@ void show_buttons_panel(AppState& state, uikit::Window& window) {
     ImGui::EndCombo();
   }
   record_widget_rect(window.widget_store(), "form_kind", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  if (!field) return;
+}
+
+// The field's name, default value and choices, typed into a buffer kept
+// per item and sent together when one of them is left, and its boxes
+// (checked by default, required, multiline), sent at once.
+void form_field_rows(AppState& state, uikit::Window& window, const doc::FormField& field, std::size_t kind,
+                     std::uint64_t uid, std::uint64_t item_id) {
+  const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
   const std::string kind_json = kFormKinds[kind].kind;
   const uikit::WidgetStore::Id key = item_key("form_edit", uid, item_id);
   FormEditBuffer buffer;
   if (const FormEditBuffer* kept = window.widget_store().find<FormEditBuffer>(key)) {
     buffer = *kept;
   } else {
-    buffer.name = field->name;
-    buffer.value = field->value;
-    for (std::size_t i = 0; i < field->options.size(); ++i) buffer.choices += (i ? ", " : "") + field->options[i];
+    buffer.name = field.name;
+    buffer.value = field.value;
+    for (std::size_t i = 0; i < field.options.size(); ++i) buffer.choices += (i ? ", " : "") + field.options[i];
   }
   bool commit = edit_text_row(window, state, "Name", "form_name", buffer.name);
   const auto set = [&](const char* name, json::Value v) {
     (void)run_command_from_gui(state, "form.set", json::Value::object({{"kind", kind_json}, {name, std::move(v)}}));
   };
-  if (field->kind == doc::FieldKind::kCheckBox) {
-    bool checked = !field->value.empty() && field->value != "Off";
+  if (field.kind == doc::FieldKind::kCheckBox) {
+    bool checked = !field.value.empty() && field.value != "Off";
     if (check_box(window, "form_checked", checked, tr(state, "Checked by default")).changed)
       set("value", checked ? "On" : "");
-  } else if (field->kind != doc::FieldKind::kSignature) {
+  } else if (field.kind != doc::FieldKind::kSignature) {
     commit = edit_text_row(window, state, "Default", "form_default", buffer.value) || commit;
   }
-  if (field->kind == doc::FieldKind::kComboBox || field->kind == doc::FieldKind::kListBox) {
+  if (field.kind == doc::FieldKind::kComboBox || field.kind == doc::FieldKind::kListBox) {
     commit = edit_text_row(window, state, "Choices", "form_choices", buffer.choices) || commit;
     if (ImGui::IsItemHovered()) {
       ImGui::BeginTooltip();
@@ -207,10 +207,10 @@ void show_buttons_panel(AppState& state, uikit::Window& window) {
       ImGui::EndTooltip();
     }
   }
-  bool required = field->required;
+  bool required = field.required;
   if (check_box(window, "form_required", required, tr(state, "Required")).changed) set("required", required);
-  if (field->kind == doc::FieldKind::kTextField) {
-    bool multiline = field->multiline;
+  if (field.kind == doc::FieldKind::kTextField) {
+    bool multiline = field.multiline;
     if (check_box(window, "form_multiline", multiline, tr(state, "Multiline")).changed) set("multiline", multiline);
   }
   if (commit) {
@@ -227,6 +227,31 @@ void show_buttons_panel(AppState& state, uikit::Window& window) {
   }
 }
 
+}  // namespace
+
+void show_buttons_panel(AppState& state, uikit::Window& window) {
+  const ImU32 weak = weak_text(window);
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot || !slot->document || slot->selection.items.empty()) {
+    caption_label(window, tr(state, "Select an object to make it a button."), 11, weak);
+    return;
+  }
+  const std::uint64_t uid = slot->uid;
+  const std::uint64_t item_id = slot->selection.items.front();
+  if (std::optional<json::Value> pending = button_action_rows(state, window, *slot))
+    status_on_failure(state, run_command_from_gui(state, "button.set", *pending), "Buttons: ");
+  caption_label(window, tr(state, "Buttons act in interactive PDF export."), 10.5f, weak);
+  separator_line(window);
+
+  // The form field, read again: the button command may have changed it.
+  const engine::DocumentSlot* now = engine::active_slot(state.engine);
+  const std::optional<doc::ItemRef> form_item = now && now->uid == uid ? first_selected_item(*now) : std::nullopt;
+  const std::optional<doc::FormField> field = form_item ? (*form_item)->form_field : std::nullopt;
+  const std::size_t kind = field ? static_cast<std::size_t>(field->kind) + 1 : 0;
+  form_kind_row(state, window, kind);
+  if (field) form_field_rows(state, window, *field, kind, uid, item_id);
+}
+
 const LiquidRuleRow kLiquidRules[5] = {
     {"off", "Off"}, {"scale", "Scale"}, {"reCenter", "Re-center"}, {"objectBased", "Object-based"},
     {"guideBased", "Guide-based"},
@@ -237,31 +262,41 @@ std::string liquid_guide_label(const doc::Guide& guide) {
                      guide.position);
 }
 
-void show_liquid_panel(AppState& state, uikit::Window& window) {
-  const ImU32 weak = weak_text(window);
-  const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
-  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  if (!slot || !slot->document) {
-    caption_label(window, tr(state, "No document."), 11, weak);
-    return;
-  }
-  const engine::DocumentRef document = slot->document;
-  const doc::Document& d = *document;
+namespace {
+
+// The page the panel is about: its index in the document, its spread and
+// its place in the spread.
+struct LiquidPage {
   std::size_t index = 0;
-  if (slot->selection.page) index = *slot->selection.page;
-  else if (std::optional<std::uint64_t> centre = page_at_view_center(state)) index = *centre;
-  std::size_t spread = 0, within = index, seen = 0;
-  for (; spread < d.spreads.size(); ++spread) {
-    const std::size_t n = d.spreads[spread]->pages.size();
-    if (index < seen + n) {
-      within = index - seen;
+  std::size_t spread = 0;
+  std::size_t within = 0;
+};
+
+// The selected page, else the one at the view's centre; none when the
+// index is past the document's spreads.
+std::optional<LiquidPage> liquid_page(AppState& state, const engine::DocumentSlot& slot, const doc::Document& d) {
+  LiquidPage at;
+  if (slot.selection.page) at.index = *slot.selection.page;
+  else if (std::optional<std::uint64_t> centre = page_at_view_center(state)) at.index = *centre;
+  at.within = at.index;
+  std::size_t seen = 0;
+  for (; at.spread < d.spreads.size(); ++at.spread) {
+    const std::size_t n = d.spreads[at.spread]->pages.size();
+    if (at.index < seen + n) {
+      at.within = at.index - seen;
       break;
     }
     seen += n;
   }
-  if (spread >= d.spreads.size()) return;
-  const doc::Page page = d.spreads[spread]->pages[within];
+  if (at.spread >= d.spreads.size()) return std::nullopt;
+  return at;
+}
 
+// "Liquid Page Rule:" with the page's number at the far edge, and the list
+// of rules.
+void liquid_rule_rows(AppState& state, uikit::Window& window, const doc::Document& d, const doc::Page& page,
+                      std::size_t index) {
+  const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
   caption_label(window, tr(state, "Liquid Page Rule:"), 11, text);
   {
     const std::string page_text = std::string(tr(state, "Page:")) + " " + doc::format_page_number(d, index);
@@ -287,16 +322,11 @@ void show_liquid_panel(AppState& state, uikit::Window& window) {
     ImGui::EndCombo();
   }
   record_widget_rect(window.widget_store(), "liquid_rule", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  separator_line(window);
+}
 
-  std::optional<doc::ItemRef> item;
-  if (!slot->selection.items.empty()) {
-    const ItemId id{slot->selection.items.front()};
-    if (std::optional<doc::ItemRef> found = doc::item_by_id(d, id))
-      if (doc::item_page_index(d, id) == index) item = found;
-  }
-  const doc::Graphic* graphic = item ? (*item)->content.graphic() : nullptr;
-  caption_label(window, tr(state, "Content:"), 11, text);
+// "Content:" with Auto-Fit, open only for a selected graphic on the page.
+void liquid_content_rows(AppState& state, uikit::Window& window, const doc::Graphic* graphic) {
+  caption_label(window, tr(state, "Content:"), 11, palette_color(window, kPaletteText, 0xD8D8D8));
   ImGui::Indent();
   ImGui::BeginDisabled(!graphic);
   bool auto_fit = graphic && graphic->auto_fit != doc::Fitting::kNone;
@@ -304,7 +334,13 @@ void show_liquid_panel(AppState& state, uikit::Window& window) {
     (void)run_command_from_gui(state, "object.fittingOptions", json::Value::object({{"autoFit", auto_fit}}));
   ImGui::EndDisabled();
   ImGui::Unindent();
+}
 
+// "Object Constraints:", open for a selected object on a page whose rule
+// (or its parent page's, when the parent decides) is object-based.
+void liquid_constraint_rows(AppState& state, uikit::Window& window, const doc::Document& d, const doc::Page& page,
+                            std::size_t index, const std::optional<doc::ItemRef>& item) {
+  const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
   bool object_based = page.liquid == doc::LiquidRule::kObjectBased;
   if (page.liquid == doc::LiquidRule::kControlledByParent)
     if (std::optional<std::pair<std::size_t, std::size_t>> parent = doc::parent_page_of_page(d, index))
@@ -329,16 +365,47 @@ void show_liquid_panel(AppState& state, uikit::Window& window) {
   show_liquid_constraint_rows(state, window, "Pin:", pins);
   ImGui::EndDisabled();
   ImGui::Unindent();
+}
 
+// The page's guides, each a box that makes it liquid.
+void liquid_guide_rows(AppState& state, uikit::Window& window, const doc::Page& page, const LiquidPage& at) {
   if (page.guides.empty()) return;
   separator_line(window);
-  caption_label(window, tr(state, "Liquid guides"), 11, weak);
+  caption_label(window, tr(state, "Liquid guides"), 11, weak_text(window));
   for (std::size_t g = 0; g < page.guides.size(); ++g) {
     bool on = page.guides[g].liquid;
     if (check_box(window, "liquid_guide:" + std::to_string(g), on, liquid_guide_label(page.guides[g])).changed)
-      (void)run_command_from_gui(state, "guide.liquid",
-                                 json::Value::object({{"spread", spread}, {"page", within}, {"index", g}, {"on", on}}));
+      (void)run_command_from_gui(
+          state, "guide.liquid",
+          json::Value::object({{"spread", at.spread}, {"page", at.within}, {"index", g}, {"on", on}}));
   }
+}
+
+}  // namespace
+
+void show_liquid_panel(AppState& state, uikit::Window& window) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot || !slot->document) {
+    caption_label(window, tr(state, "No document."), 11, weak_text(window));
+    return;
+  }
+  const engine::DocumentRef document = slot->document;
+  const doc::Document& d = *document;
+  const std::optional<LiquidPage> at = liquid_page(state, *slot, d);
+  if (!at) return;
+  const doc::Page page = d.spreads[at->spread]->pages[at->within];
+  liquid_rule_rows(state, window, d, page, at->index);
+  separator_line(window);
+
+  std::optional<doc::ItemRef> item;
+  if (!slot->selection.items.empty()) {
+    const ItemId id{slot->selection.items.front()};
+    if (std::optional<doc::ItemRef> found = doc::item_by_id(d, id))
+      if (doc::item_page_index(d, id) == at->index) item = found;
+  }
+  liquid_content_rows(state, window, item ? (*item)->content.graphic() : nullptr);
+  liquid_constraint_rows(state, window, d, page, at->index, item);
+  liquid_guide_rows(state, window, page, *at);
 }
 
 }  // namespace qw::desktop::interactive

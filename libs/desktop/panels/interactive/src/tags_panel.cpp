@@ -46,17 +46,8 @@ DtdProblems& dtd_problems(uikit::Window& window) {
   return window.widget_store().get<DtdProblems>(static_cast<uikit::WidgetStore::Id>(ImHashStr("dtd_problems")));
 }
 
-}  // namespace
-
-void show_tags_panel(AppState& state, uikit::Window& window) {
-  const std::optional<json::Value> tags = document_query(state, window, "xml.tags");
-  if (!tags) return;
-  const ImU32 weak = weak_text(window);
-  const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
-  const bool text_range = has_text_range(state);
-  const bool objects = has_selected_objects(state);
-  const bool can_tag = text_range || objects;
-
+// A name field and New, which makes a tag of the trimmed name.
+void new_tag_row(AppState& state, uikit::Window& window) {
   std::string& name = kept_text(window, "new_tag_name");
   text_field(window, "new_tag_name", name, 140, tr(state, "New tag"));
   ImGui::SameLine();
@@ -68,8 +59,12 @@ void show_tags_panel(AppState& state, uikit::Window& window) {
       if (r) kept_text(window, "new_tag_name").clear();
     }
   }
+}
 
-  const json::Value list = member(*tags, "tags");
+// The document's tags: a colour chip, the name (a click tags the
+// selection), Delete at the far edge and Delete in the name's context menu.
+void tag_rows(AppState& state, uikit::Window& window, const json::Value& tags, bool text_range, bool can_tag) {
+  const json::Value list = member(tags, "tags");
   if (list.is_array()) {
     int i = 0;
     for (const json::Value& tag : *list.as_array()) {
@@ -107,13 +102,20 @@ void show_tags_panel(AppState& state, uikit::Window& window) {
       ++i;
     }
   }
+}
+
+// Untag Selection (while something is selected) and Show Tag Markers.
+void untag_and_markers_rows(AppState& state, uikit::Window& window, bool text_range, bool can_tag) {
   if (can_tag && push_button(window, "tags_untag", tr(state, "Untag Selection")).clicked)
     (void)run_command_from_gui(state, text_range ? "xml.tagText" : "xml.tag", json::Value::object({{"tag", nullptr}}));
   bool markers = state.ui.tag_markers;
   if (check_box(window, "tags_markers", markers, tr(state, "Show Tag Markers")).changed)
     (void)run_command_from_gui(state, "view.tagMarkers", json::Value::object({{"on", markers}}));
-  separator_line(window);
+}
 
+// The structure: the root's name and a row per element, which selects it.
+void structure_rows(AppState& state, uikit::Window& window) {
+  const ImU32 weak = weak_text(window);
   strong_label(window, tr(state, "Structure"));
   const std::optional<json::Value> structure = document_query(state, window, "xml.structure");
   const json::Value root = structure ? member(*structure, "root") : json::Value();
@@ -130,8 +132,14 @@ void show_tags_panel(AppState& state, uikit::Window& window) {
       ++i;
     }
   }
+}
 
-  const bool has_dtd = member(*tags, "dtd").get_bool().value_or(false);
+// Load DTD, Validate (with a DTD) and Delete DTD, and the last
+// validation's problems.
+void dtd_rows(AppState& state, uikit::Window& window, const json::Value& tags) {
+  const ImU32 weak = weak_text(window);
+  const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
+  const bool has_dtd = member(tags, "dtd").get_bool().value_or(false);
   if (push_button(window, "tags_load_dtd", tr(state, "Load DTD\xE2\x80\xA6")).clicked) {
     // The last validation's problems go with the old DTD.
     dtd_problems(window).problems.reset();
@@ -166,7 +174,10 @@ void show_tags_panel(AppState& state, uikit::Window& window) {
     if (shown->empty()) caption_label(window, tr(state, "The structure is valid."), 11, weak);
     for (const std::string& p : *shown) caption_label(window, "\xE2\x9A\xA0 " + p, 11, text);
   }
-  separator_line(window);
+}
+
+// Export XML and Import XML.
+void xml_rows(AppState& state, uikit::Window& window) {
   if (push_button(window, "tags_export_xml", tr(state, "Export XML\xE2\x80\xA6")).clicked)
     (void)run_command_from_gui(state, "app.exportXml", json::Value::empty_object());
   ImGui::SameLine();
@@ -178,6 +189,23 @@ void show_tags_panel(AppState& state, uikit::Window& window) {
                                                                         json::Value::object({{"path", path}}));
                                           }),
                       "");
+}
+
+}  // namespace
+
+void show_tags_panel(AppState& state, uikit::Window& window) {
+  const std::optional<json::Value> tags = document_query(state, window, "xml.tags");
+  if (!tags) return;
+  const bool text_range = has_text_range(state);
+  const bool can_tag = text_range || has_selected_objects(state);
+  new_tag_row(state, window);
+  tag_rows(state, window, *tags, text_range, can_tag);
+  untag_and_markers_rows(state, window, text_range, can_tag);
+  separator_line(window);
+  structure_rows(state, window);
+  dtd_rows(state, window, *tags);
+  separator_line(window);
+  xml_rows(state, window);
 }
 
 }  // namespace qw::desktop::interactive
