@@ -154,15 +154,29 @@ bool text_box(uikit::Window& window, std::string_view id, std::string& buffer, I
               ImU32 hint_color) {
   if (buffer.capacity() < 16) buffer.reserve(16);
   const std::string label = "##" + std::string(id);
+  // The box is a child window drawn over this one: the hint goes under it,
+  // on the box's own background, and the box is drawn see-through while it
+  // shows.
+  const bool hinted = buffer.empty() && !hint.empty() && ImGui::GetActiveID() != ImGui::GetID(label.c_str());
+  if (hinted) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 min = ImGui::GetCursorScreenPos();
+    const ImVec2 box = ImGui::CalcItemSize(size, ImGui::CalcItemWidth(), ImGui::GetFontSize() * 8 + style.FramePadding.y * 2);
+    const ImVec2 max(min.x + box.x, min.y + box.y);
+    ImDrawList* painter = ImGui::GetWindowDrawList();
+    painter->AddRectFilled(min, max, ImGui::GetColorU32(ImGuiCol_FrameBg), style.FrameRounding);
+    const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, hint, text_format(ImGui::GetFontSize(), hint_color));
+    const float x = uikit::paragraph_reads_right_to_left(hint) ? max.x - style.FramePadding.x - laid->width
+                                                               : min.x + style.FramePadding.x;
+    painter->PushClipRect(min, max, true);
+    uikit::draw_bidi_text(window, painter, *laid, ImVec2(std::round(x), std::round(min.y + style.FramePadding.y)));
+    painter->PopClipRect();
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
+  }
   const bool changed = ImGui::InputTextMultiline(label.c_str(), buffer.data(), buffer.capacity() + 1, size,
                                                  ImGuiInputTextFlags_CallbackResize, grow_string, &buffer);
-  const ImVec2 min = ImGui::GetItemRectMin();
-  record_widget_rect(window.widget_store(), id, min, ImGui::GetItemRectMax());
-  if (buffer.empty() && !hint.empty() && !ImGui::IsItemActive()) {
-    const ImVec2 pad = ImGui::GetStyle().FramePadding;
-    ImGui::GetWindowDrawList()->AddText(ImVec2(min.x + pad.x, min.y + pad.y), hint_color, hint.data(),
-                                        hint.data() + hint.size());
-  }
+  if (hinted) ImGui::PopStyleColor();
+  record_widget_rect(window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   return changed;
 }
 

@@ -50,6 +50,25 @@ TEST(NotesPanel, WithoutADocumentNothingIsDrawn) {
   EXPECT_FALSE(d.shown("notes_new"));
 }
 
+// The empty box shows its hint, shaped and in front of the box's own
+// background (it was drawn behind the box, so never seen); typing in the
+// box takes it away.
+TEST(NotesPanel, TheEmptyBoxShowsItsHint) {
+  for (const char* language : {"en", "ar"}) {
+    AppState state = story_document();
+    state.ui.language = language;
+    PanelDriver d(state, notes_body());
+    d.frames();
+    std::optional<WidgetRect> box = d.widget("notes_text");
+    ASSERT_TRUE(box) << language;
+    EXPECT_GT(laid_out_vertices_in(*d.window, *box), 0) << language;
+    type_note(d, "x");
+    box = d.widget("notes_text");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(laid_out_vertices_in(*d.window, *box), 0) << language;
+  }
+}
+
 TEST(NotesPanel, ANewNoteIsMadeAtTheCursorFromTheTrimmedText) {
   AppState state = story_document();
   PanelDriver d(state, notes_body());
