@@ -185,69 +185,71 @@ std::string preflight_summary_text(std::string_view language, std::span<const do
          translate_with_count(language, "warnings", findings.size() - errors);
 }
 
-void show_links_panel(AppState& state, uikit::Window& window) {
-  const BarColors c = bar_colors(window);
-  const ImU32 weak = c.at(9);
-  static PerEdit<json::Value> links;
-  static double links_asked_at = 0;
-  const json::Value linked = query(state, "story.links");
-  if (linked.size() > 0) {
-    line_label(state, window, tr(state, "Linked Stories"), semibold_format(12, c.at(8)));
-    for (const json::Value& e : *linked.as_array()) {
-      const json::Value* story = e.is_object() ? e.find("story") : nullptr;
-      const json::Value* parent = e.is_object() ? e.find("parent") : nullptr;
-      // The story, its state and its button from the row's start.
-      RowCursor row(state);
-      const std::string text = "Story " + json_text(story) + " \u2190 story " + json_text(parent);
-      const uikit::TextFormat plain = text_format(11, c.at(7));
-      row.next(laid_width(window, text, plain));
-      const float top = ImGui::GetCursorScreenPos().y;
-      bidi_label(window, text, plain);
-      float bottom = last_item_bottom();
-      if (e.is_object() && e.find("outOfDate") && e["outOfDate"].get_bool() == std::optional<bool>(true)) {
-        const std::string_view stale = tr(state, "\u26A0 out of date");
-        const uikit::TextFormat orange = text_format(11, IM_COL32(230, 160, 40, 255));
-        row.next(laid_width(window, stale, orange), 6);
-        bidi_label(window, stale, orange);
-        row.next(60, 6);
-        if (flat_text_button(window, "story_update_" + json_text(story), tr(state, "Update"), 60)
-                .clicked)
-          send(state, "story.updateLink", json::Value::object({{"story", story ? *story : json::Value()}}));
-        bottom = std::max(bottom, last_item_bottom());
-      }
-      row.end(bottom - top);
-    }
-    separator_line(window);
-  }
-  if (!active_slot(state)) return;
-  const json::Value list = cached_links(state, links, links_asked_at);
-  if (list.size() == 0) {
-    line_label(state, window, tr(state, "No placed graphics."), text_format(11.5f, weak));
-    return;
-  }
-  ImGuiStorage* storage = ImGui::GetStateStorage();
-  const ImGuiID sel_key = ImGui::GetID("links_panel_sel");
-  std::optional<std::uint64_t> selected;
-  if (const int stored = storage->GetInt(sel_key, -1); stored >= 0) selected = static_cast<std::uint64_t>(stored);
-  const float name_width = std::max(ImGui::GetContentRegionAvail().x - 160, 50.0f);
+namespace {
 
-  // The columns stand at fixed places from the table's start: the name
-  // column at the right edge in Arabic and Hebrew, each cell's text against
-  // its column's reading start.
-  const float status_x = name_width + 18, use_x = name_width + 98;
-  auto cell = [&](const RowBlock& block, float x, std::string_view text, const uikit::TextFormat& format) {
-    block.at(x, 0, laid_width(window, text, format));
-    bidi_label(window, text, format);
-    return last_item_bottom();
-  };
-  const uikit::TextFormat header = text_format(11, weak);
-  {
-    const RowBlock block(state);
-    float bottom = cell(block, 0, tr(state, "Name"), header);
-    bottom = std::max(bottom, cell(block, status_x, tr(state, "Status"), header));
-    bottom = std::max(bottom, cell(block, use_x, tr(state, "Page \u00B7 PPI"), header));
-    block.end(bottom - block.origin.y);
+// The stories linked to other stories, each with "out of date" and its
+// Update while its source changed.
+void linked_story_rows(AppState& state, uikit::Window& window, const json::Value& linked) {
+  const BarColors c = bar_colors(window);
+  line_label(state, window, tr(state, "Linked Stories"), semibold_format(12, c.at(8)));
+  for (const json::Value& e : *linked.as_array()) {
+    const json::Value* story = e.is_object() ? e.find("story") : nullptr;
+    const json::Value* parent = e.is_object() ? e.find("parent") : nullptr;
+    // The story, its state and its button from the row's start.
+    RowCursor row(state);
+    const std::string text = "Story " + json_text(story) + " \u2190 story " + json_text(parent);
+    const uikit::TextFormat plain = text_format(11, c.at(7));
+    row.next(laid_width(window, text, plain));
+    const float top = ImGui::GetCursorScreenPos().y;
+    bidi_label(window, text, plain);
+    float bottom = last_item_bottom();
+    if (e.is_object() && e.find("outOfDate") && e["outOfDate"].get_bool() == std::optional<bool>(true)) {
+      const std::string_view stale = tr(state, "\u26A0 out of date");
+      const uikit::TextFormat orange = text_format(11, IM_COL32(230, 160, 40, 255));
+      row.next(laid_width(window, stale, orange), 6);
+      bidi_label(window, stale, orange);
+      row.next(60, 6);
+      if (flat_text_button(window, "story_update_" + json_text(story), tr(state, "Update"), 60)
+              .clicked)
+        send(state, "story.updateLink", json::Value::object({{"story", story ? *story : json::Value()}}));
+      bottom = std::max(bottom, last_item_bottom());
+    }
+    row.end(bottom - top);
   }
+}
+
+// Where the links table's columns stand from its start: the name column at
+// the right edge in Arabic and Hebrew, the status and the use after it.
+struct LinkColumns {
+  float name_width = 0;
+  float status_x = 0;
+  float use_x = 0;
+};
+
+// A cell's text against its column's reading start; gives the cell's
+// bottom.
+float link_cell(uikit::Window& window, const RowBlock& block, float x, std::string_view text,
+                const uikit::TextFormat& format) {
+  block.at(x, 0, laid_width(window, text, format));
+  bidi_label(window, text, format);
+  return last_item_bottom();
+}
+
+// The table's header row.
+void link_header_row(AppState& state, uikit::Window& window, const LinkColumns& columns, ImU32 weak) {
+  const uikit::TextFormat header = text_format(11, weak);
+  const RowBlock block(state);
+  float bottom = link_cell(window, block, 0, tr(state, "Name"), header);
+  bottom = std::max(bottom, link_cell(window, block, columns.status_x, tr(state, "Status"), header));
+  bottom = std::max(bottom, link_cell(window, block, columns.use_x, tr(state, "Page \u00B7 PPI"), header));
+  block.end(bottom - block.origin.y);
+}
+
+// A row per link: its name (a click selects it, its path in the tooltip),
+// its status and where it is used; `selected` becomes the row clicked.
+void link_rows(AppState& state, uikit::Window& window, const json::Value& list, const LinkColumns& columns,
+               ImU32 weak, std::optional<std::uint64_t>& selected) {
+  const float name_width = columns.name_width, status_x = columns.status_x, use_x = columns.use_x;
   std::size_t row = 0;
   for (const json::Value& e : *list.as_array()) {
     const std::optional<std::uint64_t> id = link_row_id(e);
@@ -265,27 +267,62 @@ void show_links_panel(AppState& state, uikit::Window& window) {
       if (auto path = string_at(e, "path")) show_tooltip(window, *path);
     ImGui::PopID();
     const LinkCell status = link_status_cell(e), use = link_use_cell(e);
-    bottom = std::max(bottom, cell(block, status_x, tr(state, status.text), text_format(11, tone_colour(status.tone, weak))));
+    bottom = std::max(bottom, link_cell(window, block, status_x, tr(state, status.text), text_format(11, tone_colour(status.tone, weak))));
     record_widget_rect(window.widget_store(), widget + "_status:" + status.text, ImGui::GetItemRectMin(),
                        ImGui::GetItemRectMax());
     const std::string use_text = use.text == "unused" ? std::string(tr(state, "unused")) : use.text;
-    bottom = std::max(bottom, cell(block, use_x, use_text, text_format(11, tone_colour(use.tone, weak))));
+    bottom = std::max(bottom, link_cell(window, block, use_x, use_text, text_format(11, tone_colour(use.tone, weak))));
     record_widget_rect(window.widget_store(), widget + "_use:" + use.text, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     block.end(bottom - block.origin.y);
   }
-  if (selected) storage->SetInt(sel_key, static_cast<int>(*selected));
-  ImGui::Dummy(ImVec2(1, 6));
+}
+
+// The selected link's path and its actions, or a line asking to choose one.
+void selected_link_rows(AppState& state, uikit::Window& window, const json::Value& list,
+                        std::optional<std::uint64_t> selected, ImU32 weak) {
   if (!selected) {
     line_label(state, window, tr(state, "Choose a link."), text_format(11, weak));
-  } else {
-    for (const json::Value& e : *list.as_array())
-      if (link_row_id(e) == selected)
-        if (auto path = string_at(e, "path"); path && !path->empty()) {
-          line_label(state, window, *path, text_format(11, weak));
-          ImGui::Dummy(ImVec2(1, 6));
-        }
-    link_actions(state, window, list, *selected);
+    return;
   }
+  for (const json::Value& e : *list.as_array())
+    if (link_row_id(e) == selected)
+      if (auto path = string_at(e, "path"); path && !path->empty()) {
+        line_label(state, window, *path, text_format(11, weak));
+        ImGui::Dummy(ImVec2(1, 6));
+      }
+  link_actions(state, window, list, *selected);
+}
+
+}  // namespace
+
+void show_links_panel(AppState& state, uikit::Window& window) {
+  const ImU32 weak = bar_colors(window).at(9);
+  static PerEdit<json::Value> links;
+  static double links_asked_at = 0;
+  const json::Value linked = query(state, "story.links");
+  if (linked.size() > 0) {
+    linked_story_rows(state, window, linked);
+    separator_line(window);
+  }
+  if (!active_slot(state)) return;
+  const json::Value list = cached_links(state, links, links_asked_at);
+  if (list.size() == 0) {
+    line_label(state, window, tr(state, "No placed graphics."), text_format(11.5f, weak));
+    return;
+  }
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID sel_key = ImGui::GetID("links_panel_sel");
+  std::optional<std::uint64_t> selected;
+  if (const int stored = storage->GetInt(sel_key, -1); stored >= 0) selected = static_cast<std::uint64_t>(stored);
+  LinkColumns columns;
+  columns.name_width = std::max(ImGui::GetContentRegionAvail().x - 160, 50.0f);
+  columns.status_x = columns.name_width + 18;
+  columns.use_x = columns.name_width + 98;
+  link_header_row(state, window, columns, weak);
+  link_rows(state, window, list, columns, weak, selected);
+  if (selected) storage->SetInt(sel_key, static_cast<int>(*selected));
+  ImGui::Dummy(ImVec2(1, 6));
+  selected_link_rows(state, window, list, selected, weak);
   RowBlock(state).at(0, 0, 130);
   WidgetResponse folder = flat_text_button(window, "link_relink_folder", tr(state, "Relink to Folder\u2026"), 130);
   if (folder.hovered) show_tooltip(window, tr(state, "Pick a file in the folder holding the moved graphics"));

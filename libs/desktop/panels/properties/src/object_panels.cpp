@@ -289,49 +289,39 @@ void show_align_panel(AppState& state, uikit::Window& window) {
   distribute.end(20);
 }
 
-void show_stroke_panel(AppState& state, uikit::Window& window) {
-  const std::optional<doc::Item> item = first_selected(state);
-  if (!item) {
-    line_label(state, window, tr(state, "Select an object."), text_format(11.5f, bar_colors(window).at(9)));
-    return;
-  }
-  const doc::Stroke& s = item->stroke;
-  ImGui::PushID("stroke_panel");
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
-  // One label column for every row, as wide as its widest label (at least
-  // 84), so that the fields line up in every language.
-  float label = 84;
-  for (const char* text : {"Weight:", "Cap:", "Join:", "Miter Limit:", "Align Stroke:", "Type:", "Start/End:",
-                           "Gap Color:", "Color:"})
-    label = label_cell_width(state, window, text, label);
-  const float gap = ImGui::GetStyle().ItemSpacing.x;
-  auto number_row = [&](const char* text, const char* id, double value, const char* suffix, std::uint16_t decimals,
-                        const char* key) {
-    RowCursor row = labelled_row(state, window, text, label, 60, gap);
-    SpinFieldSpec spec;
-    spec.value = value;
-    spec.id_source = id;
-    spec.format = NumberFormat{suffix, decimals};
-    spec.min = -kHuge;
-    spec.max = kHuge;
-    spec.width = 60;
-    spec.spin_buttons = false;
-    if (auto v = committed(spin_field(window, spec))) send(state, "object.stroke", one_key(key, finite_or_null(*v)));
-    row.end(21);
-  };
-  // The three choices are one group: they keep their order either way.
-  auto option_row = [&](const char* text, StrokeOptionRow options, std::uint8_t current) {
-    RowCursor row = labelled_row(state, window, text, label, stroke_option_buttons_width(state, window, options), gap);
-    stroke_option_buttons(state, window, options, current);
-    row.end(21);
-  };
-  number_row("Weight:", "sw", s.weight, " pt", 3, "weight");
-  option_row("Cap:", StrokeOptionRow::cap, static_cast<std::uint8_t>(s.cap));
-  option_row("Join:", StrokeOptionRow::join, static_cast<std::uint8_t>(s.join));
-  number_row("Miter Limit:", "smiter", s.miter_limit, " x", 0, "miterLimit");
-  option_row("Align Stroke:", StrokeOptionRow::align, static_cast<std::uint8_t>(s.align));
+namespace {
 
-  RowCursor type_row = labelled_row(state, window, "Type:", label, 140, gap);
+// Where the Stroke panel's rows put their fields: after one label column
+// for every row, as wide as its widest label (at least 84), so that the
+// fields line up in every language, and the gap after it.
+struct StrokeColumns {
+  float label = 84;
+  float gap = 0;
+};
+
+// A number of the stroke, sent under `key` when committed.
+void stroke_number_row(AppState& state, uikit::Window& window, const StrokeColumns& at, const char* text,
+                       const char* id, double value, const char* suffix, std::uint16_t decimals, const char* key) {
+  RowCursor row = labelled_row(state, window, text, at.label, 60, at.gap);
+  if (auto v = committed(spin_field(window, spin_spec(id, value, NumberFormat{suffix, decimals}, -kHuge, kHuge, 60, {},
+                                                      false))))
+    send(state, "object.stroke", one_key(key, finite_or_null(*v)));
+  row.end(21);
+}
+
+// Cap, join or alignment: three choices that are one group, keeping their
+// order either way.
+void stroke_option_row(AppState& state, uikit::Window& window, const StrokeColumns& at, const char* text,
+                       StrokeOptionRow options, std::uint8_t current) {
+  RowCursor row =
+      labelled_row(state, window, text, at.label, stroke_option_buttons_width(state, window, options), at.gap);
+  stroke_option_buttons(state, window, options, current);
+  row.end(21);
+}
+
+// The stroke's type: the built-in types, then the document's stroke styles.
+void stroke_type_row(AppState& state, uikit::Window& window, const StrokeColumns& at, const doc::Stroke& s) {
+  RowCursor type_row = labelled_row(state, window, "Type:", at.label, 140, at.gap);
   const std::string shown = stroke_type_shown(s.type);
   std::vector<std::string> entries;
   for (std::size_t i = 0; i < 11; ++i) entries.emplace_back(tr(state, kTypeNames[i]));
@@ -354,57 +344,87 @@ void show_stroke_panel(AppState& state, uikit::Window& window) {
            json::Value::object({{"type", json::Value::object({{"kind", "style"}, {"name", styles[*pick - 11]}})}}));
   }
   type_row.end(21);
+}
 
-  auto head_row = [&](const char* text, const char* id, doc::Arrowhead current, const char* key) {
-    RowCursor row = labelled_row(state, window, text, label, 140, gap);
-    const bool start = std::string_view(key) == "start";
-    std::optional<std::size_t> at;
-    for (std::size_t i = 0; i < std::size(kArrowheads); ++i)
-      if (kArrowheads[i].value == current) at = i;
-    const std::string popup = std::string(id) + "_popup";
-    WidgetResponse face = combo_button_face(window, id, {}, 140, 21);
-    row.end(21);
-    record_widget_value(window.widget_store(), id, at ? kArrowheads[*at].shown : "");
-    // The picture fills the face but its chevron; the picture itself is not
-    // mirrored (the start head stays at its left).
-    const bool mirrored = face_mirrored(window);
-    paint_arrowhead_preview(window, face.min.x + (mirrored ? 22 : 4), face.max.x - (mirrored ? 4 : 22),
-                            (face.min.y + face.max.y) / 2, current, start);
-    if (face.clicked) ImGui::OpenPopup(popup.c_str());
-    hang_popup_below(face, mirrored);
-    if (!ImGui::BeginPopup(popup.c_str())) return;
-    for (std::size_t i = 0; i < std::size(kArrowheads); ++i) {
-      const ArrowheadName& a = kArrowheads[i];
-      const ImVec2 entry_at = ImGui::GetCursorScreenPos();
-      const std::string entry = "##" + std::string(a.sent);
-      const bool picked = ImGui::Selectable(entry.c_str(), at == i, 0, ImVec2(170, 16));
-      const std::string name = std::string(id) + ":" + std::string(a.sent);
-      record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-      // The picture 56 wide, the name after it: from the entry's right end
-      // in Arabic and Hebrew.
-      const uikit::MirroredBlock across{entry_at.x, 170, mirrored};
-      const float picture_x = across.x(0, 56);
-      paint_arrowhead_preview(window, picture_x, picture_x + 56, entry_at.y + 8, a.value, start);
-      const std::string_view shown_name = tr(state, a.shown);
-      const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
-      paint_bidi_text(window, ImGui::GetWindowDrawList(), shown_name, format,
-                      ImVec2(across.x(62, laid_width(window, shown_name, format)), entry_at.y + 1));
-      if (picked) {
-        send(state, "object.stroke", one_key(key, std::string(a.sent)));
-        ImGui::CloseCurrentPopup();
-      }
+// The arrowhead at the start or the end: a face showing its picture and a
+// list of pictures with their names.
+void arrowhead_row(AppState& state, uikit::Window& window, const StrokeColumns& at, const char* text, const char* id,
+                   doc::Arrowhead current, const char* key) {
+  RowCursor row = labelled_row(state, window, text, at.label, 140, at.gap);
+  const bool start = std::string_view(key) == "start";
+  std::optional<std::size_t> current_row;
+  for (std::size_t i = 0; i < std::size(kArrowheads); ++i)
+    if (kArrowheads[i].value == current) current_row = i;
+  const std::string popup = std::string(id) + "_popup";
+  WidgetResponse face = combo_button_face(window, id, {}, 140, 21);
+  row.end(21);
+  record_widget_value(window.widget_store(), id, current_row ? kArrowheads[*current_row].shown : "");
+  // The picture fills the face but its chevron; the picture itself is not
+  // mirrored (the start head stays at its left).
+  const bool mirrored = face_mirrored(window);
+  paint_arrowhead_preview(window, face.min.x + (mirrored ? 22 : 4), face.max.x - (mirrored ? 4 : 22),
+                          (face.min.y + face.max.y) / 2, current, start);
+  if (face.clicked) ImGui::OpenPopup(popup.c_str());
+  hang_popup_below(face, mirrored);
+  if (!ImGui::BeginPopup(popup.c_str())) return;
+  for (std::size_t i = 0; i < std::size(kArrowheads); ++i) {
+    const ArrowheadName& a = kArrowheads[i];
+    const ImVec2 entry_at = ImGui::GetCursorScreenPos();
+    const std::string entry = "##" + std::string(a.sent);
+    const bool picked = ImGui::Selectable(entry.c_str(), current_row == i, 0, ImVec2(170, 16));
+    const std::string name = std::string(id) + ":" + std::string(a.sent);
+    record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    // The picture 56 wide, the name after it: from the entry's right end
+    // in Arabic and Hebrew.
+    const uikit::MirroredBlock across{entry_at.x, 170, mirrored};
+    const float picture_x = across.x(0, 56);
+    paint_arrowhead_preview(window, picture_x, picture_x + 56, entry_at.y + 8, a.value, start);
+    const std::string_view shown_name = tr(state, a.shown);
+    const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
+    paint_bidi_text(window, ImGui::GetWindowDrawList(), shown_name, format,
+                    ImVec2(across.x(62, laid_width(window, shown_name, format)), entry_at.y + 1));
+    if (picked) {
+      send(state, "object.stroke", one_key(key, std::string(a.sent)));
+      ImGui::CloseCurrentPopup();
     }
-    ImGui::EndPopup();
-  };
-  head_row("Start/End:", "start", s.start, "start");
-  head_row("", "end", s.end, "end");
-  auto chip_row = [&](const char* text, const char* id, SwatchTarget target, const std::string& swatch) {
-    RowCursor row = labelled_row(state, window, text, label, kSwatchPickerWidth, gap);
-    if (auto pick = swatch_chip_picker(state, window, id, target, swatch)) send(state, pick->id, std::move(pick->params));
-    row.end(21);
-  };
-  chip_row("Gap Color:", "sgap", SwatchTarget::stroke_gap, s.gap_swatch);
-  chip_row("Color:", "spick", SwatchTarget::object_stroke, s.swatch);
+  }
+  ImGui::EndPopup();
+}
+
+// A swatch of the stroke (its colour or its gap's).
+void stroke_swatch_row(AppState& state, uikit::Window& window, const StrokeColumns& at, const char* text,
+                       const char* id, SwatchTarget target, const std::string& swatch) {
+  RowCursor row = labelled_row(state, window, text, at.label, kSwatchPickerWidth, at.gap);
+  if (auto pick = swatch_chip_picker(state, window, id, target, swatch)) send(state, pick->id, std::move(pick->params));
+  row.end(21);
+}
+
+}  // namespace
+
+void show_stroke_panel(AppState& state, uikit::Window& window) {
+  const std::optional<doc::Item> item = first_selected(state);
+  if (!item) {
+    line_label(state, window, tr(state, "Select an object."), text_format(11.5f, bar_colors(window).at(9)));
+    return;
+  }
+  const doc::Stroke& s = item->stroke;
+  ImGui::PushID("stroke_panel");
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
+  StrokeColumns at;
+  for (const char* text : {"Weight:", "Cap:", "Join:", "Miter Limit:", "Align Stroke:", "Type:", "Start/End:",
+                           "Gap Color:", "Color:"})
+    at.label = label_cell_width(state, window, text, at.label);
+  at.gap = ImGui::GetStyle().ItemSpacing.x;
+  stroke_number_row(state, window, at, "Weight:", "sw", s.weight, " pt", 3, "weight");
+  stroke_option_row(state, window, at, "Cap:", StrokeOptionRow::cap, static_cast<std::uint8_t>(s.cap));
+  stroke_option_row(state, window, at, "Join:", StrokeOptionRow::join, static_cast<std::uint8_t>(s.join));
+  stroke_number_row(state, window, at, "Miter Limit:", "smiter", s.miter_limit, " x", 0, "miterLimit");
+  stroke_option_row(state, window, at, "Align Stroke:", StrokeOptionRow::align, static_cast<std::uint8_t>(s.align));
+  stroke_type_row(state, window, at, s);
+  arrowhead_row(state, window, at, "Start/End:", "start", s.start, "start");
+  arrowhead_row(state, window, at, "", "end", s.end, "end");
+  stroke_swatch_row(state, window, at, "Gap Color:", "sgap", SwatchTarget::stroke_gap, s.gap_swatch);
+  stroke_swatch_row(state, window, at, "Color:", "spick", SwatchTarget::object_stroke, s.swatch);
   ImGui::PopStyleVar();
   ImGui::PopID();
 }

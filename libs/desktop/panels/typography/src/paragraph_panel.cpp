@@ -155,17 +155,13 @@ json::Value border_offset_params(double offset) {
       {{"attrs", json::Value::object({{"borderOffsets", four(offset)}, {"shadingOffsets", four(offset)}})}});
 }
 
-void show_paragraph_panel(AppState& state, uikit::Window& window) {
+namespace {
+
+// The title at the reading edge, the menu button at the row's far end, and
+// the menu it opens.
+void paragraph_title_row(AppState& state, uikit::Window& window) {
   const BarColors c = bar_colors(window);
-  std::optional<json::Value> result = query_selection_type_attrs(state);
-  if (!result) {
-    edge_text(state, window, tr(state, "Select text or a text frame."), text_format(11.5f, c.at(9)));
-    return;
-  }
-  const json::Value& para = result->find("para") ? (*result)["para"] : json::Value();
-  const bool reading_rtl = rtl(state);
   {
-    // The title at the reading edge, the menu button at the row's far end.
     const RowBlock block(state);
     const uikit::TextFormat title_format = semibold_format(12, c.at(8));
     const std::string title(tr(state, "Paragraph"));
@@ -177,13 +173,16 @@ void show_paragraph_panel(AppState& state, uikit::Window& window) {
     block.end(std::max(laid->height, 21.0f));
   }
   if (uikit::begin_context_menu(window, "para_menu_popup")) {
-    if (shaped_menu_item(window, "para_menu.rules", tr(state, "Paragraph Rules\u2026"), {}, true, reading_rtl)) {
+    if (shaped_menu_item(window, "para_menu.rules", tr(state, "Paragraph Rules\u2026"), {}, true, rtl(state))) {
       send(state, "app.paragraphRulesDialog", json::Value());
       ImGui::CloseCurrentPopup();
     }
     ImGui::EndPopup();
   }
+}
 
+// The five alignment buttons, the one in force lit, and the direction.
+void alignment_rows(AppState& state, uikit::Window& window, const json::Value& para) {
   const std::uint8_t align = para.is_object() && para.find("align") ? align_from_json_value(para["align"]).value_or(0) : 0;
   struct AlignButton {
     std::uint8_t index;
@@ -210,9 +209,12 @@ void show_paragraph_panel(AppState& state, uikit::Window& window) {
   if (auto clicked = choice_row(state, window, "Direction", "pdir", {"Left to Right", "Right to Left"},
                                 paragraph_rtl ? 1 : 0))
     if (auto params = direction_params(paragraph_rtl, align, *clicked == 1)) send(state, "type.para", std::move(*params));
+}
 
-  show_paragraph_grid_rows(state, window, para);
-
+// Hyphenate and Align to baseline grid (on one row where it holds both),
+// Optical Margin Alignment, and the composer.
+void composition_rows(AppState& state, uikit::Window& window, const json::Value& para) {
+  const bool reading_rtl = rtl(state);
   {
     const std::string hyphen_text(tr(state, "Hyphenate")), grid_text = std::string(tr(state, "Align to baseline grid"));
     const float hyphen_width = check_box_width(window, hyphen_text), grid_width = check_box_width(window, grid_text);
@@ -245,7 +247,11 @@ void show_paragraph_panel(AppState& state, uikit::Window& window) {
   const bool single = string_at(para, "composer") == std::optional<std::string>("singleLine");
   if (auto clicked = choice_row(state, window, "Composer", "pcomp", {"Paragraph", "Single-line"}, single ? 1 : 0))
     send(state, "type.para", attrs("composer", *clicked == 1 ? "singleLine" : "paragraph"));
+}
 
+// Shading and Border, each on or off with its swatch, and their offsets
+// while either is on.
+void shading_border_rows(AppState& state, uikit::Window& window, const json::Value& para) {
   const std::vector<std::string> swatches = shown_swatch_names(state);
   shading_border_row(state, window, para, "shadingOn", "shadingColor", "Shading", swatches);
   shading_border_row(state, window, para, "borderOn", "borderColor", "Border", swatches);
@@ -258,10 +264,14 @@ void show_paragraph_panel(AppState& state, uikit::Window& window) {
     }}};
     labelled_row(state, window, cells);
   }
+}
 
-  const std::string style = string_at(*result, "paragraphStyle").value_or("");
+// The paragraph style in force ("+" after it with overrides) and the
+// document's paragraph styles to apply.
+void paragraph_style_row(AppState& state, uikit::Window& window, const json::Value& result) {
+  const std::string style = string_at(result, "paragraphStyle").value_or("");
   auto count = [&](std::string_view key) -> std::uint64_t {
-    const json::Value* v = result->find(key);
+    const json::Value* v = result.find(key);
     return v ? v->get_u64().value_or(0) : 0;
   };
   const bool overrides = count("paraOverrides") + count("charOverrides") != 0;
@@ -278,6 +288,23 @@ void show_paragraph_panel(AppState& state, uikit::Window& window) {
       send(state, "style.paragraph.apply", json::Value::object({{"name", names[*pick]}}));
   }}};
   labelled_row(state, window, cells);
+}
+
+}  // namespace
+
+void show_paragraph_panel(AppState& state, uikit::Window& window) {
+  std::optional<json::Value> result = query_selection_type_attrs(state);
+  if (!result) {
+    edge_text(state, window, tr(state, "Select text or a text frame."), text_format(11.5f, bar_colors(window).at(9)));
+    return;
+  }
+  const json::Value& para = result->find("para") ? (*result)["para"] : json::Value();
+  paragraph_title_row(state, window);
+  alignment_rows(state, window, para);
+  show_paragraph_grid_rows(state, window, para);
+  composition_rows(state, window, para);
+  shading_border_rows(state, window, para);
+  paragraph_style_row(state, window, *result);
 }
 
 }  // namespace qw::desktop::typography
