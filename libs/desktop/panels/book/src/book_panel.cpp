@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
+#include "qw/desktop/widgets/text_blocks.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
@@ -47,6 +48,13 @@ void run(AppState& state, std::string_view id, json::Value params, std::string_v
 }
 
 json::Value path_params(const std::string& path) { return json::Value::object({{"path", path}}); }
+
+// A sentence of the panel wrapped at the panel's width, from the reading
+// edge of the interface language, so none of it is cut off at the edge.
+void wrapped_caption(const AppState& state, uikit::Window& window, std::string_view id, std::string_view text,
+                     float size, ImU32 color) {
+  (void)text_block(window, id, text, text_format(size, color), reading_start(right_to_left_language(state.ui.language)));
+}
 
 // The width a text button takes: measured as it is drawn, in the
 // caption's own face, so a button set against the right edge ends on it.
@@ -189,13 +197,13 @@ void show_library_panel(AppState& state, uikit::Window& window) {
   if (!conveyor.empty()) {
     std::string joined;
     for (const std::string& n : conveyor) joined += (joined.empty() ? "" : ", ") + n;
-    caption_label(window, joined, 10.5f, c.text);
+    wrapped_caption(state, window, "library_conveyor", joined, 10.5f, c.text);
     if (text_button(window, "library_conveyor_clear", tr(state, "Clear")).clicked)
       run(state, "conveyor.clear", json::Value::empty_object());
   } else {
-    caption_label(window,
-                  tr(state, "Collect objects with the Content Collector (B); place them with the Content Placer."),
-                  10.5f, c.weak);
+    wrapped_caption(state, window, "library_conveyor",
+                    tr(state, "Collect objects with the Content Collector (B); place them with the Content Placer."),
+                    10.5f, c.weak);
   }
   separator_line(window);
 
@@ -217,7 +225,8 @@ void show_library_panel(AppState& state, uikit::Window& window) {
   separator_line(window);
   const std::vector<LibraryItem> items = read_library_items(*answer);
   if (items.empty()) {
-    caption_label(window, tr(state, "The library is empty. Select objects and Add Selection."), 11, c.weak);
+    wrapped_caption(state, window, "library_empty", tr(state, "The library is empty. Select objects and Add Selection."),
+                    11, c.weak);
     return;
   }
   const std::string_view delete_caption = tr(state, "Delete");

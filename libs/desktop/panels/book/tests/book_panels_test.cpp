@@ -309,5 +309,24 @@ TEST(LibraryPanel, ItemsConveyorAndFailures) {
   EXPECT_EQ(read_library_items(parse("{}")).size(), 0u);
 }
 
+// The panel's longer sentences wrap at a narrow panel's width instead of
+// running past its edge: the conveyor's hint and the empty library's text,
+// each more than one line high and within the panel.
+TEST(LibraryPanel, LongSentencesWrapInANarrowPanel) {
+  static const std::vector<engine::CommandDescriptor> rows = {
+      {std::nullopt, "library.list", "Library", {}, "{}", always,
+       [](engine::Engine&, const json::Value&) -> engine::CommandResult { return parse("[]"); }},
+  };
+  AppState state = stub_state(rows);
+  PanelDriver d(state, library_body(), 220, 600);
+  d.frames();
+  for (const char* name : {"library_conveyor", "library_empty"}) {
+    const std::optional<WidgetRect> r = d.widget(name);
+    ASSERT_TRUE(r) << name;
+    EXPECT_LE(r->max.x, 220) << name;
+    EXPECT_GT(r->max.y - r->min.y, 20) << name;  // two lines or more
+  }
+}
+
 }  // namespace
 }  // namespace qw::desktop::testing
