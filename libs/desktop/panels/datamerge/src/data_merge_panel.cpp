@@ -12,6 +12,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/record_navigator.hpp"
 #include "qw/doc/data_merge.hpp"
@@ -22,6 +23,7 @@
 namespace qw::desktop::datamerge {
 
 using namespace kit;
+using panel_common::finite_or_null;
 
 const MergeChoice kRecordRangeChoices[3] = {{"all", "All records"}, {"one", "One record"}, {"range", "Range"}};
 const MergeChoice kPerPageChoices[2] = {{"single", "Single record"}, {"multiple", "Multiple records"}};
@@ -35,12 +37,8 @@ namespace {
 
 constexpr std::string_view kControlHint = "Pass csv, rows, or bytes from the control channel.";
 
-json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
-
 void send_option(AppState& state, std::string_view key, json::Value value) {
-  json::Object o;
-  o.set(std::string(key), std::move(value));
-  (void)run_command_from_gui(state, "data.options", json::Value(std::move(o)));
+  (void)run_command_from_gui(state, "data.options", panel_common::one_key(key, std::move(value)));
 }
 
 // A field kind's 16 × 16 glyph.
@@ -111,24 +109,12 @@ std::uint32_t merge_record_count(const AppState& state) {
                                                             0xffffffffu));
 }
 
-void show_data_merge_panel(AppState& state, uikit::Window& window) {
-  const ImU32 weak = weak_text(window);
-  const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
-  const ImU32 strong = palette_color(window, kPaletteStrongText, 0xF2F2F2);
-  const ImU32 icon = palette_color(window, kPaletteIcon, 0xC8C8C8);
-  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  if (!slot || !slot->document) {
-    caption_label(window, tr(state, "No data source"), 11, weak);
-    return;
-  }
-  const engine::DocumentRef document = slot->document;
-  const doc::DataMerge& merge = document->data_merge;
-  const doc::MergeOptions options = merge.options;
-  const std::optional<std::uint32_t> preview = slot->merge_preview_record;
-  const std::uint32_t count = merge_record_count(state);
-  const std::string_view language = state.ui.language;
-  const std::optional<json::Value> fields = document_query(state, window, "data.fields");
+namespace {
 
+// The data source's name, Select Data Source, Update and Remove.
+void data_source_rows(AppState& state, uikit::Window& window, const doc::DataMerge& merge) {
+  const ImU32 weak = weak_text(window);
+  const ImU32 strong = palette_color(window, kPaletteStrongText, 0xF2F2F2);
   const bool has_source = !merge.sources.empty();
   if (has_source) caption_label(window, merge.sources.front().name, 11.5f, strong);
   else caption_label(window, tr(state, "No data source"), 11, weak);
@@ -144,8 +130,14 @@ void show_data_merge_panel(AppState& state, uikit::Window& window) {
   ImGui::SameLine();
   if (push_button(window, "dm_remove", tr(state, "Remove"), has_source).clicked)
     (void)run_command_from_gui(state, "data.source.remove", json::Value::empty_object());
-  separator_line(window);
+}
 
+// A row per field of the source: its kind, name and uses, and the button
+// that inserts it in the text or binds it to the frame.
+void field_rows(AppState& state, uikit::Window& window, const std::optional<json::Value>& fields) {
+  const ImU32 weak = weak_text(window);
+  const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
+  const ImU32 icon = palette_color(window, kPaletteIcon, 0xC8C8C8);
   const json::Array* list = fields ? fields->as_array() : nullptr;
   if (!list || list->empty()) caption_label(window, tr(state, kControlHint), 11, weak);
   if (list)
@@ -170,8 +162,12 @@ void show_data_merge_panel(AppState& state, uikit::Window& window) {
                                          : json::Value::object({{"field", name}, {"role", "text"}}));
       ImGui::PopID();
     }
-  separator_line(window);
+}
 
+// Preview and the record navigator, open while previewing.
+void preview_rows(AppState& state, uikit::Window& window, std::optional<std::uint32_t> preview, std::uint32_t count) {
+  const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
+  const std::string_view language = state.ui.language;
   bool previewing = preview.has_value();
   if (check_box(window, "dm_preview", previewing, tr(state, "Preview")).changed) {
     if (previewing) (void)run_command_from_gui(state, "data.preview", json::Value::object({{"record", 1}}));
@@ -184,8 +180,40 @@ void show_data_merge_panel(AppState& state, uikit::Window& window) {
   ImGui::EndDisabled();
   if (preview && picked && *picked != *preview)
     (void)run_command_from_gui(state, "data.preview", json::Value::object({{"record", *picked}}));
-  separator_line(window);
+}
 
+// With several records on a page: their order, the insets and the
+// spacing between them.
+void multiple_per_page_rows(AppState& state, uikit::Window& window, const doc::MergeOptions& options) {
+  const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
+  const std::string_view language = state.ui.language;
+  if (std::optional<std::string> v = merge_option_combo(window, "dm_arrange", options.arrange, kArrangeChoices, language))
+    send_option(state, "arrange", *v);
+  std::array<double, 4> insets = options.insets;
+  bool any = false;
+  static constexpr const char* kInsetLabels[4] = {"Top", "Right", "Bottom", "Left"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    caption_label(window, tr(state, kInsetLabels[i]), 11, text);
+    ImGui::SameLine(70);
+    any = number_field(window, std::string("dm_inset_") + kInsetLabels[i], "", insets[i], 1.0f) || any;
+  }
+  if (any)
+    send_option(state, "insets",
+                json::Value::array({finite_or_null(insets[0]), finite_or_null(insets[1]), finite_or_null(insets[2]),
+                                    finite_or_null(insets[3])}));
+  double column = options.column_spacing, row = options.row_spacing;
+  if (number_field(window, "dm_column_spacing", std::string(tr(state, "Column spacing")) + " ", column, 1.0f))
+    send_option(state, "columnSpacing", finite_or_null(column));
+  if (number_field(window, "dm_row_spacing", std::string(tr(state, "Row spacing")) + " ", row, 1.0f))
+    send_option(state, "rowSpacing", finite_or_null(row));
+}
+
+// The merge options: which records, how many on a page, fitting,
+// centring, linking images and the limit.
+void merge_option_rows(AppState& state, uikit::Window& window, const doc::MergeOptions& options, std::uint32_t count) {
+  const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
+  const ImU32 strong = palette_color(window, kPaletteStrongText, 0xF2F2F2);
+  const std::string_view language = state.ui.language;
   caption_label(window, tr(state, "Merge options"), 11.5f, strong);
   if (std::optional<std::string> v = merge_option_combo(window, "dm_records", options.records, kRecordRangeChoices, language))
     send_option(state, "records", *v);
@@ -202,27 +230,7 @@ void show_data_merge_panel(AppState& state, uikit::Window& window) {
   caption_label(window, tr(state, "Records per page"), 11, text);
   if (std::optional<std::string> v = merge_option_combo(window, "dm_per_page", options.per_page, kPerPageChoices, language))
     send_option(state, "perPage", *v);
-  if (options.per_page == "multiple") {
-    if (std::optional<std::string> v = merge_option_combo(window, "dm_arrange", options.arrange, kArrangeChoices, language))
-      send_option(state, "arrange", *v);
-    std::array<double, 4> insets = options.insets;
-    bool any = false;
-    static constexpr const char* kInsetLabels[4] = {"Top", "Right", "Bottom", "Left"};
-    for (std::size_t i = 0; i < 4; ++i) {
-      caption_label(window, tr(state, kInsetLabels[i]), 11, text);
-      ImGui::SameLine(70);
-      any = number_field(window, std::string("dm_inset_") + kInsetLabels[i], "", insets[i], 1.0f) || any;
-    }
-    if (any)
-      send_option(state, "insets",
-                  json::Value::array({finite_or_null(insets[0]), finite_or_null(insets[1]), finite_or_null(insets[2]),
-                                      finite_or_null(insets[3])}));
-    double column = options.column_spacing, row = options.row_spacing;
-    if (number_field(window, "dm_column_spacing", std::string(tr(state, "Column spacing")) + " ", column, 1.0f))
-      send_option(state, "columnSpacing", finite_or_null(column));
-    if (number_field(window, "dm_row_spacing", std::string(tr(state, "Row spacing")) + " ", row, 1.0f))
-      send_option(state, "rowSpacing", finite_or_null(row));
-  }
+  if (options.per_page == "multiple") multiple_per_page_rows(state, window, options);
   if (std::optional<std::string> v = merge_option_combo(window, "dm_fitting", options.fitting, kFittingChoices, language))
     send_option(state, "fitting", *v);
   bool center = options.center, link = options.link_images;
@@ -232,6 +240,29 @@ void show_data_merge_panel(AppState& state, uikit::Window& window) {
   if (number_field(window, "dm_limit", std::string(tr(state, "Limit")) + " ", limit, 0.25f,
                    std::pair<double, double>(0, 100000), true))
     send_option(state, "limit", limit == 0 ? json::Value() : json::Value(static_cast<std::uint32_t>(limit)));
+}
+
+}  // namespace
+
+void show_data_merge_panel(AppState& state, uikit::Window& window) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot || !slot->document) {
+    caption_label(window, tr(state, "No data source"), 11, weak_text(window));
+    return;
+  }
+  const engine::DocumentRef document = slot->document;
+  const doc::DataMerge& merge = document->data_merge;
+  const doc::MergeOptions options = merge.options;
+  const std::optional<std::uint32_t> preview = slot->merge_preview_record;
+  const std::uint32_t count = merge_record_count(state);
+  const std::optional<json::Value> fields = document_query(state, window, "data.fields");
+  data_source_rows(state, window, merge);
+  separator_line(window);
+  field_rows(state, window, fields);
+  separator_line(window);
+  preview_rows(state, window, preview, count);
+  separator_line(window);
+  merge_option_rows(state, window, options, count);
   ImGui::Dummy(ImVec2(0, 6));
   if (push_button(window, "dm_merge", tr(state, "Create Merged Document\xE2\x80\xA6")).clicked)
     (void)run_command_from_gui(state, "data.merge", json::Value::empty_object());
