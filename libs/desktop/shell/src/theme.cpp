@@ -158,8 +158,13 @@ void apply_ui_theme(uikit::WidgetStore& store, ImGuiStyle& style, const UiPalett
   s.TabRounding = r;
   s.ScrollbarRounding = r;
 
-  // Spacing and sizes stay the caller's (the interface scale may have set
-  // them); only colours, borders and corners come from the theme.
+  // The interface's spacing: 6 × 4 between items, and 6 across inside
+  // framed widgets (buttons, fields, boxes). Their padding above and below
+  // stays the toolkit's 3: the toolkit's boxes are as high as their frames,
+  // and frames of 21 would draw every check box of the dialogs 21 wide.
+  // (The interface scale zooms the whole window; the style stays in points.)
+  style.ItemSpacing = ImVec2(6, 4);
+  style.FramePadding = ImVec2(6, 3);
   std::copy(std::begin(s.Colors), std::end(s.Colors), std::begin(style.Colors));
   style.WindowBorderSize = s.WindowBorderSize;
   style.PopupBorderSize = s.PopupBorderSize;

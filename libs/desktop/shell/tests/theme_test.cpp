@@ -72,7 +72,7 @@ TEST(Theme, NothingIsStoredBeforeTheFirstApplication) {
 TEST(Theme, StoresThePaletteAndMapsItOntoTheWidgetStyle) {
   uikit::HeadlessContext ui;
   ImGuiStyle style;
-  style.ItemSpacing = ImVec2(3, 5);  // spacing stays the caller's
+  style.ItemSpacing = ImVec2(3, 5);
   const UiPalette dark = build_ui_palette(kDark);
   apply_ui_theme(ui.widget_store(), style, dark);
   EXPECT_EQ(load_ui_palette(ui.widget_store()), dark);
@@ -86,7 +86,11 @@ TEST(Theme, StoresThePaletteAndMapsItOntoTheWidgetStyle) {
   EXPECT_EQ(style.FrameRounding, 1.0f);
   EXPECT_EQ(style.WindowRounding, 4.0f);
   EXPECT_EQ(style.PopupRounding, 4.0f);
-  EXPECT_EQ(style.ItemSpacing.x, 3.0f);
+  // The interface's spacing, and 6 across inside framed widgets.
+  EXPECT_EQ(style.ItemSpacing.x, 6.0f);
+  EXPECT_EQ(style.ItemSpacing.y, 4.0f);
+  EXPECT_EQ(style.FramePadding.x, 6.0f);
+  EXPECT_EQ(style.FramePadding.y, 3.0f);
 
   // A later application replaces the palette.
   const UiPalette light = build_ui_palette(kLight);
