@@ -144,6 +144,26 @@ TEST(CommandPath, PastesTakeTheSystemClipboardUnlessItHoldsWhatTheInterfacePutTh
   EXPECT_EQ(c.state.clipboard_marker, marker);
 }
 
+TEST(CommandPath, ACopyPutsItsStoriesTextsOnTheSystemClipboardOneALine) {
+  ClipboardCase c;
+  auto create = [&](const char* params) {
+    CommandOutcome made = run_command_from_gui(c.state, "frame.create", parse(params));
+    EXPECT_TRUE(made) << params;
+    return made ? (*made)["id"] : json::Value();
+  };
+  const json::Value first = create(R"({"content": "text", "rect": [10, 10, 200, 60], "text": "Spring"})");
+  const json::Value second = create(R"({"content": "text", "rect": [10, 100, 200, 160], "text": "Issue"})");
+  const json::Value picture = create(R"({"content": "graphic", "rect": [10, 200, 100, 260]})");
+  auto copied = [&](json::Array ids) {
+    EXPECT_TRUE(run_command_from_gui(c.state, "selection.set", json::Value::object({{"ids", json::Value(std::move(ids))}})));
+    EXPECT_TRUE(run_command_from_gui(c.state, "edit.copy", json::Value::empty_object()));
+    return c.state.clipboard_marker.value_or("(none)");
+  };
+  EXPECT_EQ(copied({first, second}), "Spring\nIssue") << "two stories, in the order of the copy";
+  EXPECT_EQ(copied({picture}), "\xEF\xBF\xBC") << "a picture alone has no text";
+  EXPECT_EQ(copied({picture, second}), "Issue");
+}
+
 TEST(CommandPath, LineEndingsAloneDoNotMakeTheClipboardForeign) {
   ClipboardCase c;
   c.state.clipboard_marker = "one\ntwo";
