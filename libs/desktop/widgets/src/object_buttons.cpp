@@ -53,13 +53,14 @@ int text_wrap_action_index(std::string_view mode) {
 }
 
 void action_button_row(AppState& state, uikit::Window& window, std::string_view id,
-                       std::span<const ActionButton> buttons, float gap, int selected) {
+                       std::span<const ActionButton> buttons, float gap, int selected, float width,
+                       float height) {
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     if (i > 0) ImGui::SameLine(0, gap);
     const ActionButton& b = buttons[i];
     const std::string name = std::string(id) + std::to_string(i);
     const std::string_view tooltip = translate_ui_text(state.ui.language, b.tooltip);
-    if (icon_toggle_button(window, name, b.icon, static_cast<int>(i) == selected, tooltip, 23, 21).clicked)
+    if (icon_toggle_button(window, name, b.icon, static_cast<int>(i) == selected, tooltip, width, height).clicked)
       (void)run_command_from_gui(state, b.command, parsed(b.params));
   }
 }

@@ -151,14 +151,18 @@ void align_buttons_row(AppState& state, uikit::Window& window) {
   row.end(21);
 }
 
-bool text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_view mode, bool invert, bool more) {
+WrapRowLook wrap_panel_row_look() { return WrapRowLook{26, 26, ImGui::GetStyle().ItemSpacing.x, 6}; }
+
+bool text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_view mode, bool invert, bool more,
+                           const WrapRowLook& look) {
   const std::span<const ActionButton> modes = text_wrap_actions();
   RowCursor row(state);
-  row.next(button_group_width(modes.size(), 7));
-  action_button_row(state, window, "wrapmode", modes, 7, text_wrap_action_index(mode));
+  row.next(button_group_width(modes.size(), look.gap, look.width));
+  action_button_row(state, window, "wrapmode", modes, look.gap, text_wrap_action_index(mode), look.width,
+                    look.height);
   const bool enabled = mode != "none";
   const std::string_view invert_text = tr(state, "Invert");
-  row.next(check_box_width(window, invert_text), 2);
+  row.next(check_box_width(window, invert_text), look.before_invert);
   ImGui::BeginDisabled(!enabled);
   bool flag = invert;
   if (check_box(window, "wrap_invert", flag, invert_text, rtl(state)).changed && enabled)
@@ -169,7 +173,7 @@ bool text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_v
     row.next(21, 6);
     more_clicked = icon_toggle_button(window, "wrap_more", "more", false, {}, 21, 21).clicked;
   }
-  row.end(21);
+  row.end(std::max(look.height, 21.0f));
   return more_clicked;
 }
 

@@ -7,6 +7,7 @@
 
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/properties/object_panels.hpp"
+#include "qw/desktop/panels/properties/properties_panel.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
@@ -117,6 +118,31 @@ TEST(ObjectPanelInWindow, UnequalWrapOffsetsEditOneSide) {
   EXPECT_EQ(sent[0].params, *json::parse(R"({"mode": "boundingBox", "offset": [6.0, 9.0, 6.0, 0.0]})"));
   EXPECT_DOUBLE_EQ(p.item().wrap.offsets.left, 9);
   EXPECT_DOUBLE_EQ(p.item().wrap.offsets.right, 0);
+}
+
+// The Text Wrap panel's mode buttons are 26 points square with 6 points
+// before "Invert"; the Properties panel keeps its compact 23 × 21 row.
+TEST(ObjectPanelInWindow, WrapModeButtonsTakeTheirPanelsSize) {
+  for (const bool wrap_panel : {true, false}) {
+    ObjectPanelInWindow p(wrap_panel ? testing::PanelDriver::Body(wrap_body)
+                                     : testing::PanelDriver::Body([](AppState& s, uikit::Window& w) {
+                                         show_properties_panel(s, w);
+                                       }));
+    p.run("object.textWrap", R"({"mode": "boundingBox"})");
+    (void)p.sent();
+    const std::optional<WidgetRect> first = p.widget("wrapmode0"), last = p.widget("wrapmode4");
+    const std::optional<WidgetRect> invert = p.widget("wrap_invert");
+    ASSERT_TRUE(first && last && invert) << wrap_panel;
+    EXPECT_FLOAT_EQ(first->max.x - first->min.x, wrap_panel ? 26 : 23) << wrap_panel;
+    EXPECT_FLOAT_EQ(first->max.y - first->min.y, wrap_panel ? 26 : 21) << wrap_panel;
+    EXPECT_NEAR(invert->min.x - last->max.x, wrap_panel ? 6 : 2, 0.5) << wrap_panel;
+    EXPECT_TRUE(p.sent().empty());
+    if (!wrap_panel) continue;
+    ASSERT_TRUE(p.click("wrapmode2"));
+    const std::vector<CommandCallRecord> sent = p.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].params, *json::parse(R"({"mode": "contour"})"));
+  }
 }
 
 TEST(ObjectPanelInWindow, WithoutWrapTheOffsetsSendNothing) {

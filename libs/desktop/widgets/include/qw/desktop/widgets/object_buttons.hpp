@@ -27,10 +27,11 @@ std::span<const ActionButton> text_wrap_actions();
 // The index of the wrap button whose mode is `mode`, -1 for none.
 int text_wrap_action_index(std::string_view mode);
 
-// A row of icon buttons 23 × 21, `gap` points apart, named `id` and the
-// button's index; the pressed button's command is sent. `selected` marks
-// one button.
+// A row of icon buttons, 23 × 21 unless given, `gap` points apart, named
+// `id` and the button's index; the pressed button's command is sent.
+// `selected` marks one button.
 void action_button_row(AppState& state, uikit::Window& window, std::string_view id,
-                       std::span<const ActionButton> buttons, float gap, int selected = -1);
+                       std::span<const ActionButton> buttons, float gap, int selected = -1, float width = 23,
+                       float height = 21);
 
 }  // namespace qw::desktop

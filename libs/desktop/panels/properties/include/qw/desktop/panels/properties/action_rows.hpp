@@ -30,10 +30,20 @@ void button_group_row(AppState& state, uikit::Window& window, std::string_view i
                       std::span<const ActionButton> buttons, float gap);
 // "Align To:" with its target popup, then the six edges sent with the target.
 void align_buttons_row(AppState& state, uikit::Window& window);
+// The sizes of the wrap modes' row: the Properties panel's compact buttons
+// by default.
+struct WrapRowLook {
+  float width = 23, height = 21;
+  float gap = 7;            // between the mode buttons
+  float before_invert = 2;  // between the last mode and "Invert"
+};
+// The Text Wrap panel's: buttons 26 points square, the toolkit's spacing
+// between them and 6 points before "Invert".
+WrapRowLook wrap_panel_row_look();
 // The wrap modes, the current one selected, and "Invert" while it wraps;
 // with `more`, a "more" button after them, whose click it gives.
 bool text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_view mode, bool invert,
-                           bool more = false);
+                           bool more = false, const WrapRowLook& look = {});
 // "Frame Fitting" opens the Text Wrap panel; "fx" switches the drop shadow.
 void appearance_buttons_row(AppState& state, uikit::Window& window, bool shadow_on);
 // "Arrange" and, for two or more items, "Group", else "Lock"; each button
