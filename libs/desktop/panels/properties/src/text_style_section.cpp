@@ -20,6 +20,12 @@ using namespace panel_common;
 
 namespace {
 
+// The cursor `gap` points below `bottom` (the last item's bottom edge by
+// default), at the row's start.
+void below_last_item(float gap, float bottom = ImGui::GetItemRectMax().y) {
+  ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, bottom + gap));
+}
+
 std::uint64_t count_at(const json::Value& attrs, std::string_view key) {
   if (!attrs.is_object()) return 0;
   const json::Value* v = attrs.find(key);
@@ -93,7 +99,9 @@ void show_text_style_section(AppState& state, uikit::Window& window) {
   RowBlock(state).at(0, 0, width);
   if (SegmentClick click = segmented_control(window, segments, tab, width, rtl(state)); click.clicked)
     state.ui.text_style_tab = static_cast<std::uint8_t>(click.index);
-  ImGui::Dummy(ImVec2(1, 0));
+  // 5 points below the switch, 4 below the face: set here, as the panel's
+  // item spacing would add its own.
+  below_last_item(5);
   const engine::DocumentSlot* slot = active_slot(state);
   if (!slot || !slot->document) return;
 
@@ -131,7 +139,7 @@ void show_text_style_section(AppState& state, uikit::Window& window) {
     }
     ImGui::EndPopup();
   }
-  ImGui::Dummy(ImVec2(1, 0));
+  below_last_item(4, r.max.y);
   style_panel_button_row(state, window, tab, face.name);
 }
 

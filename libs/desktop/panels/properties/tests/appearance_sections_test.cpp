@@ -347,6 +347,12 @@ TEST(PropertiesText, AppearanceAndStyleAtTheCaret) {
   p.driver.frames();
   ASSERT_TRUE(p.driver.shown("properties_title:Characters"));
   EXPECT_EQ(p.shown("tchip1"), "[None]");
+  // The face stands 5 points below the switch and its buttons 4 below it.
+  const std::optional<WidgetRect> segment = p.driver.widget("seg:Paragraph Styles"),
+                                  face = p.driver.widget("textstyle_face"), button = p.driver.widget("tstyle_panel");
+  ASSERT_TRUE(segment && face && button);
+  EXPECT_FLOAT_EQ(face->min.y - segment->max.y, 5);
+  EXPECT_FLOAT_EQ(button->min.y - face->max.y, 4);
 
   p.clear();
   p.retype("tsw", "150");
