@@ -198,6 +198,9 @@ std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_vi
         chosen = i;
         ImGui::CloseCurrentPopup();
       }
+      // Each option named "<id>:<index>", for control clients.
+      record_widget_rect(window.widget_store(), std::string(id) + ":" + std::to_string(i), ImGui::GetItemRectMin(),
+                         ImGui::GetItemRectMax());
       ImGui::PopID();
     }
     ImGui::EndPopup();

@@ -1,6 +1,7 @@
 #include "qw/desktop/panels/properties/effects_panel.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -19,14 +20,25 @@ using namespace panel_common;
 
 namespace {
 
+// By the modes' numbers.
 constexpr BlendModeName kBlendModes[16] = {
-    {"Normal", "normal"},         {"Darken", "darken"},       {"Multiply", "multiply"},
-    {"Color Burn", "colorBurn"},  {"Lighten", "lighten"},     {"Screen", "screen"},
-    {"Color Dodge", "colorDodge"}, {"Overlay", "overlay"},    {"Soft Light", "softLight"},
-    {"Hard Light", "hardLight"},  {"Difference", "difference"}, {"Exclusion", "exclusion"},
-    {"Hue", "hue"},               {"Saturation", "saturation"}, {"Color", "color"},
-    {"Luminosity", "luminosity"},
+    {"Normal", "Normal"},           {"Darken", "Darken"},         {"Multiply", "Multiply"},
+    {"Color Burn", "ColorBurn"},    {"Lighten", "Lighten"},       {"Screen", "Screen"},
+    {"Color Dodge", "ColorDodge"},  {"Overlay", "Overlay"},       {"Soft Light", "SoftLight"},
+    {"Hard Light", "HardLight"},    {"Difference", "Difference"}, {"Exclusion", "Exclusion"},
+    {"Hue", "Hue"},                 {"Saturation", "Saturation"}, {"Color", "Color"},
+    {"Luminosity", "Luminosity"},
 };
+// The list's order: the lightening and contrast modes after Normal and
+// Multiply, darken and lighten after them, the component modes last.
+constexpr std::array<std::size_t, 16> kBlendListOrder = {0, 2, 5, 7, 8, 9, 6, 3, 1, 4, 10, 11, 12, 13, 14, 15};
+
+constexpr std::array<BlendModeName, 16> blend_list() {
+  std::array<BlendModeName, 16> list{};
+  for (std::size_t i = 0; i < 16; ++i) list[i] = kBlendModes[kBlendListOrder[i]];
+  return list;
+}
+constexpr std::array<BlendModeName, 16> kBlendList = blend_list();
 
 const BlendModeName& blend_of(doc::BlendMode mode) {
   return kBlendModes[std::min<std::size_t>(static_cast<std::size_t>(mode), 15)];
@@ -82,7 +94,7 @@ void shadow_grid(AppState& state, uikit::Window& window, const doc::DropShadow& 
 
 }  // namespace
 
-std::span<const BlendModeName> blend_mode_names() { return kBlendModes; }
+std::span<const BlendModeName> blend_mode_names() { return kBlendList; }
 
 json::Value opacity_params(double percent) {
   double v = percent / 100;
@@ -97,13 +109,15 @@ std::string effects_summary_text(std::string_view language, doc::BlendMode mode,
 
 void blend_opacity_row(AppState& state, uikit::Window& window, doc::BlendMode mode, double opacity) {
   std::vector<std::string> names;
-  for (const BlendModeName& b : kBlendModes) names.emplace_back(tr(state, b.shown));
-  const std::size_t current = std::min<std::size_t>(static_cast<std::size_t>(mode), 15);
+  for (const BlendModeName& b : kBlendList) names.emplace_back(tr(state, b.shown));
+  const std::size_t number = std::min<std::size_t>(static_cast<std::size_t>(mode), 15);
+  const std::size_t current = static_cast<std::size_t>(
+      std::find(kBlendListOrder.begin(), kBlendListOrder.end(), number) - kBlendListOrder.begin());
   RowCursor row(state);
   row.next(130);
   if (auto picked = dropdown_select(window, "blend", names[current], names, current, 130))
     send(state, "object.opacity",
-         json::Value::object({{"opacity", finite_or_null(opacity)}, {"blend", std::string(kBlendModes[*picked].sent)}}));
+         json::Value::object({{"opacity", finite_or_null(opacity)}, {"blend", std::string(kBlendList[*picked].sent)}}));
   const std::string_view label = tr(state, "Opacity");
   const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
   row.next(laid_width(window, label, format), 6);

@@ -190,5 +190,29 @@ TEST(PanelInWindow, EffectsOpacityAndGroupToggles) {
   EXPECT_TRUE(p.sent().empty());
 }
 
+// The blend list shows the modes grouped as users look for them and sends
+// the mode's name with the opacity unchanged.
+TEST(PanelInWindow, BlendModeListOrderAndWhatAChoiceSends) {
+  std::vector<std::string_view> shown;
+  for (const BlendModeName& b : blend_mode_names()) shown.push_back(b.shown);
+  EXPECT_EQ(shown, (std::vector<std::string_view>{"Normal", "Multiply", "Screen", "Overlay", "Soft Light",
+                                                  "Hard Light", "Color Dodge", "Color Burn", "Darken", "Lighten",
+                                                  "Difference", "Exclusion", "Hue", "Saturation", "Color",
+                                                  "Luminosity"}));
+  PanelInWindow p(effects_body);
+  const std::uint64_t id = frame_at(p.state, 0, 0, 50, 50);
+  select(p.state, {id});
+  p.run("object.opacity", R"({"opacity": 0.5, "blend": "Screen"})");
+  p.driver.frames();
+  (void)p.sent();
+  ASSERT_TRUE(p.click("blend"));
+  ASSERT_TRUE(p.click("blend:1"));
+  const std::vector<CommandCallRecord> sent = p.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, *json::parse(R"({"opacity": 0.5, "blend": "Multiply"})"));
+  const doc::Item& item = **doc::item_by_id(*engine::active_slot(p.state.engine)->document, ItemId{id});
+  EXPECT_EQ(item.blend, doc::BlendMode::kMultiply);
+}
+
 }  // namespace
 }  // namespace qw::desktop::properties

@@ -15,7 +15,8 @@ class Window;
 
 namespace qw::desktop::properties {
 
-// The sixteen blend modes: their names shown (English) and sent.
+// The sixteen blend modes in the order their list shows them: their names
+// shown (English) and sent.
 struct BlendModeName {
   std::string_view shown;
   std::string_view sent;
