@@ -79,93 +79,102 @@ void show_new_document_body(DialogFrame& frame) {
   end_dialog_grid();
 }
 
-void show_document_setup_body(DialogFrame& frame) {
-  json::Value& fields = frame.dialog.fields;
+namespace {
+
+// A label in a cell of its own, the next cell begun for its field.
+void grid_label(DialogFrame& frame, std::string_view text) {
+  dialog_grid_cell();
+  dialog_label(frame, text);
+  dialog_grid_cell();
+}
+
+// Intent, the number of pages with Facing Pages, the start page and the
+// binding.
+void document_setup_pages(DialogFrame& frame) {
   const std::array<DialogChoice, 3> intents = {
       DialogChoice{"print", tr(frame, "Print")}, {"web", tr(frame, "Web")}, {"mobile", tr(frame, "Mobile")}};
   const std::array<DialogChoice, 2> bindings = {DialogChoice{"leftToRight", tr(frame, "Left to Right")},
                                                 {"rightToLeft", tr(frame, "Right to Left")}};
-  if (begin_dialog_grid("ds", 4)) {
-    ImGui::TableNextRow();
-    dialog_grid_cell();
-    dialog_label(frame, "Intent:");
-    dialog_grid_cell();
-    // Anything but web or mobile shows as print.
-    edit_json_choice_combo(frame, "intent", intents, 110, "print");
-    ImGui::TableNextRow();
-    dialog_grid_cell();
-    dialog_label(frame, "Number of Pages:");
-    dialog_grid_cell();
-    edit_json_text_field(frame, "pages", 60);
-    dialog_grid_cell();
-    edit_json_bool_checkbox(frame, "facingPages", tr(frame, "Facing Pages"));
-    ImGui::TableNextRow();
-    dialog_grid_cell();
-    dialog_label(frame, "Start Page #:");
-    dialog_grid_cell();
-    edit_json_text_field(frame, "startPage", 60);
-    ImGui::TableNextRow();
-    dialog_grid_cell();
-    dialog_label(frame, "Binding:");
-    dialog_grid_cell();
-    edit_json_choice_combo(frame, "binding", bindings, 110, "leftToRight");
-    end_dialog_grid();
-  }
-  ImGui::Dummy(ImVec2(0, 8));
+  if (!begin_dialog_grid("ds", 4)) return;
+  ImGui::TableNextRow();
+  grid_label(frame, "Intent:");
+  // Anything but web or mobile shows as print.
+  edit_json_choice_combo(frame, "intent", intents, 110, "print");
+  ImGui::TableNextRow();
+  grid_label(frame, "Number of Pages:");
+  edit_json_text_field(frame, "pages", 60);
+  dialog_grid_cell();
+  edit_json_bool_checkbox(frame, "facingPages", tr(frame, "Facing Pages"));
+  ImGui::TableNextRow();
+  grid_label(frame, "Start Page #:");
+  edit_json_text_field(frame, "startPage", 60);
+  ImGui::TableNextRow();
+  grid_label(frame, "Binding:");
+  edit_json_choice_combo(frame, "binding", bindings, 110, "leftToRight");
+  end_dialog_grid();
+}
+
+// The page size: the preset list, the orientation (turning swaps the
+// width and the height) and the two measures.
+void document_setup_page_size(DialogFrame& frame) {
+  json::Value& fields = frame.dialog.fields;
   dialog_heading(frame, "Page Size");
   const double width = get_json_field_as_measure(frame.dialog, "width").value_or(612);
   const double height = get_json_field_as_measure(frame.dialog, "height").value_or(792);
-  if (begin_dialog_grid("ds_size", 4)) {
-    ImGui::TableNextRow();
-    dialog_grid_cell();
-    dialog_label(frame, "Size:");
-    dialog_grid_cell();
-    preset_combo(frame, "dialog_size", current_preset_name(width, height), false);
-    dialog_grid_cell();
-    dialog_label(frame, "Orientation:");
-    dialog_grid_cell();
-    const bool portrait = height >= width;
-    const bool to_portrait = dialog_selectable(frame, "dialog_portrait", tr(frame, "Portrait"), portrait);
-    ImGui::SameLine();
-    const bool to_landscape = dialog_selectable(frame, "dialog_landscape", tr(frame, "Landscape"), !portrait);
-    if ((to_portrait && !portrait) || (to_landscape && portrait)) {
-      // Written back as texts: a number as shown, a missing one as "".
-      std::string w = json_field_text(fields, "width"), h = json_field_text(fields, "height");
-      fields.set("width", json::Value(std::move(h)));
-      fields.set("height", json::Value(std::move(w)));
-    }
-    ImGui::TableNextRow();
-    dialog_grid_cell();
-    dialog_label(frame, "Width:");
-    dialog_grid_cell();
-    edit_json_text_field(frame, "width", 80);
-    dialog_grid_cell();
-    dialog_label(frame, "Height:");
-    dialog_grid_cell();
-    edit_json_text_field(frame, "height", 80);
-    end_dialog_grid();
+  if (!begin_dialog_grid("ds_size", 4)) return;
+  ImGui::TableNextRow();
+  grid_label(frame, "Size:");
+  preset_combo(frame, "dialog_size", current_preset_name(width, height), false);
+  grid_label(frame, "Orientation:");
+  const bool portrait = height >= width;
+  const bool to_portrait = dialog_selectable(frame, "dialog_portrait", tr(frame, "Portrait"), portrait);
+  ImGui::SameLine();
+  const bool to_landscape = dialog_selectable(frame, "dialog_landscape", tr(frame, "Landscape"), !portrait);
+  if ((to_portrait && !portrait) || (to_landscape && portrait)) {
+    // Written back as texts: a number as shown, a missing one as "".
+    std::string w = json_field_text(fields, "width"), h = json_field_text(fields, "height");
+    fields.set("width", json::Value(std::move(h)));
+    fields.set("height", json::Value(std::move(w)));
   }
-  ImGui::Dummy(ImVec2(0, 8));
+  ImGui::TableNextRow();
+  grid_label(frame, "Width:");
+  edit_json_text_field(frame, "width", 80);
+  grid_label(frame, "Height:");
+  edit_json_text_field(frame, "height", 80);
+  end_dialog_grid();
+}
+
+// Bleed and slug: a row of each, a field for each side.
+void document_setup_bleed_slug(DialogFrame& frame) {
   dialog_heading(frame, "Bleed and Slug");
   static constexpr std::array<std::string_view, 4> kSides = {"Top", "Bottom", "Inside", "Outside"};
-  if (begin_dialog_grid("ds_bleed", 5)) {
+  if (!begin_dialog_grid("ds_bleed", 5)) return;
+  ImGui::TableNextRow();
+  dialog_grid_cell();
+  for (std::string_view side : kSides) {
+    dialog_grid_cell();
+    dialog_label(frame, side);
+  }
+  for (std::string_view prefix : {"bleed", "slug"}) {
     ImGui::TableNextRow();
     dialog_grid_cell();
+    dialog_label(frame, prefix == "bleed" ? "Bleed:" : "Slug:");
     for (std::string_view side : kSides) {
       dialog_grid_cell();
-      dialog_label(frame, side);
+      edit_json_text_field(frame, std::string(prefix) + std::string(side), 60);
     }
-    for (std::string_view prefix : {"bleed", "slug"}) {
-      ImGui::TableNextRow();
-      dialog_grid_cell();
-      dialog_label(frame, prefix == "bleed" ? "Bleed:" : "Slug:");
-      for (std::string_view side : kSides) {
-        dialog_grid_cell();
-        edit_json_text_field(frame, std::string(prefix) + std::string(side), 60);
-      }
-    }
-    end_dialog_grid();
   }
+  end_dialog_grid();
+}
+
+}  // namespace
+
+void show_document_setup_body(DialogFrame& frame) {
+  document_setup_pages(frame);
+  ImGui::Dummy(ImVec2(0, 8));
+  document_setup_page_size(frame);
+  ImGui::Dummy(ImVec2(0, 8));
+  document_setup_bleed_slug(frame);
   edit_json_bool_checkbox(frame, "adjustLayout", tr(frame, "Adjust Rodove (objects follow the new page size)"));
 }
 

@@ -342,9 +342,9 @@ constexpr std::array<std::string_view, 11> kUntilKinds = {"sentences", "words", 
                                                           "digits",    "tab",     "forcedLineBreak", "emSpace",
                                                           "enSpace",   "dropcap", "chars"};
 
-void show_nested_page(ParagraphPage& page) {
+// The drop cap's lines, characters and character style, and its two boxes.
+void drop_caps_section(ParagraphPage& page) {
   DialogFrame& frame = page.frame;
-  const bool uk = frame.state.ui.language == "uk";
   dialog_heading(frame, "Drop Caps");
   if (begin_dialog_grid(frame, "psd", 2)) {
     page.row("Lines:");
@@ -359,8 +359,14 @@ void show_nested_page(ParagraphPage& page) {
   }
   page.checkbox("dropCapAlignLeft", "Align Left Edge", false);
   page.checkbox("dropCapScaleDescenders", "Scale for Descenders", false);
+}
 
-  ImGui::Dummy(ImVec2(0, 6));
+// The nested styles, a row each: the character style, through or up to,
+// the count and what is counted (the count after it in Ukrainian), and the
+// characters when those are counted; and New Nested Style.
+void nested_styles_section(ParagraphPage& page) {
+  DialogFrame& frame = page.frame;
+  const bool uk = frame.state.ui.language == "uk";
   dialog_heading(frame, "Nested Styles");
   entry_list(page, "nestedStyles", [&](json::Value& entry, const std::string& name, RowItems& items, bool& changed) {
     items.emplace_back([&] {
@@ -421,8 +427,13 @@ void show_nested_page(ParagraphPage& page) {
       });
   });
   if (dialog_text_button(frame, "dialog_newNestedStyle", tr(frame, "New Nested Style"))) append_entry(page, "nestedStyles", new_nested_style(page.character_styles));
+}
 
-  ImGui::Dummy(ImVec2(0, 6));
+// The nested line styles, a row each: the character style and the number
+// of lines it is for; and New Line Style.
+void nested_line_styles_section(ParagraphPage& page) {
+  DialogFrame& frame = page.frame;
+  const bool uk = frame.state.ui.language == "uk";
   dialog_heading(frame, "Nested Line Styles");
   entry_list(page, "nestedLineStyles", [&](json::Value& entry, const std::string& name, RowItems& items, bool& changed) {
     items.emplace_back([&] {
@@ -448,6 +459,14 @@ void show_nested_page(ParagraphPage& page) {
   });
   if (dialog_text_button(frame, "dialog_newLineStyle", tr(frame, "New Line Style")))
     append_entry(page, "nestedLineStyles", new_nested_line_style(page.character_styles));
+}
+
+void show_nested_page(ParagraphPage& page) {
+  drop_caps_section(page);
+  ImGui::Dummy(ImVec2(0, 6));
+  nested_styles_section(page);
+  ImGui::Dummy(ImVec2(0, 6));
+  nested_line_styles_section(page);
 }
 
 void show_grep_page(ParagraphPage& page) {

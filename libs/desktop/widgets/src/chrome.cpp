@@ -342,95 +342,135 @@ SpreadSteps spread_steps(std::optional<std::uint64_t> current, std::uint64_t pag
   return SpreadSteps{0, at == 0 ? 0 : at - 1, std::min(last, at + 1), last};
 }
 
+namespace {
+
+// The status bar's row as it is laid out: its content, its middle, the
+// place of the next part from the reading start, and the gap before it.
+struct StatusRow {
+  uikit::Window& window;
+  BarColors c;
+  ImDrawList* dl;
+  ImRect content;
+  float cy;
+  bool rtl;
+  uikit::EdgeCursor place;
+  float gap = 0;
+};
+
+void status_label(StatusRow& row, std::string_view text, ImU32 color, float gap) {
+  uikit::BidiTextRef t = uikit::layout_bidi_text(row.window, text, text_format(10.5f, color));
+  uikit::draw_bidi_text(row.window, row.dl, *t, ImVec2(row.place.take(t->width, gap), std::round(row.cy - t->height / 2)));
+}
+
+// The zoom as a button that opens the zoom menu.
+void status_zoom_button(AppState& state, StatusRow& row) {
+  uikit::Window& window = row.window;
+  const double zoom = active_view(state) ? active_view(state)->zoom : 1.0;
+  uikit::BidiTextRef zoom_text = uikit::layout_bidi_text(window, status_zoom_text(zoom), text_format(10.5f, row.c.at(7)));
+  float x = row.place.take(zoom_text->width + 6);
+  ImGui::SetCursorScreenPos(ImVec2(x, row.content.Min.y));
+  WidgetResponse zoom_button = allocate("status_zoom", zoom_text->width + 6, row.content.GetHeight());
+  if (zoom_button.hovered) row.dl->AddRectFilled(zoom_button.min, zoom_button.max, row.c.at(12));
+  uikit::draw_bidi_text(window, row.dl, *zoom_text, ImVec2(x + 3, std::round(row.cy - zoom_text->height / 2)));
+  if (zoom_button.clicked) ImGui::OpenPopup("zoom_menu");
+  if (ImGui::BeginPopup("zoom_menu")) {
+    if (bar_services().zoom_menu) bar_services().zoom_menu(state, window);
+    ImGui::EndPopup();
+  }
+  record_widget_rect(window.widget_store(), "status_zoom", zoom_button.min, zoom_button.max);
+  row.gap = 8;
+}
+
+// A step to a spread. The arrows keep their look: "first" points to the
+// start of the document whichever side it stands on.
+void status_step(AppState& state, StatusRow& row, const char* icon, std::string_view tooltip, std::uint64_t page,
+                 std::optional<std::uint64_t>& go) {
+  ImGui::SetCursorScreenPos(ImVec2(row.place.take(14, row.gap), row.cy - 7));
+  row.gap = 4;
+  ImGui::PushID(icon);
+  const IconButtonResponse step = icon_button(row.window, icon, false, tr(state, tooltip), 14);
+  if (step.clicked) go = page;
+  ImGui::PopID();
+  record_widget_rect(row.window.widget_store(), std::string("status_") + icon, step.min, step.max);
+}
+
+// The page field: the page at the view's centre, and the list of pages it
+// opens, standing on the field with its reading-start edge on the field's.
+void status_page_field(AppState& state, StatusRow& row, const doc::Document& d, std::optional<std::uint64_t> current,
+                       std::optional<std::uint64_t>& go) {
+  uikit::Window& window = row.window;
+  const BarColors& c = row.c;
+  const std::size_t at = static_cast<std::size_t>(current.value_or(0));
+  const bool absolute = state.engine.prefs.absolute_page_numbers;
+  const std::string page_label = page_list_label(d, at, absolute);
+  ImGui::SetCursorScreenPos(ImVec2(row.place.take(80, row.gap), row.cy - 7));
+  WidgetResponse field = allocate("status_page", 80, 14);
+  row.dl->AddRectFilled(field.min, field.max, c.at(4));
+  row.dl->AddRect(field.min, field.max, c.at(23));
+  uikit::BidiTextRef pl = uikit::layout_bidi_text(window, page_label, text_format(10.5f, c.at(7)));
+  uikit::draw_bidi_text(window, row.dl, *pl, ImVec2(field.min.x + 5, std::round(row.cy - pl->height / 2)));
+  uikit::BidiTextRef chevron = uikit::layout_bidi_text(window, "\u25BE", text_format(10.5f, c.at(7)));
+  uikit::draw_bidi_text(window, row.dl, *chevron,
+                        ImVec2(field.max.x - 5 - chevron->width, std::round(row.cy - chevron->height / 2)));
+  if (field.clicked) ImGui::OpenPopup("page_list");
+  ImGui::SetNextWindowPos(ImVec2(row.rtl ? field.max.x : field.min.x, field.min.y), ImGuiCond_Always,
+                          ImVec2(row.rtl ? 1.0f : 0.0f, 1.0f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(80, 0), ImVec2(FLT_MAX, FLT_MAX));
+  if (ImGui::BeginPopup("page_list")) {
+    if (std::optional<std::uint64_t> picked = page_list_popup_body(window, d, absolute)) go = picked;
+    ImGui::EndPopup();
+  }
+  record_widget_rect(window.widget_store(), "status_page", field.min, field.max);
+  record_widget_value(window.widget_store(), "status_page", page_label);
+}
+
+// First and previous spread, the page field, next and last spread; the
+// view moves after the row, so that it stays the same all through it.
+void status_page_navigator(AppState& state, StatusRow& row, const doc::Document& d) {
+  const std::uint64_t count = doc::total_pages(d);
+  const std::optional<std::uint64_t> current = page_at_view_center(state);
+  const SpreadSteps steps = spread_steps(current, count);
+  std::optional<std::uint64_t> go;
+  status_step(state, row, "first", "First Spread", steps.first, go);
+  status_step(state, row, "prev", "Previous Spread", steps.previous, go);
+  status_page_field(state, row, d, current, go);
+  status_step(state, row, "next", "Next Spread", steps.next, go);
+  status_step(state, row, "last", "Last Spread", steps.last, go);
+  if (go) center_view_on_page(state, *go);
+}
+
+// The preflight profile, and the dot and count of the document's last
+// checked state (green until the first count is in).
+void status_preflight(AppState& state, StatusRow& row) {
+  status_label(row, tr(state, "[Basic] (working) \u25BE"), row.c.at(9), 8);
+  const std::size_t errors = count_preflight_errors(state).value_or(0);
+  const float dot = row.place.take(9, 8);
+  row.dl->AddCircleFilled(ImVec2(dot + 4.5f, row.cy), 4, status_error_dot_color(errors));
+  record_widget_rect(row.window.widget_store(), "status_error_dot", ImVec2(dot, row.cy - 4.5f),
+                     ImVec2(dot + 9, row.cy + 4.5f));
+  const std::string errors_text = status_errors_text(state.ui.language, errors);
+  status_label(row, errors_text, row.c.at(9), 4);
+  record_widget_value(row.window.widget_store(), "status_error_dot", errors_text);
+  row.gap = 12;
+}
+
+}  // namespace
+
 void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
   const BarColors c = bar_colors(window);
   BarPanel panel{"status_bar", BarSide::bottom, 17, c.at(2), 0, 0, 8, 8, 0, 0};
   const ImRect r = show_bar_panel(panel, region, [&](const ImRect& content) {
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    const float cy = (content.Min.y + content.Max.y) / 2;
     // From the left edge, or from the right one in Arabic and Hebrew.
     const bool rtl = right_to_left_language(state.ui.language);
-    uikit::EdgeCursor place{rtl ? content.Max.x : content.Min.x, rtl};
-    auto label = [&](std::string_view text, ImU32 color, float gap) {
-      uikit::BidiTextRef t = uikit::layout_bidi_text(window, text, text_format(10.5f, color));
-      uikit::draw_bidi_text(window, dl, *t, ImVec2(place.take(t->width, gap), std::round(cy - t->height / 2)));
-    };
-    float gap = 0;
-    const engine::DocumentSlot* slot = active_slot(state);
-    if (slot) {
-      const doc::Document& d = *slot->document;
-      const double zoom = active_view(state) ? active_view(state)->zoom : 1.0;
-      uikit::BidiTextRef zoom_text = uikit::layout_bidi_text(window, status_zoom_text(zoom), text_format(10.5f, c.at(7)));
-      float x = place.take(zoom_text->width + 6);
-      ImGui::SetCursorScreenPos(ImVec2(x, content.Min.y));
-      WidgetResponse zoom_button = allocate("status_zoom", zoom_text->width + 6, content.GetHeight());
-      if (zoom_button.hovered) dl->AddRectFilled(zoom_button.min, zoom_button.max, c.at(12));
-      uikit::draw_bidi_text(window, dl, *zoom_text, ImVec2(x + 3, std::round(cy - zoom_text->height / 2)));
-      if (zoom_button.clicked) ImGui::OpenPopup("zoom_menu");
-      if (ImGui::BeginPopup("zoom_menu")) {
-        if (bar_services().zoom_menu) bar_services().zoom_menu(state, window);
-        ImGui::EndPopup();
-      }
-      record_widget_rect(window.widget_store(), "status_zoom", zoom_button.min, zoom_button.max);
-      gap = 8;
-
-      const std::uint64_t count = doc::total_pages(d);
-      const std::optional<std::uint64_t> current = page_at_view_center(state);
-      const SpreadSteps steps = spread_steps(current, count);
-      std::optional<std::uint64_t> go;
-      // The arrows keep their look: "first" points to the start of the
-      // document whichever side it stands on.
-      auto nav = [&](const char* icon, std::string_view tooltip, std::uint64_t page) {
-        ImGui::SetCursorScreenPos(ImVec2(place.take(14, gap), cy - 7));
-        gap = 4;
-        ImGui::PushID(icon);
-        const IconButtonResponse step = icon_button(window, icon, false, tr(state, tooltip), 14);
-        if (step.clicked) go = page;
-        ImGui::PopID();
-        record_widget_rect(window.widget_store(), std::string("status_") + icon, step.min, step.max);
-      };
-      nav("first", "First Spread", steps.first);
-      nav("prev", "Previous Spread", steps.previous);
-      const std::size_t at = static_cast<std::size_t>(current.value_or(0));
-      const bool absolute = state.engine.prefs.absolute_page_numbers;
-      const std::string page_label = page_list_label(d, at, absolute);
-      ImGui::SetCursorScreenPos(ImVec2(place.take(80, gap), cy - 7));
-      WidgetResponse field = allocate("status_page", 80, 14);
-      dl->AddRectFilled(field.min, field.max, c.at(4));
-      dl->AddRect(field.min, field.max, c.at(23));
-      uikit::BidiTextRef pl = uikit::layout_bidi_text(window, page_label, text_format(10.5f, c.at(7)));
-      uikit::draw_bidi_text(window, dl, *pl, ImVec2(field.min.x + 5, std::round(cy - pl->height / 2)));
-      uikit::BidiTextRef chevron = uikit::layout_bidi_text(window, "\u25BE", text_format(10.5f, c.at(7)));
-      uikit::draw_bidi_text(window, dl, *chevron,
-                            ImVec2(field.max.x - 5 - chevron->width, std::round(cy - chevron->height / 2)));
-      if (field.clicked) ImGui::OpenPopup("page_list");
-      // The list stands on the field, its reading-start edge on the field's.
-      ImGui::SetNextWindowPos(ImVec2(rtl ? field.max.x : field.min.x, field.min.y), ImGuiCond_Always,
-                              ImVec2(rtl ? 1.0f : 0.0f, 1.0f));
-      ImGui::SetNextWindowSizeConstraints(ImVec2(80, 0), ImVec2(FLT_MAX, FLT_MAX));
-      if (ImGui::BeginPopup("page_list")) {
-        if (std::optional<std::uint64_t> picked = page_list_popup_body(window, d, absolute)) go = picked;
-        ImGui::EndPopup();
-      }
-      record_widget_rect(window.widget_store(), "status_page", field.min, field.max);
-      record_widget_value(window.widget_store(), "status_page", page_label);
-      nav("next", "Next Spread", steps.next);
-      nav("last", "Last Spread", steps.last);
-      // After the row: the view it was drawn for stays the same all through.
-      if (go) center_view_on_page(state, *go);
-      label(tr(state, "[Basic] (working) \u25BE"), c.at(9), 8);
-      // The count of the document's last checked state; green until the
-      // first count is in.
-      const std::size_t errors = count_preflight_errors(state).value_or(0);
-      const float dot = place.take(9, 8);
-      dl->AddCircleFilled(ImVec2(dot + 4.5f, cy), 4, status_error_dot_color(errors));
-      record_widget_rect(window.widget_store(), "status_error_dot", ImVec2(dot, cy - 4.5f), ImVec2(dot + 9, cy + 4.5f));
-      const std::string errors_text = status_errors_text(state.ui.language, errors);
-      label(errors_text, c.at(9), 4);
-      record_widget_value(window.widget_store(), "status_error_dot", errors_text);
-      gap = 12;
+    StatusRow row{window, c, ImGui::GetWindowDrawList(), content, (content.Min.y + content.Max.y) / 2, rtl,
+                  uikit::EdgeCursor{rtl ? content.Max.x : content.Min.x, rtl}};
+    if (const engine::DocumentSlot* slot = active_slot(state)) {
+      const engine::DocumentRef document = slot->document;
+      status_zoom_button(state, row);
+      status_page_navigator(state, row, *document);
+      status_preflight(state, row);
     }
-    label(state.status, c.at(7), gap);
+    status_label(row, state.status, c.at(7), row.gap);
   });
   ImGui::GetForegroundDrawList()->AddLine(ImVec2(r.Min.x, r.Min.y + 0.5f), ImVec2(r.Max.x, r.Min.y + 0.5f), c.at(22));
 }
