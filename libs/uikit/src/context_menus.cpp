@@ -59,6 +59,13 @@ ImVec2 context_menu_position(ImVec2 pointer, ImVec2 size, ImVec2 area_min, ImVec
   return ImFloor(ImVec2(-(mirrored.x + size.x), mirrored.y));
 }
 
+ImVec2 unpushed_item_spacing() {
+  // The first push of the spacing still open holds the value it replaced.
+  for (const ImGuiStyleMod& mod : ImGui::GetCurrentContext()->StyleVarStack)
+    if (mod.VarIdx == ImGuiStyleVar_ItemSpacing) return ImVec2(mod.BackupFloat[0], mod.BackupFloat[1]);
+  return ImGui::GetStyle().ItemSpacing;
+}
+
 bool begin_context_menu(Window& window, const char* id, ImGuiWindowFlags flags) {
   if (!window.right_to_left()) return ImGui::BeginPopup(id, flags);
   ImGuiContext& g = *GImGui;

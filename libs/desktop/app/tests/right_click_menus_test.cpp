@@ -4,7 +4,10 @@
 // of each sends through the command path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,18 @@ TEST(RightClickMenus, EachEntryOfferedAndWhatItSends) {
     p.frame();
     for (const std::string& name : c.offered) EXPECT_TRUE(p.widget(name)) << c.what << ": " << name << " not offered";
     for (const std::string& name : c.absent) EXPECT_FALSE(p.widget(name)) << c.what << ": " << name << " offered";
+    // The entries stand a line and the menu spacing apart, as in every
+    // menu: a menu opened from rows drawn touching took their zero spacing,
+    // so its entries touched and its separators ran through them.
+    std::vector<std::pair<std::string, WidgetRect>> entries;
+    for (const std::string& name : c.offered)
+      if (std::optional<WidgetRect> r = p.widget(name)) entries.emplace_back(name, *r);
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.second.min.y < b.second.min.y; });
+    const float pitch = ImGui::GetFontSize() + ImGui::GetStyle().ItemSpacing.y;
+    auto middle = [](const WidgetRect& r) { return (r.min.y + r.max.y) / 2; };
+    for (std::size_t i = 1; i < entries.size(); ++i)
+      EXPECT_GE(middle(entries[i].second) - middle(entries[i - 1].second), pitch - 0.5f)
+          << c.what << ": " << entries[i].first << " runs into " << entries[i - 1].first;
     EXPECT_TRUE(p.sent().empty()) << c.what << ": the right click itself sent a command";
     if (c.entry.empty()) continue;
     const std::vector<std::string> expected = c.sent(p.state);  // read before the pick changes the document

@@ -118,7 +118,9 @@ void show_style_row(AppState& state, uikit::Window& window, bool paragraph, cons
   }
   if (hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) ImGui::OpenPopup("style_menu");
   if (uikit::begin_context_menu(window, "style_menu")) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, uikit::unpushed_item_spacing());
     show_context_menu(state, window, paragraph, name, current.name, groups);
+    ImGui::PopStyleVar();
     ImGui::EndPopup();
   }
   ImGui::PopID();

@@ -162,7 +162,9 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
   }
   if (r.secondary) ImGui::OpenPopup("swatch-row-menu");
   if (uikit::begin_context_menu(window, "swatch-row-menu")) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, uikit::unpushed_item_spacing());
     swatch_row_menu(state, window, document, swatch);
+    ImGui::PopStyleVar();
     ImGui::EndPopup();
   }
   ImGui::PopID();

@@ -21,6 +21,12 @@ class Window;
 // ended with ImGui::EndPopup as that is.
 bool begin_context_menu(Window& window, const char* id, ImGuiWindowFlags flags = 0);
 
+// The item spacing of the style as it stands under every pushed change. A
+// menu that a row opens while the rows are drawn touching (spacing 0)
+// pushes it for its entries, which would otherwise touch too and run into
+// their separators.
+ImVec2 unpushed_item_spacing();
+
 // Right before the toolkit's BeginMenu (or what wraps it) inside a menu
 // begun with begin_context_menu: the submenu opens towards the reading
 // start of `window`. Gives whether it opens leftwards, which it does only
