@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/menu_entries.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -21,10 +22,10 @@ constexpr std::array<std::string_view, 8> kBuiltInWorkspaces = {
     "Printing and Proofing", "Typography"};
 constexpr std::array<double, 10> kZoomPresets = {0.05, 0.125, 0.25, 0.5, 0.75, 1, 2, 4, 8, 16};
 
-// A menu row: a selectable of the toolkit, recorded under `name`.
-bool menu_row(uikit::Window& window, const std::string& name, const std::string& label, bool selected) {
-  const std::string id = label + "##" + name;
-  const bool clicked = ImGui::Selectable(id.c_str(), selected);
+// A menu row, its label shaped and, in a right-to-left language, standing
+// at the menu's right edge; recorded under `name`.
+bool menu_row(uikit::Window& window, const std::string& name, std::string_view label, bool selected, bool rtl) {
+  const bool clicked = shaped_menu_item(window, name, label, {}, true, rtl, selected);
   record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   return clicked;
 }
@@ -50,12 +51,13 @@ std::string zoom_preset_label(double factor) {
 
 void show_workspace_menu(AppState& state, uikit::Window& window) {
   const std::string& language = state.ui.language;
+  const bool rtl = right_to_left_language(language);
   const std::string current = state.ui.workspace;
   const std::vector<std::string> rows = workspace_menu_rows(state.ui);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     // Saved names are shown as the user wrote them.
     const std::string label = i < kBuiltInWorkspaces.size() ? translate_workspace_name(language, rows[i]) : rows[i];
-    if (menu_row(window, fmt::format("workspace_row_{}", i), label, rows[i] == current)) {
+    if (menu_row(window, fmt::format("workspace_row_{}", i), label, rows[i] == current, rtl)) {
       (void)run_command_from_gui(state, "window.workspace", json::Value::object({{"name", rows[i]}}));
       ImGui::CloseCurrentPopup();
     }
@@ -63,19 +65,19 @@ void show_workspace_menu(AppState& state, uikit::Window& window) {
   ImGui::Separator();
   const std::string reset =
       std::string(translate_ui_text(language, "Reset")) + " " + translate_workspace_name(language, current);
-  if (menu_row(window, "workspace_reset", reset, false)) {
+  if (menu_row(window, "workspace_reset", reset, false, rtl)) {
     (void)run_command_from_gui(state, "window.resetWorkspace", json::Value::empty_object());
     ImGui::CloseCurrentPopup();
   }
-  if (menu_row(window, "workspace_new", std::string(translate_ui_text(language, "New Workspace\u2026")), false)) {
+  if (menu_row(window, "workspace_new", translate_ui_text(language, "New Workspace\u2026"), false, rtl)) {
     (void)run_command_from_gui(state, "window.newWorkspace", json::Value::empty_object());
     ImGui::CloseCurrentPopup();
   }
   if (!state.ui.custom_workspaces.empty()) {
-    const std::string label = std::string(translate_ui_text(language, "Delete Workspace")) + "##workspace_delete";
-    const bool open = ImGui::BeginMenu(label.c_str());
-    record_widget_rect(window.widget_store(), "workspace_delete", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    if (open) {
+    const MenuEntryResponse sub =
+        shaped_begin_menu(window, "workspace_delete", translate_ui_text(language, "Delete Workspace"), true, rtl);
+    record_widget_rect(window.widget_store(), "workspace_delete", sub.min, sub.max);
+    if (sub.open) {
       show_delete_workspace_menu(state, window);
       ImGui::EndMenu();
     }
@@ -85,11 +87,8 @@ void show_workspace_menu(AppState& state, uikit::Window& window) {
 void show_delete_workspace_menu(AppState& state, uikit::Window& window) {
   const std::vector<SavedWorkspace> saved = state.ui.custom_workspaces;
   for (std::size_t i = 0; i < saved.size(); ++i) {
-    const std::string id = saved[i].name + "##workspace_delete_" + std::to_string(i);
-    const bool clicked = ImGui::Selectable(id.c_str(), false);
-    record_widget_rect(window.widget_store(), fmt::format("workspace_delete_{}", i), ImGui::GetItemRectMin(),
-                       ImGui::GetItemRectMax());
-    if (clicked) {
+    if (menu_row(window, fmt::format("workspace_delete_{}", i), saved[i].name, false,
+                 right_to_left_language(state.ui.language))) {
       (void)run_command_from_gui(state, "window.deleteWorkspace", json::Value::object({{"name", saved[i].name}}));
       ImGui::CloseCurrentPopup();
     }
@@ -99,7 +98,7 @@ void show_delete_workspace_menu(AppState& state, uikit::Window& window) {
 void show_zoom_preset_menu(AppState& state, uikit::Window& window) {
   for (double factor : kZoomPresets) {
     const std::string label = zoom_preset_label(factor);
-    if (menu_row(window, "zoom_preset_" + label, label, false)) {
+    if (menu_row(window, "zoom_preset_" + label, label, false, right_to_left_language(state.ui.language))) {
       (void)run_command_from_gui(state, "view.zoom", json::Value::object({{"zoom", factor}}));
       ImGui::CloseCurrentPopup();
     }
