@@ -239,7 +239,10 @@ void view_options_button(AppState& state, uikit::Window& window, ImU32 icon_colo
   if (r.clicked && !ImGui::IsPopupOpen(kPopup)) ImGui::OpenPopup(kPopup);
   ImGui::SetNextWindowPos(ImVec2(r.max.x + 4, r.min.y));
   if (ImGui::BeginPopup(kPopup)) {
+    // The footer's rows touch; the menu's entries keep the menus' spacing.
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, uikit::unpushed_item_spacing());
     if (bar_services().view_options_menu) bar_services().view_options_menu(state, window);
+    ImGui::PopStyleVar();
     ImGui::EndPopup();
   }
 }
@@ -337,7 +340,9 @@ void apply_buttons(AppState& state, uikit::Window& window, const FooterPlace& at
     if (uikit::begin_context_menu(window, "apply_menu")) {
       std::vector<CommandListEntry> entries;
       for (const ApplyEntry& e : kApplyEntries) entries.push_back({std::string(tr(state, e.label)), e.action});
+      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, uikit::unpushed_item_spacing());
       show_command_list_menu(state, window, entries);
+      ImGui::PopStyleVar();
       ImGui::EndPopup();
     }
     record_widget_rect(window.widget_store(), "proxy_apply", r.min, r.max);
@@ -362,8 +367,10 @@ void screen_mode_buttons(AppState& state, uikit::Window& window, const FooterPla
       {"Preview", "preview"}, {"Bleed", "bleed"}, {"Slug", "slug"}, {"Presentation", "presentation"}};
   auto mode_menu = [&](bool with_normal) {
     if (!uikit::begin_context_menu(window, "screen_mode_menu")) return;
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, uikit::unpushed_item_spacing());
     if (with_normal) show_screen_mode_menu_with_normal(state, window, kModes);
     else show_screen_mode_menu(state, window, kModes);
+    ImGui::PopStyleVar();
     ImGui::EndPopup();
   };
   auto mode_icon = [&](const WidgetResponse& r, const char* icon, bool lit) {

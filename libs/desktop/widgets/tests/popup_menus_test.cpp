@@ -220,6 +220,31 @@ TEST(PopupMenus, ViewOptionsButtonTogglesItsPopup) {
   bar_services().view_options_menu = nullptr;
 }
 
+// The tools panel's footer draws its buttons touching; the View Options
+// menu opened from it keeps the menus' spacing between its entries, where it
+// took the footer's zero spacing and its separators ran through them.
+TEST(PopupMenus, ViewOptionsEntriesKeepTheMenuSpacing) {
+  PopupHarness h;
+  ASSERT_TRUE(h.window);
+  float spacing = -1, base = -1;
+  bar_services().view_options_menu = [&](AppState&, uikit::Window&) { spacing = ImGui::GetStyle().ItemSpacing.y; };
+  h.frame_last = [&] {
+    h.frame([&](uikit::Window& w) {
+      base = ImGui::GetStyle().ItemSpacing.y;
+      ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
+      view_options_button(h.state, w, IM_COL32_WHITE);
+      ImGui::PopStyleVar();
+    });
+  };
+  h.frame_last();
+  h.frame_last();
+  h.click("view_options");
+  h.frame_last();
+  bar_services().view_options_menu = nullptr;
+  ASSERT_GT(base, 0);
+  EXPECT_EQ(spacing, base);
+}
+
 // An icon option is selected only when the current value is its own, byte
 // for byte: none with an empty current value or one of another case.
 TEST(PopupMenus, IconOptionRowSelectedOnlyForItsValue) {
