@@ -177,21 +177,26 @@ WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std
   return r;
 }
 
-std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
-                                           std::span<const std::string> options, std::optional<std::size_t> current,
-                                           float width, std::optional<bool> mirrored) {
-  const std::string popup = std::string(id) + "_popup";
-  WidgetResponse r = combo_button_face(window, id, face, width, 21, mirrored);
-  if (r.clicked) {
+bool begin_face_popup(uikit::Window& window, const WidgetResponse& face, const std::string& popup, float min_width,
+                      float max_height, std::optional<bool> mirrored) {
+  if (face.clicked) {
     if (ImGui::IsPopupOpen(popup.c_str()))
       ImGui::CloseCurrentPopup();
     else
       ImGui::OpenPopup(popup.c_str());
   }
+  hang_popup_below(face, face_mirrored(window, mirrored));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(min_width, 0), ImVec2(FLT_MAX, max_height));
+  return ImGui::BeginPopup(popup.c_str());
+}
+
+std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
+                                           std::span<const std::string> options, std::optional<std::size_t> current,
+                                           float width, std::optional<bool> mirrored) {
+  const std::string popup = std::string(id) + "_popup";
+  WidgetResponse r = combo_button_face(window, id, face, width, 21, mirrored);
   std::optional<std::size_t> chosen;
-  hang_popup_below(r, face_mirrored(window, mirrored));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(FLT_MAX, 320));
-  if (ImGui::BeginPopup(popup.c_str())) {
+  if (begin_face_popup(window, r, popup, width, 320, mirrored)) {
     for (std::size_t i = 0; i < options.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
       if (ImGui::Selectable(options[i].c_str(), current == i)) {

@@ -66,16 +66,8 @@ std::optional<std::string> font_family_combo(uikit::Window& window, std::string_
   const std::string popup = text_of(id) + "_popup";
   // The face every dropdown of the panels and dialogs has, 21 high.
   const WidgetResponse face = combo_button_face(window, id, shown, width, kFontComboFaceHeight);
-  if (face.clicked) {
-    if (ImGui::IsPopupOpen(popup.c_str()))
-      ImGui::CloseCurrentPopup();
-    else
-      ImGui::OpenPopup(popup.c_str());
-  }
-  hang_popup_below(face, face_mirrored(window));
-  ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(FLT_MAX, kFontComboPopupHeight));
   std::optional<std::string> picked;
-  if (ImGui::BeginPopup(popup.c_str())) {
+  if (begin_face_popup(window, face, popup, width, kFontComboPopupHeight)) {
     picked = list ? list(families, current) : plain_font_list(families, current);
     if (picked) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();

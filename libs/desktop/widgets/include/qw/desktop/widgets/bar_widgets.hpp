@@ -88,6 +88,11 @@ WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std
 void hang_popup_below(const WidgetResponse& anchor, bool rtl);
 // Whether a face drawn with `mirrored` is mirrored in `window`.
 bool face_mirrored(const uikit::Window& window, std::optional<bool> mirrored = std::nullopt);
+// A click on `face` opens the popup `popup` below it (a second click
+// closes it), at least `min_width` wide and at most `max_height` high;
+// whether it is open this frame (then end it with ImGui::EndPopup).
+bool begin_face_popup(uikit::Window& window, const WidgetResponse& face, const std::string& popup, float min_width,
+                      float max_height, std::optional<bool> mirrored = std::nullopt);
 // The face, and its popup list of options below it, hanging from the
 // face's reading start; the index chosen.
 std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
