@@ -66,6 +66,13 @@ const std::vector<FeatureOption>& capitals() {
   return g;
 }
 
+// Leans the vertices drawn from `first` on by 12 degrees about the line
+// `baseline_y`, as an oblique face leans its letters.
+void slant_vertices(ImDrawList* dl, int first, float baseline_y) {
+  constexpr float kLean = 0.2126f;  // tan 12°
+  for (int i = first; i < dl->VtxBuffer.Size; ++i) dl->VtxBuffer[i].pos.x += (baseline_y - dl->VtxBuffer[i].pos.y) * kLean;
+}
+
 // One feature row: a box ticked, mixed or empty; the label in italics when
 // only some of the text's fonts offer it. From the reading edge: in Arabic
 // and Hebrew the box stands at the right with its label left of it. The new
@@ -93,9 +100,10 @@ std::optional<bool> feature_row(const AppState& state, uikit::Window& window, co
     dl->AddRect(b0, b1, c.at(23), 2);
   }
   const ImVec2 at(mirrored ? r.max.x - 18 - laid->width : r.min.x + 18, std::round(cy - laid->height / 2));
+  const int first_vertex = dl->VtxBuffer.Size;
   uikit::draw_bidi_text(window, dl, *laid, at);
-  if (s.available == FeatureAmount::some)  // a slanted underline stands for the italic face
-    dl->AddLine(ImVec2(at.x, r.max.y - 3), ImVec2(at.x + laid->width, r.max.y - 3), c.at(9));
+  // The interface has no italic face: the label is slanted as one would be.
+  if (s.available == FeatureAmount::some) slant_vertices(dl, first_vertex, cy);
   record_widget_rect(window.widget_store(), id, r.min, r.max);
   if (!r.clicked) return std::nullopt;
   return s.applied != FeatureAmount::all;

@@ -14,6 +14,8 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/engine/engine.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -146,6 +148,54 @@ TEST(TypographyPanel, AnswerAndSetLabels) {
   EXPECT_EQ(stylistic_set_label("", a.sets[0]), "Stylistic Set 03");
   EXPECT_EQ(stylistic_set_label("", a.sets[1]), "Alternate a (ss05)");
   EXPECT_TRUE(read_feature_answer(Value()).features.empty());
+}
+
+// The availability of "liga" that the stand-in engine below reports.
+std::string_view liga_available = "all";
+engine::CommandResult liga_answer(engine::Engine&, const json::Value&) {
+  return parsed(liga_available == "all" ? R"({"features": [{"tag": "liga", "applied": "none", "available": "all"}]})"
+                                        : R"({"features": [{"tag": "liga", "applied": "none", "available": "some"}]})");
+}
+engine::CommandResult some_text(engine::Engine&, const json::Value&) { return parsed(R"({"chars": {}})"); }
+
+// How far the label's ink leans: the slope of x over y of the vertices drawn
+// right of the row's box.
+double label_lean(const WidgetRect& row) {
+  std::vector<ImVec2> points;
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; data && l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      if (v.pos.x > row.min.x + 16 && v.pos.x < row.max.x + 8 && v.pos.y > row.min.y && v.pos.y < row.max.y)
+        points.push_back(v.pos);
+  double mx = 0, my = 0;
+  for (const ImVec2& p : points) mx += p.x, my += p.y;
+  mx /= static_cast<double>(points.size());
+  my /= static_cast<double>(points.size());
+  double cov = 0, var = 0;
+  for (const ImVec2& p : points) cov += (p.x - mx) * (p.y - my), var += (p.y - my) * (p.y - my);
+  return var > 0 ? cov / var : 0;
+}
+
+// A feature that only some of the selection's fonts offer leans as an
+// italic label would; one they all offer stands upright.
+TEST(TypographyPanel, PartlyAvailableFeaturesAreSlanted) {
+  static const std::vector<engine::CommandDescriptor> rows = {
+      {std::nullopt, "type.selectionAttrs", "Attributes", {}, "{}", testing::always, some_text},
+      {std::nullopt, "type.openTypeFeatures", "Features", {}, "{}", testing::always, liga_answer},
+  };
+  AppState state = testing::stub_state(rows);
+  engine::activate_document_slot(
+      state.engine, engine::add_document_slot(state.engine, engine::make_document_slot(doc::new_document({}), std::nullopt)));
+  testing::PanelDriver d(state, [](AppState& s, uikit::Window& w) { show_typography_panel(s, w); });
+  std::map<std::string_view, double> lean;
+  for (std::string_view available : {"all", "some"}) {
+    liga_available = available;
+    const std::optional<WidgetRect> row = d.widget("otf_liga");
+    ASSERT_TRUE(row) << available;
+    lean[available] = label_lean(*row);
+  }
+  // 12 degrees: x moves 0.21 points right for each point up.
+  EXPECT_NEAR(lean["some"] - lean["all"], -0.2126, 0.03);
 }
 
 // A font folder of this test's own holding a variable face, set before the
