@@ -158,12 +158,23 @@ std::optional<WrapOffsets> wrap_offsets_editor(AppState& state, uikit::Window& w
     int field;
   };
   static constexpr Cell kRows[2][2] = {{{"Top", 0}, {"Left", 1}}, {{"Bottom", 2}, {"Right", 3}}};
+  // Where the second column starts, set by the first row: "Right" stands
+  // under "Left" though no link toggle stands before it.
+  std::optional<float> second_column;
   for (int row = 0; row < 2; ++row) {
     RowCursor line(state);
     for (int col = 0; col < 2; ++col) {
       const Cell& cell = kRows[row][col];
       const float label = label_cell_width(state, window, cell.label, col == 0 ? 56 : 40);
-      line.next(label, col ? 6 : 0);
+      float gap = 0;
+      if (col == 1) {
+        gap = 6;
+        if (!second_column)
+          second_column = line.advanced() + gap;
+        else
+          gap = std::max(gap, std::round((*second_column - line.advanced()) * 32) / 32);
+      }
+      line.next(label, gap);
       label_cell(state, window, cell.label, label);
       line.next(60, 4);
       SpinFieldSpec spec;

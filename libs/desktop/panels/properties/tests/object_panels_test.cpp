@@ -145,6 +145,21 @@ TEST(ObjectPanelInWindow, WrapModeButtonsTakeTheirPanelsSize) {
   }
 }
 
+// "Right" and its field stand in the column of "Left", though the link
+// toggle stands only in the first row; in Arabic too, from the right.
+TEST(ObjectPanelInWindow, WrapOffsetColumnsLineUp) {
+  for (const char* language : {"", "ar"}) {
+    ObjectPanelInWindow p(wrap_body);
+    p.state.ui.language = language;
+    p.run("object.textWrap", R"({"mode": "boundingBox"})");
+    const std::optional<WidgetRect> left = p.widget("wo1"), right = p.widget("wo3"), top = p.widget("wo0"),
+                                    bottom = p.widget("wo2");
+    ASSERT_TRUE(left && right && top && bottom) << language;
+    EXPECT_FLOAT_EQ(right->min.x, left->min.x) << language;
+    EXPECT_FLOAT_EQ(bottom->min.x, top->min.x) << language;
+  }
+}
+
 TEST(ObjectPanelInWindow, WithoutWrapTheOffsetsSendNothing) {
   ObjectPanelInWindow p(wrap_body);
   p.driver.frames();

@@ -51,12 +51,16 @@ struct RowBlock {
 struct RowCursor {
   ImVec2 origin;
   uikit::EdgeCursor edge;
+  float start = 0;  // the edge the row reads from
 
   explicit RowCursor(const AppState& state, float width = ImGui::GetContentRegionAvail().x)
       : origin(ImGui::GetCursorScreenPos()),
         edge{right_to_left_language(state.ui.language) ? origin.x + width : origin.x,
-             right_to_left_language(state.ui.language)} {}
+             right_to_left_language(state.ui.language)},
+        start(edge.edge) {}
   bool right_to_left() const { return edge.from_right; }
+  // How far the items so far reach from the row's start.
+  float advanced() const { return edge.from_right ? start - edge.edge : edge.edge - start; }
   // Puts the cursor at the next item of `width`, `gap` past the previous.
   void next(float width, float gap = 0) { ImGui::SetCursorScreenPos(ImVec2(edge.take(width, gap), origin.y)); }
   // Ends the row `height` high; the layout goes on below it.
