@@ -10,6 +10,7 @@
 #include "qw/base/log.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/interface_state.hpp"
+#include "qw/desktop/shell/menu_entries.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
@@ -197,16 +198,17 @@ std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_vi
   WidgetResponse r = combo_button_face(window, id, face, width, 21, mirrored);
   std::optional<std::size_t> chosen;
   if (begin_face_popup(window, r, popup, width, 320, mirrored)) {
+    // The options are shaped and, in a mirrored dropdown, stand at the
+    // popup's right edge, as the menus' entries do.
+    const bool rtl = face_mirrored(window, mirrored);
     for (std::size_t i = 0; i < options.size(); ++i) {
-      ImGui::PushID(static_cast<int>(i));
-      if (ImGui::Selectable(options[i].c_str(), current == i)) {
+      // Each option named "<id>:<index>", for control clients.
+      const std::string name = std::string(id) + ":" + std::to_string(i);
+      if (shaped_menu_item(window, name, options[i], {}, true, rtl, current == i)) {
         chosen = i;
         ImGui::CloseCurrentPopup();
       }
-      // Each option named "<id>:<index>", for control clients.
-      record_widget_rect(window.widget_store(), std::string(id) + ":" + std::to_string(i), ImGui::GetItemRectMin(),
-                         ImGui::GetItemRectMax());
-      ImGui::PopID();
+      record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     }
     ImGui::EndPopup();
   }

@@ -245,6 +245,42 @@ TEST(PopupMenus, ViewOptionsEntriesKeepTheMenuSpacing) {
   EXPECT_EQ(spacing, base);
 }
 
+// A dropdown's options are laid out by the interface, so Arabic options
+// are shaped (the toolkit drew them as separate unjoined letters); a pick
+// still gives the option's index.
+TEST(PopupMenus, DropdownOptionsAreShaped) {
+  PopupHarness h;
+  ASSERT_TRUE(h.window);
+  const std::vector<std::string> options{"عادي", "غامق"};
+  std::optional<std::size_t> picked;
+  h.frame_last = [&] {
+    h.frame([&](uikit::Window& w) {
+      if (std::optional<std::size_t> p = dropdown_select(w, "weight", options[0], options, 0, 120, true)) picked = p;
+    });
+  };
+  h.frame_last();
+  h.click("weight");
+  h.frame_last();
+  for (const char* name : {"weight:0", "weight:1"}) {
+    const std::optional<WidgetRect> r = find_widget_rect(h.window->widget_store(), name);
+    ASSERT_TRUE(r) << name;
+    int laid = 0;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; data && l < data->CmdListsCount; ++l)
+      for (const ImDrawCmd& cmd : data->CmdLists[l]->CmdBuffer) {
+        if (cmd.UserCallback || cmd.TextureId != h.window->atlas_texture()) continue;
+        for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+          const ImDrawList* list = data->CmdLists[l];
+          const ImVec2 p = list->VtxBuffer[list->IdxBuffer[static_cast<int>(cmd.IdxOffset + i)] + cmd.VtxOffset].pos;
+          if (p.x >= r->min.x && p.x <= r->max.x && p.y >= r->min.y && p.y <= r->max.y) ++laid;
+        }
+      }
+    EXPECT_GT(laid, 0) << name;
+  }
+  h.click("weight:1");
+  EXPECT_EQ(picked, 1u);
+}
+
 // An icon option is selected only when the current value is its own, byte
 // for byte: none with an empty current value or one of another case.
 TEST(PopupMenus, IconOptionRowSelectedOnlyForItsValue) {
