@@ -286,12 +286,13 @@ DockRect panel_button_drag_rect(DockRect area, DockRect button) {
 }
 
 void drag_panel_into_dock(AppState& state, uikit::Window& window, std::string_view panel, bool drag_started,
-                          DockRect area, DockRect button) {
+                          DockRect area, DockRect button, bool tab) {
   auto kind = panel_kind_from_id(panel);
   if (!kind) return;
   const std::string menu = "panel-button-menu-" + std::string(*kind);
   ImGui::OpenPopupOnItemClick(menu.c_str(), ImGuiPopupFlags_MouseButtonRight);
   if (uikit::begin_context_menu(window, menu.c_str())) {
+    if (tab && show_panel_menu_head(state, window, *kind)) ImGui::Separator();
     panel_tab_context_menu(state, window, *kind);
     ImGui::EndPopup();
   }

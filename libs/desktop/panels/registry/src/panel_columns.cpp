@@ -58,9 +58,9 @@ bool drag_started_on_last_item() {
 }
 
 void hand_to_dock(AppState& state, uikit::Window& window, std::string_view panel, ImVec2 min, ImVec2 max,
-                  DockRect area) {
+                  DockRect area, bool tab = false) {
   docking::drag_panel_into_dock(state, window, panel, drag_started_on_last_item(), area,
-                                DockRect{min.x, min.y, max.x, max.y});
+                                DockRect{min.x, min.y, max.x, max.y}, tab);
 }
 
 void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& palette, DockRect column) {
@@ -84,7 +84,7 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
     record_widget_rect(window.widget_store(), id, min, max);
     // Shown translated, named in English to assistive technology.
     record_widget_label(window.widget_store(), id, tab.title);
-    hand_to_dock(state, window, tab.id, min, max, column);
+    hand_to_dock(state, window, tab.id, min, max, column, true);
     x = max.x;
   }
   // The menu button: the active tab's own entries (the page menu for

@@ -286,6 +286,34 @@ TEST_F(Hosts, TheDockMenuLeadsWithTheActiveTabsEntries) {
   docking::register_panel_menu_head("pages", nullptr);
 }
 
+// A right click on the Pages tab opens its menu with the page entries
+// first, as the dock menu has them; the Layers tab's menu has only the
+// panel's common entries.
+TEST_F(Hosts, APagesTabsContextMenuLeadsWithThePageEntries) {
+  int heads = 0;
+  docking::register_panel_menu_head("pages", [&](AppState&, uikit::Window&) { ++heads; });
+  frame();
+  frame();
+  auto right_click = [&](std::string_view name) {
+    auto r = rect(name);
+    ASSERT_TRUE(r) << name;
+    const ImVec2 p((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2);
+    window->inject({uikit::mouse_move(p.x, p.y), uikit::mouse_press(p.x, p.y, uikit::MouseButton::right),
+                    uikit::mouse_release(p.x, p.y, uikit::MouseButton::right)});
+    for (int i = 0; i < 3; ++i) frame();
+  };
+  right_click("docktab_pages");
+  EXPECT_GT(heads, 0);
+  EXPECT_TRUE(rect("panel_menu.float"));
+  window->inject({uikit::mouse_move(100, 100), uikit::mouse_press(100, 100), uikit::mouse_release(100, 100)});
+  for (int i = 0; i < 3; ++i) frame();
+  heads = 0;
+  right_click("docktab_layers");
+  EXPECT_TRUE(rect("panel_menu.float"));
+  EXPECT_EQ(heads, 0);
+  docking::register_panel_menu_head("pages", nullptr);
+}
+
 TEST_F(Hosts, FloatingWindowsComeOnScreenAndCloseOrDockAlike) {
   state.ui.floating = {{"swatches", {-5000, 9000}}, {"color", {300, 200}}};
   frame();

@@ -70,8 +70,10 @@ DockRect panel_button_drag_rect(DockRect area, DockRect button);
 // starts on it this frame (`drag_started`), opens the panel in a working
 // copy of the layout and lets the dock carry the drag. The layout as it was
 // is kept until the drag ends: a release without a drop puts it back.
+// A panel's tab (`tab`) leads its context menu with the panel's own entries
+// (the page menu for Pages) and a separator, as the dock menu does.
 void drag_panel_into_dock(AppState& state, uikit::Window& window, std::string_view panel, bool drag_started,
-                          DockRect area, DockRect button);
+                          DockRect area, DockRect button, bool tab = false);
 
 // The context menu's body for a panel button: "Float Panel" and the
 // "Group with" submenu of every other registered panel.
