@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "qw/desktop/docking/panel_requests.hpp"
 #include "qw/desktop/panels/layers/layers_panel.hpp"
 #include "qw/desktop/panels/pages/pages_panel.hpp"
 #include "qw/desktop/panels/styles/style_panels.hpp"
@@ -151,6 +152,7 @@ TEST(RightClickMenus, AStylesDeleteOpensItsQuestion) {
 // panel forward and puts this one in its group.
 TEST(RightClickMenus, APanelButtonsGroupWithMovesItBesideThePanelPicked) {
   PanelWindow p(layers_button);
+  docking::install_panel_requests(p.state);
   fill(p);
   ASSERT_TRUE(p.click("button", uikit::MouseButton::right));
   std::optional<WidgetRect> group = p.widget("panel_menu.group");
@@ -163,6 +165,30 @@ TEST(RightClickMenus, APanelButtonsGroupWithMovesItBesideThePanelPicked) {
   for (const CommandCallRecord& r : p.sent()) got.push_back(text_of(r));
   EXPECT_EQ(got, (std::vector<std::string>{"window.panel.activate {\"panel\":\"pages\"}",
                                            "window.panel.move {\"anchor\":\"pages\",\"panel\":\"layers\"}"}));
+}
+
+// A panel that cannot be brought forward is not moved into its group:
+// the refusal reaches the status line and nothing else is sent.
+TEST(RightClickMenus, GroupWithSendsNoMoveWhenThePanelPickedCannotBeBroughtForward) {
+  PanelWindow p(layers_button);
+  docking::install_panel_requests(p.state);
+  fill(p);
+  auto answer = p.state.services.interface_command;
+  p.state.services.interface_command = [answer](AppState& s, std::string_view id,
+                                                const json::Value& params) -> InterfaceCommandAnswer {
+    if (id == "window.panel.activate") return std::unexpected<std::string>("the panel cannot be shown");
+    return answer(s, id, params);
+  };
+  ASSERT_TRUE(p.click("button", uikit::MouseButton::right));
+  std::optional<WidgetRect> group = p.widget("panel_menu.group");
+  ASSERT_TRUE(group);
+  p.driver.hover(ImVec2((group->min.x + group->max.x) / 2, (group->min.y + group->max.y) / 2));
+  p.frame();
+  ASSERT_TRUE(p.click("panel_menu.group.pages"));
+  std::vector<std::string> got;
+  for (const CommandCallRecord& r : p.sent()) got.push_back(text_of(r));
+  EXPECT_EQ(got, (std::vector<std::string>{"window.panel.activate {\"panel\":\"pages\"}"}));
+  EXPECT_EQ(p.state.status, "the panel cannot be shown");
 }
 
 }  // namespace

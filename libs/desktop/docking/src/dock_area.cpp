@@ -25,6 +25,7 @@ constexpr float kCloseWidth = 20.0f;
 constexpr float kCollapseWidth = 18.0f;
 constexpr float kResizeGrip = 12.0f;
 constexpr float kTabPadding = 24.0f;
+constexpr float kMenuListHeight = 360.0f;
 
 ImVec2 lo(const DockRect& r) { return {r.min_x, r.min_y}; }
 ImVec2 hi(const DockRect& r) { return {r.max_x, r.max_y}; }
@@ -81,6 +82,26 @@ std::string english_title(std::string_view panel) {
   const std::optional<PanelDescriptor> info = find_panel_info(panel);
   return std::string(info ? info->title : panel);
 }
+
+// A menu's list of panels stands in a scroll area at most 360 high, wide
+// enough for the widest title; recorded under `name`. End it with
+// end_panel_list whatever this returns.
+bool begin_panel_list(Frame& f, const std::string& name, const std::vector<std::string>& titles) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  float widest = 0;
+  for (const std::string& t : titles) widest = std::max(widest, ImGui::CalcTextSize(t.c_str()).x);
+  const float rows = static_cast<float>(titles.size());
+  const float tall = rows * ImGui::GetTextLineHeight() + std::max(rows - 1, 0.0f) * style.ItemSpacing.y;
+  const float height = std::min(std::max(tall, 1.0f), kMenuListHeight);
+  const float width = widest + 2 * style.ItemSpacing.x + (tall > kMenuListHeight ? style.ScrollbarSize : 0);
+  const bool open = ImGui::BeginChild(name.c_str(), ImVec2(std::max(width, 1.0f), height));
+  record_widget_rect(f.store(), name, ImGui::GetWindowPos(),
+                     ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x,
+                            ImGui::GetWindowPos().y + ImGui::GetWindowSize().y));
+  if (open) mark_scroll_area(f.store());
+  return open;
+}
+void end_panel_list() { ImGui::EndChild(); }
 
 // A handle's place and accessible name, recorded under `name`.
 void record_handle(Frame& f, const std::string& name, const DockRect& rect, std::string_view label) {
@@ -145,11 +166,20 @@ void tab_context_menu(Frame& f, std::string_view panel, const DockRect& group) {
     record_widget_rect(f.store(), "dock.tab_menu.group", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   }
   if (grouping) {
+    std::vector<PanelId> others;
+    std::vector<std::string> titles;
     for (std::string_view other : collect_layout_entries(f.layout)) {
       if (other == panel || !f.permissions(other).accepts_tabs) continue;
-      if (item(f.title(other), "group." + std::string(other)))
-        f.add(action::Move{PanelId(panel), PanelId(other), Placement::tab()});
+      others.emplace_back(other);
+      titles.push_back(f.title(other));
     }
+    if (begin_panel_list(f, "dock.tab_menu.group_list", titles))
+      for (std::size_t i = 0; i < others.size(); ++i)
+        if (item(titles[i], "group." + others[i])) {
+          f.add(action::Move{PanelId(panel), others[i], Placement::tab()});
+          ImGui::CloseCurrentPopup();
+        }
+    end_panel_list();
     ImGui::EndMenu();
   }
   if (p.closable && item(f.in.style.close_label, "close")) f.add(action::Close{PanelId(panel)});
@@ -278,16 +308,30 @@ void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t ac
     bool hovered = false, held = false;
     const std::string menu = "dock-overflow-" + panels[active];
     if (ImGui::ButtonBehavior(im(button), id, &hovered, &held)) ImGui::OpenPopup(menu.c_str());
+    record_widget_rect(f.store(), "dock.overflow", lo(button), hi(button));
     const ImVec2 size = ImGui::CalcTextSize("\xe2\x80\xa6");
     dl->AddText(ImVec2((button.min_x + button.max_x - size.x) / 2, (button.min_y + button.max_y - size.y) / 2),
                 f.in.style.text, "\xe2\x80\xa6");
     if (ImGui::BeginPopup(menu.c_str())) {
+      std::vector<std::size_t> hidden;
+      std::vector<std::string> titles;
       for (std::size_t i = 0; i < panels.size(); ++i)
-        if (!shown[i] && ImGui::Selectable(f.title(panels[i]).c_str())) {
-          f.add(action::Activate{panels[i]});
-          f.result.activated = panels[i];
-          ImGui::CloseCurrentPopup();
+        if (!shown[i]) {
+          hidden.push_back(i);
+          titles.push_back(f.title(panels[i]));
         }
+      if (begin_panel_list(f, "dock.overflow_list", titles))
+        for (std::size_t k = 0; k < hidden.size(); ++k) {
+          const PanelId& p = panels[hidden[k]];
+          // Read from the right, shaped against the list's right edge.
+          if (mirrored_menu_entry(f.window, "dock.overflow." + p, titles[k], f.window.right_to_left(),
+                                  [&] { return ImGui::Selectable(titles[k].c_str()); })) {
+            f.add(action::Activate{p});
+            f.result.activated = p;
+            ImGui::CloseCurrentPopup();
+          }
+        }
+      end_panel_list();
       ImGui::EndPopup();
     }
   }

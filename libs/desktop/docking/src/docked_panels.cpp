@@ -322,7 +322,9 @@ void panel_tab_context_menu(AppState& state, uikit::Window& window, std::string_
   if (!kind) return;
   const std::string& language = state.ui.language;
   auto run = [&](std::string_view id, json::Value params) {
-    if (auto r = run_command_from_gui(state, id, std::move(params)); !r) state.status = r.error();
+    auto r = run_command_from_gui(state, id, std::move(params));
+    if (!r) state.status = r.error();
+    return r.has_value();
   };
   // Each entry recorded under "panel_menu.<what>", for real input.
   const PreparedMenuEntry float_entry{"panel_menu.float", std::string(translate_ui_text(language, "Float Panel")), {},
@@ -342,8 +344,9 @@ void panel_tab_context_menu(AppState& state, uikit::Window& window, std::string_
       const std::string title = panel_display_title(language, p.id), name = "panel_menu.group." + std::string(p.id);
       if (mirrored_menu_entry(window, name, title, right_to_left_language(language),
                               [&] { return ImGui::Selectable(title.c_str()); })) {
-        run("window.panel.activate", json::Value::object({{"panel", p.id}}));
-        run("window.panel.move", json::Value::object({{"panel", *kind}, {"anchor", p.id}}));
+        // A panel that could not be brought forward has no group to join.
+        if (run("window.panel.activate", json::Value::object({{"panel", p.id}})))
+          run("window.panel.move", json::Value::object({{"panel", *kind}, {"anchor", p.id}}));
         ImGui::CloseCurrentPopup();
       }
     }
