@@ -254,13 +254,25 @@ void link_rows(AppState& state, uikit::Window& window, const json::Value& list, 
   for (const json::Value& e : *list.as_array()) {
     const std::optional<std::uint64_t> id = link_row_id(e);
     const std::string name = string_at(e, "name").value_or("");
+    const bool striped = row % 2 == 1;
     const std::string widget = "link_row" + std::to_string(row++);
     const RowBlock block(state);
+    // Every second row on a faint band, drawn under the row once its height
+    // is known.
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->ChannelsSplit(2);
+    dl->ChannelsSetCurrent(1);
     ImGui::PushID(widget.c_str());
     block.at(0, 0, name_width);
-    ImGui::PushStyleVar(ImGuiStyleVar_SelectableTextAlign, ImVec2(block.right_to_left() ? 1.0f : 0.0f, 0.0f));
-    if (ImGui::Selectable(name.c_str(), id && selected == id, 0, ImVec2(name_width, 0)) && id) selected = id;
-    ImGui::PopStyleVar();
+    // The name at the cells' size, shaped, from the column's reading start.
+    const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, name, text_format(11, bar_colors(window).at(7)));
+    // The selectable's own box reaches into the spacing around it: the name
+    // is set in the column itself.
+    const ImVec2 n0 = ImGui::GetCursorScreenPos(), n1(n0.x + name_width, n0.y + laid->height);
+    if (ImGui::Selectable("##name", id && selected == id, 0, ImVec2(name_width, laid->height)) && id) selected = id;
+    dl->PushClipRect(n0, n1, true);
+    uikit::draw_bidi_text(window, dl, *laid, ImVec2(block.right_to_left() ? n1.x - laid->width : n0.x, n0.y));
+    dl->PopClipRect();
     float bottom = last_item_bottom();
     record_widget_rect(window.widget_store(), widget, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (ImGui::IsItemHovered())
@@ -273,6 +285,10 @@ void link_rows(AppState& state, uikit::Window& window, const json::Value& list, 
     const std::string use_text = use.text == "unused" ? std::string(tr(state, "unused")) : use.text;
     bottom = std::max(bottom, link_cell(window, block, use_x, use_text, text_format(11, tone_colour(use.tone, weak))));
     record_widget_rect(window.widget_store(), widget + "_use:" + use.text, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    dl->ChannelsSetCurrent(0);
+    if (striped)
+      dl->AddRectFilled(block.origin, ImVec2(block.origin.x + block.across.width, bottom), ImGui::GetColorU32(ImGuiCol_TableRowBgAlt));
+    dl->ChannelsMerge();
     block.end(bottom - block.origin.y);
   }
 }

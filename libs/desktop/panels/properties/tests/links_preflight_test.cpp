@@ -1,6 +1,7 @@
 // The Links panel's cells and targets and the Preflight panel's summary.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -74,6 +75,24 @@ TEST(LinksPanel, UpdateAsksBeforeReplacingEditsMadeInTheLayout) {
   p.run("text.placeCaret", json::Value::object({{"frame", text_frame}, {"point", json::Value::array({80, 80})}}));
   p.run("text.insert", R"({"text": "Edit "})");
   EXPECT_TRUE(p.widget("link_row1_status:OK"));
+  {
+    // The second row lies on a band of its own: the gap between the name
+    // and the status differs from the first row's.
+    const std::optional<WidgetRect> first = p.widget("link_row0"), second = p.widget("link_row1");
+    ASSERT_TRUE(first && second);
+    auto shot = p.window->screenshot(1);
+    ASSERT_TRUE(shot) << shot.error().message;
+    auto pixel = [&](const WidgetRect& r) {
+      const int x = static_cast<int>(r.max.x) + 8, y = static_cast<int>((r.min.y + r.max.y) / 2);
+      const std::uint8_t* px = &shot->rgba[(static_cast<std::size_t>(y) * shot->width + x) * 4];
+      return std::array<int, 3>{px[0], px[1], px[2]};
+    };
+    EXPECT_NE(pixel(*first), pixel(*second));
+    // The names are set by the interface's own layout, at the cells' size,
+    // where the toolkit drew them in its smaller font.
+    EXPECT_GT(testing::laid_out_vertices_in(*p.window, *first), 0);
+    EXPECT_GT(testing::laid_out_vertices_in(*p.window, *second), 0);
+  }
   // The file changes on disk, with no edit: the panel sees it within half a
   // second.
   std::ofstream(chapter, std::ios::binary) << "Second draft, longer";
