@@ -173,8 +173,10 @@ void paragraph_title_row(AppState& state, uikit::Window& window) {
     block.end(std::max(laid->height, 21.0f));
   }
   if (uikit::begin_context_menu(window, "para_menu_popup")) {
-    if (shaped_menu_item(window, "para_menu.rules", tr(state, "Paragraph Rules\u2026"), {}, true, rtl(state))) {
-      send(state, "app.paragraphRulesDialog", json::Value());
+    const bool rules = shaped_menu_item(window, "para_menu.rules", tr(state, "Paragraph Rules\u2026"), {}, true, rtl(state));
+    record_widget_rect(window.widget_store(), "para_menu.rules", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (rules) {
+      send(state, "app.paragraphRulesDialog", json::Value::empty_object());
       ImGui::CloseCurrentPopup();
     }
     ImGui::EndPopup();

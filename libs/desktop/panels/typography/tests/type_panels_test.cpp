@@ -296,5 +296,18 @@ TEST(TypePanelInWindow, RightToLeftMirrorsTheAlignment) {
   EXPECT_EQ(para["align"], Value("left"));
 }
 
+// The options menu's one entry asks for the dialog of paragraph rules
+// with an empty object, as every interface action is asked.
+TEST(TypePanelInWindow, TheOptionsMenuOpensParagraphRules) {
+  TypePanelInWindow p(paragraph_body);
+  ASSERT_TRUE(p.click("para_menu"));
+  ASSERT_TRUE(p.click("para_menu.rules"));
+  const std::vector<CommandCallRecord> sent = p.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, "app.paragraphRulesDialog");
+  EXPECT_EQ(sent[0].params, Value::empty_object());
+  EXPECT_FALSE(p.widget("para_menu.rules")) << "the menu closes";
+}
+
 }  // namespace
 }  // namespace qw::desktop::typography
