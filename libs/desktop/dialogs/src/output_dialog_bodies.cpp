@@ -185,7 +185,7 @@ void show_import_options_body(DialogFrame& frame) {
   if (!fields["map"].is_object()) fields.set("map", json::Value::empty_object());
   const std::string import_label = tr(frame, "(import)");
   ImGui::BeginChild("imp_map_scroll", ImVec2(0, 180));
-  if (begin_dialog_grid("imp_map", 2)) {
+  if (begin_dialog_grid("imp_map", 2, 4)) {
     if (const json::Array* styles = fields["styles"].as_array())
       for (const json::Value& s : *styles) {
         const std::string* name = s.as_string();

@@ -285,5 +285,22 @@ TEST(ImportOptionsDialog, TheConflictChoicesStandInOneRow) {
   EXPECT_EQ(state.dialog->fields["styleConflicts"], json::Value("autoRename"));
 }
 
+// The mapping rows stand 4 points apart, closer than the dialogs' other
+// grids, so that more of them show in the list.
+TEST(ImportOptionsDialog, TheStyleMappingRowsStandFourPointsApart) {
+  AppState state = dialog_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  open_dialog(state, "importOptions",
+              parse(R"({"path": "a.txt", "styleConflicts": "useExisting", "styles": ["Body", "Head", "Note"]})"));
+  drive.frames();
+  const WidgetRect body = drive.rect("imp_mapBody");
+  const WidgetRect head = drive.rect("imp_mapHead");
+  const WidgetRect note = drive.rect("imp_mapNote");
+  EXPECT_FLOAT_EQ(head.min.y - body.max.y, 4);
+  EXPECT_FLOAT_EQ(note.min.y - head.max.y, 4);
+}
+
 }  // namespace
 }  // namespace qw::desktop::testing

@@ -93,10 +93,10 @@ bool dialog_text_button(DialogFrame& frame, std::string_view name, std::string_v
 // The translated text.
 std::string tr(const DialogFrame& frame, std::string_view english);
 
-// A grid of `columns` with 8 points between columns and 6 between rows;
-// cells are entered with `dialog_grid_cell`, rows begun with
-// `dialog_grid_row`.
-bool begin_dialog_grid(std::string_view id, int columns);
+// A grid of `columns` with 8 points between columns and `row_gap` (6
+// unless given) between rows; cells are entered with `dialog_grid_cell`,
+// rows begun with `dialog_grid_row`.
+bool begin_dialog_grid(std::string_view id, int columns, float row_gap = 6);
 // The same in the page's direction: in a mirrored page the first column
 // stands at the right edge and the others follow it leftwards, and each
 // cell's content ends at its cell's right edge (placed from the width it
