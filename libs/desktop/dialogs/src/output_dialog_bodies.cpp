@@ -11,6 +11,7 @@
 #include "qw/desktop/dialogs/option_lists.hpp"
 #include "qw/desktop/dialogs/output_dialogs.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -153,7 +154,9 @@ void show_pdf_import_body(DialogFrame& frame) {
 void show_import_options_body(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   const std::string path = json_field_text(fields, "path");
-  ImGui::TextUnformatted(path.c_str());
+  // The imported file's path in small text; a name in Arabic shaped.
+  const WidgetResponse shown = bidi_label(frame.window, path, text_format(10.5f, ImGui::GetColorU32(ImGuiCol_Text)));
+  record_widget_rect(frame.window.widget_store(), "dialog_import_path", shown.min, shown.max);
   edit_json_bool_checkbox(frame, "removeStyles", tr(frame, "Remove Styles and Formatting from Text and Tables"));
   if (field_is_true(fields, "removeStyles")) return;
 

@@ -4,6 +4,8 @@
 #include "dialog_driver.hpp"
 #include "qw/base/testing/tools.hpp"
 #include "qw/desktop/dialogs/output_dialogs.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/uikit/bidi_layout.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/text_utils.hpp"
 
@@ -283,6 +285,28 @@ TEST(ImportOptionsDialog, TheConflictChoicesStandInOneRow) {
   EXPECT_LT(redefine.max.x, rename.min.x);
   drive.click("dialog_conflicts_autoRename");
   EXPECT_EQ(state.dialog->fields["styleConflicts"], json::Value("autoRename"));
+}
+
+// The imported file's path stands in 10.5-point text laid out as the
+// interface's texts are (a name in Arabic shaped), not in the toolkit's
+// own smaller font.
+TEST(ImportOptionsDialog, ThePathStandsInSmallText) {
+  for (std::string_view path : {"story.txt", "\u0642\u0635\u0629.txt"}) {
+    AppState state = dialog_state(1);
+    auto window = offscreen();
+    ASSERT_TRUE(window);
+    float small = 0;
+    Driver drive{state, *window, [&](uikit::Window& w) {
+                   show_dialog_window(state, w);
+                   small = uikit::layout_bidi_text(w, path, text_format(10.5f, 0))->height;
+                 }};
+    open_dialog(state, "importOptions",
+                json::Value::object({{"path", std::string(path)}, {"styleConflicts", "useExisting"},
+                                     {"styles", json::Value::empty_array()}}));
+    drive.frames();
+    const WidgetRect shown = drive.rect("dialog_import_path");
+    EXPECT_NEAR(shown.max.y - shown.min.y, small, 0.5f) << path;
+  }
 }
 
 // The mapping rows stand 4 points apart, closer than the dialogs' other
