@@ -20,38 +20,13 @@
 #include "qw/engine/interaction.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/window.hpp"
+#include "whole_interface.hpp"
 
 namespace qw::desktop {
 namespace {
 
-struct Interface {
-  std::unique_ptr<uikit::Window> window;
-  AppState state;
-
-  explicit Interface(std::string_view language) {
-    window = std::move(uikit::Window::open_offscreen(1440, 900).value());
-    state = new_app_state(tools::make_engine(), {});
-    state.ui.language = std::string(language);
-    install_interface_slots(state);
-    install_panel_families(state);
-    docking::install_panel_requests(state);
-    const std::size_t index = engine::add_document_slot(
-        state.engine, engine::make_document_slot(doc::new_document(doc::NewDocumentOptions{}), std::nullopt));
-    engine::activate_document_slot(state.engine, index);
-    frames(4);
-  }
-  void frames(int n = 3) {
-    for (int i = 0; i < n; ++i)
-      window->frame([this](uikit::Window& w) {
-        frame_update(state, w);
-        draw_interface(state, w);
-      });
-  }
-  void run(std::string_view id, std::string_view params) {
-    auto r = run_command_from_gui(state, id, json::parse(params).value());
-    ASSERT_TRUE(r) << id << ": " << r.error();
-    frames();
-  }
+struct Interface : WholeInterface {
+  using WholeInterface::WholeInterface;
   json::Value labels() { return inspect_interface(state, window.get())["widgetLabels"]; }
   std::string display_name() { return engine::get_document_display_name(*engine::active_slot(state.engine)); }
 };

@@ -9,49 +9,15 @@
 #include <string>
 #include <string_view>
 
-#include "qw/base/json.hpp"
-#include "qw/desktop/app/application.hpp"
-#include "qw/desktop/docking/panel_requests.hpp"
-#include "qw/desktop/shell/command_path.hpp"
-#include "qw/desktop/shell/frame_update.hpp"
-#include "qw/desktop/shell/interface_drawing.hpp"
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
-#include "qw/doc/new_document.hpp"
-#include "qw/engine/engine.hpp"
-#include "qw/engine/interaction.hpp"
-#include "qw/tools/tools.hpp"
 #include "qw/uikit/window.hpp"
+#include "whole_interface.hpp"
 
 namespace qw::desktop {
 namespace {
 
-struct Interface {
-  std::unique_ptr<uikit::Window> window;
-  AppState state;
-
-  Interface() {
-    window = std::move(uikit::Window::open_offscreen(1440, 900).value());
-    state = new_app_state(tools::make_engine(), {});
-    install_interface_slots(state);
-    install_panel_families(state);
-    docking::install_panel_requests(state);
-    const std::size_t index = engine::add_document_slot(
-        state.engine, engine::make_document_slot(doc::new_document(doc::NewDocumentOptions{}), std::nullopt));
-    engine::activate_document_slot(state.engine, index);
-    frames(4);
-  }
-  void frames(int n = 3) {
-    for (int i = 0; i < n; ++i)
-      window->frame([this](uikit::Window& w) {
-        frame_update(state, w);
-        draw_interface(state, w);
-      });
-  }
-  void run(std::string_view id, const json::Value& params) {
-    auto r = run_command_from_gui(state, id, params);
-    ASSERT_TRUE(r) << id << ": " << r.error();
-  }
+struct Interface : WholeInterface {
   std::optional<WidgetRect> rect(std::string_view name) { return find_widget_rect(window->widget_store(), name); }
   // Drawn and not scrolled out of view.
   bool shows(std::string_view name) {
