@@ -58,24 +58,6 @@ TEST(BarMenus, WorkspaceRowsResetNewAndDelete) {
   EXPECT_FALSE(d.shown("workspace_delete"));
 }
 
-// Vertices of text laid out by the interface (shaped, in reading order)
-// that fall inside the row `r` in the last frame, whatever clip they had.
-int laid_out_vertices_over(const uikit::Window& window, const WidgetRect& r) {
-  int n = 0;
-  const ImDrawData* data = ImGui::GetDrawData();
-  for (int l = 0; data && l < data->CmdListsCount; ++l) {
-    const ImDrawList* list = data->CmdLists[l];
-    for (const ImDrawCmd& cmd : list->CmdBuffer) {
-      if (cmd.UserCallback || cmd.TextureId != window.atlas_texture()) continue;
-      for (unsigned i = 0; i < cmd.ElemCount; ++i) {
-        const ImVec2 p = list->VtxBuffer[list->IdxBuffer[static_cast<int>(cmd.IdxOffset + i)] + cmd.VtxOffset].pos;
-        if (p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y) ++n;
-      }
-    }
-  }
-  return n;
-}
-
 // In Arabic the workspace rows, the Reset entry and a saved workspace's
 // delete row are shaped (they were the toolkit's own labels, drawn as
 // separate unjoined letters), and each row still sends the English name.
@@ -88,7 +70,7 @@ TEST(BarMenus, ArabicWorkspaceRowsAreShapedAndSendTheEnglishName) {
   for (const char* row : {"workspace_row_7", "workspace_row_8", "workspace_reset"}) {
     const std::optional<WidgetRect> r = d.widget(row);
     ASSERT_TRUE(r) << row;
-    EXPECT_GT(laid_out_vertices_over(*d.window, *r), 0) << row;
+    EXPECT_GT(laid_out_vertices_in(*d.window, *r, false), 0) << row;
   }
   d.click("workspace_row_7");
   EXPECT_EQ(calls(state), (std::vector<std::string>{R"(window.workspace {"name":"Typography"})"}));

@@ -65,7 +65,9 @@ inline bool same_json(const json::Value& a, const json::Value& b) {
 // Vertices of text drawn by the interface's own layout (shaped, in reading
 // order) clipped to the rectangle `r` of a field, in the last frame drawn:
 // what the field itself shows, not a row drawn under the window it is in.
-inline int laid_out_vertices_in(const uikit::Window& window, const WidgetRect& r) {
+// With `clipped_inside` false, every such vertex inside `r` counts, as for a
+// menu's row, whose text is clipped to the whole menu.
+inline int laid_out_vertices_in(const uikit::Window& window, const WidgetRect& r, bool clipped_inside = true) {
   int n = 0;
   const ImDrawData* data = ImGui::GetDrawData();
   if (!data) return 0;
@@ -76,7 +78,8 @@ inline int laid_out_vertices_in(const uikit::Window& window, const WidgetRect& r
   for (int l = 0; l < data->CmdListsCount; ++l) {
     const ImDrawList* list = data->CmdLists[l];
     for (const ImDrawCmd& cmd : list->CmdBuffer) {
-      if (cmd.UserCallback || cmd.TextureId != window.atlas_texture() || !inside(cmd.ClipRect)) continue;
+      if (cmd.UserCallback || cmd.TextureId != window.atlas_texture() || (clipped_inside && !inside(cmd.ClipRect)))
+        continue;
       for (unsigned i = 0; i < cmd.ElemCount; ++i) {
         const ImVec2 p = list->VtxBuffer[list->IdxBuffer[static_cast<int>(cmd.IdxOffset + i)] + cmd.VtxOffset].pos;
         if (p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y) ++n;
