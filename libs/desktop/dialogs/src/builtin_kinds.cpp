@@ -127,7 +127,6 @@ std::vector<DialogKind> builtin_dialog_kinds() {
   // Applied as they change: OK only closes them.
   for (std::string_view name : {"userDictionary", "keyboardShortcuts", "menus"}) kinds[std::string(name)].commit = close_only;
   kinds["userDictionary"].body = show_user_dictionary_body;
-  kinds["userDictionary"].width = 440;
 
   std::vector<DialogKind> families = small_dialog_kinds();
   for (DialogKind& kind : style_options_dialog_kinds()) families.push_back(std::move(kind));

@@ -169,11 +169,9 @@ std::vector<DialogKind> long_document_dialog_kinds() {
   std::vector<DialogKind> kinds;
   DialogKind footnotes = make_dialog_kind("footnoteOptions", "Footnote Options", commit_footnote_options,
                                           show_footnote_options_body, prefill_footnote_options);
-  footnotes.width = 520;
   kinds.push_back(std::move(footnotes));
   DialogKind xref = make_dialog_kind("insertXref", "New Cross-Reference", commit_cross_reference,
                                      show_cross_reference_body);
-  xref.width = 540;
   kinds.push_back(std::move(xref));
   return kinds;
 }

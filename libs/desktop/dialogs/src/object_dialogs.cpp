@@ -239,24 +239,18 @@ std::vector<DialogKind> object_dialog_kinds() {
   std::vector<DialogKind> kinds;
   DialogKind step = make_dialog_kind("cmd:edit.stepAndRepeat", "Step and Repeat", commit_step_and_repeat,
                                      show_step_and_repeat_body);
-  step.width = 560;
   kinds.push_back(std::move(step));
   DialogKind size = make_dialog_kind("frameSize", "Rectangle", commit_frame_size, show_frame_size_body);
-  size.width = 300;
   kinds.push_back(std::move(size));
   DialogKind fitting = make_dialog_kind("fittingOptions", "Frame Fitting Options", commit_fitting_options,
                                         show_fitting_options_body, prefill_fitting_options);
-  fitting.width = 420;
   kinds.push_back(std::move(fitting));
   DialogKind polygon = make_dialog_kind("polygonSettings", "Polygon Settings", commit_polygon_settings,
                                         show_polygon_settings_body, prefill_polygon_settings);
-  polygon.width = 300;
   kinds.push_back(std::move(polygon));
   DialogKind qr = make_dialog_kind("qrCode", "Generate QR Code", commit_qr_code, show_qr_code_body);
-  qr.width = 460;
   kinds.push_back(std::move(qr));
   DialogKind table = make_dialog_kind("insertTable", "Create Table", commit_insert_table, show_insert_table_body);
-  table.width = 380;
   kinds.push_back(std::move(table));
   return kinds;
 }

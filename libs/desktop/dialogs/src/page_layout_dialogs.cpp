@@ -299,11 +299,9 @@ std::vector<DialogKind> page_layout_dialog_kinds() {
   std::vector<DialogKind> kinds;
   DialogKind margins = make_dialog_kind("marginsAndColumns", "Margins and Columns", commit_page_layout,
                                         show_margins_and_columns_body, prefill_margins);
-  margins.width = 520;
   kinds.push_back(std::move(margins));
   DialogKind guides = make_dialog_kind("createGuides", "Create Guides", commit_page_layout, show_create_guides_body,
                                        prefill_guides);
-  guides.width = 520;
   kinds.push_back(std::move(guides));
   return kinds;
 }

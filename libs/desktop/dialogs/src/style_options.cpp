@@ -247,7 +247,6 @@ std::vector<DialogKind> style_options_dialog_kinds() {
                                        paragraph ? commit_paragraph_style_options : commit_character_style_options,
                                        paragraph ? show_paragraph_style_options_body : show_character_style_options_body);
     kind.defaults = json::Value::object({{"section", "general"}});
-    kind.width = 760;
     kinds.push_back(std::move(kind));
   }
   return kinds;

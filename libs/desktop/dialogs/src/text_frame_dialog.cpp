@@ -181,7 +181,6 @@ CommandOutcome commit_text_frame_options(AppState& state, DialogState dialog) {
 DialogKind text_frame_options_kind() {
   DialogKind kind = make_dialog_kind("textFrameOptions", "Text Frame Options", commit_text_frame_options,
                                      show_text_frame_options_sections, prefill_text_frame_options);
-  kind.width = 420;
   return kind;
 }
 

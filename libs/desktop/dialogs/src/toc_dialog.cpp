@@ -197,7 +197,6 @@ json::Value build_toc_generate_params(const DialogState& dialog, std::optional<s
 
 DialogKind toc_dialog_kind() {
   DialogKind kind = make_dialog_kind("cmd:toc.generate", "Table of Contents", commit_toc, show_toc_body, prefill_toc);
-  kind.width = 560;
   return kind;
 }
 
