@@ -200,6 +200,11 @@ void install_interface_slots(AppState& state) {
   slots.floating_panels = [](AppState& s, uikit::Window& w) { docking::show_dock_floating_windows(s, w); };
   slots.dialog = show_dialog_window;
   slots.about = [](AppState& s, uikit::Window& w) {
+    // Both are modal windows of the toolkit's first level, where opening
+    // one closes the other: the open dialog stands alone until it closes,
+    // and the About box comes back then. Else each closed the other every
+    // frame and neither was ever shown.
+    if (s.dialog) return;
     AboutWindowState& about = w.widget_store().get<AboutWindowState>(ImHashStr(kAboutWindowStateId));
     show_about_window(w, s.ui, about, ImGui::GetTime());
   };
