@@ -101,9 +101,12 @@ TEST_F(SplashFrames, AClickEndsTheFirstPhaseAKeyWhileFadingChangesNothing) {
 
   splash = new_splash(program_settings(), nullptr);
   frame(0s);
-  ui.io().KeysDown[ImGui::GetKeyIndex(ImGuiKey_Space)] = true;
+  // The headless frame has no key map (GetKeyIndex would give -1): the key
+  // is pressed by the index the window gives the space bar.
+  constexpr int space = 44;
+  ui.io().KeysDown[space] = true;
   frame(1500ms);
-  ui.io().KeysDown[ImGui::GetKeyIndex(ImGuiKey_Space)] = false;
+  ui.io().KeysDown[space] = false;
   EXPECT_FALSE(splash.hold_end) << "a key while fading does not move the end";
   EXPECT_TRUE(frame(1749ms));
   EXPECT_FALSE(frame(1750ms));
