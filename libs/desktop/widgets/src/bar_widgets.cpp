@@ -194,6 +194,13 @@ bool begin_face_popup(uikit::Window& window, const WidgetResponse& face, const s
 std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
                                            std::span<const std::string> options, std::optional<std::size_t> current,
                                            float width, std::optional<bool> mirrored) {
+  return dropdown_select(window, id, face, options, current, width, {}, mirrored);
+}
+
+std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
+                                           std::span<const std::string> options, std::optional<std::size_t> current,
+                                           float width, std::span<const std::size_t> separators_before,
+                                           std::optional<bool> mirrored) {
   const std::string popup = std::string(id) + "_popup";
   WidgetResponse r = combo_button_face(window, id, face, width, 21, mirrored);
   std::optional<std::size_t> chosen;
@@ -204,6 +211,11 @@ std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_vi
     for (std::size_t i = 0; i < options.size(); ++i) {
       // Each option named "<id>:<index>", for control clients.
       const std::string name = std::string(id) + ":" + std::to_string(i);
+      if (std::ranges::find(separators_before, i) != separators_before.end()) {
+        ImGui::Separator();
+        record_widget_rect(window.widget_store(), std::string(id) + ":separator:" + std::to_string(i),
+                           ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+      }
       if (shaped_menu_item(window, name, options[i], {}, true, rtl, current == i)) {
         chosen = i;
         ImGui::CloseCurrentPopup();

@@ -347,7 +347,9 @@ void stroke_type_row(AppState& state, uikit::Window& window, const StrokeColumns
     if (english == shown && (i >= 11) == is_style) marked = i;
   }
   const std::string face = is_style ? shown : std::string(tr(state, shown));
-  if (auto pick = dropdown_select(window, "stype", face, entries, marked, 140)) {
+  // The document's styles stand apart from the built-in types, under a line.
+  const std::vector<std::size_t> line_before = styles.empty() ? std::vector<std::size_t>{} : std::vector<std::size_t>{11};
+  if (auto pick = dropdown_select(window, "stype", face, entries, marked, 140, line_before)) {
     if (*pick < 11)
       send(state, "object.stroke", stroke_type_params(*pick));
     else

@@ -189,6 +189,38 @@ TEST(ObjectPanelInWindow, AttributeBoxAndStrokeWeight) {
   EXPECT_EQ(p.item().stroke.end, doc::Arrowhead::kTriangle);
 }
 
+// The Type list sets the document's stroke styles under a line after the
+// built-in types: the line takes no pick, the styles keep their places in
+// the list, and a list without styles has no line.
+TEST(ObjectPanelInWindow, StrokeStylesStandUnderALine) {
+  for (const bool styles : {false, true}) {
+    ObjectPanelInWindow p(stroke_body);
+    if (styles) p.run("strokeStyle.new", R"({"name": "Dots", "type": "dot"})");
+    (void)p.sent();
+    ASSERT_TRUE(p.click("stype"));
+    const std::optional<WidgetRect> last_type = p.widget("stype:10"), line = p.widget("stype:separator:11");
+    ASSERT_TRUE(last_type) << styles;
+    EXPECT_FALSE(p.widget("stype:separator:10")) << styles;
+    if (!styles) {
+      EXPECT_FALSE(line);
+      EXPECT_FALSE(p.widget("stype:11"));
+      continue;
+    }
+    const std::optional<WidgetRect> style = p.widget("stype:11");
+    ASSERT_TRUE(line && style);
+    EXPECT_GE(line->min.y, last_type->max.y);
+    EXPECT_LE(line->max.y, style->min.y);
+    EXPECT_GT(line->max.y, line->min.y);
+    ASSERT_TRUE(p.click("stype:separator:11"));
+    EXPECT_TRUE(p.sent().empty());
+    ASSERT_TRUE(p.click("stype:11"));
+    const std::vector<CommandCallRecord> sent = p.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].params, *json::parse(R"({"type": {"kind": "style", "name": "Dots"}})"));
+    EXPECT_EQ(p.item().stroke.type.kind(), doc::StrokeKind::kStyle);
+  }
+}
+
 // The swatch picker's face as drawn: a 30 × 18 area, its chip at the left
 // (plain grey for an attribute without a swatch, the swatch's colour
 // otherwise) and a chevron in the rest; a pick from its list is sent.

@@ -98,6 +98,13 @@ bool begin_face_popup(uikit::Window& window, const WidgetResponse& face, const s
 std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
                                            std::span<const std::string> options, std::optional<std::size_t> current,
                                            float width, std::optional<bool> mirrored = std::nullopt);
+// The same with a separator line drawn before each option whose index is
+// in `separators_before`: the lines cannot be picked and the options keep
+// their indices. Each line is recorded as "<id>:separator:<index>".
+std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
+                                           std::span<const std::string> options, std::optional<std::size_t> current,
+                                           float width, std::span<const std::size_t> separators_before,
+                                           std::optional<bool> mirrored = std::nullopt);
 WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, std::string_view text, float width);
 WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, std::string_view icon, bool selected,
                                   std::string_view hover_text, float width, float height);
