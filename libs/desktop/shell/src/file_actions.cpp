@@ -120,13 +120,15 @@ std::optional<CommandOutcome> take_file_choices(AppState& state, std::uint64_t t
     if (!state.file_choice || state.file_choice->ticket != answer.ticket) continue;
     PendingFileChoice choice = std::move(*state.file_choice);
     state.file_choice.reset();
+    if (!answer.path && choice.cancelled) choice.cancelled(state);
     CommandOutcome done = answer.path ? follow_choice(state, std::move(choice), *answer.path) : CommandOutcome(json::Value());
     if (answer.ticket == ticket) outcome = std::move(done);
   }
   return outcome;
 }
 
-CommandOutcome ask_for_file(AppState& state, std::string_view action, FileChooserRequest request, FileChosen then) {
+CommandOutcome ask_for_file(AppState& state, std::string_view action, FileChooserRequest request, FileChosen then,
+                            FileCancelled cancelled = {}) {
   const std::string name(action);
   if (state.in_control_request)
     return say_why_not(state, name + ": a control request opens no file dialog; give the file's \"path\"");
@@ -135,7 +137,7 @@ CommandOutcome ask_for_file(AppState& state, std::string_view action, FileChoose
   if (state.file_choice) return say_why_not(state, name + ": a file dialog is already open; answer it first");
   if (!state.hooks.file_inbox) state.hooks.file_inbox = std::make_shared<FileInbox>();
   const std::uint64_t ticket = ++state.file_choice_tickets;
-  state.file_choice = PendingFileChoice{ticket, name, active_uid(state), std::move(then)};
+  state.file_choice = PendingFileChoice{ticket, name, active_uid(state), std::move(then), std::move(cancelled)};
   state.hooks.choose_file(std::move(request), [inbox = state.hooks.file_inbox, ticket](std::optional<std::string> path) {
     std::lock_guard lock(inbox->mutex);
     inbox->choices.push_back(FileChoiceAnswer{ticket, std::move(path)});
@@ -166,8 +168,10 @@ CommandOutcome open_or_place_chosen(AppState& state, std::string_view kind, cons
 
 }  // namespace
 
-CommandOutcome choose_file_to_open(AppState& state, std::string_view action, std::string_view purpose, FileChosen then) {
-  return ask_for_file(state, action, FileChooserRequest{false, std::string(purpose), {}}, std::move(then));
+CommandOutcome choose_file_to_open(AppState& state, std::string_view action, std::string_view purpose, FileChosen then,
+                                   FileCancelled cancelled) {
+  return ask_for_file(state, action, FileChooserRequest{false, std::string(purpose), {}}, std::move(then),
+                      std::move(cancelled));
 }
 
 CommandOutcome choose_file_to_save(AppState& state, std::string_view action, std::string_view suggested,

@@ -10,6 +10,7 @@
 
 #include "qw/desktop/panels/datamerge/data_merge_panel.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/engine/engine.hpp"
@@ -50,6 +51,55 @@ TEST(DataMergePanel, WithoutASourceOrChooser) {
   EXPECT_TRUE(h.sent().empty());
   EXPECT_EQ(h.state.status, "Select Data Source: this run has no file dialogs (QUIREWRIGHT_NO_FILE_CHOOSER=1), so no file "
                             "was chosen. Pass csv, rows, or bytes from the control channel.");
+}
+
+// The chooser is asked for a data source; a cancel, whether it comes at
+// once or in a later frame, links nothing and says how else to pass one.
+TEST(DataMergePanel, CancellingTheChooserSaysHowToPassASource) {
+  const std::string hint = "Pass csv, rows, or bytes from the control channel.";
+  Harness h;
+  h.run("file.new", Value::empty_object());
+  std::vector<FileChooserRequest> asked;
+  std::function<void(std::optional<std::string>)> reply;
+  bool at_once = true;
+  h.state.hooks.choose_file = [&](FileChooserRequest r, std::function<void(std::optional<std::string>)> answer) {
+    asked.push_back(std::move(r));
+    if (at_once) answer(std::nullopt);
+    else reply = std::move(answer);
+  };
+  h.sent();
+  h.state.status = "Ready";
+  ASSERT_TRUE(h.click("dm_select_source"));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], (FileChooserRequest{false, "dataMerge", ""}));
+  EXPECT_TRUE(h.sent().empty());
+  EXPECT_EQ(h.state.status, hint);
+
+  at_once = false;
+  h.state.status = "Ready";
+  ASSERT_TRUE(h.click("dm_select_source"));
+  drain_file_choices(h.state);
+  EXPECT_EQ(h.state.status, "Ready") << "not answered yet";
+  reply(std::nullopt);
+  drain_file_choices(h.state);
+  EXPECT_TRUE(h.sent().empty());
+  EXPECT_EQ(h.state.status, hint);
+  EXPECT_FALSE(h.state.file_choice);
+
+  // A chosen file is linked, and the hint is not shown.
+  const std::filesystem::path csv = std::filesystem::temp_directory_path() / "qw-data-merge-chooser.csv";
+  std::ofstream(csv) << "Name\nAda\n";
+  h.state.status = "Ready";
+  ASSERT_TRUE(h.click("dm_select_source"));
+  reply(csv.string());
+  drain_file_choices(h.state);
+  const std::vector<CommandCallRecord> sent = h.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, "data.source.select");
+  EXPECT_EQ(sent[0].params, Value::object({{"path", csv.string()}}));
+  EXPECT_TRUE(sent[0].ok) << sent[0].error;
+  EXPECT_NE(h.state.status, hint);
+  std::filesystem::remove(csv);
 }
 
 TEST(DataMergePanel, FieldsPreviewAndRecords) {

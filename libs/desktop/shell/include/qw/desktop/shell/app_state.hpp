@@ -78,15 +78,18 @@ struct FileChooserRequest {
 // What a file action does with the file the user chose, on the interface
 // thread.
 using FileChosen = std::function<Result<json::Value, std::string>(AppState& state, const std::string& path)>;
+// What a file action does when the user cancels its file dialog.
+using FileCancelled = std::function<void(AppState& state)>;
 
 // A question to the file dialog not yet answered: its ticket, the action
-// that asked (for the status line), the document active then and what
-// follows the choice.
+// that asked (for the status line), the document active then, what follows
+// the choice and what follows a cancel (may be empty).
 struct PendingFileChoice {
   std::uint64_t ticket = 0;
   std::string action;
   std::optional<std::uint64_t> origin;
   FileChosen then;
+  FileCancelled cancelled;
 };
 
 // Quitting with unsaved work: the documents are asked about one at a time.

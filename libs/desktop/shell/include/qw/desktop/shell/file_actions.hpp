@@ -26,11 +26,12 @@ void after_command_update(AppState& state);
 // the chosen path once it is answered (at once when the dialog answers at
 // once: its outcome is the answer then, null otherwise), in the document
 // that was active when it was asked, and its failure reaches the status
-// line; cancelling runs nothing. A run without file dialogs
+// line; cancelling runs `cancelled` when one is given, else nothing. A run without file dialogs
 // (QUIREWRIGHT_NO_FILE_CHOOSER=1), a control request (which must not wait
 // for a person) or a second question while one is open runs nothing: the
 // reason is the error and the status line.
-CommandOutcome choose_file_to_open(AppState& state, std::string_view action, std::string_view purpose, FileChosen then);
+CommandOutcome choose_file_to_open(AppState& state, std::string_view action, std::string_view purpose, FileChosen then,
+                                   FileCancelled cancelled = {});
 CommandOutcome choose_file_to_save(AppState& state, std::string_view action, std::string_view suggested,
                                    FileChosen then);
 
