@@ -19,12 +19,29 @@ struct Pair {
   bool checkbox = false;
 };
 
-void pair_cells(DialogFrame& frame, const Pair& p) {
-  dialog_grid_cell();
-  if (!p.checkbox) dialog_label(frame, p.label);
-  dialog_grid_cell();
-  if (p.checkbox) edit_json_bool_checkbox(frame, p.key, tr(frame, p.label));
-  else edit_json_text_field(frame, p.key, 80);
+// A label and its field; right to left the label stands right of its
+// field, so each row reads from the right edge: first label, its field,
+// second label, its field.
+void pair_cells(DialogFrame& frame, const Pair& p, bool rtl) {
+  auto label = [&] {
+    dialog_grid_cell();
+    if (p.checkbox) return;
+    dialog_label(frame, p.label);
+    record_widget_rect(frame.window.widget_store(), "dialog_label_" + std::string(p.key), ImGui::GetItemRectMin(),
+                       ImGui::GetItemRectMax());
+  };
+  auto field = [&] {
+    dialog_grid_cell();
+    if (p.checkbox) edit_json_bool_checkbox(frame, p.key, tr(frame, p.label));
+    else edit_json_text_field(frame, p.key, 80);
+  };
+  if (rtl) {
+    field();
+    label();
+  } else {
+    label();
+    field();
+  }
 }
 
 constexpr std::array<std::array<Pair, 2>, 6> kNewDocumentRows = {{
@@ -61,19 +78,32 @@ void show_new_document_body(DialogFrame& frame) {
     if (rtl) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, ImGui::GetContentRegionAvail().x - row_width));
   };
   row_start(260);
-  dialog_label(frame, "Preset");
-  ImGui::SameLine();
-  preset_combo(frame, "dialog_preset", json_field_text(frame.dialog.fields, "preset"), true);
+  const std::string preset = json_field_text(frame.dialog.fields, "preset");
+  auto label = [&] {
+    dialog_label(frame, "Preset");
+    record_widget_rect(frame.window.widget_store(), "dialog_label_preset", ImGui::GetItemRectMin(),
+                       ImGui::GetItemRectMax());
+  };
+  // Right to left the label stands at the row's right end.
+  if (rtl) {
+    preset_combo(frame, "dialog_preset", preset, true);
+    ImGui::SameLine();
+    label();
+  } else {
+    label();
+    ImGui::SameLine();
+    preset_combo(frame, "dialog_preset", preset, true);
+  }
   ImGui::Spacing();
   if (!begin_dialog_grid("nd", 4)) return;
   for (const auto& row : kNewDocumentRows) {
     ImGui::TableNextRow();
     if (rtl) {
-      pair_cells(frame, row[1]);
-      pair_cells(frame, row[0]);
+      pair_cells(frame, row[1], true);
+      pair_cells(frame, row[0], true);
     } else {
-      pair_cells(frame, row[0]);
-      pair_cells(frame, row[1]);
+      pair_cells(frame, row[0], false);
+      pair_cells(frame, row[1], false);
     }
   }
   end_dialog_grid();

@@ -116,7 +116,7 @@ void show_create_guides_fields(DialogFrame& frame) {
   ImGui::BeginGroup();
   for (auto [heading, grid, count, gutter] : {std::array<std::string_view, 4>{"Rows", "cg_rows", "rows", "rowGutter"},
                                               {"Columns", "cg_cols", "columns", "columnGutter"}}) {
-    if (heading == "Columns") ImGui::SameLine();
+    if (heading == "Columns") ImGui::SameLine(0, 8);
     begin_dialog_section(frame, heading);
     if (begin_fitted_grid(grid, 2)) {
       ImGui::TableNextRow();

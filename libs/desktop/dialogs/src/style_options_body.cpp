@@ -463,9 +463,9 @@ void nested_line_styles_section(ParagraphPage& page) {
 
 void show_nested_page(ParagraphPage& page) {
   drop_caps_section(page);
-  ImGui::Dummy(ImVec2(0, 6));
+  ImGui::Dummy(ImVec2(0, 8));
   nested_styles_section(page);
-  ImGui::Dummy(ImVec2(0, 6));
+  ImGui::Dummy(ImVec2(0, 8));
   nested_line_styles_section(page);
 }
 
@@ -513,7 +513,7 @@ void show_export_page(ParagraphPage& page, const doc::Styles& styles, std::strin
   for (std::string_view t : kExportTags) tags.push_back({std::string(t), tr(frame, t)});
   edit_json_choice_combo(frame, "x.tag", tags, 170);
   page.row("Class:");
-  edit_json_text_field(frame, "x.class", 170);
+  edit_json_text_field(frame, "x.class", 160);
   end_dialog_grid();
 }
 
@@ -625,10 +625,14 @@ void show_character_style_options_body(DialogFrame& frame) {
       ImGui::Dummy(ImVec2(0, 8));
       dialog_heading(frame, "Style Settings:");
       ImGui::PushStyleColor(ImGuiCol_Text, weak_text_color(frame));
+      // The summary names what the style itself sets, not what it takes
+      // from the style it is based on: that one is named first.
       const std::string summary = character_style_summary(frame.state.ui.language, shown_style_name(frame, base),
-                                                          context.effective_values, fields);
+                                                          doc::char_attrs_to_json(style.chars), fields);
       ImGui::TextWrapped("%s", summary.c_str());
       ImGui::PopStyleColor();
+      record(frame, "dialog_style_settings");
+      record_widget_value(frame.window.widget_store(), "dialog_style_settings", summary);
     }
   });
 }

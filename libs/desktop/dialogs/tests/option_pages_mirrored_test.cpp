@@ -38,6 +38,12 @@ constexpr SwappedPair kPairs[] = {
     {"colorPicker", R"({"hex": "#3366cc"})", "dialog_picker", "dialog_cp_G"},
     {"colorPicker", R"({"hex": "#3366cc"})", "dialog_cp_R_label", "dialog_cp_R"},
     {"colorPicker", R"({"hex": "#3366cc"})", "dialog_cp_hex_label", "dialog_hexDigits"},
+    // New Document: "Preset" before its list; each row reads first label,
+    // its field, second label, its field.
+    {"newDocument", "{}", "dialog_label_preset", "dialog_preset"},
+    {"newDocument", "{}", "dialog_label_width", "dialog_width"},
+    {"newDocument", "{}", "dialog_width", "dialog_label_height"},
+    {"newDocument", "{}", "dialog_label_height", "dialog_height"},
 };
 
 TEST(OptionPagesMirrored, SidesSwapInArabic) {

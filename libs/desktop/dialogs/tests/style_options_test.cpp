@@ -257,6 +257,7 @@ TEST(ParagraphRules, OnlyEditedMembersAreSent) {
 
 // ---- In a window ----
 
+
 TEST(StyleOptionsWindow, EveryPageOfBothDialogsDraws) {
   AppState state = dialog_state(1);
   run(state, "style.character.create", R"({"name": "Em"})");
@@ -322,6 +323,39 @@ TEST(StyleOptionsWindow, RuleRowsFamilyAndCaseShowWhatTheyShould) {
   EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
   d.click("dialog_c.capitalization_1");
   EXPECT_EQ(state.dialog->fields["c.capitalization"], json::Value("allCaps"));
+}
+
+// The General page's summary names the style it is based on and what the
+// style itself sets, with the edits laid over; what it inherits is not
+// listed again.
+TEST(StyleOptionsWindow, CharacterSummaryListsOnlyWhatTheStyleSets) {
+  AppState state = engine_state(1);
+  run(state, "style.character.create", R"({"name": "Base", "chars": {"size": 20, "fontStyle": "Bold"}})");
+  run(state, "style.character.create", R"({"name": "Em", "basedOn": "Base", "chars": {"tracking": 10}})");
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  const struct {
+    const char* name;
+    bool is_new;
+    const char* edits;
+    const char* summary;
+  } cases[] = {
+      {"Em", false, "{}", "Base + Tracking: 10"},
+      {"Em", false, R"({"c.tracking": null, "c.size": 14})", "Base + Size: 14"},
+      {"", true, "{}", "[None]"},
+      {"", true, R"({"basedOn": "Base"})", "Base"},
+  };
+  for (const auto& c : cases) {
+    if (c.is_new) open_new_style_options_dialog(state, false);
+    else open_style_options_dialog(state, false, c.name);
+    const json::Value edits = parse(c.edits);
+    for (const json::Member& m : *edits.as_object()) {
+      ASSERT_TRUE(set_open_dialog_field(state, m.key, m.value));
+    }
+    d.frames(2);
+    EXPECT_EQ(d.rect("dialog_style_settings").value, std::optional<std::string>(c.summary)) << c.name << " " << c.edits;
+  }
 }
 
 TEST(StyleOptionsWindow, AStyleMadeByClicksEqualsOneMadeByFields) {
