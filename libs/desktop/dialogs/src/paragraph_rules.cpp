@@ -105,9 +105,12 @@ void rule_length(DialogFrame& frame, const std::string& key, const json::Value& 
   SpinFieldSpec spec;
   if (value.is_number()) spec.value = value.get_f64();
   spec.id_source = "dialog_" + key;
-  spec.format = LengthFormat{unit};
-  spec.min = weight ? 0 : std::numeric_limits<double>::lowest();
-  spec.max = weight ? 1000 : std::numeric_limits<double>::max();
+  // A weight reads in points whatever the document's unit.
+  if (weight) spec.format = NumberFormat{" pt", 2};
+  else spec.format = LengthFormat{unit};
+  // No bounds in the field: a weight is brought into 0–1000 when stored.
+  spec.min = std::numeric_limits<double>::lowest();
+  spec.max = std::numeric_limits<double>::max();
   spec.width = 80;
   const SpinResult r = spin_field(frame.window, spec);
   if (const SpinSet* set = std::get_if<SpinSet>(&r))
@@ -150,6 +153,8 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
     for (const color::Swatch& s : document->swatches)
       if (!s.hidden) swatches.push_back(s.name);
   if (!document) unit = geom::Unit::kPoints;
+  // The offset is a vertical distance: it reads in the vertical unit.
+  const geom::Unit vertical = document ? document->settings.vertical_units : geom::Unit::kPoints;
   const std::string rule = json_field_text(fields, "rule") == "ruleBelow" ? "ruleBelow" : "ruleAbove";
   json::Value values = json::Value::empty_object();
   if (const json::Value* r = current.is_object() ? current.find(rule) : nullptr; r && r->is_object()) values = *r;
@@ -212,7 +217,7 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
       SpinFieldSpec spec;
       if (values["tint"].is_number()) spec.value = *values["tint"].get_f64() * 100;
       spec.id_source = "dialog_" + key("tint");
-      spec.format = NumberFormat{"%", 1};
+      spec.format = NumberFormat{"%", 0};
       spec.min = std::numeric_limits<double>::lowest();
       spec.max = std::numeric_limits<double>::max();
       spec.width = 80;
@@ -235,7 +240,7 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
     }
     dialog_grid_row();
     label("Offset:");
-    rule_length(frame, key("offset"), values["offset"], unit, false);
+    rule_length(frame, key("offset"), values["offset"], vertical, false);
     dialog_grid_row();
     label("Left Indent:");
     rule_length(frame, key("leftIndent"), values["leftIndent"], unit, false);

@@ -257,6 +257,34 @@ TEST(ParagraphRules, OnlyEditedMembersAreSent) {
 
 // ---- In a window ----
 
+// The rule fields: the weight in points whatever the unit, the tint as a
+// whole percentage, the offset in the vertical unit and the indents in the
+// horizontal one.
+TEST(ParagraphRules, FieldsReadInTheirOwnUnits) {
+  AppState state = engine_state(1);
+  engine::DocumentSlot& slot = state.engine.slots[*state.engine.active];
+  doc::Document d = *slot.document;
+  d.settings.horizontal_units = geom::Unit::kMillimeters;
+  d.settings.vertical_units = geom::Unit::kPoints;
+  slot.document = std::make_shared<const doc::Document>(std::move(d));
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver driver{state, *window};
+  open_dialog(state, "paragraphRules",
+              parse(R"({"rule": "ruleAbove", "current": {"ruleAbove": {"on": true, "weight": 2, "tint": 0.5,
+                                                                         "offset": 12, "leftIndent": 72}}})"));
+  driver.frames(3);
+  const std::pair<const char*, const char*> shown[] = {{"dialog_ruleAbove.weight", "2 pt"},
+                                                       {"dialog_ruleAbove.tint", "50%"},
+                                                       {"dialog_ruleAbove.offset", "12 pt"},
+                                                       {"dialog_ruleAbove.leftIndent", "25.4 mm"}};
+  for (const auto& [field, text] : shown)
+    EXPECT_EQ(driver.rect(field).value, std::optional<std::string>(text)) << field;
+  driver.retype("dialog_ruleAbove.weight", "1500");
+  driver.key(uikit::kKeyTab);
+  EXPECT_EQ(state.dialog->fields["ruleAbove.weight"], json::Value(1000.0));
+}
+
 
 TEST(StyleOptionsWindow, EveryPageOfBothDialogsDraws) {
   AppState state = dialog_state(1);

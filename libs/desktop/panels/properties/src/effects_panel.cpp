@@ -44,6 +44,14 @@ const BlendModeName& blend_of(doc::BlendMode mode) {
   return kBlendModes[std::min<std::size_t>(static_cast<std::size_t>(mode), 15)];
 }
 
+// A shadow edit also turns the shadow on, so it never changes one that
+// stays off.
+json::Value shadow_params(std::string_view key, json::Value value) {
+  json::Value params = json::Value::object({{"on", true}});
+  params.set(std::string(key), std::move(value));
+  return params;
+}
+
 void shadow_grid(AppState& state, uikit::Window& window, const doc::DropShadow& shadow) {
   struct Row {
     const char* label;
@@ -51,13 +59,18 @@ void shadow_grid(AppState& state, uikit::Window& window, const doc::DropShadow& 
     const char* key;
     double value;
     const char* suffix;
+    std::uint16_t decimals;
   };
+  // A shadow that follows the global light shows the document's angle,
+  // which is what an edit of the field then changes.
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  const double global_angle = slot && slot->document ? slot->document->settings.global_light : 120;
   const Row rows[] = {
-      {"Distance", "dsd", "distance", shadow.distance, " pt"},
-      {"Angle", "dsa", "angle", shadow.angle, "\u00B0"},
-      {"Size", "dss", "size", shadow.size, " pt"},
-      {"Opacity", "dso", "opacity", shadow.opacity * 100.0, "%"},
-      {"Spread", "dssp", "spread", shadow.spread, "%"},
+      {"Distance", "dsd", "distance", shadow.distance, " pt", 1},
+      {"Angle", "dsa", "angle", shadow.global_light ? global_angle : shadow.angle, "\u00B0", 0},
+      {"Size", "dss", "size", shadow.size, " pt", 1},
+      {"Opacity", "dso", "opacity", shadow.opacity * 100.0, "%", 0},
+      {"Spread", "dssp", "spread", shadow.spread, "%", 1},
   };
   for (const Row& r : rows) {
     // Each label stands on the reading side of its field, against it.
@@ -68,7 +81,7 @@ void shadow_grid(AppState& state, uikit::Window& window, const doc::DropShadow& 
     SpinFieldSpec spec;
     spec.value = r.value;
     spec.id_source = r.id;
-    spec.format = NumberFormat{r.suffix, 1};
+    spec.format = NumberFormat{r.suffix, r.decimals};
     spec.min = -kHuge;
     spec.max = kHuge;
     spec.width = 70;
@@ -81,13 +94,13 @@ void shadow_grid(AppState& state, uikit::Window& window, const doc::DropShadow& 
       if (key == "angle" && shadow.global_light)
         send(state, "object.globalLight", json::Value::object({{"angle", finite_or_null(v)}}));
       else
-        send(state, "object.dropShadow", one_key(key, finite_or_null(v)));
+        send(state, "object.dropShadow", shadow_params(key, finite_or_null(v)));
     }
     line.end(21);
     if (std::string_view(r.key) == "angle") {
       bool global = shadow.global_light;
       if (line_check_box(state, window, "ds_global", global, tr(state, "Use Global Light")).changed)
-        send(state, "object.dropShadow", json::Value::object({{"globalLight", global}}));
+        send(state, "object.dropShadow", shadow_params("globalLight", global));
     }
   }
 }

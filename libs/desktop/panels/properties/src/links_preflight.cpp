@@ -73,10 +73,11 @@ const json::Value& cached_links(AppState& state, PerEdit<json::Value>& cache, do
   return cache.value;
 }
 
-ImU32 tone_colour(LinkTone tone, ImU32 weak) {
+ImU32 tone_colour(LinkTone tone, ImU32 weak, ImU32 text) {
   switch (tone) {
     case LinkTone::amber: return kAmber;
     case LinkTone::red: return kRed;
+    case LinkTone::text: return text;
     default: return weak;
   }
 }
@@ -156,7 +157,8 @@ LinkCell link_use_cell(const json::Value& entry) {
   LinkTone tone = LinkTone::weak;
   if (std::optional<double> ppi = number_at(first, "ppi")) {
     text += fmt::format(" \u00B7 {:.0f} ppi", *ppi);
-    if (*ppi < 150) tone = LinkTone::amber;
+    // Below 150 ppi an image is coarse for print.
+    tone = *ppi < 150 ? LinkTone::amber : LinkTone::text;
   }
   if (uses->size() > 1) text += fmt::format(" (+{})", uses->size() - 1);
   return {text, tone};
@@ -250,6 +252,7 @@ void link_header_row(AppState& state, uikit::Window& window, const LinkColumns& 
 void link_rows(AppState& state, uikit::Window& window, const json::Value& list, const LinkColumns& columns,
                ImU32 weak, std::optional<std::uint64_t>& selected) {
   const float name_width = columns.name_width, status_x = columns.status_x, use_x = columns.use_x;
+  const ImU32 text = bar_colors(window).at(7);
   std::size_t row = 0;
   for (const json::Value& e : *list.as_array()) {
     const std::optional<std::uint64_t> id = link_row_id(e);
@@ -279,11 +282,11 @@ void link_rows(AppState& state, uikit::Window& window, const json::Value& list, 
       if (auto path = string_at(e, "path")) show_tooltip(window, *path);
     ImGui::PopID();
     const LinkCell status = link_status_cell(e), use = link_use_cell(e);
-    bottom = std::max(bottom, link_cell(window, block, status_x, tr(state, status.text), text_format(11, tone_colour(status.tone, weak))));
+    bottom = std::max(bottom, link_cell(window, block, status_x, tr(state, status.text), text_format(11, tone_colour(status.tone, weak, text))));
     record_widget_rect(window.widget_store(), widget + "_status:" + status.text, ImGui::GetItemRectMin(),
                        ImGui::GetItemRectMax());
     const std::string use_text = use.text == "unused" ? std::string(tr(state, "unused")) : use.text;
-    bottom = std::max(bottom, link_cell(window, block, use_x, use_text, text_format(11, tone_colour(use.tone, weak))));
+    bottom = std::max(bottom, link_cell(window, block, use_x, use_text, text_format(11, tone_colour(use.tone, weak, text))));
     record_widget_rect(window.widget_store(), widget + "_use:" + use.text, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     dl->ChannelsSetCurrent(0);
     if (striped)

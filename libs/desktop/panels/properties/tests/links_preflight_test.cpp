@@ -25,7 +25,7 @@ TEST(LinksPanel, StatusAndUseCells) {
       {R"({"asset": 1, "status": "ok", "uses": [{"page": "3", "ppi": 120}, {"page": "5", "ppi": 300}]})",
        {"OK", LinkTone::weak}, {"3 \u00B7 120 ppi (+1)", LinkTone::amber}},
       {R"({"asset": 2, "status": "modified", "uses": [{"page": "4", "ppi": 300}, {"page": "5"}, {"page": "6"}]})",
-       {"\u25B2 Modified", LinkTone::amber}, {"4 \u00B7 300 ppi (+2)", LinkTone::weak}},
+       {"\u25B2 Modified", LinkTone::amber}, {"4 \u00B7 300 ppi (+2)", LinkTone::text}},
       {R"({"asset": 3, "status": "missing", "uses": [{"ppi": 96.4}]})",
        {"\u26A0 Missing", LinkTone::red}, {"PB \u00B7 96 ppi", LinkTone::amber}},
       {R"({"story": 7, "status": "tooLarge", "uses": [{"page": "2"}]})",

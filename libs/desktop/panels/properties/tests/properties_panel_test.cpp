@@ -214,5 +214,43 @@ TEST(PanelInWindow, BlendModeListOrderAndWhatAChoiceSends) {
   EXPECT_EQ(item.blend, doc::BlendMode::kMultiply);
 }
 
+// A shadow that follows the global light shows the document's angle and
+// changes it; every shadow edit carries "on", and the values read with
+// their own decimals.
+TEST(PanelInWindow, DropShadowFieldsAndTheGlobalLight) {
+  PanelInWindow p(effects_body);
+  const std::uint64_t id = frame_at(p.state, 0, 0, 50, 50);
+  select(p.state, {id});
+  p.run("object.dropShadow", R"({"on": true, "angle": 45, "distance": 7.26, "opacity": 0.75})");
+  p.run("object.globalLight", R"({"angle": 30})");
+  p.driver.frames();
+  (void)p.sent();
+  EXPECT_EQ(p.widget("dsa")->value, std::optional<std::string>("45\u00B0"));
+  EXPECT_EQ(p.widget("dsd")->value, std::optional<std::string>("7.3 pt"));
+  EXPECT_EQ(p.widget("dso")->value, std::optional<std::string>("75%"));
+  p.driver.retype("dsd", "9");
+  std::vector<CommandCallRecord> sent = p.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, "object.dropShadow");
+  EXPECT_EQ(sent[0].params, Value::object({{"on", true}, {"distance", 9.0}}));
+
+  ASSERT_TRUE(p.click("ds_global"));
+  sent = p.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, Value::object({{"on", true}, {"globalLight", true}}));
+  p.driver.frames();
+  EXPECT_EQ(p.widget("dsa")->value, std::optional<std::string>("30\u00B0"));
+  p.driver.retype("dsa", "60");
+  sent = p.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].id, "object.globalLight");
+  EXPECT_EQ(sent[0].params, Value::object({{"angle", 60.0}}));
+  EXPECT_DOUBLE_EQ(engine::active_slot(p.state.engine)->document->settings.global_light, 60);
+  ASSERT_TRUE(p.click("ds_global"));
+  sent = p.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, Value::object({{"on", true}, {"globalLight", false}}));
+}
+
 }  // namespace
 }  // namespace qw::desktop::properties

@@ -1,7 +1,9 @@
 // The rows the table panel places: the cell type row, the grid of row and
 // column counts and sizes, the grid of the current cell's insets and the
 // open list of its style combo boxes.
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <imgui.h>
 
 #include "qw/desktop/panels/table/table_panel.hpp"
@@ -105,21 +107,24 @@ void show_table_dimension_grid(AppState& state, uikit::Window& window, const jso
   ImGui::TableNextRow();
   grid_label(state, window, "Row Height");
   ImGui::TableNextColumn();
-  const std::array<std::string, 2> modes = {std::string(tr(state, "Exactly")), std::string(tr(state, "At Least"))};
-  std::optional<std::size_t> picked = dropdown_select(window, "tp_rowmode", modes[exactly ? 0 : 1], modes,
-                                                      exactly ? 0 : 1, 80);
-  if (picked && (*picked == 0) != exactly && height)
+  // The engine takes a mode only with a height: both are sent.
+  const std::array<std::string, 2> modes = {std::string(tr(state, "At Least")), std::string(tr(state, "Exactly"))};
+  std::optional<std::size_t> picked = dropdown_select(window, "tp_rowmode", modes[exactly ? 1 : 0], modes,
+                                                      exactly ? 1 : 0, 70);
+  if (picked && (*picked == 1) != exactly && height)
     (void)run_command_from_gui(state, "table.setRowHeight",
-                               json::Value::object({{"height", *height}, {"mode", *picked == 0 ? "exactly" : "atLeast"}}));
-  if (std::optional<double> h = grid_field(window, "tp_rowh", height, LengthFormat{unit}, 60))
+                               json::Value::object({{"height", *height}, {"mode", *picked == 1 ? "exactly" : "atLeast"}}));
+  if (std::optional<double> h = grid_field(window, "tp_rowh", height, LengthFormat{unit}, 64))
     (void)run_command_from_gui(state, "table.setRowHeight",
                                json::Value::object({{"height", *h}, {"mode", exactly ? "exactly" : "atLeast"}}));
   grid_label(state, window, "");
 
   ImGui::TableNextRow();
   grid_label(state, window, "Column Width");
+  // An empty cell under the mode list: the width stands under the height.
+  ImGui::TableNextColumn();
   if (std::optional<double> w =
-          grid_field(window, "tp_colw", number_of(record_at(columns, c0), "width"), LengthFormat{unit}, 60))
+          grid_field(window, "tp_colw", number_of(record_at(columns, c0), "width"), LengthFormat{unit}, 64))
     (void)run_command_from_gui(state, "table.setColumnWidth", json::Value::object({{"width", *w}}));
   end_grid();
 
@@ -128,7 +133,8 @@ void show_table_dimension_grid(AppState& state, uikit::Window& window, const jso
 
 void show_table_insets_grid(AppState& state, uikit::Window& window, const std::vector<double>& insets,
                             geom::Unit unit) {
-  // Four values are read; any the caller lacks count as the default 4 points.
+  // Four values are sent; any the cell lacks shows empty and is sent as the
+  // default 4 points.
   std::array<double, 4> values{4, 4, 4, 4};
   for (std::size_t i = 0; i < values.size() && i < insets.size(); ++i) values[i] = insets[i];
   if (!begin_grid("table_insets")) return;
@@ -138,13 +144,15 @@ void show_table_insets_grid(AppState& state, uikit::Window& window, const std::v
   for (std::size_t i = 0; i < 4; ++i) {
     if (i % 2 == 0) ImGui::TableNextRow();
     grid_label(state, window, kSides[i]);
-    if (std::optional<double> v = grid_field(window, kIds[i], values[i], LengthFormat{unit}, 60)) changed = {i, *v};
+    const std::optional<double> shown = i < insets.size() ? std::optional<double>(insets[i]) : std::nullopt;
+    if (std::optional<double> v = grid_field(window, kIds[i], shown, LengthFormat{unit}, 56)) changed = {i, *v};
   }
   end_grid();
   if (changed) {
-    values[changed->first] = changed->second;
+    // An inset is never negative.
+    values[changed->first] = std::max(changed->second, 0.0);
     json::Value list = json::Value::empty_array();
-    for (double v : values) list.push(v);
+    for (double v : values) list.push(std::isfinite(v) ? json::Value(v) : json::Value());
     (void)run_command_from_gui(state, "table.setCell", json::Value::object({{"insets", std::move(list)}}));
   }
 }

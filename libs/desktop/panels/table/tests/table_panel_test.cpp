@@ -219,6 +219,33 @@ TEST(TablePanel, CountsSizesAndCellControls) {
                                                     R"(table.merge {})"}));
 }
 
+engine::CommandResult short_insets_table(engine::Engine&, const json::Value&) {
+  return parse(R"({"rows": [{"height": 20}], "columns": [{"width": 50}], "range": {"r0": 0, "c0": 0}, "table": 3,
+                   "cells": [{"row": 0, "col": 0, "insets": [2, 2]}]})");
+}
+
+// A cell whose insets list is short shows the missing ones empty and sends
+// them as 4 points; a negative inset is sent as 0; the column width stands
+// under the row height.
+TEST(TablePanel, ShortInsetsAndTheColumnWidthUnderTheHeight) {
+  static const std::vector<engine::CommandDescriptor> rows = {
+      {std::nullopt, "table.get", "Get Table", {}, "{}", always, short_insets_table},
+      {std::nullopt, "table.setCell", "Cell", {}, "{}", always, echo},
+      {std::nullopt, "table.setRowHeight", "Row Height", {}, "{}", always, echo},
+  };
+  AppState state = stub_state(rows);
+  PanelDriver d(state, table_body());
+  d.frames();
+  EXPECT_NE(d.widget("tp_inset1")->value.value_or(""), "");
+  EXPECT_EQ(d.widget("tp_inset2")->value.value_or(""), "");
+  EXPECT_EQ(d.widget("tp_inset3")->value.value_or(""), "");
+  d.retype("tp_inset2", "6pt");
+  d.retype("tp_inset0", "-3pt");
+  EXPECT_EQ(calls(state), (std::vector<std::string>{R"(table.setCell {"insets":[2.0,2.0,6.0,4.0]})",
+                                                    R"(table.setCell {"insets":[0.0,2.0,4.0,4.0]})"}));
+  EXPECT_NEAR(d.widget("tp_colw")->min.x, d.widget("tp_rowh")->min.x, 0.5);
+}
+
 engine::CommandResult canned_table(engine::Engine&, const json::Value&) {
   return parse(R"({"rows": [{}, {}], "columns": [{}], "range": {"r0": 0, "c0": 0}, "table": 3})");
 }
