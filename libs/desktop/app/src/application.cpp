@@ -137,8 +137,8 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
   install_control_handling(state);
   install_interface_actions(state);
   install_front_matter(state);
-  bar_services().menu_bar = show_menu_bar;
-  bar_services().view_options_menu = show_view_options_menu;
+  bar_services(state).menu_bar = show_menu_bar;
+  bar_services(state).view_options_menu = show_view_options_menu;
   state.services.apply_view_request = apply_view_request;
   install_interface_slots(state);
   // Control input reaches the toolkit at the start of each frame, as if the

@@ -84,7 +84,7 @@ void install_dialogs(AppState& state) {
   (void)registry();  // built now, not on the first frame that opens a dialog
   set_dialog_builder(&build_dialog);
   install_dialog_window(state);
-  register_control_bar_type_controls();
+  register_control_bar_type_controls(state);
 }
 
 void open_dialog(AppState& state, std::string kind, json::Value given) {

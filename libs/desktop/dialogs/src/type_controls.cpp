@@ -155,12 +155,12 @@ void show_control_bar_columns_field(AppState& state, uikit::Window& window, std:
                                json::Value::object({{"columns", json::Value(control_bar_columns(set->value))}}));
 }
 
-void register_control_bar_type_controls() {
-  register_control_bar_group(ControlBarSlot::character, "type_font", [](AppState& state, uikit::Window& window,
+void register_control_bar_type_controls(AppState& bar_state) {
+  register_control_bar_group(bar_state, ControlBarSlot::character, "type_font", [](AppState& state, uikit::Window& window,
                                                                         const json::Value& attrs) {
     show_control_bar_font_controls(state, window, attrs.is_object() ? attrs["chars"] : json::Value());
   });
-  register_control_bar_group(ControlBarSlot::paragraph, "type_paragraph", [](AppState& state, uikit::Window& window,
+  register_control_bar_group(bar_state, ControlBarSlot::paragraph, "type_paragraph", [](AppState& state, uikit::Window& window,
                                                                              const json::Value& attrs) {
     const json::Value para = attrs.is_object() ? attrs["para"] : json::Value();
     show_control_bar_alignment_controls(state, window, para);
@@ -168,7 +168,7 @@ void register_control_bar_type_controls() {
     show_control_bar_paragraph_style_controls(state, window, attrs, para);
   });
   register_control_bar_group(
-      ControlBarSlot::text_frame, "text_frame_columns",
+      bar_state, ControlBarSlot::text_frame, "text_frame_columns",
       [](AppState& state, uikit::Window& window, const json::Value&) {
         if (std::optional<std::uint32_t> columns = selected_text_frame_columns(state))
           show_control_bar_columns_field(state, window, *columns);

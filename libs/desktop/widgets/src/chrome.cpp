@@ -61,10 +61,7 @@ constexpr ImGuiWindowFlags kBarFlags = ImGuiWindowFlags_NoDecoration | ImGuiWind
 
 }  // namespace
 
-BarServices& bar_services() {
-  static BarServices services;
-  return services;
-}
+BarServices& bar_services(AppState& state) { return state.layer_services.get<BarServices>(); }
 
 ImRect show_bar_panel(const BarPanel& panel, ImRect& region, const std::function<void(const ImRect& content)>& body) {
   ImRect r = region;
@@ -158,10 +155,10 @@ void app_bar_contents(AppState& state, uikit::Window& window, float left, float 
     if (home.clicked) state.status = "Home";
     record_widget_rect(window.widget_store(), "app_home", home.min, home.max);
   });
-  if (bar_services().menu_bar)
+  if (bar_services(state).menu_bar)
     menus.emplace_back([&] {
       ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(7, 3));
-      bar_services().menu_bar(state, window);
+      bar_services(state).menu_bar(state, window);
       ImGui::PopStyleVar();
     });
   uikit::directed_row("app_bar_menus", rtl, menus, [](std::size_t) { ImGui::SameLine(0, 6); });
@@ -189,7 +186,7 @@ void app_bar_contents(AppState& state, uikit::Window& window, float left, float 
   uikit::draw_bidi_text(window, dl, *ws, ImVec2(x + 4, std::round(cy - ws->height / 2)));
   if (ws_button.clicked) ImGui::OpenPopup("workspace_menu");
   if (ImGui::BeginPopup("workspace_menu")) {
-    if (bar_services().workspace_menu) bar_services().workspace_menu(state, window);
+    if (bar_services(state).workspace_menu) bar_services(state).workspace_menu(state, window);
     ImGui::EndPopup();
   }
   record_widget_rect(window.widget_store(), "app_workspace", ws_button.min, ws_button.max);
@@ -374,7 +371,7 @@ void status_zoom_button(AppState& state, StatusRow& row) {
   uikit::draw_bidi_text(window, row.dl, *zoom_text, ImVec2(x + 3, std::round(row.cy - zoom_text->height / 2)));
   if (zoom_button.clicked) ImGui::OpenPopup("zoom_menu");
   if (ImGui::BeginPopup("zoom_menu")) {
-    if (bar_services().zoom_menu) bar_services().zoom_menu(state, window);
+    if (bar_services(state).zoom_menu) bar_services(state).zoom_menu(state, window);
     ImGui::EndPopup();
   }
   record_widget_rect(window.widget_store(), "status_zoom", zoom_button.min, zoom_button.max);

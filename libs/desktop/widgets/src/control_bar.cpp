@@ -37,9 +37,12 @@ struct RegisteredGroup {
   ControlBarGroup draw;
   std::function<bool(const AppState&)> shown;
 };
-std::vector<RegisteredGroup>& registered_groups() {
-  static std::vector<RegisteredGroup> groups;
-  return groups;
+// The groups added in a state, in the order they were first added.
+struct RegisteredGroups {
+  std::vector<RegisteredGroup> groups;
+};
+std::vector<RegisteredGroup>& registered_groups(AppState& state) {
+  return state.layer_services.get<RegisteredGroups>().groups;
 }
 
 std::string_view tool_id(const AppState& state) {
@@ -152,7 +155,7 @@ void separator_then(uikit::Window& window) {
 // groups.
 void add_slot_groups(std::vector<std::function<void()>>& groups, AppState& state, uikit::Window& window,
                      ControlBarSlot slot, const json::Value& selection_attrs) {
-  for (const RegisteredGroup& g : registered_groups()) {
+  for (const RegisteredGroup& g : registered_groups(state)) {
     if (g.slot != slot || (g.shown && !g.shown(state))) continue;
     groups.emplace_back([&state, &window, &g, &selection_attrs] {
       ImGui::BeginGroup();
@@ -454,7 +457,7 @@ void text_controls(AppState& state, uikit::Window& window, const BarColors& c) {
 
 void object_controls(AppState& state, uikit::Window& window, const BarColors& c) {
   const geom::Unit unit = display_unit(state);
-  const std::optional<SelectionSummary> summary = selection_queries().summarize(state);
+  const std::optional<SelectionSummary> summary = selection_queries(state).summarize(state);
   std::optional<double> x, y, w, h;
   if (summary) {
     x = summary->left;
@@ -519,9 +522,9 @@ void object_controls(AppState& state, uikit::Window& window, const BarColors& c)
 
 }  // namespace
 
-void register_control_bar_group(ControlBarSlot slot, std::string id, ControlBarGroup draw,
+void register_control_bar_group(AppState& state, ControlBarSlot slot, std::string id, ControlBarGroup draw,
                                 std::function<bool(const AppState&)> shown) {
-  std::vector<RegisteredGroup>& groups = registered_groups();
+  std::vector<RegisteredGroup>& groups = registered_groups(state);
   for (RegisteredGroup& g : groups)
     if (g.id == id) {
       g = {slot, std::move(id), std::move(draw), std::move(shown)};

@@ -22,18 +22,24 @@ bool is_gradient_swatch(const doc::Document& d, std::string_view name) {
   return false;
 }
 
-SelectionQueries& queries() {
-  static SelectionQueries q{plain_selection_summary, plain_selection_involves_text, plain_current_fill_stroke,
-                            plain_apply_swatch};
+// The plain readings, never changed: a state without installed queries
+// reads these.
+const SelectionQueries& plain_queries() {
+  static const SelectionQueries q{plain_selection_summary, plain_selection_involves_text, plain_current_fill_stroke,
+                                  plain_apply_swatch};
   return q;
 }
 
 }  // namespace
 
-const SelectionQueries& selection_queries() { return queries(); }
+const SelectionQueries& selection_queries(const AppState& state) {
+  const SelectionQueries* installed = state.layer_services.find<SelectionQueries>();
+  return installed ? *installed : plain_queries();
+}
 
-void install_selection_queries(SelectionQueries q) {
-  SelectionQueries& in = queries();
+void install_selection_queries(AppState& state, SelectionQueries q) {
+  SelectionQueries& in = state.layer_services.get<SelectionQueries>();
+  if (!in.summarize) in = plain_queries();
   if (q.summarize) in.summarize = std::move(q.summarize);
   if (q.involves_text) in.involves_text = std::move(q.involves_text);
   if (q.current_fill_stroke) in.current_fill_stroke = std::move(q.current_fill_stroke);
@@ -173,7 +179,7 @@ std::optional<json::Value> query_selection_type_attrs(const AppState& state) {
 std::optional<SelectionPaint> plain_current_fill_stroke(const AppState& state) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot) return std::nullopt;
-  if (selection_queries().involves_text(state)) {
+  if (selection_queries(state).involves_text(state)) {
     const std::optional<json::Value> attrs = query_selection_type_attrs(state);
     if (!attrs) return std::nullopt;
     const json::Value* chars = attrs->find("chars");
@@ -188,7 +194,7 @@ std::optional<SelectionPaint> plain_current_fill_stroke(const AppState& state) {
     return SelectionPaint{std::string(*fill->as_string()), std::string(*stroke->as_string()),
                           static_cast<float>(tint("fillTint")), static_cast<float>(tint("strokeTint"))};
   }
-  const std::optional<SelectionSummary> summary = selection_queries().summarize(state);
+  const std::optional<SelectionSummary> summary = selection_queries(state).summarize(state);
   if (!summary) return std::nullopt;
   SelectionPaint out{summary->fill, summary->stroke, 1.0, 1.0};
   if (auto item = doc::item_by_id(*slot->document, ItemId{slot->selection.items.front()})) {
@@ -210,7 +216,7 @@ void remember_applied_swatch(AppState& state, std::string_view swatch) {
 CommandAnswer plain_apply_swatch(AppState& state, PaintSide side, std::string_view swatch, std::optional<double> tint) {
   remember_applied_swatch(state, swatch);
   const bool stroke = side == PaintSide::stroke;
-  if (selection_queries().involves_text(state)) {
+  if (selection_queries(state).involves_text(state)) {
     json::Object attrs;
     attrs.set(stroke ? "stroke" : "fill", json::Value(std::string(swatch)));
     if (tint) attrs.set(stroke ? "strokeTint" : "fillTint", json::Value(*tint));

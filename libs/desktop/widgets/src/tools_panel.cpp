@@ -104,7 +104,7 @@ void open_colour_picker(AppState& state, bool stroke, std::string_view proxy_nam
   state.dialog = new_dialog("colorPicker",
                             json::Value::object({{"target", stroke ? "stroke" : "fill"},
                                                  {"hex", swatch_hex(active_document(state), name)},
-                                                 {"text", selection_queries().involves_text(state)}}));
+                                                 {"text", selection_queries(state).involves_text(state)}}));
 }
 
 void proxy_row(AppState& state, uikit::Window& window, const BarColors& c, float x0, std::string_view fill_name,
@@ -241,7 +241,7 @@ void view_options_button(AppState& state, uikit::Window& window, ImU32 icon_colo
   if (ImGui::BeginPopup(kPopup)) {
     // The footer's rows touch; the menu's entries keep the menus' spacing.
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, uikit::unpushed_item_spacing());
-    if (bar_services().view_options_menu) bar_services().view_options_menu(state, window);
+    if (bar_services(state).view_options_menu) bar_services(state).view_options_menu(state, window);
     ImGui::PopStyleVar();
     ImGui::EndPopup();
   }
@@ -418,7 +418,7 @@ void screen_mode_buttons(AppState& state, uikit::Window& window, const FooterPla
 void show_tools_footer(AppState& state, uikit::Window& window, int columns, float width) {
   const BarColors c = bar_colors(window);
   const FooterPaint paint{c, c.palette[kPaletteIcon], ImGui::GetWindowDrawList()};
-  const SelectionQueries& q = selection_queries();
+  const SelectionQueries& q = selection_queries(state);
   std::string fill_name = "[None]", stroke_name = "[Black]";
   if (std::optional<SelectionPaint> current = q.current_fill_stroke(state)) {
     fill_name = current->fill.value_or("[None]");

@@ -171,12 +171,8 @@ TEST_F(Bars, TheBarsTakeTheirStripsAndTheTitleNamesTheDocument) {
 TEST_F(Bars, MenusOpenedFromTheAppBarKeepThePopupPadding) {
   const ImVec2 padding = ImGui::GetStyle().WindowPadding;
   ASSERT_GT(padding.x, 0);
-  struct Restore {
-    BarServices kept = bar_services();
-    ~Restore() { bar_services() = kept; }
-  } restore;
   std::optional<ImVec2> title, inset;
-  bar_services().menu_bar = [&](AppState&, uikit::Window&) {
+  bar_services(state).menu_bar = [&](AppState&, uikit::Window&) {
     if (ImGui::Button("probe")) ImGui::OpenPopup("probe_menu");
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     title = ImVec2((min.x + max.x) / 2, (min.y + max.y) / 2);

@@ -202,7 +202,7 @@ TEST(PopupMenus, ViewOptionsButtonTogglesItsPopup) {
   PopupHarness h;
   ASSERT_TRUE(h.window);
   int bodies = 0;
-  bar_services().view_options_menu = [&](AppState&, uikit::Window&) { ++bodies; };
+  bar_services(h.state).view_options_menu = [&](AppState&, uikit::Window&) { ++bodies; };
   h.frame_last = [&] { h.frame([&](uikit::Window& w) { view_options_button(h.state, w, IM_COL32_WHITE); }); };
   h.frame_last();
   h.frame_last();
@@ -217,7 +217,7 @@ TEST(PopupMenus, ViewOptionsButtonTogglesItsPopup) {
   h.click("view_options");
   h.frame_last();
   EXPECT_GT(bodies, 0) << "and the one after opens it again";
-  bar_services().view_options_menu = nullptr;
+  bar_services(h.state).view_options_menu = nullptr;
 }
 
 // The tools panel's footer draws its buttons touching; the View Options
@@ -227,7 +227,7 @@ TEST(PopupMenus, ViewOptionsEntriesKeepTheMenuSpacing) {
   PopupHarness h;
   ASSERT_TRUE(h.window);
   float spacing = -1, base = -1;
-  bar_services().view_options_menu = [&](AppState&, uikit::Window&) { spacing = ImGui::GetStyle().ItemSpacing.y; };
+  bar_services(h.state).view_options_menu = [&](AppState&, uikit::Window&) { spacing = ImGui::GetStyle().ItemSpacing.y; };
   h.frame_last = [&] {
     h.frame([&](uikit::Window& w) {
       base = ImGui::GetStyle().ItemSpacing.y;
@@ -240,7 +240,7 @@ TEST(PopupMenus, ViewOptionsEntriesKeepTheMenuSpacing) {
   h.frame_last();
   h.click("view_options");
   h.frame_last();
-  bar_services().view_options_menu = nullptr;
+  bar_services(h.state).view_options_menu = nullptr;
   ASSERT_GT(base, 0);
   EXPECT_EQ(spacing, base);
 }

@@ -105,9 +105,9 @@ void show_zoom_preset_menu(AppState& state, uikit::Window& window) {
   }
 }
 
-void install_bar_menus(AppState&) {
-  bar_services().workspace_menu = show_workspace_menu;
-  bar_services().zoom_menu = show_zoom_preset_menu;
+void install_bar_menus(AppState& state) {
+  bar_services(state).workspace_menu = show_workspace_menu;
+  bar_services(state).zoom_menu = show_zoom_preset_menu;
 }
 
 }  // namespace qw::desktop

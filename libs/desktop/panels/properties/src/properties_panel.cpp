@@ -256,7 +256,7 @@ PanelTitle properties_title(const AppState& state) {
   const engine::DocumentSlot* slot = active_slot(state);
   if (!slot || !slot->document) return {PanelMode::no_document, "No document open"};
   if (slot->selection.text) return {PanelMode::text, "Characters"};
-  std::optional<SelectionSummary> summary = selection_queries().summarize(state);
+  std::optional<SelectionSummary> summary = selection_queries(state).summarize(state);
   const doc::Item* first = first_selected_item(state);
   if (!summary || !first) return {PanelMode::document, "No Selection"};
   if (summary->count >= 2) return {PanelMode::object, "Multiple Objects"};
@@ -312,7 +312,7 @@ void show_properties_panel(AppState& state, uikit::Window& window) {
       text_sections(state, window);
       break;
     case PanelMode::object: {
-      std::optional<SelectionSummary> summary = selection_queries().summarize(state);
+      std::optional<SelectionSummary> summary = selection_queries(state).summarize(state);
       const doc::Item* first = first_selected_item(state);
       if (summary && first) {
         // The item is copied: commands sent below replace the document.

@@ -44,8 +44,8 @@ std::optional<std::uint32_t> selected_text_frame_columns(const AppState& state);
 // "object.textFrameOptions" with the count alone.
 void show_control_bar_columns_field(AppState& state, uikit::Window& window, std::uint32_t current);
 
-// Puts these controls into the control bar's slots. Called by
+// Puts these controls into the slots of `state`'s control bar. Called by
 // `install_dialogs`; again is harmless.
-void register_control_bar_type_controls();
+void register_control_bar_type_controls(AppState& state);
 
 }  // namespace qw::desktop

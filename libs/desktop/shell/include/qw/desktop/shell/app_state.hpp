@@ -26,6 +26,7 @@
 #include "qw/desktop/shell/dialog_state.hpp"
 #include "qw/desktop/shell/draw_slots.hpp"
 #include "qw/desktop/shell/interface_fonts.hpp"
+#include "qw/desktop/shell/layer_services.hpp"
 #include "qw/desktop/shell/render_worker.hpp"
 #include "qw/desktop/shell/interface_transients.hpp"
 #include "qw/desktop/shell/ui_state.hpp"
@@ -242,6 +243,9 @@ struct AppState {
   std::optional<std::string> clipboard_marker;
   PlatformHooks hooks;
   ShellServices services;
+  // The registries and services of the layers above (the bars' menus, the
+  // selection queries, the control bar's groups).
+  LayerServices layer_services;
   // The window, kept by the first frame update.
   uikit::Window* window = nullptr;
   // The second document window's native window while it is open, and the

@@ -23,7 +23,8 @@ class Window;
 
 namespace qw::desktop {
 
-// Filled by the higher layers at start-up; each may stay empty.
+// Filled by the higher layers at start-up, in the state they serve; each
+// may stay empty.
 struct BarServices {
   // The menu bar of the application bar, drawn in its row.
   std::function<void(AppState&, uikit::Window&)> menu_bar;
@@ -32,7 +33,7 @@ struct BarServices {
   std::function<void(AppState&, uikit::Window&)> zoom_menu;
   std::function<void(AppState&, uikit::Window&)> view_options_menu;
 };
-BarServices& bar_services();
+BarServices& bar_services(AppState& state);
 
 // The fill of the control bar and the tools panel: palette colour 6,
 // unless that is the colour of the icons or text drawn on it (high

@@ -63,10 +63,10 @@ std::optional<std::uint8_t> reference_point_picker(uikit::Window& window, ImVec2
 // separator, only while its `shown` test (when given) holds.
 enum class ControlBarSlot : std::uint8_t { character, paragraph, text_frame };
 using ControlBarGroup = std::function<void(AppState&, uikit::Window&, const json::Value& selection_attrs)>;
-// Adds the group under `id` in its slot, replacing one of the same id;
-// groups of a slot are drawn in the order they were first added.
-// Interface thread only.
-void register_control_bar_group(ControlBarSlot slot, std::string id, ControlBarGroup draw,
+// Adds the group under `id` in its slot of `state`'s bar, replacing one of
+// the same id; groups of a slot are drawn in the order they were first
+// added. Interface thread only.
+void register_control_bar_group(AppState& state, ControlBarSlot slot, std::string id, ControlBarGroup draw,
                                 std::function<bool(const AppState&)> shown = {});
 
 void show_control_bar(AppState& state, uikit::Window& window, ImRect& region);

@@ -2,9 +2,9 @@
 // What the bars ask about the active document's selection: a summary of
 // it (bounds, count, the first item's kind and paint), whether colour edits
 // go to text, the selection's fill and stroke, and applying a swatch to it.
-// The document panels answer these with their own knowledge; they install
-// their answers here at start-up, and until then the plain readings below
-// (straight from the document) serve.
+// The document panels may answer these with their own knowledge, installed
+// in the state they serve; until then the plain readings below (straight
+// from the document) serve.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -68,11 +68,11 @@ struct SelectionQueries {
   std::function<CommandAnswer(AppState&, PaintSide, std::string_view swatch, std::optional<double> tint)> apply_swatch;
 };
 
-// The queries in use; every member is set (the plain readings unless a
-// higher layer installed its own).
-const SelectionQueries& selection_queries();
-// Installs the members that are set, keeping the others.
-void install_selection_queries(SelectionQueries queries);
+// The queries in use in `state`; every member is set (the plain readings
+// unless a higher layer installed its own).
+const SelectionQueries& selection_queries(const AppState& state);
+// Installs the members that are set in `state`, keeping the others.
+void install_selection_queries(AppState& state, SelectionQueries queries);
 
 // The resolved type attributes at the text selection ("type.selectionAttrs"
 // run straight on the engine, so a refusal never reaches the status line);
