@@ -1,6 +1,8 @@
 #include "file_io.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,6 +53,46 @@ Res<std::vector<std::uint8_t>> read_file_prefix(const std::string& path, std::ui
   }
   ::close(fd);
   return out;
+}
+
+namespace {
+
+struct MappedFile {
+  void* address = nullptr;
+  std::size_t size = 0;
+  MappedFile(void* a, std::size_t s) : address(a), size(s) {}
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  ~MappedFile() { ::munmap(address, size); }
+};
+
+}  // namespace
+
+Res<FontData> map_font_file(const std::string& path, std::uint64_t limit) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return error(std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int e = errno;
+    ::close(fd);
+    return error(std::strerror(e));
+  }
+  if (!S_ISREG(st.st_mode) || st.st_size <= 0 || static_cast<std::uint64_t>(st.st_size) > limit) {
+    ::close(fd);
+    // Not a plain file (a pipe, a device), empty or too large: read what
+    // is there, as a copied buffer, within the limit.
+    auto bytes = read_file_prefix(path, limit);
+    if (!bytes) return std::unexpected(bytes.error());
+    return FontData::buffer(std::move(*bytes));
+  }
+  const auto size = static_cast<std::size_t>(st.st_size);
+  void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  int e = errno;
+  ::close(fd);
+  if (address == MAP_FAILED) return error(std::strerror(e));
+  auto mapped = std::make_shared<const MappedFile>(address, size);
+  std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(address), size);
+  return FontData::held(std::move(mapped), bytes);
 }
 
 }  // namespace qw::fonts

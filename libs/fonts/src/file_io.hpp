@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qw/base/result.hpp"
+#include "qw/fonts/font_face.hpp"
 
 namespace qw::fonts {
 
@@ -29,6 +30,12 @@ class ReadOnlyFile {
 // At most `limit` bytes from the start of the file; the error text of the
 // system when it cannot be opened or read.
 Res<std::vector<std::uint8_t>> read_file_prefix(const std::string& path, std::uint64_t limit);
+
+// A whole installed font file of at most `limit` bytes, mapped read-only
+// rather than copied, so that its faces hold only the pages they read; the
+// system's error text when it cannot be opened or mapped, or when it is
+// larger than `limit`.
+Res<FontData> map_font_file(const std::string& path, std::uint64_t limit);
 
 // A name whose extension is ttf, otf, ttc or otc in any case.
 bool is_font_file_name(const std::string& name);

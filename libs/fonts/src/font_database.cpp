@@ -130,7 +130,10 @@ std::size_t add_loaded_faces(FontDatabase& db, const std::vector<FontFaceRef>& f
 
 std::vector<FontFaceRef> load_faces_from_font_data(FontDatabase& db, std::vector<std::uint8_t> bytes,
                                                    const FontOrigin& origin) {
-  FontData data = FontData::buffer(std::move(bytes));
+  return load_faces_from_font_data(db, FontData::buffer(std::move(bytes)), origin);
+}
+
+std::vector<FontFaceRef> load_faces_from_font_data(FontDatabase& db, const FontData& data, const FontOrigin& origin) {
   auto loaded = db.loaded_faces();
   std::vector<FontFaceRef> out;
   for (auto& d : enumerate_font_faces(data.bytes())) {
@@ -150,9 +153,9 @@ bool load_font_family_on_demand(FontDatabase& db, std::string_view family) {
   paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
   std::vector<FontFaceRef> faces;
   for (const auto& p : paths) {
-    auto bytes = read_file_prefix(p, UINT64_MAX);
-    if (!bytes) continue;
-    auto built = load_faces_from_font_data(db, std::move(*bytes), FontOrigin{FontOriginKind::installed, p});
+    auto data = map_font_file(p, UINT64_MAX);
+    if (!data) continue;
+    auto built = load_faces_from_font_data(db, *data, FontOrigin{FontOriginKind::installed, p});
     faces.insert(faces.end(), built.begin(), built.end());
   }
   return add_loaded_faces(db, faces) > 0;

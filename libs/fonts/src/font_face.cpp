@@ -110,6 +110,13 @@ FontData FontData::buffer(std::vector<std::uint8_t> bytes) {
   return d;
 }
 
+FontData FontData::held(std::shared_ptr<const void> owner, std::span<const std::uint8_t> bytes) {
+  FontData d;
+  d.view_ = bytes;
+  d.owned_ = std::move(owner);
+  return d;
+}
+
 FontFace::~FontFace() {
   if (hb_font_) hb_font_destroy(hb_font_);
   if (hb_face_) hb_face_destroy(hb_face_);

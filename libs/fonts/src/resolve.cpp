@@ -366,9 +366,9 @@ FontFaceRef find_fallback_face_for_char(const FontResolver& resolver, char32_t c
     std::error_code ec;
     auto size = std::filesystem::file_size(p, ec);
     if (ec || size > kFallbackFileLimit) continue;
-    auto bytes = read_file_prefix(p.string(), kFallbackFileLimit);
-    if (!bytes || !file_maps_char(*bytes, c)) continue;
-    auto faces = load_faces_from_font_data(db, std::move(*bytes), FontOrigin{FontOriginKind::installed, p.string()});
+    auto data = map_font_file(p.string(), kFallbackFileLimit);
+    if (!data || !file_maps_char(data->bytes(), c)) continue;
+    auto faces = load_faces_from_font_data(db, *data, FontOrigin{FontOriginKind::installed, p.string()});
     // Checked even when this call added nothing: another thread may have
     // loaded the same file meanwhile, and the character must not be
     // remembered as missing then.

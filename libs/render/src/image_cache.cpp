@@ -39,8 +39,11 @@ void DecodedImageCache::store_image_level(const doc::AssetBytes& asset, std::uin
                                           std::uint8_t level, PixmapRef pixmap) {
   if (!pixmap) return;
   std::lock_guard lock(mutex_);
-  const std::uint64_t now = ++clock_;
-  const Key key{identity(asset), page, level};
+  store_locked(Key{identity(asset), page, level}, asset, std::move(pixmap), ++clock_);
+}
+
+void DecodedImageCache::store_locked(const Key& key, const doc::AssetBytes& asset, PixmapRef pixmap,
+                                     std::uint64_t now) {
   auto [it, inserted] = levels_.try_emplace(key);
   // A second thread that decoded the same image at once replaces the first.
   if (!inserted) total_ -= pixmap_cost(*it->second.pixmap);
@@ -66,28 +69,53 @@ void DecodedImageCache::evict_locked(const Key& keep) {
 }
 
 PixmapRef DecodedImageCache::decoded_image(const doc::AssetBytes& asset, std::uint32_t page) {
-  if (PixmapRef hit = find_image_level(asset, page, 0)) return hit;
+  const Key key{identity(asset), page, 0};
   const FailureKey failure_key{identity(asset), page};
   {
-    std::lock_guard lock(mutex_);
-    if (failures_.contains(failure_key)) return nullptr;
-  }
-  // Decoding is slow and runs outside the lock.
-  std::optional<images::Pixmap> decoded = decode_(asset.get(), page);
-  if (!decoded) {
-    std::lock_guard lock(mutex_);
-    const std::uint64_t now = ++clock_;
-    failures_[failure_key] = Failure{now, asset};
-    while (failures_.size() > limits_.max_failures) {
-      auto oldest = std::min_element(failures_.begin(), failures_.end(), [](const auto& a, const auto& b) {
-        return a.second.stamp < b.second.stamp;
-      });
-      failures_.erase(oldest);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (auto it = levels_.find(key); it != levels_.end()) {
+        it->second.stamp = ++clock_;
+        return it->second.pixmap;
+      }
+      if (failures_.contains(failure_key)) return nullptr;
+      if (!decoding_.contains(failure_key)) break;
+      decoded_.wait(lock);
     }
-    return nullptr;
+    decoding_.insert(failure_key);
   }
-  auto shared = std::make_shared<const images::Pixmap>(std::move(*decoded));
-  store_image_level(asset, page, 0, shared);
+  // Decoding is slow and runs outside the lock; whatever it ends in, the
+  // threads waiting for it are woken.
+  std::optional<images::Pixmap> decoded;
+  try {
+    decoded = decode_(asset.get(), page);
+  } catch (...) {
+    {
+      std::lock_guard lock(mutex_);
+      decoding_.erase(failure_key);
+    }
+    decoded_.notify_all();
+    throw;
+  }
+  PixmapRef shared;
+  {
+    std::lock_guard lock(mutex_);
+    decoding_.erase(failure_key);
+    const std::uint64_t now = ++clock_;
+    if (!decoded) {
+      failures_[failure_key] = Failure{now, asset};
+      while (failures_.size() > limits_.max_failures) {
+        auto oldest = std::min_element(failures_.begin(), failures_.end(), [](const auto& a, const auto& b) {
+          return a.second.stamp < b.second.stamp;
+        });
+        failures_.erase(oldest);
+      }
+    } else {
+      shared = std::make_shared<const images::Pixmap>(std::move(*decoded));
+      store_locked(key, asset, shared, now);
+    }
+  }
+  decoded_.notify_all();
   return shared;
 }
 

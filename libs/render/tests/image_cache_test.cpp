@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 namespace qw::render {
 namespace {
@@ -75,6 +78,30 @@ TEST(ImageCache, LevelsAreMadeOnceAndShared) {
   EXPECT_EQ(*dec.calls, 2);
   cache.decoded_image(asset_bytes(1), 0);
   EXPECT_EQ(*dec.calls, 3);
+}
+
+// The raster threads drawing tiles of one picture ask for its image at
+// once: one decodes, the others wait for its pixels instead of each
+// decoding (and holding) a copy; a failed decode is seen by all the same.
+TEST(ImageCache, ThreadsAskingAtOnceShareOneDecode) {
+  for (bool fail : {false, true}) {
+    std::atomic<int> calls{0};
+    DecodedImageCache cache([&](images::Bytes, std::uint32_t) -> std::optional<images::Pixmap> {
+      ++calls;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (fail) return std::nullopt;
+      return blank(100, 80);
+    });
+    const doc::AssetBytes asset = asset_bytes(1);
+    std::vector<PixmapRef> got(8);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < got.size(); ++i)
+      threads.emplace_back([&, i] { got[i] = cache.decoded_image(asset, 0); });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(calls.load(), 1) << (fail ? "failing" : "decoding");
+    for (const PixmapRef& p : got) EXPECT_EQ(p, got.front());
+    EXPECT_EQ(got.front() != nullptr, !fail);
+  }
 }
 
 TEST(ImageCache, FailuresAreRememberedUpToTheirLimit) {

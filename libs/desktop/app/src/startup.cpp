@@ -1,5 +1,7 @@
 #include "qw/desktop/app/startup.hpp"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,17 @@ namespace {
 constexpr std::string_view kLog = "quirewright";
 
 bool present(const char* name) { return std::getenv(name) != nullptr; }
+
+// The allocator's defaults cost the window much memory it does not use:
+// every thread that allocates (the render worker's eight raster threads
+// among them) gets a heap of its own, and after the first large buffer
+// freed (a decoded picture) the allocator keeps buffers of that size in
+// those heaps instead of handing them back, about 20 MB a raster thread.
+// Two heaps, and buffers of 1 MiB or more always given back to the system.
+void bound_allocator_heaps() {
+  if (mallopt(M_ARENA_MAX, 2) != 1) log::warn(kLog, "the allocator's heaps could not be bounded");
+  if (mallopt(M_MMAP_THRESHOLD, 1 << 20) != 1) log::warn(kLog, "the allocator keeps large buffers");
+}
 
 std::optional<std::string> text_variable(const char* name) {
   const char* v = std::getenv(name);
@@ -109,6 +122,7 @@ CommandLine parse_command_line(std::span<const std::string> args, std::optional<
 }
 
 int run_desktop_program(int argc, char** argv) {
+  bound_allocator_heaps();
   DesktopLogger* logger = init_logging();
   std::optional<std::string> port_text = text_variable(kControlPortVariable);
   std::optional<std::uint16_t> environment_port =

@@ -157,6 +157,7 @@ std::size_t add_loaded_faces(FontDatabase& db, const std::vector<FontFaceRef>& f
 // The faces of a font file, less those whose family and style are loaded.
 std::vector<FontFaceRef> load_faces_from_font_data(FontDatabase& db, std::vector<std::uint8_t> bytes,
                                                    const FontOrigin& origin);
+std::vector<FontFaceRef> load_faces_from_font_data(FontDatabase& db, const FontData& data, const FontOrigin& origin);
 bool catalogue_entry_has_family(const CatalogEntry& entry, std::string_view name);
 std::vector<StyleTraits> list_family_style_traits(const FontResolver& resolver, std::string_view family,
                                                   bool by_wws_names);

@@ -35,16 +35,19 @@ constexpr Tag make_tag(char a, char b, char c, char d) {
 std::string tag_text(Tag tag);
 
 // The bytes of one whole font file, shared by every face made from it:
-// either compiled into the program or a reference-counted buffer.
+// compiled into the program, a reference-counted buffer, or bytes that
+// `owner` keeps alive (an installed file mapped into memory, of which only
+// the pages read become resident).
 class FontData {
  public:
   FontData() = default;
   static FontData compiled_in(std::span<const std::uint8_t> bytes);
   static FontData buffer(std::vector<std::uint8_t> bytes);
+  static FontData held(std::shared_ptr<const void> owner, std::span<const std::uint8_t> bytes);
   std::span<const std::uint8_t> bytes() const { return view_; }
 
  private:
-  std::shared_ptr<const std::vector<std::uint8_t>> owned_;
+  std::shared_ptr<const void> owned_;
   std::span<const std::uint8_t> view_;
 };
 

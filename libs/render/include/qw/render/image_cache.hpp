@@ -5,13 +5,17 @@
 // by the identity of the asset's shared byte buffer (never its content) and
 // hold a reference to it, so the identity cannot be reused while they live.
 // Decodes that failed are remembered so that a broken file is not decoded
-// again on every redraw. Memory is bounded by a byte budget with
+// again on every redraw. An image is decoded by one thread at a time: the
+// raster threads drawing tiles of one picture wait for the first one's
+// decode instead of each holding a copy of its pixels. Memory is bounded by a byte budget with
 // least-recently-used eviction.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
+#include <set>
 #include <optional>
 #include <tuple>
 
@@ -68,11 +72,14 @@ class DecodedImageCache {
     doc::AssetBytes asset;
   };
 
+  void store_locked(const Key& key, const doc::AssetBytes& asset, PixmapRef pixmap, std::uint64_t now);
   void evict_locked(const Key& keep);
 
   ImageDecoder decode_;
   ImageCacheLimits limits_;
   mutable std::mutex mutex_;
+  std::condition_variable decoded_;
+  std::set<FailureKey> decoding_;  // asset pages being decoded now
   std::map<Key, Level> levels_;
   std::map<FailureKey, Failure> failures_;
   std::uint64_t total_ = 0;
