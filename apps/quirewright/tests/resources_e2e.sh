@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What the program costs the machine: its peak resident memory with the
-# sample magazine open and drawn, the program's own figure from /proc.
+# sample magazine open and drawn, and the processor time of an idle window
+# whose text caret blinks. Both are the program's own figures from /proc.
 #   resources_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI [OUT]
 set -euo pipefail
 qw=$1 cli=$2 out=${3:-}
@@ -19,7 +20,7 @@ until_drawn() {
   done
   fail "the canvas drew no page"
 }
-kib() { sed -n "s/^$1: *\([0-9]*\) kB$/\1/p" "/proc/$pid/status"; }
+kib() { awk -v key="$1:" '$1 == key {print $2}' "/proc/$pid/status"; }
 
 # --- the peak with the sample open ----------------------------------------------
 launch sample --sample
@@ -36,3 +37,35 @@ hold [ "$peak" -le $((320 * 1024)) ] || fail "with the sample open the program's
 ok "peak resident with the sample open: $((peak / 1024)) MiB"
 quit
 
+# --- a blinking caret in an idle window ---------------------------------------------
+launch caret
+app file.new '{}' >/dev/null
+frame=$(app frame.create '{"rect": [72, 72, 372, 272], "content": "text"}' | jq .id)
+app text.placeCaret "{\"frame\": $frame, \"point\": [80, 80]}" >/dev/null
+app text.insert '{"text": "Blinking"}' >/dev/null
+until_drawn
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+ticks_per_second=$(getconf CLK_TCK)
+counter() { app --method ui.inspect | jq -r ".perf.$1"; }
+# Two windows of 5 s, the better kept: a start-up thread still finishing
+# (the font scan) may spend the first.
+idle_ms=1000000
+for _ in 1 2; do
+  frames=$(counter frames) blinks=$(counter blinks)
+  before=$(cpu_ticks)
+  sleep 5
+  after=$(cpu_ticks)
+  ms=$(((after - before) * 1000 / ticks_per_second))
+  [ "$ms" -lt "$idle_ms" ] && idle_ms=$ms
+  # The caret turned on and off about eight times in 5 s, each without a
+  # frame: the frames counted are the inspection's own.
+  blinked=$(($(counter blinks) - blinks)) framed=$(($(counter frames) - frames))
+  hold [ "$blinked" -ge 5 ] || fail "in 5 s the caret blinked $blinked times"
+  hold [ "$framed" -le 3 ] || fail "in 5 s of blinking the window built $framed frames"
+done
+[ -n "${out:-}" ] && echo "$idle_ms" >"$out/caret-idle-ms.txt"
+# Well under 1 % of a core: 50 ms in 5 s. A whole frame a blink cost about
+# 650 ms in 5 s.
+hold [ "$idle_ms" -lt 50 ] || fail "idle for 5 s with a blinking caret the program used $idle_ms ms of processor time"
+ok "idle with a blinking caret: $idle_ms ms of processor time in 5 s, $blinked blinks, $framed frames"
+quit

@@ -1,6 +1,8 @@
 // The window and its frame loop on a real display (run under xvfb-run).
 #include <gtest/gtest.h>
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
 #include <SDL.h>
 #include <cmath>
 #include <ctime>
@@ -347,6 +349,62 @@ TEST(Window, PainterShapesLandWhereAsked) {
     EXPECT_NEAR(p[1], c.g, 2) << c.where;
     EXPECT_NEAR(p[2], c.b, 2) << c.where;
   }
+}
+
+// A caret's line blinks between frames: no frame is built, and the pixels
+// drawn again around it are those a whole frame draws there, with a clip
+// edge through the line and a translucent square over it.
+TEST(Window, ABlinkingLineTurnsWithoutAFrameAndRedrawsItsBoxAsAFrameDoes) {
+  auto w = open_window(200, 200);
+  ASSERT_TRUE(w);
+  auto build = [](Window& win) {
+    ImDrawList* back = ImGui::GetBackgroundDrawList();
+    back->AddRectFilled(ImVec2(20, 20), ImVec2(180, 180), IM_COL32(255, 255, 255, 255));
+    back->PushClipRect(ImVec2(0, 0), ImVec2(100.5f, 200));
+    win.add_blinking_line(back, ImVec2(100, 40), ImVec2(100, 80), IM_COL32(0, 0, 0, 255), 2);
+    back->PopClipRect();
+    ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(95, 60), ImVec2(120, 100), IM_COL32(255, 0, 0, 128));
+  };
+  w->frame(build);
+  // A new window's first frames ask for more.
+  for (int i = 0; i < 10 && w->needs_frame(); ++i) w->frame(build);
+  ASSERT_FALSE(w->needs_frame());
+  const bool shown = w->blinking_line_shown();
+  const auto frames = w->frame_count();
+  const auto blinks_before = w->blink_count();
+  for (int i = 0; i < 30 && w->blink_count() == blinks_before; ++i) EXPECT_FALSE(w->wait_and_frame(build, 100ms));
+  ASSERT_EQ(w->blink_count(), blinks_before + 1);
+  EXPECT_NE(w->blinking_line_shown(), shown);
+  EXPECT_EQ(w->frame_count(), frames);
+
+  // The back buffer holds the box the blink drew; the screenshot draws the
+  // whole frame again as it now is.
+  const int x0 = 97, y0 = 42, width = 7, height = 36;
+  std::vector<std::uint8_t> box(static_cast<std::size_t>(width * height * 4));
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(x0, 200 - y0 - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, box.data());
+  auto shot = w->screenshot(1);
+  ASSERT_TRUE(shot.has_value());
+  int dark = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* a = &box[static_cast<std::size_t>(((height - 1 - y) * width + x) * 4)];
+      const std::uint8_t* b = &shot->rgba[static_cast<std::size_t>(((y0 + y) * shot->width + x0 + x) * 4)];
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(a[c], b[c]) << "at " << x0 + x << ", " << y0 + y;
+      dark += b[1] < 100;
+    }
+  // The line shows after the blink when it was hidden before, and not when
+  // it was shown.
+  EXPECT_EQ(dark > 0, !shown);
+
+  // A frame that gives no line ends the blinking.
+  w->frame([](Window&) {});
+  const auto blinks = w->blink_count();
+  std::this_thread::sleep_for(700ms);
+  EXPECT_FALSE(w->blink());
+  EXPECT_EQ(w->blink_count(), blinks);
 }
 
 TEST(Window, AFullGlyphAtlasAsksForAnotherFrame) {

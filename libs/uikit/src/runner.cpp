@@ -28,6 +28,8 @@ Status run_window_app(const WindowOptions& options, const CreateRunnerApp& creat
     for (const SideWindow& side : app->side_windows())
       if (side.window) windows.push_back(side.window);
     if (wait_for_windows(windows, std::chrono::hours(1))) frame_windows(window, *app, build);
+    else
+      for (Window* w : windows) w->blink();
   }
   app->exit(window);
   app.reset();

@@ -24,6 +24,41 @@ namespace {
 
 constexpr int kAtlasSize = 1024;
 
+// Mesa's GLX copies a rectangle of the back buffer to the window
+// (GLX_MESA_copy_sub_buffer): a blink shows its few pixels with it instead
+// of the whole frame. Looked up through SDL, so that the program needs no
+// GLX where it has none (Wayland).
+using GlxCurrentDisplay = void* (*)();
+using GlxCurrentDrawable = unsigned long (*)();
+using GlxExtensions = const char* (*)(void* display, int screen);
+using GlxCopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int width, int height);
+
+std::function<void(int, int, int, int)> find_copy_sub_buffer() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string_view(driver) != "x11") return nullptr;
+  auto display_of = reinterpret_cast<GlxCurrentDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+  auto drawable_of = reinterpret_cast<GlxCurrentDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+  auto extensions = reinterpret_cast<GlxExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+  auto copy = reinterpret_cast<GlxCopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+  if (!display_of || !drawable_of || !extensions || !copy) return nullptr;
+  void* display = display_of();
+  const unsigned long drawable = drawable_of();
+  if (!display || !drawable) return nullptr;
+  const char* names = extensions(display, 0);
+  if (!names) return nullptr;
+  // A whole word of the list.
+  const std::string_view list(names), wanted("GLX_MESA_copy_sub_buffer");
+  bool listed = false;
+  for (std::size_t at = list.find(wanted); at != std::string_view::npos; at = list.find(wanted, at + 1))
+    if ((at == 0 || list[at - 1] == ' ') &&
+        (at + wanted.size() == list.size() || list[at + wanted.size()] == ' '))
+      listed = true;
+  if (!listed) return nullptr;
+  return [copy, display, drawable](int x, int y, int width, int height) { copy(display, drawable, x, y, width, height); };
+}
+// A blinking line changes 1.6 times a second: 0.625 s on, 0.625 s off.
+constexpr double kBlinksPerSecond = 1.6;
+
 std::uint32_t wake_event_type() {
   static const std::uint32_t type = SDL_RegisterEvents(1);
   return type;
@@ -209,6 +244,7 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   if (!w->gl_) return error(fmt::format("OpenGL 3.3 is not available: {}", SDL_GetError()));
   SDL_GL_MakeCurrent(w->window_, w->gl_);
   SDL_GL_SetSwapInterval(0);
+  w->copy_sub_buffer_ = find_copy_sub_buffer();
   w->wake_event_ = wake_event_type();
 
   w->imgui_ = make_toolkit_context(w.get(), &Window::clipboard_get, &Window::clipboard_set);
@@ -243,6 +279,7 @@ Window::~Window() {
   if (window_) open_windows().erase(SDL_GetWindowID(window_));
   if (gl_) SDL_GL_MakeCurrent(window_, gl_);
   textures_.clear();
+  release_kept_frame();
   if (imgui_) {
     // Another window's context stays the current one (a side window closed
     // between the main window's frames).
@@ -292,10 +329,15 @@ void Window::request_repaint_after(std::chrono::milliseconds delay) {
 }
 
 std::chrono::milliseconds Window::time_to_deadline(std::chrono::milliseconds timeout) const {
+  const auto now = std::chrono::steady_clock::now();
+  auto until = [&](std::chrono::steady_clock::time_point when) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(when - now);
+    timeout = std::clamp(left, std::chrono::milliseconds(0), timeout);
+  };
+  if (blink_deadline_) until(*blink_deadline_);
   std::lock_guard lock(inject_mutex_);
-  if (!repaint_deadline_) return timeout;
-  auto left = std::chrono::ceil<std::chrono::milliseconds>(*repaint_deadline_ - std::chrono::steady_clock::now());
-  return std::clamp(left, std::chrono::milliseconds(0), timeout);
+  if (repaint_deadline_) until(*repaint_deadline_);
+  return timeout;
 }
 
 void Window::inject(std::vector<Event> events) {
@@ -464,13 +506,19 @@ bool Window::wait_and_frame(const FrameFn& build, std::chrono::milliseconds time
   if (!needs_frame()) {
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, static_cast<int>(time_to_deadline(timeout).count())) == 0) {
-      if (!needs_frame()) return false;  // timed out, not at a deadline
+      if (!needs_frame()) {
+        blink();  // timed out, perhaps at the blinking line's time
+        return false;
+      }
       frame(build);
       return true;
     }
     dispatch(e, routed_);
     // A wake with nothing for this window, or an event for another one.
-    if (!needs_frame()) return false;
+    if (!needs_frame()) {
+      blink();
+      return false;
+    }
   }
   frame(build);
   return true;
@@ -524,6 +572,7 @@ void Window::frame(const FrameFn& build) {
   ImGui::NewFrame();
   cursor_image_.reset();
   frame_cursor_.reset();
+  blink_.reset();
   discard_reason_.clear();
   discard_asked_ = false;
   build(*this);
@@ -538,11 +587,20 @@ void Window::frame(const FrameFn& build) {
     ImGui::NewFrame();
     cursor_image_.reset();
     frame_cursor_.reset();
+    blink_.reset();
     second_pass_ = true;
     build(*this);
     second_pass_ = false;
   }
   ImGui::Render();
+  clock_at_frame_ = ImGui::GetTime();
+  blink_deadline_.reset();
+  if (blink_) {
+    set_blink_colors(blink_shown(clock_at_frame_));
+    const double t = clock_at_frame_ * kBlinksPerSecond;
+    const double left = (std::floor(t) + 1 - t) / kBlinksPerSecond;
+    blink_deadline_ = last_frame_ + std::chrono::microseconds(static_cast<std::int64_t>(left * 1e6) + 1000);
+  }
   // The input method's candidates follow the text cursor of the field
   // being edited.
   if (io.WantTextInput && GImGui->PlatformImePos.x < FLT_MAX)
@@ -703,11 +761,197 @@ int Window::max_texture_side() const {
 
 void Window::render() {
   ImGuiIO& io = ImGui::GetIO();
-  glViewport(0, 0, static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x),
-             static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y));
+  const int w = static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x);
+  const int h = static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y);
+  if (!blink_ || copy_sub_buffer_) release_kept_frame();
+  else if (w > 0 && h > 0 && (kept_width_ != w || kept_height_ != h || !kept_frame_)) {
+    release_kept_frame();
+    glGenFramebuffers(1, &kept_frame_);
+    glBindFramebuffer(GL_FRAMEBUFFER, kept_frame_);
+    // A texture laid out as the window's pixels are (blue first), so that
+    // the driver copies it to the window as it is instead of drawing it.
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGenTextures(1, &kept_pixels_);
+    glBindTexture(GL_TEXTURE_2D, kept_pixels_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, kept_pixels_, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (complete) {
+      kept_width_ = w;
+      kept_height_ = h;
+    } else {
+      release_kept_frame();
+    }
+  }
+  if (blink_ && !kept_frame_ && !copy_sub_buffer_) {
+    // No buffer to keep the frame in: the line blinks with whole frames.
+    if (blink_deadline_) {
+      std::lock_guard lock(inject_mutex_);
+      if (!repaint_deadline_ || *blink_deadline_ < *repaint_deadline_) repaint_deadline_ = blink_deadline_;
+    }
+    blink_deadline_.reset();
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, kept_frame_);
+  glViewport(0, 0, w, h);
   glClearColor(0.94f, 0.94f, 0.94f, 1.f);
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  if (kept_frame_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, kept_frame_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+}
+
+void Window::release_kept_frame() {
+  if (kept_pixels_) glDeleteTextures(1, &kept_pixels_);
+  if (kept_frame_) glDeleteFramebuffers(1, &kept_frame_);
+  kept_frame_ = kept_pixels_ = 0;
+  kept_width_ = kept_height_ = 0;
+}
+
+void Window::add_blinking_line(ImDrawList* list, ImVec2 a, ImVec2 b, ImU32 color, float thickness) {
+  if (!list) return;
+  const int first = list->VtxBuffer.Size;
+  list->AddLine(a, b, color, thickness);
+  const int end = list->VtxBuffer.Size;
+  if (end == first) return;
+  BlinkingLine line;
+  line.list = list;
+  line.first = first;
+  line.end = end;
+  line.x0 = line.y0 = FLT_MAX;
+  line.x1 = line.y1 = -FLT_MAX;
+  for (int i = first; i < end; ++i) {
+    const ImDrawVert& v = list->VtxBuffer[i];
+    line.colors.push_back(v.col);
+    line.x0 = std::min(line.x0, v.pos.x);
+    line.y0 = std::min(line.y0, v.pos.y);
+    line.x1 = std::max(line.x1, v.pos.x);
+    line.y1 = std::max(line.y1, v.pos.y);
+  }
+  blink_ = std::move(line);
+}
+
+bool Window::blink_shown(double seconds) {
+  return static_cast<long long>(std::floor(seconds * kBlinksPerSecond)) % 2 == 0;
+}
+
+double Window::clock_seconds() const {
+  return clock_at_frame_ + std::chrono::duration<double>(std::chrono::steady_clock::now() - last_frame_).count();
+}
+
+void Window::set_blink_colors(bool shown) {
+  blink_->shown = shown;
+  auto* list = const_cast<ImDrawList*>(blink_->list);
+  for (int i = blink_->first; i < blink_->end; ++i)
+    list->VtxBuffer[i].col = shown ? blink_->colors[static_cast<std::size_t>(i - blink_->first)]
+                                   : blink_->colors[static_cast<std::size_t>(i - blink_->first)] & ~IM_COL32_A_MASK;
+}
+
+bool Window::blink() {
+  if (!blink_ || !blink_deadline_ || std::chrono::steady_clock::now() < *blink_deadline_) return false;
+  ImGuiContext* saved = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(imgui_);
+  const double now = clock_seconds();
+  const double t = now * kBlinksPerSecond;
+  blink_deadline_ = std::chrono::steady_clock::now() +
+                    std::chrono::microseconds(static_cast<std::int64_t>((std::floor(t) + 1 - t) / kBlinksPerSecond * 1e6) + 1000);
+  const bool shown = blink_shown(now);
+  if (shown != blink_->shown) {
+    set_blink_colors(shown);
+    if (!offscreen_) render_blink();
+    ++blinks_;
+  }
+  ImGui::SetCurrentContext(saved);
+  return true;
+}
+
+void Window::render_blink() {
+  ImDrawData* data = ImGui::GetDrawData();
+  if (!data || (!kept_frame_ && !copy_sub_buffer_)) return;
+  SDL_GL_MakeCurrent(window_, gl_);
+  const ImVec2 off = data->DisplayPos, scale = data->FramebufferScale;
+  const int fb_width = static_cast<int>(data->DisplaySize.x * scale.x);
+  const int fb_height = static_cast<int>(data->DisplaySize.y * scale.y);
+  if (!copy_sub_buffer_ && (fb_width != kept_width_ || fb_height != kept_height_)) return;
+  // The line's box in whole pixels, rows from the top, with a pixel more
+  // around it for its smoothed edges.
+  const int bx0 = std::max(0, static_cast<int>(std::floor((blink_->x0 - off.x) * scale.x)) - 2);
+  const int by0 = std::max(0, static_cast<int>(std::floor((blink_->y0 - off.y) * scale.y)) - 2);
+  const int bx1 = std::min(fb_width, static_cast<int>(std::ceil((blink_->x1 - off.x) * scale.x)) + 2);
+  const int by1 = std::min(fb_height, static_cast<int>(std::ceil((blink_->y1 - off.y) * scale.y)) + 2);
+  if (bx1 <= bx0 || by1 <= by0) return;
+  // Every command is drawn again clipped to the box: its clip rectangle
+  // becomes one the renderer turns into exactly its scissor box (as the
+  // renderer computes it from the rectangle, with rows from the bottom)
+  // met with the line's box. Lists that draw nothing there are left out.
+  struct Saved {
+    ImDrawCmd* cmd;
+    ImVec4 clip;
+  };
+  std::vector<Saved> saved;
+  std::vector<ImDrawList*> lists;
+  for (int n = 0; n < data->CmdListsCount; ++n) {
+    ImDrawList* list = data->CmdLists[n];
+    bool any = false;
+    for (ImDrawCmd& cmd : list->CmdBuffer) {
+      if (cmd.UserCallback) continue;
+      saved.push_back({&cmd, cmd.ClipRect});
+      const float cx0 = (cmd.ClipRect.x - off.x) * scale.x, cy0 = (cmd.ClipRect.y - off.y) * scale.y;
+      const float cx1 = (cmd.ClipRect.z - off.x) * scale.x, cy1 = (cmd.ClipRect.w - off.y) * scale.y;
+      int sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;  // the renderer's scissor box, rows from the bottom
+      if (cx1 > cx0 && cy1 > cy0) {
+        sx0 = static_cast<int>(cx0);
+        sy0 = static_cast<int>(static_cast<float>(fb_height) - cy1);
+        sx1 = sx0 + static_cast<int>(cx1 - cx0);
+        sy1 = sy0 + static_cast<int>(cy1 - cy0);
+      }
+      const int ix0 = std::max(sx0, bx0), ix1 = std::min(sx1, bx1);
+      const int iy0 = std::max(sy0, fb_height - by1), iy1 = std::min(sy1, fb_height - by0);
+      if (ix1 <= ix0 || iy1 <= iy0) {
+        cmd.ClipRect = ImVec4(0, 0, 0, 0);
+        continue;
+      }
+      any = true;
+      // Rows from the top again; the quarter and half pixels survive the
+      // renderer's truncations as the whole box.
+      const float top = static_cast<float>(fb_height - iy1), bottom = static_cast<float>(fb_height - iy0);
+      cmd.ClipRect = ImVec4((static_cast<float>(ix0) + 0.25f) / scale.x + off.x, (top - 0.5f) / scale.y + off.y,
+                            (static_cast<float>(ix1) + 0.5f) / scale.x + off.x, (bottom - 0.25f) / scale.y + off.y);
+    }
+    if (any) lists.push_back(list);
+  }
+  ImDrawData box = *data;
+  box.CmdLists = lists.data();
+  box.CmdListsCount = static_cast<int>(lists.size());
+  // With the window's sub-buffer copy the box is drawn in the back buffer
+  // and only it is shown; otherwise it is drawn in the kept frame, which is
+  // copied to the window whole.
+  glBindFramebuffer(GL_FRAMEBUFFER, copy_sub_buffer_ ? 0 : kept_frame_);
+  glViewport(0, 0, fb_width, fb_height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(bx0, fb_height - by1, bx1 - bx0, by1 - by0);
+  glClearColor(0.94f, 0.94f, 0.94f, 1.f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  ImGui_ImplOpenGL3_RenderDrawData(&box);
+  for (const Saved& s : saved) s.cmd->ClipRect = s.clip;
+  if (copy_sub_buffer_) {
+    copy_sub_buffer_(bx0, fb_height - by1, bx1 - bx0, by1 - by0);
+    return;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, kept_frame_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, fb_width, fb_height, 0, 0, fb_width, fb_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  SDL_GL_SwapWindow(window_);
 }
 
 void Window::sync_atlas() {

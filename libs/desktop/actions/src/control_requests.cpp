@@ -359,8 +359,11 @@ json::Value inspect_interface(const AppState& state, const uikit::Window* window
                                  : json::Value());
   bool active = e.active && *e.active < e.slots.size();
   out.set("activeDocument", active ? json::Value(*e.active) : json::Value());
-  out.set("perf", json::Value::object({{"fps", finite_or_null(state.fps)},
+  // Frames built and blinks of the caret drawn without a frame, so far.
+  out.set("perf", json::Value::object({{"blinks", window ? window->blink_count() : 0},
+                                       {"fps", finite_or_null(state.fps)},
                                        {"frameMs", finite_or_null(state.frame_ms)},
+                                       {"frames", window ? window->frame_count() : 0},
                                        {"patches", state.canvas_patches},
                                        {"renderMs", finite_or_null(state.render_ms)}}));
   return out;

@@ -3,7 +3,6 @@
 #include <imgui.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -63,7 +62,7 @@ void paint_image(AppState& state, uikit::Window& window, DrawListPainter& painte
 
 // The text being edited: its frames, the selection in inverse video or
 // as quads, selected cells and the caret, which places the input method's
-// window and blinks with a frame every 330 ms.
+// window and which the window blinks without building frames.
 void paint_selected_text(AppState& state, uikit::Window& window, DrawListPainter& painter, const ViewTransform& t,
                          const engine::DocumentSlot& slot, std::span<const engine::SpreadPlacement> placements) {
   TextSelectionInput input;
@@ -97,7 +96,6 @@ void paint_selected_text(AppState& state, uikit::Window& window, DrawListPainter
   if (shown.caret) {
     const CaretLine& caret = *shown.caret;
     window.set_ime_rect(caret.top.x, caret.top.y, 1, caret.bottom.y - caret.top.y);
-    window.request_repaint_after(std::chrono::milliseconds(330));
   }
 }
 

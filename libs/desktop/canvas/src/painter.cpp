@@ -62,6 +62,15 @@ void DrawListPainter::line(ScreenPoint a, ScreenPoint b, Rgba color, float width
   list_->AddLine(im(a), im(b), straight(color), width);
 }
 
+void CanvasPainter::blinking_line(ScreenPoint a, ScreenPoint b, Rgba color, float width, double seconds) {
+  if (uikit::Window::blink_shown(seconds)) line(a, b, color, width);
+}
+
+void DrawListPainter::blinking_line(ScreenPoint a, ScreenPoint b, Rgba color, float width, double) {
+  if (!finite(a) || !finite(b) || !finite(width)) return;
+  window_.add_blinking_line(list_, im(a), im(b), straight(color), width);
+}
+
 void DrawListPainter::dashed_line(ScreenPoint a, ScreenPoint b, Rgba color, float width, float dash, float gap) {
   if (!finite(a) || !finite(b) || !finite(width)) return;
   uikit::dashed_line(list_, im(a), im(b), dash, gap, straight(color), width);

@@ -161,7 +161,7 @@ images::Pixmap render_inverse_video(const doc::Document& d, const compose::Compo
 }
 
 void draw_caret(CanvasPainter& p, const CaretLine& caret, double time) {
-  if (static_cast<long long>(std::floor(time * 1.6)) % 2 == 0) p.line(caret.top, caret.bottom, kCaretColor, 1);
+  p.blinking_line(caret.top, caret.bottom, kCaretColor, 1, time);
 }
 
 ScreenRect bounds_of(std::span<const std::vector<ScreenPoint>> lines) {

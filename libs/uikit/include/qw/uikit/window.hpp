@@ -209,6 +209,24 @@ class Window {
   std::function<void()> repaint_handle();
   // A frame after `delay`; when several are asked for, the earliest is kept.
   void request_repaint_after(std::chrono::milliseconds delay);
+  // A line drawn into `list` that blinks, as a text caret does: shown for
+  // 0.625 s and hidden as long, in step with the toolkit's clock (see
+  // `blink_shown`). Between frames the window blinks it by itself: it
+  // draws the last frame's pixels around the line again, with or without
+  // it, so an idle window with a caret builds no frame and draws a few
+  // pixels a blink. Given anew in each frame that shows it (one line a
+  // window: the last one given wins).
+  void add_blinking_line(ImDrawList* list, ImVec2 a, ImVec2 b, ImU32 color, float thickness);
+  // Whether a blinking line shows at `seconds` of the toolkit's clock.
+  static bool blink_shown(double seconds);
+  // Whether the blinking line is shown now.
+  bool blinking_line_shown() const { return blink_ && blink_->shown; }
+  // Turns the blinking line on or off where its time has come, without a
+  // frame; gives whether it did. The loops call it when no frame is due.
+  bool blink();
+  // How many times `blink` turned the line on or off.
+  std::uint64_t blink_count() const { return blinks_; }
+
   // Adds events to the next frame's list, as if the platform had sent them
   // (safe from any thread).
   void inject(std::vector<Event> events);
@@ -308,6 +326,12 @@ class Window {
   friend bool wait_for_windows(std::span<Window* const> windows, std::chrono::milliseconds timeout);
   void feed_imgui(const std::vector<Event>& events);
   void render();
+  // Draws the blinking line's box of the kept frame again and shows the frame.
+  void render_blink();
+  void set_blink_colors(bool shown);
+  // The toolkit's clock now, also between frames.
+  double clock_seconds() const;
+  void release_kept_frame();
   void sync_atlas();
   void build_widget_fonts();
   void apply_cursor();
@@ -371,6 +395,28 @@ class Window {
   std::shared_ptr<const std::vector<std::uint8_t>> image_cursor_pixels_;
   std::vector<void*> sdl_cursors_;
   std::optional<std::chrono::steady_clock::time_point> repaint_deadline_;
+  // The blinking line of the last frame: its vertices in its draw list,
+  // their colours, and the framebuffer pixels they may touch.
+  struct BlinkingLine {
+    const ImDrawList* list = nullptr;
+    int first = 0, end = 0;
+    std::vector<ImU32> colors;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // in points
+    bool shown = true;
+  };
+  std::optional<BlinkingLine> blink_;
+  std::optional<std::chrono::steady_clock::time_point> blink_deadline_;
+  double clock_at_frame_ = 0;
+  std::uint64_t blinks_ = 0;
+  // Where the window cannot show part of its back buffer, frames are drawn
+  // into this buffer while a line blinks and copied to the window, so that
+  // a blink redraws only its box and copies the whole again.
+  unsigned kept_frame_ = 0, kept_pixels_ = 0;
+  int kept_width_ = 0, kept_height_ = 0;
+  // Shows a rectangle of the back buffer (x, y from the bottom left, width,
+  // height in pixels) in the window, where the platform can; then a blink
+  // needs no kept frame.
+  std::function<void(int, int, int, int)> copy_sub_buffer_;
   bool mouse_down_[3] = {false, false, false};
   bool right_to_left_ = false;
   WidgetStore widget_store_;
@@ -383,8 +429,9 @@ class Window {
   std::uint64_t layouts_generation_ = 0;  // of the font families the layouts were made with
 };
 
-// Sleeps until one of the windows has something to do or the timeout ends;
-// gives whether any has. Each window with `needs_frame()` is then framed.
+// Sleeps until one of the windows has something to do or the timeout ends
+// (or a blinking line's time comes); gives whether any has. Each window
+// with `needs_frame()` is then framed; when none has, each may `blink`.
 // All windows share the platform's one queue, so a program with several
 // windows waits here rather than in one window's `wait_and_frame`. Events
 // that name no window (the platform's quit) go to the oldest window open,

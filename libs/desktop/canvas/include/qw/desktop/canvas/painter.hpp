@@ -35,6 +35,10 @@ class CanvasPainter {
   virtual void fill_rect(ScreenPoint min, ScreenPoint max, Rgba color, float radius = 0) = 0;
   virtual void stroke_rect(ScreenPoint min, ScreenPoint max, Rgba color, float width, float radius = 0) = 0;
   virtual void line(ScreenPoint a, ScreenPoint b, Rgba color, float width) = 0;
+  // A line that blinks (the text caret), drawn here when it shows at
+  // `seconds` of the toolkit's clock; the window's painter hands it to the
+  // window, which blinks it between frames by itself.
+  virtual void blinking_line(ScreenPoint a, ScreenPoint b, Rgba color, float width, double seconds);
   virtual void dashed_line(ScreenPoint a, ScreenPoint b, Rgba color, float width, float dash, float gap) = 0;
   virtual void polyline(std::span<const ScreenPoint> points, bool closed, Rgba color, float width) = 0;
   virtual void fill_polygon(std::span<const ScreenPoint> points, Rgba color) = 0;
@@ -56,6 +60,7 @@ class DrawListPainter : public CanvasPainter {
   void fill_rect(ScreenPoint min, ScreenPoint max, Rgba color, float radius = 0) override;
   void stroke_rect(ScreenPoint min, ScreenPoint max, Rgba color, float width, float radius = 0) override;
   void line(ScreenPoint a, ScreenPoint b, Rgba color, float width) override;
+  void blinking_line(ScreenPoint a, ScreenPoint b, Rgba color, float width, double seconds) override;
   void dashed_line(ScreenPoint a, ScreenPoint b, Rgba color, float width, float dash, float gap) override;
   void polyline(std::span<const ScreenPoint> points, bool closed, Rgba color, float width) override;
   void fill_polygon(std::span<const ScreenPoint> points, Rgba color) override;
