@@ -16,7 +16,20 @@ begin_run() {
   export QUIREWRIGHT_NO_FILE_CHOOSER=1
   mkdir -p "$HOME" "$t/work"
   cd "$t/work"
-  openbox >/dev/null 2>&1 &
+  # On a loaded machine openbox now and then ends at its start; it is
+  # started again, up to three times, and its own words are shown when it
+  # never stays up.
+  local attempt
+  for attempt in 1 2 3; do
+    start_window_manager && return 0
+  done
+  cat "$t/wm.err" >&2
+  fail "the window manager ended at its start"
+}
+# start_window_manager: openbox, waited for until it manages windows; false
+# when it ended first.
+start_window_manager() {
+  openbox >/dev/null 2>"$t/wm.err" &
   local wm=$!
   pids+=($wm)
   # A window mapped while openbox is still starting can be lost between
@@ -25,7 +38,7 @@ begin_run() {
   # thing it does before it manages windows.
   for _ in $(seq 1 400); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    kill -0 "$wm" 2>/dev/null || fail "the window manager ended at its start"
+    kill -0 "$wm" 2>/dev/null || return 1
     sleep 0.05
   done
   fail "the window manager did not start"
