@@ -1524,7 +1524,9 @@ class Adjacent {
     using V = detail::VariantOf<T>;
     return [i](T& t) {
       [&]<std::size_t... I>(std::index_sequence<I...>) {
-        ((i == I ? (emplace_if_empty<I>(t), true) : false) || ...);
+        // Stops at the alternative numbered i; the fold's value says only
+        // whether it was found.
+        (void)((i == I ? (emplace_if_empty<I>(t), true) : false) || ...);
       }(std::make_index_sequence<std::variant_size_v<V>>{});
     };
   }
@@ -1692,7 +1694,7 @@ class External {
   }
   static void emplace_unit(T& out, std::size_t i) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-      ((i == I ? (emplace_default<I>(out), true) : false) || ...);
+      (void)((i == I ? (emplace_default<I>(out), true) : false) || ...);
     }(std::make_index_sequence<N>{});
   }
   template <std::size_t I>
