@@ -59,6 +59,16 @@ std::function<void(int, int, int, int)> find_copy_sub_buffer() {
 // A blinking line changes 1.6 times a second: 0.625 s on, 0.625 s off.
 constexpr double kBlinksPerSecond = 1.6;
 
+// The time from `seconds` on the interface clock to the line's next turn,
+// with a millisecond more so that the wake-up lands past the turn.
+std::chrono::microseconds until_next_blink(double seconds) {
+  const double t = seconds * kBlinksPerSecond;
+  return std::chrono::microseconds(static_cast<std::int64_t>((std::floor(t) + 1 - t) / kBlinksPerSecond * 1e6) + 1000);
+}
+
+// The colour under the interface, where nothing is drawn.
+constexpr float kClearGrey = 0.94f;
+
 std::uint32_t wake_event_type() {
   static const std::uint32_t type = SDL_RegisterEvents(1);
   return type;
@@ -597,9 +607,7 @@ void Window::frame(const FrameFn& build) {
   blink_deadline_.reset();
   if (blink_) {
     set_blink_colors(blink_shown(clock_at_frame_));
-    const double t = clock_at_frame_ * kBlinksPerSecond;
-    const double left = (std::floor(t) + 1 - t) / kBlinksPerSecond;
-    blink_deadline_ = last_frame_ + std::chrono::microseconds(static_cast<std::int64_t>(left * 1e6) + 1000);
+    blink_deadline_ = last_frame_ + until_next_blink(clock_at_frame_);
   }
   // The input method's candidates follow the text cursor of the field
   // being edited.
@@ -798,7 +806,7 @@ void Window::render() {
   }
   glBindFramebuffer(GL_FRAMEBUFFER, kept_frame_);
   glViewport(0, 0, w, h);
-  glClearColor(0.94f, 0.94f, 0.94f, 1.f);
+  glClearColor(kClearGrey, kClearGrey, kClearGrey, 1.f);
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
   if (kept_frame_) {
@@ -860,9 +868,7 @@ bool Window::blink() {
   ImGuiContext* saved = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(imgui_);
   const double now = clock_seconds();
-  const double t = now * kBlinksPerSecond;
-  blink_deadline_ = std::chrono::steady_clock::now() +
-                    std::chrono::microseconds(static_cast<std::int64_t>((std::floor(t) + 1 - t) / kBlinksPerSecond * 1e6) + 1000);
+  blink_deadline_ = std::chrono::steady_clock::now() + until_next_blink(now);
   const bool shown = blink_shown(now);
   if (shown != blink_->shown) {
     set_blink_colors(shown);
@@ -938,7 +944,7 @@ void Window::render_blink() {
   glViewport(0, 0, fb_width, fb_height);
   glEnable(GL_SCISSOR_TEST);
   glScissor(bx0, fb_height - by1, bx1 - bx0, by1 - by0);
-  glClearColor(0.94f, 0.94f, 0.94f, 1.f);
+  glClearColor(kClearGrey, kClearGrey, kClearGrey, 1.f);
   glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
   ImGui_ImplOpenGL3_RenderDrawData(&box);
@@ -1132,7 +1138,7 @@ Res<Image> Window::screenshot(float scale) {
     ImVec2 saved = data->FramebufferScale;
     data->FramebufferScale = ImVec2(scale, scale);
     glViewport(0, 0, img.width, img.height);
-    glClearColor(0.94f, 0.94f, 0.94f, 1.f);
+    glClearColor(kClearGrey, kClearGrey, kClearGrey, 1.f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(data);
     data->FramebufferScale = saved;
