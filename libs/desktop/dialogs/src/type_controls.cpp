@@ -115,8 +115,7 @@ void show_control_bar_paragraph_style_controls(AppState& state, uikit::Window& w
                                                const json::Value& para) {
   ImGui::BeginGroup();
   show_paragraph_style_combo(state, window, text_member(summary, "paragraphStyle"), selection_has_overrides(summary),
-                             170);
-  record(window, "cb_paragraph_style");
+                             170, "cb_paragraph_style");
   bool on = hyphenate_shown(para);
   const std::string label = std::string(translate_ui_text(state.ui.language, "Hyphenate")) + "##cb_hyphenate";
   if (ImGui::Checkbox(label.c_str(), &on)) (void)run_command_from_gui(state, "type.para", hyphenate_params(on));

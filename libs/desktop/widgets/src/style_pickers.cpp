@@ -6,6 +6,7 @@
 
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -68,21 +69,21 @@ void show_font_style_combo(AppState& state, uikit::Window& window, std::string_v
 }
 
 void show_paragraph_style_combo(AppState& state, uikit::Window& window, std::string_view current, bool overrides,
-                                float width) {
-  (void)window;
+                                float width, std::string_view name) {
   const std::vector<StyleChoice> choices = paragraph_style_choices(state);
-  std::optional<std::string> picked;
-  ImGui::PushID("para_style");
-  ImGui::SetNextItemWidth(width);
-  if (ImGui::BeginCombo("##para_style", paragraph_style_face(state.ui.language, current, overrides).c_str())) {
-    for (const StyleChoice& c : choices)
-      if (ImGui::Selectable((c.shown + "##" + c.name).c_str(), c.name == current)) picked = c.name;
-    ImGui::EndCombo();
+  std::vector<std::string> shown;
+  std::optional<std::size_t> marked;
+  for (const StyleChoice& c : choices) {
+    if (c.name == current) marked = shown.size();
+    shown.push_back(c.shown);
   }
+  ImGui::PushID("para_style");
+  const std::optional<std::size_t> picked =
+      dropdown_select(window, name, paragraph_style_face(state.ui.language, current, overrides), shown, marked, width);
   ImGui::PopID();
   if (picked)
     (void)run_command_from_gui(state, "style.paragraph.apply",
-                               json::Value::object({{"name", *picked}, {"clearOverrides", false}}));
+                               json::Value::object({{"name", choices[*picked].name}, {"clearOverrides", false}}));
 }
 
 }  // namespace qw::desktop

@@ -35,7 +35,10 @@ std::string paragraph_style_face(std::string_view language, std::string_view cur
 
 void show_font_style_combo(AppState& state, uikit::Window& window, std::string_view family, std::string_view current,
                            float width);
+// The paragraph style box, its face and list laid out by the interface so
+// that Arabic and Hebrew names are shaped; the face is recorded as `name`
+// and each entry as "<name>:<index>" in the order offered.
 void show_paragraph_style_combo(AppState& state, uikit::Window& window, std::string_view current, bool overrides,
-                                float width);
+                                float width, std::string_view name = "para_style");
 
 }  // namespace qw::desktop
