@@ -42,11 +42,19 @@ void run(AppState& state, const StyleCommand& c) {
 
 void show_group_menu(AppState& state, uikit::Window& window, bool paragraph, std::string_view name,
                      const std::vector<std::string>& groups) {
-  for (const StyleCommand& e : style_group_entries(state.ui.language, paragraph, name, groups))
-    if (ImGui::MenuItem(e.label.c_str())) {
+  // Shaped as the menu's other entries are, a group name in Arabic being
+  // the user's own text; each named by the group it files the style in.
+  const bool rtl = right_to_left_language(state.ui.language);
+  for (const StyleCommand& e : style_group_entries(state.ui.language, paragraph, name, groups)) {
+    const json::Value& to = e.params["group"];
+    const std::string group = to.is_string() ? *to.as_string() : std::string();
+    const PreparedMenuEntry entry{group.empty() ? std::string("style_menu.no_group") : "style_menu.to_group." + group,
+                                  e.label, {}, true, rtl};
+    if (add_prepared_widget(window, entry).clicked) {
       run(state, e);
       ImGui::CloseCurrentPopup();
     }
+  }
   ImGui::Separator();
   NewGroupText& typed = window.widget_store().get<NewGroupText>(key("new_style_group", paragraph));
   kit::input_text_in_place(window, "##new_group", typed.text, 140,

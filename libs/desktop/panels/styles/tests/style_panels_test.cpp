@@ -160,6 +160,39 @@ TEST_F(ParagraphStylePanel, AnArabicNewGroupShowsShapedAndIsSentAsTyped) {
             Value::object({{"kind", "paragraph"}, {"names", Value::array({"Heads/Title"})}, {"group", "عناوين"}}));
 }
 
+// The Move to Group entries are laid out as the menu's others are, so an
+// Arabic group reads joined (the toolkit's own items showed it unshaped in
+// their small font): out of the group, into another group, never into its
+// own; a pick files the style under the group's stored name.
+TEST_F(ParagraphStylePanel, MoveToGroupEntriesAreShapedAndFileTheStyle) {
+  const std::string arabic = "\u0645\u0644\u0627\u062d\u0638\u0627\u062a";
+  ASSERT_TRUE(run_command_from_gui(state, "style.paragraph.create", Value::object({{"name", arabic + "/Small"}})));
+  state.command_record->clear();
+  frame();
+  frame();
+  auto r = find_widget_rect(window->widget_store(), "pstyle.Heads/Title");
+  ASSERT_TRUE(r);
+  const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
+  window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y, uikit::MouseButton::right),
+                  uikit::mouse_release(x, y, uikit::MouseButton::right)});
+  for (int i = 0; i < 4; ++i) frame();
+  auto group = find_widget_rect(window->widget_store(), "style_menu.group");
+  ASSERT_TRUE(group);
+  window->inject({uikit::mouse_move((group->min.x + group->max.x) / 2, (group->min.y + group->max.y) / 2)});
+  for (int i = 0; i < 6; ++i) frame();
+  for (const std::string& name : {std::string("style_menu.no_group"), "style_menu.to_group." + arabic}) {
+    auto entry = find_widget_rect(window->widget_store(), name);
+    ASSERT_TRUE(entry) << name;
+    EXPECT_GT(testing::laid_out_vertices_in(*window, *entry, false), 0) << name;
+  }
+  EXPECT_FALSE(find_widget_rect(window->widget_store(), "style_menu.to_group.Heads"));
+  click("style_menu.to_group." + arabic);
+  ASSERT_EQ(state.command_record->size(), 1u);
+  EXPECT_EQ(state.command_record->back().id, "style.group");
+  EXPECT_EQ(state.command_record->back().params,
+            Value::object({{"kind", "paragraph"}, {"names", Value::array({"Heads/Title"})}, {"group", arabic}}));
+}
+
 // A group's heading shows its name shaped, as the rows do (the toolkit's
 // own heading drew it unshaped and in its small font); a click closes the
 // section, and the character panel, drawn in the same window, keeps its
