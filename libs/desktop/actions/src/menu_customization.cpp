@@ -101,7 +101,6 @@ DialogKind menu_customization_dialog_kind() {
   DialogKind kind = make_dialog_kind("menus", "Menu Customization",
                                      [](AppState&, DialogState) -> CommandOutcome { return json::Value(); }, show_body);
   kind.defaults = json::Value::object({{"query", ""}});
-  kind.width = 560;
   return kind;
 }
 

@@ -171,7 +171,6 @@ DialogKind keyboard_shortcuts_dialog_kind() {
                                      [](AppState&, DialogState) -> CommandOutcome { return json::Value(); }, show_body);
   kind.defaults = json::Value::object({{"query", ""}, {"recording", ""}});
   kind.takes_keys = [](const DialogState& d) { return !json_field_text(d.fields, "recording").empty(); };
-  kind.width = 640;
   return kind;
 }
 

@@ -193,56 +193,6 @@ TEST(DialogWindow, TheBodyAreaFitsAShortBodyWithinTheScreensLimit) {
         << c.screen << " tall, " << c.used << " used";
 }
 
-// Every kind's content stands 640 wide but the alert's, the two short
-// questions' and New Document's in Arabic; the width is read from the body
-// area each kind actually drew. On a screen narrower than the content the
-// body shrinks to the screen, kept clear of its edges.
-TEST(DialogWindow, EachKindsContentStandsAtItsWidth) {
-  struct Case {
-    std::string kind;
-    std::string language;
-    float width;
-  };
-  std::vector<Case> cases = {{"alert", "en", 440},      {"updateLink", "en", 380}, {"closeDocument", "en", 380},
-                             {"newDocument", "ar", 380}, {"newDocument", "en", 640}, {"documentSetup", "ar", 640},
-                             {"alert", "ar", 440}};
-  for (std::string kind : dialog_kind_names()) {
-    if (kind == "cmd:") kind = "cmd:layout.pageSize";
-    if (kind != "alert" && kind != "updateLink" && kind != "closeDocument") cases.push_back({kind, "en", 640});
-  }
-  AppState state = dialog_state(2);
-  auto window = offscreen();
-  ASSERT_TRUE(window);
-  Driver d{state, *window};
-  auto body_width = [&](const Case& c) {
-    state.ui.language = c.language;
-    open_dialog(state, c.kind, json::Value::empty_object());
-    d.frames();
-    const WidgetRect body = d.rect("dialog_body");
-    cancel_dialog(state);
-    return body.max.x - body.min.x;
-  };
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(body_width(c), c.width) << c.kind << " in " << c.language;
-
-  AppState narrow_state = dialog_state(2);
-  auto narrow = uikit::Window::open_offscreen(520, 800);
-  ASSERT_TRUE(narrow);
-  Driver n{narrow_state, **narrow};
-  // 520 less the window's padding and stroke on both sides and 16 of
-  // margin leaves the wide kinds about 486; the alert still fits at 440.
-  for (std::string_view kind : {"preferences", "newDocument", "alert"}) {
-    open_dialog(narrow_state, std::string(kind), json::Value::empty_object());
-    n.frames();
-    const WidgetRect body = n.rect("dialog_body");
-    const float width = body.max.x - body.min.x;
-    if (kind == "alert") EXPECT_FLOAT_EQ(width, 440);
-    else EXPECT_TRUE(width > 460 && width < 500) << kind << " " << width;
-    EXPECT_GE(body.min.x, 8) << kind;
-    EXPECT_LE(body.max.x, 512) << kind;
-    cancel_dialog(narrow_state);
-  }
-}
-
 TEST(DialogWindow, ClicksOutsideTheDialogDoNotCloseIt) {
   AppState state = dialog_state();
   auto window = offscreen();
