@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "columns.hpp"
 #include "composer_state.hpp"
@@ -84,6 +85,21 @@ struct ParagraphRun {
   // What decides whether its lines may later be placed again as they are.
   std::size_t rects_at_start = 0;
   bool plain_leading = true;  // every line below the one before by its leading alone
+  // The lines it set in the column it started in before going on to the
+  // next, and whether those stand below one another by their leading alone.
+  std::size_t head_lines = 0;
+  bool head_plain_leading = false;
+};
+
+// The first lines of a paragraph an earlier composition set, taken over
+// where they fit but the rest does not (see ParagraphStart::split_head):
+// lines `first` to `first + count` of the earlier frame's list `was`.
+struct MovedHead {
+  std::size_t p = 0;
+  std::size_t frame = 0, column = 0;
+  const FrameLines* was = nullptr;
+  std::size_t first = 0;
+  std::size_t count = 0;
 };
 
 // One pass of a paragraph through a column: the breaks made for the
@@ -190,6 +206,7 @@ class Composer {
   bool settles(std::size_t p) const;
   void take_tail(std::size_t p);
   bool place_moved_paragraph(std::size_t p);
+  bool place_moved_head(ParagraphRun& run, const MovedHead& head);
   void note_movable(const ParagraphRun& run);
 
   // ---- paragraphs ----
@@ -276,6 +293,9 @@ class Composer {
   LineSetter setter_;
   std::vector<std::size_t> new_notes_;  // notes a line references that are not placed yet
   std::vector<double> moved_baselines_;
+  // Set by place_moved_paragraph for compose_paragraph when only the first
+  // lines of an unchanged paragraph fit where it now starts.
+  std::optional<MovedHead> moved_head_;
 
   // The trail, and the resumed composition.
   StartList starts_;
@@ -592,6 +612,16 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
     shape_windows_[p] = shape_window_of(p) * 4;
     return true;
   };
+  // The first column's lines taken over from the earlier composition: the
+  // rest of the paragraph goes on in the next column as it would after
+  // setting them.
+  if (const std::optional<MovedHead> head = std::exchange(moved_head_, std::nullopt);
+      head && head->p == p && !shaped_in_part && place_moved_head(run, *head)) {
+    ColumnPass pass;
+    pass.placed_in_pass = head->count;
+    pass.placed_to = run.pos;
+    if (std::optional<std::size_t> q = column_full(run, pass)) return q;
+  }
 
   while (st_.frame < slots_.size() && !run.done) {
     ColumnPass pass = break_column(run);
@@ -1048,6 +1078,10 @@ std::optional<std::size_t> Composer::column_full(ParagraphRun& run, const Column
       return o.paragraph;
     }
   }
+  if (run.head_lines == 0 && !run.forced_seen && st_.frame == run.start_frame && st_.column == run.start_column) {
+    run.head_lines = st_.line_in_paragraph;
+    run.head_plain_leading = run.plain_leading;
+  }
   move_on_when_full(run.p, run.spans);
   run.placed_here = 0;
   return std::nullopt;
@@ -1458,6 +1492,55 @@ void Composer::take_tail(std::size_t p) {
   finish_end_ = f + 1;
 }
 
+// The head of an earlier composition's lines placed as the first lines of
+// the paragraph (see MovedHead), below the position as place_lines would
+// place them, and the paragraph's characters left for the next column
+// from where they end. False, placing nothing, when the position is not
+// the one the head was found for or its end is not a character boundary
+// of the paragraph as shaped now.
+bool Composer::place_moved_head(ParagraphRun& run, const MovedHead& head) {
+  if (head.frame != st_.frame || head.column != st_.column || !st_.has_content || st_.frame >= frames_.size() ||
+      st_.line_in_paragraph != 0 || head.count == 0)
+    return false;
+  const ResumePoint& r = *tail_;
+  const FrameLines& was = *head.was;
+  const std::vector<ShapedChar>& chars = run.prepared.chars;
+  const auto next = static_cast<std::uint64_t>(static_cast<std::int64_t>(was[head.first + head.count - 1].end) +
+                                               r.text_shift);
+  const auto at = std::partition_point(chars.begin(), chars.end(),
+                                       [&](const ShapedChar& c) { return c.text_offset < next; });
+  if (at == chars.end() || at == chars.begin() || at->text_offset != next) return false;
+
+  const double bottom = column_rect(*run.shape).y1;
+  double last_baseline = st_.last_baseline, pending = st_.pending_space, last_model_offset = st_.last_model_offset;
+  moved_baselines_.clear();
+  for (std::size_t i = 0; i < head.count; ++i) {
+    const double y = last_baseline + was[head.first + i].leading + pending + last_model_offset;
+    if (!line_fits(y, bottom, 0)) return false;
+    moved_baselines_.push_back(y);
+    last_baseline = y;
+    pending = 0;
+    last_model_offset = 0;
+  }
+  std::vector<ComposedLine>& lines = frames_[st_.frame].lines.mut();
+  for (std::size_t i = 0; i < head.count; ++i) {
+    ComposedLine line = was[head.first + i];
+    move_line(line, r.text_shift, r.paragraph_shift);
+    line.baseline = moved_baselines_[i];
+    lines.push_back(std::move(line));
+  }
+  run.first_line_frame = st_.frame;
+  run.placed_here = head.count;
+  run.pos = static_cast<std::size_t>(at - chars.begin());
+  st_.has_content = true;
+  st_.last_baseline = moved_baselines_.back();
+  st_.last_descent = was[head.first + head.count - 1].descent;
+  st_.last_model_offset = 0;
+  st_.pending_space = 0;
+  st_.line_in_paragraph = head.count;
+  return true;
+}
+
 // The page number markers (this page, the next, the one before) show the
 // number of the page the paragraph is set on.
 bool shows_page_number(std::string_view text) {
@@ -1484,16 +1567,24 @@ void Composer::note_movable(const ParagraphRun& run) {
   const std::size_t lines = st_.line_in_paragraph;
   start.line_count = static_cast<std::uint32_t>(std::min<std::size_t>(lines, UINT32_MAX));
   start.list_counter_after = st_.list_counter;
-  const ComposedFrame& frame = frames_[st_.frame];
+  // What the lines of the column it started in need to be taken over
+  // (all of them, or the head when it went on).
+  auto plain_in = [&](std::size_t f, std::size_t head_lines) {
+    const ComposedFrame& frame = frames_[f];
+    return start.frame == f && start.column == run.start_column && start.lines + head_lines == frame.lines.size() &&
+           !run.spans && !st_.split_region && !run.prepared.drop_cap && run.drop_area == std::nullopt &&
+           run.anchored.empty() && !notes_.active && frame.rects.size() == run.rects_at_start &&
+           slots_[f].obstacles.empty() && !grid_applies(slots_[f], run.prepared.attrs.para.grid_align) &&
+           run.prepared.attrs.para.nested_line_styles.empty() &&
+           !shows_page_number(std::string_view(story_.text).substr(run.start, run.end - run.start));
+  };
   start.movable = lines > 0 && lines == start.line_count && run.start_frame == st_.frame &&
-                  run.start_column == st_.column && start.frame == st_.frame && start.column == st_.column &&
-                  start.lines + lines == frame.lines.size() && !run.forced_seen && !run.spans &&
-                  !st_.split_region && !run.prepared.drop_cap && run.drop_area == std::nullopt &&
-                  run.anchored.empty() && !notes_.active && run.plain_leading &&
-                  frame.rects.size() == run.rects_at_start && slots_[st_.frame].obstacles.empty() &&
-                  !grid_applies(slots_[st_.frame], run.prepared.attrs.para.grid_align) &&
-                  run.prepared.attrs.para.nested_line_styles.empty() &&
-                  !shows_page_number(std::string_view(story_.text).substr(run.start, run.end - run.start));
+                  run.start_column == st_.column && !run.forced_seen && run.plain_leading &&
+                  plain_in(st_.frame, lines);
+  start.split_head = !start.movable && run.head_lines > 0 && run.head_lines < lines && run.head_plain_leading &&
+                     run.start_frame < frames_.size() && run.first_line_frame == run.start_frame &&
+                     plain_in(run.start_frame, run.head_lines);
+  if (start.split_head) start.line_count = static_cast<std::uint32_t>(std::min<std::size_t>(run.head_lines, UINT32_MAX));
 }
 
 // A paragraph of the tail that the earlier composition set in one column
@@ -1504,14 +1595,20 @@ void Composer::note_movable(const ParagraphRun& run) {
 // below a line (a paragraph at a column's top takes its first baseline
 // from metrics the lines do not keep), in a column as wide as its earlier
 // one on a page of the same side, and fits there whole; otherwise nothing
-// is changed and the paragraph is composed.
+// is changed and the paragraph is composed. Where only some of its first
+// lines fit (an added line pushed it across the column's foot), those are
+// the lines setting it would put there: they are handed to compose_paragraph
+// (moved_head_), which sets only the rest.
 bool Composer::place_moved_paragraph(std::size_t p) {
+  moved_head_.reset();
   if (!tail_ || balanced_end_ || p < tail_->tail || p <= resumed_at_ || p >= ranges_.size()) return false;
   if (flags_of(p).start_in_next_column || flags_of(p).break_after_lines) return false;
   const ResumePoint& r = *tail_;
   const auto old = static_cast<std::size_t>(static_cast<std::int64_t>(p) - r.paragraph_shift);
   const StartList& starts = r.trail->starts;
-  if (old >= starts.size() || !starts[old].movable || st_.list_counter != starts[old].list_counter) return false;
+  if (old >= starts.size() || !(starts[old].movable || starts[old].split_head) ||
+      st_.list_counter != starts[old].list_counter)
+    return false;
   const ParagraphStart& then = starts[old];
   const ComposedStory& before = *r.before;
   if (then.frame >= before.frames.size() || then.frame >= slots_.size()) return false;
@@ -1547,11 +1644,18 @@ bool Composer::place_moved_paragraph(std::size_t p) {
   moved_baselines_.clear();
   for (std::size_t i = 0; i < then.line_count; ++i) {
     const double y = last_baseline + was[then.lines + i].leading + pending + (last_model_offset - 0.0);
-    if (!line_fits(y, bottom, 0)) return unchanged();
+    if (!line_fits(y, bottom, 0)) break;
     moved_baselines_.push_back(y);
     last_baseline = y;
     pending = 0;
     last_model_offset = 0;
+  }
+  // Lines of the head that fit, before one of them that does not (past
+  // the head, the lines setting would give are not known).
+  if (moved_baselines_.size() < then.line_count || !then.movable) {
+    if (!moved_baselines_.empty() && moved_baselines_.size() < then.line_count)
+      moved_head_ = MovedHead{p, st_.frame, st_.column, &was, then.lines, moved_baselines_.size()};
+    return unchanged();
   }
 
   std::vector<ComposedLine>& lines = frames_[st_.frame].lines.mut();

@@ -55,7 +55,13 @@ struct ParagraphStart {
   // model offset). Such lines read the same wherever in an equally wide
   // column they stand.
   bool movable = false;
-  std::uint32_t line_count = 0;
+  // Set instead when the paragraph went on into the next column: its first
+  // `line_count` lines, from `lines` on in `frame`, are the head of the
+  // lines broken for the whole paragraph in that column, and stand there as
+  // movable lines do. Where the paragraph is later pushed down in an equally
+  // wide column, fewer of those lines fit and they are its first lines again.
+  bool split_head = false;
+  std::uint32_t line_count = 0;  // whole (movable) or in the head (split_head)
   ListCounts list_counter_after{};
 };
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -500,6 +501,97 @@ TEST(IncrementalCompose, ParagraphsPushedOnKeepTheirLines) {
   }
   EXPECT_GT(later, 40u);
   EXPECT_GT(kept, later / 2);
+}
+
+// A story through equal short frames on eight pages, justified and
+// ragged paragraphs in turn: most paragraphs cross a frame's foot somewhere.
+void build_equal_frames(StoryPages& p) {
+  std::string text;
+  for (int i = 0; i < 5; ++i) text += kSample + (i < 4 ? "\n" : "");
+  std::vector<std::uint64_t> frames;
+  for (std::size_t page = 0; page < 8; ++page) frames.push_back(p.frame(page, {36, 36, 576, 236}));
+  p.story(1, text, frames);
+  doc::Story& s = p.d.stories[StoryId(1)].mut();
+  for (std::size_t i = 0; i < s.paras.size(); ++i)
+    if (i % 2 == 1) s.paras.edit(i).para.align = doc::Align::kLeftJustified;
+}
+
+// The byte at which a paragraph of the story's composition crosses from
+// frame `f` into the next, inside that paragraph's text.
+std::size_t inside_paragraph_crossing(const ComposedStory& c, std::size_t f) {
+  const std::vector<ComposedLine>& last = c.frames.at(f).lines;
+  return static_cast<std::size_t>(last.back().start) + 3;
+}
+
+// Edits one after another on one cache, each of which pushes or pulls the
+// paragraphs after it across the frames' feet: every composition after an
+// edit is the one a cold composition of the same text gives, and the
+// paragraphs pushed across a frame's foot keep the earlier lines that still
+// fit above it.
+TEST(IncrementalCompose, ParagraphsPushedAcrossFrameFeetMatchColdComposition) {
+  StoryPages pages(8);
+  build_equal_frames(pages);
+  CompositionCacheRef cache = make_composition_cache();
+  const StoryId id(1);
+  ComposedStoryRef before = compose_story_cached(*cache, pages.d, id);
+  ASSERT_FALSE(before->overset);
+  const std::string words = " quire quire quire quire quire quire quire quire quire quire quire quire";
+  struct Edit {
+    std::string name;
+    std::function<void(doc::Story&, const ComposedStory&)> apply;
+  };
+  const std::vector<Edit> edits = {
+      {"words typed add a line", [&](doc::Story& s, const ComposedStory&) { doc::insert_text_at(s, 40, words); }},
+      {"more words typed at the same place",
+       [&](doc::Story& s, const ComposedStory&) { doc::insert_text_at(s, 40, words); }},
+      {"one letter typed", [](doc::Story& s, const ComposedStory&) { doc::insert_text_at(s, 60, "x"); }},
+      {"words deleted remove a line",
+       [&](doc::Story& s, const ComposedStory&) { doc::delete_story_range(s, 40, 40 + words.size()); }},
+      {"a paragraph split",
+       [](doc::Story& s, const ComposedStory&) { doc::insert_text_at(s, s.text.find(' ', 200), "\n"); }},
+      {"two paragraphs joined",
+       [](doc::Story& s, const ComposedStory&) {
+         const std::size_t feed = s.text.find('\n');
+         doc::delete_story_range(s, feed, feed + 1);
+       }},
+      {"words typed where a paragraph crosses a frame's foot",
+       [&](doc::Story& s, const ComposedStory& c) { doc::insert_text_at(s, inside_paragraph_crossing(c, 2), words); }},
+      {"space before a paragraph moves the frame breaks",
+       [](doc::Story& s, const ComposedStory&) { s.paras.edit(1).para.space_before = 30.0; }},
+      {"words typed at the very end",
+       [&](doc::Story& s, const ComposedStory&) { doc::insert_text_at(s, s.text.size(), words); }},
+      {"text pasted until it runs out of frames",
+       [](doc::Story& s, const ComposedStory&) { doc::insert_text_at(s, 100, kSample.substr(0, 900)); }},
+      {"words typed while it is overset",
+       [&](doc::Story& s, const ComposedStory&) { doc::insert_text_at(s, 20, words); }},
+  };
+  std::size_t kept_heads = 0;
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    doc::Story& story = pages.d.stories[id].mut();
+    edit.apply(story, *before);
+    doc::bump_rev(story);
+    const ComposedStoryRef now = compose_story_cached(*cache, pages.d, id);
+    const ComposedStory cold = compose_story(pages.d, id, {});
+    const std::string d = composition_difference(*now, cold);
+    EXPECT_TRUE(d.empty()) << d;
+    if (!d.empty()) break;
+    // A paragraph that now crosses from a frame into the next and starts
+    // below the top of the first, and whose first lines were there before.
+    for (std::size_t f = 0; f + 1 < now->frames.size(); ++f) {
+      const std::vector<ComposedLine>& lines = now->frames[f].lines;
+      const std::vector<ComposedLine>& next = now->frames[f + 1].lines;
+      if (lines.empty() || next.empty() || lines.back().paragraph != next.front().paragraph ||
+          lines.front().paragraph == lines.back().paragraph)
+        continue;
+      const std::vector<ComposedLine>& was = before->frames[f].lines;
+      for (const ComposedLine& w : was)
+        if (lines.back().glyphs.shares(w.glyphs) && w.baseline != lines.back().baseline) ++kept_heads;
+    }
+    before = now;
+  }
+  EXPECT_EQ(cache->resumed.load(), edits.size());
+  EXPECT_GT(kept_heads, 3u);
 }
 
 }  // namespace
