@@ -66,14 +66,30 @@ ImVec2 unpushed_item_spacing() {
   return ImGui::GetStyle().ItemSpacing;
 }
 
+bool begin_menu_popup(const char* id, ImGuiWindowFlags flags) {
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kMenuMargin, kMenuMargin));
+  const bool open = ImGui::BeginPopup(id, flags);
+  ImGui::PopStyleVar();
+  return open;
+}
+
+bool begin_menu(const char* label, bool enabled) {
+  // The toolkit also places the child menu by this padding, so that its
+  // first entry stands level with the entry that opened it.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kMenuMargin, kMenuMargin));
+  const bool open = ImGui::BeginMenu(label, enabled);
+  ImGui::PopStyleVar();
+  return open;
+}
+
 bool begin_context_menu(Window& window, const char* id, ImGuiWindowFlags flags) {
-  if (!window.right_to_left()) return ImGui::BeginPopup(id, flags);
+  if (!window.right_to_left()) return begin_menu_popup(id, flags);
   ImGuiContext& g = *GImGui;
   const ImGuiID popup = ImGui::GetID(id);
   if (ImGui::IsPopupOpen(popup, ImGuiPopupFlags_None))
     if (ImGuiWindow* menu = popup_window(popup))
       place_mirrored_menu(menu, g.OpenPopupStack[g.BeginPopupStack.Size].OpenPopupPos);
-  const bool open = ImGui::BeginPopup(id, flags);
+  const bool open = begin_menu_popup(id, flags);
   if (open) window.widget_store().insert(ImGui::GetCurrentWindow()->ID, MirroredMenu{ImGui::GetFrameCount()});
   return open;
 }

@@ -16,6 +16,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/bidi_layout.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/text.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -153,7 +154,7 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
     // A menu is at least 240 points wide, 320 in Arabic, whose shaped
     // labels run longer.
     ImGui::SetNextWindowSizeConstraints(ImVec2(rtl ? 320.0f : 240.0f, 0), ImVec2(FLT_MAX, FLT_MAX));
-    if (ImGui::BeginPopup(popup.c_str())) {
+    if (uikit::begin_menu_popup(popup.c_str())) {
       const int skipped = pass.items(menu->nodes, title);
       if (skipped > 0 && !state.ui.show_full_menus) {
         ImGui::Separator();

@@ -10,6 +10,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/tools/tools.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -77,8 +78,8 @@ TEST(MenuBar, MenusKeepTheirLeastWidth) {
     float widest = 0;
     for (const auto& [name, r] : recent_widget_rects(bar.window->widget_store()))
       if (name.starts_with("menu:Help/")) widest = std::max(widest, r.max.x - r.min.x);
-    // The rows are the menu's width less its padding on both sides.
-    const float padding = 2 * ImGui::GetStyle().WindowPadding.x;
+    // The rows are the menu's width less its margin on both sides.
+    const float padding = 2 * uikit::kMenuMargin;
     EXPECT_GE(widest + padding, least) << language;
     EXPECT_LT(widest + padding, least + 40) << language << ": the rows are wider than the menu needs";
   }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "qw/desktop/actions/menu_bar.hpp"
 #include "qw/desktop/canvas/canvas.hpp"
 #include "qw/desktop/canvas/rulers.hpp"
 #include "qw/desktop/panels/interactive/interactive_panels.hpp"
@@ -20,6 +21,9 @@
 #include "qw/desktop/panels/styles/style_panels.hpp"
 #include "qw/desktop/panels/swatches/swatches_panel.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/tools_panel.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "right_click_fixture.hpp"
 
 namespace qw::desktop::testing {
@@ -277,10 +281,86 @@ TEST(ContextMenuSides, TheRulersUnitsMenuShowsItsWidestEntryWhole) {
   h.p.window->frame([&](uikit::Window&) { width = ImGui::CalcTextSize(texts[3].c_str()).x; });
   const ImGuiStyle style;
   // The toolkit's row starts half its item spacing before its text.
-  const float text_end = entry->min.x + std::floor(style.ItemSpacing.x / 2) + width;
-  EXPECT_GE(menu->Max.x - text_end, style.WindowPadding.x - 1) << texts[3] << " ends at " << text_end
-                                                               << ", the menu at " << menu->Max.x;
-  EXPECT_GE(entry->min.x, menu->Min.x + style.WindowPadding.x / 2) << "the entries start at the menu's edge";
+  const float text_start = entry->min.x + std::floor(style.ItemSpacing.x / 2);
+  EXPECT_NEAR(menu->Max.x - (text_start + width), uikit::kMenuMargin, 1)
+      << texts[3] << " ends at " << text_start + width << ", the menu at " << menu->Max.x;
+  EXPECT_EQ(text_start - menu->Min.x, uikit::kMenuMargin) << "the entries do not keep the menu's margin";
+}
+
+// How far the entries of the open menu at `depth` stand inside its edges:
+// where its rows start, left and top, and where its widest one ends.
+struct Margins {
+  float left = -1, top = -1, right = -1;
+};
+Margins open_menu_margins(int depth) {
+  const ImGuiContext& g = *GImGui;
+  if (g.OpenPopupStack.Size <= depth || !g.OpenPopupStack[depth].Window) return {};
+  const ImGuiWindow* w = g.OpenPopupStack[depth].Window;
+  return {w->DC.CursorStartPos.x - w->Pos.x, w->DC.CursorStartPos.y - w->Pos.y,
+          w->Pos.x + w->Size.x - w->ContentRegionRect.Max.x};
+}
+
+// Every kind of menu keeps the menus' margin on each side, whatever
+// padding the window it opens over set: the context menus of the panels
+// and the canvas, a submenu, the menu bar's menus and their submenus, a
+// dropdown's list and the tools' flyouts (inside panels they had none,
+// elsewhere the toolkit's 8 points).
+TEST(ContextMenuSides, EveryKindOfMenuKeepsTheMenusMargin) {
+  auto expect_margins = [](const std::string& what, int depth) {
+    const Margins m = open_menu_margins(depth);
+    EXPECT_EQ(m.left, uikit::kMenuMargin) << what << ": left";
+    EXPECT_EQ(m.top, uikit::kMenuMargin) << what << ": top";
+    EXPECT_EQ(m.right, uikit::kMenuMargin) << what << ": right";
+  };
+  for (const Menu& m : menus()) {
+    const RightClicked c = right_click(m, "", [](const WidgetRect& r) { return (r.min.x + r.max.x) / 2; });
+    ASSERT_TRUE(c.menu) << c.what;
+    expect_margins(c.what, 0);
+  }
+  {
+    Harness h(layers_button, false);
+    fill(h.p);
+    const std::optional<WidgetRect> button = h.widget("button");
+    ASSERT_TRUE(button);
+    h.press(ImVec2(60, button->min.y + 5), uikit::MouseButton::right);
+    h.hover("panel_menu.group");
+    ASSERT_TRUE(open_menu(1)) << "no Group with submenu";
+    expect_margins("the Group with submenu", 1);
+  }
+  {
+    Harness h(show_menu_bar, false);
+    fill(h.p);
+    ASSERT_TRUE(h.click("menu:Window"));
+    ASSERT_TRUE(open_menu(0)) << "no Window menu";
+    expect_margins("the Window menu", 0);
+    h.hover("menu:Window/Workspace");
+    ASSERT_TRUE(open_menu(1)) << "no Workspace submenu";
+    expect_margins("the Workspace submenu", 1);
+  }
+  {
+    const std::vector<std::string> options = {"One", "Two"};
+    Harness h([&](AppState&, uikit::Window& w) { (void)dropdown_select(w, "pick", "One", options, 0, 120); }, false);
+    ASSERT_TRUE(h.click("pick"));
+    ASSERT_TRUE(open_menu(0)) << "no dropdown list";
+    expect_margins("a dropdown's list", 0);
+  }
+  {
+    Harness h(
+        [](AppState& s, uikit::Window& w) {
+          ImRect region(ImVec2(0, 0), ImVec2(kWidth, kHeight));
+          show_tools_panel(s, w, region);
+        },
+        true);
+    fill(h.p);
+    ASSERT_TRUE(h.click("tool_pen", uikit::MouseButton::right));
+    ASSERT_TRUE(open_menu(0)) << "no flyout";
+    expect_margins("the pen tools' flyout", 0);
+    // Its rows are drawn by the interface, not the toolkit: they start at
+    // the margin itself.
+    const std::optional<WidgetRect> row = h.widget("flyout_tool_pen");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->min.x - open_menu()->Min.x, uikit::kMenuMargin);
+  }
 }
 
 // The "Group with" submenu of a panel button's menu opened at `x` (its

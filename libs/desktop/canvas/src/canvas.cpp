@@ -148,14 +148,8 @@ void paint_rulers(AppState& state, uikit::Window& window, DrawListPainter& p, co
     else if (mouse.x < c.x0 && mouse.x >= c.x0 - k && mouse.y >= c.y0 && mouse.y <= c.y1)
       ImGui::OpenPopup("ruler_units_verticalUnits");
   }
-  // A popup takes the style of the moment it is begun in, and the canvas's
-  // window has no padding: the menu keeps a menu's own padding so that its
-  // widest entry ("Inches Decimal") and its last one show whole.
   auto units_menu = [&](const char* id, std::string_view key, geom::Unit current) {
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImGuiStyle().WindowPadding);
-    const bool open = uikit::begin_context_menu(window, id);
-    ImGui::PopStyleVar();
-    if (!open) return;
+    if (!uikit::begin_context_menu(window, id)) return;
     show_ruler_units_menu(state, window, key, current);
     ImGui::EndPopup();
   };

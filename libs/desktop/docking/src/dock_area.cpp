@@ -162,7 +162,7 @@ void tab_context_menu(Frame& f, std::string_view panel, const DockRect& group) {
     record_widget_rect(f.store(), "dock.tab_menu.group", entry.min, entry.max);
     grouping = entry.open;
   } else {
-    grouping = ImGui::BeginMenu(f.in.style.move_to_group_label.c_str());
+    grouping = uikit::begin_menu(f.in.style.move_to_group_label.c_str());
     record_widget_rect(f.store(), "dock.tab_menu.group", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   }
   if (grouping) {
@@ -312,7 +312,7 @@ void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t ac
     const ImVec2 size = ImGui::CalcTextSize("\xe2\x80\xa6");
     dl->AddText(ImVec2((button.min_x + button.max_x - size.x) / 2, (button.min_y + button.max_y - size.y) / 2),
                 f.in.style.text, "\xe2\x80\xa6");
-    if (ImGui::BeginPopup(menu.c_str())) {
+    if (uikit::begin_menu_popup(menu.c_str())) {
       std::vector<std::size_t> hidden;
       std::vector<std::string> titles;
       for (std::size_t i = 0; i < panels.size(); ++i)

@@ -101,7 +101,7 @@ MenuEntryResponse shaped_begin_menu(uikit::Window& window, std::string_view id, 
   const std::string name = "##" + std::string(id);
   const bool leftwards = uikit::place_next_submenu(window);
   const int first_vertex = painter->VtxBuffer.Size;
-  r.open = ImGui::BeginMenu(name.c_str(), enabled);
+  r.open = uikit::begin_menu(name.c_str(), enabled);
   if (leftwards && rtl) mirror_submenu_arrow(painter, first_vertex, r.min, r.max);
   const float x = rtl ? r.max.x - menu_mark_width() - text->width : r.min.x;
   uikit::draw_bidi_text(window, painter, *text,

@@ -12,6 +12,7 @@
 #include "qw/desktop/shell/interface_state.hpp"
 #include "qw/desktop/shell/menu_entries.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -188,7 +189,7 @@ bool begin_face_popup(uikit::Window& window, const WidgetResponse& face, const s
   }
   hang_popup_below(face, face_mirrored(window, mirrored));
   ImGui::SetNextWindowSizeConstraints(ImVec2(min_width, 0), ImVec2(FLT_MAX, max_height));
-  return ImGui::BeginPopup(popup.c_str());
+  return uikit::begin_menu_popup(popup.c_str());
 }
 
 std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,

@@ -21,6 +21,7 @@
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/tools_panel.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
@@ -185,7 +186,7 @@ void app_bar_contents(AppState& state, uikit::Window& window, float left, float 
   if (ws_button.hovered) dl->AddRectFilled(ws_button.min, ws_button.max, c.at(12), 2);
   uikit::draw_bidi_text(window, dl, *ws, ImVec2(x + 4, std::round(cy - ws->height / 2)));
   if (ws_button.clicked) ImGui::OpenPopup("workspace_menu");
-  if (ImGui::BeginPopup("workspace_menu")) {
+  if (uikit::begin_menu_popup("workspace_menu")) {
     if (bar_services(state).workspace_menu) bar_services(state).workspace_menu(state, window);
     ImGui::EndPopup();
   }
@@ -370,7 +371,7 @@ void status_zoom_button(AppState& state, StatusRow& row) {
   if (zoom_button.hovered) row.dl->AddRectFilled(zoom_button.min, zoom_button.max, row.c.at(12));
   uikit::draw_bidi_text(window, row.dl, *zoom_text, ImVec2(x + 3, std::round(row.cy - zoom_text->height / 2)));
   if (zoom_button.clicked) ImGui::OpenPopup("zoom_menu");
-  if (ImGui::BeginPopup("zoom_menu")) {
+  if (uikit::begin_menu_popup("zoom_menu")) {
     if (bar_services(state).zoom_menu) bar_services(state).zoom_menu(state, window);
     ImGui::EndPopup();
   }
@@ -413,7 +414,7 @@ void status_page_field(AppState& state, StatusRow& row, const doc::Document& d, 
   ImGui::SetNextWindowPos(ImVec2(row.rtl ? field.max.x : field.min.x, field.min.y), ImGuiCond_Always,
                           ImVec2(row.rtl ? 1.0f : 0.0f, 1.0f));
   ImGui::SetNextWindowSizeConstraints(ImVec2(80, 0), ImVec2(FLT_MAX, FLT_MAX));
-  if (ImGui::BeginPopup("page_list")) {
+  if (uikit::begin_menu_popup("page_list")) {
     if (std::optional<std::uint64_t> picked = page_list_popup_body(window, d, absolute)) go = picked;
     ImGui::EndPopup();
   }

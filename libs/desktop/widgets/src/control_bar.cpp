@@ -24,6 +24,7 @@
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/desktop/widgets/tools_panel.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -239,7 +240,7 @@ void chip_swatch_list(AppState& state, uikit::Window& window, const doc::Documen
   const std::string popup = std::string(id) + "_popup";
   if (chip.clicked && d) ImGui::OpenPopup(popup.c_str());
   hang_popup_below(chip, window.right_to_left());
-  if (!ImGui::BeginPopup(popup.c_str())) return;
+  if (!uikit::begin_menu_popup(popup.c_str())) return;
   std::optional<std::string> picked;
   if (d) swatch_picker_popup_body(window, {*d, current, SwatchChoice::shown}, picked);
   ImGui::EndPopup();

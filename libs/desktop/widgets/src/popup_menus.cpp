@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -159,10 +160,10 @@ bool spin_preset_marked(std::optional<double> value, double preset) {
 void show_spin_preset_menu(uikit::Window& window, std::optional<double> value, const FieldFormat& format,
                            float min_width, std::span<const double> presets, std::optional<double>& result) {
   if (min_width > 0) {
-    // The popup's padding is outside its content; the cursor goes back so
+    // The menu's margin is outside its content; the cursor goes back so
     // the width costs no line.
     const ImVec2 at = ImGui::GetCursorPos();
-    ImGui::Dummy(ImVec2(std::max(0.f, min_width - 2 * ImGui::GetStyle().WindowPadding.x), 0));
+    ImGui::Dummy(ImVec2(std::max(0.f, min_width - 2 * uikit::kMenuMargin), 0));
     ImGui::SetCursorPos(at);
   }
   for (std::size_t i = 0; i < presets.size(); ++i)

@@ -13,6 +13,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/popup_menus.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -236,7 +237,7 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
       ImGui::SetNextWindowPos(ImVec2(r1.x, r1.y), ImGuiCond_Always, ImVec2(1, 0));
     else
       ImGui::SetNextWindowPos(ImVec2(r0.x, r1.y));
-    if (ImGui::BeginPopup("presets_popup")) {
+    if (uikit::begin_menu_popup("presets_popup")) {
       show_spin_preset_menu(window, spec.value, spec.format, spec.width, spec.presets, preset_pick);
       ImGui::EndPopup();
     }

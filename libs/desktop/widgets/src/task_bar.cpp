@@ -25,6 +25,7 @@
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/desktop/widgets/tools_panel.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -65,7 +66,7 @@ std::optional<std::string> swatch_chip(AppState& state, uikit::Window& window, c
   record_widget_label(window.widget_store(), id, popup);
   if (r.clicked) ImGui::OpenPopup(popup.c_str());
   std::optional<std::string> picked;
-  if (ImGui::BeginPopup(popup.c_str())) {
+  if (uikit::begin_menu_popup(popup.c_str())) {
     swatch_picker_popup_body(window, {d, name, SwatchChoice::shown}, picked);
     ImGui::EndPopup();
   }
@@ -176,7 +177,7 @@ void fit_text_button(AppState& state, uikit::Window& window, bool rtl) {
   record_widget_rect(window.widget_store(), "tb_fit_text", main.min, main.max);
   record_widget_rect(window.widget_store(), "tb_fit_menu", segment.min, segment.max);
   if (segment.clicked) ImGui::OpenPopup("fit_text_menu");
-  if (ImGui::BeginPopup("fit_text_menu")) {
+  if (uikit::begin_menu_popup("fit_text_menu")) {
     show_autosize_menu(state, window);
     ImGui::EndPopup();
   }
@@ -193,7 +194,7 @@ void font_family_face(AppState& state, uikit::Window& window, const std::string&
     ImGui::SetNextWindowPos(ImVec2(face.max.x, face.max.y), ImGuiCond_Appearing, ImVec2(1, 0));
   else
     ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y), ImGuiCond_Appearing);
-  if (ImGui::BeginPopup("tb_family_popup")) {
+  if (uikit::begin_menu_popup("tb_family_popup")) {
     if (auto picked = show_font_family_combo(state, window, families, family, 150))
       apply_font_family_to_selection(state, *picked);
     ImGui::EndPopup();
@@ -275,7 +276,7 @@ void text_controls(AppState& state, uikit::Window& window, bool editing) {
                            : "palign-left";
     if (icon_toggle_button(window, "tb_align", icon, false, tr(state, "Paragraph alignment"), 23, 21).clicked)
       ImGui::OpenPopup("paragraph_alignment_menu");
-    if (ImGui::BeginPopup("paragraph_alignment_menu")) {
+    if (uikit::begin_menu_popup("paragraph_alignment_menu")) {
       show_paragraph_align_menu(state, window, para["align"].get_string().value_or(""));
       ImGui::EndPopup();
     }
@@ -303,7 +304,7 @@ void more_button(AppState& state, uikit::Window& window, ImVec2 offset) {
   if (r.hovered) show_tooltip(window, tr(state, "More Options"));
   record_widget_rect(window.widget_store(), "tb_more", r.min, r.max);
   if (r.clicked) ImGui::OpenPopup("task_bar_more");
-  if (ImGui::BeginPopup("task_bar_more")) {
+  if (uikit::begin_menu_popup("task_bar_more")) {
     show_task_bar_options_menu(state, window, offset);
     ImGui::EndPopup();
   }

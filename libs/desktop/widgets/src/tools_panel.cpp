@@ -238,7 +238,7 @@ void view_options_button(AppState& state, uikit::Window& window, ImU32 icon_colo
                                                 ImVec2(r.max.x - 4, r.max.y - 8), icon_colour);
   if (r.clicked && !ImGui::IsPopupOpen(kPopup)) ImGui::OpenPopup(kPopup);
   ImGui::SetNextWindowPos(ImVec2(r.max.x + 4, r.min.y));
-  if (ImGui::BeginPopup(kPopup)) {
+  if (uikit::begin_menu_popup(kPopup)) {
     // The footer's rows touch; the menu's entries keep the menus' spacing.
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, uikit::unpushed_item_spacing());
     if (bar_services(state).view_options_menu) bar_services(state).view_options_menu(state, window);
@@ -539,7 +539,7 @@ void tools_panel_contents(AppState& state, uikit::Window& window, const ToolsCol
     // Held down, the button asks for frames until the hold opens the flyout.
     if (r.held && group.size() > 1) window.request_repaint_after(std::chrono::milliseconds(50));
     ImGui::SetNextWindowPos(ImVec2(r.max.x + 4, r.min.y));
-    if (ImGui::BeginPopup(flyout.c_str())) {
+    if (uikit::begin_menu_popup(flyout.c_str())) {
       for (const engine::ToolInfo& t : group)
         if (tool_flyout_row(state, window, c, t, t.id == current)) {
           chosen = std::string(t.id);

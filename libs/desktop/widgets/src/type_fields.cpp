@@ -20,6 +20,7 @@
 #include "qw/engine/execute.hpp"
 #include "qw/engine/unicode_text.hpp"
 #include "qw/fonts/font_database.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -189,7 +190,7 @@ std::optional<PickedCommand> swatch_chip_picker(AppState& state, uikit::Window& 
   if (chip.clicked) ImGui::OpenPopup(popup.c_str());
   hang_popup_below(chip, window.right_to_left());
   std::optional<PickedCommand> picked;
-  if (ImGui::BeginPopup(popup.c_str())) {
+  if (uikit::begin_menu_popup(popup.c_str())) {
     std::optional<std::string> name;
     swatch_picker_popup_body(window, {*slot->document, current}, name);
     if (name) picked = swatch_command(target, *name, attribute);
@@ -217,7 +218,7 @@ void kerning_field(AppState& state, uikit::Window& window, std::string_view id, 
   record_widget_label(window.widget_store(), id, translate_ui_text(state.ui.language, "Kerning"));
   if (r.clicked) ImGui::OpenPopup(popup.c_str());
   hang_popup_below(r, face_mirrored(window));
-  if (!ImGui::BeginPopup(popup.c_str())) return;
+  if (!uikit::begin_menu_popup(popup.c_str())) return;
   static constexpr std::pair<const char*, const char*> kChoices[3] = {
       {"Metrics", "metrics"}, {"Optical", "optical"}, {"0", "none"}};
   for (const auto& [label, kind] : kChoices) {

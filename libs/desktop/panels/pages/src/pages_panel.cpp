@@ -115,7 +115,7 @@ void show_page_buttons(AppState& state, uikit::Window& window, const doc::Docume
   const IconButtonResponse size = icon_button(window, "panel-pages", false, translate_ui_text(lang, "Edit page size"), 20);
   record_widget_rect(store, "pages.pageSize", size.min, size.max);
   if (size.clicked) ImGui::OpenPopup("pages_page_size");
-  if (ImGui::BeginPopup("pages_page_size")) {
+  if (uikit::begin_menu_popup("pages_page_size")) {
     show_page_size_menu(state, window, document, page);
     ImGui::EndPopup();
   }

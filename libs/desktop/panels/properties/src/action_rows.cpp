@@ -16,6 +16,7 @@
 #include "qw/desktop/widgets/control_bar.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::properties {
@@ -96,7 +97,7 @@ void menu_button(AppState& state, uikit::Window& window, const char* id, const c
   const std::string popup = std::string(id) + "_menu";
   if (r.clicked) ImGui::OpenPopup(popup.c_str());
   hang_popup_below(r, rtl(state));
-  if (ImGui::BeginPopup(popup.c_str())) {
+  if (uikit::begin_menu_popup(popup.c_str())) {
     body(popup);
     ImGui::EndPopup();
   }
@@ -125,7 +126,7 @@ void align_buttons_row(AppState& state, uikit::Window& window) {
   WidgetResponse to = icon_toggle_button(window, "align_to", "align-to", false, "Align To: " + target, 23, 21);
   if (to.clicked) ImGui::OpenPopup("align_to_menu");
   hang_popup_below(to, rtl(state));
-  if (ImGui::BeginPopup("align_to_menu")) {
+  if (uikit::begin_menu_popup("align_to_menu")) {
     static constexpr std::pair<const char*, const char*> kTargets[] = {
         {"Align to Selection", "selection"}, {"Align to Key Object", "keyObject"}, {"Align to Margins", "margins"},
         {"Align to Page", "page"},           {"Align to Spread", "spread"}};

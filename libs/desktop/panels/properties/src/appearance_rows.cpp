@@ -17,6 +17,7 @@
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/doc/geom_color.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -84,7 +85,7 @@ std::optional<std::string> swatch_chip(uikit::Window& window, const RowBlock& ro
   // mirrored to the right.
   hang_popup_below(chip, row.right_to_left());
   std::optional<std::string> picked;
-  if (ImGui::BeginPopup(popup.c_str())) {
+  if (uikit::begin_menu_popup(popup.c_str())) {
     swatch_picker_popup_body(window, {document, swatch, SwatchChoice::shown}, picked);
     ImGui::EndPopup();
   }
@@ -133,8 +134,7 @@ WidgetResponse preview_box(uikit::Window& window, const RowBlock& row, float x, 
   }
   // The box sits at the panel's right edge: its list is moved left as far
   // as it must to stay inside the window.
-  const ImGuiStyle& style = ImGui::GetStyle();
-  const float list_width = kPopupRowWidth + 2 * style.WindowPadding.x;
+  const float list_width = kPopupRowWidth + 2 * uikit::kMenuMargin;
   ImGui::SetNextWindowPos(
       ImVec2(std::max(0.0f, std::min(b.min.x, ImGui::GetIO().DisplaySize.x - list_width)), b.max.y));
   return b;
@@ -165,7 +165,7 @@ void stroke_row(AppState& state, uikit::Window& window, const RowBlock& row, con
   dl->PushClipRect(ImVec2(tile0, box.min.y), ImVec2(tile1, box.max.y), true);
   paint_stroke_preview(dl, stroke_preview(stroke_kind, x0, x1, yc));
   dl->PopClipRect();
-  if (ImGui::BeginPopup("stroketype_popup")) {
+  if (uikit::begin_menu_popup("stroketype_popup")) {
     for (std::size_t i = 0; i < 7; ++i) {
       const std::string_view name = stroke_type_entry_name(i);
       const std::string kind(stroke_type_params(i)["type"]["kind"].get_string().value_or(""));
@@ -202,7 +202,7 @@ void corner_row(AppState& state, uikit::Window& window, const RowBlock& row, con
   for (const PreviewPoint& p : corner_preview(summary.corner_shape, xl, yt, xr, yb)) points.emplace_back(p.x, p.y);
   ImGui::GetWindowDrawList()->AddPolyline(points.data(), static_cast<int>(points.size()), kBlack, ImDrawFlags_None,
                                           1.5f);
-  if (ImGui::BeginPopup("cornershape_popup")) {
+  if (uikit::begin_menu_popup("cornershape_popup")) {
     const std::string_view current = corner_shape_to_string(summary.corner_shape);
     for (const CornerChoice& choice : kCornerChoices)
       if (popup_row(window, "cornershape:" + std::string(choice.shape), tr(state, choice.label),

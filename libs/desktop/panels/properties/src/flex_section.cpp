@@ -13,6 +13,7 @@
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -160,7 +161,7 @@ void arrangement_row(AppState& state, uikit::Window& window, const std::optional
              kJustifyIcons[justify], bar_colors(window).at(11));
   if (face.clicked) ImGui::OpenPopup("flex_justify_popup");
   hang_popup_below(face, block.right_to_left());
-  if (ImGui::BeginPopup("flex_justify_popup")) {
+  if (uikit::begin_menu_popup("flex_justify_popup")) {
     for (int i = 0; i < 6; ++i)
       if (icon_option_row(window, std::string("flex_justify_") + kJustifyNames[i], kJustifyIcons[i],
                           bar_colors(window).at(11), flex ? kJustifyNames[justify] : "", kJustifyNames[i],

@@ -19,6 +19,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/strokes.hpp"
 #include "qw/geom/flatten.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -379,7 +380,7 @@ void arrowhead_row(AppState& state, uikit::Window& window, const StrokeColumns& 
                           (face.min.y + face.max.y) / 2, current, start);
   if (face.clicked) ImGui::OpenPopup(popup.c_str());
   hang_popup_below(face, mirrored);
-  if (!ImGui::BeginPopup(popup.c_str())) return;
+  if (!uikit::begin_menu_popup(popup.c_str())) return;
   for (std::size_t i = 0; i < std::size(kArrowheads); ++i) {
     const ArrowheadName& a = kArrowheads[i];
     const ImVec2 entry_at = ImGui::GetCursorScreenPos();

@@ -17,6 +17,7 @@
 #include "qw/desktop/widgets/pickers.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -120,7 +121,7 @@ void show_character_section(AppState& state, uikit::Window& window) {
   if (face.clicked) ImGui::OpenPopup("clanguage_popup");
   ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));
   ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0), ImVec2(10000, 10000));
-  if (ImGui::BeginPopup("clanguage_popup")) {
+  if (uikit::begin_menu_popup("clanguage_popup")) {
     ImGui::BeginChild("clanguage_list", ImVec2(std::max(w, 64.0f), 320));
     show_language_list(state, language);
     ImGui::EndChild();

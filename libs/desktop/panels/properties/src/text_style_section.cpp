@@ -12,6 +12,7 @@
 #include "qw/desktop/widgets/section_controls.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/style_pickers.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::properties {
@@ -131,7 +132,7 @@ void show_text_style_section(AppState& state, uikit::Window& window) {
       ImGui::OpenPopup("textstyle_popup");
   }
   hang_popup_below(r, inside.right_to_left);
-  if (ImGui::BeginPopup("textstyle_popup")) {
+  if (uikit::begin_menu_popup("textstyle_popup")) {
     if (auto picked = style_list(window, styles, face.name, width)) {
       const StyleCommand command = apply_style_command(tab, *picked);
       send(state, command.id, command.params);

@@ -18,6 +18,7 @@
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/fonts/font_database.hpp"
+#include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -59,7 +60,7 @@ void language_row(AppState& state, uikit::Window& window, const std::string& lan
       ImGui::SetNextWindowPos(ImVec2(face.max.x, face.max.y), ImGuiCond_Always, ImVec2(1, 0));
     else
       ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));
-    if (ImGui::BeginPopup("char_language_popup")) {
+    if (uikit::begin_menu_popup("char_language_popup")) {
       ImGui::BeginChild("char_language_list", ImVec2(200, 320));
       show_language_list(state, language);
       ImGui::EndChild();

@@ -16,9 +16,24 @@ namespace qw::uikit {
 
 class Window;
 
+// The inner margin of every menu, between its edge and its entries, on
+// each side.
+inline constexpr float kMenuMargin = 4;
+
+// In place of ImGui::BeginPopup(id, flags) for a menu (a dialog is not
+// one): the toolkit gives a popup the window padding of the moment it is
+// begun, none inside a panel that pushed its own and the style's
+// elsewhere, where a menu keeps kMenuMargin wherever it opens. Ended with
+// ImGui::EndPopup as that is.
+bool begin_menu_popup(const char* id, ImGuiWindowFlags flags = 0);
+
+// In place of ImGui::BeginMenu(label, enabled), its child menu keeping
+// kMenuMargin as begin_menu_popup's do. Ended with ImGui::EndMenu.
+bool begin_menu(const char* label, bool enabled = true);
+
 // In place of ImGui::BeginPopup(id, flags) for a menu opened at the
-// pointer (ImGui::OpenPopup while the pointer is where it should open);
-// ended with ImGui::EndPopup as that is.
+// pointer (ImGui::OpenPopup while the pointer is where it should open),
+// with a menu's margin; ended with ImGui::EndPopup as that is.
 bool begin_context_menu(Window& window, const char* id, ImGuiWindowFlags flags = 0);
 
 // The item spacing of the style as it stands under every pushed change. A
