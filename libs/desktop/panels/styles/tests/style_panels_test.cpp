@@ -95,6 +95,22 @@ class ParagraphStylePanel : public ::testing::Test {
     window->inject(events);
     for (int i = 0; i < 6; ++i) frame();
   }
+  // Right-clicks the row of Heads/Title and rests the pointer on Move to
+  // Group, so its submenu is open.
+  void open_group_menu() {
+    frame();
+    frame();
+    auto r = find_widget_rect(window->widget_store(), "pstyle.Heads/Title");
+    ASSERT_TRUE(r);
+    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
+    window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y, uikit::MouseButton::right),
+                    uikit::mouse_release(x, y, uikit::MouseButton::right)});
+    for (int i = 0; i < 4; ++i) frame();
+    auto group = find_widget_rect(window->widget_store(), "style_menu.group");
+    ASSERT_TRUE(group);
+    window->inject({uikit::mouse_move((group->min.x + group->max.x) / 2, (group->min.y + group->max.y) / 2)});
+    for (int i = 0; i < 6; ++i) frame();
+  }
   testing::PanelWindow panel{[](AppState& s, uikit::Window& w) { show_style_list_panel(s, w, true); }, 300, 600};
   AppState& state = panel.state;
   std::unique_ptr<uikit::Window>& window = panel.window;
@@ -119,18 +135,8 @@ TEST_F(ParagraphStylePanel, AClickAppliesAndAltClearsOverrides) {
 // shows shaped once the caret leaves it, is edited in stored order when the
 // caret is back, and Enter files the style in it under that name.
 TEST_F(ParagraphStylePanel, AnArabicNewGroupShowsShapedAndIsSentAsTyped) {
-  frame();
-  frame();
-  auto r = find_widget_rect(window->widget_store(), "pstyle.Heads/Title");
-  ASSERT_TRUE(r);
-  const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
-  window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y, uikit::MouseButton::right),
-                  uikit::mouse_release(x, y, uikit::MouseButton::right)});
-  for (int i = 0; i < 4; ++i) frame();
-  auto group = find_widget_rect(window->widget_store(), "style_menu.group");
-  ASSERT_TRUE(group);
-  window->inject({uikit::mouse_move((group->min.x + group->max.x) / 2, (group->min.y + group->max.y) / 2)});
-  for (int i = 0; i < 6; ++i) frame();
+  open_group_menu();
+  if (HasFatalFailure()) return;
   click("style_menu.new_group");
   window->inject({uikit::typed_text("عناوين")});
   for (int i = 0; i < 3; ++i) frame();
@@ -168,18 +174,8 @@ TEST_F(ParagraphStylePanel, MoveToGroupEntriesAreShapedAndFileTheStyle) {
   const std::string arabic = "\u0645\u0644\u0627\u062d\u0638\u0627\u062a";
   ASSERT_TRUE(run_command_from_gui(state, "style.paragraph.create", Value::object({{"name", arabic + "/Small"}})));
   state.command_record->clear();
-  frame();
-  frame();
-  auto r = find_widget_rect(window->widget_store(), "pstyle.Heads/Title");
-  ASSERT_TRUE(r);
-  const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
-  window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y, uikit::MouseButton::right),
-                  uikit::mouse_release(x, y, uikit::MouseButton::right)});
-  for (int i = 0; i < 4; ++i) frame();
-  auto group = find_widget_rect(window->widget_store(), "style_menu.group");
-  ASSERT_TRUE(group);
-  window->inject({uikit::mouse_move((group->min.x + group->max.x) / 2, (group->min.y + group->max.y) / 2)});
-  for (int i = 0; i < 6; ++i) frame();
+  open_group_menu();
+  if (HasFatalFailure()) return;
   for (const std::string& name : {std::string("style_menu.no_group"), "style_menu.to_group." + arabic}) {
     auto entry = find_widget_rect(window->widget_store(), name);
     ASSERT_TRUE(entry) << name;
