@@ -25,6 +25,10 @@ std::optional<PixelSize> png_size(Bytes bytes);
 // An 8-bit RGBA PNG of straight pixels; the error is the encoder's message.
 Res<std::vector<std::uint8_t>> encode_png_rgba(std::uint32_t width, std::uint32_t height,
                                                const std::uint8_t* rgba, PngEffort effort = PngEffort::kSmall);
+// The fast effort's writer: Sub-filtered rows deflated at level 1 in bands
+// on several threads (png_bands.cpp).
+Res<std::vector<std::uint8_t>> encode_png_rgba_in_bands(std::uint32_t width, std::uint32_t height,
+                                                        const std::uint8_t* rgba);
 
 std::optional<DecodedImage> decode_jpeg(Bytes bytes);
 std::optional<PixelSize> jpeg_size(Bytes bytes);

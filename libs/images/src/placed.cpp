@@ -1,6 +1,7 @@
 // Measuring and previewing placed content, and the small pixel services of
 // finished pictures.
 #include "qw/images/placed.hpp"
+#include "qw/images/png_encode.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -122,11 +123,21 @@ std::optional<std::vector<std::uint8_t>> encode_pixmap_png(const Pixmap& pixmap,
 
 std::optional<std::vector<std::uint8_t>> encode_rgba_png(std::span<const std::uint8_t> rgba,
                                                          std::uint32_t width, std::uint32_t height) {
+  return encode_rgba_png(rgba, width, height, PngEffort::kSmall);
+}
+
+std::optional<std::vector<std::uint8_t>> encode_rgba_png(std::span<const std::uint8_t> rgba, std::uint32_t width,
+                                                         std::uint32_t height, PngEffort effort) {
   const std::uint64_t w = width, h = height;
-  if (h != 0 && w * 4 > UINT64_MAX / h) return std::nullopt;
-  if (w * 4 * h > rgba.size()) return std::nullopt;
-  auto png = detail::encode_png_rgba(width, height, rgba.data());
-  if (!png) return std::nullopt;
+  if ((h != 0 && w * 4 > UINT64_MAX / h) || w * 4 * h > rgba.size()) {
+    log::error(kLogTarget, "PNG encode: {}×{} pixels do not fit the {} bytes given", width, height, rgba.size());
+    return std::nullopt;
+  }
+  auto png = detail::encode_png_rgba(width, height, rgba.data(), effort);
+  if (!png) {
+    log::error(kLogTarget, "PNG encode: {}", png.error().message);
+    return std::nullopt;
+  }
   return std::move(*png);
 }
 

@@ -141,6 +141,7 @@ void flush_nothing(png_structp) {}
 
 Res<std::vector<std::uint8_t>> encode_png_rgba(std::uint32_t width, std::uint32_t height, const std::uint8_t* rgba,
                                                PngEffort effort) {
+  if (effort == PngEffort::kFast) return encode_png_rgba_in_bands(width, height, rgba);
   auto st = std::make_unique<WriteState>();
   WriteState* s = st.get();
   s->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s->error, error_to_text, quiet_warning);
@@ -151,14 +152,7 @@ Res<std::vector<std::uint8_t>> encode_png_rgba(std::uint32_t width, std::uint32_
   png_set_write_fn(s->png, &s->out, write_to_memory, flush_nothing);
   png_set_IHDR(s->png, s->info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (effort == PngEffort::kFast) {
-    // One filter for every row instead of trying each, and the quickest
-    // deflate level.
-    png_set_filter(s->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_compression_level(s->png, 1);
-  } else {
-    png_set_compression_level(s->png, 6);
-  }
+  png_set_compression_level(s->png, 6);
   png_write_info(s->png, s->info);
   s->rows.resize(height);
   for (std::uint32_t y = 0; y < height; ++y)

@@ -11,6 +11,7 @@
 #include "qw/color/engine.hpp"
 #include "qw/color/proof.hpp"
 #include "qw/images/decode.hpp"
+#include "qw/images/png_encode.hpp"
 
 namespace qw::images {
 namespace {
@@ -60,6 +61,48 @@ TEST(EncodePixmapPng, TooLargeIsLogged) {
   log::clear_sinks();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "PNG encode: 4294967295×4294967295 image is too large");
+}
+
+TEST(EncodeRgbaPng, FastEffortKeepsEveryPixel) {
+  // The fast writer deflates bands of about a megabyte on several threads
+  // and joins them: pictures of one band, of bands ending between rows, of
+  // rows longer than a band, with every alpha, come back byte for byte.
+  struct Case {
+    std::uint32_t w, h;
+  };
+  for (const Case c : {Case{1, 1}, Case{5, 3}, Case{700, 1000}, Case{300000, 3}}) {
+    ByteVec rgba(std::size_t{c.w} * c.h * 4);
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < rgba.size(); ++i) {
+      // Noise on the left half of each row (nothing to compress), a ramp on
+      // the right.
+      state = state * 1664525u + 1013904223u;
+      const bool noisy = (i / 4) % c.w < c.w / 2;
+      rgba[i] = static_cast<std::uint8_t>(noisy ? state >> 24 : i / 4 / c.w + i % 4);
+    }
+    auto png = encode_rgba_png(rgba, c.w, c.h, PngEffort::kFast);
+    ASSERT_TRUE(png) << c.w << "x" << c.h;
+    auto image = decode_image_to_rgba(*png);
+    ASSERT_TRUE(image) << c.w << "x" << c.h;
+    EXPECT_EQ(image->width, c.w);
+    EXPECT_EQ(image->height, c.h);
+    EXPECT_TRUE(image->pixels == rgba) << c.w << "x" << c.h;
+  }
+}
+
+TEST(EncodeRgbaPng, FastEffortRefusesWhatCannotBeAPicture) {
+  std::vector<std::string> messages;
+  log::add_sink([&](log::Level level, std::string_view target, std::string_view message) {
+    if (level == log::Level::error && target == "quirewright_render") messages.emplace_back(message);
+  });
+  const ByteVec eight(8, 200);
+  EXPECT_FALSE(encode_rgba_png(eight, 3, 1, PngEffort::kFast));  // 12 bytes asked of 8
+  EXPECT_FALSE(encode_rgba_png(eight, 0, 2, PngEffort::kFast));
+  EXPECT_FALSE(encode_rgba_png(eight, 2, 0, PngEffort::kFast));
+  log::clear_sinks();
+  EXPECT_EQ(messages, (std::vector<std::string>{"PNG encode: 3×1 pixels do not fit the 8 bytes given",
+                                                "PNG encode: a PNG needs a size between 1 and 2^31 - 1",
+                                                "PNG encode: a PNG needs a size between 1 and 2^31 - 1"}));
 }
 
 TEST(PreviewSeparations, Cases) {

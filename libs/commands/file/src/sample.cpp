@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <map>
+#include <mutex>
 #include <optional>
+#include <system_error>
 #include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "qw/base/jobs.hpp"
 #include "qw/base/log.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
@@ -21,7 +26,7 @@
 #include "qw/doc/threading.hpp"
 #include "qw/engine/describe.hpp"
 #include "qw/geom/shapes.hpp"
-#include "qw/images/placed.hpp"
+#include "qw/images/png_encode.hpp"
 
 namespace qw::commands {
 namespace {
@@ -38,6 +43,45 @@ constexpr std::string_view kPageNumber = "\xEE\x80\x80";  // U+E000
 Error doc_error(const doc::DocError& e) { return Error{e.text()}; }
 
 std::uint64_t next_id(doc::Document& doc) { return ++doc.next_id; }
+
+// The sample's pictures, drawn and encoded once a process on threads of
+// their own: "file.newSample" waits only for what is not ready yet, later
+// samples share the bytes, and the desktop program starts them before its
+// window so that the sample opens with its first frame.
+struct SamplePicture {
+  std::uint32_t width, height;
+  float variant;
+  auto operator<=>(const SamplePicture&) const = default;
+};
+// The cover's dusk and the feature's hills.
+constexpr SamplePicture kSamplePictures[] = {{1400, 1812, 0}, {1200, 760, 0.6f}};
+
+std::optional<doc::AssetBytes> encode_sample_image(std::uint32_t width, std::uint32_t height, float variant) {
+  const std::vector<std::uint8_t> drawn = draw_sample_image(width, height, variant);
+  // Made at every start with the sample: encoded fast, not small.
+  auto png = images::encode_rgba_png(drawn, width, height, images::PngEffort::kFast);
+  if (!png) return std::nullopt;
+  return doc::AssetBytes(std::move(*png));
+}
+
+using PictureBytes = std::shared_future<std::optional<doc::AssetBytes>>;
+
+PictureBytes sample_picture(std::uint32_t width, std::uint32_t height, float variant) {
+  static std::mutex mutex;
+  static std::map<SamplePicture, PictureBytes> made;
+  const SamplePicture key{width, height, variant};
+  std::lock_guard lock(mutex);
+  if (auto found = made.find(key); found != made.end()) return found->second;
+  auto make = [=] { return encode_sample_image(width, height, variant); };
+  PictureBytes bytes;
+  try {
+    bytes = std::async(std::launch::async, make).share();
+  } catch (const std::system_error&) {
+    // No thread to spare: made by the first that asks for it.
+    bytes = std::async(std::launch::deferred, make).share();
+  }
+  return made.emplace(key, std::move(bytes)).first->second;
+}
 
 doc::Swatch cmyk_swatch(std::string name, float c, float m, float y, float k) {
   doc::Swatch s;
@@ -303,9 +347,11 @@ Status add_parent_items(doc::Document& doc, LayerId layer) {
 }
 
 Status add_cover(doc::Document& doc) {
-  auto picture = make_sample_image(doc, "dusk-cover.png", 1400, 1812, 0);
+  const SamplePicture& cover = kSamplePictures[0];
+  auto picture = make_sample_image(doc, "dusk-cover.png", cover.width, cover.height, cover.variant);
   if (!picture) return fail(picture.error());
-  if (auto r = add_sample_graphic_frame(doc, 0, {-9, -9, 621, 801}, *picture, 1400, 1812); !r) return fail(r.error());
+  if (auto r = add_sample_graphic_frame(doc, 0, {-9, -9, 621, 801}, *picture, cover.width, cover.height); !r)
+    return fail(r.error());
   auto kicker =
       add_sample_text_frame(doc, SpreadRef::doc(0), {42, 60, 570, 120}, "THE SPRING ISSUE  \u00b7  NO. 01", "Kicker");
   if (!kicker) return fail(kicker.error());
@@ -355,9 +401,11 @@ Status add_feature_spread(doc::Document& doc) {
                                      "Deck");
       !r)
     return fail(r.error());
-  auto hills = make_sample_image(doc, "hills.png", 1200, 760, 0.6f);
+  const SamplePicture& landscape = kSamplePictures[1];
+  auto hills = make_sample_image(doc, "hills.png", landscape.width, landscape.height, landscape.variant);
   if (!hills) return fail(hills.error());
-  if (auto r = add_sample_graphic_frame(doc, 1, {42, 252, 558, 552}, *hills, 1200, 760); !r) return fail(r.error());
+  if (auto r = add_sample_graphic_frame(doc, 1, {42, 252, 558, 552}, *hills, landscape.width, landscape.height); !r)
+    return fail(r.error());
   if (auto r = add_sample_text_frame(doc, spread, {42, 558, 558, 572},
                                      "Evening light over layered hills \u2014 generated entirely in code for this "
                                      "sample.",
@@ -520,49 +568,56 @@ std::vector<std::uint8_t> draw_sample_image(std::uint32_t width, std::uint32_t h
   auto byte = [](float c) { return static_cast<std::uint8_t>(std::clamp(c, 0.0f, 1.0f) * 255.0f); };
 
   std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    const float ty = static_cast<float>(y) / h;
-    const float t = std::min(ty / 0.62f, 1.0f);
-    const float sky_r = c0 + t * (0.95f - c0);
-    const float sky_g = 0.12f + t * (0.33f + 0.2f * v);
-    const float sky_b = a0 + t * (0.3f - a0);
-    std::uint8_t* row = pixels.data() + std::size_t{y} * width * 4;
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
-      const float d = std::sqrt(dx * dx + dy * dy);
-      float red, green, blue;
-      if (d < r) {
-        red = 1, green = 0.86f, blue = 0.55f;
-      } else {
-        float k = std::max(0.0f, 1 - (d - r) / reach);
-        float g = 0.5f * k * k;
-        red = sky_r + g, green = sky_g + 0.7f * g, blue = sky_b + 0.3f * g;
+  // Each pixel depends on its place only: bands of rows are drawn at once.
+  constexpr std::uint32_t kBandRows = 64;
+  const std::size_t bands = (std::size_t{height} + kBandRows - 1) / kBandRows;
+  run_on_threads(bands, [&](std::size_t band) {
+    const auto y0 = static_cast<std::uint32_t>(band * kBandRows);
+    for (std::uint32_t y = y0; y < std::min(height, y0 + kBandRows); ++y) {
+      const float ty = static_cast<float>(y) / h;
+      const float t = std::min(ty / 0.62f, 1.0f);
+      const float sky_r = c0 + t * (0.95f - c0);
+      const float sky_g = 0.12f + t * (0.33f + 0.2f * v);
+      const float sky_b = a0 + t * (0.3f - a0);
+      std::uint8_t* row = pixels.data() + std::size_t{y} * width * 4;
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        float red, green, blue;
+        if (d < r) {
+          red = 1, green = 0.86f, blue = 0.55f;
+        } else {
+          float k = std::max(0.0f, 1 - (d - r) / reach);
+          float g = 0.5f * k * k;
+          red = sky_r + g, green = sky_g + 0.7f * g, blue = sky_b + 0.3f * g;
+        }
+        for (int i = 0; i < 3; ++i)
+          if (ty > ridges[x * 3 + i]) red = kRidgeColors[i][0], green = kRidgeColors[i][1], blue = kRidgeColors[i][2];
+        row[x * 4 + 0] = byte(red);
+        row[x * 4 + 1] = byte(green);
+        row[x * 4 + 2] = byte(blue);
+        row[x * 4 + 3] = 255;
       }
-      for (int i = 0; i < 3; ++i)
-        if (ty > ridges[x * 3 + i]) red = kRidgeColors[i][0], green = kRidgeColors[i][1], blue = kRidgeColors[i][2];
-      row[x * 4 + 0] = byte(red);
-      row[x * 4 + 1] = byte(green);
-      row[x * 4 + 2] = byte(blue);
-      row[x * 4 + 3] = 255;
     }
-  }
+  });
   return pixels;
+}
+
+void prepare_sample_pictures() {
+  for (const SamplePicture& picture : kSamplePictures) sample_picture(picture.width, picture.height, picture.variant);
 }
 
 Res<doc::AssetId> make_sample_image(doc::Document& doc, const std::string& name, std::uint32_t width,
                                     std::uint32_t height, float variant) {
   const doc::AssetId id = next_id(doc);
-  const std::vector<std::uint8_t> drawn = draw_sample_image(width, height, variant);
-  images::Pixmap pixmap{width, height, images::PixelBytes(drawn.begin(), drawn.end())};
-  // Made at every start with the sample: encoded fast, not small.
-  auto png = images::encode_pixmap_png(pixmap, images::PngEffort::kFast);
+  std::optional<doc::AssetBytes> png = sample_picture(width, height, variant).get();
   if (!png) return error(fmt::format("cannot encode the picture {}", name));
   doc::Asset asset;
   asset.id = id;
   asset.name = name;
   asset.mime = "image/png";
   asset.pixels = std::pair{width, height};
-  asset.data = doc::AssetBytes(std::move(*png));
+  asset.data = std::move(*png);
   doc.assets.insert_or_assign(id, doc::AssetRef(std::move(asset)));
   return id;
 }
@@ -603,6 +658,8 @@ Res<ItemId> add_sample_text_frame(doc::Document& doc, SpreadRef spread, const Bo
 }
 
 Res<doc::Document> build_sample_document() {
+  // Both pictures are made while the pages are built.
+  prepare_sample_pictures();
   const doc::NewDocumentOptions options = sample_options();
   doc::Document doc = doc::new_document(options);
   doc.title = options.title;

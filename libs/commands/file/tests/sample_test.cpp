@@ -14,6 +14,7 @@
 #include "qw/engine/describe.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/table.hpp"
+#include "qw/images/decode.hpp"
 #include "qw/render/page_renderer.hpp"
 
 namespace qw::commands {
@@ -119,6 +120,38 @@ TEST(SampleDocument, SunCentreOfTheCoverPicture) {
   auto pixels = draw_sample_image(1400, 1812, 0);
   std::size_t at = (std::size_t{761} * 1400 + 952) * 4;
   EXPECT_EQ(std::vector<int>(pixels.begin() + at, pixels.begin() + at + 4), (std::vector<int>{255, 219, 140, 255}));
+}
+
+TEST(SampleDocument, PicturesAreTheDrawnLandscapesUnchanged) {
+  // The pictures are drawn in bands of rows on several threads and written
+  // by the fast PNG writer: their decoded pixels are the drawing's, whose
+  // digests (FNV-1a, 64 bits) are those of the one-thread drawing.
+  struct Case {
+    std::string_view name;
+    std::uint32_t w, h;
+    float variant;
+    std::uint64_t digest;
+  };
+  const doc::Document& d = sample();
+  for (const Case c : {Case{"dusk-cover.png", 1400, 1812, 0, 0xa60996317a6c30f6},
+                       Case{"hills.png", 1200, 760, 0.6f, 0x4442afd503531070}}) {
+    const doc::Asset* asset = nullptr;
+    for (const auto& [id, a] : d.assets)
+      if (a->name == c.name) asset = &a.get();
+    ASSERT_NE(asset, nullptr) << c.name;
+    EXPECT_EQ(asset->pixels, (std::pair{c.w, c.h})) << c.name;
+    auto image = images::decode_image_to_rgba(*asset->data);
+    ASSERT_TRUE(image) << c.name;
+    const std::vector<std::uint8_t> drawn = draw_sample_image(c.w, c.h, c.variant);
+    EXPECT_TRUE(image->pixels == drawn) << c.name;
+    std::uint64_t digest = 0xcbf29ce484222325;
+    for (std::uint8_t b : drawn) digest = (digest ^ b) * 0x100000001b3;
+    EXPECT_EQ(digest, c.digest) << c.name;
+  }
+  // A second sample shares the bytes of the first's pictures.
+  auto again = build_sample_document();
+  ASSERT_TRUE(again);
+  for (const auto& [id, a] : again->assets) EXPECT_EQ(a->data.ptr(), d.assets.at(id)->data.ptr()) << a->name;
 }
 
 TEST(SampleDocument, SunRendersOnTheCover) {

@@ -9,6 +9,7 @@
 
 #include "qw/base/log.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/commands/file/sample.hpp"
 #include "qw/desktop/app/application.hpp"
 #include "qw/desktop/app/config_files.hpp"
 #include "qw/desktop/app/folders.hpp"
@@ -133,6 +134,9 @@ int run_desktop_program(int argc, char** argv) {
     std::fputs(version_text().c_str(), stdout);
     return 0;
   }
+  // The sample's pictures are made on threads of their own while the
+  // window and its fonts are set up, so the sample opens at once.
+  if (line.open_sample) commands::prepare_sample_pictures();
 
   std::optional<std::filesystem::path> config = resolve_config_dir();
   if (logger && config) {

@@ -23,12 +23,18 @@ Res<doc::Document> build_sample_document();
 
 // Draws the dusk landscape of `width` × `height` pixels (the variant shifts
 // the sky and the hills), stores it as a PNG asset named `name` and returns
-// the asset's id.
+// the asset's id. Each picture is drawn and encoded once a process; later
+// calls for it share its bytes.
 Res<doc::AssetId> make_sample_image(doc::Document& doc, const std::string& name, std::uint32_t width,
                                     std::uint32_t height, float variant);
 
 // The RGBA pixels of that picture, row by row.
 std::vector<std::uint8_t> draw_sample_image(std::uint32_t width, std::uint32_t height, float variant);
+
+// Starts drawing and encoding the sample's pictures on threads of their
+// own, unless already started, and returns at once. They are made once a
+// process: every sample opened after shares their bytes.
+void prepare_sample_pictures();
 
 // A graphic frame over `rect` on the document spread whose picture fills it
 // (scaled uniformly, centred), with automatic fitting about the centre.
