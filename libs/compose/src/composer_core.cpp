@@ -207,6 +207,9 @@ class Composer {
   void take_tail(std::size_t p);
   bool place_moved_paragraph(std::size_t p);
   bool place_moved_head(ParagraphRun& run, const MovedHead& head);
+  std::size_t fit_moved_lines(const FrameLines& was, std::size_t first, std::size_t count, double pending,
+                              double bottom);
+  void push_moved_lines(const FrameLines& was, std::size_t first, std::size_t count);
   void note_movable(const ParagraphRun& run);
 
   // ---- paragraphs ----
@@ -1511,34 +1514,51 @@ bool Composer::place_moved_head(ParagraphRun& run, const MovedHead& head) {
                                        [&](const ShapedChar& c) { return c.text_offset < next; });
   if (at == chars.end() || at == chars.begin() || at->text_offset != next) return false;
 
-  const double bottom = column_rect(*run.shape).y1;
-  double last_baseline = st_.last_baseline, pending = st_.pending_space, last_model_offset = st_.last_model_offset;
+  if (fit_moved_lines(was, head.first, head.count, st_.pending_space, column_rect(*run.shape).y1) < head.count)
+    return false;
+  push_moved_lines(was, head.first, head.count);
+  run.first_line_frame = st_.frame;
+  run.placed_here = head.count;
+  run.pos = static_cast<std::size_t>(at - chars.begin());
+  st_.pending_space = 0;
+  return true;
+}
+
+// The baselines (moved_baselines_) of lines `first` on of an earlier
+// frame's list, `count` of them at most, placed one below the other from the
+// position with `pending` space before the first, as long as they fit
+// above `bottom`; how many fit.
+std::size_t Composer::fit_moved_lines(const FrameLines& was, std::size_t first, std::size_t count, double pending,
+                                      double bottom) {
+  double last_baseline = st_.last_baseline, last_model_offset = st_.last_model_offset;
   moved_baselines_.clear();
-  for (std::size_t i = 0; i < head.count; ++i) {
-    const double y = last_baseline + was[head.first + i].leading + pending + last_model_offset;
-    if (!line_fits(y, bottom, 0)) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double y = last_baseline + was[first + i].leading + pending + last_model_offset;
+    if (!line_fits(y, bottom, 0)) break;
     moved_baselines_.push_back(y);
     last_baseline = y;
     pending = 0;
     last_model_offset = 0;
   }
+  return moved_baselines_.size();
+}
+
+// Those lines, moved in the text, go into the current frame at the
+// baselines fit_moved_lines found, and the position below them.
+void Composer::push_moved_lines(const FrameLines& was, std::size_t first, std::size_t count) {
+  const ResumePoint& r = *tail_;
   std::vector<ComposedLine>& lines = frames_[st_.frame].lines.mut();
-  for (std::size_t i = 0; i < head.count; ++i) {
-    ComposedLine line = was[head.first + i];
+  for (std::size_t i = 0; i < count; ++i) {
+    ComposedLine line = was[first + i];
     move_line(line, r.text_shift, r.paragraph_shift);
     line.baseline = moved_baselines_[i];
     lines.push_back(std::move(line));
   }
-  run.first_line_frame = st_.frame;
-  run.placed_here = head.count;
-  run.pos = static_cast<std::size_t>(at - chars.begin());
   st_.has_content = true;
   st_.last_baseline = moved_baselines_.back();
-  st_.last_descent = was[head.first + head.count - 1].descent;
+  st_.last_descent = was[first + count - 1].descent;
   st_.last_model_offset = 0;
-  st_.pending_space = 0;
-  st_.line_in_paragraph = head.count;
-  return true;
+  st_.line_in_paragraph = count;
 }
 
 // The page number markers (this page, the next, the one before) show the
@@ -1638,33 +1658,17 @@ bool Composer::place_moved_paragraph(std::size_t p) {
 
   // Each baseline as a line set here would get it, below the one before by
   // its leading.
-  const double bottom = column_rect(shape).y1;
-  double last_baseline = st_.last_baseline, pending = st_.pending_space + shape.space_before;
-  double last_model_offset = st_.last_model_offset;
-  moved_baselines_.clear();
-  for (std::size_t i = 0; i < then.line_count; ++i) {
-    const double y = last_baseline + was[then.lines + i].leading + pending + (last_model_offset - 0.0);
-    if (!line_fits(y, bottom, 0)) break;
-    moved_baselines_.push_back(y);
-    last_baseline = y;
-    pending = 0;
-    last_model_offset = 0;
-  }
+  const std::size_t fitting =
+      fit_moved_lines(was, then.lines, then.line_count, st_.pending_space + shape.space_before, column_rect(shape).y1);
   // Lines of the head that fit, before one of them that does not (past
   // the head, the lines setting would give are not known).
-  if (moved_baselines_.size() < then.line_count || !then.movable) {
-    if (!moved_baselines_.empty() && moved_baselines_.size() < then.line_count)
-      moved_head_ = MovedHead{p, st_.frame, st_.column, &was, then.lines, moved_baselines_.size()};
+  if (fitting < then.line_count || !then.movable) {
+    if (fitting > 0 && fitting < then.line_count)
+      moved_head_ = MovedHead{p, st_.frame, st_.column, &was, then.lines, fitting};
     return unchanged();
   }
 
-  std::vector<ComposedLine>& lines = frames_[st_.frame].lines.mut();
-  for (std::size_t i = 0; i < then.line_count; ++i) {
-    ComposedLine line = was[then.lines + i];
-    move_line(line, r.text_shift, r.paragraph_shift);
-    line.baseline = moved_baselines_[i];
-    lines.push_back(std::move(line));
-  }
+  push_moved_lines(was, then.lines, then.line_count);
   flags_of(p).spans = false;
   flags_of(p).splits = false;
   ParagraphPlacement placement;
@@ -1680,12 +1684,7 @@ bool Composer::place_moved_paragraph(std::size_t p) {
   placement.keep_all_lines = shape.keeps.keep_all_lines;
   placements_.push_back(placement);
 
-  st_.has_content = true;
-  st_.last_baseline = moved_baselines_.back();
-  st_.last_descent = was[then.lines + then.line_count - 1].descent;
-  st_.last_model_offset = 0;
   st_.pending_space = shape.space_after;
-  st_.line_in_paragraph = then.line_count;
   st_.forced_line_count = 0;
   st_.list_counter = then.list_counter_after;
   ParagraphStart& start = starts_.mut(p);
