@@ -309,6 +309,27 @@ Transform canvas_to_screen_transform(const ViewTransform& t) {
       .then(Transform::translate(t.center.x, t.center.y));
 }
 
+namespace {
+
+// The last of a story's frames whose outline reaches into the painter's
+// clip; none when no frame of it is in view.
+std::optional<std::uint64_t> last_frame_in_view(const CanvasPainter& p, const ViewTransform& t, const doc::Document& d,
+                                                std::span<const engine::SpreadPlacement> placements, StoryId story) {
+  const doc::Story* s = doc::story_by_id(d, story);
+  if (!s) return std::nullopt;
+  const ScreenRect clip = p.clip();
+  for (auto id = s->frames.rbegin(); id != s->frames.rend(); ++id) {
+    std::optional<doc::ItemRef> item = doc::item_by_id(d, ItemId(*id));
+    std::optional<Transform> canvas = item_canvas_transform(d, placements, *id);
+    if (!item || !canvas) continue;
+    const ScreenRect box = bounds_of(item_outline_polylines(**item, t, *canvas));
+    if (box.x0 <= clip.x1 && box.x1 >= clip.x0 && box.y0 <= clip.y1 && box.y1 >= clip.y0) return *id;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 TextSelectionPaint paint_text_selection(CanvasPainter& p, const ViewTransform& t, const doc::Document& d,
                                         std::span<const engine::SpreadPlacement> placements,
                                         compose::CompositionCache* cache, const TextSelectionInput& input,
@@ -316,7 +337,21 @@ TextSelectionPaint paint_text_selection(CanvasPainter& p, const ViewTransform& t
   TextSelectionPaint out;
   if (!cache || (!input.text && !input.cells)) return out;
   StoryId story_id = input.cells ? input.cells->story : input.text->story;
-  compose::ComposedStoryRef story = compose::compose_story_cached(*cache, d, story_id);
+  compose::ComposedStoryRef story;
+  if (input.cells || input.text->cell) {
+    story = compose::compose_story_cached(*cache, d, story_id);
+  } else {
+    // Only the frames in view are drawn: the story is read through the last
+    // of them, so that after a keystroke in a long story the frames past the
+    // view are not composed for the caret. A caret past what that read
+    // reaches is read whole, where it stands as it always did.
+    const std::optional<std::uint64_t> last = last_frame_in_view(p, t, d, placements, story_id);
+    if (!last) return out;
+    story = compose::compose_story_through(*cache, d, story_id, *last);
+    if (story && story->partial && input.text->anchor == input.text->focus &&
+        (story->frames.empty() || input.text->focus >= story->frames.back().text_end))
+      story = compose::compose_story_cached(*cache, d, story_id);
+  }
   if (!story) return out;
 
   // Where each frame of the story lies on the canvas.

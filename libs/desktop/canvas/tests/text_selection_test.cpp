@@ -155,6 +155,69 @@ TEST(TextSelection, ASelectionOverThreadedFramesMakesOnePictureAndOffCanvasNone)
   EXPECT_FALSE(e.paint(e.input()).inverse);
 }
 
+// Words typed into the first of eight threaded frames add a line and push
+// the text of every later frame on. Painted with only the first frame in
+// view, the story is read through that frame alone (the cache holds the
+// rest unread) and the caret stands where the whole composition puts it; a
+// caret in a frame past the view is placed from the whole story.
+TEST(TextSelection, AfterTypingOnlyTheFramesInViewAreRead) {
+  Editing e;
+  std::string text;
+  for (int i = 0; i < 260; ++i) text += i % 30 == 29 ? "quire\\n" : "quire ";
+  std::vector<std::uint64_t> frames;
+  for (int i = 0; i < 8; ++i) frames.push_back(e.frame({100, 100 + 80.0 * i, 500, 170 + 80.0 * i}, i == 0 ? text : ""));
+  for (std::size_t i = 0; i + 1 < frames.size(); ++i)
+    e.run("text.thread", fmt::format(R"({{"from": {}, "to": {}}})", frames[i], frames[i + 1]));
+  const StoryId story = doc::item_by_id(e.d(), ItemId(frames[0])).value()->content.text()->story;
+  compose::CompositionCache& cache = *engine::composition_cache_of(e.state.engine);
+  e.slot().selection.text = engine::TextCaret{story, 10, 10, ItemId(frames[0]), std::nullopt};
+  ASSERT_TRUE(e.paint(e.input()).caret);
+  const compose::ComposedStoryRef before = compose::peek_composed_story(cache, e.d(), story).value();
+  ASSERT_FALSE(before->partial);
+  ASSERT_EQ(before->frames.size(), 8u);
+  ASSERT_FALSE(before->overset);
+
+  e.run("text.insert", R"({"text": " quire quire quire quire quire quire quire quire quire quire quire quire"})");
+  const Transform spread = e.layout()[0].transform;
+  const Point top = spread.apply({100, 100}), bottom = spread.apply({500, 170});
+  const ScreenRect first_frame{static_cast<float>(top.x), static_cast<float>(top.y), static_cast<float>(bottom.x),
+                               static_cast<float>(bottom.y)};
+  e.p.clip_rect = first_frame;
+  const TextSelectionPaint in_view = e.paint(e.input());
+  ASSERT_TRUE(in_view.caret);
+  const compose::ComposedStoryRef read = compose::peek_composed_story(cache, e.d(), story).value();
+  EXPECT_TRUE(read->partial);
+  EXPECT_LT(read->frames.size(), 8u);
+
+  // Everything in view: the whole story, and the same caret.
+  e.p.clip_rect = {-1e6f, -1e6f, 1e6f, 1e6f};
+  const TextSelectionPaint whole = e.paint(e.input());
+  ASSERT_TRUE(whole.caret);
+  EXPECT_FALSE(compose::peek_composed_story(cache, e.d(), story).value()->partial);
+  EXPECT_EQ(in_view.caret->top.x, whole.caret->top.x);
+  EXPECT_EQ(in_view.caret->top.y, whole.caret->top.y);
+  EXPECT_EQ(in_view.caret->bottom.y, whole.caret->bottom.y);
+  const compose::ComposedStoryRef after = compose::peek_composed_story(cache, e.d(), story).value();
+  ASSERT_EQ(after->frames.size(), 8u);
+
+  // Typed again, the caret put in the seventh frame, the first frame in view.
+  const std::size_t late = after->frames[6].text_start + 3;
+  e.run("text.insert", R"({"text": " quire quire quire quire quire quire quire quire quire quire quire quire"})");
+  e.select(late + 72, late + 72);
+  e.p.clip_rect = first_frame;
+  const TextSelectionPaint past_view = e.paint(e.input());
+  e.p.clip_rect = {-1e6f, -1e6f, 1e6f, 1e6f};
+  const TextSelectionPaint whole_again = e.paint(e.input());
+  ASSERT_TRUE(past_view.caret);
+  ASSERT_TRUE(whole_again.caret);
+  EXPECT_EQ(past_view.caret->top.x, whole_again.caret->top.x);
+  EXPECT_EQ(past_view.caret->top.y, whole_again.caret->top.y);
+  // Nothing of the story in view: nothing drawn, nothing read.
+  e.p.clip_rect = {5000, 5000, 6000, 6000};
+  EXPECT_FALSE(e.paint(e.input()).caret);
+  EXPECT_TRUE(e.p.drawn.empty());
+}
+
 TEST(TextSelection, ComposedTextShowsInLightYellowOnlyWhenItEndsAtTheCaret) {
   Editing e;
   e.frame({100, 100, 300, 200}, "Hello");
