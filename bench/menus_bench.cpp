@@ -68,7 +68,7 @@ void visit(const std::vector<desktop::MenuNode>& nodes, const std::function<void
 
 void BM_TypeMenuStates(benchmark::State& st) {
   desktop::AppState& state = state_with_200_pages();
-  auto menus = desktop::menus_for(state.engine.table());
+  auto menus = desktop::menus_for(state);
   const desktop::Menu& type = (*menus)[3];
   for (auto _ : st)
     visit(type.nodes, [&](const desktop::MenuItem& item) {
@@ -81,7 +81,7 @@ BENCHMARK(BM_TypeMenuStates);
 
 void BM_MenuVisibilityRows(benchmark::State& st) {
   desktop::AppState& state = state_with_200_pages();
-  auto menus = desktop::menus_for(state.engine.table());
+  auto menus = desktop::menus_for(state);
   const std::vector<std::string> hidden = {"View/Zoom In", "Edit/Select All"};
   for (auto _ : st) benchmark::DoNotOptimize(desktop::menu_visibility_rows(*menus, "zoom", hidden));
 }

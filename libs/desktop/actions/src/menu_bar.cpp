@@ -121,7 +121,7 @@ void show_view_options_menu(AppState& state, uikit::Window& window) {
 
 void show_menu_bar(AppState& state, uikit::Window& window) {
   const bool rtl = right_to_left_language(state.ui.language);
-  std::shared_ptr<const std::vector<Menu>> menus = menus_for(state.engine.table());
+  std::shared_ptr<const std::vector<Menu>> menus = menus_for(state);
   std::vector<const Menu*> order;
   for (const Menu& m : *menus) order.push_back(&m);
   if (rtl && order.size() > 1) std::reverse(order.begin(), order.end());

@@ -16,23 +16,26 @@ namespace qw::desktop {
 
 namespace {
 
-// The rows of the last query and hidden list: the menu bar has some four
-// hundred items, lower-cased twice each, and the list is drawn every frame.
-const std::vector<MenuVisibilityRow>& cached_rows(const AppState& state, const std::string& lower_query) {
-  static std::shared_ptr<const std::vector<Menu>> cached_menus;
-  static std::string cached_query;
-  static std::vector<std::string> cached_hidden;
-  static std::vector<MenuVisibilityRow> cached;
-  static bool filled = false;
-  std::shared_ptr<const std::vector<Menu>> menus = menus_for(state.engine.table());
-  if (!filled || menus != cached_menus || cached_query != lower_query || cached_hidden != state.ui.hidden_menu_items) {
-    cached = menu_visibility_rows(*menus, lower_query, state.ui.hidden_menu_items);
-    cached_menus = std::move(menus);
-    cached_query = lower_query;
-    cached_hidden = state.ui.hidden_menu_items;
-    filled = true;
+// The rows of the last query and hidden list, kept in the state: the menu
+// bar has some four hundred items, lower-cased twice each, and the list is
+// drawn every frame.
+struct MenuVisibilityCache {
+  std::shared_ptr<const std::vector<Menu>> menus;
+  std::string query;
+  std::vector<std::string> hidden;
+  std::vector<MenuVisibilityRow> rows;
+};
+
+const std::vector<MenuVisibilityRow>& cached_rows(AppState& state, const std::string& lower_query) {
+  MenuVisibilityCache& cache = state.layer_services.get<MenuVisibilityCache>();
+  std::shared_ptr<const std::vector<Menu>> menus = menus_for(state);
+  if (!cache.menus || menus != cache.menus || cache.query != lower_query || cache.hidden != state.ui.hidden_menu_items) {
+    cache.rows = menu_visibility_rows(*menus, lower_query, state.ui.hidden_menu_items);
+    cache.menus = std::move(menus);
+    cache.query = lower_query;
+    cache.hidden = state.ui.hidden_menu_items;
   }
-  return cached;
+  return cache.rows;
 }
 
 void show_body(DialogFrame& frame) {

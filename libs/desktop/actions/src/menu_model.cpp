@@ -1,8 +1,6 @@
 #include "qw/desktop/actions/menu_model.hpp"
 
 #include <array>
-#include <map>
-#include <mutex>
 
 #include "qw/desktop/actions/action_registry.hpp"
 
@@ -720,13 +718,24 @@ std::vector<Menu> parse_menus(const engine::CommandTable& table) {
   return menus;
 }
 
-std::shared_ptr<const std::vector<Menu>> menus_for(const engine::CommandTable& table) {
-  static std::mutex mutex;
-  static std::map<const engine::CommandTable*, std::shared_ptr<const std::vector<Menu>>> parsed;
-  std::lock_guard lock(mutex);
-  auto& slot = parsed[&table];
-  if (!slot) slot = std::make_shared<const std::vector<Menu>>(parse_menus(table));
-  return slot;
+namespace {
+
+// The menus parsed for the state's engine, with the context whose table
+// they were parsed from (held, so that the table stays that one).
+struct ParsedMenus {
+  std::shared_ptr<const engine::EngineContext> context;
+  std::shared_ptr<const std::vector<Menu>> menus;
+};
+
+}  // namespace
+
+std::shared_ptr<const std::vector<Menu>> menus_for(AppState& state) {
+  ParsedMenus& parsed = state.layer_services.get<ParsedMenus>();
+  if (!parsed.menus || parsed.context != state.engine.context) {
+    parsed.menus = std::make_shared<const std::vector<Menu>>(parse_menus(state.engine.table()));
+    parsed.context = state.engine.context;
+  }
+  return parsed.menus;
 }
 
 namespace {

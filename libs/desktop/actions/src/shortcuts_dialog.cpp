@@ -33,20 +33,23 @@ void record(DialogFrame& frame, std::string_view name) {
   record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 
-// The sorted list is kept until the query or the table changes: the list
-// has some six hundred entries and is drawn every frame.
-const std::vector<ShortcutEntry>& cached_entries(const engine::CommandTable& table, const std::string& query) {
-  static const engine::CommandTable* cached_table = nullptr;
-  static std::string cached_query;
-  static std::vector<ShortcutEntry> cached;
-  static bool filled = false;
-  if (!filled || cached_table != &table || cached_query != query) {
-    cached = shortcut_entries(table, query);
-    cached_table = &table;
-    cached_query = query;
-    filled = true;
+// The sorted list, kept in the state until the query or the engine's table
+// changes: the list has some six hundred entries and is drawn every frame.
+// The context is held so that its table stays the one the list was made of.
+struct ShortcutEntriesCache {
+  std::shared_ptr<const engine::EngineContext> context;
+  std::string query;
+  std::vector<ShortcutEntry> entries;
+};
+
+const std::vector<ShortcutEntry>& cached_entries(AppState& state, const std::string& query) {
+  ShortcutEntriesCache& cache = state.layer_services.get<ShortcutEntriesCache>();
+  if (!cache.context || cache.context != state.engine.context || cache.query != query) {
+    cache.entries = shortcut_entries(state.engine.table(), query);
+    cache.context = state.engine.context;
+    cache.query = query;
   }
-  return cached;
+  return cache.entries;
 }
 
 void record_key(DialogFrame& frame) {
@@ -72,7 +75,7 @@ void show_body(DialogFrame& frame) {
   edit_json_text_field(frame, "query", 420, tr(frame, "Search commands"));
   record_key(frame);
   const std::string recording = json_field_text(fields, "recording");
-  const std::vector<ShortcutEntry>& entries = cached_entries(frame.state.engine.table(), json_field_text(fields, "query"));
+  const std::vector<ShortcutEntry>& entries = cached_entries(frame.state, json_field_text(fields, "query"));
   std::optional<std::string> reset;
   ImGui::BeginChild("##shortcut_list", ImVec2(0, 360), true);
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(6, 2));

@@ -23,8 +23,8 @@ bool has_key(const std::vector<MenuVisibilityRow>& rows, std::string_view key) {
 }
 
 TEST(MenuVisibilityRows, SearchByEnglishTitleOrLabel) {
-  const engine::Engine engine = tools::make_engine();
-  const std::vector<Menu>& menus = *menus_for(engine.table());
+  AppState state = new_app_state(tools::make_engine(), {});
+  const std::vector<Menu>& menus = *menus_for(state);
   const auto all_items = list_menu_items(menus);
   const std::vector<MenuVisibilityRow> all = menu_visibility_rows(menus, "", {"View/Zoom In"});
   ASSERT_EQ(all.size(), all_items.size());

@@ -170,7 +170,8 @@ TEST(MenuModel, MenuPathsOfItems) {
   EXPECT_TRUE(has("Type/Change Case", "UPPERCASE"));
   EXPECT_TRUE(has("Window/Workspace", "Essentials"));
   EXPECT_EQ(items.front(), std::pair(std::string("File"), std::string("New Document…")));
-  EXPECT_EQ(menus_for(table()).get(), menus_for(table()).get());
+  AppState state = new_app_state(tools::make_engine(), {});
+  EXPECT_EQ(menus_for(state).get(), menus_for(state).get());
 }
 
 TEST(MenuModel, TheRawTablesForControlClients) {

@@ -27,18 +27,18 @@ void install_panel_families(AppState& state) {
   area::install_story_editor(state);
   install_book_panel_family(state);
   install_glyphs_panel_family(state);
-  datamerge::install_data_merge_panel();
-  interactive::install_interactive_panels();
-  layers::install_layers_panel();
+  datamerge::install_data_merge_panel(state);
+  interactive::install_interactive_panels(state);
+  layers::install_layers_panel(state);
   install_bar_menus(state);
   install_notes_panel_family(state);
-  pages::install_pages_panel();
-  properties::install_properties_panels({.open_document_setup = open_document_setup_dialog});
+  pages::install_pages_panel(state);
+  properties::install_properties_panels(state, {.open_document_setup = open_document_setup_dialog});
   panels::install_panel_hosts(state);
-  styles::install_style_panels();
+  styles::install_style_panels(state);
   panels::install_swatches_family(state);
   install_table_panel_family(state);
-  typography::install_type_panels();
+  typography::install_type_panels(state);
 }
 
 }  // namespace qw::desktop

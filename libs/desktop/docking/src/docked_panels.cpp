@@ -26,14 +26,19 @@
 namespace qw::desktop::docking {
 namespace {
 
-std::map<std::string, PanelBody, std::less<>>& bodies() {
-  static std::map<std::string, PanelBody, std::less<>> table;
-  return table;
-}
+// What the panel families registered in a state: each panel's body and
+// the entries its tab puts at the head of the dock menu.
+struct PanelBodies {
+  std::map<std::string, PanelBody, std::less<>> bodies;
+  std::map<std::string, PanelMenuHead, std::less<>> menu_heads;
+};
 
-std::map<std::string, PanelMenuHead, std::less<>>& menu_heads() {
-  static std::map<std::string, PanelMenuHead, std::less<>> table;
-  return table;
+// The body registered for exactly that id, or null.
+const PanelBody* find_body(const AppState& state, std::string_view panel) {
+  const PanelBodies* registered = state.layer_services.find<PanelBodies>();
+  if (!registered) return nullptr;
+  auto it = registered->bodies.find(panel);
+  return it != registered->bodies.end() && it->second ? &it->second : nullptr;
 }
 
 StateId dock_area_id() {
@@ -70,22 +75,25 @@ float docked_panels_width(const AppState& state, uikit::Window& window) {
   return std::min(side_width(window.widget_store()), static_cast<float>(window.width_points()));
 }
 
-void register_panel_body(std::string panel, PanelBody body) { bodies()[std::move(panel)] = std::move(body); }
+void register_panel_body(AppState& state, std::string panel, PanelBody body) {
+  state.layer_services.get<PanelBodies>().bodies[std::move(panel)] = std::move(body);
+}
 
-void register_panel_menu_head(std::string panel, PanelMenuHead head) {
-  menu_heads()[std::move(panel)] = std::move(head);
+void register_panel_menu_head(AppState& state, std::string panel, PanelMenuHead head) {
+  state.layer_services.get<PanelBodies>().menu_heads[std::move(panel)] = std::move(head);
 }
 
 bool show_panel_menu_head(AppState& state, uikit::Window& window, std::string_view panel) {
-  auto it = menu_heads().find(panel);
-  if (it == menu_heads().end() || !it->second) return false;
+  const PanelBodies* registered = state.layer_services.find<PanelBodies>();
+  if (!registered) return false;
+  auto it = registered->menu_heads.find(panel);
+  if (it == registered->menu_heads.end() || !it->second) return false;
   it->second(state, window);
   return true;
 }
 
-bool has_panel_body(std::string_view panel) {
-  auto it = bodies().find(panel);
-  return it != bodies().end() && it->second && panel != "info";
+bool has_panel_body(const AppState& state, std::string_view panel) {
+  return panel != "info" && find_body(state, panel);
 }
 
 void show_panel_content(AppState& state, uikit::Window& window, std::string_view panel) {
@@ -94,8 +102,8 @@ void show_panel_content(AppState& state, uikit::Window& window, std::string_view
   record_widget_rect(window.widget_store(), "panel_body:" + std::string(panel), at,
                      ImVec2(at.x + std::max(room.x, 1.0f), at.y + std::max(room.y, 1.0f)));
   if (panel != "info")
-    if (auto it = bodies().find(panel); it != bodies().end() && it->second) {
-      it->second(state, window, panel);
+    if (const PanelBody* body = find_body(state, panel)) {
+      (*body)(state, window, panel);
       return;
     }
   show_info_panel(state, window);

@@ -7,19 +7,21 @@
 namespace qw::desktop {
 namespace {
 
-ShortcutDisplay& shortcut_display() {
-  static ShortcutDisplay lookup;
-  return lookup;
-}
+// The lookup the actions registered in a state.
+struct ShortcutLookup {
+  ShortcutDisplay lookup;
+};
 
 }  // namespace
 
-void register_shortcut_display(ShortcutDisplay lookup) { shortcut_display() = std::move(lookup); }
+void register_shortcut_display(AppState& state, ShortcutDisplay lookup) {
+  state.layer_services.get<ShortcutLookup>().lookup = std::move(lookup);
+}
 
 std::string tooltip_with_shortcut(const AppState& state, std::string_view english, std::string_view id) {
   std::string out(translate_ui_text(state.ui.language, english));
-  if (const ShortcutDisplay& lookup = shortcut_display())
-    if (std::optional<std::string> shortcut = lookup(state, id)) out += " (" + *shortcut + ")";
+  if (const ShortcutLookup* registered = state.layer_services.find<ShortcutLookup>(); registered && registered->lookup)
+    if (std::optional<std::string> shortcut = registered->lookup(state, id)) out += " (" + *shortcut + ")";
   return out;
 }
 

@@ -103,22 +103,33 @@ std::vector<FontFamilyEntry> list_font_family_names(const AppState& state) {
   return out;
 }
 
-const std::vector<FontFamilyEntry>& font_family_list(const AppState& state) {
-  static std::vector<FontFamilyEntry> cached;
-  static const void* cached_catalogue = nullptr;
-  static std::uint32_t cached_set = ~0u;
-  static bool cached_english = false;
+namespace {
+
+// The list kept in the state for the catalogue it was made from (held, so
+// that a new catalogue is never taken for it), the document's font set and
+// the naming preference.
+struct FontFamilyCache {
+  std::shared_ptr<const std::vector<fonts::CatalogEntry>> catalogue;
+  std::uint32_t set = ~0u;
+  bool english = false;
+  std::vector<FontFamilyEntry> families;
+};
+
+}  // namespace
+
+const std::vector<FontFamilyEntry>& font_family_list(AppState& state) {
+  FontFamilyCache& cache = state.layer_services.get<FontFamilyCache>();
   fonts::FontDatabase& db = fonts::font_database();
   const std::uint32_t set = document_font_set(state);
   const bool english = state.engine.prefs.show_font_names_in_english;
   std::shared_ptr<const std::vector<fonts::CatalogEntry>> catalogue = db.catalogue();
-  if (catalogue.get() != cached_catalogue || set != cached_set || english != cached_english || cached.empty()) {
-    cached = list_font_family_names(state);
-    cached_catalogue = catalogue.get();
-    cached_set = set;
-    cached_english = english;
+  if (catalogue != cache.catalogue || set != cache.set || english != cache.english || cache.families.empty()) {
+    cache.families = list_font_family_names(state);
+    cache.catalogue = std::move(catalogue);
+    cache.set = set;
+    cache.english = english;
   }
-  return cached;
+  return cache.families;
 }
 
 std::vector<std::string> font_family_styles(const AppState& state, std::string_view family) {

@@ -244,11 +244,11 @@ void show_library_panel(AppState& state, uikit::Window& window) {
   }
 }
 
-void install_book_panel_family(AppState&) {
-  docking::register_panel_body("book", [](AppState& s, uikit::Window& w, std::string_view) { show_book_panel(s, w); });
-  docking::register_panel_body("library",
+void install_book_panel_family(AppState& state) {
+  docking::register_panel_body(state, "book", [](AppState& s, uikit::Window& w, std::string_view) { show_book_panel(s, w); });
+  docking::register_panel_body(state, "library",
                                [](AppState& s, uikit::Window& w, std::string_view) { show_library_panel(s, w); });
-  docking::register_panel_body("scripts",
+  docking::register_panel_body(state, "scripts",
                                [](AppState& s, uikit::Window& w, std::string_view) { show_scripts_panel(s, w); });
 }
 

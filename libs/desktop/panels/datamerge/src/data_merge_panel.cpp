@@ -272,8 +272,8 @@ void show_data_merge_panel(AppState& state, uikit::Window& window) {
     (void)run_command_from_gui(state, "data.merge", json::Value::empty_object());
 }
 
-void install_data_merge_panel() {
-  docking::register_panel_body("dataMerge", [](AppState& s, uikit::Window& w, std::string_view) { show_data_merge_panel(s, w); });
+void install_data_merge_panel(AppState& state) {
+  docking::register_panel_body(state, "dataMerge", [](AppState& s, uikit::Window& w, std::string_view) { show_data_merge_panel(s, w); });
 }
 
 }  // namespace qw::desktop::datamerge

@@ -222,8 +222,8 @@ void show_glyphs_panel(AppState& state, uikit::Window& window) {
   window.widget_store().insert(panel_state_id(), std::move(panel));
 }
 
-void install_glyphs_panel_family(AppState&) {
-  docking::register_panel_body("glyphs",
+void install_glyphs_panel_family(AppState& state) {
+  docking::register_panel_body(state, "glyphs",
                                [](AppState& s, uikit::Window& w, std::string_view) { show_glyphs_panel(s, w); });
 }
 

@@ -3,7 +3,7 @@
 
 namespace qw::desktop::interactive {
 
-void install_interactive_panels() {
+void install_interactive_panels(AppState& state) {
   using Body = void (*)(AppState&, uikit::Window&);
   static constexpr struct {
     const char* id;
@@ -17,7 +17,7 @@ void install_interactive_panels() {
       {"liquid", show_liquid_panel},
   };
   for (const auto& b : kBodies)
-    docking::register_panel_body(b.id, [body = b.body](AppState& s, uikit::Window& w, std::string_view) { body(s, w); });
+    docking::register_panel_body(state, b.id, [body = b.body](AppState& s, uikit::Window& w, std::string_view) { body(s, w); });
 }
 
 }  // namespace qw::desktop::interactive

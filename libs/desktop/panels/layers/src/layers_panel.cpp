@@ -354,8 +354,8 @@ void show_layers_panel(AppState& state, uikit::Window& window) {
   }
 }
 
-void install_layers_panel() {
-  docking::register_panel_body("layers", [](AppState& state, uikit::Window& window, std::string_view) {
+void install_layers_panel(AppState& state) {
+  docking::register_panel_body(state, "layers", [](AppState& state, uikit::Window& window, std::string_view) {
     show_layers_panel(state, window);
   });
 }

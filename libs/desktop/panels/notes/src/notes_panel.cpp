@@ -133,8 +133,8 @@ void show_notes_panel(AppState& state, uikit::Window& window) {
   }
 }
 
-void install_notes_panel_family(AppState&) {
-  docking::register_panel_body("notes", [](AppState& s, uikit::Window& w, std::string_view) { show_notes_panel(s, w); });
+void install_notes_panel_family(AppState& state) {
+  docking::register_panel_body(state, "notes", [](AppState& s, uikit::Window& w, std::string_view) { show_notes_panel(s, w); });
 }
 
 }  // namespace qw::desktop

@@ -402,11 +402,11 @@ void show_pages_panel(AppState& state, uikit::Window& window) {
       run(state, *command);
 }
 
-void install_pages_panel() {
-  docking::register_panel_body("pages", [](AppState& state, uikit::Window& window, std::string_view) {
+void install_pages_panel(AppState& state) {
+  docking::register_panel_body(state, "pages", [](AppState& state, uikit::Window& window, std::string_view) {
     show_pages_panel(state, window);
   });
-  docking::register_panel_menu_head("pages", show_pages_panel_menu);
+  docking::register_panel_menu_head(state, "pages", show_pages_panel_menu);
 }
 
 }  // namespace qw::desktop::pages

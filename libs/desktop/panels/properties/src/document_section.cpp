@@ -28,10 +28,10 @@ using namespace panel_common;
 
 namespace {
 
-DialogOpener& document_setup_opener() {
-  static DialogOpener opener = nullptr;
-  return opener;
-}
+// The opener the program installed in a state.
+struct DocumentSetupOpener {
+  DialogOpener open = nullptr;
+};
 
 
 // The page whose margins the block shows: a parent page while the view
@@ -273,10 +273,13 @@ doc::Margins edited_margins(const doc::Margins& page, int field, double value, b
   return m;
 }
 
-void set_document_setup_opener(DialogOpener opener) { document_setup_opener() = opener; }
+void set_document_setup_opener(AppState& state, DialogOpener opener) {
+  state.layer_services.get<DocumentSetupOpener>().open = opener;
+}
 
 void open_document_setup(AppState& state) {
-  if (DialogOpener opener = document_setup_opener()) opener(state);
+  if (const DocumentSetupOpener* opener = state.layer_services.find<DocumentSetupOpener>(); opener && opener->open)
+    opener->open(state);
 }
 
 void show_document_section(AppState& state, uikit::Window& window) {

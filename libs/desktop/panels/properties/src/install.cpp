@@ -9,12 +9,12 @@
 
 namespace qw::desktop::properties {
 
-void install_properties_panels(FamilyServices services) {
-  set_document_setup_opener(services.open_document_setup);
-  docking::register_panel_body("properties", [](AppState& state, uikit::Window& window, std::string_view) {
+void install_properties_panels(AppState& state, FamilyServices services) {
+  set_document_setup_opener(state, services.open_document_setup);
+  docking::register_panel_body(state, "properties", [](AppState& state, uikit::Window& window, std::string_view) {
     show_properties_panel(state, window);
   });
-  docking::register_panel_body("effects", [](AppState& state, uikit::Window& window, std::string_view) {
+  docking::register_panel_body(state, "effects", [](AppState& state, uikit::Window& window, std::string_view) {
     show_effects_panel(state, window);
   });
   using Body = void (*)(AppState&, uikit::Window&);
@@ -24,7 +24,7 @@ void install_properties_panels(FamilyServices services) {
       {"preflight", show_preflight_panel}, {"flexLayout", show_flex_layout_panel},
   };
   for (const auto& [id, body] : kObjectPanels)
-    docking::register_panel_body(id, [body](AppState& state, uikit::Window& window, std::string_view) {
+    docking::register_panel_body(state, id, [body](AppState& state, uikit::Window& window, std::string_view) {
       body(state, window);
     });
 }

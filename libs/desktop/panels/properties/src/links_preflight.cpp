@@ -43,6 +43,16 @@ struct PerEdit {
   }
 };
 
+// The Links panel's list and when it was last asked for, and the Preflight
+// panel's findings, kept in the state for the document's edit they read.
+struct LinksCache {
+  PerEdit<json::Value> links;
+  double asked_at = 0;
+};
+struct PreflightCache {
+  PerEdit<std::vector<doc::PreflightIssue>> findings;
+};
+
 // A file action's refusal (no file dialog, one already open) in the status
 // line.
 void status_when_refused(AppState& state, const CommandOutcome& asked) {
@@ -316,15 +326,14 @@ void selected_link_rows(AppState& state, uikit::Window& window, const json::Valu
 
 void show_links_panel(AppState& state, uikit::Window& window) {
   const ImU32 weak = bar_colors(window).at(9);
-  static PerEdit<json::Value> links;
-  static double links_asked_at = 0;
+  LinksCache& kept = state.layer_services.get<LinksCache>();
   const json::Value linked = query(state, "story.links");
   if (linked.size() > 0) {
     linked_story_rows(state, window, linked);
     separator_line(window);
   }
   if (!active_slot(state)) return;
-  const json::Value list = cached_links(state, links, links_asked_at);
+  const json::Value list = cached_links(state, kept.links, kept.asked_at);
   if (list.size() == 0) {
     line_label(state, window, tr(state, "No placed graphics."), text_format(11.5f, weak));
     return;
@@ -350,7 +359,7 @@ void show_links_panel(AppState& state, uikit::Window& window) {
 
 void show_preflight_panel(AppState& state, uikit::Window& window) {
   const BarColors c = bar_colors(window);
-  static PerEdit<std::vector<doc::PreflightIssue>> cache;
+  PerEdit<std::vector<doc::PreflightIssue>>& cache = state.layer_services.get<PreflightCache>().findings;
   const engine::DocumentSlot* slot = active_slot(state);
   if (!cache.fresh(slot)) cache.keep(slot, commands::run_preflight_checks(state.engine, 150));
   // A copy: a click below may change the document and the cache with it.

@@ -201,7 +201,7 @@ TEST_F(Hosts, AModalDialogStandsInFrontOfTheFlyout) {
 // flyout brought itself forward every frame and hid the menu behind it, as
 // a style row's menu in the Paragraph Styles flyout.
 TEST_F(Hosts, AContextMenuInTheFlyoutStandsInFrontOfIt) {
-  docking::register_panel_body("notes", [](AppState&, uikit::Window& win, std::string_view) {
+  docking::register_panel_body(state, "notes", [](AppState&, uikit::Window& win, std::string_view) {
     ImGui::Button("row", ImVec2(200, 22));
     record_widget_rect(win.widget_store(), "test.row", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (ImGui::BeginPopupContextItem("row_menu")) {
@@ -272,7 +272,7 @@ TEST_F(Hosts, DockTabsChooseTheirBodyAndAnUnlistedTabShowsProperties) {
 // while Pages is active), then the panel menu.
 TEST_F(Hosts, TheDockMenuLeadsWithTheActiveTabsEntries) {
   int heads = 0;
-  docking::register_panel_menu_head("pages", [&](AppState&, uikit::Window&) { ++heads; });
+  docking::register_panel_menu_head(state, "pages", [&](AppState&, uikit::Window&) { ++heads; });
   frame();
   frame();
   click("docktab_pages");
@@ -283,7 +283,6 @@ TEST_F(Hosts, TheDockMenuLeadsWithTheActiveTabsEntries) {
   frame();
   frame();
   EXPECT_EQ(heads, 0);
-  docking::register_panel_menu_head("pages", nullptr);
 }
 
 // A right click on the Pages tab opens its menu with the page entries
@@ -291,7 +290,7 @@ TEST_F(Hosts, TheDockMenuLeadsWithTheActiveTabsEntries) {
 // panel's common entries.
 TEST_F(Hosts, APagesTabsContextMenuLeadsWithThePageEntries) {
   int heads = 0;
-  docking::register_panel_menu_head("pages", [&](AppState&, uikit::Window&) { ++heads; });
+  docking::register_panel_menu_head(state, "pages", [&](AppState&, uikit::Window&) { ++heads; });
   frame();
   frame();
   auto right_click = [&](std::string_view name) {
@@ -311,7 +310,6 @@ TEST_F(Hosts, APagesTabsContextMenuLeadsWithThePageEntries) {
   right_click("docktab_layers");
   EXPECT_TRUE(rect("panel_menu.float"));
   EXPECT_EQ(heads, 0);
-  docking::register_panel_menu_head("pages", nullptr);
 }
 
 TEST_F(Hosts, FloatingWindowsComeOnScreenAndCloseOrDockAlike) {
@@ -451,22 +449,25 @@ TEST_F(Hosts, TheIconStripStaysWithADockingLayout) {
 
 TEST(PanelContent, UnknownIdsAndInfoDrawTheInformationPanel) {
   int drawn = 0;
-  docking::register_panel_body("links", [&](AppState&, uikit::Window&, std::string_view) { ++drawn; });
-  docking::register_panel_body("info", [&](AppState&, uikit::Window&, std::string_view) { ++drawn; });
   uikit::WindowOptions o;
   o.offscreen = true;
   auto w = uikit::Window::open(o);
   ASSERT_TRUE(w);
   AppState state = new_app_state(tools::make_engine(), {});
+  docking::register_panel_body(state, "links", [&](AppState&, uikit::Window&, std::string_view) { ++drawn; });
+  docking::register_panel_body(state, "info", [&](AppState&, uikit::Window&, std::string_view) { ++drawn; });
   (*w)->frame([&](uikit::Window& win) {
     ImGui::Begin("test");
     for (std::string_view id : {"links", "Links", "info", "", "nothing"}) docking::show_panel_content(state, win, id);
     ImGui::End();
   });
   EXPECT_EQ(drawn, 1);
-  EXPECT_TRUE(docking::has_panel_body("links"));
-  EXPECT_FALSE(docking::has_panel_body("Links"));
-  EXPECT_FALSE(docking::has_panel_body("info"));
+  EXPECT_TRUE(docking::has_panel_body(state, "links"));
+  EXPECT_FALSE(docking::has_panel_body(state, "Links"));
+  EXPECT_FALSE(docking::has_panel_body(state, "info"));
+  // What one state registered is not another's.
+  const AppState other = new_app_state(tools::make_engine(), {});
+  EXPECT_FALSE(docking::has_panel_body(other, "links"));
 }
 
 }  // namespace

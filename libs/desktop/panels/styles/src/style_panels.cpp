@@ -174,11 +174,11 @@ void show_style_list_panel(AppState& state, uikit::Window& window, bool paragrap
                                                     {"fromSelection", true}}));
 }
 
-void install_style_panels() {
-  docking::register_panel_body("paragraphStyles", [](AppState& state, uikit::Window& window, std::string_view) {
+void install_style_panels(AppState& state) {
+  docking::register_panel_body(state, "paragraphStyles", [](AppState& state, uikit::Window& window, std::string_view) {
     show_style_list_panel(state, window, true);
   });
-  docking::register_panel_body("characterStyles", [](AppState& state, uikit::Window& window, std::string_view) {
+  docking::register_panel_body(state, "characterStyles", [](AppState& state, uikit::Window& window, std::string_view) {
     show_style_list_panel(state, window, false);
   });
 }

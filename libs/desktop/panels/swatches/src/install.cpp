@@ -6,11 +6,10 @@
 namespace qw::desktop::panels {
 
 void install_swatches_family(AppState& state) {
-  (void)state;
-  docking::register_panel_body("swatches",
+  docking::register_panel_body(state, "swatches",
                                [](AppState& s, uikit::Window& w, std::string_view) { show_swatches_panel(s, w); });
-  docking::register_panel_body("color", [](AppState& s, uikit::Window& w, std::string_view) { show_color_panel(s, w); });
-  docking::register_panel_body("gradient",
+  docking::register_panel_body(state, "color", [](AppState& s, uikit::Window& w, std::string_view) { show_color_panel(s, w); });
+  docking::register_panel_body(state, "gradient",
                                [](AppState& s, uikit::Window& w, std::string_view) { show_gradient_panel(s, w); });
 }
 

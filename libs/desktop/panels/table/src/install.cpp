@@ -5,8 +5,8 @@
 
 namespace qw::desktop {
 
-void install_table_panel_family(AppState&) {
-  docking::register_panel_body("table", [](AppState& s, uikit::Window& w, std::string_view) { show_table_panel(s, w); });
+void install_table_panel_family(AppState& state) {
+  docking::register_panel_body(state, "table", [](AppState& s, uikit::Window& w, std::string_view) { show_table_panel(s, w); });
 }
 
 }  // namespace qw::desktop

@@ -3,14 +3,14 @@
 
 namespace qw::desktop::typography {
 
-void install_type_panels() {
-  docking::register_panel_body("character", [](AppState& state, uikit::Window& window, std::string_view) {
+void install_type_panels(AppState& state) {
+  docking::register_panel_body(state, "character", [](AppState& state, uikit::Window& window, std::string_view) {
     show_character_panel(state, window);
   });
-  docking::register_panel_body("paragraph", [](AppState& state, uikit::Window& window, std::string_view) {
+  docking::register_panel_body(state, "paragraph", [](AppState& state, uikit::Window& window, std::string_view) {
     show_paragraph_panel(state, window);
   });
-  docking::register_panel_body("typography", [](AppState& state, uikit::Window& window, std::string_view) {
+  docking::register_panel_body(state, "typography", [](AppState& state, uikit::Window& window, std::string_view) {
     show_typography_panel(state, window);
   });
 }

@@ -23,6 +23,7 @@
 
 #include "qw/base/json.hpp"
 #include "qw/desktop/docking/panels.hpp"
+#include "qw/desktop/shell/app_state.hpp"
 #include "qw/engine/table.hpp"
 
 namespace qw::desktop {
@@ -75,9 +76,9 @@ MenuItem make_menu_item(const engine::CommandTable& table, std::string_view id, 
 std::vector<MenuNode> parse_menu_entries(const engine::CommandTable& table, std::span<const std::string_view> entries);
 std::vector<Menu> parse_menus(const engine::CommandTable& table);
 
-// The parsed menus for a command table, parsed on first use and shared
-// afterwards (the tables are static; only the states drawn change).
-std::shared_ptr<const std::vector<Menu>> menus_for(const engine::CommandTable& table);
+// The parsed menus for the state's command table, parsed on first use and
+// shared afterwards (the table is fixed; only the states drawn change).
+std::shared_ptr<const std::vector<Menu>> menus_for(AppState& state);
 
 // Every item as (path of the menu holding it, item label), depth first.
 std::vector<std::pair<std::string, std::string>> list_menu_items(const std::vector<Menu>& menus);

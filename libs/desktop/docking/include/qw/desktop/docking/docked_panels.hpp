@@ -3,8 +3,8 @@
 // area at the right of the region and, later in the frame, its floating
 // groups above the canvas, with what the user did there sent as
 // "window.panel.layout" requests through the interface's command path. Panel bodies are drawn by
-// whatever registered for the panel's id (the panel families, above this
-// library); a panel without one shows its title.
+// whatever registered for the panel's id in the state (the panel families,
+// above this library); a panel without one shows its title.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,18 +28,18 @@ inline constexpr float kDockMaxWidth = 720.0f;
 inline constexpr std::string_view kInvalidLayoutStatus = "Invalid panel layout; restored the default dock";
 
 using PanelBody = std::function<void(AppState&, uikit::Window&, std::string_view panel)>;
-// Sets the body drawn for a panel id (replacing an earlier one).
-void register_panel_body(std::string panel, PanelBody body);
+// Sets the body drawn for a panel id in `state` (replacing an earlier one).
+void register_panel_body(AppState& state, std::string panel, PanelBody body);
 // Entries a panel puts at the head of the dock menu while its tab is the
 // active one (the pages panel: the menu of the page in view), drawn inside
 // the menu's popup; the menu follows them with a separator.
 using PanelMenuHead = std::function<void(AppState&, uikit::Window&)>;
-void register_panel_menu_head(std::string panel, PanelMenuHead head);
+void register_panel_menu_head(AppState& state, std::string panel, PanelMenuHead head);
 // Draws the head registered for exactly that id; false when there is none.
 bool show_panel_menu_head(AppState& state, uikit::Window& window, std::string_view panel);
 
-// Whether a body is registered for exactly that id.
-bool has_panel_body(std::string_view panel);
+// Whether a body is registered for exactly that id in `state`.
+bool has_panel_body(const AppState& state, std::string_view panel);
 
 // Draws the body registered for exactly that id (case matters, nothing
 // trimmed) at the cursor of the current toolkit window; "info", the empty

@@ -36,9 +36,9 @@ void open_panel(AppState& state, std::string_view panel);
 std::vector<FontFamilyEntry> list_font_family_names(const AppState& state);
 // By group, then by the lower-cased name shown; equal keys keep their order.
 void sort_font_families(std::vector<FontFamilyEntry>& families, bool names_in_english);
-// The same, read again only when the database, the document's fonts or the
-// English-names preference changes.
-const std::vector<FontFamilyEntry>& font_family_list(const AppState& state);
+// The same, kept in the state and read again only when the database, the
+// document's fonts or the English-names preference changes.
+const std::vector<FontFamilyEntry>& font_family_list(AppState& state);
 // The style names of a family (the document's fonts included).
 std::vector<std::string> font_family_styles(const AppState& state, std::string_view family);
 // The weight (100 to 900) and italic flag of a family's style.

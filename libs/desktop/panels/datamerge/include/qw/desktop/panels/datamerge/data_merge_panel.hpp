@@ -18,7 +18,7 @@ class Window;
 
 namespace qw::desktop::datamerge {
 
-void install_data_merge_panel();
+void install_data_merge_panel(AppState& state);
 void show_data_merge_panel(AppState& state, uikit::Window& window);
 
 // A row of an option list: the stored value and its English label.

@@ -22,7 +22,7 @@ class Window;
 namespace qw::desktop::interactive {
 
 // Registers every body with the dock, by panel id.
-void install_interactive_panels();
+void install_interactive_panels(AppState& state);
 
 void show_conditions_panel(AppState& state, uikit::Window& window);
 void show_hyperlinks_panel(AppState& state, uikit::Window& window);

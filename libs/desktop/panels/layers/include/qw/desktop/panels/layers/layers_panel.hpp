@@ -47,6 +47,6 @@ std::string layers_footer_text(const AppState& state, const doc::Document& docum
 
 void show_layers_panel(AppState& state, uikit::Window& window);
 // Registers the panel body for "layers".
-void install_layers_panel();
+void install_layers_panel(AppState& state);
 
 }  // namespace qw::desktop::layers

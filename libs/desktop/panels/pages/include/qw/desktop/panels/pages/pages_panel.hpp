@@ -112,6 +112,6 @@ void show_pages_panel_menu(AppState& state, uikit::Window& window);
 // Once a frame while the panel is shown.
 void show_pages_panel(AppState& state, uikit::Window& window);
 // Registers the panel body for "pages".
-void install_pages_panel();
+void install_pages_panel(AppState& state);
 
 }  // namespace qw::desktop::pages

@@ -28,10 +28,10 @@ std::optional<PickedCommand> page_count_command(std::uint64_t count, double type
 // all four when linked, else that one with the others kept.
 doc::Margins edited_margins(const doc::Margins& page, int field, double value, bool linked);
 
-// Opens the Document Setup dialog filled from the document; installed by
-// the program (the dialogs sit beside the panels).
+// Opens the Document Setup dialog filled from the document; installed in
+// the state by the program (the dialogs sit beside the panels).
 using DialogOpener = void (*)(AppState&);
-void set_document_setup_opener(DialogOpener opener);
+void set_document_setup_opener(AppState& state, DialogOpener opener);
 void open_document_setup(AppState& state);
 
 void show_document_section(AppState& state, uikit::Window& window);

@@ -7,6 +7,6 @@ namespace qw::desktop::properties {
 struct FamilyServices {
   DialogOpener open_document_setup = nullptr;
 };
-void install_properties_panels(FamilyServices services);
+void install_properties_panels(AppState& state, FamilyServices services);
 
 }  // namespace qw::desktop::properties

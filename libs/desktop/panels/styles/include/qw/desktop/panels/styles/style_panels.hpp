@@ -72,6 +72,6 @@ std::vector<StyleCommand> style_group_entries(std::string_view language, bool pa
 
 void show_style_list_panel(AppState& state, uikit::Window& window, bool paragraph);
 // Registers the bodies of "paragraphStyles" and "characterStyles".
-void install_style_panels();
+void install_style_panels(AppState& state);
 
 }  // namespace qw::desktop::styles

@@ -112,6 +112,6 @@ std::string stylistic_set_label(std::string_view language, const StylisticSet& s
 
 void show_typography_panel(AppState& state, uikit::Window& window);
 
-void install_type_panels();
+void install_type_panels(AppState& state);
 
 }  // namespace qw::desktop::typography
