@@ -1,5 +1,6 @@
 // Face resolution by family and style, and fallback for missing characters.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -33,6 +34,25 @@ std::string trim(std::string_view s) {
 class AllFaces {
  public:
   explicit AllFaces(const FontResolver& r) : document_(r.document_faces), loaded_(r.database->loaded_faces()) {}
+
+  // Composition asks for the same family and style on every run it shapes,
+  // and each search compares every face's names. A thread remembers its last
+  // answers with the lists they were searched in: a list never changes (a
+  // load makes a new one), so an answer holds while both lists live. The
+  // lists are held weakly, so no closed document's faces stay alive here.
+  std::optional<FontFaceRef> found(std::string_view family, std::string_view style) const {
+    for (const Answer& a : answers())
+      if (a.family == family && a.style == style && a.loaded.lock() == loaded_ && a.document.lock() == document_ &&
+          (a.document_given == (document_ != nullptr)))
+        if (FontFaceRef face = a.face.lock(); face || a.none) return face;
+    return std::nullopt;
+  }
+  void remember(std::string_view family, std::string_view style, const FontFaceRef& face) const {
+    auto& list = answers();
+    Answer& a = list[next_answer()++ % list.size()];
+    a = Answer{std::string(family), std::string(style), loaded_, document_, document_ != nullptr, face, face == nullptr};
+  }
+
   template <class F>
   void for_each(F&& f) const {
     if (document_)
@@ -53,7 +73,26 @@ class AllFaces {
  private:
   DocumentFontSetRef document_;
   std::shared_ptr<const std::vector<FontFaceRef>> loaded_;
+
+  struct Answer {
+    std::string family, style;
+    std::weak_ptr<const std::vector<FontFaceRef>> loaded;
+    std::weak_ptr<const DocumentFontSet> document;
+    bool document_given = false;
+    std::weak_ptr<const FontFace> face;
+    bool none = false;  // the search found no face
+  };
+  static std::array<Answer, 8>& answers() {
+    thread_local std::array<Answer, 8> list;
+    return list;
+  }
+  static std::size_t& next_answer() {
+    thread_local std::size_t next = 0;
+    return next;
+  }
 };
+
+FontFaceRef search_font_face(const AllFaces& faces, std::string_view family, std::string_view style);
 
 bool maps(const FontFace& f, char32_t c) { return face_has_char(f, c); }
 
@@ -132,6 +171,15 @@ std::string base_style_name(std::string_view style) { return trim(style.substr(0
 FontFaceRef find_font_face(const FontResolver& resolver, std::string_view family, std::string_view style) {
   if (style.find('{') != std::string_view::npos) return find_variation_instance(resolver, family, style);
   AllFaces faces(resolver);
+  if (const std::optional<FontFaceRef> known = faces.found(family, style)) return *known;
+  FontFaceRef face = search_font_face(faces, family, style);
+  faces.remember(family, style, face);
+  return face;
+}
+
+namespace {
+
+FontFaceRef search_font_face(const AllFaces& faces, std::string_view family, std::string_view style) {
   std::vector<const FontFaceRef*> candidates;
   faces.for_each([&](const FontFaceRef& f) {
     if (sfnt::equal_ascii_ci(f->family, family)) candidates.push_back(&f);
@@ -162,6 +210,8 @@ FontFaceRef find_font_face(const FontResolver& resolver, std::string_view family
   }
   return *best;
 }
+
+}  // namespace
 
 FontFaceRef resolve_font_face(const FontResolver& resolver, std::string_view family, std::string_view style) {
   auto& db = *resolver.database;

@@ -101,14 +101,25 @@ std::optional<std::uint32_t> face_offset(Bytes font, std::uint32_t index) {
 }
 
 Bytes find_table(Bytes font, std::uint32_t index, Tag tag) {
+  // Shaping asks for a table on every run, so the directory is walked in
+  // place rather than copied out; like read_table_directory, one malformed
+  // record makes the whole directory unreadable.
   auto off = face_offset(font, index);
   if (!off) return {};
-  for (const auto& r : read_table_directory(font, *off)) {
-    if (r.tag != tag) continue;
-    if (r.offset > font.size() || font.size() - r.offset < r.length) return {};
-    return font.subspan(r.offset, r.length);
+  auto count = u16(font, *off + 4);
+  if (!count) return {};
+  std::optional<TableRecord> found;
+  for (std::size_t i = 0; i < *count; ++i) {
+    std::size_t at = *off + 12 + 16 * i;
+    auto t = u32(font, at);
+    auto offset = u32(font, at + 8);
+    auto length = u32(font, at + 12);
+    if (!t || !offset || !length) return {};
+    if (*t == tag && !found) found = TableRecord{*t, *offset, *length};
   }
-  return {};
+  if (!found) return {};
+  if (found->offset > font.size() || font.size() - found->offset < found->length) return {};
+  return font.subspan(found->offset, found->length);
 }
 
 std::vector<NameRecord> read_name_records(Bytes table, std::size_t limit, bool with_text) {

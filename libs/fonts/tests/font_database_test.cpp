@@ -219,6 +219,37 @@ TEST(AddLoadedFaces, DropsFamilyAndStyleAlreadyLoaded) {
   EXPECT_TRUE(is_font_family_loaded(*db, "EXTRA"));
 }
 
+// A search's answer is remembered, so it must follow every change of the
+// faces it was found in: a family loaded after a miss, a document's own faces
+// before the loaded ones, a document set made anew (perhaps where a freed one
+// lay), and another database with the same names.
+TEST(Resolve, RememberedAnswersFollowTheFacesSearched) {
+  TempDir dir;
+  auto db = isolated_database(dir);
+  FontResolver r{db.get(), nullptr};
+  testing::TestFont font;
+  font.names = {{1, "Extra"}, {2, "Regular"}};
+  EXPECT_EQ(find_font_face(r, "Extra", "Regular"), nullptr);
+  auto loaded = testing::face_from(font.build(), "Extra", "Regular");
+  ASSERT_EQ(add_loaded_faces(*db, {loaded}), 1u);
+  EXPECT_EQ(find_font_face(r, "Extra", "Regular"), loaded);
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    auto own = testing::face_from(font.build(), "Extra", "Regular");
+    auto set = std::make_shared<const DocumentFontSet>(DocumentFontSet{own});
+    EXPECT_EQ(find_font_face(FontResolver{db.get(), set}, "Extra", "Regular"), own);
+    EXPECT_EQ(find_font_face(r, "Extra", "Regular"), loaded);
+  }
+
+  TempDir other_dir;
+  auto other = isolated_database(other_dir);
+  auto other_face = testing::face_from(font.build(), "Extra", "Regular");
+  ASSERT_EQ(add_loaded_faces(*other, {other_face}), 1u);
+  EXPECT_EQ(find_font_face(FontResolver{other.get(), nullptr}, "Extra", "Regular"), other_face);
+  EXPECT_EQ(find_font_face(r, "Extra", "Regular"), loaded);
+}
+
 TEST(PinFontFace, KeepsTheFaceForGood) {
   std::weak_ptr<const FontFace> weak;
   const FontFace* pinned = nullptr;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -224,7 +225,8 @@ struct MergeRun {
 
 std::size_t count_overset_stories(const doc::Document& d) {
   // A merge makes a story a record, each composed on its own: they share
-  // out among threads, and one index of the document's items serves them
+  // out among as many threads as the machine has (composing them is most of
+  // a large merge's time), and one index of the document's items serves them
   // all (finding it again for each compared every spread of the document).
   const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(d);
   std::vector<StoryId> framed;
@@ -238,7 +240,7 @@ std::size_t count_overset_stories(const doc::Document& d) {
     for (std::size_t i = job * kStoriesAJob; i < std::min(framed.size(), (job + 1) * kStoriesAJob); ++i)
       if (compose::compose_story(d, framed[i], {}, *index).overset) ++n;
     overset += n;
-  });
+  }, std::thread::hardware_concurrency());
   return overset;
 }
 
