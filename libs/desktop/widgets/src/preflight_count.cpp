@@ -18,6 +18,7 @@ namespace {
 
 constexpr double kMinimumPpi = 150;
 
+// One state's counter, kept in its services; its worker ends with the state.
 class PreflightCounter {
  public:
   ~PreflightCounter() {
@@ -87,19 +88,14 @@ class PreflightCounter {
   std::thread worker_;
 };
 
-PreflightCounter& counter() {
-  static PreflightCounter c;
-  return c;
-}
-
 }  // namespace
 
-std::optional<std::size_t> count_preflight_errors(const AppState& state, bool* current) {
+std::optional<std::size_t> count_preflight_errors(AppState& state, bool* current) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (current) *current = true;
   if (!slot) return 0;
   bool counting = false;
-  std::optional<std::size_t> n = counter().count(slot->document, state.engine.prefs, counting);
+  std::optional<std::size_t> n = state.layer_services.get<PreflightCounter>().count(slot->document, state.engine.prefs, counting);
   if (current) *current = !counting;
   if (counting && state.window) state.window->request_repaint_after(std::chrono::milliseconds(50));
   return n;

@@ -84,7 +84,7 @@ std::optional<json::Value> query_selection_type_attrs(const AppState& state);
 // counted until the new one is in, none before the first. Asks the window
 // for frames while a count runs; `current`, when given, tells whether the
 // count is of the snapshot shown now.
-std::optional<std::size_t> count_preflight_errors(const AppState& state, bool* current = nullptr);
+std::optional<std::size_t> count_preflight_errors(AppState& state, bool* current = nullptr);
 
 // The plain readings.
 std::optional<SelectionSummary> plain_selection_summary(const AppState& state);
