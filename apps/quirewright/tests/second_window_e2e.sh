@@ -49,6 +49,16 @@ for _ in $(seq 1 50); do wmctrl -l | grep -qF " $title" && break; sleep 0.1; don
 wmctrl -l | grep -qF " $title" || fail "wmctrl does not list $title: $(wmctrl -l)"
 [ "$wid2" != "$wid" ] || fail "the second window is the main one"
 ok "window.newWindow opens a second X window, listed by wmctrl as \"$title\""
+# Both windows carry their titles, the em dash too, in the names the window
+# manager reads (WM_NAME had "â€”" for it, and _NET_WM_NAME was missing).
+for named in "$wid Omvex Rodove" "$wid2 $title"; do
+  for property in WM_NAME _NET_WM_NAME; do
+    line=$(LC_ALL=C.UTF-8 xprop -id "${named%% *}" "$property")
+    [ "$(printf '%s' "$line" | sed -n 's/^[^=]* = "\(.*\)"$/\1/p')" = "${named#* }" ] ||
+      fail "window ${named%% *} is not named \"${named#* }\": $line"
+  done
+done
+ok "xprop reads WM_NAME and _NET_WM_NAME of both windows as \"Omvex Rodove\" and \"$title\""
 
 # --- a real click in it ------------------------------------------------------------------
 app selection.set "{\"ids\": [$b]}" >/dev/null

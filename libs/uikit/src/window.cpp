@@ -1,6 +1,7 @@
 #include "qw/uikit/window.hpp"
 
 #include "qw/uikit/headless.hpp"
+#include "x11_name.hpp"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -235,6 +236,7 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 options.width, options.height, flags);
   if (!w->window_) return error(fmt::format("The window cannot be opened: {}", SDL_GetError()));
+  write_x11_name(w->window_, w->title_);
   if (options.min_width > 0 || options.min_height > 0)
     SDL_SetWindowMinimumSize(w->window_, std::max(options.min_width, 1), std::max(options.min_height, 1));
   if (options.icon) {
@@ -1052,7 +1054,9 @@ void Window::request_close() { inject({Event{EventKind::close}}); }
 void Window::set_title(std::string_view title) {
   if (title == title_) return;
   title_ = std::string(title);
-  if (window_) SDL_SetWindowTitle(window_, title_.c_str());
+  if (!window_) return;
+  SDL_SetWindowTitle(window_, title_.c_str());
+  write_x11_name(window_, title_);
 }
 
 void Window::raise() {
