@@ -10,6 +10,7 @@
 #include "qw/compose/composition_cache.hpp"
 #include "qw/compose/notes.hpp"
 #include "qw/compose/table_compose.hpp"
+#include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/checks.hpp"
 #include "text_edit.hpp"
@@ -91,6 +92,30 @@ std::optional<std::size_t> visual_neighbour(const ComposedStory& text, std::size
   return std::nullopt;
 }
 
+// The story composed at least through the frame after the one that holds
+// `pos`, the whole story where that is its last: all a caret there reads to
+// find its line and the lines either side. After a keystroke in a long
+// story, the frames past the caret are left for whoever reads them. The
+// search starts after the caret's frame, when the caret knows it.
+compose::ComposedStoryRef composed_around(compose::CompositionCache& cache, const doc::Document& document,
+                                          StoryId story, std::size_t pos, std::optional<ItemId> frame) {
+  const doc::Story* s = doc::story_by_id(document, story);
+  if (!s || s->frames.empty()) return compose::compose_story_cached(cache, document, story);
+  const std::vector<std::uint64_t>& frames = s->frames;
+  std::size_t reach = 1;
+  if (frame)
+    if (auto it = std::find(frames.begin(), frames.end(), frame->value); it != frames.end())
+      reach = static_cast<std::size_t>(it - frames.begin()) + 1;
+  for (;;) {
+    reach = std::min(reach, frames.size() - 1);
+    compose::ComposedStoryRef composed = compose::compose_story_through(cache, document, story, frames[reach]);
+    if (!composed->partial || reach + 1 == frames.size()) return composed;
+    for (const compose::ComposedFrame& f : composed->frames)
+      if (f.text_start > pos) return composed;
+    reach = std::max(reach + 1, composed->frames.size());
+  }
+}
+
 std::size_t vertical_move(const ComposedStory& text, std::size_t pos, bool down) {
   const std::optional<compose::CaretLocation> caret = compose::locate_caret_in_layout(text, pos);
   const std::optional<compose::LinePosition> line = compose::find_caret_line(text, pos);
@@ -128,13 +153,17 @@ CommandResult cmd_text_move(Engine& engine, const json::Value& params) {
   std::optional<Dir> dir = dir_name ? parse_dir(*dir_name) : Dir::kRight;
   if (!dir) return fail(engine::invalid_params_error_owned("text.move", fmt::format("unknown dir `{}`", *dir_name)));
 
-  compose::ComposedStoryRef composed =
-      engine::composition_cache_of(engine)
-          ? compose::compose_story_cached(*engine::composition_cache_of(engine), *slot.document, caret.story)
-          : std::make_shared<const ComposedStory>(compose::compose_story(*slot.document, caret.story, {}));
-  const ComposedStory& text = composed_text_of_target(*composed, sub);
   const std::string_view chars = target->text;
   const std::size_t pos = doc::normalize_offset(chars, caret.focus);
+  compose::CompositionCache* cache = engine::composition_cache_of(engine);
+  compose::ComposedStoryRef composed;
+  if (!cache)
+    composed = std::make_shared<const ComposedStory>(compose::compose_story(*slot.document, caret.story, {}));
+  else if (std::holds_alternative<doc::StoryTextTarget>(sub))
+    composed = composed_around(*cache, *slot.document, caret.story, pos, caret.frame);
+  else
+    composed = compose::compose_story_cached(*cache, *slot.document, caret.story);
+  const ComposedStory& text = composed_text_of_target(*composed, sub);
 
   if (const auto at = compose::locate_caret_in_layout(text, pos);
       at && at->frame < text.frames.size() && text.frames[at->frame].vertical)

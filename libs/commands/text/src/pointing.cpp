@@ -43,9 +43,13 @@ std::optional<std::uint64_t> char_at_point(const ComposedStory& text, std::size_
   return hit.offset;
 }
 
-compose::ComposedStoryRef composed_story(Engine& engine, const doc::Document& document, StoryId story) {
+// The story composed through frame item `frame`, all a point in that frame
+// reads: after a keystroke in a long story, the later frames are left for
+// whoever reads them.
+compose::ComposedStoryRef composed_story(Engine& engine, const doc::Document& document, StoryId story,
+                                         std::uint64_t frame) {
   if (compose::CompositionCache* cache = engine::composition_cache_of(engine))
-    return compose::compose_story_cached(*cache, document, story);
+    return compose::compose_story_through(*cache, document, story, frame);
   return std::make_shared<const ComposedStory>(compose::compose_story(document, story, {}));
 }
 
@@ -69,7 +73,7 @@ std::optional<TextHit> hit_test_text_frame(Engine& engine, std::uint64_t frame_i
   if (!to_text) return std::nullopt;
   const Point p = to_text->apply(point);
 
-  const compose::ComposedStoryRef composed = composed_story(engine, document, frame->story);
+  const compose::ComposedStoryRef composed = composed_story(engine, document, frame->story, frame_id);
   std::optional<std::size_t> index;
   for (std::size_t i = 0; i < composed->frames.size(); ++i)
     if (composed->frames[i].frame_id == frame_id) index = i;
@@ -206,7 +210,7 @@ CommandResult select_text_unit_at_point(Engine& engine, const json::Value& param
   if (unit == "word") {
     range = word_range_at(text, pos);
   } else if (unit == "line") {
-    const compose::ComposedStoryRef composed = composed_story(engine, document, hit->story);
+    const compose::ComposedStoryRef composed = composed_story(engine, document, hit->story, *frame);
     if (auto line = line_range_at(composed_text_of_target(*composed, sub_target_of(as_caret)), pos)) range = *line;
   } else if (unit == "paragraph") {
     const auto [start, end] = paragraph_bounds_at(text, pos);

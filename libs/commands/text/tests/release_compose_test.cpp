@@ -2,8 +2,11 @@
 // caret moves through threads and vertical frames.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
+#include "qw/compose/compose.hpp"
+#include "qw/compose/composition_cache.hpp"
 #include "qw/doc/attr_ops.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/table_model.hpp"
@@ -163,6 +166,67 @@ TEST_F(TextFixture, MovesCrossThreadedFramesAndTurnInVerticalFrames) {
   story_mut().vertical = true;
   EXPECT_EQ(move(1, "down"), 2u);  // the next character
   EXPECT_EQ(move(2, "up"), 1u);
+}
+
+// A story through twelve frames, typed into so that a line is added and
+// every later frame's text moves on: a caret move or a click reads the
+// story only through the frames around the caret (the cache holds the
+// rest unread), and lands where it lands once the whole story is read.
+TEST_F(TextFixture, CaretMovesAndClicksAfterTypingReadOnlyTheFramesAroundThem) {
+  std::string text;
+  for (int i = 0; i < 1500; ++i) text += i % 40 == 39 ? "quire\n" : "quire ";
+  open(text, {}, 400);
+  doc::Document& d = const_cast<doc::Document&>(*slot().document);
+  auto& items = d.spreads.front().mut().items;
+  for (std::uint64_t id = 11; id < 22; ++id) {
+    doc::Item next = *items.front();
+    next.id = ItemId{id};
+    items.push_back(doc::ItemRef(std::move(next)));
+    story_mut().frames.push_back(id);
+  }
+  compose::CompositionCache& cache = *engine::composition_cache_of(engine_);
+  ASSERT_EQ(compose::compose_story_cached(cache, *slot().document, StoryId{1})->frames.size(), 12u);
+
+  // Where the caret goes, found in a composition of the story made apart
+  // from the engine's cache.
+  using Where = std::function<std::size_t(const compose::ComposedStory&)>;
+  const Where second_line = [](const compose::ComposedStory& c) { return c.frames[0].lines.at(1).start + 2; };
+  const Where last_line = [](const compose::ComposedStory& c) { return c.frames[0].lines.back().start + 2; };
+  const Where next_frame = [](const compose::ComposedStory& c) { return c.frames[1].text_start + 2; };
+  const Where none = [](const compose::ComposedStory&) { return std::size_t{0}; };
+  struct Case {
+    std::string name;
+    std::string command;
+    json::Value params;
+    Where at;
+  };
+  const std::vector<Case> cases = {
+      {"down within the frame", "text.move", json::Value::object({{"dir", "down"}}), second_line},
+      {"down into the next frame", "text.move", json::Value::object({{"dir", "down"}}), last_line},
+      {"up into the frame before", "text.move", json::Value::object({{"dir", "up"}}), next_frame},
+      {"to the line's end", "text.move", json::Value::object({{"dir", "lineEnd"}}), last_line},
+      {"to the line's start", "text.move", json::Value::object({{"dir", "lineStart"}}), next_frame},
+      {"right", "text.move", json::Value::object({{"dir", "right"}}), last_line},
+      {"a click in the second frame", "text.placeCaret",
+       json::Value::object({{"frame", 11}, {"point", json::Value::array({120.0, 80.0})}}), none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A paragraph of one line in front: every later line moves down one.
+    select(0, 0);
+    ASSERT_TRUE(run("text.insert", json::Value::object({{"text", "quire\n"}})));
+    const std::size_t at = c.at(compose::compose_story(*slot().document, StoryId{1}, {}));
+    auto go = [&] {
+      select(at, at);
+      auto r = run(c.command, c.params);
+      EXPECT_TRUE(r) << r.error().display();
+      return range();
+    };
+    const Range moved = go();
+    EXPECT_TRUE(compose::peek_composed_story(cache, *slot().document, StoryId{1}).value()->partial);
+    ASSERT_FALSE(compose::compose_story_cached(cache, *slot().document, StoryId{1})->partial);
+    EXPECT_EQ(moved, go());
+  }
 }
 
 }  // namespace
