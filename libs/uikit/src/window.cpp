@@ -668,16 +668,22 @@ float line_height_per_em(std::span<const std::uint8_t> bytes, int index) {
   return ratio;
 }
 
-// The atlas keeps a copy of the font file of every font it is given, one
-// per size and per merged face: with the fallback faces merged into each
-// size that came to about 490 MB held from the first frame. The files the
-// widget fonts name live as long as the window, so the atlas reads them
-// where they are instead.
-void read_font_in_place(ImFontAtlas* atlas, std::span<const std::uint8_t> bytes) {
-  ImFontConfig& added = atlas->ConfigData.back();
-  if (added.FontDataOwnedByAtlas) IM_FREE(added.FontData);
-  added.FontData = const_cast<std::uint8_t*>(bytes.data());
-  added.FontDataOwnedByAtlas = false;
+// The atlas copies the font file of every font it is given and does not
+// own, one copy per size and per merged face: with the fallback faces
+// merged into each size that came to about 490 MB held from the first
+// frame, and even a copy freed at once reads every page of the file (the
+// whole CJK collection, 19 MB, for a few of its glyphs). The files the
+// widget fonts name live as long as the window, so the atlas is handed them
+// as its own, which it takes as they are, and then told they are not, so
+// that it reads them where they are and never frees them.
+ImFont* add_font_in_place(ImFontAtlas* atlas, std::span<const std::uint8_t> bytes, float px, ImFontConfig cfg,
+                          const ImWchar* ranges) {
+  cfg.FontDataOwnedByAtlas = true;
+  ImFont* font = atlas->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(bytes.data()), static_cast<int>(bytes.size()),
+                                             px, &cfg, ranges);
+  if (!atlas->ConfigData.empty() && atlas->ConfigData.back().FontData == bytes.data())
+    atlas->ConfigData.back().FontDataOwnedByAtlas = false;
+  return font;
 }
 
 }  // namespace
@@ -706,25 +712,19 @@ void Window::build_widget_fonts() {
     auto& ranges = widget_font_ranges_.emplace_back();
     builder.BuildRanges(&ranges);
     ImFontConfig cfg;
-    cfg.FontDataOwnedByAtlas = false;
     cfg.FontNo = f.index;
     std::snprintf(cfg.Name, sizeof cfg.Name, "%s", f.name.c_str());
     float px = f.size_points * density;
     if (f.em_size) px = std::round(px * line_height_per_em(f.bytes, f.index));
-    ImFont* font = atlas->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(f.bytes.data()), static_cast<int>(f.bytes.size()),
-                                               px, &cfg, ranges.Data);
+    ImFont* font = add_font_in_place(atlas, f.bytes, px, cfg, ranges.Data);
     if (!font) continue;
-    read_font_in_place(atlas, f.bytes);
     for (const auto& m : f.merged) {
       if (m.bytes.empty()) continue;
       ImFontConfig merge;
-      merge.FontDataOwnedByAtlas = false;
       merge.MergeMode = true;
       merge.FontNo = m.index;
       merge.GlyphOffset = ImVec2(0, m.baseline_shift * px);
-      if (atlas->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(m.bytes.data()), static_cast<int>(m.bytes.size()), px,
-                                      &merge, ranges.Data))
-        read_font_in_place(atlas, m.bytes);
+      add_font_in_place(atlas, m.bytes, px, merge, ranges.Data);
     }
     font->Scale = 1.0f / density;
     widget_fonts_.emplace_back(f.name, font);
