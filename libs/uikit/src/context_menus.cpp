@@ -1,6 +1,7 @@
 #include "qw/uikit/context_menus.hpp"
 
 #include <algorithm>
+#include <cfloat>
 
 #include <imgui_internal.h>
 
@@ -43,6 +44,15 @@ void place_mirrored_menu(ImGuiWindow* menu, ImVec2 pointer) {
 }
 
 }  // namespace
+
+void fit_next_submenu_below(float entry_top) {
+  // The toolkit stands a child menu's top its margin above the entry, and
+  // keeps popups its safe-area padding inside the screen.
+  const ImGuiViewport* screen = ImGui::GetMainViewport();
+  const float foot = screen->Pos.y + screen->Size.y - ImGui::GetStyle().DisplaySafeAreaPadding.y;
+  const float rows = 6 * ImGui::GetTextLineHeightWithSpacing() + 2 * kMenuMargin;
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, std::max(foot - (entry_top - kMenuMargin), rows)));
+}
 
 ImVec2 context_menu_position(ImVec2 pointer, ImVec2 size, ImVec2 area_min, ImVec2 area_max, bool right_to_left) {
   // The toolkit keeps a 2 × 2 square around the pointer free.

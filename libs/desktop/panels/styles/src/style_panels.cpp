@@ -81,6 +81,9 @@ void show_context_menu(AppState& state, uikit::Window& window, bool paragraph, s
   // for real input aimed at it.
   for (const StyleCommand& e : style_context_entries(state.ui.language, paragraph, name, current)) {
     if (e.group_menu) {
+      // A panel may offer more groups than the screen is tall: the list
+      // scrolls beside its entry.
+      uikit::fit_next_submenu_below(ImGui::GetCursorScreenPos().y);
       const MenuEntryResponse group =
           shaped_begin_menu(window, "style_menu.group", e.label, true, right_to_left_language(state.ui.language));
       record_widget_rect(window.widget_store(), "style_menu.group", group.min, group.max);

@@ -1,5 +1,6 @@
 // The style panels: their sections, header, row commands and menus, and
 // the paragraph panel in a window without a display.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "qw/desktop/docking/testing/panel_driver.hpp"
@@ -187,6 +188,27 @@ TEST_F(ParagraphStylePanel, MoveToGroupEntriesAreShapedAndFileTheStyle) {
   EXPECT_EQ(state.command_record->back().id, "style.group");
   EXPECT_EQ(state.command_record->back().params,
             Value::object({{"kind", "paragraph"}, {"names", Value::array({"Heads/Title"})}, {"group", arabic}}));
+}
+
+// With more groups than the screen is tall, the submenu stays beside its
+// entry, its first row level with it, and scrolls within the screen, where
+// the toolkit moved it to the top of the screen.
+TEST_F(ParagraphStylePanel, ATallGroupMenuScrollsBesideItsEntry) {
+  for (int i = 0; i < 40; ++i)
+    ASSERT_TRUE(run_command_from_gui(state, "style.paragraph.create",
+                                     Value::object({{"name", fmt::format("Later {:02}/Body", i)}})));
+  open_group_menu();
+  if (HasFatalFailure()) return;
+  auto entry = find_widget_rect(window->widget_store(), "style_menu.group");
+  auto first = find_widget_rect(window->widget_store(), "style_menu.no_group");
+  ASSERT_TRUE(entry && first);
+  EXPECT_NEAR(first->min.y, entry->min.y, 3.0f);
+  const ImGuiWindow* submenu = nullptr;
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+    if ((w->Flags & ImGuiWindowFlags_ChildMenu) && w->Active) submenu = w;
+  ASSERT_NE(submenu, nullptr);
+  EXPECT_LE(submenu->Pos.y + submenu->Size.y, 600.0f);
+  EXPECT_GT(submenu->ScrollMax.y, 0.0f);
 }
 
 // A group's heading shows its name shaped, as the rows do (the toolkit's

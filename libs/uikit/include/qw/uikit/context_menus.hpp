@@ -48,6 +48,14 @@ ImVec2 unpushed_item_spacing();
 // in a window reading from the right; anywhere else it does nothing.
 bool place_next_submenu(Window& window);
 
+// Right before the toolkit's BeginMenu (or what wraps it) for an entry whose
+// row begins at `entry_top`: the child menu is at most as tall as the room
+// from there to the foot of the screen (or a few rows, where less is left)
+// and scrolls what does not fit. Taller, the toolkit would move it up, to
+// the top of the screen once it is taller than the screen, away from its
+// entry.
+void fit_next_submenu_below(float entry_top);
+
 // Where a menu of `size` opened at `pointer` stands (its top-left corner)
 // inside the rectangle a popup may take, by the toolkit's own rule or,
 // `right_to_left`, that rule mirrored across the pointer.
