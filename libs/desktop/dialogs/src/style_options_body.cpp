@@ -162,10 +162,15 @@ struct ParagraphPage {
   }
 };
 
-// Whether a pattern compiles, kept per pattern text: the GREP page asks
-// for every row every frame, and a pattern changes only when typed.
-bool invalid_grep_pattern(const std::string& pattern) {
-  static std::unordered_map<std::string, bool> known;
+// Whether each pattern compiles, kept in the state per pattern text: the
+// GREP page asks for every row every frame, and a pattern changes only
+// when typed.
+struct GrepPatternChecks {
+  std::unordered_map<std::string, bool> known;
+};
+
+bool invalid_grep_pattern(AppState& state, const std::string& pattern) {
+  std::unordered_map<std::string, bool>& known = state.layer_services.get<GrepPatternChecks>().known;
   if (auto it = known.find(pattern); it != known.end()) return it->second;
   if (known.size() > 256) known.clear();
   return known.emplace(pattern, is_invalid_grep_pattern(pattern)).first->second;
@@ -483,7 +488,7 @@ void show_grep_page(ParagraphPage& page) {
     items.emplace_back([&] { dialog_inline_label(frame, "To Text:"); });
     items.emplace_back([&] {
       const std::string pattern = text_member(entry, "pattern");
-      const bool invalid = invalid_grep_pattern(pattern);
+      const bool invalid = invalid_grep_pattern(frame.state, pattern);
       if (invalid) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(240, 90, 90, 255));
       DialogState probe{frame.dialog.id, json::Value::object({{name, pattern}}), frame.dialog.unit};
       DialogFrame inner{frame.state, frame.window, probe, frame.width};
