@@ -39,17 +39,33 @@ void DecodedImageCache::store_image_level(const doc::AssetBytes& asset, std::uin
                                           std::uint8_t level, PixmapRef pixmap) {
   if (!pixmap) return;
   std::lock_guard lock(mutex_);
-  store_locked(Key{identity(asset), page, level}, asset, std::move(pixmap), ++clock_);
+  const Key key{identity(asset), page, level};
+  std::uint32_t full_width = pixmap->width, full_height = pixmap->height;
+  if (level != 0) {
+    // Level 0's size as another level of the page knows it; none when no
+    // other is held.
+    full_width = full_height = 0;
+    for (auto it = levels_.lower_bound(Key{identity(asset), page, 0});
+         it != levels_.end() && std::get<0>(it->first) == identity(asset) && std::get<1>(it->first) == page; ++it)
+      if (it->first != key && it->second.full_width > 0) {
+        full_width = it->second.full_width;
+        full_height = it->second.full_height;
+        break;
+      }
+  }
+  store_locked(key, asset, std::move(pixmap), ++clock_, full_width, full_height);
 }
 
-void DecodedImageCache::store_locked(const Key& key, const doc::AssetBytes& asset, PixmapRef pixmap,
-                                     std::uint64_t now) {
+std::map<DecodedImageCache::Key, DecodedImageCache::Level>::iterator DecodedImageCache::store_locked(
+    const Key& key, const doc::AssetBytes& asset, PixmapRef pixmap, std::uint64_t now, std::uint32_t full_width,
+    std::uint32_t full_height) {
   auto [it, inserted] = levels_.try_emplace(key);
   // A second thread that decoded the same image at once replaces the first.
   if (!inserted) total_ -= pixmap_cost(*it->second.pixmap);
   total_ += pixmap_cost(*pixmap);
-  it->second = Level{std::move(pixmap), now, asset};
+  it->second = Level{std::move(pixmap), now, asset, full_width, full_height, true};
   if (total_ > limits_.high_bytes) evict_locked(key);
+  return levels_.find(key);
 }
 
 void DecodedImageCache::evict_locked(const Key& keep) {
@@ -68,7 +84,10 @@ void DecodedImageCache::evict_locked(const Key& keep) {
   }
 }
 
-PixmapRef DecodedImageCache::decoded_image(const doc::AssetBytes& asset, std::uint32_t page) {
+void DecodedImageCache::finish_locked(const Key& key) { making_.erase(key); }
+
+DecodedImageCache::Found DecodedImageCache::level_zero(const doc::AssetBytes& asset, std::uint32_t page, bool drawn,
+                                                        bool any_level) {
   const Key key{identity(asset), page, 0};
   const FailureKey failure_key{identity(asset), page};
   {
@@ -76,13 +95,18 @@ PixmapRef DecodedImageCache::decoded_image(const doc::AssetBytes& asset, std::ui
     for (;;) {
       if (auto it = levels_.find(key); it != levels_.end()) {
         it->second.stamp = ++clock_;
-        return it->second.pixmap;
+        if (drawn) it->second.drawn = true;
+        return {it->second.pixmap, it->second.full_width, it->second.full_height};
       }
-      if (failures_.contains(failure_key)) return nullptr;
-      if (!decoding_.contains(failure_key)) break;
+      if (any_level)
+        for (auto it = levels_.lower_bound(key);
+             it != levels_.end() && std::get<0>(it->first) == identity(asset) && std::get<1>(it->first) == page; ++it)
+          if (it->second.full_width > 0) return {it->second.pixmap, it->second.full_width, it->second.full_height};
+      if (failures_.contains(failure_key)) return {};
+      if (!making_.contains(key)) break;
       decoded_.wait(lock);
     }
-    decoding_.insert(failure_key);
+    making_.insert(key);
   }
   // Decoding is slow and runs outside the lock; whatever it ends in, the
   // threads waiting for it are woken.
@@ -92,15 +116,15 @@ PixmapRef DecodedImageCache::decoded_image(const doc::AssetBytes& asset, std::ui
   } catch (...) {
     {
       std::lock_guard lock(mutex_);
-      decoding_.erase(failure_key);
+      finish_locked(key);
     }
     decoded_.notify_all();
     throw;
   }
-  PixmapRef shared;
+  Found found;
   {
     std::lock_guard lock(mutex_);
-    decoding_.erase(failure_key);
+    finish_locked(key);
     const std::uint64_t now = ++clock_;
     if (!decoded) {
       failures_[failure_key] = Failure{now, asset};
@@ -111,34 +135,105 @@ PixmapRef DecodedImageCache::decoded_image(const doc::AssetBytes& asset, std::ui
         failures_.erase(oldest);
       }
     } else {
-      shared = std::make_shared<const images::Pixmap>(std::move(*decoded));
-      store_locked(key, asset, shared, now);
+      found.pixmap = std::make_shared<const images::Pixmap>(std::move(*decoded));
+      found.full_width = found.pixmap->width;
+      found.full_height = found.pixmap->height;
+      store_locked(key, asset, found.pixmap, now, found.full_width, found.full_height)->second.drawn = drawn;
     }
   }
   decoded_.notify_all();
-  return shared;
+  return found;
+}
+
+PixmapRef DecodedImageCache::decoded_image(const doc::AssetBytes& asset, std::uint32_t page) {
+  return level_zero(asset, page, true, false).pixmap;
+}
+
+// Level `level` (1 or more): held, or halved by this thread from the finest
+// level held below it (else from a new decode) while others asking wait.
+// The steps below it that no one drew are dropped once it is held.
+PixmapRef DecodedImageCache::halved_level(const doc::AssetBytes& asset, std::uint32_t page, std::uint8_t level) {
+  const Key key{identity(asset), page, level};
+  PixmapRef from;
+  unsigned from_level = 0;
+  std::uint32_t full_width = 0, full_height = 0;
+  {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (auto it = levels_.find(key); it != levels_.end()) {
+        it->second.stamp = ++clock_;
+        it->second.drawn = true;
+        return it->second.pixmap;
+      }
+      if (!making_.contains(key)) break;
+      decoded_.wait(lock);
+    }
+    making_.insert(key);
+    for (unsigned k = level; k-- > 1;)
+      if (auto it = levels_.find(Key{identity(asset), page, static_cast<std::uint8_t>(k)}); it != levels_.end()) {
+        from = it->second.pixmap;
+        from_level = k;
+        full_width = it->second.full_width;
+        full_height = it->second.full_height;
+        break;
+      }
+  }
+  PixmapRef current;
+  try {
+    if (!from) {
+      const Found full = level_zero(asset, page, false, false);
+      from = full.pixmap;
+      full_width = full.full_width;
+      full_height = full.full_height;
+    }
+    current = from;
+    for (unsigned k = from_level; current && k < level; ++k)
+      current = std::make_shared<const images::Pixmap>(images::halve_pixmap(*current));
+  } catch (...) {
+    {
+      std::lock_guard lock(mutex_);
+      finish_locked(key);
+    }
+    decoded_.notify_all();
+    throw;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    finish_locked(key);
+    if (current) {
+      store_locked(key, asset, current, ++clock_, full_width, full_height);
+      for (unsigned k = 0; k < level; ++k) {
+        auto it = levels_.find(Key{identity(asset), page, static_cast<std::uint8_t>(k)});
+        if (it == levels_.end() || it->second.drawn || making_.contains(it->first)) continue;
+        total_ -= pixmap_cost(*it->second.pixmap);
+        levels_.erase(it);
+      }
+    }
+  }
+  decoded_.notify_all();
+  return current;
 }
 
 PixmapRef DecodedImageCache::image_for_resolution(const doc::AssetBytes& asset, std::uint32_t page,
                                                   double placed_width, double needed_scale) {
-  PixmapRef base = decoded_image(asset, page);
-  if (!base) return nullptr;
-  const double density = base->width / std::max(placed_width, 0.000001);  // pixels per point
+  // Level 0's size decides the level; it is known from any level held.
+  const Found full = level_zero(asset, page, false, true);
+  if (!full.pixmap) return nullptr;
+  const double density = full.full_width / std::max(placed_width, 0.000001);  // pixels per point
   const double need = needed_scale * 1.2;
-  if (0.5 * density < need) return base;
-  PixmapRef current = base;
-  for (unsigned k = 1;; ++k) {
-    if (current->width <= 64 || current->height <= 64 || k > kMaxImageLevel) return current;
-    const auto level = static_cast<std::uint8_t>(k);
-    PixmapRef next = find_image_level(asset, page, level);
-    if (!next) {
-      next = std::make_shared<const images::Pixmap>(images::halve_pixmap(*current));
-      store_image_level(asset, page, level, next);
+  std::uint32_t w = full.full_width, h = full.full_height;
+  unsigned level = 0;
+  if (0.5 * density >= need)
+    for (unsigned k = 1;; ++k) {
+      if (w <= 64 || h <= 64 || k > kMaxImageLevel) break;
+      w = w < 2 ? 1 : w / 2;
+      h = h < 2 ? 1 : h / 2;
+      level = k;
+      // The nominal factor 2^k, so odd sizes do not change the choice.
+      if (density / std::ldexp(1.0, static_cast<int>(k) + 1) < need) break;
     }
-    current = next;
-    // The nominal factor 2^k, so odd sizes do not change the choice.
-    if (density / std::ldexp(1.0, static_cast<int>(k) + 1) < need) return current;
-  }
+  if (level == 0) return level_zero(asset, page, true, false).pixmap;
+  return halved_level(asset, page, static_cast<std::uint8_t>(level));
 }
 
 DecodedImageCache& decoded_image_cache() {

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include "cairo_support.hpp"
 #include "qw/color/engine.hpp"
@@ -87,7 +89,9 @@ PixmapRef plate_copy(const PixmapRef& source, std::uint8_t plate) {
 // Cairo wants native-endian premultiplied ARGB; the conversion is kept for
 // the rasters drawn lately, so that the tiles of a picture and redraws do
 // not convert again. Image surfaces are only read while drawn, from any
-// thread.
+// thread. A surface is made by one thread at a time: the raster threads
+// drawing tiles of one picture wait for the first one's instead of each
+// making (and holding) a copy.
 constexpr std::uint64_t kSurfaceBudget = 268435456;
 
 struct SurfaceCache {
@@ -99,6 +103,8 @@ struct SurfaceCache {
     std::uint64_t stamp = 0;
   };
   std::map<const images::Pixmap*, Entry> entries;
+  std::set<const images::Pixmap*> making;
+  std::condition_variable made;
   std::uint64_t total = 0, clock = 0;
 
   ~SurfaceCache() {
@@ -143,29 +149,33 @@ cairo_surface_t* make_surface(const images::Pixmap& pixmap) {
 cairo_surface_t* surface_for(const PixmapRef& pixmap) {
   SurfaceCache& cache = surface_cache();
   {
-    std::lock_guard lock(cache.mutex);
-    auto it = cache.entries.find(pixmap.get());
-    if (it != cache.entries.end()) {
-      if (it->second.source.lock() == pixmap) {
-        it->second.stamp = ++cache.clock;
-        return cairo_surface_reference(it->second.surface);
+    std::unique_lock lock(cache.mutex);
+    for (;;) {
+      auto it = cache.entries.find(pixmap.get());
+      if (it != cache.entries.end()) {
+        if (it->second.source.lock() == pixmap) {
+          it->second.stamp = ++cache.clock;
+          return cairo_surface_reference(it->second.surface);
+        }
+        cache.total -= it->second.bytes;
+        cairo_surface_destroy(it->second.surface);
+        cache.entries.erase(it);
       }
-      cache.total -= it->second.bytes;
-      cairo_surface_destroy(it->second.surface);
-      cache.entries.erase(it);
+      if (!cache.making.contains(pixmap.get())) break;
+      cache.made.wait(lock);
     }
+    cache.making.insert(pixmap.get());
   }
   cairo_surface_t* made = make_surface(*pixmap);
-  if (!made) return nullptr;
-  const std::uint64_t bytes = std::uint64_t{pixmap->width} * pixmap->height * 4;
-  std::lock_guard lock(cache.mutex);
-  auto [it, inserted] = cache.entries.try_emplace(pixmap.get());
-  if (!inserted) {
-    // Another thread made it meanwhile: use the one in the cache.
-    cairo_surface_destroy(made);
-    return cairo_surface_reference(it->second.surface);
+  std::unique_lock lock(cache.mutex);
+  cache.making.erase(pixmap.get());
+  if (!made) {
+    lock.unlock();
+    cache.made.notify_all();
+    return nullptr;
   }
-  it->second = {pixmap, made, bytes, ++cache.clock};
+  const std::uint64_t bytes = std::uint64_t{pixmap->width} * pixmap->height * 4;
+  cache.entries[pixmap.get()] = {pixmap, made, bytes, ++cache.clock};
   cache.total += bytes;
   while (cache.total > kSurfaceBudget && cache.entries.size() > 1) {
     auto oldest = cache.entries.end();
@@ -178,7 +188,10 @@ cairo_surface_t* surface_for(const PixmapRef& pixmap) {
     cairo_surface_destroy(oldest->second.surface);
     cache.entries.erase(oldest);
   }
-  return cairo_surface_reference(made);
+  cairo_surface_t* out = cairo_surface_reference(made);
+  lock.unlock();
+  cache.made.notify_all();
+  return out;
 }
 
 void fill_rect(cairo_t* cr, const DrawColor& color, double w, double h) {

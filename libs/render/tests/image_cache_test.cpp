@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -57,51 +58,90 @@ TEST(ImageCache, ChoosesTheCoarsestSufficientLevel) {
   }
 }
 
-TEST(ImageCache, LevelsAreMadeOnceAndShared) {
+// Only the levels drawn are held: the full-size decode and the halvings
+// on the way to the level drawn go once it is made, unless the full size
+// was itself asked for.
+TEST(ImageCache, HoldsTheLevelsDrawnAndNotTheStepsToThem) {
   FakeDecoder dec;
   DecodedImageCache cache(dec.fn());
   const doc::AssetBytes asset = asset_bytes(1);
   PixmapRef a = cache.image_for_resolution(asset, 0, 1000, 0.2);
   PixmapRef b = cache.image_for_resolution(asset, 0, 1000, 0.2);
+  ASSERT_TRUE(a);
   EXPECT_EQ(a, b);
+  EXPECT_EQ(a->width, 250u);
   EXPECT_EQ(*dec.calls, 1);
-  ASSERT_TRUE(cache.find_image_level(asset, 0, 1));
-  EXPECT_EQ(cache.find_image_level(asset, 0, 1)->width, 500u);
-  EXPECT_EQ(cache.total_bytes(), (1000u * 800 + 500 * 400 + 250 * 200) * 4);
+  EXPECT_FALSE(cache.find_image_level(asset, 0, 0));
+  EXPECT_FALSE(cache.find_image_level(asset, 0, 1));
+  EXPECT_EQ(cache.total_bytes(), 250u * 200 * 4);
 
-  // Another page is another entry; equal bytes in another buffer are
-  // another asset.
-  cache.decoded_image(asset, 1);
+  // Smaller still: halved from the level held, with no decode.
+  PixmapRef smaller = cache.image_for_resolution(asset, 0, 1000, 0.1);
+  ASSERT_TRUE(smaller);
+  EXPECT_EQ(smaller->width, 125u);
+  EXPECT_EQ(*dec.calls, 1);
+  EXPECT_EQ(cache.find_image_level(asset, 0, 2), a);
+  EXPECT_EQ(cache.total_bytes(), (250u * 200 + 125 * 100) * 4);
+
+  // Larger: decoded again, and the full size is again only a step.
+  PixmapRef larger = cache.image_for_resolution(asset, 0, 1000, 0.4);
+  ASSERT_TRUE(larger);
+  EXPECT_EQ(larger->width, 500u);
   EXPECT_EQ(*dec.calls, 2);
-  const doc::AssetBytes same_copy = asset;  // one shared buffer
-  cache.decoded_image(same_copy, 1);
-  EXPECT_EQ(*dec.calls, 2);
-  cache.decoded_image(asset_bytes(1), 0);
+  EXPECT_FALSE(cache.find_image_level(asset, 0, 0));
+
+  // The full size asked for is held, and later halvings leave it, whether
+  // it was asked for first or drawn at full size first.
+  PixmapRef full = cache.decoded_image(asset, 1);
   EXPECT_EQ(*dec.calls, 3);
+  EXPECT_EQ(cache.image_for_resolution(asset, 1, 1000, 0.2)->width, 250u);
+  EXPECT_EQ(cache.find_image_level(asset, 1, 0), full);
+  EXPECT_EQ(*dec.calls, 3);
+  const doc::AssetBytes other = asset_bytes(3);
+  EXPECT_EQ(cache.image_for_resolution(other, 0, 1000, 1)->width, 1000u);
+  cache.image_for_resolution(other, 0, 1000, 0.2);
+  EXPECT_TRUE(cache.find_image_level(other, 0, 0));
+
+  // A copy of the reference is the same asset; equal bytes in another
+  // buffer are another.
+  const doc::AssetBytes same_copy = asset;
+  const int before = *dec.calls;
+  cache.decoded_image(same_copy, 1);
+  EXPECT_EQ(*dec.calls, before);
+  cache.decoded_image(asset_bytes(1), 1);
+  EXPECT_EQ(*dec.calls, before + 1);
 }
 
 // The raster threads drawing tiles of one picture ask for its image at
-// once: one decodes, the others wait for its pixels instead of each
-// decoding (and holding) a copy; a failed decode is seen by all the same.
+// once: one decodes (and halves), the others wait for its pixels instead of
+// each decoding (and holding) a copy; a failed decode is seen by all the
+// same.
 TEST(ImageCache, ThreadsAskingAtOnceShareOneDecode) {
-  for (bool fail : {false, true}) {
-    std::atomic<int> calls{0};
-    DecodedImageCache cache([&](images::Bytes, std::uint32_t) -> std::optional<images::Pixmap> {
-      ++calls;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (fail) return std::nullopt;
-      return blank(100, 80);
-    });
-    const doc::AssetBytes asset = asset_bytes(1);
-    std::vector<PixmapRef> got(8);
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < got.size(); ++i)
-      threads.emplace_back([&, i] { got[i] = cache.decoded_image(asset, 0); });
-    for (std::thread& t : threads) t.join();
-    EXPECT_EQ(calls.load(), 1) << (fail ? "failing" : "decoding");
-    for (const PixmapRef& p : got) EXPECT_EQ(p, got.front());
-    EXPECT_EQ(got.front() != nullptr, !fail);
-  }
+  for (bool fail : {false, true})
+    for (double scale : {1.0, 0.2}) {
+      std::atomic<int> calls{0};
+      DecodedImageCache cache([&](images::Bytes, std::uint32_t) -> std::optional<images::Pixmap> {
+        ++calls;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (fail) return std::nullopt;
+        return blank(1000, 800);
+      });
+      const doc::AssetBytes asset = asset_bytes(1);
+      std::vector<PixmapRef> got(8);
+      std::vector<std::thread> threads;
+      for (std::size_t i = 0; i < got.size(); ++i)
+        threads.emplace_back([&, i] {
+          got[i] = scale == 1.0 ? cache.decoded_image(asset, 0) : cache.image_for_resolution(asset, 0, 1000, scale);
+        });
+      for (std::thread& t : threads) t.join();
+      const std::string what = std::string(fail ? "failing" : "decoding") + (scale == 1.0 ? "" : ", halved");
+      EXPECT_EQ(calls.load(), 1) << what;
+      for (const PixmapRef& p : got) EXPECT_EQ(p, got.front()) << what;
+      EXPECT_EQ(got.front() != nullptr, !fail) << what;
+      if (!fail) {
+        EXPECT_EQ(cache.total_bytes(), std::uint64_t{got.front()->width} * got.front()->height * 4) << what;
+      }
+    }
 }
 
 TEST(ImageCache, FailuresAreRememberedUpToTheirLimit) {

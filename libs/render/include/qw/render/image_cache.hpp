@@ -1,13 +1,16 @@
 #pragma once
-// Decoded placed images, kept across redraws, zooms and renderers together
-// with successively halved copies, so that an image shown small is drawn
-// from the coarsest copy that still carries enough pixels. Entries are keyed
+// Decoded placed images, kept across redraws, zooms and renderers as
+// successively halved copies, so that an image shown small is drawn from
+// the coarsest copy that still carries enough pixels. Only the copies drawn
+// are kept: the full-size decode and the halvings between it and the copy
+// drawn are steps, dropped once it is made, unless the full size itself was
+// asked for. Entries are keyed
 // by the identity of the asset's shared byte buffer (never its content) and
 // hold a reference to it, so the identity cannot be reused while they live.
 // Decodes that failed are remembered so that a broken file is not decoded
 // again on every redraw. An image is decoded by one thread at a time: the
 // raster threads drawing tiles of one picture wait for the first one's
-// decode instead of each holding a copy of its pixels. Memory is bounded by a byte budget with
+// decode or halving instead of each holding a copy of its pixels. Memory is bounded by a byte budget with
 // least-recently-used eviction.
 #include <cstdint>
 #include <functional>
@@ -46,11 +49,12 @@ class DecodedImageCache {
 
   // The image of the asset's page for a drawing that needs `needed_scale`
   // device pixels per point of a graphic `placed_width` points wide: the
-  // coarsest level that still carries 1.2 times that, made on first need.
-  // Null when the asset cannot be decoded.
+  // coarsest level that still carries 1.2 times that, made on first need
+  // from the finest level held, else from a new decode. Null when the asset
+  // cannot be decoded.
   PixmapRef image_for_resolution(const doc::AssetBytes& asset, std::uint32_t page,
                                  double placed_width, double needed_scale);
-  // Level 0, decoded on first request; null when decoding fails.
+  // Level 0, decoded on first request and kept; null when decoding fails.
   PixmapRef decoded_image(const doc::AssetBytes& asset, std::uint32_t page);
   PixmapRef find_image_level(const doc::AssetBytes& asset, std::uint32_t page, std::uint8_t level);
   void store_image_level(const doc::AssetBytes& asset, std::uint32_t page, std::uint8_t level,
@@ -66,20 +70,32 @@ class DecodedImageCache {
     PixmapRef pixmap;
     std::uint64_t stamp = 0;
     doc::AssetBytes asset;  // keeps the key's identity alive
+    std::uint32_t full_width = 0, full_height = 0;  // level 0's size
+    bool drawn = true;      // asked for, not only a step towards a coarser level
+  };
+  // Level 0's pixels, or, with `any_level`, whichever level of the page is
+  // held, with level 0's size.
+  struct Found {
+    PixmapRef pixmap;
+    std::uint32_t full_width = 0, full_height = 0;
   };
   struct Failure {
     std::uint64_t stamp = 0;
     doc::AssetBytes asset;
   };
 
-  void store_locked(const Key& key, const doc::AssetBytes& asset, PixmapRef pixmap, std::uint64_t now);
+  Found level_zero(const doc::AssetBytes& asset, std::uint32_t page, bool drawn, bool any_level);
+  PixmapRef halved_level(const doc::AssetBytes& asset, std::uint32_t page, std::uint8_t level);
+  std::map<Key, Level>::iterator store_locked(const Key& key, const doc::AssetBytes& asset, PixmapRef pixmap,
+                                              std::uint64_t now, std::uint32_t full_width, std::uint32_t full_height);
   void evict_locked(const Key& keep);
+  void finish_locked(const Key& key);
 
   ImageDecoder decode_;
   ImageCacheLimits limits_;
   mutable std::mutex mutex_;
   std::condition_variable decoded_;
-  std::set<FailureKey> decoding_;  // asset pages being decoded now
+  std::set<Key> making_;  // levels being decoded or halved now
   std::map<Key, Level> levels_;
   std::map<FailureKey, Failure> failures_;
   std::uint64_t total_ = 0;
