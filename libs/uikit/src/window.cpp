@@ -742,6 +742,9 @@ void Window::build_widget_fonts() {
     ImGui_ImplOpenGL3_CreateFontsTexture();
   }
   if (offscreen_) build_memory_font_texture();
+  // Once the driver holds the atlas, its pixels here (about 2.6 MB in two
+  // forms) are of no further use: the next set builds them anew.
+  else if (renderer_ready_) atlas->ClearTexData();
 }
 
 void Window::build_memory_font_texture() {
