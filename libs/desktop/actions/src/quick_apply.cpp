@@ -10,6 +10,7 @@
 #include "qw/desktop/actions/menu_bar.hpp"
 #include "qw/desktop/actions/shortcuts.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/menu_entries.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
@@ -58,6 +59,7 @@ void show_quick_apply_palette(AppState& state, uikit::Window& window) {
     }
 
     const std::vector<SearchResult> matches = search_styles_and_commands(state, query);
+    const bool rtl = right_to_left_language(state.ui.language);
     const bool enter = pressed(uikit::kKeyReturn) || pressed(uikit::kKeyKeypadEnter);
     const float list_height = std::min(kListHeight, static_cast<float>(matches.size()) * (kRowHeight + 4));
     if (!matches.empty() && ImGui::BeginChild("##quick_apply_matches", ImVec2(0, list_height))) {
@@ -65,14 +67,11 @@ void show_quick_apply_palette(AppState& state, uikit::Window& window) {
       for (std::size_t i = 0; i < matches.size(); ++i) {
         const SearchResult& m = matches[i];
         if (enter && i == 0) pick = Pick{m.id, m.params};
-        const std::string label = m.label + "##match" + std::to_string(i);
-        if (ImGui::Selectable(label.c_str(), false, 0, ImVec2(kRowWidth, kRowHeight))) pick = Pick{m.id, m.params};
-        const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-        record_widget_rect(window.widget_store(), "quickApply:" + m.id, min, max);
         const std::string right = m.shortcut ? format_shortcut_for_display(*m.shortcut) : m.kind;
-        const ImVec2 size = ImGui::CalcTextSize(right.c_str());
-        ImGui::GetWindowDrawList()->AddText(ImVec2(max.x - size.x - 4, min.y + (kRowHeight - size.y) / 2),
-                                            ImGui::GetColorU32(ImGuiCol_TextDisabled), right.c_str());
+        if (shaped_list_row(window, "match" + std::to_string(i), m.label, right, ImVec2(kRowWidth, kRowHeight), rtl))
+          pick = Pick{m.id, m.params};
+        record_widget_rect(window.widget_store(), "quickApply:" + m.id, ImGui::GetItemRectMin(),
+                           ImGui::GetItemRectMax());
       }
     }
     if (!matches.empty()) ImGui::EndChild();

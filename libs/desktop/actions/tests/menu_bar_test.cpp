@@ -7,8 +7,10 @@
 
 #include "qw/desktop/actions/interface_actions.hpp"
 #include "qw/desktop/actions/menu_bar.hpp"
+#include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/doc/new_document.hpp"
+#include "qw/engine/execute.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
@@ -170,6 +172,41 @@ TEST(QuickApply, TheFirstKeyTypedAfterItOpensGoesIntoTheField) {
   bar.window->inject({uikit::typed_text("z")});
   settle();
   EXPECT_EQ(bar.state.transients.quick_apply_query, "z");
+}
+
+// A style's row is laid out by the interface, so an Arabic name is shaped
+// (the toolkit showed it as separate unjoined letters); in Arabic it
+// stands at the row's right end with its kind at the left, in English at
+// the left; the row keeps its 460 x 22.
+TEST(QuickApply, AStyleRowIsShapedAndReadsFromTheRightInArabic) {
+  for (const char* language : {"", "ar"}) {
+    Bar bar;
+    bar.state.ui.language = language;
+    ASSERT_TRUE(engine::execute_command(bar.state.engine, "style.paragraph.create",
+                                        json::parse(R"({"name": "\u0639\u0646\u0648\u0627\u0646"})").value()));
+    bar.state.transients.quick_apply_query = "\u0639\u0646\u0648\u0627\u0646";
+    auto frame = [&] { bar.window->frame([&](uikit::Window& w) { show_quick_apply_palette(bar.state, w); }); };
+    for (int i = 0; i < 4; ++i) frame();
+    std::optional<std::pair<std::string, WidgetRect>> row;
+    for (const auto& [name, r] : recent_widget_rects(bar.window->widget_store()))
+      if (name.starts_with("quickApply:") && name != "quickApply:query") row = {name, r};
+    ASSERT_TRUE(row) << language << ": no row for the style";
+    const WidgetRect& r = row->second;
+    // The toolkit's row reaches half its item spacing past the row.
+    const float spacing = (r.max.x - r.min.x - 460) / 2;
+    EXPECT_GE(spacing, 0) << language;
+    EXPECT_LE(spacing, 4) << language;
+    EXPECT_GE(r.max.y - r.min.y, 22) << language;
+    EXPECT_LE(r.max.y - r.min.y, 26) << language;
+    const float middle = (r.min.x + r.max.x) / 2;
+    const auto [left, right] = testing::laid_out_span(*bar.window, {r.min, ImVec2(middle, r.max.y)});
+    const auto [left2, right2] = testing::laid_out_span(*bar.window, {ImVec2(middle, r.min.y), r.max});
+    ASSERT_LT(left, right) << language << ": nothing laid out by the interface at the row's left";
+    ASSERT_LT(left2, right2) << language << ": nothing laid out by the interface at the row's right";
+    // Glyphs stand a point or two inside their pen's advance.
+    if (*language) EXPECT_GE(right2, r.max.x - spacing - 4) << "the name does not end at the row's right end";
+    else EXPECT_LE(left, r.min.x + spacing + 4) << "the name does not start at the row's left end";
+  }
 }
 
 }  // namespace

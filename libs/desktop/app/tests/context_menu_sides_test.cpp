@@ -102,29 +102,6 @@ struct Harness {
   }
 };
 
-// The span of the interface's own laid-out glyphs the open menu drew
-// inside `r` in the last frame; empty (min above max) when there are none.
-std::pair<float, float> laid_out_span(const uikit::Window& window, const WidgetRect& r) {
-  std::pair<float, float> span{FLT_MAX, -FLT_MAX};
-  const ImDrawData* data = ImGui::GetDrawData();
-  const ImGuiContext& g = *GImGui;
-  const ImDrawList* menu = g.OpenPopupStack.empty() ? nullptr : g.OpenPopupStack[0].Window->DrawList;
-  for (int l = 0; data && l < data->CmdListsCount; ++l) {
-    const ImDrawList* list = data->CmdLists[l];
-    if (list != menu) continue;
-    for (const ImDrawCmd& cmd : list->CmdBuffer) {
-      if (cmd.UserCallback || cmd.TextureId != window.atlas_texture()) continue;
-      for (unsigned i = 0; i < cmd.ElemCount; ++i) {
-        const ImVec2 v = list->VtxBuffer[list->IdxBuffer[static_cast<int>(cmd.IdxOffset + i)] + cmd.VtxOffset].pos;
-        if (v.x < r.min.x || v.x > r.max.x || v.y < r.min.y || v.y > r.max.y) continue;
-        span.first = std::min(span.first, v.x);
-        span.second = std::max(span.second, v.x);
-      }
-    }
-  }
-  return span;
-}
-
 std::string text_of(const CommandCallRecord& r) { return r.id + " " + compact(r.params); }
 
 struct Menu {
@@ -214,7 +191,7 @@ TEST(ContextMenuSides, MenusOpenFromThePointerTowardsTheReadingStart) {
       EXPECT_GE(entry->min.x, c.menu->Min.x - 5) << what;
       EXPECT_LE(entry->max.x, c.menu->Max.x + 5) << what;
       if (right_to_left_language(language)) {
-        const auto [left, right] = laid_out_span(*c.h->p.window, *entry);
+        const auto [left, right] = laid_out_span(*c.h->p.window, *entry, GImGui->OpenPopupStack[0].Window->DrawList);
         ASSERT_LT(left, right) << what << ": the entry is not laid out by the interface";
         EXPECT_LT(entry->max.x - right, left - entry->min.x) << what << ": the entry's text is not at its right";
       }

@@ -87,6 +87,26 @@ bool shaped_menu_item(uikit::Window& window, std::string_view id, std::string_vi
   return chosen && enabled;
 }
 
+bool shaped_list_row(uikit::Window& window, std::string_view id, std::string_view label, std::string_view trailing,
+                     ImVec2 size, bool rtl) {
+  const uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, menu_format(menu_text_colour(window, true)));
+  uikit::BidiTextRef right;
+  if (!trailing.empty())
+    right = uikit::layout_bidi_text(window, trailing, menu_format(ImGui::GetColorU32(ImGuiCol_TextDisabled)));
+  const ImVec2 min = ImGui::GetCursorScreenPos(), max(min.x + size.x, min.y + size.y);
+  const std::string name = "##" + std::string(id);
+  const bool clicked = ImGui::Selectable(name.c_str(), false, 0, size);
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  // Read from the right, the row is the mirror of the row read from the left.
+  auto paint = [&](const uikit::BidiText& t, float inset, bool at_left) {
+    const float x = at_left ? min.x + inset : max.x - inset - t.width;
+    uikit::draw_bidi_text(window, painter, t, ImVec2(std::round(x), std::round((min.y + max.y - t.height) / 2)));
+  };
+  paint(*text, 0, !rtl);
+  if (right) paint(*right, 4, rtl);
+  return clicked;
+}
+
 MenuEntryResponse shaped_begin_menu(uikit::Window& window, std::string_view id, std::string_view label, bool enabled,
                                     bool rtl) {
   uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, menu_format(menu_text_colour(window, enabled)));

@@ -21,6 +21,13 @@ namespace qw::desktop {
 bool shaped_menu_item(uikit::Window& window, std::string_view id, std::string_view label, std::string_view shortcut,
                       bool enabled, bool rtl, bool selected = false);
 
+// A row of a list of choices, `size` points, outside a menu's columns:
+// its label shaped at the row's reading start and `trailing` (a shortcut
+// or a kind, in the disabled text colour) at its other end, 4 points in;
+// whether it was clicked.
+bool shaped_list_row(uikit::Window& window, std::string_view id, std::string_view label, std::string_view trailing,
+                     ImVec2 size, bool rtl);
+
 // An entry of a menu, recorded under `name` for real input: left to right
 // the toolkit's own widget that `toolkit` draws (a menu item, a selectable
 // or a small button, as the menu has it), giving whether it was chosen;

@@ -5,6 +5,8 @@
 // named widgets, and a driver that draws a panel body in a fixed window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -87,6 +89,30 @@ inline int laid_out_vertices_in(const uikit::Window& window, const WidgetRect& r
     }
   }
   return n;
+}
+
+// The span of x (leftmost, rightmost) of the vertices of text drawn by the
+// interface's own layout inside `r` in the last frame drawn, whatever their
+// clip, of the draw list `only` when given; empty (first above second)
+// when there are none.
+inline std::pair<float, float> laid_out_span(const uikit::Window& window, const WidgetRect& r,
+                                             const ImDrawList* only = nullptr) {
+  std::pair<float, float> span{FLT_MAX, -FLT_MAX};
+  const ImDrawData* data = ImGui::GetDrawData();
+  for (int l = 0; data && l < data->CmdListsCount; ++l) {
+    const ImDrawList* list = data->CmdLists[l];
+    if (only && list != only) continue;
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+      if (cmd.UserCallback || cmd.TextureId != window.atlas_texture()) continue;
+      for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+        const ImVec2 v = list->VtxBuffer[list->IdxBuffer[static_cast<int>(cmd.IdxOffset + i)] + cmd.VtxOffset].pos;
+        if (v.x < r.min.x || v.x > r.max.x || v.y < r.min.y || v.y > r.max.y) continue;
+        span.first = std::min(span.first, v.x);
+        span.second = std::max(span.second, v.x);
+      }
+    }
+  }
+  return span;
 }
 
 // The text the toolkit is editing, in stored order.
