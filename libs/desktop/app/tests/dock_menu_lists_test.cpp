@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "qw/desktop/docking/panels.hpp"
+#include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
 #include "whole_interface.hpp"
@@ -18,6 +19,7 @@ namespace qw::desktop {
 namespace {
 
 struct Interface : WholeInterface {
+  using WholeInterface::WholeInterface;
   std::optional<WidgetRect> rect(std::string_view name) { return find_widget_rect(window->widget_store(), name); }
   // Drawn and not scrolled out of view.
   bool shows(std::string_view name) {
@@ -83,6 +85,32 @@ TEST(DockMenuLists, TheOverflowListShowsTheHiddenTabsInAScrollAreaAndAPickBrings
   ui.click("dock.overflow." + picked);
   EXPECT_FALSE(ui.rect("dock.overflow_list")) << "the list closes after a pick";
   EXPECT_TRUE(ui.rect("dock.body." + picked)) << picked << " is the stack's panel shown";
+}
+
+// A tab's menu and its "Group with" list are laid out by the interface
+// (shaped, at the menus' label size) in English as in Arabic, where the
+// toolkit drew them in its own small font and, in English, its own
+// letters; in Arabic each entry's text stands nearer its row's right end.
+TEST(DockMenuLists, TheTabMenusEntriesAreLaidOutByTheInterface) {
+  for (const char* language : {"en", "ar"}) {
+    Interface ui(language);
+    ui.stack_every_panel();
+    ui.click("dock.tab.properties", uikit::MouseButton::right);
+    for (const char* entry : {"dock.tab_menu.float", "dock.tab_menu.group", "dock.tab_menu.close"}) {
+      const std::optional<WidgetRect> r = ui.rect(entry);
+      ASSERT_TRUE(r) << language << ": no " << entry;
+      EXPECT_GT(testing::laid_out_vertices_in(*ui.window, *r, false), 0) << language << ": " << entry;
+      if (language == std::string_view("ar")) {
+        const auto [left, right] = testing::laid_out_span(*ui.window, *r);
+        // The widest entry fills its row, a glyph's bearing either side.
+        EXPECT_LE(r->max.x - right, left - r->min.x + 2) << entry << " does not stand at its row's right";
+      }
+    }
+    ui.hover("dock.tab_menu.group");
+    const std::optional<WidgetRect> pages = ui.rect("dock.tab_menu.group.pages");
+    ASSERT_TRUE(pages) << language;
+    EXPECT_GT(testing::laid_out_vertices_in(*ui.window, *pages, false), 0) << language << ": the Pages entry";
+  }
 }
 
 }  // namespace

@@ -142,30 +142,25 @@ void draw_body(Frame& f, std::string_view panel, DockRect body) {
 
 void tab_context_menu(Frame& f, std::string_view panel, const DockRect& group) {
   const PanelPermissions p = f.permissions(panel);
-  // Read from the right, entries are shaped and stand at the menu's right
-  // edge; left to right they are the toolkit's own.
+  // Entries are shaped at the menus' label size, as the other menus' are;
+  // read from the right they stand at the menu's right edge.
   const bool rtl = f.window.right_to_left();
   // Each entry recorded under "dock.tab_menu.<what>", for real input.
   auto item = [&](std::string_view label, std::string_view name) {
-    return mirrored_menu_entry(f.window, "dock.tab_menu." + std::string(name), label, rtl,
-                               [&] { return ImGui::MenuItem(std::string(label).c_str()); });
+    const std::string id = "dock.tab_menu." + std::string(name);
+    const bool chosen = shaped_menu_item(f.window, id, label, {}, true, rtl);
+    record_widget_rect(f.store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    return chosen;
   };
   if (p.movable && p.floatable && item(f.in.style.float_label, "float")) {
     DockRect moved{group.min_x + 24, group.min_y + 24, group.max_x + 24, group.max_y + 24};
     moved = constrain_floating_rect(moved, f.in.screen);
     f.add(action::Float{PanelId(panel), to_float(moved)});
   }
-  bool grouping = false;
-  if (rtl) {
-    const MenuEntryResponse entry =
-        shaped_begin_menu(f.window, "dock.tab_menu.group", f.in.style.move_to_group_label, true, true);
-    record_widget_rect(f.store(), "dock.tab_menu.group", entry.min, entry.max);
-    grouping = entry.open;
-  } else {
-    grouping = uikit::begin_menu(f.in.style.move_to_group_label.c_str());
-    record_widget_rect(f.store(), "dock.tab_menu.group", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  }
-  if (grouping) {
+  const MenuEntryResponse grouping =
+      shaped_begin_menu(f.window, "dock.tab_menu.group", f.in.style.move_to_group_label, true, rtl);
+  record_widget_rect(f.store(), "dock.tab_menu.group", grouping.min, grouping.max);
+  if (grouping.open) {
     std::vector<PanelId> others;
     std::vector<std::string> titles;
     for (std::string_view other : collect_layout_entries(f.layout)) {

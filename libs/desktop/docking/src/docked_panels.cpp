@@ -348,10 +348,11 @@ void panel_tab_context_menu(AppState& state, uikit::Window& window, std::string_
     ImGui::BeginChild("group-with", ImVec2(220, std::min(360.0f, 22.0f * static_cast<float>(panel_registry().size()))));
     for (const PanelDescriptor& p : panel_registry()) {
       if (p.id == *kind) continue;
-      // Read from the right, shaped against the list's right edge.
+      // Shaped, and read from the right against the list's right edge.
       const std::string title = panel_display_title(language, p.id), name = "panel_menu.group." + std::string(p.id);
-      if (mirrored_menu_entry(window, name, title, right_to_left_language(language),
-                              [&] { return ImGui::Selectable(title.c_str()); })) {
+      const bool chosen = shaped_menu_item(window, name, title, {}, true, right_to_left_language(language));
+      record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+      if (chosen) {
         // A panel that could not be brought forward has no group to join.
         if (run("window.panel.activate", json::Value::object({{"panel", p.id}})))
           run("window.panel.move", json::Value::object({{"panel", *kind}, {"anchor", p.id}}));
