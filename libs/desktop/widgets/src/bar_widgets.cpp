@@ -201,11 +201,11 @@ std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_vi
 std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
                                            std::span<const std::string> options, std::optional<std::size_t> current,
                                            float width, std::span<const std::size_t> separators_before,
-                                           std::optional<bool> mirrored) {
+                                           std::optional<bool> mirrored, float least_list_width) {
   const std::string popup = std::string(id) + "_popup";
   WidgetResponse r = combo_button_face(window, id, face, width, 21, mirrored);
   std::optional<std::size_t> chosen;
-  if (begin_face_popup(window, r, popup, width, 320, mirrored)) {
+  if (begin_face_popup(window, r, popup, std::max(width, least_list_width), 320, mirrored)) {
     // The options are shaped and, in a mirrored dropdown, stand at the
     // popup's right edge, as the menus' entries do.
     const bool rtl = face_mirrored(window, mirrored);

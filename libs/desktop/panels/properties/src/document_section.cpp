@@ -86,7 +86,10 @@ void size_row(AppState& state, uikit::Window& window, const doc::Document& d) {
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i] == current) marked = i;
   block.at(0, 0, 93);
-  if (std::optional<std::size_t> picked = dropdown_select(window, "page_size", current, names, marked, 93)) {
+  // The preset names are as stored, in every language; their list is at
+  // least 140 points wide, wider than the face.
+  if (std::optional<std::size_t> picked = dropdown_select(window, "page_size", current, names, marked, 93, {},
+                                                          std::nullopt, 140)) {
     const PagePreset& p = presets[*picked];
     const bool landscape = w > h;
     send(state, "layout.documentSetup",

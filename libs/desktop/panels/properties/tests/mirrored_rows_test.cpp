@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <imgui_internal.h>
+
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/properties/properties_panel.hpp"
 #include "qw/desktop/shell/translate.hpp"
@@ -227,6 +229,26 @@ TEST(MirroredRows, MenuButtonPopupsHangFromTheButtonsReadingStart) {
       else EXPECT_EQ(calls(p.state), english) << what;
       EXPECT_FALSE(english.empty()) << what;
     }
+  }
+}
+
+// The page size preset list is at least 140 points wide, where it took the
+// face's 93 and cut "US Business Card"; its names are as stored in every
+// language, each row within the list.
+TEST(MirroredRows, ThePageSizePresetListIsAtLeast140Wide) {
+  for (const char* language : {"", "ar"}) {
+    Panel p(Mode::document);
+    p.in(language);
+    p.driver.click("page_size");
+    p.driver.frames();
+    const ImGuiContext& g = *GImGui;
+    ASSERT_FALSE(g.OpenPopupStack.empty()) << language << ": the list did not open";
+    const ImGuiWindow* list = g.OpenPopupStack.back().Window;
+    ASSERT_TRUE(list);
+    EXPECT_GE(list->Size.x, 140) << language;
+    const WidgetRect last = p.rect("page_size:10");
+    EXPECT_GE(last.min.x, list->Pos.x - 1) << language;
+    EXPECT_LE(last.max.x, list->Pos.x + list->Size.x + 1) << language;
   }
 }
 

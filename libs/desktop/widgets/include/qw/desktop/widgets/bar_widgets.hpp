@@ -100,11 +100,12 @@ std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_vi
                                            float width, std::optional<bool> mirrored = std::nullopt);
 // The same with a separator line drawn before each option whose index is
 // in `separators_before`: the lines cannot be picked and the options keep
-// their indices. Each line is recorded as "<id>:separator:<index>".
+// their indices. Each line is recorded as "<id>:separator:<index>". The
+// list is as wide as the face, or `least_list_width` where that is wider.
 std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
                                            std::span<const std::string> options, std::optional<std::size_t> current,
                                            float width, std::span<const std::size_t> separators_before,
-                                           std::optional<bool> mirrored = std::nullopt);
+                                           std::optional<bool> mirrored = std::nullopt, float least_list_width = 0);
 WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, std::string_view text, float width);
 WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, std::string_view icon, bool selected,
                                   std::string_view hover_text, float width, float height);
