@@ -21,7 +21,8 @@ app file.new '{}' >/dev/null
 printf 'Name,City\nAda,London\nGrace,Arlington\nEdsger,Nuenen\n' >"$t/work/people.csv"
 app data.source.select "{\"path\": \"$t/work/people.csv\"}" >/dev/null
 caret_in_new_frame
-app window.panel.float '{"panel": "dataMerge", "x": 420, "y": 120}' >/dev/null
+# Tall enough that Merge, under the merge options, is in view for a real click.
+app window.panel.float '{"panel": "dataMerge", "x": 420, "y": 120, "height": 560}' >/dev/null
 wait_for "dm_field:City"
 click "dm_field:Name"
 [ "$(app data.fields | jq -r '.[] | select(.name == "Name") | .uses')" = 1 ] || fail "Insert field placed no placeholder"

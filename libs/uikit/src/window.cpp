@@ -644,9 +644,16 @@ void Window::set_widget_fonts(std::vector<WidgetFont> fonts) {
 }
 
 ImFont* Window::widget_font(std::string_view name) const {
-  for (const auto& [n, f] : widget_fonts_)
-    if (n == name) return f;
+  for (const auto& f : widget_fonts_)
+    if (f.name == name) return f.font;
   return nullptr;
+}
+
+float Window::font_size_points() const {
+  const ImFont* current = ImGui::GetFont();
+  for (const auto& f : widget_fonts_)
+    if (f.font == current) return ImGui::GetFontSize() / f.line_per_em;
+  return ImGui::GetFontSize();
 }
 
 namespace {
@@ -714,8 +721,10 @@ void Window::build_widget_fonts() {
     ImFontConfig cfg;
     cfg.FontNo = f.index;
     std::snprintf(cfg.Name, sizeof cfg.Name, "%s", f.name.c_str());
-    float px = f.size_points * density;
-    if (f.em_size) px = std::round(px * line_height_per_em(f.bytes, f.index));
+    // The toolkit sizes a font by its line: the em asked for becomes the
+    // line it spans.
+    const float line_per_em = line_height_per_em(f.bytes, f.index);
+    const float px = std::round(f.size_points * density * line_per_em);
     ImFont* font = add_font_in_place(atlas, f.bytes, px, cfg, ranges.Data);
     if (!font) continue;
     for (const auto& m : f.merged) {
@@ -727,7 +736,7 @@ void Window::build_widget_fonts() {
       add_font_in_place(atlas, m.bytes, px, merge, ranges.Data);
     }
     font->Scale = 1.0f / density;
-    widget_fonts_.emplace_back(f.name, font);
+    widget_fonts_.push_back({f.name, font, px / (f.size_points * density)});
   }
   // A set that builds nothing falls back to the toolkit's own font.
   if (widget_fonts_.empty() || !atlas->Build()) {
@@ -736,7 +745,7 @@ void Window::build_widget_fonts() {
     atlas->AddFontDefault();
     atlas->Build();
   }
-  ImGui::GetIO().FontDefault = widget_fonts_.empty() ? nullptr : widget_fonts_.front().second;
+  ImGui::GetIO().FontDefault = widget_fonts_.empty() ? nullptr : widget_fonts_.front().font;
   if (renderer_ready_) {
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     ImGui_ImplOpenGL3_CreateFontsTexture();

@@ -33,13 +33,13 @@ bool needs_bidi(std::string_view text) { return has_arabic_text(text); }
 
 void bidi_text(DialogFrame& frame, std::string_view text, bool semibold) {
   const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
-  const float size = ImGui::GetFontSize();
+  const float size = frame.window.font_size_points();
   (void)bidi_label(frame.window, text, semibold ? semibold_format(size, colour) : text_format(size, colour));
 }
 
 uikit::BidiTextRef laid_out(DialogFrame& frame, std::string_view text, bool semibold = false) {
   const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
-  const float size = ImGui::GetFontSize();
+  const float size = frame.window.font_size_points();
   return uikit::layout_bidi_text(frame.window, text, semibold ? semibold_format(size, colour) : text_format(size, colour));
 }
 
@@ -119,7 +119,7 @@ void dialog_wrapped_text(DialogFrame& frame, std::string_view text) {
     ImGui::PopTextWrapPos();
     return;
   }
-  uikit::BidiJob job = uikit::single_line_job(std::string(text), text_format(ImGui::GetFontSize(), ImGui::GetColorU32(ImGuiCol_Text)));
+  uikit::BidiJob job = uikit::single_line_job(std::string(text), text_format(frame.window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
   job.max_width = width;
   uikit::BidiTextRef laid = uikit::layout_bidi_job(frame.window, std::move(job));
   if (frame.mirrored) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, width - laid->width));
@@ -262,15 +262,16 @@ void dialog_inline_label(DialogFrame& frame, std::string_view english) {
 void dialog_heading(DialogFrame& frame, std::string_view english) { dialog_heading_text(frame, tr(frame, english)); }
 
 void dialog_heading_text(DialogFrame& frame, std::string_view text) {
+  // Laid out or drawn by the toolkit, at the headings' size.
   ImFont* font = frame.window.widget_font("heading");
+  if (font) ImGui::PushFont(font);
   if (needs_bidi(text)) {
     if (frame.mirrored) place_from_right(text_width(frame, text, true));
     bidi_text(frame, text, true);
-    return;
+  } else {
+    if (frame.mirrored) place_from_right(text_width(frame, text));
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
   }
-  if (font) ImGui::PushFont(font);
-  if (frame.mirrored) place_from_right(text_width(frame, text));
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
   if (font) ImGui::PopFont();
 }
 
@@ -299,7 +300,7 @@ bool selectable(DialogFrame& frame, std::string_view name, std::string_view labe
   const std::string id = (bidi ? std::string() : std::string(label)) + "##" + std::string(name);
   const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
   uikit::BidiTextRef laid;
-  if (bidi) laid = uikit::layout_bidi_text(frame.window, label, text_format(ImGui::GetFontSize(), colour));
+  if (bidi) laid = uikit::layout_bidi_text(frame.window, label, text_format(frame.window.font_size_points(), colour));
   const float text_width = bidi ? laid->width : ImGui::CalcTextSize(std::string(label).c_str()).x;
   // The dialog is itself a popup, which a plain selectable would close.
   const ImVec2 size(in_list ? 0 : text_width, bidi ? ImGui::GetTextLineHeight() : 0);
@@ -334,7 +335,7 @@ bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_vie
     return open;
   }
   uikit::BidiTextRef laid = uikit::layout_bidi_text(frame.window, face,
-                                                    text_format(ImGui::GetFontSize(), ImGui::GetColorU32(ImGuiCol_Text)));
+                                                    text_format(frame.window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
   const ImVec2 pad = ImGui::GetStyle().FramePadding;
   ImDrawList* painter = ImGui::GetWindowDrawList();
   painter->PushClipRect(min, ImVec2(std::max(min.x, max.x - ImGui::GetFrameHeight()), max.y), true);
@@ -348,7 +349,7 @@ bool dialog_text_button(DialogFrame& frame, std::string_view name, std::string_v
   if (frame.mirrored) place_from_right(text_width(frame, label) + 2 * ImGui::GetStyle().FramePadding.x);
   if (needs_bidi(label)) {
     const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
-    uikit::BidiTextRef laid = uikit::layout_bidi_text(frame.window, label, text_format(ImGui::GetFontSize(), colour));
+    uikit::BidiTextRef laid = uikit::layout_bidi_text(frame.window, label, text_format(frame.window.font_size_points(), colour));
     const ImVec2 pad = ImGui::GetStyle().FramePadding;
     const std::string id = "##" + std::string(name);
     clicked = ImGui::Button(id.c_str(), ImVec2(laid->width + 2 * pad.x, ImGui::GetFrameHeight()));

@@ -69,7 +69,7 @@ bool button(DialogFrame& frame, std::string_view name, const std::string& label,
 float button_width(DialogFrame& frame, const std::string& label) {
   const float pad = 2 * ImGui::GetStyle().FramePadding.x;
   if (has_arabic_text(label))
-    return uikit::layout_bidi_text(frame.window, label, text_format(ImGui::GetFontSize(), 0))->width + pad;
+    return uikit::layout_bidi_text(frame.window, label, text_format(frame.window.font_size_points(), 0))->width + pad;
   return ImGui::CalcTextSize(label.c_str()).x + pad;
 }
 
@@ -263,11 +263,11 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
     const bool opening = dialog_opening(window, copy.id);
     ImGui::PushItemWidth(width);
-    ImFont* heading = window.widget_font("heading");
+    ImFont* heading = window.widget_font("title");
     if (heading) ImGui::PushFont(heading);
     const bool bidi_title = has_arabic_text(title);
     const ImU32 title_colour = ImGui::GetColorU32(ImGuiCol_Text);
-    const uikit::TextFormat title_format = semibold_format(ImGui::GetFontSize() + 1, title_colour);
+    const uikit::TextFormat title_format = semibold_format(window.font_size_points(), title_colour);
     if (right_to_left_language(state.ui.language)) {
       // Measured as it is drawn: the laid-out Arabic is not as wide as the
       // toolkit's unjoined letters.

@@ -111,7 +111,7 @@ void record_handle(Frame& f, const std::string& name, const DockRect& rect, std:
 
 // A tab's title laid out in the interface font at the toolkit's size.
 uikit::BidiTextRef tab_title_layout(Frame& f, std::string_view panel, ImU32 color) {
-  return uikit::layout_bidi_text(f.window, f.title(panel), text_format(ImGui::GetFontSize(), color));
+  return uikit::layout_bidi_text(f.window, f.title(panel), text_format(f.window.font_size_points(), color));
 }
 
 StateId drag_record_id(StateId dock) { return state_id(dock, "drag"); }

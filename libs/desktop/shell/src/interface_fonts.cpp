@@ -322,7 +322,7 @@ std::vector<uikit::WidgetFont> widget_fonts_for(const FontDefinitions& d, std::s
   std::vector<uikit::WidgetFont> out;
   const std::u32string characters = translation_characters(language);
   const auto& styles = interface_text_styles();
-  auto make = [&](std::string name, std::string_view family, float size, bool em_size = false) {
+  auto make = [&](std::string name, std::string_view family, float size) {
     const std::vector<std::string>* names = d.family(family);
     if (!names || names->empty()) return;
     const InterfaceFont* first = d.font(names->front());
@@ -332,23 +332,21 @@ std::vector<uikit::WidgetFont> widget_fonts_for(const FontDefinitions& d, std::s
     w.bytes = first->face->data.bytes();
     w.index = static_cast<int>(first->face->face_index);
     w.size_points = size;
-    w.em_size = em_size;
     w.characters = characters;
     for (std::size_t i = 1; i < names->size(); ++i)
       if (const InterfaceFont* f = d.font((*names)[i]); f && f->face)
         w.merged.push_back({f->face->data.bytes(), static_cast<int>(f->face->face_index), baseline_shift(*f)});
     out.push_back(std::move(w));
   };
-  // The body style first: the widgets' default font.
+  // The body style first: the widgets' default font, so that fields,
+  // combo boxes, check boxes and buttons read at the labels' size.
   make("body", styles[static_cast<std::size_t>(TextStyle::Body)].family,
        styles[static_cast<std::size_t>(TextStyle::Body)].size);
   make("small", styles[static_cast<std::size_t>(TextStyle::Small)].family,
        styles[static_cast<std::size_t>(TextStyle::Small)].size);
-  make("heading", styles[static_cast<std::size_t>(TextStyle::Heading)].family,
-       styles[static_cast<std::size_t>(TextStyle::Heading)].size);
-  // The values typed into fields, at the size of the labels beside them.
-  make("field", styles[static_cast<std::size_t>(TextStyle::Body)].family,
-       styles[static_cast<std::size_t>(TextStyle::Body)].size, true);
+  // The headings of dialog sections, and the dialogs' titles.
+  make("heading", styles[static_cast<std::size_t>(TextStyle::Heading)].family, 12);
+  make("title", styles[static_cast<std::size_t>(TextStyle::Heading)].family, 16);
   make("semibold", "semibold", styles[static_cast<std::size_t>(TextStyle::Body)].size);
   make("monospace", styles[static_cast<std::size_t>(TextStyle::Monospace)].family,
        styles[static_cast<std::size_t>(TextStyle::Monospace)].size);

@@ -160,8 +160,8 @@ void apply_ui_theme(uikit::WidgetStore& store, ImGuiStyle& style, const UiPalett
 
   // The interface's spacing: 6 × 4 between items, and 6 across inside
   // framed widgets (buttons, fields, boxes). Their padding above and below
-  // stays the toolkit's 3: the toolkit's boxes are as high as their frames,
-  // and frames of 21 would draw every check box of the dialogs 21 wide.
+  // stays the toolkit's 3: around the body font's line (15 points for its
+  // 11-point em) that makes fields, combo boxes and buttons 21 high.
   // (The interface scale zooms the whole window; the style stays in points.)
   style.ItemSpacing = ImVec2(6, 4);
   style.FramePadding = ImVec2(6, 3);

@@ -18,7 +18,7 @@ void show_tooltip(uikit::Window& window, std::string_view text) {
   }
   ImGui::BeginTooltip();
   uikit::TextFormat format;
-  format.size = ImGui::GetFontSize();
+  format.size = window.font_size_points();
   format.color = ImGui::GetColorU32(ImGuiCol_Text);
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, std::string(text), format);
   const ImVec2 at = ImGui::GetCursorScreenPos();

@@ -162,18 +162,20 @@ TEST(FontDefinitions, WhileTheSystemFontsAreUnknownHoldTheEmbeddedOnes) {
   EXPECT_EQ(family_list(d, "arabic-semibold"), (std::vector<std::string>{"ui-semibold", "ui"}));
   EXPECT_EQ(semibold_font_id(15), (FontId{15, "semibold"}));
 
-  // The widgets' fonts: the body style first, at the text styles' sizes.
+  // The widgets' fonts: the body style first, at the text styles' sizes;
+  // the dialogs' section headings at 12 and their titles at 16, semibold.
   auto widget = widget_fonts_for(d, "");
   ASSERT_EQ(widget.size(), 7u);
   EXPECT_EQ(widget[0].name, "body");
   EXPECT_EQ(widget[0].size_points, 11.0f);
-  EXPECT_FALSE(widget[0].em_size);
+  EXPECT_EQ(widget[1].name, "small");
+  EXPECT_EQ(widget[1].size_points, 10.0f);
   EXPECT_EQ(widget[2].name, "heading");
+  EXPECT_EQ(widget[2].size_points, 12.0f);
   EXPECT_EQ(widget[2].bytes.data(), embedded.ui_semibold->data.bytes().data());
-  // The fields' values: the body face sized by its em, as the labels are.
-  EXPECT_EQ(widget[3].name, "field");
-  EXPECT_EQ(widget[3].size_points, 11.0f);
-  EXPECT_TRUE(widget[3].em_size);
+  EXPECT_EQ(widget[3].name, "title");
+  EXPECT_EQ(widget[3].size_points, 16.0f);
+  EXPECT_EQ(widget[3].bytes.data(), embedded.ui_semibold->data.bytes().data());
   EXPECT_EQ(widget[5].name, "monospace");
   EXPECT_EQ(widget[5].size_points, 11.5f);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "qw/desktop/shell/interface_fonts.hpp"
@@ -85,6 +86,82 @@ TEST(FieldsLook, AFieldsValueIsAsTallAsItsLabel) {
     EXPECT_NEAR(value.right - value.left, label.right - label.left, 2 * scale) << "line " << line;
     // Both stand on the same middle of the row, give or take a pixel.
     EXPECT_NEAR(value.top + value.bottom, label.top + label.bottom, 2) << "line " << line;
+  }
+}
+
+// The toolkit's own widgets, each showing "8088" beside the same digits as a
+// label: a text field, a combo box's face, a check box, a button, a tree
+// header and a list entry all read at the labels' size; fields, combo faces,
+// check boxes and buttons are 21 high.
+TEST(FieldsLook, TheToolkitsWidgetsReadAtTheLabelsSize) {
+  struct Kind {
+    const char* name;
+    std::function<void()> draw;
+    // Where the text lies in the widget's box, left and right, in points:
+    // past a box, an arrow or a frame's edge.
+    float skip_left, skip_right;
+    float height;  // 0: not given
+  };
+  static char text[16] = "8088";
+  const Kind kinds[] = {
+      {"text field", [] { ImGui::SetNextItemWidth(90); ImGui::InputText("##field", text, sizeof text); }, 3, 3, 21},
+      {"combo face",
+       [] {
+         ImGui::SetNextItemWidth(110);
+         if (ImGui::BeginCombo("##combo", "8088")) ImGui::EndCombo();
+       },
+       3, 24, 21},
+      {"check box", [] { bool off = false; ImGui::Checkbox("8088", &off); }, 24, 0, 21},
+      {"button", [] { ImGui::Button("8088"); }, 3, 3, 21},
+      {"tree header", [] { ImGui::SetNextItemWidth(110); ImGui::CollapsingHeader("8088"); }, 22, 0, 0},
+      {"list entry", [] { ImGui::Selectable("8088", false, 0, ImVec2(90, 0)); }, 0, 0, 0},
+  };
+  constexpr int kRows = sizeof kinds / sizeof kinds[0];
+  constexpr int kPitch = 30;
+  auto w = uikit::Window::open(uikit::WindowOptions{"widgets", 400, 40 + kRows * kPitch, false});
+  ASSERT_TRUE(w.has_value()) << (w ? "" : w.error().message);
+  auto db = fonts::build_font_database({"/usr/share/fonts/opentype/noto", "/usr/share/fonts/truetype/noto"});
+  fonts::ensure_font_catalogue(*db);
+  setup_interface_fonts(**w, "", *db);
+  const UiPalette palette = build_ui_palette(Brightness::Light);
+  ImVec2 boxes[kRows][2];
+  for (int i = 0; i < 4; ++i)
+    (*w)->frame([&](uikit::Window& win) {
+      apply_ui_theme(win, palette);
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(400, 40 + kRows * kPitch));
+      ImGui::Begin("widgets", nullptr, ImGuiWindowFlags_NoDecoration);
+      for (int row = 0; row < kRows; ++row) {
+        ImGui::SetCursorScreenPos(ImVec2(20, 20 + row * kPitch));
+        right_aligned_label(win, "8088", 60);
+        ImGui::SetCursorScreenPos(ImVec2(100, 20 + row * kPitch));
+        ImGui::PushItemWidth(110);
+        kinds[row].draw();
+        ImGui::PopItemWidth();
+        boxes[row][0] = ImGui::GetItemRectMin();
+        boxes[row][1] = ImGui::GetItemRectMax();
+      }
+      ImGui::End();
+    });
+  auto shot = (*w)->screenshot(1);
+  ASSERT_TRUE(shot) << shot.error().message;
+  if (const char* dir = std::getenv("QW_DISPLAY_SHOT_DIR")) {
+    ASSERT_TRUE(uikit::write_png(*shot, std::string(dir) + "/widgets.png"));
+  }
+  const float scale = static_cast<float>(shot->width) / 400;
+  auto px = [&](float points) { return static_cast<int>(points * scale); };
+  for (int row = 0; row < kRows; ++row) {
+    const Kind& kind = kinds[row];
+    const ImVec2 min = boxes[row][0], max = boxes[row][1];
+    const Ink label = ink_in(*shot, px(20), px(min.y) + 2, px(80), px(max.y) - 2);
+    const Ink value = ink_in(*shot, px(min.x + kind.skip_left), px(min.y) + 2, px(max.x - kind.skip_right), px(max.y) - 2);
+    ASSERT_GT(label.height(), 0) << kind.name;
+    ASSERT_GT(value.height(), 0) << kind.name;
+    EXPECT_NEAR(value.height(), label.height(), 1) << kind.name;
+    EXPECT_NEAR(value.right - value.left, label.right - label.left, 2 * scale) << kind.name;
+    if (kind.height > 0) {
+      EXPECT_FLOAT_EQ(max.y - min.y, kind.height) << kind.name;
+    }
   }
 }
 

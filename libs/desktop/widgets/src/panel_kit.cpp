@@ -133,7 +133,7 @@ bool input_text_in_place(uikit::Window& window, const std::string& label, std::s
     const ImU32 colour = ImGui::GetColorU32(text.empty() ? ImGuiCol_TextDisabled : ImGuiCol_Text);
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     if (std::optional<ShapedFieldText> face =
-            shaped_field_text(window, shown, text_format(ImGui::GetFontSize(), colour), min, max)) {
+            shaped_field_text(window, shown, text_format(window.font_size_points(), colour), min, max)) {
       ImDrawList* painter = ImGui::GetWindowDrawList();
       painter->PushClipRect(min, max, true);
       uikit::draw_bidi_text(window, painter, *face->text, face->at);
@@ -165,7 +165,7 @@ bool text_box(uikit::Window& window, std::string_view id, std::string& buffer, I
     const ImVec2 max(min.x + box.x, min.y + box.y);
     ImDrawList* painter = ImGui::GetWindowDrawList();
     painter->AddRectFilled(min, max, ImGui::GetColorU32(ImGuiCol_FrameBg), style.FrameRounding);
-    const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, hint, text_format(ImGui::GetFontSize(), hint_color));
+    const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, hint, text_format(window.font_size_points(), hint_color));
     const float x = uikit::paragraph_reads_right_to_left(hint) ? max.x - style.FramePadding.x - laid->width
                                                                : min.x + style.FramePadding.x;
     painter->PushClipRect(min, max, true);

@@ -129,7 +129,7 @@ WidgetResponse icon_option_row(uikit::Window& window, std::string_view id, std::
   paint_icon(ImGui::GetWindowDrawList(), cell.min, cell.max, icon, colour);
   ImGui::SameLine(0, 4);
   const uikit::BidiTextRef text = uikit::layout_bidi_text(
-      window, translate_ui_text(language, label), text_format(ImGui::GetFontSize(), ImGui::GetColorU32(ImGuiCol_Text)));
+      window, translate_ui_text(language, label), text_format(window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
   const std::string hidden = "##" + std::string(id);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   WidgetResponse r;

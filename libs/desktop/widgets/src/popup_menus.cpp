@@ -39,7 +39,7 @@ void send(AppState& state, std::string_view id, json::Value params) {
 bool entry(uikit::Window& window, bool rtl, const std::string& name, std::string_view label, bool selected = false,
            bool enabled = true) {
   const ImU32 colour = ImGui::GetColorU32(enabled ? ImGuiCol_Text : ImGuiCol_TextDisabled);
-  uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, text_format(ImGui::GetFontSize(), colour));
+  uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, text_format(window.font_size_points(), colour));
   if (!enabled) ImGui::BeginDisabled();
   const std::string id = "##" + name;
   const bool picked = ImGui::Selectable(id.c_str(), selected, ImGuiSelectableFlags_SpanAvailWidth,

@@ -50,7 +50,7 @@ void record_navigator(uikit::Window& window, std::string_view language, std::uin
   ImGui::SameLine();
   // Shaped and ordered as the buttons' captions are (Arabic came out as
   // unjoined letters left to right).
-  bidi_label(window, translate_ui_text(language, "Record"), text_format(ImGui::GetFontSize(), label_colour));
+  bidi_label(window, translate_ui_text(language, "Record"), text_format(window.font_size_points(), label_colour));
   ImGui::SameLine();
   button("Next", RecordControl::next, "record_next");
   if (translated_button(window, language, "Last")) picked = record_pick(RecordControl::last, current, count);

@@ -280,9 +280,6 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
   // own padding: a click anywhere between the arrows and the presets
   // starts typing, also in the middle of a field only 40 points wide.
   ImGui::SetCursorScreenPos(ImVec2(text_x0, r0.y + 1));
-  // The value in the labels' size (the widgets' own font is smaller).
-  ImFont* field_font = window.widget_font("field");
-  if (field_font) ImGui::PushFont(field_font);
   ImGui::PushStyleColor(ImGuiCol_Text, text_color);
   ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(kTextInset, (kHeight - 2 - ImGui::GetFontSize()) / 2));
@@ -295,7 +292,6 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
   if (!spec.enabled) ImGui::EndDisabled();
   ImGui::PopStyleVar(2);
   ImGui::PopStyleColor(2);
-  if (field_font) ImGui::PopFont();
 
   if (now_focused) {
     store.insert(text_id, SpinBuffer{text_buf});

@@ -118,7 +118,7 @@ void show_story_editing_body(AppState& state, uikit::Window& window, const doc::
   ImGui::SameLine();
 
   std::string text = story.text;
-  const float base = std::max(ImGui::GetFontSize(), 1.0f);
+  const float base = std::max(window.font_size_points(), 1.0f);
   ImGui::SetWindowFontScale(size / base);
   const bool changed = kit::text_box(window, "story_editor.text", text,
                                      ImVec2(std::max(ImGui::GetContentRegionAvail().x, 60.0f), rows_height));

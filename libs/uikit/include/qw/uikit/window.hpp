@@ -115,11 +115,10 @@ struct WidgetFont {
   std::string name;
   std::span<const std::uint8_t> bytes;
   int index = 0;
-  // The height of the font's lines (its ascender to its descender), the
-  // toolkit's own measure; with `em_size`, the size of its em, as shaped
-  // text is sized, so that the widget's letters match a label's of that size.
+  // The size of the font's em, as shaped text is sized, so that the
+  // widgets' letters match a label's of that size. (The toolkit itself
+  // measures a font by its line, from the ascender to the descender.)
   float size_points = 13;
-  bool em_size = false;
   std::u32string characters;
   struct Merged {
     std::span<const std::uint8_t> bytes;
@@ -273,6 +272,10 @@ class Window {
   // The widget font of that name, or nothing (before the first set-up, or
   // for a name not among them).
   ImFont* widget_font(std::string_view name) const;
+  // The em of the toolkit's current font, in points: the size a shaped text
+  // takes to match the widgets' letters beside it. The toolkit's own font
+  // size is the font's line, taller than its em.
+  float font_size_points() const;
 
   Textures& textures() { return textures_; }
   FontLibrary& fonts() { return *fonts_; }
@@ -378,7 +381,12 @@ class Window {
   std::shared_ptr<FontLibrary> fonts_;
   GlyphAtlas atlas_;
   std::optional<std::vector<WidgetFont>> pending_widget_fonts_;
-  std::vector<std::pair<std::string, ImFont*>> widget_fonts_;
+  struct BuiltFont {
+    std::string name;
+    ImFont* font = nullptr;
+    float line_per_em = 1;  // the font's line in ems
+  };
+  std::vector<BuiltFont> widget_fonts_;
   std::vector<ImVector<ImWchar>> widget_font_ranges_;  // the atlas reads them while it builds
   std::uint64_t atlas_generation_ = 0;
   bool atlas_reset_last_frame_ = false;
