@@ -121,6 +121,8 @@ HeadlessContext::HeadlessContext(float width, float height) {
   context_ = ImGui::CreateContext();
   ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();
+  // The widget calls record where they were drawn in the context's store.
+  io.UserData = &store_;
   io.IniFilename = nullptr;
   io.DisplaySize = ImVec2(width, height);
   io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;

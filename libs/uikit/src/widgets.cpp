@@ -3,9 +3,59 @@
 #include <imgui_internal.h>
 
 #include "qw/uikit/painter.hpp"
+#include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::uikit {
+
+bool button(const char* label, ImVec2 size) {
+  const bool clicked = ImGui::Button(label, size);
+  record_last_item(label);
+  return clicked;
+}
+
+bool small_button(const char* label) {
+  const bool clicked = ImGui::SmallButton(label);
+  record_last_item(label);
+  return clicked;
+}
+
+bool invisible_button(const char* id, ImVec2 size, ImGuiButtonFlags flags) {
+  const bool clicked = ImGui::InvisibleButton(id, size, flags);
+  record_last_item(id);
+  return clicked;
+}
+
+bool checkbox(const char* label, bool* ticked) {
+  const bool clicked = ImGui::Checkbox(label, ticked);
+  record_last_item(label, *ticked ? "true" : "false");
+  return clicked;
+}
+
+bool radio_button(const char* label, bool active) {
+  const bool clicked = ImGui::RadioButton(label, active);
+  record_last_item(label);
+  return clicked;
+}
+
+bool selectable(const char* label, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {
+  const bool clicked = ImGui::Selectable(label, selected, flags, size);
+  record_last_item(label);
+  return clicked;
+}
+
+bool begin_combo(const char* label, const char* face, ImGuiComboFlags flags) {
+  const bool open = ImGui::BeginCombo(label, face, flags);
+  // The item made last is the face, also when the list is open.
+  record_last_item(label, face ? std::optional<std::string_view>(face) : std::nullopt);
+  return open;
+}
+
+bool menu_item(const char* label, const char* shortcut, bool selected, bool enabled) {
+  const bool clicked = ImGui::MenuItem(label, shortcut, selected, enabled);
+  record_last_item(label);
+  return clicked;
+}
 
 Status shaped_text(Window& window, const LayoutJob& job, ImU32 color) {
   auto layout = window.layout_cached(job);
@@ -37,6 +87,7 @@ bool three_state_checkbox(const char* label, bool checked, bool mixed) {
   if (mixed) ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, true);
   const bool clicked = ImGui::Checkbox(label, &shown);
   if (mixed) ImGui::PopItemFlag();
+  record_last_item(label, mixed ? "mixed" : shown ? "true" : "false");
   return clicked;
 }
 

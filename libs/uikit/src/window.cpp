@@ -165,6 +165,8 @@ ImGuiContext* make_toolkit_context(Window* owner, const char* (*get)(void*), voi
   io.BackendPlatformName = "qw_uikit";
   io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
   io.ClipboardUserData = owner;
+  // The widget calls record where they were drawn in the window's store.
+  io.UserData = &owner->widget_store();
   io.SetClipboardTextFn = set;
   io.GetClipboardTextFn = get;
   const std::pair<ImGuiKey, SDL_Scancode> keys[] = {

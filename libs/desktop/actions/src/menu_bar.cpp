@@ -57,8 +57,7 @@ struct MenuPass {
       } else if (const auto* sub = std::get_if<MenuSubmenu>(&node.node)) {
         const std::string path = prefix + "/" + sub->label;
         const MenuEntryResponse entry =
-            shaped_begin_menu(window, path + suffix, translate_ui_text(state.ui.language, sub->label), true, rtl);
-        record_widget_rect(window.widget_store(), "menu:" + path, entry.min, entry.max);
+            shaped_begin_menu(window, "menu:" + path, translate_ui_text(state.ui.language, sub->label), true, rtl);
         if (entry.open) {
           skipped += items(sub->children, path);
           ImGui::EndMenu();
@@ -139,13 +138,12 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
     // reading order in Arabic).
     uikit::BidiTextRef laid = uikit::layout_bidi_text(window, translate_ui_text(state.ui.language, title), format);
     const bool open_now = ImGui::IsPopupOpen(popup.c_str());
-    WidgetResponse r = allocate("menu_" + title, std::ceil(laid->width) + 14, 22);
+    WidgetResponse r = allocate("menu:" + title, std::ceil(laid->width) + 14, 22);
     if (open_now || r.held || r.hovered)
       ImGui::GetWindowDrawList()->AddRectFilled(r.min, r.max, open_now || r.held ? c.at(24) : c.at(12), 2.0f);
     uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
                           ImVec2(r.min.x + 7, std::round((r.min.y + r.max.y - laid->height) / 2)));
     if (r.clicked) ImGui::OpenPopup(popup.c_str());
-    record_widget_rect(window.widget_store(), "menu:" + title, r.min, r.max);
     // In Arabic a menu opens leftwards from its title's right edge.
     if (rtl)
       ImGui::SetNextWindowPos(ImVec2(r.max.x, r.max.y), ImGuiCond_Always, ImVec2(1, 0));

@@ -10,6 +10,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/list_filters.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -83,9 +84,8 @@ void show_menu_visibility_rows(DialogFrame& frame, std::string_view lower_query)
       const bool bidi = has_arabic_text(text);
       bool on = row.visible;
       ImGui::PushID(row.key.c_str());
-      if (ImGui::Checkbox(bidi ? "##item" : (text + "##item").c_str(), &on)) toggled = row;
-      record_widget_rect(frame.window.widget_store(), "dialog_menu_item:" + row.key, ImGui::GetItemRectMin(),
-                         ImGui::GetItemRectMax());
+      const std::string item = "##dialog_menu_item:" + row.key;
+      if (uikit::checkbox((bidi ? item : text + item).c_str(), &on)) toggled = row;
       if (bidi) {
         ImGui::SameLine();
         dialog_text(frame, text);

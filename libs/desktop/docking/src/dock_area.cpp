@@ -159,7 +159,6 @@ void tab_context_menu(Frame& f, std::string_view panel, const DockRect& group) {
   }
   const MenuEntryResponse grouping =
       shaped_begin_menu(f.window, "dock.tab_menu.group", f.in.style.move_to_group_label, true, rtl);
-  record_widget_rect(f.store(), "dock.tab_menu.group", grouping.min, grouping.max);
   if (grouping.open) {
     std::vector<PanelId> others;
     std::vector<std::string> titles;

@@ -183,12 +183,10 @@ void show_panel_icon_strip(AppState& state, uikit::Window& window, const DockLay
       ImGui::SetCursorScreenPos(ImVec2(strip.min_x + (strip.width() - 28) / 2, ImGui::GetCursorScreenPos().y));
       ImGui::PushID(p.id.data(), p.id.data() + p.id.size());
       const std::string title = panel_display_title(state.ui.language, p.id);
-      const IconButtonResponse r = icon_button(window, p.icon, false, title, 28);
+      const std::string name = "icon_" + std::string(p.id);
+      const IconButtonResponse r = named_icon_button(window, name, p.icon, false, title, 28);
       const bool drag_started = ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 6.0f);
       ImGui::PopID();
-      const std::string name = "icon_" + std::string(p.id);
-      record_widget_rect(store, name, r.min, r.max);
-      record_widget_label(store, name, title);
       if (r.clicked)
         if (auto done = run_command_from_gui(state, "window.panel.activate", json::Value::object({{"panel", p.id}}));
             !done)
@@ -343,7 +341,6 @@ void panel_tab_context_menu(AppState& state, uikit::Window& window, std::string_
   }
   const MenuEntryResponse grouping = shaped_begin_menu(window, "panel_menu.group", translate_ui_text(language, "Group with"),
                                                        true, right_to_left_language(language));
-  record_widget_rect(window.widget_store(), "panel_menu.group", grouping.min, grouping.max);
   if (grouping.open) {
     ImGui::BeginChild("group-with", ImVec2(220, std::min(360.0f, 22.0f * static_cast<float>(panel_registry().size()))));
     for (const PanelDescriptor& p : panel_registry()) {

@@ -10,6 +10,7 @@
 #include "qw/desktop/shell/tooltips.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/uikit/painter.hpp"
+#include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -204,13 +205,16 @@ std::pair<ImVec2, ImVec2> icon_button_icon_rect(ImVec2 min, float side) {
   return {ImVec2(min.x + inset, min.y + inset), ImVec2(min.x + side - inset, min.y + side - inset)};
 }
 
-IconButtonResponse icon_button(uikit::WidgetStore& store, std::string_view name, bool selected,
-                               std::optional<std::string_view> tooltip, float size) {
+namespace {
+
+// The button under the toolkit id `id_text`, showing the icon `name`.
+IconButtonResponse icon_button_of(uikit::WidgetStore& store, std::string_view id_text, std::string_view name,
+                                  bool selected, std::optional<std::string_view> tooltip, float size) {
   IconButtonResponse out;
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return out;
   const float side = std::isfinite(size) && size > 0 ? size : 0.0f;
-  const ImGuiID id = window->GetID(name.data(), name.data() + name.size());
+  const ImGuiID id = window->GetID(id_text.data(), id_text.data() + id_text.size());
   const ImVec2 at = window->DC.CursorPos;
   const ImRect bb(at, ImVec2(at.x + side, at.y + side));
   ImGui::ItemSize(bb);
@@ -239,10 +243,26 @@ IconButtonResponse icon_button(uikit::WidgetStore& store, std::string_view name,
   return out;
 }
 
+}  // namespace
+
+IconButtonResponse icon_button(uikit::WidgetStore& store, std::string_view name, bool selected,
+                               std::optional<std::string_view> tooltip, float size) {
+  return icon_button_of(store, name, name, selected, tooltip, size);
+}
+
 IconButtonResponse icon_button(uikit::Window& window, std::string_view name, bool selected,
                                std::optional<std::string_view> tooltip, float size) {
   IconButtonResponse out = icon_button(window.widget_store(), name, selected, std::nullopt, size);
   if (out.hovered && tooltip) show_tooltip(window, *tooltip);
+  return out;
+}
+
+IconButtonResponse named_icon_button(uikit::Window& window, std::string_view id, std::string_view icon, bool selected,
+                                     std::optional<std::string_view> tooltip, float size) {
+  IconButtonResponse out = icon_button_of(window.widget_store(), id, icon, selected, std::nullopt, size);
+  if (out.hovered && tooltip) show_tooltip(window, *tooltip);
+  uikit::record_widget_rect(window.widget_store(), id, out.min, out.max);
+  if (tooltip) uikit::record_widget_label(window.widget_store(), id, *tooltip);
   return out;
 }
 

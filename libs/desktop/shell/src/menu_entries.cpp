@@ -119,6 +119,8 @@ MenuEntryResponse shaped_begin_menu(uikit::Window& window, std::string_view id, 
   r.min = ImGui::GetCursorScreenPos();
   r.max = ImVec2(r.min.x + std::max(ImGui::GetContentRegionAvail().x, 1.0f), r.min.y + ImGui::GetFontSize());
   const std::string name = "##" + std::string(id);
+  // Recorded before the submenu may begin, while the row's menu is current.
+  record_widget_rect(window.widget_store(), id, r.min, r.max);
   const bool leftwards = uikit::place_next_submenu(window);
   const int first_vertex = painter->VtxBuffer.Size;
   r.open = uikit::begin_menu(name.c_str(), enabled);

@@ -24,10 +24,6 @@ float snap(float v) { return std::round(v * 32.0f) / 32.0f; }
 
 ImU32 rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return IM_COL32(r, g, b, 0xff); }
 
-void record(uikit::Window& window, std::string_view id, const WidgetResponse& r) {
-  if (!id.empty()) record_widget_rect(window.widget_store(), id, r.min, r.max);
-}
-
 std::string id_text(std::string_view id) { return std::string(id.empty() ? std::string_view("##w") : id); }
 
 // From the top of a laid text to the baseline of its first row.
@@ -79,6 +75,9 @@ WidgetResponse allocate(std::string_view id, float width, float height) {
   r.held = ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left);
   r.double_clicked = r.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
   ImGui::PopID();
+  // Recorded under its id, unless that is the toolkit's hidden kind.
+  if (!id.starts_with("##"))
+    if (uikit::WidgetStore* store = uikit::current_widget_store()) record_widget_rect(*store, id, r.min, r.max);
   return r;
 }
 
@@ -125,7 +124,6 @@ bool sized_bidi_button(uikit::Window& window, std::string_view id, std::string_v
   uikit::draw_bidi_text(window, dl, *laid,
                         ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),
                                std::round((r.min.y + r.max.y - laid->height) / 2)));
-  record(window, id, r);
   return r.clicked;
 }
 
@@ -174,7 +172,6 @@ WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std
   dl->PushClipRect(ImVec2(l.clip_x0, r.min.y), ImVec2(l.clip_x1, r.max.y), true);
   uikit::draw_bidi_text(window, dl, *laid, ImVec2(l.text_x, std::round((r.min.y + r.max.y - laid->height) / 2)));
   dl->PopClipRect();
-  record(window, id, r);
   if (!id.empty()) record_widget_value(window.widget_store(), id, text);
   return r;
 }
@@ -241,7 +238,6 @@ WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, std:
   uikit::draw_bidi_text(window, dl, *laid,
                         ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),
                                std::round((r.min.y + r.max.y - laid->height) / 2)));
-  record(window, id, r);
   return r;
 }
 
@@ -264,7 +260,6 @@ WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, st
              icon, icon_color);
   if (r.hovered && !hover_text.empty())
     show_tooltip(window, hover_text);
-  record(window, id, r);
   return r;
 }
 
@@ -294,7 +289,6 @@ WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticke
     ticked = !ticked;
     r.changed = true;
   }
-  record(window, id, r);
   if (!id.empty()) record_widget_value(window.widget_store(), id, ticked ? "true" : "false");
   return r;
 }
@@ -410,7 +404,6 @@ WidgetResponse fill_chip_button(uikit::Window& window, std::string_view id, cons
   ImDrawList* dl = ImGui::GetWindowDrawList();
   paint_fill_chip(dl, r.min, r.max, fill);
   dl->AddRect(r.min, r.max, c.at(5));
-  record(window, id, r);
   return r;
 }
 

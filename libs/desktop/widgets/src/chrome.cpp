@@ -152,9 +152,8 @@ void app_bar_contents(AppState& state, uikit::Window& window, float left, float 
   std::vector<std::function<void()>> menus;
   menus.emplace_back([&] {
     const IconButtonResponse home =
-        icon_button(window, "home", active_slot(state) == nullptr, tr(state, "Home"), 24);
+        named_icon_button(window, "app_home", "home", active_slot(state) == nullptr, tr(state, "Home"), 24);
     if (home.clicked) state.status = "Home";
-    record_widget_rect(window.widget_store(), "app_home", home.min, home.max);
   });
   if (bar_services(state).menu_bar)
     menus.emplace_back([&] {
@@ -190,7 +189,6 @@ void app_bar_contents(AppState& state, uikit::Window& window, float left, float 
     if (bar_services(state).workspace_menu) bar_services(state).workspace_menu(state, window);
     ImGui::EndPopup();
   }
-  record_widget_rect(window.widget_store(), "app_workspace", ws_button.min, ws_button.max);
 
   ImGui::SetCursorScreenPos(ImVec2(place.take(22, 6), cy - 11));
   if (icon_button(window, "share", false, tr(state, "Share"), 22).clicked)
@@ -206,7 +204,6 @@ void app_bar_contents(AppState& state, uikit::Window& window, float left, float 
   if (lang.clicked)
     (void)run_command_from_gui(state, "app.language",
                                json::Value::object({{"lang", state.ui.language == "ar" ? "" : "ar"}}));
-  record_widget_rect(window.widget_store(), "app_language", lang.min, lang.max);
 }
 
 }  // namespace
@@ -307,8 +304,6 @@ void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region) 
         close = i;
       else if (tab.clicked)
         activate = i;
-      record_widget_rect(window.widget_store(), fmt::format("doctab{}", i), tab.min, tab.max);
-      record_widget_rect(window.widget_store(), fmt::format("docclose{}", i), x_button.min, x_button.max);
       record_widget_label(window.widget_store(), fmt::format("doctab{}", i), name);
       record_widget_label(window.widget_store(), fmt::format("docclose{}", i),
                           fmt::format("{} {}", translate_ui_text(state.ui.language, "Close"), name));
@@ -375,7 +370,6 @@ void status_zoom_button(AppState& state, StatusRow& row) {
     if (bar_services(state).zoom_menu) bar_services(state).zoom_menu(state, window);
     ImGui::EndPopup();
   }
-  record_widget_rect(window.widget_store(), "status_zoom", zoom_button.min, zoom_button.max);
   row.gap = 8;
 }
 
@@ -386,10 +380,9 @@ void status_step(AppState& state, StatusRow& row, const char* icon, std::string_
   ImGui::SetCursorScreenPos(ImVec2(row.place.take(14, row.gap), row.cy - 7));
   row.gap = 4;
   ImGui::PushID(icon);
-  const IconButtonResponse step = icon_button(row.window, icon, false, tr(state, tooltip), 14);
+  const IconButtonResponse step = named_icon_button(row.window, std::string("status_") + icon, icon, false, tr(state, tooltip), 14);
   if (step.clicked) go = page;
   ImGui::PopID();
-  record_widget_rect(row.window.widget_store(), std::string("status_") + icon, step.min, step.max);
 }
 
 // The page field: the page at the view's centre, and the list of pages it
@@ -418,7 +411,6 @@ void status_page_field(AppState& state, StatusRow& row, const doc::Document& d, 
     if (std::optional<std::uint64_t> picked = page_list_popup_body(window, d, absolute)) go = picked;
     ImGui::EndPopup();
   }
-  record_widget_rect(window.widget_store(), "status_page", field.min, field.max);
   record_widget_value(window.widget_store(), "status_page", page_label);
 }
 

@@ -191,8 +191,7 @@ void button_rows(AppState& state, uikit::Window& window, std::string_view id, st
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     if (i > 0 && i != per_row) ImGui::SameLine(0, 2);
     const ActionButton& b = buttons[i];
-    const IconButtonResponse r = icon_button(window, b.icon, static_cast<int>(i) == selected, b.tooltip, 20);
-    record_widget_rect(window.widget_store(), std::string(id) + std::to_string(i), r.min, r.max);
+    const IconButtonResponse r = named_icon_button(window, std::string(id) + std::to_string(i), b.icon, static_cast<int>(i) == selected, b.tooltip, 20);
     if (r.clicked) {
       auto params = json::parse(b.params);
       send(state, b.command, params ? std::move(*params) : json::Value::empty_object());
@@ -209,8 +208,7 @@ void button_rows(AppState& state, uikit::Window& window, std::string_view id, st
 void rotate_flip_rows(AppState& state, uikit::Window& window) {
   ImGui::BeginGroup();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
-  const IconButtonResponse ccw = icon_button(window, "tool-rotate", false, tr(state, "Rotate 90\u00B0 Counterclockwise"), 20);
-  record_widget_rect(window.widget_store(), "ctl_rotflip0", ccw.min, ccw.max);
+  const IconButtonResponse ccw = named_icon_button(window, "ctl_rotflip0", "tool-rotate", false, tr(state, "Rotate 90\u00B0 Counterclockwise"), 20);
   if (ccw.clicked) send(state, "transform.rotate", json::Value::object({{"angle", 90}}));
   struct Text {
     const char* caption;
@@ -303,7 +301,6 @@ void fill_stroke_row(AppState& state, uikit::Window& window, const std::optional
         WidgetResponse stroke = allocate("ctlstroke", 21, 21);
         const FillPreview preview = summary ? swatch_fill_preview(d, summary->stroke) : FillPreview{};
         paint_stroke_chip(ImGui::GetWindowDrawList(), stroke.min, stroke.max, preview.solid, bar_fill(c.palette));
-        record_widget_rect(window.widget_store(), "ctlstroke", stroke.min, stroke.max);
         chip_swatch_list(state, window, d, stroke, "ctlstroke", summary ? summary->stroke : "", "object.stroke");
       },
       [&] {
@@ -347,8 +344,7 @@ void opacity_shadow_row(AppState& state, uikit::Window& window, const std::optio
   }
   // Each selected item's shadow switches from its own state.
   const bool on = summary && summary->drop_shadow;
-  const IconButtonResponse shadow = icon_button(window, "panel-effects", on, tr(state, "Drop Shadow"), 20);
-  record_widget_rect(window.widget_store(), "ctl_shadow", shadow.min, shadow.max);
+  const IconButtonResponse shadow = named_icon_button(window, "ctl_shadow", "panel-effects", on, tr(state, "Drop Shadow"), 20);
   if (shadow.clicked) send(state, "object.dropShadow", json::Value::empty_object());
   ImGui::PopStyleVar();
   ImGui::EndGroup();
@@ -632,7 +628,6 @@ std::optional<std::uint8_t> reference_point_picker(uikit::Window& window, ImVec2
     else
       dl->AddRect(ImVec2(p.x - 3, p.y - 3), ImVec2(p.x + 3, p.y + 3), r.hovered ? hover : normal);
     if (r.clicked) picked = i;
-    record_widget_rect(window.widget_store(), id, r.min, r.max);
   }
   // The grid lines join each point to its right and lower neighbours, from
   // square edge to square edge.

@@ -167,7 +167,6 @@ std::optional<std::string> show_font_family_combo(AppState& state, uikit::Window
   const std::string favourites_label(tr(state, "Favorites"));
   const uikit::BidiTextRef toggle_text = uikit::layout_bidi_text(window, favourites_label, text_format(11.5f, colors.text));
   const WidgetResponse toggle = allocate("font_picker.favorites", toggle_text->width + 14, 22);
-  record_widget_rect(window.widget_store(), "font_picker.favorites", toggle.min, toggle.max);
   record_widget_value(window.widget_store(), "font_picker.favorites", memory.favorites_only ? "true" : "false");
   if (memory.favorites_only || toggle.hovered)
     ImGui::GetWindowDrawList()->AddRectFilled(toggle.min, toggle.max, memory.favorites_only ? colors.selection : colors.hover, 2);

@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/dialog_state.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -133,8 +134,7 @@ void liquid_page_rule_combo(AppState& state, uikit::Window& window, const PageOp
 void parent_overlay_checkbox(AppState& state, uikit::Window& window, const PageOptions& page) {
   bool on = page.show_parent_overlay;
   const std::string label = std::string(tr(state, "Show Parent Page Overlay")) + "##ctl_parent_overlay";
-  if (ImGui::Checkbox(label.c_str(), &on)) send(state, "layout.pageOptions", parent_overlay_params(page, on));
-  record_widget_rect(window.widget_store(), "ctl_parent_overlay", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  if (uikit::checkbox(label.c_str(), &on)) send(state, "layout.pageOptions", parent_overlay_params(page, on));
 }
 
 std::optional<PageOptions> page_options_at(const doc::Document& document, std::size_t page_index) {

@@ -71,7 +71,6 @@ void stroke_option_buttons(AppState& state, uikit::Window& window, StrokeOptionR
     uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, text_format(11, c.at(7)));
     const std::string id = fmt::format("stroke_{}_{}", t.key, t.options[i].value);
     WidgetResponse r = allocate(id, text->width + kOptionPadding, 20);
-    record_widget_rect(window.widget_store(), id, r.min, r.max);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     if (i == current) {
       dl->AddRectFilled(r.min, r.max, c.at(24), 2);

@@ -150,7 +150,6 @@ bool swatch_menu_row(uikit::Window& window, const doc::Document& document, std::
                      std::string_view current, float width) {
   const std::string name = "swatch_menu." + text_of(swatch);
   const WidgetResponse row = allocate(name, width, 22);
-  record_widget_rect(window.widget_store(), name, row.min, row.max);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (row.hovered)
     dl->AddRectFilled(row.min, row.max, kit::palette_color(window, kPalettePressed, 0x1473E6));

@@ -25,7 +25,6 @@ WidgetResponse link_label_button(uikit::Window& window, std::string_view id, std
   dl->AddLine(ImVec2(x, line), ImVec2(x + std::min(laid->width, width), line), colour, 1.0f);
   dl->PopClipRect();
   if (!id.empty()) {
-    record_widget_rect(window.widget_store(), id, r.min, r.max);
     record_widget_value(window.widget_store(), id, text);
   }
   return r;
@@ -65,7 +64,6 @@ SegmentClick segmented_control(uikit::Window& window, std::span<const std::strin
                           ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),
                                  std::round((r.min.y + r.max.y - laid->height) / 2)));
     dl->PopClipRect();
-    record_widget_rect(window.widget_store(), id, r.min, r.max);
     if (r.clicked) result = SegmentClick{true, i};
   }
   ImGui::SetCursorScreenPos(origin);
@@ -101,7 +99,6 @@ bool collapsing_heading(uikit::Window& window, std::string_view id, std::string_
   dl->PushClipRect(r.min, r.max, true);
   uikit::draw_bidi_text(window, dl, *laid, ImVec2(x, std::round(cy - laid->height / 2)));
   dl->PopClipRect();
-  record_widget_rect(window.widget_store(), id, r.min, r.max);
   record_widget_value(window.widget_store(), id, open ? "open" : "closed");
   return open;
 }

@@ -61,7 +61,6 @@ std::optional<std::string> swatch_chip(AppState& state, uikit::Window& window, c
   else
     paint_fill_chip(dl, r.min, r.max, p);
   if (r.hovered) show_tooltip(window, std::string(label) + ": " + std::string(name));
-  record_widget_rect(window.widget_store(), id, r.min, r.max);
   const std::string popup = "Task Bar " + std::string(word);
   record_widget_label(window.widget_store(), id, popup);
   if (r.clicked) ImGui::OpenPopup(popup.c_str());
@@ -174,8 +173,6 @@ void fit_text_button(AppState& state, uikit::Window& window, bool rtl) {
   dl->AddLine(ImVec2(divider, l.min.y), ImVec2(divider, l.max.y), c.at(23));
   if (main.hovered) show_tooltip(window, tr(state, "Fit frame height to text"));
   if (main.clicked) send(state, "object.textFrameOptions", json::Value::object({{"autoSize", "heightOnly"}}));
-  record_widget_rect(window.widget_store(), "tb_fit_text", main.min, main.max);
-  record_widget_rect(window.widget_store(), "tb_fit_menu", segment.min, segment.max);
   if (segment.clicked) ImGui::OpenPopup("fit_text_menu");
   if (uikit::begin_menu_popup("fit_text_menu")) {
     show_autosize_menu(state, window);
@@ -302,7 +299,6 @@ void more_button(AppState& state, uikit::Window& window, ImVec2 offset) {
   const float cy = (r.min.y + r.max.y) / 2;
   for (float dx : {4.0f, 11.0f, 18.0f}) dl->AddCircleFilled(ImVec2(r.min.x + dx, cy), 1.8f, c.at(11));
   if (r.hovered) show_tooltip(window, tr(state, "More Options"));
-  record_widget_rect(window.widget_store(), "tb_more", r.min, r.max);
   if (r.clicked) ImGui::OpenPopup("task_bar_more");
   if (uikit::begin_menu_popup("task_bar_more")) {
     show_task_bar_options_menu(state, window, offset);

@@ -51,7 +51,6 @@ WidgetResponse text_block(uikit::Window& window, std::string_view id, std::strin
   WidgetResponse r = allocate(id, w, std::max(laid->height, format.size));
   if (ImGui::IsItemVisible())
     uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), align_rows(*laid, w, align), r.min);
-  if (!id.empty()) record_widget_rect(window.widget_store(), id, r.min, r.max);
   return r;
 }
 
@@ -64,7 +63,6 @@ WidgetResponse text_button(uikit::Window& window, std::string_view id, std::stri
   const float w = std::max(laid->width + 2 * style.FramePadding.x, min_width);
   const float h = std::max({laid->height + 2 * style.FramePadding.y, ImGui::GetFrameHeight(), min_height});
   WidgetResponse r = allocate(id, w, h);
-  record_widget_rect(window.widget_store(), id, r.min, r.max);
   if (!ImGui::IsItemVisible()) return r;
 
   const bool pressed = ImGui::IsItemActive();

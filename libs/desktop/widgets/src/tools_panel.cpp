@@ -149,8 +149,6 @@ void proxy_row(AppState& state, uikit::Window& window, const BarColors& c, float
   ImGui::SetCursorScreenPos(f0);
   WidgetResponse on_fill = allocate("proxy_fill", kProxySquare, kProxySquare);
   if (on_fill.hovered) show_tooltip(window, tr(state, "Fill (X)"));
-  record_widget_rect(window.widget_store(), "proxy_fill", on_fill.min, on_fill.max);
-  record_widget_rect(window.widget_store(), "proxy_stroke", on_stroke.min, on_stroke.max);
   const ImVec2 m = ImGui::GetIO().MousePos;
   const bool in_fill = m.x >= f0.x && m.x <= f1.x && m.y >= f0.y && m.y <= f1.y;
   if (on_fill.clicked || on_stroke.clicked)
@@ -194,7 +192,6 @@ WidgetResponse tool_button(uikit::Window& window, std::string_view id, std::stri
   paint_icon(dl, ImVec2(centre.x - 8.5f, centre.y - 8.5f), ImVec2(centre.x + 8.5f, centre.y + 8.5f), icon,
              selected ? c.palette[kPaletteStrongText] : c.palette[kPaletteIcon]);
   if (r.hovered && !tooltip.empty()) show_tooltip(window, tooltip);
-  record_widget_rect(window.widget_store(), id, r.min, r.max);
   if (!tooltip.empty()) record_widget_label(window.widget_store(), id, tooltip);
   return r;
 }
@@ -283,7 +280,6 @@ void default_and_swap_row(AppState& state, uikit::Window& window, const FooterPl
   WidgetResponse swap = allocate("proxy_swap_btn", kSwapSize, kSwapSize);
   if (swap.hovered) show_tooltip(window, tr(state, "Swap Fill and Stroke (Shift+X)"));
   if (swap.clicked) run(state, "color.swapFillStroke");
-  record_widget_rect(window.widget_store(), "proxy_swap_btn", swap.min, swap.max);
   ImGui::SetCursorScreenPos(ImVec2(at.left, y + kSwapSize + 2));
 }
 
@@ -326,7 +322,6 @@ void apply_buttons(AppState& state, uikit::Window& window, const FooterPlace& at
       paint_apply_icon(p.dl, r.min, r.max, i, last, p.c.at(22));
       if (r.hovered) show_tooltip(window, tr(state, kApplyEntries[i].label));
       if (r.clicked) run(state, kApplyEntries[i].action);
-      record_widget_rect(window.widget_store(), fmt::format("proxy_apply{}", i), r.min, r.max);
     }
   } else {
     ImGui::SetCursorScreenPos(ImVec2(at.centre - 14, cy - 10.5f));
@@ -345,7 +340,6 @@ void apply_buttons(AppState& state, uikit::Window& window, const FooterPlace& at
       ImGui::PopStyleVar();
       ImGui::EndPopup();
     }
-    record_widget_rect(window.widget_store(), "proxy_apply", r.min, r.max);
   }
   ImGui::SetCursorScreenPos(ImVec2(at.left, y + 21 + 6 + 4));
 }
@@ -392,8 +386,6 @@ void screen_mode_buttons(AppState& state, uikit::Window& window, const FooterPla
     if (mode.clicked) run(state, "view.screenMode", json::Value::object({{"mode", "preview"}}));
     if (mode.secondary) ImGui::OpenPopup("screen_mode_menu");
     mode_menu(false);
-    record_widget_rect(window.widget_store(), "screen_normal", normal.min, normal.max);
-    record_widget_rect(window.widget_store(), "screen_mode", mode.min, mode.max);
     record_widget_label(window.widget_store(), "screen_normal", tr(state, "Normal"));
     record_widget_label(window.widget_store(), "screen_mode", tr(state, "Preview"));
   } else {
@@ -407,7 +399,6 @@ void screen_mode_buttons(AppState& state, uikit::Window& window, const FooterPla
     if (mode.clicked) run(state, "view.togglePreview");
     if (mode.secondary) ImGui::OpenPopup("screen_mode_menu");
     mode_menu(true);
-    record_widget_rect(window.widget_store(), "screen_mode", mode.min, mode.max);
     record_widget_label(window.widget_store(), "screen_mode", tr(state, preview_on ? "Preview" : "Normal"));
   }
   ImGui::SetCursorScreenPos(ImVec2(at.left, y + 22));
@@ -471,7 +462,6 @@ bool tool_flyout_row(AppState& state, uikit::Window& window, const BarColors& c,
   const uikit::BidiTextRef label = uikit::layout_bidi_text_elided(window, tr(state, tool.name), text_format(12.5f, c.at(7)),
                                                                   std::max(label_end - (r.min.x + 28), 1.0f));
   uikit::draw_bidi_text(window, dl, *label, ImVec2(r.min.x + 28, std::round(r.min.y + 12 - label->height / 2)));
-  record_widget_rect(window.widget_store(), id, r.min, r.max);
   record_widget_label(window.widget_store(), id, tool.name);
   return r.clicked;
 }

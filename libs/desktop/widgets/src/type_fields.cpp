@@ -195,7 +195,6 @@ std::optional<PickedCommand> swatch_chip_picker(AppState& state, uikit::Window& 
   const std::optional<UiPalette> palette = load_ui_palette(window.widget_store());
   paint_icon(dl, ImVec2(chip.min.x + 18, chip.min.y + 3), ImVec2(chip.min.x + 30, chip.min.y + 15), "chevron-down",
              palette ? (*palette)[kPaletteIcon] : IM_COL32(0xC8, 0xC8, 0xC8, 0xFF));
-  record_widget_rect(window.widget_store(), id, chip.min, chip.max);
   record_widget_value(window.widget_store(), id, current);
   const std::string popup = id + "_popup";
   if (chip.clicked) ImGui::OpenPopup(popup.c_str());

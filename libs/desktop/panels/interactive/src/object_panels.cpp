@@ -19,6 +19,7 @@
 #include "qw/engine/engine.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::interactive {
@@ -193,10 +194,8 @@ void show_states_panel(AppState& state, uikit::Window& window) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     const std::string name = text_of(list[i]);
-    if (ImGui::Selectable((name + "##state").c_str(), i == active))
+    if (uikit::selectable((name + "##state:" + std::to_string(i)).c_str(), i == active))
       (void)run_command_from_gui(state, "states.show", json::Value::object({{"index", i}}));
-    record_widget_rect(window.widget_store(), "state:" + std::to_string(i), ImGui::GetItemRectMin(),
-                       ImGui::GetItemRectMax());
     ImGui::PopID();
   }
   separator_line(window);

@@ -296,15 +296,12 @@ void show_footer(Frame& f, std::size_t page) {
   ImGui::AlignTextToFramePadding();
   (void)bidi_label(f.window, layers_footer_text(f.state, f.document, page), text_format(11, f.c.weak));
   ImGui::SameLine(0, 8);
-  uikit::WidgetStore& store = f.window.widget_store();
   const std::string_view lang = f.state.ui.language;
-  const IconButtonResponse del = icon_button(f.window, "trash", false, translate_ui_text(lang, "Delete Layer"), 20);
-  record_widget_rect(store, "layers.delete", del.min, del.max);
+  const IconButtonResponse del = named_icon_button(f.window, "layers.delete", "trash", false, translate_ui_text(lang, "Delete Layer"), 20);
   if (del.clicked)
     (void)run_command_from_gui(f.state, "layer.delete", json::Value::object({{"id", f.active_layer}}));
   ImGui::SameLine(0, 2);
-  const IconButtonResponse add = icon_button(f.window, "plus", false, translate_ui_text(lang, "Create New Layer"), 20);
-  record_widget_rect(store, "layers.new", add.min, add.max);
+  const IconButtonResponse add = named_icon_button(f.window, "layers.new", "plus", false, translate_ui_text(lang, "Create New Layer"), 20);
   if (add.clicked) (void)run_command_from_gui(f.state, "layer.new", json::Value::empty_object());
 }
 

@@ -76,7 +76,6 @@ void show_workspace_menu(AppState& state, uikit::Window& window) {
   if (!state.ui.custom_workspaces.empty()) {
     const MenuEntryResponse sub =
         shaped_begin_menu(window, "workspace_delete", translate_ui_text(language, "Delete Workspace"), true, rtl);
-    record_widget_rect(window.widget_store(), "workspace_delete", sub.min, sub.max);
     if (sub.open) {
       show_delete_workspace_menu(state, window);
       ImGui::EndMenu();

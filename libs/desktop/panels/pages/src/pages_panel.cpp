@@ -85,17 +85,14 @@ bool drag_in_progress() {
 // page's size menu.
 void show_page_buttons(AppState& state, uikit::Window& window, const doc::Document& document, std::size_t page,
                        bool dragging) {
-  uikit::WidgetStore& store = window.widget_store();
   const std::string_view lang = state.ui.language;
   const IconButtonResponse del =
-      icon_button(window, "trash", false, translate_ui_text(lang, "Delete selected pages"), 20);
-  record_widget_rect(store, "pages.delete", del.min, del.max);
+      named_icon_button(window, "pages.delete", "trash", false, translate_ui_text(lang, "Delete selected pages"), 20);
   if (del.clicked)
     (void)run_command_from_gui(state, "layout.pages.delete",
                                json::Value::object({{"pages", json::Value::array({static_cast<std::uint64_t>(page)})}}));
   ImGui::SameLine(0, 2);
-  const IconButtonResponse add = icon_button(window, "plus", dragging, translate_ui_text(lang, "Create new page"), 20);
-  record_widget_rect(store, "pages.new", add.min, add.max);
+  const IconButtonResponse add = named_icon_button(window, "pages.new", "plus", dragging, translate_ui_text(lang, "Create new page"), 20);
   if (add.clicked)
     (void)run_command_from_gui(state, "layout.pages.insert",
                                json::Value::object({{"after", static_cast<std::uint64_t>(page)}, {"count", 1}}));
@@ -112,8 +109,7 @@ void show_page_buttons(AppState& state, uikit::Window& window, const doc::Docume
     ImGui::EndDragDropTarget();
   }
   ImGui::SameLine(0, 2);
-  const IconButtonResponse size = icon_button(window, "panel-pages", false, translate_ui_text(lang, "Edit page size"), 20);
-  record_widget_rect(store, "pages.pageSize", size.min, size.max);
+  const IconButtonResponse size = named_icon_button(window, "pages.pageSize", "panel-pages", false, translate_ui_text(lang, "Edit page size"), 20);
   if (size.clicked) ImGui::OpenPopup("pages_page_size");
   if (uikit::begin_menu_popup("pages_page_size")) {
     show_page_size_menu(state, window, document, page);
@@ -308,7 +304,6 @@ void show_page_menu(AppState& state, uikit::Window& window, const doc::Document&
     const std::string name = "page_menu." + e.label;
     const MenuEntryResponse sub =
         shaped_begin_menu(window, name, translate_ui_text(lang, e.label), true, right_to_left_language(lang));
-    record_widget_rect(window.widget_store(), name, sub.min, sub.max);
     return sub.open;
   };
   for (const PageMenuEntry& e : page_menu_entries(document, page, spread)) {

@@ -18,6 +18,7 @@
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/doc/geom_color.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -72,7 +73,6 @@ std::optional<std::string> swatch_chip(uikit::Window& window, const RowBlock& ro
                           ImVec2(std::round((chip.min.x + chip.max.x - laid->width) / 2),
                                  std::round((chip.min.y + chip.max.y - laid->height) / 2)));
   }
-  record_widget_rect(window.widget_store(), id, chip.min, chip.max);
   record_widget_value(window.widget_store(), id, swatch);
   // Assistive technology hears "Fill swatch" or "Stroke swatch" in every
   // interface language.
@@ -125,7 +125,6 @@ WidgetResponse preview_box(uikit::Window& window, const RowBlock& row, float x, 
   const ImVec2 chevron[3] = {{cx - 4, cy - 2}, {cx, cy + 2}, {cx + 4, cy - 2}};
   dl->AddPolyline(chevron, 3, c.at(11), ImDrawFlags_None, 1.0f);
   dl->AddRect(b.min, b.max, c.at(23));
-  record_widget_rect(window.widget_store(), id, b.min, b.max);
   if (b.clicked) {
     if (ImGui::IsPopupOpen(popup.c_str()))
       ImGui::CloseCurrentPopup();
@@ -142,9 +141,7 @@ WidgetResponse preview_box(uikit::Window& window, const RowBlock& row, float x, 
 
 // A selectable popup row recorded under `name`, so real input can reach it.
 bool popup_row(uikit::Window& window, const std::string& name, std::string_view text, bool current) {
-  const bool picked = ImGui::Selectable((std::string(text) + "##" + name).c_str(), current, 0, ImVec2(kPopupRowWidth, 0));
-  record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  return picked;
+  return uikit::selectable((std::string(text) + "##" + name).c_str(), current, 0, ImVec2(kPopupRowWidth, 0));
 }
 
 void stroke_row(AppState& state, uikit::Window& window, const RowBlock& row, const doc::Document& document,
@@ -230,7 +227,6 @@ void opacity_row(AppState& state, uikit::Window& window, const RowBlock& row, co
   // The chevron points away from the label, towards the fuller panel.
   paint_icon(dl, ImVec2(more.min.x + 4, more.min.y + 4), ImVec2(more.max.x - 4, more.max.y - 4),
              row.right_to_left() ? "chevron-left" : "chevron-right", c.at(11));
-  record_widget_rect(window.widget_store(), "opmore", more.min, more.max);
   if (more.clicked) open_panel(state, "effects");
 }
 

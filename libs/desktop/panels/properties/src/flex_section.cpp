@@ -99,7 +99,6 @@ void size_rows(AppState& state, uikit::Window& window, const std::optional<doc::
       const ImVec2 m(o.x + (i % 3) * cell, o.y + (i / 3) * cell);
       ImGui::SetCursorScreenPos(m);
       WidgetResponse r = allocate("flex_grid" + std::to_string(i), cell, cell);
-      record_widget_rect(window.widget_store(), "flex_grid" + std::to_string(i), r.min, r.max);
       if (i == cells.active) {
         dl->AddRectFilled(ImVec2(m.x + 2, m.y + 2), ImVec2(m.x + cell - 2, m.y + cell - 2), colours.at(24), 2);
         paint_icon(dl, ImVec2(m.x + 3, m.y + 3), ImVec2(m.x + cell - 3, m.y + cell - 3),

@@ -394,7 +394,6 @@ void show_preflight_panel(AppState& state, uikit::Window& window) {
     if (r.hovered) ImGui::GetWindowDrawList()->AddRectFilled(r.min, r.max, c.at(12), 2);
     uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
                           ImVec2(rtl(state) ? r.max.x - laid->width : r.min.x, r.min.y + 2));
-    record_widget_rect(window.widget_store(), id, r.min, r.max);
     const bool clicked = r.clicked;
     if (f.page && slot) {
       // Indented by three spaces from the reading start.

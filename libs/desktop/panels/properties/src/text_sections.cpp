@@ -53,7 +53,6 @@ bool more_row(const AppState& state, uikit::Window& window, std::string_view id)
   const float width = std::max(ImGui::GetContentRegionAvail().x, 20.0f);
   WidgetResponse r = allocate(id, width, 14);
   icon_at(window, "more", ImVec2(rtl(state) ? r.min.x + 2 : r.max.x - 16, r.min.y), 14);
-  record_widget_rect(window.widget_store(), id, r.min, r.max);
   return r.clicked;
 }
 

@@ -13,6 +13,7 @@
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/style_pickers.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::properties {
@@ -39,9 +40,7 @@ std::optional<std::string> style_list(uikit::Window& window, const std::vector<S
   std::optional<std::string> picked;
   ImGui::BeginChild("style_list", ImVec2(width, std::min(320.0f, styles.size() * ImGui::GetFrameHeight() + 8)));
   for (const StyleChoice& s : styles) {
-    if (ImGui::Selectable((s.shown + "##" + s.name).c_str(), s.name == current)) picked = s.name;
-    record_widget_rect(window.widget_store(), "textstyle:" + s.name, ImGui::GetItemRectMin(),
-                       ImGui::GetItemRectMax());
+    if (uikit::selectable((s.shown + "##textstyle:" + s.name).c_str(), s.name == current)) picked = s.name;
   }
   ImGui::EndChild();
   return picked;

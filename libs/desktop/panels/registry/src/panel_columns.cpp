@@ -127,10 +127,8 @@ void draw_default_icons(AppState& state, uikit::Window& window, DockRect column)
   for (const docking::PanelDescriptor& p : docking::icon_column_panels()) {
     ImGui::PushID(p.id.data(), p.id.data() + p.id.size());
     const std::string_view label = translate_ui_text(state.ui.language, p.title);
-    const IconButtonResponse r = icon_button(window, p.icon, is_open(state.ui, p.id), label, 28);
+    const IconButtonResponse r = named_icon_button(window, "icon_" + std::string(p.id), p.icon, is_open(state.ui, p.id), label, 28);
     ImGui::PopID();
-    record_widget_rect(window.widget_store(), "icon_" + std::string(p.id), r.min, r.max);
-    record_widget_label(window.widget_store(), "icon_" + std::string(p.id), label);
     if (r.clicked) click_panel_icon(state, window, p.id);
     hand_to_dock(state, window, p.id, r.min, r.max, column);
     ImGui::Dummy(ImVec2(1, 1));

@@ -86,7 +86,6 @@ void show_context_menu(AppState& state, uikit::Window& window, bool paragraph, s
       uikit::fit_next_submenu_below(ImGui::GetCursorScreenPos().y);
       const MenuEntryResponse group =
           shaped_begin_menu(window, "style_menu.group", e.label, true, right_to_left_language(state.ui.language));
-      record_widget_rect(window.widget_store(), "style_menu.group", group.min, group.max);
       if (group.open) {
         show_group_menu(state, window, paragraph, name, groups);
         ImGui::EndMenu();
@@ -168,9 +167,8 @@ void show_style_list_panel(AppState& state, uikit::Window& window, bool paragrap
                    text_format(10.5f, c.dim));
   ImGui::SameLine(0, 8);
   const IconButtonResponse add =
-      icon_button(window, "plus", false,
+      named_icon_button(window, paragraph ? "pstyles.new" : "cstyles.new", "plus", false,
                   translate_ui_text(state.ui.language, "Create New Style from Selection"), 20);
-  record_widget_rect(window.widget_store(), paragraph ? "pstyles.new" : "cstyles.new", add.min, add.max);
   if (add.clicked)
     (void)run_command_from_gui(state, paragraph ? "style.paragraph.create" : "style.character.create",
                                json::Value::object({{"name", paragraph ? "Paragraph Style 1" : "Character Style 1"},

@@ -65,7 +65,6 @@ void chip(AppState& state, uikit::Window& window, const doc::Document& document,
   if (front)
     painter->AddRect(ImVec2(r.min.x + 0.75f, r.min.y + 0.75f), ImVec2(r.max.x - 0.75f, r.max.y - 0.75f),
                      palette[kPaletteAccent], 2, 0, 1.5f);
-  record_widget_rect(window.widget_store(), id, r.min, r.max);
   if (r.hovered)
     show_tooltip(window, fmt::format("{}: {} (double-click: Color Picker)", stroke ? "Stroke" : "Fill", name));
   if (r.clicked || r.double_clicked) state.transients.stroke_front = stroke;

@@ -80,7 +80,6 @@ void swatch_row_menu(AppState& state, uikit::Window& window, const doc::Document
   if (swatch.locked) return;
   const MenuEntryResponse moving = shaped_begin_menu(window, "swatch_menu.group", tr(state, "Move to Color Group"),
                                                      true, right_to_left_language(state.ui.language));
-  record_widget_rect(window.widget_store(), "swatch_menu.group", moving.min, moving.max);
   if (moving.open) {
     if (menu_entry(state, window, tr(state, "(Top Level)"), "swatch_menu.group.top")) {
       run_panel_command(state, "swatch.moveToGroup",
@@ -245,19 +244,16 @@ void draw_header(AppState& state, uikit::Window& window, const doc::Document& do
   const WidgetResponse proxy = allocate("swatches_proxy", 27, 27);
   paint_proxy(ImGui::GetWindowDrawList(), document, proxy.min, fill, stroke, stroke_front, palette);
   const std::string proxy_label(tr(state, stroke_front ? "Stroke" : "Fill"));
-  record_widget_rect(window.widget_store(), "swatches_proxy", proxy.min, proxy.max);
   record_widget_label(window.widget_store(), "swatches_proxy", proxy_label);
   if (proxy.hovered) show_tooltip(window, proxy_label);
   if (proxy.clicked) run_panel_command(state, "color.toggleFillStroke", Value::empty_object());
   row.next(20, 4);
-  const IconButtonResponse container = icon_button(window, "format-container", !affects_text,
+  const IconButtonResponse container = named_icon_button(window, "swatches_format_container", "format-container", !affects_text,
                                                    tr(state, "Formatting affects container (J)"), 20);
-  record_widget_rect(window.widget_store(), "swatches_format_container", container.min, container.max);
   if (container.clicked) run_panel_command(state, "app.formattingAffectsText", Value::object({{"on", false}}));
   row.next(20);
-  const IconButtonResponse text_button = icon_button(window, "format-text", affects_text,
+  const IconButtonResponse text_button = named_icon_button(window, "swatches_format_text", "format-text", affects_text,
                                                      tr(state, "Formatting affects text (J)"), 20);
-  record_widget_rect(window.widget_store(), "swatches_format_text", text_button.min, text_button.max);
   if (text_button.clicked) run_panel_command(state, "app.formattingAffectsText", Value::object({{"on", true}}));
   const std::string_view tint_label = tr(state, "Tint:");
   const uikit::TextFormat label_format = text_format(11, palette[kPaletteText]);
@@ -307,18 +303,14 @@ void draw_footer(AppState& state, uikit::Window& window, const std::optional<std
   RowCursor row(state);
   row.next(20);
   ImGui::BeginDisabled(!picked);
-  const IconButtonResponse trash = icon_button(window, "trash", false, tr(state, "Delete Swatch"), 20);
+  const IconButtonResponse trash = named_icon_button(window, "swatch_delete", "trash", false, tr(state, "Delete Swatch"), 20);
   ImGui::EndDisabled();
-  record_widget_rect(store, "swatch_delete", trash.min, trash.max);
-  record_widget_label(store, "swatch_delete", tr(state, "Delete Swatch"));
   // A failed delete keeps the pick (its reason is on the status line), so
   // the same swatch can be deleted once what stood in the way is gone.
   if (trash.clicked && picked && run_command_from_gui(state, "swatch.delete", Value::object({{"name", *picked}})))
     store.remove<PickedSwatch>(picked_id());
   row.next(20, 2);
-  const IconButtonResponse plus = icon_button(window, "plus", false, tr(state, "New Swatch"), 20);
-  record_widget_rect(store, "swatch_new", plus.min, plus.max);
-  record_widget_label(store, "swatch_new", tr(state, "New Swatch"));
+  const IconButtonResponse plus = named_icon_button(window, "swatch_new", "plus", false, tr(state, "New Swatch"), 20);
   if (plus.clicked)
     run_panel_command(state, "swatch.create",
                       Value::object({{"color", Value::object({{"c", 0}, {"m", 50}, {"y", 100}, {"k", 0}})}}));

@@ -47,7 +47,6 @@ bool letter_toggle(uikit::Window& window, std::string_view id, std::string_view 
                         ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),
                                std::round((r.min.y + r.max.y - laid->height) / 2)));
   if (r.hovered) show_tooltip(window, tooltip);
-  record_widget_rect(window.widget_store(), id, r.min, r.max);
   return r.clicked;
 }
 

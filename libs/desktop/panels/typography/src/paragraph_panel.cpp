@@ -67,7 +67,6 @@ std::optional<int> choice(AppState& state, uikit::Window& window, const char* id
                         ImGui::GetColorU32(static_cast<int>(i) == selected ? ImGuiCol_Header : ImGuiCol_HeaderHovered));
     uikit::draw_bidi_text(window, dl, text,
                           ImVec2(r.min.x + kChoicePad, std::round((r.min.y + r.max.y - text.height) / 2)));
-    record_widget_rect(window.widget_store(), name, r.min, r.max);
     if (r.clicked) clicked = static_cast<int>(i);
   }
   return clicked;

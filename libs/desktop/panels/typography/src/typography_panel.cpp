@@ -104,7 +104,6 @@ std::optional<bool> feature_row(const AppState& state, uikit::Window& window, co
   uikit::draw_bidi_text(window, dl, *laid, at);
   // The interface has no italic face: the label is slanted as one would be.
   if (s.available == FeatureAmount::some) slant_vertices(dl, first_vertex, cy);
-  record_widget_rect(window.widget_store(), id, r.min, r.max);
   if (!r.clicked) return std::nullopt;
   return s.applied != FeatureAmount::all;
 }

@@ -1,6 +1,9 @@
 #pragma once
-// Widgets whose text goes through the interface's own shaping, for
-// captions Dear ImGui's font cannot show (right-to-left and CJK scripts).
+// The toolkit's basic widgets, which record where they were drawn, under
+// their label's name and with its caption (see `record_last_item`), so that
+// control clients find every one of them; and widgets whose text goes
+// through the interface's own shaping, for captions Dear ImGui's font
+// cannot show (right-to-left and CJK scripts).
 #include <imgui.h>
 
 #include "qw/base/result.hpp"
@@ -9,6 +12,17 @@
 namespace qw::uikit {
 
 class Window;
+
+// Dear ImGui's widgets of the same names and arguments, recorded. A check
+// box records "true" or "false" as what it shows, a drop-down its face.
+bool button(const char* label, ImVec2 size = ImVec2(0, 0));
+bool small_button(const char* label);
+bool invisible_button(const char* id, ImVec2 size, ImGuiButtonFlags flags = 0);
+bool checkbox(const char* label, bool* ticked);
+bool radio_button(const char* label, bool active);
+bool selectable(const char* label, bool selected = false, ImGuiSelectableFlags flags = 0, ImVec2 size = ImVec2(0, 0));
+bool begin_combo(const char* label, const char* face, ImGuiComboFlags flags = 0);
+bool menu_item(const char* label, const char* shortcut = nullptr, bool selected = false, bool enabled = true);
 
 // A text item at the cursor, as large as its layout.
 Status shaped_text(Window& window, const LayoutJob& job, ImU32 color);
@@ -21,6 +35,7 @@ bool shaped_button(Window& window, const char* id, const LayoutJob& caption);
 // differently across a selection): drawn with the toolkit's mixed mark when
 // `mixed`, else ticked when `checked`. True on the frame it is clicked; what
 // a click means is the caller's.
+// Recorded as `checkbox` is, its mixed state as "mixed".
 bool three_state_checkbox(const char* label, bool checked, bool mixed);
 
 }  // namespace qw::uikit

@@ -123,6 +123,11 @@ IconButtonResponse icon_button(uikit::WidgetStore& store, std::string_view name,
 // The same with the tooltip shaped when it holds Arabic or Hebrew.
 IconButtonResponse icon_button(uikit::Window& window, std::string_view name, bool selected,
                                std::optional<std::string_view> tooltip, float size);
+// The same under the id `id` (within the current id scope), showing the
+// icon `icon`: recorded under the id where it was drawn, with the tooltip
+// as its accessible name.
+IconButtonResponse named_icon_button(uikit::Window& window, std::string_view id, std::string_view icon, bool selected,
+                                     std::optional<std::string_view> tooltip, float size);
 
 // ---- Labels cut with an ellipsis ----
 

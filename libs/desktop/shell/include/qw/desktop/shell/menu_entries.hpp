@@ -39,6 +39,7 @@ bool mirrored_menu_entry(uikit::Window& window, std::string_view name, std::stri
 // ImGui::EndMenu. Inside a context menu begun with
 // uikit::begin_context_menu its child menu opens towards the reading start,
 // and with `rtl` the entry's arrow stands at its left end, pointing left.
+// The entry's row is recorded under `id`.
 struct MenuEntryResponse {
   bool open = false;
   ImVec2 min{0, 0};  // the entry's row in its menu

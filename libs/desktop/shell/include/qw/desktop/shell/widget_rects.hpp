@@ -1,50 +1,17 @@
 #pragma once
-// Where the named widgets of the interface were drawn in the last frames,
-// in window points: what tests and control clients aim real input at, with
-// what they show and the name they give assistive technology.
-#include <map>
-#include <optional>
-#include <string>
-#include <string_view>
-
-#include <imgui.h>
-
-namespace qw::uikit {
-class WidgetStore;
-}
+// The record of where the named widgets were drawn is the toolkit's: its
+// widget calls make it as they draw. The desktop reads it, and records the
+// places it paints itself, under the same names.
+#include "qw/uikit/widget_rects.hpp"
 
 namespace qw::desktop {
 
-struct WidgetRect {
-  ImVec2 min{0, 0};
-  ImVec2 max{0, 0};
-  int frame = 0;  // the toolkit's frame count when it was drawn
-  // What the widget shows (a field's text, a check box's "true" or
-  // "false", a drop-down's face), when it recorded one this frame.
-  std::optional<std::string> value;
-  // The accessible name the widget reported this frame (a chip's "Fill
-  // swatch", a tab's English title), when it reported one.
-  std::optional<std::string> label;
-};
-
-// Records that the widget named `name` was drawn at the rectangle. Inside
-// a scroll area only what shows of it is kept (see `mark_scroll_area`).
-void record_widget_rect(uikit::WidgetStore& store, std::string_view name, ImVec2 min, ImVec2 max);
-// Records what the widget named `name`, drawn this frame, shows.
-void record_widget_value(uikit::WidgetStore& store, std::string_view name, std::string_view value);
-// Records the accessible name of the widget named `name`, drawn this frame.
-void record_widget_label(uikit::WidgetStore& store, std::string_view name, std::string_view label);
-// Marks the child window just begun (right after BeginChild) as a scroll
-// area: a dialog's body, a panel's body or a list. For the rest of the
-// frame, a rectangle recorded in it, or in a child window within it, is cut
-// to the visible inside of the window it is drawn in, so real input aimed
-// at it lands on it; one scrolled wholly out of view is left empty (zero
-// width or height) on the edge it went past. Popups opened from inside, and
-// windows the area is not part of (a menu bar, the window around it), keep
-// their rectangles as drawn.
-void mark_scroll_area(uikit::WidgetStore& store);
-// The widgets drawn in the last two frames, by name.
-std::map<std::string, WidgetRect> recent_widget_rects(const uikit::WidgetStore& store);
-std::optional<WidgetRect> find_widget_rect(const uikit::WidgetStore& store, std::string_view name);
+using uikit::find_widget_rect;
+using uikit::mark_scroll_area;
+using uikit::recent_widget_rects;
+using uikit::record_widget_label;
+using uikit::record_widget_rect;
+using uikit::record_widget_value;
+using uikit::WidgetRect;
 
 }  // namespace qw::desktop

@@ -53,7 +53,8 @@ struct WidgetResponse {
 };
 
 // Allocates w × h in the current layout (with click sense when `id` is
-// given) and gives the rectangle.
+// given) and gives the rectangle, recorded under `id` unless it begins
+// with "##".
 WidgetResponse allocate(std::string_view id, float width, float height);
 
 // A text through the right-to-left layout, painted with its top-left at

@@ -1,4 +1,4 @@
-#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/widget_rects.hpp"
 
 #include <imgui_internal.h>
 
@@ -7,7 +7,7 @@
 
 #include "qw/uikit/widget_store.hpp"
 
-namespace qw::desktop {
+namespace qw::uikit {
 
 namespace {
 
@@ -20,7 +20,7 @@ struct WidgetRects {
 
 const ImGuiID kRectsId = ImHashStr("qw.widget_rects");
 
-WidgetRects& rects_of(uikit::WidgetStore& store) { return store.get<WidgetRects>(kRectsId); }
+WidgetRects& rects_of(WidgetStore& store) { return store.get<WidgetRects>(kRectsId); }
 
 bool recent(const WidgetRect& r) { return r.frame >= ImGui::GetFrameCount() - 1; }
 
@@ -62,7 +62,33 @@ void clip_to(const ImRect& visible, ImVec2& min, ImVec2& max) {
 
 }  // namespace
 
-void mark_scroll_area(uikit::WidgetStore& store) {
+WidgetStore* current_widget_store() {
+  if (!ImGui::GetCurrentContext()) return nullptr;
+  return static_cast<WidgetStore*>(ImGui::GetIO().UserData);
+}
+
+LabelParts label_parts(std::string_view label) {
+  const std::size_t mark = label.find("##");
+  if (mark == std::string_view::npos) return {label, label};
+  const std::size_t name_at = label.substr(mark, 3) == "###" ? mark + 3 : mark + 2;
+  return {label.substr(name_at), label.substr(0, mark)};
+}
+
+void record_last_item(std::string_view label, std::optional<std::string_view> value) {
+  WidgetStore* store = current_widget_store();
+  const LabelParts parts = label_parts(label);
+  if (!store || parts.name.empty()) return;
+  record_widget_rect(*store, parts.name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  if (!parts.caption.empty()) record_widget_label(*store, parts.name, parts.caption);
+  if (value) record_widget_value(*store, parts.name, *value);
+}
+
+void record_last_item_as(std::string_view name) {
+  if (WidgetStore* store = current_widget_store())
+    record_widget_rect(*store, name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+void mark_scroll_area(WidgetStore& store) {
   const ImGuiContext* g = ImGui::GetCurrentContext();
   if (!g || !g->CurrentWindow) return;
   WidgetRects& all = rects_of(store);
@@ -71,7 +97,7 @@ void mark_scroll_area(uikit::WidgetStore& store) {
   if (!marked(all, g->CurrentWindow->ID)) all.scroll_areas.emplace_back(g->CurrentWindow->ID, frame);
 }
 
-void record_widget_rect(uikit::WidgetStore& store, std::string_view name, ImVec2 min, ImVec2 max) {
+void record_widget_rect(WidgetStore& store, std::string_view name, ImVec2 min, ImVec2 max) {
   WidgetRects& all = rects_of(store);
   // An empty rectangle names no place to cut.
   if (min.x < max.x && min.y < max.y)
@@ -90,7 +116,7 @@ void record_widget_rect(uikit::WidgetStore& store, std::string_view name, ImVec2
 namespace {
 
 // The record of `name` for this frame, started empty when it is older.
-WidgetRect& this_frames_record(uikit::WidgetStore& store, std::string_view name) {
+WidgetRect& this_frames_record(WidgetStore& store, std::string_view name) {
   WidgetRects& all = rects_of(store);
   auto it = all.rects.find(name);
   if (it == all.rects.end()) it = all.rects.emplace(std::string(name), WidgetRect{}).first;
@@ -100,15 +126,15 @@ WidgetRect& this_frames_record(uikit::WidgetStore& store, std::string_view name)
 
 }  // namespace
 
-void record_widget_value(uikit::WidgetStore& store, std::string_view name, std::string_view value) {
+void record_widget_value(WidgetStore& store, std::string_view name, std::string_view value) {
   this_frames_record(store, name).value = std::string(value);
 }
 
-void record_widget_label(uikit::WidgetStore& store, std::string_view name, std::string_view label) {
+void record_widget_label(WidgetStore& store, std::string_view name, std::string_view label) {
   this_frames_record(store, name).label = std::string(label);
 }
 
-std::map<std::string, WidgetRect> recent_widget_rects(const uikit::WidgetStore& store) {
+std::map<std::string, WidgetRect> recent_widget_rects(const WidgetStore& store) {
   std::map<std::string, WidgetRect> out;
   if (const WidgetRects* all = store.find<WidgetRects>(kRectsId))
     for (const auto& [name, r] : all->rects)
@@ -116,7 +142,7 @@ std::map<std::string, WidgetRect> recent_widget_rects(const uikit::WidgetStore& 
   return out;
 }
 
-std::optional<WidgetRect> find_widget_rect(const uikit::WidgetStore& store, std::string_view name) {
+std::optional<WidgetRect> find_widget_rect(const WidgetStore& store, std::string_view name) {
   const WidgetRects* all = store.find<WidgetRects>(kRectsId);
   if (!all) return std::nullopt;
   auto it = all->rects.find(name);
@@ -124,4 +150,4 @@ std::optional<WidgetRect> find_widget_rect(const uikit::WidgetStore& store, std:
   return it->second;
 }
 
-}  // namespace qw::desktop
+}  // namespace qw::uikit

@@ -1,7 +1,7 @@
 // Where the named widgets were drawn: inside a scroll area only what shows
 // of a widget is recorded, so input aimed at the rectangle lands on it;
 // elsewhere the rectangle is kept as drawn.
-#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/widget_rects.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -9,22 +9,23 @@
 #include <functional>
 #include <string>
 
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
-namespace qw::desktop {
+namespace qw::uikit {
 namespace {
 
 constexpr ImGuiWindowFlags kPlain = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings;
 
 struct Fixture {
-  std::unique_ptr<uikit::Window> window = std::move(uikit::Window::open_offscreen(600, 400).value());
+  std::unique_ptr<Window> window = std::move(Window::open_offscreen(600, 400).value());
 
   // A few frames of a host window holding a 200 × 100 area at 50, 50,
   // whose content is 400 tall and scrolled to `scroll`; `inside` draws in
   // the area with the cursor at the content's y `at`.
-  void frames(bool marked, float scroll, float at, const std::function<void(uikit::Window&)>& inside) {
+  void frames(bool marked, float scroll, float at, const std::function<void(Window&)>& inside) {
     for (int i = 0; i < 3; ++i)
-      window->frame([&](uikit::Window& w) {
+      window->frame([&](Window& w) {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(600, 400));
         ImGui::Begin("host", nullptr, kPlain);
@@ -47,7 +48,7 @@ struct Fixture {
   }
 };
 
-void button(uikit::Window& w, const char* name, ImVec2 size = ImVec2(100, 30)) {
+void button(Window& w, const char* name, ImVec2 size = ImVec2(100, 30)) {
   ImGui::Button(name, size);
   record_widget_rect(w.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
@@ -73,7 +74,7 @@ TEST(WidgetRects, InsideAScrollAreaOnlyWhatShowsIsRecorded) {
   };
   Fixture f;
   for (const Case& c : cases) {
-    f.frames(c.marked, c.scroll, c.at, [](uikit::Window& w) { button(w, "target"); });
+    f.frames(c.marked, c.scroll, c.at, [](Window& w) { button(w, "target"); });
     const WidgetRect r = f.rect("target");
     EXPECT_FLOAT_EQ(r.min.x, c.min.x) << c.what;
     EXPECT_FLOAT_EQ(r.min.y, c.min.y) << c.what;
@@ -84,7 +85,7 @@ TEST(WidgetRects, InsideAScrollAreaOnlyWhatShowsIsRecorded) {
 
 TEST(WidgetRects, WiderThanTheAreaIsCutAcrossToo) {
   Fixture f;
-  f.frames(true, 0, 10, [](uikit::Window& w) {
+  f.frames(true, 0, 10, [](Window& w) {
     ImGui::SetCursorPosX(150);
     button(w, "wide");
   });
@@ -98,7 +99,7 @@ TEST(WidgetRects, WiderThanTheAreaIsCutAcrossToo) {
 TEST(WidgetRects, NestedListsAreCutPopupsAndTheHostAreNot) {
   Fixture f;
   ImVec2 popup_min, popup_max;
-  f.frames(true, 0, 10, [&](uikit::Window& w) {
+  f.frames(true, 0, 10, [&](Window& w) {
     ImGui::BeginChild("list", ImVec2(150, 40), false, ImGuiWindowFlags_NoScrollbar);
     ImGui::SetCursorPosY(20);
     button(w, "row");
@@ -124,7 +125,7 @@ TEST(WidgetRects, NestedListsAreCutPopupsAndTheHostAreNot) {
 
   // The host, after the area has ended, and the area in a frame where it
   // is no longer marked, record as drawn.
-  f.window->frame([&](uikit::Window& w) {
+  f.window->frame([&](Window& w) {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(600, 400));
     ImGui::Begin("host", nullptr, kPlain);
@@ -148,7 +149,7 @@ TEST(WidgetRects, NestedListsAreCutPopupsAndTheHostAreNot) {
 TEST(WidgetRects, AWindowMeasuringItselfIsNotCutUntilItShows) {
   Fixture f;
   auto frame = [&] {
-    f.window->frame([&](uikit::Window& w) {
+    f.window->frame([&](Window& w) {
       if (!ImGui::IsPopupOpen("measured")) ImGui::OpenPopup("measured");
       ImGui::SetNextWindowPos(ImVec2(100, 100));
       if (ImGui::BeginPopup("measured", ImGuiWindowFlags_AlwaysAutoResize)) {
@@ -168,5 +169,63 @@ TEST(WidgetRects, AWindowMeasuringItselfIsNotCutUntilItShows) {
   EXPECT_FLOAT_EQ(shown.max.y - shown.min.y, 10) << "not cut to the list once shown";
 }
 
+TEST(WidgetRects, ALabelGivesTheNameAfterItsMarksAndItsCaptionBefore) {
+  struct Case {
+    std::string_view label, name, caption;
+  };
+  const Case cases[] = {
+      {"OK", "OK", "OK"},
+      {"Delete##swatch_delete", "swatch_delete", "Delete"},
+      {"##field", "field", ""},
+      {"Page 3###page_list_3", "page_list_3", "Page 3"},
+      {"Caption##", "", "Caption"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    const LabelParts parts = label_parts(c.label);
+    EXPECT_EQ(parts.name, c.name) << c.label;
+    EXPECT_EQ(parts.caption, c.caption) << c.label;
+  }
+}
+
+// The toolkit's widgets record themselves: under their label's name, with
+// its caption as their accessible name and, for a check box or a drop-down,
+// what they show; in a scroll area cut as a hand record is.
+TEST(WidgetRects, TheToolkitsWidgetsRecordThemselves) {
+  Fixture f;
+  bool ticked = true;
+  f.frames(true, 0, 10, [&](Window&) {
+    uikit::button("Apply##apply", ImVec2(100, 30));
+    checkbox("Hyphenate##hyphenate", &ticked);
+    three_state_checkbox("Bold##bold", false, true);
+    if (begin_combo("##unit", "Points")) ImGui::EndCombo();
+    ImGui::SetCursorPosY(85);
+    selectable("Half shown", false, 0, ImVec2(100, 30));
+    invisible_button("##", ImVec2(10, 10));
+  });
+  const WidgetRect apply = f.rect("apply");
+  EXPECT_FLOAT_EQ(apply.min.y, 60);
+  EXPECT_FLOAT_EQ(apply.max.x - apply.min.x, 100);
+  EXPECT_EQ(apply.label, "Apply");
+  EXPECT_FALSE(apply.value);
+  EXPECT_EQ(f.rect("hyphenate").value, "true");
+  EXPECT_EQ(f.rect("hyphenate").label, "Hyphenate");
+  EXPECT_EQ(f.rect("bold").value, "mixed");
+  EXPECT_EQ(f.rect("unit").value, "Points");
+  EXPECT_FALSE(f.rect("unit").label) << "a label of marks alone names nothing";
+  const WidgetRect half = f.rect("Half shown");
+  EXPECT_FLOAT_EQ(half.max.y, 150) << "not cut to the scroll area";
+  EXPECT_EQ(half.label, "Half shown");
+  EXPECT_EQ(recent_widget_rects(f.window->widget_store()).count(""), 0u);
+}
+
+TEST(WidgetRects, OutsideAFrameTheWidgetCallsRecordNothing) {
+  ImGuiContext* current = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(nullptr);
+  EXPECT_EQ(current_widget_store(), nullptr);
+  record_last_item("anything");  // no context to read: nothing happens
+  ImGui::SetCurrentContext(current);
+}
+
 }  // namespace
-}  // namespace qw::desktop
+}  // namespace qw::uikit
