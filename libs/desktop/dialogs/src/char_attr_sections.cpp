@@ -25,9 +25,6 @@ namespace {
 std::string field_key(std::string_view name) { return "c." + std::string(name); }
 std::string widget_name(std::string_view name) { return "dialog_c." + std::string(name); }
 
-void record(DialogFrame& frame, std::string_view name) {
-  record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-}
 
 json::Value shown_value(const DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name) {
   return get_dialog_char_attr(context.effective_values, frame.dialog, name);
@@ -64,7 +61,7 @@ void choice_box(DialogFrame& frame, std::string_view name, std::string_view face
   ImGui::SetNextItemWidth(width);
   const std::string id = "##" + widget_name(name);
   const bool open = begin_dialog_combo(frame, id, face);
-  record(frame, widget_name(name));
+  uikit::record_last_item_as(widget_name(name));
   if (!open) return;
   entries();
   ImGui::EndCombo();
@@ -390,7 +387,7 @@ void show_opentype_features_section(DialogFrame& frame, const CharAttrFieldConte
             }
           ImGui::EndCombo();
         }
-        record(frame, "dialog_otf_figures");
+        uikit::record_last_item_as("dialog_otf_figures");
       }};
   dialog_line(frame, "cso_figures", figure_row);
   dialog_label(frame, "Stylistic Sets");
@@ -405,7 +402,7 @@ void show_opentype_features_section(DialogFrame& frame, const CharAttrFieldConte
         if (on) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
         const bool clicked = ImGui::Button(id.c_str(), ImVec2(28, 20));
         if (on) ImGui::PopStyleColor();
-        record(frame, "dialog_otf_ss" + std::to_string(n));
+        uikit::record_last_item_as("dialog_otf_ss" + std::to_string(n));
         if (clicked) {
           list = feature_list(toggle_stylistic_set(feature_json(list), n));
           changed = true;

@@ -23,9 +23,6 @@ namespace qw::desktop {
 
 namespace {
 
-void record(DialogFrame& frame, std::string_view name) {
-  record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-}
 
 std::uint8_t channel(float v) {
   const double scaled = std::round(static_cast<double>(v) * 255);  // halves away from zero
@@ -38,7 +35,7 @@ void profile_combo(DialogFrame& frame, std::string_view key, std::string_view ki
   ImGui::SetNextItemWidth(260);
   const std::string id = "##" + std::string(key);
   const bool open = begin_dialog_combo(frame, id, current);
-  record(frame, "dialog_" + std::string(key));
+  uikit::record_last_item_as("dialog_" + std::string(key));
   if (!open) return;
   const json::Value profiles = fields["profiles"];
   std::size_t i = 0;
@@ -141,7 +138,7 @@ void show_color_picker_body(DialogFrame& frame) {
   ImGui::SetNextItemWidth(kPicker);
   if (ImGui::ColorPicker3("##picker", rgb, ImGuiColorEditFlags_NoSidePreview | ImGuiColorEditFlags_NoInputs))
     now = {channel(rgb[0]), channel(rgb[1]), channel(rgb[2])};
-  record(frame, "dialog_picker");
+  uikit::record_last_item_as("dialog_picker");
   const float picker_height = ImGui::GetItemRectSize().y;
 
   block.at(kPicker + style.ItemSpacing.x, 0, values_width);
@@ -155,7 +152,7 @@ void show_color_picker_body(DialogFrame& frame) {
     values.at(0, y, label_width);
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    record(frame, name);
+    uikit::record_last_item_as(name);
     values.at(field_at, y, kField);
   };
   float y = 0;
@@ -166,7 +163,7 @@ void show_color_picker_body(DialogFrame& frame) {
     ImGui::SetNextItemWidth(kField);
     if (ImGui::DragInt(("##cp_" + letter).c_str(), &v, 1, 0, 255))
       now[i] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-    record(frame, "dialog_cp_" + letter);
+    uikit::record_last_item_as("dialog_cp_" + letter);
   }
   y += 6;
   const std::array<int, 4> cmyk = cmyk_readout(now);
@@ -174,7 +171,7 @@ void show_color_picker_body(DialogFrame& frame) {
                               std::to_string(cmyk[2]) + "%  K " + std::to_string(cmyk[3]) + "%";
   values.at(0, y, ImGui::CalcTextSize(readout.c_str()).x);
   ImGui::TextUnformatted(readout.c_str());
-  record(frame, "dialog_cmyk");
+  uikit::record_last_item_as("dialog_cmyk");
   y += ImGui::GetTextLineHeight() + style.ItemSpacing.y + 6;
   labelled("#", y, "dialog_cp_hex_label");
   const std::string digits = picker_hex(now).substr(1);

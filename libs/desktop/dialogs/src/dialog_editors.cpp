@@ -22,9 +22,6 @@ namespace qw::desktop {
 
 namespace {
 
-void record(DialogFrame& frame, std::string_view name) {
-  record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-}
 
 std::string widget_name(std::string_view key) { return "dialog_" + std::string(key); }
 
@@ -136,11 +133,11 @@ bool dialog_check_box(DialogFrame& frame, std::string_view name, std::string_vie
   if (!frame.mirrored) {
     if (!needs_bidi(label)) {
       const bool toggled = box(std::string(label) + hidden);
-      record(frame, name);
+      uikit::record_last_item_as(name);
       return toggled;
     }
     const bool toggled = box(hidden);
-    record(frame, name);
+    uikit::record_last_item_as(name);
     ImGui::SameLine();
     bidi_text(frame, label, false);
     return toggled;
@@ -151,7 +148,7 @@ bool dialog_check_box(DialogFrame& frame, std::string_view name, std::string_vie
   dialog_text(frame, label);
   ImGui::SameLine(0, gap);
   const bool toggled = box(hidden);
-  record(frame, name);
+  uikit::record_last_item_as(name);
   return toggled;
 }
 
@@ -174,7 +171,7 @@ void edit_json_choice_combo(DialogFrame& frame, std::string_view key, std::span<
   const std::string face = shown != choices.end() ? shown->label : current;
   ImGui::SetNextItemWidth(width);
   const bool open = begin_dialog_combo(frame, "##" + std::string(key), face);
-  record(frame, widget_name(key));
+  uikit::record_last_item_as(widget_name(key));
   record_widget_value(frame.window.widget_store(), widget_name(key), face);
   if (!open) return;
   for (const DialogChoice& c : choices)
@@ -186,7 +183,7 @@ void edit_json_choice_combo(DialogFrame& frame, std::string_view key, std::span<
 void edit_json_text_field(DialogFrame& frame, std::string_view key, float width, std::string_view hint) {
   std::string text = json_field_text(frame.dialog.fields, key);
   if (kit::input_text_in_place(frame.window, "##" + std::string(key), text, width, hint)) frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
-  record(frame, widget_name(key));
+  uikit::record_last_item_as(widget_name(key));
 }
 
 void edit_json_measure_field(DialogFrame& frame, std::string_view key, float width) {
@@ -294,7 +291,7 @@ bool selectable(DialogFrame& frame, std::string_view name, std::string_view labe
         id.c_str(), selected, in_list ? ImGuiSelectableFlags_None : ImGuiSelectableFlags_DontClosePopups, ImVec2(width, height));
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     paint_text_ending_at(frame, label, max.x - ImGui::GetStyle().ItemSpacing.x / 2, min.y, max.y);
-    record(frame, name);
+    uikit::record_last_item_as(name);
     return clicked;
   }
   const std::string id = (bidi ? std::string() : std::string(label)) + "##" + std::string(name);
@@ -313,7 +310,7 @@ bool selectable(DialogFrame& frame, std::string_view name, std::string_view labe
     uikit::draw_bidi_text(frame.window, ImGui::GetWindowDrawList(), *laid,
                           ImVec2(text_at.x, ImGui::GetItemRectMin().y + (ImGui::GetItemRectSize().y - laid->height) / 2));
   }
-  record(frame, name);
+  uikit::record_last_item_as(name);
   return clicked;
 }
 
@@ -360,7 +357,7 @@ bool dialog_text_button(DialogFrame& frame, std::string_view name, std::string_v
     const std::string id = std::string(label) + "##" + std::string(name);
     clicked = ImGui::Button(id.c_str());
   }
-  record(frame, name);
+  uikit::record_last_item_as(name);
   return clicked;
 }
 

@@ -5,6 +5,7 @@
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -51,17 +52,12 @@ bool begin_fitted_grid(std::string_view id, int columns) {
   return open;
 }
 
-void record_dialog_widget(DialogFrame& frame, std::string_view name) {
-  record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-}
-
 std::optional<std::string> entry_combo(DialogFrame& frame, std::string_view name, const std::string& face,
                                        std::span<const std::string> values, std::span<const std::string> labels,
                                        std::string_view current, float width) {
   ImGui::SetNextItemWidth(width);
   const std::string id = "##" + std::string(name);
-  const bool open = ImGui::BeginCombo(id.c_str(), face.c_str());
-  record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const bool open = uikit::begin_combo(id.c_str(), face.c_str());
   if (!open) return std::nullopt;
   std::optional<std::string> picked;
   for (std::size_t i = 0; i < values.size(); ++i)

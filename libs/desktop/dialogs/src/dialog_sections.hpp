@@ -24,9 +24,6 @@ void dialog_note(DialogFrame& frame, std::string_view text);
 // can follow it on the same line; ended with `end_dialog_grid`.
 bool begin_fitted_grid(std::string_view id, int columns);
 
-// Records the last widget's rectangle under `name`.
-void record_dialog_widget(DialogFrame& frame, std::string_view name);
-
 // The active document's character styles ("[None]" first unless a style
 // has that name) or paragraph styles, each name its own value and label;
 // none without a document.

@@ -8,6 +8,7 @@
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/dialogs/document_dialogs.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -58,8 +59,7 @@ constexpr std::array<std::array<Pair, 2>, 6> kNewDocumentRows = {{
 void preset_combo(DialogFrame& frame, std::string_view id, std::string_view face, bool new_document) {
   ImGui::SetNextItemWidth(new_document ? 180 : 140);
   const std::string combo_id = "##" + std::string(id);
-  const bool open = ImGui::BeginCombo(combo_id.c_str(), std::string(face).c_str());
-  record_widget_rect(frame.window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const bool open = uikit::begin_combo(combo_id.c_str(), std::string(face).c_str());
   if (!open) return;
   for (std::size_t i = 0; i < page_presets().size(); ++i) {
     const PagePreset& p = page_presets()[i];

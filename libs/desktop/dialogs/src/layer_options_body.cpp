@@ -6,6 +6,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -25,9 +26,8 @@ void show_layer_options_body(DialogFrame& frame) {
     const json::Value* visible = layer.is_object() ? layer.find("visible") : nullptr;
     bool on = !(visible && visible->is_bool()) || *visible->get_bool();
     ImGui::PushID(static_cast<int>(i));
-    if (ImGui::Checkbox((label + "##layer").c_str(), &on) && layer.is_object()) layer.set("visible", on);
-    record_widget_rect(frame.window.widget_store(), "dialog_layer_" + std::to_string(i), ImGui::GetItemRectMin(),
-                       ImGui::GetItemRectMax());
+    if (uikit::checkbox((label + "##dialog_layer_" + std::to_string(i)).c_str(), &on) && layer.is_object())
+      layer.set("visible", on);
     ImGui::PopID();
     kept.push(std::move(layer));
   }

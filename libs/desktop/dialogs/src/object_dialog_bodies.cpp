@@ -38,7 +38,7 @@ void labelled_choice_combo(DialogFrame& frame, std::string_view id, std::string_
   ImGui::SetNextItemWidth(width);
   const std::string combo_id = "##" + std::string(id);
   const bool open = ImGui::BeginCombo(combo_id.c_str(), tr(frame, face_label).c_str());
-  record_dialog_widget(frame, "dialog_" + std::string(key));
+  uikit::record_last_item_as("dialog_" + std::string(key));
   if (!open) return;
   for (const auto& [value, label] : choices)
     if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::string(value), tr(frame, label),
@@ -60,7 +60,7 @@ void reference_point_grid(DialogFrame& frame, std::string_view key, std::uint64_
     if (i % 3 != 0) ImGui::SameLine(0, kGap);
     const std::string id = "##ff_align" + std::to_string(i);
     if (ImGui::InvisibleButton(id.c_str(), ImVec2(kCell, kCell))) frame.dialog.fields.set(std::string(key), i);
-    record_dialog_widget(frame, "dialog_" + std::string(key) + "_" + std::to_string(i));
+    uikit::record_last_item_as("dialog_" + std::string(key) + "_" + std::to_string(i));
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     if (i == current) dl->AddRectFilled(ImVec2(min.x + 2, min.y + 2), ImVec2(max.x - 2, max.y - 2), text);
     else dl->AddRect(ImVec2(min.x + 3, min.y + 3), ImVec2(max.x - 3, max.y - 3), text, 0, 0, 1);

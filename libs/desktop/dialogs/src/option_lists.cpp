@@ -5,6 +5,7 @@
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -40,9 +41,6 @@ std::string_view english_page_box(std::string_view box) {
   return "Crop";
 }
 
-void record_last(DialogFrame& frame, std::string name) {
-  record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-}
 
 }  // namespace
 
@@ -82,7 +80,7 @@ void show_option_list(DialogFrame& frame, OptionList list) {
                                                                 : translate_ui_text(language, e.label);
     const std::string id = std::string(label) + "##" + std::to_string(i);
     if (ImGui::Selectable(id.c_str(), marked == i)) frame.dialog.fields.set(std::string(spec.key), e.value);
-    record_last(frame, std::string(spec.id) + "_" + std::to_string(i));
+    uikit::record_last_item_as(std::string(spec.id) + "_" + std::to_string(i));
   }
 }
 
@@ -97,9 +95,7 @@ void option_list_combo(DialogFrame& frame, OptionList list, float width) {
   else if (list == OptionList::grid_origin) english = "Top of Page";
   const std::string face(english.empty() ? std::string_view() : translate_ui_text(frame.state.ui.language, english));
   ImGui::SetNextItemWidth(width);
-  const bool open = ImGui::BeginCombo(("##" + std::string(spec.id)).c_str(), face.c_str());
-  record_last(frame, std::string(spec.id));
-  record_widget_value(frame.window.widget_store(), spec.id, face);
+  const bool open = uikit::begin_combo(("##" + std::string(spec.id)).c_str(), face.c_str());
   if (!open) return;
   show_option_list(frame, list);
   ImGui::EndCombo();
@@ -113,7 +109,7 @@ void percent_cell(DialogFrame& frame, const std::string& key) {
   edit_json_text_field(frame, key, 50);
   ImGui::SameLine(0, 4);
   ImGui::TextUnformatted("%");
-  record_last(frame, "dialog_" + key + "_unit");
+  uikit::record_last_item_as("dialog_" + key + "_unit");
   record_widget_value(frame.window.widget_store(), "dialog_" + key + "_unit", "%");
 }
 

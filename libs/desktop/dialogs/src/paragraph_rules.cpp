@@ -30,9 +30,6 @@ std::string display_name(const DialogFrame& frame, std::string_view name) {
   return builtin_name(name) ? tr(frame, name) : std::string(name);
 }
 
-void record(DialogFrame& frame, std::string_view name) {
-  record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-}
 
 bool style_in_use(const doc::Document& document, std::string_view name, bool paragraph) {
   for (const auto& [id, story] : document.stories) {
@@ -57,7 +54,7 @@ void show_delete_style_body(DialogFrame& frame, bool paragraph) {
   for (std::size_t at = question.find("{name}"); at != std::string::npos; at = question.find("{name}", at + shown.size()))
     question.replace(at, 6, shown);
   ImGui::TextWrapped("%s", question.c_str());
-  record(frame, "dialog_question");
+  uikit::record_last_item_as("dialog_question");
   ImGui::Dummy(ImVec2(0, 8));
   const doc::Document* document = active_document(frame.state);
   if (!document) return;
@@ -76,7 +73,7 @@ void show_delete_style_body(DialogFrame& frame, bool paragraph) {
   ImGui::SetNextItemWidth(260);
   const char* id = paragraph ? "##del_para_replace" : "##del_char_replace";
   const bool open = begin_dialog_combo(frame, id, display_name(frame, current));
-  record(frame, "dialog_replaceWith");
+  uikit::record_last_item_as("dialog_replaceWith");
   if (!open) return;
   for (std::size_t i = 0; i < choices.size(); ++i)
     if (dialog_selectable(frame, "dialog_replaceWith_" + std::to_string(i), display_name(frame, choices[i]),
@@ -176,7 +173,7 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
               fields.set("rule", std::string(r));
           ImGui::EndCombo();
         }
-        record(frame, "dialog_rule");
+        uikit::record_last_item_as("dialog_rule");
       },
       [&] {
         if (dialog_check_box(frame, "dialog_" + key("on"), tr(frame, "Rule On"),
@@ -209,7 +206,7 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
             fields.set(key("color"), swatches[i]);
         ImGui::EndCombo();
       }
-      record(frame, "dialog_" + key("color"));
+      uikit::record_last_item_as("dialog_" + key("color"));
     }
     dialog_grid_row();
     label("Tint:");
@@ -236,7 +233,7 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
             fields.set(key("columnWidth"), option);
         ImGui::EndCombo();
       }
-      record(frame, "dialog_" + key("columnWidth"));
+      uikit::record_last_item_as("dialog_" + key("columnWidth"));
     }
     dialog_grid_row();
     label("Offset:");

@@ -72,9 +72,6 @@ ImU32 weak_text_color(DialogFrame& frame) {
   return palette ? (*palette)[kPaletteWeakText] : IM_COL32(163, 163, 163, 255);
 }
 
-void record(DialogFrame& frame, std::string_view name) {
-  record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-}
 
 // A list of style names for a choice box; a pick stores the name under `key`.
 void style_name_combo(DialogFrame& frame, std::string_view key, std::string_view current, float width,
@@ -82,7 +79,7 @@ void style_name_combo(DialogFrame& frame, std::string_view key, std::string_view
   ImGui::SetNextItemWidth(width);
   const std::string id = "##" + std::string(key);
   const bool open = begin_dialog_combo(frame, id, shown_style_name(frame, current));
-  record(frame, "dialog_" + std::string(key));
+  uikit::record_last_item_as("dialog_" + std::string(key));
   if (!open) return;
   for (std::size_t i = 0; i < names.size(); ++i)
     if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::to_string(i), shown_style_name(frame, names[i]),
@@ -152,7 +149,7 @@ struct ParagraphPage {
     ImGui::SetNextItemWidth(width);
     const std::string id = "##" + std::string(key);
     const bool open = begin_dialog_combo(frame, id, shown_style_name(frame, current));
-    record(frame, "dialog_" + std::string(key));
+    uikit::record_last_item_as("dialog_" + std::string(key));
     if (!open) return;
     for (std::size_t i = 0; i < character_styles.size(); ++i)
       if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::to_string(i),
@@ -221,7 +218,7 @@ void show_indents_page(ParagraphPage& page) {
     if (a.value == align) face = tr(frame, a.label);
   ImGui::SetNextItemWidth(240);
   const bool open = begin_dialog_combo(frame, "##psalign", face);
-  record(frame, "dialog_p.align");
+  uikit::record_last_item_as("dialog_p.align");
   if (open) {
     for (const AlignmentLabel& a : alignment_labels())
       if (dialog_selectable(frame, "dialog_p.align_" + std::string(a.value), tr(frame, a.label), a.value == align, true))
@@ -312,7 +309,7 @@ void entry_list(ParagraphPage& page, std::string_view attr, Row row) {
       if (ImGui::SmallButton("\u00d7")) removed = i;
       const std::string remove_label = tr(page.frame, "Delete");
       if (ImGui::IsItemHovered()) show_tooltip(page.frame.window, remove_label);
-      record(page.frame, "dialog_" + prefix + "_remove");
+      uikit::record_last_item_as("dialog_" + prefix + "_remove");
       record_widget_label(page.frame.window.widget_store(), "dialog_" + prefix + "_remove", remove_label);
     });
     dialog_line(page.frame, prefix + "_line", items);
@@ -338,7 +335,7 @@ bool drag_count(DialogFrame& frame, const std::string& name, json::Value& entry,
   int n = v.is_integer() && v.get_i64().value_or(-1) >= 0 ? static_cast<int>(std::min<std::int64_t>(*v.get_i64(), 999)) : 1;
   ImGui::SetNextItemWidth(50);
   const bool changed = ImGui::DragInt(("##" + name).c_str(), &n, 0.2f, 1, 999);
-  record(frame, "dialog_" + name);
+  uikit::record_last_item_as("dialog_" + name);
   if (changed) entry.set(std::string(member), static_cast<std::uint64_t>(std::clamp(n, 1, 999)));
   return changed;
 }
@@ -394,7 +391,7 @@ void nested_styles_section(ParagraphPage& page) {
           }
         ImGui::EndCombo();
       }
-      record(frame, "dialog_" + name + "_through");
+      uikit::record_last_item_as("dialog_" + name + "_through");
     });
     const json::Value until = entry["until"];
     const std::string kind = until.is_object() && until["kind"].is_string() ? *until["kind"].as_string() : "words";
@@ -411,7 +408,7 @@ void nested_styles_section(ParagraphPage& page) {
           }
         ImGui::EndCombo();
       }
-      record(frame, "dialog_" + name + "_until");
+      uikit::record_last_item_as("dialog_" + name + "_until");
     };
     if (uk) items.emplace_back(until_choice);
     items.emplace_back([&] {
@@ -636,7 +633,7 @@ void show_character_style_options_body(DialogFrame& frame) {
                                                           doc::char_attrs_to_json(style.chars), fields);
       ImGui::TextWrapped("%s", summary.c_str());
       ImGui::PopStyleColor();
-      record(frame, "dialog_style_settings");
+      uikit::record_last_item_as("dialog_style_settings");
       record_widget_value(frame.window.widget_store(), "dialog_style_settings", summary);
     }
   });

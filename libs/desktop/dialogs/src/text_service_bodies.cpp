@@ -17,6 +17,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
+#include "qw/uikit/widget_rects.hpp"
 
 namespace qw::desktop {
 
@@ -52,7 +53,7 @@ void fill_combo(DialogFrame& frame, std::string_view key, std::string_view place
   ImGui::SetNextItemWidth(180);
   const std::string id = "##" + std::string(key);
   const bool open = ImGui::BeginCombo(id.c_str(), current.empty() ? tr(frame, placeholder).c_str() : current.c_str());
-  record_dialog_widget(frame, "dialog_" + std::string(key));
+  uikit::record_last_item_as("dialog_" + std::string(key));
   if (!open) return;
   if (dialog_selectable(frame, "dialog_" + std::string(key) + "_none", tr(frame, placeholder), current.empty(), true))
     frame.dialog.fields.set(std::string(key), "");
@@ -79,7 +80,7 @@ void object_section(DialogFrame& frame) {
   dialog_label_cell(frame, "Kind:");
   const std::string kind = json_field_text(frame.dialog.fields, "objKind");
   const bool open = ImGui::BeginCombo("##objKind", kind.empty() ? tr(frame, "(any)").c_str() : kind.c_str());
-  record_dialog_widget(frame, "dialog_objKind");
+  uikit::record_last_item_as("dialog_objKind");
   if (open) {
     for (std::string_view value : {"", "text", "graphic", "shape", "line", "group"})
       if (dialog_selectable(frame, "dialog_objKind_" + std::string(value.empty() ? "any" : value),
@@ -102,7 +103,7 @@ void text_section(DialogFrame& frame) {
   dialog_label_cell(frame, "Search:");
   const std::string scope = json_field_text(frame.dialog.fields, "scope");
   const bool open = ImGui::BeginCombo("##fcscope", tr(frame, scope).c_str());
-  record_dialog_widget(frame, "dialog_scope");
+  uikit::record_last_item_as("dialog_scope");
   if (open) {
     for (std::string_view value : {"document", "story", "selection"})
       if (dialog_selectable(frame, "dialog_scope_" + std::string(value), tr(frame, value), scope == value, true))
@@ -219,7 +220,7 @@ void show_font_replacement_section(DialogFrame& frame) {
   if (std::optional<std::string> picked = font_family_combo(frame.window, "toFamily", family, 170, font_family_list(frame.state),
                                                             frame.state.engine.prefs.show_font_names_in_english))
     fields.set("toFamily", *picked);
-  record_dialog_widget(frame, "dialog_toFamily");
+  uikit::record_last_item_as("dialog_toFamily");
   // The style is kept when the family changes: one the new family lacks
   // shows as it is stored.
   std::vector<DialogChoice> styles;

@@ -13,6 +13,7 @@
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/dialogs/toc_dialog.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
+#include "qw/uikit/widget_rects.hpp"
 
 namespace qw::desktop {
 
@@ -115,7 +116,7 @@ void entry_section(DialogFrame& frame, const std::vector<std::string>& styles, T
   ImGui::TableNextRow();
   dialog_label_cell(frame, "Between Entry and Number:");
   kit::input_text_in_place(frame.window, "##toc_separator", row.separator, 80);
-  record_dialog_widget(frame, "toc_separator");
+  uikit::record_last_item_as("toc_separator");
 
   ImGui::TableNextRow();
   dialog_label_cell(frame, "Level:");

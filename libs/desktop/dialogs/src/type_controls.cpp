@@ -21,6 +21,7 @@
 #include "qw/doc/attr_read.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/text_enums.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -37,9 +38,6 @@ std::string text_member(const json::Value& object, std::string_view key) {
   return v && v->is_string() ? *v->as_string() : std::string();
 }
 
-void record(uikit::Window& window, std::string_view name) {
-  record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-}
 
 // Left, centre and right over justify and justify all: 20-point icon
 // buttons, their tooltips as stored, each naming and applying its
@@ -61,8 +59,7 @@ void alignment_rows(AppState& state, uikit::Window& window, std::uint8_t current
       if (k) ImGui::SameLine(0, 2);
       const bool on = b.index == current;
       const std::string name(doc::enum_name(static_cast<doc::Align>(b.index)));
-      const IconButtonResponse r = icon_button(window, b.icon, on, b.tip, 20);
-      record_widget_rect(window.widget_store(), "cb_align_" + name, r.min, r.max);
+      const IconButtonResponse r = named_icon_button(window, "cb_align_" + name, b.icon, on, b.tip, 20);
       if (r.clicked && !on)
         (void)run_command_from_gui(state, "type.para",
                                    json::Value::object({{"attrs", json::Value::object({{"align", name}})}}));
@@ -101,9 +98,9 @@ void show_control_bar_font_controls(AppState& state, uikit::Window& window, cons
   if (std::optional<std::string> picked = font_family_combo(window, "font_family", family, 170, font_family_list(state),
                                                             state.engine.prefs.show_font_names_in_english))
     apply_font_family_to_selection(state, *picked);
-  record(window, "cb_font_family");
+  uikit::record_last_item_as("cb_font_family");
   show_font_style_combo(state, window, family, style, 170);
-  record(window, "cb_font_style");
+  uikit::record_last_item_as("cb_font_style");
   ImGui::EndGroup();
 }
 
@@ -118,8 +115,7 @@ void show_control_bar_paragraph_style_controls(AppState& state, uikit::Window& w
                              170, "cb_paragraph_style");
   bool on = hyphenate_shown(para);
   const std::string label = std::string(translate_ui_text(state.ui.language, "Hyphenate")) + "##cb_hyphenate";
-  if (ImGui::Checkbox(label.c_str(), &on)) (void)run_command_from_gui(state, "type.para", hyphenate_params(on));
-  record(window, "cb_hyphenate");
+  if (uikit::checkbox(label.c_str(), &on)) (void)run_command_from_gui(state, "type.para", hyphenate_params(on));
   ImGui::EndGroup();
 }
 
