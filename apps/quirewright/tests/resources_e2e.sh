@@ -66,8 +66,11 @@ for _ in 1 2; do
   hold [ "$framed" -le 3 ] || fail "in 5 s of blinking the window built $framed frames"
 done
 [ -n "${out:-}" ] && echo "$idle_ms" >"$out/caret-idle-ms.txt"
-# Well under 1 % of a core: 50 ms in 5 s. A whole frame a blink cost about
-# 650 ms in 5 s.
-hold [ "$idle_ms" -lt 50 ] || fail "idle for 5 s with a blinking caret the program used $idle_ms ms of processor time"
+# About 10 ms in 5 s on a quiet machine (a blink costs 1.6 ms); a whole
+# frame a blink cost about 650 ms. The bound is 150 ms, where a machine with
+# every core busy has read the same idle work as 50 ms and more: the
+# processor time of a waiting program grows with the load around it, and
+# 150 still fails a window that builds frames to blink.
+hold [ "$idle_ms" -lt 150 ] || fail "idle for 5 s with a blinking caret the program used $idle_ms ms of processor time"
 ok "idle with a blinking caret: $idle_ms ms of processor time in 5 s, $blinked blinks, $framed frames"
 quit
