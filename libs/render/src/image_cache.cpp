@@ -44,14 +44,9 @@ void DecodedImageCache::store_image_level(const doc::AssetBytes& asset, std::uin
   if (level != 0) {
     // Level 0's size as another level of the page knows it; none when no
     // other is held.
-    full_width = full_height = 0;
-    for (auto it = levels_.lower_bound(Key{identity(asset), page, 0});
-         it != levels_.end() && std::get<0>(it->first) == identity(asset) && std::get<1>(it->first) == page; ++it)
-      if (it->first != key && it->second.full_width > 0) {
-        full_width = it->second.full_width;
-        full_height = it->second.full_height;
-        break;
-      }
+    const Level* sized = sized_level_locked(asset, page, level);
+    full_width = sized ? sized->full_width : 0;
+    full_height = sized ? sized->full_height : 0;
   }
   store_locked(key, asset, std::move(pixmap), ++clock_, full_width, full_height);
 }
@@ -66,6 +61,16 @@ std::map<DecodedImageCache::Key, DecodedImageCache::Level>::iterator DecodedImag
   it->second = Level{std::move(pixmap), now, asset, full_width, full_height, true};
   if (total_ > limits_.high_bytes) evict_locked(key);
   return levels_.find(key);
+}
+
+const DecodedImageCache::Level* DecodedImageCache::sized_level_locked(const doc::AssetBytes& asset,
+                                                                     std::uint32_t page,
+                                                                     std::optional<std::uint8_t> skip) const {
+  const void* id = identity(asset);
+  for (auto it = levels_.lower_bound(Key{id, page, 0});
+       it != levels_.end() && std::get<0>(it->first) == id && std::get<1>(it->first) == page; ++it)
+    if (std::get<2>(it->first) != skip && it->second.full_width > 0) return &it->second;
+  return nullptr;
 }
 
 void DecodedImageCache::evict_locked(const Key& keep) {
@@ -99,9 +104,8 @@ DecodedImageCache::Found DecodedImageCache::level_zero(const doc::AssetBytes& as
         return {it->second.pixmap, it->second.full_width, it->second.full_height};
       }
       if (any_level)
-        for (auto it = levels_.lower_bound(key);
-             it != levels_.end() && std::get<0>(it->first) == identity(asset) && std::get<1>(it->first) == page; ++it)
-          if (it->second.full_width > 0) return {it->second.pixmap, it->second.full_width, it->second.full_height};
+        if (const Level* sized = sized_level_locked(asset, page, std::nullopt))
+          return {sized->pixmap, sized->full_width, sized->full_height};
       if (failures_.contains(failure_key)) return {};
       if (!making_.contains(key)) break;
       decoded_.wait(lock);

@@ -88,6 +88,10 @@ class DecodedImageCache {
   PixmapRef halved_level(const doc::AssetBytes& asset, std::uint32_t page, std::uint8_t level);
   std::map<Key, Level>::iterator store_locked(const Key& key, const doc::AssetBytes& asset, PixmapRef pixmap,
                                               std::uint64_t now, std::uint32_t full_width, std::uint32_t full_height);
+  // A level of the asset's page, other than `skip`, that knows level 0's
+  // size; null when none is held.
+  const Level* sized_level_locked(const doc::AssetBytes& asset, std::uint32_t page,
+                                  std::optional<std::uint8_t> skip) const;
   void evict_locked(const Key& keep);
   void finish_locked(const Key& key);
 
