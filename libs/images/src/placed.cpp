@@ -74,8 +74,8 @@ std::optional<Pixmap> render_placed_preview(Bytes bytes, std::uint32_t page) {
 Pixmap halve_pixmap(const Pixmap& src) {
   const std::uint32_t w = src.width, h = src.height;
   Pixmap out;
-  out.width = w < 2 ? 1 : w / 2;
-  out.height = h < 2 ? 1 : h / 2;
+  out.width = halved_side(w);
+  out.height = halved_side(h);
   out.pixels.assign(std::size_t(out.width) * out.height * 4, 0);
   if (w == 0 || h == 0 || src.pixels.size() < std::size_t(w) * h * 4) return out;
   for (std::uint32_t y = 0; y < out.height; ++y) {

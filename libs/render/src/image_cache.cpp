@@ -230,8 +230,8 @@ PixmapRef DecodedImageCache::image_for_resolution(const doc::AssetBytes& asset, 
   if (0.5 * density >= need)
     for (unsigned k = 1;; ++k) {
       if (w <= 64 || h <= 64 || k > kMaxImageLevel) break;
-      w = w < 2 ? 1 : w / 2;
-      h = h < 2 ? 1 : h / 2;
+      w = images::halved_side(w);
+      h = images::halved_side(h);
       level = k;
       // The nominal factor 2^k, so odd sizes do not change the choice.
       if (density / std::ldexp(1.0, static_cast<int>(k) + 1) < need) break;

@@ -24,6 +24,9 @@ std::optional<NaturalSize> measure_placed_page(Bytes bytes, std::uint32_t page);
 // their own size, premultiplied.
 std::optional<Pixmap> render_placed_preview(Bytes bytes, std::uint32_t page);
 
+// A side of a halved copy: half the side, rounded down, never below 1.
+constexpr std::uint32_t halved_side(std::uint32_t side) { return side < 2 ? 1 : side / 2; }
+
 Pixmap halve_pixmap(const Pixmap& pixmap);
 // The picture's straight RGBA (width × height × 4 bytes, missing bytes 0):
 // each colour of a pixel whose alpha a lies strictly between 0 and 255
