@@ -9,26 +9,24 @@
 #include <vector>
 
 #include "qw/commands/file/sample.hpp"
-#include "qw/images/png_encode.hpp"
 #include "repetitions.hpp"
 
 namespace {
 
 using namespace qw;
 
-std::optional<std::vector<std::uint8_t>> sample_picture(std::uint32_t width, std::uint32_t height, float variant) {
-  return images::encode_rgba_png(commands::draw_sample_image(width, height, variant), width, height,
-                                 images::PngEffort::kFast);
-}
-
 void BM_SamplePictures(benchmark::State& state) {
   for (auto _ : state) {
-    std::optional<std::vector<std::uint8_t>> hills;
-    std::thread second([&] { hills = sample_picture(1200, 760, 0.6f); });
-    auto cover = sample_picture(1400, 1812, 0);
-    second.join();
-    if (!cover || !hills) state.SkipWithError("a picture was not encoded");
-    benchmark::DoNotOptimize(cover);
+    // The pictures after the first on threads of their own, as the sample makes them.
+    std::vector<std::optional<doc::AssetBytes>> made(std::size(commands::kSamplePictures));
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < made.size(); ++i)
+      threads.emplace_back([&made, i] { made[i] = commands::encode_sample_image(commands::kSamplePictures[i]); });
+    made[0] = commands::encode_sample_image(commands::kSamplePictures[0]);
+    for (std::thread& thread : threads) thread.join();
+    for (const auto& picture : made)
+      if (!picture) state.SkipWithError("a picture was not encoded");
+    benchmark::DoNotOptimize(made);
   }
 }
 BENCHMARK(BM_SamplePictures)

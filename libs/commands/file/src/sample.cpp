@@ -44,26 +44,22 @@ Error doc_error(const doc::DocError& e) { return Error{e.text()}; }
 
 std::uint64_t next_id(doc::Document& doc) { return ++doc.next_id; }
 
-// The sample's pictures, drawn and encoded once a process on threads of
-// their own: "file.newSample" waits only for what is not ready yet, later
-// samples share the bytes, and the desktop program starts them before its
-// window so that the sample opens with its first frame.
-struct SamplePicture {
-  std::uint32_t width, height;
-  float variant;
-  auto operator<=>(const SamplePicture&) const = default;
-};
-// The cover's dusk and the feature's hills.
-constexpr SamplePicture kSamplePictures[] = {{1400, 1812, 0}, {1200, 760, 0.6f}};
+}  // namespace
 
-std::optional<doc::AssetBytes> encode_sample_image(std::uint32_t width, std::uint32_t height, float variant) {
-  const std::vector<std::uint8_t> drawn = draw_sample_image(width, height, variant);
+std::optional<doc::AssetBytes> encode_sample_image(const SamplePicture& picture) {
+  const std::vector<std::uint8_t> drawn = draw_sample_image(picture.width, picture.height, picture.variant);
   // Made at every start with the sample: encoded fast, not small.
-  auto png = images::encode_rgba_png(drawn, width, height, images::PngEffort::kFast);
+  auto png = images::encode_rgba_png(drawn, picture.width, picture.height, images::PngEffort::kFast);
   if (!png) return std::nullopt;
   return doc::AssetBytes(std::move(*png));
 }
 
+namespace {
+
+// The sample's pictures, drawn and encoded once a process on threads of
+// their own: "file.newSample" waits only for what is not ready yet, later
+// samples share the bytes, and the desktop program starts them before its
+// window so that the sample opens with its first frame.
 using PictureBytes = std::shared_future<std::optional<doc::AssetBytes>>;
 
 PictureBytes sample_picture(std::uint32_t width, std::uint32_t height, float variant) {
@@ -72,7 +68,7 @@ PictureBytes sample_picture(std::uint32_t width, std::uint32_t height, float var
   const SamplePicture key{width, height, variant};
   std::lock_guard lock(mutex);
   if (auto found = made.find(key); found != made.end()) return found->second;
-  auto make = [=] { return encode_sample_image(width, height, variant); };
+  auto make = [=] { return encode_sample_image(key); };
   PictureBytes bytes;
   try {
     bytes = std::async(std::launch::async, make).share();

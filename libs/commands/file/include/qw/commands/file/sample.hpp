@@ -3,6 +3,7 @@
 // (styles, swatches, a gradient, generated pictures, threaded article text,
 // a pull quote, a footnote and a table), opened by "file.newSample".
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,20 @@ Res<doc::AssetId> make_sample_image(doc::Document& doc, const std::string& name,
 
 // The RGBA pixels of that picture, row by row.
 std::vector<std::uint8_t> draw_sample_image(std::uint32_t width, std::uint32_t height, float variant);
+
+// One of the sample's generated pictures: its size in pixels and the
+// variant of the landscape drawn.
+struct SamplePicture {
+  std::uint32_t width, height;
+  float variant;
+  auto operator<=>(const SamplePicture&) const = default;
+};
+// The cover's dusk and the feature's hills.
+inline constexpr SamplePicture kSamplePictures[] = {{1400, 1812, 0}, {1200, 760, 0.6f}};
+
+// The picture drawn and encoded as the sample stores it (a PNG made fast,
+// not small); nothing when encoding fails. Not shared: each call makes it.
+std::optional<doc::AssetBytes> encode_sample_image(const SamplePicture& picture);
 
 // Starts drawing and encoding the sample's pictures on threads of their
 // own, unless already started, and returns at once. They are made once a
