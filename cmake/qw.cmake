@@ -109,3 +109,42 @@ function(qw_fuzz_target name)
   add_test(NAME fuzz_${name} COMMAND ${program} -runs=0 -rss_limit_mb=4096 ${corpus})
   set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz ENVIRONMENT "${QW_FUZZ_ENV}")
 endfunction()
+
+# The picture module (libs/images, qw/images/vector_module.hpp) is built into
+# QW_MODULE_DIR. Each program finds it from its own folder: a small made
+# source in every executable gives the module's place relative to the
+# folder the program is built in (relative, so that the object does not
+# depend on where the build lies), and building a program builds the
+# module.
+set(QW_MODULE_DIR ${CMAKE_BINARY_DIR}/lib)
+set(QW_VECTOR_MODULE_FILE qw_vector_pictures.so)
+function(qw_vector_module_location target)
+  get_target_property(out_dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+  if(NOT out_dir)
+    get_target_property(out_dir ${target} BINARY_DIR)
+  endif()
+  file(RELATIVE_PATH location ${out_dir} ${QW_MODULE_DIR}/${QW_VECTOR_MODULE_FILE})
+  get_target_property(bin_dir ${target} BINARY_DIR)
+  set(source ${bin_dir}/${target}_vector_module.cpp)
+  string(CONCAT text "// Made by CMake (qw_vector_module_location); do not edit.\n"
+         "extern \"C\" const char* qw_vector_module_location();\n"
+         "extern \"C\" const char* qw_vector_module_location() { return \"@location@\"; }\n")
+  file(CONFIGURE OUTPUT ${source} CONTENT "${text}" @ONLY)
+  target_sources(${target} PRIVATE ${source})
+  add_dependencies(${target} qw_vector_pictures)
+endfunction()
+# Run once every folder is read: every executable of the build gets it.
+function(qw_vector_module_locations dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      qw_vector_module_location(${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    qw_vector_module_locations(${subdir})
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qw_vector_module_locations ${CMAKE_SOURCE_DIR})

@@ -1,11 +1,11 @@
 // Placed PDF pages. Page boxes, user units and rotation are read with qpdf;
-// pages are drawn with poppler into cairo image surfaces. Both libraries
+// pages are drawn with poppler (through the picture module) into cairo
+// image surfaces. Both libraries
 // throw or warn on damaged files; everything is caught here and becomes an
 // absent result.
 #include "qw/images/pdf.hpp"
 
 #include <cairo.h>
-#include <poppler.h>
 // Only the modern smart-pointer interface of qpdf is used.
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/QPDF.hh>
@@ -20,6 +20,7 @@
 #include "codecs.hpp"
 #include "qw/images/pdf_layers.hpp"
 #include "qw/images/placed.hpp"
+#include "qw/images/vector_module.hpp"
 
 namespace qw::images {
 namespace {
@@ -165,41 +166,35 @@ std::optional<Pixmap> render_pdf_page(Bytes bytes, std::uint32_t index, std::uin
   const NaturalSize size = unrotated_size(*p);
   const double scale = std::min(double(longer_side) / std::max({size.width, size.height, 1.0}), 8.0);
 
+  auto module = vector_module();
+  if (!module) return std::nullopt;
+  const VectorModule& m = **module;
   std::lock_guard lock(poppler_lock());
-  GBytes* data = g_bytes_new_static(bytes.data(), bytes.size());
-  GError* err = nullptr;
-  PopplerDocument* doc = poppler_document_new_from_bytes(data, nullptr, &err);
-  g_bytes_unref(data);
-  if (err) g_error_free(err);
+  void* doc = m.pdf_open(bytes.data(), bytes.size());
   if (!doc) return std::nullopt;
   std::optional<Pixmap> result;
-  if (index < static_cast<std::uint32_t>(std::max(poppler_document_get_n_pages(doc), 0))) {
-    PopplerPage* page = poppler_document_get_page(doc, static_cast<int>(index));
-    if (page) {
-      // poppler lays the page out in PDF units, turned by its rotation; the
-      // user unit is applied here.
-      double pw = 0, ph = 0;
-      poppler_page_get_size(page, &pw, &ph);
-      const double k = scale * p->user_unit;
-      const double W = std::max(1.0, std::round(pw * k)), H = std::max(1.0, std::round(ph * k));
-      if (W <= 32767 && H <= 32767 && detail::fits_decode_limit(std::uint64_t(W), std::uint64_t(H))) {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(W), int(H));
-        if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
-          cairo_t* cr = cairo_create(surface);
-          cairo_scale(cr, k, k);
-          poppler_page_render(page, cr);
-          cairo_destroy(cr);
-          cairo_surface_flush(surface);
-          result = Pixmap{std::uint32_t(W), std::uint32_t(H),
-                          detail::argb32_to_rgba<PixelBytes>(cairo_image_surface_get_data(surface),
-                                                             cairo_image_surface_get_stride(surface), int(W), int(H))};
-        }
-        cairo_surface_destroy(surface);
+  // poppler lays the page out in PDF units, turned by its rotation; the
+  // user unit is applied here.
+  double pw = 0, ph = 0;
+  if (index <= 0x7fffffffu && m.pdf_page_size(doc, static_cast<int>(index), &pw, &ph)) {
+    const double k = scale * p->user_unit;
+    const double W = std::max(1.0, std::round(pw * k)), H = std::max(1.0, std::round(ph * k));
+    if (W <= 32767 && H <= 32767 && detail::fits_decode_limit(std::uint64_t(W), std::uint64_t(H))) {
+      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(W), int(H));
+      if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, k, k);
+        m.pdf_render_page(doc, static_cast<int>(index), cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        result = Pixmap{std::uint32_t(W), std::uint32_t(H),
+                        detail::argb32_to_rgba<PixelBytes>(cairo_image_surface_get_data(surface),
+                                                           cairo_image_surface_get_stride(surface), int(W), int(H))};
       }
-      g_object_unref(page);
+      cairo_surface_destroy(surface);
     }
   }
-  g_object_unref(doc);
+  m.pdf_close(doc);
   return result;
 }
 

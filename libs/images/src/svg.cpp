@@ -5,22 +5,23 @@
 #include "qw/images/svg.hpp"
 
 #include <cairo.h>
-#include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "codecs.hpp"
+#include "qw/images/vector_module.hpp"
 #include "svg_fonts.hpp"
 
 namespace qw::images {
 
 struct SvgDocument::Impl {
-  RsvgHandle* handle = nullptr;
+  const VectorModule* module = nullptr;
+  void* handle = nullptr;
   double width = 0;
   double height = 0;
   ~Impl() {
-    if (handle) g_object_unref(handle);
+    if (handle) module->svg_close(handle);
   }
 };
 
@@ -34,20 +35,16 @@ constexpr double kCssDpi = 96.0;
 
 // The document's size in user units: its width and height when they
 // resolve to absolute lengths, else its viewBox.
-bool document_size(RsvgHandle* handle, double& width, double& height) {
-  gdouble w = 0, h = 0;
-  if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h) && w > 0 && h > 0) {
+bool document_size(const VectorModule& m, void* handle, double& width, double& height) {
+  double w = 0, h = 0;
+  if (m.svg_size_in_pixels(handle, &w, &h) && w > 0 && h > 0) {
     width = w;
     height = h;
     return true;
   }
-  gboolean has_w = FALSE, has_h = FALSE, has_vb = FALSE;
-  RsvgLength lw, lh;
-  RsvgRectangle vb;
-  rsvg_handle_get_intrinsic_dimensions(handle, &has_w, &lw, &has_h, &lh, &has_vb, &vb);
-  if (has_vb && vb.width > 0 && vb.height > 0) {
-    width = vb.width;
-    height = vb.height;
+  if (m.svg_view_box_size(handle, &w, &h) && w > 0 && h > 0) {
+    width = w;
+    height = h;
     return true;
   }
   return false;
@@ -57,20 +54,16 @@ bool document_size(RsvgHandle* handle, double& width, double& height) {
 
 std::optional<SvgDocument> parse_svg_tree(Bytes bytes) {
   if (bytes.empty() || !svg_text_sizes_drawable(bytes)) return std::nullopt;
+  auto module = vector_module();
+  if (!module) return std::nullopt;
   detail::ensure_svg_font_set();
-  GError* err = nullptr;
-  RsvgHandle* handle = rsvg_handle_new_from_data(bytes.data(), bytes.size(), &err);
-  if (err) g_error_free(err);
+  const std::string_view css = detail::svg_default_stylesheet();
+  void* handle = (*module)->svg_open(bytes.data(), bytes.size(), kCssDpi, css.data(), css.size());
   if (!handle) return std::nullopt;
   auto impl = std::make_shared<SvgDocument::Impl>();
+  impl->module = *module;
   impl->handle = handle;
-  rsvg_handle_set_dpi(handle, kCssDpi);
-  const std::string_view css = detail::svg_default_stylesheet();
-  if (!rsvg_handle_set_stylesheet(handle, reinterpret_cast<const guint8*>(css.data()), css.size(), &err)) {
-    if (err) g_error_free(err);
-    return std::nullopt;
-  }
-  if (!document_size(handle, impl->width, impl->height)) return std::nullopt;
+  if (!document_size(**module, handle, impl->width, impl->height)) return std::nullopt;
   if (!std::isfinite(impl->width) || !std::isfinite(impl->height)) return std::nullopt;
   return SvgDocument(std::move(impl));
 }
@@ -96,10 +89,8 @@ std::optional<SvgRaster> rasterize_svg(Bytes bytes, std::uint32_t max_side_px) {
     return std::nullopt;
   }
   cairo_t* cr = cairo_create(surface);
-  const RsvgRectangle viewport{0, 0, double(w) * scale, double(h) * scale};
-  GError* err = nullptr;
-  const gboolean drawn = rsvg_handle_render_document(doc->impl().handle, cr, &viewport, &err);
-  if (err) g_error_free(err);
+  const SvgDocument::Impl& impl = doc->impl();
+  const bool drawn = impl.module->svg_render(impl.handle, cr, 0, 0, double(w) * scale, double(h) * scale);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   std::optional<SvgRaster> result;

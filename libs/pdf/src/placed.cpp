@@ -4,7 +4,6 @@
 // per asset and once per distinct content.
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <librsvg/rsvg.h>
 #include <malloc.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "qw/images/sniff.hpp"
 #include "qw/images/svg.hpp"
 #include "qw/images/tiff.hpp"
+#include "qw/images/vector_module.hpp"
 #include "qw/render/jpeg_encode.hpp"
 
 namespace qw::pdf {
@@ -40,21 +40,21 @@ cairo_status_t append_to(void* closure, const unsigned char* data, unsigned int 
 }
 
 // The SVG drawn by librsvg into a one-page PDF at its intrinsic size;
-// `complete` tells whether everything could be drawn.
-std::optional<std::string> svg_to_pdf(const std::vector<std::uint8_t>& bytes, bool& complete) {
+// `complete` tells whether everything could be drawn. An error when the
+// picture module cannot be opened.
+Res<std::optional<std::string>> svg_to_pdf(const std::vector<std::uint8_t>& bytes, bool& complete) {
   if (!images::svg_text_sizes_drawable(images::Bytes(bytes.data(), bytes.size()))) return std::nullopt;
-  GError* err = nullptr;
-  RsvgHandle* handle = rsvg_handle_new_from_data(bytes.data(), bytes.size(), &err);
-  if (handle == nullptr) {
-    if (err) g_error_free(err);
-    return std::nullopt;
-  }
-  gdouble w = 0, h = 0;
-  if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h) || !(w > 0) || !(h > 0)) {
-    RsvgRectangle ink{}, logical{};
-    if (rsvg_handle_get_geometry_for_element(handle, nullptr, &ink, &logical, nullptr)) {
-      w = logical.width;
-      h = logical.height;
+  auto module = images::vector_module();
+  if (!module) return std::unexpected(module.error());
+  const images::VectorModule& m = **module;
+  void* handle = m.svg_open(bytes.data(), bytes.size(), 0, nullptr, 0);
+  if (handle == nullptr) return std::nullopt;
+  double w = 0, h = 0;
+  if (!m.svg_size_in_pixels(handle, &w, &h) || !(w > 0) || !(h > 0)) {
+    double lw = 0, lh = 0;
+    if (m.svg_logical_size(handle, &lw, &lh)) {
+      w = lw;
+      h = lh;
     }
   }
   if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) w = h = 100;
@@ -63,14 +63,12 @@ std::optional<std::string> svg_to_pdf(const std::vector<std::uint8_t>& bytes, bo
   std::string out;
   cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append_to, &out, w, h);
   cairo_t* cr = cairo_create(surface);
-  const RsvgRectangle viewport{0, 0, w, h};
-  complete = rsvg_handle_render_document(handle, cr, &viewport, &err) != FALSE;
-  if (err) g_error_free(err);
+  complete = m.svg_render(handle, cr, 0, 0, w, h);
   cairo_destroy(cr);
   cairo_surface_finish(surface);
   const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
-  g_object_unref(handle);
+  m.svg_close(handle);
   if (!ok || out.empty()) return std::nullopt;
   return out;
 }
@@ -404,11 +402,13 @@ void draw_placed_graphic(PdfExporter& ex, Surface& surface, const doc::Graphic& 
     if (cached == ex.svgs.end()) {
       bool complete = true;
       std::optional<PdfFormRef> form;
-      if (std::optional<std::string> pdf = svg_to_pdf(bytes, complete)) {
-        PlacedPdfResult placed = embed_placed_pdf(ex.writer, *pdf, 1, PdfVersion{2, 0});
+      Res<std::optional<std::string>> pdf = svg_to_pdf(bytes, complete);
+      if (pdf && *pdf) {
+        PlacedPdfResult placed = embed_placed_pdf(ex.writer, **pdf, 1, PdfVersion{2, 0});
         if (placed.status == PlacedPdfResult::Status::kOk) form = placed.form;
       }
-      if (!form) ex.add_warning_once(fmt::format("{}: can't read the placed SVG", asset.name));
+      if (!pdf) ex.add_warning_once(fmt::format("{}: can't draw the placed SVG: {}", asset.name, pdf.error().message));
+      else if (!form) ex.add_warning_once(fmt::format("{}: can't read the placed SVG", asset.name));
       else if (!complete) ex.add_warning_once(fmt::format("{}: parts of the placed SVG could not be drawn", asset.name));
       cached = ex.svgs.emplace(asset.id, form).first;
     }

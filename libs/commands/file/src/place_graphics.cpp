@@ -22,6 +22,7 @@
 #include "qw/images/pdf.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/images/sniff.hpp"
+#include "qw/images/vector_module.hpp"
 
 namespace qw::commands {
 namespace {
@@ -296,6 +297,10 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
       return fail(invalid(kPlace, fmt::format("can't place `{}`: a package that is neither a picture nor a text file "
                                               "(.txt, .text, .md, .rtf, .docx, .xlsx) or IDML",
                                               name)));
+    if (!pixels && images::looks_like_svg(bytes)) {
+      // Say so when it is the picture module, not the file, that is at fault.
+      if (auto module = images::vector_module(); !module) return fail(invalid(kPlace, module.error().message));
+    }
     if (!pixels) return fail(invalid(kPlace, "unsupported or corrupt image"));
   }
   Extent extent{static_cast<double>(pixels->width), static_cast<double>(pixels->height), std::nullopt};
