@@ -142,7 +142,8 @@ std::optional<PixelSize> bmp_size(Bytes bytes) {
   return PixelSize{static_cast<std::uint32_t>(h->width), static_cast<std::uint32_t>(std::abs(h->height))};
 }
 
-std::optional<DecodedImage> decode_bmp(Bytes b) {
+template <RgbaImage Image>
+std::optional<Image> decode_bmp(Bytes b) {
   auto hdr = read_header(b);
   if (!hdr) return std::nullopt;
   const Header& h = *hdr;
@@ -179,7 +180,7 @@ std::optional<DecodedImage> decode_bmp(Bytes b) {
   // Uncompressed pixels must all be there before the canvas is made.
   if (!rle && stride * height > data.size()) return std::nullopt;
 
-  DecodedImage image{width, height, {}};
+  Image image{width, height, {}};
   auto put_index = [&](std::uint32_t x, std::uint32_t row, unsigned index) {
     // An index past the palette shows its first colour.
     const auto& c = palette[index < palette.size() ? index : 0];
@@ -197,13 +198,13 @@ std::optional<DecodedImage> decode_bmp(Bytes b) {
     // four bytes). Pixels the runs skip stay transparent.
     const bool four = h.compression == kRle4;
     if (!walk_rle(data, four, width, height, [](std::uint32_t, std::uint32_t, unsigned) {})) return std::nullopt;
-    image.pixels.resize(total);
+    image.pixels.assign(total, 0);
     (void)walk_rle(data, four, width, height,
                    [&](std::uint32_t x, std::uint32_t y, unsigned index) { put_index(x, height - 1 - y, index); });
     return image;
   }
 
-  image.pixels.resize(total);
+  image.pixels.assign(total, 0);
   Channel red, green, blue, alpha;
   if (h.bpp == 16 || h.bpp == 32) {
     std::array<std::uint32_t, 4> m = h.masks;
@@ -244,5 +245,7 @@ std::optional<DecodedImage> decode_bmp(Bytes b) {
   }
   return image;
 }
+template std::optional<DecodedImage> decode_bmp(Bytes);
+template std::optional<Pixmap> decode_bmp(Bytes);
 
 }  // namespace qw::images::detail

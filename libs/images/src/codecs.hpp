@@ -3,6 +3,7 @@
 // decoder to straight RGBA and a header reader for the size. Each checks the
 // picture against kMaxDecodeBytes before it allocates pixels.
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -15,12 +16,31 @@
 
 namespace qw::images::detail {
 
+// What a decoder fills with straight RGBA: a DecodedImage for callers that
+// keep straight pixels, or a Pixmap whose bytes are premultiplied in place
+// afterwards, so a picture drawn on the canvas is never held twice.
+template <class Image>
+concept RgbaImage = std::same_as<Image, DecodedImage> || std::same_as<Image, Pixmap>;
+
+// A width × height picture of that kind with every byte 0.
+template <RgbaImage Image>
+Image cleared_image(std::uint32_t width, std::uint32_t height) {
+  Image image{width, height, {}};
+  image.pixels.assign(std::size_t{width} * height * 4, 0);
+  return image;
+}
+
+// The straight RGBA of any raster file decode_image_to_rgba reads, in a
+// Pixmap's bytes: not yet premultiplied.
+std::optional<Pixmap> decode_straight_pixmap(Bytes bytes);
+
 // True when a width × height RGBA picture stays within the decode limit.
 inline bool fits_decode_limit(std::uint64_t width, std::uint64_t height) {
   return width > 0 && height > 0 && width * height <= kMaxDecodeBytes / 4;
 }
 
-std::optional<DecodedImage> decode_png(Bytes bytes);
+template <RgbaImage Image>
+std::optional<Image> decode_png(Bytes bytes);
 std::optional<PixelSize> png_size(Bytes bytes);
 // An 8-bit RGBA PNG of straight pixels; the error is the encoder's message.
 Res<std::vector<std::uint8_t>> encode_png_rgba(std::uint32_t width, std::uint32_t height,
@@ -30,20 +50,32 @@ Res<std::vector<std::uint8_t>> encode_png_rgba(std::uint32_t width, std::uint32_
 Res<std::vector<std::uint8_t>> encode_png_rgba_in_bands(std::uint32_t width, std::uint32_t height,
                                                         const std::uint8_t* rgba);
 
-std::optional<DecodedImage> decode_jpeg(Bytes bytes);
+template <RgbaImage Image>
+std::optional<Image> decode_jpeg(Bytes bytes);
 std::optional<PixelSize> jpeg_size(Bytes bytes);
 
-std::optional<DecodedImage> decode_gif(Bytes bytes);
+template <RgbaImage Image>
+std::optional<Image> decode_gif(Bytes bytes);
 std::optional<PixelSize> gif_size(Bytes bytes);
 
-std::optional<DecodedImage> decode_webp(Bytes bytes);
+template <RgbaImage Image>
+std::optional<Image> decode_webp(Bytes bytes);
 std::optional<PixelSize> webp_size(Bytes bytes);
 
-std::optional<DecodedImage> decode_tiff(Bytes bytes);
+template <RgbaImage Image>
+std::optional<Image> decode_tiff(Bytes bytes);
 std::optional<PixelSize> tiff_size(Bytes bytes);
 
-std::optional<DecodedImage> decode_bmp(Bytes bytes);
+template <RgbaImage Image>
+std::optional<Image> decode_bmp(Bytes bytes);
 std::optional<PixelSize> bmp_size(Bytes bytes);
+
+// The merged image of a PSD or PSB (psd.cpp) and a palette-colour TIFF
+// (tiff.cpp), behind decode_psd and decode_palette_tiff.
+template <RgbaImage Image>
+std::optional<Image> decode_psd(Bytes bytes);
+template <RgbaImage Image>
+std::optional<Image> decode_palette_tiff(Bytes bytes);
 
 // Cairo's premultiplied ARGB32 surface data (one native word a pixel) as
 // premultiplied RGBA bytes, in a byte vector of the caller's kind.
@@ -71,17 +103,19 @@ Out argb32_to_rgba(const unsigned char* data, int stride, int width, int height)
 // bytes, then takes the whole picture at once: the buffers left behind add
 // up to a 32nd of the picture, and rows are copied only while few.
 // Extends the canvas to hold at least `size` bytes (new bytes zero).
-inline void extend_to(std::vector<std::uint8_t>& v, std::size_t size, std::size_t total) {
+template <class Pixels>
+void extend_to(Pixels& v, std::size_t size, std::size_t total) {
   if (v.size() >= size) return;
   if (size > v.capacity()) {
     std::size_t capacity = std::max(size, 2 * v.capacity());
     if (capacity > total / 64) capacity = std::max(size, total);
     v.reserve(capacity);
   }
-  v.resize(size);
+  v.resize(size, 0);
 }
 // Appends n bytes for the caller to fill.
-inline std::uint8_t* append_bytes(std::vector<std::uint8_t>& v, std::size_t n, std::size_t total) {
+template <class Pixels>
+std::uint8_t* append_bytes(Pixels& v, std::size_t n, std::size_t total) {
   const std::size_t at = v.size();
   extend_to(v, at + n, total);
   return v.data() + at;

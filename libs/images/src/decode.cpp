@@ -14,30 +14,32 @@
 namespace qw::images {
 namespace {
 
-std::optional<DecodedImage> decode_raster(Bytes bytes) {
+template <detail::RgbaImage Image>
+std::optional<Image> decode_raster(Bytes bytes) {
   switch (guess_raster_format(bytes)) {
-    case RasterFormat::png: return detail::decode_png(bytes);
-    case RasterFormat::jpeg: return detail::decode_jpeg(bytes);
-    case RasterFormat::gif: return detail::decode_gif(bytes);
-    case RasterFormat::webp: return detail::decode_webp(bytes);
-    case RasterFormat::tiff: return detail::decode_tiff(bytes);
-    case RasterFormat::bmp: return detail::decode_bmp(bytes);
+    case RasterFormat::png: return detail::decode_png<Image>(bytes);
+    case RasterFormat::jpeg: return detail::decode_jpeg<Image>(bytes);
+    case RasterFormat::gif: return detail::decode_gif<Image>(bytes);
+    case RasterFormat::webp: return detail::decode_webp<Image>(bytes);
+    case RasterFormat::tiff: return detail::decode_tiff<Image>(bytes);
+    case RasterFormat::bmp: return detail::decode_bmp<Image>(bytes);
     case RasterFormat::unknown: break;
   }
   return std::nullopt;
 }
 
-std::optional<DecodedImage> decode(Bytes bytes, bool allow_eps) {
-  if (detail::starts_with(bytes, "8BPS")) return decode_psd(bytes);
-  if (auto image = decode_palette_tiff(bytes)) return image;
+template <detail::RgbaImage Image>
+std::optional<Image> decode(Bytes bytes, bool allow_eps) {
+  if (detail::starts_with(bytes, "8BPS")) return detail::decode_psd<Image>(bytes);
+  if (auto image = detail::decode_palette_tiff<Image>(bytes)) return image;
   if (is_eps(bytes)) {
     // The preview is a TIFF or PNG; it is not looked at as EPS again.
     if (!allow_eps) return std::nullopt;
     auto preview = render_eps_preview(bytes);
     if (!preview) return std::nullopt;
-    return decode(preview->bytes, false);
+    return decode<Image>(preview->bytes, false);
   }
-  return decode_raster(bytes);
+  return decode_raster<Image>(bytes);
 }
 
 std::uint32_t be32(Bytes b, std::size_t at) {
@@ -46,7 +48,9 @@ std::uint32_t be32(Bytes b, std::size_t at) {
 
 }  // namespace
 
-std::optional<DecodedImage> decode_image_to_rgba(Bytes bytes) { return decode(bytes, true); }
+std::optional<DecodedImage> decode_image_to_rgba(Bytes bytes) { return decode<DecodedImage>(bytes, true); }
+
+std::optional<Pixmap> detail::decode_straight_pixmap(Bytes bytes) { return decode<Pixmap>(bytes, true); }
 
 std::optional<PixelSize> image_pixel_size(Bytes bytes) {
   if (auto palette = read_tiff_palette(bytes)) return PixelSize{palette->width, palette->height};

@@ -86,7 +86,8 @@ std::optional<PixelSize> gif_size(Bytes bytes) {
   return canvas_size(gif.get(), gif->Image);
 }
 
-std::optional<DecodedImage> decode_gif(Bytes bytes) {
+template <RgbaImage Image>
+std::optional<Image> decode_gif(Bytes bytes) {
   MemoryReader reader{bytes};
   GifHandle gif = open_gif(reader);
   if (!gif) return std::nullopt;
@@ -103,7 +104,7 @@ std::optional<DecodedImage> decode_gif(Bytes bytes) {
   // added, transparent, once the frame is read.
   const std::size_t row_bytes = std::size_t{size.width} * 4;
   const std::size_t total = row_bytes * size.height;
-  DecodedImage image{size.width, size.height, {}};
+  Image image{size.width, size.height, {}};
   std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
   // Interlaced frames arrive in four passes over the rows.
   std::vector<int> row_order;
@@ -142,5 +143,7 @@ std::optional<DecodedImage> decode_gif(Bytes bytes) {
   extend_to(image.pixels, total, total);
   return image;
 }
+template std::optional<DecodedImage> decode_gif(Bytes);
+template std::optional<Pixmap> decode_gif(Bytes);
 
 }  // namespace qw::images::detail

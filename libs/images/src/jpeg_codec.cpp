@@ -39,11 +39,14 @@ struct State {
   ErrorManager err{};
   jpeg_progress_mgr progress{};
   bool created = false;
-  DecodedImage image;
   std::vector<std::uint8_t> row;
   ~State() {
     if (created) jpeg_destroy_decompress(&cinfo);
   }
+};
+template <class Image>
+struct ImageState : State {
+  Image image;
 };
 
 void open_decoder(State& s, Bytes bytes) {
@@ -62,14 +65,15 @@ void open_decoder(State& s, Bytes bytes) {
 
 // The header alone gives an image with its size and no pixels. libjpeg
 // reports errors by longjmp, so everything from setjmp on stays in one frame.
-std::optional<DecodedImage> read_jpeg(Bytes bytes, bool header_only) {
+template <class Image>
+std::optional<Image> read_jpeg(Bytes bytes, bool header_only) {
   if (bytes.size() < 3) return std::nullopt;
-  auto st = std::make_unique<State>();
-  State* s = st.get();
+  auto st = std::make_unique<ImageState<Image>>();
+  ImageState<Image>* s = st.get();
   if (setjmp(s->err.jump)) return std::nullopt;
   open_decoder(*s, bytes);
   if (jpeg_read_header(&s->cinfo, TRUE) != JPEG_HEADER_OK) return std::nullopt;
-  if (header_only) return DecodedImage{s->cinfo.image_width, s->cinfo.image_height, {}};
+  if (header_only) return Image{s->cinfo.image_width, s->cinfo.image_height, {}};
   const std::uint32_t width = s->cinfo.image_width, height = s->cinfo.image_height;
   if (!fits_decode_limit(width, height)) return std::nullopt;
   bool cmyk = false;
@@ -84,7 +88,7 @@ std::optional<DecodedImage> read_jpeg(Bytes bytes, bool header_only) {
   if (s->cinfo.output_width != width || s->cinfo.output_height != height) return std::nullopt;
   s->image.width = width;
   s->image.height = height;
-  s->image.pixels.resize(std::size_t{width} * height * 4);
+  s->image.pixels.assign(std::size_t{width} * height * 4, 0);
   s->row.resize(std::size_t{width} * components);
   while (s->cinfo.output_scanline < height) {
     const std::size_t y = s->cinfo.output_scanline;
@@ -115,11 +119,16 @@ std::optional<DecodedImage> read_jpeg(Bytes bytes, bool header_only) {
 }  // namespace
 
 std::optional<PixelSize> jpeg_size(Bytes bytes) {
-  auto header = read_jpeg(bytes, true);
+  auto header = read_jpeg<DecodedImage>(bytes, true);
   if (!header) return std::nullopt;
   return PixelSize{header->width, header->height};
 }
 
-std::optional<DecodedImage> decode_jpeg(Bytes bytes) { return read_jpeg(bytes, false); }
+template <RgbaImage Image>
+std::optional<Image> decode_jpeg(Bytes bytes) {
+  return read_jpeg<Image>(bytes, false);
+}
+template std::optional<DecodedImage> decode_jpeg(Bytes);
+template std::optional<Pixmap> decode_jpeg(Bytes);
 
 }  // namespace qw::images::detail

@@ -53,22 +53,19 @@ std::optional<Pixmap> render_placed_preview(Bytes bytes, std::uint32_t page) {
     if (!raster || raster->width > kMaxPixmapSide || raster->height > kMaxPixmapSide) return std::nullopt;
     return Pixmap{raster->width, raster->height, PixelBytes(raster->pixels.begin(), raster->pixels.end())};
   }
-  auto image = decode_image_to_rgba(bytes);
+  // Decoded into the pixmap's own bytes and premultiplied there, so the
+  // picture is never held twice.
+  auto image = detail::decode_straight_pixmap(bytes);
   if (!image || image->width == 0 || image->height == 0 || image->width > kMaxPixmapSide ||
       image->height > kMaxPixmapSide)
     return std::nullopt;
-  // Premultiplied on the way into the pixmap's bytes.
-  const std::vector<std::uint8_t>& straight = image->pixels;
-  PixelBytes pixels(straight.size());
-  std::size_t i = 0;
-  for (; i + 3 < straight.size(); i += 4) {
-    const unsigned a = straight[i + 3];
-    for (int c = 0; c < 3; ++c)
-      pixels[i + c] = a == 255 ? straight[i + c] : static_cast<std::uint8_t>((straight[i + c] * a + 127) / 255);
-    pixels[i + 3] = straight[i + 3];
+  PixelBytes& pixels = image->pixels;
+  for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+    const unsigned a = pixels[i + 3];
+    if (a == 255) continue;
+    for (int c = 0; c < 3; ++c) pixels[i + c] = static_cast<std::uint8_t>((pixels[i + c] * a + 127) / 255);
   }
-  std::copy(straight.begin() + static_cast<std::ptrdiff_t>(i), straight.end(), pixels.begin() + static_cast<std::ptrdiff_t>(i));
-  return Pixmap{image->width, image->height, std::move(pixels)};
+  return image;
 }
 
 Pixmap halve_pixmap(const Pixmap& src) {

@@ -53,8 +53,11 @@ struct ReadState {
   png_structp png = nullptr;
   png_infop info = nullptr;
   MemoryReader reader;
-  DecodedImage image;
   ~ReadState() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+template <class Image>
+struct ImageReadState : ReadState {
+  Image image;
 };
 
 // Sets up a reader over the bytes and reads the header; false on failure.
@@ -83,10 +86,11 @@ std::optional<PixelSize> png_size(Bytes bytes) {
   return PixelSize{png_get_image_width(st->png, st->info), png_get_image_height(st->png, st->info)};
 }
 
-std::optional<DecodedImage> decode_png(Bytes bytes) {
-  auto st = std::make_unique<ReadState>();
+template <RgbaImage Image>
+std::optional<Image> decode_png(Bytes bytes) {
+  auto st = std::make_unique<ImageReadState<Image>>();
   if (!open_reader(*st, bytes)) return std::nullopt;
-  ReadState* s = st.get();
+  ImageReadState<Image>* s = st.get();
   if (setjmp(png_jmpbuf(s->png))) return std::nullopt;
   png_read_info(s->png, s->info);
   png_uint_32 width = png_get_image_width(s->png, s->info);
@@ -118,6 +122,8 @@ std::optional<DecodedImage> decode_png(Bytes bytes) {
   }
   return std::move(s->image);
 }
+template std::optional<DecodedImage> decode_png(Bytes);
+template std::optional<Pixmap> decode_png(Bytes);
 
 namespace {
 

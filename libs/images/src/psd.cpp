@@ -194,7 +194,8 @@ std::array<float, 3> lab_to_srgb(float l, float a, float b) {
 
 }  // namespace detail
 
-std::optional<DecodedImage> decode_psd(Bytes b) {
+template <detail::RgbaImage Image>
+std::optional<Image> detail::decode_psd(Bytes b) {
   using detail::read_be;
   if (b.size() < 4 || !detail::starts_with(b, "8BPS")) return std::nullopt;
   if (b.size() < 6) return std::nullopt;
@@ -255,7 +256,7 @@ std::optional<DecodedImage> decode_psd(Bytes b) {
   const std::size_t used = colors + (transparent ? 1 : 0);
   if (!detail::check_psd_channel_data(d, used)) return std::nullopt;
 
-  DecodedImage image{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
+  Image image = detail::cleared_image<Image>(width, height);
   std::vector<std::uint8_t> alpha;
   std::vector<std::uint8_t> row;
   for (std::size_t c = 0; c < colors; ++c)
@@ -304,5 +305,9 @@ std::optional<DecodedImage> decode_psd(Bytes b) {
   }
   return image;
 }
+template std::optional<DecodedImage> detail::decode_psd(Bytes);
+template std::optional<Pixmap> detail::decode_psd(Bytes);
+
+std::optional<DecodedImage> decode_psd(Bytes bytes) { return detail::decode_psd<DecodedImage>(bytes); }
 
 }  // namespace qw::images

@@ -198,7 +198,8 @@ std::optional<CmykLayout> cmyk_layout(TIFF* tif, const Layout& l) {
 // it brought. The reader is begun once for all bands (its colour tables
 // are made once), which TIFFReadRGBAStrip and TIFFReadRGBATile would redo
 // for each strip or tile.
-bool read_rgba_rows(TIFF* tif, std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t>& pixels) {
+template <class Pixels>
+bool read_rgba_rows(TIFF* tif, std::uint32_t w, std::uint32_t h, Pixels& pixels) {
   char message[1024];
   if (!TIFFRGBAImageOK(tif, message)) return false;
   TIFFRGBAImage img;
@@ -252,7 +253,8 @@ std::optional<PixelSize> tiff_size(Bytes bytes) {
   return image_size(t->tif);
 }
 
-std::optional<DecodedImage> decode_tiff(Bytes bytes) {
+template <RgbaImage Image>
+std::optional<Image> decode_tiff(Bytes bytes) {
   auto t = open_tiff(bytes);
   if (!t) return std::nullopt;
   const auto size = image_size(t->tif);
@@ -265,7 +267,7 @@ std::optional<DecodedImage> decode_tiff(Bytes bytes) {
     if (!c) return std::nullopt;
     // Converted row by row into the picture: the samples are never held
     // whole beside it.
-    DecodedImage image{w, h, {}};
+    Image image{w, h, {}};
     const std::size_t total = std::size_t(w) * h * 4;
     const std::size_t step = c->per_pixel * c->bytes_per_sample;
     bool rows_read = for_each_row(t->tif, *layout, [&](std::uint32_t, const std::uint8_t* in) {
@@ -281,7 +283,7 @@ std::optional<DecodedImage> decode_tiff(Bytes bytes) {
     if (!rows_read) return std::nullopt;
     return image;
   }
-  DecodedImage image{w, h, {}};
+  Image image{w, h, {}};
   if (!read_rgba_rows(t->tif, w, h, image.pixels)) return std::nullopt;
   // libtiff hands out associated (premultiplied) alpha; undo it.
   for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
@@ -292,6 +294,8 @@ std::optional<DecodedImage> decode_tiff(Bytes bytes) {
   }
   return image;
 }
+template std::optional<DecodedImage> decode_tiff(Bytes);
+template std::optional<Pixmap> decode_tiff(Bytes);
 
 }  // namespace detail
 
@@ -316,7 +320,8 @@ std::optional<TiffPalette> read_tiff_palette(Bytes bytes) {
   return palette;
 }
 
-std::optional<DecodedImage> decode_palette_tiff(Bytes bytes) {
+template <detail::RgbaImage Image>
+std::optional<Image> detail::decode_palette_tiff(Bytes bytes) {
   auto palette = read_tiff_palette(bytes);
   if (!palette) return std::nullopt;
   if (!detail::fits_decode_limit(palette->width, palette->height)) return std::nullopt;
@@ -326,7 +331,7 @@ std::optional<DecodedImage> decode_palette_tiff(Bytes bytes) {
   if (!l) return std::nullopt;
   const std::size_t row_bytes = (std::size_t(palette->width) * palette->bits + 7) / 8;
   if (TIFFScanlineSize(t->tif) < tmsize_t(row_bytes)) return std::nullopt;
-  DecodedImage image{palette->width, palette->height, {}};
+  Image image{palette->width, palette->height, {}};
   const std::size_t total = std::size_t(palette->width) * palette->height * 4;
   const unsigned bits = palette->bits, per_byte = 8 / bits, mask = (1u << bits) - 1;
   bool rows_read = for_each_row(t->tif, *l, [&](std::uint32_t, const std::uint8_t* row) {
@@ -346,6 +351,10 @@ std::optional<DecodedImage> decode_palette_tiff(Bytes bytes) {
   if (!rows_read) return std::nullopt;
   return image;
 }
+template std::optional<DecodedImage> detail::decode_palette_tiff(Bytes);
+template std::optional<Pixmap> detail::decode_palette_tiff(Bytes);
+
+std::optional<DecodedImage> decode_palette_tiff(Bytes bytes) { return detail::decode_palette_tiff<DecodedImage>(bytes); }
 
 bool is_cmyk_tiff(Bytes bytes) {
   auto t = open_tiff(bytes);

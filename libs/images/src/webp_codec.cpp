@@ -11,14 +11,17 @@ std::optional<PixelSize> webp_size(Bytes bytes) {
   return PixelSize{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
 }
 
-std::optional<DecodedImage> decode_webp(Bytes bytes) {
+template <RgbaImage Image>
+std::optional<Image> decode_webp(Bytes bytes) {
   auto size = webp_size(bytes);
   if (!size || !fits_decode_limit(size->width, size->height)) return std::nullopt;
-  DecodedImage image{size->width, size->height, std::vector<std::uint8_t>(std::size_t{size->width} * size->height * 4)};
+  Image image = cleared_image<Image>(size->width, size->height);
   const int stride = static_cast<int>(size->width * 4);
   if (!WebPDecodeRGBAInto(bytes.data(), bytes.size(), image.pixels.data(), image.pixels.size(), stride))
     return std::nullopt;
   return image;
 }
+template std::optional<DecodedImage> decode_webp(Bytes);
+template std::optional<Pixmap> decode_webp(Bytes);
 
 }  // namespace qw::images::detail

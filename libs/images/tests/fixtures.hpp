@@ -71,6 +71,14 @@ inline int max_channel_difference(const ByteVec& a, const ByteVec& b) {
   return worst;
 }
 
+// Straight RGBA premultiplied as the canvas's pictures are: each colour of
+// a pixel of alpha a becomes (c × a + 127) / 255.
+inline ByteVec premultiplied(ByteVec rgba) {
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+    for (int c = 0; c < 3; ++c) rgba[i + c] = static_cast<std::uint8_t>((rgba[i + c] * rgba[i + 3] + 127) / 255);
+  return rgba;
+}
+
 // Premultiplied RGBA composited over white, as three bytes a pixel.
 inline ByteVec over_white(const ByteVec& premultiplied) {
   ByteVec out;

@@ -15,6 +15,8 @@
 
 #include "fixtures.hpp"
 #include "qw/images/decode.hpp"
+#include "qw/images/placed.hpp"
+#include "qw/images/png_encode.hpp"
 #include "qw/images/tiff.hpp"
 
 namespace qw::images {
@@ -222,6 +224,34 @@ TEST(RasterMemory, CmykAlphaTiffAtTheLimitStaysWithinIt) {
   if (!rgba_peak || !cmyk_peak) GTEST_SKIP() << "the resident set's peak cannot be measured here";
   EXPECT_LE(*rgba_peak, resident_allowance(kMaxDecodeBytes + kSlack));
   EXPECT_LE(*cmyk_peak, resident_allowance(kMaxDecodeBytes + kSlack));
+}
+
+TEST(RasterMemory, ThePreviewOfAPictureHoldsItOnce) {
+  // 4096 × 4096 RGBA, 64 MiB, half transparent: decoded into the preview's
+  // own bytes and premultiplied there, never beside a straight copy.
+  constexpr std::uint32_t kSide = 4096;
+  constexpr std::uint64_t kPicture = std::uint64_t{kSide} * kSide * 4;
+  std::optional<std::vector<std::uint8_t>> png;
+  {
+    ByteVec rgba(kPicture);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+      rgba[i] = 200;
+      rgba[i + 1] = static_cast<std::uint8_t>(i >> 14);
+      rgba[i + 2] = 10;
+      rgba[i + 3] = 128;
+    }
+    png = encode_rgba_png(rgba, kSide, kSide, PngEffort::kFast);
+  }
+  ASSERT_TRUE(png);
+  std::optional<Pixmap> preview;
+  auto peak = peak_growth([&] { preview = render_placed_preview(*png, 0); });
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->width, kSide);
+  EXPECT_EQ(preview->height, kSide);
+  ASSERT_EQ(preview->pixels.size(), kPicture);
+  EXPECT_EQ((ByteVec(preview->pixels.begin(), preview->pixels.begin() + 4)), (ByteVec{100, 0, 5, 128}));
+  if (!peak) GTEST_SKIP() << "the resident set's peak cannot be measured here";
+  EXPECT_LE(*peak, resident_allowance(kPicture + kSlack));
 }
 
 TEST(RasterMemory, HeadersWithoutPixelsFailBeforeTheCanvasIsWritten) {

@@ -5,6 +5,7 @@
 #include "fixtures.hpp"
 #include "psd_steps.hpp"
 #include "qw/images/decode.hpp"
+#include "qw/images/placed.hpp"
 
 namespace qw::images {
 namespace {
@@ -122,6 +123,10 @@ TEST(PsdReader, AlphaChannelNeedsANegativeLayerCount) {
   auto image = decode_psd(p.build());
   ASSERT_TRUE(image);
   EXPECT_EQ(image->pixels, (ByteVec{255, 2, 2, 128}));
+  // The canvas's picture of it, premultiplied.
+  auto preview = render_placed_preview(p.build(), 0);
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->pixels, (ByteVec{128, 1, 1, 128}));
 
   for (const ByteVec& section : {PsdBuilder::layer_count_section(1), ByteVec{}}) {
     p.layer_section = section;

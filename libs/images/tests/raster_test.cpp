@@ -5,12 +5,23 @@
 
 #include "fixtures.hpp"
 #include "qw/images/decode.hpp"
+#include "qw/images/placed.hpp"
 #include "qw/images/tiff.hpp"
 
 namespace qw::images {
 namespace {
 
 using namespace testing;
+
+// The canvas's picture of a raster file, decoded into its own bytes and
+// premultiplied there, is the file's straight decoding premultiplied.
+void expect_preview_premultiplies(const ByteVec& bytes, const DecodedImage& straight, const std::string& name) {
+  auto preview = render_placed_preview(bytes, 0);
+  ASSERT_TRUE(preview) << name;
+  EXPECT_EQ(preview->width, straight.width) << name;
+  EXPECT_EQ(preview->height, straight.height) << name;
+  EXPECT_TRUE(preview->pixels == premultiplied(straight.pixels)) << name;
+}
 
 class RasterDecoding : public ::testing::Test {
  protected:
@@ -93,6 +104,7 @@ TEST_F(RasterDecoding, AgreesWithImageMagick) {
     EXPECT_EQ(image->width, 37u) << c.file;
     EXPECT_EQ(image->height, 23u) << c.file;
     EXPECT_LE(max_channel_difference(image->pixels, *expected), c.tolerance) << c.file;
+    expect_preview_premultiplies(bytes, *image, c.file);
     auto size = image_pixel_size(bytes);
     ASSERT_TRUE(size) << c.file;
     EXPECT_EQ(*size, (PixelSize{37, 23})) << c.file;
@@ -325,6 +337,7 @@ TEST_F(RasterDecoding, RleBitmapsSetTheirRunsAndLeaveSkippedPixelsClear) {
       const ByteVec clear = {0, 0, 0, 0};
       EXPECT_EQ(ours, is_skipped ? clear : theirs) << name << " pixel " << i / 4;
     }
+    expect_preview_premultiplies(bytes, *image, name);
     // Six after the early line end, the skipped row, four round the
     // four-pixel run, and what the end of picture leaves.
     EXPECT_EQ(skipped, bits == 8 ? 6 + 8 + 4 + 4 : 6 + 8 + 4 + 3) << name;
