@@ -695,6 +695,69 @@ ImFont* add_font_in_place(ImFontAtlas* atlas, std::span<const std::uint8_t> byte
   return font;
 }
 
+// The characters of the Basic Multilingual Plane each face maps to a glyph,
+// read with one face open at a time. The atlas's builder opens every face
+// it is given at once (about 25 MB for the seven widget fonts with their
+// fallbacks, CJK among them) and takes from a merged face only the
+// characters of its ranges the faces before it lack; a face with none of
+// those adds nothing to the atlas but that cost, so it is left out.
+class FaceCharacters {
+ public:
+  FaceCharacters() {
+    if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
+  }
+  ~FaceCharacters() {
+    if (library_) FT_Done_FreeType(library_);
+  }
+  FaceCharacters(const FaceCharacters&) = delete;
+  FaceCharacters& operator=(const FaceCharacters&) = delete;
+
+  // Marks in `have` the characters of `ranges` (the atlas's zero-ended
+  // pairs) the face maps that are not marked yet; true when there was one.
+  // A face that cannot be read counts as adding some, so the atlas is given
+  // it as before.
+  bool add(std::span<const std::uint8_t> bytes, int index, const ImWchar* ranges, std::vector<bool>& have) {
+    const std::vector<bool>* mapped = mapped_by(bytes, index);
+    if (!mapped) return true;
+    bool added = false;
+    for (const ImWchar* r = ranges; r[0] && r[1]; r += 2)
+      for (unsigned c = r[0]; c <= r[1] && c < mapped->size(); ++c)
+        if ((*mapped)[c] && !have[c]) have[c] = added = true;
+    return added;
+  }
+
+ private:
+  struct Face {
+    const std::uint8_t* data;
+    int index;
+    bool readable;
+    std::vector<bool> mapped;
+  };
+
+  const std::vector<bool>* mapped_by(std::span<const std::uint8_t> bytes, int index) {
+    for (const auto& f : faces_)
+      if (f.data == bytes.data() && f.index == index) return f.readable ? &f.mapped : nullptr;
+    Face& f = faces_.emplace_back(Face{bytes.data(), index, false, {}});
+    FT_Face face = nullptr;
+    if (!library_ ||
+        FT_New_Memory_Face(library_, bytes.data(), static_cast<FT_Long>(bytes.size()), index, &face) != 0)
+      return nullptr;
+    // As the builder reads a face: through its Unicode character map.
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
+      f.readable = true;
+      f.mapped.assign(0x10000, false);
+      FT_UInt glyph = 0;
+      for (FT_ULong c = FT_Get_First_Char(face, &glyph); glyph != 0 && c < 0x10000; c = FT_Get_Next_Char(face, c, &glyph))
+        f.mapped[c] = true;
+    }
+    FT_Done_Face(face);
+    return f.readable ? &f.mapped : nullptr;
+  }
+
+  FT_Library library_ = nullptr;
+  std::vector<Face> faces_;
+};
+
 }  // namespace
 
 void Window::build_widget_fonts() {
@@ -707,6 +770,7 @@ void Window::build_widget_fonts() {
   widget_font_ranges_.clear();
   widget_font_ranges_.reserve(fonts.size());
   const float density = pixels_per_point();
+  FaceCharacters characters;
   for (const auto& f : fonts) {
     if (f.bytes.empty() || !(f.size_points > 0)) continue;
     ImFontGlyphRangesBuilder builder;
@@ -729,8 +793,12 @@ void Window::build_widget_fonts() {
     const float px = std::round(f.size_points * density * line_per_em);
     ImFont* font = add_font_in_place(atlas, f.bytes, px, cfg, ranges.Data);
     if (!font) continue;
+    // The font's own face first, then each fallback that has a character
+    // of the ranges none before it has.
+    std::vector<bool> have(0x10000, false);
+    characters.add(f.bytes, f.index, ranges.Data, have);
     for (const auto& m : f.merged) {
-      if (m.bytes.empty()) continue;
+      if (m.bytes.empty() || !characters.add(m.bytes, m.index, ranges.Data, have)) continue;
       ImFontConfig merge;
       merge.MergeMode = true;
       merge.FontNo = m.index;

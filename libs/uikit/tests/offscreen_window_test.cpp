@@ -2,6 +2,10 @@
 // real one, screenshots are drawn in software, and the zoom factor scales
 // the interface.
 #include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "qw/uikit/painter.hpp"
 #include "qw/uikit/window.hpp"
@@ -125,6 +129,35 @@ TEST(OffscreenWindow, ClipboardAddressesAndCloseStayInside) {
   w->frame([](Window&) {});
   EXPECT_TRUE(w->close_requested());
   EXPECT_FALSE(w->has_focus());
+}
+
+std::vector<std::uint8_t> file_bytes(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(OffscreenWindow, WidgetFontsTakeOnlyTheFallbacksThatAddCharacters) {
+  const auto latin = file_bytes("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf");
+  const auto arabic = file_bytes("/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf");
+  if (latin.empty() || arabic.empty()) GTEST_SKIP() << "the Noto Sans faces are not installed";
+  auto w = offscreen(200, 100);
+  ASSERT_TRUE(w);
+  // The Latin face again adds nothing, nor the Arabic face after itself:
+  // the atlas is given the Latin face and the Arabic one alone.
+  WidgetFont body;
+  body.name = "body";
+  body.bytes = latin;
+  body.characters = U"مرحبا";
+  body.merged = {{latin}, {arabic}, {arabic}};
+  w->set_widget_fonts({body});
+  w->frame([](Window&) {});
+  ImFont* font = w->widget_font("body");
+  ASSERT_TRUE(font);
+  for (char32_t c : {U'A', U'Ж', U'م', U'ب'}) EXPECT_TRUE(font->FindGlyphNoFallback(static_cast<ImWchar>(c))) << std::uint32_t{c};
+  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  ASSERT_EQ(atlas.ConfigData.Size, 2);
+  EXPECT_EQ(atlas.ConfigData[0].FontData, latin.data());
+  EXPECT_EQ(atlas.ConfigData[1].FontData, arabic.data());
 }
 
 TEST(OffscreenWindow, ARepaintHandleAsksForAFrameAndOutlivesTheWindow) {
