@@ -15,6 +15,7 @@
 #include "qw/base/json_codec.hpp"
 #include "qw/base/utf8.hpp"
 #include "composition_trail.hpp"
+#include "qw/compose/cache_release.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/doc/document_records_json.hpp"
 #include "qw/doc/endnotes.hpp"
@@ -559,6 +560,27 @@ Rc<VariableContext> get_running_headers(CompositionCache& cache, const doc::Docu
     BuildingGuard guard(building_running_headers);
     return cache.build_running_headers(d, [&](StoryId s) { return compose_story_cached(cache, d, s); });
   });
+}
+
+HeldStories stories_held(CompositionCache& cache) {
+  HeldStories held;
+  std::lock_guard guard(cache.stories_lock);
+  for (const auto& [key, entry] : cache.stories)
+    if (!key.page) held.stories.insert(key.story);
+  return held;
+}
+
+void release_story(CompositionCache& cache, const HeldStories& before, StoryId story) {
+  if (before.stories.contains(story.value)) return;
+  std::optional<CachedStory> released;
+  {
+    std::lock_guard guard(cache.stories_lock);
+    auto hit = cache.stories.find(StoryMapKey{story.value, std::nullopt});
+    if (hit == cache.stories.end()) return;
+    released = std::move(hit->second);
+    cache.stories.erase(hit);
+  }
+  // The entry's records are freed here, outside the lock.
 }
 
 std::optional<ComposedStoryRef> peek_composed_story(CompositionCache& cache, const doc::Document& d, StoryId id) {

@@ -256,9 +256,11 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
 
   if (std::optional<std::vector<OutlineItem>> outline = build_outline(document, *plan))
     writer.set_outline(std::move(*outline));
-  prepare_ahead(ex, *plan);
+  StoriesAhead ahead = prepare_ahead(ex, *plan);
 
-  for (const PlannedPage& page : *plan) {
+  for (std::size_t planned = 0; planned < plan->size(); ++planned) {
+    const PlannedPage& page = (*plan)[planned];
+    compose_ahead(ex, ahead, planned);
     ex.page_index = static_cast<std::uint32_t>(writer.page_count());
     PageSetup setup;
     setup.width = std::max(static_cast<float>(page.media.width()), 1.0f);
@@ -279,6 +281,7 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
     surface->pop();
     writer.end_page(std::move(surface));
     for (LinkAnnotation& link : page_links(ex, *plan, ex.page_index)) writer.add_link(std::move(link));
+    release_after_page(ex, ahead, planned);
   }
 
   if (options.tagged) writer.set_struct_tree(build_tag_tree(ex));

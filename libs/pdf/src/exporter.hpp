@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "qw/compose/cache_release.hpp"
 #include "qw/compose/composed_story.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/document.hpp"
@@ -150,9 +151,26 @@ void draw_marks(PdfExporter& ex, Surface& surface, const PlannedPage& page, std:
 void draw_placed_graphic(PdfExporter& ex, Surface& surface, const doc::Graphic& graphic);
 // A raster asset as it goes into the file (touches nothing shared).
 PreparedImage prepare_raster_image(const doc::Asset& asset, const PdfOptions& options, bool convert_cmyk);
-// Before the pages are drawn: the stories shown on the planned pages
-// composed and their raster assets prepared, side by side on threads.
-void prepare_ahead(PdfExporter& ex, const std::vector<PlannedPage>& plan);
+// The stories of the document's spreads that the planned pages show, by the
+// planned page that shows each first and by the one that shows each last,
+// with what the cache held before the export. They are composed on threads
+// a share at a time ahead of the pages that show them, and released from
+// the cache once their last page is written unless it held them before.
+struct StoriesAhead {
+  std::vector<std::vector<StoryId>> first_shown;  // by planned page
+  std::vector<std::vector<StoryId>> last_shown;   // by planned page
+  std::size_t composed_through = 0;               // planned pages whose stories are composed
+  compose::HeldStories held;
+};
+// Before the pages are drawn: the raster assets of the planned pages
+// prepared and the stories of the first pages composed, side by side on
+// threads.
+StoriesAhead prepare_ahead(PdfExporter& ex, const std::vector<PlannedPage>& plan);
+// Before planned page `page` is drawn: its stories composed, with those of
+// the pages after it up to a share for every thread, when they are not yet.
+void compose_ahead(PdfExporter& ex, StoriesAhead& ahead, std::size_t page);
+// After planned page `page` is written: the stories it shows last released.
+void release_after_page(PdfExporter& ex, const StoriesAhead& ahead, std::size_t page);
 std::optional<std::string> newer_placed_pdf_message(const PdfExporter& ex);
 
 // ---- shared geometry ----

@@ -320,43 +320,105 @@ struct AheadWork {
   }
 };
 
+// Stories are composed ahead a share at a time, each on a thread of its
+// own: every story composed at once held all their compositions and every
+// thread's scratch memory together (a 1 M-character export peaked 10 MB
+// higher on 15 threads), while past four threads the export waits on
+// writing its pages more than on composing. A share holds at least this
+// many stories and this much text, so that a document of many short
+// stories is not composed a few hundred characters at a time.
+constexpr std::size_t kStoriesAtOnce = 4;
+constexpr std::size_t kShareTextBytes = 64 * 1024;
+
+// Raster assets are prepared on every thread the machine has.
+std::size_t machine_threads() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+// The stories first shown from planned page `page` on, a page's at a time
+// until the share is full, and the pages they cover marked composed.
+std::vector<StoryId> next_share(const doc::Document& document, StoriesAhead& ahead, std::size_t page) {
+  std::vector<StoryId> out;
+  std::size_t text = 0;
+  std::size_t p = std::max(page, ahead.composed_through);
+  for (; p < ahead.first_shown.size() && (out.size() < kStoriesAtOnce || text < kShareTextBytes); ++p)
+    for (StoryId story : ahead.first_shown[p]) {
+      out.push_back(story);
+      if (auto it = document.stories.find(story); it != document.stories.end()) text += it->second->text.size();
+    }
+  ahead.composed_through = std::max(ahead.composed_through, p);
+  return out;
+}
+
+// Composes the stories and prepares the raster assets side by side on
+// threads.
+void compose_and_prepare(PdfExporter& ex, const std::vector<StoryId>& stories,
+                         const std::vector<const doc::Asset*>& assets) {
+  std::vector<PreparedImage> prepared(assets.size());
+  const std::size_t jobs = stories.size() + assets.size();
+  if (jobs == 0) return;
+  run_on_threads(
+      jobs,
+      [&](std::size_t i) {
+        if (i < stories.size()) {
+          // Stored in the cache, where the pages that show it read it.
+          (void)compose::compose_story_cached(ex.cache, ex.doc, stories[i]);
+          return;
+        }
+        prepared[i - stories.size()] = prepare_raster_image(*assets[i - stories.size()], ex.options, ex.convert_cmyk);
+      },
+      assets.empty() ? kStoriesAtOnce : machine_threads());
+  // What the threads freed (shaping records, line-breaking lists) stays in
+  // their own memory pools, where the pages written next on this thread
+  // cannot reuse it: it goes back to the system before they are written.
+  malloc_trim(0);
+  for (std::size_t k = 0; k < assets.size(); ++k) ex.prepared_images.emplace(assets[k]->id, std::move(prepared[k]));
+}
+
 }  // namespace
 
-void prepare_ahead(PdfExporter& ex, const std::vector<PlannedPage>& plan) {
+StoriesAhead prepare_ahead(PdfExporter& ex, const std::vector<PlannedPage>& plan) {
+  StoriesAhead ahead;
+  ahead.held = compose::stories_held(ex.cache);
+  ahead.first_shown.resize(plan.size());
+  ahead.last_shown.resize(plan.size());
   AheadWork work;
-  std::set<std::uint64_t> spreads;
-  for (const PlannedPage& page : plan)
-    if (page.spread < ex.doc.spreads.size() && spreads.insert(page.spread).second)
-      work.add_items(ex, ex.doc.spreads[page.spread]->items, 0);
+  std::map<std::uint64_t, std::vector<StoryId>> spread_stories;
+  std::map<std::uint64_t, std::size_t> last_page;
+  for (std::size_t p = 0; p < plan.size(); ++p) {
+    const std::uint64_t si = plan[p].spread;
+    if (si >= ex.doc.spreads.size()) continue;
+    auto [it, first] = spread_stories.try_emplace(si);
+    if (first) {
+      const std::size_t known = work.stories.size();
+      work.add_items(ex, ex.doc.spreads[si]->items, 0);
+      ahead.first_shown[p].assign(work.stories.begin() + static_cast<std::ptrdiff_t>(known), work.stories.end());
+      // A story threaded through several spreads is shown on each of them.
+      AheadWork shown;
+      shown.add_items(ex, ex.doc.spreads[si]->items, 0);
+      it->second = std::move(shown.stories);
+    }
+    for (StoryId story : it->second) last_page[story.value] = p;
+  }
+  for (const auto& [story, p] : last_page) ahead.last_shown[p].push_back(StoryId(story));
   // Parent-page items: their pictures only (their stories are composed for
   // each page that shows them).
-  std::vector<StoryId> document_stories = std::move(work.stories);
-  for (std::uint64_t si : spreads)
+  for (const auto& [si, stories] : spread_stories)
     for (const doc::Page& page : ex.doc.spreads[si]->pages) {
       if (!page.show_parent_items || !page.parent) continue;
       for (const doc::SpreadHandle& parent : ex.doc.parents)
         if (parent->id == *page.parent) work.add_items(ex, parent->items, 0);
     }
-  const std::size_t stories = document_stories.size();
-  std::vector<PreparedImage> prepared(work.assets.size());
-  const std::size_t jobs = stories + work.assets.size();
-  if (jobs == 0) return;
-  run_on_threads(
-      jobs,
-      [&](std::size_t i) {
-        if (i < stories) {
-          (void)compose::compose_story_cached(ex.cache, ex.doc, document_stories[i]);
-          return;
-        }
-        prepared[i - stories] = prepare_raster_image(*work.assets[i - stories], ex.options, ex.convert_cmyk);
-      },
-      std::max(1u, std::thread::hardware_concurrency()));
-  // What the threads freed (shaping records, line-breaking lists) stays in
-  // their own memory pools, where the pages written next on this thread
-  // cannot reuse it: it goes back to the system before they are written.
-  malloc_trim(0);
-  for (std::size_t k = 0; k < work.assets.size(); ++k)
-    ex.prepared_images.emplace(work.assets[k]->id, std::move(prepared[k]));
+  compose_and_prepare(ex, next_share(ex.doc, ahead, 0), work.assets);
+  return ahead;
+}
+
+void compose_ahead(PdfExporter& ex, StoriesAhead& ahead, std::size_t page) {
+  if (page < ahead.composed_through) return;
+  compose_and_prepare(ex, next_share(ex.doc, ahead, page), {});
+}
+
+void release_after_page(PdfExporter& ex, const StoriesAhead& ahead, std::size_t page) {
+  if (page >= ahead.last_shown.size()) return;
+  for (StoryId story : ahead.last_shown[page]) compose::release_story(ex.cache, ahead.held, story);
 }
 
 std::optional<std::string> newer_placed_pdf_message(const PdfExporter& ex) {

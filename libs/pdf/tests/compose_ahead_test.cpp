@@ -1,0 +1,117 @@
+// The stories an export composes ahead of its pages: each composed before
+// the first page that shows it and released from the cache after the last,
+// unless the cache held it before the export (what a window shows), with
+// the file the same whatever the cache held.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "exporter.hpp"
+#include "pdf_fixture.hpp"
+#include "qw/doc/threading.hpp"
+
+namespace qw::pdf {
+namespace {
+
+using testing::TestDoc;
+
+// Four pages: story A starts on page 1 and goes on in a frame on page 3,
+// B is on page 2 and C on page 4.
+struct ThreadedPages {
+  TestDoc t{4};
+  std::uint64_t a = 0, b = 0, c = 0;
+
+  ThreadedPages() {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "Words that run on past the first frame of the story. ";
+    a = t.text_frame(0, {72, 72, 300, 140}, text);
+    const ItemId first = t.d.spreads[0]->items.back()->id;
+    t.text_frame(2, {72, 72, 300, 400}, "");
+    const ItemId second = t.d.spreads[2]->items.back()->id;
+    EXPECT_TRUE(doc::thread_text_frames(t.d, first, second).has_value());
+    b = t.text_frame(1, {72, 72, 300, 400}, "The second page's own story.");
+    c = t.text_frame(3, {72, 72, 300, 400}, "The last page's own story.");
+  }
+};
+
+std::set<std::uint64_t> held_stories(compose::CompositionCache& cache) {
+  std::set<std::uint64_t> out;
+  for (std::uint64_t s : compose::stories_held(cache).stories) out.insert(s);
+  return out;
+}
+
+std::set<std::uint64_t> ids(const std::vector<StoryId>& stories) {
+  std::set<std::uint64_t> out;
+  for (StoryId s : stories) out.insert(s.value);
+  return out;
+}
+
+TEST(PdfComposeAhead, EachStoryFromTheFirstPageShowingItToTheLast) {
+  ThreadedPages f;
+  using Pages = std::vector<std::set<std::uint64_t>>;
+  const struct {
+    const char* name;
+    std::optional<std::vector<std::uint64_t>> pages;
+    Pages first, last;
+  } cases[] = {
+      {"every page", std::nullopt, {{f.a}, {f.b}, {}, {f.c}}, {{}, {f.b}, {f.a}, {f.c}}},
+      // A's second frame is on page 3: it stays until that page is written.
+      {"pages 1 and 3", std::vector<std::uint64_t>{0, 2}, {{f.a}, {}}, {{}, {f.a}}},
+      {"pages in another order", std::vector<std::uint64_t>{2, 1, 0}, {{f.a}, {f.b}, {}}, {{}, {f.b}, {f.a}}},
+      {"page 2 alone", std::vector<std::uint64_t>{1}, {{f.b}}, {{f.b}}},
+  };
+  for (const auto& c : cases) {
+    PdfOptions options;
+    options.pages = c.pages;
+    auto plan = plan_pages(f.t.d, options);
+    ASSERT_TRUE(plan.has_value()) << c.name;
+    auto cache = compose::make_composition_cache();
+    PdfWriter writer;
+    PdfExporter ex{f.t.d, *cache, options, writer};
+    const StoriesAhead ahead = prepare_ahead(ex, *plan);
+    Pages first, last;
+    for (const auto& s : ahead.first_shown) first.push_back(ids(s));
+    for (const auto& s : ahead.last_shown) last.push_back(ids(s));
+    EXPECT_EQ(first, c.first) << c.name;
+    EXPECT_EQ(last, c.last) << c.name;
+    // The first share holds every story of so short a document.
+    std::set<std::uint64_t> shown;
+    for (const auto& s : c.first) shown.insert(s.begin(), s.end());
+    EXPECT_EQ(held_stories(*cache), shown) << c.name;
+  }
+}
+
+TEST(PdfComposeAhead, AnExportLeavesTheCacheAsItFoundItAndWritesTheSameFile) {
+  ThreadedPages f;
+  PdfOptions options;
+  options.fixed_creation_time = 1700000000;
+  auto export_with = [&](compose::CompositionCache& cache) {
+    auto r = export_pdf_guarded(f.t.d, cache, options);
+    EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().display());
+    return r ? r->bytes : ByteVec{};
+  };
+  auto warm = compose::make_composition_cache();
+  for (std::uint64_t s : {f.a, f.b, f.c}) (void)compose::compose_story_cached(*warm, f.t.d, StoryId(s));
+  const ByteVec expected = export_with(*warm);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(held_stories(*warm), (std::set<std::uint64_t>{f.a, f.b, f.c}));
+
+  const struct {
+    const char* name;
+    std::set<std::uint64_t> before;
+  } cases[] = {
+      {"cold", {}},
+      {"the threaded story shown", {f.a}},
+      {"two stories shown", {f.b, f.c}},
+  };
+  for (const auto& c : cases) {
+    auto cache = compose::make_composition_cache();
+    for (std::uint64_t s : c.before) (void)compose::compose_story_cached(*cache, f.t.d, StoryId(s));
+    EXPECT_EQ(export_with(*cache), expected) << c.name;
+    EXPECT_EQ(held_stories(*cache), c.before) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace qw::pdf
