@@ -74,14 +74,20 @@ void BM_FirstPdfInFreshProcess(benchmark::State& state) { in_fresh_process(state
 BENCHMARK(BM_FirstPdfInFreshProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Registered last: these open the module in this process.
-void BM_SvgWithModuleOpen(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(draw_svg());
+template <class Draw>
+void in_this_process(benchmark::State& state, Draw draw) {
+  for (auto _ : state) {
+    if (!draw()) {
+      state.SkipWithError("the picture was not drawn");
+      return;
+    }
+  }
 }
+
+void BM_SvgWithModuleOpen(benchmark::State& state) { in_this_process(state, draw_svg); }
 BENCHMARK(BM_SvgWithModuleOpen)->Unit(benchmark::kMillisecond);
 
-void BM_PdfWithModuleOpen(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(draw_pdf());
-}
+void BM_PdfWithModuleOpen(benchmark::State& state) { in_this_process(state, draw_pdf); }
 BENCHMARK(BM_PdfWithModuleOpen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
