@@ -7,8 +7,10 @@
 #include "composer_core.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "columns.hpp"
@@ -21,6 +23,7 @@
 #include "marker_texts.hpp"
 #include "paragraph_decor.hpp"
 #include "paragraph_prep.hpp"
+#include "prepared_memory.hpp"
 #include "qw/base/fault.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/compose/notes.hpp"
@@ -132,9 +135,11 @@ class Composer {
   // `resume` gives the frames and the position before the first changed
   // paragraph, `tail` (the same when not given) the earlier composition
   // that later paragraphs settle into and take their lines from.
+  // `remember` keeps the prepared form of the paragraphs the next
+  // composition is likely to set again (see prepared_memory.hpp).
   Composer(const doc::Document& d, const doc::Story& story, std::span<const FrameSlot> slots,
            const ComposeOptions& options, fonts::FontDatabase& fonts, const ResumePoint* resume = nullptr,
-           const ResumePoint* tail = nullptr)
+           const ResumePoint* tail = nullptr, bool remember = false)
       : d_(d),
         story_(story),
         slots_(slots),
@@ -143,7 +148,8 @@ class Composer {
         prep_(make_story_prep(d, story, fonts, resume ? std::optional<bool>(resume->has_variables) : std::nullopt)),
         notes_(make_note_context(d, story)),
         resume_(resume),
-        tail_(tail ? tail : resume) {}
+        tail_(tail ? tail : resume),
+        remember_(remember) {}
 
   ComposedStory run();
   // In stages: set up and find where to start, compose on (with a reach,
@@ -168,6 +174,10 @@ class Composer {
   const std::vector<doc::ByteRange>& ranges() const { return ranges_; }
   std::vector<doc::ByteRange> take_ranges() { return std::move(ranges_); }
   bool resumable() const { return plain_ && counter_ == 0 && !abandoned_; }
+  // The paragraphs remembered for the next composition.
+  std::shared_ptr<const PreparedMemory> prepared_memory() const {
+    return make_prepared_memory(remembered_, resumed_at_, taken_);
+  }
   bool abandoned() const { return abandoned_; }
 
  private:
@@ -211,6 +221,8 @@ class Composer {
                               double bottom);
   void push_moved_lines(const FrameLines& was, std::size_t first, std::size_t count);
   void note_movable(const ParagraphRun& run);
+  bool take_remembered(ParagraphRun& run, const ParagraphPlace& place, doc::ResolvedParagraph& resolved);
+  void remember(std::size_t p, PackedParagraphRef packed);
 
   // ---- paragraphs ----
   // Each returns the paragraph to go on with when composition must restart
@@ -299,6 +311,9 @@ class Composer {
   // Set by place_moved_paragraph for compose_paragraph when only the first
   // lines of an unchanged paragraph fit where it now starts.
   std::optional<MovedHead> moved_head_;
+  // The packed paragraphs for the next composition, in paragraph order.
+  std::vector<std::pair<std::size_t, PackedParagraphRef>> remembered_;
+  std::size_t taken_ = 0;  // paragraphs taken from the earlier memory
 
   // The trail, and the resumed composition.
   StartList starts_;
@@ -306,6 +321,7 @@ class Composer {
   bool balanced_end_ = false;  // a frame of the chain balances its columns
   const ResumePoint* resume_ = nullptr;
   const ResumePoint* tail_ = nullptr;
+  bool remember_ = false;
   std::size_t resumed_at_ = 0;
   std::size_t p_ = 0;  // the paragraph the loop goes on with
   bool abandoned_ = false;
@@ -606,7 +622,10 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
   ParagraphPlace place = place_of(run, resolved);
   place.shape_end = shape_end_of(p, resolved.para);
   const bool shaped_in_part = place.shape_end.has_value();
-  run.prepared = prepare_paragraph(prep_, place, std::move(resolved), st_.list_counter);
+  const ListCounts counter_before = st_.list_counter;
+  const bool taken = take_remembered(run, place, resolved);
+  if (!taken) run.prepared = prepare_paragraph(prep_, place, std::move(resolved), st_.list_counter);
+  const ListCounts counter_after = st_.list_counter;
   begin_lines(run);
   // Lines that reach past half of what was shaped may depend on what was
   // not: the paragraph is shaped further before its lines are kept.
@@ -656,8 +675,48 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
     return std::nullopt;
   }
   std::optional<std::size_t> restart = finish_paragraph(run);
-  if (!restart) note_movable(run);
-  return restart;
+  if (restart) return restart;
+  note_movable(run);
+  // A paragraph that went on into another column is broken again from
+  // another line once an edit before it adds or removes one.
+  if (remember_ && plain_ && !taken && !shaped_in_part &&
+      (run.start_frame != st_.frame || run.start_column != st_.column) && !run.prepared.drop_cap &&
+      run.prepared.attrs.para.nested_line_styles.empty() &&
+      std::string_view(story_.text).substr(run.start, run.end - run.start).find('\xEE') == std::string_view::npos)
+    remember(p, pack_paragraph(run.prepared, run.start, run.end - run.start, counter_before, counter_after,
+                               prep_.styles.styles));
+  return std::nullopt;
+}
+
+// The prepared form an earlier composition kept of an unchanged paragraph
+// of the tail, when it is the one preparing it here gives: prepared from
+// the same list numbers, for the same grid, with the same glyph styles.
+// Markers (page numbers, sections), drop caps and nested line styles,
+// whose shaping depends on where the paragraph is set, are never kept.
+bool Composer::take_remembered(ParagraphRun& run, const ParagraphPlace& place, doc::ResolvedParagraph& resolved) {
+  if (!remember_ || !plain_ || !tail_ || place.shape_end || run.p < tail_->tail || !tail_->trail->prepared)
+    return false;
+  const auto old = static_cast<std::size_t>(static_cast<std::int64_t>(run.p) - tail_->paragraph_shift);
+  const PackedParagraphRef packed = tail_->trail->prepared->find(old);
+  if (!packed || packed->length != run.end - run.start || packed->counter_before != st_.list_counter) return false;
+  const double grid = place.slot && place.slot->baseline_grid && resolved.para.grid_align == doc::GridAlign::kAllLines
+                          ? place.slot->baseline_grid->increment
+                          : 0.0;
+  if (std::bit_cast<std::uint64_t>(grid) != std::bit_cast<std::uint64_t>(packed->grid_increment)) return false;
+  if (!same_styles(*packed, prep_.styles.styles)) return false;
+  run.prepared = unpack_paragraph(*packed, run.start, std::move(resolved));
+  st_.list_counter = packed->counter_after;
+  ++taken_;
+  remember(run.p, packed);  // for the composition after this one
+  return true;
+}
+
+// The paragraph's packed form goes into the memory, after every paragraph
+// before it (those after it from an earlier pass are dropped).
+void Composer::remember(std::size_t p, PackedParagraphRef packed) {
+  if (!packed) return;
+  while (!remembered_.empty() && remembered_.back().first >= p) remembered_.pop_back();
+  remembered_.emplace_back(p, std::move(packed));
 }
 
 // Nested line styles count the paragraph's lines, and a paragraph kept
@@ -1437,6 +1496,11 @@ std::size_t Composer::resume_at(const ResumePoint& r) {
   faces_ = FaceTable(before.faces);
   resumed_at_ = p;
   finish_first_ = f;
+  if (remember_ && trail.prepared)
+    for (const auto& e : trail.prepared->paragraphs) {
+      if (e.first >= p) break;
+      remembered_.push_back(e);
+    }
   return p;
 }
 
@@ -1493,6 +1557,14 @@ void Composer::take_tail(std::size_t p) {
   starts_.resize(p);
   starts_.append_moved(r.trail->starts, old, r.paragraph_shift);
   finish_end_ = f + 1;
+  if (remember_ && r.trail->prepared) {
+    while (!remembered_.empty() && remembered_.back().first >= p) remembered_.pop_back();
+    const auto& kept = r.trail->prepared->paragraphs;
+    auto from = std::lower_bound(kept.begin(), kept.end(), old, [](const auto& e, std::size_t q) { return e.first < q; });
+    for (; from != kept.end(); ++from)
+      remembered_.emplace_back(static_cast<std::size_t>(static_cast<std::int64_t>(from->first) + r.paragraph_shift),
+                               from->second);
+  }
 }
 
 // The head of an earlier composition's lines placed as the first lines of
@@ -1719,7 +1791,7 @@ class ComposerRun final : public StoppedComposition {
         options_(options),
         sources_(std::move(sources)),
         composer_(document_, *document_.stories.at(id), *inputs_.slots, options_, fonts, &sources_->head_point,
-                  &sources_->tail_point) {}
+                  &sources_->tail_point, true) {}
 
   // The first stage: none when the sources cannot be resumed from.
   std::optional<TracedComposition> start(std::optional<std::size_t> reach) {
@@ -1748,6 +1820,7 @@ class ComposerRun final : public StoppedComposition {
       core.same_format = composer_.same_format();
       core.ranges = composer_.ranges();
       core.resumable = true;
+      core.prepared = composer_.prepared_memory();
     } else {
       core.story = composer_.finish();
       if (composer_.abandoned()) {
@@ -1760,6 +1833,7 @@ class ComposerRun final : public StoppedComposition {
       core.starts = composer_.take_starts();
       core.same_format = composer_.take_same_format();
       core.ranges = composer_.take_ranges();
+      core.prepared = composer_.prepared_memory();
     }
     TracedComposition out = traced_result(std::move(core), inputs_, true);
     last_ = out;  // without itself: no cycle
@@ -1794,7 +1868,7 @@ TracedComposition compose_resumed(const doc::Document& document, StoryId story, 
 TracedCore compose_into_slots_traced(const doc::Document& document, const doc::Story& story,
                                      std::span<const FrameSlot> slots, const ComposeOptions& options,
                                      fonts::FontDatabase& fonts, const ResumePoint* resume) {
-  Composer composer(document, story, slots, options, fonts, resume);
+  Composer composer(document, story, slots, options, fonts, resume, nullptr, true);
   TracedCore out;
   out.story = composer.run();
   out.abandoned = composer.abandoned();
@@ -1802,6 +1876,7 @@ TracedCore compose_into_slots_traced(const doc::Document& document, const doc::S
   out.starts = composer.take_starts();
   out.same_format = composer.take_same_format();
   out.ranges = composer.take_ranges();
+  if (out.resumable) out.prepared = composer.prepared_memory();
   return out;
 }
 

@@ -23,6 +23,7 @@ struct TracedCore {
   std::vector<bool> same_format;  // per paragraph: its format is that of the one before
   bool resumable = false;  // a later composition may resume from these starts
   bool abandoned = false;  // the resumed composition had to go back before its start
+  std::shared_ptr<const PreparedMemory> prepared;
 };
 
 // As compose_into_slots, resumed from `resume` when given. An abandoned

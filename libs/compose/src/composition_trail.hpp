@@ -131,6 +131,8 @@ struct TextAgreement {
   std::size_t end = 0;
 };
 
+struct PreparedMemory;
+
 struct CompositionTrail {
   std::shared_ptr<const doc::Story> story;  // the story record that was composed
   std::shared_ptr<const std::vector<FrameSlot>> slots;  // its frame chain
@@ -152,6 +154,9 @@ struct CompositionTrail {
   std::shared_ptr<const std::vector<doc::ByteRange>> ranges;
   // Per paragraph of the story: its format is that of the paragraph before.
   std::vector<bool> same_format;
+  // The paragraphs it prepared that the next composition may set again
+  // (see prepared_memory.hpp).
+  std::shared_ptr<const PreparedMemory> prepared;
 };
 
 using CompositionTrailRef = std::shared_ptr<const CompositionTrail>;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 
 #include "composition_fixtures.hpp"
 #include "composition_trail.hpp"
+#include "prepared_memory.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composition_compare.hpp"
 #include "qw/compose/composition_cache.hpp"
@@ -523,11 +525,24 @@ std::size_t inside_paragraph_crossing(const ComposedStory& c, std::size_t f) {
   return static_cast<std::size_t>(last.back().start) + 3;
 }
 
+// The paragraph crossing from frame `f` into the next.
+std::size_t crossing_paragraph(const ComposedStory& c, std::size_t f) { return c.frames.at(f).lines.back().paragraph; }
+
+// Every frame of the story `width` points wide.
+void set_frame_widths(doc::Document& d, const doc::Story& story, double width) {
+  for (std::size_t i = 0; i < d.spreads.size(); ++i)
+    for (doc::ItemRef& item : d.spreads.at(i).mut().items)
+      if (std::find(story.frames.begin(), story.frames.end(), item->id.value) != story.frames.end())
+        item.mut().path = geom::make_rect_path({36, 36}, {36 + width, 236});
+}
+
 // Edits one after another on one cache, each of which pushes or pulls the
 // paragraphs after it across the frames' feet: every composition after an
-// edit is the one a cold composition of the same text gives, and the
+// edit is the one a cold composition of the same text gives, the
 // paragraphs pushed across a frame's foot keep the earlier lines that still
-// fit above it.
+// fit above it, and those set again take the shaped form the composition
+// before kept of them: after the paragraph was edited, restyled or its
+// frames made narrower, the one made since.
 TEST(IncrementalCompose, ParagraphsPushedAcrossFrameFeetMatchColdComposition) {
   StoryPages pages(8);
   build_equal_frames(pages);
@@ -539,7 +554,12 @@ TEST(IncrementalCompose, ParagraphsPushedAcrossFrameFeetMatchColdComposition) {
   struct Edit {
     std::string name;
     std::function<void(doc::Story&, const ComposedStory&)> apply;
+    bool resumes = true;  // the frames are the same, so the composition resumes
+    bool takes = false;   // paragraphs after it are set from the shaped form kept before
   };
+  // Words in the first paragraph that push every later paragraph on by a
+  // line or two.
+  auto push_on = [&](doc::Story& s, const ComposedStory&) { doc::insert_text_at(s, 40, words + words); };
   const std::vector<Edit> edits = {
       {"words typed add a line", [&](doc::Story& s, const ComposedStory&) { doc::insert_text_at(s, 40, words); }},
       {"more words typed at the same place",
@@ -556,6 +576,25 @@ TEST(IncrementalCompose, ParagraphsPushedAcrossFrameFeetMatchColdComposition) {
        }},
       {"words typed where a paragraph crosses a frame's foot",
        [&](doc::Story& s, const ComposedStory& c) { doc::insert_text_at(s, inside_paragraph_crossing(c, 2), words); }},
+      {"words that push the edited paragraph across the foot again", push_on, true, true},
+      {"larger type inside a paragraph crossing a frame's foot",
+       [](doc::Story& s, const ComposedStory& c) {
+         const std::size_t at = inside_paragraph_crossing(c, 3), end = doc::normalize_offset(s.text, at + 30);
+         doc::split_char_run_at(s, at);
+         doc::split_char_run_at(s, end);
+         std::size_t run_start = 0;
+         for (doc::CharRun& r : s.chars) {
+           if (run_start >= at && run_start + r.len <= end) r.format.mut().over.size = 14.0;
+           run_start += r.len;
+         }
+       }},
+      {"words that push the restyled paragraph on", push_on, true, true},
+      {"the paragraph style of a paragraph crossing a frame's foot changed",
+       [](doc::Story& s, const ComposedStory& c) { s.paras.edit(crossing_paragraph(c, 4)).chars.size = 13.0; }},
+      {"words that push the changed paragraph on", push_on, true, true},
+      {"the frames made narrower",
+       [&](doc::Story& s, const ComposedStory&) { set_frame_widths(pages.d, s, 480); }, false},
+      {"words that push the paragraphs on in the narrower frames", push_on, true, true},
       {"space before a paragraph moves the frame breaks",
        [](doc::Story& s, const ComposedStory&) { s.paras.edit(1).para.space_before = 30.0; }},
       {"words typed at the very end",
@@ -565,13 +604,25 @@ TEST(IncrementalCompose, ParagraphsPushedAcrossFrameFeetMatchColdComposition) {
       {"words typed while it is overset",
        [&](doc::Story& s, const ComposedStory&) { doc::insert_text_at(s, 20, words); }},
   };
-  std::size_t kept_heads = 0;
+  std::size_t kept_heads = 0, taken = 0;
+  std::uint64_t resumed = 0;
   for (const Edit& edit : edits) {
     SCOPED_TRACE(edit.name);
     doc::Story& story = pages.d.stories[id].mut();
     edit.apply(story, *before);
     doc::bump_rev(story);
     const ComposedStoryRef now = compose_story_cached(*cache, pages.d, id);
+    resumed += edit.resumes;
+    EXPECT_EQ(cache->resumed.load(), resumed);
+    {
+      std::lock_guard lock(cache->stories_lock);
+      const std::shared_ptr<const CompositionTrail>& trail = cache->stories.at(StoryMapKey{id.value, {}}).trail;
+      ASSERT_TRUE(trail && trail->prepared);
+      taken += trail->prepared->taken;
+      if (edit.takes) {
+        EXPECT_GT(trail->prepared->taken, 0u);
+      }
+    }
     const ComposedStory cold = compose_story(pages.d, id, {});
     const std::string d = composition_difference(*now, cold);
     EXPECT_TRUE(d.empty()) << d;
@@ -590,8 +641,8 @@ TEST(IncrementalCompose, ParagraphsPushedAcrossFrameFeetMatchColdComposition) {
     }
     before = now;
   }
-  EXPECT_EQ(cache->resumed.load(), edits.size());
   EXPECT_GT(kept_heads, 3u);
+  EXPECT_GT(taken, 10u);
 }
 
 }  // namespace

@@ -1,0 +1,192 @@
+#include "prepared_memory.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
+
+namespace qw::compose {
+
+namespace {
+
+#if defined(__GLIBCXX__) && defined(__x86_64__)
+// Every field of a record is kept by its kind; one added to the record
+// must be compared here too.
+static_assert(sizeof(ShapedChar) == 296, "a new ShapedChar field must be compared by same_record");
+#endif
+
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+// Equal in every field, doubles by their bits (a -0 is not taken for a 0).
+bool same_record(const ShapedChar& a, const ShapedChar& b) {
+  if (a.tcy.has_value() != b.tcy.has_value()) return false;
+  if (a.tcy && !(same_bits(a.tcy->dy, b.tcy->dy) && same_bits(a.tcy->dx, b.tcy->dx) && same_bits(a.tcy->em, b.tcy->em)))
+    return false;
+  return a.face == b.face && a.text_offset == b.text_offset && a.text_length == b.text_length &&
+         a.code_point == b.code_point && a.display_char == b.display_char && a.glyph_id == b.glyph_id &&
+         a.style == b.style && same_bits(a.advance, b.advance) && same_bits(a.x_offset, b.x_offset) &&
+         same_bits(a.y_offset, b.y_offset) && same_bits(a.scale_x, b.scale_x) && same_bits(a.scale_y, b.scale_y) &&
+         same_bits(a.font_size, b.font_size) && same_bits(a.baseline_shift, b.baseline_shift) &&
+         same_bits(a.ascent, b.ascent) && same_bits(a.first_baseline_ascent, b.first_baseline_ascent) &&
+         same_bits(a.typo_ascent, b.typo_ascent) && same_bits(a.descent, b.descent) &&
+         same_bits(a.leading, b.leading) && same_bits(a.cap_height, b.cap_height) &&
+         same_bits(a.x_height, b.x_height) && same_bits(a.space_width, b.space_width) && same_bits(a.hang, b.hang) &&
+         same_bits(a.tcy_x_offset, b.tcy_x_offset) && same_bits(a.tcy_y_offset, b.tcy_y_offset) &&
+         a.bidi_start == b.bidi_start && a.bidi_end == b.bidi_end && a.bidi_level == b.bidi_level &&
+         a.language == b.language && a.leading_model == b.leading_model &&
+         a.character_alignment == b.character_alignment && a.character_direction == b.character_direction &&
+         a.no_break == b.no_break && a.in_jidori == b.in_jidori &&
+         a.ideographic_space_is_space == b.ideographic_space_is_space && a.allows_kashida == b.allows_kashida &&
+         a.generated == b.generated && a.rtl == b.rtl && a.tatweel_safe == b.tatweel_safe && a.upright == b.upright &&
+         a.break_after == b.break_after;
+}
+
+struct RecordHash {
+  std::size_t operator()(const ShapedChar* c) const noexcept {
+    std::size_t h = std::hash<const void*>{}(c->face.get());
+    auto mix = [&](std::uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    mix(c->glyph_id);
+    mix(c->code_point);
+    mix(c->style);
+    mix(std::bit_cast<std::uint64_t>(c->advance));
+    mix(c->text_offset);
+    mix(c->text_length);
+    mix(static_cast<std::uint64_t>(c->break_after));
+    return h;
+  }
+};
+
+struct RecordEqual {
+  bool operator()(const ShapedChar* a, const ShapedChar* b) const noexcept { return same_record(*a, *b); }
+};
+
+}  // namespace
+
+PackedParagraphRef pack_paragraph(const PreparedParagraph& prepared, std::uint64_t start, std::uint64_t length,
+                                  const ListCounts& counter_before, const ListCounts& counter_after,
+                                  std::span<const GlyphStyle> styles) {
+  if (prepared.drop_cap || prepared.drop_cap_length != 0 || prepared.points.size() != prepared.chars.size())
+    return nullptr;
+  auto out = std::make_shared<PackedParagraph>();
+  out->order.reserve(prepared.chars.size());
+  // The records' positions become differences: text offsets from the end
+  // of the record before (the paragraph's start for the first), bidi
+  // starts from the bidi end before, bidi ends from their start.
+  std::vector<ShapedChar> relative;
+  relative.reserve(prepared.chars.size());
+  std::uint64_t text_end = start, bidi_end = 0;
+  for (const ShapedChar& c : prepared.chars) {
+    ShapedChar r = c;
+    r.text_offset = c.text_offset - text_end;
+    r.bidi_start = c.bidi_start - bidi_end;
+    r.bidi_end = c.bidi_end - c.bidi_start;
+    text_end = c.text_offset + c.text_length;
+    bidi_end = c.bidi_end;
+    relative.push_back(std::move(r));
+  }
+  std::unordered_map<const ShapedChar*, std::uint16_t, RecordHash, RecordEqual> kinds;
+  for (const ShapedChar& r : relative) {
+    auto [it, added] = kinds.try_emplace(&r, static_cast<std::uint16_t>(kinds.size()));
+    if (added) {
+      if (kinds.size() > UINT16_MAX) return nullptr;
+      out->kinds.push_back(r);
+    }
+    out->order.push_back(it->second);
+  }
+  std::vector<std::uint32_t> used;
+  for (const ShapedChar& k : out->kinds) used.push_back(k.style);
+  if (prepared.first_style) used.push_back(*prepared.first_style);
+  if (prepared.last_style) used.push_back(*prepared.last_style);
+  std::sort(used.begin(), used.end());
+  used.erase(std::unique(used.begin(), used.end()), used.end());
+  for (std::uint32_t s : used) {
+    if (s >= styles.size()) return nullptr;
+    out->styles.emplace_back(s, styles[s]);
+  }
+  out->points = prepared.points;
+  out->length = length;
+  out->end_leading = prepared.end_leading;
+  out->cap_height = prepared.cap_height;
+  out->grid_increment = prepared.grid_increment;
+  out->settings = prepared.settings;
+  out->first_style = prepared.first_style;
+  out->last_style = prepared.last_style;
+  out->counter_before = counter_before;
+  out->counter_after = counter_after;
+  out->bytes = sizeof(PackedParagraph) + out->kinds.size() * sizeof(ShapedChar) +
+               out->order.size() * sizeof(std::uint16_t) + out->points.size() +
+               out->styles.size() * sizeof(std::pair<std::uint32_t, GlyphStyle>);
+  return out;
+}
+
+bool same_styles(const PackedParagraph& packed, std::span<const GlyphStyle> styles) {
+  for (const auto& [s, style] : packed.styles)
+    if (s >= styles.size() || !(styles[s] == style)) return false;
+  return true;
+}
+
+PreparedParagraph unpack_paragraph(const PackedParagraph& packed, std::uint64_t start, doc::ResolvedParagraph attrs) {
+  PreparedParagraph out;
+  out.attrs = std::move(attrs);
+  out.end_leading = packed.end_leading;
+  out.cap_height = packed.cap_height;
+  out.grid_increment = packed.grid_increment;
+  out.settings = packed.settings;
+  out.first_style = packed.first_style;
+  out.last_style = packed.last_style;
+  out.points = packed.points;
+  out.chars.reserve(packed.order.size());
+  std::uint64_t text_end = start, bidi_end = 0;
+  for (std::uint16_t k : packed.order) {
+    ShapedChar& c = out.chars.emplace_back(packed.kinds[k]);
+    c.text_offset += text_end;
+    c.bidi_start += bidi_end;
+    c.bidi_end += c.bidi_start;
+    text_end = c.text_offset + c.text_length;
+    bidi_end = c.bidi_end;
+  }
+  return out;
+}
+
+PackedParagraphRef PreparedMemory::find(std::size_t paragraph) const {
+  auto it = std::lower_bound(paragraphs.begin(), paragraphs.end(), paragraph,
+                             [](const auto& e, std::size_t p) { return e.first < p; });
+  return it != paragraphs.end() && it->first == paragraph ? it->second : nullptr;
+}
+
+std::shared_ptr<const PreparedMemory> make_prepared_memory(
+    std::vector<std::pair<std::size_t, PackedParagraphRef>> paragraphs, std::size_t near, std::size_t taken) {
+  auto out = std::make_shared<PreparedMemory>();
+  out->taken = taken;
+  std::size_t bytes = 0;
+  for (const auto& e : paragraphs) bytes += e.second->bytes;
+  if (bytes > kPreparedMemoryLimit) {
+    // The paragraphs nearest to where the story was edited are the likeliest
+    // to be broken again by the next edit.
+    std::vector<std::size_t> by_distance(paragraphs.size());
+    for (std::size_t i = 0; i < by_distance.size(); ++i) by_distance[i] = i;
+    auto distance = [&](std::size_t i) {
+      const std::size_t p = paragraphs[i].first;
+      return p > near ? p - near : near - p;
+    };
+    std::stable_sort(by_distance.begin(), by_distance.end(),
+                     [&](std::size_t a, std::size_t b) { return distance(a) < distance(b); });
+    std::vector<bool> keep(paragraphs.size(), false);
+    bytes = 0;
+    for (std::size_t i : by_distance) {
+      if (bytes + paragraphs[i].second->bytes > kPreparedMemoryLimit) break;
+      bytes += paragraphs[i].second->bytes;
+      keep[i] = true;
+    }
+    std::size_t w = 0;
+    for (std::size_t i = 0; i < paragraphs.size(); ++i)
+      if (keep[i]) paragraphs[w++] = std::move(paragraphs[i]);
+    paragraphs.resize(w);
+  }
+  out->paragraphs = std::move(paragraphs);
+  out->bytes = bytes;
+  return out;
+}
+
+}  // namespace qw::compose
