@@ -44,23 +44,23 @@ void install_interface_actions(AppState& state) {
     return std::nullopt;
   });
   // The dialogs that list the actions are drawn from here, above them.
-  register_dialog_kind(keyboard_shortcuts_dialog_kind());
-  register_dialog_kind(menu_customization_dialog_kind());
+  register_dialog_kind(state, keyboard_shortcuts_dialog_kind());
+  register_dialog_kind(state, menu_customization_dialog_kind());
   // Preferences and Color Settings opened by a control client get what the
   // interface and the engine hold for every field not given, so a confirm
   // without fields changes nothing.
-  if (const DialogKind* found = find_dialog_kind("preferences")) {
+  if (const DialogKind* found = find_dialog_kind(state, "preferences")) {
     DialogKind kind = *found;
     kind.prefill = [](AppState& s, DialogState& d) { fill_missing_fields(d, preferences_dialog_fields(s)); };
-    register_dialog_kind(std::move(kind));
+    register_dialog_kind(state, std::move(kind));
   }
-  if (const DialogKind* found = find_dialog_kind("colorSettings")) {
+  if (const DialogKind* found = find_dialog_kind(state, "colorSettings")) {
     DialogKind kind = *found;
     kind.prefill = [](AppState& s, DialogState& d) {
       engine::CommandResult settings = engine::execute_command(s.engine, "color.settings", json::Value::empty_object());
       if (settings && settings->is_object()) fill_missing_fields(d, *settings);
     };
-    register_dialog_kind(std::move(kind));
+    register_dialog_kind(state, std::move(kind));
   }
   auto before = std::move(state.services.interface_command);
   state.services.interface_command = [before](AppState& s, std::string_view id,

@@ -67,7 +67,7 @@ ActionOutcome go_to_page(AppState& state, const json::Value& params) {
     return done();
   }
   if (state.dialog && state.dialog->id == "findChange") state.engine.search_cursor.reset();
-  state.dialog = new_dialog("goToPage", json::Value::empty_object());
+  state.dialog = new_dialog(state, "goToPage", json::Value::empty_object());
   return done();
 }
 

@@ -102,7 +102,7 @@ ActionOutcome new_workspace(AppState& state, const json::Value& params) {
   const std::string name = trimmed(text_member(params, "name").value_or(""));
   if (name.empty()) {
     if (state.dialog && state.dialog->id == "findChange") state.engine.search_cursor.reset();
-    state.dialog = new_dialog("newWorkspace", json::Value::object({{"name", ""}}));
+    state.dialog = new_dialog(state, "newWorkspace", json::Value::object({{"name", ""}}));
     return done();
   }
   std::vector<SavedWorkspace>& saved = state.ui.custom_workspaces;

@@ -97,7 +97,7 @@ TEST(ControlRequests, MethodNamesAreExactAndTheShortcutsBuildTheirParameters) {
   state.command_record->clear();
   EXPECT_EQ(run(state, "ui.menu.invoke", R"({"id": "nothing.at.all"})"), parse(R"({"dialog": null})"));
   EXPECT_EQ(state.command_record->front().params, json::Value::empty_object());
-  state.dialog = new_dialog("alert", {});
+  state.dialog = new_dialog(state, "alert", {});
   EXPECT_EQ(run(state, "ui.menu.invoke", R"({"command": "nothing.at.all", "params": null})"), parse(R"({"dialog": "alert"})"));
   EXPECT_EQ(error_of(run(state, "ui.menu.invoke", R"({"params": {}})")), "missing `command`");
   // With parameters it is engine.execute.

@@ -35,7 +35,7 @@ TEST(DialogWidths, EachKindsContentStandsAtItsWidth) {
   };
   std::vector<Case> cases = {{"alert", "en", 440},      {"updateLink", "en", 380}, {"closeDocument", "en", 380},
                              {"newDocument", "ar", 380}, {"documentSetup", "ar", 640}, {"alert", "ar", 440}};
-  for (std::string kind : dialog_kind_names()) {
+  for (std::string kind : dialog_kind_names(f.state)) {
     if (kind == "cmd:") kind = "cmd:layout.pageSize";
     if (kind != "alert" && kind != "updateLink" && kind != "closeDocument") cases.push_back({kind, "en", 640});
   }

@@ -379,7 +379,7 @@ TEST(DialogOpeners, PreconditionsRefuseAndLeaveTheOpenDialog) {
   };
   Fixture none(0);
   for (const Case& c : without_document) {
-    none.state.dialog = new_dialog("goToPage", {});
+    none.state.dialog = new_dialog(none.state, "goToPage", {});
     EXPECT_EQ(error_of(none.run(c.action)), c.error) << c.action;
     EXPECT_EQ(none.state.dialog->id, "goToPage") << c.action;
   }
@@ -415,7 +415,7 @@ TEST(DialogOpeners, OpenersFillTheirDialogs) {
     EXPECT_EQ(f.run(c.action, c.params), json::Value()) << c.action;
     ASSERT_TRUE(f.state.dialog) << c.action;
     EXPECT_EQ(f.state.dialog->id, c.kind);
-    EXPECT_EQ(f.state.dialog->fields, new_dialog(c.kind, parse(c.fields)).fields) << c.action;
+    EXPECT_EQ(f.state.dialog->fields, new_dialog(f.state, c.kind, parse(c.fields)).fields) << c.action;
   }
   // Find/Change opened again starts a fresh search.
   f.state.engine.search_cursor = engine::SearchCursor{};
@@ -427,7 +427,9 @@ TEST(DialogOpeners, OpenersFillTheirDialogs) {
   EXPECT_EQ(f.state.dialog->id, "colorSettings");
   // The footnote options as they are in the document.
   ASSERT_EQ(f.run("app.footnoteOptionsDialog"), json::Value());
-  EXPECT_EQ(f.state.dialog->fields, new_dialog("footnoteOptions", json::to_value(f.state.engine.slots[0].document->footnote_options)).fields);
+  EXPECT_EQ(f.state.dialog->fields,
+            new_dialog(f.state, "footnoteOptions", json::to_value(f.state.engine.slots[0].document->footnote_options))
+                .fields);
 }
 
 TEST(DialogOpeners, TablesRubyAndRulesReadTheTextSelection) {

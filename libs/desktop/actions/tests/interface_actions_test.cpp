@@ -53,7 +53,7 @@ TEST(InterfaceActions, ActionsNeverReachTheEngineAndOthersDo) {
   EXPECT_EQ(error_of(run(state, "help.nothing")), "unknown command `help.nothing`");
   // The find/change results go when an action replaces the Find/Change dialog.
   state.engine.search_cursor = engine::SearchCursor{};
-  state.dialog = new_dialog("findChange", json::Value::empty_object());
+  state.dialog = new_dialog(state, "findChange", json::Value::empty_object());
   EXPECT_TRUE(run(state, "view.rulers"));
   EXPECT_TRUE(state.engine.search_cursor);
   EXPECT_TRUE(run(state, "view.goToPage"));

@@ -277,7 +277,7 @@ TEST(SimulatedInput, TextGoesToAnOpenDialogOrQuickApplyElseToTheDocumentsCaret) 
   auto caret = run_command_from_gui(state, "text.placeCaret",
                                     json::Value::object({{"frame", (*frame)["id"]}, {"point", json::Value::array({80, 80})}}));
   ASSERT_TRUE(caret) << caret.error();
-  state.dialog = new_dialog("goToPage", {});
+  state.dialog = new_dialog(state, "goToPage", {});
   state.command_record->clear();
   EXPECT_EQ(run(state, "ui.text", R"({"text": "typed"})"), json::Value());
   EXPECT_EQ(state.control_input, std::vector<uikit::Event>{uikit::typed_text("typed")});

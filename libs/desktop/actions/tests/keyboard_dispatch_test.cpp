@@ -108,7 +108,7 @@ TEST(KeyboardDispatch, NothingFiresWhileSomethingElseHasTheKeyboard) {
   AppState state = fresh_state();
   Frame typing{{uikit::key_press(key_of('Z'), kModCtrl)}, {}, true};
   EXPECT_EQ(dispatch(state, typing), Ids{});
-  state.dialog = new_dialog("alert", json::Value::empty_object());
+  state.dialog = new_dialog(state, "alert", json::Value::empty_object());
   EXPECT_EQ(press(state, key_of('N'), kModCtrl), Ids{});
   state.dialog.reset();
   state.transients.quick_apply_query = "";

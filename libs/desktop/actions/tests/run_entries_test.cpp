@@ -121,7 +121,7 @@ TEST(RunEntries, DialogsAndFormsBeforeCommands) {
   EXPECT_EQ(state.command_record->back().id, "view.rulers");
   EXPECT_EQ(state.command_record->back().params, json::Value::empty_object());
   // Opening another dialog over Find/Change drops its results.
-  state.dialog = new_dialog("findChange", json::Value::empty_object());
+  state.dialog = new_dialog(state, "findChange", json::Value::empty_object());
   state.engine.search_cursor = engine::SearchCursor{};
   run_gui_action(state, "edit.stepAndRepeat", json::Value());
   EXPECT_FALSE(state.engine.search_cursor);

@@ -18,24 +18,57 @@ namespace {
 struct Registry {
   std::map<std::string, DialogKind, std::less<>> exact;
   std::map<std::string, DialogKind, std::less<>> prefixes;
+
+  void add(DialogKind kind) {
+    auto& table = kind.prefix ? prefixes : exact;
+    std::string key = kind.kind;
+    table.insert_or_assign(std::move(key), std::move(kind));
+  }
 };
 
-Registry& registry() {
-  static Registry r = [] {
+// The built-in kinds, built once and never changed.
+const Registry& builtin_registry() {
+  static const Registry r = [] {
     Registry built;
-    for (DialogKind& kind : builtin_dialog_kinds()) {
-      auto& table = kind.prefix ? built.prefixes : built.exact;
-      std::string key = kind.kind;
-      table.insert_or_assign(std::move(key), std::move(kind));
-    }
+    for (DialogKind& kind : builtin_dialog_kinds()) built.add(std::move(kind));
     return built;
   }();
   return r;
 }
 
+// The kinds the layers above registered in one state; an entry here hides
+// the built-in kind of the same text and form.
+struct DialogKinds {
+  Registry registered;
+};
+
+const DialogKind* find_exact(const Registry& r, std::string_view kind) {
+  auto it = r.exact.find(kind);
+  return it == r.exact.end() ? nullptr : &it->second;
+}
+
+// The longest prefix of `kind` in `r` longer than `best`'s.
+const DialogKind* longer_prefix(const Registry& r, std::string_view kind, const DialogKind* best) {
+  for (const auto& [prefix, entry] : r.prefixes)
+    if (kind.starts_with(prefix) && (!best || prefix.size() > best->kind.size())) best = &entry;
+  return best;
+}
+
+// The names of one table of the state's kinds, in byte order.
+void add_names(const std::map<std::string, DialogKind, std::less<>>& builtin,
+               const std::map<std::string, DialogKind, std::less<>>* registered, std::vector<std::string>& names) {
+  std::vector<std::string> own;
+  for (const auto& [name, kind] : builtin) own.push_back(name);
+  if (registered)
+    for (const auto& [name, kind] : *registered)
+      if (!builtin.contains(name)) own.push_back(name);
+  std::sort(own.begin(), own.end());
+  for (std::string& name : own) names.push_back(std::move(name));
+}
+
 // Defaults and kept forms of a new dialog of a registered kind.
-void build_dialog(DialogState& dialog) {
-  const DialogKind* kind = find_dialog_kind(dialog.id);
+void build_dialog(const AppState& state, DialogState& dialog) {
+  const DialogKind* kind = find_dialog_kind(state, dialog.id);
   if (!kind) return;
   if (const json::Object* defaults = kind->defaults.as_object())
     for (const json::Member& m : *defaults)
@@ -58,31 +91,32 @@ DialogKind make_dialog_kind(std::string kind, std::string title, DialogCommit co
   return k;
 }
 
-void register_dialog_kind(DialogKind kind) {
-  auto& table = kind.prefix ? registry().prefixes : registry().exact;
-  std::string key = kind.kind;
-  table.insert_or_assign(std::move(key), std::move(kind));
+void register_dialog_kind(AppState& state, DialogKind kind) {
+  state.layer_services.get<DialogKinds>().registered.add(std::move(kind));
 }
 
-const DialogKind* find_dialog_kind(std::string_view kind) {
-  Registry& r = registry();
-  if (auto it = r.exact.find(kind); it != r.exact.end()) return &it->second;
-  const DialogKind* best = nullptr;
-  for (const auto& [prefix, entry] : r.prefixes)
-    if (kind.starts_with(prefix) && (!best || prefix.size() > best->kind.size())) best = &entry;
-  return best;
+const DialogKind* find_dialog_kind(const AppState& state, std::string_view kind) {
+  const DialogKinds* own = state.layer_services.find<DialogKinds>();
+  if (own)
+    if (const DialogKind* found = find_exact(own->registered, kind)) return found;
+  if (const DialogKind* found = find_exact(builtin_registry(), kind)) return found;
+  // A prefix the state registered wins over a built-in one of the same
+  // length, which is the one it replaced.
+  const DialogKind* best = own ? longer_prefix(own->registered, kind, nullptr) : nullptr;
+  return longer_prefix(builtin_registry(), kind, best);
 }
 
-std::vector<std::string> dialog_kind_names() {
+std::vector<std::string> dialog_kind_names(const AppState& state) {
+  const DialogKinds* own = state.layer_services.find<DialogKinds>();
   std::vector<std::string> names;
-  for (const auto& [name, kind] : registry().exact) names.push_back(name);
-  for (const auto& [name, kind] : registry().prefixes) names.push_back(name);
+  add_names(builtin_registry().exact, own ? &own->registered.exact : nullptr, names);
+  add_names(builtin_registry().prefixes, own ? &own->registered.prefixes : nullptr, names);
   return names;
 }
 
 void install_dialogs(AppState& state) {
-  (void)registry();  // built now, not on the first frame that opens a dialog
-  set_dialog_builder(&build_dialog);
+  (void)builtin_registry();  // built now, not on the first frame that opens a dialog
+  state.services.build_dialog = &build_dialog;
   install_dialog_window(state);
   register_control_bar_type_controls(state);
 }
@@ -96,8 +130,9 @@ void open_dialog(AppState& state, std::string kind, json::Value given) {
   // What the document and the kept settings say comes before the kind's
   // defaults, which fill only what is left.
   DialogState dialog{std::move(kind), given.is_object() ? std::move(given) : json::Value::empty_object()};
-  if (const DialogKind* entry = find_dialog_kind(dialog.id); entry && entry->prefill) entry->prefill(state, dialog);
-  build_dialog(dialog);
+  if (const DialogKind* entry = find_dialog_kind(state, dialog.id); entry && entry->prefill)
+    entry->prefill(state, dialog);
+  build_dialog(state, dialog);
   dialog.automation = state.in_control_request;
   state.dialog = std::move(dialog);
 }
@@ -130,7 +165,7 @@ CommandOutcome commit_dialog(AppState& state) {
   if (!state.dialog) return fail(std::string("no dialog open"));
   DialogState dialog = std::move(*state.dialog);
   state.dialog.reset();
-  const DialogKind* kind = find_dialog_kind(dialog.id);
+  const DialogKind* kind = find_dialog_kind(state, dialog.id);
   if (!kind || !kind->commit) return fail("unknown dialog " + dialog.id);
   // What the opener would have filled in, for a dialog opened or set
   // without it.
@@ -166,7 +201,7 @@ CommandOutcome reopen_with_error(AppState& state, DialogState dialog, std::strin
 }
 
 std::string dialog_title(const AppState& state, const DialogState& dialog) {
-  const DialogKind* kind = find_dialog_kind(dialog.id);
+  const DialogKind* kind = find_dialog_kind(state, dialog.id);
   std::string english = !kind ? std::string("Dialog") : kind->title_of ? kind->title_of(state, dialog) : kind->title;
   return std::string(translate_ui_text(state.ui.language, english));
 }

@@ -224,7 +224,7 @@ float dialog_body_height_limit(float screen_height, float padding, float stroke,
 void show_dialog_window(AppState& state, uikit::Window& window) {
   if (!state.dialog) return;
   DialogState copy = *state.dialog;
-  const DialogKind* kind = find_dialog_kind(copy.id);
+  const DialogKind* kind = find_dialog_kind(state, copy.id);
   const std::string title = dialog_title(state, copy);
 
   // The keys are read before the body draws, so no field of it reacts to

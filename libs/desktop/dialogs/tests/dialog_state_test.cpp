@@ -1,5 +1,7 @@
 // A dialog's record: the defaults and kept forms of each kind, setting a
 // field, the readers that never fail, and the caret codes.
+#include <algorithm>
+
 #include "dialog_driver.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 
@@ -11,7 +13,7 @@ struct BuildCase {
 };
 
 TEST(DialogState, KindsBuildWithTheirDefaultsAndKeptForms) {
-  (void)dialog_state();  // installs the registry's builder
+  AppState state = dialog_state();
   const BuildCase cases[] = {
       // A given value wins over a default, whatever its type.
       {"qrCode", R"({"type": 7})", R"({"color": "[Black]", "content": "https://", "type": 7})"},
@@ -32,22 +34,58 @@ TEST(DialogState, KindsBuildWithTheirDefaultsAndKeptForms) {
       {"no such kind", R"({"a": 1})", R"({"a": 1})"},
   };
   for (const BuildCase& c : cases) {
-    DialogState d = new_dialog(std::string(c.kind), parse(c.given));
+    DialogState d = new_dialog(state, std::string(c.kind), parse(c.given));
     EXPECT_EQ(d.fields, parse(c.fields)) << c.kind << " " << c.given;
     EXPECT_EQ(d.unit, geom::Unit::kPicas) << c.kind;
     EXPECT_EQ(d.id, c.kind);
   }
-  EXPECT_EQ(new_dialog("pdfExport", {}).fields["marksWeight"], json::Value("0.25"));
-  EXPECT_EQ(new_dialog("findChange", {}).fields["scope"], json::Value("document"));
+  EXPECT_EQ(new_dialog(state, "pdfExport", {}).fields["marksWeight"], json::Value("0.25"));
+  EXPECT_EQ(new_dialog(state, "findChange", {}).fields["scope"], json::Value("document"));
+}
+
+// What one state registers (a kind of its own, a built-in kind replaced, a
+// longer prefix) is found there and never in another state.
+TEST(DialogState, KindsRegisteredInOneStateStayInIt) {
+  AppState one = dialog_state();
+  const AppState other = dialog_state();
+  DialogKind own = make_dialog_kind("ownKind", "Own", {});
+  own.defaults = parse(R"({"a": 1})");
+  register_dialog_kind(one, own);
+  DialogKind alert = *find_dialog_kind(one, "alert");
+  alert.title = "Warning";
+  register_dialog_kind(one, alert);
+  DialogKind layout = make_dialog_kind("cmd:layout.", "Layout", {});
+  layout.prefix = true;
+  register_dialog_kind(one, layout);
+
+  EXPECT_EQ(new_dialog(one, "ownKind", {}).fields, parse(R"({"a": 1})"));
+  EXPECT_EQ(find_dialog_kind(one, "alert")->title, "Warning");
+  EXPECT_EQ(find_dialog_kind(one, "cmd:layout.pageSize")->kind, "cmd:layout.");
+  EXPECT_EQ(find_dialog_kind(one, "cmd:text.find")->kind, "cmd:");
+
+  EXPECT_EQ(find_dialog_kind(other, "ownKind"), nullptr);
+  EXPECT_EQ(new_dialog(other, "ownKind", {}).fields, parse("{}"));
+  EXPECT_EQ(find_dialog_kind(other, "alert")->title, "");
+  EXPECT_EQ(find_dialog_kind(other, "cmd:layout.pageSize")->kind, "cmd:");
+
+  // The names list each kind once, exact ones in byte order, then prefixes.
+  const std::vector<std::string> names = dialog_kind_names(one);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "alert"), 1);
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end() - 2));
+  EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()), (std::vector<std::string>{"cmd:", "cmd:layout."}));
+  std::vector<std::string> without = names;
+  std::erase(without, "ownKind");
+  std::erase(without, "cmd:layout.");
+  EXPECT_EQ(without, dialog_kind_names(other));
 }
 
 TEST(DialogState, ScopeChangesOfAFindChangeDialogEndTheSearch) {
-  (void)dialog_state();
+  AppState state = dialog_state();
   struct Step {
     std::string_view key, value;
     bool invalidates;
   };
-  DialogState d = new_dialog("findChange", {});
+  DialogState d = new_dialog(state, "findChange", {});
   const Step steps[] = {
       {"scope", R"("story")", true},   {"scope", R"("story")", false},  {"find", R"("x")", false},
       {"objectMode", "false", false},  {"objectMode", "true", true},    {"story", "12", true},
@@ -56,7 +94,7 @@ TEST(DialogState, ScopeChangesOfAFindChangeDialogEndTheSearch) {
   };
   for (const Step& s : steps)
     EXPECT_EQ(set_dialog_field(d, std::string(s.key), parse(s.value)), s.invalidates) << s.key << " " << s.value;
-  DialogState other = new_dialog("goToPage", {});
+  DialogState other = new_dialog(state, "goToPage", {});
   EXPECT_FALSE(set_dialog_field(other, "scope", json::Value("story")));
   EXPECT_EQ(other.fields["scope"], json::Value("story"));
 }

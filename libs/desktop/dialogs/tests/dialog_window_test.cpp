@@ -138,7 +138,7 @@ TEST(DialogWindow, FooterButtonsStandFromTheRightEdge) {
     d.frames();
     const WidgetRect ok = rect("dialog_ok"), cancel = rect("dialog_cancel"), title = rect("dialog_title");
     EXPECT_LT(cancel.max.x, ok.min.x) << language;
-    const float content = find_dialog_kind("goToPage")->width;
+    const float content = find_dialog_kind(state, "goToPage")->width;
     if (language == "ar") EXPECT_NEAR(title.max.x, ok.max.x, 2) << "the title at the right edge";
     else EXPECT_NEAR(title.min.x + content, ok.max.x, 2) << "OK at the right end";
     cancel_dialog(state);
@@ -147,7 +147,8 @@ TEST(DialogWindow, FooterButtonsStandFromTheRightEdge) {
   open_dialog(state, "alert", {});
   d.frames();
   const WidgetRect alone = rect("dialog_ok"), title = rect("dialog_title");
-  EXPECT_NEAR(title.min.x + find_dialog_kind("alert")->width, alone.max.x, 2) << "an alert's OK at the right end";
+  EXPECT_NEAR(title.min.x + find_dialog_kind(state, "alert")->width, alone.max.x, 2)
+      << "an alert's OK at the right end";
 }
 
 TEST(DialogWindow, EscapeOverAnOpenListClosesOnlyTheList) {

@@ -45,7 +45,7 @@ TEST(NewDocument, OkSendsThePageInPoints) {
            "margins": {"top": 36, "bottom": 36, "inside": 36, "outside": 36}, "bleed": 36, "primaryTextFrame": false})"},
   };
   for (const Case& c : cases) {
-    DialogState d = new_dialog("newDocument", parse(c.given));
+    DialogState d = new_dialog(state, "newDocument", parse(c.given));
     EXPECT_SAME_JSON(build_file_new_params(d).value(), parse(c.params)) << c.given;
   }
   open_dialog(state, "newDocument", parse(R"({"width": "100p0"})"));

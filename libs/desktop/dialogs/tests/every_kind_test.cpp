@@ -12,7 +12,7 @@ TEST(EveryDialogKind, OpensAndDrawsFromNoFields) {
   AppState state = dialog_state(2);
   auto window = uikit::Window::open_offscreen(1200, 900);
   ASSERT_TRUE(window);
-  std::vector<std::string> kinds = dialog_kind_names();
+  std::vector<std::string> kinds = dialog_kind_names(state);
   for (std::string& kind : kinds)
     if (kind == "cmd:") kind = "cmd:layout.pageSize";
   kinds.push_back("noSuchKind");

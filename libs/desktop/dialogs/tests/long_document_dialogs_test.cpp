@@ -79,6 +79,7 @@ TEST(FootnoteOptions, ALengthThatIsNoValueKeepsTheDialogOpenAndRunsNothing) {
 }
 
 TEST(CrossReference, OnlyATargetWhosePartsAreNumbersIsSent) {
+  const AppState bare;  // no kinds installed: a dialog holds only the fields given
   struct Case {
     std::string_view target, params;
   };
@@ -93,7 +94,8 @@ TEST(CrossReference, OnlyATargetWhosePartsAreNumbersIsSent) {
       {"12", ""},
   };
   for (const Case& c : cases) {
-    DialogState d = new_dialog("insertXref", json::Value::object({{"target", c.target}, {"format", "Page Number"}}));
+    DialogState d =
+        new_dialog(bare, "insertXref", json::Value::object({{"target", c.target}, {"format", "Page Number"}}));
     Result<json::Value, std::string> params = build_cross_reference_params(d);
     if (c.params.empty()) {
       ASSERT_FALSE(params) << c.target;

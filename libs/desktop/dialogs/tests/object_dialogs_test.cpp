@@ -93,11 +93,12 @@ TEST(StepAndRepeat, PreviewThenCancelLeavesTheItemsAndOkMakesTheCopiesOnce) {
 }
 
 TEST(ObjectDialogs, OkSendsTheFieldsWithTheirFallbacks) {
-  DialogState empty_width = new_dialog("frameSize", parse(R"({"width": "", "height": "2p", "x": 10, "y": "5",
+  const AppState state;  // no kinds installed: a dialog holds only the fields given
+  DialogState empty_width = new_dialog(state, "frameSize", parse(R"({"width": "", "height": "2p", "x": 10, "y": "5",
                                                                "shape": "ellipse", "content": "text"})"));
   EXPECT_SAME_JSON(build_frame_size_params(empty_width),
                    parse(R"({"spread": 0, "shape": "ellipse", "content": "text", "rect": [10, 0, 82, 24]})"));
-  DialogState inches = new_dialog("frameSize", parse(R"({"width": "2in"})"));
+  DialogState inches = new_dialog(state, "frameSize", parse(R"({"width": "2in"})"));
   EXPECT_SAME_JSON(build_frame_size_params(inches)["rect"], parse("[0, 0, 144, 72]"));
 
   EXPECT_SAME_JSON(build_fitting_options_params(parse(R"({"cropTop": "3mm", "cropLeft": 5, "fitting": "centerContent"})")),
@@ -137,7 +138,7 @@ TEST(InsertTable, TheColumnsOfATableAreNamedAsATablesColumns) {
 
 TEST(QrCode, WithNothingSelectedTheCodeGoesNearTheTopLeftOfThePageInView) {
   AppState state = dialog_state(1);
-  DialogState d = new_dialog(
+  DialogState d = new_dialog(state,
       "qrCode", parse(R"({"content": "https://example.org", "to": "kept", "_shown": {}, "status": "earlier"})"));
   json::Value params = build_qr_code_params(state, d);
   EXPECT_FALSE(params.find("_shown"));  // the dialog's own keys stay behind

@@ -49,7 +49,7 @@ TEST(OptionLists, ChoosingAnEntryStoresItsValueNotItsLabel) {
   auto window = testing::offscreen();
   ASSERT_TRUE(window);
   AppState state = new_app_state(tools::make_engine(), {});
-  DialogState dialog = new_dialog("preferences", Value::empty_object());
+  DialogState dialog = new_dialog(state, "preferences", Value::empty_object());
   auto frame = [&] {
     window->frame([&](uikit::Window& w) {
       ImGui::SetNextWindowPos(ImVec2(0, 0));

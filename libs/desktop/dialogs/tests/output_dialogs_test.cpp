@@ -31,8 +31,8 @@ TEST(PdfExportDialog, OpensWithTheKeptSettings) {
 }
 
 TEST(PdfExportDialog, PresetsSetTheirFieldsOnly) {
-  (void)dialog_state();  // installs the kinds' defaults
-  json::Value fields = new_dialog("pdfExport", {}).fields;
+  AppState state = dialog_state();
+  json::Value fields = new_dialog(state, "pdfExport", {}).fields;
   apply_pdf_preset(fields, "Screen and Email");
   EXPECT_EQ(fields["compressImages"], json::Value(true));
   EXPECT_EQ(fields["marksCrop"], json::Value(false));
@@ -60,9 +60,9 @@ TEST(PdfExportDialog, WhatOkSends) {
       {R"({"pages": " all", "flatten": "medium"})", R"({"pages": " all", "flatten": "medium"})"},
       {R"({"pages": "2-3", "marksOffset": 9})", R"({"pages": "2-3", "marks": {"offset": 9}})"},
   };
-  (void)dialog_state();
+  AppState state = dialog_state();
   for (const Case& c : cases) {
-    json::Value params = build_pdf_export_params(new_dialog("pdfExport", parse(c.fields))).value();
+    json::Value params = build_pdf_export_params(new_dialog(state, "pdfExport", parse(c.fields))).value();
     const json::Value expected = parse(c.expected);
     for (const json::Member& m : *expected.as_object()) {
       if (m.value.is_null()) {
@@ -75,7 +75,7 @@ TEST(PdfExportDialog, WhatOkSends) {
       }
     }
   }
-  EXPECT_EQ(build_pdf_export_params(new_dialog("pdfExport", parse(R"({"marksWeight": "abc"})"))).error(),
+  EXPECT_EQ(build_pdf_export_params(new_dialog(state, "pdfExport", parse(R"({"marksWeight": "abc"})"))).error(),
             "Enter a valid marks weight value, e.g. 12 or 12 mm.");
 }
 

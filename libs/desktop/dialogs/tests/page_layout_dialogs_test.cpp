@@ -34,8 +34,9 @@ std::size_t item_count(const AppState& state) {
   return n;
 }
 
+// A dialog holding only the fields given (no kinds installed).
 DialogState margins_dialog(std::string_view fields) {
-  DialogState d = new_dialog("marginsAndColumns", parse(fields));
+  DialogState d = new_dialog(AppState{}, "marginsAndColumns", parse(fields));
   return d;
 }
 

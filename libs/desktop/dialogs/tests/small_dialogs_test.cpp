@@ -95,7 +95,7 @@ TEST(CloseDocumentDialog, AsksNamingTheDocumentAndEachAnswerDoesItsPart) {
     EXPECT_EQ(state.engine.slots.size(), 1u) << "cancel keeps the document";
   }
   state.ui.language = "en";
-  EXPECT_EQ(dialog_title(state, new_dialog("closeDocument", json::Value::empty_object())), "Unsaved Changes");
+  EXPECT_EQ(dialog_title(state, new_dialog(state, "closeDocument", json::Value::empty_object())), "Unsaved Changes");
   // Ctrl+D answers Don't Save, as the button does.
   ASSERT_TRUE(request_close_document(state, 0));
   drive.frames();
@@ -116,7 +116,8 @@ TEST(SmallDialogs, UpdateLinkNamesTheEditedFiles) {
   EXPECT_EQ(drive.rect("dialog_message").value,
             std::optional<std::string>("\u201cintro.txt\u201d has been edited in this layout. Updating replaces those edits "
                                        "with the text from the file."));
-  EXPECT_LE(drive.rect("dialog_message").max.x - drive.rect("dialog_message").min.x, find_dialog_kind("updateLink")->width);
+  EXPECT_LE(drive.rect("dialog_message").max.x - drive.rect("dialog_message").min.x,
+            find_dialog_kind(state, "updateLink")->width);
 }
 
 }  // namespace

@@ -66,12 +66,12 @@ TEST(TextFrameOptions, OkSendsOnlyTheFieldsThatChanged) {
       {R"({"inset": "9"})", R"({"inset": 108})"},
   };
   for (const Case& c : cases) {
-    DialogState d = new_dialog("textFrameOptions", parse(c.given));
+    DialogState d = new_dialog(state, "textFrameOptions", parse(c.given));
     Result<json::Value, std::string> params = build_text_frame_options_params(state, d);
     ASSERT_TRUE(params) << c.given << ": " << params.error();
     EXPECT_SAME_JSON(*params, parse(c.params)) << c.given;
   }
-  DialogState shown = new_dialog("textFrameOptions", json::Value::empty_object());
+  DialogState shown = new_dialog(state, "textFrameOptions", json::Value::empty_object());
   prefill_text_frame_options(state, shown);
   EXPECT_EQ(shown.fields["columnRuleTint"], json::Value("100"));
   EXPECT_EQ(shown.fields["gutter"], json::Value("1p0"));

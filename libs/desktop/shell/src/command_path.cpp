@@ -138,7 +138,8 @@ CommandOutcome run_file_command(AppState& state, std::string_view id, json::Valu
   if (!outcome) {
     const char* title = id == "file.place" ? "Can't Place the File" : "Can't Open the File";
     if (state.dialog && state.dialog->id == "findChange") state.engine.search_cursor.reset();
-    state.dialog = new_dialog("alert", json::Value::object({{"title", title}, {"file", label}, {"message", outcome.error()}}));
+    state.dialog = new_dialog(state, "alert",
+                              json::Value::object({{"title", title}, {"file", label}, {"message", outcome.error()}}));
     return outcome;
   }
   std::vector<std::string> warnings;
@@ -152,7 +153,7 @@ CommandOutcome run_file_command(AppState& state, std::string_view id, json::Valu
       lines += (i ? "\n" : "") + warnings[i];
     }
     state.status = label + ": " + joined;
-    state.dialog = new_dialog("alert",
+    state.dialog = new_dialog(state, "alert",
                               json::Value::object({{"title", "Import Warnings"}, {"file", label}, {"message", lines}}));
   }
   return outcome;

@@ -75,7 +75,7 @@ void after_command_update(AppState& state) {
     const std::string_view kind = request["kind"].get_string().value_or("");
     json::Value params = request.find("params") ? request["params"] : json::Value();
     if (kind == "dialog") {
-      state.dialog = new_dialog(std::string(request["id"].get_string().value_or("")),
+      state.dialog = new_dialog(state, std::string(request["id"].get_string().value_or("")),
                                 params.is_object() ? std::move(params) : json::Value::empty_object());
     } else if (kind == "view") {
       if (state.services.apply_view_request) state.services.apply_view_request(state, params);
@@ -154,7 +154,7 @@ CommandOutcome open_or_place_chosen(AppState& state, std::string_view kind, cons
     if (ends_with_ignoring_case(path, ".pdf"))
       if (std::optional<std::uint32_t> pages = pages_to_choose(state, path)) {
         std::optional<std::uint64_t> target = active_uid(state);
-        state.dialog = new_dialog("pdfImport", json::Value::object({{"path", path},
+        state.dialog = new_dialog(state, "pdfImport", json::Value::object({{"path", path},
                                                                     {"page", "1"},
                                                                     {"pages", *pages},
                                                                     {"target", target ? json::Value(*target)

@@ -208,7 +208,7 @@ void place_inbox_file(AppState& state, FileRequest file, const std::string& lowe
     const std::uint32_t pages =
         images::count_pdf_pages(images::Bytes(file.bytes.data(), file.bytes.size())).value_or(1);
     if (pages >= 2) {
-      state.dialog = new_dialog("pdfImport", json::Value::object({{"async", true},
+      state.dialog = new_dialog(state, "pdfImport", json::Value::object({{"async", true},
                                                                   {"name", file.name},
                                                                   {"page", "1"},
                                                                   {"pages", pages}}));

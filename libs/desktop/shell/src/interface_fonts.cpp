@@ -2,16 +2,18 @@
 
 #include <hb-ot.h>
 #include <hb.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <mutex>
 
 #include "qw/base/log.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/fonts/glyphs.hpp"
+#include "qw/uikit/widget_store.hpp"
 
 namespace qw::desktop {
 
@@ -130,28 +132,29 @@ std::optional<LineBoxes> line_boxes(const fonts::FontFace& ui_face, const fonts:
                    (fb->ascender - fb->descender + fb->line_gap) / fb->units_per_em, fb->ascender / fb->units_per_em};
 }
 
-// The system fonts and the toolkit's defaults, chosen once per database
-// (the process has one) the first time it is ready.
+// The system fonts and the toolkit's defaults chosen from a database, kept
+// by the window whose fonts they make, so that a later set-up there (a
+// language change) does not choose again.
 struct ChosenFonts {
   const fonts::FontDatabase* database = nullptr;
   std::vector<SystemFallbackFont> system;
   std::vector<InterfaceFont> defaults;
 };
 
-const ChosenFonts& chosen_fonts(fonts::FontDatabase& database, const fonts::FontFace& ui_face) {
-  static std::mutex lock;
-  static std::vector<std::unique_ptr<ChosenFonts>> chosen;
-  std::lock_guard guard(lock);
-  for (const auto& c : chosen)
-    if (c->database == &database) return *c;
-  auto c = std::make_unique<ChosenFonts>();
+constexpr std::string_view kChosenFontsKey = "qw.chosen_interface_fonts";
+
+const ChosenFonts& chosen_fonts(uikit::Window& window, fonts::FontDatabase& database, const fonts::FontFace& ui_face) {
+  auto& kept = window.widget_store().get<std::shared_ptr<const ChosenFonts>>(
+      ImHashStr(kChosenFontsKey.data(), kChosenFontsKey.size()));
+  if (kept && kept->database == &database) return *kept;
+  auto c = std::make_shared<ChosenFonts>();
   c->database = &database;
   fonts::FontResolver resolver{&database, nullptr};
   c->system = choose_system_fallback_fonts(resolver, ui_face);
   for (std::string_view family : kToolkitDefaultFamilies)
     if (auto face = resolve_family(resolver, family)) c->defaults.push_back({"default-" + std::string(family), face, 0});
-  chosen.push_back(std::move(c));
-  return *chosen.back();
+  kept = std::move(c);
+  return *kept;
 }
 
 std::vector<std::string> names_of(const std::vector<const SystemFallbackFont*>& fonts) {
@@ -358,7 +361,7 @@ std::vector<uikit::WidgetFont> widget_fonts_for(const FontDefinitions& d, std::s
 bool setup_interface_fonts(uikit::Window& window, std::string_view language, fonts::FontDatabase& database) {
   const EmbeddedInterfaceFaces embedded = embedded_interface_faces();
   const bool ready = database.walk_state.load(std::memory_order_acquire) == 2;
-  const ChosenFonts* chosen = ready ? &chosen_fonts(database, *embedded.ui) : nullptr;
+  const ChosenFonts* chosen = ready ? &chosen_fonts(window, database, *embedded.ui) : nullptr;
   static const std::vector<InterfaceFont> kNone;
   FontDefinitions d = build_interface_font_definitions(language, embedded, chosen ? chosen->defaults : kNone,
                                                        chosen ? &chosen->system : nullptr);

@@ -37,7 +37,8 @@ std::string files_losing_edits(AppState& state, const json::Value& target) {
 CommandOutcome update_link(AppState& state, const json::Value& target) {
   std::string files = files_losing_edits(state, target);
   if (files.empty()) return run_links_update(state, target.is_object() ? target : json::Value::empty_object());
-  state.dialog = new_dialog("updateLink", json::Value::object({{"target", target}, {"files", std::move(files)}}));
+  state.dialog =
+      new_dialog(state, "updateLink", json::Value::object({{"target", target}, {"files", std::move(files)}}));
   return json::Value();
 }
 

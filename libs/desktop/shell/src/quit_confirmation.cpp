@@ -81,7 +81,7 @@ CommandOutcome request_close_document(AppState& state, std::optional<std::size_t
   if (!i || *i >= state.engine.slots.size()) return fail(std::string("no active document"));
   const engine::DocumentSlot& slot = state.engine.slots[*i];
   if (!slot.modified()) return run_command_from_gui(state, "file.close", json::Value::object({{"index", *i}}));
-  state.dialog = new_dialog("closeDocument", json::Value::object({{"discard", false},
+  state.dialog = new_dialog(state, "closeDocument", json::Value::object({{"discard", false},
                                                                    {"index", *i},
                                                                    {"title", engine::get_document_display_name(slot)},
                                                                    {"uid", slot.uid}}));

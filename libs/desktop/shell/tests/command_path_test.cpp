@@ -63,12 +63,12 @@ TEST(CommandPath, TheInterfacesOwnCommandsNeverReachTheEngineAndTheirFailuresAre
 
 TEST(CommandPath, FileCommandsOpenAnAlertOnFailureAndOnImportWarnings) {
   AppState state = test_state();
-  state.dialog = new_dialog("findChange", {});
+  state.dialog = new_dialog(state, "findChange", {});
   state.engine.search_cursor.emplace();
   ASSERT_FALSE(run_file_command(state, "file.place", parse(R"({"path": "/tmp/pictures/cat.png"})")));
   ASSERT_TRUE(state.dialog);
   EXPECT_EQ(*state.dialog,
-            new_dialog("alert", parse(R"({"title": "Can't Place the File", "file": "cat.png", "message": "the file is damaged"})")));
+            new_dialog(state, "alert", parse(R"({"title": "Can't Place the File", "file": "cat.png", "message": "the file is damaged"})")));
   EXPECT_FALSE(state.engine.search_cursor);  // the alert replaced the Find/Change dialog
   ASSERT_FALSE(run_file_command(state, "file.open", parse(R"({"name": "report"})")));
   EXPECT_EQ(state.dialog->fields["title"], json::Value("Can't Open the File"));

@@ -40,7 +40,7 @@ TEST(AfterCommand, RequestsAreCarriedOutInTheOrderTheyWereLeft) {
 
 TEST(AfterCommand, LeavingFindChangeClearsItsSearchAndAViewBesideItKeepsIt) {
   AppState state = state_with(document(1));
-  state.dialog = new_dialog("findChange", json::Value::empty_object());
+  state.dialog = new_dialog(state, "findChange", json::Value::empty_object());
   state.engine.search_cursor.emplace();
   state.engine.interface_requests = {parse(R"({"kind": "view", "params": {}})")};
   after_command_update(state);

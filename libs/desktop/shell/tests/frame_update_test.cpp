@@ -286,7 +286,7 @@ TEST_F(CloseFixture, CancellingAQuestionEndsTheQuitAndGoesBackToTheDocumentActiv
 }
 
 TEST_F(CloseFixture, AnOpenDialogStopsTheQuestionsAndWithoutUnsavedWorkTheWindowCloses) {
-  state.dialog = new_dialog("alert", json::Value::empty_object());
+  state.dialog = new_dialog(state, "alert", json::Value::empty_object());
   window->request_close();
   frame();
   EXPECT_FALSE(closes) << "held and brought to the front";

@@ -113,7 +113,7 @@ TEST_F(QuitFixture, ClosingWaitsForEveryAnswerAndForNoDialog) {
   ASSERT_TRUE(answer_quit_confirmation(state, a, true));
   ask_next();
   ASSERT_TRUE(answer_quit_confirmation(state, c, true));
-  state.dialog = new_dialog("alert", json::Value::empty_object());
+  state.dialog = new_dialog(state, "alert", json::Value::empty_object());
   EXPECT_EQ(close_documents_for_quit(state), std::nullopt);
   EXPECT_EQ(state.engine.slots.size(), 3u) << "a dialog is open";
   state.dialog.reset();

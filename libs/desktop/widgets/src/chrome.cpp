@@ -47,7 +47,7 @@ void close_tab(AppState& state, std::size_t index) {
   if (index >= state.engine.slots.size()) return;
   const engine::DocumentSlot& slot = state.engine.slots[index];
   if (slot.modified()) {
-    state.dialog = new_dialog("closeDocument", json::Value::object({{"index", static_cast<std::uint64_t>(index)},
+    state.dialog = new_dialog(state, "closeDocument", json::Value::object({{"index", static_cast<std::uint64_t>(index)},
                                                                     {"title", engine::get_document_display_name(slot)},
                                                                     {"discard", false}}));
     return;

@@ -173,7 +173,7 @@ void show_page_size_menu(AppState& state, uikit::Window& window, const doc::Docu
   ImGui::Separator();
   if (kit::named_selectable(window, "page_size.custom", std::string(translate_ui_text(state.ui.language, "Custom Page Size\u2026")),
                             false)) {
-    state.dialog = new_dialog("cmd:layout.pageSize",
+    state.dialog = new_dialog(state, "cmd:layout.pageSize",
                               json::Value::object({{"pages", pages_of(*page)},
                                                    {"width", page->width},
                                                    {"height", page->height}}));

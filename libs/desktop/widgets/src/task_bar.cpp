@@ -282,7 +282,7 @@ void text_controls(AppState& state, uikit::Window& window, bool editing) {
     if (icon_toggle_button(window, "tb_frame_options", "frame-options", false, tr(state, "Text Frame Options"), 23,
                            21)
             .clicked)
-      state.dialog = new_dialog("textFrameOptions", json::Value::empty_object());
+      state.dialog = new_dialog(state, "textFrameOptions", json::Value::empty_object());
   });
   place_controls(controls, rtl);
 }

@@ -101,7 +101,7 @@ void open_colour_picker(AppState& state, bool stroke, std::string_view proxy_nam
     auto attrs = run_command_from_gui(state, "type.selectionAttrs", json::Value::empty_object());
     if (attrs) name = std::string((*attrs)["chars"][stroke ? "stroke" : "fill"].get_string().value_or("[None]"));
   }
-  state.dialog = new_dialog("colorPicker",
+  state.dialog = new_dialog(state, "colorPicker",
                             json::Value::object({{"target", stroke ? "stroke" : "fill"},
                                                  {"hex", swatch_hex(active_document(state), name)},
                                                  {"text", selection_queries(state).involves_text(state)}}));
@@ -519,7 +519,7 @@ void tools_panel_contents(AppState& state, uikit::Window& window, const ToolsCol
       if (t == "polygon" || t == "polygonFrame") {
         // A failed query still opens the dialog, with its defaults.
         auto settings = engine::execute_command(state.engine, "tool.polygonSettings", json::Value::empty_object());
-        state.dialog = new_dialog("polygonSettings", settings ? *settings : json::Value());
+        state.dialog = new_dialog(state, "polygonSettings", settings ? *settings : json::Value());
       }
     }
     const std::string flyout = "flyout_" + std::string(group.front().id);

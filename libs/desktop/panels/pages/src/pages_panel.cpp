@@ -285,7 +285,7 @@ void show_page_menu(AppState& state, uikit::Window& window, const doc::Document&
   const std::string_view lang = state.ui.language;
   auto act = [&](const PageMenuEntry& e) {
     if (e.kind == PageMenuEntry::Kind::dialog)
-      state.dialog = new_dialog(e.command.id, e.command.params);
+      state.dialog = new_dialog(state, e.command.id, e.command.params);
     else
       run(state, e.command);
     ImGui::CloseCurrentPopup();

@@ -310,7 +310,7 @@ void show_text_frame_section(AppState& state, uikit::Window& window) {
   const float options_width = std::max(block.across.width - 8 - 164, 1.0f);
   block.at(164, 0.5f, options_width);
   if (flat_text_button(window, "tf_options", tr(state, "Options"), options_width).clicked)
-    state.dialog = new_dialog("textFrameOptions", json::Value::empty_object());
+    state.dialog = new_dialog(state, "textFrameOptions", json::Value::empty_object());
   block.end(21);
   if (params) send(state, "object.textFrameOptions", std::move(*params));
 }

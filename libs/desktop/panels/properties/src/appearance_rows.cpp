@@ -188,7 +188,7 @@ bool icon_and_link(AppState& state, uikit::Window& window, const RowBlock& row, 
 void corner_row(AppState& state, uikit::Window& window, const RowBlock& row, const SelectionSummary& summary) {
   if (icon_and_link(state, window, row, "corner", bar_colors(window).at(kPaletteAccent + 1), "appearance_corner",
                     "Corner"))
-    state.dialog = new_dialog("frameSize", json::Value::empty_object());
+    state.dialog = new_dialog(state, "frameSize", json::Value::empty_object());
   row.at(96, 0, 69);
   if (auto v = committed(spin_field(window, spin_spec("corner", summary.corner_size, LengthFormat{geom::Unit::kPoints}, 0,
                                                   1000, 69, {}, true))))

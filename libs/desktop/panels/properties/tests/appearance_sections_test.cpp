@@ -330,7 +330,7 @@ TEST(PropertiesAppearance, TextFrameColumnsAndGutter) {
   EXPECT_EQ((*p.state.command_record)[0].id, "object.textFrameOptions");
   EXPECT_NEAR((*p.state.command_record)[0].params["gutter"].get_f64().value_or(0), 5 * 72 / 25.4, 1e-9);
   // "Options" replaces a dialog already open.
-  p.state.dialog = new_dialog("frameSize", Value::empty_object());
+  p.state.dialog = new_dialog(p.state, "frameSize", Value::empty_object());
   p.driver.click("tf_options");
   ASSERT_TRUE(p.state.dialog);
   EXPECT_EQ(p.state.dialog->id, "textFrameOptions");

@@ -35,7 +35,7 @@ struct NewGroupText {
 
 void run(AppState& state, const StyleCommand& c) {
   if (c.dialog)
-    state.dialog = new_dialog(c.id, c.params);
+    state.dialog = new_dialog(state, c.id, c.params);
   else
     (void)run_command_from_gui(state, c.id, c.params);
 }
@@ -121,7 +121,7 @@ void show_style_row(AppState& state, uikit::Window& window, bool paragraph, cons
   const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, shown, text_format(12.5f, c.text));
   uikit::draw_bidi_text(window, painter, *laid, ImVec2(min.x + 8, (min.y + max.y - laid->height) / 2));
   if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && style_is_editable(paragraph, name)) {
-    state.dialog = new_dialog(paragraph ? "paragraphStyleOptions" : "characterStyleOptions",
+    state.dialog = new_dialog(state, paragraph ? "paragraphStyleOptions" : "characterStyleOptions",
                               json::Value::object({{"name", name}}));
   } else if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
     run(state, style_apply_command(paragraph, name, ImGui::GetIO().KeyAlt));

@@ -69,7 +69,7 @@ void chip(AppState& state, uikit::Window& window, const doc::Document& document,
     show_tooltip(window, fmt::format("{}: {} (double-click: Color Picker)", stroke ? "Stroke" : "Fill", name));
   if (r.clicked || r.double_clicked) state.transients.stroke_front = stroke;
   if (r.double_clicked)
-    state.dialog = new_dialog("colorPicker",
+    state.dialog = new_dialog(state, "colorPicker",
                               Value::object({{"target", stroke ? "stroke" : "fill"},
                                              {"hex", chip_hex(color::resolve_swatch_color(document.swatches, name, 1))},
                                              {"text", text}}));

@@ -83,18 +83,20 @@ struct DialogKind {
 DialogKind make_dialog_kind(std::string kind, std::string title, DialogCommit commit, DialogBody body = {},
                             DialogPrefill prefill = {});
 
-// Adds a kind, replacing one registered under the same text (and form).
-// Interface thread only, before or between frames.
-void register_dialog_kind(DialogKind kind);
-// The kind's entry: an exact kind first, then the longest prefix; none for
-// a kind nobody registered.
-const DialogKind* find_dialog_kind(std::string_view kind);
-// Every registered kind's text, exact ones in byte order, then prefixes.
-std::vector<std::string> dialog_kind_names();
+// Adds a kind to the state's kinds, replacing one registered under the
+// same text (and form), built-in or not. Interface thread only, before or
+// between frames.
+void register_dialog_kind(AppState& state, DialogKind kind);
+// The kind's entry in the state: an exact kind first, then the longest
+// prefix; none for a kind nobody registered. Every state has the built-in
+// kinds; what a state registered is found in that state only.
+const DialogKind* find_dialog_kind(const AppState& state, std::string_view kind);
+// Every kind's text in the state, exact ones in byte order, then prefixes.
+std::vector<std::string> dialog_kind_names(const AppState& state);
 
-// Puts the built-in kinds in the registry and makes `new_dialog` give each
-// its defaults; the frame's dialog slot then draws the open dialog. Called
-// once at start-up (again is harmless).
+// Makes `new_dialog` give each kind of the state its defaults; the frame's
+// dialog slot then draws the open dialog. Called once at start-up (again
+// is harmless).
 void install_dialogs(AppState& state);
 
 // Opens a dialog of `kind` with the given fields (replacing any open one),

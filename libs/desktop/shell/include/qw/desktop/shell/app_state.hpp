@@ -169,6 +169,8 @@ struct ShellServices {
   std::function<ControlOutcome(AppState&, uikit::Window&, ControlRequest&)> control_request;
   // A view change a command or tool asked for ({"zoomAt": …}, {"powerZoom": …}).
   std::function<void(AppState&, const json::Value&)> apply_view_request;
+  // How a new dialog gets its kind's defaults (`new_dialog`).
+  DialogBuilder build_dialog = nullptr;
   // The keyboard shortcuts of tools, menus and commands, once a frame.
   std::function<void(AppState&, uikit::Window&)> keyboard_shortcuts;
   // The interface's drawing, part by part.

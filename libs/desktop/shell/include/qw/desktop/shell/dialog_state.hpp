@@ -20,14 +20,16 @@ struct DialogState {
   bool operator==(const DialogState&) const = default;
 };
 
+struct AppState;
+
 // A dialog of `id` with the given field values (only an object gives any),
 // completed by the defaults of its kind once the dialogs library installed
-// its builder.
-DialogState new_dialog(std::string id, json::Value fields);
+// its builder in `state`.
+DialogState new_dialog(const AppState& state, std::string id, json::Value fields);
 
 // How the dialogs library completes a new dialog of each kind (its
-// defaults and the forms its fields are kept in); installed at start-up.
-using DialogBuilder = void (*)(DialogState&);
-void set_dialog_builder(DialogBuilder builder);
+// defaults and the forms its fields are kept in); installed at start-up in
+// the state's services (`ShellServices::build_dialog`).
+using DialogBuilder = void (*)(const AppState&, DialogState&);
 
 }  // namespace qw::desktop
