@@ -869,7 +869,7 @@ void Composer::begin_lines(ParagraphRun& run) {
   run.rects_at_start = st_.frame < frames_.size() ? frames_[st_.frame].rects.size() : 0;
 
   const PreparedParagraph& prepared = run.prepared;
-  run.empty_metrics = empty_line_metrics(prep_.fonts, prepared.attrs.chars, prepared.end_leading);
+  run.empty_metrics = prepared.empty_metrics;
   run.indents = Indents{para.left_indent, para.right_indent, para.first_line_indent};
   for (const ShapedChar& c : prepared.chars) run.has_tab = run.has_tab || c.code_point == U'\t';
   run.font_size = prepared.attrs.chars.size;

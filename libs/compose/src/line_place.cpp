@@ -36,10 +36,9 @@ enum : std::uint8_t { kRoman, kAkiBelow, kAkiAbove, kCenter, kCenterDown };
 
 }  // namespace
 
-LineMetrics empty_line_metrics(const fonts::FontResolver& fonts, const doc::CharProps& chars, double leading) {
+LineMetrics empty_line_metrics(const fonts::FontFaceRef& face, const doc::CharProps& chars, double leading) {
   LineMetrics m;
   m.leading = leading;
-  fonts::FontFaceRef face = fonts::resolve_font_face(fonts, chars.font_family, chars.font_style);
   if (!face) return m;
   const double scale = chars.size / face->units_per_em;
   m.ascent = face->ascender * scale;

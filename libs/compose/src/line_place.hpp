@@ -29,8 +29,9 @@ struct LineMetrics {
   bool operator==(const LineMetrics&) const = default;
 };
 
-// Metrics of a line without characters: from the paragraph's font.
-LineMetrics empty_line_metrics(const fonts::FontResolver& fonts, const doc::CharProps& paragraph_chars,
+// Metrics of a line without characters: from the paragraph's font (`face`,
+// resolved from the paragraph's characters; none gives only the leading).
+LineMetrics empty_line_metrics(const fonts::FontFaceRef& face, const doc::CharProps& paragraph_chars,
                                double leading);
 
 // Metrics of the characters of one line; an empty list gives `empty`.

@@ -92,8 +92,7 @@ double paragraph_end_leading(const doc::Styles& styles, const doc::Story& story,
   return props.size * auto_leading;
 }
 
-double paragraph_cap_height(const fonts::FontResolver& fonts, const doc::CharProps& chars) {
-  fonts::FontFaceRef face = fonts::resolve_font_face(fonts, chars.font_family, chars.font_style);
+double paragraph_cap_height(const fonts::FontFaceRef& face, const doc::CharProps& chars) {
   if (!face || face->units_per_em <= 0) return 0;
   return face->cap_height / face->units_per_em * chars.size * chars.v_scale;
 }

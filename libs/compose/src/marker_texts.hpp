@@ -50,7 +50,8 @@ std::map<std::uint64_t, AnchoredBox> anchored_object_boxes(const doc::Story& sto
 double paragraph_end_leading(const doc::Styles& styles, const doc::Story& story, std::uint64_t end,
                              const doc::CharProps& paragraph_chars, double auto_leading);
 
-// Cap height of the paragraph's font at its size and vertical scale.
-double paragraph_cap_height(const fonts::FontResolver& fonts, const doc::CharProps& paragraph_chars);
+// Cap height of the paragraph's font (`face`, resolved from the paragraph's
+// characters) at its size and vertical scale.
+double paragraph_cap_height(const fonts::FontFaceRef& face, const doc::CharProps& paragraph_chars);
 
 }  // namespace qw::compose

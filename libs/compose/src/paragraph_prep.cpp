@@ -380,7 +380,11 @@ PreparedParagraph prepare_paragraph(StoryPrep& prep, const ParagraphPlace& place
   const ShapeEnvironment env = shape_environment(prep, place);
   out.drop_cap_length = drop_cap_length(text, para, story.vertical);
   out.end_leading = paragraph_end_leading(styles, story, place.end, chars, para.auto_leading);
-  out.cap_height = paragraph_cap_height(prep.fonts, chars);
+  // The paragraph's face is found once for what its empty lines and its
+  // drop cap take from it.
+  const fonts::FontFaceRef face = fonts::resolve_font_face(prep.fonts, chars.font_family, chars.font_style);
+  out.cap_height = paragraph_cap_height(face, chars);
+  out.empty_metrics = empty_line_metrics(face, chars, out.end_leading);
   if (place.slot && place.slot->baseline_grid && para.grid_align == doc::GridAlign::kAllLines)
     out.grid_increment = place.slot->baseline_grid->increment;
 

@@ -15,6 +15,7 @@
 #include "first_fit.hpp"
 #include "line_breaker.hpp"
 #include "line_measure.hpp"
+#include "line_place.hpp"
 #include "qw/compose/composed_story.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/doc/hyphenation.hpp"
@@ -147,6 +148,7 @@ struct PreparedParagraph {
   doc::ResolvedParagraph attrs;
   double end_leading = 0;  // leading of empty lines
   double cap_height = 0;   // of the paragraph's font
+  LineMetrics empty_metrics;  // of a line without characters
   std::uint64_t drop_cap_length = 0;
   std::optional<DropCapSetup> drop_cap;
   std::vector<ShapedChar> chars;   // drop-cap characters taken out; to place.shape_end when set

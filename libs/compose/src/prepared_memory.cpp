@@ -108,6 +108,7 @@ PackedParagraphRef pack_paragraph(const PreparedParagraph& prepared, std::uint64
   out->length = length;
   out->end_leading = prepared.end_leading;
   out->cap_height = prepared.cap_height;
+  out->empty_metrics = prepared.empty_metrics;
   out->grid_increment = prepared.grid_increment;
   out->settings = prepared.settings;
   out->first_style = prepared.first_style;
@@ -131,6 +132,7 @@ PreparedParagraph unpack_paragraph(const PackedParagraph& packed, std::uint64_t 
   out.attrs = std::move(attrs);
   out.end_leading = packed.end_leading;
   out.cap_height = packed.cap_height;
+  out.empty_metrics = packed.empty_metrics;
   out.grid_increment = packed.grid_increment;
   out.settings = packed.settings;
   out.first_style = packed.first_style;

@@ -32,6 +32,7 @@ struct PackedParagraph {
   std::uint64_t length = 0;           // of the paragraph's text, in bytes
   double end_leading = 0;
   double cap_height = 0;
+  LineMetrics empty_metrics;
   double grid_increment = 0;
   BreakSettings settings;
   std::optional<std::uint32_t> first_style, last_style;

@@ -172,12 +172,18 @@ struct PlanCache {
   std::vector<Plan> plans;
   std::atomic<std::uint64_t> shaped{0};
   std::atomic<std::uint64_t> reused{0};
+  // Moves on whenever plans are dropped, so that a thread's memory of the
+  // plan it used last is not trusted past a clearing.
+  std::atomic<std::uint64_t> generation{0};
 };
 
 PlanCache& plan_cache() {
   static PlanCache cache;
   return cache;
 }
+
+std::shared_ptr<WordCache> find_shared_plan(std::span<const Feature> features, std::uint32_t face_id, bool upright,
+                                            bool all_caps, std::optional<std::string_view> language);
 
 bool key_matches(const PlanKey& k, std::span<const Feature> features, std::uint32_t face_id, bool upright,
                  bool all_caps, std::optional<std::string_view> language) {
@@ -186,8 +192,35 @@ bool key_matches(const PlanKey& k, std::span<const Feature> features, std::uint3
   return std::equal(k.features.begin(), k.features.end(), features.begin(), features.end());
 }
 
+// The plan this thread used last, while no plan has been dropped since:
+// runs in one face and one set of features follow each other, and asking
+// the shared list each time made every thread take its lock.
+struct RememberedPlan {
+  std::uint64_t generation = 0;
+  Plan plan;
+};
+
 std::shared_ptr<WordCache> find_plan(std::span<const Feature> features, std::uint32_t face_id, bool upright,
                                      bool all_caps, std::optional<std::string_view> language) {
+  PlanCache& c = plan_cache();
+  thread_local RememberedPlan last;
+  const std::uint64_t generation = c.generation.load(std::memory_order_acquire);
+  if (last.plan.words && last.generation == generation &&
+      key_matches(last.plan.key, features, face_id, upright, all_caps, language))
+    return last.plan.words;
+  std::shared_ptr<WordCache> words = find_shared_plan(features, face_id, upright, all_caps, language);
+  last.generation = generation;
+  last.plan.key = PlanKey{{features.begin(), features.end()},
+                          face_id,
+                          upright,
+                          all_caps,
+                          language ? std::optional<std::string>(*language) : std::nullopt};
+  last.plan.words = words;
+  return words;
+}
+
+std::shared_ptr<WordCache> find_shared_plan(std::span<const Feature> features, std::uint32_t face_id, bool upright,
+                                            bool all_caps, std::optional<std::string_view> language) {
   PlanCache& c = plan_cache();
   {
     std::shared_lock read(c.lock);
@@ -197,7 +230,10 @@ std::shared_ptr<WordCache> find_plan(std::span<const Feature> features, std::uin
   std::unique_lock write(c.lock);
   for (const Plan& p : c.plans)
     if (key_matches(p.key, features, face_id, upright, all_caps, language)) return p.words;
-  if (c.plans.size() > kShapePlanLimit) c.plans.clear();
+  if (c.plans.size() > kShapePlanLimit) {
+    c.plans.clear();
+    c.generation.fetch_add(1, std::memory_order_release);
+  }
   Plan p;
   p.key = PlanKey{{features.begin(), features.end()},
                   face_id,
@@ -238,31 +274,52 @@ std::vector<EngineGlyph> run_engine(const fonts::FontFace& face, std::string_vie
 void shape_words(const fonts::FontFace& face, std::string_view sub, std::span<const Feature> features, bool upright,
                  bool all_caps, std::optional<std::string_view> language, std::vector<EngineGlyph>& out) {
   std::shared_ptr<WordCache> words = find_plan(features, face.id, upright, all_caps, language);
-  // Pieces end after each space.
-  std::vector<std::string_view> pieces;
+  // Pieces end after each space. The lists are kept from call to call on
+  // each thread (a paragraph shapes many sub-runs).
+  thread_local std::vector<std::string_view> pieces;
+  thread_local std::vector<const GlyphList*> seen;
+  pieces.clear();
   for (std::size_t from = 0; from < sub.size();) {
     std::size_t sp = sub.find(' ', from);
     std::size_t to = sp == std::string_view::npos ? sub.size() : sp + 1;
     pieces.push_back(sub.substr(from, to - from));
     from = to;
   }
-  std::vector<GlyphList> found(pieces.size());
+  PlanCache& c = plan_cache();
+  std::vector<GlyphList> found;
   std::size_t missing = 0;
   std::vector<std::size_t> revived;  // found only in the older generation
   {
     std::shared_lock read(words->lock);
+    seen.assign(pieces.size(), nullptr);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       if (auto it = words->recent.find(pieces[i]); it != words->recent.end()) {
-        found[i] = it->second;
+        seen[i] = &it->second;
       } else if (const GlyphList* old = words->find(pieces[i])) {
-        found[i] = *old;
+        seen[i] = old;
         revived.push_back(i);
       } else {
         ++missing;
       }
     }
+    // Every word in the recent generation: the glyphs are copied out while
+    // the lock holds them, with no count of the lists taken and given back.
+    if (missing == 0 && revived.empty()) {
+      c.reused.fetch_add(pieces.size(), std::memory_order_relaxed);
+      std::uint64_t offset = 0;
+      for (std::size_t i = 0; i < pieces.size(); ++i) {
+        for (EngineGlyph g : **seen[i]) {
+          g.cluster += offset;
+          out.push_back(g);
+        }
+        offset += pieces[i].size();
+      }
+      return;
+    }
+    found.resize(pieces.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+      if (seen[i]) found[i] = *seen[i];
   }
-  PlanCache& c = plan_cache();
   c.reused.fetch_add(pieces.size() - missing, std::memory_order_relaxed);
   if (missing > 0) {
     EngineRunContext ctx;
@@ -342,6 +399,7 @@ void clear_word_cache() {
   PlanCache& c = plan_cache();
   std::unique_lock write(c.lock);
   c.plans.clear();
+  c.generation.fetch_add(1, std::memory_order_release);
   c.shaped = 0;
   c.reused = 0;
 }

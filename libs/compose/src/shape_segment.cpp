@@ -61,8 +61,10 @@ class SegmentShaper {
                 std::vector<ShapedGlyph>& out)
       : resolver_(resolver), text_(text), a_(attrs), ctx_(context), style_(style), env_(env), out_(out) {
     primary_ = fonts::resolve_font_face(resolver, attrs.font_family, attrs.font_style);
-    if (auto l = doc::parse_language(attrs.language)) language_ = *l;
-    has_language_ = doc::parse_language(attrs.language).has_value();
+    if (auto l = doc::parse_language(attrs.language)) {
+      language_ = *l;
+      has_language_ = true;
+    }
     current_ = primary_;
   }
 
@@ -104,18 +106,22 @@ class SegmentShaper {
         stretch = i;
         continue;
       }
-      fonts::FontFaceRef chosen;
-      if (c == 0x200C || c == 0x200D || is_nsm(c))
-        chosen = current_;
-      else if (c <= 0x20 || is_white_space(c) || (c >= 0x7F && c <= 0x9F) || c == 0xAD ||
-               fonts::face_has_char(*primary_, c))
-        chosen = primary_;
-      else
-        chosen = fallback_face_for_char(c);
-      if (chosen->id != current_->id) {
+      // The face is named, not copied, for each character: most keep the
+      // current one, and a copy would touch the face's shared count (which
+      // every thread shaping in that face touches too) twice a character.
+      const fonts::FontFaceRef* chosen = &primary_;
+      fonts::FontFaceRef fallback;
+      if (c == 0x200C || c == 0x200D || is_nsm(c)) {
+        chosen = &current_;
+      } else if (!(c <= 0x20 || is_white_space(c) || (c >= 0x7F && c <= 0x9F) || c == 0xAD ||
+                   fonts::face_has_char(*primary_, c))) {
+        fallback = fallback_face_for_char(c);
+        chosen = &fallback;
+      }
+      if ((*chosen)->id != current_->id) {
         flush(stretch, at);
         stretch = at;
-        current_ = chosen;
+        current_ = *chosen;
       }
     }
     flush(stretch, end);

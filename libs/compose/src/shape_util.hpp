@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "qw/base/utf8.hpp"
 #include "qw/compose/shaped_char.hpp"
@@ -26,7 +27,7 @@ struct FaceMetrics {
   double em_bottom = 0;
 };
 
-inline FaceMetrics face_metrics(const fonts::FontFace& face) {
+inline FaceMetrics measure_face(const fonts::FontFace& face) {
   FaceMetrics m;
   m.ascender = face.ascender;
   m.descender = face.descender;
@@ -36,6 +37,20 @@ inline FaceMetrics face_metrics(const fonts::FontFace& face) {
   const fonts::IdeographicEmBox& box = fonts::ideographic_em_box(face);
   m.em_top = box.top;
   m.em_bottom = box.bottom;
+  return m;
+}
+
+// The same, measured once a face on each thread: a face never changes and
+// its id is never given to another, and every shaped run asks (looking up
+// the space glyph walked the font's table directory twice). A face made
+// without an id is measured each time.
+inline FaceMetrics face_metrics(const fonts::FontFace& face) {
+  if (face.id == 0) return measure_face(face);
+  thread_local std::vector<std::optional<FaceMetrics>> known;
+  if (face.id < known.size() && known[face.id]) return *known[face.id];
+  const FaceMetrics m = measure_face(face);
+  if (face.id >= known.size()) known.resize(face.id + 1);
+  known[face.id] = m;
   return m;
 }
 
@@ -67,7 +82,18 @@ inline std::optional<InkBounds> glyph_ink_bounds(fonts::FontDatabase& db, const 
 
 // The face registered for the life of the process.
 inline FaceRef pinned_face(const fonts::FontFaceRef& face) {
-  if (face) fonts::pin_font_face(face);
+  if (!face) return face;
+  if (face->id == 0) {
+    fonts::pin_font_face(face);
+    return face;
+  }
+  // A face stays pinned for good: each thread asks the shared table (and
+  // takes its lock) once a face, not once a run.
+  thread_local std::vector<bool> pinned;
+  if (face->id < pinned.size() && pinned[face->id]) return face;
+  fonts::pin_font_face(face);
+  if (face->id >= pinned.size()) pinned.resize(face->id + 1);
+  pinned[face->id] = true;
   return face;
 }
 

@@ -197,6 +197,20 @@ TEST(ShapeFaceRun, RepeatedWordIsShapedOnce) {
   EXPECT_EQ(word_cache_stats().words_shaped, 2u);
 }
 
+// A thread remembers the word list it used last; a clearing (or the plan
+// list starting again) must reach it, so the words are shaped afresh.
+TEST(ShapeFaceRun, ClearedCacheIsNotServedFromTheThreadsLastPlan) {
+  Shaper shape;
+  clear_word_cache();
+  shape(story_of("alpha beta "), serif());
+  ASSERT_EQ(word_cache_stats().words_shaped, 2u);
+  clear_word_cache();
+  shape(story_of("alpha beta "), serif());
+  EXPECT_EQ(word_cache_stats().words_shaped, 2u);
+  EXPECT_EQ(word_cache_stats().words, 2u);
+  EXPECT_EQ(word_cache_stats().plans, 1u);
+}
+
 // Past the word limit the cache drops the words unused longest, not all of
 // them: a word used throughout stays, one used only at the start goes, and
 // the count never passes the limit.
