@@ -3,15 +3,21 @@
 // perf.pdf" runs it (the package opened, every story composed, soft
 // effects drawn as pictures, placed images, the file written), the export
 // alone through a warm composition, and saving and opening the package at
-// 200 and 1,000 pages.
+// 200 and 1,000 pages, and the command's own peak memory on the document's
+// text alone.
 //
 //   build/bench/qw_perf_document_bench --write-perf-document=perf.quirewright [--pages=N] [--images=N]
 // writes the document for timing the command itself instead (--images=0:
 // its million characters of text alone, for the export's peak memory).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +108,85 @@ void BM_OpenAndExportPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAndExportPdf)->ArgsProduct({{200, 1000}, {0, 1}})->ArgNames({"pages", "ten"})->Apply(once_five_times);
 
+// Runs the command with its output dropped and prints its peak resident
+// memory in KiB as the system reports it when the command ends. A program
+// keeps the peak of what it was before it started another program in its
+// place, so the command is started from this small fresh process rather
+// than from the benchmark, whose own peak it would otherwise report.
+int print_peak_of(char** command) {
+  const pid_t pid = fork();
+  if (pid < 0) return 1;
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+    }
+    execv(command[0], command);
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+  std::printf("%ld\n", usage.ru_maxrss);
+  return 0;
+}
+
+// The command-line export's peak memory: "quirewright-cli run --in
+// perf.quirewright --export perf.pdf" on the 200-page document's million
+// characters of text alone (no pictures), run as a program of its own: the
+// most memory it held resident at once, code and libraries included.
+void BM_CommandLinePdfPeak(benchmark::State& state) {
+  const std::filesystem::path in = scratch("text.quirewright"), out = scratch("text.pdf");
+  {
+    cli::PerfOptions options;
+    options.pages = 200;
+    options.images = 0;
+    auto document = cli::build_synthetic_document(options);
+    if (!document) return state.SkipWithError(document.error().c_str());
+    auto bytes = package::save_document_package(*document);
+    if (!bytes) return state.SkipWithError("the document could not be saved");
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+  }
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string(), peak_of = "--peak-of",
+              program = QW_CLI_PROGRAM, run = "run", in_flag = "--in", in_path = in.string(), export_flag = "--export",
+              out_path = out.string();
+  char* argv[] = {self.data(),    peak_of.data(),     program.data(),  run.data(), in_flag.data(),
+                  in_path.data(), export_flag.data(), out_path.data(), nullptr};
+  double peak_kib = 0;
+  for (auto _ : state) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) {
+      state.SkipWithError("no pipe for the peak");
+      break;
+    }
+    posix_spawn_file_actions_t to_pipe;
+    posix_spawn_file_actions_init(&to_pipe);
+    posix_spawn_file_actions_adddup2(&to_pipe, pipe_ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&to_pipe, pipe_ends[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &to_pipe, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&to_pipe);
+    close(pipe_ends[1]);
+    std::string said;
+    char buffer[64];
+    for (ssize_t n; spawned == 0 && (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+    close(pipe_ends[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        said.empty()) {
+      state.SkipWithError("the command-line export failed");
+      break;
+    }
+    peak_kib = std::stod(said);
+  }
+  state.counters["peak_MiB"] = peak_kib / 1024.0;
+  std::filesystem::remove(in);
+  std::filesystem::remove(out);
+}
+BENCHMARK(BM_CommandLinePdfPeak)->Apply(once_five_times);
+
 // What perf's PDF row times: "file.exportPdf" of the first 100 pages to a
 // file through the warm composition of every story. Argument: the
 // document's pages.
@@ -188,6 +273,7 @@ BENCHMARK(BM_DrawPerfView)
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "--peak-of") == 0) return print_peak_of(argv + 2);
   std::uint64_t pages = 200;
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], "--pages=", 8) == 0)
