@@ -1027,28 +1027,43 @@ Res<ByteVec> PdfWriter::finish() {
   info += ">>";
   const std::uint32_t info_obj = add(std::move(info));
 
-  std::string out = fmt::format("%PDF-{}.{}\n%\xE2\xE3\xCF\xD3\n", version_.major, version_.minor);
+  // The file is made in one buffer of about its size, each object let go
+  // of once it is in: a doubling text and a copy of it beside every object
+  // held the file three or four times over at the export's end.
+  const std::string head = fmt::format("%PDF-{}.{}\n%\xE2\xE3\xCF\xD3\n", version_.major, version_.minor);
+  std::size_t size = head.size() + 256;  // with the trailer
+  for (const auto& [n, body] : objects_) size += body.size();
+  size += std::size_t{next_} * (std::size_t{20} + 12 + 20);  // object lines, "null", the cross-reference line
+  ByteVec out;
+  out.reserve(size);
+  auto append = [&](std::string_view text) { out.insert(out.end(), text.begin(), text.end()); };
+  auto text_of = [&] { return std::string_view(reinterpret_cast<const char*>(out.data()), out.size()); };
+  append(head);
   std::vector<std::size_t> offsets(next_, 0);
   for (std::uint32_t n = 1; n < next_; ++n) {
     offsets[n] = out.size();
-    auto it = objects_.find(n);
-    out += fmt::format("{} 0 obj\n", n);
-    out += it == objects_.end() ? std::string("null") : it->second;
-    out += "\nendobj\n";
+    append(fmt::format("{} 0 obj\n", n));
+    if (auto it = objects_.find(n); it == objects_.end()) {
+      append("null");
+    } else {
+      append(it->second);
+      objects_.erase(it);
+    }
+    append("\nendobj\n");
   }
-  const std::uint64_t h1 = fnv1a(out, 0xcbf29ce484222325ull), h2 = fnv1a(out, 0x84222325cbf29ce4ull);
+  const std::uint64_t h1 = fnv1a(text_of(), 0xcbf29ce484222325ull), h2 = fnv1a(text_of(), 0x84222325cbf29ce4ull);
   const std::size_t xref = out.size();
-  out += fmt::format("xref\n0 {}\n0000000000 65535 f \n", next_);
-  for (std::uint32_t n = 1; n < next_; ++n) out += fmt::format("{:010} 00000 n \n", offsets[n]);
-  out += fmt::format("trailer\n<</Size {}/Root {} 0 R/Info {} 0 R/ID[<{:016x}{:016x}><{:016x}{:016x}>]>>\n", next_,
-                     catalog_, info_obj, h1, h2, h1, h2);
-  out += fmt::format("startxref\n{}\n%%EOF\n", xref);
+  append(fmt::format("xref\n0 {}\n0000000000 65535 f \n", next_));
+  for (std::uint32_t n = 1; n < next_; ++n) append(fmt::format("{:010} 00000 n \n", offsets[n]));
+  append(fmt::format("trailer\n<</Size {}/Root {} 0 R/Info {} 0 R/ID[<{:016x}{:016x}><{:016x}{:016x}>]>>\n", next_,
+                     catalog_, info_obj, h1, h2, h1, h2));
+  append(fmt::format("startxref\n{}\n%%EOF\n", xref));
   // A file that claims PDF/A-2b is checked before it is handed out.
   if (conformance_ == Conformance::kPdfA2b) {
-    const std::vector<std::string> findings = pdfa2b_findings(out);
+    const std::vector<std::string> findings = pdfa2b_findings(text_of());
     if (!findings.empty()) return error("PDF/A-2b: " + findings.front());
   }
-  return ByteVec(out.begin(), out.end());
+  return out;
 }
 
 Res<PdfFontRef> PdfWriter::create_font(std::shared_ptr<const fonts::FontFace> face) {

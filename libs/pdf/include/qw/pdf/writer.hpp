@@ -317,7 +317,8 @@ class PdfWriter {
   std::uint32_t srgb_space();
 
   // Subsets and writes the fonts, the page tree, the catalog and the
-  // information dictionary, and returns the file.
+  // information dictionary, and returns the file. The objects are let go
+  // of as they are written into it: a writer is finished once.
   Res<ByteVec> finish();
 
   // ---- helpers used by the surfaces ----
