@@ -142,26 +142,35 @@ struct MergeRun {
     std::vector<std::pair<std::size_t, std::size_t>> where;
     for (std::size_t s = 0; s < merged.spreads.size(); ++s)
       for (std::size_t i = 0; i < merged.spreads[s]->pages.size(); ++i) where.emplace_back(s, i);
+    // The page of the template each of its items stands on, and that page's
+    // x, found once for all the records rather than once a record.
+    struct TemplateItem {
+      const doc::Item* item;
+      std::size_t page;
+      double x;
+    };
+    std::vector<TemplateItem> items;
+    std::size_t before = 0;
+    for (const doc::SpreadHandle& spread : templ.spreads) {
+      for (const doc::ItemRef& item : spread->items) {
+        const Box b = doc::item_bounds(*item);
+        const auto on = doc::spread_page_at_x(*spread, (b.x0 + b.x1) / 2);
+        items.push_back({&*item, before + on.value_or(0), on ? spread->pages[*on].x : 0});
+      }
+      before += spread->pages.size();
+    }
     for (std::size_t k = 1; k < rows.size(); ++k) {
       const std::size_t p = first_new + (k - 1) * template_pages;
       for (std::size_t m = 0; m < template_pages_list.size(); ++m)
         if (p + m < where.size()) copy_page_settings(merged, where[p + m], *template_pages_list[m]);
       MergeIdMap map;
       engine::StoryCopyTable stories;
-      std::size_t before = 0;
-      for (const doc::SpreadHandle& spread : templ.spreads) {
-        for (const doc::ItemRef& item : spread->items) {
-          const Box b = doc::item_bounds(*item);
-          const auto on = doc::spread_page_at_x(*spread, (b.x0 + b.x1) / 2);
-          const std::size_t index2 = before + on.value_or(0);
-          if (p + index2 >= where.size()) continue;
-          const auto [target_spread, target_page] = where[p + index2];
-          const double template_x = on ? spread->pages[*on].x : 0;
-          const double dx = merged.spreads[target_spread]->pages[target_page].x - template_x;
-          if (auto copied = copy_item_into_spread(merged, templ, *item, target_spread, dx, 0, map, stories); !copied)
-            return copied;
-        }
-        before += spread->pages.size();
+      for (const TemplateItem& t : items) {
+        if (p + t.page >= where.size()) continue;
+        const auto [target_spread, target_page] = where[p + t.page];
+        const double dx = merged.spreads[target_spread]->pages[target_page].x - t.x;
+        if (auto copied = copy_item_into_spread(merged, templ, *t.item, target_spread, dx, 0, map, stories); !copied)
+          return copied;
       }
       fill(rows[k], map);
     }
