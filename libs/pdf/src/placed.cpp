@@ -320,17 +320,17 @@ struct AheadWork {
   }
 };
 
-// Stories are composed ahead a share at a time, each on a thread of its
-// own: every story composed at once held all their compositions and every
-// thread's scratch memory together (a 1 M-character export peaked 10 MB
-// higher on 15 threads), while past four threads the export waits on
-// writing its pages more than on composing. A share holds at least this
-// many stories and this much text, so that a document of many short
-// stories is not composed a few hundred characters at a time.
-constexpr std::size_t kStoriesAtOnce = 4;
-constexpr std::size_t kShareTextBytes = 64 * 1024;
+// Stories are composed ahead a share at a time, the stories of a share on
+// threads side by side: every story composed at once held all their
+// compositions and every thread's scratch memory together (a 1 M-character
+// export peaked 10 MB higher on 15 threads). A share holds at least two
+// stories and 32 KiB of text, so that a document of many short stories
+// still keeps the threads busy: past that, larger shares held more at once
+// (1.5 MB more with four of the 1 M-character export's 25,000-character
+// stories) for no gain in time, and single stories made it slower.
+constexpr std::size_t kStoriesAtOnce = 2;
+constexpr std::size_t kShareTextBytes = 32 * 1024;
 
-// Raster assets are prepared on every thread the machine has.
 std::size_t machine_threads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 // The stories first shown from planned page `page` on, a page's at a time
@@ -365,7 +365,7 @@ void compose_and_prepare(PdfExporter& ex, const std::vector<StoryId>& stories,
         }
         prepared[i - stories.size()] = prepare_raster_image(*assets[i - stories.size()], ex.options, ex.convert_cmyk);
       },
-      assets.empty() ? kStoriesAtOnce : machine_threads());
+      machine_threads());
   // What the threads freed (shaping records, line-breaking lists) stays in
   // their own memory pools, where the pages written next on this thread
   // cannot reuse it: it goes back to the system before they are written.
