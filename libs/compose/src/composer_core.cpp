@@ -92,6 +92,9 @@ struct ParagraphRun {
   // next, and whether those stand below one another by their leading alone.
   std::size_t head_lines = 0;
   bool head_plain_leading = false;
+  // Unchanged since the composition of the tail: the lines that one set of
+  // it, with the frame each stood in.
+  std::vector<std::pair<const ComposedLine*, std::size_t>> earlier_lines;
 };
 
 // The first lines of a paragraph an earlier composition set, taken over
@@ -222,6 +225,9 @@ class Composer {
   void push_moved_lines(const FrameLines& was, std::size_t first, std::size_t count);
   void note_movable(const ParagraphRun& run);
   bool take_remembered(ParagraphRun& run, const ParagraphPlace& place, doc::ResolvedParagraph& resolved);
+  void find_earlier_lines(ParagraphRun& run, std::size_t old);
+  std::optional<ComposedLine> earlier_line(const ParagraphRun& run, const FrameSlot& slot, const LineBreak& lb,
+                                           const LineBox& at, const LineMetrics& m, bool first_line) const;
   void remember(std::size_t p, PackedParagraphRef packed);
 
   // ---- paragraphs ----
@@ -708,7 +714,59 @@ bool Composer::take_remembered(ParagraphRun& run, const ParagraphPlace& place, d
   st_.list_counter = packed->counter_after;
   ++taken_;
   remember(run.p, packed);  // for the composition after this one
+  find_earlier_lines(run, old);
   return true;
+}
+
+// The lines the tail's composition set of its paragraph `old`, from where
+// its trail says it started.
+void Composer::find_earlier_lines(ParagraphRun& run, std::size_t old) {
+  const ResumePoint& r = *tail_;
+  if (old >= r.trail->starts.size()) return;
+  const ParagraphStart& then = r.trail->starts[old];
+  const std::vector<ComposedFrame>& frames = r.before->frames;
+  for (std::size_t f = then.frame, first = then.lines; f < frames.size() && f < slots_.size(); ++f, first = 0) {
+    const std::vector<ComposedLine>& lines = frames[f].lines;
+    std::size_t i = first;
+    for (; i < lines.size() && lines[i].paragraph == old; ++i) run.earlier_lines.emplace_back(&lines[i], f);
+    if (i < lines.size()) return;
+  }
+}
+
+// An earlier line of the unchanged paragraph set from the same characters
+// with everything else setting reads the same (the measure, the column and
+// where tabs count from, the page side, whether it is the paragraph's first
+// or last line, its metrics), placed at the baseline found for it: a
+// pushed-on paragraph broken again from another line mostly falls back
+// into its earlier lines after a few.
+std::optional<ComposedLine> Composer::earlier_line(const ParagraphRun& run, const FrameSlot& slot,
+                                                   const LineBreak& lb, const LineBox& at, const LineMetrics& m,
+                                                   bool first_line) const {
+  if (run.earlier_lines.empty() || !slot.obstacles.empty() || run.drop_area || m.model_offset != 0.0) return std::nullopt;
+  const ResumePoint& r = *tail_;
+  const std::vector<ShapedChar>& chars = run.prepared.chars;
+  const std::uint64_t start = first_line ? run.start : chars[lb.start].text_offset;
+  const std::uint64_t end = lb.next < chars.size() ? chars[lb.next].text_offset : run.end;
+  const auto was_start = static_cast<std::uint64_t>(static_cast<std::int64_t>(start) - r.text_shift);
+  const auto was_end = static_cast<std::uint64_t>(static_cast<std::int64_t>(end) - r.text_shift);
+  for (const auto& [was, f] : run.earlier_lines) {
+    if (was->start != was_start) continue;
+    const FrameSlot& old_slot = slots_[f];
+    const std::vector<Box>& old_columns = r.before->frames[f].columns;
+    if (was->end != was_end || was->hyphenated != lb.hyphenated || was->first_line != first_line ||
+        was->last_line != (lb.next >= chars.size()) || was->x0 != at.x0 || was->x1 != at.x1 ||
+        was->column != st_.column || was->ascent != m.ascent || was->descent != m.descent ||
+        was->leading != m.leading || was->drop_cap || !old_slot.obstacles.empty() ||
+        old_slot.left_page != slot.left_page || old_slot.vertical != slot.vertical ||
+        was->column >= old_columns.size() || old_columns[was->column].x0 != at.column_left)
+      return std::nullopt;
+    ComposedLine line = *was;
+    move_line(line, r.text_shift, r.paragraph_shift);
+    line.baseline = at.y;
+    line.keep_violation = false;
+    return line;
+  }
+  return std::nullopt;
 }
 
 // The paragraph's packed form goes into the memory, after every paragraph
@@ -948,7 +1006,8 @@ std::optional<std::size_t> Composer::place_lines(ParagraphRun& run, ColumnPass& 
       pass.rebreak = true;
       break;
     }
-    ComposedLine line = set_line_at(run, slot, lb, at, m, first_line);
+    std::optional<ComposedLine> earlier = earlier_line(run, slot, lb, at, m, first_line);
+    ComposedLine line = earlier ? std::move(*earlier) : set_line_at(run, slot, lb, at, m, first_line);
     const LineNotes notes = notes_of_line(line, slot, frame);
     if (!line_fits(at.y, pass.col.y1, notes.room)) break;
     if (!st_.split_region && flags_of(run.p).break_after_lines &&

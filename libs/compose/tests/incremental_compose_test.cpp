@@ -528,9 +528,9 @@ std::size_t inside_paragraph_crossing(const ComposedStory& c, std::size_t f) {
 // The paragraph crossing from frame `f` into the next.
 std::size_t crossing_paragraph(const ComposedStory& c, std::size_t f) { return c.frames.at(f).lines.back().paragraph; }
 
-// Every frame of the story `width` points wide.
+// Every other frame of the story, from the second on, `width` points wide.
 void set_frame_widths(doc::Document& d, const doc::Story& story, double width) {
-  for (std::size_t i = 0; i < d.spreads.size(); ++i)
+  for (std::size_t i = 1; i < d.spreads.size(); i += 2)
     for (doc::ItemRef& item : d.spreads.at(i).mut().items)
       if (std::find(story.frames.begin(), story.frames.end(), item->id.value) != story.frames.end())
         item.mut().path = geom::make_rect_path({36, 36}, {36 + width, 236});
@@ -541,8 +541,9 @@ void set_frame_widths(doc::Document& d, const doc::Story& story, double width) {
 // edit is the one a cold composition of the same text gives, the
 // paragraphs pushed across a frame's foot keep the earlier lines that still
 // fit above it, and those set again take the shaped form the composition
-// before kept of them: after the paragraph was edited, restyled or its
-// frames made narrower, the one made since.
+// before kept of them and its lines where they are set the same: after the
+// paragraph was edited, restyled or its frames made narrower, those made
+// since.
 TEST(IncrementalCompose, ParagraphsPushedAcrossFrameFeetMatchColdComposition) {
   StoryPages pages(8);
   build_equal_frames(pages);
@@ -592,9 +593,9 @@ TEST(IncrementalCompose, ParagraphsPushedAcrossFrameFeetMatchColdComposition) {
       {"the paragraph style of a paragraph crossing a frame's foot changed",
        [](doc::Story& s, const ComposedStory& c) { s.paras.edit(crossing_paragraph(c, 4)).chars.size = 13.0; }},
       {"words that push the changed paragraph on", push_on, true, true},
-      {"the frames made narrower",
+      {"every other frame made narrower",
        [&](doc::Story& s, const ComposedStory&) { set_frame_widths(pages.d, s, 480); }, false},
-      {"words that push the paragraphs on in the narrower frames", push_on, true, true},
+      {"words that push the paragraphs on between frames of two widths", push_on, true, true},
       {"space before a paragraph moves the frame breaks",
        [](doc::Story& s, const ComposedStory&) { s.paras.edit(1).para.space_before = 30.0; }},
       {"words typed at the very end",
