@@ -1926,8 +1926,8 @@ TracedComposition compose_resumed(const doc::Document& document, StoryId story, 
 
 TracedCore compose_into_slots_traced(const doc::Document& document, const doc::Story& story,
                                      std::span<const FrameSlot> slots, const ComposeOptions& options,
-                                     fonts::FontDatabase& fonts, const ResumePoint* resume) {
-  Composer composer(document, story, slots, options, fonts, resume, nullptr, true);
+                                     fonts::FontDatabase& fonts, const ResumePoint* resume, bool remember) {
+  Composer composer(document, story, slots, options, fonts, resume, nullptr, remember);
   TracedCore out;
   out.story = composer.run();
   out.abandoned = composer.abandoned();

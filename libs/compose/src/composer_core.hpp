@@ -27,10 +27,11 @@ struct TracedCore {
 };
 
 // As compose_into_slots, resumed from `resume` when given. An abandoned
-// result holds nothing of use: the caller composes whole.
+// result holds nothing of use: the caller composes whole. `remember` keeps
+// the paragraphs the next composition is likely to set again.
 TracedCore compose_into_slots_traced(const doc::Document& document, const doc::Story& story,
                                      std::span<const FrameSlot> slots, const ComposeOptions& options,
-                                     fonts::FontDatabase& fonts, const ResumePoint* resume);
+                                     fonts::FontDatabase& fonts, const ResumePoint* resume, bool remember = true);
 
 // What a resumed composition reads of earlier ones of its story: `head`
 // gives the frames and the position before the first changed paragraph,

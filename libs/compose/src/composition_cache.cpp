@@ -436,7 +436,8 @@ ComposedStoryRef go_on_with(CompositionCache& cache, const StoryMapKey& map_key,
 }
 
 ComposedStoryRef compose_cached(CompositionCache& cache, const doc::Document& d, StoryId id,
-                                std::optional<std::uint64_t> page, std::optional<std::uint64_t> frame) {
+                                std::optional<std::uint64_t> page, std::optional<std::uint64_t> frame,
+                                bool remember = true) {
   auto found = d.stories.find(id);
   if (found == d.stories.end()) {
     auto empty = std::make_shared<ComposedStory>();
@@ -502,6 +503,7 @@ ComposedStoryRef compose_cached(CompositionCache& cache, const doc::Document& d,
   const bool may_resume = !page && !scan.section && !scan.variables && !has_xrefs && earlier.trail;
   TraceHints hints;
   hints.marker_free = !holds_markers(scan);
+  hints.remember_paragraphs = remember;
   // What the scan found the text to share holds for the earlier
   // composition only if the entry still held the same one.
   if (marker_free && earlier.trail == marker_free) hints.with_before = agreement;
@@ -568,6 +570,10 @@ HeldStories stories_held(CompositionCache& cache) {
   for (const auto& [key, entry] : cache.stories)
     if (!key.page) held.stories.insert(key.story);
   return held;
+}
+
+ComposedStoryRef compose_story_once(CompositionCache& cache, const doc::Document& d, StoryId id) {
+  return compose_cached(cache, d, id, std::nullopt, std::nullopt, false);
 }
 
 void release_story(CompositionCache& cache, const HeldStories& before, StoryId story) {

@@ -392,7 +392,7 @@ TracedComposition compose_story_traced(const doc::Document& d, StoryId id, const
     trail_inputs.whole_story.reset();
     trail_inputs.with_whole = {};
   }
-  TracedCore core = compose_into_slots_traced(d, story, slots, options, fonts, nullptr);
+  TracedCore core = compose_into_slots_traced(d, story, slots, options, fonts, nullptr, hints.remember_paragraphs);
   return traced_result(std::move(core), trail_inputs, false);
 }
 

@@ -213,6 +213,9 @@ struct TracedComposition;
 struct TraceHints {
   bool marker_free = false;
   TextAgreement with_before;
+  // Off for a composition read once and let go of (an export's): it keeps
+  // no paragraphs' shaped characters for a composition after it.
+  bool remember_paragraphs = true;
 };
 
 // A resumed composition stopped once it had set the frames up to a reach:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qw/base/utf8.hpp"
+#include "qw/compose/cache_release.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
@@ -86,6 +87,29 @@ TEST(CompositionCache, UnchangedStoryGivesTheSameSharedComposition) {
   EXPECT_EQ(a.get(), b.get());
   EXPECT_EQ(a->story, 5u);
   ASSERT_EQ(a->frames.size(), 1u);
+}
+
+// A composition read once (an export's) is the cached one, an edit after
+// it still resumes to what a cold composition gives, and it is released
+// unless the cache held it before the pass.
+TEST(CompositionCache, ACompositionReadOnceIsTheCachedOneAndResumesAfterAnEdit) {
+  Fixture f;
+  // One paragraph that goes on from the first frame into the second.
+  std::string text;
+  for (int n = 0; n < 60; ++n) text += "Words of a paragraph that runs on through its frame, " + std::to_string(n) + ". ";
+  f.story(5, text, {f.frame(0, 5), f.frame(1, 5)});
+  const ComposedStoryRef once = compose_story_once(*f.cache, f.d, StoryId(5));
+  EXPECT_EQ(*once, *compose_story_cached(*make_composition_cache(), f.d, StoryId(5)));
+
+  f.type_into(5, " Typed after the export.");
+  const ComposedStoryRef resumed = f.get(5);
+  EXPECT_EQ(*resumed, *compose_story_cached(*make_composition_cache(), f.d, StoryId(5)));
+
+  const HeldStories held = stories_held(*f.cache);
+  release_story(*f.cache, held, StoryId(5));
+  EXPECT_TRUE(f.cache->stories.contains(StoryMapKey{5, std::nullopt}));
+  release_story(*f.cache, HeldStories{}, StoryId(5));
+  EXPECT_FALSE(f.cache->stories.contains(StoryMapKey{5, std::nullopt}));
 }
 
 TEST(CompositionCache, MissingStoryIsEmptyAndNotStored) {

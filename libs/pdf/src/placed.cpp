@@ -350,7 +350,7 @@ std::vector<StoryId> next_share(const doc::Document& document, StoriesAhead& ahe
 
 // Composes the stories and prepares the raster assets side by side on
 // threads.
-void compose_and_prepare(PdfExporter& ex, const std::vector<StoryId>& stories,
+void compose_and_prepare(PdfExporter& ex, const StoriesAhead& ahead, const std::vector<StoryId>& stories,
                          const std::vector<const doc::Asset*>& assets) {
   std::vector<PreparedImage> prepared(assets.size());
   const std::size_t jobs = stories.size() + assets.size();
@@ -359,8 +359,13 @@ void compose_and_prepare(PdfExporter& ex, const std::vector<StoryId>& stories,
       jobs,
       [&](std::size_t i) {
         if (i < stories.size()) {
-          // Stored in the cache, where the pages that show it read it.
-          (void)compose::compose_story_cached(ex.cache, ex.doc, stories[i]);
+          // Stored in the cache, where the pages that show it read it; a
+          // story released after its last page keeps nothing for a later
+          // composition.
+          if (ahead.held.stories.contains(stories[i].value))
+            (void)compose::compose_story_cached(ex.cache, ex.doc, stories[i]);
+          else
+            (void)compose::compose_story_once(ex.cache, ex.doc, stories[i]);
           return;
         }
         prepared[i - stories.size()] = prepare_raster_image(*assets[i - stories.size()], ex.options, ex.convert_cmyk);
@@ -407,13 +412,15 @@ StoriesAhead prepare_ahead(PdfExporter& ex, const std::vector<PlannedPage>& plan
       for (const doc::SpreadHandle& parent : ex.doc.parents)
         if (parent->id == *page.parent) work.add_items(ex, parent->items, 0);
     }
-  compose_and_prepare(ex, next_share(ex.doc, ahead, 0), work.assets);
+  std::vector<StoryId> first = next_share(ex.doc, ahead, 0);
+  compose_and_prepare(ex, ahead, first, work.assets);
   return ahead;
 }
 
 void compose_ahead(PdfExporter& ex, StoriesAhead& ahead, std::size_t page) {
   if (page < ahead.composed_through) return;
-  compose_and_prepare(ex, next_share(ex.doc, ahead, page), {});
+  const std::vector<StoryId> share = next_share(ex.doc, ahead, page);
+  compose_and_prepare(ex, ahead, share, {});
 }
 
 void release_after_page(PdfExporter& ex, const StoriesAhead& ahead, std::size_t page) {

@@ -19,6 +19,11 @@ struct HeldStories {
 
 HeldStories stories_held(CompositionCache& cache);
 
+// As compose_story_cached, for a pass that reads the composition once and
+// releases it: it keeps no paragraphs' shaped characters for a composition
+// after it (what a story edited next would resume from).
+ComposedStoryRef compose_story_once(CompositionCache& cache, const doc::Document& document, StoryId story);
+
 // Drops the cache's composition of the story on document spreads unless it
 // was held before the pass; its memory returns once its last reader lets go,
 // and a later reader composes it again.
