@@ -110,28 +110,36 @@ function(qw_fuzz_target name)
   set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz ENVIRONMENT "${QW_FUZZ_ENV}")
 endfunction()
 
-# The picture module (libs/images, qw/images/vector_module.hpp) is built into
-# QW_MODULE_DIR. Each program finds it from its own folder: a small made
-# source in every executable gives the module's place relative to the
-# folder the program is built in (relative, so that the object does not
-# depend on where the build lies), and building a program builds the
-# module.
+# The program's own modules, the picture module (libs/images,
+# qw/images/vector_module.hpp) and the PDF object module (libs/pdf,
+# qw/images/pdf_objects_module.hpp), are built into QW_MODULE_DIR. Each
+# program finds them from its own folder: a small made source in every
+# executable gives each module's place relative to the folder the program is
+# built in (relative, so that the object does not depend on where the build
+# lies), and building a program builds the modules.
 set(QW_MODULE_DIR ${CMAKE_BINARY_DIR}/lib)
 set(QW_VECTOR_MODULE_FILE qw_vector_pictures.so)
-function(qw_vector_module_location target)
+set(QW_PDF_OBJECTS_MODULE_FILE qw_pdf_objects.so)
+function(qw_module_locations_of target)
   get_target_property(out_dir ${target} RUNTIME_OUTPUT_DIRECTORY)
   if(NOT out_dir)
     get_target_property(out_dir ${target} BINARY_DIR)
   endif()
-  file(RELATIVE_PATH location ${out_dir} ${QW_MODULE_DIR}/${QW_VECTOR_MODULE_FILE})
   get_target_property(bin_dir ${target} BINARY_DIR)
-  set(source ${bin_dir}/${target}_vector_module.cpp)
-  string(CONCAT text "// Made by CMake (qw_vector_module_location); do not edit.\n"
-         "extern \"C\" const char* qw_vector_module_location();\n"
-         "extern \"C\" const char* qw_vector_module_location() { return \"@location@\"; }\n")
+  set(source ${bin_dir}/${target}_modules.cpp)
+  set(text "// Made by CMake (qw_module_locations_of); do not edit.\n")
+  foreach(module vector:${QW_VECTOR_MODULE_FILE}:qw_vector_pictures pdf_objects:${QW_PDF_OBJECTS_MODULE_FILE}:qw_pdf_objects)
+    string(REPLACE ":" ";" parts ${module})
+    list(GET parts 0 name)
+    list(GET parts 1 file)
+    list(GET parts 2 module_target)
+    file(RELATIVE_PATH location ${out_dir} ${QW_MODULE_DIR}/${file})
+    string(APPEND text "extern \"C\" const char* qw_${name}_module_location();\n"
+           "extern \"C\" const char* qw_${name}_module_location() { return \"${location}\"; }\n")
+    add_dependencies(${target} ${module_target})
+  endforeach()
   file(CONFIGURE OUTPUT ${source} CONTENT "${text}" @ONLY)
   target_sources(${target} PRIVATE ${source})
-  add_dependencies(${target} qw_vector_pictures)
 endfunction()
 # qw_executables(<var> <dir>): the executable targets of <dir> and of every
 # folder below it, for calls deferred until every folder is read.
@@ -152,10 +160,10 @@ function(qw_executables var dir)
   set(${var} ${found} PARENT_SCOPE)
 endfunction()
 # Run once every folder is read: every executable of the build gets it.
-function(qw_vector_module_locations)
+function(qw_module_locations)
   qw_executables(programs ${CMAKE_SOURCE_DIR})
   foreach(target ${programs})
-    qw_vector_module_location(${target})
+    qw_module_locations_of(${target})
   endforeach()
 endfunction()
-cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qw_vector_module_locations)
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL qw_module_locations)

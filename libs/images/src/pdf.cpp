@@ -1,16 +1,10 @@
-// Placed PDF pages. Page boxes, user units and rotation are read with qpdf;
-// pages are drawn with poppler (through the picture module) into cairo
-// image surfaces. Both libraries
-// throw or warn on damaged files; everything is caught here and becomes an
-// absent result.
+// Placed PDF pages. Page boxes, user units and rotation are read with qpdf
+// (through the PDF object module); pages are drawn with poppler (through the
+// picture module) into cairo image surfaces. A damaged file, or a module
+// that can't be opened, gives an absent result.
 #include "qw/images/pdf.hpp"
 
 #include <cairo.h>
-// Only the modern smart-pointer interface of qpdf is used.
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <algorithm>
 #include <cmath>
@@ -19,15 +13,14 @@
 
 #include "codecs.hpp"
 #include "qw/images/pdf_layers.hpp"
+#include "qw/images/pdf_objects_module.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/images/vector_module.hpp"
 
 namespace qw::images {
 namespace {
 
-struct Rect {
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
+using Rect = PdfRect;
 
 // One page as the page boxes describe it.
 struct PdfPage {
@@ -37,12 +30,6 @@ struct PdfPage {
   int rotation = 0;  // 0, 90, 180 or 270
   std::optional<Rect> art, trim, bleed;
 };
-
-std::optional<Rect> read_rect(QPDFObjectHandle h) {
-  if (!h.isRectangle()) return std::nullopt;
-  const auto r = h.getArrayAsRectangle();
-  return Rect{std::min(r.llx, r.urx), std::min(r.lly, r.ury), std::max(r.llx, r.urx), std::max(r.lly, r.ury)};
-}
 
 // `box` cut to `bounds`: the larger low corner, the smaller high corner,
 // never below the low corner.
@@ -60,42 +47,26 @@ struct PdfInfo {
   std::optional<PdfPage> page;  // the asked page, when it exists
 };
 
-// Opens the PDF (qpdf reads from the caller's bytes without copying) and
-// reads the page list and the boxes of one page.
+// Reads the page list and the boxes of one page.
 std::optional<PdfInfo> open_pdf_document(Bytes bytes, std::optional<std::uint32_t> index) {
   if (bytes.empty()) return std::nullopt;
-  try {
-    QPDF pdf;
-    pdf.setSuppressWarnings(true);
-    pdf.processMemoryFile("placed.pdf", reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const std::vector<QPDFObjectHandle>& pages = pdf.getAllPages();
-    PdfInfo info;
-    info.page_count = static_cast<std::uint32_t>(pages.size());
-    if (!index || *index >= pages.size()) return info;
-    QPDFPageObjectHelper page(pages[*index]);
-    PdfPage p;
-    p.media = read_rect(page.getMediaBox()).value_or(Rect{});
-    p.crop = read_rect(page.getCropBox()).value_or(p.media);
-    QPDFObjectHandle dict = page.getObjectHandle();
-    QPDFObjectHandle uu = dict.getKey("/UserUnit");
-    if (uu.isNumber()) {
-      const double v = uu.getNumericValue();
-      if (std::isfinite(v) && v > 0) p.user_unit = v;
-    }
-    QPDFObjectHandle rot = page.getAttribute("/Rotate", false);
-    if (rot.isInteger()) {
-      const long long r = rot.getIntValue();
-      const long long q = ((r % 360) + 360) % 360;
-      if (q % 90 == 0) p.rotation = static_cast<int>(q);
-    }
-    p.art = read_rect(dict.getKey("/ArtBox"));
-    p.trim = read_rect(dict.getKey("/TrimBox"));
-    p.bleed = read_rect(dict.getKey("/BleedBox"));
-    info.page = p;
-    return info;
-  } catch (...) {
+  auto module = pdf_objects_module();
+  if (!module) return std::nullopt;
+  PdfPageBoxes boxes;
+  if (!(*module)->page_boxes(bytes.data(), bytes.size(), index ? static_cast<long long>(*index) : -1, &boxes))
     return std::nullopt;
-  }
+  PdfInfo info;
+  info.page_count = boxes.page_count;
+  if (!boxes.has_page) return info;
+  const auto optional = [](bool has, const Rect& r) { return has ? std::optional<Rect>(r) : std::nullopt; };
+  info.page = PdfPage{boxes.media,
+                      boxes.crop,
+                      boxes.user_unit,
+                      boxes.rotation,
+                      optional(boxes.has_art, boxes.art),
+                      optional(boxes.has_trim, boxes.trim),
+                      optional(boxes.has_bleed, boxes.bleed)};
+  return info;
 }
 
 std::optional<PdfPage> open_page(Bytes bytes, std::uint32_t index) {

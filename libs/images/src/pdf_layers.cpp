@@ -1,11 +1,7 @@
-// Layers of placed PDF files, read with qpdf; the switching update is
-// written here byte by byte so that the file's own objects stay untouched.
+// Layers of placed PDF files, read with qpdf (through the PDF object module);
+// the switching update is written here byte by byte so that the file's own
+// objects stay untouched.
 #include "qw/images/pdf_layers.hpp"
-
-// Only the modern smart-pointer interface of qpdf is used.
-#define POINTERHOLDER_TRANSITION 4
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,65 +11,26 @@
 #include <string_view>
 
 #include "qw/base/utf8.hpp"
+#include "qw/images/pdf_objects_module.hpp"
 
 namespace qw::images {
 namespace {
 
 std::string lossy_utf8(std::string_view bytes) { return utf8::from_u32(utf8::to_u32(bytes)); }
 
-// The object numbers of the references in an /ON or /OFF array; other
-// entries are ignored.
-std::set<std::uint32_t> reference_numbers(QPDFObjectHandle array) {
-  std::set<std::uint32_t> out;
-  if (!array.isArray()) return out;
-  for (int i = 0, n = array.getArrayNItems(); i < n; ++i) {
-    QPDFObjectHandle entry = array.getArrayItem(i);
-    if (entry.isIndirect()) out.insert(static_cast<std::uint32_t>(entry.getObjectID()));
-  }
-  return out;
-}
-
-std::vector<PdfLayer> read_layers(QPDF& pdf) {
+// The file's layers, and in `file` what switching them needs; none when
+// the bytes are empty, do not parse or the module can't be opened.
+std::optional<std::vector<PdfLayer>> read_layers(Bytes bytes, PdfLayerFile* file) {
+  if (bytes.empty()) return std::nullopt;
+  auto module = pdf_objects_module();
+  if (!module) return std::nullopt;
   std::vector<PdfLayer> layers;
-  QPDFObjectHandle catalog = pdf.getTrailer().getKey("/Root");
-  if (!catalog.isDictionary()) return layers;
-  QPDFObjectHandle props = catalog.getKey("/OCProperties");
-  if (!props.isDictionary()) return layers;
-  QPDFObjectHandle groups = props.getKey("/OCGs");
-  if (!groups.isArray()) return layers;
-
-  bool base_off = false;
-  std::set<std::uint32_t> on, off;
-  QPDFObjectHandle config = props.getKey("/D");
-  if (config.isDictionary()) {
-    QPDFObjectHandle base = config.getKey("/BaseState");
-    base_off = base.isName() && base.getName() == "/OFF";
-    on = reference_numbers(config.getKey("/ON"));
-    off = reference_numbers(config.getKey("/OFF"));
-  }
-
-  for (int i = 0, n = groups.getArrayNItems(); i < n; ++i) {
-    QPDFObjectHandle entry = groups.getArrayItem(i);
-    if (!entry.isIndirect() || entry.isNull()) continue;  // a direct entry, or a dangling reference
-    PdfLayer layer;
-    layer.object_number = static_cast<std::uint32_t>(entry.getObjectID());
-    if (entry.isDictionary()) {
-      QPDFObjectHandle name = entry.getKey("/Name");
-      if (name.isString()) layer.name = lossy_utf8(name.getStringValue());
-    }
-    layer.visible = base_off ? on.contains(layer.object_number) : !off.contains(layer.object_number);
-    layers.push_back(std::move(layer));
-  }
+  const auto add = [](void* context, std::uint32_t number, std::string_view name, bool visible) {
+    static_cast<std::vector<PdfLayer>*>(context)->push_back(
+        PdfLayer{.name = lossy_utf8(name), .object_number = number, .visible = visible});
+  };
+  if (!(*module)->layers(bytes.data(), bytes.size(), file, add, &layers)) return std::nullopt;
   return layers;
-}
-
-// Opens the bytes in `pdf` (read in place, not copied); false when they do
-// not parse.
-bool open(QPDF& pdf, Bytes bytes) {
-  if (bytes.empty()) return false;
-  pdf.setSuppressWarnings(true);
-  pdf.processMemoryFile("placed.pdf", reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  return true;
 }
 
 bool is_space(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -116,13 +73,8 @@ std::string join_references(const std::vector<PdfLayer>& layers, const std::vect
 }  // namespace
 
 std::vector<PdfLayer> read_pdf_layers(Bytes bytes) {
-  try {
-    QPDF pdf;
-    if (!open(pdf, bytes)) return {};
-    return read_layers(pdf);
-  } catch (...) {
-    return {};
-  }
+  PdfLayerFile file;
+  return read_layers(bytes, &file).value_or(std::vector<PdfLayer>{});
 }
 
 std::vector<std::pair<std::string, bool>> list_pdf_layers(Bytes bytes) {
@@ -132,27 +84,18 @@ std::vector<std::pair<std::string, bool>> list_pdf_layers(Bytes bytes) {
 }
 
 std::optional<std::vector<std::uint8_t>> apply_pdf_hidden_layers(Bytes bytes, const std::vector<std::string>& hidden) {
-  std::vector<PdfLayer> layers;
-  long long page_tree_number = 0, page_tree_generation = 0;
-  try {
-    QPDF pdf;
-    if (!open(pdf, bytes)) return std::nullopt;
-    // The update's trailer carries no /Encrypt: readers would then take the
-    // file's encrypted strings and streams as plain and draw nothing.
-    if (pdf.isEncrypted()) return std::nullopt;
-    // Object numbers that may reach the appended catalog's would be shadowed
-    // by it.
-    QPDFObjectHandle size = pdf.getTrailer().getKey("/Size");
-    if (size.isInteger() && size.getIntValue() > static_cast<long long>(kLayerSwitchObjectNumber)) return std::nullopt;
-    layers = read_layers(pdf);
-    if (layers.empty()) return std::nullopt;
-    QPDFObjectHandle pages = pdf.getTrailer().getKey("/Root").getKey("/Pages");
-    if (!pages.isIndirect()) return std::nullopt;
-    page_tree_number = pages.getObjectID();
-    page_tree_generation = pages.getGeneration();
-  } catch (...) {
-    return std::nullopt;
-  }
+  PdfLayerFile file;
+  auto read = read_layers(bytes, &file);
+  if (!read) return std::nullopt;
+  // The update's trailer carries no /Encrypt: readers would then take the
+  // file's encrypted strings and streams as plain and draw nothing.
+  if (file.encrypted) return std::nullopt;
+  // Object numbers that may reach the appended catalog's would be shadowed
+  // by it.
+  if (file.has_size && file.size > static_cast<long long>(kLayerSwitchObjectNumber)) return std::nullopt;
+  const std::vector<PdfLayer> layers = std::move(*read);
+  if (layers.empty() || !file.pages_indirect) return std::nullopt;
+  const long long page_tree_number = file.pages_number, page_tree_generation = file.pages_generation;
   const auto prev = previous_xref_offset(bytes);
   if (!prev) return std::nullopt;
 

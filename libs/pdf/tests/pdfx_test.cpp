@@ -153,6 +153,7 @@ TEST(Pdfx4Check, UnreadableFilesGetTheByteTests) {
 
 TEST(Pdfx4Check, RgbColourSpaces) {
   auto parse = [](const char* text) { return QPDFObjectHandle::parse(text); };
+  using objects::is_rgb_colour_space;
   EXPECT_TRUE(is_rgb_colour_space(parse("/DeviceRGB")));
   EXPECT_TRUE(is_rgb_colour_space(parse("/RGB")));
   EXPECT_TRUE(is_rgb_colour_space(parse("[/Indexed /DeviceRGB 255 <00>]")));

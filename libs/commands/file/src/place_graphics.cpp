@@ -20,6 +20,7 @@
 #include "qw/geom/shapes.hpp"
 #include "qw/images/eps.hpp"
 #include "qw/images/pdf.hpp"
+#include "qw/images/pdf_objects_module.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/images/sniff.hpp"
 #include "qw/images/vector_module.hpp"
@@ -284,9 +285,18 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
     }
   }
   std::optional<images::PixelSize> pixels;
+  // Say so when it is a module, not the file, that is at fault.
+  const auto module_fault = [&]() -> std::optional<std::string> {
+    if (pdf) {
+      if (auto module = images::pdf_objects_module(); !module) return module.error().message;
+    } else if (images::looks_like_svg(bytes)) {
+      if (auto module = images::vector_module(); !module) return module.error().message;
+    }
+    return std::nullopt;
+  };
   if (page > 0) {
     auto size = images::read_pdf_page_size(bytes, page);
-    if (!size) return fail(invalid(kPlace, "can't read that PDF page"));
+    if (!size) return fail(invalid(kPlace, module_fault().value_or("can't read that PDF page")));
     auto side = [](double v) {
       return static_cast<std::uint32_t>(std::clamp(std::round(v), 1.0, 4294967295.0));
     };
@@ -297,11 +307,7 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
       return fail(invalid(kPlace, fmt::format("can't place `{}`: a package that is neither a picture nor a text file "
                                               "(.txt, .text, .md, .rtf, .docx, .xlsx) or IDML",
                                               name)));
-    if (!pixels && images::looks_like_svg(bytes)) {
-      // Say so when it is the picture module, not the file, that is at fault.
-      if (auto module = images::vector_module(); !module) return fail(invalid(kPlace, module.error().message));
-    }
-    if (!pixels) return fail(invalid(kPlace, "unsupported or corrupt image"));
+    if (!pixels) return fail(invalid(kPlace, module_fault().value_or("unsupported or corrupt image")));
   }
   Extent extent{static_cast<double>(pixels->width), static_cast<double>(pixels->height), std::nullopt};
   if (eps_size) {

@@ -6,7 +6,7 @@
 //
 // The module is found at one absolute place, made from the running
 // program's own folder and the location its build wrote into it (see
-// cmake/qw.cmake, qw_vector_module_location); the library search path and
+// cmake/qw.cmake, qw_module_locations_of); the library search path and
 // the working folder play no part, so no outside input chooses what is
 // loaded. When it cannot be opened, `vector_module()` says why, the
 // operations that need it fail and the rest of the program works.
