@@ -1,0 +1,94 @@
+// A paragraph's prepared characters packed for the next composition and
+// unpacked where the paragraph now starts.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "prepared_memory.hpp"
+
+namespace qw::compose {
+namespace {
+
+// A paragraph of `text_at` bytes into the story: two letters alike but for
+// a glyph offset of -0 and +0, a cluster of two glyphs, an inserted hyphen
+// record and a right-to-left pair in reversed bidi order.
+PreparedParagraph awkward_paragraph(std::uint64_t text_at) {
+  PreparedParagraph p;
+  auto add = [&](std::uint64_t offset, std::uint64_t length, char32_t c, std::uint64_t bidi_start,
+                 std::uint64_t bidi_end) {
+    ShapedChar s;
+    s.text_offset = text_at + offset;
+    s.text_length = length;
+    s.code_point = s.display_char = c;
+    s.glyph_id = static_cast<std::uint32_t>(c);
+    s.advance = 5.5;
+    s.bidi_start = bidi_start;
+    s.bidi_end = bidi_end;
+    p.chars.push_back(s);
+    p.points.push_back(0);
+  };
+  add(0, 1, U'a', 0, 1);
+  add(1, 1, U'a', 1, 2);
+  add(2, 2, U'\u00e9', 2, 3);  // the cluster's first glyph
+  add(2, 0, U'\u00e9', 2, 3);  // and its second
+  add(4, 0, U'-', 3, 3);       // an inserted record
+  add(6, 2, U'\u05d1', 5, 6);  // right to left: the later character first
+  add(4, 2, U'\u05d0', 4, 5);
+  add(8, 1, U'a', 6, 7);
+  p.chars[0].x_offset = -0.0;
+  p.chars[1].x_offset = 0.0;
+  p.chars[5].rtl = p.chars[6].rtl = true;
+  p.chars[5].bidi_level = p.chars[6].bidi_level = 1;
+  p.points[1] = 1;
+  p.end_leading = 12;
+  p.first_style = 0;
+  p.last_style = 1;
+  return p;
+}
+
+bool same_chars(const std::vector<ShapedChar>& a, const std::vector<ShapedChar>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!(a[i] == b[i]) || std::bit_cast<std::uint64_t>(a[i].x_offset) != std::bit_cast<std::uint64_t>(b[i].x_offset))
+      return false;
+  return true;
+}
+
+// Packed at one start and unpacked at another, every record is the one the
+// paragraph prepared there has: positions, clusters, inserted records and
+// bidi ranges in any order, the sign of a zero.
+TEST(PreparedMemory, UnpackedAtAnotherStartEqualsThePreparedParagraphThere) {
+  const std::vector<GlyphStyle> styles(2);
+  const PreparedParagraph was = awkward_paragraph(1000);
+  const ListCounts counts{};
+  const PackedParagraphRef packed = pack_paragraph(was, 1000, 9, counts, counts, styles);
+  ASSERT_TRUE(packed);
+  for (std::uint64_t start : {std::uint64_t{1000}, std::uint64_t{17}, std::uint64_t{250000}}) {
+    SCOPED_TRACE(start);
+    const PreparedParagraph now = unpack_paragraph(*packed, start, {});
+    const PreparedParagraph want = awkward_paragraph(start);
+    EXPECT_TRUE(same_chars(now.chars, want.chars));
+    EXPECT_EQ(now.points, want.points);
+    EXPECT_EQ(now.end_leading, 12);
+    EXPECT_EQ(now.last_style, 1u);
+  }
+}
+
+// The glyph styles the characters name are checked against the table of the
+// composition that takes them: a style changed or missing there refuses.
+TEST(PreparedMemory, GlyphStylesMustBeThoseOfTheTakingComposition) {
+  std::vector<GlyphStyle> styles(2);
+  const PreparedParagraph was = awkward_paragraph(0);
+  const PackedParagraphRef packed = pack_paragraph(was, 0, 9, {}, {}, styles);
+  ASSERT_TRUE(packed);
+  EXPECT_TRUE(same_styles(*packed, styles));
+  std::vector<GlyphStyle> changed = styles;
+  changed[1].underline = true;
+  EXPECT_FALSE(same_styles(*packed, changed));
+  EXPECT_FALSE(same_styles(*packed, std::vector<GlyphStyle>(1)));
+}
+
+}  // namespace
+}  // namespace qw::compose
