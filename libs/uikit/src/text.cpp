@@ -37,7 +37,10 @@ struct FaceFile {
   std::shared_ptr<const void> keep;       // what holds those bytes
   int index = 0;
   FaceTweak tweak;
-  FT_Face probe = nullptr;  // for coverage questions only
+  // For coverage questions only, opened at the first: most faces of a long
+  // fallback chain are never asked (about 50 KB each).
+  mutable FT_Face probe = nullptr;
+  mutable bool probe_failed = false;
 };
 
 // Characters that take the face of the character before them, so a base
@@ -64,7 +67,8 @@ struct FontLibrary::Impl {
       hb_font_destroy(s.hb);
       FT_Done_Face(s.ft);
     }
-    for (auto& f : faces) FT_Done_Face(f.probe);
+    for (auto& f : faces)
+      if (f.probe) FT_Done_Face(f.probe);
     if (ft) FT_Done_FreeType(ft);
   }
 
@@ -81,18 +85,37 @@ struct FontLibrary::Impl {
     return &sized.emplace(std::pair{face, key}, s).first->second;
   }
 
-  FT_Error open_face(const FaceFile& file, FT_Face* out) const {
+  // The file's face at `index` (its own unless given; -1 reads only how
+  // many faces the file holds).
+  FT_Error open_face(const FaceFile& file, FT_Face* out) const { return open_face(file, file.index, out); }
+  FT_Error open_face(const FaceFile& file, FT_Long index, FT_Face* out) const {
     if (file.path.empty())
-      return FT_New_Memory_Face(ft, file.memory.data(), static_cast<FT_Long>(file.memory.size()), file.index, out);
-    return FT_New_Face(ft, file.path.c_str(), file.index, out);
+      return FT_New_Memory_Face(ft, file.memory.data(), static_cast<FT_Long>(file.memory.size()), index, out);
+    return FT_New_Face(ft, file.path.c_str(), index, out);
   }
 
   static std::string name_of(const FaceFile& file) {
     return file.path.empty() ? fmt::format("font data of {} bytes", file.memory.size()) : file.path;
   }
 
+  // Whether the file holds a face at its index, without loading the face.
+  bool face_exists(const FaceFile& file) const {
+    FT_Face face = nullptr;
+    if (open_face(file, -1, &face) != 0) return false;
+    const bool exists = file.index >= 0 && file.index < face->num_faces;
+    FT_Done_Face(face);
+    return exists;
+  }
+
+  FT_Face probe(int face) const {
+    const FaceFile& f = faces[static_cast<std::size_t>(face)];
+    if (!f.probe && !f.probe_failed) f.probe_failed = open_face(f, &f.probe) != 0;
+    return f.probe;
+  }
+
   bool has_char(int face, char32_t c) const {
-    return FT_Get_Char_Index(faces[static_cast<std::size_t>(face)].probe, c) != 0;
+    FT_Face f = probe(face);
+    return f && FT_Get_Char_Index(f, c) != 0;
   }
 
   const std::vector<int>* chain(const std::string& family) const {
@@ -256,8 +279,7 @@ Res<int> FontLibrary::add_face(const std::string& path, int index) {
   FaceFile file;
   file.path = path;
   file.index = index;
-  if (FT_New_Face(impl_->ft, path.c_str(), index, &file.probe) != 0)
-    return error(fmt::format("Cannot open the font \"{}\".", path));
+  if (!impl_->face_exists(file)) return error(fmt::format("Cannot open the font \"{}\".", path));
   impl_->faces.push_back(file);
   return static_cast<int>(impl_->faces.size() - 1);
 }
@@ -275,7 +297,7 @@ Res<int> FontLibrary::add_face_data(std::span<const std::uint8_t> bytes, int ind
   file.keep = std::move(keep);
   file.index = index;
   file.tweak = tweak;
-  if (bytes.empty() || impl_->open_face(file, &file.probe) != 0)
+  if (bytes.empty() || !impl_->face_exists(file))
     return error(fmt::format("Cannot open the {}.", Impl::name_of(file)));
   impl_->faces.push_back(std::move(file));
   return static_cast<int>(impl_->faces.size() - 1);
@@ -328,7 +350,8 @@ Status FontLibrary::set_default_family(const std::string& name) {
 
 std::string FontLibrary::face_name(int face) const {
   if (face < 0 || static_cast<std::size_t>(face) >= impl_->faces.size()) return {};
-  FT_Face f = impl_->faces[static_cast<std::size_t>(face)].probe;
+  FT_Face f = impl_->probe(face);
+  if (!f) return {};
   if (const char* ps = FT_Get_Postscript_Name(f)) return ps;
   return f->family_name ? f->family_name : "";
 }
@@ -529,14 +552,12 @@ Status add_default_ui_family(FontLibrary& fonts) {
 }
 
 GlyphAtlas::GlyphAtlas(int width, int height)
-    : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height * 4), 0) {
+    : width_(width), height_(height), coverage_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0) {
   reset();
 }
 
 void GlyphAtlas::reset() {
-  std::fill(pixels_.begin(), pixels_.end(), 0);
-  // White everywhere: the glyph is the alpha channel alone.
-  for (std::size_t i = 0; i < pixels_.size(); i += 4) pixels_[i] = pixels_[i + 1] = pixels_[i + 2] = 255;
+  std::fill(coverage_.begin(), coverage_.end(), 0);
   entries_.clear();
   shelf_x_ = shelf_y_ = 1;
   shelf_h_ = 0;
@@ -562,7 +583,7 @@ Res<AtlasEntry> GlyphAtlas::find_or_add(FontLibrary& fonts, int face, float size
       if (width_ < kMaxAtlasSize) {
         width_ *= 2;
         height_ *= 2;
-        pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
+        coverage_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
       }
       reset();
       return error("The glyph atlas was full and has been cleared; draw again.");
@@ -570,7 +591,7 @@ Res<AtlasEntry> GlyphAtlas::find_or_add(FontLibrary& fonts, int face, float size
     int x = shelf_x_, y = shelf_y_;
     for (int r = 0; r < bm->height; ++r)
       for (int c = 0; c < bm->width; ++c)
-        pixels_[static_cast<std::size_t>(((y + r) * width_ + x + c) * 4 + 3)] =
+        coverage_[static_cast<std::size_t>((y + r) * width_ + x + c)] =
             bm->coverage[static_cast<std::size_t>(r * bm->width + c)];
     shelf_x_ += bm->width + 1;
     shelf_h_ = std::max(shelf_h_, bm->height);

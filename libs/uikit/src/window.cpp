@@ -205,7 +205,7 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
     w->offscreen_height_ = std::max(options.height, 1);
     w->textures_.keep_in_memory();
     w->imgui_ = make_toolkit_context(w.get(), &Window::clipboard_get, &Window::clipboard_set);
-    w->build_memory_font_texture();
+    w->upload_font_texture();
     auto fonts = FontLibrary::create();
     if (!fonts) return std::unexpected(fonts.error());
     w->fonts_ = std::move(*fonts);
@@ -264,6 +264,12 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   w->imgui_ = make_toolkit_context(w.get(), &Window::clipboard_get, &Window::clipboard_set);
   if (!ImGui_ImplOpenGL3_Init("#version 330 core")) return error("The interface renderer cannot start.");
   w->renderer_ready_ = true;
+  // The renderer makes its objects now rather than at the first frame, and
+  // its texture of the toolkit's fonts is replaced by the window's own, so
+  // that it never makes one again (nor builds the fonts again for it).
+  if (!ImGui_ImplOpenGL3_CreateDeviceObjects()) return error("The interface renderer cannot start.");
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  w->upload_font_texture();
 
   for (int c = 0; c <= static_cast<int>(Cursor::no_drop); ++c)
     w->sdl_cursors_.push_back(SDL_CreateSystemCursor(sdl_cursor_of(static_cast<Cursor>(c))));
@@ -816,23 +822,27 @@ void Window::build_widget_fonts() {
     atlas->Build();
   }
   ImGui::GetIO().FontDefault = widget_fonts_.empty() ? nullptr : widget_fonts_.front().font;
-  if (renderer_ready_) {
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    ImGui_ImplOpenGL3_CreateFontsTexture();
-  }
-  if (offscreen_) build_memory_font_texture();
-  // Once the driver holds the atlas, its pixels here (about 2.6 MB in two
-  // forms) are of no further use: the next set builds them anew.
-  else if (renderer_ready_) atlas->ClearTexData();
+  upload_font_texture();
 }
 
-void Window::build_memory_font_texture() {
+void Window::upload_font_texture() {
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   unsigned char* pixels = nullptr;
   int w = 0, h = 0;
-  atlas->GetTexDataAsRGBA32(&pixels, &w, &h);
-  if (pixels && w > 0 && h > 0) (void)textures_.set("toolkit-fonts", w, h, pixels);
+  // The atlas is white of its glyphs' coverage: the driver is given that
+  // one channel, where the renderer's own texture takes RGBA, four times
+  // the memory (4 MB with the widget fonts).
+  if (atlas->TexPixelsUseColors) {
+    atlas->GetTexDataAsRGBA32(&pixels, &w, &h);
+    if (pixels && w > 0 && h > 0) (void)textures_.set("toolkit-fonts", w, h, pixels);
+  } else {
+    atlas->GetTexDataAsAlpha8(&pixels, &w, &h);
+    if (pixels && w > 0 && h > 0) (void)textures_.set_coverage("toolkit-fonts", w, h, pixels);
+  }
   atlas->SetTexID(textures_.id("toolkit-fonts"));
+  // Once the driver holds the atlas, its pixels here are of no further use:
+  // the next set builds them anew.
+  if (!offscreen_) atlas->ClearTexData();
 }
 
 void Window::set_zoom_factor(float zoom) {
@@ -1047,12 +1057,12 @@ void Window::render_blink() {
 void Window::sync_atlas() {
   auto dirty = atlas_.take_dirty();
   if (!textures_.contains("glyph-atlas") || atlas_.generation() != atlas_generation_) {
-    (void)textures_.set("glyph-atlas", atlas_.width(), atlas_.height(), atlas_.pixels().data());
+    (void)textures_.set_coverage("glyph-atlas", atlas_.width(), atlas_.height(), atlas_.coverage().data());
     atlas_generation_ = atlas_.generation();
     return;
   }
   if (dirty.empty()) return;
-  const auto* px = atlas_.pixels().data() + static_cast<std::ptrdiff_t>((dirty.y0 * atlas_.width() + dirty.x0) * 4);
+  const auto* px = atlas_.coverage().data() + static_cast<std::ptrdiff_t>(dirty.y0 * atlas_.width() + dirty.x0);
   (void)textures_.update("glyph-atlas", dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0, px,
                          atlas_.width());
 }
@@ -1335,15 +1345,44 @@ void Textures::clear() {
 
 Status Textures::set(const std::string& name, int width, int height, const std::uint8_t* rgba,
                      TextureFilter filter) {
+  return upload(name, width, height, rgba, 4, filter);
+}
+
+Status Textures::set_coverage(const std::string& name, int width, int height, const std::uint8_t* coverage,
+                              TextureFilter filter) {
+  return upload(name, width, height, coverage, 1, filter);
+}
+
+namespace {
+
+// Coverage as the RGBA a texture of white of that coverage samples.
+void coverage_to_rgba(const std::uint8_t* coverage, std::size_t n, std::uint8_t* rgba) {
+  for (std::size_t i = 0; i < n; ++i, rgba += 4) {
+    rgba[0] = rgba[1] = rgba[2] = 255;
+    rgba[3] = coverage[i];
+  }
+}
+
+}  // namespace
+
+Status Textures::upload(const std::string& name, int width, int height, const std::uint8_t* data, int channels,
+                        TextureFilter filter) {
   if (width <= 0 || height <= 0) return error(fmt::format("The texture \"{}\" has no pixels.", name));
   auto& t = textures_[name];
+  t.channels = channels;
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (in_memory_) {
     if (!t.gl) t.gl = next_memory_id_++;
     t.width = width;
     t.height = height;
     t.memory.width = width;
     t.memory.height = height;
-    t.memory.rgba.assign(rgba, rgba + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    if (channels == 4) {
+      t.memory.rgba.assign(data, data + count * 4);
+    } else {
+      t.memory.rgba.resize(count * 4);
+      coverage_to_rgba(data, count, t.memory.rgba.data());
+    }
     return {};
   }
   if (!t.gl) glGenTextures(1, &t.gl);
@@ -1353,33 +1392,42 @@ Status Textures::set(const std::string& name, int width, int height, const std::
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampling);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // A coverage texture is sampled as white with its one channel for alpha.
+  const GLint rgba_swizzle[] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+  const GLint coverage_swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, channels == 4 ? rgba_swizzle : coverage_swizzle);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  if (channels == 4) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+  else glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, data);
   t.width = width;
   t.height = height;
   return {};
 }
 
-Status Textures::update(const std::string& name, int x, int y, int width, int height, const std::uint8_t* rgba,
+Status Textures::update(const std::string& name, int x, int y, int width, int height, const std::uint8_t* pixels,
                         int row_pixels) {
   auto it = textures_.find(name);
   if (it == textures_.end()) return error(fmt::format("There is no texture \"{}\".", name));
   const auto& t = it->second;
   if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > t.width || y + height > t.height)
     return error(fmt::format("The update lies outside the texture \"{}\".", name));
+  const int stride = row_pixels > 0 ? row_pixels : width;
   if (in_memory_) {
     Image& m = it->second.memory;
-    const int stride = row_pixels > 0 ? row_pixels : width;
-    for (int row = 0; row < height; ++row)
-      std::copy_n(rgba + static_cast<std::ptrdiff_t>(row) * stride * 4, static_cast<std::size_t>(width) * 4,
-                  m.rgba.begin() + (static_cast<std::ptrdiff_t>(y + row) * m.width + x) * 4);
+    for (int row = 0; row < height; ++row) {
+      const std::uint8_t* in = pixels + static_cast<std::ptrdiff_t>(row) * stride * t.channels;
+      std::uint8_t* out = m.rgba.data() + (static_cast<std::ptrdiff_t>(y + row) * m.width + x) * 4;
+      if (t.channels == 4) std::copy_n(in, static_cast<std::size_t>(width) * 4, out);
+      else coverage_to_rgba(in, static_cast<std::size_t>(width), out);
+    }
     return {};
   }
   glBindTexture(GL_TEXTURE_2D, t.gl);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, row_pixels);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, t.channels == 4 ? GL_RGBA : GL_RED, GL_UNSIGNED_BYTE,
+                  pixels);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   return {};
 }

@@ -160,6 +160,21 @@ TEST(OffscreenWindow, WidgetFontsTakeOnlyTheFallbacksThatAddCharacters) {
   EXPECT_EQ(atlas.ConfigData[1].FontData, arabic.data());
 }
 
+TEST(OffscreenWindow, CoverageTexturesAreWhiteOfTheirCoverage) {
+  Textures textures;
+  textures.keep_in_memory();
+  const std::uint8_t coverage[] = {0, 128, 255, 7, 9, 11};
+  ASSERT_TRUE(textures.set_coverage("glyphs", 3, 2, coverage));
+  // A part is given in the texture's own bytes, one a pixel.
+  const std::uint8_t part[] = {200, 201};
+  ASSERT_TRUE(textures.update("glyphs", 1, 1, 2, 1, part));
+  const Image* shown = textures.pixels(textures.id("glyphs"));
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->rgba, (std::vector<std::uint8_t>{255, 255, 255, 0,   255, 255, 255, 128, 255, 255, 255, 255,
+                                                    255, 255, 255, 7,   255, 255, 255, 200, 255, 255, 255, 201}));
+  EXPECT_FALSE(textures.update("glyphs", 2, 1, 2, 1, part));
+}
+
 TEST(OffscreenWindow, ARepaintHandleAsksForAFrameAndOutlivesTheWindow) {
   auto w = offscreen(100, 100);
   ASSERT_TRUE(w);

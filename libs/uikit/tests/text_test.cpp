@@ -170,6 +170,11 @@ TEST(InterfaceText, HardBreaksAndBadInput) {
   EXPECT_EQ(decode_utf8("a\xff" "b\xe2\x82"), U"a\uFFFDb\uFFFD\uFFFD");
   EXPECT_FALSE(fonts->add_face("/nonexistent/font.ttf").has_value());
   EXPECT_FALSE(fonts->add_family("empty", {}).has_value());
+  // A face is read at its first use, but one the file does not hold, or
+  // bytes that are no font, are refused when added.
+  EXPECT_FALSE(fonts->add_face("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", 3).has_value());
+  static const std::uint8_t kNoFont[] = {'n', 'o', ' ', 'f', 'o', 'n', 't'};
+  EXPECT_FALSE(fonts->add_face_data(kNoFont).has_value());
 }
 
 // The bytes of a font file, kept for the life of the test program.
@@ -267,9 +272,9 @@ TEST(GlyphAtlas, AddsGlyphsOnceAndReportsOnlyTheChangedArea) {
   // Glyphs already there change nothing.
   for (const auto& g : layout->lines[0].glyphs) ASSERT_TRUE(atlas.find_or_add(*fonts, g.face, 20, g.glyph).has_value());
   EXPECT_TRUE(atlas.take_dirty().empty());
-  // Coverage went into the alpha channel.
+  // Coverage went into the atlas, one byte a pixel.
   bool inked = false;
-  for (std::size_t i = 3; i < atlas.pixels().size(); i += 4) inked |= atlas.pixels()[i] > 0;
+  for (std::uint8_t c : atlas.coverage()) inked |= c > 0;
   EXPECT_TRUE(inked);
 }
 
@@ -291,7 +296,7 @@ TEST(GlyphAtlas, StartsOverLargerWhenFull) {
   EXPECT_GT(atlas.generation(), gen);
   EXPECT_EQ(atlas.glyph_count(), 0u);
   EXPECT_EQ(atlas.width(), 128);
-  EXPECT_EQ(atlas.pixels().size(), 128u * 128u * 4u);
+  EXPECT_EQ(atlas.coverage().size(), 128u * 128u);
   // The whole grown atlas is to be uploaded.
   auto dirty = atlas.take_dirty();
   EXPECT_EQ(dirty.x1, 128);

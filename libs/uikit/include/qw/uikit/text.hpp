@@ -146,7 +146,8 @@ class GlyphAtlas {
   Res<AtlasEntry> find_or_add(FontLibrary& fonts, int face, float size_px, std::uint32_t glyph);
   int width() const { return width_; }
   int height() const { return height_; }
-  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  // One byte of coverage a pixel, rows top to bottom.
+  const std::vector<std::uint8_t>& coverage() const { return coverage_; }
   std::uint64_t generation() const { return generation_; }
   std::size_t glyph_count() const { return entries_.size(); }
   struct Dirty {
@@ -159,7 +160,7 @@ class GlyphAtlas {
  private:
   void reset();
   int width_, height_;
-  std::vector<std::uint8_t> pixels_;
+  std::vector<std::uint8_t> coverage_;
   std::map<std::tuple<int, int, std::uint32_t>, AtlasEntry> entries_;
   int shelf_x_ = 1, shelf_y_ = 1, shelf_h_ = 0;
   Dirty dirty_{0, 0, 0, 0};

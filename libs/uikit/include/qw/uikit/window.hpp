@@ -84,8 +84,14 @@ class Textures {
   ~Textures();
   Status set(const std::string& name, int width, int height, const std::uint8_t* rgba,
              TextureFilter filter = TextureFilter::kLinear);
-  Status update(const std::string& name, int x, int y, int width, int height, const std::uint8_t* rgba,
+  // A part of a texture, in bytes of its kind (RGBA, or coverage).
+  Status update(const std::string& name, int x, int y, int width, int height, const std::uint8_t* pixels,
                 int row_pixels = 0);
+  // A texture of one byte a pixel, drawn as white of that coverage (the
+  // glyph atlases): a quarter of the memory of the same texture in RGBA.
+  // A texture keeps the kind it was made with until it is set again.
+  Status set_coverage(const std::string& name, int width, int height, const std::uint8_t* coverage,
+                      TextureFilter filter = TextureFilter::kLinear);
   ImTextureID id(const std::string& name) const;
   bool contains(const std::string& name) const { return textures_.contains(name); }
   void remove(const std::string& name);
@@ -99,8 +105,11 @@ class Textures {
   struct Texture {
     unsigned gl = 0;
     int width = 0, height = 0;
-    Image memory;  // in memory: the pixels; `gl` is then the id
+    int channels = 4;  // 4: RGBA; 1: coverage of white
+    Image memory;      // in memory: the pixels, as RGBA; `gl` is then the id
   };
+  Status upload(const std::string& name, int width, int height, const std::uint8_t* data, int channels,
+                TextureFilter filter);
   std::map<std::string, Texture> textures_;
   bool in_memory_ = false;
   unsigned next_memory_id_ = 1;
@@ -338,7 +347,7 @@ class Window {
   void sync_atlas();
   void build_widget_fonts();
   void apply_cursor();
-  void build_memory_font_texture();
+  void upload_font_texture();
   static const char* clipboard_get(void* self);
   static void clipboard_set(void* self, const char* text);
 
