@@ -78,14 +78,21 @@ void record_last_item(std::string_view label, std::optional<std::string_view> va
   WidgetStore* store = current_widget_store();
   const LabelParts parts = label_parts(label);
   if (!store || parts.name.empty()) return;
-  record_widget_rect(*store, parts.name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  if (!parts.caption.empty()) record_widget_label(*store, parts.name, parts.caption);
-  if (value) record_widget_value(*store, parts.name, *value);
+  record_drawn(*store, {.name = parts.name,
+                        .rect = {{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}},
+                        .label = parts.caption.empty() ? std::nullopt : std::optional(parts.caption),
+                        .value = value});
 }
 
-void record_last_item_as(std::string_view name) {
+void record_last_item_as(std::string_view name, std::optional<std::string_view> value) {
   if (WidgetStore* store = current_widget_store())
-    record_widget_rect(*store, name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    record_drawn(*store, {.name = name, .rect = {{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}}, .value = value});
+}
+
+void record_drawn(WidgetStore& store, const Drawn& drawn) {
+  if (drawn.rect) record_widget_rect(store, drawn.name, drawn.rect->min, drawn.rect->max);
+  if (drawn.label) record_widget_label(store, drawn.name, *drawn.label);
+  if (drawn.value) record_widget_value(store, drawn.name, *drawn.value);
 }
 
 void mark_scroll_area(WidgetStore& store) {

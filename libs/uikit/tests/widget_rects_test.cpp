@@ -219,11 +219,46 @@ TEST(WidgetRects, TheToolkitsWidgetsRecordThemselves) {
   EXPECT_EQ(recent_widget_rects(f.window->widget_store()).count(""), 0u);
 }
 
+// What the interface paints itself is recorded with what is given of it: a
+// drawn area's rectangle (cut in a scroll area like a widget's), and a label
+// or value given to a widget whose rectangle was recorded before, which
+// keeps that rectangle. What a frame no longer gives is gone.
+TEST(WidgetRects, ADrawnAreaRecordsWhatIsGivenOfIt) {
+  Fixture f;
+  auto draw = [&](bool labelled) {
+    f.frames(true, 0, 10, [&](Window& w) {
+      record_drawn(w.widget_store(), {.name = "ramp",
+                                      .rect = {{ImVec2(60, 60), ImVec2(160, 200)}},
+                                      .label = labelled ? std::optional<std::string_view>("Color ramp") : std::nullopt});
+      uikit::button("Apply##apply", ImVec2(100, 30));
+      record_drawn(w.widget_store(), {.name = "apply", .value = "on"});
+      ImGui::TextUnformatted("3 lines overset");
+      record_last_item_as("note", "3");
+    });
+  };
+  draw(true);
+  const WidgetRect ramp = f.rect("ramp");
+  EXPECT_FLOAT_EQ(ramp.min.y, 60);
+  EXPECT_FLOAT_EQ(ramp.max.y, 150) << "not cut to the scroll area";
+  EXPECT_EQ(ramp.label, "Color ramp");
+  EXPECT_FALSE(ramp.value);
+  const WidgetRect apply = f.rect("apply");
+  EXPECT_FLOAT_EQ(apply.max.x - apply.min.x, 100) << "a value alone lost the widget's rectangle";
+  EXPECT_EQ(apply.label, "Apply");
+  EXPECT_EQ(apply.value, "on");
+  const WidgetRect note = f.rect("note");
+  EXPECT_GT(note.max.x, note.min.x);
+  EXPECT_EQ(note.value, "3");
+  draw(false);
+  EXPECT_FALSE(f.rect("ramp").label) << "an earlier frame's label stayed";
+}
+
 TEST(WidgetRects, OutsideAFrameTheWidgetCallsRecordNothing) {
   ImGuiContext* current = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(nullptr);
   EXPECT_EQ(current_widget_store(), nullptr);
   record_last_item("anything");  // no context to read: nothing happens
+  record_last_item_as("anything", "value");
   ImGui::SetCurrentContext(current);
 }
 

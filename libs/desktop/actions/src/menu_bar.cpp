@@ -35,9 +35,7 @@ struct MenuPass {
   bool rtl;
   std::optional<Choice> chosen;
 
-  void record(const std::string& name) {
-    record_widget_rect(window.widget_store(), "menu:" + name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  }
+  void record(const std::string& name) { uikit::record_last_item_as("menu:" + name); }
 
   bool hidden(const std::string& path) const {
     const std::vector<std::string>& list = state.ui.hidden_menu_items;
@@ -112,8 +110,7 @@ void show_view_options_menu(AppState& state, uikit::Window& window) {
     if (shaped_menu_item(window, e.id, view_options_entry_text(state, e), shortcut, true,
                          right_to_left_language(state.ui.language)))
       chosen = e.id;
-    record_widget_rect(window.widget_store(), "view_options:" + std::string(e.id), ImGui::GetItemRectMin(),
-                       ImGui::GetItemRectMax());
+    uikit::record_last_item_as("view_options:" + std::string(e.id));
   }
   if (chosen) (void)run_command_from_gui(state, *chosen, json::Value::empty_object());
 }

@@ -50,7 +50,7 @@ void show_quick_apply_palette(AppState& state, uikit::Window& window) {
                                  ImGuiWindowFlags_NoSavedSettings)) {
     kit::input_text_in_place(window, "##quick_apply_query", query, kBodyWidth,
                              translate_ui_text(state.ui.language, "Search styles and commands…"));
-    record_widget_rect(window.widget_store(), "quickApply:query", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    uikit::record_last_item_as("quickApply:query");
     // The field takes the keyboard on the next frame: draw it without
     // waiting for input, so the first key typed is not spent on the focus.
     if (!ImGui::IsItemActive()) {
@@ -70,8 +70,7 @@ void show_quick_apply_palette(AppState& state, uikit::Window& window) {
         const std::string right = m.shortcut ? format_shortcut_for_display(*m.shortcut) : m.kind;
         if (shaped_list_row(window, "match" + std::to_string(i), m.label, right, ImVec2(kRowWidth, kRowHeight), rtl))
           pick = Pick{m.id, m.params};
-        record_widget_rect(window.widget_store(), "quickApply:" + m.id, ImGui::GetItemRectMin(),
-                           ImGui::GetItemRectMax());
+        uikit::record_last_item_as("quickApply:" + m.id);
       }
     }
     if (!matches.empty()) ImGui::EndChild();

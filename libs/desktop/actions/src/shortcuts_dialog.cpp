@@ -29,10 +29,6 @@ std::string without_trailing_ellipsis(std::string_view label) {
   return std::string(label);
 }
 
-void record(DialogFrame& frame, std::string_view name) {
-  record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-}
-
 // The sorted list, kept in the state until the query or the engine's table
 // changes: the list has some six hundred entries and is drawn every frame.
 // The context is held so that its table stays the one the list was made of.
@@ -101,11 +97,11 @@ void show_body(DialogFrame& frame) {
           fields.set("recording", id);
           fields.set("message", "");
         }
-        record(frame, "dialog_shortcut_" + id);
+        uikit::record_last_item_as("dialog_shortcut_" + id);
         ImGui::TableNextColumn();
         if (frame.state.ui.shortcuts.contains(id)) {
           if (ImGui::SmallButton((tr(frame, "Default") + "##default").c_str())) reset = id;
-          record(frame, "dialog_shortcut_default_" + id);
+          uikit::record_last_item_as("dialog_shortcut_default_" + id);
         }
         ImGui::PopID();
       }
@@ -119,11 +115,11 @@ void show_body(DialogFrame& frame) {
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(240, 180, 60, 255));
     ImGui::TextWrapped("%s", message.c_str());
     ImGui::PopStyleColor();
-    record(frame, "dialog_message");
+    uikit::record_last_item_as("dialog_message");
   }
   if (ImGui::Button(tr(frame, "Reset All to Defaults").c_str()))
     (void)run_command_from_gui(frame.state, "window.resetShortcuts", json::Value::empty_object());
-  record(frame, "dialog_resetShortcuts");
+  uikit::record_last_item_as("dialog_resetShortcuts");
 }
 
 }  // namespace

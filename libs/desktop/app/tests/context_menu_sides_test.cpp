@@ -43,9 +43,10 @@ void layers_button(AppState& state, uikit::Window& window) {
 void canvas(AppState& state, uikit::Window& window) {
   show_canvas(state, window);
   if (state.canvas_rect)
-    record_widget_rect(window.widget_store(), "ruler",
-                       ImVec2(state.canvas_rect->x0, state.canvas_rect->y0 - kRulerThickness + 2),
-                       ImVec2(state.canvas_rect->x1, state.canvas_rect->y0 - 2));
+    uikit::record_drawn(window.widget_store(),
+                        {.name = "ruler",
+                         .rect = {{ImVec2(state.canvas_rect->x0, state.canvas_rect->y0 - kRulerThickness + 2),
+                                   ImVec2(state.canvas_rect->x1, state.canvas_rect->y0 - 2)}}});
 }
 
 // The open menu at `depth` (0 the menu itself, 1 its submenu) as shown.

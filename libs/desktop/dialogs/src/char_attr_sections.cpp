@@ -233,7 +233,7 @@ void show_basic_character_section(DialogFrame& frame, const CharAttrFieldContext
       unset_entry(frame, context, "fontFamily", family_value);
       if (std::optional<std::string> picked = plain_font_list(families, family)) store(frame, "fontFamily", *picked);
     });
-    record_widget_value(frame.window.widget_store(), widget_name("fontFamily"), family_face);
+    uikit::record_drawn(frame.window.widget_store(), {.name = widget_name("fontFamily"), .value = family_face});
 
     row_label(frame, "Font Style:");
     const json::Value style_value = shown_value(frame, context, "fontStyle");

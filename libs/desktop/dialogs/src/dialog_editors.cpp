@@ -172,7 +172,7 @@ void edit_json_choice_combo(DialogFrame& frame, std::string_view key, std::span<
   ImGui::SetNextItemWidth(width);
   const bool open = begin_dialog_combo(frame, "##" + std::string(key), face);
   uikit::record_last_item_as(widget_name(key));
-  record_widget_value(frame.window.widget_store(), widget_name(key), face);
+  uikit::record_drawn(frame.window.widget_store(), {.name = widget_name(key), .value = face});
   if (!open) return;
   for (const DialogChoice& c : choices)
     if (dialog_selectable(frame, widget_name(key) + "_" + c.value, c.label, c.value == current, true))

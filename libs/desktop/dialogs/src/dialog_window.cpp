@@ -130,7 +130,7 @@ void status_line(DialogFrame& frame) {
   dialog_text(frame, *status->as_string());
   ImGui::PopTextWrapPos();
   if (!plain) ImGui::PopStyleColor();
-  record_widget_rect(frame.window.widget_store(), "dialog_status", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  uikit::record_last_item_as("dialog_status");
 }
 
 // The body in a scroll area of its own for each dialog id (each keeps its
@@ -166,7 +166,7 @@ bool dialog_body_area(DialogFrame& frame, const DialogKind* kind) {
   const bool changed = measured != content;
   content = measured;
   ImGui::EndChild();
-  record_widget_rect(frame.window.widget_store(), "dialog_body", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  uikit::record_last_item_as("dialog_body");
   return changed;
 }
 
@@ -282,7 +282,7 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
       ImGui::TextUnformatted(title.c_str());
       if (heading) ImGui::PopFont();
     }
-    record_widget_rect(window.widget_store(), "dialog_title", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    uikit::record_last_item_as("dialog_title");
     {
       const ImGuiStyle& style = ImGui::GetStyle();
       const float left = ImGui::GetWindowPos().x + style.WindowPadding.x;

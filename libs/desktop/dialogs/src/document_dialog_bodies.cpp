@@ -28,8 +28,7 @@ void pair_cells(DialogFrame& frame, const Pair& p, bool rtl) {
     dialog_grid_cell();
     if (p.checkbox) return;
     dialog_label(frame, p.label);
-    record_widget_rect(frame.window.widget_store(), "dialog_label_" + std::string(p.key), ImGui::GetItemRectMin(),
-                       ImGui::GetItemRectMax());
+    uikit::record_last_item_as("dialog_label_" + std::string(p.key));
   };
   auto field = [&] {
     dialog_grid_cell();
@@ -81,8 +80,7 @@ void show_new_document_body(DialogFrame& frame) {
   const std::string preset = json_field_text(frame.dialog.fields, "preset");
   auto label = [&] {
     dialog_label(frame, "Preset");
-    record_widget_rect(frame.window.widget_store(), "dialog_label_preset", ImGui::GetItemRectMin(),
-                       ImGui::GetItemRectMax());
+    uikit::record_last_item_as("dialog_label_preset");
   };
   // Right to left the label stands at the row's right end.
   if (rtl) {

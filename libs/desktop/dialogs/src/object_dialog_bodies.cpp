@@ -214,7 +214,7 @@ void show_insert_table_body(DialogFrame& frame) {
   dialog_label_text(frame, columns);
   dialog_grid_cell();
   edit_json_text_field(frame, "columns", 60);
-  record_widget_label(frame.window.widget_store(), "dialog_columns", columns);
+  uikit::record_drawn(frame.window.widget_store(), {.name = "dialog_columns", .label = columns});
   ImGui::TableNextRow();
   label_and_field(frame, "Header Rows", "headerRows", 60);
   label_and_field(frame, "Footer Rows", "footerRows", 60);

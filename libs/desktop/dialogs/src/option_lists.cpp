@@ -110,7 +110,7 @@ void percent_cell(DialogFrame& frame, const std::string& key) {
   ImGui::SameLine(0, 4);
   ImGui::TextUnformatted("%");
   uikit::record_last_item_as("dialog_" + key + "_unit");
-  record_widget_value(frame.window.widget_store(), "dialog_" + key + "_unit", "%");
+  uikit::record_drawn(frame.window.widget_store(), {.name = "dialog_" + key + "_unit", .value = "%"});
 }
 
 }  // namespace

@@ -142,8 +142,7 @@ void show_pdf_import_body(DialogFrame& frame) {
     label.replace(at, 7, count);
   ImGui::AlignTextToFramePadding();
   dialog_text(frame, label);
-  record_widget_rect(frame.window.widget_store(), "dialog_page_label", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  record_widget_value(frame.window.widget_store(), "dialog_page_label", label);
+  uikit::record_last_item_as("dialog_page_label", label);
   same_line();
   edit_json_text_field(frame, "page", 60);
   dialog_inline_label(frame, "Crop to:");
@@ -156,7 +155,7 @@ void show_import_options_body(DialogFrame& frame) {
   const std::string path = json_field_text(fields, "path");
   // The imported file's path in small text; a name in Arabic shaped.
   const WidgetResponse shown = bidi_label(frame.window, path, text_format(10.5f, ImGui::GetColorU32(ImGuiCol_Text)));
-  record_widget_rect(frame.window.widget_store(), "dialog_import_path", shown.min, shown.max);
+  uikit::record_drawn(frame.window.widget_store(), {.name = "dialog_import_path", .rect = {{shown.min, shown.max}}});
   edit_json_bool_checkbox(frame, "removeStyles", tr(frame, "Remove Styles and Formatting from Text and Tables"));
   if (field_is_true(fields, "removeStyles")) return;
 

@@ -336,10 +336,7 @@ struct Page {
     if (ImGui::IsItemActive()) frame.enter_taken = true;
     record(key);
   }
-  void record(std::string_view key) {
-    record_widget_rect(frame.window.widget_store(), "dialog_" + std::string(key), ImGui::GetItemRectMin(),
-                       ImGui::GetItemRectMax());
-  }
+  void record(std::string_view key) { uikit::record_last_item_as("dialog_" + std::string(key)); }
 
   void field(const PrefRow& row) {
     switch (row.kind) {
@@ -418,8 +415,7 @@ void show_rows(Page& page, std::string_view section, std::span<const PrefRow> ro
     dialog_label_text(frame, label);
     if (!row.key.empty()) {
       const std::string name = "dialog_" + std::string(row.key) + "_label";
-      record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-      record_widget_value(frame.window.widget_store(), name, label);
+      uikit::record_last_item_as(name, label);
     }
     dialog_grid_cell();
     page.field(row);

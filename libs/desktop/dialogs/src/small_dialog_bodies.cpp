@@ -43,8 +43,7 @@ void show_update_link_body(DialogFrame& frame) {
   if (const std::size_t at = message.find("\u201c{}\u201d"); at != std::string::npos)
     message.replace(at, std::string_view("\u201c{}\u201d").size(), files);
   dialog_wrapped_text(frame, message);
-  record_widget_rect(frame.window.widget_store(), "dialog_message", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  record_widget_value(frame.window.widget_store(), "dialog_message", message);
+  uikit::record_last_item_as("dialog_message", message);
 }
 
 }  // namespace qw::desktop

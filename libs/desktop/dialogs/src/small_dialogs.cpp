@@ -34,7 +34,7 @@ void show_alert_body(DialogFrame& frame) {
     if (text.empty()) continue;
     if (has_arabic_text(text)) dialog_text(frame, text);
     else ImGui::TextUnformatted(text.data(), text.data() + text.size());
-    record_widget_rect(frame.window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    uikit::record_last_item_as(name);
   }
   ImGui::PopTextWrapPos();
 }
@@ -52,8 +52,7 @@ void show_close_document_body(DialogFrame& frame) {
   else if (const std::size_t bare = message.find("{}"); bare != std::string::npos)
     message.replace(bare, 2, title);
   dialog_wrapped_text(frame, message);
-  record_widget_rect(frame.window.widget_store(), "dialog_message", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  record_widget_value(frame.window.widget_store(), "dialog_message", message);
+  uikit::record_last_item_as("dialog_message", message);
 }
 
 CommandOutcome commit_ruby(AppState& state, DialogState dialog) {

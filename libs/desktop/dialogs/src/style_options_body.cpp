@@ -309,8 +309,7 @@ void entry_list(ParagraphPage& page, std::string_view attr, Row row) {
       if (ImGui::SmallButton("\u00d7")) removed = i;
       const std::string remove_label = tr(page.frame, "Delete");
       if (ImGui::IsItemHovered()) show_tooltip(page.frame.window, remove_label);
-      uikit::record_last_item_as("dialog_" + prefix + "_remove");
-      record_widget_label(page.frame.window.widget_store(), "dialog_" + prefix + "_remove", remove_label);
+      uikit::record_last_item(remove_label + "##dialog_" + prefix + "_remove");
     });
     dialog_line(page.frame, prefix + "_line", items);
     ImGui::PopID();
@@ -634,7 +633,7 @@ void show_character_style_options_body(DialogFrame& frame) {
       ImGui::TextWrapped("%s", summary.c_str());
       ImGui::PopStyleColor();
       uikit::record_last_item_as("dialog_style_settings");
-      record_widget_value(frame.window.widget_store(), "dialog_style_settings", summary);
+      uikit::record_drawn(frame.window.widget_store(), {.name = "dialog_style_settings", .value = summary});
     }
   });
 }

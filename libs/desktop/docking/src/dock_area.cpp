@@ -95,9 +95,10 @@ bool begin_panel_list(Frame& f, const std::string& name, const std::vector<std::
   const float height = std::min(std::max(tall, 1.0f), kMenuListHeight);
   const float width = widest + 2 * style.ItemSpacing.x + (tall > kMenuListHeight ? style.ScrollbarSize : 0);
   const bool open = ImGui::BeginChild(name.c_str(), ImVec2(std::max(width, 1.0f), height));
-  record_widget_rect(f.store(), name, ImGui::GetWindowPos(),
-                     ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x,
-                            ImGui::GetWindowPos().y + ImGui::GetWindowSize().y));
+  uikit::record_drawn(f.store(),
+                      {.name = name,
+                       .rect = {{ImGui::GetWindowPos(), ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x,
+                                                               ImGui::GetWindowPos().y + ImGui::GetWindowSize().y)}}});
   if (open) mark_scroll_area(f.store());
   return open;
 }
@@ -105,8 +106,7 @@ void end_panel_list() { ImGui::EndChild(); }
 
 // A handle's place and accessible name, recorded under `name`.
 void record_handle(Frame& f, const std::string& name, const DockRect& rect, std::string_view label) {
-  record_widget_rect(f.store(), name, lo(rect), hi(rect));
-  record_widget_label(f.store(), name, label);
+  uikit::record_drawn(f.store(), {.name = name, .rect = {{lo(rect), hi(rect)}}, .label = label});
 }
 
 // A tab's title laid out in the interface font at the toolkit's size.
@@ -121,7 +121,7 @@ void draw_body(Frame& f, std::string_view panel, DockRect body) {
   if (!rect_is_usable(body)) return;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(lo(body), hi(body), f.in.style.fill);
-  record_widget_rect(f.store(), "dock.body." + std::string(panel), lo(body), hi(body));
+  uikit::record_drawn(f.store(), {.name = "dock.body." + std::string(panel), .rect = {{lo(body), hi(body)}}});
   const float margin = 8.0f;
   ImGui::SetCursorScreenPos(ImVec2(body.min_x + margin, body.min_y + margin));
   const ImVec2 size(std::max(body.width() - 2 * margin, 1.0f), std::max(body.height() - 2 * margin, 1.0f));
@@ -149,7 +149,7 @@ void tab_context_menu(Frame& f, std::string_view panel, const DockRect& group) {
   auto item = [&](std::string_view label, std::string_view name) {
     const std::string id = "dock.tab_menu." + std::string(name);
     const bool chosen = shaped_menu_item(f.window, id, label, {}, true, rtl);
-    record_widget_rect(f.store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    uikit::record_last_item_as(id);
     return chosen;
   };
   if (p.movable && p.floatable && item(f.in.style.float_label, "float")) {
@@ -199,10 +199,10 @@ void draw_tab(Frame& f, std::string_view panel, DockRect rect, bool active, Dock
   uikit::draw_bidi_text(f.window, dl, *title, at);
   dl->PopClipRect();
   if (ImGui::GetFocusID() == id) dl->AddRect(bb.Min, bb.Max, f.in.accent);
-  record_widget_rect(f.store(), "dock.tab." + std::string(panel), bb.Min, bb.Max);
   // The title is shown translated and named in English to assistive
   // technology.
-  record_widget_label(f.store(), "dock.tab." + std::string(panel), english_title(panel));
+  uikit::record_drawn(
+      f.store(), {.name = "dock.tab." + std::string(panel), .rect = {{bb.Min, bb.Max}}, .label = english_title(panel)});
 
   const PanelDrag* drag = f.store().find<PanelDrag>(drag_record_id(f.in.dock_id));
   if (clicked && !(drag && drag->panel == panel)) {
@@ -253,7 +253,7 @@ void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t ac
     if (hovered || held) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     const float cx = (grip.min_x + grip.max_x) / 2, cy = (grip.min_y + grip.max_y) / 2;
     dl->AddLine(ImVec2(cx, cy - 5), ImVec2(cx, cy + 5), f.in.style.separator.color, std::max(f.in.style.separator.width, 1.0f));
-    record_widget_rect(f.store(), "dock.grip." + panels.front(), lo(grip), hi(grip));
+    uikit::record_drawn(f.store(), {.name = "dock.grip." + panels.front(), .rect = {{lo(grip), hi(grip)}}});
     const bool movable = std::all_of(panels.begin(), panels.end(), [&](const PanelId& p) { return f.permissions(p).movable; });
     if (movable && held) {
       const StateId rid = group_record_id(f.in.dock_id);
@@ -281,8 +281,9 @@ void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t ac
     const ImVec2 size = ImGui::CalcTextSize("\u00d7");
     dl->AddText(ImVec2((close.min_x + close.max_x - size.x) / 2, (close.min_y + close.max_y - size.y) / 2),
                 f.in.style.text, "\u00d7");
-    record_widget_rect(f.store(), "dock.close." + panels[active], lo(close), hi(close));
-    record_widget_label(f.store(), "dock.close." + panels[active], f.in.style.close_label);
+    uikit::record_drawn(
+        f.store(),
+        {.name = "dock.close." + panels[active], .rect = {{lo(close), hi(close)}}, .label = f.in.style.close_label});
   }
   std::vector<float> wanted;
   for (const PanelId& p : panels) wanted.push_back(tab_title_layout(f, p, f.in.style.text)->width + kTabPadding);
@@ -302,7 +303,7 @@ void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t ac
     bool hovered = false, held = false;
     const std::string menu = "dock-overflow-" + panels[active];
     if (ImGui::ButtonBehavior(im(button), id, &hovered, &held)) ImGui::OpenPopup(menu.c_str());
-    record_widget_rect(f.store(), "dock.overflow", lo(button), hi(button));
+    uikit::record_drawn(f.store(), {.name = "dock.overflow", .rect = {{lo(button), hi(button)}}});
     const ImVec2 size = ImGui::CalcTextSize("\xe2\x80\xa6");
     dl->AddText(ImVec2((button.min_x + button.max_x - size.x) / 2, (button.min_y + button.max_y - size.y) / 2),
                 f.in.style.text, "\xe2\x80\xa6");
@@ -404,7 +405,7 @@ void draw_stack(Frame& f, const StackNode& k, DockRect rect) {
       const ImVec2 size = ImGui::CalcTextSize(glyph);
       dl->AddText(ImVec2((button.min_x + button.max_x - size.x) / 2, (button.min_y + button.max_y - size.y) / 2),
                   f.in.style.text, glyph);
-      record_widget_rect(f.store(), "dock.collapse." + e.panel, lo(button), hi(button));
+      uikit::record_drawn(f.store(), {.name = "dock.collapse." + e.panel, .rect = {{lo(button), hi(button)}}});
     }
     if (e.open) draw_body(f, e.panel, DockRect{row.entry.min_x, row.header.max_y, row.entry.max_x, row.entry.max_y});
     DropRegion region;
@@ -631,7 +632,7 @@ DockAreaPass show_docked_tree(uikit::Window& window, const DockLayout& layout, c
   Frame f{window, layout, in, frame_metrics(in), {}, {}, {}, {}};
   if (layout.root && area) {
     draw_node(f, *layout.root, *area);
-    record_widget_rect(f.store(), "dock.area", lo(*area), hi(*area));
+    uikit::record_drawn(f.store(), {.name = "dock.area", .rect = {{lo(*area), hi(*area)}}});
   }
   return DockAreaPass{std::move(f.regions), std::move(f.owned), std::move(f.result)};
 }

@@ -261,8 +261,7 @@ IconButtonResponse named_icon_button(uikit::Window& window, std::string_view id,
                                      std::optional<std::string_view> tooltip, float size) {
   IconButtonResponse out = icon_button_of(window.widget_store(), id, icon, selected, std::nullopt, size);
   if (out.hovered && tooltip) show_tooltip(window, *tooltip);
-  uikit::record_widget_rect(window.widget_store(), id, out.min, out.max);
-  if (tooltip) uikit::record_widget_label(window.widget_store(), id, *tooltip);
+  uikit::record_drawn(window.widget_store(), {.name = id, .rect = {{out.min, out.max}}, .label = tooltip});
   return out;
 }
 

@@ -120,7 +120,7 @@ MenuEntryResponse shaped_begin_menu(uikit::Window& window, std::string_view id, 
   r.max = ImVec2(r.min.x + std::max(ImGui::GetContentRegionAvail().x, 1.0f), r.min.y + ImGui::GetFontSize());
   const std::string name = "##" + std::string(id);
   // Recorded before the submenu may begin, while the row's menu is current.
-  record_widget_rect(window.widget_store(), id, r.min, r.max);
+  uikit::record_drawn(window.widget_store(), {.name = id, .rect = {{r.min, r.max}}});
   const bool leftwards = uikit::place_next_submenu(window);
   const int first_vertex = painter->VtxBuffer.Size;
   r.open = uikit::begin_menu(name.c_str(), enabled);
@@ -134,7 +134,7 @@ MenuEntryResponse shaped_begin_menu(uikit::Window& window, std::string_view id, 
 bool mirrored_menu_entry(uikit::Window& window, std::string_view name, std::string_view label, bool rtl,
                          const std::function<bool()>& toolkit, bool selected) {
   const bool chosen = rtl ? shaped_menu_item(window, name, label, {}, true, true, selected) : toolkit();
-  record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  uikit::record_last_item_as(name);
   return chosen;
 }
 

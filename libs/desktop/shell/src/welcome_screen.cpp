@@ -67,7 +67,7 @@ bool caption_button(uikit::Window& window, std::string_view id, const Shaped& ca
   const std::string widget = "##" + std::string(id);
   const bool clicked = ImGui::InvisibleButton(widget.c_str(), size);
   const ImVec2 hi(at.x + size.x, at.y + size.y);
-  record_widget_rect(window.widget_store(), "welcome." + std::string(id), at, hi);
+  uikit::record_drawn(window.widget_store(), {.name = "welcome." + std::string(id), .rect = {{at, hi}}});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(at, hi, ImGui::IsItemHovered() ? look.hover : look.fill, look.radius);
   if (look.outline) dl->AddRect(at, hi, look.outline, look.radius);
@@ -209,8 +209,9 @@ float community_card(AppState& state, uikit::Window& window, const UiRegion& are
     ImGui::SetCursorScreenPos(ImVec2(left, at));
     const std::string id = "##link." + std::string(links[i].action);
     const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(std::max(link_widths[i], 1.0f), link_height));
-    record_widget_rect(window.widget_store(), "welcome." + std::string(links[i].action), ImVec2(left, at),
-                       ImVec2(left + link_widths[i], at + link_height));
+    uikit::record_drawn(window.widget_store(),
+                        {.name = "welcome." + std::string(links[i].action),
+                         .rect = {{ImVec2(left, at), ImVec2(left + link_widths[i], at + link_height)}}});
     if (ImGui::IsItemHovered()) {
       const std::string address = help_address(state, links[i].key);
       if (!address.empty()) show_tooltip(window, address);
@@ -245,7 +246,8 @@ void preset_cards(AppState& state, uikit::Window& window, const UiRegion& area, 
     ImGui::SetCursorScreenPos(lo);
     const std::string id = "##preset." + std::string(preset.name);
     if (ImGui::InvisibleButton(id.c_str(), kPresetSize)) picked = preset.name;
-    record_widget_rect(window.widget_store(), "welcome.preset." + std::string(preset.name), lo, hi);
+    uikit::record_drawn(window.widget_store(),
+                        {.name = "welcome.preset." + std::string(preset.name), .rect = {{lo, hi}}});
     dl->AddRectFilled(lo, hi, ImGui::IsItemHovered() ? p[kPaletteHover] : p[kPalettePanel], 6.0f);
     const ImVec2 thumb = preset_thumbnail(preset.width, preset.height);
     const ImVec2 centre(lo.x + kPresetSize.x / 2, lo.y + kPresetSize.y / 2 - 14);

@@ -77,7 +77,8 @@ WidgetResponse allocate(std::string_view id, float width, float height) {
   ImGui::PopID();
   // Recorded under its id, unless that is the toolkit's hidden kind.
   if (!id.starts_with("##"))
-    if (uikit::WidgetStore* store = uikit::current_widget_store()) record_widget_rect(*store, id, r.min, r.max);
+    if (uikit::WidgetStore* store = uikit::current_widget_store())
+      uikit::record_drawn(*store, {.name = id, .rect = {{r.min, r.max}}});
   return r;
 }
 
@@ -172,7 +173,7 @@ WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std
   dl->PushClipRect(ImVec2(l.clip_x0, r.min.y), ImVec2(l.clip_x1, r.max.y), true);
   uikit::draw_bidi_text(window, dl, *laid, ImVec2(l.text_x, std::round((r.min.y + r.max.y - laid->height) / 2)));
   dl->PopClipRect();
-  if (!id.empty()) record_widget_value(window.widget_store(), id, text);
+  if (!id.empty()) uikit::record_drawn(window.widget_store(), {.name = id, .value = text});
   return r;
 }
 
@@ -211,14 +212,13 @@ std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_vi
       const std::string name = std::string(id) + ":" + std::to_string(i);
       if (std::ranges::find(separators_before, i) != separators_before.end()) {
         ImGui::Separator();
-        record_widget_rect(window.widget_store(), std::string(id) + ":separator:" + std::to_string(i),
-                           ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        uikit::record_last_item_as(std::string(id) + ":separator:" + std::to_string(i));
       }
       if (shaped_menu_item(window, name, options[i], {}, true, rtl, current == i)) {
         chosen = i;
         ImGui::CloseCurrentPopup();
       }
-      record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+      uikit::record_last_item_as(name);
     }
     ImGui::EndPopup();
   }
@@ -289,7 +289,7 @@ WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticke
     ticked = !ticked;
     r.changed = true;
   }
-  if (!id.empty()) record_widget_value(window.widget_store(), id, ticked ? "true" : "false");
+  if (!id.empty()) uikit::record_drawn(window.widget_store(), {.name = id, .value = ticked ? "true" : "false"});
   return r;
 }
 

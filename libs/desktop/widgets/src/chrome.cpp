@@ -304,9 +304,10 @@ void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region) 
         close = i;
       else if (tab.clicked)
         activate = i;
-      record_widget_label(window.widget_store(), fmt::format("doctab{}", i), name);
-      record_widget_label(window.widget_store(), fmt::format("docclose{}", i),
-                          fmt::format("{} {}", translate_ui_text(state.ui.language, "Close"), name));
+      uikit::record_drawn(window.widget_store(), {.name = fmt::format("doctab{}", i), .label = name});
+      uikit::record_drawn(window.widget_store(),
+                          {.name = fmt::format("docclose{}", i),
+                           .label = fmt::format("{} {}", translate_ui_text(state.ui.language, "Close"), name)});
     }
   });
   if (close)
@@ -411,7 +412,7 @@ void status_page_field(AppState& state, StatusRow& row, const doc::Document& d, 
     if (std::optional<std::uint64_t> picked = page_list_popup_body(window, d, absolute)) go = picked;
     ImGui::EndPopup();
   }
-  record_widget_value(window.widget_store(), "status_page", page_label);
+  uikit::record_drawn(window.widget_store(), {.name = "status_page", .value = page_label});
 }
 
 // First and previous spread, the page field, next and last spread; the
@@ -436,11 +437,12 @@ void status_preflight(AppState& state, StatusRow& row) {
   const std::size_t errors = count_preflight_errors(state).value_or(0);
   const float dot = row.place.take(9, 8);
   row.dl->AddCircleFilled(ImVec2(dot + 4.5f, row.cy), 4, status_error_dot_color(errors));
-  record_widget_rect(row.window.widget_store(), "status_error_dot", ImVec2(dot, row.cy - 4.5f),
-                     ImVec2(dot + 9, row.cy + 4.5f));
   const std::string errors_text = status_errors_text(state.ui.language, errors);
+  uikit::record_drawn(row.window.widget_store(),
+                      {.name = "status_error_dot",
+                       .rect = {{ImVec2(dot, row.cy - 4.5f), ImVec2(dot + 9, row.cy + 4.5f)}},
+                       .value = errors_text});
   status_label(row, errors_text, row.c.at(9), 4);
-  record_widget_value(row.window.widget_store(), "status_error_dot", errors_text);
   row.gap = 12;
 }
 

@@ -341,9 +341,10 @@ void show_credits_view(uikit::Window& window, std::span<const CreditRow> rows, s
   const std::string summary = fmt::format("{} contributors · {} commits", sorted.size(), u64_to_string(total));
   const ImVec2 at = ImGui::GetCursorScreenPos();
   text_block(window, {}, summary, cell_format(window), reading_start(rtl));
-  record_widget_rect(window.widget_store(), "credits_summary", at,
-                     ImVec2(at.x + ImGui::GetContentRegionAvail().x, ImGui::GetCursorScreenPos().y));
-  record_widget_value(window.widget_store(), "credits_summary", summary);
+  uikit::record_drawn(window.widget_store(),
+                      {.name = "credits_summary",
+                       .rect = {{at, ImVec2(at.x + ImGui::GetContentRegionAvail().x, ImGui::GetCursorScreenPos().y)}},
+                       .value = summary});
   ImGui::Separator();
   if (ImGui::BeginChild("credits_scroll", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar))
     show_credits_body(window, sorted, state, rtl);

@@ -167,7 +167,8 @@ std::optional<std::string> show_font_family_combo(AppState& state, uikit::Window
   const std::string favourites_label(tr(state, "Favorites"));
   const uikit::BidiTextRef toggle_text = uikit::layout_bidi_text(window, favourites_label, text_format(11.5f, colors.text));
   const WidgetResponse toggle = allocate("font_picker.favorites", toggle_text->width + 14, 22);
-  record_widget_value(window.widget_store(), "font_picker.favorites", memory.favorites_only ? "true" : "false");
+  uikit::record_drawn(window.widget_store(),
+                      {.name = "font_picker.favorites", .value = memory.favorites_only ? "true" : "false"});
   if (memory.favorites_only || toggle.hovered)
     ImGui::GetWindowDrawList()->AddRectFilled(toggle.min, toggle.max, memory.favorites_only ? colors.selection : colors.hover, 2);
   paint_bidi_text(window, ImGui::GetWindowDrawList(), favourites_label, text_format(11.5f, colors.text),
@@ -208,8 +209,8 @@ std::optional<std::string> show_font_family_combo(AppState& state, uikit::Window
     if (highlighted && moved) ImGui::SetScrollHereY(0.5f);
     const ImVec2 star_lo(lo.x + 2, lo.y + 4), star_hi(star_lo.x + kStarSide, star_lo.y + kStarSide);
     const bool favourite = std::find(favorites.begin(), favorites.end(), e.family) != favorites.end();
-    record_widget_rect(window.widget_store(), "font_picker.row." + e.family, lo, hi);
-    record_widget_rect(window.widget_store(), "font_picker.star." + e.family, star_lo, star_hi);
+    uikit::record_drawn(window.widget_store(), {.name = "font_picker.row." + e.family, .rect = {{lo, hi}}});
+    uikit::record_drawn(window.widget_store(), {.name = "font_picker.star." + e.family, .rect = {{star_lo, star_hi}}});
     if (row_clicked) {
       const ImVec2 m = ImGui::GetIO().MousePos;
       if (m.x >= star_lo.x && m.x < star_hi.x && m.y >= star_lo.y && m.y < star_hi.y) {
@@ -266,7 +267,8 @@ std::optional<std::string> font_family_picker_combo(AppState& state, uikit::Wind
       [&](std::span<const FontFamilyEntry> entries, std::string_view shown_current) {
         return show_font_family_combo(state, window, entries, shown_current, width);
       });
-  record_widget_label(window.widget_store(), id, font_family_access_label(families, current, english).label);
+  uikit::record_drawn(window.widget_store(),
+                      {.name = id, .label = font_family_access_label(families, current, english).label});
   return picked;
 }
 

@@ -96,7 +96,7 @@ void page_preset_combo(AppState& state, uikit::Window& window, const PageOptions
     }
     ImGui::EndCombo();
   }
-  record_widget_rect(window.widget_store(), "ctl_page_preset", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  uikit::record_last_item_as("ctl_page_preset");
   ImGui::SameLine(0, 4);
   const bool landscape = page.landscape();
   if (icon_toggle_button(window, "ctl_orient_portrait", "orient-portrait", !landscape, tr(state, "Portrait"), 23, 21)
@@ -128,7 +128,7 @@ void liquid_page_rule_combo(AppState& state, uikit::Window& window, const PageOp
           send(state, "liquid.pageRule", std::move(*params));
     ImGui::EndCombo();
   }
-  record_widget_rect(window.widget_store(), "ctl_page_rule", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  uikit::record_last_item_as("ctl_page_rule");
 }
 
 void parent_overlay_checkbox(AppState& state, uikit::Window& window, const PageOptions& page) {
@@ -164,7 +164,7 @@ void show_page_size_menu(AppState& state, uikit::Window& window, const doc::Docu
     const std::string name = "page_size." + std::string(preset.name);
     const bool selected = preset.name == current;
     const bool chosen = kit::named_selectable(window, name, label, selected);
-    record_widget_value(window.widget_store(), name, selected ? "true" : "false");
+    uikit::record_drawn(window.widget_store(), {.name = name, .value = selected ? "true" : "false"});
     if (chosen) {
       (void)run_command_from_gui(state, "layout.pageSize", preset_page_size_params(*page, preset));
       ImGui::CloseCurrentPopup();

@@ -46,7 +46,7 @@ WidgetResponse caption_button(uikit::Window& window, std::string_view name, std:
   uikit::draw_bidi_text(window, dl, *laid,
                         ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),
                                std::round((r.min.y + r.max.y - laid->height) / 2)));
-  if (!name.empty()) record_widget_rect(window.widget_store(), name, r.min, r.max);
+  if (!name.empty()) uikit::record_drawn(window.widget_store(), {.name = name, .rect = {{r.min, r.max}}});
   return r;
 }
 

@@ -77,7 +77,7 @@ WidgetResponse right_aligned_button(uikit::Window& window, std::string_view id, 
 
 bool named_selectable(uikit::Window& window, std::string_view name, const std::string& label, bool selected) {
   const bool clicked = ImGui::Selectable(label.c_str(), selected);
-  record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  uikit::record_last_item_as(name);
   return clicked;
 }
 
@@ -145,8 +145,7 @@ bool input_text_in_place(uikit::Window& window, const std::string& label, std::s
 
 bool text_field(uikit::Window& window, std::string_view id, std::string& buffer, float width, std::string_view hint) {
   const bool changed = input_text_in_place(window, "##" + std::string(id), buffer, width, hint);
-  record_widget_rect(window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  record_widget_value(window.widget_store(), id, buffer);
+  uikit::record_last_item_as(id, buffer);
   return changed;
 }
 
@@ -176,7 +175,7 @@ bool text_box(uikit::Window& window, std::string_view id, std::string& buffer, I
   const bool changed = ImGui::InputTextMultiline(label.c_str(), buffer.data(), buffer.capacity() + 1, size,
                                                  ImGuiInputTextFlags_CallbackResize, grow_string, &buffer);
   if (hinted) ImGui::PopStyleColor();
-  record_widget_rect(window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  uikit::record_last_item_as(id);
   return changed;
 }
 

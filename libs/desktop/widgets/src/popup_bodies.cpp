@@ -94,8 +94,7 @@ std::optional<std::uint64_t> page_list_popup_body(uikit::Window& window, const d
         const std::string label = page_list_label(document, page, absolute_numbers);
         if (ImGui::Selectable(label.c_str(), false)) picked = page;
         const std::string name = "page_list_" + std::to_string(p);
-        record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-        record_widget_value(window.widget_store(), name, label);
+        uikit::record_last_item_as(name, label);
         ImGui::PopID();
       }
   });
@@ -114,7 +113,7 @@ WidgetResponse add_prepared_widget(uikit::Window& window, const PreparedMenuEntr
   r.hovered = ImGui::IsItemHovered();
   r.min = ImGui::GetItemRectMin();
   r.max = ImGui::GetItemRectMax();
-  record_widget_rect(window.widget_store(), entry.name, r.min, r.max);
+  uikit::record_drawn(window.widget_store(), {.name = entry.name, .rect = {{r.min, r.max}}});
   return r;
 }
 
@@ -139,8 +138,8 @@ WidgetResponse icon_option_row(uikit::Window& window, std::string_view id, std::
   r.min = ImGui::GetItemRectMin();
   r.max = ImGui::GetItemRectMax();
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *text, ImVec2(at.x, r.min.y + (16 - text->height) / 2));
-  record_widget_rect(window.widget_store(), id, r.min, r.max);
-  record_widget_value(window.widget_store(), id, current == value ? "true" : "false");
+  uikit::record_drawn(window.widget_store(),
+                      {.name = id, .rect = {{r.min, r.max}}, .value = current == value ? "true" : "false"});
   return r;
 }
 

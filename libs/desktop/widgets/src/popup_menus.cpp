@@ -51,7 +51,7 @@ bool entry(uikit::Window& window, bool rtl, const std::string& name, std::string
   const float x = rtl ? max.x - style.ItemSpacing.x / 2 - text->width : min.x + style.ItemSpacing.x / 2;
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *text,
                         ImVec2(std::round(x), std::round((min.y + max.y - text->height) / 2)));
-  record_widget_rect(window.widget_store(), name, min, max);
+  uikit::record_drawn(window.widget_store(), {.name = name, .rect = {{min, max}}});
   return picked && enabled;
 }
 

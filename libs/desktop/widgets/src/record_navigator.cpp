@@ -29,9 +29,7 @@ void record_navigator(uikit::Window& window, std::string_view language, std::uin
                       ImU32 label_colour, std::optional<std::uint32_t>& picked) {
   ImGui::PushID("record-navigator");
   // Each control is named for tests and control clients.
-  auto named = [&](std::string_view name) {
-    record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  };
+  auto named = [&](std::string_view name) { uikit::record_last_item_as(name); };
   auto button = [&](std::string_view caption, RecordControl control, std::string_view name) {
     if (translated_button(window, language, caption)) picked = record_pick(control, current, count);
     named(name);

@@ -25,7 +25,7 @@ WidgetResponse link_label_button(uikit::Window& window, std::string_view id, std
   dl->AddLine(ImVec2(x, line), ImVec2(x + std::min(laid->width, width), line), colour, 1.0f);
   dl->PopClipRect();
   if (!id.empty()) {
-    record_widget_value(window.widget_store(), id, text);
+    uikit::record_drawn(window.widget_store(), {.name = id, .value = text});
   }
   return r;
 }
@@ -99,7 +99,7 @@ bool collapsing_heading(uikit::Window& window, std::string_view id, std::string_
   dl->PushClipRect(r.min, r.max, true);
   uikit::draw_bidi_text(window, dl, *laid, ImVec2(x, std::round(cy - laid->height / 2)));
   dl->PopClipRect();
-  record_widget_value(window.widget_store(), id, open ? "open" : "closed");
+  uikit::record_drawn(window.widget_store(), {.name = id, .value = open ? "open" : "closed"});
   return open;
 }
 

@@ -316,8 +316,7 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
   ImGui::SetCursorScreenPos(r0);
   ImGui::Dummy(ImVec2(spec.width, kHeight));
   ImGui::PopID();
-  record_widget_rect(store, spec.id_source, r0, r1);
-  record_widget_value(store, spec.id_source, text_buf);
+  uikit::record_drawn(store, {.name = spec.id_source, .rect = {{r0, r1}}, .value = text_buf});
   if (cleared) return SpinCleared{};
   if (set) return SpinSet{*set};
   return SpinUnchanged{};

@@ -62,7 +62,7 @@ std::optional<std::string> swatch_chip(AppState& state, uikit::Window& window, c
     paint_fill_chip(dl, r.min, r.max, p);
   if (r.hovered) show_tooltip(window, std::string(label) + ": " + std::string(name));
   const std::string popup = "Task Bar " + std::string(word);
-  record_widget_label(window.widget_store(), id, popup);
+  uikit::record_drawn(window.widget_store(), {.name = id, .label = popup});
   if (r.clicked) ImGui::OpenPopup(popup.c_str());
   std::optional<std::string> picked;
   if (uikit::begin_menu_popup(popup.c_str())) {
@@ -231,7 +231,7 @@ void text_controls(AppState& state, uikit::Window& window, bool editing) {
     auto icon = [&] {
       WidgetResponse size_icon = allocate({}, 18, 18);
       paint_icon(ImGui::GetWindowDrawList(), size_icon.min, size_icon.max, "font-size", c.at(11));
-      record_widget_rect(window.widget_store(), "tb_size_icon", size_icon.min, size_icon.max);
+      uikit::record_drawn(window.widget_store(), {.name = "tb_size_icon", .rect = {{size_icon.min, size_icon.max}}});
     };
     auto field = [&] {
       SpinFieldSpec size;
@@ -403,7 +403,7 @@ void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selecti
       const ImVec2 g0 = ImGui::GetItemRectMin(), g1 = ImGui::GetItemRectMax();
       ImGui::PopID();
       paint_icon(ImGui::GetWindowDrawList(), g0, g1, "grip", grip_hovered || grip_active ? c.at(8) : c.at(11));
-      record_widget_rect(window.widget_store(), "tb_grip", g0, g1);
+      uikit::record_drawn(window.widget_store(), {.name = "tb_grip", .rect = {{g0, g1}}});
       if (grip_hovered || grip_active)
         window.set_frame_cursor(grip_active ? uikit::Cursor::grabbing : uikit::Cursor::grab);
       if (grip_active && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f)) {

@@ -192,7 +192,7 @@ WidgetResponse tool_button(uikit::Window& window, std::string_view id, std::stri
   paint_icon(dl, ImVec2(centre.x - 8.5f, centre.y - 8.5f), ImVec2(centre.x + 8.5f, centre.y + 8.5f), icon,
              selected ? c.palette[kPaletteStrongText] : c.palette[kPaletteIcon]);
   if (r.hovered && !tooltip.empty()) show_tooltip(window, tooltip);
-  if (!tooltip.empty()) record_widget_label(window.widget_store(), id, tooltip);
+  if (!tooltip.empty()) uikit::record_drawn(window.widget_store(), {.name = id, .label = tooltip});
   return r;
 }
 
@@ -386,8 +386,8 @@ void screen_mode_buttons(AppState& state, uikit::Window& window, const FooterPla
     if (mode.clicked) run(state, "view.screenMode", json::Value::object({{"mode", "preview"}}));
     if (mode.secondary) ImGui::OpenPopup("screen_mode_menu");
     mode_menu(false);
-    record_widget_label(window.widget_store(), "screen_normal", tr(state, "Normal"));
-    record_widget_label(window.widget_store(), "screen_mode", tr(state, "Preview"));
+    uikit::record_drawn(window.widget_store(), {.name = "screen_normal", .label = tr(state, "Normal")});
+    uikit::record_drawn(window.widget_store(), {.name = "screen_mode", .label = tr(state, "Preview")});
   } else {
     ImGui::SetCursorScreenPos(ImVec2(cx - 14, my - 10.5f));
     WidgetResponse mode = allocate("screen_mode", 28, 21);
@@ -399,7 +399,8 @@ void screen_mode_buttons(AppState& state, uikit::Window& window, const FooterPla
     if (mode.clicked) run(state, "view.togglePreview");
     if (mode.secondary) ImGui::OpenPopup("screen_mode_menu");
     mode_menu(true);
-    record_widget_label(window.widget_store(), "screen_mode", tr(state, preview_on ? "Preview" : "Normal"));
+    uikit::record_drawn(window.widget_store(),
+                        {.name = "screen_mode", .label = tr(state, preview_on ? "Preview" : "Normal")});
   }
   ImGui::SetCursorScreenPos(ImVec2(at.left, y + 22));
 }
@@ -462,7 +463,7 @@ bool tool_flyout_row(AppState& state, uikit::Window& window, const BarColors& c,
   const uikit::BidiTextRef label = uikit::layout_bidi_text_elided(window, tr(state, tool.name), text_format(12.5f, c.at(7)),
                                                                   std::max(label_end - (r.min.x + 28), 1.0f));
   uikit::draw_bidi_text(window, dl, *label, ImVec2(r.min.x + 28, std::round(r.min.y + 12 - label->height / 2)));
-  record_widget_label(window.widget_store(), id, tool.name);
+  uikit::record_drawn(window.widget_store(), {.name = id, .label = tool.name});
   return r.clicked;
 }
 

@@ -195,7 +195,7 @@ std::optional<PickedCommand> swatch_chip_picker(AppState& state, uikit::Window& 
   const std::optional<UiPalette> palette = load_ui_palette(window.widget_store());
   paint_icon(dl, ImVec2(chip.min.x + 18, chip.min.y + 3), ImVec2(chip.min.x + 30, chip.min.y + 15), "chevron-down",
              palette ? (*palette)[kPaletteIcon] : IM_COL32(0xC8, 0xC8, 0xC8, 0xFF));
-  record_widget_value(window.widget_store(), id, current);
+  uikit::record_drawn(window.widget_store(), {.name = id, .value = current});
   const std::string popup = id + "_popup";
   if (chip.clicked) ImGui::OpenPopup(popup.c_str());
   hang_popup_below(chip, window.right_to_left());
@@ -225,7 +225,7 @@ void kerning_field(AppState& state, uikit::Window& window, std::string_view id, 
   const std::string face = kerning_face_text(kerning);
   const std::string popup = std::string(id) + "_popup";
   WidgetResponse r = combo_button_face(window, id, translate_ui_text(state.ui.language, face), width, 21);
-  record_widget_label(window.widget_store(), id, translate_ui_text(state.ui.language, "Kerning"));
+  uikit::record_drawn(window.widget_store(), {.name = id, .label = translate_ui_text(state.ui.language, "Kerning")});
   if (r.clicked) ImGui::OpenPopup(popup.c_str());
   hang_popup_below(r, face_mirrored(window));
   if (!uikit::begin_menu_popup(popup.c_str())) return;

@@ -78,7 +78,7 @@ TEST(DialogPlacement, TheTitleStripDragsTheWindow) {
         ImGui::TextUnformatted("Title");
         const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
         const ImRect strip(ImVec2(min.x - 8, min.y - 8), ImVec2(min.x + 392, max.y));
-        record_widget_rect(win.widget_store(), "title", strip.Min, strip.Max);
+        uikit::record_drawn(win.widget_store(), {.name = "title", .rect = {{strip.Min, strip.Max}}});
         dialog_title_drag(win, drag, strip);
         ImGui::EndPopup();
       }

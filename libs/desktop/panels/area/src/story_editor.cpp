@@ -84,8 +84,7 @@ void show_overset_note(AppState& state, uikit::Window& window, std::string_view 
   if (std::size_t at = note.find("{count}"); at != std::string::npos)
     note.replace(at, 7, std::to_string(overset_characters(text, overset_start)));
   const WidgetResponse r = bidi_label(window, note, text_format(12, secondary));
-  record_widget_rect(window.widget_store(), "story_editor.overset", r.min, r.max);
-  record_widget_value(window.widget_store(), "story_editor.overset", note);
+  uikit::record_drawn(window.widget_store(), {.name = "story_editor.overset", .rect = {{r.min, r.max}}, .value = note});
 }
 
 void show_story_editing_body(AppState& state, uikit::Window& window, const doc::Story& story, float text_size,
@@ -123,7 +122,7 @@ void show_story_editing_body(AppState& state, uikit::Window& window, const doc::
   const bool changed = kit::text_box(window, "story_editor.text", text,
                                      ImVec2(std::max(ImGui::GetContentRegionAvail().x, 60.0f), rows_height));
   ImGui::SetWindowFontScale(1.0f);
-  record_widget_value(window.widget_store(), "story_editor.text", text);
+  uikit::record_drawn(window.widget_store(), {.name = "story_editor.text", .value = text});
   if (changed && text != story.text) edit = single_range_edit(story.text, text);
 }
 
@@ -146,7 +145,8 @@ void show_story_editor(AppState& state, uikit::Window& window) {
   bool open = true;
   std::optional<PendingStoryEdit> edit;
   if (ImGui::Begin(title.c_str(), &open)) {
-    record_widget_value(window.widget_store(), "story_editor.title", title.substr(0, title.find("###")));
+    uikit::record_drawn(window.widget_store(),
+                        {.name = "story_editor.title", .value = title.substr(0, title.find("###"))});
     const ImU32 secondary = kit::weak_text(window);
     ImGui::BeginChild("##story_scroll", ImVec2(0, 0), false);
     show_story_editing_body(state, window, story, state.ui.story_editor_size, secondary, edit);

@@ -69,7 +69,7 @@ bool number_field(uikit::Window& window, std::string_view id, std::string_view p
   const bool changed = ImGui::DragScalar(label.c_str(), ImGuiDataType_Double, &value, speed, range ? &lo : nullptr,
                                          range ? &hi : nullptr, format.c_str(),
                                          range ? ImGuiSliderFlags_AlwaysClamp : ImGuiSliderFlags_None);
-  record_widget_rect(window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  uikit::record_last_item_as(id);
   if (changed && whole) value = std::round(value);
   return changed;
 }
@@ -98,7 +98,7 @@ std::optional<std::string> merge_option_combo(uikit::Window& window, std::string
         if (current != c.value) chosen = c.value;
     ImGui::EndCombo();
   }
-  record_widget_rect(window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  uikit::record_last_item_as(id);
   return chosen;
 }
 

@@ -29,7 +29,7 @@ void show_glyph_grid(uikit::Window& window, GlyphGrid& grid) {
   const ImVec2 max(min.x + size.x, min.y + size.y);
   const bool clicked = ImGui::InvisibleButton("glyph_grid", ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)));
   const bool hovered = ImGui::IsItemHovered();
-  record_widget_rect(window.widget_store(), "glyph_grid", min, max);
+  uikit::record_drawn(window.widget_store(), {.name = "glyph_grid", .rect = {{min, max}}});
 
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(min, max, grid.background);

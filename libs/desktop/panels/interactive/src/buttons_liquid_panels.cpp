@@ -129,7 +129,7 @@ std::optional<json::Value> button_action_rows(AppState& state, uikit::Window& wi
                                        {"url", stored_url.empty() ? std::string("https://") : stored_url}});
     ImGui::EndCombo();
   }
-  record_widget_rect(window.widget_store(), "button_action", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  uikit::record_last_item_as("button_action");
   if (action == 5) {
     const int pages = static_cast<int>(page_count(*document));
     int shown = static_cast<int>(stored_page) + 1;
@@ -142,7 +142,7 @@ std::optional<json::Value> button_action_rows(AppState& state, uikit::Window& wi
         pages >= 1)
       pending = json::Value::object({{"action", "page"}, {"page", std::clamp(shown, 1, pages) - 1}});
     ImGui::EndDisabled();
-    record_widget_rect(window.widget_store(), "button_page", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    uikit::record_last_item_as("button_page");
   }
   if (action == 6) {
     const uikit::WidgetStore::Id key = item_key("button_url", uid, item_id);
@@ -169,7 +169,7 @@ void form_kind_row(AppState& state, uikit::Window& window, std::size_t kind) {
       }
     ImGui::EndCombo();
   }
-  record_widget_rect(window.widget_store(), "form_kind", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  uikit::record_last_item_as("form_kind");
 }
 
 // The field's name, default value and choices, typed into a buffer kept
@@ -321,7 +321,7 @@ void liquid_rule_rows(AppState& state, uikit::Window& window, const doc::Documen
                                                         {"pages", json::Value::array({index + 1})}}));
     ImGui::EndCombo();
   }
-  record_widget_rect(window.widget_store(), "liquid_rule", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  uikit::record_last_item_as("liquid_rule");
 }
 
 // "Content:" with Auto-Fit, open only for a selected graphic on the page.

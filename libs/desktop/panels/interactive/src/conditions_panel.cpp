@@ -47,7 +47,7 @@ void condition_eye(AppState& state, uikit::Window& window, const doc::Condition&
   if (c.visible) paint_icon(dl, eye0, eye1, "eye", weak_text(window));
   ImGui::SetCursorScreenPos(eye0);
   const bool eye_clicked = ImGui::InvisibleButton("cond_eye", ImVec2(16, 16));
-  record_widget_rect(window.widget_store(), "cond_eye:" + c.name, eye0, eye1);
+  uikit::record_drawn(window.widget_store(), {.name = "cond_eye:" + c.name, .rect = {{eye0, eye1}}});
   if (ImGui::IsItemHovered()) {
     ImGui::BeginTooltip();
     bidi_label(window, tr(state, "Show / hide text with this condition"),
@@ -81,7 +81,7 @@ void condition_name(AppState& state, uikit::Window& window, const doc::Condition
   ImGui::SetCursorScreenPos(name0);
   const bool name_clicked = ImGui::InvisibleButton("cond_name", ImVec2(std::max(1.0f, name1.x - name0.x), 22));
   const bool name_hovered = ImGui::IsItemHovered();
-  record_widget_rect(window.widget_store(), "cond_name:" + c.name, name0, name1);
+  uikit::record_drawn(window.widget_store(), {.name = "cond_name:" + c.name, .rect = {{name0, name1}}});
   if (name_hovered) dl->AddRectFilled(name0, name1, palette_color(window, kPaletteHover, 0x424242));
   uikit::BidiTextRef laid = uikit::layout_bidi_text(
       window, c.name, text_format(12.5f, palette_color(window, kPaletteText, 0xD8D8D8)));

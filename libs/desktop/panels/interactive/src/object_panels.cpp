@@ -70,7 +70,7 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
         kind = i;
     ImGui::EndCombo();
   }
-  record_widget_rect(window.widget_store(), "transition_kind", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  uikit::record_last_item_as("transition_kind");
   bool changed = stored ? (!kind || *kind != static_cast<std::size_t>(stored->kind)) : kind.has_value();
   if (kind) {
     caption_label(window, tr(state, "Speed"), 11, palette_color(window, kPaletteText, 0xD8D8D8));
@@ -80,7 +80,7 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
       duration = std::clamp(duration, 0.1, 10.0);
       changed = true;
     }
-    record_widget_rect(window.widget_store(), "transition_speed", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    uikit::record_last_item_as("transition_speed");
     if (const char* direction = kTransitionKinds[*kind].direction)
       if (check_box(window, "transition_direction", horizontal, tr(state, direction)).changed) changed = true;
   }

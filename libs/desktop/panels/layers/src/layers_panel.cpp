@@ -77,13 +77,15 @@ RowState allocate_row(std::string_view name, std::uint64_t id, uikit::Window& wi
   r.double_clicked = r.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
   r.secondary = r.hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right);
   r.part = part_at(ImGui::GetIO().MousePos.x, r.min.x, r.max.x);
-  record_widget_rect(window.widget_store(), record, r.min, r.max);
+  uikit::record_drawn(window.widget_store(), {.name = record, .rect = {{r.min, r.max}}});
   // The toggles' own places, for tests and control clients.
   const std::string suffix(record.substr(record.find_last_of('.') + 1));
   const std::string base(record.substr(0, record.rfind('.', record.find_last_of('.') - 1) + 1));
-  record_widget_rect(window.widget_store(), base + "eye." + suffix, r.min, ImVec2(r.min.x + 22, r.max.y));
-  record_widget_rect(window.widget_store(), base + "lock." + suffix, ImVec2(r.min.x + 22, r.min.y),
-                     ImVec2(r.min.x + 44, r.max.y));
+  uikit::record_drawn(window.widget_store(),
+                      {.name = base + "eye." + suffix, .rect = {{r.min, ImVec2(r.min.x + 22, r.max.y)}}});
+  uikit::record_drawn(
+      window.widget_store(),
+      {.name = base + "lock." + suffix, .rect = {{ImVec2(r.min.x + 22, r.min.y), ImVec2(r.min.x + 44, r.max.y)}}});
   return r;
 }
 
@@ -146,7 +148,7 @@ void show_rename_field(Frame& f, const RowState& r, Rename& rename, const doc::I
   kit::input_text_in_place(f.window, "##name", rename.text, std::max(r.max.x - 28 - (r.min.x + 72), 10.0f));
   const bool active = ImGui::IsItemActive();
   const bool lost = ImGui::IsItemDeactivated();
-  record_widget_rect(f.window.widget_store(), "layers.rename", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  uikit::record_last_item_as("layers.rename");
   ImGui::PopID();
   ImGui::PopStyleVar();
   ImGui::SetCursorScreenPos(ImVec2(r.min.x, r.max.y));

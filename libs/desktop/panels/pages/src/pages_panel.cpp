@@ -142,8 +142,9 @@ void show_parent_row(AppState& state, uikit::Window& window, const doc::Document
   ImGui::InvisibleButton("parent", ImVec2(width, 29));
   const bool hovered = ImGui::IsItemHovered();
   const ImVec2 max = ImGui::GetItemRectMax();
-  record_widget_rect(window.widget_store(), "pages.parent." + (entry.prefix ? *entry.prefix : std::string("none")),
-                     min, max);
+  uikit::record_drawn(
+      window.widget_store(),
+      {.name = "pages.parent." + (entry.prefix ? *entry.prefix : std::string("none")), .rect = {{min, max}}});
   ImDrawList* painter = ImGui::GetWindowDrawList();
   if (parent_editing && entry.prefix)
     painter->AddRectFilled(min, max, c.selection);
@@ -189,7 +190,7 @@ void show_page_thumbnail(AppState& state, uikit::Window& window, const doc::Docu
                        !ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Left) && !drag_in_progress();
   const bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   const bool secondary = ImGui::IsItemHovered() && ImGui::IsMouseReleased(ImGuiMouseButton_Right);
-  record_widget_rect(window.widget_store(), "pages.page." + std::to_string(p), min, max);
+  uikit::record_drawn(window.widget_store(), {.name = "pages.page." + std::to_string(p), .rect = {{min, max}}});
   ImDrawList* painter = ImGui::GetWindowDrawList();
   const bool current = p == pass.current && !pass.parent_editing;
   const ImU32 tint = current ? kCurrentTint : kWhite;
@@ -292,9 +293,7 @@ void show_page_menu(AppState& state, uikit::Window& window, const doc::Document&
   };
   // Each entry recorded under "page_menu." and its English label, for
   // real input aimed at it.
-  auto record = [&](const PageMenuEntry& e) {
-    record_widget_rect(window.widget_store(), "page_menu." + e.label, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  };
+  auto record = [&](const PageMenuEntry& e) { uikit::record_last_item_as("page_menu." + e.label); };
   auto item = [&](const PageMenuEntry& e, bool translated) {
     const std::string label(translated ? translate_ui_text(lang, e.label) : std::string_view(e.label));
     if (add_prepared_widget(window, {"page_menu." + e.label, label, {}, true, right_to_left_language(lang)}).clicked)

@@ -73,10 +73,10 @@ std::optional<std::string> swatch_chip(uikit::Window& window, const RowBlock& ro
                           ImVec2(std::round((chip.min.x + chip.max.x - laid->width) / 2),
                                  std::round((chip.min.y + chip.max.y - laid->height) / 2)));
   }
-  record_widget_value(window.widget_store(), id, swatch);
+  uikit::record_drawn(window.widget_store(), {.name = id, .value = swatch});
   // Assistive technology hears "Fill swatch" or "Stroke swatch" in every
   // interface language.
-  record_widget_label(window.widget_store(), id, stroke ? "Stroke swatch" : "Fill swatch");
+  uikit::record_drawn(window.widget_store(), {.name = id, .label = stroke ? "Stroke swatch" : "Fill swatch"});
   // Swatch names are shown as stored, whatever the interface language.
   if (chip.hovered) show_tooltip(window, std::string(label) + ": " + swatch);
   const std::string popup = id + "_popup";

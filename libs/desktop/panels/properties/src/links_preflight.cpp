@@ -287,17 +287,16 @@ void link_rows(AppState& state, uikit::Window& window, const json::Value& list, 
     uikit::draw_bidi_text(window, dl, *laid, ImVec2(block.right_to_left() ? n1.x - laid->width : n0.x, n0.y));
     dl->PopClipRect();
     float bottom = last_item_bottom();
-    record_widget_rect(window.widget_store(), widget, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    uikit::record_last_item_as(widget);
     if (ImGui::IsItemHovered())
       if (auto path = string_at(e, "path")) show_tooltip(window, *path);
     ImGui::PopID();
     const LinkCell status = link_status_cell(e), use = link_use_cell(e);
     bottom = std::max(bottom, link_cell(window, block, status_x, tr(state, status.text), text_format(11, tone_colour(status.tone, weak, text))));
-    record_widget_rect(window.widget_store(), widget + "_status:" + status.text, ImGui::GetItemRectMin(),
-                       ImGui::GetItemRectMax());
+    uikit::record_last_item_as(widget + "_status:" + status.text);
     const std::string use_text = use.text == "unused" ? std::string(tr(state, "unused")) : use.text;
     bottom = std::max(bottom, link_cell(window, block, use_x, use_text, text_format(11, tone_colour(use.tone, weak, text))));
-    record_widget_rect(window.widget_store(), widget + "_use:" + use.text, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    uikit::record_last_item_as(widget + "_use:" + use.text);
     dl->ChannelsSetCurrent(0);
     if (striped)
       dl->AddRectFilled(block.origin, ImVec2(block.origin.x + block.across.width, bottom), ImGui::GetColorU32(ImGuiCol_TableRowBgAlt));

@@ -286,7 +286,7 @@ void show_align_panel(AppState& state, uikit::Window& window) {
     const std::string id = std::string("align_") + e.edge;
     if (sized_bidi_button(window, id, e.glyph, 28, 22))
       send(state, "object.align", json::Value::object({{"edge", e.edge}}));
-    record_widget_rect(window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    uikit::record_last_item_as(id);
     if (ImGui::IsItemHovered()) show_tooltip(window, tr(state, e.tip));
   }
   edges.end(22);
@@ -372,7 +372,7 @@ void arrowhead_row(AppState& state, uikit::Window& window, const StrokeColumns& 
   const std::string popup = std::string(id) + "_popup";
   WidgetResponse face = combo_button_face(window, id, {}, 140, 21);
   row.end(21);
-  record_widget_value(window.widget_store(), id, current_row ? kArrowheads[*current_row].shown : "");
+  uikit::record_drawn(window.widget_store(), {.name = id, .value = current_row ? kArrowheads[*current_row].shown : ""});
   // The picture fills the face but its chevron; the picture itself is not
   // mirrored (the start head stays at its left).
   const bool mirrored = face_mirrored(window);
@@ -387,7 +387,7 @@ void arrowhead_row(AppState& state, uikit::Window& window, const StrokeColumns& 
     const std::string entry = "##" + std::string(a.sent);
     const bool picked = ImGui::Selectable(entry.c_str(), current_row == i, 0, ImVec2(170, 16));
     const std::string name = std::string(id) + ":" + std::string(a.sent);
-    record_widget_rect(window.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    uikit::record_last_item_as(name);
     // The picture 56 wide, the name after it: from the entry's right end
     // in Arabic and Hebrew.
     const uikit::MirroredBlock across{entry_at.x, 170, mirrored};

@@ -74,7 +74,7 @@ void title_row(AppState& state, uikit::Window& window, const std::string& englis
                         ImVec2(x, std::round(origin.y + (33 - laid->height) / 2)));
   // The title is named after its English text, so a control client reads the
   // panel's mode from the widget list.
-  record_widget_rect(window.widget_store(), "properties_title:" + english, r.min, r.max);
+  uikit::record_drawn(window.widget_store(), {.name = "properties_title:" + english, .rect = {{r.min, r.max}}});
   separator_line(window);
 }
 
@@ -295,8 +295,7 @@ void show_properties_panel(AppState& state, uikit::Window& window) {
     const RowBlock block(state);
     block.at(0, 0, uikit::layout_bidi_text(window, tr(state, title.title), format)->width);
     bidi_label(window, tr(state, title.title), format);
-    record_widget_rect(window.widget_store(), "properties_title:" + title.title, ImGui::GetItemRectMin(),
-                       ImGui::GetItemRectMax());
+    uikit::record_last_item_as("properties_title:" + title.title);
     return;
   }
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 5));

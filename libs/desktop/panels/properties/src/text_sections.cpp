@@ -115,7 +115,7 @@ void show_character_section(AppState& state, uikit::Window& window) {
   const std::string language = string_at(chars, "language").value_or("English: USA");
   RowBlock(state).at(0, 0, w);
   WidgetResponse face = combo_button_face(window, "clanguage", tr(state, language), w, 21);
-  record_widget_label(window.widget_store(), "clanguage", tr(state, "Language"));
+  uikit::record_drawn(window.widget_store(), {.name = "clanguage", .label = tr(state, "Language")});
   if (face.hovered) show_tooltip(window, tr(state, "Language"));
   if (face.clicked) ImGui::OpenPopup("clanguage_popup");
   ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));

@@ -81,9 +81,9 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
     ImGui::SetCursorScreenPos(min);
     const std::string id = "docktab_" + std::string(tab.id);
     if (ImGui::InvisibleButton(id.c_str(), ImVec2(max.x - min.x, 27))) state.ui.dock_tab = std::string(tab.id);
-    record_widget_rect(window.widget_store(), id, min, max);
+    uikit::record_drawn(window.widget_store(), {.name = id, .rect = {{min, max}}});
     // Shown translated, named in English to assistive technology.
-    record_widget_label(window.widget_store(), id, tab.title);
+    uikit::record_drawn(window.widget_store(), {.name = id, .label = tab.title});
     hand_to_dock(state, window, tab.id, min, max, column, true);
     x = max.x;
   }
@@ -94,7 +94,7 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
   const bool pressed = ImGui::InvisibleButton("dock-menu", ImVec2(18, 18));
   if (ImGui::IsItemHovered()) painter->AddRectFilled(menu_min, menu_max, palette[kPaletteHover], 3);
   paint_icon(painter, menu_min, menu_max, "menu", palette[kPaletteIcon]);
-  record_widget_rect(window.widget_store(), "dock-menu", menu_min, menu_max);
+  uikit::record_drawn(window.widget_store(), {.name = "dock-menu", .rect = {{menu_min, menu_max}}});
   if (pressed) ImGui::OpenPopup("dock-menu-popup");
   if (uikit::begin_context_menu(window, "dock-menu-popup")) {
     // A copy: an entry may switch the tab while the menu is drawn.
@@ -164,8 +164,9 @@ void draw_labelled_icons(AppState& state, uikit::Window& window, const UiPalette
       uikit::BidiTextRef laid = uikit::layout_bidi_text(
           window, translate_ui_text(state.ui.language, info->title), semibold_format(11.5f, palette[kPaletteText]));
       uikit::draw_bidi_text(window, painter, *laid, ImVec2(min.x + 32, min.y + (26 - laid->height) / 2));
-      record_widget_rect(window.widget_store(), "icon_" + id, min, max);
-      record_widget_label(window.widget_store(), "icon_" + id, translate_ui_text(state.ui.language, info->title));
+      uikit::record_drawn(
+          window.widget_store(),
+          {.name = "icon_" + id, .rect = {{min, max}}, .label = translate_ui_text(state.ui.language, info->title)});
       if (clicked) click_panel_icon(state, window, id);
       hand_to_dock(state, window, id, min, max, column);
     }

@@ -42,7 +42,7 @@ bool header_button(uikit::Window& window, const char* id, std::string name, ImVe
   ImGui::SetCursorScreenPos(min);
   const bool clicked = ImGui::InvisibleButton(id, ImVec2(18, 18));
   if (ImGui::IsItemHovered()) show_tooltip(window, tooltip);
-  record_widget_rect(window.widget_store(), name, min, ImVec2(min.x + 18, min.y + 18));
+  uikit::record_drawn(window.widget_store(), {.name = name, .rect = {{min, ImVec2(min.x + 18, min.y + 18)}}});
   return clicked;
 }
 
@@ -130,7 +130,8 @@ void show_panel_flyout(AppState& state, uikit::Window& window) {
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const ImVec2 head = ImGui::GetCursorScreenPos();
     const ImVec2 head_max(head.x + kFlyoutWidth, head.y + 26);
-    record_widget_rect(window.widget_store(), "panel_flyout", head, ImVec2(head.x + kFlyoutWidth, head.y + 26));
+    uikit::record_drawn(window.widget_store(),
+                        {.name = "panel_flyout", .rect = {{head, ImVec2(head.x + kFlyoutWidth, head.y + 26)}}});
     painter->AddRectFilled(head, head_max, palette[kPaletteHeader]);
     paint_title(window, painter, title, palette[kPaletteStrongText], head, 26);
     // The header's drag area: torn off by more than 24 points, the panel floats near the pointer.

@@ -203,7 +203,7 @@ TEST_F(Hosts, AModalDialogStandsInFrontOfTheFlyout) {
 TEST_F(Hosts, AContextMenuInTheFlyoutStandsInFrontOfIt) {
   docking::register_panel_body(state, "notes", [](AppState&, uikit::Window& win, std::string_view) {
     ImGui::Button("row", ImVec2(200, 22));
-    record_widget_rect(win.widget_store(), "test.row", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    uikit::record_last_item_as("test.row");
     if (ImGui::BeginPopupContextItem("row_menu")) {
       ImGui::Selectable("An entry");
       ImGui::EndPopup();

@@ -59,7 +59,7 @@ void show_group_menu(AppState& state, uikit::Window& window, bool paragraph, std
   NewGroupText& typed = window.widget_store().get<NewGroupText>(key("new_style_group", paragraph));
   kit::input_text_in_place(window, "##new_group", typed.text, 140,
                            translate_ui_text(state.ui.language, "New group\u2026"));
-  record_widget_rect(window.widget_store(), "style_menu.new_group", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  uikit::record_last_item_as("style_menu.new_group");
   const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
                      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter));
   if (ImGui::IsItemDeactivated() && enter) {
@@ -110,7 +110,8 @@ void show_style_row(AppState& state, uikit::Window& window, bool paragraph, cons
                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
   const ImVec2 max = ImGui::GetItemRectMax();
   const bool hovered = ImGui::IsItemHovered();
-  record_widget_rect(window.widget_store(), std::string(paragraph ? "pstyle." : "cstyle.") + name, min, max);
+  uikit::record_drawn(window.widget_store(),
+                      {.name = std::string(paragraph ? "pstyle." : "cstyle.") + name, .rect = {{min, max}}});
   ImDrawList* painter = ImGui::GetWindowDrawList();
   if (current.name && *current.name == name)
     painter->AddRectFilled(min, max, c.selection);

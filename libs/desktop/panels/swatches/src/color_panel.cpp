@@ -151,7 +151,8 @@ void channel_row(const AppState& state, uikit::Window& window, const ChannelRow&
   const float x = at.x + std::clamp(values[row.channel], 0.0f, 1.0f) * w;
   painter->AddTriangleFilled(ImVec2(x, at.y + h - 3), ImVec2(x - 4, at.y + h + 3), ImVec2(x + 4, at.y + h + 3),
                              ImGui::GetColorU32(ImGuiCol_Text));
-  record_widget_rect(window.widget_store(), std::string("color_strip_") + row.letter, at, ImVec2(at.x + w, at.y + h));
+  uikit::record_drawn(window.widget_store(),
+                      {.name = std::string("color_strip_") + row.letter, .rect = {{at, ImVec2(at.x + w, at.y + h)}}});
   if (ImGui::IsItemActive() || ImGui::IsItemDeactivated()) {
     const float p = ImGui::GetIO().MousePos.x - at.x;
     if (std::isfinite(p)) values[row.channel] = std::clamp(p / w, 0.0f, 1.0f);
@@ -163,8 +164,7 @@ void channel_row(const AppState& state, uikit::Window& window, const ChannelRow&
   int shown = nearest(static_cast<double>(values[row.channel]) * row.scale);
   if (ImGui::DragInt("##value", &shown, 1, 0, static_cast<int>(row.scale), row.format))
     values[row.channel] = static_cast<float>(shown) / row.scale;
-  record_widget_rect(window.widget_store(), std::string("color_value_") + row.letter, ImGui::GetItemRectMin(),
-                     ImGui::GetItemRectMax());
+  uikit::record_last_item_as(std::string("color_value_") + row.letter);
   if (ImGui::IsItemDeactivatedAfterEdit()) changed = true;
   block.end(ImGui::GetFrameHeight(), field_at + field_width);
   ImGui::PopID();
@@ -183,7 +183,7 @@ std::optional<float> tint_row(const AppState& state, uikit::Window& window, floa
   block.at(slider_at, 0, slider_width);
   ImGui::SetNextItemWidth(slider_width);
   ImGui::SliderInt("##tint", &percent, 0, 100, "");
-  record_widget_rect(window.widget_store(), "color_tint_slider", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  uikit::record_last_item_as("color_tint_slider");
   if (ImGui::IsItemDeactivatedAfterEdit()) out = static_cast<float>(percent) / 100;
   const float field_at = slider_at + slider_width + 4;
   block.at(field_at, 0, 44);
@@ -215,7 +215,7 @@ void color_ramp(AppState& state, uikit::Window& window, std::string_view target)
           ImVec2(at.x + static_cast<float>(j + 1) * w / 48 + 0.5f, at.y + static_cast<float>(r + 1) * h / 8 + 0.5f),
           rgb8(static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]), static_cast<std::uint8_t>(c[2])));
     }
-  record_widget_rect(window.widget_store(), "color_ramp", at, ImVec2(at.x + w, at.y + h));
+  uikit::record_drawn(window.widget_store(), {.name = "color_ramp", .rect = {{at, ImVec2(at.x + w, at.y + h)}}});
   const ImVec2 p = ImGui::GetIO().MousePos;
   if (!clicked || !ImGui::IsMousePosValid(&p)) return;
   const Rgb8Channels c = ramp_click_color((p.x - at.x) / w, (p.y - at.y) / h);
@@ -364,7 +364,7 @@ void show_color_panel(AppState& state, uikit::Window& window) {
   const WidgetResponse add =
       flat_text_button(window, "color_add_swatch", translate_ui_text(state.ui.language, "Add to Swatches"), 120);
   ImGui::EndDisabled();
-  record_widget_rect(window.widget_store(), "color_add_swatch", add.min, add.max);
+  uikit::record_drawn(window.widget_store(), {.name = "color_add_swatch", .rect = {{add.min, add.max}}});
   if (add.clicked && addable)
     run_panel_command(state, "swatch.addToSwatches", Value::object({{"swatch", name}, {"target", target}}));
 }

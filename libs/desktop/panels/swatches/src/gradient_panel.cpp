@@ -89,7 +89,7 @@ void kind_row(AppState& state, uikit::Window& window, color::GradientKind kind, 
        [&](float width) {
          const WidgetResponse reverse =
              flat_text_button(window, "grad_reverse", translate_ui_text(lang, "Reverse"), width);
-         record_widget_rect(window.widget_store(), "grad_reverse", reverse.min, reverse.max);
+         uikit::record_drawn(window.widget_store(), {.name = "grad_reverse", .rect = {{reverse.min, reverse.max}}});
          if (reverse.hovered)
            show_tooltip(window, translate_ui_text(lang, "Reverse the gradient"));
          if (reverse.clicked) send(state, target, Value::object({{"reverse", true}}));
@@ -142,7 +142,7 @@ void ramp(AppState& state, uikit::Window& window, std::span<const GradientStop> 
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::InvisibleButton("grad_ramp", ImVec2(width, 34));
   const bool clicked = ImGui::IsItemDeactivated() && ImGui::IsItemHovered() && !ImGui::IsMouseDragPastThreshold(0);
-  record_widget_rect(store, "grad_ramp", at, ImVec2(at.x + width, at.y + 34));
+  uikit::record_drawn(store, {.name = "grad_ramp", .rect = {{at, ImVec2(at.x + width, at.y + 34)}}});
   const float bar_left = at.x + 6, bar_width = width - 12, bar_bottom = at.y + 18;
   ImDrawList* painter = ImGui::GetWindowDrawList();
   for (int n = 0; n < 64; ++n) {
@@ -221,7 +221,7 @@ void stop_color_row(AppState& state, uikit::Window& window, std::span<const Grad
                                                fmt::format("#{:02x}{:02x}{:02x}", channel(rgb[0]), channel(rgb[1]),
                                                            channel(rgb[2])))}}));
     }
-    record_widget_rect(window.widget_store(), "grad_stop_color", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    uikit::record_last_item_as("grad_stop_color");
   };
   const LabelledCell cells[] = {{"Stop Color:", 0, ImGui::GetFrameHeight(), swatch}};
   labelled_row(state, window, cells, std::max(21.0f, ImGui::GetFrameHeight()));
@@ -300,7 +300,7 @@ void show_gradient_panel(AppState& state, uikit::Window& window) {
     if (rtl) ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - 120));
     const WidgetResponse apply =
         flat_text_button(window, "grad_apply", translate_ui_text(lang, "Apply Gradient"), 120);
-    record_widget_rect(window.widget_store(), "grad_apply", apply.min, apply.max);
+    uikit::record_drawn(window.widget_store(), {.name = "grad_apply", .rect = {{apply.min, apply.max}}});
     if (apply.clicked) send(state, target, Value::empty_object());
     return;
   }

@@ -59,7 +59,9 @@ WidgetRect paint_text(uikit::Window& window, ImDrawList* painter, const uikit::M
 // and the row's name, so that tests and control clients see where each
 // part stands.
 void record_part(uikit::Window& window, std::string_view prefix, std::string_view name, const WidgetRect& r) {
-  if (r.max.x > r.min.x) record_widget_rect(window.widget_store(), std::string(prefix) + std::string(name), r.min, r.max);
+  if (r.max.x > r.min.x)
+    uikit::record_drawn(window.widget_store(),
+                        {.name = std::string(prefix) + std::string(name), .rect = {{r.min, r.max}}});
 }
 
 // ---- the rows ----
@@ -152,8 +154,8 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
   record_part(window, "swatch_chip:", swatch.name, {chip, ImVec2(chip.x + 16, chip.y + 16)});
   record_part(window, "swatch_name:", swatch.name, name);
   record_part(window, "swatch_kind:", swatch.name, kind);
-  record_widget_rect(window.widget_store(), "swatch_row:" + swatch.name, r.min, r.max);
-  record_widget_label(window.widget_store(), "swatch_row:" + swatch.name, swatch.name);
+  uikit::record_drawn(window.widget_store(),
+                      {.name = "swatch_row:" + swatch.name, .rect = {{r.min, r.max}}, .label = swatch.name});
   if (r.clicked) {
     window.widget_store().insert(picked_id(), PickedSwatch{uid, swatch.name});
     (void)selection_queries(state).apply_swatch(state, stroke_front ? PaintSide::stroke : PaintSide::fill, swatch.name,
@@ -192,7 +194,7 @@ void draw_group_header(AppState& state, uikit::Window& window, const color::Colo
   paint_folder(painter, across.x(20, 16), r.min.y, palette[kPaletteWeakText]);
   const WidgetRect name =
       paint_text(window, painter, across, 42, r.min.y + 11, 12.5f, palette[kPaletteText], group.name);
-  record_widget_rect(window.widget_store(), "swatch_group:" + group.name, r.min, r.max);
+  uikit::record_drawn(window.widget_store(), {.name = "swatch_group:" + group.name, .rect = {{r.min, r.max}}});
   record_part(window, "swatch_group_chevron:", group.name, {chevron, ImVec2(chevron.x + 16, chevron.y + 16)});
   record_part(window, "swatch_group_name:", group.name, name);
   if (r.secondary) ImGui::OpenPopup("color-group-menu");
@@ -244,7 +246,7 @@ void draw_header(AppState& state, uikit::Window& window, const doc::Document& do
   const WidgetResponse proxy = allocate("swatches_proxy", 27, 27);
   paint_proxy(ImGui::GetWindowDrawList(), document, proxy.min, fill, stroke, stroke_front, palette);
   const std::string proxy_label(tr(state, stroke_front ? "Stroke" : "Fill"));
-  record_widget_label(window.widget_store(), "swatches_proxy", proxy_label);
+  uikit::record_drawn(window.widget_store(), {.name = "swatches_proxy", .label = proxy_label});
   if (proxy.hovered) show_tooltip(window, proxy_label);
   if (proxy.clicked) run_panel_command(state, "color.toggleFillStroke", Value::empty_object());
   row.next(20, 4);
@@ -319,7 +321,7 @@ void draw_footer(AppState& state, uikit::Window& window, const std::optional<std
   if (group.clicked) run_panel_command(state, "swatch.newColorGroup", Value::empty_object());
   row.next(24, 2);
   const WidgetResponse menu = flat_text_button(window, "swatches_menu", "\u2630", 24);
-  record_widget_rect(store, "swatches_menu", menu.min, menu.max);
+  uikit::record_drawn(store, {.name = "swatches_menu", .rect = {{menu.min, menu.max}}});
   if (menu.clicked) ImGui::OpenPopup("swatches-panel-menu");
   if (uikit::begin_context_menu(window, "swatches-panel-menu")) {
     swatches_panel_menu(state, window);
@@ -410,8 +412,7 @@ WidgetResponse new_color_group_button(uikit::Window& window, std::string_view la
   painter->AddRect(ImVec2(r.min.x + 3, r.min.y + 5), ImVec2(r.min.x + 17, r.min.y + 15), icon, 2, 0, 1.2f);
   painter->AddLine(ImVec2(r.min.x + 4, r.min.y + 8), ImVec2(r.min.x + 16, r.min.y + 8), icon, 1);
   if (r.hovered) show_tooltip(window, label);
-  record_widget_rect(window.widget_store(), "swatch_new_group", r.min, r.max);
-  record_widget_label(window.widget_store(), "swatch_new_group", label);
+  uikit::record_drawn(window.widget_store(), {.name = "swatch_new_group", .rect = {{r.min, r.max}}, .label = label});
   return r;
 }
 

@@ -111,8 +111,7 @@ void show_style_row(AppState& state, uikit::Window& window, const TablePanelMode
   const std::string& current = table ? m.table_style : m.cell_style;
   ImGui::SetNextItemWidth(130);
   const bool open = ImGui::BeginCombo("##style", current.c_str());
-  record_widget_rect(window.widget_store(), table ? "tp_style_table" : "tp_style_cell", ImGui::GetItemRectMin(),
-                     ImGui::GetItemRectMax());
+  uikit::record_last_item_as(table ? "tp_style_table" : "tp_style_cell");
   if (open) {
     show_style_choice_list(state, style_names(state, table), current, kind, m.table);
     ImGui::EndCombo();

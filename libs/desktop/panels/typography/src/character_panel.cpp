@@ -317,8 +317,7 @@ void variable_font_block(AppState& state, uikit::Window& window, const std::stri
       settings[i].value = v;
       changed = true;
     }
-    record_widget_rect(window.widget_store(), id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    record_widget_value(window.widget_store(), id, fmt::format("{}", std::round(settings[i].value)));
+    uikit::record_last_item_as(id, fmt::format("{}", std::round(settings[i].value)));
     block.end(height, block.across.width);
   }
   ImGui::PopStyleVar();

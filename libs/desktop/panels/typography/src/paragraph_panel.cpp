@@ -173,7 +173,7 @@ void paragraph_title_row(AppState& state, uikit::Window& window) {
   }
   if (uikit::begin_context_menu(window, "para_menu_popup")) {
     const bool rules = shaped_menu_item(window, "para_menu.rules", tr(state, "Paragraph Rules\u2026"), {}, true, rtl(state));
-    record_widget_rect(window.widget_store(), "para_menu.rules", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    uikit::record_last_item_as("para_menu.rules");
     if (rules) {
       send(state, "app.paragraphRulesDialog", json::Value::empty_object());
       ImGui::CloseCurrentPopup();

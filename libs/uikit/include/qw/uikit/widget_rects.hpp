@@ -46,8 +46,26 @@ LabelParts label_parts(std::string_view label);
 void record_last_item(std::string_view label, std::optional<std::string_view> value = std::nullopt);
 
 // Records the item the toolkit made last under `name`, for an item whose
-// name is not in its label (a text, a field named for the value it edits).
-void record_last_item_as(std::string_view name);
+// name is not in its label (a text, a field named for the value it edits),
+// with `value` as what it shows when given.
+void record_last_item_as(std::string_view name, std::optional<std::string_view> value = std::nullopt);
+
+// A place that no one toolkit widget makes, as a client should see it: a
+// part of the dock or of a row the interface paints itself, a drawn ramp,
+// grid or thumbnail, a text placed by hand, or the label or value of a
+// widget whose rectangle is recorded elsewhere in the frame. What is given
+// is recorded under `name`.
+struct DrawnRect {
+  ImVec2 min;
+  ImVec2 max;
+};
+struct Drawn {
+  std::string_view name;
+  std::optional<DrawnRect> rect;  // where it was drawn, in window points
+  std::optional<std::string_view> label;
+  std::optional<std::string_view> value;
+};
+void record_drawn(WidgetStore& store, const Drawn& drawn);
 
 // Records that the widget named `name` was drawn at the rectangle. Inside
 // a scroll area only what shows of it is kept (see `mark_scroll_area`).

@@ -1,7 +1,7 @@
 #pragma once
 // The record of where the named widgets were drawn is the toolkit's: its
 // widget calls make it as they draw. The desktop reads it, and records the
-// places it paints itself, under the same names.
+// places it paints itself under the same names, through uikit::record_drawn.
 #include "qw/uikit/widget_rects.hpp"
 
 namespace qw::desktop {
@@ -9,9 +9,6 @@ namespace qw::desktop {
 using uikit::find_widget_rect;
 using uikit::mark_scroll_area;
 using uikit::recent_widget_rects;
-using uikit::record_widget_label;
-using uikit::record_widget_rect;
-using uikit::record_widget_value;
 using uikit::WidgetRect;
 
 }  // namespace qw::desktop
