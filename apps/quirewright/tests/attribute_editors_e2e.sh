@@ -61,11 +61,8 @@ xdotool type --window "$wid" --delay 30 "quirewrighter"
 xdotool key --window "$wid" Return
 xdotool type --window "$wid" --delay 30 "omvexish"
 # The last keys may reach the field a moment after xdotool ends on a busy
-# machine: wait for the second line (5 s at most) before looking.
-for _ in $(seq 1 50); do
-  app --method ui.inspect | jq -r '.dialog.fields.userWords // empty' | grep -qx omvexish && break
-  sleep 0.1
-done
+# machine: wait for the second line before looking.
+until_ui '(.dialog.fields.userWords // "") | split("\n") | any(. == "omvexish")' || true
 [ "$(app --method ui.inspect | jq -r '.dialog.id // empty')" = preferences ] || fail "Enter in the word list closed Preferences"
 app --method ui.inspect | jq -r '.dialog.fields.userWords' | grep -qx omvexish ||
   fail "the typed lines: $(field userWords)"
