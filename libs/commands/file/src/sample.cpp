@@ -62,10 +62,9 @@ namespace {
 // window so that the sample opens with its first frame.
 using PictureBytes = std::shared_future<std::optional<doc::AssetBytes>>;
 
-PictureBytes sample_picture(std::uint32_t width, std::uint32_t height, float variant) {
+PictureBytes sample_picture(const SamplePicture& key) {
   static std::mutex mutex;
   static std::map<SamplePicture, PictureBytes> made;
-  const SamplePicture key{width, height, variant};
   std::lock_guard lock(mutex);
   if (auto found = made.find(key); found != made.end()) return found->second;
   auto make = [=] { return encode_sample_image(key); };
@@ -600,13 +599,13 @@ std::vector<std::uint8_t> draw_sample_image(std::uint32_t width, std::uint32_t h
 }
 
 void prepare_sample_pictures() {
-  for (const SamplePicture& picture : kSamplePictures) sample_picture(picture.width, picture.height, picture.variant);
+  for (const SamplePicture& picture : kSamplePictures) sample_picture(picture);
 }
 
 Res<doc::AssetId> make_sample_image(doc::Document& doc, const std::string& name, std::uint32_t width,
                                     std::uint32_t height, float variant) {
   const doc::AssetId id = next_id(doc);
-  std::optional<doc::AssetBytes> png = sample_picture(width, height, variant).get();
+  std::optional<doc::AssetBytes> png = sample_picture({width, height, variant}).get();
   if (!png) return error(fmt::format("cannot encode the picture {}", name));
   doc::Asset asset;
   asset.id = id;
