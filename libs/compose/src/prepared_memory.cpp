@@ -115,6 +115,10 @@ PackedParagraphRef pack_paragraph(const PreparedParagraph& prepared, std::uint64
   out->last_style = prepared.last_style;
   out->counter_before = counter_before;
   out->counter_after = counter_after;
+  // Grown a record at a time; trimmed so that what the memory's limit
+  // counts is what the pack holds.
+  out->kinds.shrink_to_fit();
+  out->styles.shrink_to_fit();
   out->bytes = sizeof(PackedParagraph) + out->kinds.size() * sizeof(ShapedChar) +
                out->order.size() * sizeof(std::uint16_t) + out->points.size() +
                out->styles.size() * sizeof(std::pair<std::uint32_t, GlyphStyle>);
