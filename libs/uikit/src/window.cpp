@@ -19,11 +19,19 @@
 #include <cstdlib>
 #include <fmt/format.h>
 
+#include "qw/base/log.hpp"
+
 namespace qw::uikit {
 
 namespace {
 
 constexpr int kAtlasSize = 1024;
+
+// A glyph atlas the driver refused leaves text undrawn: the reason goes to
+// the log.
+void log_texture_failure(const Status& status) {
+  if (!status) log::error("quirewright::interface", "{}", status.error().message);
+}
 
 // Mesa's GLX copies a rectangle of the back buffer to the window
 // (GLX_MESA_copy_sub_buffer): a blink shows its few pixels with it instead
@@ -834,10 +842,10 @@ void Window::upload_font_texture() {
   // the memory (4 MB with the widget fonts).
   if (atlas->TexPixelsUseColors) {
     atlas->GetTexDataAsRGBA32(&pixels, &w, &h);
-    if (pixels && w > 0 && h > 0) (void)textures_.set("toolkit-fonts", w, h, pixels);
+    if (pixels && w > 0 && h > 0) log_texture_failure(textures_.set("toolkit-fonts", w, h, pixels));
   } else {
     atlas->GetTexDataAsAlpha8(&pixels, &w, &h);
-    if (pixels && w > 0 && h > 0) (void)textures_.set_coverage("toolkit-fonts", w, h, pixels);
+    if (pixels && w > 0 && h > 0) log_texture_failure(textures_.set_coverage("toolkit-fonts", w, h, pixels));
   }
   atlas->SetTexID(textures_.id("toolkit-fonts"));
   // Once the driver holds the atlas, its pixels here are of no further use:
@@ -1057,14 +1065,14 @@ void Window::render_blink() {
 void Window::sync_atlas() {
   auto dirty = atlas_.take_dirty();
   if (!textures_.contains("glyph-atlas") || atlas_.generation() != atlas_generation_) {
-    (void)textures_.set_coverage("glyph-atlas", atlas_.width(), atlas_.height(), atlas_.coverage().data());
+    log_texture_failure(textures_.set_coverage("glyph-atlas", atlas_.width(), atlas_.height(), atlas_.coverage().data()));
     atlas_generation_ = atlas_.generation();
     return;
   }
   if (dirty.empty()) return;
   const auto* px = atlas_.coverage().data() + static_cast<std::ptrdiff_t>(dirty.y0 * atlas_.width() + dirty.x0);
-  (void)textures_.update("glyph-atlas", dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0, px,
-                         atlas_.width());
+  log_texture_failure(textures_.update("glyph-atlas", dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0, px,
+                         atlas_.width()));
 }
 
 void Window::apply_cursor() {
