@@ -6,6 +6,7 @@
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/tools/tools.hpp"
+#include "tool_base.hpp"
 
 namespace qw::tools {
 namespace {
@@ -197,6 +198,15 @@ std::optional<Box> selection_canvas_bounds(const ToolContext& ctx) {
     out = out ? out->united(b) : b;
   }
   return out;
+}
+
+Point single_item_stroke_extent(const ToolContext& ctx) {
+  if (ctx.edit_state.items.size() != 1 || !ctx.document) return {0, 0};
+  auto item = doc::item_by_id(*ctx.document, ItemId{ctx.edit_state.items.front()});
+  if (!item) return {0, 0};
+  const Box v = doc::item_visual_bounds(**item), g = doc::item_bounds(**item);
+  const double ax = v.width() - g.width(), ay = v.height() - g.height();
+  return {std::isfinite(ax) ? ax : 0.0, std::isfinite(ay) ? ay : 0.0};
 }
 
 json::Value json_number(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }

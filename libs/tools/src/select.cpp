@@ -254,7 +254,9 @@ class SelectionTool final : public Tool {
       }
       SnapRequest req;
       req.spread = origin_;
-      const double w = std::fabs(n.x1 - n.x0), h = std::fabs(n.y1 - n.y0);
+      // The sizes matched are visual ones, so the stroke's reach counts.
+      const Point extent = single_item_stroke_extent(ctx);
+      const double w = std::fabs(n.x1 - n.x0) + extent.x, h = std::fabs(n.y1 - n.y0) + extent.y;
       if ((edges[0] || edges[2]) && std::isfinite(w)) req.match_width = w;
       if ((edges[3] || edges[5]) && std::isfinite(h)) req.match_height = h;
       req.exclude = ctx.edit_state.items;

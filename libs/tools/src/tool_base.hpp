@@ -83,6 +83,11 @@ std::pair<Box, std::vector<OverlayShape>> drawn_rect_with_modifiers(const ToolCo
 // canvas; none when the item is in no spread.
 std::optional<Transform> item_parent_to_canvas(const ToolContext& ctx, std::uint64_t id);
 // The first listed item whose path outline passes within 5 screen pixels.
+// How far a single selected item's stroke reaches beyond its geometry, per
+// axis; (0, 0) for any other selection. Size matching compares visual sizes,
+// so a resize or scale adds this to the geometric size it asks for.
+Point single_item_stroke_extent(const ToolContext& ctx);
+
 std::optional<std::uint64_t> path_outline_hit(const ToolContext& ctx, std::span<const std::uint64_t> ids, Point p);
 
 enum class AnchorHandle : std::uint8_t { None, In, Out };

@@ -36,16 +36,6 @@ std::optional<std::pair<SpreadRef, Box>> top_level_selection_bounds(const doc::D
   return out;
 }
 
-// How far a single selected item's stroke reaches beyond its geometry.
-Point selection_stroke_allowance(const ToolContext& ctx) {
-  if (ctx.edit_state.items.size() != 1 || !ctx.document) return {0, 0};
-  auto item = doc::item_by_id(*ctx.document, ItemId{ctx.edit_state.items.front()});
-  if (!item) return {0, 0};
-  const Box v = doc::item_visual_bounds(**item), g = doc::item_bounds(**item);
-  const double ax = v.width() - g.width(), ay = v.height() - g.height();
-  return {std::isfinite(ax) ? ax : 0.0, std::isfinite(ay) ? ay : 0.0};
-}
-
 class TransformTool final : public Tool {
  public:
   explicit TransformTool(std::string id) : tool_id_(std::move(id)) {}
@@ -145,7 +135,7 @@ class TransformTool final : public Tool {
     const bool x_moves = !(mods.shift && y_dominant), y_moves = !(mods.shift && !y_dominant);
     const bool x_max = x_moves && q.x >= m.x, x_min = x_moves && !x_max;
     const bool y_min = y_moves && q.y < m.y, y_max = y_moves && !y_min;
-    const Point allowance = selection_stroke_allowance(ctx);
+    const Point allowance = single_item_stroke_extent(ctx);
     SnapRequest req;
     req.spread = spread;
     if (x_moves && std::isfinite(w + allowance.x)) req.match_width = w + allowance.x;

@@ -1,6 +1,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/lookup.hpp"
 #include "tool_base.hpp"
 #include "tool_test_support.hpp"
 
@@ -68,6 +70,28 @@ TEST(SelectionHandles, ResizeByHandles) {
   EXPECT_EQ(f.pointer(P::Up, 350, 260), "");
   EXPECT_EQ(f.slot().undo.size(), undo + 1);
   EXPECT_EQ(f.slot().undo.back().label, "Resize");
+}
+
+TEST(SelectionHandles, SizeMatchCountsTheStroke) {
+  // Two 100 × 100 frames with 6-point strokes reach 106 × 106 each. Dragging
+  // the first one's right-middle handle 3 points out asks for 103 + 6 = 109
+  // visually, which takes the other's 106: the frame stays 100 wide.
+  Fixture f;
+  f.run("frame.create", R"({"rect":[100,100,200,200],"content":"graphic"})");
+  const std::uint64_t first = f.doc().spreads[0]->items.back()->id.value;
+  f.run("frame.create", R"({"rect":[300,300,400,400],"content":"graphic"})");
+  const std::uint64_t second = f.doc().spreads[0]->items.back()->id.value;
+  ASSERT_EQ(f.run("object.stroke", fmt::format(R"({{"ids":[{},{}],"weight":6}})", first, second)), R"({"changed":2})");
+  f.run("selection.set", fmt::format(R"({{"ids":[{}]}})", first));
+  f.view.snap = engine::SnapSwitches{false, false, false, true, false, false, true, false};
+  ASSERT_EQ(f.run("tool.select", R"({"tool":"selection"})"), R"({"tool":"selection"})");
+  EXPECT_EQ(f.pointer(P::Down, 200, 150), "");
+  EXPECT_EQ(f.pointer(P::Drag, 203, 150), "");
+  EXPECT_EQ(f.pointer(P::Up, 203, 150), "");
+  auto item = doc::item_by_id(f.doc(), ItemId{first});
+  ASSERT_TRUE(item);
+  EXPECT_NEAR(doc::item_bounds(**item).width(), 100, 1e-9);
+  EXPECT_NEAR(doc::item_visual_bounds(**item).width(), 106, 1e-9);
 }
 
 TEST(SelectionHandles, QuarterTurnedSpreadStoresTheSpreadsHandle) {
