@@ -35,6 +35,7 @@ struct ChapterContext {
   std::uint32_t footnote_number = 1;
   std::uint32_t endnote_number = 1;
   bool epub = true;
+  const compose::AnchorPageMap* pages = nullptr;
 };
 
 std::uint32_t take_and_increment(std::uint32_t& counter) {
@@ -270,7 +271,7 @@ void StoryWriter::write_runs(const doc::Story& story, std::size_t start, std::si
     while (i < b) {
       const std::size_t at = i;
       const char32_t c = utf8::decode(story.text, i);
-      if (c != 0xE00A && c != 0xE00E && c != 0xE00F) continue;
+      if (c != 0xE00A && c != 0xE00C && c != 0xE00E && c != 0xE00F) continue;
       content += text_segment_to_xhtml(ctx_.doc, std::string_view(story.text).substr(piece, at - piece));
       write_marker(story, c, at, depth, content, asides);
       piece = i;
@@ -297,6 +298,13 @@ void StoryWriter::write_runs(const doc::Story& story, std::size_t start, std::si
 void StoryWriter::write_marker(const doc::Story& story, char32_t marker, std::size_t offset, int depth,
                                std::string& content, std::string& asides) {
   const std::string_view note_attribute = ctx_.epub ? R"( epub:type="noteref")" : "";
+  if (marker == 0xE00C) {
+    // A cross-reference reads as the text the pages show for it.
+    const std::size_t index = count_char_before(story.text, offset, 0xE00C);
+    if (index < story.xrefs.size())
+      content += text_segment_to_xhtml(ctx_.doc, compose::xref_display_text(ctx_.doc, *story.xrefs[index], ctx_.pages));
+    return;
+  }
   if (marker == 0xE00E) {
     const std::size_t index = count_char_before(story.text, offset, 0xE00E);
     if (index < story.objects.size()) content += anchored_object_markup(res_, *story.objects[index]);
@@ -379,12 +387,14 @@ void StoryWriter::write_table(const doc::Table& table, int depth, std::string& o
 
 }  // namespace
 
-EpubChapters build_epub_chapters(const doc::Document& doc, const ResourceReferencer& reference, bool epub) {
+EpubChapters build_epub_chapters(const doc::Document& doc, const ResourceReferencer& reference, bool epub,
+                                 const compose::AnchorPageMap* pages) {
   EpubChapters result;
   const std::vector<ReadingOrderEntry> order = reading_order(doc);
   ChapterContext ctx{doc, paragraph_style_classes(doc.styles->paragraph),
                      character_style_classes(doc.styles->character)};
   ctx.epub = epub;
+  ctx.pages = pages;
   const ResourceContext res{doc, result.resources, reference};
   auto is_endnote_story = [&](std::uint64_t id) { return doc.endnote_story && doc.endnote_story->value == id; };
 

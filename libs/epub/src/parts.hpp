@@ -118,7 +118,9 @@ struct EpubChapters {
 
 inline constexpr std::string_view kChapterMarker = "<!--qw:chapter-->";
 
-EpubChapters build_epub_chapters(const doc::Document& doc, const ResourceReferencer& reference, bool epub);
+// `pages` (may be null) gives the page numbers that cross-references show.
+EpubChapters build_epub_chapters(const doc::Document& doc, const ResourceReferencer& reference, bool epub,
+                                 const compose::AnchorPageMap* pages = nullptr);
 std::string rewrite_chapter_links(std::string_view chapter, std::string_view own_file,
                                   const std::map<std::string, std::string>& anchors);
 

@@ -131,6 +131,14 @@ std::map<std::string, std::string> css_generic_families(const doc::Document& doc
 // The reflowable exports style text, not table cells: coloured cells lose
 // their colour, and text set to stand on it (white header text) may no
 // longer show.
+// The page numbers cross-references show come from the composed pages;
+// only a document that has cross-references is composed for them.
+Rc<compose::AnchorPageMap> anchor_pages_for_xrefs(compose::CompositionCache& cache, const doc::Document& doc) {
+  for (const auto& [id, story] : doc.stories)
+    if (!story->xrefs.empty()) return compose::get_anchor_page_map(cache, doc);
+  return nullptr;
+}
+
 void warn_of_cell_fills(const doc::Document& doc, json::Array& warnings) {
   if (const std::size_t tables = epub::tables_with_cell_fills(doc))
     warnings.emplace_back(fmt::format(
@@ -218,6 +226,7 @@ engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const json::V
     }
   }
 
+  options.anchor_pages = anchor_pages_for_xrefs(*cache.cache, exported);
   auto bytes = epub::write_epub(exported, options);
   if (!bytes) return fail(engine::CommandError::message(bytes.error().message));
   for (const std::string& name : epub::images_without_alt_text(exported))
@@ -241,6 +250,8 @@ engine::CommandResult cmd_file_export_html(engine::Engine& engine, const json::V
   options.title = string_param(params, "title");
   options.language = string_param(params, "language");
   options.generic_families = css_generic_families(*(*slot)->document);
+  ExportCache cache(engine);
+  options.anchor_pages = anchor_pages_for_xrefs(*cache.cache, *(*slot)->document);
   const std::string page = epub::write_html_page(*(*slot)->document, options);
   json::Array warnings;
   warn_of_cell_fills(*(*slot)->document, warnings);

@@ -6,9 +6,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "qw/base/testing/tools.hpp"
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_markers.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/geom/shapes.hpp"
@@ -113,6 +115,33 @@ TEST_F(PublicationCommands, CoversFromAFileOrTheFirstPage) {
     EXPECT_NE(bytes.find(c.entry), std::string::npos) << c.params;
     EXPECT_NE(bytes.find("OEBPS/cover.xhtml"), std::string::npos) << c.params;
   }
+}
+
+TEST_F(PublicationCommands, CrossReferencesKeepTheTextThePagesShow) {
+  // "Revenue" is the target; the second paragraph refers to it with its page.
+  {
+    engine::DocumentSlot& slot = *engine::active_slot(*engine_);
+    doc::Document d = *slot.document;
+    doc::Story story = doc::new_story_with_text(1, "Revenue\nSee ", {});
+    story.frames = {10};
+    const std::uint64_t anchor = doc::insert_text_anchor(story, 0, "Revenue");
+    (void)doc::insert_xref_marker(story, story.text.size(), {anchor, "Full Paragraph & Page Number"});
+    d.stories[StoryId{1}] = std::move(story);
+    slot.document = std::make_shared<doc::Document>(std::move(d));
+  }
+  const std::string shown = "See \u201cRevenue\u201d on page 1";
+
+  auto html = run("file.exportHtml", "{}");
+  ASSERT_TRUE(html) << html.error().display();
+  EXPECT_NE(html->find("text")->as_string()->find(shown), std::string::npos) << *html->find("text")->as_string();
+
+  const qw::testing::ProcessTempDir dir("qw_output_xref_");
+  const std::string path = (dir.path / "book.epub").string();
+  auto epub = run("file.exportEpub", R"({"path": ")" + path + R"("})");
+  ASSERT_TRUE(epub) << epub.error().display();
+  EXPECT_EQ(json::to_compact(*epub->find("warnings")).value(), "[]");
+  const std::string chapter = qw::testing::zip_entry_text(path, "OEBPS/content.xhtml");
+  EXPECT_NE(chapter.find(shown), std::string::npos) << chapter;
 }
 
 TEST_F(PublicationCommands, GenericFamiliesComeFromTheFontDatabase) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "qw/base/result.hpp"
+#include "qw/compose/notes.hpp"
 #include "qw/doc/document.hpp"
 
 namespace qw::epub {
@@ -36,12 +37,16 @@ struct EpubOptions {
   std::optional<Bytes> cover_image;  // PNG or JPEG
   std::optional<std::string> toc_title;
   std::map<std::string, std::string> generic_families;  // family -> CSS generic family
+  // Where the text anchors land in the composed pages, for the page numbers
+  // that cross-references show; absent: "?".
+  Rc<compose::AnchorPageMap> anchor_pages;
 };
 
 struct HtmlOptions {
   std::optional<std::string> title;
   std::optional<std::string> language;  // absent: "en"
   std::map<std::string, std::string> generic_families;
+  Rc<compose::AnchorPageMap> anchor_pages;  // as in EpubOptions
 };
 
 // One rendered page of a fixed-layout book.
