@@ -93,18 +93,19 @@ LineMetrics line_metrics(std::span<const ShapedChar> chars, const LineMetrics& e
     xh = std::max(xh, c.x_height + up);
     descent = std::max(descent, c.descent - std::min(s, 0.0));
     leading = std::max(leading, c.leading);
-    if (!c.generated) {
-      real = true;
-      if (c.face.get() != last_face) {
-        last_face = c.face.get();
-        last_ratio = em_box_ratio(last_face);
-      }
-      em = std::max(em, last_ratio * c.font_size + up);
-      // Shaping leaves the first-baseline ascent at 0 when the face gives
-      // none; the ascent stands in for it.
-      const double own = c.first_baseline_ascent > 0 ? c.first_baseline_ascent : c.ascent;
-      fba = std::max(fba, own + up);
+    real = real || !c.generated;
+    // A list label counts as any other character of the line: a 40-pt
+    // number in front of 7-pt text moves the first baseline down to hold it,
+    // where it would rise above the frame.
+    if (c.face.get() != last_face) {
+      last_face = c.face.get();
+      last_ratio = em_box_ratio(last_face);
     }
+    em = std::max(em, last_ratio * c.font_size + up);
+    // Shaping leaves the first-baseline ascent at 0 when the face gives
+    // none; the ascent stands in for it.
+    const double own = c.first_baseline_ascent > 0 ? c.first_baseline_ascent : c.ascent;
+    fba = std::max(fba, own + up);
   }
   m.ascent = ascent;
   m.descent = descent;

@@ -312,6 +312,41 @@ TEST(ComposerCore, ANumberLabelTakesTheSizeOfItsParagraphsTextOrOfItsCharacterSt
   }
 }
 
+// A number label larger than its text moves the first baseline down as a
+// larger character of the text itself would: a 40-pt label on 7-pt text
+// stands inside the frame, on the baseline a 40-pt first letter gives.
+TEST(ComposerCore, ALargeNumberLabelSetsTheFirstBaselineAsALargeCharacterDoes) {
+  auto compose_first_line = [](bool label, std::string text) {
+    Doc doc;
+    doc::CharacterStyle big;
+    big.name = "Big";
+    big.chars.size = 40.0;
+    doc.d.styles.mut().character.push_back(big);
+    const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
+    doc.story(1, text, {f});
+    doc::Story& s = doc.d.stories[StoryId(1)].mut();
+    doc::CharFormat small;
+    small.over.size = 7.0;
+    if (label) {
+      s.chars.front().format = Shared<doc::CharFormat>(small);
+      s.paras.edit(0).para.list_type = doc::ListType::kNumbers;
+      s.paras.edit(0).para.number_expression = std::string("^1");
+      s.paras.edit(0).para.number_char_style = std::string("Big");
+    } else {
+      // The same digit as text, 40 pt, in front of the 7-pt caption.
+      doc::CharFormat large;
+      large.over.size = 40.0;
+      const std::uint64_t rest = s.text.size() - 1;
+      s.chars = {doc::CharRun{1, Shared<doc::CharFormat>(large)}, doc::CharRun{rest, Shared<doc::CharFormat>(small)}};
+    }
+    return doc.compose(1).frames.at(0).lines.at(0);
+  };
+  const ComposedLine labelled = compose_first_line(true, "Caption text");
+  const ComposedLine lettered = compose_first_line(false, "1Caption text");
+  EXPECT_NEAR(labelled.baseline, lettered.baseline, 1e-6);
+  EXPECT_GE(labelled.baseline - labelled.ascent, 36.0 - 1e-6);
+}
+
 TEST(ComposerCore, PrefixStandsInFrontOfTheFirstParagraph) {
   Doc doc;
   const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
