@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "qw/engine/tool.hpp"
+#include "qw/tools/thread_ports.hpp"
 #include "qw/tools/tools.hpp"
 
 namespace qw::tools {
@@ -160,8 +161,6 @@ double snap_rotation_drag(const ToolContext& ctx, double r0, double a, Point poi
 
 // ---- Text threading ----
 
-enum class ThreadSide : std::uint8_t { In, Out };
-
 // What the next refresh of a loaded thread looks for beside its frame.
 struct ThreadExpectation {
   struct AnyNeighbour {};
@@ -193,8 +192,6 @@ struct ThreadTarget {
   std::uint64_t frame = 0;
 };
 
-std::optional<Point> thread_port_position(const doc::Document& d, std::span<const SpreadPlacement> layout,
-                                          std::uint64_t frame, ThreadSide side, double zoom);
 // The port of a selected text frame under the point: out ports first.
 std::optional<std::pair<std::uint64_t, ThreadSide>> thread_port_at(const ToolContext& ctx, Point p);
 std::optional<ToolAction> unthread_command(const doc::Document& d, std::uint64_t frame, ThreadSide side);

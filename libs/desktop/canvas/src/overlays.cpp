@@ -8,6 +8,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/tools/thread_ports.hpp"
 
 namespace qw::desktop {
 
@@ -167,9 +168,13 @@ std::optional<ScreenRect> paint_selection_overlays(CanvasPainter& p, const ViewT
   for (const Selected& s : items) {
     const doc::TextFrame* text = s.item->content.text();
     if (!text) continue;
-    Box b = doc::path_box(s.item->path);
-    ScreenPoint in = canvas_to_screen_point(t, s.to_canvas.apply({b.x0 + 10, b.y0 + 10}));
-    ScreenPoint out = canvas_to_screen_point(t, s.to_canvas.apply({b.x1 - 10, b.y1 - 10}));
+    // Drawn where the selection tool takes a press on them.
+    const std::uint64_t id = s.item->id.value;
+    std::optional<Point> in_at = tools::thread_port_position(d, placements, id, tools::ThreadSide::In, t.zoom);
+    std::optional<Point> out_at = tools::thread_port_position(d, placements, id, tools::ThreadSide::Out, t.zoom);
+    if (!in_at || !out_at) continue;
+    ScreenPoint in = canvas_to_screen_point(t, *in_at);
+    ScreenPoint out = canvas_to_screen_point(t, *out_at);
     square(p, in, 8.5f, kWhite, layer_color(d, s.item->layer), pixel);
     square(p, out, 8.5f, kWhite, layer_color(d, s.item->layer), pixel);
     if (const doc::Story* story = doc::story_by_id(d, text->story)) {

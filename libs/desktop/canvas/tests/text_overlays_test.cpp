@@ -209,6 +209,34 @@ TEST(TextThreads, LinesBetweenTheSelectedFramesOfAThread) {
   EXPECT_NEAR(doc.p.drawn[0].points[1].y, in.y, 1e-3);
 }
 
+// The ports are drawn where a press loads the thread: the in port 14.5
+// screen points down the left edge, the out port 12 up the right edge, at
+// every zoom.
+TEST(ThreadPorts, DrawnWhereThePressTakesThem) {
+  Doc doc;
+  std::uint64_t frame = doc.text_frame({100, 100, 200, 300}, "one");
+  engine::SelectionState selection;
+  selection.items = {frame};
+  for (double zoom : {1.0, 0.93, 2.0}) {
+    const ViewTransform view = make_view_transform(CanvasView{{0, 0}, zoom, 0, true}, {0, 0, 1000, 800});
+    doc.p.drawn.clear();
+    paint_selection_overlays(doc.p, view, doc.d(), doc.layout(), selection, "selection", doc.cache());
+    std::vector<ScreenPoint> squares;  // the centres of the white 8.5-point squares
+    for (const Drawn& d : doc.p.drawn)
+      if (d.op == "fill_rect" && d.color == Rgba{255, 255, 255, 255} &&
+          std::fabs(d.points[1].x - d.points[0].x - 8.5f) < 1e-3f)
+        squares.push_back({(d.points[0].x + d.points[1].x) / 2, (d.points[0].y + d.points[1].y) / 2});
+    ASSERT_EQ(squares.size(), 2u) << zoom;
+    Transform spread = doc.layout()[0].transform;
+    ScreenPoint in = canvas_to_screen_point(view, spread.apply({100, 100 + 14.5 / zoom}));
+    ScreenPoint out = canvas_to_screen_point(view, spread.apply({200, 300 - 12 / zoom}));
+    EXPECT_NEAR(squares[0].x, in.x, 1e-3) << zoom;
+    EXPECT_NEAR(squares[0].y, in.y, 1e-3) << zoom;
+    EXPECT_NEAR(squares[1].x, out.x, 1e-3) << zoom;
+    EXPECT_NEAR(squares[1].y, out.y, 1e-3) << zoom;
+  }
+}
+
 TEST(OversetPlus, TheLastFrameOfAnOversetStoryShowsIt) {
   Doc doc;
   std::uint64_t fits = doc.text_frame({100, 100, 300, 200}, "short");
