@@ -39,6 +39,49 @@ const doc::Story* target_story(const AppState& state) {
 
 void close_story_editor(AppState& state) { state.transients.story_editor_story.reset(); }
 
+// The text the box was left with at the end of its last frame, kept while
+// it is being edited.
+std::string* edited_text_memo(uikit::Window& window, ImGuiID box, bool make) {
+  const auto key = static_cast<uikit::WidgetStore::Id>(ImHashStr("##edited-text", 0, box));
+  if (std::string* found = window.widget_store().find<std::string>(key)) return found;
+  if (!make) return nullptr;
+  window.widget_store().insert<std::string>(key, std::string());
+  return window.widget_store().find<std::string>(key);
+}
+
+// The box being edited works on the toolkit's copy of the text. When the
+// story's text differs from what the box left last frame, the story changed
+// outside it (an undo from the menu or a control client, a command): the
+// copy takes the story's text, or the toolkit would write its stale copy
+// back as a new edit.
+void follow_outside_change(uikit::Window& window, ImGuiID box, const std::string& text) {
+  ImGuiInputTextState* state = ImGui::GetInputTextState(box);
+  std::string* left = edited_text_memo(window, box, false);
+  if (!state || ImGui::GetActiveID() != box || !left || *left == text) return;
+  const int length = static_cast<int>(text.size());
+  if (state->TextW.Size < length + 1) state->TextW.resize(length + 1);
+  const char* end = nullptr;
+  state->CurLenW = ImTextStrFromUtf8(state->TextW.Data, state->TextW.Size, text.c_str(), nullptr, &end);
+  state->CurLenA = static_cast<int>(end - text.c_str());
+  state->TextA.resize(length + 1);
+  std::copy(text.c_str(), text.c_str() + length + 1, state->TextA.Data);
+  state->TextAIsValid = true;
+  state->CursorClamp();
+  // The box's own undo steps were steps of the text it no longer holds.
+  state->Stb.undostate.undo_point = 0;
+  state->Stb.undostate.undo_char_point = 0;
+  state->Stb.undostate.redo_point = STB_TEXTEDIT_UNDOSTATECOUNT;
+  state->Stb.undostate.redo_char_point = STB_TEXTEDIT_UNDOCHARCOUNT;
+}
+
+// After the box: what it was left with, while it is being edited.
+void remember_edited_text(uikit::Window& window, ImGuiID box, const std::string& text) {
+  if (ImGui::GetActiveID() == box)
+    *edited_text_memo(window, box, true) = text;
+  else if (std::string* left = edited_text_memo(window, box, false); left && !left->empty())
+    left->clear();
+}
+
 }  // namespace
 
 PendingStoryEdit single_range_edit(std::string_view before, std::string_view after) {
@@ -119,8 +162,12 @@ void show_story_editing_body(AppState& state, uikit::Window& window, const doc::
   std::string text = story.text;
   const float base = std::max(window.font_size_points(), 1.0f);
   ImGui::SetWindowFontScale(size / base);
+  // The toolkit's id of the box kit::text_box draws.
+  const ImGuiID box = ImGui::GetID("##story_editor.text");
+  follow_outside_change(window, box, text);
   const bool changed = kit::text_box(window, "story_editor.text", text,
                                      ImVec2(std::max(ImGui::GetContentRegionAvail().x, 60.0f), rows_height));
+  remember_edited_text(window, box, text);
   ImGui::SetWindowFontScale(1.0f);
   uikit::record_drawn(window.widget_store(), {.name = "story_editor.text", .value = text});
   if (changed && text != story.text) edit = single_range_edit(story.text, text);

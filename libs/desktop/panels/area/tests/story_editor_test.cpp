@@ -95,6 +95,34 @@ TEST_F(StoryEditor, TypingInTheMiddleSendsOneReplacementThatEditsTheStory) {
   EXPECT_EQ(shown("story_editor.text"), "oneX two");
 }
 
+// An undo run while the box is being edited (from the control port or a
+// script) undoes: the box takes the story's text back instead of writing
+// its own copy back as a new edit, and the redo is kept.
+TEST_F(StoryEditor, AnUndoWhileTheBoxIsFocusedUndoesAndKeepsTheRedo) {
+  open_on("one two");
+  ASSERT_TRUE(panel.click("story_editor.text"));
+  panel.driver.key(uikit::kKeyEnd);
+  panel.window->inject({uikit::typed_text("X")});
+  panel.driver.frames(3);
+  ASSERT_EQ(story_text(), "one twoX");
+  (void)panel.sent();
+  panel.run("edit.undo", json::Value::object({}));
+  (void)panel.sent();
+  panel.driver.frames(3);
+  EXPECT_TRUE(panel.sent().empty()) << "the box wrote its copy back";
+  EXPECT_EQ(story_text(), "one two");
+  EXPECT_EQ(shown("story_editor.text"), "one two");
+  panel.run("edit.redo", json::Value::object({}));
+  panel.driver.frames(3);
+  EXPECT_EQ(story_text(), "one twoX");
+  EXPECT_EQ(shown("story_editor.text"), "one twoX");
+  // Typing goes on in the text the box now holds.
+  panel.driver.key(uikit::kKeyEnd);
+  panel.window->inject({uikit::typed_text("Y")});
+  panel.driver.frames(3);
+  EXPECT_EQ(story_text(), "one twoXY");
+}
+
 TEST_F(StoryEditor, DeletingTheStorysFramesClosesIt) {
   open_on("gone soon");
   ASSERT_TRUE(panel.state.transients.story_editor_story);
