@@ -50,17 +50,24 @@ std::string_view page_size_preset_name(double width, double height) {
   return "Custom";
 }
 
-json::Value preset_page_size_params(const PageOptions& page, const PagePreset& preset) {
-  const double w = page.landscape() ? preset.long_side : preset.short_side;
-  const double h = page.landscape() ? preset.short_side : preset.long_side;
-  json::Value params = json::Value::object({{"pages", pages_of(page)}, {"width", w}, {"height", h}});
+namespace {
+
+// A new size for the page, kept around its reference point when it has one.
+json::Value page_size_params(const PageOptions& page, double width, double height) {
+  json::Value params = json::Value::object({{"pages", pages_of(page)}, {"width", width}, {"height", height}});
   if (page.reference) params.set("anchor", static_cast<std::uint64_t>(std::min<std::uint8_t>(*page.reference, 8)));
   return params;
 }
 
-json::Value turned_page_size_params(const PageOptions& page) {
-  return json::Value::object({{"pages", pages_of(page)}, {"width", page.height}, {"height", page.width}});
+}  // namespace
+
+json::Value preset_page_size_params(const PageOptions& page, const PagePreset& preset) {
+  const double w = page.landscape() ? preset.long_side : preset.short_side;
+  const double h = page.landscape() ? preset.short_side : preset.long_side;
+  return page_size_params(page, w, h);
 }
+
+json::Value turned_page_size_params(const PageOptions& page) { return page_size_params(page, page.height, page.width); }
 
 std::string_view liquid_rule_label(doc::LiquidRule rule) {
   switch (rule) {

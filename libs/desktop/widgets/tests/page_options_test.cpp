@@ -29,6 +29,12 @@ TEST(PageOptions, PresetsAndOrientation) {
   EXPECT_EQ(preset_page_size_params(around, a4),
             parse(R"({"pages": [1], "width": 595.276, "height": 841.89, "anchor": 8})"));
   EXPECT_EQ(turned_page_size_params(portrait), parse(R"({"pages": [1], "width": 792.0, "height": 612.0})"));
+  // Turned, the page keeps the reference point chosen in the control bar
+  // where it was: with the centre chosen it turns about its centre.
+  PageOptions centred = portrait;
+  centred.reference = 4;
+  EXPECT_EQ(turned_page_size_params(centred),
+            parse(R"({"pages": [1], "width": 792.0, "height": 612.0, "anchor": 4})"));
   // A square page counts as portrait.
   EXPECT_FALSE((PageOptions{500, 500, 1}).landscape());
 }

@@ -52,7 +52,8 @@ struct PageOptions {
 // layout.pageSize for the page with a preset, turned to the page's
 // orientation, around the page's reference point when it has one.
 json::Value preset_page_size_params(const PageOptions& page, const PagePreset& preset);
-// layout.pageSize with the sides exchanged.
+// layout.pageSize with the sides exchanged, around the page's reference
+// point when it has one.
 json::Value turned_page_size_params(const PageOptions& page);
 // The rule's name in the box: controlledByParent shows as "Off".
 std::string_view liquid_rule_label(doc::LiquidRule rule);
