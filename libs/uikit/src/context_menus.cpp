@@ -43,6 +43,26 @@ void place_mirrored_menu(ImGuiWindow* menu, ImVec2 pointer) {
   ImGui::SetNextWindowPos(ImVec2(std::max(menu->Pos.x + menu->Size.x - size.x, area.Min.x), menu->Pos.y));
 }
 
+// A popup its caller placed (below a face, beside a button) is moved in
+// where it would run past the screen's edge, as the toolkit moves the
+// popups it places itself. Its size is the one it showed with, or, on the
+// hidden frame in which it measures itself, the size it will take.
+void keep_placed_popup_inside(ImGuiID popup) {
+  ImGuiContext& g = *GImGui;
+  if (!(g.NextWindowData.Flags & ImGuiNextWindowDataFlags_HasPos)) return;
+  ImGuiWindow* window = popup_window(popup);
+  if (!window) return;  // its first frame is hidden: it is placed on the next
+  const ImVec2 size = window->WasActive && window->HiddenFramesCannotSkipItems == 0
+                          ? window->Size
+                          : ImGui::CalcWindowNextAutoFitSize(window);
+  const ImRect area = ImGui::GetPopupAllowedExtentRect(window);
+  const ImVec2 pivot = g.NextWindowData.PosPivotVal;
+  ImVec2 top_left(g.NextWindowData.PosVal.x - pivot.x * size.x, g.NextWindowData.PosVal.y - pivot.y * size.y);
+  top_left.x = std::clamp(top_left.x, area.Min.x, std::max(area.Min.x, area.Max.x - size.x));
+  top_left.y = std::clamp(top_left.y, area.Min.y, std::max(area.Min.y, area.Max.y - size.y));
+  g.NextWindowData.PosVal = ImVec2(top_left.x + pivot.x * size.x, top_left.y + pivot.y * size.y);
+}
+
 }  // namespace
 
 void fit_next_submenu_below(float entry_top) {
@@ -77,6 +97,7 @@ ImVec2 unpushed_item_spacing() {
 }
 
 bool begin_menu_popup(const char* id, ImGuiWindowFlags flags) {
+  keep_placed_popup_inside(ImGui::GetID(id));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kMenuMargin, kMenuMargin));
   const bool open = ImGui::BeginPopup(id, flags);
   ImGui::PopStyleVar();

@@ -10,7 +10,9 @@
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/font_family_picker.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
+#include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/doc/otf_features.hpp"
@@ -57,8 +59,12 @@ json::Value feature_json(const doc::FeatureList& list) {
 
 // A choice box whose list is drawn by `entries`; the closed box shows `face`.
 template <class Entries>
-void choice_box(DialogFrame& frame, std::string_view name, std::string_view face, float width, Entries entries) {
+// `list_height`, when given, is the most the open list may take (the
+// toolkit's default is eight rows).
+void choice_box(DialogFrame& frame, std::string_view name, std::string_view face, float width, Entries entries,
+                float list_height = 0) {
   ImGui::SetNextItemWidth(width);
+  if (list_height > 0) ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, list_height));
   const std::string id = "##" + widget_name(name);
   const bool open = begin_dialog_combo(frame, id, face);
   uikit::record_last_item_as(widget_name(name));
@@ -222,17 +228,20 @@ void show_basic_character_section(DialogFrame& frame, const CharAttrFieldContext
     const json::Value family_value = shown_value(frame, context, "fontFamily");
     const std::string family = family_value.is_string() ? *family_value.as_string() : std::string();
     row_label(frame, "Font Family:");
-    std::vector<FontFamilyEntry> families;
-    for (fonts::FamilyEntry& f : fonts::list_font_families(resolver_for(frame.state)))
-      families.push_back({std::move(f.family), std::move(f.native_family)});
+    // The interface's one list of families: sorted, hidden ones left out.
+    const std::vector<FontFamilyEntry>& families = font_family_list(frame.state);
     // No family reads "—"; an installed one by its own name unless names
     // are shown in English; one not installed as stored.
     const std::string family_face =
         font_combo_text(families, family, frame.state.engine.prefs.show_font_names_in_english);
-    choice_box(frame, "fontFamily", family_face, 200, [&] {
-      unset_entry(frame, context, "fontFamily", family_value);
-      if (std::optional<std::string> picked = plain_font_list(families, family)) store(frame, "fontFamily", *picked);
-    });
+    choice_box(
+        frame, "fontFamily", family_face, 200,
+        [&] {
+          unset_entry(frame, context, "fontFamily", family_value);
+          if (std::optional<std::string> picked = show_font_family_combo(frame.state, frame.window, families, family, 200))
+            store(frame, "fontFamily", *picked);
+        },
+        kFontComboPopupHeight);
     uikit::record_drawn(frame.window.widget_store(), {.name = widget_name("fontFamily"), .value = family_face});
 
     row_label(frame, "Font Style:");

@@ -16,6 +16,7 @@
 #include "qw/desktop/dialogs/text_service_dialogs.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/desktop/widgets/font_family_picker.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/uikit/widget_rects.hpp"
 
@@ -217,10 +218,8 @@ void show_font_replacement_section(DialogFrame& frame) {
   const std::string family = json_field_text(fields, "toFamily");
   ImGui::TableNextRow();
   dialog_label_cell(frame, "Font Family:");
-  if (std::optional<std::string> picked = font_family_combo(frame.window, "toFamily", family, 170, font_family_list(frame.state),
-                                                            frame.state.engine.prefs.show_font_names_in_english))
+  if (std::optional<std::string> picked = font_family_picker_combo(frame.state, frame.window, "dialog_toFamily", family, 170))
     fields.set("toFamily", *picked);
-  uikit::record_last_item_as("dialog_toFamily");
   // The style is kept when the family changes: one the new family lacks
   // shows as it is stored.
   std::vector<DialogChoice> styles;

@@ -13,6 +13,7 @@
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/font_family_picker.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/control_bar.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
@@ -95,10 +96,8 @@ void show_control_bar_font_controls(AppState& state, uikit::Window& window, cons
   const std::string family = text_member(chars, "fontFamily");
   const std::string style = text_member(chars, "fontStyle");
   ImGui::BeginGroup();
-  if (std::optional<std::string> picked = font_family_combo(window, "font_family", family, 170, font_family_list(state),
-                                                            state.engine.prefs.show_font_names_in_english))
+  if (std::optional<std::string> picked = font_family_picker_combo(state, window, "cb_font_family", family, 170))
     apply_font_family_to_selection(state, *picked);
-  uikit::record_last_item_as("cb_font_family");
   show_font_style_combo(state, window, family, style, 170);
   uikit::record_last_item_as("cb_font_style");
   ImGui::EndGroup();

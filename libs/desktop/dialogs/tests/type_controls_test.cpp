@@ -5,6 +5,7 @@
 #include "dialog_driver.hpp"
 #include "qw/desktop/dialogs/type_controls.hpp"
 #include "qw/desktop/widgets/control_bar.hpp"
+#include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/execute.hpp"
 
@@ -126,6 +127,80 @@ TEST_F(TypeControlsInBar, WhileTextIsEditedTheTypeControlsApplyToTheSelection) {
   // The bar reads the selection back: the centre button is now the current one and is not sent again.
   click("cb_align_center");
   EXPECT_EQ(command_calls(state).size(), 2u);
+}
+
+// Every place a font family is chosen opens the searchable picker (its
+// search field and favourites toggle above the rows), and the row clicked
+// there is the family chosen; the control bar, the style dialogs and
+// Find/Replace Font opened a plain list instead.
+TEST(FontFamilyChoices, EachOpensTheSearchablePicker) {
+  struct Case {
+    const char* name;
+    const char* face;
+    std::function<void(AppState&)> open;
+    bool in_bar;
+    std::function<std::string(AppState&)> chosen;
+  };
+  const auto field = [](std::string key) {
+    return [key](AppState& s) {
+      const json::Value* v = s.dialog ? s.dialog->fields.find(key) : nullptr;
+      return v && v->is_string() ? *v->as_string() : std::string("?");
+    };
+  };
+  const Case cases[] = {
+      {"the control bar", "cb_font_family",
+       [](AppState& s) {
+         json::Value made = engine::execute_command(s.engine, "frame.create",
+                                                    parse(R"({"rect": [36, 36, 300, 200], "content": "text",
+                                                              "text": "Grid notes"})")).value();
+         const std::uint64_t id = made["id"].get_u64().value_or(0);
+         const std::uint64_t story =
+             doc::item_by_id(*s.engine.slots[0].document, ItemId{id}).value()->content.text()->story.value;
+         (void)engine::execute_command(s.engine, "text.select",
+                                       json::Value::object({{"story", story}, {"anchor", 0}, {"focus", 4}}));
+       },
+       true,
+       [](AppState& s) {
+         const std::vector<std::pair<std::string, json::Value>> calls = command_calls(s);
+         for (const auto& [id, params] : calls)
+           if (const json::Value* attrs = params.find("attrs"))
+             if (const json::Value* f = attrs->find("fontFamily"); f && f->is_string()) return *f->as_string();
+         return std::string("?");
+       }},
+      {"Find/Replace Font", "dialog_toFamily", [](AppState& s) { open_dialog(s, "findFont", json::Value::empty_object()); },
+       false, field("toFamily")},
+      {"a paragraph style's Basic Character Formats", "dialog_c.fontFamily",
+       [](AppState& s) { open_dialog(s, "paragraphStyleOptions", parse(R"({"new": true, "rename": "Body", "section": "chars"})")); },
+       false, field("c.fontFamily")},
+      {"a character style's Basic Character Formats", "dialog_c.fontFamily",
+       [](AppState& s) { open_dialog(s, "characterStyleOptions", parse(R"({"new": true, "rename": "Em", "section": "chars"})")); },
+       false, field("c.fontFamily")},
+  };
+  for (const Case& c : cases) {
+    AppState state = dialog_state(1);
+    const std::vector<FontFamilyEntry>& families = font_family_list(state);
+    if (families.empty()) GTEST_SKIP() << "no installed font family";
+    const std::string family = families.front().family;
+    c.open(state);
+    auto window = offscreen();
+    ASSERT_TRUE(window);
+    Driver drive{state, *window};
+    if (c.in_bar)
+      drive.draw = [&](uikit::Window& w) {
+        ImRect region(ImVec2(0, 0), ImVec2(1200, 200));
+        show_control_bar(state, w, region);
+      };
+    drive.frames();
+    state.command_record->clear();
+    drive.click(c.face);
+    for (std::string_view part : {"font_picker.search", "font_picker.favorites"})
+      EXPECT_TRUE(find_widget_rect(window->widget_store(), part)) << c.name << ": no " << part;
+    ASSERT_TRUE(find_widget_rect(window->widget_store(), "font_picker.row." + family)) << c.name;
+    drive.click("font_picker.row." + family);
+    drive.frames(4);
+    EXPECT_EQ(c.chosen(state), family) << c.name;
+    EXPECT_FALSE(find_widget_rect(window->widget_store(), "font_picker.search")) << c.name << ": the picker stayed open";
+  }
 }
 
 }  // namespace

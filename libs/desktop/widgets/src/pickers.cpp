@@ -49,16 +49,6 @@ AccessDescription font_family_access_label(std::span<const FontFamilyEntry> fami
   return {"combo", true, font_combo_text(families, current, names_in_english)};
 }
 
-std::optional<std::string> plain_font_list(std::span<const FontFamilyEntry> families, std::string_view current) {
-  std::optional<std::string> picked;
-  for (const FontFamilyEntry& f : families) {
-    ImGui::PushID(f.family.data(), f.family.data() + f.family.size());
-    if (ImGui::Selectable(f.family.c_str(), f.family == current)) picked = f.family;
-    ImGui::PopID();
-  }
-  return picked;
-}
-
 std::optional<std::string> font_family_combo(uikit::Window& window, std::string_view id, std::string_view current,
                                              float width, std::span<const FontFamilyEntry> families,
                                              bool names_in_english, const FontListDrawer& list) {
@@ -68,7 +58,7 @@ std::optional<std::string> font_family_combo(uikit::Window& window, std::string_
   const WidgetResponse face = combo_button_face(window, id, shown, width, kFontComboFaceHeight);
   std::optional<std::string> picked;
   if (begin_face_popup(window, face, popup, width, kFontComboPopupHeight)) {
-    picked = list ? list(families, current) : plain_font_list(families, current);
+    picked = list(families, current);
     if (picked) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }

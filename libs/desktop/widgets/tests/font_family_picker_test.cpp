@@ -131,6 +131,7 @@ class PickerWindow : public ::testing::Test {
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImVec2(600, 700));
         ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoDecoration);
+        if (face_x) ImGui::SetCursorScreenPos(ImVec2(*face_x, 40));
         if (in_combo) {
           // The combo as the Character panel draws it, above a dropdown.
           if (std::optional<std::string> p = font_family_combo(
@@ -173,6 +174,7 @@ class PickerWindow : public ::testing::Test {
 
   std::unique_ptr<uikit::Window> window;
   AppState state;
+  std::optional<float> face_x;  // where the combo's face starts, when not at the window's left
   bool open = true;
   bool in_combo = false;  // the picker in its combo box, not drawn bare
   std::optional<std::string> picked;
@@ -247,6 +249,23 @@ TEST_F(PickerWindow, TheComboIsADropdownFaceAsHighAsTheOthersWithThePickerBelowI
   const WidgetRect search = rect("font_picker.search");
   EXPECT_GE(search.min.y, face.max.y) << "the picker hangs below the face";
   EXPECT_NEAR(search.min.x, face.min.x, 12) << "from its left edge";
+  click("font_picker.row.Noto Serif");
+  EXPECT_EQ(picked, "Noto Serif");
+}
+
+// A face near the window's right edge opens the picker moved in, whole
+// inside the window, where it ran past the edge.
+TEST_F(PickerWindow, ThePickerOpenedNearTheRightEdgeStaysInsideTheWindow) {
+  in_combo = true;
+  face_x = 600 - 230;
+  frames(3);
+  click("font_family");
+  frames(2);
+  for (std::string_view name : {"font_picker.search", "font_picker.row.Noto Serif", "font_picker.favorites"}) {
+    const WidgetRect r = rect(name);
+    EXPECT_GE(r.min.x, 0) << name;
+    EXPECT_LE(r.max.x, 600) << name;
+  }
   click("font_picker.row.Noto Serif");
   EXPECT_EQ(picked, "Noto Serif");
 }

@@ -14,6 +14,7 @@
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/font_family_picker.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/list_filters.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
@@ -87,10 +88,7 @@ std::vector<std::string> style_names(const fonts::FontResolver& view, std::strin
 }
 
 void font_row(AppState& state, uikit::Window& window, const fonts::FontResolver& view, GlyphPanelState& panel) {
-  std::vector<FontFamilyEntry> families;
-  for (const fonts::FamilyEntry& f : fonts::list_font_families(view)) families.push_back({f.family, f.native_family});
-  drop_hidden_font_families(families);
-  if (std::optional<std::string> picked = font_family_combo(window, "glyph_family", panel.family, 140, families, false)) {
+  if (std::optional<std::string> picked = font_family_picker_combo(state, window, "glyph_family", panel.family, 140)) {
     const std::vector<std::string> styles = style_names(view, *picked);
     panel.style = styles.empty() ? std::string(kDefaultStyle) : styles.front();
     panel.family = std::move(*picked);

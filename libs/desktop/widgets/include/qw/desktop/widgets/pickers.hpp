@@ -54,8 +54,6 @@ AccessDescription font_family_access_label(std::span<const FontFamilyEntry> fami
 // Draws the list inside the open popup; gives the family picked.
 using FontListDrawer = std::function<std::optional<std::string>(std::span<const FontFamilyEntry> families,
                                                                 std::string_view current)>;
-// A plain list of the families' names, the current one marked.
-std::optional<std::string> plain_font_list(std::span<const FontFamilyEntry> families, std::string_view current);
 
 inline constexpr float kFontComboPopupHeight = 440;
 inline constexpr float kFontComboFaceHeight = 21;
@@ -64,7 +62,7 @@ inline constexpr float kFontComboFaceHeight = 21;
 // points high; the family picked this frame, if any.
 std::optional<std::string> font_family_combo(uikit::Window& window, std::string_view id, std::string_view current,
                                              float width, std::span<const FontFamilyEntry> families,
-                                             bool names_in_english, const FontListDrawer& list = plain_font_list);
+                                             bool names_in_english, const FontListDrawer& list);
 
 // ---- Swatch pickers ----
 
