@@ -5,6 +5,9 @@
 
 #include "dialog_window_fixture.hpp"
 
+#include <imgui.h>
+
+#include <map>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,40 @@ TEST(DialogWidths, ANarrowScreenNarrowsTheWideKindsOnly) {
     else EXPECT_TRUE(width > 460 && width < 500) << kind << " " << width;
     EXPECT_GE(body->min.x, 8) << kind;
     EXPECT_LE(body->max.x, 512) << kind;
+    cancel_dialog(f.state);
+  }
+}
+
+// Every drop-down and field of every dialog kind is drawn wide enough to
+// show the value it shows whole: its text and the frame's padding (a
+// drop-down also its arrow). "Default View:" was 3 points wide and
+// "Relative To:" showed "Top o".
+TEST(DialogWidths, EveryFieldAndDropDownShowsItsValueWhole) {
+  DialogWindowFixture f;
+  ASSERT_TRUE(f.window);
+  ASSERT_TRUE(run_command_from_gui(f.state, "file.new", json::Value::object({{"pages", 2}})));
+  std::vector<std::string> kinds = dialog_kind_names(f.state);
+  for (std::string& kind : kinds)
+    if (kind == "cmd:") kind = "cmd:layout.pageSize";
+  for (const std::string& kind : kinds) {
+    open_dialog(f.state, kind, json::Value::empty_object());
+    f.frames(4);
+    const std::map<std::string, WidgetRect> drawn = recent_widget_rects(f.window->widget_store());
+    const std::optional<WidgetRect> body = find_widget_rect(f.window->widget_store(), "dialog_body");
+    f.window->frame([&](uikit::Window&) {
+      const float pad = ImGui::GetStyle().FramePadding.x;
+      for (const auto& [name, r] : drawn) {
+        if (!name.starts_with("dialog_") || !r.value || r.value->empty() || *r.value == "true" || *r.value == "false")
+          continue;
+        // Labels and wrapped messages are as wide as their text, not fields.
+        if (name.ends_with("_label") || name.ends_with("_message")) continue;
+        // Cut by the body's scrolling: what shows of it is not its width.
+        if (body && (r.min.y < body->min.y || r.max.y > body->max.y || r.max.x >= body->max.x)) continue;
+        const float width = r.max.x - r.min.x, text = ImGui::CalcTextSize(r.value->c_str()).x;
+        if (width <= 1 || r.max.y - r.min.y > 40) continue;  // a label, a list or a multi-line box
+        EXPECT_GE(width + 0.5f, text + 2 * pad) << kind << ": " << name << " shows \"" << *r.value << "\" in " << width;
+      }
+    });
     cancel_dialog(f.state);
   }
 }

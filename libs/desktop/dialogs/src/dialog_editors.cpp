@@ -1,5 +1,7 @@
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 
+#include "combo_width.hpp"
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -169,7 +171,10 @@ void edit_json_choice_combo(DialogFrame& frame, std::string_view key, std::span<
   if (shown == choices.end() && !otherwise.empty())
     shown = std::ranges::find_if(choices, [&](const DialogChoice& c) { return c.value == otherwise; });
   const std::string face = shown != choices.end() ? shown->label : current;
-  ImGui::SetNextItemWidth(width);
+  // As wide as its longest choice, so that no pick shows cut.
+  float needed = 0;
+  for (const DialogChoice& c : choices) needed = std::max(needed, combo_width_holding(c.label));
+  ImGui::SetNextItemWidth(std::max(width > 0 ? width : ImGui::CalcItemWidth(), needed));
   const bool open = begin_dialog_combo(frame, "##" + std::string(key), face);
   uikit::record_last_item_as(widget_name(key));
   uikit::record_drawn(frame.window.widget_store(), {.name = widget_name(key), .value = face});
@@ -316,8 +321,16 @@ bool selectable(DialogFrame& frame, std::string_view name, std::string_view labe
 
 }  // namespace
 
+float combo_width_holding(std::string_view face) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  return std::ceil(ImGui::CalcTextSize(face.data(), face.data() + face.size()).x) + 2 * style.FramePadding.x +
+         ImGui::GetFrameHeight();
+}
+
 bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_view face) {
   const std::string name(id);
+  // However narrow its caller made it, the box shows its value whole.
+  ImGui::SetNextItemWidth(std::max(ImGui::CalcItemWidth(), combo_width_holding(face)));
   if (!needs_bidi(face) && !frame.mirrored) return ImGui::BeginCombo(name.c_str(), std::string(face).c_str());
   const bool open = ImGui::BeginCombo(name.c_str(), "");
   // The face is painted over the closed box, inside its frame padding;

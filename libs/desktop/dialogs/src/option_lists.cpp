@@ -1,6 +1,10 @@
 #include "qw/desktop/dialogs/option_lists.hpp"
 
+#include "combo_width.hpp"
+
 #include <imgui.h>
+
+#include <algorithm>
 
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/shell/translate.hpp"
@@ -94,6 +98,12 @@ void option_list_combo(DialogFrame& frame, OptionList list, float width) {
   else if (list == OptionList::display_quality) english = "High Quality";
   else if (list == OptionList::grid_origin) english = "Top of Page";
   const std::string face(english.empty() ? std::string_view() : translate_ui_text(frame.state.ui.language, english));
+  // As wide as its longest entry, so that no pick shows cut.
+  for (const OptionEntry& e : spec.entries) {
+    const std::string_view label = list == OptionList::pdf_crop ? page_box_label(frame.state.ui.language, *e.value.as_string())
+                                                                : translate_ui_text(frame.state.ui.language, e.label);
+    width = std::max(width, combo_width_holding(label));
+  }
   ImGui::SetNextItemWidth(width);
   const bool open = uikit::begin_combo(("##" + std::string(spec.id)).c_str(), face.c_str());
   if (!open) return;

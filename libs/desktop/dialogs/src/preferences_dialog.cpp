@@ -350,8 +350,8 @@ struct Page {
         break;
       case Threshold: view_threshold_cell(frame); break;
       case Choice: choice(row.key, row.choices); break;
-      // Without a width of its own, the toolkit's default width.
-      case Listed: option_list_combo(frame, row.list, row.width > 0 ? row.width : ImGui::CalcItemWidth()); break;
+      // Without a width of its own, as wide as its longest entry.
+      case Listed: option_list_combo(frame, row.list, row.width); break;
       case Color: color(row.key); break;
       case Slider: number(row.key, row.number, true); break;
       case Drag: number(row.key, row.number, false); break;

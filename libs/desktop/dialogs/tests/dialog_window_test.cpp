@@ -89,8 +89,9 @@ TEST(DialogWindow, ThePageDialogsDropDownsStandAtTheirWidths) {
   open_dialog(state, "documentSetup", {});
   d.frames();
   EXPECT_FLOAT_EQ(width("dialog_size"), 140);
-  EXPECT_FLOAT_EQ(width("dialog_intent"), 110);
-  EXPECT_FLOAT_EQ(width("dialog_binding"), 110);
+  // At least their own width, wider where their longest choice needs it.
+  EXPECT_GE(width("dialog_intent"), 110);
+  EXPECT_GE(width("dialog_binding"), 110);
 }
 
 TEST(DialogWindow, EscapeWithEnterCancelsAndEnterAloneConfirms) {

@@ -179,7 +179,8 @@ TEST(Preferences, DropDownsShowTheirFallbacksAndStoreValues) {
   d.click("dialog_section_black");
   const WidgetRect black = d.rect("pref_black");
   EXPECT_EQ(black.value, std::optional<std::string>("Display All Blacks Accurately"));
-  EXPECT_EQ(black.max.x - black.min.x, 240);
+  // At least its own 240, and as wide as its longest entry needs.
+  EXPECT_GE(black.max.x - black.min.x, 240);
   d.click("pref_black");
   d.click("pref_black_1");
   EXPECT_EQ(state.dialog->fields["richBlack"], json::Value(true));
