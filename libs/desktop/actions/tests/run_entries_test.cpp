@@ -8,6 +8,10 @@
 
 #include "qw/desktop/actions/control_requests.hpp"
 #include "qw/desktop/actions/interface_actions.hpp"
+#include "qw/desktop/actions/menu_model.hpp"
+#include "qw/desktop/dialogs/command_form.hpp"
+#include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/window.hpp"
 #include "qw/desktop/actions/run_entries.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/doc/new_document.hpp"
@@ -152,6 +156,74 @@ TEST(RunEntries, MenuInvocationReportsTheDialog) {
   json::Value reply = *run_control_method(state, nullptr, "ui.menu.invoke",
                                           json::Value::object({{"command", "edit.stepAndRepeat"}}));
   EXPECT_EQ(reply, json::Value::object({{"dialog", "cmd:edit.stepAndRepeat"}}));
+}
+
+void collect_items(const std::vector<MenuNode>& nodes, std::vector<MenuItem>& out) {
+  for (const MenuNode& n : nodes) {
+    if (const MenuItem* item = std::get_if<MenuItem>(&n.node)) out.push_back(*item);
+    if (const MenuSubmenu* sub = std::get_if<MenuSubmenu>(&n.node)) collect_items(sub->children, out);
+  }
+}
+
+// Every command form the menus open gives each parameter the field its
+// description's type asks for, and that field takes a valid value: a
+// number is sent as a number (not offered as a choice of "n" and "null"),
+// a list typed without brackets as a list, a parent by its prefix, a
+// default of true or false as a boolean; a choice list offers values only.
+TEST(RunEntries, EveryCommandFormOfTheMenusTakesAValidValueInEachField) {
+  AppState state = state_with_document(false);
+  auto window = uikit::Window::open_offscreen(1200, 800);
+  ASSERT_TRUE(window);
+  std::vector<MenuItem> items;
+  for (const Menu& menu : *menus_for(state)) collect_items(menu.nodes, items);
+  std::size_t forms = 0;
+  for (const MenuItem& item : items) {
+    if (!item.params.is_null()) continue;
+    const engine::CommandDescriptor* row = state.engine.table().find(item.id);
+    if (!row) continue;
+    state.dialog.reset();
+    activate_menu_entry(state, item.id, json::Value());
+    const std::string kind = "cmd:" + item.id;
+    if (!state.dialog || state.dialog->id != kind || kind == "cmd:toc.generate" || kind == "cmd:edit.stepAndRepeat") {
+      state.dialog.reset();
+      continue;
+    }
+    ++forms;
+    for (int i = 0; i < 3; ++i) (*window)->frame([&](uikit::Window& w) { show_dialog_window(state, w); });
+    const std::vector<CommandFormField> fields = parse_command_params_doc(row->params);
+    json::Value typed = json::Value::empty_object();
+    for (const CommandFormField& f : fields) {
+      const std::string where = item.id + " " + f.key;
+      EXPECT_TRUE(find_widget_rect((*window)->widget_store(), "dialog_" + f.key)) << where << ": no field drawn";
+      switch (f.editor) {
+        case FormEditor::boolean: typed.set(f.key, true); break;
+        case FormEditor::choice:
+          for (const std::string& c : f.choices)
+            EXPECT_TRUE(c != "n" && c != "number" && c != "points" && c != "text") << where << " offers " << c;
+          typed.set(f.key, f.choices.front());
+          break;
+        case FormEditor::parent: typed.set(f.key, "A"); break;
+        case FormEditor::number: typed.set(f.key, "1"); break;
+        case FormEditor::list: typed.set(f.key, "1, 2, 3, 4"); break;
+        case FormEditor::text: break;  // any text is the command's to judge
+      }
+    }
+    const json::Value sent = build_command_form_params(fields, typed);
+    for (const CommandFormField& f : fields) {
+      const std::string where = item.id + " " + f.key;
+      const json::Value* v = sent.find(f.key);
+      switch (f.editor) {
+        case FormEditor::boolean: EXPECT_TRUE(v && v->is_bool()) << where; break;
+        case FormEditor::choice:
+        case FormEditor::parent: EXPECT_TRUE(v && v->is_string()) << where; break;
+        case FormEditor::number: EXPECT_TRUE(v && v->is_number()) << where; break;
+        case FormEditor::list: EXPECT_TRUE(v && v->is_array() && v->as_array()->size() == 4) << where; break;
+        case FormEditor::text: break;
+      }
+    }
+    state.dialog.reset();
+  }
+  EXPECT_GT(forms, 20u);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "qw/desktop/dialogs/command_form.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 
 #include <imgui.h>
 
@@ -8,8 +10,11 @@
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/dialogs/display_texts.hpp"
+#include "qw/desktop/shell/app_state.hpp"
+#include "qw/doc/document.hpp"
 #include "qw/engine/table.hpp"
 
 namespace qw::desktop {
@@ -64,22 +69,79 @@ std::vector<std::string_view> split_top_level(std::string_view inner) {
   return split_at_depth_zero(inner, [](std::string_view text, std::size_t i) { return text[i] == ','; });
 }
 
-std::vector<std::string> choices_of(std::string_view type_text) {
-  std::string_view word = type_text.substr(0, std::min(type_text.size(), type_text.find_first_of(" \t\n\r\f\v")));
-  if (word.find('|') == std::string_view::npos) return {};
-  std::vector<std::string> choices;
+// The type text's first word: up to its first white space, "(", ";" or ",".
+std::string_view first_word(std::string_view type_text) {
+  return type_text.substr(0, std::min(type_text.size(), type_text.find_first_of(" \t\n\r\f\v(;,")));
+}
+
+std::string_view unquoted(std::string_view part) {
+  if (part.size() >= 2 && part.front() == '"' && part.back() == '"') return part.substr(1, part.size() - 2);
+  return part;
+}
+
+std::vector<std::string_view> alternatives(std::string_view word) {
+  std::vector<std::string_view> parts;
   for (std::size_t start = 0;;) {
     const std::size_t bar = word.find('|', start);
-    std::string_view part = word.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start);
-    if (!is_param_identifier(part)) return {};
-    choices.emplace_back(part);
-    if (bar == std::string_view::npos) return choices;
+    parts.push_back(word.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+    if (bar == std::string_view::npos) return parts;
     start = bar + 1;
   }
 }
 
+// Words that name a kind of value rather than a value to choose.
+constexpr std::string_view kNumberWords[] = {"n",     "number", "int",   "integer", "points", "pt",      "index",
+                                              "count", "seconds", "degrees", "percent", "1-based", "0-based"};
+constexpr std::string_view kOtherTypeWords[] = {"text", "string", "id", "ids", "name", "bool", "null"};
+
+bool is_number_word(std::string_view w) {
+  if (std::ranges::find(kNumberWords, w) != std::end(kNumberWords)) return true;
+  // A number standing for the default ("count?: 1", "level?: 1").
+  if (w.empty()) return false;
+  if (w.front() == '-' || w.front() == '+') w.remove_prefix(1);
+  return !w.empty() && std::isdigit(static_cast<unsigned char>(w.front())) &&
+         std::ranges::all_of(w, [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
+}
+
+bool is_type_word(std::string_view w) {
+  return is_number_word(w) || std::ranges::find(kOtherTypeWords, w) != std::end(kOtherTypeWords);
+}
+
+// The values a choice list offers: two or more alternatives, each a value
+// name (quoted or not), none a word for a kind of value ("n|null" is a
+// number that may be left out, not a choice between "n" and "null").
+std::vector<std::string> choices_of(std::string_view type_text) {
+  const std::string_view word = first_word(type_text);
+  if (word.find('|') == std::string_view::npos) return {};
+  std::vector<std::string> choices;
+  for (std::string_view part : alternatives(word)) {
+    part = unquoted(part);
+    if (!is_param_identifier(part) || (is_type_word(part) && part != "null")) return {};
+    choices.emplace_back(part);
+  }
+  if (std::ranges::all_of(choices, [](const std::string& c) { return c == "null"; })) return {};
+  return choices;
+}
+
 bool is_bool_type(std::string_view t) {
-  return t.starts_with("bool") || t.starts_with("true|false") || (t.starts_with("true") && t.size() <= 5);
+  const std::string_view w = first_word(t);
+  return t.starts_with("bool") || w == "true|false" || w == "false|true" || w == "true" || w == "false";
+}
+
+// A number, or a number or null ("n|null", "1-based | null").
+bool is_number_type(std::string_view t) {
+  for (std::string_view part : alternatives(first_word(t)))
+    if (part != "null" && !is_number_word(part)) return false;
+  return !first_word(t).empty();
+}
+
+FormEditor editor_of(const CommandFormField& field) {
+  if (field.key == "parent") return FormEditor::parent;
+  if (field.is_bool) return FormEditor::boolean;
+  if (field.type_text.starts_with('[')) return FormEditor::list;
+  if (!field.choices.empty()) return FormEditor::choice;
+  if (is_number_type(field.type_text)) return FormEditor::number;
+  return FormEditor::text;
 }
 
 std::string_view command_id_of(std::string_view kind) { return kind.size() >= 4 ? kind.substr(4) : std::string_view(); }
@@ -151,11 +213,37 @@ std::vector<CommandFormField> parse_command_params_doc(std::string_view doc) {
     else if (rest.size() > 1 && rest.starts_with('(') && rest.ends_with(')')) rest = rest.substr(1, rest.size() - 2);
     field.type_text = std::string(trim(rest));
     field.is_bool = is_bool_type(field.type_text);
+    field.default_on = field.is_bool && first_word(field.type_text) == "true";
     if (!field.is_bool) field.choices = choices_of(field.type_text);
+    field.editor = editor_of(field);
+    if (field.editor == FormEditor::parent) field.choices.clear();
     fields.push_back(std::move(field));
   }
   return fields;
 }
+
+namespace {
+
+// A list typed without its brackets, its items parted by commas or spaces
+// ("10, 20, 30, 40", "3 4"); none when that reads as no list.
+std::optional<json::Value> bare_list(std::string_view text) {
+  std::string items;
+  bool gap = false;
+  for (char c : text) {
+    if (is_space(c)) {
+      gap = true;
+      continue;
+    }
+    if (gap && !items.empty() && items.back() != ',' && c != ',') items += ',';
+    gap = false;
+    items += c;
+  }
+  Result<json::Value, json::ParseError> read = json::parse_text("[" + items + "]");
+  if (!read || !read->is_array()) return std::nullopt;
+  return std::move(*read);
+}
+
+}  // namespace
 
 json::Value build_command_form_params(const std::vector<CommandFormField>& fields, const json::Value& values) {
   json::Value params = json::Value::empty_object();
@@ -170,18 +258,72 @@ json::Value build_command_form_params(const std::vector<CommandFormField>& field
     const std::string_view trimmed = trim(*text);
     if (trimmed.empty()) continue;
     Result<json::Value, json::ParseError> read = json::parse_text(trimmed);
+    if (field.editor == FormEditor::list && (!read || !read->is_array()))
+      if (std::optional<json::Value> list = bare_list(trimmed)) {
+        params.set(field.key, std::move(*list));
+        continue;
+      }
     if (read && !read->is_string()) params.set(field.key, std::move(*read));
     else params.set(field.key, std::string(trimmed));
   }
   return params;
 }
 
+std::string query_answer_text(std::string_view command_id, std::string_view label, const json::Value& answer) {
+  if (command_id == "spelling.check" && answer.is_array()) {
+    const json::Array& found = *answer.as_array();
+    if (found.empty()) return "Check Spelling: every word is in the dictionary";
+    const std::string first(found.front()["word"].get_string().value_or(""));
+    if (found.size() == 1) return "Check Spelling: 1 word is not in the dictionary: \u201c" + first + "\u201d";
+    return "Check Spelling: " + std::to_string(found.size()) + " words are not in the dictionary, the first \u201c" +
+           first + "\u201d";
+  }
+  std::string shown = json::to_compact(answer).value_or("");
+  constexpr std::size_t kLongest = 160;
+  if (shown.size() > kLongest) {
+    std::size_t cut = kLongest;
+    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+    shown = shown.substr(0, cut) + "\u2026";
+  }
+  std::string title(label);
+  while (title.ends_with("\u2026")) title.resize(title.size() - 3);
+  return title + ": " + shown;
+}
+
 CommandOutcome commit_command_form(AppState& state, DialogState dialog, std::string_view command_id) {
   const json::Value params = build_command_form_params(form_fields(state, command_id), dialog.fields);
   CommandOutcome outcome = run_command_from_gui(state, command_id, params);
-  if (!outcome) reopen_dialog_with_status(state, std::move(dialog), outcome.error());
+  if (!outcome) {
+    reopen_dialog_with_status(state, std::move(dialog), outcome.error());
+    return outcome;
+  }
+  // A command that only asks has nothing to show but its answer: the form
+  // closing would otherwise be all the user sees of it.
+  const engine::CommandDescriptor* row = state.engine.table().find(command_id);
+  if (row && !row->changes_state) state.status = query_answer_text(command_id, translate_ui_text(state.ui.language, row->label), *outcome);
   return outcome;
 }
+
+namespace {
+
+// The parent pages a page can be given: none (null), then the document's
+// parents by prefix, labelled as the Pages panel names them.
+std::vector<DialogChoice> parent_choices(const AppState& state, std::string_view none) {
+  std::vector<DialogChoice> choices = {{"", "\u2014"}, {"null", std::string(none)}};
+  if (const doc::Document* d = active_document(state))
+    for (const doc::SpreadHandle& parent : d->parents)
+      if (parent->parent) choices.push_back({parent->parent->prefix, parent->parent->prefix + "-" + parent->parent->name});
+  return choices;
+}
+
+void boolean_field(DialogFrame& frame, const CommandFormField& field) {
+  const json::Value* v = frame.dialog.fields.find(field.key);
+  bool on = v ? *v == json::Value(true) : field.default_on;
+  if (dialog_check_box(frame, "dialog_" + field.key, "", [&](const std::string& id) { return ImGui::Checkbox(id.c_str(), &on); }))
+    frame.dialog.fields.set(field.key, on);
+}
+
+}  // namespace
 
 void show_command_form_body(DialogFrame& frame) {
   const std::vector<CommandFormField> fields = form_fields(frame.state, command_id_of(frame.dialog.id));
@@ -194,14 +336,20 @@ void show_command_form_body(DialogFrame& frame) {
       ImGui::AlignTextToFramePadding();
       ImGui::TextUnformatted(label.c_str());
       dialog_grid_cell();
-      if (field.is_bool) {
-        edit_json_bool_checkbox(frame, field.key, "");
-      } else if (!field.choices.empty()) {
-        std::vector<DialogChoice> choices = {{"", "\u2014"}};
-        for (const std::string& c : field.choices) choices.push_back({c, tr(frame, c)});
-        edit_json_choice_combo(frame, field.key, choices);
-      } else {
-        edit_json_text_field(frame, field.key, 240, field.type_text);
+      switch (field.editor) {
+        case FormEditor::boolean: boolean_field(frame, field); break;
+        case FormEditor::choice: {
+          std::vector<DialogChoice> choices = {{"", "\u2014"}};
+          for (const std::string& c : field.choices) choices.push_back({c, tr(frame, c)});
+          edit_json_choice_combo(frame, field.key, choices);
+          break;
+        }
+        case FormEditor::parent:
+          edit_json_choice_combo(frame, field.key, parent_choices(frame.state, tr(frame, "[None]")));
+          break;
+        case FormEditor::number:
+        case FormEditor::list:
+        case FormEditor::text: edit_json_text_field(frame, field.key, 240, field.type_text); break;
       }
     }
     end_dialog_grid();

@@ -6,8 +6,25 @@
 namespace qw::desktop::testing {
 namespace {
 
+CommandFormField field(std::string key, std::string type, bool optional, FormEditor editor = FormEditor::text,
+                       std::vector<std::string> choices = {}) {
+  CommandFormField f{std::move(key), std::move(choices), std::move(type), optional, false, editor, false};
+  return f;
+}
 CommandFormField text(std::string key, std::string type, bool optional) {
-  return {std::move(key), {}, std::move(type), optional, false};
+  return field(std::move(key), std::move(type), optional);
+}
+CommandFormField boolean(std::string key, std::string type, bool optional, bool default_on = false) {
+  CommandFormField f = field(std::move(key), std::move(type), optional, FormEditor::boolean);
+  f.is_bool = true;
+  f.default_on = default_on;
+  return f;
+}
+CommandFormField number(std::string key, std::string type, bool optional) {
+  return field(std::move(key), std::move(type), optional, FormEditor::number);
+}
+CommandFormField choice(std::string key, std::string type, bool optional, std::vector<std::string> choices) {
+  return field(std::move(key), std::move(type), optional, FormEditor::choice, std::move(choices));
 }
 
 TEST(CommandForm, DescriptionsGiveTheirFieldsInOrder) {
@@ -17,37 +34,63 @@ TEST(CommandForm, DescriptionsGiveTheirFieldsInOrder) {
   };
   const Case cases[] = {
       {"{axis: horizontal|vertical, by?: centers|spacing, spacing?: points, ids?} \u2192 {moved}",
-       {{"axis", {"horizontal", "vertical"}, "horizontal|vertical", false, false},
-        {"by", {"centers", "spacing"}, "centers|spacing", true, false},
-        text("spacing", "points", true),
+       {choice("axis", "horizontal|vertical", false, {"horizontal", "vertical"}),
+        choice("by", "centers|spacing", true, {"centers", "spacing"}), number("spacing", "points", true),
         text("ids", "", true)}},
-      {"{on?: bool (default: toggle)}", {{"on", {}, "bool (default: toggle)", true, true}}},
+      {"{on?: bool (default: toggle)}", {boolean("on", "bool (default: toggle)", true)}},
+      // A default of true or false is a boolean shown with that default.
       {"{dir: folder to create, idml?: true, pdf?: false, instructions?: text}",
-       {text("dir", "folder to create", false),
-        {"idml", {}, "true", true, true},
-        text("pdf", "false", true),
+       {text("dir", "folder to create", false), boolean("idml", "true", true, true), boolean("pdf", "false", true),
         text("instructions", "text", true)}},
-      {"{page (0-based)}", {text("page", "0-based", false)}},
+      {"{replace?: true (regenerate in place; false makes a new frame)}",
+       {boolean("replace", "true (regenerate in place; false makes a new frame)", true, true)}},
+      {"{page (0-based)}", {number("page", "0-based", false)}},
       {"{id, anchor: {p, in?, out?} (spread coords), subpath?: index (default the last)}",
        {text("id", "", false), text("anchor", "{p, in?, out?} (spread coords)", false),
-        text("subpath", "index (default the last)", true)}},
+        number("subpath", "index (default the last)", true)}},
       {"{xRelative?/yRelative?: page|frame, a, a?: x, objectPoint?/refPoint?}", {text("a", "", false)}},
-      {"{format: \"png\"|jpeg, data: | base64}", {text("format", "\"png\"|jpeg", false), text("data", "| base64", false)}},
-      {"{flag: true|false}", {{"flag", {}, "true|false", false, true}}},
+      // Quoted alternatives are values to choose; an empty one makes none.
+      {"{format: \"png\"|jpeg, data: | base64}",
+       {choice("format", "\"png\"|jpeg", false, {"png", "jpeg"}), text("data", "| base64", false)}},
+      {"{flag: true|false}", {boolean("flag", "true|false", false)}},
+      // A number that may be null is a number, not a choice of "n" and "null".
+      {"{page (1-based; starts a section there), startNumber?: n|null (continue), style?: arabic|upperRoman}",
+       {number("page", "1-based; starts a section there", false), number("startNumber", "n|null (continue)", true),
+        choice("style", "arabic|upperRoman", true, {"arabic", "upperRoman"})}},
+      {"{count?: 1, after?: page index (default: last), parent?: \"A\"|null}",
+       {number("count", "1", true), text("after", "page index (default: last)", true),
+        field("parent", "\"A\"|null", true, FormEditor::parent)}},
+      {"{page?: 1-based page for a new frame, rect?: [x0,y0,x1,y1]}",
+       {number("page", "1-based page for a new frame", true), field("rect", "[x0,y0,x1,y1]", true, FormEditor::list)}},
       {"no braces", {}},
       {"{}", {}},
       {"{9lives, ok_1?}", {text("ok_1", "", true)}},
-      {"{open: [a, b", {text("open", "[a, b", false)}},
+      {"{open: [a, b", {field("open", "[a, b", false, FormEditor::list)}},
       // Parameters given one instead of another are each a field.
       {"{pages?: [1-based] | spread? | all?: bool, kind: fade|none, duration?: seconds (1)} \u2014 for PDF",
-       {text("pages", "[1-based]", true),
-        text("spread", "", true),
-        {"all", {}, "bool", true, true},
-        {"kind", {"fade", "none"}, "fade|none", false, false},
-        text("duration", "seconds (1)", true)}},
+       {field("pages", "[1-based]", true, FormEditor::list), text("spread", "", true), boolean("all", "bool", true),
+        choice("kind", "fade|none", false, {"fade", "none"}), number("duration", "seconds (1)", true)}},
       {"{mode: a | b?}", {text("mode", "a", false), text("b", "", true)}},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_command_params_doc(c.doc), c.fields) << c.doc;
+}
+
+// A list field takes its items typed without the brackets too; a number
+// alone is a list of one.
+TEST(CommandForm, AListFieldTakesItsItemsWithOrWithoutBrackets) {
+  const std::vector<CommandFormField> fields = parse_command_params_doc("{rect?: [x0,y0,x1,y1], pages?: [1-based], name?}");
+  struct Case {
+    std::string_view values, sent;
+  } cases[] = {
+      {R"({"rect": "10, 20, 30, 40"})", R"({"rect": [10, 20, 30, 40]})"},
+      {R"({"rect": " 10 20 30 40 "})", R"({"rect": [10, 20, 30, 40]})"},
+      {R"({"rect": "[10,20,30,40]"})", R"({"rect": [10, 20, 30, 40]})"},
+      {R"({"pages": "3"})", R"({"pages": [3]})"},
+      {R"({"pages": "2, 4"})", R"({"pages": [2, 4]})"},
+      {R"({"pages": "two"})", R"({"pages": "two"})"},
+      {R"({"name": "1, 2"})", R"({"name": "1, 2"})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(build_command_form_params(fields, parse(c.values)), parse(c.sent)) << c.values;
 }
 
 TEST(CommandForm, TextsAreSentAsTheJsonTheyRead) {
@@ -72,6 +115,32 @@ TEST(CommandForm, ARealCommandRunsFromItsForm) {
   ASSERT_TRUE(commit_dialog(state));
   EXPECT_FALSE(state.dialog);
   EXPECT_EQ(doc::total_pages(*engine::active_slot(state.engine)->document), 3u);
+}
+
+// OK on a form whose command only asks shows its answer on the status line
+// (the form closing was all there was to see); a command that changes the
+// document leaves the status line to the command path.
+TEST(CommandForm, AQuerysAnswerIsShownWhenItsFormCloses) {
+  AppState state = dialog_state(1);
+  ASSERT_TRUE(engine::execute_command(state.engine, "frame.create",
+                                      parse(R"({"rect": [36, 36, 300, 200], "content": "text",
+                                                "text": "The qwzxv and vbnmq words"})")));
+  open_dialog(state, "cmd:spelling.check", json::Value::empty_object());
+  ASSERT_TRUE(commit_dialog(state));
+  EXPECT_FALSE(state.dialog);
+  EXPECT_EQ(state.status, "Check Spelling: 2 words are not in the dictionary, the first \u201cqwzxv\u201d");
+
+  EXPECT_EQ(query_answer_text("spelling.check", "Check Spelling\u2026", parse("[]")),
+            "Check Spelling: every word is in the dictionary");
+  EXPECT_EQ(query_answer_text("spelling.check", "Check Spelling\u2026", parse(R"([{"word": "teh"}])")),
+            "Check Spelling: 1 word is not in the dictionary: \u201cteh\u201d");
+  EXPECT_EQ(query_answer_text("index.list", "Index Page References", parse(R"([{"page": 1}])")),
+            "Index Page References: [{\"page\":1}]");
+
+  state.status.clear();
+  open_dialog(state, "cmd:layout.pages.insert", parse(R"({"count": "1"})"));
+  ASSERT_TRUE(commit_dialog(state));
+  EXPECT_EQ(state.status, "");
 }
 
 // The form of a command whose description gives alternatives shows a row

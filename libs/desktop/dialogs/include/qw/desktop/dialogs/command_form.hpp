@@ -3,6 +3,7 @@
 // from: one row per parameter of the description's brace group (a
 // checkbox, a choice list or a text field), OK running the command with
 // what was entered. Its dialog kind is "cmd:" and the command id.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,12 +13,23 @@
 
 namespace qw::desktop {
 
+// What a field takes, read from its type text: a check box for a boolean
+// ("bool", "true", "false": the default it is shown with), a choice list
+// for alternatives that are values ("horizontal|vertical", "\"after\"|
+// \"none\""), a number ("n", "points", "1-based", a number standing for
+// the default, "n|null"), a list ("[x0,y0,x1,y1]", "[1-based]": typed
+// without its brackets too), the parent pages of the document (a
+// parameter "parent"), else a text.
+enum class FormEditor : std::uint8_t { text, number, list, parent, boolean, choice };
+
 struct CommandFormField {
   std::string key;
   std::vector<std::string> choices;  // the alternatives "a|b", none otherwise
   std::string type_text;             // what follows the key, the text field's hint
   bool optional = false;
   bool is_bool = false;
+  FormEditor editor = FormEditor::text;
+  bool default_on = false;  // a boolean whose default is true
   bool operator==(const CommandFormField&) const = default;
 };
 
@@ -26,10 +38,16 @@ bool is_param_identifier(std::string_view text);
 // The fields of "{axis: horizontal|vertical, by?: …} → … — …"; never fails.
 std::vector<CommandFormField> parse_command_params_doc(std::string_view doc);
 // What the command is sent: texts read as JSON where they are (12 → 12,
-// true → true), else as typed; blank texts and untouched fields not at all.
+// true → true), a list field's text also without its brackets ("1, 2" →
+// [1, 2]), else as typed; blank texts and untouched fields not at all.
 json::Value build_command_form_params(const std::vector<CommandFormField>& fields, const json::Value& values);
 // OK: runs the command; a failure puts the form back with its "status".
+// The answer of a command that only asks (changes nothing) is shown on
+// the status line.
 CommandOutcome commit_command_form(AppState& state, DialogState dialog, std::string_view command_id);
+// The status line's words for a query's answer: a count and the first
+// word for the spelling check, else the label and the answer in short.
+std::string query_answer_text(std::string_view command_id, std::string_view label, const json::Value& answer);
 
 // The "cmd:" kind of the registry.
 DialogKind command_form_kind();
