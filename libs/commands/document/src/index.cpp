@@ -17,6 +17,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_markers.hpp"
 #include "qw/doc/style_defaults.hpp"
+#include "qw/engine/generated_frames.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/queries_items.hpp"
@@ -173,7 +174,7 @@ CommandResult cmd_index_list(Engine& engine, const json::Value&) {
 }
 
 struct Placement {
-  std::size_t page = 0;
+  std::optional<std::size_t> page;  // none: the first page free of items, else a new last one
   std::optional<Box> rect;
 };
 
@@ -212,9 +213,11 @@ CommandResult run_index_generation(Engine& engine, doc::IndexSpec spec, const Pl
   } else {
     // The margin box of the page: the document spreads' pages come first.
     std::optional<engine::PageMarginBox> box;
+    const std::size_t page =
+        engine::page_for_generated_frame(edited, placement.rect ? placement.page.value_or(0) : placement.page);
     const auto boxes = engine::page_margin_boxes(edited);
-    if (placement.page < boxes.size() && !boxes[placement.page].parent) box = boxes[placement.page];
-    if (!box) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_page(placement.page)));
+    if (page < boxes.size() && !boxes[page].parent) box = boxes[page];
+    if (!box) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_page(page)));
     const Box r = placement.rect.value_or(Box{box->left, box->top, box->right, box->bottom});
     const ItemId frame(++edited.next_id);
     story_id = StoryId(++edited.next_id);

@@ -19,6 +19,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/doc/record_values.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/engine/generated_frames.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/queries_items.hpp"
 #include "qw/engine/queries_pages.hpp"
@@ -192,10 +193,12 @@ CommandResult cmd_toc_generate(Engine& engine, const json::Value& params) {
   if (rect && !(std::isfinite(rect->x0) && std::isfinite(rect->y0) && std::isfinite(rect->x1) &&
                 std::isfinite(rect->y1) && rect->x1 > rect->x0 && rect->y1 > rect->y0))
     return fail(invalid(kGenerate, "`rect` must be finite with a positive size"));
-  std::size_t page = 0;
+  std::optional<std::size_t> asked_page;
   if (const json::Value* p = engine::typed_param(params, "page", engine::ParamType::Integer); p) {
-    if (auto n = p->get_u64(); n && *n > 1) page = static_cast<std::size_t>(std::min<std::uint64_t>(*n - 1, SIZE_MAX));
+    asked_page = 0;
+    if (auto n = p->get_u64(); n && *n > 1) asked_page = static_cast<std::size_t>(std::min<std::uint64_t>(*n - 1, SIZE_MAX));
   }
+  if (rect && !asked_page) asked_page = 0;
 
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -214,6 +217,7 @@ CommandResult cmd_toc_generate(Engine& engine, const json::Value& params) {
   if (replace && edited.toc && doc::story_by_id(edited, StoryId(edited.toc->story))) {
     record.story = edited.toc->story;
   } else {
+    const std::size_t page = engine::page_for_generated_frame(edited, asked_page);
     const auto boxes = engine::page_margin_boxes(edited);
     std::size_t doc_pages = 0;
     while (doc_pages < boxes.size() && !boxes[doc_pages].parent) ++doc_pages;
