@@ -60,8 +60,9 @@ class TypeTool final : public Tool {
       case ToolKey::ArrowDown: return move("down");
       case ToolKey::ArrowLeft: return move("left");
       case ToolKey::ArrowRight: return move("right");
-      case ToolKey::Home: return move("lineStart");
-      case ToolKey::End: return move("lineEnd");
+      // With Ctrl (Cmd) Home and End go to the story's start and end.
+      case ToolKey::Home: return move(mods.ctrl || mods.cmd ? "storyStart" : "lineStart");
+      case ToolKey::End: return move(mods.ctrl || mods.cmd ? "storyEnd" : "lineEnd");
       case ToolKey::Tab:
         // In a table cell Tab steps on to the next cell (text.insert does
         // that) and Shift+Tab back to the one before.

@@ -64,5 +64,42 @@ TEST(TypeToolKeys, ShiftTabOutsideATableTypesATab) {
   EXPECT_NE(story.find("\\t"), std::string::npos) << story;
 }
 
+// Home and End go to the line's ends; with Ctrl (or Cmd) to the story's,
+// with Shift they extend the selection there.
+TEST(TypeToolKeys, CtrlHomeAndCtrlEndGoToTheStorysEnds) {
+  Fixture f;
+  const std::uint64_t frame = new_frame(f, R"({"rect": [72, 72, 200, 400], "content": "text",
+                                              "text": "first line\nsecond line\nthird"})");
+  f.run("text.placeCaret", fmt::format(R"({{"frame": {}, "point": [80, 80]}})", frame));
+  engine::activate_tool(f.engine, "type");
+  const std::size_t length = std::string("first line\nsecond line\nthird").size();
+  engine::Mods ctrl;
+  ctrl.ctrl = true;
+  engine::Mods cmd;
+  cmd.cmd = true;
+  engine::Mods ctrl_shift = ctrl;
+  ctrl_shift.shift = true;
+  struct Case {
+    const char* name;
+    ToolKey key;
+    engine::Mods mods;
+    std::size_t anchor, focus;
+  } cases[] = {
+      {"Ctrl+End", ToolKey::End, ctrl, length, length},
+      {"Ctrl+Home", ToolKey::Home, ctrl, 0, 0},
+      {"Cmd+End", ToolKey::End, cmd, length, length},
+      {"End of the line", ToolKey::End, {}, length, length},
+      {"Ctrl+Shift+Home extends to the start", ToolKey::Home, ctrl_shift, length, 0},
+      {"Home of the first line", ToolKey::Home, {}, 0, 0},
+      {"End of the first line only", ToolKey::End, {}, 10, 10},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(press(f, c.key, c.mods), "") << c.name;
+    ASSERT_TRUE(f.slot().selection.text) << c.name;
+    EXPECT_EQ(f.slot().selection.text->anchor, c.anchor) << c.name;
+    EXPECT_EQ(f.slot().selection.text->focus, c.focus) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace qw::tools::testing

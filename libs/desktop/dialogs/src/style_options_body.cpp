@@ -113,13 +113,15 @@ struct ParagraphPage {
     return v.is_number() ? v.get_f64() : std::nullopt;
   }
   // A field of the page; the entry committed this frame, if any.
-  std::optional<double> spin(std::string_view attr, FieldFormat format, std::optional<double> value, float width) {
+  std::optional<double> spin(std::string_view attr, FieldFormat format, std::optional<double> value, float width,
+                             double min = std::numeric_limits<double>::lowest(),
+                             double max = std::numeric_limits<double>::max()) {
     SpinFieldSpec spec;
     spec.value = value;
     spec.id_source = "dialog_p." + std::string(attr);
     spec.format = std::move(format);
-    spec.min = std::numeric_limits<double>::lowest();
-    spec.max = std::numeric_limits<double>::max();
+    spec.min = min;
+    spec.max = max;
     spec.width = width;
     const SpinResult r = spin_field(frame.window, spec);
     if (const SpinSet* set = std::get_if<SpinSet>(&r)) return set->value;
@@ -128,8 +130,11 @@ struct ParagraphPage {
   void length(std::string_view attr) {
     if (std::optional<double> v = spin(attr, LengthFormat{unit}, number(attr), 80)) store(attr, finite_value(*v));
   }
+  // A count below 0 or above its cap is brought in, and the field says so.
   void count(std::string_view attr, std::optional<std::uint64_t> cap) {
-    if (std::optional<double> v = spin(attr, NumberFormat{}, number(attr), 60)) store(attr, whole_count_value(*v, cap));
+    const double most = cap ? static_cast<double>(*cap) : std::numeric_limits<double>::max();
+    if (std::optional<double> v = spin(attr, NumberFormat{}, number(attr), 60, 0, most))
+      store(attr, whole_count_value(*v, cap));
   }
   void percent(std::string_view attr) {
     std::optional<double> v = number(attr);

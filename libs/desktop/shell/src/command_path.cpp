@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "qw/desktop/shell/alerts.hpp"
 #include "qw/desktop/shell/clipboard_text.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/views.hpp"
@@ -132,14 +133,38 @@ std::string file_label(const json::Value& params) {
   return {};
 }
 
+namespace {
+
+// The alerts raised while another alert showed, in the order raised.
+struct WaitingAlerts {
+  std::vector<DialogState> alerts;
+};
+
+}  // namespace
+
+void show_alert(AppState& state, DialogState alert) {
+  std::vector<DialogState>& waiting = state.layer_services.get<WaitingAlerts>().alerts;
+  if ((state.dialog && state.dialog->id == "alert") || !waiting.empty())
+    waiting.push_back(std::move(alert));
+  else
+    state.dialog = std::move(alert);
+}
+
+void show_waiting_alert(AppState& state) {
+  std::vector<DialogState>& waiting = state.layer_services.get<WaitingAlerts>().alerts;
+  if (state.dialog || waiting.empty()) return;
+  state.dialog = std::move(waiting.front());
+  waiting.erase(waiting.begin());
+}
+
 CommandOutcome run_file_command(AppState& state, std::string_view id, json::Value params) {
   std::string label = file_label(params);
   CommandOutcome outcome = run_command_from_gui(state, id, std::move(params));
   if (!outcome) {
     const char* title = id == "file.place" ? "Can't Place the File" : "Can't Open the File";
     if (state.dialog && state.dialog->id == "findChange") state.engine.search_cursor.reset();
-    state.dialog = new_dialog(state, "alert",
-                              json::Value::object({{"title", title}, {"file", label}, {"message", outcome.error()}}));
+    show_alert(state, new_dialog(state, "alert",
+                                 json::Value::object({{"title", title}, {"file", label}, {"message", outcome.error()}})));
     return outcome;
   }
   std::vector<std::string> warnings;
@@ -153,8 +178,8 @@ CommandOutcome run_file_command(AppState& state, std::string_view id, json::Valu
       lines += (i ? "\n" : "") + warnings[i];
     }
     state.status = label + ": " + joined;
-    state.dialog = new_dialog(state, "alert",
-                              json::Value::object({{"title", "Import Warnings"}, {"file", label}, {"message", lines}}));
+    show_alert(state, new_dialog(state, "alert",
+                                 json::Value::object({{"title", "Import Warnings"}, {"file", label}, {"message", lines}})));
   }
   return outcome;
 }

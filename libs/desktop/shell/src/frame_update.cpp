@@ -9,6 +9,7 @@
 
 #include "qw/base/log.hpp"
 #include "qw/color/engine.hpp"
+#include "qw/desktop/shell/alerts.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/control_input.hpp"
 #include "qw/desktop/shell/control_replies.hpp"
@@ -385,6 +386,7 @@ void frame_update(AppState& state, uikit::Window& window) {
   wake_for_recovery(window, run_recovery_timer(state, now));
   update_frame_rate(state, now);
   drain_control_requests(state, window);
+  show_waiting_alert(state);
   finish_background_exports(state);
   if (state.first_frame_done) {
     check_pending_pdf_import(state);

@@ -1,5 +1,6 @@
 // The interface's one command path: its own commands first, then the
 // engine, with the status text, the file alerts and the clipboard steps.
+#include "qw/desktop/shell/alerts.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/engine/execute.hpp"
@@ -70,9 +71,23 @@ TEST(CommandPath, FileCommandsOpenAnAlertOnFailureAndOnImportWarnings) {
   EXPECT_EQ(*state.dialog,
             new_dialog(state, "alert", parse(R"({"title": "Can't Place the File", "file": "cat.png", "message": "the file is damaged"})")));
   EXPECT_FALSE(state.engine.search_cursor);  // the alert replaced the Find/Change dialog
+  // A second failure while the first alert shows gets an alert of its own,
+  // shown once the first is closed; no alert is lost to the one after it.
   ASSERT_FALSE(run_file_command(state, "file.open", parse(R"({"name": "report"})")));
-  EXPECT_EQ(state.dialog->fields["title"], json::Value("Can't Open the File"));
-  EXPECT_EQ(state.dialog->fields["file"], json::Value("report"));
+  ASSERT_FALSE(run_file_command(state, "file.open", parse(R"({"name": "draft"})")));
+  EXPECT_EQ(state.dialog->fields["file"], json::Value("cat.png"));
+  show_waiting_alert(state);
+  EXPECT_EQ(state.dialog->fields["file"], json::Value("cat.png")) << "shown only once the first is closed";
+  for (const char* next : {"report", "draft"}) {
+    state.dialog.reset();
+    show_waiting_alert(state);
+    ASSERT_TRUE(state.dialog) << next;
+    EXPECT_EQ(state.dialog->fields["title"], json::Value("Can't Open the File"));
+    EXPECT_EQ(state.dialog->fields["file"], json::Value(next));
+  }
+  state.dialog.reset();
+  show_waiting_alert(state);
+  EXPECT_FALSE(state.dialog) << "no alert is shown twice";
 
   state.dialog.reset();
   ASSERT_TRUE(run_file_command(state, "file.openBytes", parse(R"({"name": "report", "base64": ""})")));

@@ -263,9 +263,13 @@ void show_paragraph_grid_rows(AppState& state, uikit::Window& window, const json
     std::uint64_t largest;
   };
   static constexpr Drop kDrops[2] = {{"Drop Lines", "dropCapLines", "ppdl", 25}, {"Drop Chars", "dropCapChars", "ppdc", 150}};
+  // From 0 (no drop cap) to the largest: a value outside is brought in and
+  // said so, as any field's out-of-range value is.
   auto drop_field = [&](const Drop& d, float width) {
-    if (auto v = committed(spin_field(window, grid_field(d.id, number_at(para, d.key), NumberFormat{"", 0}, width))))
-      send(state, "type.para", attrs(d.key, drop_cap_value(*v, d.largest)));
+    SpinFieldSpec spec = spin_spec(d.id, number_at(para, d.key), NumberFormat{"", 0}, 0,
+                                   static_cast<double>(d.largest), width, {}, false);
+    spec.name = tr(state, d.label);
+    if (auto v = committed(spin_field(window, spec))) send(state, "type.para", attrs(d.key, drop_cap_value(*v, d.largest)));
   };
   const LabelledCell drops[] = {{kDrops[0].label, 44, 64, [&](float w) { drop_field(kDrops[0], w); }, 32},
                                 {kDrops[1].label, 44, 64, [&](float w) { drop_field(kDrops[1], w); }, 32}};
