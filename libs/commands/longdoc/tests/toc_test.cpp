@@ -12,6 +12,7 @@
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/command_modules.hpp"
 #include "qw/engine/execute.hpp"
@@ -170,6 +171,27 @@ TEST(Toc, ReplaceUpdateAndTheTablesOwnText) {
   EXPECT_NE(fresh, fmt::format(R"({{"entries":3,"story":{}}})", story));
   EXPECT_NE(f.doc().toc->story, story);
   EXPECT_EQ(doc::story_by_id(f.doc(), StoryId(story))->text, "Contents\nBeta\t2");  // left as plain text
+}
+
+// Given no page or rectangle, the new table's frame never lands over the
+// body text: the first page whose margin box holds no item, else a page
+// added after the last; a page asked for is taken as asked.
+TEST(Toc, ANewFrameGoesToAFreePageUnlessOneIsAsked) {
+  Fixture f;
+  auto spread_of_toc = [&] {
+    const doc::Story& story = f.toc_story();
+    std::optional<doc::ItemLocation> at = doc::locate_item_by_id(f.doc(), ItemId{story.frames.front()});
+    return at ? std::optional<std::size_t>(at->spread.index) : std::nullopt;
+  };
+  ASSERT_TRUE(f.run("toc.generate", R"({"styles":["Head"]})").starts_with("{"));
+  EXPECT_EQ(spread_of_toc(), std::optional<std::size_t>(2)) << "pages 1 and 2 hold text; page 3 is free";
+  EXPECT_EQ(doc::total_pages(f.doc()), 3u);
+  ASSERT_TRUE(f.run("toc.generate", R"({"styles":["Head"],"replace":false})").starts_with("{"));
+  EXPECT_EQ(doc::total_pages(f.doc()), 4u) << "every page was taken: one is added";
+  EXPECT_EQ(spread_of_toc(), std::optional<std::size_t>(3));
+  ASSERT_TRUE(f.run("toc.generate", R"({"styles":["Head"],"replace":false,"page":1})").starts_with("{"));
+  EXPECT_EQ(spread_of_toc(), std::optional<std::size_t>(0)) << "the page asked for";
+  EXPECT_EQ(doc::total_pages(f.doc()), 4u);
 }
 
 TEST(Toc, RefusalsLeaveTheDocument) {
