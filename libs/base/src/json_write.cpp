@@ -7,6 +7,7 @@
 
 #include "qw/base/fault.hpp"
 #include "qw/base/json.hpp"
+#include "qw/base/json_non_finite.hpp"
 
 namespace qw::json {
 
@@ -225,7 +226,26 @@ void Writer::i64(std::int64_t n) {
   out_.append(buf, r.ptr);
 }
 
+Value with_null_for_non_finite(Value v) {
+  if (const double* d = v.as_f64(); d && !std::isfinite(*d)) return Value();
+  if (Array* a = v.as_array())
+    for (Value& e : *a) e = with_null_for_non_finite(std::move(e));
+  if (Object* o = v.as_object())
+    for (Member& m : o->members_for_move()) m.value = with_null_for_non_finite(std::move(m.value));
+  return v;
+}
+
+namespace {
+
+thread_local bool t_null_for_non_finite = false;
+
+}  // namespace
+
+NullForNonFinite::NullForNonFinite() : outer_(t_null_for_non_finite) { t_null_for_non_finite = true; }
+NullForNonFinite::~NullForNonFinite() { t_null_for_non_finite = outer_; }
+
 void Writer::non_finite() {
+  if (t_null_for_non_finite) return;
   if (last_key_.empty())
     fail("a number that is not finite (NaN or infinity) cannot be written as JSON");
   else

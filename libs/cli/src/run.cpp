@@ -112,7 +112,8 @@ Outcome run_cmd(Console& console, RunState& state, const std::string& value) {
   if (!result) return fail(result.error());
   if (!result->is_null()) {
     auto line = json::to_compact(*result);
-    write_out(console, (line ? *line : std::string("null")) + "\n");
+    if (!line) return fail(fmt::format("--cmd {}: the result cannot be written: {}", id, line.error().message));
+    write_out(console, *line + "\n");
   }
   state.results.push_back(std::move(*result));
   return {};

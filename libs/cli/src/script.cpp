@@ -164,7 +164,8 @@ Outcome subcommand_script(Console& console, Args args) {
   if (!report.failure)
     if (auto done = save_and_export(*backend, *options); !done) return done;
   auto pretty = json::to_pretty(engine::serialize_script_report(report));
-  write_out(console, (pretty ? *pretty : std::string()) + "\n");
+  if (!pretty) return fail(fmt::format("the script's report cannot be written: {}", pretty.error().message));
+  write_out(console, *pretty + "\n");
   if (report.failure)
     return fail(fmt::format("step {} ({}) failed: {}", report.failure->index, report.failure->command,
                             report.failure->error));

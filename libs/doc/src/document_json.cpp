@@ -8,6 +8,8 @@
 
 #include "qw/doc/document_json.hpp"
 
+#include "qw/base/json_non_finite.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -118,6 +120,10 @@ const j::Record<Document>& describe_json(j::Of<Document>) {
 }
 
 Res<std::string> document_to_json_pretty(const Document& doc) {
+  // A number that is not finite is written as null, so that a document can
+  // always be saved (and recovered); reading it back leaves an optional
+  // member unset.
+  j::NullForNonFinite nulls;
   j::Writer w(j::Style::pretty);
   j::write(w, doc);
   return std::move(w).finish();

@@ -5,6 +5,7 @@
 
 #include "qw/base/jobs.hpp"
 #include "qw/base/json_codec.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/document_json.hpp"
 #include "qw/doc/spread_json.hpp"
 
@@ -37,12 +38,13 @@ Res<std::vector<std::string>> document_to_json_pretty_split(const Document& doc)
   rest.spreads.clear();
   auto outer = document_to_json_pretty(rest);
   const std::size_t at = outer ? outer->find(kEmptySpreads) : std::string::npos;
-  // A failure (a number that is not finite) is reported as the document's
-  // own writing reports it: first in order.
+  // A failure (nesting too deep) is reported as the document's own writing
+  // reports it: first in order.
   if (at == std::string::npos) return whole();
   std::vector<std::string> pieces(2 * doc.spreads.size() + 1);
   std::vector<bool> failed(doc.spreads.size(), false);
   run_on_threads(doc.spreads.size(), [&](std::size_t i) {
+    j::NullForNonFinite nulls;  // as the document's own writing
     j::Writer part(j::Style::pretty, 2);
     j::Codec<SpreadHandle>::write(part, doc.spreads[i]);
     auto text = std::move(part).finish();

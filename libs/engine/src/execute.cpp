@@ -5,6 +5,7 @@
 #include <exception>
 #include <limits>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/base/log.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -297,6 +298,10 @@ CommandResult execute_command(Engine& engine, std::string_view id, const json::V
   try {
     CommandResult result = run_guarded(engine, id, params, faults);
     if (faults.fault()) param_fault_restore(engine, keep);
+    // A number that is not finite has no JSON text: every caller (a script,
+    // the MCP server, the control port) is given null in its place rather
+    // than a result it cannot write.
+    if (result) *result = json::with_null_for_non_finite(std::move(*result));
     return result;
   } catch (const LocatedFault& e) {
     log_fault(e.what(), &e.where());

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <sstream>
 
@@ -438,6 +439,20 @@ TEST(RecoverySave, WritesUnsavedDocumentsAndDiscardsTheRest) {
   EXPECT_EQ(*saved, 0u);
   EXPECT_EQ(entry_files(dir), std::vector<std::string>{});
   EXPECT_TRUE(e.slots[0].recovery_records.empty());
+}
+
+// A number that is not finite does not stop the recovery copy, which a
+// crash would otherwise lose with the document: it is written as null.
+TEST(RecoverySave, ANumberThatIsNotFiniteIsWrittenAsNull) {
+  TempFolder tmp;
+  Engine e = engine_with_documents({true});
+  auto changed = std::make_shared<doc::Document>(*e.slots[0].document);
+  changed->settings.keyboard_increment = std::numeric_limits<double>::infinity();
+  e.slots[0].document = changed;
+  auto saved = save_recovery_data(e, tmp.path());
+  ASSERT_TRUE(saved) << saved.error().display();
+  EXPECT_EQ(*saved, 1u);
+  EXPECT_EQ(entry_files(tmp.path()).size(), 2u);
 }
 
 TEST(RecoverySave, RefusesDataThisRunDidNotWrite) {

@@ -81,14 +81,19 @@ TEST(PackageSave, EntriesOrderMethodsDatesAndModes) {
   EXPECT_NE(tree["assets"].find("8"), nullptr);  // kept though it has no bytes
 }
 
-// A number that cannot be written fails the save; no bytes come back.
-TEST(PackageSave, FailedSaveGivesOnlyAnError) {
+// A number that is not finite never stops a save (nor so the recovery copy,
+// which is the same package): it is written as null.
+TEST(PackageSave, NumberNotFiniteIsSavedAsNull) {
   doc::Document d = sample_document();
   d.settings.page_width = std::numeric_limits<double>::infinity();
+  d.settings.page_height = std::numeric_limits<double>::quiet_NaN();
   auto saved = save_document_package(d);
-  ASSERT_FALSE(saved);
-  ASSERT_TRUE(std::holds_alternative<PackageError::Other>(saved.error().value));
-  EXPECT_NE(error_text(saved.error()).find("pageWidth"), std::string::npos) << error_text(saved.error());
+  ASSERT_TRUE(saved) << error_text(saved.error());
+  auto entries = entries_of(*saved);
+  ASSERT_GE(entries.size(), 3u);
+  json::Value tree = json::parse(entries[2].data).value();
+  EXPECT_TRUE(tree["settings"]["pageWidth"].is_null());
+  EXPECT_TRUE(tree["settings"]["pageHeight"].is_null());
 }
 
 TEST(PackageSave, LoadSaveIsStable) {

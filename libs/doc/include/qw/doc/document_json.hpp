@@ -12,7 +12,8 @@ namespace qw::doc {
 const json::Record<Document>& describe_json(json::Of<Document>);
 
 // The pretty text of document.json (two-space indentation, no line end
-// after the closing brace); fails only on a number that is not finite.
+// after the closing brace). A number that is not finite is written as null;
+// it fails only on nesting past the writer's depth.
 Res<std::string> document_to_json_pretty(const Document& doc);
 
 // Reads a Document from its value tree: an object or an array, otherwise
