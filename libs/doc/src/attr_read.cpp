@@ -43,14 +43,19 @@ Res<T> fail_with(qw::Error e) {
 
 // ---- small values ----
 
+// Through the record readers' own number readers: a number that is not
+// finite, or not finite once narrowed to 32 bits (1e40), is refused ("a
+// finite f32"), since a document holding one could not be read back.
 Res<double> read_f64(const json::Value& v) {
-  if (auto d = v.get_f64()) return *d;
-  return fail_with<double>(json::invalid_type(v, "f64"));
+  double d = 0;
+  if (auto s = json::detail::read_f64(v, d, {}); !s) return fail_with<double>(std::move(s.error()));
+  return d;
 }
 
 Res<float> read_f32(const json::Value& v) {
-  if (auto d = v.get_f64()) return static_cast<float>(*d);
-  return fail_with<float>(json::invalid_type(v, "f32"));
+  float f = 0;
+  if (auto s = json::detail::read_f32(v, f, {}); !s) return fail_with<float>(std::move(s.error()));
+  return f;
 }
 
 Res<std::uint32_t> read_u32(const json::Value& v) {

@@ -1,9 +1,12 @@
 #include "qw/engine/checks.hpp"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/engine/param_faults.hpp"
 #include "qw/engine/unicode_text.hpp"
 
@@ -80,6 +83,17 @@ const json::Value* typed_param(const json::Value& params, std::string_view key, 
 std::optional<double> read_number_opt(const json::Value& params, std::string_view key) {
   const json::Value* v = typed_param(params, key, ParamType::Number);
   return v ? v->get_f64() : std::nullopt;
+}
+
+std::optional<float> read_f32_param(const json::Value& params, std::string_view key) {
+  const std::optional<double> d = read_number_opt(params, key);
+  if (!d) return std::nullopt;
+  const float f = static_cast<float>(*d);
+  if (!std::isfinite(f)) {
+    note_param_fault("`" + std::string(key) + "` must be a finite number within ±3.4e38");
+    return std::nullopt;
+  }
+  return f;
 }
 
 std::optional<std::uint64_t> read_uint_param(const json::Value& params, std::string_view key) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -21,6 +23,18 @@ namespace qw::commands {
 
 using namespace style_detail;
 
+namespace {
+
+// A component is kept in 32 bits and must stay finite there: 1e40 would
+// not (and narrowing a number beyond that range is not defined).
+bool fits_single(std::span<const double> components) {
+  return std::ranges::all_of(components, [](double c) {
+    return std::isfinite(c) && std::abs(c) <= static_cast<double>(std::numeric_limits<float>::max());
+  });
+}
+
+}  // namespace
+
 std::optional<color::Color> read_color_param(const json::Value& value) {
   if (const std::string* text = value.as_string()) {
     const auto first = text->find_first_not_of(" \t\r\n");
@@ -32,6 +46,7 @@ std::optional<color::Color> read_color_param(const json::Value& value) {
     double c[3] = {*(*a)[0].get_f64(), *(*a)[1].get_f64(), *(*a)[2].get_f64()};
     if (c[0] > 1 || c[1] > 1 || c[2] > 1)
       for (double& v : c) v /= 255.0;
+    if (!fits_single(c)) return std::nullopt;
     return color::Color::rgb(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]));
   }
   if (const json::Object* o = value.as_object()) {
@@ -40,14 +55,16 @@ std::optional<color::Color> read_color_param(const json::Value& value) {
       if (!decoded) return std::nullopt;
       return *decoded;
     }
-    float v[4];
+    double v[4];
     const char* keys[] = {"c", "m", "y", "k"};
     for (int i = 0; i < 4; ++i) {
       const json::Value* n = o->find(keys[i]);
       if (!n || !n->is_number()) return std::nullopt;
-      v[i] = static_cast<float>(*n->get_f64() / 100.0);
+      v[i] = *n->get_f64() / 100.0;
     }
-    return color::Color::cmyk(v[0], v[1], v[2], v[3]);
+    if (!fits_single(v)) return std::nullopt;
+    return color::Color::cmyk(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]),
+                              static_cast<float>(v[3]));
   }
   return std::nullopt;
 }

@@ -18,6 +18,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/table_json.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/number_params.hpp"
 
 namespace qw::commands::table {
 namespace {
@@ -102,10 +103,10 @@ std::optional<doc::AltFills> read_alt_fills_param(const json::Value& value) {
   if (!value.is_object()) return fills;
   if (auto n = count32(value, "first")) fills.first = *n;
   if (auto c = string_member(value, "firstColor")) fills.first_color = std::string(*c);
-  if (auto t = number_member(value, "firstTint")) fills.first_tint = static_cast<float>(*t);
+  if (auto t = engine::read_f32_param(value, "firstTint")) fills.first_tint = clamp_tint(*t);
   if (auto n = count32(value, "next")) fills.next = *n;
   if (auto c = string_member(value, "nextColor")) fills.next_color = std::string(*c);
-  if (auto t = number_member(value, "nextTint")) fills.next_tint = static_cast<float>(*t);
+  if (auto t = engine::read_f32_param(value, "nextTint")) fills.next_tint = clamp_tint(*t);
   if (auto n = count32(value, "skipFirst")) fills.skip_first = *n;
   if (auto n = count32(value, "skipLast")) fills.skip_last = *n;
   return fills;
