@@ -5,6 +5,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/attr_keys.hpp"
 #include "qw/doc/attr_read.hpp"
 #include "qw/doc/attrs_json.hpp"
@@ -83,6 +84,19 @@ std::array<std::string_view, N> setter_keys(const std::array<AttrInfo, N>& table
   return keys;
 }
 
+// A value set by key is kept in its attribute's range: a tint is a fraction
+// from 0 to 1, a point size from 0.1 to 1296 points (as its steps keep it).
+constexpr double kMinPointSize = 0.1, kMaxPointSize = 1296;
+
+template <class T>
+void keep_in_range(const AttrInfo& row, T& value) {
+  if constexpr (std::is_same_v<T, float>) {
+    if (row.kind == AttrKind::kTint) value = std::clamp(value, 0.0f, 1.0f);
+  } else if constexpr (std::is_same_v<T, double>) {
+    if (row.doc_key == "size") value = std::clamp(value, kMinPointSize, kMaxPointSize);
+  }
+}
+
 template <class Props, class Attrs, std::size_t N, class ForEach>
 qw::Status set_by_key(Attrs& attrs, std::string_view key, const json::Value& value,
                       const std::array<AttrInfo, N>& table, ForEach for_each) {
@@ -93,7 +107,7 @@ qw::Status set_by_key(Attrs& attrs, std::string_view key, const json::Value& val
   }
   qw::Status result;
   std::size_t i = 0;
-  for_each([&](const AttrInfo&, auto attr, auto prop) {
+  for_each([&](const AttrInfo& row, auto attr, auto prop) {
     if (i++ != *index) return;
     if (value.is_null()) {
       (attrs.*attr).reset();
@@ -105,6 +119,7 @@ qw::Status set_by_key(Attrs& attrs, std::string_view key, const json::Value& val
       result = qw::error(attr_value_error(key, read.error().message));
       return;
     }
+    keep_in_range(row, *read);
     (attrs.*attr).emplace(std::move(*read));
   });
   return result;
@@ -112,14 +127,7 @@ qw::Status set_by_key(Attrs& attrs, std::string_view key, const json::Value& val
 
 // The resolved records carry every key; a number that is not finite has no
 // JSON text and is written as null.
-json::Value finite_or_null(json::Value v) {
-  if (const double* d = v.as_f64(); d && !std::isfinite(*d)) return json::Value();
-  if (json::Array* a = v.as_array())
-    for (json::Value& e : *a) e = finite_or_null(std::move(e));
-  if (json::Object* o = v.as_object())
-    for (json::Member& m : o->members_for_move()) m.value = finite_or_null(std::move(m.value));
-  return v;
-}
+json::Value finite_or_null(json::Value v) { return json::with_null_for_non_finite(std::move(v)); }
 
 const auto kForEachChar = [](auto&& f) { for_each_char_attr(f); };
 const auto kForEachPara = [](auto&& f) { for_each_para_attr(f); };

@@ -15,6 +15,7 @@
 #include "qw/doc/paint_json.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/engine/unicode_text.hpp"
 
 namespace qw::commands {
@@ -52,14 +53,24 @@ void swap_fill_and_stroke_colors(doc::Item& item) {
 void take(const json::Value& p, std::string_view key, double& field) {
   if (auto n = number_param(p, key)) field = *n;
 }
-void take(const json::Value& p, std::string_view key, float& field) {
-  if (auto n = number_param(p, key)) field = static_cast<float>(*n);
-}
 void take(const json::Value& p, std::string_view key, bool& field) {
   if (auto b = bool_param(p, key)) field = *b;
 }
 void take(const json::Value& p, std::string_view key, std::string& field) {
   if (auto s = string_param(p, key)) field = *s;
+}
+
+// A tint or an opacity: a fraction, kept from 0 to 1.
+std::optional<float> fraction_param(const json::Value& p, std::string_view key) {
+  if (auto n = engine::read_f32_param(p, key)) return std::clamp(*n, 0.0f, 1.0f);
+  return std::nullopt;
+}
+void take_fraction(const json::Value& p, std::string_view key, float& field) {
+  if (auto n = fraction_param(p, key)) field = *n;
+}
+// The size of a shadow, glow or bevel: a length, never below 0.
+void take_size(const json::Value& p, std::string_view key, double& field) {
+  if (auto n = number_param(p, key)) field = std::max(*n, 0.0);
 }
 
 // `on` as given, else toggled.
@@ -94,6 +105,17 @@ CommandResult apply_object_default_fill_stroke(Engine& engine, const std::vector
 
 CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids, const json::Value& params,
                                   bool tint_only) {
+  // Read once, before anything changes; one that does not read refuses the
+  // command with the reader's error.
+  const auto align = read_record_param<doc::StrokeAlign>(params, "align");
+  std::optional<doc::StrokeType> type;
+  if (engine::typed_param(params, "type", engine::ParamType::Object)) type = read_record_param<doc::StrokeType>(params, "type");
+  const auto cap = read_record_param<doc::Cap>(params, "cap");
+  const auto join = read_record_param<doc::Join>(params, "join");
+  const auto start = read_record_param<doc::Arrowhead>(params, "start");
+  const auto end = read_record_param<doc::Arrowhead>(params, "end");
+  const std::optional<float> tint = fraction_param(params, "tint");
+  const std::optional<float> gap_tint = fraction_param(params, "gapTint");
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   for (ItemId id : ids) {
@@ -108,19 +130,18 @@ CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids
       stroke = param(params, "swatch") ? item->stroke : doc::default_black_stroke();
     }
     take(params, "swatch", stroke.swatch);
-    take(params, "tint", stroke.tint);
+    if (tint) stroke.tint = *tint;
     if (auto w = number_param(params, "weight")) stroke.weight = std::max(*w, 0.0);
     if (auto m = number_param(params, "miterLimit")) stroke.miter_limit = std::clamp(*m, 1.0, 500.0);
     take(params, "gapSwatch", stroke.gap_swatch);
-    take(params, "gapTint", stroke.gap_tint);
+    if (gap_tint) stroke.gap_tint = *gap_tint;
     take(params, "gapOverprint", stroke.gap_overprint);
-    if (auto v = read_record<doc::StrokeAlign>(param(params, "align"))) stroke.align = *v;
-    if (const json::Value* type = engine::typed_param(params, "type", engine::ParamType::Object); type && type->is_object())
-      if (auto v = read_record<doc::StrokeType>(type)) stroke.type = *v;
-    if (auto v = read_record<doc::Cap>(param(params, "cap"))) stroke.cap = *v;
-    if (auto v = read_record<doc::Join>(param(params, "join"))) stroke.join = *v;
-    if (auto v = read_record<doc::Arrowhead>(param(params, "start"))) stroke.start = *v;
-    if (auto v = read_record<doc::Arrowhead>(param(params, "end"))) stroke.end = *v;
+    if (align) stroke.align = *align;
+    if (type) stroke.type = *type;
+    if (cap) stroke.cap = *cap;
+    if (join) stroke.join = *join;
+    if (start) stroke.start = *start;
+    if (end) stroke.end = *end;
     if (!std::isfinite(stroke.weight)) return fail(engine::invalid_params_error("object.stroke", "weight must be finite"));
     item->stroke = std::move(stroke);
   }
@@ -144,42 +165,42 @@ CommandResult apply_object_effect(Engine& engine, const std::vector<ItemId>& ids
         auto& s = e.drop_shadow;
         switch_effect(p, s.on);
         take(p, "distance", s.distance), take(p, "angle", s.angle), take(p, "globalLight", s.global_light);
-        take(p, "opacity", s.opacity), take(p, "size", s.size), take(p, "spread", s.spread), take(p, "color", s.color);
+        take_fraction(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "spread", s.spread), take(p, "color", s.color);
         break;
       }
       case EffectKind::kInnerShadow: {
         auto& s = e.inner_shadow;
         switch_effect(p, s.on);
         take(p, "distance", s.distance), take(p, "angle", s.angle), take(p, "globalLight", s.global_light);
-        take(p, "opacity", s.opacity), take(p, "size", s.size), take(p, "choke", s.choke), take(p, "color", s.color);
+        take_fraction(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "choke", s.choke), take(p, "color", s.color);
         break;
       }
       case EffectKind::kOuterGlow: {
         auto& s = e.outer_glow;
         switch_effect(p, s.on);
-        take(p, "opacity", s.opacity), take(p, "size", s.size), take(p, "spread", s.spread), take(p, "color", s.color);
+        take_fraction(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "spread", s.spread), take(p, "color", s.color);
         break;
       }
       case EffectKind::kInnerGlow: {
         auto& s = e.inner_glow;
         switch_effect(p, s.on);
-        take(p, "opacity", s.opacity), take(p, "size", s.size), take(p, "choke", s.choke);
+        take_fraction(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "choke", s.choke);
         take(p, "center", s.center), take(p, "color", s.color);
         break;
       }
       case EffectKind::kBevel: {
         auto& s = e.bevel;
         switch_effect(p, s.on);
-        take(p, "size", s.size), take(p, "depth", s.depth), take(p, "angle", s.angle);
-        take(p, "globalLight", s.global_light), take(p, "highlightOpacity", s.highlight_opacity);
-        take(p, "shadowOpacity", s.shadow_opacity), take(p, "highlight", s.highlight), take(p, "shadow", s.shadow);
+        take_size(p, "size", s.size), take(p, "depth", s.depth), take(p, "angle", s.angle);
+        take(p, "globalLight", s.global_light), take_fraction(p, "highlightOpacity", s.highlight_opacity);
+        take_fraction(p, "shadowOpacity", s.shadow_opacity), take(p, "highlight", s.highlight), take(p, "shadow", s.shadow);
         break;
       }
       case EffectKind::kSatin: {
         auto& s = e.satin;
         switch_effect(p, s.on);
-        take(p, "opacity", s.opacity), take(p, "angle", s.angle), take(p, "distance", s.distance);
-        take(p, "size", s.size), take(p, "invert", s.invert), take(p, "color", s.color);
+        take_fraction(p, "opacity", s.opacity), take(p, "angle", s.angle), take(p, "distance", s.distance);
+        take_size(p, "size", s.size), take(p, "invert", s.invert), take(p, "color", s.color);
         break;
       }
       case EffectKind::kDirectionalFeather: {
@@ -363,7 +384,7 @@ CommandResult cmd_object_transparency_group(Engine& engine, const json::Value& p
 }
 
 CommandResult cmd_object_corner_options(Engine& engine, const json::Value& params) {
-  const doc::CornerShape shape = read_record<doc::CornerShape>(param(params, "shape")).value_or(doc::CornerShape::kRounded);
+  const doc::CornerShape shape = read_record_param<doc::CornerShape>(params, "shape").value_or(doc::CornerShape::kRounded);
   const double size = number_param(params, "size").value_or(12);
   if (!std::isfinite(size)) return fail(engine::invalid_params_error("object.cornerOptions", "size must be finite"));
   auto ids = resolve_targets(engine, params);
@@ -372,7 +393,7 @@ CommandResult cmd_object_corner_options(Engine& engine, const json::Value& param
 }
 
 CommandResult cmd_object_text_wrap(Engine& engine, const json::Value& params) {
-  const doc::WrapMode mode = read_record<doc::WrapMode>(param(params, "mode")).value_or(doc::WrapMode::kBoundingBox);
+  const doc::WrapMode mode = read_record_param<doc::WrapMode>(params, "mode").value_or(doc::WrapMode::kBoundingBox);
   std::optional<doc::Insets> offsets;
   if (const json::Value* o = param(params, "offset")) {
     if (o->is_number()) {

@@ -36,11 +36,11 @@ void apply_frame_options(doc::TextFrameOptions& o, const json::Value& params, co
       }
     }
   }
-  if (auto v = read_record<doc::VerticalJustification>(param(params, "verticalJustification")))
+  if (auto v = read_record_param<doc::VerticalJustification>(params, "verticalJustification"))
     o.vertical_justification = *v;
-  if (auto v = read_record<doc::FirstBaseline>(param(params, "firstBaseline"))) o.first_baseline = *v;
-  if (auto v = read_record<doc::AutoSize>(param(params, "autoSize"))) o.auto_size = *v;
-  if (auto v = read_record<doc::ColumnsKind>(param(params, "columnsKind"))) o.columns_kind = *v;
+  if (auto v = read_record_param<doc::FirstBaseline>(params, "firstBaseline")) o.first_baseline = *v;
+  if (auto v = read_record_param<doc::AutoSize>(params, "autoSize")) o.auto_size = *v;
+  if (auto v = read_record_param<doc::ColumnsKind>(params, "columnsKind")) o.columns_kind = *v;
   if (auto v = bool_param(params, "ignoreWrap")) o.ignore_wrap = *v;
   if (auto v = bool_param(params, "balanceColumns")) o.balance_columns = *v;
   if (auto v = bool_param(params, "columnRule")) o.column_rule = *v;

@@ -48,14 +48,14 @@ TEST(Stroke, BaseStrokeAndFieldRules) {
   EXPECT_EQ(f.run("object.stroke", with_ids(R"({"weight":-3,"type":"dashed"})", {stroked})),
             "invalid parameters for `object.stroke`: `type` must be an object");
   EXPECT_EQ(f.item(stroked).stroke, kept);
-  EXPECT_EQ(f.run("object.stroke", with_ids(R"({"weight":-3,"miterLimit":900,"cap":"square","join":"round",)"
+  EXPECT_EQ(f.run("object.stroke", with_ids(R"({"weight":-3,"miterLimit":900,"cap":"projecting","join":"round",)"
                                             R"("start":"simple","end":"bar"})",
                                             {stroked})),
             R"({"changed":1})");
   const doc::Stroke& s = f.item(stroked).stroke;
   EXPECT_EQ(s.weight, 0);
   EXPECT_EQ(s.miter_limit, 500);
-  EXPECT_EQ(s.cap, doc::Cap::kButt);
+  EXPECT_EQ(s.cap, doc::Cap::kProjecting);
   EXPECT_EQ(s.join, doc::Join::kRound);
   EXPECT_EQ(s.start, doc::Arrowhead::kSimple);
   EXPECT_EQ(s.end, doc::Arrowhead::kBar);
@@ -64,6 +64,53 @@ TEST(Stroke, BaseStrokeAndFieldRules) {
             R"({"changed":1})");
   EXPECT_EQ(f.item(bare).stroke.miter_limit, 1);
   EXPECT_EQ(f.item(bare).stroke.type.kind(), doc::StrokeKind::kDotted);
+}
+
+// A stroke record that does not read is refused with the error loading it
+// from document.json gives, and the stroke stays as it was.
+TEST(Stroke, RecordsThatDoNotReadAreRefused) {
+  Fixture f;
+  const ItemId a = f.rect({0, 0, 1, 1});
+  const doc::Stroke kept = f.item(a).stroke;
+  const struct {
+    const char* params;
+    const char* error;
+  } cases[] = {
+      {R"({"type":{"kind":"dashed"}})", "`type`: missing field `pattern`"},
+      {R"({"type":{"kind":"Dashed","pattern":[4,2]}})",
+       "`type`: unknown variant `Dashed`, expected one of `solid`, `dashed`, `dotted`, `thickThin`, `thinThick`, "
+       "`thinThin`, `thickThick`, `thinThickThin`, `thickThinThick`, `wavy`, `hashed`, `stripes`, `style`"},
+      {R"({"type":{"kind":"stripes","bands":[[0,0.3,0.5]]}})",
+       "`type`: invalid length 3, expected 2 elements in sequence"},
+      {R"({"cap":"rounded"})", "`cap`: unknown variant `rounded`, expected one of `butt`, `round`, `projecting`"},
+      {R"({"end":"arrow","weight":4})", "`end`: unknown variant `arrow`, expected one of `none`, `simpleWide`, "
+                                       "`simple`, `triangle`, `triangleWide`, `barbed`, `curved`, `circle`, "
+                                       "`circleSolid`, `square`, `squareSolid`, `bar`"},
+      {R"({"align":"middle"})", "`align`: unknown variant `middle`, expected one of `center`, `inside`, `outside`"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(f.run("object.stroke", with_ids(c.params, {a})),
+              std::string("invalid parameters for `object.stroke`: ") + c.error)
+        << c.params;
+    EXPECT_EQ(f.item(a).stroke, kept) << c.params;
+  }
+}
+
+// Tints and opacities are fractions from 0 to 1 and sizes are lengths of 0
+// or more, whatever number is given.
+TEST(Effects, TintsOpacitiesAndSizesStayInTheirRanges) {
+  Fixture f;
+  const ItemId a = f.rect({0, 0, 1, 1});
+  EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":-5,"gapTint":2147483648})", {a})), R"({"changed":1})");
+  EXPECT_EQ(f.item(a).stroke.tint, 0.0f);
+  EXPECT_EQ(f.item(a).stroke.gap_tint, 1.0f);
+  EXPECT_EQ(f.run("object.outerGlow", with_ids(R"({"on":true,"opacity":-5,"size":-3})", {a})), R"({"changed":1})");
+  EXPECT_EQ(f.item(a).effects.outer_glow.opacity, 0.0f);
+  EXPECT_EQ(f.item(a).effects.outer_glow.size, 0.0);
+  EXPECT_EQ(f.run("object.bevel", with_ids(R"({"on":true,"highlightOpacity":2147483648,"shadowOpacity":-1})", {a})),
+            R"({"changed":1})");
+  EXPECT_EQ(f.item(a).effects.bevel.highlight_opacity, 1.0f);
+  EXPECT_EQ(f.item(a).effects.bevel.shadow_opacity, 0.0f);
 }
 
 TEST(SwapAndDefault, LockedObjectsStayAsTheyAre) {
@@ -99,7 +146,7 @@ TEST(Opacity, BlendNamesAndClamping) {
   EXPECT_EQ(f.item(a).blend, doc::BlendMode::kSoftLight);
 }
 
-TEST(Effects, ToggleStoreUnclampedAndFeatherWidths) {
+TEST(Effects, ToggleFractionsInRangeAndFeatherWidths) {
   Fixture f;
   const ItemId a = f.rect({0, 0, 1, 1});
   EXPECT_EQ(f.run("object.dropShadow", "{}"), R"({"changed":1})");
@@ -109,7 +156,7 @@ TEST(Effects, ToggleStoreUnclampedAndFeatherWidths) {
   EXPECT_TRUE(f.item(a).effects.drop_shadow.on);
   EXPECT_EQ(f.run("object.dropShadow", R"({"opacity":5,"color":"Nowhere"})"), R"({"changed":1})");
   EXPECT_FALSE(f.item(a).effects.drop_shadow.on);
-  EXPECT_EQ(f.item(a).effects.drop_shadow.opacity, 5.0f);
+  EXPECT_EQ(f.item(a).effects.drop_shadow.opacity, 1.0f);  // an opacity is a fraction 0..1
   EXPECT_EQ(f.item(a).effects.drop_shadow.color, "Nowhere");
   EXPECT_EQ(f.run("object.bevel", "{}"), R"({"changed":1})");
   EXPECT_TRUE(f.item(a).effects.bevel.on);
@@ -272,6 +319,13 @@ TEST(Refusals, LeaveDocumentSelectionAndGenerationAlone) {
        "invalid parameters for `edit.stepAndRepeat`: generated offsets must stay between -1000000000 and 1000000000"},
       {"path.create", R"({"anchors":[]})", "invalid parameters for `path.create`: a path needs at least two anchors"},
       {"gap.move", R"({"at":[5,5]})", "invalid parameters for `gap.move`: no gap there"},
+      // A record that does not read is refused with the reader's error.
+      {"object.cornerOptions", R"({"shape":"round","size":4})",
+       "invalid parameters for `object.cornerOptions`: `shape`: unknown variant `round`, expected one of `none`, "
+       "`rounded`, `inverseRounded`, `inset`, `bevel`, `fancy`"},
+      {"object.textWrap", R"({"mode":"box"})",
+       "invalid parameters for `object.textWrap`: `mode`: unknown variant `box`, expected one of `none`, "
+       "`boundingBox`, `contour`, `jumpObject`, `jumpToNextColumn`"},
   };
   for (const Case& c : cases) testing::expect_refused_unchanged(f, c.id, c.params, c.error);
   EXPECT_EQ(f.selection(), std::vector<std::uint64_t>{a.value});

@@ -103,7 +103,7 @@ TEST(TextFrameOptions, ColumnsInsetsAndTheColumnRule) {
        "invalid parameters for `object.textFrameOptions`: `columns` must be a non-negative integer"},
       {R"({"inset":[10,null,10,null]})", 40, {10, 0, 10, 0}},
       {R"({"inset":[10,10]})", 40, {10, 0, 10, 0}, R"({"changed":0})"},
-      {R"({"inset":4,"verticalJustification":"middle","columns":3})", 3, {4, 4, 4, 4}},
+      {R"({"inset":4,"verticalJustification":"center","columns":3})", 3, {4, 4, 4, 4}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(f.run("object.textFrameOptions", c.params), c.answer) << c.params;
@@ -113,6 +113,10 @@ TEST(TextFrameOptions, ColumnsInsetsAndTheColumnRule) {
   EXPECT_EQ(f.run("object.textFrameOptions", R"({"columnRuleWeight":null,"columnRuleColor":"[Black]","columnRuleTint":0.5})"),
             R"({"changed":1})");
   EXPECT_EQ(options().column_rule_tint, 0.5f);
+  // An enumeration that does not read is refused with the reader's error.
+  testing::expect_refused_unchanged(f, "object.textFrameOptions", R"({"verticalJustification":"middle","columns":2})",
+                                    "invalid parameters for `object.textFrameOptions`: `verticalJustification`: "
+                                    "unknown variant `middle`, expected one of `top`, `center`, `bottom`, `justify`");
   testing::expect_refused_unchanged(f, "object.textFrameOptions", R"({"columnRuleTint":1.5})",
                                     "invalid parameters for `object.textFrameOptions`: columnRuleTint must be a tint "
                                     "from 0 to 1, not 1.5");

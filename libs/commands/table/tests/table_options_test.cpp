@@ -106,7 +106,7 @@ TEST_F(TableOptionsTest, TableOptionsHeaderRowsFillsAndDirection) {
   const doc::AltFills fills = *table(id).options.alt_rows;
   EXPECT_EQ(fills.first, 1u);
   EXPECT_EQ(fills.next, 2u);
-  EXPECT_EQ(fills.first_tint, 5.0f);
+  EXPECT_EQ(fills.first_tint, 1.0f);  // a tint is a fraction from 0 to 1
   // Counts beyond 32 bits saturate: 2^32 is no zero.
   ok("table.options", json::Value::object({{"altCols", json::Value::object({{"first", std::uint64_t{1} << 32}})},
                                            {"headerRows", 0}, {"altRows", nullptr}}));

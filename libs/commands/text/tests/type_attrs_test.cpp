@@ -48,6 +48,22 @@ TEST_F(TypeFixture, CharOverASelectionSplitsSetsClearsAndMerges) {
   EXPECT_EQ(sizes(), (Sizes{{11, std::nullopt}}));
 }
 
+// A point size stays from 0.1 to 1296 points and a tint from 0 to 1, as the
+// size steps and the attribute sets keep them.
+TEST_F(TypeFixture, SizesAndTintsStayInTheirRanges) {
+  open("Headline");
+  select(0, 8);
+  ok("type.char", char_attrs(json::Value::object({{"size", -5}, {"fill_tint", -5}, {"strokeTint", 2147483648.0}})));
+  const doc::CharAttrs& over = story().chars.front().format->over;
+  EXPECT_EQ(over.size, 0.1);
+  EXPECT_EQ(over.fill_tint, 0.0f);
+  EXPECT_EQ(over.stroke_tint, 1.0f);
+  ok("type.char", char_attrs(json::Value::object({{"size", 5000}})));
+  EXPECT_EQ(story().chars.front().format->over.size, 1296.0);
+  ok("type.para", json::Value::object({{"shading_tint", 7}}));
+  EXPECT_EQ(story().paras.front().para.shading_tint, 1.0f);
+}
+
 TEST_F(TypeFixture, CaretRecordsAPendingFormatThatTypingTakes) {
   open("Hello world");
   select(3, 3);
