@@ -157,6 +157,29 @@ std::optional<CaretLocation> locate_caret_in_layout(const ComposedStory& story, 
   return CaretLocation{at->frame, x, l.baseline, l.ascent, l.descent};
 }
 
+std::optional<double> stacked_row_beside(const ComposedLine& line, double x, double baseline, bool below) {
+  // Rows closer than this are one row.
+  constexpr double kSameRow = 0.01;
+  const LineRead read(line);
+  if (!line_is_stacked(read)) return std::nullopt;
+  const GlyphRefs text = glyphs_with_text(read.glyphs);
+  std::optional<double> best;
+  for (const PlacedGlyph* g : text) {
+    if (!glyph_is_stacked_in_line(*g, read)) continue;
+    const double row = line.baseline + read.y(*g);
+    if (below ? !(row > baseline + kSameRow) : !(row < baseline - kSameRow)) continue;
+    if (best && (below ? row >= *best : row <= *best)) continue;
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const PlacedGlyph* r : glyphs_on_row(read, text, read.y(*g))) {
+      lo = std::min(lo, glyph_extent(*r).x0);
+      hi = std::max(hi, glyph_extent(*r).x1);
+    }
+    if (x < lo - 1 || x > hi + 1) continue;
+    best = row;
+  }
+  return best;
+}
+
 std::optional<std::size_t> nearest_line_at_point(const ComposedFrame& frame, double x, double y) {
   if (frame.lines.empty()) return std::nullopt;
   auto nearest = [&](double band) {

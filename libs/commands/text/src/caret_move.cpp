@@ -126,6 +126,12 @@ std::size_t vertical_move(const ComposedStory& text, std::size_t pos, bool down)
     for (std::size_t l = 0; l < text.frames[f].lines.size(); ++l) lines.push_back({f, l});
   const auto here = std::find(lines.begin(), lines.end(), *line);
   if (here == lines.end()) return pos;
+  // Between the rows of a line set on several baselines (a warichu) first.
+  const compose::ComposedLine& own = text.frames[line->frame].lines[line->line];
+  if (const std::optional<double> row = compose::stacked_row_beside(own, caret->x, caret->baseline, down))
+    if (const std::optional<std::uint64_t> hit = compose::text_offset_at_point(text, caret->frame, caret->x, *row);
+        hit && *hit != pos)
+      return *hit;
   if (down ? here + 1 == lines.end() : here == lines.begin()) return pos;
   const compose::LinePosition next = down ? *(here + 1) : *(here - 1);
   const compose::ComposedLine& target = text.frames[next.frame].lines[next.line];

@@ -716,6 +716,26 @@ TEST_F(TextFixture, MoveBetweenComposedLines) {
   EXPECT_EQ(move(10, "down"), 10u); // the last line
 }
 
+// A warichu sets its text in two rows within one line: up and down move
+// between them before they move to another line.
+TEST_F(TextFixture, MoveBetweenTheRowsOfAWarichu) {
+  open("ab12345678cd\nnext", {}, 400);
+  select(2, 10);
+  ASSERT_TRUE(run("type.warichu", json::Value::object({{"lines", 2}})));
+  auto move = [&](std::size_t at, std::string_view dir) {
+    select(at, at);
+    auto r = run("text.move", json::Value::object({{"dir", dir}}));
+    EXPECT_TRUE(r) << r.error().display();
+    return range().second;
+  };
+  const std::size_t below = move(3, "down");
+  EXPECT_GE(below, 6u);  // in the second row, "5678"
+  EXPECT_LE(below, 10u);
+  EXPECT_EQ(move(below, "up"), 3u);
+  EXPECT_EQ(move(3, "up"), 3u);  // the first line has nothing above
+  EXPECT_GT(move(below, "down"), 13u);  // from the second row to the next line
+}
+
 TEST_F(TextFixture, MoveInOversetTextGoesToTheTextsEnds) {
   open("one\ntwo");  // the frame has no area: nothing is composed
   select(5, 5);

@@ -52,6 +52,11 @@ CharacterHit character_at_point(const ComposedStory& story, std::size_t frame, d
 // lies within 20 points of x, else the first line answers.
 std::optional<std::size_t> nearest_line_at_point(const ComposedFrame& frame, double x, double y);
 
+// The baseline of the row of stacked glyphs (the two rows of a warichu, for
+// one) nearest above or below `baseline` among the line's rows that reach
+// x; none when the line holds no such row.
+std::optional<double> stacked_row_beside(const ComposedLine& line, double x, double baseline, bool below);
+
 // The first text glyph of the offset's line is right-to-left.
 bool line_direction_at(const ComposedStory& story, std::uint64_t offset);
 
