@@ -16,6 +16,7 @@
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/doc/spread_json.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/item_copies.hpp"
@@ -186,6 +187,8 @@ CommandResult apply_transform_move(Engine& engine, const std::vector<ItemId>& id
     }
     select_items(edit->selection, targets);
   }
+  // Items carried to another spread: changed though their records may not be.
+  std::vector<ItemId> carried;
   for (ItemId id : targets) {
     if (!copy && to_spread) {
       auto loc = doc::locate_item_by_id(d, id);
@@ -197,6 +200,7 @@ CommandResult apply_transform_move(Engine& engine, const std::vector<ItemId>& id
         if (!item) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_item(id)));
         if (auto added = doc::add_item_to_spread(d, *to_spread, **item); !added)
           return fail(engine::command_error_from_doc_error(added.error()));
+        carried.push_back(id);
       }
     }
     doc::Item* item = doc::item_by_id_mut(d, id);
@@ -210,6 +214,13 @@ CommandResult apply_transform_move(Engine& engine, const std::vector<ItemId>& id
     for (ItemId id : targets) place_moved_flex_child(d, id);
   if (auto finite = check_items_finite(d, targets); !finite) return fail(finite.error());
   const json::Value listed = ids_json(targets);
+  std::size_t moved = engine::count_changed_items(*edit->slot->document, d, targets);
+  for (ItemId id : carried)
+    if (engine::count_changed_items(*edit->slot->document, d, std::span<const ItemId>(&id, 1)) == 0) ++moved;
+  if (!carried.empty() && moved > 0) {
+    commit(engine, *edit);
+    return json::Value::object({{"ids", listed}, {"moved", moved}});
+  }
   return json::Value::object({{"ids", listed}, {"moved", commit_changed(engine, *edit, targets)}});
 }
 
@@ -459,12 +470,14 @@ CommandResult cmd_transform_move(Engine& engine, const json::Value& params) {
   const double dx = number_param(params, "dx").value_or(0);
   const double dy = number_param(params, "dy").value_or(0);
   const bool copy = bool_param(params, "copy").value_or(false);
+  // A spread reference as the document file writes one; one that does not
+  // read is refused with the reader's error rather than taken as absent.
   std::optional<doc::SpreadRef> to_spread;
-  if (const json::Value* v = engine::typed_param(params, "toSpread", engine::ParamType::Object); v && v->is_object()) {
-    auto kind = string_param(*v, "kind");
-    auto index = uint_param(*v, "index");
-    if (kind && index && (*kind == "doc" || *kind == "parent"))
-      to_spread = *kind == "doc" ? doc::SpreadRef::doc(*index) : doc::SpreadRef::parent(*index);
+  if (const json::Value* v = engine::given_param(params, "toSpread")) {
+    auto read = json::decode<doc::SpreadRef>(*v);
+    if (!read)
+      return fail(engine::invalid_params_error_owned("transform.move", fmt::format("`toSpread`: {}", read.error().message)));
+    to_spread = *read;
   }
   if (!std::isfinite(dx) || !std::isfinite(dy))
     return fail(engine::invalid_params_error("transform.move", "dx and dy must be finite numbers"));

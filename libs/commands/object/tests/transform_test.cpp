@@ -42,6 +42,40 @@ TEST(TransformInfo, ReportsPanelValuesOfTheFirstTarget) {
   }
 }
 
+// A spread to move to is read as the document file writes one: one that
+// does not read is refused; a valid one takes the item there even without
+// an offset.
+TEST(TransformMove, ToSpreadIsReadOrRefused) {
+  Fixture f(2);
+  const ItemId a = f.rect({0, 0, 10, 10});
+  auto spread_of = [&](ItemId id) { return doc::locate_item_by_id(*f.slot().document, id).value().spread; };
+  ASSERT_EQ(spread_of(a), doc::SpreadRef::doc(0));
+  const std::size_t undo = f.slot().undo.size();
+  const struct {
+    const char* to;
+    const char* error;
+  } refused[] = {
+      {R"({"kind":"Doc","index":1})", "`toSpread`: unknown variant `Doc`, expected `doc` or `parent`"},
+      {R"({"kind":"doc"})", "`toSpread`: missing field `index`"},
+      {R"({"kind":"doc","index":-1})", "`toSpread`: invalid value: integer `-1`, expected u64"},
+      {R"("doc")", "`toSpread`: invalid type: string \"doc\", expected adjacently tagged enum SpreadRef"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(f.run("transform.move", fmt::format(R"({{"dx":5,"toSpread":{},"ids":[{}]}})", c.to, a.value)),
+              std::string("invalid parameters for `transform.move`: ") + c.error)
+        << c.to;
+    EXPECT_EQ(spread_of(a), doc::SpreadRef::doc(0)) << c.to;
+    EXPECT_EQ(box_text(f.bounds(a)), "0 0 10 10") << c.to;
+  }
+  EXPECT_EQ(f.slot().undo.size(), undo);
+
+  EXPECT_EQ(f.run("transform.move", fmt::format(R"({{"toSpread":{{"kind":"doc","index":1}},"ids":[{}]}})", a.value)),
+            fmt::format(R"({{"ids":[{}],"moved":1}})", a.value));
+  EXPECT_EQ(spread_of(a), doc::SpreadRef::doc(1));
+  EXPECT_EQ(box_text(f.bounds(a)), "0 0 10 10");
+  EXPECT_EQ(f.slot().undo.size(), undo + 1);
+}
+
 TEST(TransformMove, LockedTargetsStayUncountedAndCopiesBecomeTheSelection) {
   Fixture f;
   const ItemId a = f.rect({0, 0, 10, 10}), locked = f.rect({20, 0, 30, 10});
