@@ -753,8 +753,8 @@ const j::Tagged<HyperlinkSource>& describe_json(j::Of<HyperlinkSource>) {
                             .variant("item", j::Record<S::Item>().field("id", &S::Item::id))
                             .variant("text", j::Record<S::Text>()
                                                  .field("story", &S::Text::story)
-                                                 .field("start", &S::Text::start)
-                                                 .field("end", &S::Text::end));
+                                                 .field("start", &S::Text::start, j::as<j::Usize>)
+                                                 .field("end", &S::Text::end, j::as<j::Usize>));
   return t;
 }
 
@@ -763,7 +763,7 @@ const j::Adjacent<HyperlinkDest>& describe_json(j::Of<HyperlinkDest>) {
   static const auto a = j::Adjacent<D>("HyperlinkDest", "kind", "value")
                             .variant("url", &D::Url::value)
                             .variant("email", &D::Email::value)
-                            .variant("page", &D::Page::value);
+                            .variant("page", &D::Page::value, j::as<j::Usize>);
   return a;
 }
 
@@ -779,7 +779,7 @@ const j::Record<Hyperlink>& describe_json(j::Of<Hyperlink>) {
 const j::Record<Bookmark>& describe_json(j::Of<Bookmark>) {
   static const auto r = j::Record<Bookmark>("Bookmark")
                             .field("name", &Bookmark::name)
-                            .field("page", &Bookmark::page)
+                            .field("page", &Bookmark::page, j::as<j::Usize>)
                             .field("children", &Bookmark::children, j::defaulted, j::omit_if_empty);
   return r;
 }

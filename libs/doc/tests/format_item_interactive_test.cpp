@@ -94,6 +94,15 @@ TEST(FormatItemInteractive, HyperlinksAndBookmarks) {
       {R"({"id":1,"name":"a","source":{"kind":"text","story":3},"dest":["email","a@b.c"]})", "error: missing field `start`"},
       {R"({"id":1,"name":"a","source":{"kind":"item","id":5},"dest":{"kind":"page"}})", "error: missing field `value`"},
       {R"({"id":1,"name":"a","source":{"kind":"item","id":5}})", "error: missing field `dest`"},
+      // Ids and stories are "u64" in messages, positions and pages "usize".
+      {R"({"id":-1,"name":"a","source":{"kind":"item","id":5},"dest":["page",0]})",
+       "error: invalid value: integer `-1`, expected u64"},
+      {R"({"id":1,"name":"a","source":{"kind":"text","story":3,"start":-1,"end":4},"dest":["page",0]})",
+       "error: invalid value: integer `-1`, expected usize"},
+      {R"({"id":1,"name":"a","source":{"kind":"text","story":3,"start":0,"end":1.5},"dest":["page",0]})",
+       "error: invalid type: floating point `1.5`, expected usize"},
+      {R"({"id":1,"name":"a","source":{"kind":"item","id":5},"dest":{"kind":"page","value":-1}})",
+       "error: invalid value: integer `-1`, expected usize"},
   });
   Bookmark tree = read_ok<Bookmark>(
       R"({"name":"A","page":0,"children":[{"name":"B","page":1,"children":[{"name":"C","page":2,"children":[]}]}]})");
@@ -107,6 +116,7 @@ TEST(FormatItemInteractive, HyperlinksAndBookmarks) {
   EXPECT_EQ(*json::to_compact(json::to_value(tree.children[0])),
             R"({"children":[{"name":"C","page":2}],"name":"B","page":1})");
   EXPECT_EQ(reread<Bookmark>(R"({"name":"A"})"), "error: missing field `page`");
+  EXPECT_EQ(reread<Bookmark>(R"({"name":"A","page":-2})"), "error: invalid value: integer `-2`, expected usize");
 }
 
 }  // namespace
