@@ -511,6 +511,27 @@ Result<RegularFile, RegularFileFailure> read_regular_file(std::string_view path,
   return out;
 }
 
+Result<Bytes, std::string> read_file_capped(std::string_view path, std::uint64_t cap) {
+  using Kind = RegularFileFailure::Kind;
+  auto read = read_regular_file(path, cap);
+  if (read) return std::move(read->bytes);
+  switch (read.error().kind) {
+    case Kind::kRefused:
+      return fail(std::move(read.error().text));
+    case Kind::kTooLarge:
+      return fail(fmt::format("{}: the file is larger than {} MiB", path, cap / 1048576));
+    case Kind::kNotRegular:
+      return fail(fmt::format("{}: not a regular file", path));
+    case Kind::kOpen:
+      if (read.error().error == ENOENT || read.error().error == ENOTDIR)
+        return fail(fmt::format("{}: the file is missing", path));
+      break;
+    case Kind::kRead:
+      break;
+  }
+  return fail(fmt::format("{}: {}", path, read.error().text));
+}
+
 Result<Bytes, std::string> read_file_checked(std::string_view path) {
   auto read = read_regular_file(path, kMaxCheckedReadBytes);
   if (read) return std::move(read->bytes);

@@ -56,26 +56,9 @@ json::Value parsed_result(const ParsedSource& parsed) {
 }  // namespace
 
 Result<std::string, std::string> read_file_limited(const std::string& path, std::uint64_t limit) {
-  using Kind = engine::RegularFileFailure::Kind;
-  // One descriptor answers for the type, the size and the bytes: a FIFO or
-  // a device is refused once open, never waited on.
-  auto read = engine::read_regular_file(path, limit);
-  if (read) return std::string(read->bytes.begin(), read->bytes.end());
-  switch (read.error().kind) {
-    case Kind::kRefused:
-      return fail(std::move(read.error().text));
-    case Kind::kTooLarge:
-      return fail(fmt::format("{}: the file is larger than {} MiB", path, limit / 1048576));
-    case Kind::kNotRegular:
-      return fail(fmt::format("{}: not a regular file", path));
-    case Kind::kOpen:
-      if (read.error().error == ENOENT || read.error().error == ENOTDIR)
-        return fail(fmt::format("{}: the file is missing", path));
-      break;
-    case Kind::kRead:
-      break;
-  }
-  return fail(fmt::format("{}: {}", path, read.error().text));
+  auto read = engine::read_file_capped(path, limit);
+  if (!read) return fail(std::move(read.error()));
+  return std::string(read->begin(), read->end());
 }
 
 json::Value fields_json(const std::vector<doc::DataField>& fields) {

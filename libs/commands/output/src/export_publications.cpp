@@ -188,14 +188,8 @@ engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const json::V
 
   std::optional<std::vector<std::uint8_t>> cover;
   if (auto path = string_param(params, "coverImage")) {
-    // A cover larger than the cap is refused before it is read.
-    const auto too_large = [&] {
-      return fail(engine::CommandError::message(fmt::format("{}: the file is too large", *path)));
-    };
-    if (auto meta = engine::file_metadata_checked(*path); meta && meta->size > kCoverCap) return too_large();
-    auto read = engine::read_file_checked(*path);
+    auto read = engine::read_file_capped(*path, kCoverCap);
     if (!read) return fail(engine::CommandError::message(read.error()));
-    if (read->size() > kCoverCap) return too_large();
     cover = std::move(*read);
   } else if (bool_param(params, "cover", false)) {
     cover = render_page_png(source, *cache.cache, 0);

@@ -65,6 +65,7 @@ TEST_F(PublicationCommands, RefusalsNameTheirCause) {
       {"file.exportPptx", R"({"pages": [3]})", "invalid parameters for `file.exportPptx`: bad page 3"},
       {"file.exportEpub", R"({"coverImage": ")" + gif + R"("})", "the cover image must be a PNG or JPEG file"},
       {"file.exportEpub", R"({"fixedLayout": true, "coverImage": "/no/such/file.png"})", "ok"},
+      {"file.exportEpub", R"({"coverImage": "/no/such/file.png"})", "/no/such/file.png: the file is missing"},
       {"file.exportPptx", R"({"lineBreaks": true})",
        "invalid parameters for `file.exportPptx`: `lineBreaks` must be a string"},
   };

@@ -170,6 +170,11 @@ Result<RegularFile, RegularFileFailure> read_regular_file(std::string_view path,
 // "{path}: {system error}", "{path}: not a regular file", "{path}: the file
 // is larger than {} bytes" or the refusal.
 Result<Bytes, std::string> read_file_checked(std::string_view path);
+// A regular file of at most `cap` bytes under the read root, for commands
+// that name a file the user chose (a data source, a cover): the refusal,
+// "{path}: the file is missing", "{path}: the file is larger than {} MiB",
+// "{path}: not a regular file" or "{path}: {system error}", the path as given.
+Result<Bytes, std::string> read_file_capped(std::string_view path, std::uint64_t cap);
 Result<std::string, std::string> read_text_file_checked(std::string_view path);
 Result<void, std::string> write_file_checked(std::string_view path, const Bytes& bytes);
 Result<void, std::string> write_file_checked(std::string_view path, std::string_view bytes);
