@@ -65,13 +65,14 @@ bool hidden_by_conditions(const doc::Document& doc, const doc::TextList& conditi
 }
 
 std::vector<std::string> text_export_warnings(const doc::Story& story, TextExportFormat format) {
-  std::size_t footnotes = 0, endnotes = 0, objects = 0, tables = 0;
+  std::size_t footnotes = 0, endnotes = 0, objects = 0, tables = 0, xrefs = 0;
   for (std::size_t i = 0; i < story.text.size();) {
     const char32_t c = utf8::decode(story.text, i);
     footnotes += c == doc::kFootnoteMarker;
     endnotes += c == doc::kEndnoteMarker;
     objects += c == doc::kAnchoredObjectMarker;
     tables += c == doc::kTableMarker;
+    xrefs += c == doc::kCrossRefMarker;
   }
   std::vector<std::string> out;
   // The records, not only their markers, must be there: a marker without
@@ -80,6 +81,8 @@ std::vector<std::string> text_export_warnings(const doc::Story& story, TextExpor
   if (endnotes && !story.endnotes.empty()) out.push_back(fmt::format("Endnotes were not exported ({} in the story).", endnotes));
   if (objects && !story.objects.empty())
     out.push_back(fmt::format("Anchored objects were not exported ({} in the story).", objects));
+  if (xrefs && !story.xrefs.empty())
+    out.push_back(fmt::format("Cross-references were not exported ({} in the story).", xrefs));
   if (format == TextExportFormat::kTagged && tables && !story.tables.empty())
     out.push_back(fmt::format("Tables were not exported ({} in the story): tagged text holds the story's text only.",
                               tables));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "qw/base/utf8.hpp"
+#include "qw/doc/story_markers.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/table_model.hpp"
@@ -191,6 +192,9 @@ TEST(TextExportWarnings, WhatEachFormatLeavesOut) {
   doc::insert_table_into_story(notes, notes.text.size(),
                                doc::table_from_text(1, {{"a", "b"}}, doc::default_para_format(),
                                                     doc::default_char_format(), 100));
+  doc::Story xref = doc::new_story(3);
+  add(xref, "See ");
+  (void)doc::insert_xref_marker(xref, xref.text.size(), {1, "Full Paragraph"});
   const std::string footnotes = "Footnotes were not exported (2 in the story).";
   const std::string endnotes = "Endnotes were not exported (1 in the story).";
   const std::string one_footnote = "Footnotes were not exported (1 in the story).";
@@ -207,6 +211,7 @@ TEST(TextExportWarnings, WhatEachFormatLeavesOut) {
       {"every marker, plain", marker_story(), TextExportFormat::kPlain, {one_footnote}},
       {"every marker, tagged", marker_story(), TextExportFormat::kTagged, {one_footnote, tables}},
       {"no text", doc::new_story(2), TextExportFormat::kTagged, {}},
+      {"a cross-reference, rtf", xref, TextExportFormat::kRtf, {"Cross-references were not exported (1 in the story)."}},
   };
   for (const Case& c : cases) EXPECT_EQ(text_export_warnings(c.story, c.format), c.warnings) << c.name;
 }

@@ -374,8 +374,8 @@ std::vector<engine::CommandDescriptor> export_commands() {
       {std::nullopt, "file.exportText", "Export Text\u2026", kFileMenu,
        "{path?, format?: \"txt\"|\"rtf\"|\"tagged\" (Tagged Text; default from the path, else txt), story?, "
        "frame?} \u2014 the story being edited or of the selected frame \u2192 {path, bytes, warnings} (no path: "
-       "{text, bytes, warnings}); warnings name what the format leaves out (footnotes, endnotes, anchored objects; "
-       "tables in tagged text)",
+       "{text, bytes, warnings}); warnings name what the format leaves out (footnotes, endnotes, anchored objects, "
+       "cross-references; tables in tagged text)",
        check_text_export, cmd_file_export_text, true, false},
   };
 }
