@@ -29,6 +29,16 @@ SvgDocument::SvgDocument(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 double SvgDocument::width() const { return impl_->width; }
 double SvgDocument::height() const { return impl_->height; }
 
+std::optional<std::pair<double, double>> SvgDocument::logical_size() const {
+  double w = 0, h = 0;
+  if (!impl_->module->svg_logical_size(impl_->handle, &w, &h)) return std::nullopt;
+  return std::pair{w, h};
+}
+
+bool SvgDocument::draw(cairo_t* cr, double x, double y, double width, double height) const {
+  return impl_->module->svg_render(impl_->handle, cr, x, y, width, height);
+}
+
 namespace {
 
 constexpr double kCssDpi = 96.0;
@@ -52,20 +62,27 @@ bool document_size(const VectorModule& m, void* handle, double& width, double& h
 
 }  // namespace
 
-std::optional<SvgDocument> parse_svg_tree(Bytes bytes) {
-  if (bytes.empty() || !svg_text_sizes_drawable(bytes)) return std::nullopt;
+Res<SvgDocument> open_svg(Bytes bytes) {
+  if (bytes.empty()) return error("the file is empty");
+  if (std::optional<std::string> refused = svg_refusal(bytes)) return error(std::move(*refused));
   auto module = vector_module();
-  if (!module) return std::nullopt;
+  if (!module) return std::unexpected(module.error());
   detail::ensure_svg_font_set();
   const std::string_view css = detail::svg_default_stylesheet();
   void* handle = (*module)->svg_open(bytes.data(), bytes.size(), kCssDpi, css.data(), css.size());
-  if (!handle) return std::nullopt;
+  if (!handle) return error("librsvg can't read the drawing");
   auto impl = std::make_shared<SvgDocument::Impl>();
   impl->module = *module;
   impl->handle = handle;
-  if (!document_size(**module, handle, impl->width, impl->height)) return std::nullopt;
-  if (!std::isfinite(impl->width) || !std::isfinite(impl->height)) return std::nullopt;
+  if (!document_size(**module, handle, impl->width, impl->height)) impl->width = impl->height = 0;
   return SvgDocument(std::move(impl));
+}
+
+std::optional<SvgDocument> parse_svg_tree(Bytes bytes) {
+  auto doc = open_svg(bytes);
+  if (!doc || !(doc->width() > 0) || !(doc->height() > 0)) return std::nullopt;
+  if (!std::isfinite(doc->width()) || !std::isfinite(doc->height())) return std::nullopt;
+  return std::move(*doc);
 }
 
 std::optional<SvgRaster> rasterize_svg(Bytes bytes, std::uint32_t max_side_px) {
@@ -89,8 +106,7 @@ std::optional<SvgRaster> rasterize_svg(Bytes bytes, std::uint32_t max_side_px) {
     return std::nullopt;
   }
   cairo_t* cr = cairo_create(surface);
-  const SvgDocument::Impl& impl = doc->impl();
-  const bool drawn = impl.module->svg_render(impl.handle, cr, 0, 0, double(w) * scale, double(h) * scale);
+  const bool drawn = doc->draw(cr, 0, 0, double(w) * scale, double(h) * scale);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   std::optional<SvgRaster> result;

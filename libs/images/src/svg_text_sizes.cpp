@@ -1,4 +1,6 @@
-// Text sizes an SVG can reach, checked before librsvg draws it. librsvg
+// What is checked in an SVG before librsvg reads it. Its elements may nest
+// no deeper than kMaxSvgDepth levels, so that no walk over the tree (here or
+// in librsvg) exhausts the stack. And text sizes: librsvg
 // aborts the process (an assertion in its text layout) on text whose size
 // in user units reaches the size limit of its layout engine, about two
 // million pixels; so a document that could set text that large is not
@@ -9,6 +11,7 @@
 // <tref> (which take the size of where they are used).
 #include "qw/images/svg.hpp"
 
+#include <fmt/format.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -134,14 +137,19 @@ class SizeWalk {
 
   // The largest size any element can take, or infinity.
   double run(const pugi::xml_node& root) {
-    visit(root, root_px_);
+    visit(root, root_px_, 0);
     return bad_ ? INFINITY : largest_;
   }
 
  private:
-  void visit(const pugi::xml_node& node, double parent_px) {
+  void visit(const pugi::xml_node& node, double parent_px, int depth) {
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
       if (child.type() != pugi::node_element) continue;
+      // Deeper trees are refused before the walk; a bound all the same.
+      if (depth > kMaxSvgDepth) {
+        bad_ = true;
+        return;
+      }
       // The element's own sizes (attribute and style attribute; whichever
       // wins, the larger is the bound), else the parent's.
       double own = -1;
@@ -158,7 +166,7 @@ class SizeWalk {
       if (sheets_.factor > 0) px = std::max(px, parent_px * sheets_.factor);
       largest_ = std::max(largest_, px);
       if (bad_ || largest_ >= kLargestTextPx) return;
-      visit(child, px);
+      visit(child, px, depth + 1);
     }
   }
 
@@ -168,17 +176,35 @@ class SizeWalk {
   bool bad_ = false;
 };
 
+// Whether an element nests deeper than kMaxSvgDepth levels below the root
+// element; walked without recursion, as the tree may be of any depth.
+bool nests_too_deep(const pugi::xml_document& doc) {
+  int depth = -1;  // the root element's is 0
+  pugi::xml_node node = doc.first_child();
+  while (node) {
+    if (node.type() == pugi::node_element) {
+      if (++depth > kMaxSvgDepth) return true;
+      if (pugi::xml_node child = node.first_child()) {
+        node = child;
+        continue;
+      }
+      --depth;
+    }
+    // The next node after this one and its descendants.
+    while (node && !node.next_sibling()) {
+      node = node.parent();
+      if (node && node.type() == pugi::node_element) --depth;
+    }
+    if (node) node = node.next_sibling();
+  }
+  return false;
+}
+
 bool reuses_elements(const pugi::xml_node& root) {
   return !root.select_nodes("//*[local-name()='use' or local-name()='tref']").empty();
 }
 
-}  // namespace
-
-bool svg_text_sizes_drawable(Bytes bytes) {
-  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  pugi::xml_document doc;
-  const pugi::xml_parse_result parsed =
-      doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_doctype);
+bool text_sizes_drawable(std::string_view text, const pugi::xml_document& doc, bool parsed) {
   SheetSizes sheets;
   if (!parsed) {
     // Not read here (librsvg may still read it): every declaration in the
@@ -209,6 +235,17 @@ bool svg_text_sizes_drawable(Bytes bytes) {
     if (largest > root_px && largest < kLargestTextPx) largest = INFINITY;
   }
   return largest < kLargestTextPx;
+}
+
+}  // namespace
+
+std::optional<std::string> svg_refusal(Bytes bytes) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  pugi::xml_document doc;
+  const bool parsed = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_doctype);
+  if (parsed && nests_too_deep(doc)) return fmt::format("elements nest deeper than {} levels", kMaxSvgDepth);
+  if (!text_sizes_drawable(text, doc, parsed)) return "text in the drawing could be set too large to draw";
+  return std::nullopt;
 }
 
 }  // namespace qw::images

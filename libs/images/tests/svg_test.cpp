@@ -55,6 +55,37 @@ TEST(SvgImages, BrokenSvgGivesNothing) {
   }
 }
 
+std::string nested_groups(int levels, const std::string& inner) {
+  std::string open, close;
+  for (int i = 0; i < levels; ++i) {
+    open += "<g>";
+    close += "</g>";
+  }
+  return svg("width='20' height='10'", open + inner + close);
+}
+
+// A tree of any depth is refused before it is walked (the walks over it
+// would exhaust the stack and end the program), with the reason; the
+// deepest tree allowed still measures and draws.
+TEST(SvgImages, DeepNestingIsRefusedWithItsReason) {
+  const std::string text = "<text y='8' font-size='6'>Hi</text><rect width='20' height='10' fill='red'/>";
+  for (int levels : {kMaxSvgDepth + 1, 50'000}) {
+    const ByteVec deep = bytes_of(nested_groups(levels, text));
+    EXPECT_EQ(svg_refusal(deep), "elements nest deeper than 1024 levels") << levels;
+    EXPECT_EQ(open_svg(deep).error().message, "elements nest deeper than 1024 levels") << levels;
+    EXPECT_FALSE(natural_content_size(deep)) << levels;
+    EXPECT_FALSE(rasterize_svg(deep, 20)) << levels;
+  }
+  // The root element and 1024 levels below it pass the check (librsvg
+  // itself reads no deeper than 256 levels).
+  EXPECT_EQ(svg_refusal(bytes_of(nested_groups(kMaxSvgDepth - 1, text))), std::nullopt);
+  const ByteVec deep = bytes_of(nested_groups(200, text));
+  EXPECT_EQ(natural_content_size(deep), (NaturalSize{15, 7.5}));
+  auto raster = rasterize_svg(deep, 20);
+  ASSERT_TRUE(raster);
+  EXPECT_EQ(raster->pixels[std::size_t{raster->width} * 4 * 9 + 4 * 19], 255);  // red at the far corner
+}
+
 // librsvg aborts the process on text sized beyond its layout engine's
 // limit; such a document is refused before it is drawn, whichever way the
 // size reaches the text. Ordinary sizes still draw.
@@ -99,7 +130,7 @@ TEST(SvgImages, TextTooLargeToLayOutIsNotDrawn) {
        false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(svg_text_sizes_drawable(bytes_of(c.text)), c.drawable) << c.name;
+    EXPECT_EQ(!svg_refusal(bytes_of(c.text)), c.drawable) << c.name;
     EXPECT_EQ(rasterize_svg(bytes_of(c.text), 64).has_value(), c.drawable) << c.name;
   }
 }

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include <fmt/format.h>
 
@@ -41,21 +42,15 @@ cairo_status_t append_to(void* closure, const unsigned char* data, unsigned int 
 
 // The SVG drawn by librsvg into a one-page PDF at its intrinsic size;
 // `complete` tells whether everything could be drawn. An error when the
-// picture module cannot be opened.
+// picture module cannot be opened. The SVG is opened as the picture module
+// opens it everywhere else, so it measures and sets its text alike.
 Res<std::optional<std::string>> svg_to_pdf(const std::vector<std::uint8_t>& bytes, bool& complete) {
-  if (!images::svg_text_sizes_drawable(images::Bytes(bytes.data(), bytes.size()))) return std::nullopt;
-  auto module = images::vector_module();
-  if (!module) return std::unexpected(module.error());
-  const images::VectorModule& m = **module;
-  void* handle = m.svg_open(bytes.data(), bytes.size(), 0, nullptr, 0);
-  if (handle == nullptr) return std::nullopt;
-  double w = 0, h = 0;
-  if (!m.svg_size_in_pixels(handle, &w, &h) || !(w > 0) || !(h > 0)) {
-    double lw = 0, lh = 0;
-    if (m.svg_logical_size(handle, &lw, &lh)) {
-      w = lw;
-      h = lh;
-    }
+  if (auto module = images::vector_module(); !module) return std::unexpected(module.error());
+  auto doc = images::open_svg(images::Bytes(bytes.data(), bytes.size()));
+  if (!doc) return std::nullopt;
+  double w = doc->width(), h = doc->height();
+  if (!(w > 0) || !(h > 0)) {
+    if (auto logical = doc->logical_size()) std::tie(w, h) = *logical;
   }
   if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) w = h = 100;
   w = std::min(w, 14400.0);
@@ -63,12 +58,11 @@ Res<std::optional<std::string>> svg_to_pdf(const std::vector<std::uint8_t>& byte
   std::string out;
   cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append_to, &out, w, h);
   cairo_t* cr = cairo_create(surface);
-  complete = m.svg_render(handle, cr, 0, 0, w, h);
+  complete = doc->draw(cr, 0, 0, w, h);
   cairo_destroy(cr);
   cairo_surface_finish(surface);
   const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
-  m.svg_close(handle);
   if (!ok || out.empty()) return std::nullopt;
   return out;
 }

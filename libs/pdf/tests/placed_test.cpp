@@ -56,6 +56,25 @@ TEST(PlacedPdf, PagesAndSvgAreEmbeddedAsVectorFormsThatPassTheChecks) {
   EXPECT_NE(px.find("(224,48,48"), std::string::npos) << px;
 }
 
+// Each test runs in a process of its own, so the export is the process's
+// first use of SVG: the drawing is still opened as everywhere else, its
+// text set in the built-in faces (a family it names, and the default
+// stylesheet's for text that names none), not in the system's.
+TEST(PlacedPdf, SvgTextIsSetInTheBuiltInFacesOnFirstUse) {
+  const std::string svg =
+      "<svg xmlns='http://www.w3.org/2000/svg' width='2in' height='1in'>"
+      "<text x='4' y='30' font-size='20'>Plain</text>"
+      "<text x='4' y='60' font-size='20' font-family=\"'Source Serif 4'\">Named</text></svg>";
+  TestDoc t(1);
+  t.graphic(0, {72, 72, 216, 144}, "text.svg", "image/svg+xml", std::vector<std::uint8_t>(svg.begin(), svg.end()),
+            192, 96);
+  auto r = export_with(t.d, PdfStandard::kNone);
+  ASSERT_TRUE(r) << r.error().display();
+  const std::string fonts = run_tool("pdffonts " + write_temp(r->bytes, "svg-text.pdf"));
+  EXPECT_NE(fonts.find("SourceSans3"), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("SourceSerif4"), std::string::npos) << fonts;
+}
+
 TEST(PlacedPdf, VersionRefusalsAndTheRewriteTo16) {
   const auto v15 = read_data("placed.pdf");
   struct Case {

@@ -23,6 +23,7 @@
 #include "qw/images/pdf_objects_module.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/images/sniff.hpp"
+#include "qw/images/svg.hpp"
 #include "qw/images/vector_module.hpp"
 
 namespace qw::commands {
@@ -285,12 +286,14 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
     }
   }
   std::optional<images::PixelSize> pixels;
-  // Say so when it is a module, not the file, that is at fault.
+  // Say so when it is a module, not the file, that is at fault, or when an
+  // SVG is refused before it is read.
   const auto module_fault = [&]() -> std::optional<std::string> {
     if (pdf) {
       if (auto module = images::pdf_objects_module(); !module) return module.error().message;
     } else if (images::looks_like_svg(bytes)) {
       if (auto module = images::vector_module(); !module) return module.error().message;
+      return images::svg_refusal(bytes);
     }
     return std::nullopt;
   };

@@ -3,8 +3,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
+#include "qw/base/result.hpp"
 #include "qw/images/image.hpp"
+
+struct _cairo;
 
 namespace qw::images {
 
@@ -14,20 +19,40 @@ class SvgDocument {
  public:
   struct Impl;
   explicit SvgDocument(std::shared_ptr<Impl> impl);
-  // Width and height in SVG user units (CSS pixels).
+  // Width and height in SVG user units (CSS pixels): its width and height
+  // when they resolve to absolute lengths, else its viewBox's; 0 when it
+  // has neither.
   double width() const;
   double height() const;
-  const Impl& impl() const { return *impl_; }
+  // The logical extent of the whole drawing, when librsvg can give it.
+  std::optional<std::pair<double, double>> logical_size() const;
+  // Draws the document into the viewport; false when not all of it could
+  // be drawn.
+  bool draw(_cairo* cr, double x, double y, double width, double height) const;
 
  private:
   std::shared_ptr<Impl> impl_;
 };
 
-// False when text in the document could be set at a size librsvg cannot
-// lay out (it would abort the process): such a document is not drawn.
-bool svg_text_sizes_drawable(Bytes bytes);
+// Elements may nest no deeper than this below the root element.
+inline constexpr int kMaxSvgDepth = 1024;
 
-// Nothing for bytes librsvg cannot read, or that fail the check above.
+// Why the document may not be given to librsvg, checked before it reads
+// it; nothing when it may. Its elements nest deeper than kMaxSvgDepth
+// levels (a walk over the tree could exhaust the stack), or text in it
+// could be set at a size librsvg cannot lay out (it would abort the
+// process).
+std::optional<std::string> svg_refusal(Bytes bytes);
+
+// The one way every reader of a placed SVG opens it: after the check
+// above, read at 96 pixels to the inch with the built-in font set and the
+// default stylesheet, so that it measures and draws alike wherever it is
+// used. The error is the check's, the picture module's, or that librsvg
+// cannot read the bytes.
+Res<SvgDocument> open_svg(Bytes bytes);
+
+// The document opened as above; nothing when it cannot be, or when it
+// has no size (see width()).
 std::optional<SvgDocument> parse_svg_tree(Bytes bytes);
 
 // The drawing scaled so that its longer side is `max_side_px` pixels.
