@@ -77,12 +77,14 @@ function(qw_sanitize_folder_tests)
 endfunction()
 
 # qw_fuzz_target(<name> BODY <header> CALL <function> [DEPS <targets>...]
-#                [SOURCES <files>...] [CORPUS <folder>])
+#                [SOURCES <files>...] [CORPUS <folder>] [MAX_LEN <bytes>])
 # With QW_FUZZ on: the libFuzzer program qw_<name>_fuzz, whose every input
 # goes to CALL(data, size) from BODY (a header in the folder's tests/, which
 # the tests run over the same inputs), and the test fuzz_<name> (label
 # fuzz) that runs the program once over every input of its smoke corpus
-# (fuzz/corpus/<name>, or the folder given). A longer run, new inputs kept
+# (fuzz/corpus/<name>, or the folder given). MAX_LEN is the largest input
+# libFuzzer tries (else it guesses from the corpus, 4 KB for a small one):
+# a reader of trees needs room for a deeply nested input. A longer run, new inputs kept
 # in a scratch folder before the seeds:
 #   mkdir -p /tmp/corpus
 #   build-fuzz/libs/<lib>/qw_<name>_fuzz -max_total_time=300 /tmp/corpus libs/<lib>/fuzz/corpus/<name>
@@ -90,7 +92,7 @@ function(qw_fuzz_target name)
   if(NOT QW_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "BODY;CALL;CORPUS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "BODY;CALL;CORPUS;MAX_LEN" "SOURCES;DEPS" ${ARGN})
   set(program qw_${name}_fuzz)
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name})
   if(ARG_CORPUS)
@@ -106,7 +108,11 @@ function(qw_fuzz_target name)
   target_link_options(${program} PRIVATE -fsanitize=fuzzer)
   add_dependencies(fuzz_targets ${program})
   # -runs=0: the corpus is run, nothing new is tried or written.
-  add_test(NAME fuzz_${name} COMMAND ${program} -runs=0 -rss_limit_mb=4096 ${corpus})
+  set(max_len)
+  if(ARG_MAX_LEN)
+    set(max_len -max_len=${ARG_MAX_LEN})
+  endif()
+  add_test(NAME fuzz_${name} COMMAND ${program} -runs=0 -rss_limit_mb=4096 ${max_len} ${corpus})
   set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz ENVIRONMENT "${QW_FUZZ_ENV}")
 endfunction()
 
