@@ -150,7 +150,7 @@ std::optional<std::vector<StrokeBand>> stroke_bands(const StrokeType& type) {
 
 std::optional<geom::CurvePath> stroke_path_by_type(const StrokeType& type,
                                                    const geom::CurvePath& path, double weight,
-                                                   double tolerance) {
+                                                   double tolerance, Join join, double miter_limit) {
   if (type.kind() == StrokeKind::kWavy) return geom::wavy_stroke_outline(path, weight, tolerance);
   if (type.kind() == StrokeKind::kHashed)
     return geom::hashed_stroke_outline(path, weight, tolerance);
@@ -159,7 +159,10 @@ std::optional<geom::CurvePath> stroke_path_by_type(const StrokeType& type,
   std::vector<geom::StrokeBand> geo;
   geo.reserve(b->size());
   for (const StrokeBand& band : *b) geo.push_back({band.offset, band.width});
-  return geom::striped_stroke_outline(path, geo, weight, tolerance);
+  const geom::LineJoin line_join = join == Join::kRound   ? geom::LineJoin::kRound
+                                   : join == Join::kBevel ? geom::LineJoin::kBevel
+                                                          : geom::LineJoin::kMiter;
+  return geom::striped_stroke_outline(path, geo, weight, tolerance, line_join, miter_limit);
 }
 
 std::optional<ArrowheadOutline> arrowhead_outline(const geom::CurvePath& path,

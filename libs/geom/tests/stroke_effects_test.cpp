@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "qw/geom/path_data.hpp"
 #include "qw/geom/shapes.hpp"
@@ -126,6 +127,62 @@ TEST(StripedStroke, Bands) {
 
   EXPECT_TRUE(striped_stroke_outline(line({0, 0}, {50, 0}), {}, 10, 0.05).empty());
   EXPECT_TRUE(striped_stroke_outline(line({0, 0}, {50, 0}), {{0, 0}, {0.5, -1}}, 10, 0.05).empty());
+}
+
+// A thick-thin stroke of weight 8 around a closed square: the thick band
+// lies outside (0 to 4 from the path), the thin one inside (2 to 4). Every
+// corner, the start's too, is turned as the join says, the inner band's
+// corners are cut square, and nothing crosses the gap between the bands.
+TEST(StripedStroke, ClosedPathsAreJoinedAtEveryCorner) {
+  CurvePath square;
+  square.move_to({0, 0});
+  square.line_to({100, 0});
+  square.line_to({100, 100});
+  square.line_to({0, 100});
+  square.close_path();
+  const std::vector<StrokeBand> thick_thin{{0, 0.5}, {0.75, 0.25}};
+  struct Case {
+    LineJoin join;
+    Point in_corner;   // beyond the corner, inside the outer band as joined
+    Point out_corner;  // beyond the corner, outside it
+  };
+  const Case cases[] = {
+      {LineJoin::kMiter, {-3.5, -3.5}, {-4.5, -4.5}},
+      {LineJoin::kRound, {-2.5, -2.5}, {-3.2, -3.2}},
+      {LineJoin::kBevel, {-1.5, -1.5}, {-2.5, -2.5}},
+  };
+  // The four corners, as maps from the first corner's frame.
+  const auto at = [](int corner, Point p) {
+    switch (corner) {
+      case 1: return Point{100 - p.x, p.y};
+      case 2: return Point{100 - p.x, 100 - p.y};
+      case 3: return Point{p.x, 100 - p.y};
+      default: return p;
+    }
+  };
+  for (const Case& c : cases) {
+    const CurvePath out = striped_stroke_outline(square, thick_thin, 8, 0.01, c.join);
+    for (int corner = 0; corner < 4; ++corner) {
+      const std::string where = "join " + std::to_string(int(c.join)) + " corner " + std::to_string(corner);
+      EXPECT_TRUE(inside(out, at(corner, c.in_corner))) << where;
+      EXPECT_FALSE(inside(out, at(corner, c.out_corner))) << where;
+      EXPECT_TRUE(inside(out, at(corner, {-2, 50}))) << where;   // the outer band along a side
+      EXPECT_TRUE(inside(out, at(corner, {3, 3}))) << where;     // the inner band's corner
+      EXPECT_FALSE(inside(out, at(corner, {3, 1}))) << where;    // no overshoot into the gap
+      EXPECT_FALSE(inside(out, at(corner, {1, 1}))) << where;    // the gap
+      EXPECT_FALSE(inside(out, at(corner, {5, 5}))) << where;    // inside the inner band
+    }
+  }
+  // An open path keeps its butt ends and is joined only at its corner.
+  CurvePath open = line({0, 0}, {50, 0});
+  open.line_to({50, 50});
+  const CurvePath bent = striped_stroke_outline(open, thick_thin, 8, 0.01);
+  auto b = path_bounds(bent);
+  ASSERT_TRUE(b);
+  EXPECT_NEAR(b->x0, 0, 1e-6);
+  EXPECT_NEAR(b->y1, 50, 1e-6);
+  EXPECT_TRUE(inside(bent, {53.5, -3.5}));
+  EXPECT_FALSE(inside(bent, {47, 1}));
 }
 
 TEST(Stroker, JoinsCapsAndClosedPaths) {

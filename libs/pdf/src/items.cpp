@@ -387,7 +387,7 @@ void draw_stroke(PdfExporter& ex, Surface& surface, const doc::Item& item, const
     return Paint::of(std::move(*g));
   };
 
-  if (std::optional<geom::CurvePath> outline = doc::stroke_path_by_type(type, path, weight, 0.05)) {
+  if (std::optional<geom::CurvePath> outline = doc::stroke_path_by_type(type, path, weight, 0.05, stroke.join, stroke.miter_limit)) {
     if (has_segments(*outline)) {
       if (std::optional<Paint> gap = gap_paint()) {
         StrokeStyle gs;

@@ -131,7 +131,8 @@ void paint_item_stroke(cairo_t* cr, const PaintParams& params, const doc::Item& 
     }
   }
 
-  if (auto outline = doc::stroke_path_by_type(type, body, weight, 0.05 * params.device_pixel)) {
+  if (auto outline = doc::stroke_path_by_type(type, body, weight, 0.05 * params.device_pixel, stroke.join,
+                                                     stroke.miter_limit)) {
     fill_path(cr, *outline);
   } else if (stroke.align == doc::StrokeAlign::kCenter || !closed) {
     stroke_path(cr, body, style);

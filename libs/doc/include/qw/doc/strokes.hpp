@@ -20,9 +20,11 @@ std::optional<std::vector<StrokeBand>> stroke_bands(const StrokeType& type);
 
 // The outline to fill for the band, wavy and hashed kinds; nothing for the
 // kinds the renderer strokes itself (solid, dashed, dotted, named styles).
+// The bands turn the corners as the stroke's join says.
 std::optional<geom::CurvePath> stroke_path_by_type(const StrokeType& type,
                                                    const geom::CurvePath& path, double weight,
-                                                   double tolerance);
+                                                   double tolerance, Join join = Join::kMiter,
+                                                   double miter_limit = 4);
 
 struct ArrowheadShape {
   bool filled = false;        // otherwise stroked as an outline

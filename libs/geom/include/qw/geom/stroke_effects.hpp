@@ -23,11 +23,14 @@ std::vector<PathSample> sample_path_at_spacing(const CurvePath& path, double spa
 // The cubic moved by `d` along its normal (−ty, tx), as a MoveTo and curves
 // within `accuracy`.
 CurvePath offset_cubic(const CubicBez& c, double d, double accuracy);
-// Every point moved by −δ·n; the offset pieces chained into one sub-path by
-// straight lines.
-CurvePath offset_bez_path(const CurvePath& path, double delta, double accuracy);
-
 enum class LineJoin : std::uint8_t { kMiter, kRound, kBevel };
+
+// Every point moved by −δ·n, sub-path by sub-path: the offset pieces of a
+// sub-path joined at its corners, on the outer side as `join` says (a
+// miter within `miter_limit`, else a bevel) and cut back to where they
+// cross on the inner side; a closed sub-path gives a closed one.
+CurvePath offset_bez_path(const CurvePath& path, double delta, double accuracy, LineJoin join = LineJoin::kMiter,
+                          double miter_limit = 4);
 enum class LineCap : std::uint8_t { kButt, kSquare, kRound };
 struct StrokeStyle {
   double width = 1;
@@ -50,7 +53,10 @@ struct StrokeBand {
 
 CurvePath wavy_stroke_outline(const CurvePath& path, double weight, double tolerance);
 CurvePath hashed_stroke_outline(const CurvePath& path, double weight, double tolerance);
+// Each band's centre line (the path offset to it, as above) stroked with
+// the band's width, butt caps (an open path keeps its ends) and the
+// stroke's join.
 CurvePath striped_stroke_outline(const CurvePath& path, const std::vector<StrokeBand>& bands, double weight,
-                                 double tolerance);
+                                 double tolerance, LineJoin join = LineJoin::kMiter, double miter_limit = 4);
 
 }  // namespace qw::geom
