@@ -441,13 +441,11 @@ Status merge_table_cells(Table& table, const CellRange& range) {
   Story& top = table.cells[m.r0 * C + m.c0].text;
   for (Story& q : queued) {
     if (top.text.empty()) {
-      // The copy takes a revision above both, so a cache keyed on the
-      // revision never mistakes the new text for an older one.
-      const std::uint64_t rev = std::max(top.rev, q.rev);
+      // The copy keeps the top-left story's id and counts one revision
+      // past the queued story's.
       const std::uint64_t id = top.id;
       top = std::move(q);
       top.id = id;
-      top.rev = rev;
       bump_rev(top);
       continue;
     }

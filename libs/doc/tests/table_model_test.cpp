@@ -251,9 +251,18 @@ TEST(TableCells, Merge) {
   EXPECT_EQ(table_cell(t, 0, 0)->col_span, 3u);
   EXPECT_EQ(text_of(t, 0, 1), "");
   EXPECT_EQ(table_cell(t, 0, 2)->fill, "Blue");
-  // The revision never goes back, even when the copied story's is lower.
-  EXPECT_GT(table_cell(t, 0, 0)->text.rev, 50u);
   EXPECT_EQ(check(t), "");
+
+  // An empty top-left story becomes a copy of the first queued one, one
+  // revision past it (whatever its own revision was).
+  Table r = new_table(1, 1, 2, 0, 0, 20);
+  set_text(r, 0, 1, "B");
+  table_cell(r, 0, 0)->text.rev = 50;
+  const std::uint64_t queued = table_cell(r, 0, 1)->text.rev;
+  ASSERT_LT(queued + 1, 50u);
+  ASSERT_TRUE(merge_table_cells(r, {0, 0, 0, 1}));
+  EXPECT_EQ(text_of(r, 0, 0), "B");
+  EXPECT_EQ(table_cell(r, 0, 0)->text.rev, queued + 1);
 
   Table x = new_table(1, 1, 2, 0, 0, 20);
   set_text(x, 0, 0, "x");
