@@ -19,14 +19,6 @@ bool same_records(const std::map<K, Shared<T>>& a, const std::map<K, Shared<T>>&
                     [](const auto& x, const auto& y) { return x.first == y.first && x.second.same_as(y.second); });
 }
 
-// The plate matters only while plate mode shows it.
-bool same_options(const RenderOptions& a, const RenderOptions& b) {
-  if (a.plate_mode || b.plate_mode) return a == b;
-  RenderOptions shown = b;
-  shown.plate = a.plate;
-  return a == shown;
-}
-
 }  // namespace
 
 std::uint32_t clamp_render_side(std::uint32_t side) { return std::clamp<std::uint32_t>(side, 1, kMaxRenderSide); }
@@ -35,7 +27,7 @@ bool render_memo_matches(const RenderMemo& memo, const doc::Document& document, 
                          const RenderOptions& options, std::uint32_t width, std::uint32_t height,
                          const Transform& view, std::uint16_t thread_count) {
   return clamp_render_side(width) == memo.pixels.width && clamp_render_side(height) == memo.pixels.height &&
-         view == memo.view && same_options(options, memo.options) &&
+         view == memo.view && options == memo.options &&
          std::equal(spreads.begin(), spreads.end(), memo.spreads.begin(), memo.spreads.end()) &&
          thread_count == memo.thread_count && color::get_color_settings() == memo.color_settings &&
          document_same_for_render(memo.document, document);

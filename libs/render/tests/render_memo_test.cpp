@@ -97,18 +97,16 @@ TEST(RenderMemo, AnyDifferenceDrawsAgain) {
   }
 }
 
-TEST(RenderMemo, PlateCountsOnlyInPlateMode) {
-  Request request{snapshot()};
-  const RenderMemo memo = request.memo();
-  request.options.plate = 3;
-  EXPECT_TRUE(request.matches(memo)) << "no plate shown: the plate byte does not matter";
-  request.options.plate_mode = true;
-  const RenderMemo cyan = [&] {
-    Request r = request;
-    r.options.plate = 0;
-    return r.memo();
-  }();
-  EXPECT_FALSE(request.matches(cyan)) << "black plate against cyan plate";
+// Every option counts, the plate too when plate mode is off.
+TEST(RenderMemo, PlateCountsInAndOutOfPlateMode) {
+  for (bool plate_mode : {false, true}) {
+    Request request{snapshot()};
+    request.options.plate_mode = plate_mode;
+    const RenderMemo memo = request.memo();
+    EXPECT_TRUE(request.matches(memo)) << plate_mode;
+    request.options.plate = 3;
+    EXPECT_FALSE(request.matches(memo)) << plate_mode;
+  }
 }
 
 TEST(RenderMemo, ColourSettingsAreChecked) {
