@@ -24,6 +24,7 @@
 #include "qw/desktop/shell/interface_drawing.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/tools/tools.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace {
@@ -60,10 +61,21 @@ struct Interface {
   }
 
   int vertices = 0;
+  // With a client of the accessibility bus listening, each frame also
+  // builds the accessible tree and compares it with the one handed over
+  // last, as the window does before it hands a changed one to the bus.
+  bool listener = false;
+  uikit::AccessTree handed_over;
+  std::size_t nodes = 0;
   void frame() {
     window->frame([this](uikit::Window& w) {
       desktop::frame_update(state, w);
       desktop::draw_interface(state, w);
+      if (listener) {
+        uikit::AccessTree tree = uikit::build_access_tree(w.widget_store(), "Omvex Rodove", ImVec2(1440, 900));
+        nodes = tree.nodes.size();
+        if (!(tree == handed_over)) handed_over = std::move(tree);
+      }
     });
     vertices = ImGui::GetDrawData() ? ImGui::GetDrawData()->TotalVtxCount : -1;
   }
@@ -89,6 +101,17 @@ BENCHMARK(BM_InterfaceFrameDockedWithThePerfDocument)->Unit(benchmark::kMillisec
 // runs exports: on a worker over the document's snapshot. A new export
 // starts whenever the last one has been written (to nowhere), so every
 // frame measured has one under way.
+// The docked frame again, with a listener on the accessibility bus: the
+// difference to the one above is what publishing the tree costs a frame.
+void BM_InterfaceFrameDockedWithAnAccessibilityListener(benchmark::State& st) {
+  Interface ui(true, true);
+  ui.listener = true;
+  for (auto _ : st) ui.frame();
+  st.counters["interface_ms"] = ui.state.frame_ms;
+  st.counters["nodes"] = static_cast<double>(ui.nodes);
+}
+BENCHMARK(BM_InterfaceFrameDockedWithAnAccessibilityListener)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void BM_InterfaceFrameDuringAPdfExport(benchmark::State& st) {
   Interface ui(true);
   ui.state.exports_in_background = true;

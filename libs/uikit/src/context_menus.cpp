@@ -5,6 +5,8 @@
 
 #include <imgui_internal.h>
 
+#include "qw/uikit/accessible.hpp"
+#include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::uikit {
@@ -108,8 +110,22 @@ bool begin_menu(const char* label, bool enabled) {
   // The toolkit also places the child menu by this padding, so that its
   // first entry stands level with the entry that opened it.
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kMenuMargin, kMenuMargin));
+  const ImGuiID item = ImGui::GetID(label);
   const bool open = ImGui::BeginMenu(label, enabled);
   ImGui::PopStyleVar();
+  // An entry recorded by its caller is a menu and, open, owns the child
+  // menu now current. Shut, the entry is the item made last.
+  const std::string_view name = label_parts(label).name;
+  WidgetStore* store = current_widget_store();
+  const std::optional<WidgetRect> recorded = store ? find_widget_rect(*store, name) : std::nullopt;
+  if (recorded && recorded->frame == ImGui::GetFrameCount()) {
+    if (!open) {
+      record_last_item(label, std::nullopt, {.role = AccessRole::menu});
+    } else {
+      record_drawn(*store, {.name = name, .access = Access{.role = AccessRole::menu}, .item = item});
+      record_popup_owner(*store, name);
+    }
+  }
   return open;
 }
 

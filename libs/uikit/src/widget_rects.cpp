@@ -6,23 +6,15 @@
 #include <vector>
 
 #include "qw/uikit/widget_store.hpp"
+#include "widget_records.hpp"
 
 namespace qw::uikit {
 
 namespace {
 
-struct WidgetRects {
-  std::map<std::string, WidgetRect, std::less<>> rects;
-  // The toolkit windows marked as scroll areas, with the frame they were
-  // marked in: a mark holds for that frame only.
-  std::vector<std::pair<ImGuiID, int>> scroll_areas;
-};
-
 const ImGuiID kRectsId = ImHashStr("qw.widget_rects");
 
-WidgetRects& rects_of(WidgetStore& store) { return store.get<WidgetRects>(kRectsId); }
-
-bool recent(const WidgetRect& r) { return r.frame >= ImGui::GetFrameCount() - 1; }
+bool recent(const WidgetRect& r) { return recent_frame(r.frame); }
 
 bool marked(const WidgetRects& all, ImGuiID window) {
   const int frame = ImGui::GetFrameCount();
@@ -60,6 +52,36 @@ void clip_to(const ImRect& visible, ImVec2& min, ImVec2& max) {
   max = clamp(max);
 }
 
+// What the toolkit knows of the item it made last, added to `access`.
+Access with_item_flags(Access access) {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  if (!g) return access;
+  if (g->LastItemData.InFlags & ImGuiItemFlags_Disabled) access.states |= access_state::disabled;
+  if ((g->LastItemData.InFlags & ImGuiItemFlags_Inputable) && !(g->LastItemData.InFlags & ImGuiItemFlags_ReadOnly))
+    access.states |= access_state::editable;
+  return access;
+}
+
+}  // namespace
+
+WidgetRects& rects_of(WidgetStore& store) { return store.get<WidgetRects>(kRectsId); }
+const WidgetRects* find_rects(const WidgetStore& store) { return store.find<WidgetRects>(kRectsId); }
+bool recent_frame(int frame) { return frame >= ImGui::GetFrameCount() - 1; }
+
+namespace {
+
+// The record of `name` for this frame, started empty when it is older.
+WidgetRect& this_frames_record(WidgetStore& store, std::string_view name) {
+  WidgetRects& all = rects_of(store);
+  auto it = all.rects.find(name);
+  if (it == all.rects.end()) it = all.rects.emplace(std::string(name), WidgetRect{}).first;
+  if (it->second.frame != ImGui::GetFrameCount()) {
+    it->second = WidgetRect{{0, 0}, {0, 0}, ImGui::GetFrameCount(), {}, {}};
+    it->second.order = all.next_order++;
+  }
+  return it->second;
+}
+
 }  // namespace
 
 WidgetStore* current_widget_store() {
@@ -74,25 +96,42 @@ LabelParts label_parts(std::string_view label) {
   return {label.substr(name_at), label.substr(0, mark)};
 }
 
-void record_last_item(std::string_view label, std::optional<std::string_view> value) {
+void record_last_item(std::string_view label, std::optional<std::string_view> value, const Access& access) {
   WidgetStore* store = current_widget_store();
   const LabelParts parts = label_parts(label);
   if (!store || parts.name.empty()) return;
   record_drawn(*store, {.name = parts.name,
                         .rect = {{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}},
                         .label = parts.caption.empty() ? std::nullopt : std::optional(parts.caption),
-                        .value = value});
+                        .value = value,
+                        .access = with_item_flags(access),
+                        .item = ImGui::GetItemID()});
 }
 
-void record_last_item_as(std::string_view name, std::optional<std::string_view> value) {
+void record_last_item_as(std::string_view name, std::optional<std::string_view> value, const Access& access) {
   if (WidgetStore* store = current_widget_store())
-    record_drawn(*store, {.name = name, .rect = {{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}}, .value = value});
+    record_drawn(*store, {.name = name,
+                          .rect = {{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}},
+                          .value = value,
+                          .access = with_item_flags(access),
+                          .item = ImGui::GetItemID()});
 }
 
 void record_drawn(WidgetStore& store, const Drawn& drawn) {
   if (drawn.rect) record_widget_rect(store, drawn.name, drawn.rect->min, drawn.rect->max);
   if (drawn.label) record_widget_label(store, drawn.name, *drawn.label);
   if (drawn.value) record_widget_value(store, drawn.name, *drawn.value);
+  if (drawn.access || drawn.item) {
+    WidgetRect& r = this_frames_record(store, drawn.name);
+    if (drawn.access) {
+      // Said twice in a frame (a label recorded apart from the rectangle),
+      // the role said last wins and the states add up.
+      if (drawn.access->role != AccessRole::unknown) r.access.role = drawn.access->role;
+      r.access.states |= drawn.access->states;
+      if (drawn.access->range) r.access.range = drawn.access->range;
+    }
+    if (drawn.item) r.item = drawn.item;
+  }
 }
 
 void mark_scroll_area(WidgetStore& store) {
@@ -113,25 +152,28 @@ void record_widget_rect(WidgetStore& store, std::string_view name, ImVec2 min, I
   if (all.rects.size() > 256) std::erase_if(all.rects, [](const auto& e) { return !recent(e.second); });
   auto it = all.rects.find(name);
   if (it == all.rects.end()) it = all.rects.emplace(std::string(name), WidgetRect{}).first;
-  // A value or label recorded earlier in this frame stays; older ones go.
+  // A value, label or access recorded earlier in this frame stays; older
+  // ones go.
   const bool same_frame = it->second.frame == ImGui::GetFrameCount();
-  std::optional<std::string> value = same_frame ? std::move(it->second.value) : std::nullopt;
-  std::optional<std::string> label = same_frame ? std::move(it->second.label) : std::nullopt;
-  it->second = WidgetRect{min, max, ImGui::GetFrameCount(), std::move(value), std::move(label)};
+  WidgetRect r{min, max, ImGui::GetFrameCount(), {}, {}};
+  if (same_frame) {
+    r.value = std::move(it->second.value);
+    r.label = std::move(it->second.label);
+    r.access = it->second.access;
+    r.item = it->second.item;
+  }
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  r.layer = g && g->CurrentWindow ? g->CurrentWindow->ID : 0;
+  // The innermost group begun in the window it is drawn in.
+  for (auto open = all.open_groups.rbegin(); open != all.open_groups.rend(); ++open)
+    if (auto group = all.groups.find(*open); group != all.groups.end() && group->second.layer == r.layer) {
+      r.group = *open;
+      break;
+    }
+  r.order = all.next_order++;
+  it->second = std::move(r);
 }
 
-namespace {
-
-// The record of `name` for this frame, started empty when it is older.
-WidgetRect& this_frames_record(WidgetStore& store, std::string_view name) {
-  WidgetRects& all = rects_of(store);
-  auto it = all.rects.find(name);
-  if (it == all.rects.end()) it = all.rects.emplace(std::string(name), WidgetRect{}).first;
-  if (it->second.frame != ImGui::GetFrameCount()) it->second = WidgetRect{{0, 0}, {0, 0}, ImGui::GetFrameCount(), {}, {}};
-  return it->second;
-}
-
-}  // namespace
 
 void record_widget_value(WidgetStore& store, std::string_view name, std::string_view value) {
   this_frames_record(store, name).value = std::string(value);
@@ -143,14 +185,14 @@ void record_widget_label(WidgetStore& store, std::string_view name, std::string_
 
 std::map<std::string, WidgetRect> recent_widget_rects(const WidgetStore& store) {
   std::map<std::string, WidgetRect> out;
-  if (const WidgetRects* all = store.find<WidgetRects>(kRectsId))
+  if (const WidgetRects* all = find_rects(store))
     for (const auto& [name, r] : all->rects)
       if (recent(r)) out.emplace(name, r);
   return out;
 }
 
 std::optional<WidgetRect> find_widget_rect(const WidgetStore& store, std::string_view name) {
-  const WidgetRects* all = store.find<WidgetRects>(kRectsId);
+  const WidgetRects* all = find_rects(store);
   if (!all) return std::nullopt;
   auto it = all->rects.find(name);
   if (it == all->rects.end() || !recent(it->second)) return std::nullopt;

@@ -10,19 +10,19 @@ namespace qw::uikit {
 
 bool button(const char* label, ImVec2 size) {
   const bool clicked = ImGui::Button(label, size);
-  record_last_item(label);
+  record_last_item(label, std::nullopt, {.role = AccessRole::button});
   return clicked;
 }
 
 bool small_button(const char* label) {
   const bool clicked = ImGui::SmallButton(label);
-  record_last_item(label);
+  record_last_item(label, std::nullopt, {.role = AccessRole::button});
   return clicked;
 }
 
 bool invisible_button(const char* id, ImVec2 size, ImGuiButtonFlags flags) {
   const bool clicked = ImGui::InvisibleButton(id, size, flags);
-  record_last_item(id);
+  record_last_item(id, std::nullopt, {.role = AccessRole::button});
   return clicked;
 }
 
@@ -34,26 +34,33 @@ bool checkbox(const char* label, bool* ticked) {
 
 bool radio_button(const char* label, bool active) {
   const bool clicked = ImGui::RadioButton(label, active);
-  record_last_item(label);
+  record_last_item(label, std::nullopt,
+                   {.role = AccessRole::radio,
+                    .states = static_cast<std::uint16_t>(access_state::checkable | (active ? access_state::checked : 0))});
   return clicked;
 }
 
 bool selectable(const char* label, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {
   const bool clicked = ImGui::Selectable(label, selected, flags, size);
-  record_last_item(label);
+  record_last_item(label, std::nullopt,
+                   {.role = AccessRole::list_item,
+                    .states = static_cast<std::uint16_t>(access_state::selectable |
+                                                         (selected ? access_state::selected : 0))});
   return clicked;
 }
 
 bool begin_combo(const char* label, const char* face, ImGuiComboFlags flags) {
   const bool open = ImGui::BeginCombo(label, face, flags);
   // The item made last is the face, also when the list is open.
-  record_last_item(label, face ? std::optional<std::string_view>(face) : std::nullopt);
+  record_last_item(label, face ? std::optional<std::string_view>(face) : std::nullopt,
+                   {.role = AccessRole::combo_box, .states = open ? access_state::expanded : std::uint16_t{0}});
   return open;
 }
 
 bool menu_item(const char* label, const char* shortcut, bool selected, bool enabled) {
   const bool clicked = ImGui::MenuItem(label, shortcut, selected, enabled);
-  record_last_item(label);
+  record_last_item(label, std::nullopt,
+                   {.role = AccessRole::menu_item, .states = selected ? access_state::checked : std::uint16_t{0}});
   return clicked;
 }
 

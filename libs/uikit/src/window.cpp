@@ -1,6 +1,8 @@
 #include "qw/uikit/window.hpp"
 
 #include "qw/uikit/headless.hpp"
+#include "qw/uikit/access_bridge.hpp"
+#include "qw/uikit/widget_rects.hpp"
 #include "x11_name.hpp"
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -574,6 +576,7 @@ void Window::frame(const FrameFn& build) {
   }
   pipeline_.filter(incoming);
   pending_.insert(pending_.end(), incoming.begin(), incoming.end());
+  if (access_) take_access_requests();
   frame_events_ = EventPipeline::take_frame(pending_);
   // Widgets settle one frame after input; what waits needs a frame too.
   if (!frame_events_.empty() || !pending_.empty()) repaint_ = true;
@@ -603,6 +606,7 @@ void Window::frame(const FrameFn& build) {
   blink_.reset();
   discard_reason_.clear();
   discard_asked_ = false;
+  apply_access_requests();
   build(*this);
   if (discard_asked_) {
     // The toolkit's input of this frame was taken by the first pass: ending
@@ -620,6 +624,7 @@ void Window::frame(const FrameFn& build) {
     build(*this);
     second_pass_ = false;
   }
+  if (access_) publish_access_tree();
   ImGui::Render();
   clock_at_frame_ = ImGui::GetTime();
   blink_deadline_.reset();
@@ -644,6 +649,78 @@ void Window::frame(const FrameFn& build) {
   bool atlas_reset = atlas_.generation() != atlas_generation;
   if (atlas_reset && !atlas_reset_last_frame_) repaint_ = true;
   atlas_reset_last_frame_ = atlas_reset;
+}
+
+bool Window::publish_accessibility(std::string name) {
+  if (offscreen_ || access_) return access_ != nullptr;
+  access_ = AccessBridge::start(std::move(name), repaint_handle());
+  return access_ != nullptr;
+}
+
+void Window::take_access_requests() {
+  access_focus_.clear();
+  access_requests_.clear();
+  std::vector<AccessRequest> requests = access_->take_requests();
+  if (requests.empty()) return;
+  const ImVec2 pointer = ImGui::GetIO().MousePos;
+  for (AccessRequest& r : requests) {
+    const std::optional<WidgetRect> target = find_widget_rect(widget_store_, r.target);
+    if (!target) continue;  // gone since the client saw it
+    // Events are in the window's points, the records in the toolkit's.
+    const float x = (target->min.x + target->max.x) / 2 * zoom_, y = (target->min.y + target->max.y) / 2 * zoom_;
+    const bool field = (target->access.states & access_state::editable) || target->access.role == AccessRole::text_field ||
+                       target->access.role == AccessRole::spin_field;
+    if (r.action == AccessAction::press || (r.action == AccessAction::set_value && field && !target->access.range)) {
+      // Pressed as a click on it, which every widget takes as a person's;
+      // the pointer goes back to where it was.
+      pending_.push_back(mouse_move(x, y));
+      pending_.push_back(mouse_press(x, y));
+      pending_.push_back(mouse_release(x, y));
+      if (r.action == AccessAction::set_value) {
+        // The field's text chosen whole and typed over, then committed by
+        // leaving it with Tab (Return would also be a dialog's default
+        // button).
+        pending_.push_back(key_press(SDL_SCANCODE_A, kModCtrl));
+        pending_.push_back(key_release(SDL_SCANCODE_A, kModCtrl));
+        pending_.push_back(typed_text(r.text));
+        pending_.push_back(key_press(SDL_SCANCODE_TAB));
+        pending_.push_back(key_release(SDL_SCANCODE_TAB));
+      }
+      if (pointer.x > -FLT_MAX / 2 && pointer.y > -FLT_MAX / 2)
+        pending_.push_back(mouse_move(pointer.x * zoom_, pointer.y * zoom_));
+    } else if (r.action == AccessAction::focus) {
+      if (target->item) access_focus_.push_back(target->item);
+    } else if (target->item) {
+      access_requests_.emplace_back(target->item, std::move(r));
+    }
+  }
+  repaint_ = true;
+}
+
+void Window::apply_access_requests() {
+  queue_access_requests(widget_store_, std::exchange(access_requests_, {}));
+  for (ImGuiID item : std::exchange(access_focus_, {})) {
+    // The item's window takes the keyboard focus, and the item the
+    // toolkit's focus within it, shown as the keyboard shows it.
+    for (const auto& [name, r] : recent_widget_rects(widget_store_)) {
+      if (r.item != item) continue;
+      if (ImGuiWindow* w = ImGui::FindWindowByID(r.layer)) {
+        ImGui::FocusWindow(w);
+        ImGui::SetFocusID(item, w);
+        GImGui->NavDisableHighlight = false;
+      }
+      break;
+    }
+  }
+}
+
+void Window::publish_access_tree() {
+  if (!access_->wanted()) return;
+  const ImGuiIO& io = ImGui::GetIO();
+  int x = 0, y = 0;
+  if (window_) SDL_GetWindowPosition(window_, &x, &y);
+  access_->publish(build_access_tree(widget_store_, title_, io.DisplaySize),
+                   ImVec2(static_cast<float>(x), static_cast<float>(y)), zoom_);
 }
 
 bool Window::discard_frame(std::string_view reason) {

@@ -26,6 +26,7 @@
 #include "qw/engine/page_refs.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/images/placed.hpp"
+#include "qw/uikit/accessible.hpp"
 
 namespace qw::desktop {
 
@@ -345,9 +346,26 @@ json::Value inspect_interface(const AppState& state, const uikit::Window* window
       if (r.value) values.set(name, *r.value);
       if (r.label) labels.set(name, *r.label);
     }
+  // What each of them is to assistive technology, and its states, from the
+  // same accessible tree the accessibility bus is given.
+  json::Value roles = json::Value::empty_object(), states = json::Value::empty_object();
+  if (window) {
+    const uikit::AccessTree tree = uikit::build_access_tree(
+        window->widget_store(), window->title(),
+        ImVec2(static_cast<float>(window->width_points()), static_cast<float>(window->height_points())));
+    for (const uikit::AccessNode& n : tree.nodes) {
+      if (!widgets.find(n.id)) continue;
+      roles.set(n.id, std::string(uikit::access_role_name(n.role)));
+      json::Array names;
+      for (std::string_view s : uikit::access_state_names(n.states)) names.push_back(json::Value(std::string(s)));
+      states.set(n.id, json::Value(std::move(names)));
+    }
+  }
   out.set("widgets", std::move(widgets));
   out.set("widgetValues", std::move(values));
   out.set("widgetLabels", std::move(labels));
+  out.set("widgetRoles", std::move(roles));
+  out.set("widgetStates", std::move(states));
   json::Array documents;
   for (const engine::DocumentSlot& slot : e.slots)
     documents.push_back(

@@ -15,6 +15,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/text.hpp"
@@ -35,7 +36,11 @@ struct MenuPass {
   bool rtl;
   std::optional<Choice> chosen;
 
-  void record(const std::string& name) { uikit::record_last_item_as("menu:" + name); }
+  // An entry, under its path, named as it shows.
+  void record(const std::string& name, std::string_view label) {
+    uikit::record_last_item_as("menu:" + name, std::nullopt, {.role = uikit::AccessRole::menu_item});
+    uikit::record_drawn(window.widget_store(), {.name = "menu:" + name, .label = label});
+  }
 
   bool hidden(const std::string& path) const {
     const std::vector<std::string>& list = state.ui.hidden_menu_items;
@@ -71,7 +76,7 @@ struct MenuPass {
         const std::string shown = shortcut ? format_shortcut_for_display(*shortcut) : std::string();
         if (shaped_menu_item(window, path + suffix, text, shown, is_menu_entry_enabled(state, item->id), rtl))
           chosen = Choice{item->id, item->params};
-        record(path);
+        record(path, text);
       }
     }
     return skipped;
@@ -126,6 +131,7 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
   const BarColors c = bar_colors(window);
   const uikit::TextFormat format = text_format(12, c.at(7));
   bool first = true;
+  uikit::begin_access_group(window.widget_store(), "menu_bar", uikit::AccessRole::menu_bar, "Menu Bar");
   for (const Menu* menu : order) {
     if (!first) ImGui::SameLine(0, 0);
     first = false;
@@ -136,6 +142,9 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
     uikit::BidiTextRef laid = uikit::layout_bidi_text(window, translate_ui_text(state.ui.language, title), format);
     const bool open_now = ImGui::IsPopupOpen(popup.c_str());
     WidgetResponse r = allocate("menu:" + title, std::ceil(laid->width) + 14, 22);
+    uikit::record_drawn(window.widget_store(), {.name = "menu:" + title,
+                                                .label = translate_ui_text(state.ui.language, title),
+                                                .access = uikit::Access{.role = uikit::AccessRole::menu}});
     if (open_now || r.held || r.hovered)
       ImGui::GetWindowDrawList()->AddRectFilled(r.min, r.max, open_now || r.held ? c.at(24) : c.at(12), 2.0f);
     uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
@@ -150,17 +159,19 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
     // labels run longer.
     ImGui::SetNextWindowSizeConstraints(ImVec2(rtl ? 320.0f : 240.0f, 0), ImVec2(FLT_MAX, FLT_MAX));
     if (uikit::begin_menu_popup(popup.c_str())) {
+      uikit::record_popup_owner(window.widget_store(), "menu:" + title);
       const int skipped = pass.items(menu->nodes, title);
       if (skipped > 0 && !state.ui.show_full_menus) {
         ImGui::Separator();
         if (shaped_menu_item(window, title + "/show_all", translate_ui_text(state.ui.language, "Show All Menu Items"),
                              {}, true, rtl))
           state.ui.show_full_menus = true;
-        pass.record(title + "/Show All Menu Items");
+        pass.record(title + "/Show All Menu Items", translate_ui_text(state.ui.language, "Show All Menu Items"));
       }
       ImGui::EndPopup();
     }
   }
+  uikit::end_access_group(window.widget_store());
   // Run after drawing: the entry may change what the menus read.
   if (pass.chosen) run_gui_action(state, pass.chosen->id, pass.chosen->params);
 }

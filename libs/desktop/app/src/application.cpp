@@ -148,6 +148,10 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
   });
   docking::install_panel_requests(state);
   install_panel_families(state);
+  // Screen readers find the window on the desktop's accessibility bus,
+  // where there is one.
+  if (window.publish_accessibility(std::string(kProductName)))
+    log::info("quirewright::access", "publishing the interface on the accessibility bus");
   // Exports run on workers over the document's snapshot: the window keeps
   // drawing and answering while a long document is written.
   state.exports_in_background = true;

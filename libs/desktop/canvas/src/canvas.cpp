@@ -22,8 +22,10 @@
 #include "qw/doc/pages.hpp"
 #include "qw/engine/interaction.hpp"
 #include "qw/tools/tools.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/painter.hpp"
+#include "qw/uikit/widget_rects.hpp"
 
 namespace qw::desktop {
 
@@ -307,6 +309,15 @@ ScrollThumb scroll_thumb(float track, float view, double range_start, double ran
   return s;
 }
 
+std::string canvas_selection_description(const engine::DocumentSlot* slot) {
+  if (!slot) return "No document";
+  const engine::SelectionState& s = slot->selection;
+  if (s.text) return s.text->anchor == s.text->focus ? "Text insertion point" : "Text selected";
+  if (s.items.empty()) return "Nothing selected";
+  if (s.items.size() == 1) return "1 object selected";
+  return std::to_string(s.items.size()) + " objects selected";
+}
+
 void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRect> given) {
   std::optional<UiPalette> palette = load_ui_palette(window.widget_store());
   CanvasColors colors = canvas_colors(palette ? &*palette : nullptr);
@@ -337,6 +348,10 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
   ImGui::InvisibleButton("canvas-area", ImVec2(std::max(l.widget.width(), 1.0f), std::max(l.widget.height(), 1.0f)),
                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonMiddle |
                              ImGuiButtonFlags_MouseButtonRight);
+  // The canvas is one node to assistive technology, named by what is
+  // selected on it.
+  uikit::record_last_item_as("canvas", std::nullopt, {.role = uikit::AccessRole::canvas});
+  uikit::record_drawn(window.widget_store(), {.name = "canvas", .label = canvas_selection_description(slot)});
   if (slot && (!stored || !stored->fitted)) fit_view(state, l.view_frame, "spread");
   if (slot) handle_canvas_input(state, window, l.widget, l.view_frame);
   bool panning = ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Middle);

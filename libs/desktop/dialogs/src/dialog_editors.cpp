@@ -188,7 +188,8 @@ void edit_json_choice_combo(DialogFrame& frame, std::string_view key, std::span<
 void edit_json_text_field(DialogFrame& frame, std::string_view key, float width, std::string_view hint) {
   std::string text = json_field_text(frame.dialog.fields, key);
   if (kit::input_text_in_place(frame.window, "##" + std::string(key), text, width, hint)) frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
-  uikit::record_last_item_as(widget_name(key));
+  // What it shows, for control clients and assistive technology alike.
+  uikit::record_last_item_as(widget_name(key), std::string_view(text.c_str()));
 }
 
 void edit_json_measure_field(DialogFrame& frame, std::string_view key, float width) {
@@ -370,7 +371,9 @@ bool dialog_text_button(DialogFrame& frame, std::string_view name, std::string_v
     const std::string id = std::string(label) + "##" + std::string(name);
     clicked = ImGui::Button(id.c_str());
   }
-  uikit::record_last_item_as(name);
+  uikit::record_last_item_as(name, std::nullopt, {.role = uikit::AccessRole::button});
+  // Named by its caption.
+  uikit::record_drawn(frame.window.widget_store(), {.name = name, .label = label});
   return clicked;
 }
 

@@ -19,6 +19,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/keys.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -262,6 +263,7 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
                              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
     const bool opening = dialog_opening(window, copy.id);
+    uikit::describe_window(window.widget_store(), uikit::AccessRole::dialog, title);
     ImGui::PushItemWidth(width);
     ImFont* heading = window.widget_font("title");
     if (heading) ImGui::PushFont(heading);

@@ -14,6 +14,7 @@
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/keys.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -105,8 +106,8 @@ bool begin_panel_list(Frame& f, const std::string& name, const std::vector<std::
 void end_panel_list() { ImGui::EndChild(); }
 
 // A handle's place and accessible name, recorded under `name`.
-void record_handle(Frame& f, const std::string& name, const DockRect& rect, std::string_view label) {
-  uikit::record_drawn(f.store(), {.name = name, .rect = {{lo(rect), hi(rect)}}, .label = label});
+void record_handle(Frame& f, const std::string& name, const DockRect& rect, std::string_view label, ImGuiID item) {
+  uikit::record_drawn(f.store(), {.name = name, .rect = {{lo(rect), hi(rect)}}, .label = label, .item = item});
 }
 
 // A tab's title laid out in the interface font at the toolkit's size.
@@ -131,6 +132,9 @@ void draw_body(Frame& f, std::string_view panel, DockRect body) {
   set_panel_body_edges(f.window, "body", body.min_x + outline, body.max_x - outline);
   if (ImGui::BeginChild("body", size, false, ImGuiWindowFlags_NoBackground)) {
     mark_scroll_area(f.store());
+    // A panel to assistive technology, named by its English title as its
+    // tab is.
+    uikit::describe_window(f.store(), uikit::AccessRole::panel, english_title(panel));
     if (f.in.show_body) f.in.show_body(panel);
   }
   ImGui::EndChild();
@@ -202,7 +206,13 @@ void draw_tab(Frame& f, std::string_view panel, DockRect rect, bool active, Dock
   // The title is shown translated and named in English to assistive
   // technology.
   uikit::record_drawn(
-      f.store(), {.name = "dock.tab." + std::string(panel), .rect = {{bb.Min, bb.Max}}, .label = english_title(panel)});
+      f.store(), {.name = "dock.tab." + std::string(panel),
+                  .rect = {{bb.Min, bb.Max}},
+                  .label = english_title(panel),
+                  .access = uikit::Access{.role = uikit::AccessRole::tab,
+                                          .states = static_cast<std::uint16_t>(
+                                              uikit::access_state::selectable | (active ? uikit::access_state::selected : 0))},
+                  .item = id});
 
   const PanelDrag* drag = f.store().find<PanelDrag>(drag_record_id(f.in.dock_id));
   if (clicked && !(drag && drag->panel == panel)) {
@@ -377,7 +387,7 @@ void draw_split(Frame& f, const SplitNode& s, DockRect rect) {
   f.path.pop_back();
   const ImGuiID id = f.widget("split", path_key(f.path));
   DividerResponse r = divider_handle(ImGui::GetWindowDrawList(), divider(f, g->divider, id, !h));
-  record_handle(f, "dock.split." + path_key(f.path), g->divider, f.in.style.resize_label);
+  record_handle(f, "dock.split." + path_key(f.path), g->divider, f.in.style.resize_label, id);
   if (r.changed && r.delta != 0 && g->available > 0) {
     const float next = std::clamp(extent + r.delta, lower, upper);
     float value = next;
@@ -420,7 +430,7 @@ void draw_stack(Frame& f, const StackNode& k, DockRect rect) {
   for (const StackSeam& seam : g.seams) {
     const ImGuiID id = f.widget("stack-resize", k.entries[seam.upper].panel);
     DividerResponse r = divider_handle(dl, divider(f, seam.rect, id, true));
-    record_handle(f, "dock.seam." + k.entries[seam.upper].panel, seam.rect, f.in.style.resize_label);
+    record_handle(f, "dock.seam." + k.entries[seam.upper].panel, seam.rect, f.in.style.resize_label, id);
     if (!r.changed) continue;
     if (auto heights = stack_seam_heights(k, seam, r.delta, f.metrics, limits.min_height, limits.min_height)) {
       f.add(action::ResizeStack{k.entries[seam.upper].panel, heights->first});
@@ -487,7 +497,7 @@ void draw_floating(Frame& f) {
     add_item(im(grip), gid);
     bool hovered = false, held = false;
     ImGui::ButtonBehavior(im(grip), gid, &hovered, &held);
-    record_handle(f, "dock.resize." + group.panels.front(), grip, f.in.style.resize_window_label);
+    record_handle(f, "dock.resize." + group.panels.front(), grip, f.in.style.resize_window_label, gid);
     const bool focused = ImGui::GetFocusID() == gid;
     ImVec2 change = held ? ImGui::GetIO().MouseDelta : ImVec2(0, 0);
     if (focused) {

@@ -247,7 +247,8 @@ bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region
     uikit::record_drawn(store,
                         {.name = "dock.edge",
                          .rect = {{ImVec2(edge.rect.min_x, edge.rect.min_y), ImVec2(edge.rect.max_x, edge.rect.max_y)}},
-                         .label = edge.label});
+                         .label = edge.label,
+                         .item = edge.id});
     if (moved.changed) width = std::clamp(width - moved.delta, kDockMinWidth, kDockMaxWidth);
     in.tree_rect = DockRect{side.min_x + 2, side.min_y, side.max_x, side.max_y};
     pending.pass = show_docked_tree(window, layout, in);

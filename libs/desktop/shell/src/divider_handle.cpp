@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <cmath>
 
 #include <imgui_internal.h>
 
 #include "qw/desktop/shell/dock_geometry.hpp"
+#include "qw/uikit/accessible.hpp"
+#include "qw/uikit/widget_rects.hpp"
 
 namespace qw::desktop {
 
@@ -63,6 +66,22 @@ DividerResponse divider_handle(ImDrawList* painter, const DividerSpec& spec) {
     ImGuiKey forth = spec.horizontal ? ImGuiKey_DownArrow : ImGuiKey_RightArrow;
     if (ImGui::IsKeyPressedMap(back)) delta -= spec.step;
     if (ImGui::IsKeyPressedMap(forth)) delta += spec.step;
+  }
+  if (uikit::WidgetStore* store = uikit::current_widget_store()) {
+    // Assistive technology's requests step it as the keys do, or set it
+    // within its range.
+    for (const uikit::AccessRequest& r : uikit::take_access_requests(*store, spec.id)) {
+      if (r.action == uikit::AccessAction::increment) delta += spec.step;
+      else if (r.action == uikit::AccessAction::decrement) delta -= spec.step;
+      else if (r.action == uikit::AccessAction::set_value && spec.range && std::isfinite(r.number))
+        delta += static_cast<float>(std::clamp(r.number, static_cast<double>(spec.range->minimum),
+                                               static_cast<double>(spec.range->maximum)) -
+                                    spec.range->value);
+    }
+    uikit::Access access{.role = uikit::AccessRole::separator,
+                         .states = spec.horizontal ? uikit::access_state::horizontal : uikit::access_state::vertical};
+    if (spec.range) access.range = uikit::AccessRange{spec.range->value, spec.range->minimum, spec.range->maximum, spec.step};
+    uikit::describe_item(*store, spec.id, access);
   }
   if (!std::isfinite(delta)) delta = 0;
   out.delta = delta;

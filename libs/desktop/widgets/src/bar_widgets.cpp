@@ -74,11 +74,12 @@ WidgetResponse allocate(std::string_view id, float width, float height) {
   r.hovered = ImGui::IsItemHovered();
   r.held = ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left);
   r.double_clicked = r.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  r.item = ImGui::GetItemID();
   ImGui::PopID();
   // Recorded under its id, unless that is the toolkit's hidden kind.
   if (!id.starts_with("##"))
     if (uikit::WidgetStore* store = uikit::current_widget_store())
-      uikit::record_drawn(*store, {.name = id, .rect = {{r.min, r.max}}});
+      uikit::record_drawn(*store, {.name = id, .rect = {{r.min, r.max}}, .item = r.item});
   return r;
 }
 

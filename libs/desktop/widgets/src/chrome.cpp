@@ -23,6 +23,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/directed_row.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -456,6 +457,8 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
     const bool rtl = right_to_left_language(state.ui.language);
     StatusRow row{window, c, ImGui::GetWindowDrawList(), content, (content.Min.y + content.Max.y) / 2, rtl,
                   uikit::EdgeCursor{rtl ? content.Max.x : content.Min.x, rtl}};
+    // Read by assistive technology as the bar's message.
+    uikit::describe_window(window.widget_store(), uikit::AccessRole::status_bar, state.status);
     if (const engine::DocumentSlot* slot = active_slot(state)) {
       const engine::DocumentRef document = slot->document;
       status_zoom_button(state, row);

@@ -46,7 +46,16 @@ WidgetResponse caption_button(uikit::Window& window, std::string_view name, std:
   uikit::draw_bidi_text(window, dl, *laid,
                         ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),
                                std::round((r.min.y + r.max.y - laid->height) / 2)));
-  if (!name.empty()) uikit::record_drawn(window.widget_store(), {.name = name, .rect = {{r.min, r.max}}});
+  // Named by its caption.
+  if (!name.empty())
+    uikit::record_drawn(window.widget_store(), {.name = name,
+                                                .rect = {{r.min, r.max}},
+                                                .label = caption,
+                                                .access = uikit::Access{.role = uikit::AccessRole::button,
+                                                                        .states = look.enabled
+                                                                                      ? std::uint16_t{0}
+                                                                                      : uikit::access_state::disabled},
+                                                .item = r.item});
   return r;
 }
 

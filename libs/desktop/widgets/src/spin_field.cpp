@@ -316,7 +316,11 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
   ImGui::SetCursorScreenPos(r0);
   ImGui::Dummy(ImVec2(spec.width, kHeight));
   ImGui::PopID();
-  uikit::record_drawn(store, {.name = spec.id_source, .rect = {{r0, r1}}, .value = text_buf});
+  uikit::record_drawn(store, {.name = spec.id_source,
+                              .rect = {{r0, r1}},
+                              .value = text_buf,
+                              .access = uikit::Access{.role = uikit::AccessRole::spin_field},
+                              .item = text_id});
   if (cleared) return SpinCleared{};
   if (set) return SpinSet{*set};
   return SpinUnchanged{};

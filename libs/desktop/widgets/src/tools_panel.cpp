@@ -21,6 +21,7 @@
 #include "qw/engine/tool.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -192,7 +193,14 @@ WidgetResponse tool_button(uikit::Window& window, std::string_view id, std::stri
   paint_icon(dl, ImVec2(centre.x - 8.5f, centre.y - 8.5f), ImVec2(centre.x + 8.5f, centre.y + 8.5f), icon,
              selected ? c.palette[kPaletteStrongText] : c.palette[kPaletteIcon]);
   if (r.hovered && !tooltip.empty()) show_tooltip(window, tooltip);
-  if (!tooltip.empty()) uikit::record_drawn(window.widget_store(), {.name = id, .label = tooltip});
+  // A selectable button with its selected state, named by its tooltip.
+  uikit::record_drawn(window.widget_store(),
+                      {.name = id,
+                       .label = tooltip.empty() ? std::nullopt : std::optional<std::string_view>(tooltip),
+                       .access = uikit::Access{.role = uikit::AccessRole::button,
+                                               .states = static_cast<std::uint16_t>(
+                                                   uikit::access_state::selectable |
+                                                   (selected ? uikit::access_state::selected : 0))}});
   return r;
 }
 

@@ -17,6 +17,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::panels {
@@ -81,9 +82,15 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
     ImGui::SetCursorScreenPos(min);
     const std::string id = "docktab_" + std::string(tab.id);
     if (ImGui::InvisibleButton(id.c_str(), ImVec2(max.x - min.x, 27))) state.ui.dock_tab = std::string(tab.id);
-    uikit::record_drawn(window.widget_store(), {.name = id, .rect = {{min, max}}});
+    uikit::record_drawn(window.widget_store(), {.name = id, .rect = {{min, max}}, .item = ImGui::GetItemID()});
     // Shown translated, named in English to assistive technology.
-    uikit::record_drawn(window.widget_store(), {.name = id, .label = tab.title});
+    uikit::record_drawn(window.widget_store(),
+                        {.name = id,
+                         .label = tab.title,
+                         .access = uikit::Access{.role = uikit::AccessRole::tab,
+                                                 .states = static_cast<std::uint16_t>(
+                                                     uikit::access_state::selectable |
+                                                     (active ? uikit::access_state::selected : 0))}});
     hand_to_dock(state, window, tab.id, min, max, column, true);
     x = max.x;
   }

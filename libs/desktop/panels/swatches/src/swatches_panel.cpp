@@ -20,6 +20,7 @@
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -155,7 +156,14 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
   record_part(window, "swatch_name:", swatch.name, name);
   record_part(window, "swatch_kind:", swatch.name, kind);
   uikit::record_drawn(window.widget_store(),
-                      {.name = "swatch_row:" + swatch.name, .rect = {{r.min, r.max}}, .label = swatch.name});
+                      {.name = "swatch_row:" + swatch.name,
+                       .rect = {{r.min, r.max}},
+                       .label = swatch.name,
+                       .access = uikit::Access{.role = uikit::AccessRole::list_item,
+                                               .states = static_cast<std::uint16_t>(
+                                                   uikit::access_state::selectable |
+                                                   (selected ? uikit::access_state::selected : 0))},
+                       .item = r.item});
   if (r.clicked) {
     window.widget_store().insert(picked_id(), PickedSwatch{uid, swatch.name});
     (void)selection_queries(state).apply_swatch(state, stroke_front ? PaintSide::stroke : PaintSide::fill, swatch.name,

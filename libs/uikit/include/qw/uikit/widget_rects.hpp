@@ -2,12 +2,15 @@
 // Where the named widgets of the interface were drawn in the last frames,
 // in window points: what tests and control clients aim real input at, with
 // what they show and the name they give assistive technology.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <imgui.h>
+
+#include "qw/uikit/accessible.hpp"
 
 namespace qw::uikit {
 
@@ -23,6 +26,15 @@ struct WidgetRect {
   // The accessible name the widget reported this frame (a chip's "Fill
   // swatch", a tab's English title), when it reported one.
   std::optional<std::string> label;
+  // What it is for assistive technology (see accessible.hpp); the toolkit
+  // item it was made as (0 for a place painted by hand), the toolkit
+  // window it was drawn in, the access group it was recorded in, and when
+  // it was recorded, in the order of all records.
+  Access access;
+  ImGuiID item = 0;
+  ImGuiID layer = 0;
+  std::string group;
+  std::uint64_t order = 0;
 };
 
 // The store of the window, or headless context, whose toolkit context is
@@ -43,12 +55,16 @@ LabelParts label_parts(std::string_view label);
 // caption as its accessible name and `value` as what it shows when given;
 // in the current context's store. A label with an empty name records
 // nothing.
-void record_last_item(std::string_view label, std::optional<std::string_view> value = std::nullopt);
+// What the toolkit knows of the item (disabled, made to be typed into) is
+// added to `access`.
+void record_last_item(std::string_view label, std::optional<std::string_view> value = std::nullopt,
+                      const Access& access = {});
 
 // Records the item the toolkit made last under `name`, for an item whose
 // name is not in its label (a text, a field named for the value it edits),
 // with `value` as what it shows when given.
-void record_last_item_as(std::string_view name, std::optional<std::string_view> value = std::nullopt);
+void record_last_item_as(std::string_view name, std::optional<std::string_view> value = std::nullopt,
+                         const Access& access = {});
 
 // A place that no one toolkit widget makes, as a client should see it: a
 // part of the dock or of a row the interface paints itself, a drawn ramp,
@@ -64,6 +80,8 @@ struct Drawn {
   std::optional<DrawnRect> rect;  // where it was drawn, in window points
   std::optional<std::string_view> label;
   std::optional<std::string_view> value;
+  std::optional<Access> access;
+  ImGuiID item = 0;  // the toolkit item that senses input there, if any
 };
 void record_drawn(WidgetStore& store, const Drawn& drawn);
 

@@ -20,6 +20,7 @@
 #include <imgui.h>
 
 #include "qw/base/result.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/events.hpp"
 #include "qw/uikit/text.hpp"
 #include "qw/uikit/widget_store.hpp"
@@ -28,6 +29,8 @@ struct SDL_Window;
 union SDL_Event;
 
 namespace qw::uikit {
+
+class AccessBridge;
 
 // RGBA pixels, rows top to bottom.
 struct Image {
@@ -318,6 +321,16 @@ class Window {
   // The addresses an offscreen window was asked to open.
   const std::vector<std::string>& opened_urls() const { return opened_urls_; }
 
+  // Publishes the window's widgets on the desktop's accessibility bus as
+  // the application `name`, where there is one (see AccessBridge): while a
+  // client listens, each frame's accessible tree is handed over, and its
+  // requests come into the next frames' input on this thread: a press is a
+  // click at the widget, a field's new text is typed into it, a focus moves
+  // the keyboard focus to it, and the rest go to the widget itself (see
+  // `take_access_requests`). Gives whether it publishes.
+  bool publish_accessibility(std::string name);
+  bool publishes_accessibility() const { return access_ != nullptr; }
+
   SDL_Window* native() const { return window_; }
   WidgetStore& widget_store() { return widget_store_; }
   const WidgetStore& widget_store() const { return widget_store_; }
@@ -337,6 +350,11 @@ class Window {
   void dispatch(const SDL_Event& e, std::vector<Event>& mine);
   friend bool wait_for_windows(std::span<Window* const> windows, std::chrono::milliseconds timeout);
   void feed_imgui(const std::vector<Event>& events);
+  // The bridge's requests that came since the last frame: the events they
+  // become join `pending_`; the rest are kept for the frame.
+  void take_access_requests();
+  void apply_access_requests();
+  void publish_access_tree();
   void render();
   // Draws the blinking line's box of the kept frame again and shows the frame.
   void render_blink();
@@ -437,6 +455,9 @@ class Window {
   bool mouse_down_[3] = {false, false, false};
   bool right_to_left_ = false;
   WidgetStore widget_store_;
+  std::unique_ptr<AccessBridge> access_;
+  std::vector<ImGuiID> access_focus_;  // the items to focus in this frame
+  std::vector<std::pair<ImGuiID, AccessRequest>> access_requests_;
   struct CachedLayout {
     std::shared_ptr<const TextLayout> layout;
     std::uint64_t used = 0;

@@ -7,6 +7,7 @@
 // commands and events of the active tool.
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/uikit/window.hpp"
@@ -46,5 +47,8 @@ ScrollThumb scroll_thumb(float track, float view, double range_start, double ran
 // Lays the canvas out over the window (or `region` when given), keeps the
 // view-frame rectangle in the state, handles the frame's input and draws.
 void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRect> region = std::nullopt);
+// What the canvas tells assistive technology of the selection ("Nothing
+// selected", "2 objects selected", "Text insertion point").
+std::string canvas_selection_description(const engine::DocumentSlot* slot);
 
 }  // namespace qw::desktop

@@ -50,6 +50,7 @@ struct WidgetResponse {
   bool double_clicked = false;
   bool held = false;           // the primary button is down on it
   bool changed = false;
+  ImGuiID item = 0;  // the toolkit item that senses it; 0 without an id
 };
 
 // Allocates w × h in the current layout (with click sense when `id` is

@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""A screen reader's client library against the running program: finds the
+window, the menu bar and the File menu's entries by name and role on the
+accessibility bus, presses "New Document…" through the bus and finds the
+dialog, reads the dialog's fields, sets its pages field and a spin field of
+the control bar, and focuses a tools panel button, each checked against
+what ui.inspect and document.inspect say.
+
+  accessibility_client.py CLI PORT
+"""
+import json
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+cli, port = sys.argv[1], sys.argv[2]
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def ok(message):
+    print("ok   " + message)
+
+
+def app(*args):
+    out = subprocess.run([cli, "app", "--port", port, *args], check=True, capture_output=True, text=True).stdout
+    return json.loads(out) if out.strip() else None
+
+
+def inspect():
+    return app("--method", "ui.inspect")
+
+
+def until(what, test, seconds=15):
+    """Polls test() until it gives something true; fails naming `what`."""
+    end = time.time() + seconds
+    while True:
+        try:
+            got = test()
+        except Exception:
+            got = None
+        if got:
+            return got
+        if time.time() > end:
+            fail(what)
+        time.sleep(0.1)
+
+
+def widget_id(node):
+    """The name ui.inspect knows the widget by."""
+    for pair in node.getAttributes() or []:
+        key, _, value = pair.partition(":")
+        if key == "id":
+            return value
+    return ""
+
+
+def children(node):
+    return [node.getChildAtIndex(i) for i in range(node.childCount)]
+
+
+def find(root, test, depth=12):
+    """The first node under root, depth first, for which test holds."""
+    for child in children(root):
+        if child is None:
+            continue
+        try:
+            if test(child):
+                return child
+        except Exception:
+            pass
+        if depth > 0:
+            found = find(child, test, depth - 1)
+            if found is not None:
+                return found
+    return None
+
+
+def find_all(root, test, depth=12):
+    out = []
+    for child in children(root):
+        if test(child):
+            out.append(child)
+        if depth > 0:
+            out += find_all(child, test, depth - 1)
+    return out
+
+
+def action(node, name):
+    a = node.queryAction()
+    names = [a.getName(i) for i in range(a.nActions)]
+    if name not in names:
+        fail(f"{widget_id(node)}: no action {name} among {names}")
+    if not a.doAction(names.index(name)):
+        fail(f"{widget_id(node)}: the bus refused {name}")
+
+
+def has(node, state):
+    return node.getState().contains(state)
+
+
+# --- the application, its window and menu bar ------------------------------------
+desktop = pyatspi.Registry.getDesktop(0)
+program = until("no application Omvex Rodove on the accessibility bus",
+                lambda: find(desktop, lambda n: n.name == "Omvex Rodove"
+                             and n.getRole() == pyatspi.ROLE_APPLICATION, depth=0))
+window = until("no window in the application",
+               lambda: find(program, lambda n: n.getRole() == pyatspi.ROLE_FRAME, depth=0))
+ui = inspect()
+if window.name != "Omvex Rodove":
+    fail(f"the window is named {window.name!r}")
+ext = window.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+if [ext.width, ext.height] != ui["window"]:
+    fail(f"the window is {ext.width}x{ext.height} on the bus, {ui['window']} in ui.inspect")
+ok(f"the application and its window {window.name!r}, {ext.width}x{ext.height} as ui.inspect says")
+
+bar = until("no menu bar", lambda: find(window, lambda n: n.getRole() == pyatspi.ROLE_MENU_BAR))
+menus = children(bar)
+names = [m.name for m in menus]
+if "File" not in names or "Edit" not in names:
+    fail(f"the menu bar holds {names}")
+for m in menus:
+    ident = widget_id(m)
+    if m.getRole() != pyatspi.ROLE_MENU:
+        fail(f"{ident} is a {m.getRoleName()}")
+    if ui["widgetRoles"].get(ident) != "menu" or ui["widgetLabels"].get(ident) != m.name:
+        fail(f"{ident}: ui.inspect says {ui['widgetRoles'].get(ident)} {ui['widgetLabels'].get(ident)!r}")
+ok(f"the menu bar's menus {names}, named and cast as ui.inspect says")
+
+# --- the File menu opened through the bus, New Document… pressed -------------------
+file_menu = menus[names.index("File")]
+action(file_menu, "press")
+entries = until("the File menu did not open", lambda: children(file_menu))
+until("the open File menu is not expanded", lambda: has(file_menu, pyatspi.STATE_EXPANDED))
+ui = inspect()
+for e in entries:
+    ident = widget_id(e)
+    if e.getRole() not in (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_MENU):
+        fail(f"{ident} in the File menu is a {e.getRoleName()}")
+    if ui["widgetRoles"].get(ident) not in ("menu item", "menu"):
+        fail(f"{ident} is a {ui['widgetRoles'].get(ident)} in ui.inspect")
+    if ident in ui["widgetLabels"] and ui["widgetLabels"][ident] != e.name:
+        fail(f"{ident} is {e.name!r} on the bus and {ui['widgetLabels'][ident]!r} in ui.inspect")
+new_document = next((e for e in entries if e.name == "New Document…"), None)
+if new_document is None:
+    fail(f"no New Document… among {[e.name for e in entries]}")
+ok(f"the File menu opened through the bus: {len(entries)} entries, New Document… a {new_document.getRoleName()}")
+
+action(new_document, "press")
+dialog = until("no dialog after New Document…",
+               lambda: find(window, lambda n: n.getRole() == pyatspi.ROLE_DIALOG))
+ui = until("ui.inspect shows no New Document dialog",
+           lambda: (lambda u: u if (u.get("dialog") or {}).get("id") == "newDocument" else None)(inspect()))
+if dialog.name != "New Document":
+    fail(f"the dialog is named {dialog.name!r}")
+ok("New Document… pressed through the bus opens the New Document dialog")
+
+# --- the dialog's fields read, its pages field set -------------------------------------
+fields = until("the dialog shows no field",
+               lambda: find_all(dialog, lambda n: n.getRole() in (pyatspi.ROLE_ENTRY, pyatspi.ROLE_SPIN_BUTTON)))
+for f in fields:
+    ident = widget_id(f)
+    text = f.queryText().getText(0, -1)
+    if ui["widgetValues"].get(ident) != text:
+        fail(f"{ident} reads {text!r} on the bus and {ui['widgetValues'].get(ident)!r} in ui.inspect")
+    if ui["widgetRoles"].get(ident) not in ("text field", "spin field"):
+        fail(f"{ident} is a {ui['widgetRoles'].get(ident)} in ui.inspect")
+pages = next((f for f in fields if widget_id(f) == "dialog_pages"), None)
+if pages is None:
+    fail(f"no pages field among {[widget_id(f) for f in fields]}")
+ok(f"{len(fields)} fields of the dialog read as ui.inspect shows them (pages: {pages.queryText().getText(0, -1)!r})")
+
+pages.queryEditableText().setTextContents("3")
+until("the pages field did not take 3",
+      lambda: str((inspect().get("dialog") or {}).get("fields", {}).get("pages")) == "3")
+until("the bus does not read 3 in the pages field", lambda: pages.queryText().getText(0, -1) == "3")
+ok_button = until("no OK button in the dialog",
+                  lambda: find(dialog, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "OK"))
+action(ok_button, "press")
+until("the dialog did not close", lambda: inspect().get("dialog") is None)
+doc = until("no document", lambda: app("--method", "document.inspect"))
+if doc.get("pageCount") != 3:
+    fail(f"the new document has {doc.get('pageCount')} pages")
+ok("the pages field set to 3 and OK pressed through the bus: document.inspect counts 3 pages")
+
+# --- a spin field of the control bar set ------------------------------------------------
+app("frame.create", json.dumps({"rect": [72, 72, 216, 216]}))
+app("edit.selectAll", "{}")
+width = until("no W spin field in the control bar",
+              lambda: find(window, lambda n: widget_id(n) == "cw" and n.getRole() == pyatspi.ROLE_SPIN_BUTTON))
+before = width.queryText().getText(0, -1)
+width.queryValue().currentValue = 200
+until("the W field did not take 200", lambda: inspect()["widgetValues"].get("cw", "").startswith("200"))
+shown = until("the bus does not read 200 in the W field",
+              lambda: (lambda t: t if t.startswith("200") else None)(width.queryText().getText(0, -1)))
+ok(f"the control bar's W spin field set from {before!r} to {shown!r} through the bus, as ui.inspect shows it")
+
+# --- a tools panel button focused ----------------------------------------------------------
+ui = inspect()
+# The tools panel's icon buttons: selectable buttons named by their tooltips.
+button_id = next((n for n, r in ui["widgetRoles"].items() if r == "button" and n in ui["widgetLabels"]
+                  and "selectable" in ui["widgetStates"].get(n, []) and "focusable" in ui["widgetStates"][n]), None)
+if button_id is None:
+    fail("no selectable button in ui.inspect")
+button = until(f"no {button_id} on the bus", lambda: find(window, lambda n: widget_id(n) == button_id))
+button.queryComponent().grabFocus()
+until(f"{button_id} did not take the focus", lambda: has(button, pyatspi.STATE_FOCUSED))
+ui = inspect()
+if "focused" not in ui["widgetStates"].get(button_id, []):
+    fail(f"{button_id} is focused on the bus, not in ui.inspect: {ui['widgetStates'].get(button_id)}")
+selected = has(button, pyatspi.STATE_SELECTED)
+if selected != ("selected" in ui["widgetStates"][button_id]) or button.name != ui["widgetLabels"][button_id]:
+    fail(f"{button_id}: {button.name!r} selected {selected} on the bus; ui.inspect: {ui['widgetLabels'][button_id]!r} "
+         f"{ui['widgetStates'][button_id]}")
+ok(f"the panel button {button_id} ({button.name!r}, selected {selected}) focused through the bus, "
+   "and focused in ui.inspect too")

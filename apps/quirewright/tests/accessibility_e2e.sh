@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The interface as a screen reader meets it, under the test X server with
+# a private D-Bus session and the accessibility bus it starts: a client of
+# the bus (pyatspi) finds the window, the menu bar and the File menu's
+# entries, presses New Document… and finds the dialog, reads and sets
+# fields and focuses a panel button, each checked against ui.inspect and
+# document.inspect (accessibility_client.py). Without a session bus in the
+# environment the program publishes nothing, as the other scripts see it.
+#   accessibility_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI
+set -euo pipefail
+qw=$1 cli=$2
+if [ -z "${QW_PRIVATE_SESSION:-}" ]; then
+  # The session ends, and the accessibility bus with it, when the script does.
+  QW_PRIVATE_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+. "$(dirname "$0")/start_program.sh"
+begin_run
+mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
+
+launch access
+grep -q "publishing the interface on the accessibility bus" "$QUIREWRIGHT_CONFIG_DIR/logs/quirewright.log" ||
+  fail "the program did not publish on the accessibility bus: $(cat "$t/access.err")"
+python3 "$here/accessibility_client.py" "$cli" "$port"
+quit
+
+# Without a session bus the program runs as before and publishes nothing.
+(
+  unset DBUS_SESSION_BUS_ADDRESS
+  export QUIREWRIGHT_CONFIG_DIR=$t/config-without
+  mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
+  launch without
+  [ "$(app --method ui.inspect | jq -r '.widgetRoles["menu:File"]')" = menu ] || fail "no File menu without a bus"
+  ! grep -q "accessibility bus" "$QUIREWRIGHT_CONFIG_DIR/logs/quirewright.log" || fail "published without a bus"
+  quit
+)
+ok "without a session bus nothing is published and the interface is the same"

@@ -1,0 +1,129 @@
+// What the whole interface is to assistive technology, as ui.inspect lists
+// it ("widgetRoles", "widgetStates") from the tree the accessibility bus is
+// given: the custom widgets report what they are, the canvas is one node
+// named by the selection, the status bar by its message, and a divider
+// takes the stepping requests of assistive technology.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/desktop/actions/control_requests.hpp"
+#include "qw/desktop/docking/panels.hpp"
+#include "qw/desktop/shell/dock_records_json.hpp"
+#include "qw/uikit/accessible.hpp"
+#include "qw/uikit/widget_rects.hpp"
+#include "whole_interface.hpp"
+
+namespace qw::desktop {
+namespace {
+
+struct Interface : WholeInterface {
+  using WholeInterface::WholeInterface;
+  json::Value inspect() { return inspect_interface(state, window.get()); }
+  std::string role(std::string_view widget) {
+    const json::Value* r = inspect()["widgetRoles"].find(widget);
+    return r && r->is_string() ? std::string(*r->as_string()) : std::string("none");
+  }
+  bool has_state(std::string_view widget, std::string_view name) {
+    const json::Value* s = inspect()["widgetStates"].find(widget);
+    if (!s || !s->is_array()) return false;
+    for (const json::Value& v : *s->as_array())
+      if (v.as_string() && *v.as_string() == name) return true;
+    return false;
+  }
+  // The tree as the last frame left it.
+  uikit::AccessTree tree() {
+    uikit::AccessTree out;
+    window->frame([&](uikit::Window& w) {
+      frame_update(state, w);
+      draw_interface(state, w);
+      out = uikit::build_access_tree(w.widget_store(), "Omvex Rodove", ImVec2(1440, 900));
+    });
+    return out;
+  }
+};
+
+const uikit::AccessNode* node_of(const uikit::AccessTree& tree, std::string_view id) {
+  auto it = std::ranges::find_if(tree.nodes, [&](const uikit::AccessNode& n) { return n.id == id; });
+  return it == tree.nodes.end() ? nullptr : &*it;
+}
+
+TEST(AccessibleTree, TheInterfacesCustomWidgetsSayWhatTheyAre) {
+  Interface ui("en");
+  ui.run("frame.create", R"({"rect": [72, 72, 216, 216]})");
+  ui.state.ui.open_panel = "swatches";
+  ui.frames();
+  struct Case {
+    std::string_view widget;
+    std::string_view role;
+  };
+  for (const Case& c : {Case{"docktab_properties", "tab"}, Case{"swatch_row:[Black]", "list item"},
+                        Case{"canvas", "canvas"}, Case{"fillchip", "button"}})
+    EXPECT_EQ(ui.role(c.widget), c.role) << c.widget;
+  // The active dock tab is the selected one.
+  EXPECT_TRUE(ui.has_state("docktab_" + ui.state.ui.dock_tab, "selected")) << ui.state.ui.dock_tab;
+  // The tools panel's buttons are selectable buttons, the active tool's
+  // selected, named by their tooltips.
+  const json::Value inspected = ui.inspect();
+  int tools = 0, selected = 0;
+  for (const json::Member& m : *inspected["widgetRoles"].as_object()) {
+    const std::string& name = m.key;
+    const json::Value& role = m.value;
+    const json::Value& states = inspected["widgetStates"][name];
+    auto holds = [&](std::string_view s) {
+      return std::ranges::any_of(*states.as_array(), [&](const json::Value& v) { return *v.as_string() == s; });
+    };
+    if (*role.as_string() != "button" || !holds("selectable") || name.starts_with("swatch")) continue;
+    ++tools;
+    if (holds("selected")) ++selected;
+    EXPECT_TRUE(inspected["widgetLabels"].find(name)) << name << " has no name";
+  }
+  EXPECT_GT(tools, 5);
+  EXPECT_GE(selected, 1);
+}
+
+TEST(AccessibleTree, TheCanvasIsNamedByTheSelectionAndTheStatusBarByItsMessage) {
+  Interface ui("en");
+  const uikit::AccessNode* canvas = node_of(ui.tree(), "canvas");
+  ASSERT_TRUE(canvas);
+  EXPECT_EQ(canvas->name, "Nothing selected");
+  ui.run("frame.create", R"({"rect": [72, 72, 216, 216]})");
+  ui.run("frame.create", R"({"rect": [272, 72, 416, 216]})");
+  ui.run("edit.selectAll", "{}");
+  ui.state.status = "2 frames made";
+  const uikit::AccessTree tree = ui.tree();
+  ASSERT_TRUE((canvas = node_of(tree, "canvas")));
+  EXPECT_EQ(canvas->name, "2 objects selected");
+  auto bar = std::ranges::find_if(tree.nodes, [](const uikit::AccessNode& n) {
+    return n.role == uikit::AccessRole::status_bar;
+  });
+  ASSERT_NE(bar, tree.nodes.end());
+  EXPECT_EQ(bar->name, "2 frames made");
+}
+
+// A divider of the dock is a separator that steps by its keys' step when
+// assistive technology asks for an increment or a decrement.
+TEST(AccessibleTree, ADividerStepsOnRequest) {
+  Interface ui("en");
+  ui.run("window.panel.dock", R"({"panel": "pages", "anchor": "properties", "zone": "bottom"})");
+  ASSERT_EQ(ui.role("dock.split.root"), "separator");
+  EXPECT_TRUE(ui.has_state("dock.split.root", "horizontal") || ui.has_state("dock.split.root", "vertical"));
+  const std::optional<uikit::WidgetRect> split = uikit::find_widget_rect(ui.window->widget_store(), "dock.split.root");
+  ASSERT_TRUE(split && split->item);
+  const std::string before = json::to_compact(ui.inspect()["ui"]).value();
+  for (int i = 0; i < 3; ++i)
+    ui.window->frame([&](uikit::Window& w) {
+      uikit::queue_access_requests(w.widget_store(), {{split->item, {"dock.split.root", uikit::AccessAction::increment}}});
+      frame_update(ui.state, w);
+      draw_interface(ui.state, w);
+    });
+  ui.frames();
+  EXPECT_NE(json::to_compact(ui.inspect()["ui"]).value(), before) << "the split did not move";
+}
+
+}  // namespace
+}  // namespace qw::desktop

@@ -1,0 +1,167 @@
+#pragma once
+// The interface as assistive technology meets it: what each named widget
+// is (its role), what state it is in and what can be done with it, kept in
+// the same records as where it was drawn (widget_rects.hpp), so that the
+// control clients and a screen reader see one account of the window. Each
+// frame the records become a tree of accessible nodes: the window, the
+// toolkit windows drawn in it (bars, panels, dialogs, menus), and the
+// widgets in them.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+
+namespace qw::uikit {
+
+class WidgetStore;
+
+enum class AccessRole : std::uint8_t {
+  unknown,  // not said: taken from how the widget was made (see `build_access_tree`)
+  window,
+  menu_bar,
+  menu,
+  menu_item,
+  button,
+  toggle_button,
+  check_box,
+  radio,
+  text_field,
+  spin_field,
+  slider,
+  combo_box,
+  list,
+  list_item,
+  tree_item,
+  tab,
+  tab_list,
+  dialog,
+  alert,
+  canvas,
+  status_bar,
+  panel,
+  label,
+  separator,  // a divider between two parts, moved by its handle
+  popup_menu,
+};
+
+// The role's name as ui.inspect lists it ("menu item", "check box").
+std::string_view access_role_name(AccessRole role);
+// Whether a widget of the role is pressed to use it (a button, a menu
+// item, a tab), as against typed into, moved or only read.
+bool access_role_takes_presses(AccessRole role);
+
+// State bits of a node.
+namespace access_state {
+inline constexpr std::uint16_t focused = 1 << 0;
+inline constexpr std::uint16_t selected = 1 << 1;
+inline constexpr std::uint16_t checked = 1 << 2;
+inline constexpr std::uint16_t disabled = 1 << 3;
+inline constexpr std::uint16_t expanded = 1 << 4;
+inline constexpr std::uint16_t mixed = 1 << 5;  // a check box neither on nor off
+inline constexpr std::uint16_t focusable = 1 << 6;
+inline constexpr std::uint16_t selectable = 1 << 7;
+inline constexpr std::uint16_t checkable = 1 << 8;
+inline constexpr std::uint16_t expandable = 1 << 9;
+inline constexpr std::uint16_t editable = 1 << 10;
+inline constexpr std::uint16_t horizontal = 1 << 11;
+inline constexpr std::uint16_t vertical = 1 << 12;
+}  // namespace access_state
+
+// The names of the set bits, in bit order ("focused", "checked").
+std::vector<std::string_view> access_state_names(std::uint16_t states);
+
+// What a node can be asked to do.
+enum class AccessAction : std::uint8_t { press, focus, increment, decrement, set_value };
+namespace access_action {
+inline constexpr std::uint8_t press = 1 << 0;
+inline constexpr std::uint8_t focus = 1 << 1;
+inline constexpr std::uint8_t increment = 1 << 2;
+inline constexpr std::uint8_t decrement = 1 << 3;
+inline constexpr std::uint8_t set_value = 1 << 4;
+}  // namespace access_action
+
+// A value within a range, as a divider or a number field reports it.
+struct AccessRange {
+  double value = 0;
+  double minimum = 0;
+  double maximum = 0;
+  double step = 1;
+  bool operator==(const AccessRange&) const = default;
+};
+
+// What a widget says of itself beyond its name and value.
+struct Access {
+  AccessRole role = AccessRole::unknown;
+  std::uint16_t states = 0;
+  std::optional<AccessRange> range;
+  bool operator==(const Access&) const = default;
+};
+
+// Says what the widget recorded as `name` in this frame is; the rest of
+// its record stays.
+void record_access(WidgetStore& store, std::string_view name, const Access& access);
+// Says what the toolkit item `item` is, for a widget that does not know the
+// name it is recorded under (a divider handle): the record of this frame
+// that carries that item takes it, where it says nothing itself.
+void describe_item(WidgetStore& store, ImGuiID item, const Access& access);
+// The toolkit window being drawn is a `role` named `label` (a panel by its
+// title, a dialog by its heading, the status bar by its message).
+void describe_window(WidgetStore& store, AccessRole role, std::string_view label);
+// The popup being drawn (right after it began) is the menu the widget
+// recorded as `owner` opened: its entries are that widget's children.
+void record_popup_owner(WidgetStore& store, std::string_view owner);
+// The widgets recorded from here to `end_access_group`, in the same toolkit
+// window, are the children of a node `name` (a menu bar, a tab list, a
+// list); the group's rectangle is the one they cover.
+void begin_access_group(WidgetStore& store, std::string_view name, AccessRole role, std::string_view label = {});
+void end_access_group(WidgetStore& store);
+
+struct AccessNode {
+  std::string id;   // stable from frame to frame: the record's name
+  int parent = -1;  // index of the parent node; -1 for the window
+  AccessRole role = AccessRole::unknown;
+  std::string name;
+  std::string value;
+  std::optional<AccessRange> range;
+  std::uint16_t states = 0;
+  std::uint8_t actions = 0;
+  ImVec2 min{0, 0}, max{0, 0};  // window points
+  bool operator==(const AccessNode& o) const {
+    return id == o.id && parent == o.parent && role == o.role && name == o.name && value == o.value &&
+           range == o.range && states == o.states && actions == o.actions && min.x == o.min.x &&
+           min.y == o.min.y && max.x == o.max.x && max.y == o.max.y;
+  }
+};
+
+// The window's nodes, each after its parent: the first is the window.
+struct AccessTree {
+  std::vector<AccessNode> nodes;
+  bool operator==(const AccessTree&) const = default;
+};
+
+// The tree of the widgets drawn in the last two frames, from the store of
+// the toolkit context that is current (whose windows and focus it reads).
+// A record that says no role is taken for a check box when it shows
+// "true", "false" or "mixed", a menu item inside a menu, a text field when
+// the toolkit made it to be typed into, a button when it senses input, and
+// a label otherwise.
+AccessTree build_access_tree(const WidgetStore& store, std::string_view title, ImVec2 size);
+
+// A request of assistive technology, for a node by its id.
+struct AccessRequest {
+  std::string target;
+  AccessAction action = AccessAction::press;
+  double number = 0;  // for set_value on a node with a range
+  std::string text;   // for set_value on a field
+};
+
+// Requests that widgets carry out themselves (a divider's increments),
+// put in the frame's input by the window; each frame starts without.
+void queue_access_requests(WidgetStore& store, std::vector<std::pair<ImGuiID, AccessRequest>> requests);
+// Takes out of this frame's input the requests aimed at the toolkit item.
+std::vector<AccessRequest> take_access_requests(WidgetStore& store, ImGuiID item);
+
+}  // namespace qw::uikit

@@ -1,0 +1,313 @@
+#include "qw/uikit/accessible.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include "qw/uikit/widget_store.hpp"
+#include "widget_records.hpp"
+
+namespace qw::uikit {
+
+std::string_view access_role_name(AccessRole role) {
+  static constexpr std::array<std::string_view, 26> kNames = {
+      "unknown",     "window",     "menu bar", "menu",     "menu item",  "button",     "toggle button",
+      "check box",   "radio",      "text field", "spin field", "slider",   "combo box",  "list",
+      "list item",   "tree item",  "tab",      "tab list", "dialog",     "alert",      "canvas",
+      "status bar",  "panel",      "label",    "separator", "popup menu",
+  };
+  const auto i = static_cast<std::size_t>(role);
+  return i < kNames.size() ? kNames[i] : "unknown";
+}
+
+std::vector<std::string_view> access_state_names(std::uint16_t states) {
+  static constexpr std::array<std::string_view, 13> kNames = {
+      "focused",   "selected",  "checked",    "disabled", "expanded",   "mixed",   "focusable",
+      "selectable", "checkable", "expandable", "editable", "horizontal", "vertical",
+  };
+  std::vector<std::string_view> out;
+  for (std::size_t i = 0; i < kNames.size(); ++i)
+    if (states & (1u << i)) out.push_back(kNames[i]);
+  return out;
+}
+
+namespace {
+
+ImGuiID current_layer() {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  return g && g->CurrentWindow ? g->CurrentWindow->ID : 0;
+}
+
+AccessLayer& this_frames_layer(WidgetStore& store) {
+  AccessLayer& layer = rects_of(store).layers[current_layer()];
+  if (layer.frame != ImGui::GetFrameCount()) layer = AccessLayer{.frame = ImGui::GetFrameCount()};
+  return layer;
+}
+
+}  // namespace
+
+void record_access(WidgetStore& store, std::string_view name, const Access& access) {
+  record_drawn(store, {.name = name, .access = access});
+}
+
+void describe_item(WidgetStore& store, ImGuiID item, const Access& access) {
+  if (item) rects_of(store).items[item] = {access, ImGui::GetFrameCount()};
+}
+
+void describe_window(WidgetStore& store, AccessRole role, std::string_view label) {
+  AccessLayer& layer = this_frames_layer(store);
+  layer.role = role;
+  layer.label = std::string(label);
+}
+
+void record_popup_owner(WidgetStore& store, std::string_view owner) {
+  this_frames_layer(store).owner = std::string(owner);
+}
+
+void begin_access_group(WidgetStore& store, std::string_view name, AccessRole role, std::string_view label) {
+  WidgetRects& all = rects_of(store);
+  std::string parent = all.open_groups.empty() ? std::string() : all.open_groups.back();
+  // A group begun in another window does not hold this one.
+  if (auto it = all.groups.find(parent); it == all.groups.end() || it->second.layer != current_layer()) parent.clear();
+  all.groups[std::string(name)] =
+      AccessGroup{role, std::string(label), current_layer(), std::move(parent), ImGui::GetFrameCount()};
+  all.open_groups.emplace_back(name);
+}
+
+void end_access_group(WidgetStore& store) {
+  WidgetRects& all = rects_of(store);
+  if (!all.open_groups.empty()) all.open_groups.pop_back();
+}
+
+void queue_access_requests(WidgetStore& store, std::vector<std::pair<ImGuiID, AccessRequest>> requests) {
+  rects_of(store).requests = std::move(requests);
+}
+
+std::vector<AccessRequest> take_access_requests(WidgetStore& store, ImGuiID item) {
+  std::vector<AccessRequest> out;
+  std::vector<std::pair<ImGuiID, AccessRequest>>& queue = rects_of(store).requests;
+  std::erase_if(queue, [&](std::pair<ImGuiID, AccessRequest>& r) {
+    if (r.first != item) return false;
+    out.push_back(std::move(r.second));
+    return true;
+  });
+  return out;
+}
+
+bool access_role_takes_presses(AccessRole role) {
+  switch (role) {
+    case AccessRole::menu:
+    case AccessRole::menu_item:
+    case AccessRole::button:
+    case AccessRole::toggle_button:
+    case AccessRole::check_box:
+    case AccessRole::radio:
+    case AccessRole::combo_box:
+    case AccessRole::list_item:
+    case AccessRole::tree_item:
+    case AccessRole::tab: return true;
+    default: return false;
+  }
+}
+
+namespace {
+
+bool is_menu_layer(const ImGuiWindow* w, const AccessLayer* said) {
+  if (said && (said->role == AccessRole::menu || said->role == AccessRole::popup_menu)) return true;
+  if (said && !said->owner.empty()) return true;
+  return w && (w->Flags & ImGuiWindowFlags_ChildMenu);
+}
+
+// A window's own name, without what follows "##"; none for the toolkit's
+// hidden ones.
+std::string window_caption(const ImGuiWindow* w) {
+  if (!w || !w->Name) return {};
+  std::string_view name(w->Name);
+  if (std::size_t mark = name.find("##"); mark != std::string_view::npos) name = name.substr(0, mark);
+  // A child window's name is its parent's, a slash, and its own.
+  if (w->Flags & ImGuiWindowFlags_ChildWindow)
+    if (std::size_t slash = name.rfind('/'); slash != std::string_view::npos) name = name.substr(slash + 1);
+  return std::string(name);
+}
+
+struct Builder {
+  const WidgetRects& all;
+  const ImGuiContext& g;
+  AccessTree tree;
+  std::map<std::string, int, std::less<>> by_record;  // node of each record
+  std::map<ImGuiID, int> by_layer;                     // node of each toolkit window
+  std::map<std::string, int, std::less<>> by_group;
+  std::vector<std::pair<std::uint64_t, std::string_view>> order;
+
+  const AccessLayer* said(ImGuiID layer) const {
+    auto it = all.layers.find(layer);
+    return it != all.layers.end() && recent_frame(it->second.frame) ? &it->second : nullptr;
+  }
+
+  int add(AccessNode node) {
+    tree.nodes.push_back(std::move(node));
+    return static_cast<int>(tree.nodes.size()) - 1;
+  }
+
+  // The node that holds what is drawn in toolkit window `id`: the widget
+  // whose menu it is, else a node of its own under the window it is part of.
+  int layer_node(ImGuiID id) {
+    if (auto it = by_layer.find(id); it != by_layer.end()) return it->second;
+    const ImGuiWindow* w = ImGui::FindWindowByID(id);
+    const AccessLayer* s = said(id);
+    if (s && !s->owner.empty())
+      if (auto owner = all.rects.find(s->owner); owner != all.rects.end() && recent_frame(owner->second.frame)) {
+        if (const int at = record_node(owner->first, owner->second); at >= 0) {
+          tree.nodes[static_cast<std::size_t>(at)].states |= access_state::expanded;
+          by_layer[id] = at;
+          return at;
+        }
+      }
+    int parent = 0;
+    if (w && (w->Flags & ImGuiWindowFlags_ChildWindow) && !(w->Flags & ImGuiWindowFlags_Popup) && w->ParentWindow)
+      parent = layer_node(w->ParentWindow->ID);
+    AccessNode node;
+    node.id = "window:" + std::string(w && w->Name ? w->Name : "");
+    node.parent = parent;
+    if (s && s->role != AccessRole::unknown) node.role = s->role;
+    else if (w && (w->Flags & ImGuiWindowFlags_Modal)) node.role = AccessRole::dialog;
+    else if (is_menu_layer(w, s) || (w && (w->Flags & ImGuiWindowFlags_Popup))) node.role = AccessRole::popup_menu;
+    else node.role = AccessRole::panel;
+    node.name = s && !s->label.empty() ? s->label : window_caption(w);
+    if (w) {
+      node.min = w->Pos;
+      node.max = ImVec2(w->Pos.x + w->Size.x, w->Pos.y + w->Size.y);
+    }
+    const int at = add(std::move(node));
+    by_layer[id] = at;
+    return at;
+  }
+
+  int group_node(const std::string& name) {
+    if (auto it = by_group.find(name); it != by_group.end()) return it->second;
+    auto it = all.groups.find(name);
+    if (it == all.groups.end() || !recent_frame(it->second.frame)) return -1;
+    int parent = it->second.parent.empty() ? -1 : group_node(it->second.parent);
+    if (parent < 0) parent = layer_node(it->second.layer);
+    AccessNode node;
+    node.id = name;
+    node.parent = parent;
+    node.role = it->second.role;
+    node.name = it->second.label;
+    node.min = ImVec2(FLT_MAX, FLT_MAX);
+    node.max = ImVec2(-FLT_MAX, -FLT_MAX);
+    const int at = add(std::move(node));
+    by_group[name] = at;
+    return at;
+  }
+
+  int record_node(const std::string& name, const WidgetRect& r) {
+    if (auto it = by_record.find(name); it != by_record.end()) return it->second;
+    // Taken before the parent is made, so that a menu holding its own
+    // entries does not come round to itself.
+    by_record[name] = -1;
+    int parent = r.group.empty() ? -1 : group_node(r.group);
+    if (parent < 0) parent = r.layer ? layer_node(r.layer) : 0;
+    const ImGuiWindow* w = r.layer ? ImGui::FindWindowByID(r.layer) : nullptr;
+    Access access = r.access;
+    if (auto described = all.items.find(r.item);
+        r.item && described != all.items.end() && recent_frame(described->second.second)) {
+      const Access& d = described->second.first;
+      if (access.role == AccessRole::unknown) access.role = d.role;
+      access.states |= d.states;
+      if (!access.range) access.range = d.range;
+    }
+    AccessNode node;
+    node.id = name;
+    node.parent = parent;
+    node.min = r.min;
+    node.max = r.max;
+    node.name = r.label.value_or(std::string());
+    node.value = r.value.value_or(std::string());
+    node.range = access.range;
+    node.states = access.states;
+    node.role = access.role;
+    if (node.role == AccessRole::unknown) {
+      if (node.value == "true" || node.value == "false" || node.value == "mixed") node.role = AccessRole::check_box;
+      else if (is_menu_layer(w, said(r.layer))) node.role = AccessRole::menu_item;
+      else if (node.states & access_state::editable) node.role = AccessRole::text_field;
+      else if (r.item) node.role = AccessRole::button;
+      else node.role = AccessRole::label;
+    }
+    if (node.role == AccessRole::menu || node.role == AccessRole::combo_box) node.states |= access_state::expandable;
+    if (node.role == AccessRole::check_box) {
+      node.states |= access_state::checkable;
+      if (node.value == "true") node.states |= access_state::checked;
+      if (node.value == "mixed") node.states |= access_state::mixed;
+      if (node.value == "true" || node.value == "false" || node.value == "mixed") node.value.clear();
+    }
+    if (node.role == AccessRole::text_field || node.role == AccessRole::spin_field)
+      if (!(node.states & access_state::disabled)) node.states |= access_state::editable;
+    const bool interactive = r.item && !(node.states & access_state::disabled);
+    if (interactive) {
+      node.states |= access_state::focusable;
+      node.actions |= access_action::focus;
+      if (access_role_takes_presses(node.role)) node.actions |= access_action::press;
+      if (node.states & access_state::editable) node.actions |= access_action::set_value;
+      if (node.range) node.actions |= access_action::increment | access_action::decrement | access_action::set_value;
+      if (node.role == AccessRole::separator) node.actions |= access_action::increment | access_action::decrement;
+      if (r.item == g.ActiveId || (r.item == g.NavId && g.NavWindow && w && g.NavWindow->RootWindow == w->RootWindow))
+        node.states |= access_state::focused;
+    }
+    const int at = add(std::move(node));
+    by_record[name] = at;
+    // A group covers what it holds.
+    for (int p = tree.nodes[static_cast<std::size_t>(at)].parent; p > 0; p = tree.nodes[static_cast<std::size_t>(p)].parent) {
+      AccessNode& group = tree.nodes[static_cast<std::size_t>(p)];
+      if (!by_group.contains(group.id)) break;
+      group.min = ImVec2(std::min(group.min.x, r.min.x), std::min(group.min.y, r.min.y));
+      group.max = ImVec2(std::max(group.max.x, r.max.x), std::max(group.max.y, r.max.y));
+    }
+    return at;
+  }
+};
+
+}  // namespace
+
+AccessTree build_access_tree(const WidgetStore& store, std::string_view title, ImVec2 size) {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  const WidgetRects* all = find_rects(store);
+  AccessTree tree;
+  tree.nodes.push_back(AccessNode{.id = "window", .role = AccessRole::window, .name = std::string(title), .max = size});
+  if (!g || !all) return tree;
+  Builder b{*all, *g, std::move(tree), {}, {}, {}, {}};
+  // In the order they were drawn, which is the order they read in.
+  for (const auto& [name, r] : all->rects)
+    if (recent_frame(r.frame) && r.max.x > r.min.x && r.max.y > r.min.y) b.order.emplace_back(r.order, name);
+  std::sort(b.order.begin(), b.order.end());
+  for (const auto& [order, name] : b.order) {
+    auto it = all->rects.find(name);
+    b.record_node(it->first, it->second);
+  }
+  // Parents are made before their children, except a menu's owner made
+  // after its entries' window asked for it: put every node after its parent.
+  std::vector<AccessNode>& nodes = b.tree.nodes;
+  std::vector<int> placed(nodes.size(), -1);
+  std::vector<AccessNode> ordered;
+  ordered.reserve(nodes.size());
+  std::vector<std::vector<int>> children(nodes.size());
+  for (std::size_t i = 1; i < nodes.size(); ++i)
+    if (nodes[i].parent >= 0) children[static_cast<std::size_t>(nodes[i].parent)].push_back(static_cast<int>(i));
+  std::vector<int> stack{0};
+  while (!stack.empty()) {
+    const int at = stack.back();
+    stack.pop_back();
+    placed[static_cast<std::size_t>(at)] = static_cast<int>(ordered.size());
+    ordered.push_back(std::move(nodes[static_cast<std::size_t>(at)]));
+    const std::vector<int>& kids = children[static_cast<std::size_t>(at)];
+    for (auto k = kids.rbegin(); k != kids.rend(); ++k) stack.push_back(*k);
+  }
+  for (AccessNode& n : ordered)
+    if (n.parent >= 0) n.parent = placed[static_cast<std::size_t>(n.parent)];
+  b.tree.nodes = std::move(ordered);
+  return std::move(b.tree);
+}
+
+}  // namespace qw::uikit

@@ -1,0 +1,55 @@
+#pragma once
+// The records behind widget_rects.hpp and accessible.hpp, shared by the two.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <imgui.h>
+
+#include "qw/uikit/accessible.hpp"
+#include "qw/uikit/widget_rects.hpp"
+
+namespace qw::uikit {
+
+class WidgetStore;
+
+// An access group begun in a frame: its role and label, the toolkit window
+// it was begun in and the group it was begun inside.
+struct AccessGroup {
+  AccessRole role = AccessRole::unknown;
+  std::string label;
+  ImGuiID layer = 0;
+  std::string parent;
+  int frame = 0;
+};
+
+// What a toolkit window was said to be in a frame.
+struct AccessLayer {
+  AccessRole role = AccessRole::unknown;
+  std::string label;
+  std::string owner;  // the widget whose menu it is
+  int frame = 0;
+};
+
+struct WidgetRects {
+  std::map<std::string, WidgetRect, std::less<>> rects;
+  // The toolkit windows marked as scroll areas, with the frame they were
+  // marked in: a mark holds for that frame only.
+  std::vector<std::pair<ImGuiID, int>> scroll_areas;
+  std::uint64_t next_order = 1;
+  std::map<std::string, AccessGroup, std::less<>> groups;
+  std::vector<std::string> open_groups;
+  std::map<ImGuiID, AccessLayer> layers;
+  std::map<ImGuiID, std::pair<Access, int>> items;  // described by item, with the frame
+  std::vector<std::pair<ImGuiID, AccessRequest>> requests;
+};
+
+WidgetRects& rects_of(WidgetStore& store);
+const WidgetRects* find_rects(const WidgetStore& store);
+// Drawn in this frame or the one before.
+bool recent_frame(int frame);
+
+}  // namespace qw::uikit

@@ -1,0 +1,243 @@
+// The accessible tree made from the widget records: roles, names, states
+// and actions, containers from the toolkit's windows, a menu's entries under
+// the entry that opened it, and the requests widgets take themselves.
+#include "qw/uikit/accessible.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <functional>
+#include <string>
+
+#include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widget_rects.hpp"
+#include "qw/uikit/widgets.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::uikit {
+namespace {
+
+constexpr ImGuiWindowFlags kPlain = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings;
+
+struct Fixture {
+  std::unique_ptr<Window> window = std::move(Window::open_offscreen(600, 400).value());
+  AccessTree tree;
+
+  // A few frames of `inside` drawn in a window "Tools", the tree of the
+  // last one kept.
+  void frames(const std::function<void(Window&)>& inside, int count = 3) {
+    for (int i = 0; i < count; ++i)
+      window->frame([&](Window& w) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(600, 400));
+        ImGui::Begin("Tools##host", nullptr, kPlain);
+        inside(w);
+        ImGui::End();
+        tree = build_access_tree(w.widget_store(), "Omvex Rodove", ImVec2(600, 400));
+      });
+  }
+  const AccessNode& node(std::string_view id) const {
+    for (const AccessNode& n : tree.nodes)
+      if (n.id == id) return n;
+    ADD_FAILURE() << "no node " << id;
+    static const AccessNode none;
+    return none;
+  }
+  const AccessNode& parent(std::string_view id) const {
+    const AccessNode& n = node(id);
+    EXPECT_GE(n.parent, 0) << id;
+    return tree.nodes[static_cast<std::size_t>(std::max(n.parent, 0))];
+  }
+};
+
+void tool_widgets(bool& grid, char* text, std::size_t size) {
+  button("Save##save");
+  checkbox("Grid##grid", &grid);
+  ImGui::InputText("##size", text, size);
+  record_last_item_as("size", text);
+  selectable("Black##swatch", true);
+  ImGui::BeginDisabled();
+  button("Delete##delete");
+  ImGui::EndDisabled();
+  ImGui::TextUnformatted("Units");
+  record_last_item_as("units");
+}
+
+TEST(AccessibleTree, RolesNamesStatesAndActionsOfTheToolkitsWidgets) {
+  Fixture f;
+  bool grid = true;
+  char text[32] = "12 pt";
+  f.frames([&](Window&) { tool_widgets(grid, text, sizeof text); });
+  ASSERT_FALSE(f.tree.nodes.empty());
+  EXPECT_EQ(f.tree.nodes[0].role, AccessRole::window);
+  EXPECT_EQ(f.tree.nodes[0].name, "Omvex Rodove");
+  // The toolkit window holds them, named by its title.
+  EXPECT_EQ(f.parent("save").role, AccessRole::panel);
+  EXPECT_EQ(f.parent("save").name, "Tools");
+
+  struct Case {
+    const char* id;
+    AccessRole role;
+    const char* name;
+    const char* value;
+    std::uint16_t states;  // all of these, and none of `absent`
+    std::uint16_t absent;
+    std::uint8_t actions;
+  };
+  namespace st = access_state;
+  namespace act = access_action;
+  const Case cases[] = {
+      {"save", AccessRole::button, "Save", "", st::focusable, st::disabled, act::press | act::focus},
+      {"grid", AccessRole::check_box, "Grid", "", st::checked | st::checkable | st::focusable, st::mixed,
+       act::press | act::focus},
+      {"size", AccessRole::text_field, "", "12 pt", st::editable | st::focusable, 0, act::focus | act::set_value},
+      {"swatch", AccessRole::list_item, "Black", "", st::selected | st::selectable, 0, act::press | act::focus},
+      {"delete", AccessRole::button, "Delete", "", st::disabled, st::focusable, 0},
+      {"units", AccessRole::label, "", "", 0, st::focusable, 0},
+  };
+  for (const Case& c : cases) {
+    const AccessNode& n = f.node(c.id);
+    EXPECT_EQ(n.role, c.role) << c.id;
+    EXPECT_EQ(n.name, c.name) << c.id;
+    EXPECT_EQ(n.value, c.value) << c.id;
+    EXPECT_EQ(n.states & c.states, c.states) << c.id;
+    EXPECT_EQ(n.states & c.absent, 0) << c.id;
+    EXPECT_EQ(n.actions, c.actions) << c.id;
+    EXPECT_GT(n.max.x, n.min.x) << c.id;
+  }
+  // In the order they were drawn, every node after its parent.
+  for (std::size_t i = 1; i < f.tree.nodes.size(); ++i) EXPECT_LT(f.tree.nodes[i].parent, static_cast<int>(i));
+  std::vector<std::string> order;
+  for (const AccessNode& n : f.tree.nodes)
+    if (n.parent == f.node("save").parent) order.push_back(n.id);
+  EXPECT_EQ(order, (std::vector<std::string>{"save", "grid", "size", "swatch", "delete", "units"}));
+
+  // The same frame again gives the same tree; a change shows.
+  const AccessTree before = f.tree;
+  f.frames([&](Window&) { tool_widgets(grid, text, sizeof text); }, 1);
+  EXPECT_EQ(f.tree, before);
+  grid = false;
+  f.frames([&](Window&) { tool_widgets(grid, text, sizeof text); }, 1);
+  EXPECT_EQ(f.node("grid").states & access_state::checked, 0);
+}
+
+// A bar of menus: the group holds the menus, and an open menu's entries,
+// drawn in a popup of their own, are the children of the entry that opened
+// it.
+TEST(AccessibleTree, AnOpenMenusEntriesAreItsChildren) {
+  Fixture f;
+  auto menu = [](Window& w, const char* id, const char* name, const char* label) {
+    ImGui::Button(id);
+    record_drawn(w.widget_store(), {.name = name,
+                                    .rect = {{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}},
+                                    .label = label,
+                                    .access = Access{.role = AccessRole::menu},
+                                    .item = ImGui::GetItemID()});
+  };
+  f.frames([&](Window& w) {
+    begin_access_group(w.widget_store(), "menu_bar", AccessRole::menu_bar, "Menu Bar");
+    menu(w, "File##b", "menu:File", "File");
+    ImGui::SameLine();
+    menu(w, "Edit##b", "menu:Edit", "Edit");
+    if (!ImGui::IsPopupOpen("file_popup")) ImGui::OpenPopup("file_popup");
+    if (begin_menu_popup("file_popup")) {
+      record_popup_owner(w.widget_store(), "menu:File");
+      ImGui::Selectable("##new");
+      record_last_item_as("menu:File/New");
+      record_drawn(w.widget_store(), {.name = "menu:File/New", .label = "New Document…"});
+      ImGui::Selectable("##recent");
+      record_last_item_as("menu:File/Recent");
+      ImGui::EndPopup();
+    }
+    end_access_group(w.widget_store());
+    button("After##after");
+  });
+  EXPECT_EQ(f.node("menu_bar").role, AccessRole::menu_bar);
+  EXPECT_EQ(f.node("menu_bar").name, "Menu Bar");
+  EXPECT_EQ(f.parent("menu:File").id, "menu_bar");
+  EXPECT_EQ(f.parent("menu:Edit").id, "menu_bar");
+  // What follows the group is not in it.
+  EXPECT_EQ(f.parent("after").role, AccessRole::panel);
+  const AccessNode& file = f.node("menu:File");
+  EXPECT_EQ(file.role, AccessRole::menu);
+  EXPECT_TRUE(file.states & access_state::expanded);
+  EXPECT_FALSE(f.node("menu:Edit").states & access_state::expanded);
+  EXPECT_TRUE(file.actions & access_action::press);
+  EXPECT_EQ(f.parent("menu:File/New").id, "menu:File");
+  EXPECT_EQ(f.node("menu:File/New").role, AccessRole::menu_item);
+  EXPECT_EQ(f.node("menu:File/New").name, "New Document…");
+  EXPECT_EQ(f.parent("menu:File/Recent").id, "menu:File");
+  // The group covers its menus.
+  const AccessNode& bar = f.node("menu_bar");
+  EXPECT_LE(bar.min.x, file.min.x);
+  EXPECT_GE(bar.max.x, f.node("menu:Edit").max.x);
+}
+
+// A widget that says what it is by its toolkit item (a divider handle) is
+// known by it under the name it is recorded with, and the requests aimed at
+// that item are taken out for it alone.
+TEST(AccessibleTree, ItemsDescribedByTheirToolkitIdAndTheirRequests) {
+  Fixture f;
+  const ImGuiID handle = ImHashStr("handle");
+  f.frames([&](Window& w) {
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const ImRect bb(at, ImVec2(at.x + 200, at.y + 4));
+    ImGui::ItemSize(bb);
+    ImGui::ItemAdd(bb, handle);
+    describe_item(w.widget_store(), handle,
+                  {.role = AccessRole::separator, .states = access_state::horizontal, .range = AccessRange{120, 40, 400, 8}});
+    record_drawn(w.widget_store(), {.name = "split", .rect = {{bb.Min, bb.Max}}, .label = "Resize panels", .item = handle});
+  });
+  const AccessNode& n = f.node("split");
+  EXPECT_EQ(n.role, AccessRole::separator);
+  EXPECT_EQ(n.name, "Resize panels");
+  EXPECT_TRUE(n.states & access_state::horizontal);
+  ASSERT_TRUE(n.range);
+  EXPECT_EQ(n.range->maximum, 400);
+  const std::uint8_t moves = access_action::increment | access_action::decrement | access_action::set_value;
+  EXPECT_EQ(n.actions & moves, moves);
+
+  WidgetStore& store = f.window->widget_store();
+  queue_access_requests(store, {{handle, {"split", AccessAction::increment}},
+                                {ImHashStr("other"), {"other", AccessAction::press}},
+                                {handle, {"split", AccessAction::set_value, 200}}});
+  const std::vector<AccessRequest> mine = take_access_requests(store, handle);
+  ASSERT_EQ(mine.size(), 2u);
+  EXPECT_EQ(mine[0].action, AccessAction::increment);
+  EXPECT_EQ(mine[1].number, 200);
+  EXPECT_TRUE(take_access_requests(store, handle).empty());
+  EXPECT_EQ(take_access_requests(store, ImHashStr("other")).size(), 1u);
+}
+
+// A window said to be a dialog is a dialog node under the window, named by
+// its heading; its focused widget says so.
+TEST(AccessibleTree, DialogsAndTheFocusedWidget) {
+  Fixture f;
+  f.frames([&](Window& w) {
+    if (!ImGui::IsPopupOpen("dialog")) ImGui::OpenPopup("dialog");
+    if (ImGui::BeginPopupModal("dialog", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize)) {
+      describe_window(w.widget_store(), AccessRole::dialog, "New Document");
+      button("OK##ok");
+      ImGui::SetFocusID(ImGui::GetItemID(), ImGui::GetCurrentWindow());
+      button("Cancel##cancel");
+      ImGui::EndPopup();
+    }
+  });
+  const AccessNode& dialog = f.parent("ok");
+  EXPECT_EQ(dialog.role, AccessRole::dialog);
+  EXPECT_EQ(dialog.name, "New Document");
+  EXPECT_EQ(dialog.parent, 0);
+  EXPECT_TRUE(f.node("ok").states & access_state::focused);
+  EXPECT_FALSE(f.node("cancel").states & access_state::focused);
+}
+
+TEST(AccessibleTree, RoleAndStateNames) {
+  EXPECT_EQ(access_role_name(AccessRole::menu_item), "menu item");
+  EXPECT_EQ(access_role_name(AccessRole::popup_menu), "popup menu");
+  EXPECT_EQ(access_state_names(access_state::focused | access_state::checked | access_state::vertical),
+            (std::vector<std::string_view>{"focused", "checked", "vertical"}));
+}
+
+}  // namespace
+}  // namespace qw::uikit
