@@ -179,8 +179,10 @@ pages.queryEditableText().setTextContents("3")
 until("the pages field did not take 3",
       lambda: str((inspect().get("dialog") or {}).get("fields", {}).get("pages")) == "3")
 until("the bus does not read 3 in the pages field", lambda: pages.queryText().getText(0, -1) == "3")
-ok_button = until("no OK button in the dialog",
-                  lambda: find(dialog, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "OK"))
+ok_button = find(dialog, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name.strip() == "OK")
+if ok_button is None:
+    fail("no OK button in the dialog: " + repr([(widget_id(n), n.getRoleName(), n.name) for n in
+                                                 find_all(dialog, lambda n: widget_id(n).startswith("dialog_"))]))
 action(ok_button, "press")
 until("the dialog did not close", lambda: inspect().get("dialog") is None)
 doc = until("no document", lambda: app("--method", "document.inspect"))
@@ -191,8 +193,17 @@ ok("the pages field set to 3 and OK pressed through the bus: document.inspect co
 # --- a spin field of the control bar set ------------------------------------------------
 app("frame.create", json.dumps({"rect": [72, 72, 216, 216]}))
 app("edit.selectAll", "{}")
-width = until("no W spin field in the control bar",
-              lambda: find(window, lambda n: widget_id(n) == "cw" and n.getRole() == pyatspi.ROLE_SPIN_BUTTON))
+app("--method", "ui.set", json.dumps({"controlBar": True}))
+def w_field():
+    return find(window, lambda n: widget_id(n) == "cw" and n.getRole() == pyatspi.ROLE_SPIN_BUTTON)
+end = time.time() + 15
+while w_field() is None and time.time() < end:
+    time.sleep(0.1)
+width = w_field()
+if width is None:
+    u = inspect()
+    fail(f"no W spin field in the control bar: ui.inspect has {u['widgetRoles'].get('cw')} {u['widgets'].get('cw')}, "
+         f"the bus {[(widget_id(n), n.getRoleName()) for n in find_all(window, lambda n: widget_id(n) in ('cw', 'cx'))]}")
 before = width.queryText().getText(0, -1)
 width.queryValue().currentValue = 200
 until("the W field did not take 200", lambda: inspect()["widgetValues"].get("cw", "").startswith("200"))

@@ -20,17 +20,16 @@ mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
 launch access
 grep -q "publishing the interface on the accessibility bus" "$QUIREWRIGHT_CONFIG_DIR/logs/quirewright.log" ||
   fail "the program did not publish on the accessibility bus: $(cat "$t/access.err")"
-python3 "$here/accessibility_client.py" "$cli" "$port"
+# The system's own Python, for which Debian installs the bus's bindings.
+/usr/bin/python3 -B "$here/accessibility_client.py" "$cli" "$port"
 quit
 
 # Without a session bus the program runs as before and publishes nothing.
-(
-  unset DBUS_SESSION_BUS_ADDRESS
-  export QUIREWRIGHT_CONFIG_DIR=$t/config-without
-  mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
-  launch without
-  [ "$(app --method ui.inspect | jq -r '.widgetRoles["menu:File"]')" = menu ] || fail "no File menu without a bus"
-  ! grep -q "accessibility bus" "$QUIREWRIGHT_CONFIG_DIR/logs/quirewright.log" || fail "published without a bus"
-  quit
-)
-ok "without a session bus nothing is published and the interface is the same"
+unset DBUS_SESSION_BUS_ADDRESS
+export QUIREWRIGHT_CONFIG_DIR=$t/config-without
+mkdir -p "$QUIREWRIGHT_CONFIG_DIR"
+launch without
+[ "$(app --method ui.inspect | jq -r '.widgetRoles["menu:File"]')" = menu ] || fail "no File menu without a bus"
+! grep -q "accessibility bus" "$QUIREWRIGHT_CONFIG_DIR/logs/quirewright.log" || fail "published without a bus"
+quit
+ok "without a session bus nothing is published, and ui.inspect still lists roles"

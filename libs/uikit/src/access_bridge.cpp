@@ -786,7 +786,13 @@ void run(std::shared_ptr<AccessBridge::Shared> shared, std::promise<bool>* start
   data_of(published.root).root = true;
   data_of(published.root).node.name = shared->name;
   atk_object_set_role(published.root, ATK_ROLE_APPLICATION);
-  if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) {
+  // What the bridge reads of the root while it registers is no client's
+  // question, and the interface waits for it meanwhile.
+  published.applying = true;
+  const int registered = atk_bridge_adaptor_init(nullptr, nullptr);
+  published.applying = false;
+  shared->last_asked = 0;
+  if (registered != 0) {
     g_published = nullptr;
     g_object_unref(published.root);
     g_main_context_pop_thread_default(context);
@@ -830,7 +836,11 @@ std::unique_ptr<AccessBridge> AccessBridge::start(std::string name, std::functio
   // Without a session bus in the environment the bus library would start
   // one of its own, or look for one on the display: there is no
   // accessibility bus to speak of.
-  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") && !std::getenv("AT_SPI_BUS_ADDRESS")) return nullptr;
+  auto named = [](const char* variable) {
+    const char* v = std::getenv(variable);
+    return v && *v;
+  };
+  if (!named("DBUS_SESSION_BUS_ADDRESS") && !named("AT_SPI_BUS_ADDRESS")) return nullptr;
   // The toolkit's ATK hooks serve one tree a process.
   if (g_started.exchange(true)) return nullptr;
   auto shared = std::make_shared<Shared>();

@@ -162,6 +162,9 @@ void edit_json_bool_checkbox(DialogFrame& frame, std::string_view key, std::stri
   bool on = field_is_true(frame.dialog.fields, key);
   if (dialog_check_box(frame, widget_name(key), label, [&](const std::string& id) { return ImGui::Checkbox(id.c_str(), &on); }))
     frame.dialog.fields.set(std::string(key), on);
+  // A check box, named by its label.
+  uikit::record_drawn(frame.window.widget_store(),
+                      {.name = widget_name(key), .label = label, .value = on ? "true" : "false"});
 }
 
 void edit_json_choice_combo(DialogFrame& frame, std::string_view key, std::span<const DialogChoice> choices,
