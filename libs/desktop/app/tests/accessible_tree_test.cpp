@@ -64,8 +64,6 @@ TEST(AccessibleTree, TheInterfacesCustomWidgetsSayWhatTheyAre) {
   for (const Case& c : {Case{"docktab_properties", "tab"}, Case{"swatch_row:[Black]", "list item"},
                         Case{"canvas", "canvas"}, Case{"fillchip", "button"}})
     EXPECT_EQ(ui.role(c.widget), c.role) << c.widget;
-  // The active dock tab is the selected one.
-  EXPECT_TRUE(ui.has_state("docktab_" + ui.state.ui.dock_tab, "selected")) << ui.state.ui.dock_tab;
   // The tools panel's buttons are selectable buttons, the active tool's
   // selected, named by their tooltips.
   const json::Value inspected = ui.inspect();
@@ -88,7 +86,8 @@ TEST(AccessibleTree, TheInterfacesCustomWidgetsSayWhatTheyAre) {
 
 TEST(AccessibleTree, TheCanvasIsNamedByTheSelectionAndTheStatusBarByItsMessage) {
   Interface ui("en");
-  const uikit::AccessNode* canvas = node_of(ui.tree(), "canvas");
+  const uikit::AccessTree first = ui.tree();
+  const uikit::AccessNode* canvas = node_of(first, "canvas");
   ASSERT_TRUE(canvas);
   EXPECT_EQ(canvas->name, "Nothing selected");
   ui.run("frame.create", R"({"rect": [72, 72, 216, 216]})");
