@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "qw/base/json_codec.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "json_keys.hpp"
 
 namespace qw::json {
@@ -130,11 +131,10 @@ Status read_f64(const Value& v, double& out, const ReadContext& ctx) {
 Status read_f32(const Value& v, float& out, const ReadContext& ctx) {
   auto d = v.get_f64();
   if (!d) return fail(invalid_type(v, "f32", ctx));
-  // Narrowed through the nearest double; a value beyond the 32-bit range
-  // would become infinite and is refused.
-  float f = static_cast<float>(*d);
-  if (!std::isfinite(f)) return fail(invalid_value(v, "a finite f32", ctx));
-  out = f;
+  // A value beyond the 32-bit range would become infinite and is refused.
+  const std::optional<float> f = finite_f32(*d);
+  if (!f) return fail(invalid_value(v, "a finite f32", ctx));
+  out = *f;
   return ok();
 }
 

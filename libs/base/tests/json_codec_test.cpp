@@ -341,6 +341,7 @@ TEST(JsonCodecRecord, NumbersAndWidths) {
       {R"({"title": "t", "page": -1})", "invalid value: integer `-1`, expected usize"},
       {R"({"title": "t", "tint": "x"})", "invalid type: string \"x\", expected f32"},
       {R"({"title": "t", "tint": 1e39})", "invalid value: floating point `1e+39`, expected a finite f32"},
+      {R"({"title": "t", "tint": -3.5e38})", "invalid value: floating point `-3.5e+38`, expected a finite f32"},
       {R"({"title": "t", "pasteboard": [1]})", "invalid length 1, expected a tuple of size 2"},
       {R"({"title": "t", "pasteboard": [true]})", "invalid type: boolean `true`, expected f64"},
       {R"({"title": "t", "pasteboard": [1, 2, 3]})", "invalid length 3, expected fewer elements in array"},
@@ -357,6 +358,8 @@ TEST(JsonCodecRecord, NumbersAndWidths) {
   EXPECT_EQ(s.list, (std::vector<double>{3.0, 18446744073709551615.0, -2.0}));
   EXPECT_EQ(s.page, 9u);
   EXPECT_EQ(read_ok<Sample>(R"({"title": "t", "tint": 0.1})").tint, 0.1f);
+  EXPECT_EQ(read_ok<Sample>(R"({"title": "t", "tint": -3.4028234663852886e38})").tint,
+            -std::numeric_limits<float>::max());
 
   // A value built by code may hold a non-finite number: refused on reading.
   Value built = Value::object({{"title", "t"}, {"list", Value::array({std::nan("")})}});

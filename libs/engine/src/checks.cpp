@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/number_params.hpp"
@@ -88,11 +89,8 @@ std::optional<double> read_number_opt(const json::Value& params, std::string_vie
 std::optional<float> read_f32_param(const json::Value& params, std::string_view key) {
   const std::optional<double> d = read_number_opt(params, key);
   if (!d) return std::nullopt;
-  const float f = static_cast<float>(*d);
-  if (!std::isfinite(f)) {
-    note_param_fault("`" + std::string(key) + "` must be a finite number within ±3.4e38");
-    return std::nullopt;
-  }
+  const std::optional<float> f = json::finite_f32(*d);
+  if (!f) note_param_fault("`" + std::string(key) + "` must be a finite number within ±3.4e38");
   return f;
 }
 
