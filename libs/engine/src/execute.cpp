@@ -4,6 +4,7 @@
 #include <cctype>
 #include <exception>
 #include <limits>
+#include <utility>
 
 #include "qw/base/json_non_finite.hpp"
 #include "qw/base/log.hpp"
@@ -222,6 +223,19 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   if (is_transform_command(id))
     if (auto* slot = active_slot(engine)) record_transform_again(engine, *slot, id, params);
 
+  // The step is recorded as soon as the command has changed the document,
+  // so that Smart Text Reflow finds the document from before the command
+  // on top of the undo list; a change that only the reflow or the caption
+  // refresh made is recorded after them.
+  bool outermost = is_outermost_run(engine);
+  auto record_step = [&] {
+    if (outermost && before && row->edits_document)
+      if (auto* slot = active_slot(engine);
+          slot && slot->uid == before_uid && slot->document.get() != before.get() && !slot->interaction)
+        push_undo_entry(*slot, UndoEntry{std::string(row->label), std::exchange(before, nullptr), slot->selection});
+  };
+  record_step();
+
   if (row->edits_document && engine.prefs.smart_text_reflow && engine.hooks().smart_text_reflow)
     if (auto* slot = active_slot(engine); slot && !slot->interaction) engine.hooks().smart_text_reflow(engine, *slot);
 
@@ -231,11 +245,7 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
       if (engine.hooks().refresh_live_captions(clone)) slot->document = std::make_shared<doc::Document>(std::move(clone));
     }
 
-  bool outermost = is_outermost_run(engine);
-  if (outermost && before && row->edits_document)
-    if (auto* slot = active_slot(engine);
-        slot && slot->uid == before_uid && slot->document.get() != before.get() && !slot->interaction)
-      push_undo_entry(*slot, UndoEntry{std::string(row->label), std::move(before), slot->selection});
+  record_step();
 
   if (outermost && row->changes_state) engine.journal.push_back({std::string(id), params});
   clear_stale_search_cursor(engine);

@@ -195,13 +195,24 @@ bool on_document_spread(const doc::Document& d, ItemId frame) {
                      [&](const auto& s) { return doc::find_item_index_path(s->items, frame, path); });
 }
 
+// The frames that hold text in a composition of the story.
+std::vector<std::uint64_t> frames_holding_text(const compose::ComposedStory& composed) {
+  std::vector<std::uint64_t> out;
+  for (const compose::ComposedFrame& f : composed.frames)
+    if (f.text_end > f.text_start) out.push_back(f.frame_id);
+  return out;
+}
+
 // The story's last frame leaves with its page when that frame is alone on
-// the document's last page and holds no text.
-void shrink_story(doc::Document& d, StoryId id) {
+// the document's last page, holds no text, and held text before the edit
+// (`emptied` lists the frames that did): a page the user made, with a
+// frame that was empty already, is kept.
+void shrink_story(doc::Document& d, StoryId id, const std::vector<std::uint64_t>& emptied) {
   for (;;) {
     const doc::Story* story = doc::story_by_id(d, id);
     if (!story || story->frames.size() < 2) return;
     const ItemId last{story->frames.back()};
+    if (std::find(emptied.begin(), emptied.end(), last.value) == emptied.end()) return;
     const compose::ComposedStory composed = compose::compose_story(d, id, {});
     auto it = std::find_if(composed.frames.begin(), composed.frames.end(),
                            [&](const compose::ComposedFrame& f) { return f.frame_id == last.value; });
@@ -299,9 +310,11 @@ void smart_text_reflow(Engine& engine, engine::DocumentSlot& slot) {
   const std::optional<StoryId> primary = slot.document->settings.primary_story;
   if (!primary || !doc::story_by_id(*slot.document, *primary)) return;
   compose::CompositionCache* cache = engine::composition_cache_of(engine);
-  const compose::ComposedStoryRef composed =
-      cache ? compose::compose_story_cached(*cache, *slot.document, *primary)
-            : std::make_shared<const compose::ComposedStory>(compose::compose_story(*slot.document, *primary, {}));
+  auto compose_in = [&](const doc::Document& d) {
+    return cache ? compose::compose_story_cached(*cache, d, *primary)
+                 : std::make_shared<const compose::ComposedStory>(compose::compose_story(d, *primary, {}));
+  };
+  const compose::ComposedStoryRef composed = compose_in(*slot.document);
   const doc::Story& story = *doc::story_by_id(*slot.document, *primary);
   bool grow = composed->overset.has_value();
   bool shrink = false;
@@ -310,12 +323,20 @@ void smart_text_reflow(Engine& engine, engine::DocumentSlot& slot) {
                            [&](const compose::ComposedFrame& f) { return f.frame_id == story.frames.back(); });
     shrink = it == composed->frames.end() || it->text_end <= it->text_start;
   }
+  // Only frames that held text before this command can have been emptied
+  // by it; without them there is nothing to give back.
+  const doc::Document* before = nullptr;
+  if (!slot.undo.empty() && slot.undo.back().left_out.empty() && slot.undo.back().document != slot.document)
+    before = slot.undo.back().document.get();
+  std::vector<std::uint64_t> emptied;
+  if (shrink && before && doc::story_by_id(*before, *primary)) emptied = frames_holding_text(*compose_in(*before));
+  if (shrink && std::find(emptied.begin(), emptied.end(), story.frames.back()) == emptied.end()) shrink = false;
   if (!grow && !shrink) return;
   doc::Document clone = engine::clone_document_snapshot(*slot.document);
   // What the reflow added before a failure stays: the story flows as far
   // as it could.
   if (grow) (void)autoflow_story(clone, *primary, kReflowPageLimit, "Smart Text Reflow");
-  shrink_story(clone, *primary);
+  shrink_story(clone, *primary, emptied);
   slot.document = std::make_shared<doc::Document>(std::move(clone));
   slot.generation = engine::saturating_add(slot.generation, 1);
 }

@@ -12,8 +12,22 @@
 namespace qw::commands::services_test {
 namespace {
 
+// "test.cut" stands for an edit that takes most of story 11's text away.
+engine::CommandResult cmd_test_cut(engine::Engine& engine, const json::Value&) {
+  engine::DocumentSlot* slot = engine::active_slot(engine);
+  doc::Document d = engine::clone_document_snapshot(*slot->document);
+  doc::Story& s = d.stories.at(StoryId{11}).mut();
+  doc::delete_story_range(s, 10, s.text.size());
+  slot->document = std::make_shared<doc::Document>(std::move(d));
+  return json::Value();
+}
+
+std::vector<engine::CommandDescriptor> test_commands() {
+  return {{std::nullopt, "test.cut", "Cut", {}, "{}", engine::require_document, cmd_test_cut, true, true}};
+}
+
 std::shared_ptr<const engine::EngineContext> thread_context(bool reflow) {
-  static const engine::GroupBuilder groups[] = {thread_commands, condition_commands};
+  static const engine::GroupBuilder groups[] = {thread_commands, condition_commands, test_commands};
   auto c = std::make_shared<engine::EngineContext>();
   c->table = std::make_shared<const engine::CommandTable>(engine::build_command_table(groups));
   if (reflow) c->hooks.smart_text_reflow = smart_text_reflow;
@@ -206,13 +220,26 @@ TEST(SmartReflow, PrimaryStoryGrowsAndShrinks) {
   EXPECT_FALSE(story_overset_state(f.doc(), StoryId{11}).overset);
   ASSERT_EQ(f.slot().undo.size(), 1u);  // one step with the command
 
-  // Most of the text gone: the empty last pages go again.
-  d = engine::clone_document_snapshot(f.doc());
-  doc::Story& s = d.stories.at(StoryId{11}).mut();
-  doc::delete_story_range(s, 10, s.text.size());
-  f.slot().document = std::make_shared<doc::Document>(std::move(d));
-  ASSERT_EQ(f.run("condition.new", R"({"name":"B"})"), R"({"name":"B"})");
+  // An edit that leaves the last pages empty gives them back.
+  ASSERT_EQ(f.run("test.cut", "{}"), "null");
   EXPECT_EQ(doc::total_pages(f.doc()), 1u);
+}
+
+// Pages whose frames of the primary story were empty before an edit are
+// the user's: an edit that empties none of them keeps them all, where the
+// reflow took every page after the first from a new document with a
+// primary text frame at the first edit of any kind.
+TEST(SmartReflow, EmptyPagesOfThePrimaryStoryStay) {
+  ThreadFixture f("", false, true);
+  doc::NewDocumentOptions options;
+  options.pages = 12;
+  options.primary_text_frame = true;
+  f.slot().document = std::make_shared<doc::Document>(doc::new_document(options));
+  const std::size_t frames = doc::story_by_id(f.doc(), *f.doc().settings.primary_story)->frames.size();
+  ASSERT_EQ(frames, 12u);
+  ASSERT_EQ(f.run("condition.new", R"({"name":"A"})"), R"({"name":"A"})");
+  EXPECT_EQ(doc::total_pages(f.doc()), 12u);
+  EXPECT_EQ(doc::story_by_id(f.doc(), *f.doc().settings.primary_story)->frames.size(), 12u);
 }
 
 }  // namespace

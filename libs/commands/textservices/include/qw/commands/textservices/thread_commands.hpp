@@ -40,7 +40,13 @@ Result<std::uint64_t, engine::CommandError> autoflow_story(doc::Document& docume
                                                            std::uint64_t limit, std::string_view command);
 
 // The engine's hook after an editing command: the primary story grows onto
-// new pages while it is overset, or gives back empty last pages.
+// new pages while it is overset, or gives back the last pages whose frames
+// the command emptied. A frame that was empty already before the command
+// is on a page of the user's and stays. The document from before the
+// command is the top step of the undo list, which the engine records
+// before it runs this hook; a command that changed nothing records no step,
+// and the top step is then the one the last reflow already gave pages
+// back against.
 void smart_text_reflow(engine::Engine& engine, engine::DocumentSlot& slot);
 
 }  // namespace qw::commands
