@@ -88,13 +88,16 @@ std::vector<engine::CommandDescriptor> edit_commands() {
        cmd_edit_deselect_all, true, false},
       {"Delete", "edit.clear", "Clear", kEditMenu, "{ids?} \u2014 delete selected items (or the selected text)",
        engine::require_document, cmd_edit_clear, true, true},
-      {"Cmd+C", "edit.copy", "Copy", kEditMenu, "{}", check_copy_source, cmd_edit_copy, true, false},
+      {"Cmd+C", "edit.copy", "Copy", kEditMenu,
+       "{} \u2192 {text} when text is selected (with formatting, footnotes, markers)", check_copy_source, cmd_edit_copy, true, false},
       {"Cmd+X", "edit.cut", "Cut", kEditMenu, "{}", check_copy_source, cmd_edit_cut, true, true},
       {"Cmd+Shift+V", "edit.pasteWithoutFormatting", "Paste without Formatting", kEditMenu,
        "{text?} \u2014 plain text at the insertion point, in the format there", engine::require_insertion_point,
        cmd_edit_paste_without_formatting, true, true},
       {"Cmd+V", "edit.paste", "Paste", kEditMenu,
-       "{inPlace?: bool, text?: the system clipboard's text (pastes it unless it is what was copied here)}",
+       "{inPlace?: bool, text?: the system clipboard's text (pastes it unless it is what was copied here; with no "
+       "insertion point it becomes a new text frame), spread?, at?: [x, y] (spread coords: the new text frame's "
+       "centre)}",
        engine::require_document, cmd_edit_paste, true, true},
       {"Cmd+Alt+V", "edit.pasteInto", "Paste Into", kEditMenu,
        "{id?} \u2014 the copied objects become the content of the selected frame (or `id`), clipped by it",

@@ -168,5 +168,59 @@ TEST(EditDuplicate, MovesCopiesTwelvePointsAsOneStep) {
   EXPECT_EQ(slot.undo.back().label, "Duplicate");
 }
 
+// The Edit block of the command table as the menus, `describe` and the
+// shortcut list show it.
+TEST(EditRows, IdsLabelsShortcutsAndParameterTexts) {
+  struct Row {
+    const char* id;
+    const char* label;
+    const char* shortcut;  // "" for none
+    const char* params;
+    bool edits;
+  };
+  const Row rows[] = {
+      {"edit.undo", "Undo", "Cmd+Z", "{}", false},
+      {"edit.redo", "Redo", "Cmd+Shift+Z", "{}", false},
+      {"selection.set", "Select", "", "{ids: [id], add?: bool, content?: bool}", false},
+      {"selection.toggle", "Toggle Selection", "", "{id}", false},
+      {"edit.selectAll", "Select All", "Cmd+A", "{} \u2014 all items on the active spreads, or all text in the story",
+       false},
+      {"edit.deselectAll", "Deselect All", "Cmd+Shift+A", "{}", false},
+      {"edit.clear", "Clear", "Delete", "{ids?} \u2014 delete selected items (or the selected text)", true},
+      {"edit.copy", "Copy", "Cmd+C", "{} \u2192 {text} when text is selected (with formatting, footnotes, markers)",
+       false},
+      {"edit.cut", "Cut", "Cmd+X", "{}", true},
+      {"edit.pasteWithoutFormatting", "Paste without Formatting", "Cmd+Shift+V",
+       "{text?} \u2014 plain text at the insertion point, in the format there", true},
+      {"edit.paste", "Paste", "Cmd+V",
+       "{inPlace?: bool, text?: the system clipboard's text (pastes it unless it is what was copied here; with no "
+       "insertion point it becomes a new text frame), spread?, at?: [x, y] (spread coords: the new text frame's "
+       "centre)}",
+       true},
+      {"edit.pasteInto", "Paste Into", "Cmd+Alt+V",
+       "{id?} \u2014 the copied objects become the content of the selected frame (or `id`), clipped by it", true},
+      {"edit.pasteInPlace", "Paste in Place", "Cmd+Alt+Shift+V", "{}", true},
+      {"edit.duplicate", "Duplicate", "Cmd+Alt+Shift+D", "{}", true},
+  };
+  const std::vector<engine::CommandDescriptor> table = edit_commands();
+  ASSERT_GE(table.size(), std::size(rows));
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const Row& want = rows[i];
+    const engine::CommandDescriptor& got = table[i];
+    EXPECT_EQ(got.id, want.id) << i;
+    EXPECT_EQ(got.label, want.label) << want.id;
+    EXPECT_EQ(got.shortcut.value_or(""), want.shortcut) << want.id;
+    EXPECT_EQ(got.params, want.params) << want.id;
+    EXPECT_TRUE(got.changes_state) << want.id;
+    EXPECT_EQ(got.edits_document, want.edits) << want.id;
+    if (*want.shortcut) {
+      ASSERT_EQ(got.menu.size(), 1u) << want.id;
+      EXPECT_EQ(got.menu[0], "Edit") << want.id;
+    } else {
+      EXPECT_TRUE(got.menu.empty()) << want.id;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qw::commands

@@ -33,13 +33,13 @@ std::uint64_t take_id(doc::Document& d) { return ++d.next_id; }
 // apart) and returns the rectangle frame showing it over `region` (not yet
 // placed in a spread). An effects picture is named after the item it
 // replaces ("effects-42.png"), a flattened one after its own asset id
-// ("flattened-7.png").
+// ("flattened-7").
 doc::Item picture_frame(doc::Document& d, const Box& region, std::vector<std::uint8_t> bytes,
                         std::pair<std::uint32_t, std::uint32_t> size, LayerId layer,
                         std::optional<std::uint64_t> effects_of, double k) {
   doc::Asset asset;
   asset.id = take_id(d);
-  asset.name = effects_of ? fmt::format("effects-{}.png", *effects_of) : fmt::format("flattened-{}.png", asset.id);
+  asset.name = effects_of ? fmt::format("effects-{}.png", *effects_of) : fmt::format("flattened-{}", asset.id);
   asset.mime = "image/png";
   asset.data = doc::AssetBytes(std::move(bytes));
   asset.pixels = size;

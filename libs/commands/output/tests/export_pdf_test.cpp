@@ -152,7 +152,7 @@ TEST(ObjectRasterisation, FlattenedItemsStretchTheRasterOrRefuseAnEmptyOne) {
   EXPECT_EQ(g.size.height, 200);
   EXPECT_EQ(g.xf, (Transform{0.5, 0, 0, 0.5, 50, 60}));
   const doc::Asset& asset = *d.assets.at(11);
-  EXPECT_EQ(asset.name, "flattened-11.png");
+  EXPECT_EQ(asset.name, "flattened-11");
   EXPECT_EQ(asset.mime, "image/png");
   ASSERT_GE(asset.data->size(), 8u);
   EXPECT_EQ((*asset.data)[1], 'P');
