@@ -467,15 +467,13 @@ void lay_over(json::Value& base, const json::Value& over) {
   }
 }
 
-// The key in double quotation marks, with a quotation mark, a backslash
-// or a control character inside escaped, so that any key reads plainly.
-std::string quoted_key(std::string_view key) {
-  std::string out = "\"";
+// The key as given, with a control character inside written as an escape
+// so that an error message naming it stays on one line.
+std::string printable_key(std::string_view key) {
+  std::string out;
   for (char c : key) {
     auto u = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
@@ -484,7 +482,6 @@ std::string quoted_key(std::string_view key) {
         else out.push_back(c);
     }
   }
-  out += "\"";
   return out;
 }
 
@@ -507,7 +504,7 @@ Res<EndnoteOptionsEdit> endnote_options_with(const EndnoteOptions& current, cons
   if (!has_members(params)) return EndnoteOptionsEdit{current, std::move(v)};
   for (const json::Member& m : *params.as_object()) {
     json::Value* slot = v.find(m.key);
-    if (!slot) return error("unknown option " + quoted_key(m.key));
+    if (!slot) return error("unknown option " + printable_key(m.key));
     *slot = m.value;
   }
   auto read = json::decode<EndnoteOptions>(json::Value(v));

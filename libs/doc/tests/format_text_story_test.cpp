@@ -342,9 +342,9 @@ TEST(FormatTextStory, NoteOptionsEditedThroughTheirJsonForm) {
   EXPECT_EQ(edit->laid_over["style"], params(R"({"upperRoman":null})"));
   EXPECT_EQ(edit->laid_over.size(), 8u);
   EXPECT_EQ(endnote_options_with(EndnoteOptions{}, params(R"({"heading":"N","colour":"x"})")).error().message,
-            "unknown option \"colour\"");
+            "unknown option colour");
   EXPECT_EQ(endnote_options_with(EndnoteOptions{}, params(R"({"a\"b\\c\nd\u0001":1})")).error().message,
-            R"(unknown option "a\"b\\c\nd\u{1}")");
+            R"(unknown option a"b\c\nd\u{1})");
   EXPECT_EQ(endnote_options_with(EndnoteOptions{}, params(R"({"startAt":1.5})")).error().message,
             "invalid type: floating point `1.5`, expected u32");
   EXPECT_EQ(endnote_options_with(EndnoteOptions{}, params("{}"))->options, EndnoteOptions{});

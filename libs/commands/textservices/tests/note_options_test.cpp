@@ -82,7 +82,7 @@ TEST_F(NoteOptionsTest, EndnoteOptionsReplaceWholeAndRefuseUnknownKeys) {
   auto before = slot().document;
   auto unknown = execute_command(e, "endnote.options", parse(R"({"heading":"Notes","colour":"x"})"));
   ASSERT_FALSE(unknown);
-  EXPECT_EQ(unknown.error().display(), R"(invalid parameters for `endnote.options`: unknown option "colour")");
+  EXPECT_EQ(unknown.error().display(), "invalid parameters for `endnote.options`: unknown option colour");
   auto bad = execute_command(e, "endnote.options", parse(R"({"startAt":"one"})"));
   ASSERT_FALSE(bad);
   EXPECT_EQ(slot().document.get(), before.get());
