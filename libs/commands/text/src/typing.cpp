@@ -92,7 +92,8 @@ CommandResult cmd_text_select(Engine& engine, const json::Value& params) {
   const std::uint64_t* id = story_param ? story_param->as_u64() : nullptr;
   const doc::Story* story = id ? doc::story_by_id(*(*slot)->document, StoryId{*id}) : nullptr;
   if (!story) return fail(engine::invalid_params_error("text.select", "no such story"));
-  // A missing end is the story's start.
+  // A missing anchor is the story's start; a missing focus is the anchor,
+  // an insertion point.
   auto anchor = offset_param(params, "anchor", "text.select");
   if (!anchor) return fail(std::move(anchor.error()));
   auto focus = offset_param(params, "focus", "text.select");
@@ -100,7 +101,9 @@ CommandResult cmd_text_select(Engine& engine, const json::Value& params) {
   auto end = [&](std::optional<std::uint64_t> n) {
     return doc::normalize_offset(story->text, static_cast<std::size_t>(n.value_or(0)));
   };
-  set_text_selection(**slot, TextCaret{StoryId{*id}, end(*anchor), end(*focus), std::nullopt, std::nullopt});
+  const std::size_t from = end(*anchor);
+  const std::size_t to = focus->has_value() ? end(*focus) : from;
+  set_text_selection(**slot, TextCaret{StoryId{*id}, from, to, std::nullopt, std::nullopt});
   engine.typing_format.reset();
   return json::Value(nullptr);
 }

@@ -163,6 +163,18 @@ TEST_F(TextFixture, SelectClampsAndSnapsOffsetsAndClearsOtherSelections) {
   }
 }
 
+// Without a focus the selection is an insertion point at the anchor (it
+// ran from the anchor back to the story's start).
+TEST_F(TextFixture, SelectWithoutFocusIsAnInsertionPoint) {
+  open("hello world");
+  ASSERT_TRUE(run("text.select", json::Value::object({{"story", 1}, {"anchor", 4}})));
+  EXPECT_EQ(range(), std::make_pair(std::size_t{4}, std::size_t{4}));
+  ASSERT_TRUE(run("text.select", json::Value::object({{"story", 1}, {"anchor", 10000}})));
+  EXPECT_EQ(range(), std::make_pair(std::size_t{11}, std::size_t{11}));
+  ASSERT_TRUE(run("text.select", json::Value::object({{"story", 1}})));
+  EXPECT_EQ(range(), std::make_pair(std::size_t{0}, std::size_t{0}));
+}
+
 TEST_F(TextFixture, SelectErrorsLeaveEverythingAlone) {
   open("hello");
   select(1, 2);
