@@ -194,6 +194,9 @@ TEST_F(TypeFixture, ShortcutRowsBuildTheirAttributes) {
       {"type.alignRight", json::Value::empty_object(), doc::Align::kRight},
       {"type.justify", json::Value::empty_object(), doc::Align::kLeftJustified},
       {"type.align", json::Value::object({{"align", "right"}}), doc::Align::kRight},
+      {"type.align", json::Value::empty_object(), doc::Align::kLeft},  // no `align`: left
+      {"type.alignCenter", json::Value::empty_object(), doc::Align::kCenter},
+      {"type.align", json::Value::object({{"align", nullptr}}), doc::Align::kLeft},
   };
   for (const Align& a : aligns) {
     SCOPED_TRACE(a.id);
@@ -282,7 +285,6 @@ TEST_F(TypeFixture, RefusalsLeaveDocumentSelectionTypingFormatAndCursorAlone) {
        "use its returned name as `fill`"},
       {"type.para", char_attrs(json::Value::object({{"alignn", "center"}})),
        "invalid parameters for `type.para`: unknown attribute `alignn`; did you mean `align`?"},
-      {"type.align", json::Value::empty_object(), "invalid parameters for `type.align`: missing align"},
   };
   expect_refused(ranged);
   slot().selection = {};
