@@ -8,11 +8,13 @@
 #include <fmt/format.h>
 
 #include "qw/commands/edit/edit.hpp"
+#include "qw/compose/compose.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/item.hpp"
 #include "qw/doc/story_markers.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_slice.hpp"
 #include "qw/doc/text_targets.hpp"
@@ -24,6 +26,7 @@
 #include "qw/engine/queries_records.hpp"
 #include "qw/engine/text_attrs.hpp"
 #include "qw/engine/text_utils.hpp"
+#include "qw/geom/shapes.hpp"
 
 namespace qw::commands {
 namespace {
@@ -273,31 +276,60 @@ bool clipboard_fits_inline(const doc::Document* clip) {
   return std::none_of(items.begin(), items.end(), [](const doc::ItemRef& i) { return i->content.text(); });
 }
 
-// A new text frame on the spread holding the pasted text, centred on `at`
-// when given, else at the top-left of the first page's margins.
+// The composed height of the text in `frame`, with the frame's insets and
+// half a point to spare; none when its story does not fit the frame.
+std::optional<double> needed_frame_height(const doc::Document& d, ItemId frame, StoryId story) {
+  const compose::ComposedStory composed = compose::compose_story(d, story, {});
+  if (composed.overset) return std::nullopt;
+  const std::optional<doc::ItemRef> item = doc::item_by_id(d, frame);
+  const doc::TextFrame* tf = item ? (*item)->content.text() : nullptr;
+  if (!tf) return std::nullopt;
+  double used = 0;
+  for (const compose::ComposedFrame& f : composed.frames)
+    if (f.frame_id == frame.value) used = f.used_height;
+  return tf->options.inset.top + tf->options.inset.bottom + used + 0.5;
+}
+
+// A new text frame for pasted text: as wide as the first column of the page
+// under `at` (else of the spread's first page) and as high as the margins
+// leave, centred on `at` or on that area, then only as high as its text
+// needs (never below 12 points).
 engine::CommandResult paste_text_frame(Engine& engine, DocumentSlot& slot, const json::Value& params,
                                        const std::string& text, const doc::StorySlice* formatted) {
-  constexpr double kWidth = 288, kHeight = 144;
+  constexpr double kMinSide = 12;
   auto spread = engine::read_spread_param(params, "edit.paste");
   if (!spread) return fail(spread.error());
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
   const doc::Spread* target = doc::spread_by_ref(edited, *spread);
-  if (!target) return fail(engine::CommandError::message(fmt::format("no spread {}", spread->index)));
-  Point corner{36, 36};
-  if (!target->pages.empty()) {
-    Box margins = engine::page_margin_box(target->pages.front());
-    corner = {margins.x0, margins.y0};
-  }
-  if (auto at = engine::read_point_param(params, "at"); at && std::isfinite(at->x) && std::isfinite(at->y)) {
-    corner = {std::clamp(at->x, -100000.0, 100000.0) - kWidth / 2, std::clamp(at->y, -100000.0, 100000.0) - kHeight / 2};
-  }
-  auto made = doc::create_text_frame_with_story(edited, *spread, corner, {corner.x + kWidth, corner.y + kHeight},
-                                                LayerId(slot.active_layer), formatted ? std::string() : text,
-                                                doc::default_para_format());
+  if (!target) return fail(engine::invalid_params_error("edit.paste", "no such spread"));
+  std::optional<Point> at;
+  if (auto p = engine::read_point_param(params, "at"); p && std::isfinite(p->x) && std::isfinite(p->y))
+    at = Point{std::clamp(p->x, -100000.0, 100000.0), std::clamp(p->y, -100000.0, 100000.0)};
+  std::optional<std::size_t> page = target->pages.empty() ? std::nullopt : std::optional<std::size_t>(0);
+  if (at && page) page = doc::spread_page_at_x(*target, at->x);
+  if (!page) return fail(engine::invalid_params_error("edit.paste", "the spread has no pages"));
+  const Box area = doc::page_columns(target->pages[*page]).columns.front();
+  const double width = std::max(area.x1 - area.x0, kMinSide), height = std::max(area.y1 - area.y0, kMinSide);
+  const Point centre = at ? *at : Point{(area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2};
+  const Point p0{centre.x - width / 2, centre.y - height / 2}, p1{centre.x + width / 2, centre.y + height / 2};
+  const doc::ParaFormat format =
+      formatted && !formatted->paras.empty() ? formatted->paras.front() : doc::default_para_format();
+  auto made = doc::create_text_frame_with_story(edited, *spread, p0, p1, LayerId(slot.active_layer),
+                                                formatted ? std::string() : text, format);
   if (!made) return fail(engine::command_error_from_doc_error(made.error()));
   if (formatted) {
     doc::Story* story = doc::story_by_id_mut(edited, made->second);
     if (story) doc::insert_story_slice(*story, 0, *formatted);
+  }
+  // As high as the text needs, unless the shorter frame would leave it
+  // overset after all.
+  if (std::optional<double> needed = needed_frame_height(edited, made->first, made->second);
+      needed && std::isfinite(*needed) && std::clamp(*needed, kMinSide, height) < height) {
+    const double h = std::clamp(*needed, kMinSide, height);
+    doc::Item* item = doc::item_by_id_mut(edited, made->first);
+    const doc::PathData full = item->path;
+    item->path = geom::make_rect_path({p0.x, centre.y - h / 2}, {p1.x, centre.y + h / 2});
+    if (compose::compose_story(edited, made->second, {}).overset) doc::item_by_id_mut(edited, made->first)->path = full;
   }
   engine::commit_document(engine, slot, std::move(edited), items_selection({made->first}));
   return json::Value::object({{"id", made->first.value}, {"story", made->second.value}});

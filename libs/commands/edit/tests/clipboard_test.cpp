@@ -244,7 +244,8 @@ TEST(EditClipboard, FailedCommandsChangeNothing) {
       {"edit.paste", json::Value::empty_object(), false, "clipboard is empty"},
       {"edit.paste", json::Value::empty_object(), true, "clipboard is empty"},
       {"edit.paste", json::Value::object({{"text", "\uE00A"}}), false, "the clipboard holds no text"},
-      {"edit.paste", json::Value::object({{"text", "x"}, {"spread", 9}}), false, "no spread 9"},
+      {"edit.paste", json::Value::object({{"text", "x"}, {"spread", 9}}), false,
+       "invalid parameters for `edit.paste`: no such spread"},
       {"edit.pasteWithoutFormatting", json::Value::object({{"text", "\uE00A\uE010"}}), true, "the clipboard holds no text"},
       {"edit.pasteWithoutFormatting", json::Value::object({{"text", ""}}), true, "the clipboard holds no text"},
       {"edit.pasteInPlace", json::Value::empty_object(), false, "clipboard is empty"},
@@ -277,7 +278,9 @@ TEST(EditClipboard, TextPastedWithoutInsertionPointGetsAFrameOfItsOwn) {
   const Case cases[] = {
       // The copied text (CR LF or not) comes with its formats.
       {json::Value::object({{"text", "Hello"}, {"at", json::Value::array({300, 400})}}), "Hello", {300, 400}},
-      {json::Value::object({{"text", "a\r\nb\uE00A"}}), "a\nb", {36 + 144, 36 + 72}},
+      // Without `at`: the middle of the first page's first column (36 to 576
+      // across, 36 to 756 down on the letter page).
+      {json::Value::object({{"text", "a\r\nb\uE00A"}}), "a\nb", {306, 396}},
       {json::Value::object({{"text", "far"}, {"at", json::Value::array({1e9, -1e9})}}), "far", {100000, -100000}},
   };
   for (const Case& c : cases) {
@@ -292,6 +295,11 @@ TEST(EditClipboard, TextPastedWithoutInsertionPointGetsAFrameOfItsOwn) {
     Box b = doc::item_bounds(**doc::item_by_id(document(f.e), ItemId{id}));
     EXPECT_NEAR((b.x0 + b.x1) / 2, c.centre.x, 1) << c.text;
     EXPECT_NEAR((b.y0 + b.y1) / 2, c.centre.y, 1) << c.text;
+    // As wide as the column, only as high as the text (it was a fixed
+    // 288 × 144 frame).
+    EXPECT_NEAR(b.x1 - b.x0, 540, 0.01) << c.text;
+    EXPECT_GE(b.y1 - b.y0, 12) << c.text;
+    EXPECT_LT(b.y1 - b.y0, 40) << c.text;
   }
 }
 
