@@ -10,6 +10,7 @@
 
 #include "handlers.hpp"
 #include "qw/base/json_codec.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/color/convert.hpp"
 #include "qw/color/formulas.hpp"
 #include "qw/color/swatches.hpp"
@@ -25,12 +26,9 @@ using namespace style_detail;
 
 namespace {
 
-// A component is kept in 32 bits and must stay finite there: 1e40 would
-// not (and narrowing a number beyond that range is not defined).
+// A component is kept in 32 bits and must stay finite there: 1e40 would not.
 bool fits_single(std::span<const double> components) {
-  return std::ranges::all_of(components, [](double c) {
-    return std::isfinite(c) && std::abs(c) <= static_cast<double>(std::numeric_limits<float>::max());
-  });
+  return std::ranges::all_of(components, [](double c) { return json::finite_f32(c).has_value(); });
 }
 
 }  // namespace
