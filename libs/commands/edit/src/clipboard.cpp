@@ -297,7 +297,7 @@ std::optional<double> needed_frame_height(const doc::Document& d, ItemId frame, 
 engine::CommandResult paste_text_frame(Engine& engine, DocumentSlot& slot, const json::Value& params,
                                        const std::string& text, const doc::StorySlice* formatted) {
   constexpr double kMinSide = 12;
-  auto spread = engine::read_spread_param(params, "edit.paste");
+  auto spread = engine::read_spread_param(params, "spread");
   if (!spread) return fail(spread.error());
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
   const doc::Spread* target = doc::spread_by_ref(edited, *spread);
@@ -312,8 +312,11 @@ engine::CommandResult paste_text_frame(Engine& engine, DocumentSlot& slot, const
   const double width = std::max(area.x1 - area.x0, kMinSide), height = std::max(area.y1 - area.y0, kMinSide);
   const Point centre = at ? *at : Point{(area.x0 + area.x1) / 2, (area.y0 + area.y1) / 2};
   const Point p0{centre.x - width / 2, centre.y - height / 2}, p1{centre.x + width / 2, centre.y + height / 2};
-  const doc::ParaFormat format =
-      formatted && !formatted->paras.empty() ? formatted->paras.front() : doc::default_para_format();
+  // Plain text takes the document's default paragraph style, as new text
+  // frames do.
+  doc::ParaFormat format = doc::default_para_format();
+  if (formatted && !formatted->paras.empty()) format = formatted->paras.front();
+  else if (!edited.styles->default_paragraph.empty()) format.style = edited.styles->default_paragraph;
   auto made = doc::create_text_frame_with_story(edited, *spread, p0, p1, LayerId(slot.active_layer),
                                                 formatted ? std::string() : text, format);
   if (!made) return fail(engine::command_error_from_doc_error(made.error()));

@@ -246,6 +246,9 @@ TEST(EditClipboard, FailedCommandsChangeNothing) {
       {"edit.paste", json::Value::object({{"text", "\uE00A"}}), false, "the clipboard holds no text"},
       {"edit.paste", json::Value::object({{"text", "x"}, {"spread", 9}}), false,
        "invalid parameters for `edit.paste`: no such spread"},
+      // The spread reader's own errors name the parameter.
+      {"edit.paste", json::Value::object({{"text", "x"}, {"spread", "a"}}), false,
+       "invalid parameters for `spread`: `spread` must be a non-negative integer"},
       {"edit.pasteWithoutFormatting", json::Value::object({{"text", "\uE00A\uE010"}}), true, "the clipboard holds no text"},
       {"edit.pasteWithoutFormatting", json::Value::object({{"text", ""}}), true, "the clipboard holds no text"},
       {"edit.pasteInPlace", json::Value::empty_object(), false, "clipboard is empty"},
@@ -301,6 +304,24 @@ TEST(EditClipboard, TextPastedWithoutInsertionPointGetsAFrameOfItsOwn) {
     EXPECT_GE(b.y1 - b.y0, 12) << c.text;
     EXPECT_LT(b.y1 - b.y0, 40) << c.text;
   }
+}
+
+TEST(EditClipboard, PlainTextPastedAsAFrameTakesTheDefaultParagraphStyle) {
+  Fixture f = make_fixture();
+  doc::Document d = document(f.e);
+  doc::Styles& styles = doc::styles_make_mut(d);
+  doc::ParagraphStyle body;
+  body.name = "Body";
+  styles.paragraph.push_back(body);
+  styles.default_paragraph = "Body";
+  f.e.slots[0].document = std::make_shared<const doc::Document>(std::move(d));
+  select_items(f.e, {});
+  auto r = run(f.e, "edit.paste", json::Value::object({{"text", "from elsewhere"}}));
+  ASSERT_TRUE(r) << r.error().display();
+  const doc::Story* story = doc::story_by_id(document(f.e), StoryId{*(*r)["story"].as_u64()});
+  ASSERT_TRUE(story);
+  ASSERT_EQ(story->paras.size(), 1u);
+  EXPECT_EQ(story->paras[0].style, "Body");
 }
 
 TEST(EditClipboard, CopiedObjectsPasteAsAnchoredObjectsAtTheInsertionPoint) {
