@@ -206,7 +206,9 @@ CommandResult cmd_book_paginate(Engine& engine, const json::Value&) {
                                      first = d.sections.begin();
                                    }
                                    const std::uint64_t pages = doc::total_pages(d);
-                                   if (next + pages - 1 > UINT32_MAX)
+                                   // The number after the chapter's last page must fit too:
+                                   // it is the next chapter's first number.
+                                   if (pages > UINT32_MAX || next + pages > UINT32_MAX)
                                      return fail(invalid("book.paginate", "too many pages for continuous numbering"));
                                    first->start_number = static_cast<std::uint32_t>(next);
                                    next += pages;
