@@ -378,7 +378,9 @@ TEST(Window, ABlinkingLineTurnsWithoutAFrameAndRedrawsItsBoxAsAFrameDoes) {
   EXPECT_EQ(w->frame_count(), frames);
 
   // The back buffer holds the box the blink drew; the screenshot draws the
-  // whole frame again as it now is.
+  // whole frame again as it now is. (Read back through OpenGL; what a
+  // Vulkan window shows is not read back here.)
+  if (w->graphics_adapter().backend != "gl") return;
   const int x0 = 97, y0 = 42, width = 7, height = 36;
   std::vector<std::uint8_t> box(static_cast<std::size_t>(width * height * 4));
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -607,7 +609,7 @@ TEST(Window, OptionsSetTheSmallestSizeAndAClosedWindowCanBeKeptOpen) {
   SDL_GetWindowMinimumSize(w.native(), &min_w, &min_h);
   EXPECT_EQ(min_w, 300);
   EXPECT_EQ(min_h, 200);
-  EXPECT_EQ(w.graphics_adapter().backend, "gl");
+  EXPECT_TRUE(w.graphics_adapter().backend == "gl" || w.graphics_adapter().backend == "vulkan");
   EXPECT_FALSE(w.graphics_adapter().name.empty());
 
   // A close asked for is seen on the next frame; the program may keep the

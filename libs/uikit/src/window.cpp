@@ -3,13 +3,10 @@
 #include "qw/uikit/headless.hpp"
 #include "qw/uikit/access_bridge.hpp"
 #include "qw/uikit/widget_rects.hpp"
+#include "renderer.hpp"
 #include "x11_name.hpp"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <SDL.h>
-#include <backends/imgui_impl_opengl3.h>
 #include <imgui_freetype.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -35,38 +32,6 @@ void log_texture_failure(const Status& status) {
   if (!status) log::error("quirewright::interface", "{}", status.error().message);
 }
 
-// Mesa's GLX copies a rectangle of the back buffer to the window
-// (GLX_MESA_copy_sub_buffer): a blink shows its few pixels with it instead
-// of the whole frame. Looked up through SDL, so that the program needs no
-// GLX where it has none (Wayland).
-using GlxCurrentDisplay = void* (*)();
-using GlxCurrentDrawable = unsigned long (*)();
-using GlxExtensions = const char* (*)(void* display, int screen);
-using GlxCopySubBuffer = void (*)(void* display, unsigned long drawable, int x, int y, int width, int height);
-
-std::function<void(int, int, int, int)> find_copy_sub_buffer() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (!driver || std::string_view(driver) != "x11") return nullptr;
-  auto display_of = reinterpret_cast<GlxCurrentDisplay>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
-  auto drawable_of = reinterpret_cast<GlxCurrentDrawable>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
-  auto extensions = reinterpret_cast<GlxExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
-  auto copy = reinterpret_cast<GlxCopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
-  if (!display_of || !drawable_of || !extensions || !copy) return nullptr;
-  void* display = display_of();
-  const unsigned long drawable = drawable_of();
-  if (!display || !drawable) return nullptr;
-  const char* names = extensions(display, 0);
-  if (!names) return nullptr;
-  // A whole word of the list.
-  const std::string_view list(names), wanted("GLX_MESA_copy_sub_buffer");
-  bool listed = false;
-  for (std::size_t at = list.find(wanted); at != std::string_view::npos; at = list.find(wanted, at + 1))
-    if ((at == 0 || list[at - 1] == ' ') &&
-        (at + wanted.size() == list.size() || list[at + wanted.size()] == ' '))
-      listed = true;
-  if (!listed) return nullptr;
-  return [copy, display, drawable](int x, int y, int width, int height) { copy(display, drawable, x, y, width, height); };
-}
 // A blinking line changes 1.6 times a second: 0.625 s on, 0.625 s off.
 constexpr double kBlinksPerSecond = 1.6;
 
@@ -76,9 +41,6 @@ std::chrono::microseconds until_next_blink(double seconds) {
   const double t = seconds * kBlinksPerSecond;
   return std::chrono::microseconds(static_cast<std::int64_t>((std::floor(t) + 1 - t) / kBlinksPerSecond * 1e6) + 1000);
 }
-
-// The colour under the interface, where nothing is drawn.
-constexpr float kClearGrey = 0.94f;
 
 std::uint32_t wake_event_type() {
   static const std::uint32_t type = SDL_RegisterEvents(1);
@@ -198,6 +160,60 @@ ImGuiContext* make_toolkit_context(Window* owner, const char* (*get)(void*), voi
 
 }  // namespace
 
+namespace {
+
+// The back ends a window tries, in order: the one the windows already
+// open draw with first, so that a program's windows agree.
+std::vector<GraphicsBackend> backends_to_try(std::optional<GraphicsBackend> open_windows_backend) {
+  std::vector<GraphicsBackend> list = window_backends();
+  if (open_windows_backend) {
+    std::erase(list, *open_windows_backend);
+    list.insert(list.begin(), *open_windows_backend);
+  }
+  return list;
+}
+
+std::string_view display_name(GraphicsBackend b) { return b == GraphicsBackend::vulkan ? "Vulkan" : "OpenGL"; }
+
+// A window's renderer, which its `gl_` holds (and owns).
+Renderer& renderer_of(void* gl) { return *static_cast<Renderer*>(gl); }
+
+struct DrawnWindow {
+  SDL_Window* window = nullptr;
+  std::unique_ptr<Renderer> renderer;
+};
+
+// The native window with the first back end of the list that starts, or
+// why none did.
+Res<DrawnWindow> open_drawn(const WindowOptions& options, std::optional<GraphicsBackend> others) {
+  const std::vector<GraphicsBackend> backends = backends_to_try(others);
+  std::string why;
+  for (std::size_t i = 0; i < backends.size(); ++i) {
+    const GraphicsBackend backend = backends[i];
+    Uint32 flags = window_flags_for(backend) | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          options.width, options.height, flags);
+    if (!window) {
+      why = fmt::format("The window cannot be opened: {}", SDL_GetError());
+    } else {
+      auto made = make_renderer(backend, window);
+      if (made) return DrawnWindow{window, std::move(*made)};
+      why = made.error().message;
+      SDL_DestroyWindow(window);
+    }
+    // What draws next, or nothing: the window does not open.
+    if (i + 1 < backends.size())
+      log::warn("quirewright::gpu", "graphics: {} cannot start ({}); trying {}", display_name(backend), why,
+                display_name(backends[i + 1]));
+    else if (backends.size() > 1)
+      log::error("quirewright::gpu", "graphics: {} cannot start ({}) either", display_name(backend), why);
+  }
+  return error(std::move(why));
+}
+
+}  // namespace
+
 Res<std::unique_ptr<Window>> Window::open_offscreen(int width, int height) {
   WindowOptions options;
   options.width = width;
@@ -214,6 +230,8 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
     w->offscreen_width_ = std::max(options.width, 1);
     w->offscreen_height_ = std::max(options.height, 1);
     w->textures_.keep_in_memory();
+    Window* self = w.get();
+    w->gl_ = make_memory_renderer([self](ImTextureID id) { return self->textures_.pixels(id); }).release();
     w->imgui_ = make_toolkit_context(w.get(), &Window::clipboard_get, &Window::clipboard_set);
     w->upload_font_texture();
     auto fonts = FontLibrary::create();
@@ -237,17 +255,16 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
     return error(fmt::format("The display cannot be opened: {}", SDL_GetError()));
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   std::unique_ptr<Window> w(new Window());
   w->title_ = options.title;
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
-  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                options.width, options.height, flags);
-  if (!w->window_) return error(fmt::format("The window cannot be opened: {}", SDL_GetError()));
+  w->imgui_ = make_toolkit_context(w.get(), &Window::clipboard_get, &Window::clipboard_set);
+  std::optional<GraphicsBackend> others;
+  if (!open_windows().empty()) others = renderer_of(open_windows().begin()->second->gl_).backend();
+  auto drawn = open_drawn(options, others);
+  if (!drawn) return std::unexpected(drawn.error());
+  w->window_ = drawn->window;
+  w->gl_ = drawn->renderer.release();
+  make_renderer_current(&renderer_of(w->gl_));
   write_x11_name(w->window_, w->title_);
   if (options.min_width > 0 || options.min_height > 0)
     SDL_SetWindowMinimumSize(w->window_, std::max(options.min_width, 1), std::max(options.min_height, 1));
@@ -264,21 +281,7 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
       }
     }
   }
-  w->gl_ = SDL_GL_CreateContext(w->window_);
-  if (!w->gl_) return error(fmt::format("OpenGL 3.3 is not available: {}", SDL_GetError()));
-  SDL_GL_MakeCurrent(w->window_, w->gl_);
-  SDL_GL_SetSwapInterval(0);
-  w->copy_sub_buffer_ = find_copy_sub_buffer();
   w->wake_event_ = wake_event_type();
-
-  w->imgui_ = make_toolkit_context(w.get(), &Window::clipboard_get, &Window::clipboard_set);
-  if (!ImGui_ImplOpenGL3_Init("#version 330 core")) return error("The interface renderer cannot start.");
-  w->renderer_ready_ = true;
-  // The renderer makes its objects now rather than at the first frame, and
-  // its texture of the toolkit's fonts is replaced by the window's own, so
-  // that it never makes one again (nor builds the fonts again for it).
-  if (!ImGui_ImplOpenGL3_CreateDeviceObjects()) return error("The interface renderer cannot start.");
-  ImGui_ImplOpenGL3_DestroyFontsTexture();
   w->upload_font_texture();
 
   for (int c = 0; c <= static_cast<int>(Cursor::no_drop); ++c)
@@ -301,27 +304,29 @@ Window::~Window() {
     std::lock_guard lock(repaint_link_->mutex);
     repaint_link_->window = nullptr;
   }
-  if (offscreen_) {
-    textures_.clear();
-    if (imgui_) ImGui::DestroyContext(imgui_);
-    return;
-  }
   if (window_) open_windows().erase(SDL_GetWindowID(window_));
-  if (gl_) SDL_GL_MakeCurrent(window_, gl_);
+  // `gl_` holds the window's renderer.
+  std::unique_ptr<Renderer> renderer(static_cast<Renderer*>(gl_));
+  gl_ = nullptr;
+  Renderer* was_current = current_renderer();
+  const bool was_this = was_current == renderer.get();
+  if (renderer) make_renderer_current(renderer.get());
   textures_.clear();
-  release_kept_frame();
   if (imgui_) {
     // Another window's context stays the current one (a side window closed
-    // between the main window's frames).
+    // between the main window's frames). The renderer goes while its
+    // context is current: the toolkit's back end keeps its state there.
     ImGuiContext* current = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(imgui_);
-    if (renderer_ready_) ImGui_ImplOpenGL3_Shutdown();
+    renderer.reset();
     ImGui::DestroyContext(imgui_);
     if (current != imgui_) ImGui::SetCurrentContext(current);
   }
+  renderer.reset();
+  make_renderer_current(was_this ? nullptr : was_current);
+  if (offscreen_) return;
   for (void* c : sdl_cursors_) SDL_FreeCursor(static_cast<SDL_Cursor*>(c));
   if (image_cursor_) SDL_FreeCursor(static_cast<SDL_Cursor*>(image_cursor_));
-  if (gl_) SDL_GL_DeleteContext(gl_);
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER);
 }
@@ -555,7 +560,7 @@ bool Window::wait_and_frame(const FrameFn& build, std::chrono::milliseconds time
 }
 
 void Window::frame(const FrameFn& build) {
-  if (!offscreen_) SDL_GL_MakeCurrent(window_, gl_);
+  make_renderer_current(&renderer_of(gl_));
   ImGui::SetCurrentContext(imgui_);
   repaint_ = false;
   {
@@ -587,7 +592,7 @@ void Window::frame(const FrameFn& build) {
   int w = offscreen_width_, h = offscreen_height_, dw = w, dh = h;
   if (!offscreen_) {
     SDL_GetWindowSize(window_, &w, &h);
-    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    renderer_of(gl_).drawable_size(dw, dh);
   }
   io.DisplaySize = ImVec2(static_cast<float>(w) / zoom_, static_cast<float>(h) / zoom_);
   if (w > 0 && h > 0)
@@ -599,7 +604,7 @@ void Window::frame(const FrameFn& build) {
 
   auto atlas_generation = atlas_.generation();
   if (pending_widget_fonts_) build_widget_fonts();
-  if (!offscreen_) ImGui_ImplOpenGL3_NewFrame();
+  renderer_of(gl_).begin_frame();
   ImGui::NewFrame();
   cursor_image_.reset();
   frame_cursor_.reset();
@@ -615,7 +620,7 @@ void Window::frame(const FrameFn& build) {
     ImGui::EndFrame();
     frame_events_.clear();
     io.DeltaTime = 1e-4f;
-    if (!offscreen_) ImGui_ImplOpenGL3_NewFrame();
+    renderer_of(gl_).begin_frame();
     ImGui::NewFrame();
     cursor_image_.reset();
     frame_cursor_.reset();
@@ -641,7 +646,7 @@ void Window::frame(const FrameFn& build) {
   for (const auto& tag : screenshot_tags_)
     if (auto shot = screenshot(pixels_per_point())) tagged_[tag] = std::move(*shot);
   screenshot_tags_.clear();
-  if (!offscreen_) SDL_GL_SwapWindow(window_);
+  if (!offscreen_) renderer_of(gl_).present();
   apply_cursor();
   ++frames_;
   // Glyphs placed before the atlas started over point at cleared space:
@@ -938,69 +943,19 @@ void Window::set_zoom_factor(float zoom) {
   request_repaint();
 }
 
-int Window::max_texture_side() const {
-  if (offscreen_) return 16384;
-  SDL_GL_MakeCurrent(window_, gl_);
-  GLint side = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
-  return side;
-}
+int Window::max_texture_side() const { return renderer_of(gl_).max_texture_side(); }
 
 void Window::render() {
-  ImGuiIO& io = ImGui::GetIO();
-  const int w = static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x);
-  const int h = static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y);
-  if (!blink_ || copy_sub_buffer_) release_kept_frame();
-  else if (w > 0 && h > 0 && (kept_width_ != w || kept_height_ != h || !kept_frame_)) {
-    release_kept_frame();
-    glGenFramebuffers(1, &kept_frame_);
-    glBindFramebuffer(GL_FRAMEBUFFER, kept_frame_);
-    // A texture laid out as the window's pixels are (blue first), so that
-    // the driver copies it to the window as it is instead of drawing it.
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glGenTextures(1, &kept_pixels_);
-    glBindTexture(GL_TEXTURE_2D, kept_pixels_);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, kept_pixels_, 0);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (complete) {
-      kept_width_ = w;
-      kept_height_ = h;
-    } else {
-      release_kept_frame();
-    }
-  }
-  if (blink_ && !kept_frame_ && !copy_sub_buffer_) {
-    // No buffer to keep the frame in: the line blinks with whole frames.
+  Renderer& r = renderer_of(gl_);
+  r.box_kept = r.draw(*ImGui::GetDrawData(), blink_.has_value());
+  if (blink_ && !r.box_kept) {
+    // Nowhere to keep the frame: the line blinks with whole frames.
     if (blink_deadline_) {
       std::lock_guard lock(inject_mutex_);
       if (!repaint_deadline_ || *blink_deadline_ < *repaint_deadline_) repaint_deadline_ = blink_deadline_;
     }
     blink_deadline_.reset();
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, kept_frame_);
-  glViewport(0, 0, w, h);
-  glClearColor(kClearGrey, kClearGrey, kClearGrey, 1.f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-  if (kept_frame_) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, kept_frame_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  }
-}
-
-void Window::release_kept_frame() {
-  if (kept_pixels_) glDeleteTextures(1, &kept_pixels_);
-  if (kept_frame_) glDeleteFramebuffers(1, &kept_frame_);
-  kept_frame_ = kept_pixels_ = 0;
-  kept_width_ = kept_height_ = 0;
 }
 
 void Window::add_blinking_line(ImDrawList* list, ImVec2 a, ImVec2 b, ImU32 color, float thickness) {
@@ -1060,12 +1015,10 @@ bool Window::blink() {
 
 void Window::render_blink() {
   ImDrawData* data = ImGui::GetDrawData();
-  if (!data || (!kept_frame_ && !copy_sub_buffer_)) return;
-  SDL_GL_MakeCurrent(window_, gl_);
+  if (!data || !renderer_of(gl_).box_kept) return;
   const ImVec2 off = data->DisplayPos, scale = data->FramebufferScale;
   const int fb_width = static_cast<int>(data->DisplaySize.x * scale.x);
   const int fb_height = static_cast<int>(data->DisplaySize.y * scale.y);
-  if (!copy_sub_buffer_ && (fb_width != kept_width_ || fb_height != kept_height_)) return;
   // The line's box in whole pixels, rows from the top, with a pixel more
   // around it for its smoothed edges.
   const int bx0 = std::max(0, static_cast<int>(std::floor((blink_->x0 - off.x) * scale.x)) - 2);
@@ -1073,70 +1026,7 @@ void Window::render_blink() {
   const int bx1 = std::min(fb_width, static_cast<int>(std::ceil((blink_->x1 - off.x) * scale.x)) + 2);
   const int by1 = std::min(fb_height, static_cast<int>(std::ceil((blink_->y1 - off.y) * scale.y)) + 2);
   if (bx1 <= bx0 || by1 <= by0) return;
-  // Every command is drawn again clipped to the box: its clip rectangle
-  // becomes one the renderer turns into exactly its scissor box (as the
-  // renderer computes it from the rectangle, with rows from the bottom)
-  // met with the line's box. Lists that draw nothing there are left out.
-  struct Saved {
-    ImDrawCmd* cmd;
-    ImVec4 clip;
-  };
-  std::vector<Saved> saved;
-  std::vector<ImDrawList*> lists;
-  for (int n = 0; n < data->CmdListsCount; ++n) {
-    ImDrawList* list = data->CmdLists[n];
-    bool any = false;
-    for (ImDrawCmd& cmd : list->CmdBuffer) {
-      if (cmd.UserCallback) continue;
-      saved.push_back({&cmd, cmd.ClipRect});
-      const float cx0 = (cmd.ClipRect.x - off.x) * scale.x, cy0 = (cmd.ClipRect.y - off.y) * scale.y;
-      const float cx1 = (cmd.ClipRect.z - off.x) * scale.x, cy1 = (cmd.ClipRect.w - off.y) * scale.y;
-      int sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;  // the renderer's scissor box, rows from the bottom
-      if (cx1 > cx0 && cy1 > cy0) {
-        sx0 = static_cast<int>(cx0);
-        sy0 = static_cast<int>(static_cast<float>(fb_height) - cy1);
-        sx1 = sx0 + static_cast<int>(cx1 - cx0);
-        sy1 = sy0 + static_cast<int>(cy1 - cy0);
-      }
-      const int ix0 = std::max(sx0, bx0), ix1 = std::min(sx1, bx1);
-      const int iy0 = std::max(sy0, fb_height - by1), iy1 = std::min(sy1, fb_height - by0);
-      if (ix1 <= ix0 || iy1 <= iy0) {
-        cmd.ClipRect = ImVec4(0, 0, 0, 0);
-        continue;
-      }
-      any = true;
-      // Rows from the top again; the quarter and half pixels survive the
-      // renderer's truncations as the whole box.
-      const float top = static_cast<float>(fb_height - iy1), bottom = static_cast<float>(fb_height - iy0);
-      cmd.ClipRect = ImVec4((static_cast<float>(ix0) + 0.25f) / scale.x + off.x, (top - 0.5f) / scale.y + off.y,
-                            (static_cast<float>(ix1) + 0.5f) / scale.x + off.x, (bottom - 0.25f) / scale.y + off.y);
-    }
-    if (any) lists.push_back(list);
-  }
-  ImDrawData box = *data;
-  box.CmdLists = lists.data();
-  box.CmdListsCount = static_cast<int>(lists.size());
-  // With the window's sub-buffer copy the box is drawn in the back buffer
-  // and only it is shown; otherwise it is drawn in the kept frame, which is
-  // copied to the window whole.
-  glBindFramebuffer(GL_FRAMEBUFFER, copy_sub_buffer_ ? 0 : kept_frame_);
-  glViewport(0, 0, fb_width, fb_height);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(bx0, fb_height - by1, bx1 - bx0, by1 - by0);
-  glClearColor(kClearGrey, kClearGrey, kClearGrey, 1.f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glDisable(GL_SCISSOR_TEST);
-  ImGui_ImplOpenGL3_RenderDrawData(&box);
-  for (const Saved& s : saved) s.cmd->ClipRect = s.clip;
-  if (copy_sub_buffer_) {
-    copy_sub_buffer_(bx0, fb_height - by1, bx1 - bx0, by1 - by0);
-    return;
-  }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, kept_frame_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, fb_width, fb_height, 0, 0, fb_width, fb_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  SDL_GL_SwapWindow(window_);
+  renderer_of(gl_).redraw_box(*data, bx0, by0, bx1, by1);
 }
 
 void Window::sync_atlas() {
@@ -1210,7 +1100,7 @@ float Window::pixels_per_point() const {
   if (offscreen_) return zoom_;
   int w = 0, h = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(window_, &w, &h);
-  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  renderer_of(gl_).drawable_size(dw, dh);
   return (w > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.f) * zoom_;
 }
 
@@ -1269,23 +1159,7 @@ void Window::set_inner_size(float width, float height) {
   request_repaint();
 }
 
-GraphicsAdapter Window::graphics_adapter() const {
-  if (offscreen_) return GraphicsAdapter{"offscreen", "none", "Cpu", "", ""};
-  SDL_GL_MakeCurrent(window_, gl_);
-  auto text = [](GLenum what) {
-    const auto* s = reinterpret_cast<const char*>(glGetString(what));
-    return std::string(s ? s : "");
-  };
-  GraphicsAdapter a;
-  a.name = text(GL_RENDERER);
-  a.backend = "gl";
-  a.driver = text(GL_VENDOR);
-  a.driver_info = text(GL_VERSION);
-  bool software = a.name.find("llvmpipe") != std::string::npos || a.name.find("softpipe") != std::string::npos ||
-                  a.name.find("SWR") != std::string::npos;
-  a.device_type = software ? "Cpu" : "Other";
-  return a;
-}
+GraphicsAdapter Window::graphics_adapter() const { return renderer_of(gl_).adapter(); }
 
 void Window::request_screenshot(std::string tag) {
   screenshot_tags_.push_back(std::move(tag));
@@ -1296,49 +1170,8 @@ Res<Image> Window::screenshot(float scale) {
   if (!(scale > 0) || scale > 8) return error("The screenshot scale must be above 0 and at most 8.");
   ImDrawData* data = ImGui::GetDrawData();
   if (!data || !data->Valid) return error("There is no frame to take a screenshot of.");
-  if (offscreen_) {
-    Image img = render_draw_data(*data, scale, IM_COL32(0xF0, 0xF0, 0xF0, 0xFF),
-                                 [this](ImTextureID id) { return textures_.pixels(id); });
-    if (img.width <= 0 || img.height <= 0) return error("The window has no area to take a screenshot of.");
-    return img;
-  }
-  SDL_GL_MakeCurrent(window_, gl_);
-  Image img;
-  img.width = static_cast<int>(std::lround(data->DisplaySize.x * scale));
-  img.height = static_cast<int>(std::lround(data->DisplaySize.y * scale));
-  if (img.width <= 0 || img.height <= 0) return error("The window has no area to take a screenshot of.");
-  GLuint fbo = 0, rb = 0;
-  glGenFramebuffers(1, &fbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glGenRenderbuffers(1, &rb);
-  glBindRenderbuffer(GL_RENDERBUFFER, rb);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, img.width, img.height);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
-  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  if (complete) {
-    ImVec2 saved = data->FramebufferScale;
-    data->FramebufferScale = ImVec2(scale, scale);
-    glViewport(0, 0, img.width, img.height);
-    glClearColor(kClearGrey, kClearGrey, kClearGrey, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(data);
-    data->FramebufferScale = saved;
-    img.rgba.resize(static_cast<std::size_t>(img.width * img.height * 4));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDeleteRenderbuffers(1, &rb);
-  glDeleteFramebuffers(1, &fbo);
-  if (!complete) return error("The screenshot buffer cannot be made.");
-  // OpenGL rows run bottom to top.
-  std::size_t row = static_cast<std::size_t>(img.width) * 4;
-  for (int y = 0; y < img.height / 2; ++y)
-    std::swap_ranges(img.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)),
-                     img.rgba.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y + 1)),
-                     img.rgba.begin() +
-                         static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(img.height - 1 - y)));
-  return img;
+  renderer_of(gl_).make_current();
+  return renderer_of(gl_).read_frame(*data, scale);
 }
 
 Res<std::shared_ptr<const TextLayout>> Window::layout_cached(const LayoutJob& job) {
@@ -1422,9 +1255,29 @@ Status Window::open_url(const std::string& url) {
 
 Textures::~Textures() { clear(); }
 
+namespace {
+
+// The renderer a window's textures live in: the current one, as the window
+// makes its own current before it sets up or draws (as OpenGL's textures
+// live in the current context).
+Renderer* gpu() { return current_renderer(); }
+
+ImTextureID texture_id(unsigned id) { return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)); }
+
+// Coverage as the RGBA a texture of white of that coverage samples.
+void coverage_to_rgba(const std::uint8_t* coverage, std::size_t n, std::uint8_t* rgba) {
+  for (std::size_t i = 0; i < n; ++i, rgba += 4) {
+    rgba[0] = rgba[1] = rgba[2] = 255;
+    rgba[3] = coverage[i];
+  }
+}
+
+}  // namespace
+
 void Textures::clear() {
   if (!in_memory_)
-    for (auto& [name, t] : textures_) glDeleteTextures(1, &t.gl);
+    if (Renderer* r = gpu())
+      for (auto& [name, t] : textures_) r->release_texture(t.gl);
   textures_.clear();
 }
 
@@ -1438,25 +1291,13 @@ Status Textures::set_coverage(const std::string& name, int width, int height, co
   return upload(name, width, height, coverage, 1, filter);
 }
 
-namespace {
-
-// Coverage as the RGBA a texture of white of that coverage samples.
-void coverage_to_rgba(const std::uint8_t* coverage, std::size_t n, std::uint8_t* rgba) {
-  for (std::size_t i = 0; i < n; ++i, rgba += 4) {
-    rgba[0] = rgba[1] = rgba[2] = 255;
-    rgba[3] = coverage[i];
-  }
-}
-
-}  // namespace
-
 Status Textures::upload(const std::string& name, int width, int height, const std::uint8_t* data, int channels,
                         TextureFilter filter) {
   if (width <= 0 || height <= 0) return error(fmt::format("The texture \"{}\" has no pixels.", name));
-  auto& t = textures_[name];
-  t.channels = channels;
-  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (in_memory_) {
+    auto& t = textures_[name];
+    t.channels = channels;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (!t.gl) t.gl = next_memory_id_++;
     t.width = width;
     t.height = height;
@@ -1470,21 +1311,15 @@ Status Textures::upload(const std::string& name, int width, int height, const st
     }
     return {};
   }
-  if (!t.gl) glGenTextures(1, &t.gl);
-  glBindTexture(GL_TEXTURE_2D, t.gl);
-  const GLint sampling = filter == TextureFilter::kNearest ? GL_NEAREST : GL_LINEAR;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampling);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampling);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  // A coverage texture is sampled as white with its one channel for alpha.
-  const GLint rgba_swizzle[] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
-  const GLint coverage_swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, channels == 4 ? rgba_swizzle : coverage_swizzle);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (channels == 4) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
-  else glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, data);
+  Renderer* r = gpu();
+  if (!r) return error(fmt::format("The texture \"{}\" has no window to live in.", name));
+  auto existing = textures_.find(name);
+  auto id = r->upload_texture(existing == textures_.end() ? 0 : existing->second.gl, width, height, channels, data,
+                              filter);
+  if (!id) return error(fmt::format("The texture \"{}\" cannot be made: {}", name, id.error().message));
+  auto& t = textures_[name];
+  t.gl = *id;
+  t.channels = channels;
   t.width = width;
   t.height = height;
   return {};
@@ -1508,31 +1343,28 @@ Status Textures::update(const std::string& name, int x, int y, int width, int he
     }
     return {};
   }
-  glBindTexture(GL_TEXTURE_2D, t.gl);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, row_pixels);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, t.channels == 4 ? GL_RGBA : GL_RED, GL_UNSIGNED_BYTE,
-                  pixels);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  return {};
+  Renderer* r = gpu();
+  if (!r) return error(fmt::format("The texture \"{}\" has no window to live in.", name));
+  return r->update_texture(t.gl, t.channels, x, y, width, height, pixels, row_pixels);
 }
 
 ImTextureID Textures::id(const std::string& name) const {
   auto it = textures_.find(name);
-  return it == textures_.end() ? ImTextureID{} : reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(it->second.gl));
+  return it == textures_.end() ? ImTextureID{} : texture_id(it->second.gl);
 }
 
 const Image* Textures::pixels(ImTextureID id) const {
   if (!in_memory_) return nullptr;
   for (const auto& [name, t] : textures_)
-    if (reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(t.gl)) == id) return &t.memory;
+    if (texture_id(t.gl) == id) return &t.memory;
   return nullptr;
 }
 
 void Textures::remove(const std::string& name) {
   auto it = textures_.find(name);
   if (it == textures_.end()) return;
-  if (!in_memory_) glDeleteTextures(1, &it->second.gl);
+  if (!in_memory_)
+    if (Renderer* r = gpu()) r->release_texture(it->second.gl);
   textures_.erase(it);
 }
 

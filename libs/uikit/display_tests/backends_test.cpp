@@ -1,0 +1,181 @@
+// The two graphics back ends on a real display: the same frame drawn by
+// Vulkan (Mesa's software driver) and by OpenGL agrees pixel for pixel
+// within rounding, and a Vulkan that cannot start leaves the window to
+// OpenGL.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "qw/uikit/graphics.hpp"
+#include "qw/uikit/window.hpp"
+
+namespace qw::uikit {
+namespace {
+
+std::unique_ptr<Window> open_with(std::vector<GraphicsBackend> backends, int w = 320, int h = 240) {
+  set_window_backends(std::move(backends));
+  auto win = Window::open(WindowOptions{"backends", w, h, false});
+  set_window_backends({});
+  return win ? std::move(*win) : nullptr;
+}
+
+// A window drawn by Vulkan, or none (with the reason) where this build or
+// machine has no Vulkan.
+std::unique_ptr<Window> open_vulkan(int w = 320, int h = 240) {
+  if (!vulkan_built()) return nullptr;
+  auto win = open_with({GraphicsBackend::vulkan}, w, h);
+  EXPECT_TRUE(win) << "the Vulkan back end is built, but no window opens with it";
+  return win;
+}
+
+// What the interface draws: filled and stroked shapes, straight alpha over
+// them, an RGBA picture scaled up smoothly and one with hard pixels, a
+// coverage texture (as glyphs are) with a part replaced, and text.
+struct Scene {
+  void operator()(Window& w) {
+    if (!w.textures().contains("picture")) {
+      std::vector<std::uint8_t> rgba(16 * 16 * 4);
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+          std::uint8_t* p = &rgba[static_cast<std::size_t>((y * 16 + x) * 4)];
+          p[0] = static_cast<std::uint8_t>(x * 16);
+          p[1] = static_cast<std::uint8_t>(y * 16);
+          p[2] = static_cast<std::uint8_t>(255 - x * 8);
+          p[3] = static_cast<std::uint8_t>(128 + y * 8);
+        }
+      ASSERT_TRUE(w.textures().set("picture", 16, 16, rgba.data()));
+      ASSERT_TRUE(w.textures().set("pixels", 16, 16, rgba.data(), TextureFilter::kNearest));
+      std::vector<std::uint8_t> coverage(32 * 8, 40);
+      ASSERT_TRUE(w.textures().set_coverage("coverage", 32, 8, coverage.data()));
+      const std::uint8_t part[4 * 2] = {255, 200, 150, 100, 0, 50, 100, 250};
+      ASSERT_TRUE(w.textures().update("coverage", 10, 3, 4, 2, part));
+    }
+    ImDrawList* d = ImGui::GetBackgroundDrawList();
+    d->AddRectFilled(ImVec2(10, 10), ImVec2(150, 90), IM_COL32(30, 120, 200, 255), 8);
+    d->AddCircleFilled(ImVec2(200, 60), 40, IM_COL32(220, 40, 40, 160));
+    d->AddLine(ImVec2(10, 100), ImVec2(300, 130), IM_COL32(0, 0, 0, 255), 3);
+    d->AddImage(w.textures().id("picture"), ImVec2(10, 140), ImVec2(90, 220));
+    d->AddImage(w.textures().id("pixels"), ImVec2(100, 140), ImVec2(180, 220));
+    d->AddImage(w.textures().id("coverage"), ImVec2(190, 140), ImVec2(310, 170), ImVec2(0, 0), ImVec2(1, 1),
+                IM_COL32(20, 160, 60, 255));
+    d->AddText(ImVec2(190, 190), IM_COL32(0, 0, 0, 255), "Vulkan & OpenGL");
+  }
+};
+
+struct Difference {
+  int max = 0;
+  double mean = 0;
+};
+
+Difference compare(const Image& a, const Image& b) {
+  Difference d;
+  if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size()) {
+    d.max = 256;
+    return d;
+  }
+  double sum = 0;
+  for (std::size_t i = 0; i < a.rgba.size(); ++i) {
+    const int diff = std::abs(static_cast<int>(a.rgba[i]) - static_cast<int>(b.rgba[i]));
+    d.max = std::max(d.max, diff);
+    sum += diff;
+  }
+  d.mean = sum / static_cast<double>(a.rgba.size());
+  return d;
+}
+
+Image shot_of(Window& w, float scale) {
+  Scene scene;
+  w.frame(scene);
+  w.frame(scene);
+  auto shot = w.screenshot(scale);
+  EXPECT_TRUE(shot) << (shot ? "" : shot.error().message);
+  return shot ? std::move(*shot) : Image{};
+}
+
+TEST(Backends, VulkanAndOpenGlDrawTheSameFrame) {
+  auto vulkan = open_vulkan();
+  if (!vulkan) GTEST_SKIP() << "no Vulkan in this build";
+  ASSERT_EQ(vulkan->graphics_adapter().backend, "vulkan");
+  EXPECT_FALSE(vulkan->graphics_adapter().name.empty());
+  EXPECT_GT(vulkan->max_texture_side(), 1024);
+  const Image v1 = shot_of(*vulkan, 1), v2 = shot_of(*vulkan, 2);
+  vulkan.reset();
+  auto gl = open_with({GraphicsBackend::gl});
+  ASSERT_TRUE(gl);
+  ASSERT_EQ(gl->graphics_adapter().backend, "gl");
+  const Image g1 = shot_of(*gl, 1), g2 = shot_of(*gl, 2);
+  ASSERT_EQ(v1.width, 320);
+  ASSERT_EQ(v2.width, 640);
+  // Rasterisers may round an edge pixel differently; the picture as a whole
+  // is the same.
+  for (auto [name, v, g] : {std::tuple{"scale 1", &v1, &g1}, std::tuple{"scale 2", &v2, &g2}}) {
+    const Difference d = compare(*v, *g);
+    EXPECT_LT(d.mean, 0.5) << name;
+    EXPECT_LE(d.max, 200) << name;
+  }
+  // Not an empty frame: the blue rectangle is there.
+  const std::uint8_t* blue = &v1.rgba[static_cast<std::size_t>((50 * 320 + 80) * 4)];
+  EXPECT_EQ((std::vector<int>{blue[0], blue[1], blue[2], blue[3]}), (std::vector<int>{30, 120, 200, 255}));
+}
+
+TEST(Backends, ARefusedVulkanDeviceLeavesTheWindowToOpenGl) {
+  ::setenv(kRefuseVulkanDeviceVariable, "1", 1);
+  auto w = open_with({GraphicsBackend::vulkan, GraphicsBackend::gl});
+  ::unsetenv(kRefuseVulkanDeviceVariable);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->graphics_adapter().backend, "gl");
+  const Image shot = shot_of(*w, 1);
+  EXPECT_EQ(shot.width, 320);
+  w.reset();
+  // With Vulkan alone there is nothing to draw with: the window does not
+  // open, and says why.
+  ::setenv(kRefuseVulkanDeviceVariable, "1", 1);
+  set_window_backends({GraphicsBackend::vulkan});
+  auto refused = Window::open(WindowOptions{"refused", 200, 100, false});
+  set_window_backends({});
+  ::unsetenv(kRefuseVulkanDeviceVariable);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().message.find(vulkan_built() ? kRefuseVulkanDeviceVariable : "no Vulkan"),
+            std::string::npos)
+      << refused.error().message;
+}
+
+TEST(Backends, AVulkanWindowResizesMinimisesAndHasASecondWindow) {
+  auto w = open_vulkan();
+  if (!w) GTEST_SKIP() << "no Vulkan in this build";
+  Scene scene;
+  w->frame(scene);
+  // A new size takes a new swap chain; the next frames fill it.
+  w->set_inner_size(500, 300);
+  for (int i = 0; i < 20 && w->width_points() != 500; ++i) {
+    SDL_Delay(20);
+    w->frame(scene);
+  }
+  w->frame(scene);
+  auto shot = w->screenshot(1);
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->width, w->width_points());
+  // Minimised there is nothing to draw into; frames go on and the window
+  // draws again once it is shown.
+  SDL_MinimizeWindow(w->native());
+  for (int i = 0; i < 5; ++i) w->frame(scene);
+  SDL_RestoreWindow(w->native());
+  for (int i = 0; i < 5; ++i) w->frame(scene);
+  EXPECT_TRUE(w->screenshot(1));
+
+  // A second window draws with the first one's back end, whatever its
+  // options say, and both keep drawing.
+  auto second = open_with({GraphicsBackend::gl}, 200, 150);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->graphics_adapter().backend, "vulkan");
+  Image first_shot = shot_of(*w, 1), second_shot = shot_of(*second, 1);
+  EXPECT_EQ(second_shot.width, 200);
+  second.reset();
+  EXPECT_EQ(compare(shot_of(*w, 1), first_shot).max, 0);
+}
+
+}  // namespace
+}  // namespace qw::uikit

@@ -1,0 +1,1221 @@
+// The Vulkan renderer: the window's surface from SDL, a swap chain made
+// again whenever the window's size changes, and the interface's triangles
+// drawn with one pipeline whose texture is chosen per command. (Dear
+// ImGui's own Vulkan back end of this version binds its font texture
+// alone, and the interface draws many.)
+//
+// A frame is drawn into an image of the window's size that is kept, and
+// copied from there to the swap chain's image that is shown, so that a
+// blinking line's box is drawn again into the kept image alone. Work is
+// submitted and waited for within the frame: nothing the graphics card
+// reads outlives the call that gave it, so textures are replaced and
+// released at any time between frames.
+#include <SDL.h>
+#include <SDL_vulkan.h>
+#include <vulkan/vulkan.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "renderer.hpp"
+
+namespace qw::uikit {
+
+namespace {
+
+#include "shaders.inc"
+
+std::string result_text(VkResult r) {
+  switch (r) {
+    case VK_ERROR_OUT_OF_HOST_MEMORY: return "out of host memory";
+    case VK_ERROR_OUT_OF_DEVICE_MEMORY: return "out of device memory";
+    case VK_ERROR_INITIALIZATION_FAILED: return "initialization failed";
+    case VK_ERROR_DEVICE_LOST: return "device lost";
+    case VK_ERROR_EXTENSION_NOT_PRESENT: return "extension not present";
+    case VK_ERROR_FEATURE_NOT_PRESENT: return "feature not present";
+    case VK_ERROR_INCOMPATIBLE_DRIVER: return "no compatible driver";
+    case VK_ERROR_SURFACE_LOST_KHR: return "surface lost";
+    case VK_ERROR_OUT_OF_DATE_KHR: return "swap chain out of date";
+    default: return fmt::format("error {}", static_cast<int>(r));
+  }
+}
+
+std::unexpected<Error> failed(std::string_view what, VkResult r) {
+  return error(fmt::format("{}: {}", what, result_text(r)));
+}
+
+bool refused_by_environment() {
+  const char* v = std::getenv(kRefuseVulkanDeviceVariable);
+  return v && *v && std::string_view(v) != "0";
+}
+
+std::string_view device_type_name(VkPhysicalDeviceType t) {
+  switch (t) {
+    case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU: return "IntegratedGpu";
+    case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU: return "DiscreteGpu";
+    case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU: return "VirtualGpu";
+    case VK_PHYSICAL_DEVICE_TYPE_CPU: return "Cpu";
+    default: return "Other";
+  }
+}
+
+// A device of this type is preferred over one of a lower rank.
+int device_rank(VkPhysicalDeviceType t) {
+  switch (t) {
+    case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU: return 4;
+    case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU: return 3;
+    case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU: return 2;
+    case VK_PHYSICAL_DEVICE_TYPE_CPU: return 1;
+    default: return 0;
+  }
+}
+
+// A buffer the processor writes and reads, with its memory mapped.
+struct HostBuffer {
+  VkBuffer buffer = VK_NULL_HANDLE;
+  VkDeviceMemory memory = VK_NULL_HANDLE;
+  VkDeviceSize size = 0;
+  void* mapped = nullptr;
+};
+
+// The instance and the device all windows share, with what every frame
+// uses: the pipeline layout, the samplers and the descriptor pool.
+struct VulkanDevice {
+  VkInstance instance = VK_NULL_HANDLE;
+  VkPhysicalDevice physical = VK_NULL_HANDLE;
+  VkDevice device = VK_NULL_HANDLE;
+  std::uint32_t family = 0;
+  VkQueue queue = VK_NULL_HANDLE;
+  VkPhysicalDeviceProperties properties{};
+  VkPhysicalDeviceMemoryProperties memory{};
+  std::string driver, driver_info;
+  VkCommandPool commands = VK_NULL_HANDLE;
+  VkDescriptorSetLayout set_layout = VK_NULL_HANDLE;
+  VkPipelineLayout pipeline_layout = VK_NULL_HANDLE;
+  VkSampler linear = VK_NULL_HANDLE, nearest = VK_NULL_HANDLE;
+  VkDescriptorPool descriptors = VK_NULL_HANDLE;
+  VkShaderModule vertex = VK_NULL_HANDLE, fragment = VK_NULL_HANDLE;
+  // A render pass and its pipeline for each target format and final
+  // layout (the swap chain's images, and the screenshots').
+  struct Pass {
+    VkRenderPass pass = VK_NULL_HANDLE;
+    VkPipeline pipeline = VK_NULL_HANDLE;
+  };
+  std::map<std::tuple<VkFormat, VkImageLayout, bool>, Pass> passes;
+  // Passes of one format differ only in what they keep and their layouts,
+  // so they share a pipeline (made once: a software driver compiles it).
+  std::map<VkFormat, VkPipeline> pipelines;
+
+  VulkanDevice() = default;
+  VulkanDevice(const VulkanDevice&) = delete;
+  VulkanDevice& operator=(const VulkanDevice&) = delete;
+  ~VulkanDevice() {
+    if (device) {
+      vkDeviceWaitIdle(device);
+      for (auto& [key, p] : passes) vkDestroyRenderPass(device, p.pass, nullptr);
+      for (auto& [format, pipeline] : pipelines) vkDestroyPipeline(device, pipeline, nullptr);
+      vkDestroyShaderModule(device, vertex, nullptr);
+      vkDestroyShaderModule(device, fragment, nullptr);
+      vkDestroyDescriptorPool(device, descriptors, nullptr);
+      vkDestroySampler(device, linear, nullptr);
+      vkDestroySampler(device, nearest, nullptr);
+      vkDestroyPipelineLayout(device, pipeline_layout, nullptr);
+      vkDestroyDescriptorSetLayout(device, set_layout, nullptr);
+      vkDestroyCommandPool(device, commands, nullptr);
+      vkDestroyDevice(device, nullptr);
+    }
+    if (instance) vkDestroyInstance(instance, nullptr);
+  }
+
+  std::optional<std::uint32_t> memory_type(std::uint32_t allowed, VkMemoryPropertyFlags wanted) const {
+    for (std::uint32_t i = 0; i < memory.memoryTypeCount; ++i)
+      if ((allowed & (1u << i)) && (memory.memoryTypes[i].propertyFlags & wanted) == wanted) return i;
+    return std::nullopt;
+  }
+
+  Status allocate(const VkMemoryRequirements& needs, VkMemoryPropertyFlags wanted, VkDeviceMemory& out) const {
+    auto type = memory_type(needs.memoryTypeBits, wanted);
+    if (!type && (wanted & VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT))
+      type = memory_type(needs.memoryTypeBits, wanted & ~VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT);
+    if (!type) return error("no memory of the kind needed");
+    VkMemoryAllocateInfo info{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO};
+    info.allocationSize = needs.size;
+    info.memoryTypeIndex = *type;
+    if (VkResult r = vkAllocateMemory(device, &info, nullptr, &out); r != VK_SUCCESS) return failed("memory", r);
+    return {};
+  }
+
+  Status make_host_buffer(VkDeviceSize size, VkBufferUsageFlags usage, HostBuffer& out) const {
+    VkBufferCreateInfo info{VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO};
+    info.size = size;
+    info.usage = usage;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    if (VkResult r = vkCreateBuffer(device, &info, nullptr, &out.buffer); r != VK_SUCCESS) return failed("buffer", r);
+    VkMemoryRequirements needs;
+    vkGetBufferMemoryRequirements(device, out.buffer, &needs);
+    if (auto s = allocate(needs, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
+                          out.memory);
+        !s) {
+      release(out);
+      return s;
+    }
+    vkBindBufferMemory(device, out.buffer, out.memory, 0);
+    if (VkResult r = vkMapMemory(device, out.memory, 0, VK_WHOLE_SIZE, 0, &out.mapped); r != VK_SUCCESS) {
+      release(out);
+      return failed("mapping memory", r);
+    }
+    out.size = size;
+    return {};
+  }
+
+  // A buffer of at least `size` bytes, made again larger when it is smaller.
+  Status ensure(HostBuffer& b, VkDeviceSize size, VkBufferUsageFlags usage) const {
+    if (b.size >= size) return {};
+    release(b);
+    VkDeviceSize grown = 64 * 1024;
+    while (grown < size) grown *= 2;
+    return make_host_buffer(grown, usage, b);
+  }
+
+  void release(HostBuffer& b) const {
+    if (b.buffer) vkDestroyBuffer(device, b.buffer, nullptr);
+    if (b.memory) vkFreeMemory(device, b.memory, nullptr);
+    b = HostBuffer{};
+  }
+
+  // Records commands with `record` into a buffer of their own, runs them
+  // and waits until they are done.
+  template <class Record>
+  Status run_now(Record&& record) const {
+    VkCommandBufferAllocateInfo alloc{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
+    alloc.commandPool = commands;
+    alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    alloc.commandBufferCount = 1;
+    VkCommandBuffer cb = VK_NULL_HANDLE;
+    if (VkResult r = vkAllocateCommandBuffers(device, &alloc, &cb); r != VK_SUCCESS) return failed("commands", r);
+    VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    vkBeginCommandBuffer(cb, &begin);
+    record(cb);
+    vkEndCommandBuffer(cb);
+    VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &cb;
+    VkResult r = vkQueueSubmit(queue, 1, &submit, VK_NULL_HANDLE);
+    if (r == VK_SUCCESS) r = vkQueueWaitIdle(queue);
+    vkFreeCommandBuffers(device, commands, 1, &cb);
+    if (r != VK_SUCCESS) return failed("running commands", r);
+    return {};
+  }
+
+  // `load`: the target's pixels are kept and drawn over (a box drawn
+  // again); else it is cleared first.
+  Res<Pass> pass_for(VkFormat format, VkImageLayout final_layout, bool load = false) {
+    auto key = std::tuple{format, final_layout, load};
+    if (auto it = passes.find(key); it != passes.end()) return it->second;
+    Pass p;
+    VkAttachmentDescription color{};
+    color.format = format;
+    color.samples = VK_SAMPLE_COUNT_1_BIT;
+    color.loadOp = load ? VK_ATTACHMENT_LOAD_OP_LOAD : VK_ATTACHMENT_LOAD_OP_CLEAR;
+    color.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
+    color.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+    color.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+    color.initialLayout = load ? final_layout : VK_IMAGE_LAYOUT_UNDEFINED;
+    color.finalLayout = final_layout;
+    VkAttachmentReference ref{0, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
+    VkSubpassDescription subpass{};
+    subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
+    subpass.colorAttachmentCount = 1;
+    subpass.pColorAttachments = &ref;
+    VkSubpassDependency dependency{};
+    dependency.srcSubpass = VK_SUBPASS_EXTERNAL;
+    dependency.dstSubpass = 0;
+    dependency.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    dependency.dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    dependency.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+    VkRenderPassCreateInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
+    info.attachmentCount = 1;
+    info.pAttachments = &color;
+    info.subpassCount = 1;
+    info.pSubpasses = &subpass;
+    info.dependencyCount = 1;
+    info.pDependencies = &dependency;
+    if (VkResult r = vkCreateRenderPass(device, &info, nullptr, &p.pass); r != VK_SUCCESS)
+      return failed("render pass", r);
+    if (auto it = pipelines.find(format); it != pipelines.end()) {
+      p.pipeline = it->second;
+    } else {
+      auto pipeline = make_pipeline(p.pass);
+      if (!pipeline) {
+        vkDestroyRenderPass(device, p.pass, nullptr);
+        return std::unexpected(pipeline.error());
+      }
+      p.pipeline = pipelines[format] = *pipeline;
+    }
+    passes[key] = p;
+    return p;
+  }
+
+  Res<VkPipeline> make_pipeline(VkRenderPass pass) const {
+    VkPipelineShaderStageCreateInfo stages[2] = {{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO},
+                                                 {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO}};
+    stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
+    stages[0].module = vertex;
+    stages[0].pName = "main";
+    stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
+    stages[1].module = fragment;
+    stages[1].pName = "main";
+    VkVertexInputBindingDescription binding{0, sizeof(ImDrawVert), VK_VERTEX_INPUT_RATE_VERTEX};
+    VkVertexInputAttributeDescription attributes[3] = {
+        {0, 0, VK_FORMAT_R32G32_SFLOAT, static_cast<std::uint32_t>(offsetof(ImDrawVert, pos))},
+        {1, 0, VK_FORMAT_R32G32_SFLOAT, static_cast<std::uint32_t>(offsetof(ImDrawVert, uv))},
+        {2, 0, VK_FORMAT_R8G8B8A8_UNORM, static_cast<std::uint32_t>(offsetof(ImDrawVert, col))},
+    };
+    VkPipelineVertexInputStateCreateInfo input{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+    input.vertexBindingDescriptionCount = 1;
+    input.pVertexBindingDescriptions = &binding;
+    input.vertexAttributeDescriptionCount = 3;
+    input.pVertexAttributeDescriptions = attributes;
+    VkPipelineInputAssemblyStateCreateInfo assembly{VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
+    assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
+    viewport.viewportCount = 1;
+    viewport.scissorCount = 1;
+    VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
+    raster.polygonMode = VK_POLYGON_MODE_FILL;
+    raster.cullMode = VK_CULL_MODE_NONE;
+    raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
+    raster.lineWidth = 1.0f;
+    VkPipelineMultisampleStateCreateInfo multisample{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
+    multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+    // Straight alpha over the frame, as the OpenGL renderer blends; the
+    // frame's alpha stays opaque.
+    VkPipelineColorBlendAttachmentState blend{};
+    blend.blendEnable = VK_TRUE;
+    blend.srcColorBlendFactor = VK_BLEND_FACTOR_SRC_ALPHA;
+    blend.dstColorBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+    blend.colorBlendOp = VK_BLEND_OP_ADD;
+    blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
+    blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+    blend.alphaBlendOp = VK_BLEND_OP_ADD;
+    blend.colorWriteMask =
+        VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT | VK_COLOR_COMPONENT_A_BIT;
+    VkPipelineColorBlendStateCreateInfo blending{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
+    blending.attachmentCount = 1;
+    blending.pAttachments = &blend;
+    VkPipelineDepthStencilStateCreateInfo depth{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
+    VkDynamicState dynamic_states[2] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
+    VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
+    dynamic.dynamicStateCount = 2;
+    dynamic.pDynamicStates = dynamic_states;
+    VkGraphicsPipelineCreateInfo info{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
+    info.stageCount = 2;
+    info.pStages = stages;
+    info.pVertexInputState = &input;
+    info.pInputAssemblyState = &assembly;
+    info.pViewportState = &viewport;
+    info.pRasterizationState = &raster;
+    info.pMultisampleState = &multisample;
+    info.pDepthStencilState = &depth;
+    info.pColorBlendState = &blending;
+    info.pDynamicState = &dynamic;
+    info.layout = pipeline_layout;
+    info.renderPass = pass;
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    if (VkResult r = vkCreateGraphicsPipelines(device, VK_NULL_HANDLE, 1, &info, nullptr, &pipeline); r != VK_SUCCESS)
+      return failed("pipeline", r);
+    return pipeline;
+  }
+};
+
+Status make_instance(SDL_Window* window, VulkanDevice& d) {
+  unsigned count = 0;
+  if (!SDL_Vulkan_GetInstanceExtensions(window, &count, nullptr))
+    return error(fmt::format("no Vulkan surface for the window: {}", SDL_GetError()));
+  std::vector<const char*> extensions(count);
+  SDL_Vulkan_GetInstanceExtensions(window, &count, extensions.data());
+  std::uint32_t version = VK_API_VERSION_1_0;
+  vkEnumerateInstanceVersion(&version);
+  VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
+  app.pApplicationName = "quirewright";
+  app.pEngineName = "qw_uikit";
+  app.apiVersion = version >= VK_API_VERSION_1_2 ? VK_API_VERSION_1_2 : VK_API_VERSION_1_0;
+  VkInstanceCreateInfo info{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
+  info.pApplicationInfo = &app;
+  info.enabledExtensionCount = count;
+  info.ppEnabledExtensionNames = extensions.data();
+  if (VkResult r = vkCreateInstance(&info, nullptr, &d.instance); r != VK_SUCCESS) {
+    d.instance = VK_NULL_HANDLE;
+    return failed("no Vulkan instance", r);
+  }
+  return {};
+}
+
+Status choose_device(VkSurfaceKHR surface, VulkanDevice& d) {
+  std::uint32_t count = 0;
+  vkEnumeratePhysicalDevices(d.instance, &count, nullptr);
+  std::vector<VkPhysicalDevice> devices(count);
+  vkEnumeratePhysicalDevices(d.instance, &count, devices.data());
+  int best = -1;
+  for (VkPhysicalDevice p : devices) {
+    VkPhysicalDeviceProperties props;
+    vkGetPhysicalDeviceProperties(p, &props);
+    std::uint32_t families = 0;
+    vkGetPhysicalDeviceQueueFamilyProperties(p, &families, nullptr);
+    std::vector<VkQueueFamilyProperties> family(families);
+    vkGetPhysicalDeviceQueueFamilyProperties(p, &families, family.data());
+    for (std::uint32_t f = 0; f < families; ++f) {
+      VkBool32 presents = VK_FALSE;
+      vkGetPhysicalDeviceSurfaceSupportKHR(p, f, surface, &presents);
+      if (!(family[f].queueFlags & VK_QUEUE_GRAPHICS_BIT) || !presents) continue;
+      if (device_rank(props.deviceType) > best) {
+        best = device_rank(props.deviceType);
+        d.physical = p;
+        d.family = f;
+        d.properties = props;
+      }
+      break;
+    }
+  }
+  if (!d.physical) return error(count ? "no Vulkan device draws to this window" : "no Vulkan device");
+  vkGetPhysicalDeviceMemoryProperties(d.physical, &d.memory);
+  if (d.properties.apiVersion >= VK_API_VERSION_1_2) {
+    VkPhysicalDeviceDriverProperties driver{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DRIVER_PROPERTIES};
+    VkPhysicalDeviceProperties2 props2{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2};
+    props2.pNext = &driver;
+    vkGetPhysicalDeviceProperties2(d.physical, &props2);
+    d.driver = driver.driverName;
+    d.driver_info = driver.driverInfo;
+  } else {
+    const std::uint32_t v = d.properties.driverVersion;
+    d.driver_info = fmt::format("{}.{}.{}", VK_VERSION_MAJOR(v), VK_VERSION_MINOR(v), VK_VERSION_PATCH(v));
+  }
+  return {};
+}
+
+Status make_device(VulkanDevice& d) {
+  if (refused_by_environment())
+    return error(fmt::format("the driver refused to make a device ({} is set)", kRefuseVulkanDeviceVariable));
+  const float priority = 1.0f;
+  VkDeviceQueueCreateInfo queue{VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO};
+  queue.queueFamilyIndex = d.family;
+  queue.queueCount = 1;
+  queue.pQueuePriorities = &priority;
+  const char* swapchain = VK_KHR_SWAPCHAIN_EXTENSION_NAME;
+  VkDeviceCreateInfo info{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
+  info.queueCreateInfoCount = 1;
+  info.pQueueCreateInfos = &queue;
+  info.enabledExtensionCount = 1;
+  info.ppEnabledExtensionNames = &swapchain;
+  if (VkResult r = vkCreateDevice(d.physical, &info, nullptr, &d.device); r != VK_SUCCESS) {
+    d.device = VK_NULL_HANDLE;
+    return failed("no Vulkan device", r);
+  }
+  vkGetDeviceQueue(d.device, d.family, 0, &d.queue);
+
+  VkCommandPoolCreateInfo pool{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
+  pool.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+  pool.queueFamilyIndex = d.family;
+  if (VkResult r = vkCreateCommandPool(d.device, &pool, nullptr, &d.commands); r != VK_SUCCESS)
+    return failed("command pool", r);
+
+  VkDescriptorSetLayoutBinding binding{};
+  binding.binding = 0;
+  binding.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+  binding.descriptorCount = 1;
+  binding.stageFlags = VK_SHADER_STAGE_FRAGMENT_BIT;
+  VkDescriptorSetLayoutCreateInfo set{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO};
+  set.bindingCount = 1;
+  set.pBindings = &binding;
+  if (VkResult r = vkCreateDescriptorSetLayout(d.device, &set, nullptr, &d.set_layout); r != VK_SUCCESS)
+    return failed("descriptor layout", r);
+  VkPushConstantRange push{VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof(float) * 4};
+  VkPipelineLayoutCreateInfo layout{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+  layout.setLayoutCount = 1;
+  layout.pSetLayouts = &d.set_layout;
+  layout.pushConstantRangeCount = 1;
+  layout.pPushConstantRanges = &push;
+  if (VkResult r = vkCreatePipelineLayout(d.device, &layout, nullptr, &d.pipeline_layout); r != VK_SUCCESS)
+    return failed("pipeline layout", r);
+
+  for (auto [filter, out] : {std::pair{VK_FILTER_LINEAR, &d.linear}, std::pair{VK_FILTER_NEAREST, &d.nearest}}) {
+    VkSamplerCreateInfo sampler{VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO};
+    sampler.magFilter = sampler.minFilter = filter;
+    sampler.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
+    sampler.addressModeU = sampler.addressModeV = sampler.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
+    sampler.maxLod = 0.25f;  // no mipmaps
+    if (VkResult r = vkCreateSampler(d.device, &sampler, nullptr, out); r != VK_SUCCESS) return failed("sampler", r);
+  }
+
+  // One descriptor a texture; the interface keeps a few hundred at most
+  // (pages, thumbnails, swatches).
+  constexpr std::uint32_t kTextures = 8192;
+  VkDescriptorPoolSize size{VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, kTextures};
+  VkDescriptorPoolCreateInfo descriptors{VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO};
+  descriptors.flags = VK_DESCRIPTOR_POOL_CREATE_FREE_DESCRIPTOR_SET_BIT;
+  descriptors.maxSets = kTextures;
+  descriptors.poolSizeCount = 1;
+  descriptors.pPoolSizes = &size;
+  if (VkResult r = vkCreateDescriptorPool(d.device, &descriptors, nullptr, &d.descriptors); r != VK_SUCCESS)
+    return failed("descriptor pool", r);
+
+  for (auto [code, bytes, out] : {std::tuple{kInterfaceVertex, sizeof kInterfaceVertex, &d.vertex},
+                                  std::tuple{kInterfaceFragment, sizeof kInterfaceFragment, &d.fragment}}) {
+    VkShaderModuleCreateInfo shader{VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO};
+    shader.codeSize = bytes;
+    shader.pCode = code;
+    if (VkResult r = vkCreateShaderModule(d.device, &shader, nullptr, out); r != VK_SUCCESS)
+      return failed("shader", r);
+  }
+  return {};
+}
+
+// The device of the windows open now; made with the first.
+std::weak_ptr<VulkanDevice>& shared_device() {
+  static std::weak_ptr<VulkanDevice> device;
+  return device;
+}
+
+struct Texture {
+  VkImage image = VK_NULL_HANDLE;
+  VkDeviceMemory memory = VK_NULL_HANDLE;
+  VkImageView view = VK_NULL_HANDLE;
+  VkDescriptorSet set = VK_NULL_HANDLE;
+  int width = 0, height = 0, channels = 4;
+};
+
+void transition(VkCommandBuffer cb, VkImage image, VkImageLayout from, VkImageLayout to, VkAccessFlags src_access,
+                VkAccessFlags dst_access, VkPipelineStageFlags src_stage, VkPipelineStageFlags dst_stage) {
+  VkImageMemoryBarrier barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+  barrier.oldLayout = from;
+  barrier.newLayout = to;
+  barrier.srcAccessMask = src_access;
+  barrier.dstAccessMask = dst_access;
+  barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+  barrier.image = image;
+  barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+  vkCmdPipelineBarrier(cb, src_stage, dst_stage, 0, 0, nullptr, 0, nullptr, 1, &barrier);
+}
+
+class VulkanRenderer final : public Renderer {
+ public:
+  static Res<std::unique_ptr<Renderer>> open(SDL_Window* window) {
+    std::unique_ptr<VulkanRenderer> r(new VulkanRenderer());
+    r->window_ = window;
+    if (auto s = r->start(); !s) return std::unexpected(s.error());
+    return std::unique_ptr<Renderer>(std::move(r));
+  }
+
+  ~VulkanRenderer() override {
+    if (!d_) return;
+    if (d_->device) {
+      vkDeviceWaitIdle(d_->device);
+      for (auto& [id, t] : textures_) destroy(t);
+      if (white_) destroy(white_);
+      release_swapchain(swapchain_);
+      if (acquired_) vkDestroySemaphore(d_->device, acquired_, nullptr);
+      if (fence_) vkDestroyFence(d_->device, fence_, nullptr);
+      if (frame_commands_) vkFreeCommandBuffers(d_->device, d_->commands, 1, &frame_commands_);
+      d_->release(vertices_);
+      d_->release(indices_);
+      d_->release(staging_);
+    }
+    if (surface_) vkDestroySurfaceKHR(d_->instance, surface_, nullptr);
+    if (ImGui::GetCurrentContext()) ImGui::GetIO().BackendFlags &= ~ImGuiBackendFlags_RendererHasVtxOffset;
+  }
+
+  std::optional<GraphicsBackend> backend() const override { return GraphicsBackend::vulkan; }
+
+  GraphicsAdapter adapter() const override {
+    GraphicsAdapter a;
+    a.name = d_->properties.deviceName;
+    a.backend = "vulkan";
+    a.device_type = std::string(device_type_name(d_->properties.deviceType));
+    a.driver = d_->driver;
+    a.driver_info = d_->driver_info;
+    return a;
+  }
+
+  int max_texture_side() const override { return static_cast<int>(d_->properties.limits.maxImageDimension2D); }
+
+  void drawable_size(int& width, int& height) const override { SDL_Vulkan_GetDrawableSize(window_, &width, &height); }
+
+  Res<unsigned> upload_texture(unsigned id, int width, int height, int channels, const std::uint8_t* pixels,
+                               TextureFilter filter) override {
+    Texture* t = find(id);
+    const bool fresh = !t;
+    if (fresh) t = new Texture();
+    if (t->image && (t->width != width || t->height != height || t->channels != channels)) {
+      destroy_image(*t);
+    }
+    if (!t->image) {
+      if (auto s = make_image(*t, width, height, channels); !s) {
+        if (fresh) delete t;
+        return std::unexpected(s.error());
+      }
+    }
+    if (auto s = write_set(*t, filter); !s) {
+      if (fresh) destroy(t);
+      return std::unexpected(s.error());
+    }
+    if (auto s = copy_in(*t, 0, 0, width, height, pixels, width, true); !s) {
+      if (fresh) destroy(t);
+      return std::unexpected(s.error());
+    }
+    if (fresh) {
+      id = next_id_++;
+      textures_[id] = t;
+    }
+    return id;
+  }
+
+  Status update_texture(unsigned id, int channels, int x, int y, int width, int height, const std::uint8_t* pixels,
+                        int row_pixels) override {
+    Texture* t = find(id);
+    if (!t) return error("no such texture");
+    return copy_in(*t, x, y, width, height, pixels, row_pixels > 0 ? row_pixels : width, false);
+  }
+
+  void release_texture(unsigned id) override {
+    if (Texture* t = find(id)) {
+      textures_.erase(id);
+      destroy(t);
+    }
+  }
+
+  bool draw(ImDrawData& data, bool) override {
+    drawn_ = false;
+    const int fb_width = static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x);
+    const int fb_height = static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y);
+    if (fb_width <= 0 || fb_height <= 0) return false;  // minimised
+    int dw = 0, dh = 0;
+    drawable_size(dw, dh);
+    if (!swapchain_.chain || stale_ || static_cast<std::uint32_t>(dw) != swapchain_.extent.width ||
+        static_cast<std::uint32_t>(dh) != swapchain_.extent.height)
+      if (!remake_swapchain()) return false;
+    if (!swapchain_.chain || !acquire()) return false;
+    vkResetCommandBuffer(frame_commands_, 0);
+    VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    vkBeginCommandBuffer(frame_commands_, &begin);
+    // Should the triangles' buffers not be had, the kept image is shown as
+    // it was.
+    (void)record(frame_commands_, data, swapchain_.clear, swapchain_.kept_framebuffer, swapchain_.extent, nullptr);
+    show_kept(frame_commands_);
+    vkEndCommandBuffer(frame_commands_);
+    if (!submit_frame()) return false;
+    return true;
+  }
+
+  // Submits the frame's commands, which wait for the acquired image and
+  // signal its presentation.
+  bool submit_frame() {
+    // The acquired image is first written by the copy of the kept one.
+    const VkPipelineStageFlags wait_stage = VK_PIPELINE_STAGE_TRANSFER_BIT;
+    VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+    submit.waitSemaphoreCount = 1;
+    submit.pWaitSemaphores = &acquired_;
+    submit.pWaitDstStageMask = &wait_stage;
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &frame_commands_;
+    submit.signalSemaphoreCount = 1;
+    submit.pSignalSemaphores = &swapchain_.rendered[image_];
+    vkResetFences(d_->device, 1, &fence_);
+    if (vkQueueSubmit(d_->queue, 1, &submit, fence_) != VK_SUCCESS) {
+      stale_ = true;
+      return false;
+    }
+    drawn_ = true;
+    return true;
+  }
+
+  // Acquires the swap chain's next image into `image_`; false when there
+  // is none to draw into now. `remake`: a swap chain out of date is made
+  // again at once (a whole frame follows; a box cannot be drawn alone into
+  // a new kept image).
+  bool acquire(bool remake = true) {
+    VkResult r = vkAcquireNextImageKHR(d_->device, swapchain_.chain, UINT64_MAX, acquired_, VK_NULL_HANDLE, &image_);
+    if (r == VK_ERROR_OUT_OF_DATE_KHR && remake) {
+      if (!remake_swapchain() || !swapchain_.chain) return false;
+      r = vkAcquireNextImageKHR(d_->device, swapchain_.chain, UINT64_MAX, acquired_, VK_NULL_HANDLE, &image_);
+    }
+    if (r != VK_SUCCESS && r != VK_SUBOPTIMAL_KHR) {
+      stale_ = true;
+      return false;
+    }
+    if (r == VK_SUBOPTIMAL_KHR) stale_ = true;
+    return true;
+  }
+
+  // Copies the kept image, once drawn, to the acquired one for showing.
+  void show_kept(VkCommandBuffer cb) {
+    transition(cb, swapchain_.kept.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+               VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, VK_ACCESS_TRANSFER_READ_BIT,
+               VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
+    VkImage shown = swapchain_.images[image_];
+    transition(cb, shown, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
+               VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
+    VkImageCopy region{};
+    region.srcSubresource = region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.extent = {swapchain_.extent.width, swapchain_.extent.height, 1};
+    vkCmdCopyImage(cb, swapchain_.kept.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, shown,
+                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+    transition(cb, shown, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR,
+               VK_ACCESS_TRANSFER_WRITE_BIT, 0, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT);
+  }
+
+  void present() override {
+    if (!drawn_) return;
+    drawn_ = false;
+    VkPresentInfoKHR info{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
+    info.waitSemaphoreCount = 1;
+    info.pWaitSemaphores = &swapchain_.rendered[image_];
+    info.swapchainCount = 1;
+    info.pSwapchains = &swapchain_.chain;
+    info.pImageIndices = &image_;
+    VkResult r = vkQueuePresentKHR(d_->queue, &info);
+    if (r == VK_ERROR_OUT_OF_DATE_KHR || r == VK_SUBOPTIMAL_KHR) stale_ = true;
+    vkWaitForFences(d_->device, 1, &fence_, VK_TRUE, UINT64_MAX);
+  }
+
+  void redraw_box(ImDrawData& data, int x0, int y0, int x1, int y1) override {
+    const int fb_width = static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x);
+    const int fb_height = static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y);
+    // The kept image is of another size once the window was resized.
+    if (!swapchain_.chain || stale_ || static_cast<std::uint32_t>(fb_width) != swapchain_.extent.width ||
+        static_cast<std::uint32_t>(fb_height) != swapchain_.extent.height)
+      return;
+    if (!acquire(false)) return;
+    const VkRect2D box{{x0, y0}, {static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0)}};
+    vkResetCommandBuffer(frame_commands_, 0);
+    VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    vkBeginCommandBuffer(frame_commands_, &begin);
+    (void)record(frame_commands_, data, swapchain_.load, swapchain_.kept_framebuffer, swapchain_.extent, &box);
+    show_kept(frame_commands_);
+    vkEndCommandBuffer(frame_commands_);
+    if (submit_frame()) present();
+  }
+
+  Res<Image> read_frame(ImDrawData& data, float scale) override {
+    Image img;
+    img.width = static_cast<int>(std::lround(data.DisplaySize.x * scale));
+    img.height = static_cast<int>(std::lround(data.DisplaySize.y * scale));
+    if (img.width <= 0 || img.height <= 0) return error("The window has no area to take a screenshot of.");
+    auto pass = d_->pass_for(VK_FORMAT_R8G8B8A8_UNORM, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    if (!pass) return std::unexpected(pass.error());
+    Texture target;
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    HostBuffer readback;
+    auto done = [&] {
+      if (framebuffer) vkDestroyFramebuffer(d_->device, framebuffer, nullptr);
+      destroy_image(target);
+      d_->release(readback);
+    };
+    if (auto s = make_image(target, img.width, img.height, 4,
+                            VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT);
+        !s) {
+      done();
+      return error(fmt::format("The screenshot buffer cannot be made: {}", s.error().message));
+    }
+    VkFramebufferCreateInfo fb{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+    fb.renderPass = pass->pass;
+    fb.attachmentCount = 1;
+    fb.pAttachments = &target.view;
+    fb.width = static_cast<std::uint32_t>(img.width);
+    fb.height = static_cast<std::uint32_t>(img.height);
+    fb.layers = 1;
+    const VkDeviceSize bytes = static_cast<VkDeviceSize>(img.width) * static_cast<VkDeviceSize>(img.height) * 4;
+    if (vkCreateFramebuffer(d_->device, &fb, nullptr, &framebuffer) != VK_SUCCESS ||
+        !d_->make_host_buffer(bytes, VK_BUFFER_USAGE_TRANSFER_DST_BIT, readback)) {
+      done();
+      return error("The screenshot buffer cannot be made.");
+    }
+    const ImVec2 saved = data.FramebufferScale;
+    data.FramebufferScale = ImVec2(scale, scale);
+    bool recorded = true;
+    Status ran = d_->run_now([&](VkCommandBuffer cb) {
+      recorded = record(cb, data, *pass, framebuffer, VkExtent2D{fb.width, fb.height}, nullptr);
+      transition(cb, target.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                 VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, VK_ACCESS_TRANSFER_READ_BIT,
+                 VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
+      VkBufferImageCopy region{};
+      region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+      region.imageExtent = {fb.width, fb.height, 1};
+      vkCmdCopyImageToBuffer(cb, target.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, readback.buffer, 1, &region);
+    });
+    data.FramebufferScale = saved;
+    if (!ran || !recorded) {
+      done();
+      return error(fmt::format("The screenshot cannot be drawn: {}", ran ? "no room for its triangles" : ran.error().message));
+    }
+    const auto* px = static_cast<const std::uint8_t*>(readback.mapped);
+    img.rgba.assign(px, px + bytes);
+    done();
+    return img;
+  }
+
+ private:
+  VulkanRenderer() = default;
+
+  struct Swapchain {
+    VkSwapchainKHR chain = VK_NULL_HANDLE;
+    VkFormat format = VK_FORMAT_UNDEFINED;
+    VkExtent2D extent{};
+    std::vector<VkImage> images;
+    std::vector<VkSemaphore> rendered;  // one an image: what its presentation waits for
+    // The frame as last drawn, of the swap chain's size and format, and the
+    // passes that draw a whole frame into it or a box over it.
+    Texture kept;
+    VkFramebuffer kept_framebuffer = VK_NULL_HANDLE;
+    VulkanDevice::Pass clear, load;
+  };
+
+  Status start() {
+    d_ = shared_device().lock();
+    bool made = false;
+    if (!d_) {
+      d_ = std::make_shared<VulkanDevice>();
+      if (auto s = make_instance(window_, *d_); !s) return s;
+      made = true;
+    }
+    if (!SDL_Vulkan_CreateSurface(window_, d_->instance, &surface_)) {
+      surface_ = VK_NULL_HANDLE;
+      return error(fmt::format("no Vulkan surface for the window: {}", SDL_GetError()));
+    }
+    if (made) {
+      if (auto s = choose_device(surface_, *d_); !s) return s;
+      if (auto s = make_device(*d_); !s) return s;
+      shared_device() = d_;
+    } else {
+      VkBool32 presents = VK_FALSE;
+      vkGetPhysicalDeviceSurfaceSupportKHR(d_->physical, d_->family, surface_, &presents);
+      if (!presents) return error("the Vulkan device cannot draw to this window");
+    }
+    VkSemaphoreCreateInfo semaphore{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO};
+    if (VkResult r = vkCreateSemaphore(d_->device, &semaphore, nullptr, &acquired_); r != VK_SUCCESS)
+      return failed("semaphore", r);
+    VkFenceCreateInfo fence{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
+    fence.flags = VK_FENCE_CREATE_SIGNALED_BIT;
+    if (VkResult r = vkCreateFence(d_->device, &fence, nullptr, &fence_); r != VK_SUCCESS) return failed("fence", r);
+    VkCommandBufferAllocateInfo alloc{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
+    alloc.commandPool = d_->commands;
+    alloc.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    alloc.commandBufferCount = 1;
+    if (VkResult r = vkAllocateCommandBuffers(d_->device, &alloc, &frame_commands_); r != VK_SUCCESS)
+      return failed("commands", r);
+    // Where a command names no texture it knows, it draws with white.
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    white_ = new Texture();
+    if (auto s = make_image(*white_, 1, 1, 4); !s) return s;
+    if (auto s = write_set(*white_, TextureFilter::kNearest); !s) return s;
+    if (auto s = copy_in(*white_, 0, 0, 1, 1, white, 1, true); !s) return s;
+    // A swap chain now, so that a driver that cannot make one for this
+    // window is found before the window is given to the program.
+    if (!remake_swapchain()) return error(fmt::format("no Vulkan swap chain for the window: {}", swapchain_error_));
+    ImGui::GetIO().BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+    return {};
+  }
+
+  // Makes the swap chain for the window's size now; none while the window
+  // has no area (minimised). False when it cannot be made.
+  bool remake_swapchain() {
+    stale_ = false;
+    vkDeviceWaitIdle(d_->device);
+    VkSurfaceCapabilitiesKHR caps;
+    if (VkResult r = vkGetPhysicalDeviceSurfaceCapabilitiesKHR(d_->physical, surface_, &caps); r != VK_SUCCESS) {
+      swapchain_error_ = result_text(r);
+      return false;
+    }
+    int dw = 0, dh = 0;
+    drawable_size(dw, dh);
+    VkExtent2D extent = caps.currentExtent;
+    if (extent.width == 0xFFFFFFFFu) {
+      extent.width = std::clamp(static_cast<std::uint32_t>(std::max(dw, 0)), caps.minImageExtent.width,
+                                caps.maxImageExtent.width);
+      extent.height = std::clamp(static_cast<std::uint32_t>(std::max(dh, 0)), caps.minImageExtent.height,
+                                 caps.maxImageExtent.height);
+    }
+    Swapchain old = std::move(swapchain_);
+    swapchain_ = Swapchain{};
+    if (extent.width == 0 || extent.height == 0) {
+      release_swapchain(old);
+      return true;  // minimised: nothing to draw into until it is shown again
+    }
+    if (old.format != VK_FORMAT_UNDEFINED) {
+      swapchain_.format = old.format;
+    } else {
+      std::uint32_t count = 0;
+      vkGetPhysicalDeviceSurfaceFormatsKHR(d_->physical, surface_, &count, nullptr);
+      std::vector<VkSurfaceFormatKHR> formats(count);
+      vkGetPhysicalDeviceSurfaceFormatsKHR(d_->physical, surface_, &count, formats.data());
+      if (formats.empty()) {
+        swapchain_error_ = "the window takes no image format";
+        release_swapchain(old);
+        return false;
+      }
+      // Eight bits a channel, not sRGB-encoded: the interface's colours
+      // are blended as they are, as OpenGL's default frame blends them.
+      swapchain_.format = formats.front().format == VK_FORMAT_UNDEFINED ? VK_FORMAT_B8G8R8A8_UNORM : formats.front().format;
+      for (const auto& f : formats)
+        if (f.format == VK_FORMAT_B8G8R8A8_UNORM || f.format == VK_FORMAT_R8G8B8A8_UNORM) {
+          swapchain_.format = f.format;
+          break;
+        }
+    }
+    std::uint32_t modes_count = 0;
+    vkGetPhysicalDeviceSurfacePresentModesKHR(d_->physical, surface_, &modes_count, nullptr);
+    std::vector<VkPresentModeKHR> modes(modes_count);
+    vkGetPhysicalDeviceSurfacePresentModesKHR(d_->physical, surface_, &modes_count, modes.data());
+    // A frame is shown as soon as it is drawn, as the OpenGL window's swap
+    // interval of 0 shows it: the program draws only when something changed.
+    VkPresentModeKHR mode = VK_PRESENT_MODE_FIFO_KHR;
+    for (VkPresentModeKHR wanted : {VK_PRESENT_MODE_IMMEDIATE_KHR, VK_PRESENT_MODE_MAILBOX_KHR})
+      if (std::find(modes.begin(), modes.end(), wanted) != modes.end()) {
+        mode = wanted;
+        break;
+      }
+    VkSwapchainCreateInfoKHR info{VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR};
+    info.surface = surface_;
+    info.minImageCount = std::max(caps.minImageCount, 2u);
+    if (caps.maxImageCount > 0) info.minImageCount = std::min(info.minImageCount, caps.maxImageCount);
+    info.imageFormat = swapchain_.format;
+    info.imageColorSpace = VK_COLOR_SPACE_SRGB_NONLINEAR_KHR;
+    info.imageExtent = extent;
+    info.imageArrayLayers = 1;
+    info.imageUsage = VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    if (!(caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_DST_BIT)) {
+      swapchain_error_ = "the window's images cannot be copied to";
+      release_swapchain(old);
+      return false;
+    }
+    info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    info.preTransform = caps.currentTransform;
+    info.compositeAlpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
+    for (VkCompositeAlphaFlagBitsKHR a : {VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR, VK_COMPOSITE_ALPHA_INHERIT_BIT_KHR,
+                                          VK_COMPOSITE_ALPHA_PRE_MULTIPLIED_BIT_KHR,
+                                          VK_COMPOSITE_ALPHA_POST_MULTIPLIED_BIT_KHR})
+      if (caps.supportedCompositeAlpha & a) {
+        info.compositeAlpha = a;
+        break;
+      }
+    info.presentMode = mode;
+    info.clipped = VK_TRUE;
+    info.oldSwapchain = old.chain;
+    VkResult r = vkCreateSwapchainKHR(d_->device, &info, nullptr, &swapchain_.chain);
+    release_swapchain(old);
+    if (r != VK_SUCCESS) {
+      swapchain_.chain = VK_NULL_HANDLE;
+      swapchain_error_ = result_text(r);
+      return false;
+    }
+    swapchain_.extent = extent;
+    auto clear = d_->pass_for(swapchain_.format, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    auto load = d_->pass_for(swapchain_.format, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, true);
+    Status kept = make_image(swapchain_.kept, static_cast<int>(extent.width), static_cast<int>(extent.height), 4,
+                             VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT, swapchain_.format);
+    if (!clear || !load || !kept) {
+      swapchain_error_ = !clear ? clear.error().message : !load ? load.error().message : kept.error().message;
+      release_swapchain(swapchain_);
+      return false;
+    }
+    swapchain_.clear = *clear;
+    swapchain_.load = *load;
+    VkFramebufferCreateInfo fb{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+    fb.renderPass = swapchain_.clear.pass;
+    fb.attachmentCount = 1;
+    fb.pAttachments = &swapchain_.kept.view;
+    fb.width = extent.width;
+    fb.height = extent.height;
+    fb.layers = 1;
+    if (VkResult r = vkCreateFramebuffer(d_->device, &fb, nullptr, &swapchain_.kept_framebuffer); r != VK_SUCCESS) {
+      swapchain_.kept_framebuffer = VK_NULL_HANDLE;
+      swapchain_error_ = result_text(r);
+      release_swapchain(swapchain_);
+      return false;
+    }
+    std::uint32_t count = 0;
+    vkGetSwapchainImagesKHR(d_->device, swapchain_.chain, &count, nullptr);
+    swapchain_.images.resize(count);
+    vkGetSwapchainImagesKHR(d_->device, swapchain_.chain, &count, swapchain_.images.data());
+    for (std::uint32_t i = 0; i < count; ++i) {
+      VkSemaphoreCreateInfo semaphore{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO};
+      VkSemaphore done = VK_NULL_HANDLE;
+      vkCreateSemaphore(d_->device, &semaphore, nullptr, &done);
+      swapchain_.rendered.push_back(done);
+    }
+    return true;
+  }
+
+  void release_swapchain(Swapchain& s) {
+    if (s.kept_framebuffer) vkDestroyFramebuffer(d_->device, s.kept_framebuffer, nullptr);
+    destroy_image(s.kept);
+    for (VkSemaphore x : s.rendered) vkDestroySemaphore(d_->device, x, nullptr);
+    if (s.chain) vkDestroySwapchainKHR(d_->device, s.chain, nullptr);
+    const VkFormat format = s.format;
+    s = Swapchain{};
+    s.format = format;
+  }
+
+  // Records the frame's triangles into `cb` inside `pass` on `framebuffer`,
+  // only inside `box` (cleared first) when one is given; false when their
+  // buffers could not be made.
+  bool record(VkCommandBuffer cb, const ImDrawData& data, const VulkanDevice::Pass& pass, VkFramebuffer framebuffer,
+              VkExtent2D extent, const VkRect2D* box) {
+    const VkDeviceSize vertex_bytes = static_cast<VkDeviceSize>(data.TotalVtxCount) * sizeof(ImDrawVert);
+    const VkDeviceSize index_bytes = static_cast<VkDeviceSize>(data.TotalIdxCount) * sizeof(ImDrawIdx);
+    if (data.TotalVtxCount > 0) {
+      if (!d_->ensure(vertices_, vertex_bytes, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT) ||
+          !d_->ensure(indices_, index_bytes, VK_BUFFER_USAGE_INDEX_BUFFER_BIT))
+        return false;
+      auto* v = static_cast<ImDrawVert*>(vertices_.mapped);
+      auto* i = static_cast<ImDrawIdx*>(indices_.mapped);
+      for (int n = 0; n < data.CmdListsCount; ++n) {
+        const ImDrawList* list = data.CmdLists[n];
+        std::memcpy(v, list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+        std::memcpy(i, list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+        v += list->VtxBuffer.Size;
+        i += list->IdxBuffer.Size;
+      }
+    }
+    VkClearValue clear{};
+    clear.color = {{kClearGrey, kClearGrey, kClearGrey, 1.0f}};
+    VkRenderPassBeginInfo begin{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
+    begin.renderPass = pass.pass;
+    begin.framebuffer = framebuffer;
+    begin.renderArea.extent = extent;
+    begin.clearValueCount = 1;
+    begin.pClearValues = &clear;
+    vkCmdBeginRenderPass(cb, &begin, VK_SUBPASS_CONTENTS_INLINE);
+    const float fb_width = data.DisplaySize.x * data.FramebufferScale.x;
+    const float fb_height = data.DisplaySize.y * data.FramebufferScale.y;
+    auto setup = [&] {
+      vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, pass.pipeline);
+      if (data.TotalVtxCount > 0) {
+        VkDeviceSize offset = 0;
+        vkCmdBindVertexBuffers(cb, 0, 1, &vertices_.buffer, &offset);
+        vkCmdBindIndexBuffer(cb, indices_.buffer, 0, sizeof(ImDrawIdx) == 2 ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32);
+      }
+      VkViewport viewport{0, 0, fb_width, fb_height, 0, 1};
+      vkCmdSetViewport(cb, 0, 1, &viewport);
+      float placement[4];
+      placement[0] = 2.0f / data.DisplaySize.x;
+      placement[1] = 2.0f / data.DisplaySize.y;
+      placement[2] = -1.0f - data.DisplayPos.x * placement[0];
+      placement[3] = -1.0f - data.DisplayPos.y * placement[1];
+      vkCmdPushConstants(cb, d_->pipeline_layout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof placement, placement);
+    };
+    setup();
+    if (box) {
+      VkClearAttachment grey{};
+      grey.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
+      grey.colorAttachment = 0;
+      grey.clearValue = clear;
+      VkClearRect rect{*box, 0, 1};
+      vkCmdClearAttachments(cb, 1, &grey, 1, &rect);
+    }
+    const ImVec2 off = data.DisplayPos, scale = data.FramebufferScale;
+    VkDescriptorSet bound = VK_NULL_HANDLE;
+    std::uint32_t vertex_base = 0, index_base = 0;
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+      const ImDrawList* list = data.CmdLists[n];
+      for (const ImDrawCmd& cmd : list->CmdBuffer) {
+        if (cmd.UserCallback) {
+          if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
+            setup();
+            bound = VK_NULL_HANDLE;
+          } else {
+            cmd.UserCallback(list, &cmd);
+          }
+          continue;
+        }
+        float x0 = std::max((cmd.ClipRect.x - off.x) * scale.x, 0.0f);
+        float y0 = std::max((cmd.ClipRect.y - off.y) * scale.y, 0.0f);
+        float x1 = std::min((cmd.ClipRect.z - off.x) * scale.x, static_cast<float>(extent.width));
+        float y1 = std::min((cmd.ClipRect.w - off.y) * scale.y, static_cast<float>(extent.height));
+        VkRect2D scissor;
+        scissor.offset = {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0)};
+        scissor.extent = {static_cast<std::uint32_t>(std::max(x1 - x0, 0.0f)),
+                          static_cast<std::uint32_t>(std::max(y1 - y0, 0.0f))};
+        if (box) {
+          const std::int32_t sx1 = std::min(scissor.offset.x + static_cast<std::int32_t>(scissor.extent.width),
+                                            box->offset.x + static_cast<std::int32_t>(box->extent.width));
+          const std::int32_t sy1 = std::min(scissor.offset.y + static_cast<std::int32_t>(scissor.extent.height),
+                                            box->offset.y + static_cast<std::int32_t>(box->extent.height));
+          scissor.offset.x = std::max(scissor.offset.x, box->offset.x);
+          scissor.offset.y = std::max(scissor.offset.y, box->offset.y);
+          scissor.extent.width = static_cast<std::uint32_t>(std::max(sx1 - scissor.offset.x, 0));
+          scissor.extent.height = static_cast<std::uint32_t>(std::max(sy1 - scissor.offset.y, 0));
+        }
+        if (scissor.extent.width == 0 || scissor.extent.height == 0) continue;
+        vkCmdSetScissor(cb, 0, 1, &scissor);
+        const Texture* t = find(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(cmd.TextureId)));
+        VkDescriptorSet set = t ? t->set : white_->set;
+        if (set != bound) {
+          vkCmdBindDescriptorSets(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, d_->pipeline_layout, 0, 1, &set, 0, nullptr);
+          bound = set;
+        }
+        vkCmdDrawIndexed(cb, cmd.ElemCount, 1, cmd.IdxOffset + index_base,
+                         static_cast<std::int32_t>(cmd.VtxOffset + vertex_base), 0);
+      }
+      vertex_base += static_cast<std::uint32_t>(list->VtxBuffer.Size);
+      index_base += static_cast<std::uint32_t>(list->IdxBuffer.Size);
+    }
+    vkCmdEndRenderPass(cb);
+    return true;
+  }
+
+  // An image of `channels` bytes a pixel (in `format` when one is given).
+  Status make_image(Texture& t, int width, int height, int channels,
+                    VkImageUsageFlags usage = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT,
+                    VkFormat format = VK_FORMAT_UNDEFINED) {
+    if (format == VK_FORMAT_UNDEFINED) format = channels == 4 ? VK_FORMAT_R8G8B8A8_UNORM : VK_FORMAT_R8_UNORM;
+    VkImageCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO};
+    info.imageType = VK_IMAGE_TYPE_2D;
+    info.format = format;
+    info.extent = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 1};
+    info.mipLevels = 1;
+    info.arrayLayers = 1;
+    info.samples = VK_SAMPLE_COUNT_1_BIT;
+    info.tiling = VK_IMAGE_TILING_OPTIMAL;
+    info.usage = usage;
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    if (VkResult r = vkCreateImage(d_->device, &info, nullptr, &t.image); r != VK_SUCCESS) {
+      t.image = VK_NULL_HANDLE;
+      return failed("image", r);
+    }
+    VkMemoryRequirements needs;
+    vkGetImageMemoryRequirements(d_->device, t.image, &needs);
+    if (auto s = d_->allocate(needs, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, t.memory); !s) {
+      destroy_image(t);
+      return s;
+    }
+    vkBindImageMemory(d_->device, t.image, t.memory, 0);
+    VkImageViewCreateInfo view{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
+    view.image = t.image;
+    view.viewType = VK_IMAGE_VIEW_TYPE_2D;
+    view.format = format;
+    // A coverage texture is sampled as white with its one channel for alpha.
+    if (channels == 1)
+      view.components = {VK_COMPONENT_SWIZZLE_ONE, VK_COMPONENT_SWIZZLE_ONE, VK_COMPONENT_SWIZZLE_ONE,
+                         VK_COMPONENT_SWIZZLE_R};
+    view.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    if (VkResult r = vkCreateImageView(d_->device, &view, nullptr, &t.view); r != VK_SUCCESS) {
+      t.view = VK_NULL_HANDLE;
+      destroy_image(t);
+      return failed("image view", r);
+    }
+    t.width = width;
+    t.height = height;
+    t.channels = channels;
+    return {};
+  }
+
+  Status write_set(Texture& t, TextureFilter filter) {
+    if (!t.set) {
+      VkDescriptorSetAllocateInfo alloc{VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO};
+      alloc.descriptorPool = d_->descriptors;
+      alloc.descriptorSetCount = 1;
+      alloc.pSetLayouts = &d_->set_layout;
+      if (VkResult r = vkAllocateDescriptorSets(d_->device, &alloc, &t.set); r != VK_SUCCESS) {
+        t.set = VK_NULL_HANDLE;
+        return failed("texture descriptor", r);
+      }
+    }
+    VkDescriptorImageInfo image{};
+    image.sampler = filter == TextureFilter::kNearest ? d_->nearest : d_->linear;
+    image.imageView = t.view;
+    image.imageLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+    VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+    write.dstSet = t.set;
+    write.descriptorCount = 1;
+    write.descriptorType = VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER;
+    write.pImageInfo = &image;
+    vkUpdateDescriptorSets(d_->device, 1, &write, 0, nullptr);
+    return {};
+  }
+
+  // Copies rows `stride` pixels apart into the texture's rectangle; `whole`
+  // when the texture's earlier content is not kept.
+  Status copy_in(Texture& t, int x, int y, int width, int height, const std::uint8_t* pixels, int stride, bool whole) {
+    const std::size_t row = static_cast<std::size_t>(width) * static_cast<std::size_t>(t.channels);
+    const VkDeviceSize bytes = static_cast<VkDeviceSize>(row) * static_cast<VkDeviceSize>(height);
+    if (auto s = d_->ensure(staging_, bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT); !s) return s;
+    auto* out = static_cast<std::uint8_t*>(staging_.mapped);
+    for (int r = 0; r < height; ++r)
+      std::memcpy(out + static_cast<std::size_t>(r) * row,
+                  pixels + static_cast<std::size_t>(r) * static_cast<std::size_t>(stride) * static_cast<std::size_t>(t.channels),
+                  row);
+    Status ran = d_->run_now([&](VkCommandBuffer cb) {
+      transition(cb, t.image, whole ? VK_IMAGE_LAYOUT_UNDEFINED : VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                 VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, whole ? 0 : VK_ACCESS_SHADER_READ_BIT,
+                 VK_ACCESS_TRANSFER_WRITE_BIT,
+                 whole ? VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT : VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
+                 VK_PIPELINE_STAGE_TRANSFER_BIT);
+      VkBufferImageCopy region{};
+      region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+      region.imageOffset = {x, y, 0};
+      region.imageExtent = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 1};
+      vkCmdCopyBufferToImage(cb, staging_.buffer, t.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+      transition(cb, t.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+                 VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                 VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
+    });
+    // A page's image passes through once; its size is not kept as spare.
+    if (staging_.size > kKeptStaging) d_->release(staging_);
+    return ran;
+  }
+
+  Texture* find(unsigned id) const {
+    auto it = textures_.find(id);
+    return it == textures_.end() ? nullptr : it->second;
+  }
+
+  void destroy_image(Texture& t) {
+    if (t.view) vkDestroyImageView(d_->device, t.view, nullptr);
+    if (t.image) vkDestroyImage(d_->device, t.image, nullptr);
+    if (t.memory) vkFreeMemory(d_->device, t.memory, nullptr);
+    t.view = VK_NULL_HANDLE;
+    t.image = VK_NULL_HANDLE;
+    t.memory = VK_NULL_HANDLE;
+  }
+
+  void destroy(Texture* t) {
+    destroy_image(*t);
+    if (t->set) vkFreeDescriptorSets(d_->device, d_->descriptors, 1, &t->set);
+    delete t;
+  }
+
+  static constexpr VkDeviceSize kKeptStaging = 4u << 20;
+
+  SDL_Window* window_ = nullptr;
+  std::shared_ptr<VulkanDevice> d_;
+  VkSurfaceKHR surface_ = VK_NULL_HANDLE;
+  Swapchain swapchain_;
+  std::string swapchain_error_;
+  bool stale_ = false;  // the swap chain no longer fits the window
+  VkSemaphore acquired_ = VK_NULL_HANDLE;
+  VkFence fence_ = VK_NULL_HANDLE;
+  VkCommandBuffer frame_commands_ = VK_NULL_HANDLE;
+  std::uint32_t image_ = 0;
+  bool drawn_ = false;  // a frame was submitted and waits to be shown
+  HostBuffer vertices_, indices_, staging_;
+  std::unordered_map<unsigned, Texture*> textures_;  // by id, as draw commands name them
+  unsigned next_id_ = 1;
+  Texture* white_ = nullptr;
+};
+
+}  // namespace
+
+Res<std::unique_ptr<Renderer>> make_vulkan_renderer(SDL_Window* window) { return VulkanRenderer::open(window); }
+
+}  // namespace qw::uikit
