@@ -66,7 +66,7 @@ json::Value page_params(const json::Object& args, std::initializer_list<std::str
 
 Result<void, std::string> require_desktop(EngineBackend& backend, std::string_view name) {
   if (backend.is_connected()) return {};
-  return fail(fmt::format("`{}` is not available headless; {}", name, kDesktopOnlyRefusal));
+  return fail(fmt::format("`{}` is not available headless; {}", name, kDesktopAppHint));
 }
 
 Outcome answer_as_text(Answer answer) {

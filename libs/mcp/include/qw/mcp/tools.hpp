@@ -38,11 +38,6 @@ struct ToolResult {
   bool is_error = false;
 };
 
-// The fixed refusal of a desktop-only tool on a headless server.
-inline constexpr std::string_view kDesktopOnlyRefusal =
-    "it needs the desktop app: start `quirewright --control 7979` and run the MCP server with "
-    "`quirewright-cli mcp --connect 7979`";
-
 // Runs one tool; every failure comes back inside the result.
 ToolResult call_tool(EngineBackend& backend, std::string_view name, const json::Value& arguments);
 Result<ToolResult, std::string> dispatch_tool(EngineBackend& backend, std::string_view name,
