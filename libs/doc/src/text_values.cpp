@@ -30,6 +30,11 @@ Overload(F...) -> Overload<F...>;
 
 }  // namespace
 
+std::optional<std::string> text_variable_marker_value(const Document& doc, char32_t c) {
+  if (c < kFirstTextVariableMarker || c > kLastTextVariableMarker) return std::nullopt;
+  return text_variable_value(doc, c - kFirstTextVariableMarker, std::nullopt);
+}
+
 std::optional<std::string> text_variable_value(const Document& doc, std::size_t index,
                                                std::optional<std::size_t> page) {
   if (index >= doc.text_variables.size()) return std::nullopt;

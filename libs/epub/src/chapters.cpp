@@ -106,14 +106,14 @@ std::string text_segment_to_xhtml(const doc::Document& doc, std::string_view tex
   bool has_variables = false;
   while (i < text.size()) {
     const char32_t c = utf8::decode(text, i);
-    if (c >= 0xE100 && c <= 0xE1FF) has_variables = true;
+    if (c >= doc::kFirstTextVariableMarker && c <= doc::kLastTextVariableMarker) has_variables = true;
   }
   if (has_variables) {
     i = 0;
     while (i < text.size()) {
       const char32_t c = utf8::decode(text, i);
-      if (c >= 0xE100 && c <= 0xE1FF) {
-        if (auto value = doc::text_variable_value(doc, c - 0xE100, std::nullopt)) expanded += *value;
+      if (c >= doc::kFirstTextVariableMarker && c <= doc::kLastTextVariableMarker) {
+        if (auto value = doc::text_variable_marker_value(doc, c)) expanded += *value;
       } else {
         utf8::append(expanded, c);
       }

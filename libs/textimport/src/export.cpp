@@ -9,6 +9,7 @@
 #include "qw/base/utf16.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
+#include "qw/doc/text_values.hpp"
 #include "qw/textimport/export.hpp"
 #include "text_util.hpp"
 
@@ -17,7 +18,7 @@ namespace qw::textimport {
 bool is_page_number_marker(char32_t c) { return c == 0xE000 || c == 0xE007 || c == 0xE008; }
 bool is_story_marker(char32_t c) { return c >= 0xE000 && c <= 0xE1FF; }
 
-std::string cell_plain_text(const doc::Story& cell) {
+std::string cell_plain_text(const doc::Document& doc, const doc::Story& cell) {
   std::string out;
   std::size_t i = 0;
   while (i < cell.text.size()) {
@@ -27,13 +28,15 @@ std::string cell_plain_text(const doc::Story& cell) {
       out.push_back(' ');
     else if (is_page_number_marker(c))
       out.push_back('#');
+    else if (auto value = qw::doc::text_variable_marker_value(doc, c))
+      out += *value;
     else if (!is_story_marker(c))
       out.append(cell.text, from, i - from);
   }
   return out;
 }
 
-std::string table_text(const doc::Table& table, std::string_view row_separator) {
+std::string table_text(const doc::Document& doc, const doc::Table& table, std::string_view row_separator) {
   std::string out;
   const std::size_t columns = table.columns.size();
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
@@ -41,7 +44,7 @@ std::string table_text(const doc::Table& table, std::string_view row_separator) 
     for (std::size_t c = 0; c < columns; ++c) {
       if (c) out.push_back('\t');
       const std::size_t index = c + r * columns;
-      if (index < table.cells.size()) out += cell_plain_text(table.cells[index].text);
+      if (index < table.cells.size()) out += cell_plain_text(doc, table.cells[index].text);
     }
   }
   return out;
@@ -89,7 +92,7 @@ std::vector<std::string> text_export_warnings(const doc::Story& story, TextExpor
   return out;
 }
 
-std::string export_story_plain_text(const doc::Story& story) {
+std::string export_story_plain_text(const doc::Document& doc, const doc::Story& story) {
   std::vector<doc::ByteRange> deleted;
   std::size_t at = 0;
   for (const auto& run : story.chars) {
@@ -116,7 +119,9 @@ std::string export_story_plain_text(const doc::Story& story) {
       } else if (is_page_number_marker(c)) {
         out.push_back('#');
       } else if (c == doc::kTableMarker) {
-        if (const doc::Table* t = paragraph_table(story, p)) out += table_text(*t, "\r\n");
+        if (const doc::Table* t = paragraph_table(story, p)) out += table_text(doc, *t, "\r\n");
+      } else if (auto value = qw::doc::text_variable_marker_value(doc, c)) {
+        out += *value;
       } else if (!is_story_marker(c)) {
         out.append(story.text, from, i - from);
       }
@@ -250,7 +255,9 @@ std::string export_story_rtf(const doc::Document& document, const doc::Story& st
         if (is_page_number_marker(ch))
           out.push_back('#');
         else if (ch == doc::kTableMarker) {
-          if (para.table) rtf_escape(out, table_text(*para.table, "\u2028"));
+          if (para.table) rtf_escape(out, table_text(document, *para.table, "\u2028"));
+        } else if (auto value = doc::text_variable_marker_value(document, ch)) {
+          rtf_escape(out, *value);
         } else if (!is_story_marker(ch))
           rtf_escape_char(out, ch);
       }

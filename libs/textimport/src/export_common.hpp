@@ -11,11 +11,13 @@
 namespace qw::textimport {
 
 bool is_page_number_marker(char32_t c);
-// U+E000 to U+E1FF: never written as characters.
+// U+E000 to U+E1FF: never written as characters (a text variable's
+// marker is written as the variable's value).
 bool is_story_marker(char32_t c);
 // Rows joined by the separator, cells by tabs; line feeds in cells become
-// spaces and markers in them are dropped ("#" for page numbers).
-std::string table_text(const doc::Table& table, std::string_view row_separator);
+// spaces and markers in them are dropped ("#" for page numbers, a text
+// variable's value for its marker).
+std::string table_text(const doc::Document& doc, const doc::Table& table, std::string_view row_separator);
 // The table the paragraph anchors, when it is in the story's map.
 const doc::Table* paragraph_table(const doc::Story& story, std::size_t paragraph);
 // True when the run names conditions and every one is a hidden document

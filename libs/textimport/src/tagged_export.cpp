@@ -6,6 +6,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/base/utf16.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/text_values.hpp"
 #include "qw/textimport/export.hpp"
 
 namespace qw::textimport {
@@ -80,10 +81,13 @@ std::string export_tagged_text(const doc::Document& document, const doc::Story& 
           out.push_back('#');
         } else if (c == doc::kTableMarker) {
           if (table) {
-            const std::string text = table_text(*table, "\u2028");
+            const std::string text = table_text(document, *table, "\u2028");
             std::size_t k = 0;
             while (k < text.size()) write_tagged_char(out, utf8::decode(text, k));
           }
+        } else if (auto value = doc::text_variable_marker_value(document, c)) {
+          std::size_t k = 0;
+          while (k < value->size()) write_tagged_char(out, utf8::decode(*value, k));
         } else if (!is_story_marker(c)) {
           write_tagged_char(out, c);
         }

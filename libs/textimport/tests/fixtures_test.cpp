@@ -124,7 +124,7 @@ TEST_F(Fixtures, LibreOfficeTextAgrees) {
   std::string theirs = read_file(dir_ / "plain.txt");
   if (theirs.starts_with("\xEF\xBB\xBF")) theirs.erase(0, 3);
   while (!theirs.empty() && (theirs.back() == '\n' || theirs.back() == '\r')) theirs.pop_back();
-  std::string ours = export_story_plain_text(read("plain.docx").story);
+  std::string ours = export_story_plain_text(doc::Document{}, read("plain.docx").story);
   // LibreOffice ends lines with LF on this system.
   std::string::size_type at;
   while ((at = ours.find("\r\n")) != std::string::npos) ours.replace(at, 2, "\n");

@@ -40,7 +40,7 @@ inline void fuzz_one(const std::uint8_t* data, std::size_t size) {
       std::abort();
     }
     const doc::Document document;
-    require_no_markers(export_story_plain_text(imported->story));
+    require_no_markers(export_story_plain_text(document, imported->story));
     require_no_markers(export_story_rtf(document, imported->story));
     require_no_markers(export_tagged_text(document, imported->story));
   } else {

@@ -76,7 +76,7 @@ engine::CommandResult cmd_file_export_text(engine::Engine& engine, const json::V
   const doc::Story& story = *it->second;
   std::string text;
   switch (format) {
-    case TextExportFormat::kPlain: text = textimport::export_story_plain_text(story); break;
+    case TextExportFormat::kPlain: text = textimport::export_story_plain_text(document, story); break;
     case TextExportFormat::kRtf: text = textimport::export_story_rtf(document, story); break;
     case TextExportFormat::kTagged: text = textimport::export_tagged_text(document, story); break;
   }

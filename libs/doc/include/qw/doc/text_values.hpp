@@ -16,10 +16,18 @@ namespace qw::doc {
 // knows the page), anchor name, chapter number, document title.
 using XrefSource = XrefSourceValues;
 
+// Text variable markers in story text: the variable at index
+// c - kFirstTextVariableMarker of the document's list.
+inline constexpr char32_t kFirstTextVariableMarker = 0xE100;
+inline constexpr char32_t kLastTextVariableMarker = 0xE1FF;
+
 // `before`, the value and `after`; none for an index outside the list and
 // for running headers, which the composer computes.
 std::optional<std::string> text_variable_value(const Document& doc, std::size_t index,
                                                std::optional<std::size_t> page);
+// What the text variable marker c shows where no page is known (the value
+// of `text_variable_value` without a page); none for any other character.
+std::optional<std::string> text_variable_marker_value(const Document& doc, char32_t c);
 // The story holding the anchor and its marker's offset: first the story the
 // id was made in, then every story by increasing id.
 std::optional<std::pair<StoryId, std::size_t>> find_text_anchor(const Document& doc,

@@ -1,7 +1,8 @@
 #pragma once
 // One story written as plain text, RTF or tagged text. Marker characters
 // never reach the output as characters: page-number markers give "#", a
-// table anchor gives its table's text, every other marker is left out.
+// table anchor gives its table's text, a text variable's marker the
+// variable's value, every other marker is left out.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@
 namespace qw::textimport {
 
 // Paragraphs separated by CR LF, no line end after the last.
-std::string export_story_plain_text(const doc::Story& story);
+std::string export_story_plain_text(const doc::Document& doc, const doc::Story& story);
 // RTF with a font table, paragraph alignment, indents and spacing, and run
 // fonts, sizes, bold, italic, underline, strikethrough and position.
 std::string export_story_rtf(const doc::Document& doc, const doc::Story& story);
