@@ -109,6 +109,14 @@ std::optional<NaturalSize> read_pdf_page_size(Bytes bytes, std::uint32_t index) 
   return size;
 }
 
+std::optional<std::string> pdf_refusal(Bytes bytes) {
+  auto module = pdf_objects_module();
+  if (!module) return std::nullopt;
+  std::vector<std::string> reasons;
+  if (!(*module)->refusal(bytes.data(), bytes.size(), append_text, &reasons) || reasons.empty()) return std::nullopt;
+  return reasons.front();
+}
+
 std::optional<std::uint32_t> count_pdf_pages(Bytes bytes) {
   auto info = open_pdf_document(bytes, std::nullopt);
   if (!info) return std::nullopt;

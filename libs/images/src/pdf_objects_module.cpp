@@ -12,7 +12,7 @@ namespace {
 
 bool table_complete(const void* table) {
   const auto& t = *static_cast<const PdfObjectsModule*>(table);
-  return t.page_boxes && t.layers && t.embed && t.pdfa2b_findings && t.pdfx4_facts;
+  return t.page_boxes && t.layers && t.embed && t.pdfa2b_findings && t.pdfx4_facts && t.refusal;
 }
 
 modules::ModuleSlot& slot() {

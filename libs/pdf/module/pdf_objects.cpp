@@ -1,7 +1,9 @@
 // Every call into qpdf: placed files' page boxes and layers, pages of placed
 // files copied into a written file, and the PDF/A-2b and PDF/X-4 checks
-// read on a written file's objects. qpdf throws on damaged files; every
-// entry catches everything, so nothing leaves the module as an exception.
+// read on a written file's objects. Every file is checked for a page tree
+// too deep for qpdf's walks before they run. qpdf throws on damaged files;
+// every entry catches everything, so nothing leaves the module as an
+// exception.
 #include "pdf_objects.hpp"
 
 // Only the modern smart-pointer interface of qpdf is used.
@@ -33,6 +35,76 @@ const char* chars(const std::uint8_t* data) { return reinterpret_cast<const char
 
 bool is_name(QPDFObjectHandle h, std::string_view name) { return h.isName() && h.getName() == name; }
 
+// ---- every file: the page tree's depth ----
+
+// Why qpdf may not walk the file's page tree: it nests deeper than
+// kMaxPdfPageTreeDepth levels along some path from the root (qpdf's own
+// walk recurses once a level and would exhaust the stack). Measured here
+// with a stack of our own; a node met again below another parent counts at
+// its greatest depth (heights are kept, so a shared subtree is read once),
+// and a node met again on its own path (a loop, which qpdf reports) is not
+// followed.
+std::optional<std::string> page_tree_refusal(QPDF& pdf) {
+  constexpr int kMax = images::kMaxPdfPageTreeDepth;
+  const auto refused = [] {
+    return fmt::format("the page tree nests deeper than {} levels", images::kMaxPdfPageTreeDepth);
+  };
+  QPDFObjectHandle root = pdf.getTrailer().getKey("/Root");
+  if (!root.isDictionary()) return std::nullopt;
+  QPDFObjectHandle top = root.getKey("/Pages");
+  if (!top.isDictionary() || !top.getKey("/Kids").isArray()) return std::nullopt;
+
+  struct Level {
+    QPDFObjectHandle node, kids;
+    int next = 0, count = 0;
+    int height = 1;  // levels of tree nodes from this one down
+  };
+  std::map<QPDFObjGen, int> heights;  // of the indirect nodes read to the end
+  std::set<QPDFObjGen> on_path;
+  std::vector<Level> path;
+  const auto enter = [&](QPDFObjectHandle node, QPDFObjectHandle kids) {
+    if (node.isIndirect()) on_path.insert(node.getObjGen());
+    path.push_back(Level{node, kids, 0, kids.getArrayNItems(), 1});
+  };
+  enter(top, top.getKey("/Kids"));
+  while (!path.empty()) {
+    Level& level = path.back();
+    if (level.next == level.count) {
+      const Level done = level;
+      path.pop_back();
+      if (done.node.isIndirect()) {
+        on_path.erase(done.node.getObjGen());
+        heights[done.node.getObjGen()] = done.height;
+      }
+      if (!path.empty()) path.back().height = std::max(path.back().height, done.height + 1);
+      continue;
+    }
+    QPDFObjectHandle kid = level.kids.getArrayItem(level.next++);
+    if (!kid.isDictionary()) continue;
+    const int depth = static_cast<int>(path.size()) + 1;  // the kid's level
+    if (kid.isIndirect()) {
+      const QPDFObjGen og = kid.getObjGen();
+      if (on_path.contains(og)) continue;
+      if (auto it = heights.find(og); it != heights.end()) {
+        if (depth - 1 + it->second > kMax) return refused();
+        level.height = std::max(level.height, it->second + 1);
+        continue;
+      }
+    }
+    QPDFObjectHandle kids = kid.getKey("/Kids");
+    if (!kids.isArray()) continue;  // a page, or a node qpdf will take for one
+    if (depth > kMax) return refused();
+    enter(kid, kids);
+  }
+  return std::nullopt;
+}
+
+// Opens `data` for reading and checks it as above; throws the refusal.
+void open_checked(QPDF& pdf, const char* file_name, const std::uint8_t* data, std::size_t size) {
+  pdf.processMemoryFile(file_name, reinterpret_cast<const char*>(data), size);
+  if (auto why = page_tree_refusal(pdf)) throw std::runtime_error(*why);
+}
+
 // ---- placed files: page boxes ----
 
 std::optional<PdfRect> read_rect(QPDFObjectHandle h) {
@@ -45,7 +117,7 @@ bool page_boxes(const std::uint8_t* data, std::size_t size, long long index, ima
   try {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
-    pdf.processMemoryFile("placed.pdf", chars(data), size);
+    open_checked(pdf, "placed.pdf", data, size);
     const std::vector<QPDFObjectHandle>& pages = pdf.getAllPages();
     images::PdfPageBoxes p;
     p.page_count = static_cast<std::uint32_t>(pages.size());
@@ -140,7 +212,7 @@ bool layers(const std::uint8_t* data, std::size_t size, images::PdfLayerFile* fi
   try {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
-    pdf.processMemoryFile("placed.pdf", chars(data), size);
+    open_checked(pdf, "placed.pdf", data, size);
     images::PdfLayerFile f;
     f.encrypted = pdf.isEncrypted();
     QPDFObjectHandle trailer_size = pdf.getTrailer().getKey("/Size");
@@ -270,7 +342,7 @@ images::PdfEmbedEnd embed(const std::uint8_t* data, std::size_t size, const char
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.setAttemptRecovery(true);
-    pdf.processMemoryFile(file_name, chars(data), size);
+    open_checked(pdf, file_name, data, size);
     if (!sink->version(sink->context, pdf.getPDFVersion())) return images::PdfEmbedEnd::kStopped;
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
     // One copier for the file: resources its pages share are written once.
@@ -312,7 +384,7 @@ void pdfa2b_findings(const std::uint8_t* data, std::size_t size, images::PdfText
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.setAttemptRecovery(false);
-    pdf.processMemoryFile("pdfa.pdf", chars(data), size);
+    open_checked(pdf, "pdfa.pdf", data, size);
     if (pdf.isEncrypted()) add("the file is encrypted");
     if (!pdf.getTrailer().getKey("/ID").isArray()) add("the trailer has no file identifier");
     QPDFObjectHandle root = pdf.getRoot();
@@ -618,7 +690,7 @@ bool pdfx4_facts(const std::uint8_t* data, std::size_t size, images::PdfxFacts* 
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.setAttemptRecovery(true);
-    pdf.processMemoryFile("checked.pdf", chars(data), size);
+    open_checked(pdf, "checked.pdf", data, size);
     images::PdfxFacts f;
     object_facts(pdf, f);
     std::vector<std::string> found;
@@ -629,6 +701,20 @@ bool pdfx4_facts(const std::uint8_t* data, std::size_t size, images::PdfxFacts* 
   } catch (...) {
     return false;
   }
+}
+
+bool refusal(const std::uint8_t* data, std::size_t size, images::PdfTextSink reason, void* context) {
+  try {
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processMemoryFile("placed.pdf", chars(data), size);
+    if (auto why = page_tree_refusal(pdf)) {
+      reason(context, *why);
+      return true;
+    }
+  } catch (...) {
+  }
+  return false;
 }
 
 }  // namespace
@@ -649,7 +735,7 @@ bool is_rgb_colour_space(QPDFObjectHandle space) {
 const images::PdfObjectsModule* table() {
   static const images::PdfObjectsModule t{
       images::kPdfObjectsModuleVersion, sizeof(images::PdfObjectsModule), page_boxes, layers, embed,
-      pdfa2b_findings, pdfx4_facts};
+      pdfa2b_findings, pdfx4_facts, refusal};
   return &t;
 }
 

@@ -79,8 +79,15 @@ std::vector<std::string> check_pdfx4(std::span<const std::uint8_t> bytes) {
   // Not parseable (or no module to parse it): the byte searches, and no
   // colour walk.
   byte_tests(lenient_utf8(raw), out);
-  out.emplace_back(module ? "the file couldn't be read to check its colour spaces"
-                          : "the file couldn't be read to check its colour spaces: " + module.error().message);
+  std::string reason;
+  if (!module) {
+    reason = module.error().message;
+  } else {
+    std::vector<std::string> refused;
+    if ((*module)->refusal(bytes.data(), bytes.size(), images::append_text, &refused) && !refused.empty())
+      reason = refused.front();
+  }
+  out.push_back("the file couldn't be read to check its colour spaces" + (reason.empty() ? "" : ": " + reason));
   return out;
 }
 

@@ -1,16 +1,23 @@
 // Placed PDF pages and SVG in the export: embedding, version refusals, the
-// 1.7-to-1.6 rewrite, damaged files, and the fuzz target's body over a
-// fixed set of mutated inputs.
+// 1.7-to-1.6 rewrite, damaged files, page trees too deep to be walked, and
+// the fuzz targets' bodies over mutated inputs and over their corpus.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <random>
 
+#include "pdf_build.hpp"
 #include "pdf_fixture.hpp"
+#include "pdfa.hpp"
+#include "pdfx_fuzz_body.hpp"
 #include "placed_fuzz_body.hpp"
 #include "placed_pdf.hpp"
+#include "qw/images/pdf.hpp"
+#include "qw/images/pdf_objects_module.hpp"
+#include "qw/base/testing/fuzz_smoke.hpp"
 #include "qw/images/placed.hpp"
+#include "qw/pdf/pdfx.hpp"
 #include "qw/render/jpeg_encode.hpp"
 
 namespace qw::pdf {
@@ -215,6 +222,91 @@ TEST(PlacedPdf, MutatedFilesNeverCrash) {
                            "/Count 1>>endobj 3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 10 10]/Resources<</X 3 0 R>>"
                            "/Contents 4 0 R>>endobj 4 0 obj<</Length 0>>stream\n\nendstream endobj trailer<</Root 1 0 R>>";
   test::fuzz_one(reinterpret_cast<const std::uint8_t*>(loop.data()), loop.size());
+}
+
+// A page under a chain of `levels` page-tree nodes, each the only kid of
+// the one above (the root is object 2); the page's object number is
+// levels + 2.
+testing::HandPdf page_chain_pdf(int levels) {
+  testing::HandPdf pdf;
+  pdf.add("<</Type/Catalog/Pages 2 0 R>>");
+  for (int i = 0; i < levels; ++i) pdf.add(fmt::format("<</Type/Pages/Kids[{} 0 R]/Count 1>>", i + 3));
+  pdf.add(fmt::format("<</Type/Page/Parent {} 0 R/MediaBox[0 0 20 10]>>", levels + 1));
+  return pdf;
+}
+
+// qpdf's own page-tree walk recurses once a level; a file nested past the
+// bound is refused by every reader before qpdf walks it, with the reason
+// where the reader gives one, and the bound itself still reads.
+TEST(PlacedPdf, PageTreesNestedTooDeepAreRefusedBeforeQpdfWalksThem) {
+  constexpr int kMax = images::kMaxPdfPageTreeDepth;
+  const std::string reason = fmt::format("the page tree nests deeper than {} levels", kMax);
+
+  // A subtree met first near the root and again at the end of a long
+  // chain counts at its deeper place: the root's kids are a chain of 24
+  // nodes (objects 3…) and a chain of 1000 more whose last kid is the first
+  // chain's top, so the first chain's last node lies 1 + 1000 + 24 levels
+  // down.
+  testing::HandPdf shared;
+  shared.add("<</Type/Catalog/Pages 2 0 R>>");
+  const int first = 24, second = kMax - first;  // the second chain: objects 4 + first …
+  shared.add(fmt::format("<</Type/Pages/Kids[3 0 R {} 0 R]/Count 2>>", 3 + first + 1));
+  for (int i = 0; i < first; ++i) shared.add(fmt::format("<</Type/Pages/Kids[{} 0 R]/Count 1>>", i + 4));
+  shared.add(fmt::format("<</Type/Page/Parent {} 0 R/MediaBox[0 0 20 10]>>", 2 + first));
+  for (int i = 0; i < second; ++i)
+    shared.add(fmt::format("<</Type/Pages/Kids[{} 0 R]/Count 1>>", i + 1 == second ? 3 : 3 + first + 2 + i));
+
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"at the bound", page_chain_pdf(kMax).bytes(), false},
+      {"one level past it", page_chain_pdf(kMax + 1).bytes(), true},
+      {"50,000 levels", page_chain_pdf(50000).bytes(), true},
+      {"a shared subtree reached deeper", shared.bytes(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string_view text(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size());
+    EXPECT_EQ(images::pdf_refusal(c.bytes), c.refused ? std::optional(reason) : std::nullopt);
+    EXPECT_EQ(images::count_pdf_pages(c.bytes), c.refused ? std::nullopt : std::optional<std::uint32_t>(1));
+    PdfWriter writer(PdfVersion{1, 7});
+    EXPECT_EQ(embed_placed_pdf(writer, text, 1, PdfVersion{1, 7}).status == PlacedPdfResult::Status::kOk, !c.refused);
+    PdfWriter all(PdfVersion{1, 7});
+    auto pages = embed_all_pdf_pages(all, text);
+    if (c.refused) {
+      ASSERT_FALSE(pages);
+      EXPECT_EQ(pages.error().message, reason);
+    } else {
+      EXPECT_TRUE(pages) << pages.error().message;
+    }
+    const std::vector<std::string> pdfx = check_pdfx4(c.bytes);
+    const std::vector<std::string> pdfa = pdfa2b_findings(text);
+    ASSERT_FALSE(pdfx.empty());
+    if (c.refused) {
+      EXPECT_EQ(pdfx.back(), "the file couldn't be read to check its colour spaces: " + reason);
+      EXPECT_NE(std::find(pdfa.begin(), pdfa.end(), "the file couldn't be read: " + reason), pdfa.end());
+    } else {
+      EXPECT_EQ(std::find(pdfx.begin(), pdfx.end(), "the file couldn't be read to check its colour spaces"), pdfx.end());
+    }
+  }
+
+  // A loop is not followed round: qpdf reports it, no depth is claimed.
+  testing::HandPdf loop;
+  loop.add("<</Type/Catalog/Pages 2 0 R>>");
+  loop.add("<</Type/Pages/Kids[3 0 R]/Count 1>>");
+  loop.add("<</Type/Pages/Parent 2 0 R/Kids[2 0 R 4 0 R]/Count 1>>");
+  loop.add("<</Type/Page/Parent 3 0 R/MediaBox[0 0 20 10]>>");
+  EXPECT_EQ(images::pdf_refusal(loop.bytes()), std::nullopt);
+}
+
+// The two placed-PDF fuzz targets' bodies over their corpus (the tests'
+// data, with its page tree 50,000 levels deep and its arrays as deep).
+TEST(PlacedPdf, TheFuzzCorpusNeverCrashes) {
+  qw::testing::run_fuzz_corpus(QW_TEST_DATA_DIR, test::fuzz_one);
+  qw::testing::run_fuzz_corpus(QW_TEST_DATA_DIR, test::fuzz_pdfx_one);
 }
 
 }  // namespace

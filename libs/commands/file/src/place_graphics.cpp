@@ -286,11 +286,12 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
     }
   }
   std::optional<images::PixelSize> pixels;
-  // Say so when it is a module, not the file, that is at fault, or when an
-  // SVG is refused before it is read.
+  // Say so when it is a module, not the file, that is at fault, or when a
+  // PDF or an SVG is refused before it is read.
   const auto module_fault = [&]() -> std::optional<std::string> {
     if (pdf) {
       if (auto module = images::pdf_objects_module(); !module) return module.error().message;
+      return images::pdf_refusal(bytes);
     } else if (images::looks_like_svg(bytes)) {
       if (auto module = images::vector_module(); !module) return module.error().message;
       return images::svg_refusal(bytes);

@@ -30,14 +30,8 @@ Bytes png(std::uint32_t w, std::uint32_t h) {
 
 // A one-page PDF whose media box is 600 × 800, cropped to 500 × 700 and
 // trimmed to 400 × 600 (offset 40, 40 inside the crop box).
-Bytes boxed_pdf() {
-  std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
-      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /CropBox [10 20 510 720] "
-      "/TrimBox [50 60 450 660] /Contents 4 0 R >>",
-      "<< /Length 0 >>\nstream\n\nendstream",
-  };
+// A PDF of the objects (object i + 1) with its cross-reference table.
+Bytes pdf_of(const std::vector<std::string>& objects) {
   std::string out = "%PDF-1.4\n";
   std::vector<std::size_t> offsets;
   for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -49,6 +43,24 @@ Bytes boxed_pdf() {
   for (std::size_t o : offsets) out += fmt::format("{:010} 00000 n \n", o);
   out += fmt::format("trailer\n<< /Size {} /Root 1 0 R >>\nstartxref\n{}\n%%EOF\n", objects.size() + 1, xref);
   return Bytes(out.begin(), out.end());
+}
+
+Bytes boxed_pdf() {
+  return pdf_of({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 800] /CropBox [10 20 510 720] "
+      "/TrimBox [50 60 450 660] /Contents 4 0 R >>",
+      "<< /Length 0 >>\nstream\n\nendstream",
+  });
+}
+
+// A page under a chain of `levels` page-tree nodes.
+Bytes deep_pages_pdf(int levels) {
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
+  for (int i = 0; i < levels; ++i) objects.push_back(fmt::format("<< /Type /Pages /Kids [{} 0 R] /Count 1 >>", i + 3));
+  objects.push_back(fmt::format("<< /Type /Page /Parent {} 0 R /MediaBox [0 0 20 10] >>", levels + 1));
+  return pdf_of(objects);
 }
 
 class PlaceGraphics : public ::testing::Test {
@@ -142,6 +154,8 @@ TEST_F(PlaceGraphics, RefusalsLeaveTheDocumentAlone) {
        "invalid parameters for `file.place`: the PDF has 1 page(s)"},
       {"boxes.pdf", boxed_pdf(), json::Value::object({{"pdfCrop", "paper"}}),
        "invalid parameters for `file.place`: unknown pdfCrop `paper` (crop, trim, bleed, art, media)"},
+      {"deep.pdf", deep_pages_pdf(2000), json::Value::empty_object(),
+       "invalid parameters for `file.place`: the page tree nests deeper than 1024 levels"},
       {"junk.png", Bytes{'n', 'o', 'p', 'e'}, json::Value::empty_object(),
        "invalid parameters for `file.place`: unsupported or corrupt image"},
       // An OpenDocument text, say: a package, not a broken picture.

@@ -28,6 +28,11 @@ std::optional<std::uint32_t> count_pdf_pages(Bytes bytes);
 // `box` is "art", "trim", "bleed", "media", or anything else for the crop box.
 std::optional<PageBox> read_pdf_page_box(Bytes bytes, std::uint32_t page, std::string_view box);
 
+// Why the file's pages can't be read although it parses (a page tree
+// nested too deep to be walked); nothing when they can, when it does not
+// parse, or when the PDF object module can't be opened.
+std::optional<std::string> pdf_refusal(Bytes bytes);
+
 // The page rendered with `longer_side` pixels on its longer side (at most
 // 8 pixels a point), transparent where the page leaves nothing.
 std::optional<Pixmap> render_pdf_page(Bytes bytes, std::uint32_t page, std::uint32_t longer_side);

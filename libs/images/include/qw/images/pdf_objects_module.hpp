@@ -11,7 +11,11 @@
 // `pdf_objects_module()` says why and the operations that need it fail.
 //
 // Every function reads the caller's bytes in place, is safe on damaged
-// files and throws nothing: a file that does not parse gives false.
+// files and throws nothing: a file that does not parse gives false. Each
+// first checks that the file's page tree nests no deeper than
+// kMaxPdfPageTreeDepth levels, without recursion, before qpdf walks it
+// (its walk recurses once a level and would exhaust the stack); a deeper
+// file is refused like one that does not parse, and `refusal` says why.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -25,7 +29,11 @@ namespace qw::images {
 
 // Raised whenever the table changes shape; a module built for another
 // table is refused.
-inline constexpr std::uint32_t kPdfObjectsModuleVersion = 1;
+inline constexpr std::uint32_t kPdfObjectsModuleVersion = 2;
+
+// The page tree of a file read may nest no deeper than this: the page tree
+// root is level 1, each /Kids below a node one more.
+inline constexpr int kMaxPdfPageTreeDepth = 1024;
 
 // The name of the function the module exports: it returns the table.
 inline constexpr const char* kPdfObjectsModuleEntry = "qw_pdf_objects_table";
@@ -127,6 +135,10 @@ struct PdfObjectsModule {
   // given to `finding`; false when the file does not parse.
   bool (*pdfx4_facts)(const std::uint8_t* data, std::size_t size, PdfxFacts* facts, PdfTextSink finding,
                       void* context);
+
+  // Why the other functions refuse a file that parses, given to `reason`;
+  // false when they don't (a file that does not parse included).
+  bool (*refusal)(const std::uint8_t* data, std::size_t size, PdfTextSink reason, void* context);
 };
 
 // The module's table, opened at the first call; the error says what was
