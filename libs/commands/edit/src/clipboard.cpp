@@ -294,13 +294,12 @@ std::optional<double> needed_frame_height(const doc::Document& d, ItemId frame, 
 // under `at` (else of the spread's first page) and as high as the margins
 // leave, centred on `at` or on that area, then only as high as its text
 // needs (never below 12 points).
-engine::CommandResult paste_text_frame(Engine& engine, DocumentSlot& slot, const json::Value& params,
-                                       const std::string& text, const doc::StorySlice* formatted) {
+engine::CommandResult paste_text_frame(Engine& engine, DocumentSlot& slot, doc::SpreadRef spread,
+                                       const json::Value& params, const std::string& text,
+                                       const doc::StorySlice* formatted) {
   constexpr double kMinSide = 12;
-  auto spread = engine::read_spread_param(params, "spread");
-  if (!spread) return fail(spread.error());
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
-  const doc::Spread* target = doc::spread_by_ref(edited, *spread);
+  const doc::Spread* target = doc::spread_by_ref(edited, spread);
   if (!target) return fail(engine::invalid_params_error("edit.paste", "no such spread"));
   std::optional<Point> at;
   if (auto p = engine::read_point_param(params, "at"); p && std::isfinite(p->x) && std::isfinite(p->y))
@@ -317,7 +316,7 @@ engine::CommandResult paste_text_frame(Engine& engine, DocumentSlot& slot, const
   doc::ParaFormat format = doc::default_para_format();
   if (formatted && !formatted->paras.empty()) format = formatted->paras.front();
   else if (!edited.styles->default_paragraph.empty()) format.style = edited.styles->default_paragraph;
-  auto made = doc::create_text_frame_with_story(edited, *spread, p0, p1, LayerId(slot.active_layer),
+  auto made = doc::create_text_frame_with_story(edited, spread, p0, p1, LayerId(slot.active_layer),
                                                 formatted ? std::string() : text, format);
   if (!made) return fail(engine::command_error_from_doc_error(made.error()));
   if (formatted) {
@@ -367,12 +366,16 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) 
   if (auto t = engine::get_json_str_field(params, "text"); t && !t->empty()) text = std::string(*t);
   if (s.selection.text) return paste_at_insertion_point(engine, text, true);
   if (text) {
+    // The spread is read before the text is checked: a malformed spread is
+    // reported whatever the text holds.
+    auto spread = engine::read_spread_param(params, "spread");
+    if (!spread) return fail(spread.error());
     auto clip_text = engine.clipboard_text;
     if (clip_text && replace_crlf(*text) == clip_text->plain)
-      return paste_text_frame(engine, s, params, clip_text->plain, clip_text->slice.get());
+      return paste_text_frame(engine, s, *spread, params, clip_text->plain, clip_text->slice.get());
     auto plain = plain_text_for_paste(*text);
     if (!plain) return fail(plain.error());
-    return paste_text_frame(engine, s, params, *plain, nullptr);
+    return paste_text_frame(engine, s, *spread, params, *plain, nullptr);
   }
   std::shared_ptr<const doc::Document> clip = engine.clipboard_document;
   if (!clip) return fail(engine::invalid_params_error("edit.paste", "clipboard is empty"));

@@ -246,8 +246,9 @@ TEST(EditClipboard, FailedCommandsChangeNothing) {
       {"edit.paste", json::Value::object({{"text", "\uE00A"}}), false, "the clipboard holds no text"},
       {"edit.paste", json::Value::object({{"text", "x"}, {"spread", 9}}), false,
        "invalid parameters for `edit.paste`: no such spread"},
-      // The spread reader's own errors name the parameter.
-      {"edit.paste", json::Value::object({{"text", "x"}, {"spread", "a"}}), false,
+      // The spread reader's own errors name the parameter, and come before
+      // the text is checked.
+      {"edit.paste", json::Value::object({{"text", "\uE00A"}, {"spread", "a"}}), false,
        "invalid parameters for `spread`: `spread` must be a non-negative integer"},
       {"edit.pasteWithoutFormatting", json::Value::object({{"text", "\uE00A\uE010"}}), true, "the clipboard holds no text"},
       {"edit.pasteWithoutFormatting", json::Value::object({{"text", ""}}), true, "the clipboard holds no text"},
