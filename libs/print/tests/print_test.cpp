@@ -13,6 +13,8 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <string>
+#include <system_error>
 
 namespace qw::print {
 namespace {
@@ -236,10 +238,25 @@ class PrivateCups : public ::testing::Test {
     if (dir_.empty()) return;
     std::ifstream pid_file(dir_ / "pid");
     pid_t pid = 0;
-    if (pid_file >> pid && pid > 0) ::kill(pid, SIGTERM);
+    if (pid_file >> pid && pid > 0 && ::kill(pid, SIGTERM) == 0) {
+      // The scheduler writes its state files as it stops: wait until it has
+      // gone (or is only a zombie no one has reaped yet) before the folder
+      // is removed under it.
+      for (int i = 0; i < 100 && !gone(pid); ++i) ::usleep(50000);
+    }
     ::unsetenv("CUPS_SERVER");
-    ::usleep(200000);
-    fs::remove_all(dir_);
+    std::error_code ec;
+    for (int i = 0; i < 20; ++i) {
+      fs::remove_all(dir_, ec);
+      if (!ec) break;
+      ::usleep(50000);
+    }
+  }
+  static bool gone(pid_t pid) {
+    if (::kill(pid, 0) != 0) return true;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string id, name, state;
+    return stat >> id >> name >> state && state == "Z";
   }
   fs::path dir_;
   std::string server_;
