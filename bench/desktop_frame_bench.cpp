@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <span>
 
 #include <imgui.h>
@@ -17,6 +18,7 @@
 #include "qw/desktop/actions/control_actions.hpp"
 #include "qw/desktop/app/application.hpp"
 #include "qw/desktop/shell/dock_records_json.hpp"
+#include "qw/desktop/docking/model.hpp"
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/shell/background_exports.hpp"
 #include "qw/desktop/shell/command_path.hpp"
@@ -35,7 +37,10 @@ struct Interface {
   std::unique_ptr<uikit::Window> window;
   desktop::AppState state;
 
-  Interface(bool with_document, bool docked = false) {
+  // `pages`: the perf document's page count; `panels`: the layout to dock
+  // instead of the default one.
+  Interface(bool with_document, bool docked = false, std::uint64_t pages = 200,
+            std::optional<desktop::docking::DockLayout> panels = std::nullopt) {
     window = std::move(uikit::Window::open_offscreen(1440, 900).value());
     state = desktop::new_app_state(tools::make_engine(), {});
     desktop::install_interface_slots(state);
@@ -44,10 +49,12 @@ struct Interface {
     desktop::install_panel_families(state);
     // With the default docking layout stored, the dock draws it instead.
     if (docked)
-      state.ui.docking = desktop::docking::layout_to_value(desktop::docking::build_default_layout(state.ui),
-                                                          desktop::docking::NumberForm::File);
+      state.ui.docking = desktop::docking::layout_to_value(
+          panels ? *panels : desktop::docking::build_default_layout(state.ui), desktop::docking::NumberForm::File);
     if (with_document) {
-      auto built = cli::build_synthetic_document(cli::PerfOptions{});
+      cli::PerfOptions options;
+      options.pages = pages;
+      auto built = cli::build_synthetic_document(options);
       if (!built) {
         std::fprintf(stderr, "the perf document cannot be built: %s\n", built.error().c_str());
         std::abort();
@@ -148,6 +155,49 @@ void BM_InterfaceFrameDuringAPdfExport(benchmark::State& st) {
   st.counters["frames"] = static_cast<double>(frames);
 }
 BENCHMARK(BM_InterfaceFrameDuringAPdfExport)->Unit(benchmark::kMillisecond)->MinTime(4.0);
+
+// The panels a designer keeps open beside the canvas, all showing at once:
+// Pages above, Layers below it, Properties and Swatches stacked under them.
+desktop::docking::DockLayout designers_panels() {
+  using namespace desktop::docking;
+  DockLayout layout;
+  layout.root = Node::split(
+      SplitAxis::Vertical, SplitSize::ratio(0.4f), Node::tabs({"pages"}),
+      Node::split(SplitAxis::Vertical, SplitSize::ratio(0.3f), Node::tabs({"layers"}),
+                  Node::stack({StackEntry{"properties"}, StackEntry{"swatches"}})));
+  return layout;
+}
+
+// Frames of a long document with those panels open (the argument is its
+// page count): the Pages panel draws only the rows in view, so the frame
+// does not grow with the document.
+void BM_InterfaceFrameWithTheDesignersPanels(benchmark::State& st) {
+  Interface ui(true, true, static_cast<std::uint64_t>(st.range(0)), designers_panels());
+  for (auto _ : st) ui.frame();
+  st.counters["interface_ms"] = ui.state.frame_ms;
+  st.counters["vertices"] = ui.vertices;
+}
+BENCHMARK(BM_InterfaceFrameWithTheDesignersPanels)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same, typing: a character goes into the first story before each
+// frame, as it does when keys arrive one a frame, so every frame has a new
+// document state for the canvas and the thumbnails in view.
+void BM_InterfaceFrameTypingWithTheDesignersPanels(benchmark::State& st) {
+  Interface ui(true, true, static_cast<std::uint64_t>(st.range(0)), designers_panels());
+  const engine::DocumentSlot* slot = engine::active_slot(ui.state.engine);
+  const std::uint64_t story = slot->document->stories.begin()->first.value;
+  if (!desktop::run_command_from_gui(ui.state, "text.select",
+                                     json::Value::object({{"story", story}, {"anchor", 0}, {"focus", 0}}))) {
+    st.SkipWithError("the caret could not be placed");
+    return;
+  }
+  for (auto _ : st) {
+    (void)desktop::run_command_from_gui(ui.state, "text.insert", json::Value::object({{"text", "x"}}));
+    ui.frame();
+  }
+  st.counters["interface_ms"] = ui.state.frame_ms;
+}
+BENCHMARK(BM_InterfaceFrameTypingWithTheDesignersPanels)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_InterfaceFrameOnTheWelcomeScreen(benchmark::State& st) {
   Interface ui(false);

@@ -17,8 +17,10 @@ namespace {
 constexpr double kThumbnailPoints = 37;
 
 std::optional<images::Pixmap> render_with_renderer(render::PageRenderer& renderer, const doc::Document& document,
-                                                   std::size_t page, double scale) {
-  const render::StoryComposer composer = render::uncached_story_composer();
+                                                   std::size_t page, double scale,
+                                                   compose::CompositionCache* cache) {
+  const render::StoryComposer composer =
+      cache ? render::cached_story_composer(*cache) : render::uncached_story_composer();
   render::RenderOptions options;
   options.output = true;
   return render::render_page_to_pixmap(renderer, document, composer, page, false, scale, options);
@@ -69,14 +71,17 @@ void PageThumbnails::run() {
       image = render_(*job.document, job.page, job.scale);
     } else {
       if (!renderer) renderer = render::create_page_renderer(0);
-      image = render_with_renderer(*renderer, *job.document, job.page, job.scale);
+      image = render_with_renderer(*renderer, *job.document, job.page, job.scale, job.cache.get());
     }
     job.document.reset();
+    job.cache.reset();
     lock.lock();
     --drawing_;
     done_.push_back(Done{job.uid, job.generation, job.page, std::move(image)});
   }
 }
+
+void PageThumbnails::use_composition_cache(compose::CompositionCacheRef cache) { cache_ = std::move(cache); }
 
 bool PageThumbnails::busy() const {
   std::lock_guard lock(mutex_);
@@ -145,7 +150,8 @@ std::optional<ImTextureID> PageThumbnails::lookup(uikit::Window& window, std::ui
         std::lock_guard lock(mutex_);
         // A request for an older state of the same page is void.
         std::erase_if(jobs_, [&](const Job& j) { return j.uid == uid && j.page == page; });
-        jobs_.push_back(Job{uid, generation, page, document, thumbnail_scale(*height, window.pixels_per_point())});
+        jobs_.push_back(
+            Job{uid, generation, page, document, thumbnail_scale(*height, window.pixels_per_point()), cache_});
       }
       wake_.notify_one();
       window.request_repaint_after(std::chrono::milliseconds(30));

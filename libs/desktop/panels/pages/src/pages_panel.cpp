@@ -249,10 +249,25 @@ void show_spread_rows(AppState& state, uikit::Window& window, const doc::Documen
   const std::optional<SpreadOfPage> current_spread = spread_of_page(document, pass.current);
   const double s = page_thumbnail_scale(document);
   std::size_t g = 0;
+  // Rows out of view are only stepped over: a run of them becomes one
+  // spacer, so a long document costs a frame no more than the rows shown.
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  float skipped = 0;
+  auto step_over_skipped = [&] {
+    if (skipped > 0) ImGui::Dummy(ImVec2(width, skipped));
+    skipped = 0;
+  };
   for (std::size_t index = 0; index < document.spreads.size(); ++index) {
     const doc::Spread& spread = *document.spreads[index];
     const float height = static_cast<float>(spread_row_height(spread, s));
-    const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    const ImVec2 cursor = ImGui::GetCursorScreenPos();
+    const ImVec2 row_min(cursor.x, cursor.y + skipped);
+    if (!ImGui::IsRectVisible(row_min, ImVec2(row_min.x + width, row_min.y + height))) {
+      skipped += height;
+      g += spread.pages.size();
+      continue;
+    }
+    step_over_skipped();
     const ImVec2 top = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(width, height));
     const ImVec2 after = ImGui::GetCursorScreenPos();
@@ -271,6 +286,7 @@ void show_spread_rows(AppState& state, uikit::Window& window, const doc::Documen
     ImGui::SetCursorScreenPos(after);
     g += spread.pages.size();
   }
+  step_over_skipped();
 }
 
 std::set<std::uint64_t> open_uids(const AppState& state) {
@@ -350,7 +366,9 @@ void show_pages_panel_menu(AppState& state, uikit::Window& window) {
 }
 
 void show_pages_panel(AppState& state, uikit::Window& window) {
-  PageThumbnails::of(window).collect(window, open_uids(state));
+  PageThumbnails& thumbnails = PageThumbnails::of(window);
+  thumbnails.collect(window, open_uids(state));
+  thumbnails.use_composition_cache(state.engine.composition_cache);
   const engine::DocumentSlot* active = engine::active_slot(state.engine);
   if (!active) return;
   const PanelColors c = panel_colors(window);

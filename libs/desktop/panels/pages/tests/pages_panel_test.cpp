@@ -271,6 +271,41 @@ TEST_F(PagesPanel, ThePageSizeMenuKeepsTheOrientationAndCustomOpensTheDialog) {
   EXPECT_EQ(*json::to_compact(state.dialog->fields), R"({"height":595.276,"pages":[1],"width":841.89})");
 }
 
+// A long document draws only the rows in view; scrolled to its end, the
+// last pages are drawn and the first are not, and the rows keep their
+// place (the last page sits where a panel drawing every row puts it).
+TEST(PagesPanelRows, OnlyTheRowsInViewAreDrawn) {
+  bool to_end = false;
+  float scroll_max = 0;
+  testing::PanelWindow panel{[&](AppState& s, uikit::Window& w) {
+                               if (to_end) ImGui::SetScrollY(ImGui::GetScrollMaxY());
+                               show_pages_panel(s, w);
+                               scroll_max = ImGui::GetScrollMaxY();
+                             },
+                             320, 600};
+  panel.run("file.new", R"({"pages": 60, "facingPages": false})");
+  for (int i = 0; i < 3; ++i) panel.frame();
+  EXPECT_TRUE(panel.widget("pages.page.0"));
+  EXPECT_FALSE(panel.widget("pages.page.30"));
+  EXPECT_FALSE(panel.widget("pages.page.59"));
+  EXPECT_TRUE(panel.widget("pages.new"));
+  const float row = [&] {
+    const auto a = panel.widget("pages.page.0"), b = panel.widget("pages.page.1");
+    return b->min.y - a->min.y;
+  }();
+  ASSERT_GT(row, 0);
+  // The scroll extent still holds every row.
+  EXPECT_GT(scroll_max, 50 * row);
+  to_end = true;
+  for (int i = 0; i < 4; ++i) panel.frame();
+  const auto last = panel.widget("pages.page.59"), before = panel.widget("pages.page.58");
+  ASSERT_TRUE(last);
+  ASSERT_TRUE(before);
+  EXPECT_FLOAT_EQ(last->min.y - before->min.y, row);
+  EXPECT_FALSE(panel.widget("pages.page.0"));
+  EXPECT_FALSE(panel.widget("pages.page.30"));
+}
+
 // A renderer that counts its pictures and can be held back.
 struct CountingRender {
   std::shared_ptr<std::atomic<int>> calls = std::make_shared<std::atomic<int>>(0);

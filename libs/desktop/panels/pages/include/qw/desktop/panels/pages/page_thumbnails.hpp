@@ -21,6 +21,7 @@
 
 #include <imgui.h>
 
+#include "qw/compose/composition_cache.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/images/image.hpp"
 
@@ -56,6 +57,11 @@ class PageThumbnails {
   // documents not in `open_uids`; asks for another frame while the worker
   // is busy. Once a frame, before the lookups.
   void collect(uikit::Window& window, const std::set<std::uint64_t>& open_uids);
+  // Pages asked for from now on compose their stories through `cache`, the
+  // one the canvas composes through, so a thumbnail after an edit reuses
+  // the canvas's lines instead of setting every story on the page again.
+  // None: each thumbnail composes afresh.
+  void use_composition_cache(compose::CompositionCacheRef cache);
   // Whether requests wait or are being drawn.
   bool busy() const;
   // The generation whose picture a page shows, if any.
@@ -70,6 +76,7 @@ class PageThumbnails {
     std::size_t page = 0;
     std::shared_ptr<const doc::Document> document;
     double scale = 1;
+    compose::CompositionCacheRef cache;
   };
   struct Done {
     std::uint64_t uid = 0, generation = 0;
@@ -91,6 +98,7 @@ class PageThumbnails {
   std::size_t drawing_ = 0;
   bool stop_ = false;
   std::map<std::pair<std::uint64_t, std::size_t>, Shown> shown_;  // interface thread only
+  compose::CompositionCacheRef cache_;                              // interface thread only
   std::thread worker_;
 };
 
