@@ -121,6 +121,36 @@ await call("execute", { command: "app.newDocumentDialog", params: {} });
 const cancelled = await call("dialog_cancel");
 check("dialog_cancel", !cancelled.isError && json(await call("ui_inspect"))?.dialog === null, text(cancelled));
 
+// Wrong-typed or unknown values, and requests with nothing to act on, are
+// refused by name and change nothing.
+const uiBefore = json(await call("ui_inspect"));
+const docBefore = JSON.stringify(await inspectDocument());
+for (const [tool, args, error] of [
+  ["ui_set", { zoom: "2" }, "`zoom` must be a number"],
+  ["ui_set", { page: "2" }, "`page` must be an integer"],
+  ["ui_set", { panel: "nosuchpanel" }, "unknown panel `nosuchpanel`"],
+  ["ui_set", { status: "x", closePanel: 1, dockExpanded: "no" }, "`dockExpanded` must be true or false"],
+  ["screenshot", { path: 7 }, "`path` must be a string"],
+  ["list_commands", { filter: 5 }, "`filter` must be a string"],
+  ["dialog_cancel", {}, "no dialog open"],
+  ["export_png", { path: "report.pdf" }, "file.exportPdf makes a PDF"],
+]) {
+  const refused = await call(tool, args);
+  check(`${tool} ${JSON.stringify(args)} is refused: ${error}`, refused.isError === true && text(refused).includes(error),
+        text(refused));
+}
+const uiAfter = json(await call("ui_inspect"));
+check("the refused requests changed neither the view nor the panels",
+      JSON.stringify([uiAfter?.view, uiAfter?.ui, uiAfter?.status]) ===
+        JSON.stringify([uiBefore?.view, uiBefore?.ui, uiBefore?.status]),
+      JSON.stringify([uiBefore?.view, uiAfter?.view]));
+check("the refused requests changed no document", JSON.stringify(await inspectDocument()) === docBefore);
+
+// A batch step's parameter the command ignores is named, as execute names it.
+const batched = await call("batch", { commands: [{ command: "edit.deselectAll", params: { cuont: 1 } }] });
+check("batch passes on a step's unknown-parameter warning", !batched.isError &&
+      text(batched).includes("edit.deselectAll: unknown parameter `cuont` (ignored)"), text(batched));
+
 const shot = await call("screenshot");
 const image = (shot.content ?? []).find((c) => c.type === "image");
 const png = image ? Buffer.from(image.data, "base64") : Buffer.alloc(0);

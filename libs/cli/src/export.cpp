@@ -6,7 +6,7 @@
 
 #include "qw/engine/file_access.hpp"
 #include "qw/images/placed.hpp"
-#include "qw/render/jpeg_encode.hpp"
+#include "qw/render/page_image.hpp"
 #include "qw/render/page_renderer.hpp"
 
 namespace qw::cli {
@@ -97,12 +97,8 @@ Result<PageImage, std::string> export_page_image(const engine::Engine& engine, c
                                                       static_cast<std::size_t>(page), true, scale, options);
   if (!picture) return fail(std::string("no such page"));
 
-  std::vector<std::uint8_t> bytes;
-  if (jpeg) {
-    bytes = render::encode_pixmap_jpeg(*picture, render::kPageJpegQuality);
-  } else if (auto png = images::encode_pixmap_png(*picture)) {
-    bytes = std::move(*png);
-  }
+  std::vector<std::uint8_t> bytes =
+      render::encode_page_image(*picture, jpeg ? render::PageImageFormat::Jpeg : render::PageImageFormat::Png);
   if (bytes.empty()) return fail(path + ": the picture could not be encoded");
   std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (auto written = engine::write_file_atomically(path, data); !written)

@@ -10,7 +10,7 @@
 #include "qw/engine/table.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/mcp/records.hpp"
-#include "qw/render/jpeg_encode.hpp"
+#include "qw/render/page_image.hpp"
 #include "qw/render/page_renderer.hpp"
 #include "qw/tools/tools.hpp"
 
@@ -39,16 +39,6 @@ Result<std::uint64_t, std::string> page_index_param(const json::Value& params, s
 double scale_param(const json::Value& params, double fallback) {
   double scale = params["scale"].get_f64().value_or(fallback);
   return std::min(std::max(scale, 0.05), 16.0);
-}
-
-bool ends_with_lower(std::string_view name, std::string_view ending) {
-  if (name.size() < ending.size()) return false;
-  for (std::size_t i = 0; i < ending.size(); ++i) {
-    char c = name[name.size() - ending.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != ending[i]) return false;
-  }
-  return true;
 }
 
 std::string_view as_text(const std::vector<std::uint8_t>& bytes) {
@@ -179,14 +169,11 @@ Answer HeadlessBackend::render(const json::Value& params) {
 Answer HeadlessBackend::export_page(const json::Value& params) {
   std::optional<std::string_view> path = params["path"].get_string();
   if (!path) return fail(std::string("missing `path`"));
+  auto format = render::page_image_format(*path);
+  if (!format) return fail(format.error());
   auto picture = render_active_page(engine_, *renderer_, params, 2.0, false, true);
   if (!picture) return fail(picture.error());
-  std::vector<std::uint8_t> bytes;
-  if (ends_with_lower(*path, ".jpg") || ends_with_lower(*path, ".jpeg")) {
-    bytes = render::encode_pixmap_jpeg(*picture, render::kPageJpegQuality);
-  } else if (auto png = images::encode_pixmap_png(*picture)) {
-    bytes = std::move(*png);
-  }
+  std::vector<std::uint8_t> bytes = render::encode_page_image(*picture, *format);
   if (bytes.empty()) return fail(fmt::format("{}: the picture could not be encoded", *path));
   if (auto written = write_confined(*path, as_text(bytes)); !written) return fail(written.error());
   return json::Value::object({{"path", *path}, {"width", picture->width}, {"height", picture->height}});

@@ -74,6 +74,75 @@ Outcome answer_as_text(Answer answer) {
   return text_result(*answer);
 }
 
+// What the catalogue's schema of `tool` says of one argument's value: a
+// refusal naming it when the value has another type than the property's,
+// is a choice the property does not list or an integer below its minimum.
+std::optional<std::string> wrong_argument_value(std::string_view key, const json::Value& property,
+                                                const json::Value& value) {
+  auto fits = [&](std::string_view type) {
+    if (type == "string") return value.is_string();
+    if (type == "boolean") return value.is_bool();
+    if (type == "integer") return value.is_integer();
+    if (type == "number") return value.is_number();
+    if (type == "array") return value.is_array();
+    if (type == "object") return value.is_object();
+    return true;
+  };
+  auto words = [](std::string_view type) -> std::string_view {
+    if (type == "string") return "a string";
+    if (type == "boolean") return "true or false";
+    if (type == "integer") return "an integer";
+    if (type == "number") return "a number";
+    if (type == "array") return "an array";
+    if (type == "object") return "an object";
+    return "a value";
+  };
+  if (std::optional<std::string_view> type = property["type"].get_string()) {
+    if (!fits(*type)) return fmt::format("`{}` must be {}", key, words(*type));
+  } else if (const json::Array* any = property["anyOf"].as_array()) {
+    std::vector<std::string_view> types;
+    for (const json::Value& option : *any)
+      if (std::optional<std::string_view> t = option["type"].get_string()) types.push_back(*t);
+    if (!types.empty() && std::none_of(types.begin(), types.end(), fits)) {
+      std::string list;
+      for (std::size_t i = 0; i < types.size(); ++i)
+        list += fmt::format("{}{}", i == 0 ? "" : " or ", words(types[i]));
+      return fmt::format("`{}` must be {}", key, list);
+    }
+  }
+  if (const json::Array* choices = property["enum"].as_array(); choices && value.is_string()) {
+    if (std::none_of(choices->begin(), choices->end(), [&](const json::Value& c) { return c == value; })) {
+      std::string list;
+      for (const json::Value& c : *choices) list += fmt::format("{}{}", list.empty() ? "" : ", ", c.get_string().value_or(""));
+      return fmt::format("unknown {} `{}` ({})", key, *value.as_string(), list);
+    }
+  }
+  if (std::optional<double> minimum = property["minimum"].get_f64(); minimum && value.is_number())
+    if (*value.get_f64() < *minimum) return fmt::format("`{}` must be at least {}", key, *minimum);
+  return std::nullopt;
+}
+
+// The arguments of a call held against the tool's schema in the catalogue,
+// before the tool does anything: read leniently, `screenshot {"path": 7}`
+// took an inline screenshot and `list_commands {"filter": 5}` listed every
+// command. JSON null counts as left out.
+std::optional<std::string> wrong_argument(std::string_view tool, const json::Object& args) {
+  static const json::Array catalogue = build_tool_list();
+  const json::Value* properties = nullptr;
+  for (const json::Value& entry : catalogue)
+    if (entry["name"].get_string() == std::optional<std::string_view>(tool))
+      properties = entry["inputSchema"].find("properties");
+  if (!properties || !properties->is_object()) return std::nullopt;
+  // The story tools say more of a story or frame that is no id themselves.
+  const bool names_story = tool == "get_story" || tool == "set_story_text";
+  for (const json::Member& m : args) {
+    const json::Value* property = properties->find(m.key);
+    if (!property || m.value.is_null() || (names_story && (m.key == "story" || m.key == "frame"))) continue;
+    if (std::optional<std::string> wrong = wrong_argument_value(m.key, *property, m.value)) return wrong;
+  }
+  return std::nullopt;
+}
+
 // ---- tools with their own logic ----
 
 // One engine command, its answer followed by one text item per parameter
@@ -108,9 +177,16 @@ Outcome batch_tool(EngineBackend& backend, const json::Object& args) {
   auto steps = engine::parse_script_steps(text);
   if (!steps) return fail(steps.error());
   if (steps->empty()) return fail(std::string("the script has no steps"));
-  engine::ScriptReport report = run_batch_steps(backend, *steps);
+  // Each step's warnings as `execute` gives them, after the report: a
+  // mistyped name in a step passes no more quietly than in one command.
+  std::vector<std::string> warnings;
+  engine::ScriptReport report = run_batch_steps(backend, *steps, [&](std::size_t step, const std::string& warning) {
+    warnings.push_back(fmt::format("warning: step {}: {}", step, warning));
+  });
   ToolResult result = text_result(engine::serialize_script_report(report));
   result.is_error = report.failure.has_value();
+  for (const std::string& warning : warnings)
+    result.content.push_back(json::Value::object({{"type", "text"}, {"text", warning}}));
   return result;
 }
 
@@ -370,6 +446,8 @@ Result<ToolResult, std::string> dispatch_tool(EngineBackend& backend, std::strin
   for (std::string_view desktop : kDesktopOnlyTools)
     if (name == desktop)
       if (auto ok = require_desktop(backend, name); !ok) return fail(ok.error());
+
+  if (std::optional<std::string> wrong = wrong_argument(name, args)) return fail(std::move(*wrong));
 
   const json::Value empty = json::Value::empty_object();
   if (name == "list_commands") return list_commands_tool(backend, args);

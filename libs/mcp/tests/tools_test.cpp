@@ -90,7 +90,15 @@ TEST(ToolCalls, ArgumentChecksAndRequests) {
       {"place_image", R"({"x":1})", nullptr, nullptr, "place_image: give `path` or `base64`"},
       {"export_png", R"({"path":"a.png","page":null})", "app.export", R"({"page":null,"path":"a.png"})", nullptr},
       {"export_png", R"({"path":"a.png"})", "app.export", R"({"path":"a.png"})", nullptr},
-      {"export_png", R"({"path":7})", nullptr, nullptr, "export_png: missing string argument `path`"},
+      {"export_png", R"({"path":7})", nullptr, nullptr, "export_png: `path` must be a string"},
+      // Every tool holds its arguments to the catalogue's schema before it
+      // asks anything of the back end.
+      {"list_commands", R"({"filter":5})", nullptr, nullptr, "list_commands: `filter` must be a string"},
+      {"list_commands", R"({"enabledOnly":"yes"})", nullptr, nullptr, "list_commands: `enabledOnly` must be true or false"},
+      {"render_page", R"({"page":"2"})", nullptr, nullptr, "render_page: `page` must be an integer"},
+      {"render_page", R"({"page":-1})", nullptr, nullptr, "render_page: `page` must be at least 0"},
+      {"key", R"({"key":"Z","shift":"yes"})", nullptr, nullptr, "key: `shift` must be true or false"},
+      {"list_commands", R"({"filter":null})", "engine.commands", "{}", nullptr},
       {"get_story", R"({"story":null})", "engine.execute", R"({"command":"story.get","params":{}})", nullptr},
       {"key", R"({"key":"Z","ctrl":false})", "ui.key", R"({"ctrl":false,"key":"Z"})", nullptr},
       {"type_text", R"({"text":""})", nullptr, nullptr, "type_text: missing string argument `text`"},
@@ -178,6 +186,34 @@ TEST(ToolCalls, BatchRunsStepsWithReferencesAndStopsAtTheFirstFailure) {
   EXPECT_EQ(third.requests.size(), 2u);
 }
 
+// Connected, a desktop tool's arguments are held to the schema too.
+TEST(ToolCalls, DesktopToolsRefuseWrongTypedArguments) {
+  FakeBackend backend;
+  backend.connected = true;
+  ToolResult r = call_tool(backend, "screenshot", parse(R"({"path":7})"));
+  EXPECT_TRUE(r.is_error);
+  EXPECT_EQ(text_of(r), "screenshot: `path` must be a string");
+  r = call_tool(backend, "ui_set", parse(R"({"zoom":"2"})"));
+  EXPECT_EQ(text_of(r), "ui_set: `zoom` must be a number");
+  r = call_tool(backend, "ui_set", parse(R"({"fit":"width"})"));
+  EXPECT_EQ(text_of(r), "ui_set: unknown fit `width` (page, spread)");
+  EXPECT_TRUE(backend.requests.empty());
+}
+
+// A step's parameter the command ignores is named as `execute` names it,
+// each after the report, and the steps still run.
+TEST(ToolCalls, BatchPassesEachStepsWarningsOn) {
+  FakeBackend backend;
+  ToolResult r = call_tool(backend, "batch",
+                           parse(R"({"commands":[{"command":"edit.undo"},{"command":"edit.redo","params":{"cuont":2}}]})"));
+  EXPECT_FALSE(r.is_error) << text_of(r);
+  ASSERT_EQ(r.content.size(), 2u);
+  EXPECT_EQ(parse(text_of(r))["completed"], json::Value(2));
+  EXPECT_EQ(text_of(r, 1), "warning: step 1: edit.redo: unknown parameter `cuont` (ignored)");
+  EXPECT_EQ(text_of(call_tool(backend, "execute", parse(R"({"command":"edit.redo","params":{"cuont":2}})")), 1),
+            "warning: edit.redo: unknown parameter `cuont` (ignored)");
+}
+
 TEST(ToolCalls, CommandListFilter) {
   json::Value list = parse(R"([
     {"id":"table.insertRow","label":"Insert Row","menu":["Table","Insert"],"enabled":true},
@@ -193,9 +229,7 @@ TEST(ToolCalls, CommandListFilter) {
       {R"({"filter":"INSERT"})", {"table.insertRow", "layout.pages.insert"}},
       {R"({"filter":"insert"})", {"table.insertRow", "layout.pages.insert"}},
       {R"({"filter":""})", {"table.insertRow", "layout.pages.insert", "edit.undo", ""}},
-      {R"({"filter":7})", {"table.insertRow", "layout.pages.insert", "edit.undo", ""}},
       {R"({"enabledOnly":true})", {"table.insertRow", "edit.undo", ""}},
-      {R"({"enabledOnly":"yes"})", {"table.insertRow", "layout.pages.insert", "edit.undo", ""}},
       {R"({"filter":"rodove pages"})", {"layout.pages.insert"}},
       {R"({"filter":"rodove  pages"})", {}},
       {R"({"filter":"rodove/pages"})", {}},

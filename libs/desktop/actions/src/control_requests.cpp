@@ -16,6 +16,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/control_replies.hpp"
 #include "qw/desktop/shell/page_render.hpp"
+#include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/ui_state_json.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -117,11 +118,53 @@ constexpr std::array<std::string_view, 15> kSetKeys = {
     "brightness", "panel", "status", "rulers", "frameEdges", "guides", "baselineGrid", "textThreads",
     "screenMode", "zoom", "page", "fit", "controlBar", "closePanel", "dockExpanded"};
 
-// "ui.set": every step present with the right type runs, in a fixed order;
-// the reply is the last command's result, or a failure naming each key
-// whose step failed.
+// What "ui.set" refuses before any step runs, so that nothing changes: a
+// key it does not read, a value of the wrong type, or a brightness, panel,
+// fit or page the interface does not have. Read leniently, the request
+// answered null and did nothing, or opened an empty window for a panel
+// name that names none. JSON null counts as left out.
+std::optional<std::string> refused_setting(const AppState& state, const json::Value& params) {
+  const json::Object* given = params.as_object();
+  if (!given) return std::nullopt;
+  constexpr std::string_view kTexts[] = {"brightness", "panel", "status", "screenMode", "fit"};
+  constexpr std::string_view kFlags[] = {"rulers", "frameEdges", "guides", "baselineGrid", "textThreads", "controlBar",
+                                         "dockExpanded"};
+  for (const json::Member& m : *given) {
+    if (std::find(kSetKeys.begin(), kSetKeys.end(), m.key) == kSetKeys.end())
+      return fmt::format("`{}`: not a setting of ui.set{}", m.key,
+                         m.key == "language" ? " (app.language sets the interface language)" : "");
+    const json::Value& v = m.value;
+    if (v.is_null() || m.key == "closePanel") continue;
+    if (std::find(std::begin(kTexts), std::end(kTexts), m.key) != std::end(kTexts) && !v.is_string())
+      return fmt::format("`{}` must be a string", m.key);
+    if (std::find(std::begin(kFlags), std::end(kFlags), m.key) != std::end(kFlags) && !v.is_bool())
+      return fmt::format("`{}` must be true or false", m.key);
+    if (m.key == "zoom" && !v.is_number()) return std::string("`zoom` must be a number");
+    if (m.key == "page" && !v.is_u64()) return std::string("`page` must be a page number (1 for the first page)");
+  }
+  if (std::optional<std::string> brightness = string_param(params, "brightness"))
+    if (!parse_brightness_name(*brightness))
+      return fmt::format("unknown brightness `{}` (dark, mediumDark, mediumLight or light)", *brightness);
+  if (std::optional<std::string> panel = string_param(params, "panel")) {
+    const std::span<const PanelRow> panels = panel_list();
+    if (std::none_of(panels.begin(), panels.end(), [&](const PanelRow& p) { return p.id == *panel; }))
+      return fmt::format("unknown panel `{}`", *panel);
+  }
+  if (std::optional<std::string> fit = string_param(params, "fit"); fit && *fit != "page" && *fit != "spread")
+    return fmt::format("unknown fit `{}` (page or spread)", *fit);
+  if (const json::Value* page = params.find("page"); page && page->is_u64())
+    if (const engine::DocumentSlot* slot = active_document_slot(state)) {
+      const std::size_t pages = doc::total_pages(*slot->document);
+      if (*page->get_u64() > pages) return fmt::format("no page {} (the document has {})", *page->get_u64(), pages);
+    }
+  return std::nullopt;
+}
+
+// "ui.set": every step present runs, in a fixed order; the reply is the
+// last command's result, or a failure naming each key whose step failed.
 Outcome set_interface_request(AppState& state, const json::Value& raw) {
   const json::Value& params = as_params(raw);
+  if (std::optional<std::string> refused = refused_setting(state, params)) return fail(std::move(*refused));
   std::vector<SetStep> steps;
   auto run = [&](std::string_view key, std::string_view id, json::Value args) {
     steps.push_back({key, run_command_from_gui(state, id, std::move(args))});
@@ -150,14 +193,6 @@ Outcome set_interface_request(AppState& state, const json::Value& raw) {
   std::string failures;
   for (const SetStep& step : steps)
     if (!step.outcome) failures += fmt::format("{}`{}`: {}", failures.empty() ? "" : "; ", step.key, step.outcome.error());
-  // A key ui.set does not know changes nothing: said, so that the client
-  // does not take the reply for the change it asked ("language" above all,
-  // which app.language sets).
-  if (const json::Object* given = params.as_object())
-    for (const json::Member& m : *given)
-      if (std::find(kSetKeys.begin(), kSetKeys.end(), m.key) == kSetKeys.end())
-        failures += fmt::format("{}`{}`: not a setting of ui.set{}", failures.empty() ? "" : "; ", m.key,
-                                m.key == "language" ? " (app.language sets the interface language)" : "");
   if (!failures.empty()) return fail(std::move(failures));
   return steps.empty() ? json::Value() : *steps.back().outcome;
 }
@@ -236,6 +271,7 @@ Outcome run_control_method(AppState& state, uikit::Window* window, std::string_v
   if (method == "ui.dialog.open") return dialog_open_request(state, as_params(params));
   if (method == "ui.dialog.set") return dialog_set_request(state, as_params(params));
   if (method == "ui.dialog.cancel") {
+    if (!state.dialog) return fail(std::string("no dialog open"));
     cancel_dialog(state);
     return json::Value();
   }

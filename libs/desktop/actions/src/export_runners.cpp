@@ -18,6 +18,7 @@
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/page_refs.hpp"
 #include "qw/images/placed.hpp"
+#include "qw/render/page_image.hpp"
 
 namespace qw::desktop {
 
@@ -197,13 +198,17 @@ ExportOutcome run_page_png_export(AppState& state, const json::Value& params) {
   if (std::isfinite(scale) && scale > 0)
     picture = render_document_page(state, *document, static_cast<std::size_t>(*index), false, scale);
   if (!picture) return fail(std::string("no such page"));
-  std::optional<Bytes> png = images::encode_pixmap_png(*picture);
-  if (!png) return fail(std::string("no such page"));
+  // A name of another format ("report.pdf") is refused: a picture written
+  // under it would pass for the document that name promises.
   return to_target(state, params, "Export PNG", fmt::format("{}-p{}.png", document_title(*slot), *index + 1),
-                   [png = std::move(*png), width = picture->width, height = picture->height](
-                       AppState& s, const json::Value&, const std::string& path) -> ExportOutcome {
-                     if (auto written = write_content(s, path, png); !written) return fail(written.error());
-                     return json::Value::object({{"height", height}, {"path", path}, {"width", width}});
+                   [picture = std::move(*picture)](AppState& s, const json::Value&,
+                                                   const std::string& path) -> ExportOutcome {
+                     auto format = render::page_image_format(path);
+                     if (!format) return fail(format.error());
+                     Bytes bytes = render::encode_page_image(picture, *format);
+                     if (bytes.empty()) return fail(fmt::format("{}: the picture could not be encoded", path));
+                     if (auto written = write_content(s, path, bytes); !written) return fail(written.error());
+                     return json::Value::object({{"height", picture.height}, {"path", path}, {"width", picture.width}});
                    });
 }
 

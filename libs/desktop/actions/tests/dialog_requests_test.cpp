@@ -48,7 +48,8 @@ TEST(DialogRequests, OpenSetAndCancelReplyWithTheDialog) {
 
   EXPECT_EQ(run(state, "ui.dialog.cancel"), json::Value());
   EXPECT_FALSE(state.dialog);
-  EXPECT_EQ(run(state, "ui.dialog.cancel"), json::Value());  // nothing open: still null
+  // With nothing open there is nothing to cancel: said, not answered as done.
+  EXPECT_EQ(error_of(run(state, "ui.dialog.cancel")), "no dialog open");
   EXPECT_EQ(error_of(run(state, "ui.dialog.set", R"({"field": "x", "value": 1})")), "no dialog open");
   EXPECT_EQ(error_of(run(state, "ui.dialog.open", R"({"fields": {}})")), "missing `id`");
   EXPECT_EQ(error_of(run(state, "ui.dialog.open", "null")), "missing `id`");

@@ -68,19 +68,30 @@ TEST(SetInterface, RunsEachPresentStepInOrderAndComparesTheSwitches) {
        {"view.guides {}", "view.baselineGrid {}", "view.textThreads {}"}, R"({"ran": "view.textThreads"})"},
       {R"({"fit": "page"})", {"view.fitPage {}"}, R"({"ran": "view.fitPage"})"},
       {R"({"fit": "spread"})", {"view.fitSpread {}"}, R"({"ran": "view.fitSpread"})"},
-      {R"({"fit": "width"})", {"view.fitSpread {}"}, R"({"ran": "view.fitSpread"})"},
+      {R"({"fit": "width"})", {}, "!unknown fit `width` (page or spread)"},
       {R"({"zoom": 2, "screenMode": "preview"})", {R"(view.screenMode {"mode":"preview"})", R"(view.zoom {"zoom":2})"},
        R"({"ran": "view.zoom"})"},
-      // Wrongly typed keys are skipped.
-      {R"({"rulers": "no", "zoom": "2", "fit": 1, "brightness": 3})", {}, "null"},
+      // A value of the wrong type, a value the interface does not have and
+      // a key ui.set does not read are refused by name before any step
+      // runs (read leniently, the request answered null and did nothing,
+      // or the steps before them ran).
+      {R"({"zoom": "2", "fit": "page"})", {}, "!`zoom` must be a number"},
+      {R"({"page": "2"})", {}, "!`page` must be a page number (1 for the first page)"},
+      {R"({"page": 1.5})", {}, "!`page` must be a page number (1 for the first page)"},
+      {R"({"page": 2})", {}, "!no page 2 (the document has 1)"},
+      {R"({"rulers": "no", "fit": "page"})", {}, "!`rulers` must be true or false"},
+      {R"({"brightness": 3, "fit": "page"})", {}, "!`brightness` must be a string"},
+      {R"({"brightness": "nope", "fit": "page"})", {},
+       "!unknown brightness `nope` (dark, mediumDark, mediumLight or light)"},
+      {R"({"panel": "nosuchpanel", "fit": "page"})", {}, "!unknown panel `nosuchpanel`"},
+      {R"({"language": "ar", "fit": "page"})", {},
+       "!`language`: not a setting of ui.set (app.language sets the interface language)"},
+      // Null is a key left out.
+      {R"({"zoom": null, "fit": "page"})", {"view.fitPage {}"}, R"({"ran": "view.fitPage"})"},
       // Every step runs; a failure is named by its key even when a later
       // step succeeds.
-      {R"({"brightness": "nope", "fit": "page"})", {R"(window.brightness {"brightness":"nope"})", "view.fitPage {}"},
+      {R"({"brightness": "light", "fit": "page"})", {R"(window.brightness {"brightness":"light"})", "view.fitPage {}"},
        "!`brightness`: unknown brightness"},
-      // A key ui.set does not read is named, the others still run (it
-      // answered ok and the language stayed).
-      {R"({"language": "ar", "fit": "page"})", {"view.fitPage {}"},
-       "!`language`: not a setting of ui.set (app.language sets the interface language)"},
       {R"({"brightness": "dark", "panel": "pages"})",
        {R"(window.brightness {"brightness":"dark"})", R"(window.panel {"panel":"pages"})"}, R"({"ran": "window.panel"})"},
   };
@@ -127,7 +138,7 @@ TEST(SetInterface, PageNumbersCountFromOneAndOnlyWholeNumbersMove) {
     EXPECT_EQ(page_at_view_center(state), std::optional<std::uint64_t>(0)) << page;
   }
   EXPECT_EQ(third, std::optional<std::uint64_t>(2));
-  for (const char* page : {R"({"page": -1})", R"({"page": 1.5})"}) {
+  for (const char* page : {R"({"page": -1})", R"({"page": 1.5})", R"({"page": 4})"}) {
     (void)run(state, "ui.set", R"({"page": 3})");
     (void)run(state, "ui.set", page);
     EXPECT_EQ(page_at_view_center(state), std::optional<std::uint64_t>(2)) << page;
