@@ -143,7 +143,8 @@ const uiAfter = json(await call("ui_inspect"));
 check("the refused requests changed neither the view nor the panels",
       JSON.stringify([uiAfter?.view, uiAfter?.ui, uiAfter?.status]) ===
         JSON.stringify([uiBefore?.view, uiBefore?.ui, uiBefore?.status]),
-      JSON.stringify([uiBefore?.view, uiAfter?.view]));
+      JSON.stringify(["view", "ui", "status"].filter((k) => JSON.stringify(uiBefore?.[k]) !== JSON.stringify(uiAfter?.[k]))
+        .map((k) => ({ [k]: [uiBefore?.[k], uiAfter?.[k]] }))).slice(0, 800));
 check("the refused requests changed no document", JSON.stringify(await inspectDocument()) === docBefore);
 
 // A batch step's parameter the command ignores is named, as execute names it.

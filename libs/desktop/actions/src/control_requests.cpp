@@ -27,6 +27,7 @@
 #include "qw/engine/page_refs.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/images/placed.hpp"
+#include "qw/render/page_image.hpp"
 #include "qw/uikit/accessible.hpp"
 
 namespace qw::desktop {
@@ -246,7 +247,13 @@ Outcome run_control_method(AppState& state, uikit::Window* window, std::string_v
     return run_command_from_gui(state, "file.open", json::Value::object({{"path", optional_path(params)}}));
   if (method == "app.save")
     return run_command_from_gui(state, "file.save", json::Value::object({{"path", optional_path(params)}}));
-  if (method == "app.export") return run_command_from_gui(state, "app.exportPng", params);
+  if (method == "app.export") {
+    // A name of another format is refused before the page is drawn, as the
+    // other refused requests are: the status line keeps what it said.
+    if (std::optional<std::string> path = string_param(params, "path"))
+      if (auto format = render::page_image_format(*path); !format) return fail(format.error());
+    return run_command_from_gui(state, "app.exportPng", params);
+  }
   if (method == "app.quit") return quit_request(state, window, params);
   if (method == "ui.tool.select")
     return run_command_from_gui(state, "tool.select",
