@@ -25,11 +25,14 @@ struct Interface : WholeInterface {
   using WholeInterface::WholeInterface;
   json::Value inspect() { return inspect_interface(state, window.get()); }
   std::string role(std::string_view widget) {
-    const json::Value* r = inspect()["widgetRoles"].find(widget);
+    // Kept while it is read: what find() answers points into it.
+    const json::Value inspected = inspect();
+    const json::Value* r = inspected["widgetRoles"].find(widget);
     return r && r->is_string() ? std::string(*r->as_string()) : std::string("none");
   }
   bool has_state(std::string_view widget, std::string_view name) {
-    const json::Value* s = inspect()["widgetStates"].find(widget);
+    const json::Value inspected = inspect();
+    const json::Value* s = inspected["widgetStates"].find(widget);
     if (!s || !s->is_array()) return false;
     for (const json::Value& v : *s->as_array())
       if (v.as_string() && *v.as_string() == name) return true;
@@ -64,6 +67,9 @@ TEST(AccessibleTree, TheInterfacesCustomWidgetsSayWhatTheyAre) {
   for (const Case& c : {Case{"docktab_properties", "tab"}, Case{"swatch_row:[Black]", "list item"},
                         Case{"canvas", "canvas"}, Case{"fillchip", "button"}})
     EXPECT_EQ(ui.role(c.widget), c.role) << c.widget;
+  // The active dock tab is the selected one, the others not.
+  EXPECT_TRUE(ui.has_state("docktab_properties", "selected"));
+  EXPECT_FALSE(ui.has_state("docktab_pages", "selected"));
   // The tools panel's buttons are selectable buttons, the active tool's
   // selected, named by their tooltips.
   const json::Value inspected = ui.inspect();
