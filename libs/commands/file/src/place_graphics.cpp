@@ -127,7 +127,7 @@ Result<ItemId, CommandError> add_graphic_frame(doc::Document& d, doc::SpreadRef 
 // without text (a file that no longer opens) or dropping the group's items.
 Result<doc::Item*, CommandError> graphic_target(doc::Document& d, ItemId frame) {
   doc::Item* item = doc::item_by_id_mut(d, frame);
-  if (!item) return fail(CommandError::message(fmt::format("no such item {}", frame.value)));
+  if (!item) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_item(frame)));
   switch (item->content.kind()) {
     case doc::ContentKind::kText:
       return fail(invalid(kPlace, fmt::format("frame {} is a text frame: place the picture in an empty or graphic "

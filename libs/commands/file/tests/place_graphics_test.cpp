@@ -162,7 +162,7 @@ TEST_F(PlaceGraphics, RefusalsLeaveTheDocumentAlone) {
       {"letter.odt", Bytes{'P', 'K', 3, 4, 20, 0}, json::Value::empty_object(),
        "invalid parameters for `file.place`: can't place `letter.odt`: a package that is neither a picture nor a "
        "text file (.txt, .text, .md, .rtf, .docx, .xlsx) or IDML"},
-      {"photo.png", png(10, 10), json::Value::object({{"frame", 999}}), "no such item 999"},
+      {"photo.png", png(10, 10), json::Value::object({{"frame", 999}}), "no such item i999"},
       {"photo.png", png(10, 10), json::Value::object({{"spread", 7}}),
        "invalid parameters for `file.place`: no such spread"},
       {"tune.mp3", Bytes{1}, json::Value::object({{"spread", 7}}), "no spread 7"},

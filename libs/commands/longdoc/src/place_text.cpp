@@ -154,7 +154,7 @@ Result<StoryId, CommandError> fill_frame(doc::Document& d, ItemId frame, const P
     item->content.value = std::move(text);
   }
   doc::Story* s = doc::story_by_id_mut(d, story);
-  if (!s) return fail(CommandError::message(fmt::format("no such story {}", story.value)));
+  if (!s) return fail(CommandError::message(fmt::format("no such story {}", story)));
   fill_story_with_import(*s, p.imported.story);
   // The story's text is now this file's (or no file's): an earlier link
   // would update it from the wrong file.
@@ -458,7 +458,7 @@ Result<std::vector<std::string>, CommandError> reimport_linked_text_file(
   const StyleMap renames = build_style_rename_map(*document.styles, *imported, link.style_map, *rule);
   apply_imported_styles(document, *imported, *rule);
   doc::Story* s = doc::story_by_id_mut(document, story);
-  if (!s) return fail(CommandError::message(fmt::format("no such story {}", story.value)));
+  if (!s) return fail(CommandError::message(fmt::format("no such story {}", story)));
   fill_story_with_import(*s, imported->story);
   const auto now =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();

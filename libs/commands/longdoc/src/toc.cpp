@@ -451,7 +451,7 @@ Result<std::size_t, CommandError> write_toc_story(compose::CompositionCache& cac
     styles.push_back(e.entry_style.value_or(level_style(row.level)));
   }
   doc::StoryRef* ref = doc::story_ref_by_id(d, StoryId(record.story));
-  if (!ref) return fail(CommandError::message(fmt::format("no such story {}", record.story)));
+  if (!ref) return fail(CommandError::message(fmt::format("no such story {}", StoryId(record.story))));
   doc::Story& story = doc::story_make_mut(*ref);
   doc::replace_range_with_text(story, 0, story.text.size(), text);
   for (std::size_t i = 0; i < story.paras.size() && i < styles.size(); ++i) {

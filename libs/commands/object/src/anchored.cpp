@@ -172,7 +172,7 @@ CommandResult cmd_anchored_insert(Engine& engine, const json::Value& params) {
   for (ItemId id : ids) {
     auto loc = doc::locate_item_by_id(d, id);
     auto item = doc::item_by_id(d, id);
-    if (!loc || !item) return fail(CommandError::message(fmt::format("no such item {}", id.value)));
+    if (!loc || !item) return fail(engine::command_error_from_doc_error(doc::DocError::no_such_item(id)));
     bool no_text = true;
     check_no_text_frames(**item, no_text);
     if (!no_text) return fail(invalid(kId, "text frames can't be anchored yet"));

@@ -170,7 +170,7 @@ struct SwapPiece {
 CommandResult swap_at_caret(Engine& engine, const engine::DocumentSlot& slot, const engine::TextRange& range) {
   const doc::Document& document = *slot.document;
   const doc::Story* text = doc::text_target(document, range.story, engine::text_sub_target(range.cell));
-  if (!text) return fail(engine::CommandError::message(fmt::format("no such story {}", range.story.value)));
+  if (!text) return fail(engine::CommandError::message(fmt::format("no such story {}", range.story)));
   const std::size_t para = doc::paragraph_index_at(*text, range.start);
   if (para >= text->paras.size()) return fail(engine::invalid_params_error("type.swapFillStroke", "missing paragraph"));
   const doc::CharProps base = doc::resolve_paragraph_attrs(*document.styles, text->paras[para]).chars;
@@ -189,7 +189,7 @@ Result<void, engine::CommandError> prepare_swap(const doc::Document& document, c
                                                 std::vector<SwapPiece>& pieces) {
   constexpr std::string_view kId = "type.swapFillStroke";
   const doc::Story* text = doc::text_target(document, range.story, engine::text_sub_target(range.cell));
-  if (!text) return fail(engine::CommandError::message(fmt::format("no such story {}", range.story.value)));
+  if (!text) return fail(engine::CommandError::message(fmt::format("no such story {}", range.story)));
   const doc::Styles& styles = *document.styles;
   auto add = [&](const engine::TextRange& piece, const doc::CharProps& base,
                  const doc::CharFormat& format) -> Result<void, engine::CommandError> {
