@@ -101,18 +101,23 @@ int heading_level(std::string_view element) {
 }
 
 std::string text_segment_to_xhtml(const doc::Document& doc, std::string_view text) {
+  // A right indent tab separates the words around it like a tab.
+  constexpr char32_t kRightIndentTab = 0xE006;
   std::string expanded;
   std::size_t i = 0;
   bool has_variables = false;
   while (i < text.size()) {
     const char32_t c = utf8::decode(text, i);
-    if (c >= doc::kFirstTextVariableMarker && c <= doc::kLastTextVariableMarker) has_variables = true;
+    if ((c >= doc::kFirstTextVariableMarker && c <= doc::kLastTextVariableMarker) || c == kRightIndentTab)
+      has_variables = true;
   }
   if (has_variables) {
     i = 0;
     while (i < text.size()) {
       const char32_t c = utf8::decode(text, i);
-      if (c >= doc::kFirstTextVariableMarker && c <= doc::kLastTextVariableMarker) {
+      if (c == kRightIndentTab) {
+        expanded.push_back('\t');
+      } else if (c >= doc::kFirstTextVariableMarker && c <= doc::kLastTextVariableMarker) {
         if (auto value = doc::text_variable_marker_value(doc, c)) expanded += *value;
       } else {
         utf8::append(expanded, c);

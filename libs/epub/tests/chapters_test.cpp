@@ -4,7 +4,9 @@
 
 #include "epub_fixture.hpp"
 #include "parts.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/doc/story_notes.hpp"
+#include "qw/doc/text_values.hpp"
 
 namespace qw::epub {
 namespace {
@@ -98,6 +100,18 @@ TEST_F(ChaptersTest, RunsDeletedOrHiddenByConditionsAreLeftOut) {
   t.d.conditions.push_back(draft);
   const std::string body = epub().body;
   EXPECT_NE(body.find("<span style=\"font-weight: bold;\">keep</span>undef</p>"), std::string::npos) << body;
+}
+
+// What the page shows in place of two markers: a text variable's value, and
+// the space of a right indent tab between the words; other markers (an
+// indent-to-here) show nothing.
+TEST_F(ChaptersTest, VariablesAndRightIndentTabsKeepTheirText) {
+  std::string variable;
+  utf8::append(variable, doc::kFirstTextVariableMarker + static_cast<char32_t>(t.d.text_variables.size()));
+  t.d.text_variables.push_back({"Edition", doc::CustomVar{"Spring"}, "", ""});
+  story({0, 0, 100, 100}, {{"[Basic Paragraph]", "Total\uE0063\uE005 " + variable}});
+  for (const std::string& body : {epub().body, html().body})
+    EXPECT_NE(body.find(">Total\t3 Spring</p>"), std::string::npos) << body;
 }
 
 TEST_F(ChaptersTest, FootnotesNumberAcrossTheBookAndEndnotesCollect) {

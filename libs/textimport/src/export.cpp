@@ -28,6 +28,8 @@ std::string cell_plain_text(const doc::Document& doc, const doc::Story& cell) {
       out.push_back(' ');
     else if (is_page_number_marker(c))
       out.push_back('#');
+    else if (c == kRightIndentTab)
+      out.push_back('\t');
     else if (auto value = qw::doc::text_variable_marker_value(doc, c))
       out += *value;
     else if (!is_story_marker(c))
@@ -118,6 +120,8 @@ std::string export_story_plain_text(const doc::Document& doc, const doc::Story& 
         out.push_back('\n');
       } else if (is_page_number_marker(c)) {
         out.push_back('#');
+      } else if (c == kRightIndentTab) {
+        out.push_back('\t');
       } else if (c == doc::kTableMarker) {
         if (const doc::Table* t = paragraph_table(story, p)) out += table_text(doc, *t, "\r\n");
       } else if (auto value = qw::doc::text_variable_marker_value(doc, c)) {
@@ -254,6 +258,8 @@ std::string export_story_rtf(const doc::Document& document, const doc::Story& st
         const char32_t ch = utf8::decode(story.text, i);
         if (is_page_number_marker(ch))
           out.push_back('#');
+        else if (ch == kRightIndentTab)
+          rtf_escape_char(out, U'\t');
         else if (ch == doc::kTableMarker) {
           if (para.table) rtf_escape(out, table_text(document, *para.table, "\u2028"));
         } else if (auto value = doc::text_variable_marker_value(document, ch)) {

@@ -11,6 +11,9 @@
 namespace qw::textimport {
 
 bool is_page_number_marker(char32_t c);
+// A right indent tab: written as a tab, which separates the words around it
+// as the page does.
+inline constexpr char32_t kRightIndentTab = 0xE006;
 // U+E000 to U+E1FF: never written as characters (a text variable's
 // marker is written as the variable's value).
 bool is_story_marker(char32_t c);

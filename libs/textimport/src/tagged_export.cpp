@@ -79,6 +79,8 @@ std::string export_tagged_text(const doc::Document& document, const doc::Story& 
         const char32_t c = utf8::decode(story.text, i);
         if (is_page_number_marker(c)) {
           out.push_back('#');
+        } else if (c == kRightIndentTab) {
+          write_tagged_char(out, U'\t');
         } else if (c == doc::kTableMarker) {
           if (table) {
             const std::string text = table_text(document, *table, "\u2028");

@@ -59,24 +59,25 @@ TEST(PlainExport, MarkersTablesAndDeletions) {
   EXPECT_EQ(export_story_plain_text(doc::Document{}, doc::new_story(1)), "");
 }
 
-// A text variable shows its value on the page; every format writes that
-// value where its marker stands, in running text and in a table cell, and
-// a marker naming no variable is left out.
+// A text variable shows its value on the page and a right indent tab a
+// space up to the right indent: every format writes the value and a tab
+// where the markers stand, in running text and in a table cell, and a
+// marker naming no variable is left out.
 TEST(TextExport, TextVariablesGiveTheirValues) {
   doc::Document d;
   d.text_variables.push_back({"Edition", doc::CustomVar{"Spring"}, "<", ">"});
   doc::Story s = doc::new_story(3);
-  add(s, "a\uE100b\uE105c\n");
-  doc::Table t = doc::table_from_text(1, {{"x\uE100"}}, doc::default_para_format(), doc::default_char_format(), 100);
+  add(s, "a\uE100b\uE105c\uE0063\n");
+  doc::Table t = doc::table_from_text(1, {{"x\uE100\uE006y"}}, doc::default_para_format(), doc::default_char_format(), 100);
   doc::insert_table_into_story(s, s.text.size(), std::move(t));
 
   const std::string plain = export_story_plain_text(d, s);
-  EXPECT_EQ(plain, "a<Spring>bc\r\nx<Spring>\r\n");
+  EXPECT_EQ(plain, "a<Spring>bc\t3\r\nx<Spring>\ty\r\n");
   const std::string rtf = export_story_rtf(d, s);
-  EXPECT_NE(rtf.find("a<Spring>bc"), std::string::npos) << rtf;
-  EXPECT_NE(rtf.find("x<Spring>"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("a<Spring>bc\\tab 3"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("x<Spring>\\tab y"), std::string::npos) << rtf;
   const std::string tagged = export_tagged_text(d, s);
-  EXPECT_NE(tagged.find("a\\<Spring\\>bc"), std::string::npos) << tagged;
+  EXPECT_NE(tagged.find("a\\<Spring\\>bc\t3"), std::string::npos) << tagged;
   for (const std::string* out : {&plain, &rtf, &tagged}) EXPECT_FALSE(has_story_markers(*out)) << *out;
 }
 

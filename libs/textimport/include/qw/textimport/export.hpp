@@ -2,7 +2,8 @@
 // One story written as plain text, RTF or tagged text. Marker characters
 // never reach the output as characters: page-number markers give "#", a
 // table anchor gives its table's text, a text variable's marker the
-// variable's value, every other marker is left out.
+// variable's value, a right indent tab a tab; every other marker is left
+// out.
 #include <cstdint>
 #include <string>
 #include <vector>
