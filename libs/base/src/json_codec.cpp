@@ -263,6 +263,9 @@ Status read_object(const RecordState& s, Object& o, void* t, const ReadContext& 
 
 Status read_array(const RecordState& s, Array& a, void* t, const ReadContext& ctx,
                   const std::string& struct_text) {
+  if (s.earlier_array && a.size() == s.earlier_array->length && s.earlier_array->from < a.size())
+    std::rotate(a.begin() + static_cast<std::ptrdiff_t>(s.earlier_array->from),
+                a.begin() + static_cast<std::ptrdiff_t>(s.earlier_array->from) + 1, a.end());
   std::vector<char> seen(s.fields.size(), 0);
   std::size_t n = std::min(a.size(), s.fields.size());
   for (std::size_t i = 0; i < s.fields.size(); ++i) {

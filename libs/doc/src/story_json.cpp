@@ -248,15 +248,23 @@ C class_of(M C::*);
 // para_attrs.hpp), so that keys, order and value kinds cannot drift apart:
 // the override set takes the optional members, the resolved record the
 // plain ones.
+// numberCharStyle (a numbering label's character style) came after the
+// other 80 paragraph attributes: the record holds it last, after
+// borderOffsets, so that an array form of the 80 keeps its positions, though
+// the table lists it beside the other numbering attributes.
+constexpr std::string_view kAddedLastKey = "numberCharStyle";
+
 template <class T, class ForEach, class... Opts>
 json::Record<T> attribute_record(std::string name, ForEach for_each, Opts... opts) {
   json::Record<T> rec(std::move(name));
-  for_each([&](const AttrInfo& row, auto attr, auto prop) {
-    if constexpr (std::is_same_v<T, decltype(class_of(attr))>)
-      rec.field(std::string(row.doc_key), attr, opts...);
-    else
-      rec.field(std::string(row.doc_key), prop, opts...);
-  });
+  for (const bool last : {false, true})
+    for_each([&](const AttrInfo& row, auto attr, auto prop) {
+      if ((row.doc_key == kAddedLastKey) != last) return;
+      if constexpr (std::is_same_v<T, decltype(class_of(attr))>)
+        rec.field(std::string(row.doc_key), attr, opts...);
+      else
+        rec.field(std::string(row.doc_key), prop, opts...);
+    });
   return rec;
 }
 
@@ -270,8 +278,14 @@ const json::Record<CharAttrs>& describe_json(json::Of<CharAttrs>) {
   return r;
 }
 
+// The array form of 81 that this program wrote before held numberCharStyle,
+// now last, at position 61 (counted from 0), after numberExpression, where
+// the table lists it.
+constexpr std::size_t kEarlierParaArrayLength = 81, kEarlierNumberCharStyleAt = 61;
+
 const json::Record<ParaAttrs>& describe_json(json::Of<ParaAttrs>) {
-  static const auto r = attribute_record<ParaAttrs>("ParaAttrs", kForEachPara, json::defaulted);
+  static const auto r = attribute_record<ParaAttrs>("ParaAttrs", kForEachPara, json::defaulted)
+                            .earlier_array_layout(kEarlierParaArrayLength, kEarlierNumberCharStyleAt);
   return r;
 }
 
@@ -285,7 +299,8 @@ const json::Record<CharProps>& describe_json(json::Of<CharProps>) {
 
 const json::Record<ParaProps>& describe_json(json::Of<ParaProps>) {
   static const auto r =
-      attribute_record<ParaProps>("ParaProps", kForEachPara, json::defaulted, json::always);
+      attribute_record<ParaProps>("ParaProps", kForEachPara, json::defaulted, json::always)
+          .earlier_array_layout(kEarlierParaArrayLength, kEarlierNumberCharStyleAt);
   return r;
 }
 

@@ -300,5 +300,43 @@ TEST(FormatTextAttrs, OverridesFromResolvedRecords) {
   EXPECT_TRUE(para_attrs_is_empty(para_attrs_from_props(std::nullopt)));
 }
 
+// The array form: 80 elements in the positions other programs write
+// (listSeparator at 61), the 81 this program wrote before (numberCharStyle
+// at 61, the rest one further on), and nothing longer.
+TEST(FormatTextAttrs, ParagraphArrayFormPositions) {
+  auto array_of = [](std::size_t n, std::size_t at, const char* text) {
+    json::Value a = json::Value::empty_array();
+    for (std::size_t i = 0; i < n; ++i) a.push(i == at ? json::Value(text) : json::Value());
+    return a;
+  };
+  auto read = [](json::Value v) { return json::decode<ParaAttrs>(std::move(v)); };
+
+  auto eighty = read(array_of(80, 61, ";"));
+  ASSERT_TRUE(eighty) << eighty.error().message;
+  EXPECT_EQ(eighty->list_separator, ";");
+  EXPECT_FALSE(eighty->number_char_style);
+  auto borders = read(array_of(80, 79, "x"));
+  ASSERT_FALSE(borders);  // position 79 is borderOffsets, four numbers
+  EXPECT_EQ(borders.error().message, "invalid type: string \"x\", expected an array of length 4");
+
+  json::Value earlier = array_of(81, 61, "Label");
+  earlier.as_array()->at(62) = json::Value(";");
+  auto eighty_one = read(std::move(earlier));
+  ASSERT_TRUE(eighty_one) << eighty_one.error().message;
+  EXPECT_EQ(eighty_one->number_char_style, "Label");
+  EXPECT_EQ(eighty_one->list_separator, ";");
+
+  auto longer = read(array_of(82, 0, "left"));
+  ASSERT_FALSE(longer);
+  EXPECT_EQ(longer.error().message, "invalid length 82, expected fewer elements in array");
+
+  // The object form writes numberCharStyle after the other 80 keys.
+  ParaAttrs set;
+  set.number_char_style = "Label";
+  set.border_tint = 0.5f;
+  const std::string text = json::encode_compact(set).value();
+  EXPECT_EQ(text, R"({"borderTint":0.5,"numberCharStyle":"Label"})");
+}
+
 }  // namespace
 }  // namespace qw::doc::test

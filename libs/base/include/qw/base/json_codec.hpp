@@ -1060,6 +1060,11 @@ struct RecordState {
   std::vector<std::pair<std::string, std::size_t>> index;  // key -> field, sorted by key
   std::optional<std::size_t> flatten;                      // field read from the other keys
   bool objects_only = false;
+  // An array form of this many elements held the last member at `from`.
+  struct EarlierArray {
+    std::size_t length = 0, from = 0;
+  };
+  std::optional<EarlierArray> earlier_array;
 };
 
 // The steps of every record, in json_codec.cpp. `t` is a default-constructed
@@ -1126,6 +1131,14 @@ class Record {
     s_->flatten = s_->fields.size();
     s_->fields.push_back(std::move(f));
     s_->objects_only = true;
+    return *this;
+  }
+
+  // An array form of exactly `length` elements is an earlier layout in
+  // which the last member stood at position `from` (the later ones one
+  // further on): it is read in that layout.
+  Record& earlier_array_layout(std::size_t length, std::size_t from) {
+    s_->earlier_array = detail::RecordState::EarlierArray{length, from};
     return *this;
   }
 
