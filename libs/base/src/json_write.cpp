@@ -243,6 +243,7 @@ thread_local bool t_null_for_non_finite = false;
 
 NullForNonFinite::NullForNonFinite() : outer_(t_null_for_non_finite) { t_null_for_non_finite = true; }
 NullForNonFinite::~NullForNonFinite() { t_null_for_non_finite = outer_; }
+bool NullForNonFinite::active() { return t_null_for_non_finite; }
 
 void Writer::non_finite() {
   if (t_null_for_non_finite) return;

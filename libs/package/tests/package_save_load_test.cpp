@@ -11,6 +11,7 @@
 #include "package_support.hpp"
 #include "qw/base/json.hpp"
 #include "qw/doc/document_json.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/package/zip_writer.hpp"
 #include "raw_zip.hpp"
@@ -94,6 +95,21 @@ TEST(PackageSave, NumberNotFiniteIsSavedAsNull) {
   json::Value tree = json::parse(entries[2].data).value();
   EXPECT_TRUE(tree["settings"]["pageWidth"].is_null());
   EXPECT_TRUE(tree["settings"]["pageHeight"].is_null());
+}
+
+// Sixteen parent spreads or more are written side by side on other threads;
+// a number there that is not finite is null too.
+TEST(PackageSave, NumberNotFiniteAmongManyParentSpreadsIsSavedAsNull) {
+  doc::Document d = sample_document();
+  for (int i = 0; i < 20; ++i) doc::add_parent_spread(d, "P" + std::to_string(i), "Parent", 1, 12, {});
+  d.parents.back().mut().pages.front().width = std::numeric_limits<double>::infinity();
+  auto saved = save_document_package(d);
+  ASSERT_TRUE(saved) << error_text(saved.error());
+  json::Value tree = json::parse(entries_of(*saved)[2].data).value();
+  const json::Value& parents = tree["parents"];
+  ASSERT_EQ(parents.as_array()->size(), d.parents.size());
+  EXPECT_TRUE(parents.as_array()->back()["pages"][0]["width"].is_null());
+  EXPECT_EQ(parents.as_array()->front()["pages"][0]["width"].get_f64(), d.settings.page_width);
 }
 
 TEST(PackageSave, LoadSaveIsStable) {

@@ -140,6 +140,7 @@
 #include "qw/base/ids.hpp"
 #include "qw/base/jobs.hpp"
 #include "qw/base/json.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/base/memory_budget.hpp"
 #include "qw/base/record_pool.hpp"
 #include "qw/base/shared.hpp"
@@ -500,10 +501,14 @@ struct Codec<std::vector<T>> {
     if constexpr (kReadElementsOnThreads<T>) {
       if (x.size() >= kElementsOnThreads) {
         // Each element written apart at the depth it stands, then put in
-        // in order; a failure is the first in order.
+        // in order; a failure is the first in order. The other threads
+        // write a number that is not finite as this one does.
         std::vector<Res<std::string>> parts(x.size(), std::string());
         const std::size_t depth = w.depth();
+        const bool null_for_non_finite = NullForNonFinite::active();
         run_on_threads(x.size(), [&](std::size_t i) {
+          std::optional<NullForNonFinite> nulls;
+          if (null_for_non_finite) nulls.emplace();
           Writer part(w.style(), depth);
           Codec<T>::write(part, x[i]);
           parts[i] = std::move(part).finish();

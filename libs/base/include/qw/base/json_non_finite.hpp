@@ -33,6 +33,8 @@ class NullForNonFinite {
   ~NullForNonFinite();
   NullForNonFinite(const NullForNonFinite&) = delete;
   NullForNonFinite& operator=(const NullForNonFinite&) = delete;
+  // Whether one lives on this thread.
+  static bool active();
 
  private:
   bool outer_;
