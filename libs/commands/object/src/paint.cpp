@@ -108,8 +108,15 @@ CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids
   // Read once, before anything changes; one that does not read refuses the
   // command with the reader's error.
   const auto align = read_record_param<doc::StrokeAlign>(params, "align");
+  // A stroke type in either of its record forms, {"kind": "dashed",
+  // "pattern": [4, 2]} or ["dashed", [4, 2]].
   std::optional<doc::StrokeType> type;
-  if (engine::typed_param(params, "type", engine::ParamType::Object)) type = read_record_param<doc::StrokeType>(params, "type");
+  if (const json::Value* t = engine::given_param(params, "type")) {
+    if (t->is_object() || t->is_array())
+      type = read_record_param<doc::StrokeType>(params, "type");
+    else
+      engine::note_wrong_param_type("type", "an object or an array");
+  }
   const auto cap = read_record_param<doc::Cap>(params, "cap");
   const auto join = read_record_param<doc::Join>(params, "join");
   const auto start = read_record_param<doc::Arrowhead>(params, "start");

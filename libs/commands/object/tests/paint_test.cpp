@@ -46,7 +46,7 @@ TEST(Stroke, BaseStrokeAndFieldRules) {
   // A stroke type given by its name alone is refused by name, changing nothing.
   const doc::Stroke kept = f.item(stroked).stroke;
   EXPECT_EQ(f.run("object.stroke", with_ids(R"({"weight":-3,"type":"dashed"})", {stroked})),
-            "invalid parameters for `object.stroke`: `type` must be an object");
+            "invalid parameters for `object.stroke`: `type` must be an object or an array");
   EXPECT_EQ(f.item(stroked).stroke, kept);
   EXPECT_EQ(f.run("object.stroke", with_ids(R"({"weight":-3,"miterLimit":900,"cap":"projecting","join":"round",)"
                                             R"("start":"simple","end":"bar"})",
@@ -64,6 +64,9 @@ TEST(Stroke, BaseStrokeAndFieldRules) {
             R"({"changed":1})");
   EXPECT_EQ(f.item(bare).stroke.miter_limit, 1);
   EXPECT_EQ(f.item(bare).stroke.type.kind(), doc::StrokeKind::kDotted);
+  // The array form of a stroke type, as document.json may hold it.
+  EXPECT_EQ(f.run("object.stroke", with_ids(R"({"type":["dashed",[4,2]]})", {bare})), R"({"changed":1})");
+  EXPECT_EQ(f.item(bare).stroke.type, doc::StrokeType::dashed({4, 2}));
 }
 
 // A stroke record that does not read is refused with the error loading it
@@ -77,6 +80,7 @@ TEST(Stroke, RecordsThatDoNotReadAreRefused) {
     const char* error;
   } cases[] = {
       {R"({"type":{"kind":"dashed"}})", "`type`: missing field `pattern`"},
+      {R"({"type":["dashed"]})", "`type`: invalid length 0, expected struct variant StrokeType::Dashed with 1 element"},
       {R"({"type":{"kind":"Dashed","pattern":[4,2]}})",
        "`type`: unknown variant `Dashed`, expected one of `solid`, `dashed`, `dotted`, `thickThin`, `thinThick`, "
        "`thinThin`, `thickThick`, `thinThickThin`, `thickThinThick`, `wavy`, `hashed`, `stripes`, `style`"},
