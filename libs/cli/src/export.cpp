@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/doc/pages.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/render/page_image.hpp"
@@ -95,7 +96,11 @@ Result<PageImage, std::string> export_page_image(const engine::Engine& engine, c
       page > SIZE_MAX ? std::nullopt
                       : render::render_page_to_pixmap(*renderer, *slot->document, composer,
                                                       static_cast<std::size_t>(page), true, scale, options);
-  if (!picture) return fail(std::string("no such page"));
+  if (!picture) {
+    if (page < doc::total_pages(*slot->document))
+      return fail(fmt::format("page {} is too large to render at scale {}", page, scale));
+    return fail(std::string("no such page"));
+  }
 
   std::vector<std::uint8_t> bytes =
       render::encode_page_image(*picture, jpeg ? render::PageImageFormat::Jpeg : render::PageImageFormat::Png);

@@ -70,6 +70,11 @@ TEST_F(PageImageExport, Errors) {
   ASSERT_FALSE(past);
   EXPECT_EQ(past.error(), "no such page");
   EXPECT_FALSE(fs::exists(dir / "x.png"));
+  // A page that exists but would be too many pixels is not said to be missing.
+  auto huge = export_page_image(engine, (dir / "x.png").string(), 0, 110, false);
+  ASSERT_FALSE(huge);
+  EXPECT_EQ(huge.error(), "page 0 is too large to render at scale 110");
+  EXPECT_FALSE(fs::exists(dir / "x.png"));
 
   std::string unwritable = (dir / "missing" / "x.png").string();
   auto write = export_page_image(engine, unwritable, 0, 0.25, false);
