@@ -20,6 +20,7 @@
 #include "qw/doc/record_values.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/generated_frames.hpp"
+#include "qw/engine/params.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/queries_items.hpp"
 #include "qw/engine/queries_pages.hpp"
@@ -341,13 +342,7 @@ Result<std::vector<doc::TocEntry>, CommandError> parse_toc_entry_specs(const jso
   } else if (styles && styles->is_array()) {
     const json::Array& names = *styles->as_array();
     if (names.size() > kMaxEntries) return fail(invalid(kGenerate, "at most 64 styles"));
-    for (std::size_t p = 0; p < names.size(); ++p) {
-      if (!names[p].is_string()) continue;
-      doc::TocEntry e;
-      e.style = *names[p].as_string();
-      e.level = static_cast<std::uint8_t>(std::min<std::size_t>(p + 1, 9));
-      entries.push_back(std::move(e));
-    }
+    entries = engine::collect_toc_entries_from_style_names(names);
   } else {
     return fail(invalid(kGenerate, "give `entries` or `styles`"));
   }
