@@ -106,6 +106,12 @@ std::vector<engine::CommandDescriptor> edit_commands() {
        cmd_edit_paste_in_place, true, true},
       {"Cmd+Alt+Shift+D", "edit.duplicate", "Duplicate", kEditMenu, "{}", engine::require_selection,
        cmd_edit_duplicate, true, true},
+  };
+}
+
+// The layers of placed PDFs, listed beside the media rows.
+std::vector<engine::CommandDescriptor> pdf_layer_commands() {
+  return {
       {std::nullopt, "object.pdfLayers", "Object Layers", {},
        "{id?} \u2192 [{name, visible, default}] \u2014 the layers of the selected placed PDF", engine::require_selection,
        cmd_object_pdf_layers, false, false},

@@ -48,7 +48,7 @@ struct Fixture {
 };
 
 Fixture make_fixture() {
-  static const engine::GroupBuilder groups[] = {edit_commands};
+  static const engine::GroupBuilder groups[] = {edit_commands, pdf_layer_commands};
   Fixture f{engine::create_engine(engine::build_command_table(groups)), {}, {}, {}};
   doc::Document d = doc::new_document({});
   LayerId layer = d.layers.front().id;

@@ -55,10 +55,6 @@ std::vector<engine::CommandDescriptor> file_commands() {
       {"Cmd+W", "file.close", "Close", kFileMenu, "{index?}", require_document, cmd_file_close, true, false},
       {std::nullopt, "file.activate", "Activate Document", {}, "{index}", require_document, cmd_file_activate, true,
        false},
-      {std::nullopt, "place.styles", "Import Options: Styles", {},
-       "{path | base64, name} \u2192 {paragraph: [name], character: [name], conflicts: [name]} \u2014 the styles a "
-       "Word/RTF file brings (for styleMap / styleConflicts)",
-       require_document, cmd_place_styles, false, false},
   };
 }
 

@@ -9,6 +9,7 @@
 
 #include "copy_in.hpp"
 #include "number_param.hpp"
+#include "qw/commands/file/file_commands.hpp"
 #include "qw/commands/file/file_helpers.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
@@ -94,6 +95,10 @@ std::vector<engine::CommandDescriptor> snippet_commands() {
        "{path?} \u2014 the selected items (with their stories, styles and images) as a .quirewright snippet; no "
        "path: {base64}",
        engine::require_selection, cmd_snippet_export, false, false},
+      {std::nullopt, "place.styles", "Import Options: Styles", {},
+       "{path | base64, name} \u2192 {paragraph: [name], character: [name], conflicts: [name]} \u2014 the styles a "
+       "Word/RTF file brings (for styleMap / styleConflicts)",
+       engine::require_document, cmd_place_styles, false, false},
       {std::nullopt, kPlace, "Place Snippet", {},
        "{path | base64, spread?, x?, y?} \u2014 items keep their positions unless x/y given (top-left)",
        engine::require_document, cmd_snippet_place, true, true},

@@ -7,6 +7,7 @@
 
 #include "qw/commands/file/file_commands.hpp"
 #include "qw/commands/file/file_helpers.hpp"
+#include "qw/commands/file/snippets.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
@@ -39,7 +40,11 @@ class FileCommands : public ::testing::Test {
   }
   std::string path(std::string_view name) const { return (dir_ / name).string(); }
 
-  engine::CommandTable table_{file_commands()};
+  engine::CommandTable table_{[] {
+    std::vector<engine::CommandDescriptor> rows = file_commands();
+    for (const auto& row : snippet_commands()) rows.push_back(row);
+    return rows;
+  }()};
   engine::Engine engine_ = engine::create_engine(table_);
   fs::path dir_;
 };
@@ -50,8 +55,7 @@ TEST_F(FileCommands, TableRowsInOrder) {
   EXPECT_EQ(ids, (std::vector<std::string_view>{"file.new", "file.newSample", "file.presets", "file.open",
                                                 "file.openBytes", "file.save", "file.saveAs", "file.saveACopy",
                                                 "file.revert", "file.recovery.list", "file.recovery.save",
-                                                "file.recovery.open", "file.serialize", "file.close", "file.activate",
-                                                "place.styles"}));
+                                                "file.recovery.open", "file.serialize", "file.close", "file.activate"}));
 }
 
 TEST_F(FileCommands, PlaceStylesListsWhatAFileBringsAndWhatClashes) {

@@ -69,16 +69,16 @@ TEST_F(IdmlExport, ARefusedEntryFailsAndWritesNoFile) {
 TEST(IdmlRows, LabelsAndParameterTexts) {
   const std::vector<engine::CommandDescriptor> rows = idml_exchange_commands();
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].id, "file.openIdml");
-  EXPECT_EQ(rows[0].label, "Open IDML");
-  EXPECT_EQ(rows[0].params,
+  EXPECT_EQ(rows[1].id, "file.openIdml");
+  EXPECT_EQ(rows[1].label, "Open IDML");
+  EXPECT_EQ(rows[1].params,
             "{path | base64, name?} \u2014 opens an IDML package as a new document (linked images are read next to "
             "the file or from its Links/ folder; the fonts in a `Document Fonts` folder beside it load first) \u2192 "
             "{index, documentFonts, warnings: package parts missing, font files skipped, missingFonts: the families "
             "text is set in that are not installed}");
-  EXPECT_EQ(rows[1].id, "file.exportIdml");
-  EXPECT_EQ(rows[1].label, "Export IDML\u2026");
-  EXPECT_EQ(rows[1].params,
+  EXPECT_EQ(rows[0].id, "file.exportIdml");
+  EXPECT_EQ(rows[0].label, "Export IDML\u2026");
+  EXPECT_EQ(rows[0].params,
             "{path?, embedImages?: true} \u2014 writes an IDML package to `path`, or returns {base64} without a path");
 }
 

@@ -81,13 +81,12 @@ std::vector<engine::CommandDescriptor> book_group() {
 // its handlers exist; groups without one are simply absent.
 constexpr engine::GroupBuilder kGroups[] = {
     file_commands,                // file commands
-    place_group,                  // file commands: placing files
-    place_cursor_commands,        // file commands: the place cursor
     snippet_commands,             // file commands: snippets
+    place_cursor_commands,        // file commands: the place cursor
+    place_group,                  // file commands: placing files
     idml_exchange_commands,       // IDML exchange
     export_commands,              // export commands
     edit_commands,                // edit and selection
-    library_commands,             // object libraries and the conveyor
     endnote_commands,             // endnotes
     note_commands,                // editorial notes
     object_commands,              // frames, transforms, arranging and object attributes
@@ -101,10 +100,12 @@ constexpr engine::GroupBuilder kGroups[] = {
     color_settings_commands,      // colour settings
     change_commands,              // tracked changes
     condition_commands,           // conditional text
+    library_commands,             // object libraries and the conveyor
     list_commands,                // numbered lists
     story_link_commands,          // story links
     math_commands,                // math expressions
     media_commands,               // media options (then PDF layers)
+    pdf_layer_commands,           // layers of placed PDFs
     liquid_commands,              // liquid layout
     xml_commands,                 // XML structure
     stroke_style_commands,        // stroke styles (then scripts)

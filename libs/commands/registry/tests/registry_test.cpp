@@ -69,20 +69,33 @@ TEST(Registry, EnginesShareTheProcessContextAndRunItsCommands) {
   EXPECT_EQ(unknown.error().kind, engine::CommandError::Kind::UnknownCommand);
 }
 
-TEST(Registry, IdmlExportStandsBetweenTheFileAndExportGroups) {
+TEST(Registry, IdmlExchangeStandsBetweenTheFileAndExportGroups) {
   const engine::CommandTable& table = process_command_table();
   const engine::CommandDescriptor* row = table.find("file.exportIdml");
   ASSERT_NE(row, nullptr);
-  // The file group ends with placing, the place cursor and snippets.
-  EXPECT_EQ(table.find("place.load"), table.find("file.place") + 1);
-  EXPECT_EQ(table.find("snippet.export"), table.find("place.drop") + 1);
-  EXPECT_EQ(row, table.find("snippet.place") + 2);
+  // The file group ends with snippets, the place cursor and placing.
+  EXPECT_EQ(table.find("snippet.export"), table.find("file.activate") + 1);
+  EXPECT_EQ(table.find("place.load"), table.find("snippet.place") + 1);
+  EXPECT_EQ(table.find("file.place"), table.find("place.drop") + 1);
+  EXPECT_EQ(row, table.find("file.place") + 1);
   EXPECT_LT(row, table.find("file.exportPdf"));
   EXPECT_FALSE(row->changes_state);
   const engine::CommandDescriptor* open = table.find("file.openIdml");
   ASSERT_NE(open, nullptr);
-  EXPECT_EQ(open + 1, row);
+  EXPECT_EQ(open, row + 1);
   EXPECT_TRUE(open->changes_state);
+}
+
+// Libraries follow conditional text, and the layers of placed PDFs follow
+// the media rows, where the command list shows them.
+TEST(Registry, LibrariesAndPdfLayersStandInTheirGroups) {
+  const engine::CommandTable& table = process_command_table();
+  EXPECT_EQ(table.find("library.new"), table.find("condition.apply") + 1);
+  EXPECT_EQ(table.find("list.define"), table.find("library.close") + 1);
+  EXPECT_EQ(table.find("endnote.insert"), table.find("edit.duplicate") + 1);
+  EXPECT_EQ(table.find("object.pdfLayers"), table.find("media.get") + 1);
+  EXPECT_EQ(table.find("object.layerOptions"), table.find("object.pdfLayers") + 1);
+  EXPECT_EQ(table.find("liquid.pageRule"), table.find("object.layerOptions") + 1);
 }
 
 TEST(Registry, EditGroupComesBeforeTheEndnotes) {

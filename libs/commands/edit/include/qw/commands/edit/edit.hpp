@@ -16,6 +16,7 @@ namespace qw::commands {
 
 // The rows of the edit group, in table order.
 std::vector<engine::CommandDescriptor> edit_commands();
+std::vector<engine::CommandDescriptor> pdf_layer_commands();
 
 // "nothing to undo" without an active document or undo step.
 std::optional<std::string> check_undo_available(const engine::Engine& engine);
