@@ -2,9 +2,11 @@
 """A screen reader's client library against the running program: finds the
 window, the menu bar and the File menu's entries by name and role on the
 accessibility bus, presses "New Document…" through the bus and finds the
-dialog, reads the dialog's fields, sets its pages field and a spin field of
-the control bar, and focuses a tools panel button, each checked against
-what ui.inspect and document.inspect say.
+dialog, reads the dialog's fields and their names (each its label's),
+sets its pages field and a spin field of the control bar, focuses a tools
+panel button, each checked against what ui.inspect and document.inspect
+say, then opens a second window, which is published beside the first and
+activated while the first is deactivated, and closes it again.
 
   accessibility_client.py CLI PORT
 """
@@ -14,8 +16,25 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 cli, port = sys.argv[1], sys.argv[2]
+
+# The window events heard, as (event, window name): delivered while the
+# main context is run, which until() does between its tries.
+heard = []
+
+
+def listen(event):
+    # A window event carries the window's name, which a closed window can
+    # no longer be asked for.
+    heard.append((event.type, event.any_data if isinstance(event.any_data, str) else ""))
+
+
+def pump():
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
 
 
 def fail(message):
@@ -47,8 +66,9 @@ def until(what, test, seconds=15):
         if got:
             return got
         if time.time() > end:
-            fail(what)
+            fail(what() if callable(what) else what)
         time.sleep(0.1)
+        pump()
 
 
 def widget_id(node):
@@ -174,6 +194,17 @@ pages = next((f for f in fields if widget_id(f) == "dialog_pages"), None)
 if pages is None:
     fail(f"no pages field among {[widget_id(f) for f in fields]}")
 ok(f"{len(fields)} fields of the dialog read as ui.inspect shows them (pages: {pages.queryText().getText(0, -1)!r})")
+# Its labels are named by what they show, and each field by its label.
+pages_label = find(dialog, lambda n: widget_id(n) == "dialog_label_pages")
+if pages_label is None or pages_label.getRole() != pyatspi.ROLE_LABEL or pages_label.name != "Pages":
+    fail("the pages field's label: " + (repr((pages_label.getRoleName(), pages_label.name)) if pages_label else "none"))
+unnamed = [widget_id(f) for f in fields if not f.name]
+if pages.name != "Pages" or unnamed:
+    fail(f"the pages field is named {pages.name!r}; fields without a name: {unnamed}")
+title = find(dialog, lambda n: widget_id(n) == "dialog_title")
+if title is None or title.name != "New Document":
+    fail(f"the dialog's title reads {title.name if title else None!r}")
+ok("the dialog's title and labels are named by their text, and each field by its label")
 
 pages.queryEditableText().setTextContents("3")
 until("the pages field did not take 3",
@@ -230,3 +261,30 @@ if selected != ("selected" in ui["widgetStates"][button_id]) or button.name != u
          f"{ui['widgetStates'][button_id]}")
 ok(f"the panel button {button_id} ({button.name!r}, selected {selected}) focused through the bus, "
    "and focused in ui.inspect too")
+
+# --- a second window: published beside the first, its activation heard ---------------------
+pyatspi.Registry.registerEventListener(listen, "window:create", "window:activate", "window:deactivate",
+                                       "window:destroy")
+frames = lambda: [n for n in children(program) if n.getRole() == pyatspi.ROLE_FRAME]
+app("window.newWindow", json.dumps({"on": True}))
+title = until("no second window in ui.inspect", lambda: (inspect().get("secondWindow") or {}).get("title"))
+second = until(f"no second window {title!r} on the bus",
+               lambda: next((n for n in frames() if n.name == title), None))
+# Its widgets go by the names the window knows them by, as the first's do.
+until("the second window shows no canvas", lambda: find(second, lambda n: widget_id(n) == "canvas"))
+if widget_id(second) != "window":
+    fail(f"the second window's id is {widget_id(second)!r}")
+until(lambda: f"no window:activate for {title!r} (heard {heard})", lambda: ("window:activate", title) in heard)
+until(lambda: f"no window:deactivate for {window.name!r} (heard {heard})",
+      lambda: ("window:deactivate", window.name) in heard)
+until("the second window is not active on the bus", lambda: has(second, pyatspi.STATE_ACTIVE))
+if has(window, pyatspi.STATE_ACTIVE):
+    fail("the first window is still active beside the second")
+ok(f"the second window {title!r} is the application's second window on the bus; it was activated "
+   "and the first deactivated")
+
+app("window.newWindow", json.dumps({"on": False}))
+until(lambda: f"the second window stays on the bus: {[n.name for n in frames()]}", lambda: len(frames()) == 1)
+until(lambda: f"no window:destroy for {title!r} (heard {heard})", lambda: ("window:destroy", title) in heard)
+until("the first window is not active again", lambda: has(window, pyatspi.STATE_ACTIVE))
+ok("the second window closed: it left the bus and the first window is active again")

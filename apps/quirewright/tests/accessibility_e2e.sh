@@ -4,7 +4,8 @@
 # the bus (pyatspi) finds the window, the menu bar and the File menu's
 # entries, presses New Document… and finds the dialog, reads and sets
 # fields and focuses a panel button, each checked against ui.inspect and
-# document.inspect (accessibility_client.py). Without a session bus in the
+# document.inspect, and opens and closes a second window, hearing the
+# windows activated and deactivated (accessibility_client.py). Without a session bus in the
 # environment the program publishes nothing, as the other scripts see it.
 #   accessibility_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI
 set -euo pipefail

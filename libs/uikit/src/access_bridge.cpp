@@ -31,29 +31,39 @@ constexpr auto kAskedLately = std::chrono::seconds(20);
 
 struct QwAccessible;
 
+// One window's tree, where the window is on the screen and the pixels a
+// point takes.
+struct WindowTree {
+  AccessTree tree;
+  ImVec2 origin{0, 0};
+  float scale = 1;
+  bool operator==(const WindowTree& o) const {
+    return tree == o.tree && origin.x == o.origin.x && origin.y == o.origin.y && scale == o.scale;
+  }
+};
+
 }  // namespace
 
 // What the interface thread and the bridge's thread share; everything else
-// of the bridge lives on its thread.
+// of the bridge lives on its thread. Windows are numbered from 0, the
+// window that started the bridge.
 struct AccessBridge::Shared {
   std::string name;
-  std::function<void()> wake;
 
   std::mutex mutex;
   std::condition_variable published;
-  std::optional<AccessTree> pending;  // handed over, not yet applied
-  ImVec2 pending_origin{0, 0};
-  float pending_scale = 1;
+  std::map<int, std::function<void()>> wakes;  // what asks each window for a frame
+  // Handed over, not yet applied; none for a window that went.
+  std::map<int, std::optional<WindowTree>> pending;
   std::uint64_t generation = 0;  // trees handed over
-  std::vector<AccessRequest> requests;
+  std::vector<std::pair<int, AccessRequest>> requests;
+  int windows = 1;  // numbers given so far
 
   std::atomic<int> listeners{0};  // event listeners other clients registered
   std::atomic<Clock::rep> last_asked{0};
   std::atomic<bool> running{false};
-  // The tree handed over last, and where, as the interface thread keeps it.
-  std::optional<AccessTree> last;
-  ImVec2 last_origin{0, 0};
-  float last_scale = 1;
+  // The tree each window handed over last, as the interface thread keeps it.
+  std::map<int, WindowTree> last;
 
   GMainLoop* loop = nullptr;
   std::thread thread;
@@ -66,18 +76,21 @@ namespace {
 struct Published {
   std::shared_ptr<AccessBridge::Shared> shared;
   AtkObject* root = nullptr;
+  // By node id; the nodes of windows after the first have ids beginning
+  // with the window's mark (`window_mark`).
   std::map<std::string, QwAccessible*, std::less<>> objects;
-  ImVec2 origin{0, 0};
-  float scale = 1;
-  std::map<guint, guint> hooks;  // emission hook → signal
-  bool applying = false;         // the tree is being brought up to date
+  std::map<int, WindowTree> windows;  // as applied
+  std::map<guint, guint> hooks;       // emission hook → signal
+  bool applying = false;              // the tree is being brought up to date
 };
 
 Published* g_published = nullptr;
 
 struct NodeData {
   AccessNode node;
-  unsigned kinds = 0;  // the interfaces of the object's type
+  int window = 0;           // the window the node is in
+  std::size_t id_from = 0;  // where the name the window knows it by begins in node.id
+  unsigned kinds = 0;       // the interfaces of the object's type
   QwAccessible* parent = nullptr;
   std::vector<QwAccessible*> children;
   bool defunct = false;
@@ -94,9 +107,16 @@ struct QwAccessibleClass {
   AtkObjectClass parent_class;
 };
 
-constexpr unsigned kAction = 1, kValue = 2, kText = 4;
+constexpr unsigned kAction = 1, kValue = 2, kText = 4, kWindow = 8;
 
 NodeData& data_of(gpointer object) { return *reinterpret_cast<QwAccessible*>(object)->data; }
+
+// The node's name in its window (ui.inspect's), without the window's mark.
+std::string own_id(const NodeData& d) { return d.node.id.substr(std::min(d.id_from, d.node.id.size())); }
+
+// What the ids of a later window's nodes begin with, so that its "canvas"
+// is not the first window's.
+std::string window_mark(int window) { return window == 0 ? std::string() : "window" + std::to_string(window + 1) + "/"; }
 
 gboolean apply_pending(gpointer);
 
@@ -113,7 +133,7 @@ void asked() {
   std::uint64_t generation = 0;
   {
     std::lock_guard lock(s.mutex);
-    wake = s.wake;
+    if (auto first = s.wakes.find(0); first != s.wakes.end()) wake = first->second;
     generation = s.generation;
   }
   if (!wake) return;
@@ -128,11 +148,13 @@ void asked() {
 void request(const NodeData& d, AccessAction action, double number = 0, std::string text = {}) {
   if (!g_published || d.defunct || d.root) return;
   AccessBridge::Shared& s = *g_published->shared;
+  std::function<void()> wake;
   {
     std::lock_guard lock(s.mutex);
-    s.requests.push_back(AccessRequest{d.node.id, action, number, std::move(text)});
+    s.requests.emplace_back(d.window, AccessRequest{own_id(d), action, number, std::move(text)});
+    if (auto it = s.wakes.find(d.window); it != s.wakes.end()) wake = it->second;
   }
-  if (s.wake) s.wake();
+  if (wake) wake();
 }
 
 AtkRole atk_role(AccessRole role) {
@@ -175,6 +197,7 @@ unsigned kinds_of(const AccessNode& n) {
   if (access_role_takes_presses(n.role) || n.actions || n.range) kinds |= kAction;
   if (n.range || n.role == AccessRole::spin_field || n.role == AccessRole::slider) kinds |= kValue;
   if (n.role == AccessRole::text_field || n.role == AccessRole::spin_field) kinds |= kText;
+  if (n.role == AccessRole::window) kinds |= kWindow;
   return kinds;
 }
 
@@ -239,7 +262,7 @@ void add_states(AtkStateSet* set, const NodeData& d) {
     atk_state_set_add_state(set, ATK_STATE_ENABLED);
     atk_state_set_add_state(set, ATK_STATE_SENSITIVE);
   }
-  if (n.role == AccessRole::window) atk_state_set_add_state(set, ATK_STATE_ACTIVE);
+  if (n.role == AccessRole::window && (n.states & kAccessWindowActive)) atk_state_set_add_state(set, ATK_STATE_ACTIVE);
   if (n.role == AccessRole::dialog) atk_state_set_add_state(set, ATK_STATE_MODAL);
   static constexpr std::pair<std::uint16_t, AtkStateType> kStates[] = {
       {access_state::focused, ATK_STATE_FOCUSED},       {access_state::selected, ATK_STATE_SELECTED},
@@ -268,7 +291,7 @@ AtkAttributeSet* get_attributes(AtkObject* o) {
   // The name control clients know the widget by (ui.inspect's).
   auto* id = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
   id->name = g_strdup("id");
-  id->value = g_strdup(d.node.id.c_str());
+  id->value = g_strdup(own_id(d).c_str());
   return g_slist_prepend(nullptr, id);
 }
 
@@ -299,11 +322,14 @@ void instance_init(GTypeInstance* instance, gpointer) { reinterpret_cast<QwAcces
 void get_extents(AtkComponent* c, gint* x, gint* y, gint* w, gint* h, AtkCoordType coords) {
   asked();
   const NodeData& d = data_of(c);
-  const float scale = g_published ? g_published->scale : 1;
+  const WindowTree* window = nullptr;
+  if (g_published)
+    if (auto it = g_published->windows.find(d.window); it != g_published->windows.end()) window = &it->second;
+  const float scale = window ? window->scale : 1;
   ImVec2 at(d.node.min.x * scale, d.node.min.y * scale);
-  if (coords == ATK_XY_SCREEN && g_published) {
-    at.x += g_published->origin.x;
-    at.y += g_published->origin.y;
+  if (coords == ATK_XY_SCREEN && window) {
+    at.x += window->origin.x;
+    at.y += window->origin.y;
   } else if (coords == ATK_XY_PARENT && d.parent) {
     at.x -= d.parent->data->node.min.x * scale;
     at.y -= d.parent->data->node.min.y * scale;
@@ -488,9 +514,10 @@ void editable_init(gpointer iface, gpointer) {
 }
 
 // The object type of each combination of interfaces, made when first
-// needed.
+// needed. A window's says it is one (AtkWindow), whose signals tell
+// clients that it was made, activated, deactivated or closed.
 GType type_of(unsigned kinds) {
-  static GType types[8] = {};
+  static GType types[16] = {};
   if (types[kinds]) return types[kinds];
   static GType base = 0;
   if (!base) {
@@ -518,6 +545,10 @@ GType type_of(unsigned kinds) {
     g_type_add_interface_static(type, ATK_TYPE_TEXT, &i);
     const GInterfaceInfo e{editable_init, nullptr, nullptr};
     g_type_add_interface_static(type, ATK_TYPE_EDITABLE_TEXT, &e);
+  }
+  if (kinds & kWindow) {
+    const GInterfaceInfo i{nullptr, nullptr, nullptr};
+    g_type_add_interface_static(type, ATK_TYPE_WINDOW, &i);
   }
   return types[kinds] = type;
 }
@@ -577,7 +608,7 @@ void install_util() {
   util->remove_global_event_listener = util_remove_listener;
   // Referenced so that the bridge finds their signals by name.
   g_type_class_unref(g_type_class_ref(ATK_TYPE_OBJECT));
-  for (GType t : {ATK_TYPE_COMPONENT, ATK_TYPE_ACTION, ATK_TYPE_VALUE, ATK_TYPE_TEXT, ATK_TYPE_EDITABLE_TEXT})
+  for (GType t : {ATK_TYPE_COMPONENT, ATK_TYPE_ACTION, ATK_TYPE_VALUE, ATK_TYPE_TEXT, ATK_TYPE_EDITABLE_TEXT, ATK_TYPE_WINDOW})
     g_type_default_interface_unref(g_type_default_interface_ref(t));
 }
 
@@ -599,7 +630,10 @@ void notify_states(AtkObject* o, std::uint16_t before, std::uint16_t after) {
   }
 }
 
-void apply(Published& p, AccessTree tree) {
+// Brings the objects up to date with `tree`, the windows' trees one after
+// another; `window_of[i]` is the window node i is in and `id_from[i]` where
+// its own name begins in its id.
+void apply(Published& p, AccessTree tree, const std::vector<int>& window_of, const std::vector<std::size_t>& id_from) {
   // Ids are names and unique; a clash (a group named as a widget) keeps
   // the first.
   std::vector<QwAccessible*> objects(tree.nodes.size(), nullptr);
@@ -636,6 +670,7 @@ void apply(Published& p, AccessTree tree) {
     }
   }
   for (QwAccessible* o : dead) {
+    if (o->data->node.role == AccessRole::window) g_signal_emit_by_name(o, "destroy");
     o->data->defunct = true;
     o->data->parent = nullptr;
     o->data->children.clear();
@@ -672,6 +707,8 @@ void apply(Published& p, AccessTree tree) {
     if (up) up->data->children.push_back(o);
     else if (parent < 0) data_of(p.root).children.push_back(o);
     o->data->node = std::move(tree.nodes[i]);
+    o->data->window = window_of[i];
+    o->data->id_from = id_from[i];
   }
 
   // What changed, told to the clients that listen.
@@ -707,24 +744,60 @@ void apply(Published& p, AccessTree tree) {
     }
     if (before[i].states != now.states) notify_states(ATK_OBJECT(o), before[i].states, now.states);
   }
+  // Windows made, then those that lost the keyboard focus, then the one
+  // that took it.
+  std::vector<QwAccessible*> activated, deactivated;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    QwAccessible* o = objects[i];
+    if (!o || o->data->node.role != AccessRole::window) continue;
+    const bool active = o->data->node.states & kAccessWindowActive;
+    const bool was = !is_new[i] && (before[i].states & kAccessWindowActive);
+    if (is_new[i]) g_signal_emit_by_name(o, "create");
+    if (active && !was) activated.push_back(o);
+    if (!active && was) deactivated.push_back(o);
+  }
+  for (QwAccessible* o : deactivated) {
+    atk_object_notify_state_change(ATK_OBJECT(o), ATK_STATE_ACTIVE, FALSE);
+    g_signal_emit_by_name(o, "deactivate");
+  }
+  for (QwAccessible* o : activated) {
+    atk_object_notify_state_change(ATK_OBJECT(o), ATK_STATE_ACTIVE, TRUE);
+    g_signal_emit_by_name(o, "activate");
+  }
 }
 
 gboolean apply_pending(gpointer) {
   if (!g_published) return G_SOURCE_REMOVE;
   AccessBridge::Shared& s = *g_published->shared;
-  std::optional<AccessTree> tree;
+  std::map<int, std::optional<WindowTree>> pending;
   {
     std::lock_guard lock(s.mutex);
-    tree = std::move(s.pending);
-    s.pending.reset();
-    g_published->origin = s.pending_origin;
-    g_published->scale = s.pending_scale;
+    pending = std::exchange(s.pending, {});
   }
-  if (tree) {
-    g_published->applying = true;
-    apply(*g_published, std::move(*tree));
-    g_published->applying = false;
+  if (pending.empty()) return G_SOURCE_REMOVE;
+  std::map<int, WindowTree>& windows = g_published->windows;
+  for (auto& [window, tree] : pending)
+    if (tree) windows[window] = std::move(*tree);
+    else windows.erase(window);
+  // The windows' trees one after another, each window a child of the
+  // application.
+  AccessTree all;
+  std::vector<int> window_of;
+  std::vector<std::size_t> id_from;
+  for (const auto& [window, part] : windows) {
+    const int offset = static_cast<int>(all.nodes.size());
+    const std::string mark = window_mark(window);
+    for (AccessNode n : part.tree.nodes) {
+      n.id = mark + n.id;
+      if (n.parent >= 0) n.parent += offset;
+      all.nodes.push_back(std::move(n));
+      window_of.push_back(window);
+      id_from.push_back(mark.size());
+    }
   }
+  g_published->applying = true;
+  apply(*g_published, std::move(all), window_of, id_from);
+  g_published->applying = false;
   return G_SOURCE_REMOVE;
 }
 
@@ -824,11 +897,13 @@ void run(std::shared_ptr<AccessBridge::Shared> shared, std::promise<bool>* start
   g_main_context_pop_thread_default(context);
 }
 
-std::atomic<bool> g_started{false};
+// The bridge that runs, which later windows join (interface thread).
+std::weak_ptr<AccessBridge::Shared> g_running;
 
 }  // namespace
 
-AccessBridge::AccessBridge(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+AccessBridge::AccessBridge(std::shared_ptr<Shared> shared, int window, bool owner)
+    : shared_(std::move(shared)), window_(window), owner_(owner) {}
 
 std::unique_ptr<AccessBridge> AccessBridge::start(std::string name, std::function<void()> wake) {
   const char* off = std::getenv("NO_AT_BRIDGE");
@@ -841,30 +916,53 @@ std::unique_ptr<AccessBridge> AccessBridge::start(std::string name, std::functio
     return v && *v;
   };
   if (!named("DBUS_SESSION_BUS_ADDRESS") && !named("AT_SPI_BUS_ADDRESS")) return nullptr;
-  // The toolkit's ATK hooks serve one tree a process.
-  if (g_started.exchange(true)) return nullptr;
+  // The toolkit's ATK hooks serve one tree a process: another window is
+  // one more part of it.
+  if (std::shared_ptr<Shared> running = g_running.lock()) {
+    int window = 0;
+    {
+      std::lock_guard lock(running->mutex);
+      window = running->windows++;
+      running->wakes[window] = std::move(wake);
+    }
+    return std::unique_ptr<AccessBridge>(new AccessBridge(std::move(running), window, false));
+  }
   auto shared = std::make_shared<Shared>();
   shared->name = std::move(name);
-  shared->wake = std::move(wake);
+  shared->wakes[0] = std::move(wake);
   std::promise<bool> started;
   std::future<bool> ok = started.get_future();
   shared->thread = std::thread(run, shared, &started);
   if (!ok.get()) {
     shared->thread.join();
-    g_started = false;
     return nullptr;
   }
-  return std::unique_ptr<AccessBridge>(new AccessBridge(std::move(shared)));
+  g_running = shared;
+  return std::unique_ptr<AccessBridge>(new AccessBridge(std::move(shared), 0, true));
 }
 
 AccessBridge::~AccessBridge() {
+  if (!owner_) {
+    // The window leaves the application: its nodes go, the window first
+    // told closed.
+    {
+      std::lock_guard lock(shared_->mutex);
+      shared_->wakes.erase(window_);
+      std::erase_if(shared_->requests, [&](const std::pair<int, AccessRequest>& r) { return r.first == window_; });
+      shared_->pending[window_] = std::nullopt;
+      ++shared_->generation;
+    }
+    shared_->last.erase(window_);
+    g_idle_add(apply_pending, nullptr);
+    return;
+  }
   {
     std::lock_guard lock(shared_->mutex);
-    shared_->wake = nullptr;
+    shared_->wakes.clear();
   }
   g_main_loop_quit(shared_->loop);
   shared_->thread.join();
-  g_started = false;
+  g_running.reset();
 }
 
 bool AccessBridge::wanted() const {
@@ -875,23 +973,25 @@ bool AccessBridge::wanted() const {
 
 void AccessBridge::publish(AccessTree tree, ImVec2 origin, float scale) {
   Shared& s = *shared_;
-  if (s.last && *s.last == tree && s.last_origin.x == origin.x && s.last_origin.y == origin.y && s.last_scale == scale)
-    return;
-  s.last = tree;
-  s.last_origin = origin;
-  s.last_scale = scale;
-  std::lock_guard lock(shared_->mutex);
-  ++shared_->generation;
-  shared_->pending = std::move(tree);
-  shared_->pending_origin = origin;
-  shared_->pending_scale = scale;
+  WindowTree part{std::move(tree), origin, scale};
+  if (auto last = s.last.find(window_); last != s.last.end() && last->second == part) return;
+  s.last[window_] = part;
+  std::lock_guard lock(s.mutex);
+  ++s.generation;
+  s.pending[window_] = std::move(part);
   g_idle_add(apply_pending, nullptr);
-  shared_->published.notify_all();
+  s.published.notify_all();
 }
 
 std::vector<AccessRequest> AccessBridge::take_requests() {
   std::lock_guard lock(shared_->mutex);
-  return std::exchange(shared_->requests, {});
+  std::vector<AccessRequest> mine;
+  std::erase_if(shared_->requests, [&](std::pair<int, AccessRequest>& r) {
+    if (r.first != window_) return false;
+    mine.push_back(std::move(r.second));
+    return true;
+  });
+  return mine;
 }
 
 }  // namespace qw::uikit

@@ -6,6 +6,7 @@
 #include <array>
 #include <map>
 
+#include "qw/uikit/text.hpp"
 #include "qw/uikit/widget_store.hpp"
 #include "widget_records.hpp"
 
@@ -269,6 +270,45 @@ struct Builder {
   }
 };
 
+bool named_by_label(AccessRole role) {
+  return role == AccessRole::text_field || role == AccessRole::spin_field || role == AccessRole::combo_box ||
+         role == AccessRole::slider || role == AccessRole::list;
+}
+
+// A field that says no name of its own is named by its label, as a screen
+// reader reads a labelled field ("Pages" for the pages field): the label
+// beside it on its line, on the side its text reads from (left of the
+// field for a left-to-right text, right of it for Arabic), the nearest
+// there; else the label drawn just before it, when that stands above it.
+void name_fields_by_their_labels(AccessTree& tree, const std::map<int, std::vector<int>>& drawn_in) {
+  auto node = [&](int i) -> AccessNode& { return tree.nodes[static_cast<std::size_t>(i)]; };
+  for (const auto& [parent, drawn] : drawn_in)
+    for (std::size_t k = 0; k < drawn.size(); ++k) {
+      AccessNode& field = node(drawn[k]);
+      if (!field.name.empty() || !named_by_label(field.role)) continue;
+      const std::string* best = nullptr;
+      float nearest = FLT_MAX;
+      for (int other : drawn) {
+        const AccessNode& label = node(other);
+        if (label.role != AccessRole::label || label.name.empty()) continue;
+        const bool same_line = label.min.y < field.max.y && field.min.y < label.max.y;
+        if (!same_line) continue;
+        const float gap = holds_right_to_left(label.name) ? label.min.x - field.max.x : field.min.x - label.max.x;
+        if (gap >= -1 && gap < nearest) {
+          nearest = gap;
+          best = &label.name;
+        }
+      }
+      if (!best && k > 0) {
+        const AccessNode& above = node(drawn[k - 1]);
+        if (above.role == AccessRole::label && !above.name.empty() && above.max.y <= field.min.y + 1 &&
+            above.min.x < field.max.x && field.min.x < above.max.x)
+          best = &above.name;
+      }
+      if (best) field.name = *best;
+    }
+}
+
 }  // namespace
 
 AccessTree build_access_tree(const WidgetStore& store, std::string_view title, ImVec2 size) {
@@ -282,10 +322,13 @@ AccessTree build_access_tree(const WidgetStore& store, std::string_view title, I
   for (const auto& [name, r] : all->rects)
     if (recent_frame(r.frame) && r.max.x > r.min.x && r.max.y > r.min.y) b.order.emplace_back(r.order, name);
   std::sort(b.order.begin(), b.order.end());
+  std::map<int, std::vector<int>> drawn_in;  // parent → its widgets in drawing order
   for (const auto& [order, name] : b.order) {
     auto it = all->rects.find(name);
-    b.record_node(it->first, it->second);
+    if (const int at = b.record_node(it->first, it->second); at >= 0)
+      drawn_in[b.tree.nodes[static_cast<std::size_t>(at)].parent].push_back(at);
   }
+  name_fields_by_their_labels(b.tree, drawn_in);
   // Parents are made before their children, except a menu's owner made
   // after its entries' window asked for it: put every node after its parent.
   std::vector<AccessNode>& nodes = b.tree.nodes;

@@ -724,8 +724,10 @@ void Window::publish_access_tree() {
   const ImGuiIO& io = ImGui::GetIO();
   int x = 0, y = 0;
   if (window_) SDL_GetWindowPosition(window_, &x, &y);
-  access_->publish(build_access_tree(widget_store_, title_, io.DisplaySize),
-                   ImVec2(static_cast<float>(x), static_cast<float>(y)), zoom_);
+  AccessTree tree = build_access_tree(widget_store_, title_, io.DisplaySize);
+  // The window that has the keyboard focus is the active one.
+  if (focused_) tree.nodes.front().states |= kAccessWindowActive;
+  access_->publish(std::move(tree), ImVec2(static_cast<float>(x), static_cast<float>(y)), zoom_);
 }
 
 bool Window::discard_frame(std::string_view reason) {

@@ -232,6 +232,56 @@ TEST(AccessibleTree, DialogsAndTheFocusedWidget) {
   EXPECT_FALSE(f.node("cancel").states & access_state::focused);
 }
 
+// A field that says no name is named by its label: the one beside it on
+// the side its text reads from, or the one just above it; a field that
+// says its name keeps it.
+TEST(AccessibleTree, AFieldIsNamedByItsLabel) {
+  Fixture f;
+  char width[8] = "1", height[8] = "2", pages[8] = "3", notes[8] = "4", named[8] = "5";
+  f.frames([&](Window& w) {
+    auto label = [&](const char* id, const char* text) {
+      ImGui::AlignTextToFramePadding();
+      ImGui::TextUnformatted(text);
+      record_last_item_as(id);
+      record_drawn(w.widget_store(), {.name = id, .label = text});
+    };
+    auto field = [&](const char* id, char* text) {
+      ImGui::SetNextItemWidth(60);
+      ImGui::InputText((std::string("##") + id).c_str(), text, 8);
+      record_last_item_as(id, text);
+    };
+    label("label_width", "Width");
+    ImGui::SameLine();
+    field("width", width);
+    ImGui::SameLine();
+    label("label_height", "Height");
+    ImGui::SameLine();
+    field("height", height);
+    // Right to left the field is drawn first, its label right of it.
+    field("pages", pages);
+    ImGui::SameLine();
+    label("label_pages", "\u0627\u0644\u0635\u0641\u062D\u0627\u062A");
+    label("label_notes", "Notes");
+    field("notes", notes);
+    label("label_named", "Other");
+    ImGui::SameLine();
+    field("named", named);
+    record_drawn(w.widget_store(), {.name = "named", .label = "Own name"});
+  });
+  struct Case {
+    const char* field;
+    const char* name;
+  };
+  for (const Case& c : {Case{"width", "Width"}, Case{"height", "Height"},
+                        Case{"pages", "\u0627\u0644\u0635\u0641\u062D\u0627\u062A"}, Case{"notes", "Notes"},
+                        Case{"named", "Own name"}}) {
+    EXPECT_EQ(f.node(c.field).role, AccessRole::text_field) << c.field;
+    EXPECT_EQ(f.node(c.field).name, c.name) << c.field;
+  }
+  EXPECT_EQ(f.node("label_width").role, AccessRole::label);
+  EXPECT_EQ(f.node("label_width").name, "Width");
+}
+
 TEST(AccessibleTree, RoleAndStateNames) {
   EXPECT_EQ(access_role_name(AccessRole::menu_item), "menu item");
   EXPECT_EQ(access_role_name(AccessRole::popup_menu), "popup menu");

@@ -340,6 +340,8 @@ uikit::Window* sync_second_window(DesktopApp& app, const uikit::WindowOptions& o
     }
     app.second_window = std::move(*opened);
     state.second_window = app.second_window.get();
+    // Beside the first on the accessibility bus, where that one is.
+    (void)app.second_window->publish_accessibility(std::string(kProductName));
   }
   return app.second_window.get();
 }

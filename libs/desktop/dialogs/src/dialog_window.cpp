@@ -285,6 +285,7 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
       if (heading) ImGui::PopFont();
     }
     uikit::record_last_item_as("dialog_title");
+    uikit::record_drawn(window.widget_store(), {.name = "dialog_title", .label = title});
     {
       const ImGuiStyle& style = ImGui::GetStyle();
       const float left = ImGui::GetWindowPos().x + style.WindowPadding.x;

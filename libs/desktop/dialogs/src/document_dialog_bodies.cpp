@@ -28,7 +28,10 @@ void pair_cells(DialogFrame& frame, const Pair& p, bool rtl) {
     dialog_grid_cell();
     if (p.checkbox) return;
     dialog_label(frame, p.label);
-    uikit::record_last_item_as("dialog_label_" + std::string(p.key));
+    // Shown as the field's name too (the field drawn next takes it).
+    const std::string name = "dialog_label_" + std::string(p.key);
+    uikit::record_last_item_as(name);
+    uikit::record_drawn(frame.window.widget_store(), {.name = name, .label = tr(frame, p.label)});
   };
   auto field = [&] {
     dialog_grid_cell();
@@ -81,6 +84,7 @@ void show_new_document_body(DialogFrame& frame) {
   auto label = [&] {
     dialog_label(frame, "Preset");
     uikit::record_last_item_as("dialog_label_preset");
+    uikit::record_drawn(frame.window.widget_store(), {.name = "dialog_label_preset", .label = tr(frame, "Preset")});
   };
   // Right to left the label stands at the row's right end.
   if (rtl) {

@@ -1,5 +1,7 @@
 #include "qw/desktop/shell/welcome_screen.hpp"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -60,14 +62,18 @@ struct ButtonLook {
 };
 
 // A button with a shaped caption at a place of its own, its rectangle
-// named "welcome.ID" for ui.inspect; true when clicked.
-bool caption_button(uikit::Window& window, std::string_view id, const Shaped& caption, ImVec2 at, ImVec2 size,
-                    const ButtonLook& look) {
+// named "welcome.ID" for ui.inspect and its caption `label` its name to
+// assistive technology; true when clicked.
+bool caption_button(uikit::Window& window, std::string_view id, const Shaped& caption, std::string_view label,
+                    ImVec2 at, ImVec2 size, const ButtonLook& look) {
   ImGui::SetCursorScreenPos(at);
   const std::string widget = "##" + std::string(id);
   const bool clicked = ImGui::InvisibleButton(widget.c_str(), size);
   const ImVec2 hi(at.x + size.x, at.y + size.y);
-  uikit::record_drawn(window.widget_store(), {.name = "welcome." + std::string(id), .rect = {{at, hi}}});
+  uikit::record_drawn(window.widget_store(), {.name = "welcome." + std::string(id),
+                                              .rect = {{at, hi}},
+                                              .label = label,
+                                              .item = ImGui::GetItemID()});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(at, hi, ImGui::IsItemHovered() ? look.hover : look.fill, look.radius);
   if (look.outline) dl->AddRect(at, hi, look.outline, look.radius);
@@ -118,7 +124,8 @@ float start_row(AppState& state, uikit::Window& window, const UiRegion& area, fl
     const ImU32 fill = primary ? p[kPaletteAccent] : p[kPalettePanel];
     const ImU32 hover = primary ? mix(p[kPaletteAccent], IM_COL32_WHITE, 0.15f) : p[kPaletteHover];
     const ImU32 text = primary ? text_on(p[kPaletteAccent]) : p[kPaletteStrongText];
-    if (caption_button(window, kActions[i].command, captions[i], ImVec2(xs[i], y), ImVec2(widths[i], height),
+    if (caption_button(window, kActions[i].command, captions[i], translate_ui_text(state.ui.language, kActions[i].label),
+                       ImVec2(xs[i], y), ImVec2(widths[i], height),
                        ButtonLook{fill, hover, text, primary ? 0 : p[kPaletteWidgetOutline], kActionRadius}))
       run = kActions[i].command;
   }
@@ -211,7 +218,9 @@ float community_card(AppState& state, uikit::Window& window, const UiRegion& are
     const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(std::max(link_widths[i], 1.0f), link_height));
     uikit::record_drawn(window.widget_store(),
                         {.name = "welcome." + std::string(links[i].action),
-                         .rect = {{ImVec2(left, at), ImVec2(left + link_widths[i], at + link_height)}}});
+                         .rect = {{ImVec2(left, at), ImVec2(left + link_widths[i], at + link_height)}},
+                         .label = links[i].label,
+                         .item = ImGui::GetItemID()});
     if (ImGui::IsItemHovered()) {
       const std::string address = help_address(state, links[i].key);
       if (!address.empty()) show_tooltip(window, address);
@@ -220,7 +229,8 @@ float community_card(AppState& state, uikit::Window& window, const UiRegion& are
     if (clicked) open_help_page(state, links[i].action, links[i].key);
   }
 
-  if (caption_button(window, "help.discord", support, ImVec2(xs[2], mid - kSupportSize.y / 2), kSupportSize,
+  if (caption_button(window, "help.discord", support, translate_ui_text(language, "Omvex support"),
+                     ImVec2(xs[2], mid - kSupportSize.y / 2), kSupportSize,
                      ButtonLook{p[kPaletteDeep], p[kPaletteHover], p[kPaletteStrongText], p[kPaletteWidgetOutline], 4}))
     open_help_page(state, "help.discord", "discord");
   return card.max.y - y;
@@ -246,8 +256,10 @@ void preset_cards(AppState& state, uikit::Window& window, const UiRegion& area, 
     ImGui::SetCursorScreenPos(lo);
     const std::string id = "##preset." + std::string(preset.name);
     if (ImGui::InvisibleButton(id.c_str(), kPresetSize)) picked = preset.name;
-    uikit::record_drawn(window.widget_store(),
-                        {.name = "welcome.preset." + std::string(preset.name), .rect = {{lo, hi}}});
+    uikit::record_drawn(window.widget_store(), {.name = "welcome.preset." + std::string(preset.name),
+                                                .rect = {{lo, hi}},
+                                                .label = translate_ui_text(state.ui.language, preset.name),
+                                                .item = ImGui::GetItemID()});
     dl->AddRectFilled(lo, hi, ImGui::IsItemHovered() ? p[kPaletteHover] : p[kPalettePanel], 6.0f);
     const ImVec2 thumb = preset_thumbnail(preset.width, preset.height);
     const ImVec2 centre(lo.x + kPresetSize.x / 2, lo.y + kPresetSize.y / 2 - 14);

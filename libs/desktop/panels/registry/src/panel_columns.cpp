@@ -101,7 +101,10 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
   const bool pressed = ImGui::InvisibleButton("dock-menu", ImVec2(18, 18));
   if (ImGui::IsItemHovered()) painter->AddRectFilled(menu_min, menu_max, palette[kPaletteHover], 3);
   paint_icon(painter, menu_min, menu_max, "menu", palette[kPaletteIcon]);
-  uikit::record_drawn(window.widget_store(), {.name = "dock-menu", .rect = {{menu_min, menu_max}}});
+  uikit::record_drawn(window.widget_store(), {.name = "dock-menu",
+                                              .rect = {{menu_min, menu_max}},
+                                              .label = translate_ui_text(state.ui.language, "Panel Menu"),
+                                              .item = ImGui::GetItemID()});
   if (pressed) ImGui::OpenPopup("dock-menu-popup");
   if (uikit::begin_context_menu(window, "dock-menu-popup")) {
     // A copy: an entry may switch the tab while the menu is drawn.
