@@ -1,6 +1,10 @@
 #include "qw/desktop/shell/command_path.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <filesystem>
+#include <optional>
 
 #include "qw/desktop/shell/alerts.hpp"
 #include "qw/desktop/shell/clipboard_text.hpp"
@@ -157,14 +161,54 @@ void show_waiting_alert(AppState& state) {
   waiting.erase(waiting.begin());
 }
 
+namespace {
+
+// What a failed file command says of the file, without the command's own
+// wording around it ("invalid parameters for `file.place`: …"): the alert
+// names the file, and the reason is what the person can act on.
+std::string file_failure_reason(std::string_view error, std::string_view id) {
+  for (const std::string& wrapper :
+       {fmt::format("invalid parameters for `{}`: ", id), fmt::format("command `{}` is not available right now: ", id)})
+    if (error.starts_with(wrapper)) return std::string(error.substr(wrapper.size()));
+  return std::string(error);
+}
+
+void alert_file_failure(AppState& state, std::string_view id, const std::string& file, std::string_view error) {
+  const char* title = id == "file.place" ? "Can't Place the File" : "Can't Open the File";
+  if (state.dialog && state.dialog->id == "findChange") state.engine.search_cursor.reset();
+  show_alert(state, new_dialog(state, "alert",
+                               json::Value::object({{"title", title},
+                                                    {"file", file},
+                                                    {"message", file_failure_reason(error, id)}})));
+}
+
+// Why a named file cannot be opened or placed before its command is asked:
+// a folder (dropped on the window) or an empty file, which the commands
+// would refuse in their own words.
+std::optional<std::string> unusable_file(const json::Value& params) {
+  const std::optional<std::string_view> path = params["path"].get_string();
+  if (!path) return std::nullopt;
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(std::string(*path), error);
+  if (error) return std::nullopt;
+  if (std::filesystem::is_directory(status)) return std::string("it is a folder, not a file");
+  if (std::filesystem::is_regular_file(status) && std::filesystem::file_size(std::string(*path), error) == 0 && !error)
+    return std::string("the file is empty (0 bytes)");
+  return std::nullopt;
+}
+
+}  // namespace
+
 CommandOutcome run_file_command(AppState& state, std::string_view id, json::Value params) {
   std::string label = file_label(params);
+  if (std::optional<std::string> unusable = unusable_file(params)) {
+    state.status = label + ": " + *unusable;
+    alert_file_failure(state, id, label, *unusable);
+    return fail(std::move(*unusable));
+  }
   CommandOutcome outcome = run_command_from_gui(state, id, std::move(params));
   if (!outcome) {
-    const char* title = id == "file.place" ? "Can't Place the File" : "Can't Open the File";
-    if (state.dialog && state.dialog->id == "findChange") state.engine.search_cursor.reset();
-    show_alert(state, new_dialog(state, "alert",
-                                 json::Value::object({{"title", title}, {"file", label}, {"message", outcome.error()}})));
+    alert_file_failure(state, id, label, outcome.error());
     return outcome;
   }
   std::vector<std::string> warnings;

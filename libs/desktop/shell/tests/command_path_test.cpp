@@ -1,5 +1,11 @@
 // The interface's one command path: its own commands first, then the
 // engine, with the status text, the file alerts and the clipboard steps.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "qw/desktop/shell/alerts.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/views.hpp"
@@ -15,6 +21,9 @@ engine::CommandResult echo(engine::Engine&, const json::Value& params) { return 
 engine::CommandResult broken(engine::Engine&, const json::Value&) {
   return fail(engine::CommandError::message("the file is damaged"));
 }
+engine::CommandResult refused(engine::Engine&, const json::Value&) {
+  return fail(engine::CommandError::invalid_params("file.openFolder", "unsupported or corrupt image"));
+}
 engine::CommandResult warned(engine::Engine&, const json::Value&) {
   return parse(R"({"warnings": ["a font is missing", 5, "an image is missing"]})");
 }
@@ -25,6 +34,7 @@ AppState test_state() {
       {std::nullopt, "file.open", "Open", {}, "", always, broken},
       {std::nullopt, "file.place", "Place", {}, "", always, broken},
       {std::nullopt, "file.openBytes", "Open Bytes", {}, "", always, warned},
+      {std::nullopt, "file.openFolder", "Open Folder", {}, "", always, refused},
   };
   AppState state = new_app_state(engine::create_engine(engine::CommandTable({std::begin(rows), std::end(rows)})), {});
   state.command_record.emplace();
@@ -103,6 +113,37 @@ TEST(CommandPath, FileCommandsOpenAnAlertOnFailureAndOnImportWarnings) {
   for (const Label& l : {Label{R"({"path": "a/b/c.idml"})", "c.idml"}, Label{R"({"path": "dir/.."})", "dir/.."},
                          Label{R"({"path": 3, "name": "n"})", "n"}, Label{R"({})", ""}})
     EXPECT_EQ(file_label(parse(l.params)), l.label) << l.params;
+}
+
+// A file's alert says what is wrong with the file, not which command
+// refused it; a folder or an empty file is refused before any command
+// reads it.
+TEST(CommandPath, AFileAlertSaysWhyTheFileCannotBeUsed) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("qw-file-alerts-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "photos");
+  { std::ofstream(dir / "empty.jpg"); }
+  struct Case {
+    const char* id;
+    std::string params;
+    const char* file;
+    const char* message;
+  };
+  const std::string folder = (dir / "photos").string(), empty = (dir / "empty.jpg").string();
+  for (const Case& c : {Case{"file.openFolder", R"({"name": "scan.jpg"})", "scan.jpg", "unsupported or corrupt image"},
+                        Case{"file.place", R"({"path": ")" + folder + R"("})", "photos",
+                             "it is a folder, not a file"},
+                        Case{"file.place", R"({"path": ")" + empty + R"("})", "empty.jpg", "the file is empty (0 bytes)"}}) {
+    AppState state = test_state();
+    ASSERT_FALSE(run_file_command(state, c.id, parse(c.params))) << c.params;
+    ASSERT_TRUE(state.dialog) << c.params;
+    EXPECT_EQ(state.dialog->fields["file"], json::Value(c.file)) << c.params;
+    EXPECT_EQ(state.dialog->fields["message"], json::Value(c.message)) << c.params;
+  }
+  AppState state = test_state();
+  (void)run_file_command(state, "file.place", parse(R"({"path": ")" + folder + R"("})"));
+  EXPECT_TRUE(state.command_record->empty()) << "the folder reached the command";
+  std::filesystem::remove_all(dir);
 }
 
 // The real engine's clipboard, with a system clipboard the test holds.
