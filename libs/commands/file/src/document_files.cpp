@@ -12,6 +12,7 @@
 #include "qw/doc/text_enums.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/engine/record_params.hpp"
 
 namespace qw::commands {
 namespace fs = std::filesystem;
@@ -36,18 +37,6 @@ std::string_view name_of(E value) {
 
 std::optional<doc::NewDocumentOptions> preset_options(std::string_view name) {
   return doc::new_document_options_from_preset(name);
-}
-
-// The four margins from a number, or from an object with all four keys.
-void read_margins(const json::Value& value, doc::Margins& margins) {
-  if (auto all = value.get_f64()) {
-    margins = doc::Margins{*all, *all, *all, *all};
-    return;
-  }
-  if (!value.is_object()) return;
-  auto top = value["top"].get_f64(), bottom = value["bottom"].get_f64();
-  auto inside = value["inside"].get_f64(), outside = value["outside"].get_f64();
-  if (top && bottom && inside && outside) margins = doc::Margins{*top, *bottom, *inside, *outside};
 }
 
 std::size_t open_in_new_slot(Engine& engine, doc::Document document, std::optional<std::string> path,
@@ -96,7 +85,7 @@ CommandResult cmd_file_new(Engine& engine, const json::Value& params) {
       o.columns = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*columns, 1, 216));
     if (auto gutter = engine::read_number_opt(params, "gutter")) o.gutter = *gutter;
     o.primary_text_frame = engine::read_bool_param(params, "primaryTextFrame") == std::optional<bool>(true);
-    read_margins(params["margins"], o.margins);
+    if (auto margins = engine::read_margins_param(params, "margins")) o.margins = *margins;
     if (auto bleed = engine::read_number_opt(params, "bleed")) o.bleed = doc::PageInsets{*bleed, *bleed, *bleed, *bleed};
   }
   // Every attempt uses up a number, also one that fails on the page size.

@@ -167,8 +167,6 @@ TEST_F(FileCommands, NewReadsPagesColumnsAndMargins) {
       {"pages 0", json::Value::object({{"pages", 0}}), 1, 1, {36, 36, 36, 36}},
       {"pages 10000", json::Value::object({{"pages", 10000}}), 9999, 1, {36, 36, 36, 36}},
       {"columns 500", json::Value::object({{"columns", 500}}), 1, 216, {36, 36, 36, 36}},
-      {"margins top only", json::Value::object({{"margins", json::Value::object({{"top", 10}})}}), 1, 1,
-       {36, 36, 36, 36}},
       {"margins 18", json::Value::object({{"margins", 18}}), 1, 1, {18, 18, 18, 18}},
       {"margins object",
        json::Value::object(
@@ -185,12 +183,26 @@ TEST_F(FileCommands, NewReadsPagesColumnsAndMargins) {
     EXPECT_EQ(d.spreads[0]->pages[0].columns.count, c.columns) << c.name;
     EXPECT_EQ(d.spreads[0]->pages[0].margins, c.margins) << c.name;
   }
-  // A count of pages that is no whole number of zero or more opens nothing.
+  // A count of pages that is no whole number of zero or more opens nothing;
+  // nor do margins that do not read.
   const std::size_t open = engine_.slots.size();
   for (json::Value pages : {json::Value(2.5), json::Value(-3), json::Value("3")}) {
     auto r = run("file.new", json::Value::object({{"pages", pages}}));
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), "invalid parameters for `file.new`: `pages` must be a non-negative integer");
+    EXPECT_EQ(engine_.slots.size(), open);
+  }
+  const struct {
+    json::Value margins;
+    const char* error;
+  } refused[] = {
+      {json::Value::object({{"top", 10}}), "`margins`: missing field `bottom`"},
+      {json::Value::array({1, 2, 3, 4}), "`margins` must be a number or an object"},
+  };
+  for (const auto& c : refused) {
+    auto r = run("file.new", json::Value::object({{"margins", c.margins}}));
+    ASSERT_FALSE(r) << c.error;
+    EXPECT_EQ(r.error().display(), std::string("invalid parameters for `file.new`: ") + c.error);
     EXPECT_EQ(engine_.slots.size(), open);
   }
 }

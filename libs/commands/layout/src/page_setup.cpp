@@ -19,6 +19,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/queries_pages.hpp"
+#include "qw/engine/record_params.hpp"
 
 namespace qw::commands {
 
@@ -28,20 +29,12 @@ using engine::Engine;
 
 namespace {
 
-// `margins`, `columns` and `gutter` of the parameters, each only when it
-// reads; the column positions are never touched.
-void apply_margin_params_to_page(doc::Page& page, const json::Value& params) {
+// `margins` (read once by the caller), `columns` and `gutter` of the
+// parameters, each only when given; the column positions are never touched.
+void apply_margin_params_to_page(doc::Page& page, const std::optional<doc::Margins>& margins,
+                                 const json::Value& params) {
   if (!params.is_object()) return;
-  if (const json::Value* v = params.find("margins")) {
-    if (auto n = v->get_f64()) {
-      page.margins = {*n, *n, *n, *n};
-    } else if (v->is_object()) {
-      // All four sides or none.
-      auto top = number_param(*v, "top"), bottom = number_param(*v, "bottom");
-      auto inside = number_param(*v, "inside"), outside = number_param(*v, "outside");
-      if (top && bottom && inside && outside) page.margins = {*top, *bottom, *inside, *outside};
-    }
-  }
+  if (margins) page.margins = *margins;
   if (auto n = uint_param(params, "columns"))
     page.columns.count = *n == 0 ? 1u : static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, doc::kMaxColumns));
   if (auto g = number_param(params, "gutter")) page.columns.gutter = std::max(*g, 0.0);
@@ -172,6 +165,9 @@ CommandResult cmd_margins_and_columns(Engine& engine, const json::Value& params)
     pages = uint_list_param(params, "pages");
   const bool adjust = bool_param(params, "adjustLayout").value_or(false);
   const std::optional<std::uint64_t> parent = uint_param(params, "parent");
+  // A margins object lacking a side, or margins of another kind, refuse the
+  // command rather than leave the margins as they were without a word.
+  const std::optional<doc::Margins> margins = engine::read_margins_param(params, "margins");
   return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
     if (parent && *parent >= edited.parents.size())
       return fail(engine::invalid_params_error_owned("layout.marginsAndColumns",
@@ -191,7 +187,7 @@ CommandResult cmd_margins_and_columns(Engine& engine, const json::Value& params)
           engine::snapshot_page_margins_and_columns(handle->pages, list);
       doc::Spread& spread = handle.mut();
       for (std::uint64_t i : list)
-        if (i < spread.pages.size()) apply_margin_params_to_page(spread.pages[i], params);
+        if (i < spread.pages.size()) apply_margin_params_to_page(spread.pages[i], margins, params);
 
       // Document pages based on this parent follow when they still matched
       // their parent page exactly.
@@ -207,13 +203,14 @@ CommandResult cmd_margins_and_columns(Engine& engine, const json::Value& params)
           if (rec == old.end()) continue;
           if (page.margins == rec->margins && page.columns.count == rec->count &&
               page.columns.gutter == rec->gutter && page.columns.positions == rec->positions)
-            apply_margin_params_to_page(doc_spread.mut().pages[k], params);
+            apply_margin_params_to_page(doc_spread.mut().pages[k], margins, params);
         }
     } else {
       const std::vector<std::uint64_t> list = pages ? *pages : all_up_to(doc::total_pages(edited));
       for (std::uint64_t i : list)
         if (auto pos = doc::page_position(edited, static_cast<std::size_t>(i)))
-          apply_margin_params_to_page(edited.spreads[pos->first].mut().pages[pos->second], params);
+          apply_margin_params_to_page(edited.spreads[pos->first].mut().pages[pos->second], margins,
+                                      params);
     }
     if (adjust) follow_margin_changes(edited, before);
     return json::Value();

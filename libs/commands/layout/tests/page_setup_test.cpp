@@ -21,7 +21,6 @@ TEST(MarginsAndColumns, ParamsPerPage) {
   // New documents have 36 pt margins, one column and a 12 pt gutter.
   const Case cases[] = {
       {R"({"margins": 18})", "18 18 18 18 / 1 12", "18 18 18 18 / 1 12"},
-      {R"({"margins": {"top": 10, "bottom": 10}, "columns": 3})", "36 36 36 36 / 3 12", "36 36 36 36 / 3 12"},
       {R"({"margins": {"top": 1, "bottom": 2, "inside": 3, "outside": 4}, "pages": [1]})", "36 36 36 36 / 1 12",
        "1 2 3 4 / 1 12"},
       {R"({"columns": 0, "gutter": -5})", "36 36 36 36 / 1 0", "36 36 36 36 / 1 0"},
@@ -34,11 +33,24 @@ TEST(MarginsAndColumns, ParamsPerPage) {
     EXPECT_EQ(margins_text(*doc::page_at(f.doc(), 0)), c.page0) << c.params;
     EXPECT_EQ(margins_text(*doc::page_at(f.doc(), 1)), c.page1) << c.params;
   }
-  {
+  // Refused with nothing changed, the columns given beside them included:
+  // margins that do not read are not left as they were without a word.
+  const struct {
+    const char* params;
+    const char* error;
+  } refused[] = {
+      {R"({"columns": 2.5, "margins": 9})", "`columns` must be a non-negative integer"},
+      {R"({"margins": {"top": 10, "bottom": 10}, "columns": 3})", "`margins`: missing field `inside`"},
+      {R"({"margins": {"top": 1, "bottom": 2, "inside": 3, "outside": "4"}, "columns": 3})",
+       "`margins`: invalid type: string \"4\", expected f64"},
+      {R"({"margins": [18, 18, 18, 18], "columns": 3})", "`margins` must be a number or an object"},
+  };
+  for (const auto& c : refused) {
     Fixture f(3);
-    EXPECT_EQ(f.run("layout.marginsAndColumns", R"({"columns": 2.5, "margins": 9})"),
-              "invalid parameters for `layout.marginsAndColumns`: `columns` must be a non-negative integer");
-    EXPECT_EQ(margins_text(*doc::page_at(f.doc(), 0)), "36 36 36 36 / 1 12");
+    EXPECT_EQ(f.run("layout.marginsAndColumns", c.params),
+              std::string("invalid parameters for `layout.marginsAndColumns`: ") + c.error)
+        << c.params;
+    EXPECT_EQ(margins_text(*doc::page_at(f.doc(), 0)), "36 36 36 36 / 1 12") << c.params;
   }
   Fixture f(3);
   const auto generation = f.slot().generation;

@@ -1,8 +1,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <fmt/format.h>
-
 #include "object_internal.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
@@ -15,10 +13,6 @@ const json::Value* param(const json::Value& params, std::string_view key) {
 
 std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key) {
   return engine::read_uint_param(params, key);
-}
-
-void note_record_fault(std::string_view key, std::string_view message) {
-  engine::note_param_fault(fmt::format("`{}`: {}", key, message));
 }
 
 std::optional<double> number_param(const json::Value& params, std::string_view key) {

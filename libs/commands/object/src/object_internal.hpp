@@ -17,6 +17,7 @@
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/item_changes.hpp"
+#include "qw/engine/record_params.hpp"
 
 namespace qw::commands::object_detail {
 
@@ -43,23 +44,9 @@ std::optional<T> read_record(const json::Value* v) {
   if (!read) return std::nullopt;
   return *read;
 }
-// Notes "`{key}`: {message}" as the running command's parameter fault: the
-// command is refused with it and keeps nothing it changed.
-void note_record_fault(std::string_view key, std::string_view message);
 // A record given under `key`, read as document.json reads it; one that does
-// not read is the command's fault with the reader's own error ("`cap`:
-// unknown variant `rounded`, …") rather than left as it was without a word.
-template <class T>
-std::optional<T> read_record_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = param(params, key);
-  if (!v || v->is_null()) return std::nullopt;
-  auto read = json::decode<T>(*v);
-  if (!read) {
-    note_record_fault(key, read.error().message);
-    return std::nullopt;
-  }
-  return *read;
-}
+// not read refuses the command with the reader's own error.
+using engine::read_record_param;
 // The targets of a command: `ids`, else `id`, else the selection.
 Result<std::vector<ItemId>, CommandError> resolve_targets(const Engine& engine, const json::Value& params);
 json::Value ids_json(const std::vector<ItemId>& ids);

@@ -1,0 +1,40 @@
+#pragma once
+// Parameters that hold a record in its document form (an enumeration's name,
+// a stroke type tagged by "kind", a margins object): read as document.json
+// reads them, and refused with the reader's own error when they do not read,
+// so that a command never answers as if it had taken a value it dropped.
+#include <optional>
+#include <string_view>
+
+#include "qw/base/json.hpp"
+#include "qw/base/json_codec.hpp"
+#include "qw/doc/spread.hpp"
+#include "qw/engine/checks.hpp"
+
+namespace qw::engine {
+
+// Notes "`{key}`: {message}" as the running command's parameter fault: the
+// command is refused with it and keeps nothing it changed.
+void note_record_fault(std::string_view key, std::string_view message);
+
+// The record given under `key` (absent or null: none); one that does not
+// read is none and noted ("`cap`: unknown variant `rounded`, …").
+template <class T>
+std::optional<T> read_record_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = given_param(params, key);
+  if (!v) return std::nullopt;
+  auto read = json::decode<T>(*v);
+  if (!read) {
+    note_record_fault(key, read.error().message);
+    return std::nullopt;
+  }
+  return *read;
+}
+
+// Page margins given as one number for all four sides or as a margins
+// object ({"top", "bottom", "inside", "outside"}, all four required). An
+// object that does not read is noted with the reader's error ("`margins`:
+// missing field `outside`"), any other value as of the wrong type.
+std::optional<doc::Margins> read_margins_param(const json::Value& params, std::string_view key);
+
+}  // namespace qw::engine

@@ -1,0 +1,24 @@
+#include "qw/engine/record_params.hpp"
+
+#include <fmt/format.h>
+
+#include "qw/doc/spread_json.hpp"
+
+namespace qw::engine {
+
+void note_record_fault(std::string_view key, std::string_view message) {
+  note_param_fault(fmt::format("`{}`: {}", key, message));
+}
+
+std::optional<doc::Margins> read_margins_param(const json::Value& params, std::string_view key) {
+  const json::Value* v = given_param(params, key);
+  if (!v) return std::nullopt;
+  if (std::optional<double> all = v->get_f64()) return doc::Margins{*all, *all, *all, *all};
+  if (!v->is_object()) {
+    note_wrong_param_type(key, "a number or an object");
+    return std::nullopt;
+  }
+  return read_record_param<doc::Margins>(params, key);
+}
+
+}  // namespace qw::engine
