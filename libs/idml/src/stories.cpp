@@ -9,6 +9,7 @@
 #include "qw/doc/style_resolve.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/text_values.hpp"
+#include "qw/doc/text_variables.hpp"
 #include "qw/doc/xref.hpp"
 #include "writers.hpp"
 
@@ -192,7 +193,14 @@ class StoryWriter {
           between_marker(c, p);
           break;
         case 0xE00F: case 0xE010: break;
-        default: pending_.append(text.substr(p, len));
+        default:
+          if (c >= doc::kFirstTextVariableMarker && c <= doc::kLastTextVariableMarker && !reopens_as_itself(c)) {
+            // IDML holds no definition of the document's own variables: the
+            // text the variable shows stays in their place.
+            if (auto value = doc::text_variable_marker_value(ctx_.document, c)) pending_.append(*value);
+          } else {
+            pending_.append(text.substr(p, len));
+          }
       }
       p += len;
     }
@@ -397,8 +405,18 @@ class StoryWriter {
     ctx_.xref_sources.emplace_back(std::move(self), xref.target);
   }
 
+  // A text variable marker names the variable by its place in the list;
+  // the file opens with the default variables, so a marker of one of them,
+  // unchanged in its place, is still that variable when the file is read.
+  bool reopens_as_itself(char32_t c) const {
+    const std::size_t index = c - doc::kFirstTextVariableMarker;
+    return index < defaults_.size() && index < ctx_.document.text_variables.size() &&
+           ctx_.document.text_variables[index] == defaults_[index];
+  }
+
   ExportContext& ctx_;
   const doc::Story& story_;
+  const std::vector<doc::TextVariable> defaults_ = doc::default_text_variables();
   std::optional<std::uint64_t> para_table_;
   XmlElement para_;
   const Format* format_ = nullptr;

@@ -7,6 +7,9 @@
 
 #include "idml_test_support.hpp"
 #include "qw/doc/new_document.hpp"
+#include "qw/doc/text_variables.hpp"
+#include "qw/doc/text_values.hpp"
+#include "qw/base/utf8.hpp"
 #include "writers.hpp"
 
 namespace qw::idml {
@@ -337,6 +340,39 @@ TEST(IdmlStories, FootnoteReferenceMark) {
   s.notes[0] = qw::Shared<doc::Footnote>(empty);
   text = element_text([&](XmlElement h) { write_story_content(ctx, h, s); });
   EXPECT_NE(text.find("<Content><?ACE 4?>\t</Content>"), std::string::npos) << text;
+}
+
+// The file opens with the default text variables only: a marker of one of
+// them stays a marker, while a variable of the document's own (or a default
+// one it changed) is written as the text it shows, which would otherwise be
+// lost when the file is opened again.
+TEST(IdmlStories, TextVariablesOfTheDocumentBecomeTheirText) {
+  doc::Document d;
+  d.text_variables = doc::default_text_variables();
+  const std::size_t custom = d.text_variables.size();
+  d.text_variables.push_back({"Edition", doc::CustomVar{"Spring"}, "", ""});
+  std::size_t chapter = 0;
+  while (!std::holds_alternative<doc::ChapterNumberVar>(d.text_variables[chapter].kind)) ++chapter;
+  std::string marker, kept;
+  utf8::append(marker, doc::kFirstTextVariableMarker + static_cast<char32_t>(custom));
+  utf8::append(kept, doc::kFirstTextVariableMarker + static_cast<char32_t>(chapter));
+  std::string missing;
+  utf8::append(missing, doc::kFirstTextVariableMarker + 200);
+  doc::Story s;
+  s.id = 4;
+  s.text = "a" + marker + "b" + kept + "c" + missing + "d";
+  s.chars = {doc::CharRun{s.text.size(), doc::CharFormat{"[None]", {}}}};
+  s.paras = {doc::ParaFormat{}};
+  {
+    ExportContext ctx(d, true);
+    const std::string text = element_text([&](XmlElement h) { write_story_content(ctx, h, s); });
+    EXPECT_NE(text.find("<Content>aSpringb" + kept + "cd</Content>"), std::string::npos) << text;
+  }
+  d.text_variables[chapter].before = "Ch. ";
+  ExportContext ctx(d, true);
+  const std::string text = element_text([&](XmlElement h) { write_story_content(ctx, h, s); });
+  EXPECT_EQ(text.find(kept), std::string::npos) << "a changed default variable is written as its text: " << text;
+  EXPECT_NE(text.find("<Content>aSpringbCh. "), std::string::npos) << text;
 }
 
 TEST(IdmlStories, MarkersInTheText) {
