@@ -12,6 +12,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/engine/result_rows.hpp"
 #include "qw/fonts/document_fonts.hpp"
 #include "qw/package/package.hpp"
 
@@ -119,7 +120,9 @@ DocumentFontsLoad load_document_fonts(doc::Document& document, std::string_view 
   fonts::DocumentFontsReport report = fonts::load_document_fonts(fonts::font_database(), folder.string(), check);
   document.scratch = report.set_id;
   out.faces = report.face_count;
-  out.warnings = std::move(report.warnings);
+  // Each skipped font file is named with the folder it came from, so that it
+  // stands apart from the import's own warnings.
+  for (const std::string& w : report.warnings) out.warnings.push_back(engine::document_fonts_warning(w));
   if (report.set_id != 0) out.handle = std::make_shared<DocumentFontSet>(report.set_id);
   return out;
 }

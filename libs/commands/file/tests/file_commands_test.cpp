@@ -312,6 +312,16 @@ TEST_F(FileCommands, OpenAndOpenBytes) {
   EXPECT_EQ(active().path, a);
   EXPECT_EQ(active().document->title, "Kept");
 
+  // A font file beside the document that can't be used is reported under
+  // the folder's name.
+  fs::create_directories(path("Document Fonts"));
+  std::ofstream(path("Document Fonts/bad.ttf")) << "not a font";
+  auto with_fonts = run("file.open", json::Value::object({{"path", a}}));
+  ASSERT_TRUE(with_fonts) << with_fonts.error().display();
+  EXPECT_EQ((*with_fonts)["warnings"],
+            json::Value::array({"Document Fonts: bad.ttf: not a font Quirewright can read"}));
+  fs::remove_all(path("Document Fonts"));
+
   // A name that starts with its only dot is no INDD file.
   std::string dot_indd = path(".indd");
   fs::copy_file(a, dot_indd);
