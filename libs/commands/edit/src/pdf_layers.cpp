@@ -6,6 +6,7 @@
 #include "qw/commands/edit/edit.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/result_rows.hpp"
 #include "qw/images/pdf_layers.hpp"
 
 namespace qw::commands {
@@ -44,13 +45,9 @@ engine::CommandResult cmd_object_pdf_layers(engine::Engine& engine, const json::
   const std::vector<std::uint8_t>* bytes = item ? placed_pdf_bytes(d, **item) : nullptr;
   if (!bytes) return fail(engine::invalid_params_error(kList, "not a placed PDF"));
   const std::vector<std::string>& hidden = (*item)->pdf_hidden_layers;
-  json::Array out;
-  for (const images::PdfLayer& layer : images::read_pdf_layers(*bytes)) {
-    const bool visible =
-        hidden.empty() ? layer.visible : std::find(hidden.begin(), hidden.end(), layer.name) == hidden.end();
-    out.push_back(json::Value::object({{"default", layer.visible}, {"name", layer.name}, {"visible", visible}}));
-  }
-  return json::Value(std::move(out));
+  std::vector<engine::PdfLayer> layers;
+  for (const images::PdfLayer& layer : images::read_pdf_layers(*bytes)) layers.push_back({layer.name, layer.visible});
+  return json::Value(engine::pdf_layer_rows(layers, hidden));
 }
 
 engine::CommandResult cmd_object_layer_options(engine::Engine& engine, const json::Value& params) {

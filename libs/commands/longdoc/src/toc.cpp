@@ -24,6 +24,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/queries_items.hpp"
 #include "qw/engine/queries_pages.hpp"
+#include "qw/engine/result_rows.hpp"
 #include "qw/geom/path.hpp"
 #include "qw/geom/path_data.hpp"
 
@@ -276,12 +277,10 @@ CommandResult cmd_toc_entries(Engine& engine, const json::Value& params) {
   std::optional<StoryId> excluded;
   if (d.toc) excluded = StoryId(d.toc->story);
   CacheScope scope(engine);
-  json::Array rows;
-  for (const TocRow& row : collect_toc_rows(*scope.cache, d, *entries, excluded)) {
-    rows.push_back(json::Value::object(
-        {{"level", std::uint64_t{row.level}}, {"page", row.page}, {"text", row.text}}));
-  }
-  return json::Value(std::move(rows));
+  std::vector<engine::TocEntryRow> rows;
+  for (TocRow& row : collect_toc_rows(*scope.cache, d, *entries, excluded))
+    rows.push_back({row.level, std::move(row.text), std::move(row.page)});
+  return json::Value(engine::toc_entry_rows(rows));
 }
 
 constexpr std::string_view kGenerateParams =

@@ -14,6 +14,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/engine/result_rows.hpp"
 #include "qw/epub/epub.hpp"
 #include "qw/fonts/export_traits.hpp"
 #include "qw/fonts/font_database.hpp"
@@ -224,7 +225,7 @@ engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const json::V
   auto bytes = epub::write_epub(exported, options);
   if (!bytes) return fail(engine::CommandError::message(bytes.error().message));
   for (const std::string& name : epub::images_without_alt_text(exported))
-    warnings.emplace_back(fmt::format("{}: no alt text (Object Export Options); exported as decorative (alt=\"\")", name));
+    warnings.push_back(engine::missing_alt_text_warning(name));
   warn_of_cell_fills(exported, warnings);
   json::Value out = json::Value::empty_object();
   out.set("warnings", json::Value(std::move(warnings)));
