@@ -13,12 +13,6 @@ namespace qw::uikit {
 
 namespace {
 
-// Kept under a menu's window id in the frame it was begun mirrored, so
-// that the submenus opened inside it know to follow it.
-struct MirroredMenu {
-  int frame = -1;
-};
-
 // The toolkit's window for a popup, made when it was first begun (the
 // toolkit names it so).
 ImGuiWindow* popup_window(ImGuiID popup) {
@@ -136,20 +130,15 @@ bool begin_context_menu(Window& window, const char* id, ImGuiWindowFlags flags) 
   if (ImGui::IsPopupOpen(popup, ImGuiPopupFlags_None))
     if (ImGuiWindow* menu = popup_window(popup))
       place_mirrored_menu(menu, g.OpenPopupStack[g.BeginPopupStack.Size].OpenPopupPos);
-  const bool open = begin_menu_popup(id, flags);
-  if (open) window.widget_store().insert(ImGui::GetCurrentWindow()->ID, MirroredMenu{ImGui::GetFrameCount()});
-  return open;
+  return begin_menu_popup(id, flags);
 }
 
 bool place_next_submenu(Window& window) {
   if (!window.right_to_left()) return false;
+  // Every menu of a window read from the right, the menu bar's as well as
+  // the context menus: their submenus open towards the reading start.
   ImGuiContext& g = *GImGui;
-  const int frame = ImGui::GetFrameCount();
-  const bool inside = std::any_of(g.BeginPopupStack.begin(), g.BeginPopupStack.end(), [&](const ImGuiPopupData& p) {
-    const MirroredMenu* mark = p.Window ? window.widget_store().find<MirroredMenu>(p.Window->ID) : nullptr;
-    return mark && mark->frame == frame;
-  });
-  if (!inside) return false;
+  if (g.BeginPopupStack.empty()) return false;
   // The toolkit places a submenu every frame, first on the side it took
   // the frame before, then right, below, above and left of its menu (below
   // and above never fit a submenu, which must keep clear of its menu's

@@ -8,6 +8,7 @@
 #include "qw/desktop/actions/interface_actions.hpp"
 #include "qw/desktop/actions/menu_bar.hpp"
 #include "qw/desktop/docking/testing/panel_driver.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/engine/execute.hpp"
@@ -21,6 +22,7 @@ namespace {
 struct Bar {
   std::unique_ptr<uikit::Window> window;
   AppState state = new_app_state(tools::make_engine(), {});
+  float bar_left = 0;  // where the bar's titles begin in the window
 
   Bar() {
     auto w = uikit::Window::open_offscreen(1000, 700);
@@ -34,8 +36,10 @@ struct Bar {
   void frames(int n = 3) {
     for (int i = 0; i < n; ++i)
       window->frame([&](uikit::Window& w) {
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(ImVec2(1000, 40));
+        // As the program's frame sets it.
+        w.set_right_to_left(right_to_left_language(state.ui.language));
+        ImGui::SetNextWindowPos(ImVec2(bar_left, 0));
+        ImGui::SetNextWindowSize(ImVec2(1000 - bar_left, 40));
         ImGui::Begin("bar", nullptr, ImGuiWindowFlags_NoDecoration);
         show_menu_bar(state, w);
         ImGui::End();
@@ -101,6 +105,9 @@ TEST(MenuBar, InArabicAMenuOpensLeftwardsAndItsSubmenuEntriesRun) {
   Bar bar;
   ASSERT_TRUE(bar.window);
   bar.state.ui.language = "ar";
+  // Titles far enough from the window's left edge for a submenu to open
+  // on that side.
+  bar.bar_left = 500;
   bar.frames();
   bar.click("menu:Edit");
   std::optional<WidgetRect> title = bar.rect("menu:Edit");
@@ -111,7 +118,13 @@ TEST(MenuBar, InArabicAMenuOpensLeftwardsAndItsSubmenuEntriesRun) {
   EXPECT_GT(entry->max.x, title->max.x - 20);
   EXPECT_LT(entry->min.x, title->min.x);
   bar.click("menu:Edit/Interface Language");
-  ASSERT_TRUE(bar.rect("menu:Edit/Interface Language/English"));
+  std::optional<WidgetRect> english = bar.rect("menu:Edit/Interface Language/English");
+  ASSERT_TRUE(english);
+  // Its submenu opens leftwards too, beside the menu (overlapping it by
+  // the menus' margin at most).
+  EXPECT_LT(english->min.x, entry->min.x);
+  EXPECT_LE(english->max.x, entry->min.x + 8);
+  EXPECT_GT(english->max.x, entry->min.x - 20);
   bar.click("menu:Edit/Interface Language/English");
   EXPECT_EQ(bar.state.ui.language, "");
 }

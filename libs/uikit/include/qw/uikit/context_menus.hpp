@@ -43,9 +43,10 @@ bool begin_context_menu(Window& window, const char* id, ImGuiWindowFlags flags =
 ImVec2 unpushed_item_spacing();
 
 // Right before the toolkit's BeginMenu (or what wraps it) inside a menu
-// begun with begin_context_menu: the submenu opens towards the reading
-// start of `window`. Gives whether it opens leftwards, which it does only
-// in a window reading from the right; anywhere else it does nothing.
+// (the menu bar's or a context menu): the submenu opens towards the
+// reading start of `window`. Gives whether it opens leftwards, which it
+// does only in a window reading from the right; anywhere else it does
+// nothing.
 bool place_next_submenu(Window& window);
 
 // Right before the toolkit's BeginMenu (or what wraps it) for an entry whose
