@@ -88,11 +88,15 @@ CommandResult update_interaction(Engine& engine, std::string_view id, const json
   if (!slot->interaction) return fail(CommandError::message("no interaction"));
   slot->document = slot->interaction->document;
   slot->selection = slot->interaction->selection;
+  // Only the entry this command added comes off the journal: a query, or a
+  // command run inside another one, adds none, and the entry before it
+  // belongs to a command that stays done.
+  const std::size_t journal_before = engine.journal.size();
   CommandResult result = execute_command(engine, id, params);
   if (DocumentSlot* now = active_slot(engine); now && now->interaction)
     now->interaction->last_update = CommandCall{std::string(id), params};
   if (!result) return result;
-  if (!engine.journal.empty()) engine.journal.pop_back();
+  if (engine.journal.size() > journal_before) engine.journal.pop_back();
   return result;
 }
 

@@ -19,11 +19,17 @@ CommandResult move(Engine& e, const json::Value& p) {
 }
 
 CommandResult refuse(Engine&, const json::Value&) { return fail(CommandError::message("refused")); }
+CommandResult title(Engine& e, const json::Value&) {
+  auto slot = get_active_document_slot(e);
+  if (!slot) return fail(slot.error());
+  return json::Value((*slot)->document->title);
+}
 
 const CommandTable& table() {
   static const CommandTable t({
       {std::nullopt, "transform.move", "Move", {}, "{dx, dy, ids?}", nullptr, move, true, true},
       {std::nullopt, "x.refuse", "Refuse", {}, "{}", nullptr, refuse, true, true},
+      {std::nullopt, "x.title", "Title", {}, "{}", nullptr, title, false, false},
   });
   return t;
 }
@@ -52,6 +58,24 @@ TEST(Interaction, UpdatesCollapseIntoOneUndoStep) {
   EXPECT_EQ(e.journal[0].params["dx"].get_i64(), 20);
   EXPECT_EQ(e.transform_history.size(), 1u);
   EXPECT_FALSE(e.transform_in_interaction);
+}
+
+// A query run as an update adds no journal entry, so it takes none away:
+// the commands recorded before the interaction stay recorded.
+TEST(Interaction, QueryUpdateKeepsTheJournal) {
+  Engine e = make();
+  ASSERT_TRUE(execute_command(e, "transform.move", dx(3)));
+  ASSERT_EQ(e.journal.size(), 1u);
+  ASSERT_TRUE(begin_interaction(e, "Look"));
+  auto r = update_interaction(e, "x.title", json::Value::object({}));
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(*r, json::Value("moved 3"));
+  ASSERT_EQ(e.journal.size(), 1u);
+  EXPECT_EQ(e.journal[0].id, "transform.move");
+  ASSERT_TRUE(finish_interaction(e));
+  // The interaction ends with its last update recorded after the move.
+  ASSERT_EQ(e.journal.size(), 2u);
+  EXPECT_EQ(e.journal[1].id, "x.title");
 }
 
 TEST(Interaction, EmptyInteractionAddsNothing) {
