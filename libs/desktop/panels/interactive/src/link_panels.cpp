@@ -7,11 +7,13 @@
 
 #include "qw/desktop/panels/interactive/interactive_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
+#include "qw/desktop/widgets/text_blocks.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/uikit/context_menus.hpp"
@@ -55,7 +57,9 @@ void show_hyperlinks_panel(AppState& state, uikit::Window& window) {
   const std::optional<json::Value> list = document_query(state, window, "hyperlink.list");
   const json::Array* entries = list ? list->as_array() : nullptr;
   if (!entries || entries->empty()) {
-    caption_label(window, tr(state, "No hyperlinks. Select text or a frame, type a URL and click New."), 11, weak);
+    // Wrapped at the panel's width: a narrow panel cut it off.
+    text_block(window, {}, tr(state, "No hyperlinks. Select text or a frame, type a URL and click New."),
+               text_format(11, weak), reading_start(right_to_left_language(state.ui.language)));
     return;
   }
   int row = 0;

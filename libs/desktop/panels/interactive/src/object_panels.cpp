@@ -15,6 +15,7 @@
 #include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
+#include "qw/desktop/widgets/text_blocks.hpp"
 #include "qw/doc/interactive.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/execute.hpp"
@@ -180,8 +181,9 @@ void show_states_panel(AppState& state, uikit::Window& window) {
   engine::CommandResult r = engine::execute_command(state.engine, "states.list", json::Value::empty_object());
   const json::Value* states = r && r->is_object() ? r->find("states") : nullptr;
   if (!states || !states->is_array() || states->as_array()->empty()) {
-    caption_label(window, tr(state, "Select two or more objects (or a group) to make a multi-state object."), 11,
-          weak_text(window));
+    // Wrapped at the panel's width: a narrow panel cut it off.
+    text_block(window, {}, tr(state, "Select two or more objects (or a group) to make a multi-state object."),
+               text_format(11, weak_text(window)), reading_start(right_to_left_language(state.ui.language)));
     if (push_button(window, "states_create", tr(state, "Convert Selection to Multi-State Object"),
                     has_selected_objects(state))
             .clicked)
