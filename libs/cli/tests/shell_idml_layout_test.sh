@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # IDML files that show one layout fault each of real files, opened with
 # `run --in` and exported as PDF: an anchored picture with its caption,
-# numbering set by a based-on style, paragraph rules, fonts that are not
+# numbering set by a based-on style, cross-references to numbered headings, paragraph rules, fonts that are not
 # installed, effects, text beside a wrapped picture, a picture with no
 # frame, text frames anchored on their own, a custom position from an
 # object style, numbered captions smaller than their style, a label with a
@@ -38,7 +38,7 @@ PY
 }
 
 for f in anchored_group anchored_custom numbering rules fonts effects text_path wrap_justified spread_image \
-         anchored_frames anchored_style drop_cap caption_numbering caption_label_style empty_paragraph unused_font; do
+         anchored_frames anchored_style drop_cap xrefs caption_numbering caption_label_style empty_paragraph unused_font; do
   "$cli" run --in "$f.idml" --export "$f.pdf" --export "$f.again.idml" >"$f.out" 2>"$f.err"
   check "$f: exported" test $? -eq 0
   check "$f: qpdf --check" qpdf_ok "$f.pdf"
@@ -183,6 +183,32 @@ def dark_pdf(x, y): return pdf[y * pw + x][0] < 128
 box = [(x, y) for y in range(125, 155) for x in range(68, 114)]
 a, b = sum(dark_png(*p) for p in box), sum(dark_pdf(*p) for p in box)
 assert b > 100 and abs(a - b) < b / 5, (a, b)
+PY
+
+# Margin references to numbered headings, their hyperlinks naming the
+# destination by Self, by kind and name, or by unique key alone: each finds
+# its heading and shows its number, in the PDF, in xref.list and in our IDML.
+check "cross-references: every one shows its heading's number" python3 - <<'PY'
+import subprocess
+text = "".join(subprocess.run(["pdftotext", "xrefs.pdf", "-"], capture_output=True, text=True).stdout.split())
+assert "seeA1.1seeB1.2seeC1.3seeD1.2One-numberfunctions" in text, text
+assert "??" not in text, text
+PY
+"$cli" run --in xrefs.idml --cmd xref.list='{}' >xrefs.list.json 2>/dev/null
+check "cross-references: xref.list gives targets and texts" python3 - <<'PY'
+import json
+text = open("xrefs.list.json").read()
+listed = json.JSONDecoder().raw_decode(text[text.index("["):])[0]
+assert [x["text"] for x in listed] == ["1.1", "1.2", "1.3", "1.2 One-number functions"], listed
+assert all(x["target"] != 0 for x in listed), listed
+PY
+check "cross-references: our IDML writes the texts shown" python3 - <<'PY'
+import re, zipfile
+z = zipfile.ZipFile("xrefs.again.idml")
+stories = "".join(z.read(n).decode() for n in z.namelist() if n.startswith("Stories/"))
+sources = re.findall(r"<CrossReferenceSource.*?</CrossReferenceSource>", stories, re.S)
+texts = ["".join(re.findall(r"<Content>(.*?)</Content>", s)) for s in sources]
+assert texts == ["1.1", "1.2", "1.3", "1.2 One-number functions"], texts
 PY
 
 # The labels are set in the captions' 7 pt: every caption fits its frame

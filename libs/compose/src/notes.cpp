@@ -21,6 +21,9 @@
 #include "qw/doc/style_defaults.hpp"
 #include "qw/doc/text_values.hpp"
 #include "qw/fonts/font_database.hpp"
+#include "composition_trail.hpp"
+#include "frame_setup.hpp"
+#include "paragraph_prep.hpp"
 #include "shape_run.hpp"
 #include "text_variable_values.hpp"
 
@@ -334,6 +337,43 @@ std::vector<ComposedNote> note_area_measures_in_column(std::span<const NoteArea>
 
 // ---- cross-references and the anchor page map ----
 
+std::optional<std::string> paragraph_number_label(const doc::Document& d, const doc::Story& story,
+                                                  std::size_t paragraph) {
+  const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(story);
+  if (paragraph >= ranges.size() || paragraph >= story.paras.size()) return std::nullopt;
+  const std::vector<bool> same = same_formats_as_previous(story.paras);
+  std::vector<std::optional<ListCounts>> levels;
+  const std::vector<std::optional<std::uint32_t>> named = named_list_numbers(d, story, ranges, same, &levels);
+  ListCounts counter{};
+  std::optional<doc::ParaProps> para;
+  std::optional<std::string> label;
+  for (std::size_t i = 0; i <= paragraph; ++i) {
+    if (!para || i >= same.size() || !same[i]) para = doc::resolve_paragraph_attrs(*d.styles, story.paras[i]).para;
+    label = list_marker_text(*para, ranges[i].first >= ranges[i].second, i < named.size() ? named[i] : std::nullopt,
+                             counter, i < levels.size() && levels[i] ? &*levels[i] : nullptr);
+  }
+  if (!label || para->list_type != doc::ListType::kNumbers) return std::nullopt;
+  return doc::clean_reference_text(*label);
+}
+
+namespace {
+
+// The target paragraph's number as its list label reads it, where the
+// definition shows the number.
+void take_label_number(const doc::Document& d, std::uint64_t target, std::string_view definition,
+                       doc::XrefSource& values) {
+  if (definition.find("paraNum") == std::string_view::npos && definition.find("fullPara") == std::string_view::npos)
+    return;
+  const auto found = doc::find_text_anchor(d, target);
+  if (!found) return;
+  const doc::Story* story = doc::story_by_id(d, found->first);
+  if (!story) return;
+  if (std::optional<std::string> label = paragraph_number_label(d, *story, doc::paragraph_index_at(*story, found->second)))
+    values.paragraph_number = std::move(*label);
+}
+
+}  // namespace
+
 std::string xref_display_text(const doc::Document& d, const doc::CrossRef& xref, const AnchorPageMap* pages) {
   std::optional<doc::XrefSource> values = doc::xref_source_text(d, xref.target);
   if (!values) return "??";
@@ -348,6 +388,7 @@ std::string xref_display_text(const doc::Document& d, const doc::CrossRef& xref,
       definition = f.definition;
       break;
     }
+  take_label_number(d, xref.target, definition, *values);
   return doc::render_xref_format(definition, *values);
 }
 

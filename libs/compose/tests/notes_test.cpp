@@ -333,6 +333,33 @@ TEST(Notes, CrossReferenceTexts) {
   EXPECT_EQ(cross_reference_texts(d, source, 0, source.text.size(), &pages).size(), 2u);
 }
 
+// The paragraph-number block reads the target's list label as the composer
+// sets it: every level of the expression, without the tab that ends it,
+// counted in an unnamed list or in a named one that starts at 15.
+TEST(Notes, CrossReferencesShowTheTargetsListLabel) {
+  for (const char* list : {"", "Heads"}) {
+    doc::Document d = doc::new_document({});
+    doc::Story target = doc::new_story_with_text(1, "Basics\nTwo\nOne\nBody", {});
+    for (std::size_t i = 0; i < 3; ++i) {
+      doc::ParaAttrs& a = target.paras.edit(i).para;
+      a.list_type = doc::ListType::kNumbers;
+      a.number_expression = i == 0 ? "^1^t" : "^1.^2^t";
+      a.list_name = std::string(list);
+    }
+    if (*list) target.paras.edit(0).para.start_at = std::optional<std::uint32_t>(15);
+    const std::uint64_t numbered = doc::insert_text_anchor(target, 11, "One");
+    const std::uint64_t plain = doc::insert_text_anchor(target, target.text.size() - 4, "Body");
+    d.stories[StoryId(1)] = doc::StoryRef(target);
+    d.xref_formats = {{"Number", "<paraNum />"}, {"Whole", "<fullPara />"}, {"Text", "<paraText />"}};
+    const std::string first = *list ? "15" : "1";
+    EXPECT_EQ(xref_display_text(d, doc::CrossRef{numbered, "Number"}, nullptr), first + ".2") << list;
+    EXPECT_EQ(xref_display_text(d, doc::CrossRef{numbered, "Whole"}, nullptr), first + ".2 One") << list;
+    EXPECT_EQ(xref_display_text(d, doc::CrossRef{numbered, "Text"}, nullptr), "One") << list;
+    EXPECT_EQ(xref_display_text(d, doc::CrossRef{plain, "Number"}, nullptr), "") << list;
+    EXPECT_EQ(xref_display_text(d, doc::CrossRef{plain, "Whole"}, nullptr), "Body") << list;
+  }
+}
+
 TEST(Notes, HitTestInPlacedNotes) {
   ComposedStory story;
   story.frames.resize(1);

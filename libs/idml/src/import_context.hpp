@@ -96,6 +96,11 @@ struct ImportContext {
   std::unordered_map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> topics;
   // Hyperlink destination Self -> text anchor id; source Self -> place.
   std::unordered_map<std::string, std::uint64_t> destinations;
+  // The same anchors by their kind and name ("HyperlinkTextDestination/Name")
+  // and by their DestinationUniqueKey, the other ways a hyperlink names its
+  // destination.
+  std::unordered_map<std::string, std::uint64_t> destination_names;
+  std::unordered_map<std::string, std::uint64_t> destination_keys;
   std::unordered_map<std::string, XrefSourcePlace> xref_sources;
   std::vector<ThreadRecord> threads;
   // Index see / see also entries waiting for the stories.

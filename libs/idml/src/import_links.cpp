@@ -172,18 +172,36 @@ void place_index_cross_references(ImportContext& ctx) {
   for (auto it = pending.rbegin(); it != pending.rend(); ++it) (void)doc::insert_index_marker(s, 0, std::move(*it));
 }
 
+namespace {
+
+// The text anchor a hyperlink leads to: the destination it names by Self,
+// else the one of that kind and name (files name a destination so while its
+// Self is an id), else the one with the hyperlink's DestinationUniqueKey.
+std::optional<std::uint64_t> hyperlink_destination(const ImportContext& ctx, const IdmlElement& link) {
+  if (auto destination = attr_or_property(link, "Destination").transform(trim_ascii_space)) {
+    if (auto to = ctx.destinations.find(*destination); to != ctx.destinations.end()) return to->second;
+    if (auto to = ctx.destination_names.find(*destination); to != ctx.destination_names.end()) return to->second;
+  }
+  const std::string key = trim_ascii_space(raw_attr(link, "DestinationUniqueKey"));
+  if (key.empty()) return std::nullopt;
+  if (auto to = ctx.destination_keys.find(key); to != ctx.destination_keys.end()) return to->second;
+  return std::nullopt;
+}
+
+}  // namespace
+
 void link_hyperlinks(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
   for (const IdmlElement& e : elements) {
     if (element_local_name(e) != "Hyperlink") continue;
     auto source = element_attr(e, "Source");
-    auto destination = attr_or_property(e, "Destination").transform(trim_ascii_space);
-    if (!source || !destination) continue;
+    if (!source) continue;
     auto from = ctx.xref_sources.find(std::string(*source));
-    auto to = ctx.destinations.find(*destination);
-    if (from == ctx.xref_sources.end() || to == ctx.destinations.end()) continue;
+    if (from == ctx.xref_sources.end()) continue;
+    const std::optional<std::uint64_t> to = hyperlink_destination(ctx, e);
+    if (!to) continue;
     doc::Story* story = story_at(ctx, from->second.place);
     if (!story || from->second.index >= story->xrefs.size()) continue;
-    story->xrefs[from->second.index].mut().target = to->second;
+    story->xrefs[from->second.index].mut().target = *to;
   }
 }
 

@@ -31,7 +31,13 @@ struct StoryBuilder {
   Shared<doc::CharFormat> last_range_format = doc::plain_char_format_record();
   std::vector<std::pair<std::size_t, doc::Table>> tables;
   std::vector<doc::Story> notes;
-  std::vector<std::pair<std::string, std::string>> text_anchors;
+  struct TextDestination {
+    std::string self;
+    std::string name;      // the anchor's name ("Anchor" when the element has none)
+    std::string by_name;   // kind and name, "" when the element has no Name
+    std::string key;       // DestinationUniqueKey, "" when absent
+  };
+  std::vector<TextDestination> text_anchors;
   std::vector<std::pair<std::string, std::string>> xref_sources;
   std::vector<doc::IndexRef> index_refs;
   std::vector<doc::AnchoredObject> objects;
@@ -342,8 +348,10 @@ void walk_story_ranges(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b
     else if (name == "Table") insert_table_paragraph(ctx, *c, b, rc);
     else if (name == "Footnote") insert_footnote(ctx, *c, b, rc);
     else if (name == "HyperlinkTextDestination" || name == "ParagraphDestination") {
-      b.text_anchors.emplace_back(std::string(raw_attr(*c, "Self")),
-                                  std::string(element_attr(*c, "Name").value_or("Anchor")));
+      const std::optional<std::string_view> own_name = element_attr(*c, "Name");
+      b.text_anchors.push_back({std::string(raw_attr(*c, "Self")), std::string(own_name.value_or("Anchor")),
+                                own_name ? std::string(name) + "/" + std::string(*own_name) : std::string(),
+                                trim_ascii_space(raw_attr(*c, "DestinationUniqueKey"))});
       append_marker(b, doc::kTextAnchorMarker, rc.chars);
     } else if (name == "CrossReferenceSource") insert_xref_source(ctx, *c, b, rc);
     else if (name == "PageReference") insert_index_ref(ctx, *c, b, rc);
@@ -376,10 +384,12 @@ void assemble_records(ImportContext& ctx, std::uint64_t id, StoryBuilder& b, doc
   // or a cell, id 0) takes ids of the document's counter so that anchors
   // stay unique across the document.
   std::uint64_t ordinal = 0;
-  for (const auto& [self, name] : b.text_anchors) {
+  for (const StoryBuilder::TextDestination& t : b.text_anchors) {
     const std::uint64_t anchor_id = id != 0 ? (id << 24) | ++ordinal : ctx.take_id();
-    ctx.destinations[self] = anchor_id;
-    story.anchors.emplace_back(doc::TextAnchor{anchor_id, name});
+    ctx.destinations[t.self] = anchor_id;
+    if (!t.by_name.empty()) ctx.destination_names.try_emplace(t.by_name, anchor_id);
+    if (!t.key.empty()) ctx.destination_keys.try_emplace(t.key, anchor_id);
+    story.anchors.emplace_back(doc::TextAnchor{anchor_id, t.name});
   }
   for (std::size_t i = 0; i < b.xref_sources.size(); ++i) {
     const auto& [self, format] = b.xref_sources[i];

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "qw/base/utf8.hpp"
+#include "qw/compose/notes.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/doc/story_notes.hpp"
@@ -389,11 +390,7 @@ class StoryWriter {
         j = i;
         break;
       }
-    std::string text = "??";
-    if (auto values = doc::xref_source_text(ctx_.document, xref.target)) {
-      values->page_number.assign(1, '?');
-      text = doc::render_xref_format(j ? std::string_view(formats[*j].definition) : "<fullPara />", *values);
-    }
+    const std::string text = compose::xref_display_text(ctx_.document, xref, nullptr);
     XmlElement source = append_element(para_, "CrossReferenceSource");
     ++outputs_;
     set_attr(source, "Self", self);

@@ -236,6 +236,41 @@ TEST(IdmlImportStories, CrossReferenceInsideAFootnoteResolves) {
   EXPECT_EQ(ids.size(), 3u);
 }
 
+// A hyperlink names its destination by Self, by the destination's kind and
+// name while its Self is an id, or only by the unique key both carry.
+TEST(IdmlImportStories, HyperlinksFindTheirDestinationsByEveryName) {
+  struct Row {
+    const char* name;
+    std::string link;
+    std::size_t anchor;  // index in the story's anchors, or none
+  };
+  const std::size_t none = 99;
+  const Row rows[] = {
+      {"by Self", "Destination='HyperlinkTextDestination/Two'", 0},
+      {"by kind and name", "><Properties><Destination type='object'>HyperlinkTextDestination/One</Destination>"
+                           "</Properties></Hyperlink", 1},
+      {"paragraph destination by kind and name", "Destination='ParagraphDestination/Para'", 2},
+      {"by unique key alone", "DestinationUniqueKey='7'", 1},
+      {"a name before the key", "Destination='HyperlinkTextDestination/Two' DestinationUniqueKey='7'", 0},
+      {"an unknown name falls back to the key", "Destination='nowhere' DestinationUniqueKey='7'", 1},
+      {"a name without its kind", "Destination='One'", none},
+      {"an unknown key", "DestinationUniqueKey='8'", none},
+  };
+  for (const Row& r : rows) {
+    std::string link = "<Hyperlink Self='l' Source='src' " + r.link;
+    link += r.link.ends_with("Hyperlink") ? ">" : "/>";
+    auto ctx = imported(story_xml("s", "<HyperlinkTextDestination Self='HyperlinkTextDestination/Two' Name='Two'/>"
+                                       "<Content>a</Content><HyperlinkTextDestination Self='u1d4' Name='One' "
+                                       "DestinationUniqueKey=' 7 '/><Content>b</Content>"
+                                       "<ParagraphDestination Self='u1d5' Name='Para'/><CrossReferenceSource Self='src'/>") +
+                        link);
+    const auto& s = story(ctx, "s");
+    ASSERT_EQ(s.anchors.size(), 3u) << r.name;
+    ASSERT_EQ(s.xrefs.size(), 1u) << r.name;
+    EXPECT_EQ(s.xrefs[0]->target, r.anchor == none ? 0u : s.anchors[r.anchor]->id) << r.name;
+  }
+}
+
 TEST(IdmlImportTables, RowsColumnsCellsAndSpans) {
   auto ctx = imported(story_xml(
       "s",

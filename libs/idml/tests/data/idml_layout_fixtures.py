@@ -280,6 +280,58 @@ def drop_cap():
     return package([spread(text_frame("main", "body", 72, 72, 300, 720))], [("body", body)])
 
 
+def xrefs():
+    """Margin references to numbered headings whose format is one
+    paragraph-number block: one hyperlink names its text destination by
+    Self, one by the destination's kind and name (the destination's Self is
+    an id), one only by the destination's unique key; a fourth has the
+    full-paragraph format."""
+    paragraph_styles = (
+        '<ParagraphStyle Self="ParagraphStyle/H1" Name="H1" BulletsAndNumberingListType="NumberedList" '
+        'NumberingLevel="1" NumberingExpression="^1^t" PointSize="14"><Properties>'
+        '<NumberingFormat type="string">1, 2, 3, 4...</NumberingFormat></Properties></ParagraphStyle>'
+        '<ParagraphStyle Self="ParagraphStyle/H2" Name="H2" NumberingLevel="2" NumberingExpression="^1.^2^t" '
+        'PointSize="12"><Properties><BasedOn type="object">ParagraphStyle/H1</BasedOn></Properties></ParagraphStyle>')
+
+    def heading(text, style, destination):
+        return (f'<ParagraphStyleRange AppliedParagraphStyle="ParagraphStyle/{style}"><CharacterStyleRange>'
+                f'{destination}<Content>{text}</Content><Br/></CharacterStyleRange></ParagraphStyleRange>')
+
+    body = (heading("Basics", "H1", "")
+            + heading("Two-number functions", "H2", '<HyperlinkTextDestination Self="HyperlinkTextDestination/Two-number '
+                      'functions" Name="Two-number functions" DestinationUniqueKey="1"/>')
+            + heading("One-number functions", "H2", '<HyperlinkTextDestination Self="u1d4" '
+                      'Name="One-number functions" DestinationUniqueKey="2"/>')
+            + heading("Tables", "H2", '<HyperlinkTextDestination Self="u1d5" Name="Tables" DestinationUniqueKey="3"/>')
+            + para("Body text after the headings."))
+
+    def source(self, fmt):
+        return (f'<CrossReferenceSource Self="{self}" AppliedFormat="CrossReferenceFormat/{fmt}">'
+                '<CharacterStyleRange><Content>??</Content></CharacterStyleRange></CrossReferenceSource>')
+
+    margin = ('<ParagraphStyleRange><CharacterStyleRange PointSize="8"><Content>see A </Content></CharacterStyleRange>'
+              + source("x1", "num") + '<CharacterStyleRange PointSize="8"><Content> see B </Content></CharacterStyleRange>'
+              + source("x2", "num") + '<CharacterStyleRange PointSize="8"><Content> see C </Content></CharacterStyleRange>'
+              + source("x3", "num") + '<CharacterStyleRange PointSize="8"><Content> see D </Content></CharacterStyleRange>'
+              + source("x4", "full") + '</ParagraphStyleRange>')
+    formats = ('<CrossReferenceFormat Self="CrossReferenceFormat/num" Name="Number only">'
+               '<BuildingBlock Self="b1" BlockType="ParagraphNumberBuildingBlock"/></CrossReferenceFormat>'
+               '<CrossReferenceFormat Self="CrossReferenceFormat/full" Name="Whole heading">'
+               '<BuildingBlock Self="b2" BlockType="FullParagraphBuildingBlock"/></CrossReferenceFormat>')
+    links = ('<Hyperlink Self="l1" Name="A" Source="x1" DestinationUniqueKey="1"><Properties>'
+             '<Destination type="object">HyperlinkTextDestination/Two-number functions</Destination></Properties></Hyperlink>'
+             '<Hyperlink Self="l2" Name="B" Source="x2" DestinationUniqueKey="2"><Properties>'
+             '<Destination type="object">HyperlinkTextDestination/One-number functions</Destination></Properties></Hyperlink>'
+             '<Hyperlink Self="l3" Name="C" Source="x3" DestinationUniqueKey="3"/>'
+             '<Hyperlink Self="l4" Name="D" Source="x4" DestinationUniqueKey="2"><Properties>'
+             '<Destination type="object">HyperlinkTextDestination/One-number functions</Destination></Properties></Hyperlink>')
+    entries = package([spread(text_frame("main", "body", 72, 72, 400, 720) + text_frame("side", "margin", 420, 72, 560, 300))],
+                      [("body", body), ("margin", margin)], styles(paragraph_styles))
+    name, designmap_xml = entries[0]
+    designmap_xml = designmap_xml.replace("<idPkg:", formats + "<idPkg:", 1).replace("</Document>", links + "</Document>")
+    return [(name, designmap_xml)] + entries[1:]
+
+
 def caption_numbering():
     """Numbered captions whose 7-pt size is set on the text, not in their
     12-pt style, in frames just tall enough for 7-pt lines."""
@@ -345,6 +397,7 @@ FIXTURES = {
     "anchored_frames.idml": anchored_frames,
     "anchored_style.idml": anchored_style,
     "drop_cap.idml": drop_cap,
+    "xrefs.idml": xrefs,
     "caption_numbering.idml": caption_numbering,
     "caption_label_style.idml": caption_label_style,
     "empty_paragraph.idml": empty_paragraph,

@@ -176,6 +176,13 @@ struct AnchorPageMap {
   bool operator==(const AnchorPageMap&) const = default;
 };
 
+// The label of a numbered paragraph as the composer sets it in front of the
+// paragraph (every level its expression shows, named lists counted across
+// stories), without the tab or spaces that end it; none when the paragraph
+// is not numbered.
+std::optional<std::string> paragraph_number_label(const doc::Document& document, const doc::Story& story,
+                                                  std::size_t paragraph);
+
 // The text a cross-reference shows: "??" when its target is gone; "?" for
 // the page number when there is no map or the anchor is not in it.
 std::string xref_display_text(const doc::Document& document, const doc::CrossRef& xref, const AnchorPageMap* pages);
