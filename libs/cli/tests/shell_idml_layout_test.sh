@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # IDML files that show one layout fault each of real files, opened with
 # `run --in` and exported as PDF: an anchored picture with its caption,
-# numbering set by a based-on style, cross-references to numbered headings, paragraph rules, fonts that are not
+# numbering set by a based-on style, cross-references to numbered headings,
+# words of two sizes and a text stroke under a root style, paragraph rules, fonts that are not
 # installed, effects, text beside a wrapped picture, a picture with no
 # frame, text frames anchored on their own, a custom position from an
 # object style, numbered captions smaller than their style, a label with a
@@ -38,7 +39,7 @@ PY
 }
 
 for f in anchored_group anchored_custom numbering rules fonts effects text_path wrap_justified spread_image \
-         anchored_frames anchored_style drop_cap xrefs caption_numbering caption_label_style empty_paragraph unused_font; do
+         anchored_frames anchored_style drop_cap xrefs mixed_sizes text_stroke caption_numbering caption_label_style empty_paragraph unused_font; do
   "$cli" run --in "$f.idml" --export "$f.pdf" --export "$f.again.idml" >"$f.out" 2>"$f.err"
   check "$f: exported" test $? -eq 0
   check "$f: qpdf --check" qpdf_ok "$f.pdf"
@@ -209,6 +210,18 @@ stories = "".join(z.read(n).decode() for n in z.namelist() if n.startswith("Stor
 sources = re.findall(r"<CrossReferenceSource.*?</CrossReferenceSource>", stories, re.S)
 texts = ["".join(re.findall(r"<Content>(.*?)</Content>", s)) for s in sources]
 assert texts == ["1.1", "1.2", "1.3", "1.2 One-number functions"], texts
+PY
+
+# A root style's character and stroke alignment stay out of a style that
+# names no parent, also through our IDML: the 72-pt words beside the
+# 120-pt word stay where they were (the loop above compares the two
+# compositions) and the 4-pt stroke is drawn 4 pt wide both times.
+check "text stroke: 4 pt wide from the file and from our IDML" python3 - <<'PY'
+import re, subprocess
+for name in ("text_stroke.pdf", "text_stroke.again.pdf"):
+    flat = subprocess.run(["qpdf", "--qdf", "--object-streams=disable", name, "-"], capture_output=True).stdout
+    widths = {float(w) for w in re.findall(rb"(?m)^([0-9.]+) w\b", flat)}
+    assert widths == {4.0}, (name, widths)
 PY
 
 # The labels are set in the captions' 7 pt: every caption fits its frame

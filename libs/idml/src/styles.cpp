@@ -111,8 +111,13 @@ std::string write_styles_part(ExportContext& ctx) {
       doc::merge_char_attrs(chars, style.chars);
     } else {
       set_attr(e, "NextStyle", style.next_style ? para_ref(*style.next_style) : self);
-      based_on(props, style.based_on, "[No Paragraph Style]", "$ID/[No paragraph style]", "ParagraphStyle",
-               kParagraphStyleNames);
+      // A paragraph style without a parent takes nothing of the root style,
+      // where IDML reads a BasedOn naming the root as taking all of it: the
+      // reference is left out, so the root's values (a character alignment,
+      // a stroke alignment) do not reach the style's text when read again.
+      if (style.based_on)
+        based_on(props, style.based_on, "[No Paragraph Style]", "$ID/[No paragraph style]", "ParagraphStyle",
+                 kParagraphStyleNames);
       para = style.para;
       chars = style.chars;
       base = style.based_on ? std::string_view(*style.based_on) : std::string_view("[No Paragraph Style]");

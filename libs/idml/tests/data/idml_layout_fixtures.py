@@ -332,6 +332,35 @@ def xrefs():
     return [(name, designmap_xml)] + entries[1:]
 
 
+def root_styles(root_attrs):
+    """Styles whose root sets values the basic paragraph style, which names
+    no parent, does not take."""
+    return styles('<ParagraphStyle Self="ParagraphStyle/$ID/NormalParagraphStyle" Name="$ID/NormalParagraphStyle"/>').replace(
+        'Name="$ID/[No paragraph style]"', 'Name="$ID/[No paragraph style]"' + root_attrs)
+
+
+def mixed_sizes():
+    """72-pt words beside a 120-pt word on one line, in a basic paragraph
+    style with no parent, under a root that centres characters on the em
+    box."""
+    body = ('<ParagraphStyleRange AppliedParagraphStyle="ParagraphStyle/$ID/NormalParagraphStyle">'
+            '<CharacterStyleRange PointSize="72"><Content>ab </Content></CharacterStyleRange>'
+            '<CharacterStyleRange PointSize="120"><Content>CD</Content></CharacterStyleRange>'
+            '<CharacterStyleRange PointSize="72"><Content> ef</Content></CharacterStyleRange></ParagraphStyleRange>')
+    return package([spread(text_frame("main", "body", 36, 72, 580, 400))], [("body", body)],
+                   root_styles(' CharacterAlignment="AlignEmCenter"'))
+
+
+def text_stroke():
+    """A 4-pt text stroke in a basic paragraph style with no parent, under a
+    root that sets strokes outside."""
+    body = ('<ParagraphStyleRange AppliedParagraphStyle="ParagraphStyle/$ID/NormalParagraphStyle">'
+            '<CharacterStyleRange PointSize="40" StrokeColor="Color/Red" StrokeWeight="4"><Content>Stroked</Content>'
+            '</CharacterStyleRange></ParagraphStyleRange>')
+    return package([spread(text_frame("main", "body", 36, 72, 580, 400))], [("body", body)],
+                   root_styles(' StrokeAlignment="OutsideAlignment"'))
+
+
 def caption_numbering():
     """Numbered captions whose 7-pt size is set on the text, not in their
     12-pt style, in frames just tall enough for 7-pt lines."""
@@ -398,6 +427,8 @@ FIXTURES = {
     "anchored_style.idml": anchored_style,
     "drop_cap.idml": drop_cap,
     "xrefs.idml": xrefs,
+    "mixed_sizes.idml": mixed_sizes,
+    "text_stroke.idml": text_stroke,
     "caption_numbering.idml": caption_numbering,
     "caption_label_style.idml": caption_label_style,
     "empty_paragraph.idml": empty_paragraph,
