@@ -2,7 +2,8 @@
 # IDML files that show one layout fault each of real files, opened with
 # `run --in` and exported as PDF: an anchored picture with its caption,
 # numbering set by a based-on style, cross-references to numbered headings,
-# words of two sizes and a text stroke under a root style, paragraph rules, fonts that are not
+# words of two sizes and a text stroke under a root style, a figure whose
+# wrap pushes the text after its anchor aside, paragraph rules, fonts that are not
 # installed, effects, text beside a wrapped picture, a picture with no
 # frame, text frames anchored on their own, a custom position from an
 # object style, numbered captions smaller than their style, a label with a
@@ -39,7 +40,7 @@ PY
 }
 
 for f in anchored_group anchored_custom numbering rules fonts effects text_path wrap_justified spread_image \
-         anchored_frames anchored_style drop_cap xrefs mixed_sizes text_stroke caption_numbering caption_label_style empty_paragraph unused_font; do
+         anchored_frames anchored_style anchored_wrap drop_cap xrefs mixed_sizes text_stroke caption_numbering caption_label_style empty_paragraph unused_font; do
   "$cli" run --in "$f.idml" --export "$f.pdf" --export "$f.again.idml" >"$f.out" 2>"$f.err"
   check "$f: exported" test $? -eq 0
   check "$f: qpdf --check" qpdf_ok "$f.pdf"
@@ -184,6 +185,25 @@ def dark_pdf(x, y): return pdf[y * pw + x][0] < 128
 box = [(x, y) for y in range(125, 155) for x in range(68, 114)]
 a, b = sum(dark_png(*p) for p in box), sum(dark_pdf(*p) for p in box)
 assert b > 100 and abs(a - b) < b / 5, (a, b)
+PY
+
+# A figure anchored at a custom place below its anchor line, with a
+# jump-object wrap: the lines after the anchor line, the heading among
+# them, stand below the figure and its 6-pt offset, none over it.
+check "anchored wrap: the text jumps below the figure" python3 - <<'PY'
+import glob, subprocess
+from pixels import read_ppm
+subprocess.run(["pdftoppm", "-r", "72", "-f", "1", "-l", "1", "anchored_wrap.pdf", "wrapfig"], check=True)
+w, h, px = read_ppm(sorted(glob.glob("wrapfig*.ppm"))[-1])
+blue = [i // w for i, (r, g, b) in enumerate(px) if b > 150 and r < 80]
+top, bottom = min(blue), max(blue) + 1
+words = [l.split() for l in open("anchored_wrap.words")]
+over = [x for x in words if float(x[4]) > top and float(x[2]) < bottom]
+assert not over, (top, bottom, over[:3])
+heading = next(x for x in words if x[0] == "Rules")
+assert float(heading[2]) >= bottom + 6 - 0.5, (bottom, heading)
+first = next(x for x in words if x[0] == "Anchor")
+assert float(first[4]) <= top, (top, first)
 PY
 
 # Margin references to numbered headings, their hyperlinks naming the

@@ -1827,11 +1827,73 @@ bool Composer::place_moved_paragraph(std::size_t p) {
 
 }  // namespace
 
+namespace {
+
+// Compositions a story with wrapping anchored objects is set in at most:
+// the first without their wrap, then with it where the last one put them.
+constexpr int kAnchoredWrapPasses = 3;
+
+bool wraps_text(const doc::AnchoredObject& o) {
+  return std::holds_alternative<doc::CustomPosition>(o.position) && o.item.wrap.mode != doc::WrapMode::kNone &&
+         !o.item.hidden;
+}
+
+}  // namespace
+
+bool has_wrapping_anchored_objects(const doc::Story& story) {
+  return std::any_of(story.objects.begin(), story.objects.end(),
+                     [](const Shared<doc::AnchoredObject>& o) { return wraps_text(*o); });
+}
+
+namespace {
+
+// The chain with the wrap of every custom-positioned anchored object added
+// to the frame that holds it, where the composition placed the object.
+std::vector<FrameSlot> with_anchored_wrap(std::span<const FrameSlot> slots, const doc::Story& story,
+                                          const ComposedStory& composed) {
+  std::vector<FrameSlot> out(slots.begin(), slots.end());
+  for (std::size_t f = 0; f < composed.frames.size() && f < out.size(); ++f) {
+    FrameSlot& slot = out[f];
+    if (slot.vertical || slot.on_path || slot.options.ignore_wrap) continue;
+    for (const AnchorPlacement& p : composed.frames[f].anchors) {
+      if (p.object >= story.objects.size() || !wraps_text(*story.objects[p.object])) continue;
+      const doc::Item& item = story.objects[p.object]->item;
+      const doc::Insets& off = item.wrap.offsets;
+      slot.obstacles.push_back(
+          {p.x - off.left, p.y - off.top, p.x + p.width + off.right, p.y + p.height + off.bottom, item.wrap.mode});
+    }
+  }
+  return out;
+}
+
+const ComposedStory* composed_of(const ComposedStory& c) { return &c; }
+const ComposedStory* composed_of(const TracedCore& c) { return &c.story; }
+
+// Composes again while the wrapping anchored objects move, each time
+// around where the composition before placed them.
+template <typename Compose>
+auto compose_around_anchored(const doc::Story& story, std::span<const FrameSlot> slots, Compose compose) {
+  auto out = compose(slots);
+  if (!has_wrapping_anchored_objects(story)) return out;
+  std::vector<FrameSlot> wrapped;
+  for (int pass = 1; pass < kAnchoredWrapPasses; ++pass) {
+    std::vector<FrameSlot> next = with_anchored_wrap(slots, story, *composed_of(out));
+    if (pass > 1 && next == wrapped) break;
+    wrapped = std::move(next);
+    out = compose(wrapped);
+  }
+  return out;
+}
+
+}  // namespace
+
 ComposedStory compose_into_slots(const doc::Document& document, const doc::Story& story,
                                  std::span<const FrameSlot> slots, const ComposeOptions& options,
                                  fonts::FontDatabase& fonts) {
-  Composer composer(document, story, slots, options, fonts);
-  return composer.run();
+  return compose_around_anchored(story, slots, [&](std::span<const FrameSlot> chain) {
+    Composer composer(document, story, chain, options, fonts);
+    return composer.run();
+  });
 }
 
 namespace {
@@ -1927,16 +1989,21 @@ TracedComposition compose_resumed(const doc::Document& document, StoryId story, 
 TracedCore compose_into_slots_traced(const doc::Document& document, const doc::Story& story,
                                      std::span<const FrameSlot> slots, const ComposeOptions& options,
                                      fonts::FontDatabase& fonts, const ResumePoint* resume, bool remember) {
-  Composer composer(document, story, slots, options, fonts, resume, nullptr, remember);
-  TracedCore out;
-  out.story = composer.run();
-  out.abandoned = composer.abandoned();
-  out.resumable = composer.resumable();
-  out.starts = composer.take_starts();
-  out.same_format = composer.take_same_format();
-  out.ranges = composer.take_ranges();
-  if (out.resumable) out.prepared = composer.prepared_memory();
-  return out;
+  const bool wrapping = has_wrapping_anchored_objects(story);
+  return compose_around_anchored(story, slots, [&](std::span<const FrameSlot> chain) {
+    Composer composer(document, story, chain, options, fonts, wrapping ? nullptr : resume, nullptr, remember);
+    TracedCore out;
+    out.story = composer.run();
+    out.abandoned = composer.abandoned();
+    // A composition around anchored objects' wrap is not resumed: the
+    // chain it was set in is not the story's.
+    out.resumable = composer.resumable() && !wrapping;
+    out.starts = composer.take_starts();
+    out.same_format = composer.take_same_format();
+    out.ranges = composer.take_ranges();
+    if (out.resumable) out.prepared = composer.prepared_memory();
+    return out;
+  });
 }
 
 }  // namespace qw::compose

@@ -14,6 +14,10 @@ ComposedStory compose_into_slots(const doc::Document& document, const doc::Story
                                  std::span<const FrameSlot> slots, const ComposeOptions& options,
                                  fonts::FontDatabase& fonts);
 
+// Whether the story holds a custom-positioned anchored object with a text
+// wrap: its text is composed again around where the object was placed.
+bool has_wrapping_anchored_objects(const doc::Story& story);
+
 // A composition with the composer's position before each paragraph it
 // reached.
 struct TracedCore {

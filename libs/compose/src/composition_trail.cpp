@@ -340,6 +340,9 @@ TracedComposition compose_story_traced(const doc::Document& d, StoryId id, const
     return {empty, nullptr};
   }
   const doc::Story& story = *found->second;
+  // Text around anchored objects' wrap is composed whole (the objects move
+  // with the text before them).
+  if (has_wrapping_anchored_objects(story)) before = base = nullptr;
   FrameChainInputs inputs = frame_chain_inputs(d, story);
   std::shared_ptr<const std::vector<FrameSlot>> chain;
   if (before && before->trail && before->trail->chain_inputs == inputs) chain = before->trail->slots;

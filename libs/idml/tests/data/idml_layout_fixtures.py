@@ -332,6 +332,24 @@ def xrefs():
     return [(name, designmap_xml)] + entries[1:]
 
 
+def anchored_wrap():
+    """A figure anchored at a custom place, 12 pt below its anchor line and
+    as wide as the frame, whose jump-object wrap moves the text after it
+    below it (a heading included)."""
+    setting = ('<AnchoredObjectSetting AnchoredPosition="Anchored" AnchorPoint="TopLeftAnchor" '
+               'HorizontalReferencePoint="TextFrame" VerticalReferencePoint="LineBaseline" '
+               'AnchorXoffset="0" AnchorYoffset="12"/>')
+    wrap = ('<TextWrapPreference TextWrapMode="JumpObjectTextWrap"><Properties>'
+            '<TextWrapOffset Top="0" Left="0" Bottom="6" Right="0"/></Properties></TextWrapPreference>')
+    rect = (f'<Rectangle Self="fig" FillColor="Color/Blue" ItemTransform="1 0 0 1 0 0">{frame_path(0, 0, 468, 80)}'
+            f'{setting}{wrap}</Rectangle>')
+    body = ('<ParagraphStyleRange><CharacterStyleRange PointSize="12" Leading="14.4">'
+            f'<Content>Anchor line </Content>{rect}<Content>{LOREM}</Content><Br/>'
+            '<Content>Rules heading</Content><Br/>'
+            f'<Content>{LOREM}</Content></CharacterStyleRange></ParagraphStyleRange>')
+    return package([spread(text_frame("main", "body", 72, 72, 540, 720))], [("body", body)])
+
+
 def root_styles(root_attrs):
     """Styles whose root sets values the basic paragraph style, which names
     no parent, does not take."""
@@ -427,6 +445,7 @@ FIXTURES = {
     "anchored_style.idml": anchored_style,
     "drop_cap.idml": drop_cap,
     "xrefs.idml": xrefs,
+    "anchored_wrap.idml": anchored_wrap,
     "mixed_sizes.idml": mixed_sizes,
     "text_stroke.idml": text_stroke,
     "caption_numbering.idml": caption_numbering,
