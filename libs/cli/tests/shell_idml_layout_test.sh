@@ -3,7 +3,8 @@
 # `run --in` and exported as PDF: an anchored picture with its caption,
 # numbering set by a based-on style, cross-references to numbered headings,
 # words of two sizes and a text stroke under a root style, a figure whose
-# wrap pushes the text after its anchor aside, paragraph rules, fonts that are not
+# wrap pushes the text after its anchor aside, captions too tall for their
+# frames in a substitute face, paragraph rules, fonts that are not
 # installed, effects, text beside a wrapped picture, a picture with no
 # frame, text frames anchored on their own, a custom position from an
 # object style, numbered captions smaller than their style, a label with a
@@ -40,7 +41,7 @@ PY
 }
 
 for f in anchored_group anchored_custom numbering rules fonts effects text_path wrap_justified spread_image \
-         anchored_frames anchored_style anchored_wrap drop_cap xrefs mixed_sizes text_stroke caption_numbering caption_label_style empty_paragraph unused_font; do
+         anchored_frames anchored_style anchored_wrap drop_cap xrefs caption_fit mixed_sizes text_stroke caption_numbering caption_label_style empty_paragraph unused_font; do
   "$cli" run --in "$f.idml" --export "$f.pdf" --export "$f.again.idml" >"$f.out" 2>"$f.err"
   check "$f: exported" test $? -eq 0
   check "$f: qpdf --check" qpdf_ok "$f.pdf"
@@ -243,6 +244,16 @@ for name in ("text_stroke.pdf", "text_stroke.again.pdf"):
     widths = {float(w) for w in re.findall(rb"(?m)^([0-9.]+) w\b", flat)}
     assert widths == {4.0}, (name, widths)
 PY
+
+# 7-pt captions in 6.6-pt frames: the first baseline stands the face's
+# ascent below the frame's top, and both the fallback face (for the face
+# that is not installed) and the installed serif reach below the bottom,
+# so neither frame gets a line. The export says the first is overset
+# because of the substitution; the second, set in its own face, is not
+# blamed on it.
+check "caption fit: the substitution is named as the cause" \
+  test "$(grep -c 'overset: font `Imaginary Caption Pro` is not installed' caption_fit.err)" -eq 1
+check "caption fit: only the substituted caption is blamed" test "$(grep -c 'is overset' caption_fit.err)" -eq 1
 
 # The labels are set in the captions' 7 pt: every caption fits its frame
 # (each frame's story numbers from 1; "fi" is set as a ligature).

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <map>
 
+#include <fmt/format.h>
+
+#include "qw/compose/composition_cache.hpp"
+
 #include "qw/doc/style_resolve.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/fonts/font_database.hpp"
@@ -61,7 +65,49 @@ struct FamilyCheck {
   }
 };
 
+// The attributes of the character at `offset`.
+doc::CharProps chars_at(const doc::Document& d, const doc::Story& story, std::uint64_t offset) {
+  const std::size_t p = doc::paragraph_index_at(story, offset);
+  const doc::CharProps para = doc::resolve_paragraph_attrs(*d.styles, story.paras[std::min(p, story.paras.size() - 1)]).chars;
+  std::uint64_t at = 0;
+  for (const doc::CharRun& run : story.chars) {
+    if (offset < at + run.len) return doc::resolve_char_attrs(*d.styles, para, run);
+    at += run.len;
+  }
+  return para;
+}
+
+// The face of a frame's first line is taken as three quarters of the size
+// high above the baseline when its real metrics are not known.
+constexpr double kEstimatedAscent = 0.75;
+
 }  // namespace
+
+std::vector<std::string> substitution_overset_warnings(CompositionCache& cache, const doc::Document& document) {
+  fonts::FontDatabase& db = fonts::font_database();
+  FamilyCheck check{document, db, fonts::get_font_resolver(db, document.scratch), {}, {}};
+  std::vector<std::string> out;
+  for (const auto& [id, ref] : document.stories) {
+    const doc::Story& story = *ref;
+    if (story.paras.empty()) continue;
+    const ComposedStoryRef composed = compose_story_cached(cache, document, id);
+    if (!composed || !composed->overset || *composed->overset >= story.text.size()) continue;
+    // The frame that refused its first line: the first one left empty.
+    const auto empty = std::find_if(composed->frames.begin(), composed->frames.end(),
+                                    [](const ComposedFrame& f) { return f.lines.empty() && !f.columns.empty(); });
+    if (empty == composed->frames.end() || empty->vertical) continue;
+    const doc::CharProps chars = chars_at(document, story, *composed->overset);
+    std::string family = chars.font_family;
+    while (family.starts_with("CompositeFont/")) family.erase(0, 14);
+    if (check.family_known(family)) continue;
+    const Box& column = empty->columns.front();
+    if (kEstimatedAscent * chars.size > column.y1 - column.y0 + 0.01) continue;
+    out.push_back(fmt::format("text frame {} is overset: font `{}` is not installed, and the first line set in "
+                              "Source Sans 3 in its place is taller than the frame",
+                              empty->frame_id, family));
+  }
+  return out;
+}
 
 std::vector<std::string> missing_font_families(const doc::Document& document) {
   fonts::FontDatabase& db = fonts::font_database();

@@ -302,6 +302,7 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
   // that font resolution falls back to; the file looks different then.
   for (const std::string& family : compose::missing_font_families(source))
     warnings.emplace_back(fmt::format("font `{}` is not installed; its text was set in Source Sans 3", family));
+  for (std::string& w : compose::substitution_overset_warnings(*cache, source)) warnings.emplace_back(std::move(w));
 
   json::Value out = json::Value::empty_object();
   out.set("pages", result->pages);

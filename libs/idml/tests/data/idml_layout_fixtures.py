@@ -350,6 +350,16 @@ def anchored_wrap():
     return package([spread(text_frame("main", "body", 72, 72, 540, 720))], [("body", body)])
 
 
+def caption_fit():
+    """Caption frames 6.6 pt high holding 7-pt text: one in a face that is
+    not installed (set in the substitute, whose ascent is taller than the
+    frame), one in an installed face."""
+    frames = (text_frame("missing", "c0", 72, 100, 400, 106.6) + text_frame("installed", "c1", 72, 140, 400, 146.6))
+    stories = [("c0", para("Caption in a missing face", chars=' PointSize="7" AppliedFont="Imaginary Caption Pro"')),
+               ("c1", para("Caption in an installed face", chars=' PointSize="7" AppliedFont="Source Serif 4"'))]
+    return package([spread(frames)], stories)
+
+
 def root_styles(root_attrs):
     """Styles whose root sets values the basic paragraph style, which names
     no parent, does not take."""
@@ -445,6 +455,7 @@ FIXTURES = {
     "anchored_style.idml": anchored_style,
     "drop_cap.idml": drop_cap,
     "xrefs.idml": xrefs,
+    "caption_fit.idml": caption_fit,
     "anchored_wrap.idml": anchored_wrap,
     "mixed_sizes.idml": mixed_sizes,
     "text_stroke.idml": text_stroke,

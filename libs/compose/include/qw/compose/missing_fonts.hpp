@@ -8,9 +8,18 @@
 
 namespace qw::compose {
 
+class CompositionCache;
+
 // In order of first use; a composite font counts through its entries. Only
 // families of characters count: a style that names a family no text is set
 // in, or the format of an empty paragraph, is no use of it.
 std::vector<std::string> missing_font_families(const doc::Document& document);
+
+// A warning for each text frame that is left without a line only because
+// its text is set in the fallback face: the first character that did not
+// fit is in a family that is not installed, and a face whose ascent is
+// three quarters of its size (what the first baseline is estimated with)
+// would have fitted the frame's height, where the fallback face's does not.
+std::vector<std::string> substitution_overset_warnings(CompositionCache& cache, const doc::Document& document);
 
 }  // namespace qw::compose
