@@ -41,7 +41,7 @@ PY
 }
 
 for f in anchored_group anchored_custom numbering rules fonts effects text_path wrap_justified spread_image \
-         anchored_frames anchored_style anchored_wrap drop_cap xrefs caption_fit mixed_sizes text_stroke caption_numbering caption_label_style empty_paragraph unused_font; do
+         anchored_frames anchored_style anchored_wrap drop_cap drop_cap_ink xrefs caption_fit mixed_sizes text_stroke caption_numbering caption_label_style empty_paragraph unused_font; do
   "$cli" run --in "$f.idml" --export "$f.pdf" --export "$f.again.idml" >"$f.out" 2>"$f.err"
   check "$f: exported" test $? -eq 0
   check "$f: qpdf --check" qpdf_ok "$f.pdf"
@@ -205,6 +205,39 @@ heading = next(x for x in words if x[0] == "Rules")
 assert float(heading[2]) >= bottom + 6 - 0.5, (bottom, heading)
 first = next(x for x in words if x[0] == "Anchor")
 assert float(first[4]) <= top, (top, first)
+PY
+
+# The six-line drop cap measured in the PDF: the red letter's ink runs
+# from the first line's cap height to the sixth line's baseline (within
+# the letter's overshoot), the six lines beside it start right of its
+# ink, and the seventh at the column's edge again. Source Serif 4's
+# ascender (1.036 em) and cap height (0.67 em) place the baselines and the
+# cap height from the words' boxes.
+check "drop cap: the letter stands on six lines, all six indented" python3 - <<'PY'
+import glob, subprocess
+from pixels import read_ppm
+subprocess.run(["pdftoppm", "-r", "288", "-f", "1", "-l", "1", "drop_cap_ink.pdf", "dropink"], check=True)
+w, h, px = read_ppm(sorted(glob.glob("dropink*.ppm"))[-1])
+red = [(i % w, i // w) for i, (r, g, b) in enumerate(px) if r > 180 and g < 100 and b < 100]
+assert red, "no red letter"
+s = 72 / 288
+ink_x1 = (max(x for x, _ in red) + 1) * s
+ink_top, ink_bottom = min(y for _, y in red) * s, (max(y for _, y in red) + 1) * s
+lines = {}
+for word in (l.split() for l in open("drop_cap_ink.words")):
+    # The first column's words; the letter's own box is no line.
+    if float(word[1]) < 300 and float(word[4]) - float(word[2]) < 20:
+        lines.setdefault(round(float(word[2]), 2), []).append(float(word[1]))
+tops = sorted(lines)
+assert len(tops) > 8, tops
+body = tops[1:]  # the heading first
+baseline = [t + 1.036 * 9.3 for t in body]
+cap_top = baseline[0] - 0.67 * 9.3
+assert abs(ink_top - cap_top) < 1.5, (ink_top, cap_top)
+assert abs(ink_bottom - baseline[5]) < 1.5, (ink_bottom, baseline[5])
+for t in body[:6]:
+    assert min(lines[t]) > ink_x1, (t, min(lines[t]), ink_x1)
+assert abs(min(lines[body[6]]) - 72) < 0.5, lines[body[6]]
 PY
 
 # Margin references to numbered headings, their hyperlinks naming the

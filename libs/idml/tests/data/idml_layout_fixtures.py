@@ -389,6 +389,24 @@ def text_stroke():
                    root_styles(' StrokeAlignment="OutsideAlignment"'))
 
 
+def drop_cap_ink():
+    """The six-line drop cap of drop_cap.idml on 9.3/11.4-pt text in two
+    columns, its letter red through the paragraph's drop-cap style, so that
+    its ink can be told from the text's."""
+    nested = ('<Properties><AllNestedStyles><ListItem type="record"><AppliedCharacterStyle type="object">'
+              'CharacterStyle/Drop</AppliedCharacterStyle><Delimiter type="enumeration">Dropcap</Delimiter>'
+              '<Inclusive type="boolean">true</Inclusive><Repetition type="long">1</Repetition></ListItem>'
+              '</AllNestedStyles></Properties>')
+    chars = ' PointSize="9.3" Leading="11.4"'
+    body = (para("Heading above", chars=chars)
+            + para("Once " + LOREM * 4, chars=chars, attrs=' DropCapLines="6" DropCapCharacters="1"').replace(
+                "<CharacterStyleRange", nested + "<CharacterStyleRange", 1))
+    columns = '<TextFramePreference TextColumnCount="2" TextColumnGutter="12"/>'
+    return package([spread(text_frame("main", "body", 72, 72, 540, 720, columns))], [("body", body)],
+                   styles(character_styles='<CharacterStyle Self="CharacterStyle/Drop" Name="Drop" '
+                          'FillColor="Color/Red"/>'))
+
+
 def caption_numbering():
     """Numbered captions whose 7-pt size is set on the text, not in their
     12-pt style, in frames just tall enough for 7-pt lines."""
@@ -454,6 +472,7 @@ FIXTURES = {
     "anchored_frames.idml": anchored_frames,
     "anchored_style.idml": anchored_style,
     "drop_cap.idml": drop_cap,
+    "drop_cap_ink.idml": drop_cap_ink,
     "xrefs.idml": xrefs,
     "caption_fit.idml": caption_fit,
     "anchored_wrap.idml": anchored_wrap,
