@@ -273,8 +273,12 @@ std::optional<GraphicMarkup> graphic_markup(const ResourceContext& ctx, const do
   const std::string path = resource_file_name("images", *asset, image->media_type);
   ctx.resources[path] = *image;
   const std::string src = escape_xml_text(ctx.reference(path, image->media_type, *image->data), true, false);
-  return GraphicMarkup{fmt::format("\n<img src=\"{}\" alt=\"{}\"/>", src, escape_xml_text(item.alt_text, true, false)),
-                       false};
+  // Alternative text of white space only counts as none (the export warns of
+  // it as decorative), so it is written as the empty alt of a decorative
+  // image, not as spaces a reader would announce.
+  const std::string alt =
+      trim_unicode_space(item.alt_text).empty() ? std::string() : escape_xml_text(item.alt_text, true, false);
+  return GraphicMarkup{fmt::format("\n<img src=\"{}\" alt=\"{}\"/>", src, alt), false};
 }
 
 void item_tree_markup(const ResourceContext& ctx, const doc::Item& item, std::string& out, int depth) {

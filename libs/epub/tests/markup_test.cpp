@@ -119,6 +119,10 @@ TEST_F(GraphicsTest, SameAssetTwiceIsOneResourceAndMissingAssetsGiveNothing) {
   EXPECT_EQ(markup->text, fmt::format("\n<img src=\"images/red-{}.png\" alt=\"a &apos;red&apos; box\"/>", png));
   ASSERT_TRUE(graphic_markup(ctx, item));
   EXPECT_EQ(resources.size(), 1u);
+  // Alternative text of spaces is none: a decorative image, as the export
+  // reports it.
+  item.alt_text = " \t ";
+  EXPECT_EQ(graphic_markup(ctx, item)->text, fmt::format("\n<img src=\"images/red-{}.png\" alt=\"\"/>", png));
 
   const auto empty = t.asset("Empty.png", "image/png", {});
   EXPECT_FALSE(graphic_markup(ctx, t.graphic_item({0, 0, 1, 1}, empty)));

@@ -68,7 +68,8 @@ TEST(TextExport, TextVariablesGiveTheirValues) {
   d.text_variables.push_back({"Edition", doc::CustomVar{"Spring"}, "<", ">"});
   doc::Story s = doc::new_story(3);
   add(s, "a\uE100b\uE105c\uE0063\n");
-  doc::Table t = doc::table_from_text(1, {{"x\uE100\uE006y"}}, doc::default_para_format(), doc::default_char_format(), 100);
+  doc::Table t =
+      doc::table_from_text(1, {{"x\uE100\uE006y"}}, doc::default_para_format(), doc::default_char_format(), 100);
   doc::insert_table_into_story(s, s.text.size(), std::move(t));
 
   const std::string plain = export_story_plain_text(d, s);
