@@ -241,6 +241,11 @@ struct PerfView {
     return render::rasterize_page(with, doc, composer, targets, kViewWidth, kViewHeight, perf_view_transform(scale, x, y),
                                   screen);
   }
+  // Draws the view as the canvas does: the picture is shown, and its
+  // storage goes back to the renderer for the next one.
+  void show(render::PageRenderer& with, const doc::Document& doc, double scale, double x, double y) const {
+    render::recycle_picture(with, draw(with, doc, scale, x, y));
+  }
 };
 
 std::optional<PerfView> make_view(const doc::Document& document, compose::CompositionCache& warm) {
@@ -290,19 +295,19 @@ void view_scenarios(ScenarioRun& run, PerfView& view) {
   const doc::Document& document = run.document;
   double fit = std::min(2800 / std::max(view.w, 1e-9), 1720 / std::max(view.h, 1e-9));
   dump_view_picture(dump, "fit", view.draw(*view.renderer, document, fit, view.cx, view.cy));
-  double t = time_runs(run.runs, [&] { view.draw(*view.renderer, document, fit, view.cx, view.cy); });
+  double t = time_runs(run.runs, [&] { view.show(*view.renderer, document, fit, view.cx, view.cy); });
   run.record(fmt::format("render spread, fit ({:.0f}%), {}\u00d7{}", fit * 50, kViewWidth, kViewHeight), true, t, 16);
   for (double zoom : {0.25, 1.0, 4.0}) {
     double s = 2 * zoom;
     double x = zoom < 1 ? view.cx : view.cx - view.w / 4, y = zoom < 1 ? view.cy : view.cy - 100;
     dump_view_picture(dump, fmt::format("zoom-{:.0f}", zoom * 100), view.draw(*view.renderer, document, s, x, y));
-    t = time_runs(run.runs, [&] { view.draw(*view.renderer, document, s, x, y); });
+    t = time_runs(run.runs, [&] { view.show(*view.renderer, document, s, x, y); });
     run.record(fmt::format("render at {:.0f}%, {}\u00d7{}", zoom * 100, kViewWidth, kViewHeight), zoom == 1.0, t, 16);
   }
   double pan = 0;
   t = time_runs(run.runs, [&] {
     pan += 37;
-    view.draw(*view.renderer, document, 2, view.cx - 200, view.cy - 300 + pan);
+    view.show(*view.renderer, document, 2, view.cx - 200, view.cy - 300 + pan);
   });
   run.record("render at 100% while panning", true, t, 16);
   t = time_runs(run.capped(3), [&] {
@@ -322,7 +327,7 @@ void keystroke_scenarios(ScenarioRun& run, PerfView& view, compose::CompositionC
   const double vx = view.cx - view.w / 4, vy = view.cy - 100;
   double full = time_runs(run.runs, [&] {
     type_one_letter(working, *target, keystrokes);
-    view.draw(*view.renderer, working, 2, vx, vy);
+    view.show(*view.renderer, working, 2, vx, vy);
   });
   run.record("keystroke: recompose story + full repaint at 100%", false, full, 0);
   const Transform transform = perf_view_transform(2, vx, vy);

@@ -11,6 +11,6 @@
 namespace qw::render {
 
 images::Pixmap rasterize_over_opaque_fill(const DisplayList& list, std::uint32_t width, std::uint32_t height,
-                                          RasterWorkers& workers);
+                                          RasterWorkers& workers, images::PixelBytes* reuse = nullptr);
 
 }  // namespace qw::render

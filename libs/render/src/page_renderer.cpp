@@ -125,6 +125,11 @@ std::uint16_t read_render_thread_count() {
   return parse_render_thread_count(value, std::thread::hardware_concurrency());
 }
 
+void recycle_picture(PageRenderer& renderer, images::Pixmap&& picture) {
+  if (picture.pixels.capacity() > renderer.spare_pixels.capacity()) renderer.spare_pixels = std::move(picture.pixels);
+  picture = {};
+}
+
 StoryComposer cached_story_composer(compose::CompositionCache& cache) {
   return [&cache](const doc::Document& document, StoryId story, const ParentInstance& instance, std::uint64_t frame) {
     if (instance.parent) return compose::compose_story_cached(cache, document, story, instance.page_index);
@@ -209,8 +214,9 @@ images::Pixmap rasterize_page(PageRenderer& renderer, const doc::Document& docum
   // An opaque background is the first fill: it sets every byte (of a
   // picture that has any: an empty one is made a pixel large).
   const bool covered = options.background && (*options.background)[3] == 255 && width > 0 && height > 0;
-  images::Pixmap pixels = covered ? rasterize_over_opaque_fill(list, width, height, renderer.workers())
-                                  : rasterize_display_list(list, width, height, renderer.workers());
+  images::Pixmap pixels =
+      covered ? rasterize_over_opaque_fill(list, width, height, renderer.workers(), &renderer.spare_pixels)
+              : rasterize_display_list(list, width, height, renderer.workers(), &renderer.spare_pixels);
 
   if (!targets.empty() && options.cmyk_blend && document.settings.blend_space == doc::BlendSpace::kCmyk &&
       !options.plate_mode)

@@ -312,11 +312,13 @@ void rasterize_tiles(const DisplayList& list, images::Pixmap& pixels, RasterWork
 }
 
 images::Pixmap fresh_picture(const DisplayList& list, std::uint32_t width, std::uint32_t height,
-                             RasterWorkers& workers, Start start) {
+                             RasterWorkers& workers, Start start, images::PixelBytes* reuse) {
   images::Pixmap out;
   out.width = std::max<std::uint32_t>(width, 1);
   out.height = std::max<std::uint32_t>(height, 1);
-  out.pixels.resize(std::size_t{out.width} * out.height * 4);  // cleared by the tiles
+  const std::size_t bytes = std::size_t{out.width} * out.height * 4;
+  if (reuse && reuse->capacity() >= bytes) out.pixels = std::move(*reuse);
+  out.pixels.resize(bytes);  // cleared by the tiles
   rasterize_tiles(list, out, workers, start);
   return out;
 }
@@ -329,13 +331,13 @@ void rasterize_display_list_into(const DisplayList& list, images::Pixmap& pixels
 }
 
 images::Pixmap rasterize_display_list(const DisplayList& list, std::uint32_t width, std::uint32_t height,
-                                      RasterWorkers& workers) {
-  return fresh_picture(list, width, height, workers, Start::kUnset);
+                                      RasterWorkers& workers, images::PixelBytes* reuse) {
+  return fresh_picture(list, width, height, workers, Start::kUnset, reuse);
 }
 
 images::Pixmap rasterize_over_opaque_fill(const DisplayList& list, std::uint32_t width, std::uint32_t height,
-                                          RasterWorkers& workers) {
-  return fresh_picture(list, width, height, workers, Start::kCoveredAll);
+                                          RasterWorkers& workers, images::PixelBytes* reuse) {
+  return fresh_picture(list, width, height, workers, Start::kCoveredAll, reuse);
 }
 
 }  // namespace qw::render

@@ -264,3 +264,46 @@ TEST(RenderPage, RenderersAliveTogetherShareTextOutlines) {
 
 }  // namespace
 }  // namespace qw::render
+
+namespace qw::render {
+namespace {
+
+// A picture drawn into the storage of one given back is the same as one
+// drawn into fresh memory, whatever that storage held (a transparent view
+// clears it, an opaque background covers it), and takes that storage when
+// it fits; a larger one gets fresh memory and leaves the spare kept.
+TEST(RecycledPictures, DrawTheSamePixelsIntoTheStorageGivenBack) {
+  doc::Document d = testing::letter_document();
+  testing::add_to_first_spread(d, testing::rect_item(d, 500, {100, 120, 400, 300}, "Red"));
+  const StoryComposer composer = uncached_story_composer();
+  const std::vector<RenderTarget> spread{{doc::SpreadRef::doc(0), Transform{}}};
+  const Transform view = Transform::scale(0.5, 0.5);
+  for (const bool opaque : {false, true}) {
+    RenderOptions options;
+    if (opaque) options.background = std::array<std::uint8_t, 4>{40, 40, 40, 255};
+    auto fresh = create_page_renderer(0);
+    const images::Pixmap expected = rasterize_page(*fresh, d, composer, spread, 320, 400, view, options);
+
+    auto recycling = create_page_renderer(0);
+    images::Pixmap used{400, 400, images::PixelBytes(400 * 400 * 4, 0xAB)};
+    const std::uint8_t* storage = used.pixels.data();
+    recycle_picture(*recycling, std::move(used));
+    images::Pixmap again = rasterize_page(*recycling, d, composer, spread, 320, 400, view, options);
+    EXPECT_EQ(again.pixels.data(), storage) << "opaque " << opaque;
+    EXPECT_TRUE(again == expected) << "opaque " << opaque;
+
+    // The larger of two buffers given back is kept.
+    recycle_picture(*recycling, std::move(again));
+    recycle_picture(*recycling, images::Pixmap{10, 10, images::PixelBytes(10 * 10 * 4, 0xAB)});
+    EXPECT_EQ(recycling->spare_pixels.data(), storage);
+
+    // Larger than the spare: fresh memory, the spare stays for later.
+    recycling->spare_pixels = images::PixelBytes(10 * 10 * 4, 0xAB);
+    const images::Pixmap larger = rasterize_page(*recycling, d, composer, spread, 320, 400, view, options);
+    EXPECT_EQ(recycling->spare_pixels.size(), 400u);
+    EXPECT_TRUE(larger == expected) << "opaque " << opaque;
+  }
+}
+
+}  // namespace
+}  // namespace qw::render

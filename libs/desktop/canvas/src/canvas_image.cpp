@@ -235,6 +235,7 @@ void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& im
       return false;
     image.texture_width = static_cast<int>(picture.width);
     image.texture_height = static_cast<int>(picture.height);
+    if (picture.pixels.capacity() > image.spare.capacity()) image.spare = std::move(picture.pixels);
     return true;
   };
 
@@ -340,12 +341,15 @@ void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& im
     request.view = to_pixels;
     request.width = w;
     request.height = h;
+    request.spare = std::move(image.spare);
     image.pending = PendingRender{stamp, slot.document, request.tag, scale};
     send_render_request(image.worker->requests, std::move(request));
     return;
   }
 
   render::StoryComposer composer = canvas_story_composer(state);
+  if (image.spare.capacity() > 0)
+    render::recycle_picture(*state.renderer, images::Pixmap{0, 0, std::move(image.spare)});
   images::Pixmap picture =
       render::rasterize_page(*state.renderer, *slot.document, composer, targets, w, h, to_pixels, options);
   ++image.interface_renders;

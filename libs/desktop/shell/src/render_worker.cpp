@@ -33,9 +33,10 @@ double now_ms() {
   return (static_cast<double>(whole.count()) + static_cast<double>(nanos.count()) / 1e9) * 1000.0;
 }
 
-images::Pixmap rasterize_request(render::PageRenderer& renderer, const RenderRequest& request) {
+images::Pixmap rasterize_request(render::PageRenderer& renderer, RenderRequest& request) {
   static const doc::Document kNothing;
   static const RenderResources kUncached = render::uncached_story_composer();
+  if (request.spare.capacity() > 0) render::recycle_picture(renderer, images::Pixmap{0, 0, std::move(request.spare)});
   return render::rasterize_page(renderer, request.document ? *request.document : kNothing,
                                 request.resources ? *request.resources : kUncached, request.spreads, request.width,
                                 request.height, request.view, request.options);
@@ -45,7 +46,7 @@ namespace detail {
 
 void run_render_worker(ChannelReceiver<RenderRequest>& requests, const ChannelSender<RenderResult>& results,
                        const RepaintRequest& repaint,
-                       const std::function<images::Pixmap(const RenderRequest&)>& rasterize) {
+                       const std::function<images::Pixmap(RenderRequest&)>& rasterize) {
   while (std::optional<RenderRequest> held = requests.receive()) {
     // Only the newest picture matters: older requests waiting behind it are
     // dropped unrendered. A disconnection seen here ends the loop at the
@@ -73,7 +74,7 @@ std::optional<RenderWorkerChannels> start_render_worker(RepaintRequest repaint) 
       // request.
       std::unique_ptr<render::PageRenderer> renderer = render::create_page_renderer();
       detail::run_render_worker(requests, results, repaint,
-                                [&](const RenderRequest& r) { return rasterize_request(*renderer, r); });
+                                [&](RenderRequest& r) { return rasterize_request(*renderer, r); });
       renderer.reset();
       requests = {};
       results = {};

@@ -121,12 +121,21 @@ class PageRenderer {
   std::uint16_t worker_count = 0;
   // Set by spread drawing when it composed a spread through CMYK plates.
   bool keep_frame = false;
+  // The storage of a picture its caller is done with (`recycle_picture`),
+  // taken by the next picture that fits in it.
+  images::PixelBytes spare_pixels;
 
   RasterWorkers& workers() { return *workers_; }
 
  private:
   std::unique_ptr<RasterWorkers> workers_;
 };
+
+// Gives the renderer back the storage of a picture it drew, once the caller
+// has shown or copied it: the next picture as large or smaller is drawn
+// into it instead of into fresh memory. The renderer keeps the larger of
+// that and the storage it holds already.
+void recycle_picture(PageRenderer& renderer, images::Pixmap&& picture);
 
 // A renderer with nothing kept and the worker count of
 // `read_render_thread_count`.

@@ -52,9 +52,13 @@ class RasterWorkers {
 };
 
 // Draws `list` on a transparent width × height picture whose pixel (0, 0)
-// is device pixel (0, 0). Width and height are each at least 1.
+// is device pixel (0, 0). Width and height are each at least 1. With
+// `reuse` holding room enough, the picture takes that storage instead of
+// new memory (a page image is 20 MB: fresh memory is mapped and faulted in
+// page by page each time).
 images::Pixmap rasterize_display_list(const DisplayList& list, std::uint32_t width,
-                                      std::uint32_t height, RasterWorkers& workers);
+                                      std::uint32_t height, RasterWorkers& workers,
+                                      images::PixelBytes* reuse = nullptr);
 
 // Draws `list` over `pixels` (premultiplied RGBA, width × height × 4 bytes)
 // in place.

@@ -109,6 +109,9 @@ struct CanvasImage {
   std::uint64_t interface_renders = 0;  // whole images drawn on the interface thread
   int largest_texture_side = 0;         // from the driver, asked once
   std::uint64_t redraw_seen = 0;        // the interface's redraw requests the image follows
+  // The storage of the last picture uploaded, for the next to be drawn
+  // into (by the worker or here) instead of fresh memory.
+  images::PixelBytes spare;
 };
 
 // What the upload does to a picture before it becomes the texture: the

@@ -39,6 +39,9 @@ struct RenderRequest {
   Transform view;         // canvas points to image pixels
   std::uint32_t width = 0;
   std::uint32_t height = 0;
+  // The storage of the canvas's last picture, shown and done with: the
+  // worker draws the new picture into it when it fits.
+  images::PixelBytes spare;
 };
 
 struct RenderResult {
@@ -76,8 +79,9 @@ void end_render_worker(RenderWorkerChannels& channels);
 void send_render_request(const ChannelSender<RenderRequest>& sender, RenderRequest request);
 
 // Draws a request with the renderer, as the worker does: the request's
-// fields go to the renderer unchanged.
-images::Pixmap rasterize_request(render::PageRenderer& renderer, const RenderRequest& request);
+// fields go to the renderer unchanged, and its spare storage to the
+// renderer's recycled pictures.
+images::Pixmap rasterize_request(render::PageRenderer& renderer, RenderRequest& request);
 
 // The canvas state of one window: its own renderers for drawing on the
 // interface thread, its worker's channels once started, the source of
@@ -105,7 +109,7 @@ namespace detail {
 // (the thread's body with `rasterize_request` on a renderer of its own).
 void run_render_worker(ChannelReceiver<RenderRequest>& requests, const ChannelSender<RenderResult>& results,
                        const RepaintRequest& repaint,
-                       const std::function<images::Pixmap(const RenderRequest&)>& rasterize);
+                       const std::function<images::Pixmap(RenderRequest&)>& rasterize);
 }  // namespace detail
 
 }  // namespace qw::desktop
