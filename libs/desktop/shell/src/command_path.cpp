@@ -215,6 +215,12 @@ CommandOutcome run_file_command(AppState& state, std::string_view id, json::Valu
   if (const json::Value* list = outcome->find("warnings"); outcome->is_object() && list && list->is_array())
     for (const json::Value& w : *list->as_array())
       if (w.is_string()) warnings.push_back(*w.as_string());
+  // An IDML package lists the families its text is set in that are not
+  // installed apart from its warnings: they are told as warnings too.
+  if (const json::Value* list = outcome->find("missingFonts"); outcome->is_object() && list && list->is_array())
+    for (const json::Value& f : *list->as_array())
+      if (f.is_string())
+        warnings.push_back("font `" + *f.as_string() + "` is not installed; its text is set in Source Sans 3");
   if (!warnings.empty()) {
     std::string joined, lines;
     for (std::size_t i = 0; i < warnings.size(); ++i) {

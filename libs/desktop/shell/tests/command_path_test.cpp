@@ -27,6 +27,9 @@ engine::CommandResult refused(engine::Engine&, const json::Value&) {
 engine::CommandResult warned(engine::Engine&, const json::Value&) {
   return parse(R"({"warnings": ["a font is missing", 5, "an image is missing"]})");
 }
+engine::CommandResult missing_fonts(engine::Engine&, const json::Value&) {
+  return parse(R"({"warnings": ["a part is missing"], "missingFonts": ["Nowhere Slab", 7, "Absent Sans"]})");
+}
 
 AppState test_state() {
   static const engine::CommandDescriptor rows[] = {
@@ -35,6 +38,7 @@ AppState test_state() {
       {std::nullopt, "file.place", "Place", {}, "", always, broken},
       {std::nullopt, "file.openBytes", "Open Bytes", {}, "", always, warned},
       {std::nullopt, "file.openFolder", "Open Folder", {}, "", always, refused},
+      {std::nullopt, "file.openIdml", "Open IDML", {}, "", always, missing_fonts},
   };
   AppState state = new_app_state(engine::create_engine(engine::CommandTable({std::begin(rows), std::end(rows)})), {});
   state.command_record.emplace();
@@ -105,6 +109,17 @@ TEST(CommandPath, FileCommandsOpenAnAlertOnFailureAndOnImportWarnings) {
   ASSERT_TRUE(state.dialog);
   EXPECT_EQ(state.dialog->fields["title"], json::Value("Import Warnings"));
   EXPECT_EQ(state.dialog->fields["message"], json::Value("a font is missing\nan image is missing"));
+
+  // The families an IDML package's text is set in that are not installed
+  // come after its warnings, one line each.
+  state.dialog.reset();
+  ASSERT_TRUE(run_file_command(state, "file.openIdml", parse(R"({"path": "/work/book.idml"})")));
+  ASSERT_TRUE(state.dialog);
+  EXPECT_EQ(state.dialog->fields["title"], json::Value("Import Warnings"));
+  EXPECT_EQ(state.dialog->fields["message"],
+            json::Value("a part is missing\nfont `Nowhere Slab` is not installed; its text is set in Source Sans 3\n"
+                        "font `Absent Sans` is not installed; its text is set in Source Sans 3"));
+  EXPECT_EQ(state.status.substr(0, 29), "book.idml: a part is missing;");
 
   struct Label {
     const char* params;
