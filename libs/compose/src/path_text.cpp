@@ -96,7 +96,10 @@ GlyphPathSet place_glyphs_on_path(const ComposedStory& story, const ComposedFram
       const Point tangent{std::cos(at->angle), std::sin(at->angle)};
       const Point normal{-std::sin(at->angle), std::cos(at->angle)};
       const double skew = story.styles[g.style].skew;
-      const double w = skew == 0 ? 0 : std::tan(skew * std::numbers::pi / 180);
+      // Outlines grow downwards, so a positive skew leans the letters
+      // forward (their tops along the path's direction) only with the
+      // negated tangent, as the glyphs of a frame are slanted.
+      const double w = skew == 0 ? 0 : -std::tan(skew * std::numbers::pi / 180);
       // P + (x − t)·T + (baseline + y − l)·N + scaleX·u·T + scaleY·v·(w·T + N)
       const Point origin = at->point + tangent * (g.x - t) + normal * (line.baseline + glyphs.y(g) - reference);
       const Point v_axis = (tangent * w + normal) * face.scale_y;

@@ -57,7 +57,7 @@ Point first_point(const PlacedGlyph& g, Point origin, double angle, double skew_
   fonts::GlyphOutline outline = fonts::get_cached_glyph_outline(fonts::font_database(), *face(), g.glyph_id);
   const Point p = outline->front().points[0];
   const Point t{std::cos(angle), std::sin(angle)}, n{-std::sin(angle), std::cos(angle)};
-  const double w = std::tan(skew_degrees * std::numbers::pi / 180);
+  const double w = -std::tan(skew_degrees * std::numbers::pi / 180);
   return origin + t * (0.012 * p.x) + (t * w + n) * (0.012 * p.y);
 }
 
@@ -101,6 +101,30 @@ TEST(PathText, GlyphsFollowThePathWithAlignmentFlipAndClamp) {
     ASSERT_FALSE(set[0].path.empty()) << c.name;
     expect_near(set[0].path.commands.front().p, first_point(g, c.origin, c.angle, c.skew), c.name);
   }
+}
+
+// A positive skew slants path text forward, as in a frame: the top of an H
+// on a level path lies h × tan 20° further along than its foot.
+TEST(PathText, PositiveSkewLeansTheLettersForward) {
+  auto top_and_foot = [](double skew) {
+    PathCase pc;
+    pc.story.styles[0].skew = skew;
+    pc.line().glyphs = LineGlyphs({letter('H', 10)});
+    const GlyphPathSet set = place_glyphs_on_path(pc.story, pc.frame, pc.path, doc::PathType{});
+    Point top{0, 1e9}, foot{0, -1e9};
+    for (const geom::PathCommand& c : set.at(0).path.commands) {
+      if (c.verb == geom::PathCommand::Verb::kClosePath) continue;
+      if (c.p.y < top.y || (c.p.y == top.y && c.p.x < top.x)) top = c.p;
+      if (c.p.y > foot.y || (c.p.y == foot.y && c.p.x < foot.x)) foot = c.p;
+    }
+    return std::pair{top, foot};
+  };
+  const auto [top0, foot0] = top_and_foot(0);
+  const auto [top, foot] = top_and_foot(20);
+  const double height = foot0.y - top0.y;
+  ASSERT_GT(height, 5);
+  EXPECT_NEAR(foot.x, foot0.x, 1e-9) << "the baseline stays";
+  EXPECT_NEAR(top.x - top0.x, height * std::tan(20 * std::numbers::pi / 180), 1e-6);
 }
 
 TEST(PathText, StylesInOrderOfFirstUseAndUndrawnGlyphsLeftOut) {
