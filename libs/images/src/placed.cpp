@@ -90,15 +90,20 @@ Pixmap halve_pixmap(const Pixmap& src) {
   return out;
 }
 
+void unpremultiply_rgba(std::span<std::uint8_t> rgba) {
+  const std::size_t whole = rgba.size() / 4 * 4;
+  for (std::size_t i = 0; i < whole; i += 4) {
+    const unsigned a = rgba[i + 3];
+    if (a == 0 || a == 255) continue;
+    for (int c = 0; c < 3; ++c)
+      rgba[i + c] = static_cast<std::uint8_t>(std::min(255u, (rgba[i + c] * 255u + a / 2) / a));
+  }
+}
+
 std::vector<std::uint8_t> unpremultiplied_rgba(const Pixmap& pixmap) {
   std::vector<std::uint8_t> straight(std::uint64_t{pixmap.width} * 4 * pixmap.height, 0);
   std::copy_n(pixmap.pixels.begin(), std::min<std::size_t>(pixmap.pixels.size(), straight.size()), straight.begin());
-  for (std::size_t i = 0; i < straight.size(); i += 4) {
-    const unsigned a = straight[i + 3];
-    if (a == 0 || a == 255) continue;
-    for (int c = 0; c < 3; ++c)
-      straight[i + c] = static_cast<std::uint8_t>(std::min(255u, (straight[i + c] * 255u + a / 2) / a));
-  }
+  unpremultiply_rgba(straight);
   return straight;
 }
 

@@ -43,7 +43,7 @@ std::optional<PictureMedia> convert_asset(SlideWriter& w, doc::AssetId id) {
   if (kind == "image/svg+xml") {
     auto raster = images::rasterize_svg(bytes, 2048);
     if (!raster) return unreadable();
-    unpremultiply_rgba(raster->pixels);
+    images::unpremultiply_rgba(raster->pixels);
     auto png = images::encode_rgba_png(raster->pixels, raster->width, raster->height);
     if (!png) return unreadable();
     const std::string png_name = fmt::format("image{}.png", n), svg_name = fmt::format("image{}.svg", n + 1);
@@ -67,14 +67,6 @@ std::optional<PictureMedia> convert_asset(SlideWriter& w, doc::AssetId id) {
 }
 
 }  // namespace
-
-void unpremultiply_rgba(std::vector<std::uint8_t>& pixels) {
-  for (std::size_t i = 0; i + 4 <= pixels.size(); i += 4) {
-    const unsigned a = pixels[i + 3];
-    if (a == 0 || a == 255) continue;
-    for (int c = 0; c < 3; ++c) pixels[i + c] = static_cast<std::uint8_t>(std::min(255u, (a / 2 + pixels[i + c] * 255u) / a));
-  }
-}
 
 std::string slide_image_rel_id(SlideWriter& w, const std::string& target) {
   if (const auto it = w.rel_ids.find(target); it != w.rel_ids.end()) return it->second;

@@ -160,7 +160,6 @@ std::string write_effects(SlideWriter& w, const doc::Item& item, double opacity)
 void write_picture(SlideWriter& w, const doc::Item& item, const doc::Graphic& graphic, const Transform& t,
                    double opacity);
 std::string slide_image_rel_id(SlideWriter& w, const std::string& target);
-void unpremultiply_rgba(std::vector<std::uint8_t>& pixels);
 
 // ---- text ----
 

@@ -9,6 +9,8 @@
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
+#include "qw/images/placed.hpp"
+
 namespace qw::render {
 namespace {
 
@@ -65,18 +67,6 @@ bool run_encoder(Encoder& enc, const std::uint8_t* rgb, std::uint32_t width, std
 
 }  // namespace
 
-void unpremultiply_rgba(std::vector<std::uint8_t>& rgba) {
-  const std::size_t whole = rgba.size() / 4 * 4;
-  for (std::size_t i = 0; i < whole; i += 4) {
-    const unsigned a = rgba[i + 3];
-    if (a == 0 || a == 255) continue;
-    for (std::size_t k = 0; k < 3; ++k) {
-      const unsigned c = rgba[i + k];
-      rgba[i + k] = static_cast<std::uint8_t>(std::min(255u, (c * 255 + a / 2) / a));
-    }
-  }
-}
-
 std::vector<std::uint8_t> flatten_over_white(const std::vector<std::uint8_t>& rgba) {
   const std::size_t groups = rgba.size() / 4;
   std::vector<std::uint8_t> rgb(groups * 3);
@@ -97,7 +87,7 @@ std::vector<std::uint8_t> encode_pixmap_jpeg(const images::Pixmap& image, std::u
     return {};
   std::vector<std::uint8_t> straight(image.pixels.begin(),
                                      image.pixels.begin() + static_cast<std::ptrdiff_t>(needed));
-  unpremultiply_rgba(straight);
+  images::unpremultiply_rgba(straight);
   const std::vector<std::uint8_t> rgb = flatten_over_white(straight);
   const int q = std::clamp<int>(quality, 1, 100);
 

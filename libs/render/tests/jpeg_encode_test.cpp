@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "qw/images/decode.hpp"
+#include "qw/images/placed.hpp"
 
 namespace qw::render {
 namespace {
@@ -30,7 +31,7 @@ TEST(JpegEncode, UnpremultiplyAndFlattenPerPixel) {
   };
   for (const Case& c : cases) {
     std::vector<std::uint8_t> px(c.in.begin(), c.in.end());
-    unpremultiply_rgba(px);
+    images::unpremultiply_rgba(px);
     EXPECT_EQ(px, std::vector<std::uint8_t>(c.straight.begin(), c.straight.end()))
         << int(c.in[0]) << "," << int(c.in[1]) << "," << int(c.in[2]) << "," << int(c.in[3]);
     EXPECT_EQ(flatten_over_white(px), std::vector<std::uint8_t>(c.flat.begin(), c.flat.end()));
@@ -39,7 +40,7 @@ TEST(JpegEncode, UnpremultiplyAndFlattenPerPixel) {
 
 TEST(JpegEncode, TrailingPartialPixelIsLeftAlone) {
   std::vector<std::uint8_t> px{128, 64, 0, 128, 7, 7};
-  unpremultiply_rgba(px);
+  images::unpremultiply_rgba(px);
   EXPECT_EQ(px, (std::vector<std::uint8_t>{255, 128, 0, 128, 7, 7}));
   EXPECT_EQ(flatten_over_white(px).size(), 3u);
 }

@@ -33,6 +33,9 @@ Pixmap halve_pixmap(const Pixmap& pixmap);
 // becomes min(255, (c × 255 + a / 2) / a); other pixels keep theirs. PNG
 // files of pictures are made of these.
 std::vector<std::uint8_t> unpremultiplied_rgba(const Pixmap& pixmap);
+// The same in place, for every whole group of 4 bytes of premultiplied RGBA
+// (a trailing partial group is left alone).
+void unpremultiply_rgba(std::span<std::uint8_t> rgba);
 // How hard a PNG encoder works: for the smallest file (the default), or
 // fast, for a picture made on the spot (a fraction of the time, a larger
 // file).

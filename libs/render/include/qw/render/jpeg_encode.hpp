@@ -18,11 +18,6 @@ inline constexpr std::uint8_t kPageJpegQuality = 90;
 // or an encoder failure): callers must not write it out as an image.
 std::vector<std::uint8_t> encode_pixmap_jpeg(const images::Pixmap& image, std::uint8_t quality);
 
-// Straight colour from premultiplied RGBA, in place, for every whole group
-// of 4 bytes: c becomes the rounded c × 255 ÷ a, capped at 255, when
-// 0 < a < 255; other pixels keep their values.
-void unpremultiply_rgba(std::vector<std::uint8_t>& rgba);
-
 // Straight RGBA laid over white as RGB, 3 bytes for every whole group of 4.
 std::vector<std::uint8_t> flatten_over_white(const std::vector<std::uint8_t>& rgba);
 
