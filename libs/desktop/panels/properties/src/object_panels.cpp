@@ -159,6 +159,13 @@ std::optional<WrapOffsets> wrap_offsets_editor(AppState& state, uikit::Window& w
     int field;
   };
   static constexpr Cell kRows[2][2] = {{{"Top", 0}, {"Left", 1}}, {{"Bottom", 2}, {"Right", 3}}};
+  // The fields give up width to a narrow panel (down to 36 points), so
+  // that the second column stays inside it: at 60 points the Left and
+  // Right fields ran past the edge of the Text Wrap flyout.
+  const float first_labels = std::max(label_cell_width(state, window, "Top", 56), label_cell_width(state, window, "Bottom", 56));
+  const float second_labels = std::max(label_cell_width(state, window, "Left", 40), label_cell_width(state, window, "Right", 40));
+  const float spare = ImGui::GetContentRegionAvail().x - first_labels - second_labels - (4 + 4 + 22 + 6 + 4);
+  const float field_width = std::clamp(std::floor(spare / 2), 36.0f, 60.0f);
   // Where the second column starts, set by the first row: "Right" stands
   // under "Left" though no link toggle stands before it.
   std::optional<float> second_column;
@@ -177,14 +184,14 @@ std::optional<WrapOffsets> wrap_offsets_editor(AppState& state, uikit::Window& w
       }
       line.next(label, gap);
       label_cell(state, window, cell.label, label);
-      line.next(60, 4);
+      line.next(field_width, 4);
       SpinFieldSpec spec;
       if (offsets) spec.value = (*offsets)[static_cast<std::size_t>(cell.field)];
       spec.id_source = "wo" + std::to_string(cell.field);
       spec.format = LengthFormat{unit};
       spec.min = -kHuge;
       spec.max = kHuge;
-      spec.width = 60;
+      spec.width = field_width;
       spec.spin_buttons = false;
       spec.enabled = enabled;
       if (auto v = committed(spin_field(window, spec)))

@@ -96,7 +96,8 @@ void stroke_body(AppState& state, uikit::Window& window) { show_stroke_panel(sta
 // An object panel in the shared window of the panel tests, a frame selected.
 struct ObjectPanelInWindow : testing::PanelWindow {
   std::uint64_t frame = 0;
-  explicit ObjectPanelInWindow(testing::PanelDriver::Body body) : testing::PanelWindow(std::move(body), 320, 700) {
+  explicit ObjectPanelInWindow(testing::PanelDriver::Body body, int width = 320)
+      : testing::PanelWindow(std::move(body), width, 700) {
     run("file.new");
     frame = run("frame.create", R"({"rect": [72, 72, 172, 122]})")["id"].get_u64().value_or(0);
     run("selection.set", Value::object({{"ids", Value::array({frame})}}));
@@ -157,6 +158,23 @@ TEST(ObjectPanelInWindow, WrapOffsetColumnsLineUp) {
     ASSERT_TRUE(left && right && top && bottom) << language;
     EXPECT_FLOAT_EQ(right->min.x, left->min.x) << language;
     EXPECT_FLOAT_EQ(bottom->min.x, top->min.x) << language;
+  }
+}
+
+// In a panel too narrow for two columns of 60-point fields (the Text Wrap
+// flyout) the fields narrow so that Left and Right stay inside it; where
+// there is room they keep their width.
+TEST(ObjectPanelInWindow, WrapOffsetFieldsStayInsideANarrowPanel) {
+  for (const int width : {320, 240}) {
+    ObjectPanelInWindow p(wrap_body, width);
+    p.run("object.textWrap", R"({"mode": "boundingBox"})");
+    const std::optional<WidgetRect> top = p.widget("wo0"), right = p.widget("wo3");
+    ASSERT_TRUE(top && right) << width;
+    EXPECT_LE(right->max.x, static_cast<float>(width)) << width;
+    EXPECT_GE(top->max.x - top->min.x, 36) << width;
+    if (width == 320) {
+      EXPECT_FLOAT_EQ(top->max.x - top->min.x, 60);
+    }
   }
 }
 
