@@ -8,9 +8,11 @@
 
 #include "qw/base/json_non_finite.hpp"
 #include "qw/base/log.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/required_params.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/engine/text_attrs.hpp"
 
@@ -38,6 +40,30 @@ bool params_text_names_ids(std::string_view text) {
     if (text.substr(start, i - start) == "ids") return true;
   }
   return false;
+}
+
+// Whether the command's own parameters (the description before its answer)
+// include `ids` naming objects: "layer.merge" takes layer ids there.
+bool takes_object_ids(std::string_view description) {
+  std::string_view given = description.substr(0, description.find("\u2192"));
+  return params_text_names_ids(given) && given.find("layer ids") == std::string_view::npos;
+}
+
+// "no object with id N" for the first of the `ids` given that names no
+// object of the active document (on a spread, a parent spread or anchored
+// in a story): read as nothing to do, the call would answer success.
+std::optional<std::string> unknown_object_id(const Engine& engine, const CommandDescriptor& row,
+                                             const json::Value& params) {
+  const DocumentSlot* slot = active_slot(engine);
+  const json::Value* list = given_param(params, "ids");
+  if (!slot || !list || !list->is_array() || !takes_object_ids(row.params)) return std::nullopt;
+  for (const json::Value& v : *list->as_array()) {
+    const std::uint64_t* id = v.as_u64();
+    if (!id) continue;
+    if (!doc::item_by_id(*slot->document, ItemId{*id}) && !doc::find_anchored_item(*slot->document, ItemId{*id}))
+      return fmt::format("no object with id {}", *id);
+  }
+  return std::nullopt;
 }
 
 bool has_live_caption_items(const doc::Document& d) {
@@ -176,6 +202,15 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   const CommandTable& table = engine.table();
   const CommandDescriptor* row = table.find(id);
   if (!row) return fail(CommandError::unknown_command(std::string(id)));
+  // A parameter the command needs, left out, would be read as its default
+  // and stand for something else: the empty text, the selection. It is
+  // noted as the run's parameter fault, so that whatever the command does is
+  // taken back and nothing it would write is written; the command's own
+  // refusal of that parameter keeps its words ("missing story").
+  const std::optional<MissingParameter> missing =
+      missing_required_parameter(described_required_parameters(row->params), params);
+  if (std::optional<std::string> unknown = unknown_object_id(engine, *row, params))
+    return fail(CommandError::not_available(std::string(id), std::move(*unknown)));
   bool state_changing = row->changes_state || row->edits_document;
 
   if ((state_changing && id != "text.compose") || writes_document_out(id)) abort_pending_interaction(engine);
@@ -194,6 +229,7 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
     }
   }
 
+  if (missing) note_param_fault(missing->message);
   if (state_changing && id != "data.preview")
     if (auto* slot = active_slot(engine)) leave_merge_preview(*slot);
   clear_stale_search_cursor(engine);
@@ -207,6 +243,9 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
 
   CommandResult result = row->run ? row->run(engine, params)
                                   : CommandResult(fail(CommandError::message("command has no handler")));
+  if (missing && !result && result.error().kind == CommandError::Kind::InvalidParams &&
+      names_parameter(result.error().text, *missing))
+    return result;
   if (faults.fault()) return fail(CommandError::invalid_params(std::string(id), *faults.fault()));
   if (!result) return result;
 

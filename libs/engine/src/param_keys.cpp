@@ -1,8 +1,11 @@
 #include "qw/engine/param_keys.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include <fmt/format.h>
+
+#include "qw/engine/required_params.hpp"
 
 namespace qw::engine {
 namespace {
@@ -91,6 +94,20 @@ std::optional<std::vector<std::string>> names_of(std::string_view part, bool opt
   return names;
 }
 
+// Where a brace group member's names end: its first colon outside brackets
+// and quotes.
+std::size_t colon_of(std::string_view alternative) {
+  std::size_t colon = std::string_view::npos;
+  walk(alternative, [&](std::size_t i, char c, int depth) {
+    if (depth == 0 && c == ':') {
+      colon = i;
+      return false;
+    }
+    return true;
+  });
+  return colon;
+}
+
 // One member of a brace group: names before a colon, or alternatives
 // ("url? | email?"). After a colon, an alternative is a value ("left |
 // center") unless it names a member of its own: "to?: index | by?: ±n",
@@ -99,14 +116,7 @@ bool add_member(std::string_view member, std::vector<std::string>& keys) {
   if (trim(member).empty()) return true;
   bool seen_colon = false;
   for (std::string_view alternative : split_top(member, '|')) {
-    std::size_t colon = std::string_view::npos;
-    walk(alternative, [&](std::size_t i, char c, int depth) {
-      if (depth == 0 && c == ':') {
-        colon = i;
-        return false;
-      }
-      return true;
-    });
+    const std::size_t colon = colon_of(alternative);
     std::optional<std::vector<std::string>> names;
     if (colon != std::string_view::npos) {
       names = names_of(alternative.substr(0, colon), false);
@@ -142,6 +152,188 @@ std::optional<std::vector<std::string>> described_parameter_keys(std::string_vie
     for (std::string_view member : split_top(group, ','))
       if (!add_member(member, keys)) return std::nullopt;
   return keys;
+}
+
+namespace {
+
+bool is_null_word(std::string_view text) { return trim(without_notes(text)) == "null"; }
+
+// What one member asks for; nothing when it is optional ("story? | frame?",
+// "to?: index | by?: ±n") or a name in it can't be read. Read as
+// `add_member` reads its names; a member that takes null as a value adds its
+// names to `null_values`.
+std::optional<RequiredParameter> member_requirement(std::string_view member, std::vector<std::string>& null_values) {
+  RequiredParameter required;
+  bool seen_colon = false;
+  bool optional = false;
+  bool takes_null = false;
+  for (std::string_view alternative : split_top(member, '|')) {
+    const std::size_t colon = colon_of(alternative);
+    std::string_view names = alternative;
+    if (colon != std::string_view::npos) {
+      names = alternative.substr(0, colon);
+      // A value after the colon may be null: "page: 1-based | null".
+      seen_colon = true;
+    } else if (seen_colon) {
+      if (is_null_word(alternative)) takes_null = true;
+      else if (names_of(alternative, true)) optional = true;  // "| by?: ±n" ends above; "| spread?"
+      continue;
+    }
+    if (is_null_word(names)) {
+      takes_null = true;
+      continue;
+    }
+    std::string text = without_notes(names);
+    for (std::string_view piece : split_top(text, '/')) {
+      std::vector<std::string> together;
+      for (std::string_view name : split_top(piece, '+')) {
+        name = trim(name);
+        if (name.ends_with('?')) {
+          optional = true;
+          name.remove_suffix(1);
+        }
+        if (!is_identifier(name)) return std::nullopt;
+        together.emplace_back(name);
+      }
+      required.alternatives.push_back(std::move(together));
+    }
+  }
+  if (takes_null)
+    for (const auto& together : required.alternatives) null_values.insert(null_values.end(), together.begin(), together.end());
+  if (optional || required.alternatives.empty()) return std::nullopt;
+  return required;
+}
+
+// The names the prose marks as taking null, in a quoted "`tag: null`".
+void add_prose_null_values(std::string_view text, std::vector<std::string>& null_values) {
+  std::size_t at = 0;
+  while ((at = text.find('`', at)) != std::string_view::npos) {
+    const std::size_t end = text.find('`', at + 1);
+    if (end == std::string_view::npos) return;
+    std::string_view quoted = text.substr(at + 1, end - at - 1);
+    at = end + 1;
+    const std::size_t colon = quoted.find(':');
+    if (colon == std::string_view::npos || trim(quoted.substr(colon + 1)) != "null") continue;
+    std::string_view name = trim(quoted.substr(0, colon));
+    if (is_identifier(name)) null_values.emplace_back(name);
+  }
+}
+
+// Read by walking the members, so that a parameter watch (ParameterCheck)
+// does not count the key as read by the command.
+bool given(const json::Value& params, const std::string& key, const RequiredParameters& required) {
+  const json::Object* object = params.as_object();
+  if (!object) return false;
+  for (const json::Member& m : *object) {
+    if (m.key != key) continue;
+    if (!m.value.is_null()) return true;
+    return std::find(required.null_values.begin(), required.null_values.end(), key) != required.null_values.end();
+  }
+  return false;
+}
+
+std::string quoted_names(const std::vector<std::string>& names, std::string_view last_joint) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? last_joint : std::string_view(", ");
+    out += fmt::format("`{}`", names[i]);
+  }
+  return out;
+}
+
+// "missing `text`"; for a parameter of alternatives, the one begun
+// ("missing `name`" when `base64` came without it) or all of them
+// ("missing `path` or `json`").
+std::string missing_message(const RequiredParameter& parameter, const json::Value& params,
+                            const RequiredParameters& required) {
+  for (const auto& together : parameter.alternatives) {
+    std::vector<std::string> left;
+    for (const std::string& key : together)
+      if (!given(params, key, required)) left.push_back(key);
+    if (left.size() < together.size()) return "missing " + quoted_names(left, " and ");
+  }
+  std::vector<std::string> texts;
+  for (const auto& together : parameter.alternatives) texts.push_back(quoted_names(together, " and "));
+  std::string out = "missing ";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (i > 0) out += i + 1 == texts.size() ? " or " : ", ";
+    out += texts[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+bool RequiredParameters::empty() const {
+  return forms.empty() || std::any_of(forms.begin(), forms.end(), [](const auto& form) { return form.empty(); });
+}
+
+RequiredParameters described_required_parameters(std::string_view description) {
+  RequiredParameters out;
+  std::string_view text = description.substr(0, description.find(kAnswerArrow));
+  if (trim(text).empty() || trim(text).front() != '{') return out;
+  // The first brace group, and each later one the text offers as another
+  // way to call ("; or {id, latex}"); a group in the prose ("join it with
+  // type.para {listType, listName}") describes another command's call.
+  std::vector<std::string_view> groups;
+  std::size_t open = 0;
+  std::size_t last_end = 0;
+  bool balanced = walk(text, [&](std::size_t i, char c, int depth) {
+    if (c == '{' && depth == 0) open = i;
+    if (c == '}' && depth == 1 && text[open] == '{') {
+      std::string_view between = trim(text.substr(last_end, open - last_end));
+      if (groups.empty() || between == "or" || between.ends_with(" or"))
+        groups.push_back(text.substr(open + 1, i - open - 1));
+      last_end = i + 1;
+    }
+    return true;
+  });
+  if (!balanced) return out;
+  for (std::string_view group : groups) {
+    std::vector<RequiredParameter> form;
+    for (std::string_view member : split_top(group, ','))
+      if (std::optional<RequiredParameter> required = member_requirement(member, out.null_values))
+        form.push_back(std::move(*required));
+    out.forms.push_back(std::move(form));
+  }
+  add_prose_null_values(text, out.null_values);
+  return out;
+}
+
+std::optional<MissingParameter> missing_required_parameter(const RequiredParameters& required,
+                                                           const json::Value& params) {
+  if (required.empty()) return std::nullopt;
+  // The form the call comes nearest: the fewest parameters left out, the
+  // first of those.
+  std::vector<const RequiredParameter*> nearest;
+  for (const auto& form : required.forms) {
+    std::vector<const RequiredParameter*> left_out;
+    for (const RequiredParameter& parameter : form) {
+      const bool fits = std::any_of(parameter.alternatives.begin(), parameter.alternatives.end(), [&](const auto& keys) {
+        return std::all_of(keys.begin(), keys.end(), [&](const std::string& key) { return given(params, key, required); });
+      });
+      if (!fits) left_out.push_back(&parameter);
+    }
+    if (left_out.empty()) return std::nullopt;
+    if (nearest.empty() || left_out.size() < nearest.size()) nearest = std::move(left_out);
+  }
+  // The message names the first parameter left out; the names are those of
+  // every one left out, so that the command's own refusal of any of them
+  // ("`width` required") keeps its words.
+  MissingParameter out{missing_message(*nearest.front(), params, required), {}};
+  for (const RequiredParameter* parameter : nearest)
+    for (const auto& together : parameter->alternatives) out.names.insert(out.names.end(), together.begin(), together.end());
+  return out;
+}
+
+bool names_parameter(std::string_view text, const MissingParameter& missing) {
+  auto word_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (const std::string& name : missing.names)
+    for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
+      const std::size_t end = at + name.size();
+      if ((at == 0 || !word_char(text[at - 1])) && (end == text.size() || !word_char(text[end]))) return true;
+    }
+  return false;
 }
 
 namespace {

@@ -36,7 +36,7 @@ const CommandTable& shared_check_table() {
 
 TEST(Checks, NoDocumentOpen) {
   Engine e = create_engine(shared_check_table());
-  EXPECT_TRUE(execute_command(e, "file.open", json::Value::object({})));
+  EXPECT_TRUE(execute_command(e, "file.open", json::Value::object({{"path", "a.quirewright"}})));
   auto r = execute_command(e, "document.inspect", json::Value::object({}));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "command `document.inspect` is not available right now: no document open");
@@ -60,17 +60,20 @@ TEST(Checks, NothingSelectedWaiver) {
   Engine e = create_engine(shared_check_table());
   add_document_slot(e, make_document_slot(doc_with_items({rect_item(3, 0, 0, 1, 1), rect_item(4, 0, 0, 1, 1)}), {}));
 
-  auto missing = execute_command(e, "transform.move", json::Value::object({{"ids", json::Value::array({3, 999})}}));
+  auto missing = execute_command(e, "transform.move",
+                                 json::Value::object({{"dx", 1}, {"dy", 0}, {"ids", json::Value::array({3, 999})}}));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().display(), "command `transform.move` is not available right now: no object with id 999");
 
-  auto ran = execute_command(e, "transform.move", json::Value::object({{"ids", json::Value::array({4, "x", 3})}}));
+  auto ran = execute_command(e, "transform.move",
+                             json::Value::object({{"dx", 1}, {"dy", 0}, {"ids", json::Value::array({4, "x", 3})}}));
   ASSERT_TRUE(ran);
   EXPECT_EQ(*ran, json::Value::array({4, 3}));
   EXPECT_TRUE(e.slots[0].selection.items.empty());
 
   // An empty list gives no waiver, and `id` is not looked at then.
-  auto empty = execute_command(e, "transform.move", json::Value::object({{"ids", json::Value::empty_array()}, {"id", 3}}));
+  auto empty = execute_command(
+      e, "transform.move", json::Value::object({{"dx", 1}, {"dy", 0}, {"ids", json::Value::empty_array()}, {"id", 3}}));
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().display(), "command `transform.move` is not available right now: nothing selected");
   // "guides" holds the letters of ids only inside a longer word.

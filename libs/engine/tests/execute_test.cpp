@@ -96,6 +96,10 @@ TEST(Execute, UnknownAndUnavailable) {
   auto r = execute_command(e, "x", json::Value());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "unknown command `x`");
+  r = execute_command(e, "doc.rename", json::Value::object({{"title", "New"}}));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "command `doc.rename` is not available right now: no document open");
+  // What the engine can't do yet comes before a parameter left out.
   r = execute_command(e, "doc.rename", json::Value::object({}));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "command `doc.rename` is not available right now: no document open");
@@ -182,17 +186,17 @@ TEST(Execute, NothingSelectedRetriesWithGivenIds) {
     json::Value params;
     std::string error;  // empty: succeeds
   } cases[] = {
-      {"transform.move", json::Value::object({{"ids", json::Value::array({42})}}), ""},
-      {"transform.move", json::Value::object({{"id", 42}}), ""},
-      {"transform.move", json::Value::object({{"ids", json::Value::array({42, "x", 7})}}),
+      {"transform.move", json::Value::object({{"dx", 1}, {"dy", 0}, {"ids", json::Value::array({42})}}), ""},
+      {"transform.move", json::Value::object({{"dx", 1}, {"dy", 0}, {"id", 42}}), ""},
+      {"transform.move", json::Value::object({{"dx", 1}, {"dy", 0}, {"ids", json::Value::array({42, "x", 7})}}),
        "command `transform.move` is not available right now: no object with id 7"},
-      {"transform.move", json::Value::object({{"ids", json::Value::empty_array()}}),
+      {"transform.move", json::Value::object({{"dx", 1}, {"dy", 0}, {"ids", json::Value::empty_array()}}),
        "command `transform.move` is not available right now: nothing selected"},
       // An id of another type is refused by name rather than waived.
-      {"transform.move", json::Value::object({{"id", 42.0}}),
+      {"transform.move", json::Value::object({{"dx", 1}, {"dy", 0}, {"id", 42.0}}),
        "invalid parameters for `transform.move`: `id` must be a non-negative integer"},
       // The waiver holds only for commands whose parameter text names `ids`.
-      {"object.noIds", json::Value::object({{"ids", json::Value::array({42})}}),
+      {"object.noIds", json::Value::object({{"id", 1}, {"ids", json::Value::array({42})}}),
        "command `object.noIds` is not available right now: nothing selected"},
   };
   for (const auto& c : cases) {
@@ -209,6 +213,14 @@ TEST(Execute, NothingSelectedRetriesWithGivenIds) {
 
 TEST(Execute, TransformAgainReplacesInsideInteraction) {
   Engine e = engine_with_document();
+  // The objects named: an id of none is refused before the command runs.
+  doc::Document d = clone_document_snapshot(*e.slots[0].document);
+  for (std::uint64_t id : {1, 2}) {
+    doc::Item item;
+    item.id = ItemId{id};
+    d.spreads[0].mut().items.push_back(doc::ItemRef(item));
+  }
+  e.slots[0].document = std::make_shared<doc::Document>(std::move(d));
   e.slots[0].selection.items = {1};
   auto p = json::Value::object({{"dx", 10}, {"dy", 0}, {"ids", json::Value::array({1})}});
   ASSERT_TRUE(execute_command(e, "transform.move", p));

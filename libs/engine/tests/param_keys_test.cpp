@@ -2,9 +2,11 @@
 // names a description does not list.
 #include <gtest/gtest.h>
 
+#include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/param_keys.hpp"
+#include "qw/engine/required_params.hpp"
 #include "qw/engine/text_attrs.hpp"
 #include "qw/doc/new_document.hpp"
 
@@ -51,6 +53,108 @@ TEST(DescribedParameterKeys, NamesAtTheTopOfTheBraceGroups) {
       {"", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(described_parameter_keys(c.description), c.keys) << c.description;
+}
+
+// What a call given `params` misses of the description (nothing: it fits).
+TEST(RequiredParameters, ThoseListedWithoutAQuestionMark) {
+  struct Case {
+    const char* description;
+    const char* params;
+    std::optional<std::string> missing;
+  };
+  const Case cases[] = {
+      {"{story, text} \u2014 replace a story's whole text", R"({"story": 46})", "missing `text`"},
+      {"{story, text}", R"({"text": "x"})", "missing `story`"},
+      {"{story, text}", R"({"story": 46, "text": null})", "missing `text`"},
+      {"{story, text}", R"({"story": 46, "text": ""})", std::nullopt},
+      {"{story, text}", "null", "missing `story`"},
+      {"{story, text}", "[46, \"x\"]", "missing `story`"},
+      {"{}", "{}", std::nullopt},
+      {"{path?, ids? (default: the selection)}", "{}", std::nullopt},
+      {"no braces", "{}", std::nullopt},
+      // Notes and values after a colon are no names.
+      {"{page (1-based; starts a section there), startNumber?: n|null}", "{}", "missing `page`"},
+      {"{to: front|forward|backward|back, ids?}", R"({"ids": [44]})", "missing `to`"},
+      {"{spread?: index (0), angle: 90 (clockwise) | -90 | 180 | 0 (clear)}", "{}", "missing `angle`"},
+      {"{color: {model: rgb, r, g, b} | {model: gray, k}, to: rgb|gray}", R"({"to": "rgb"})", "missing `color`"},
+      // Alternatives: one of them, whole.
+      {"{path | json} \u2192 {items}", "{}", "missing `path` or `json`"},
+      {"{path | json}", R"({"json": "{}"})", std::nullopt},
+      {"{path | bytes|base64, name}", R"({"base64": "AA=="})", "missing `name`"},
+      {"{path | bytes|base64, name}", R"({"name": "x"})", "missing `path`, `bytes` or `base64`"},
+      {"{path | base64+name, fit?}", R"({"base64": "AA=="})", "missing `name`"},
+      {"{path | base64+name, fit?}", "{}", "missing `path` or `base64` and `name`"},
+      {"{at: [x, y], delta | dx/dy, spread?}", R"({"at": [1, 2], "dy": 3})", std::nullopt},
+      {"{at: [x, y], delta | dx/dy, spread?}", R"({"at": [1, 2]})", "missing `delta`, `dx` or `dy`"},
+      // A member with an optional alternative asks for nothing.
+      {"{story? | frame?}", "{}", std::nullopt},
+      {"{id (an object in a container), to?: index | by?: \u00b1n}", R"({"id": 3})", std::nullopt},
+      {"{pages?: [1-based] | spread? | all?: bool, kind: blinds|box}", "{}", "missing `kind`"},
+      {"{anchor? | paragraph?: text | story? + para? (0-based), format?}", "{}", std::nullopt},
+      // Null as a value of its own, in the group or in the prose.
+      {"{tag | null (untag)}", R"({"tag": null})", std::nullopt},
+      {"{tag | null (untag)}", "{}", "missing `tag`"},
+      {"{swatches: [names], group: name | null (top level)}", R"({"swatches": [], "group": null})", std::nullopt},
+      {"{page: 1-based | null, ids?}", R"({"page": null})", std::nullopt},
+      {"{tag (made if new), ids?} \u2014 `tag: null` untags", R"({"tag": null})", std::nullopt},
+      {"{tag (made if new), ids?} \u2014 `tag: null` untags", R"({"ids": [1]})", "missing `tag`"},
+      // Another form of the call: the one the call comes nearest.
+      {"{latex, size?, x?} \u2014 as a frame; or {id, latex} to edit one", R"({"id": 4})", "missing `latex`"},
+      {"{name, base64} \u2014 one; or {path}", R"({"path": "a"})", std::nullopt},
+      {"{name, base64} \u2014 one; or {path}", R"({"name": "a"})", "missing `base64`"},
+      {"{name, base64} \u2014 one; or {path}", R"({})", "missing `path`"},
+      // A brace group in the prose is another command's call.
+      {"{name, type: dash|dot} \u2014 apply with object.stroke {type: {kind: style, name}}", R"({"type": "dash"})",
+       "missing `name`"},
+      // What follows the answer arrow, and members that can't be read.
+      {"{} \u2192 {path, bytes}", "{}", std::nullopt},
+      {"{name, \u2026same as style.cell.create}", "{}", "missing `name`"},
+      {"{\u2026find.objects criteria, change: {fill?}}", "{}", "missing `change`"},
+      {"{unclosed, path", "{}", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    RequiredParameters required = described_required_parameters(c.description);
+    std::optional<MissingParameter> missing = missing_required_parameter(required, json::parse(c.params).value());
+    EXPECT_EQ(missing ? std::optional<std::string>(missing->message) : std::nullopt, c.missing)
+        << c.description << " with " << c.params;
+  }
+}
+
+// A command run without a parameter it needs is refused, and what it did
+// is taken back; its own refusal of that parameter keeps its words.
+TEST(RequiredParameters, AreRefusedByTheEngineWithNothingKept) {
+  auto rename = [](Engine& e, const json::Value&) -> CommandResult {
+    doc::Document d = clone_document_snapshot(*active_slot(e)->document);
+    d.settings.track_changes = !d.settings.track_changes;
+    active_slot(e)->document = std::make_shared<doc::Document>(std::move(d));
+    return json::Value();
+  };
+  auto own_words = [](Engine&, const json::Value& p) -> CommandResult {
+    if (!p.find("story")) return fail(invalid_params_error("story.setText", "missing story"));
+    return fail(invalid_params_error("story.setText", "no such frame"));
+  };
+  auto always = [](const Engine&) -> std::optional<std::string> { return std::nullopt; };
+  Engine engine = create_engine(CommandTable({
+      {std::nullopt, "doc.rename", "Rename", {}, "{title}", always, rename, true, true},
+      {std::nullopt, "story.setText", "Set", {}, "{story, text}", always, own_words, true, true},
+  }));
+  add_document_slot(engine, make_document_slot(doc::new_document({}), std::nullopt));
+  const DocumentRef before = active_slot(engine)->document;
+  auto refused = execute_command(engine, "doc.rename", json::parse(R"({"title": null})").value());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().display(), "invalid parameters for `doc.rename`: missing `title`");
+  EXPECT_EQ(active_slot(engine)->document.get(), before.get());
+  EXPECT_TRUE(active_slot(engine)->undo.empty());
+  EXPECT_TRUE(execute_command(engine, "doc.rename", json::parse(R"({"title": "x"})").value()));
+  EXPECT_NE(active_slot(engine)->document.get(), before.get());
+
+  auto own = execute_command(engine, "story.setText", json::parse(R"({"text": "x"})").value());
+  ASSERT_FALSE(own);
+  EXPECT_EQ(own.error().display(), "invalid parameters for `story.setText`: missing story");
+  // A refusal of something else gives way to the parameter left out.
+  auto other = execute_command(engine, "story.setText", json::parse(R"({"story": 1})").value());
+  ASSERT_FALSE(other);
+  EXPECT_EQ(other.error().display(), "invalid parameters for `story.setText`: missing `text`");
 }
 
 TEST(UnknownParameterWarnings, OnePerKeyTheDescriptionDoesNotList) {
@@ -111,9 +215,11 @@ TEST(ParameterCheck, WhatTheHandlerReadsIsNotIgnored) {
 TEST(ParameterCheck, AttributesReadByWalkingTheParametersAreNotIgnored) {
   auto always = [](const Engine&) -> std::optional<std::string> { return std::nullopt; };
   CommandTable table({
-      {std::nullopt, "type.char", "Character", {}, "{attrs: {size?, \u2026}}", always,
+      {std::nullopt, "type.char", "Character", {}, "{attrs?: {size?, \u2026}} (or those attributes at the top level)",
+       always,
        [](Engine& e, const json::Value& params) { return apply_char_attrs_to_selection(e, params); }},
-      {std::nullopt, "type.para", "Paragraph", {}, "{attrs: {align?, \u2026}}", always,
+      {std::nullopt, "type.para", "Paragraph", {}, "{attrs?: {align?, \u2026}} (or those attributes at the top level)",
+       always,
        [](Engine& e, const json::Value& params) { return apply_para_attrs_to_selection(e, params); }},
   });
   Engine engine = create_engine(table);
