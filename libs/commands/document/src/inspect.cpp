@@ -125,7 +125,7 @@ std::vector<engine::CommandDescriptor> inspect_commands() {
        engine::always_available, cmd_app_links, false, false},
       {std::nullopt, "document.list", "List Documents", {}, "{}", engine::always_available, cmd_document_list, false,
        false},
-      {std::nullopt, "tool.select", "Select Tool", {}, "{tool: selection|directSelection|type|rectangleFrame|\u2026}",
+      {std::nullopt, "tool.select", "Select Tool", {}, "{tool?: selection|directSelection|type|rectangleFrame|\u2026}",
        engine::always_available, cmd_tool_select, true, false},
       {std::nullopt, "tool.list", "List Tools", {}, "{}", engine::always_available, cmd_tool_list, false, false},
       {std::nullopt, "document.history", "History", {}, "{}", engine::require_document, cmd_document_history, false,

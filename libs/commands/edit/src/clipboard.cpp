@@ -156,6 +156,7 @@ engine::CommandResult cmd_edit_clear(Engine& engine, const json::Value& params) 
   bool content_mode = s.selection.content && !ids_given;
   doc::Document edited = engine::clone_document_snapshot(*s.document);
   SelectionState selection;
+  std::uint64_t deleted = 0;
   for (std::uint64_t raw : *ids) {
     ItemId id{raw};
     if (content_mode) {
@@ -163,17 +164,19 @@ engine::CommandResult cmd_edit_clear(Engine& engine, const json::Value& params) 
       if (item && item->content.graphic()) {
         item->content.value = doc::Content::Unassigned{};
         selection.items.push_back(raw);
+        ++deleted;
         continue;
       }
     }
     if (doc::item_by_id(edited, id)) {
       auto removed = doc::remove_item_by_id(edited, id);
       if (!removed) return fail(engine::command_error_from_doc_error(removed.error()));
+      ++deleted;
     }
   }
-  std::size_t asked = ids->size();
-  engine::commit_document(engine, s, std::move(edited), std::move(selection));
-  return json::Value::object({{"deleted", static_cast<std::uint64_t>(asked)}});
+  // What was named but is gone with a group deleted before it counts once.
+  if (deleted > 0) engine::commit_document(engine, s, std::move(edited), std::move(selection));
+  return json::Value::object({{"deleted", deleted}});
 }
 
 engine::CommandResult cmd_edit_copy(Engine& engine, const json::Value&) {

@@ -32,12 +32,21 @@ std::optional<std::uint64_t> page_index_param(const json::Value& params) {
   return *n == 0 ? 0 : *n - 1;
 }
 
+// "no page N" for a page destination past the document's last page.
+std::optional<CommandError> missing_page(std::string_view command, const doc::Document& d,
+                                         const std::optional<doc::HyperlinkDest>& dest) {
+  const auto* page = dest ? std::get_if<doc::HyperlinkDest::Page>(&dest->value) : nullptr;
+  if (!page || page->value < doc::total_pages(d)) return std::nullopt;
+  return engine::invalid_params_error_owned(command, fmt::format("no page {}", page->value + 1));
+}
+
 CommandResult cmd_hyperlink_create(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "hyperlink.create";
   auto dest = read_hyperlink_destination(params);
   if (!dest) return fail(engine::invalid_params_error(kId, "give `url`, `email` or `page`"));
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
+  if (std::optional<CommandError> no_page = missing_page(kId, *slot->document, dest)) return fail(*no_page);
 
   std::vector<doc::HyperlinkSource> sources;
   const json::Value* ids = engine::typed_param(params, "ids", engine::ParamType::Array);
@@ -66,6 +75,8 @@ CommandResult cmd_hyperlink_delete(Engine& engine, const json::Value& params) {
   auto id = uint_param(params, "id");
   if (!id) return fail(engine::invalid_params_error("hyperlink.delete", "missing id"));
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
+    if (std::ranges::none_of(d.hyperlinks, [&](const doc::Hyperlink& h) { return h.id == *id; }))
+      return fail(engine::invalid_params_error_owned("hyperlink.delete", fmt::format("no hyperlink {}", *id)));
     apply_hyperlink_delete(d, *id);
     return json::Value();
   });
@@ -77,6 +88,7 @@ CommandResult cmd_hyperlink_edit(Engine& engine, const json::Value& params) {
   auto dest = read_hyperlink_destination(params);
   auto name = string_param(params, "name");
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
+    if (std::optional<CommandError> no_page = missing_page("hyperlink.edit", d, dest)) return fail(*no_page);
     if (auto r = apply_hyperlink_edit(d, *id, dest, name); !r) return fail(r.error());
     return json::Value();
   });
@@ -142,7 +154,9 @@ CommandResult cmd_bookmark_delete(Engine& engine, const json::Value& params) {
   auto index = uint_param(params, "index");
   if (!index) return fail(engine::invalid_params_error("bookmark.delete", "missing index"));
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
-    if (*index < d.bookmarks.size()) apply_bookmark_delete(d, static_cast<std::size_t>(*index));
+    if (*index >= d.bookmarks.size())
+      return fail(engine::invalid_params_error_owned("bookmark.delete", fmt::format("no bookmark {}", *index)));
+    apply_bookmark_delete(d, static_cast<std::size_t>(*index));
     return json::Value();
   });
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "layout_params.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/layer.hpp"
@@ -177,6 +179,9 @@ CommandResult cmd_layer_others(Engine& engine, const json::Value& params) {
   const bool show = bool_param(params, "show") == true, unlock = bool_param(params, "unlock") == true;
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
+  const auto& layers = (*slot)->document->layers;
+  if (std::ranges::none_of(layers, [&](const doc::Layer& l) { return l.id.value == id; }))
+    return fail(engine::invalid_params_error("layer.others", fmt::format("no layer with id {}", id)));
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   for (doc::Layer& layer : edited.layers) {
     if (show) layer.visible = true;

@@ -101,6 +101,11 @@ CommandResult cmd_pages_delete(Engine& engine, const json::Value& params) {
   const std::vector<std::uint64_t> pages = uint_list_param(params, "pages");
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
+  const std::size_t total = doc::total_pages(*(*slot)->document);
+  for (std::uint64_t page : pages)
+    if (page >= total)
+      return fail(engine::invalid_params_error_owned(
+          "layout.pages.delete", fmt::format("no page at index {} (the document has {} pages)", page, total)));
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   if (auto done = doc::delete_pages(edited, pages); !done) return fail(from_doc(done.error()));
 
@@ -314,7 +319,7 @@ std::vector<engine::CommandDescriptor> layout_commands() {
        "{count?: 1, after?: page index (default: last), parent?: \"A\"|null}", require_document, cmd_pages_insert,
        true, true},
       {std::nullopt, "layout.rotateSpreadView", "Rotate Spread", {},
-       "{spread?: index (0), angle: 90 (clockwise) | -90 | 180 | 0 (clear)} \u2014 turn one spread on screen (output "
+       "{spread?: index (0), angle?: 90 (clockwise) | -90 | 180 | 0 (clear)} \u2014 turn one spread on screen (output "
        "is unaffected)",
        require_document, cmd_rotate_spread_view, true, true},
       {std::nullopt, "layout.pages.delete", "Delete Pages", kPagesMenu, "{pages: [index]}", require_document,
@@ -331,7 +336,7 @@ std::vector<engine::CommandDescriptor> layout_commands() {
        "{pages: [index], parent: \"A\"|null}", require_document, cmd_pages_apply_parent, true, true},
       {std::nullopt, "layout.parents.new", "New Parent\u2026", kPagesMenu, "{prefix?, name?: \"Parent\"}",
        require_document, cmd_parents_new, true, true},
-      {std::nullopt, "layout.parents.edit", "Edit Parents", {}, "{on: bool} \u2014 show parent spreads on the canvas",
+      {std::nullopt, "layout.parents.edit", "Edit Parents", {}, "{on?: bool (default: toggle)} \u2014 show parent spreads on the canvas",
        require_document, cmd_parents_edit, true, false},
       {std::nullopt, "layout.marginsAndColumns", "Margins and Columns\u2026", kRodoveMenu,
        "{pages?: [index] (default all), parent?: index (edit that parent spread instead; `pages` then index its "
@@ -348,7 +353,7 @@ std::vector<engine::CommandDescriptor> layout_commands() {
        "shuffling)",
        require_document, cmd_pages_to_spread, true, true},
       {std::nullopt, "layout.spreadShuffle", "Allow Selected Spread to Shuffle", kPagesMenu,
-       "{spread (0-based), allow: bool} \u2014 off keeps the spread's pages together when pages are added or "
+       "{spread (0-based), allow?: bool (default true)} \u2014 off keeps the spread's pages together when pages are added or "
        "removed",
        require_document, cmd_spread_shuffle, true, true},
       {std::nullopt, "layout.pageSize", "Page Size", {},
@@ -368,7 +373,7 @@ std::vector<engine::CommandDescriptor> layout_commands() {
        "{page (1-based; starts a section there), startNumber?: n|null (continue), style?: "
        "arabic|upperRoman|lowerRoman|upperLetters|lowerLetters, prefix?, includePrefix?, marker?, remove?: bool}",
        require_document, cmd_section, true, true},
-      {std::nullopt, "layer.move", "Move Layer", {}, "{id, to: index (0 = top/frontmost)}", require_document,
+      {std::nullopt, "layer.move", "Move Layer", {}, "{id, to?: index (0 = top/frontmost)}", require_document,
        cmd_layer_move, true, true},
       {std::nullopt, "layer.selectItems", "Select All on Layer", {}, "{id}", require_document, cmd_layer_select_items,
        true, false},

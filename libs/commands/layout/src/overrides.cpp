@@ -147,7 +147,7 @@ std::vector<engine::CommandDescriptor> parent_override_commands() {
   using engine::require_document;
   return {
       {"Cmd+Alt+Shift+L", "layout.overrideParentItems", "Override All Parent Page Items", kPagesMenu,
-       "{page (0-based), ids?: parent items (default: all on the page's parent page)} \u2192 {ids} the page's "
+       "{page? (0-based; default: the first selected item's page), ids?: parent items (default: all on the page's parent page)} \u2192 {ids} the page's "
        "editable copies",
        require_document, cmd_override_parent_items, true, true},
       {std::nullopt, "layout.removeOverrides", "Remove All Local Overrides", kPagesMenu,

@@ -172,6 +172,15 @@ CommandResult cmd_margins_and_columns(Engine& engine, const json::Value& params)
     if (parent && *parent >= edited.parents.size())
       return fail(engine::invalid_params_error_owned("layout.marginsAndColumns",
                                                      fmt::format("no parent spread {}", *parent)));
+    // A page index past the last names no page: refused, where it was
+    // passed over and the call answered as done.
+    if (pages) {
+      const std::size_t count = parent ? edited.parents[*parent]->pages.size() : doc::total_pages(edited);
+      for (std::uint64_t i : *pages)
+        if (i >= count)
+          return fail(engine::invalid_params_error_owned(
+              "layout.marginsAndColumns", fmt::format("no page at index {} (there are {} pages)", i, count)));
+    }
     std::vector<engine::PageMarginBox> before;
     if (adjust) before = engine::page_margin_boxes(edited);
     auto all_up_to = [](std::size_t n) {

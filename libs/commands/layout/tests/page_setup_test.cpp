@@ -25,7 +25,7 @@ TEST(MarginsAndColumns, ParamsPerPage) {
        "1 2 3 4 / 1 12"},
       {R"({"columns": 0, "gutter": -5})", "36 36 36 36 / 1 0", "36 36 36 36 / 1 0"},
       {R"({"columns": 500, "gutter": 6})", "36 36 36 36 / 216 6", "36 36 36 36 / 216 6"},
-      {R"({"pages": [0, 99], "margins": 5})", "5 5 5 5 / 1 12", "36 36 36 36 / 1 12"},
+      {R"({"pages": [0], "margins": 5})", "5 5 5 5 / 1 12", "36 36 36 36 / 1 12"},
   };
   for (const Case& c : cases) {
     Fixture f(3);
@@ -44,6 +44,7 @@ TEST(MarginsAndColumns, ParamsPerPage) {
       {R"({"margins": {"top": 1, "bottom": 2, "inside": 3, "outside": "4"}, "columns": 3})",
        "`margins`: invalid type: string \"4\", expected f64"},
       {R"({"margins": [18, 18, 18, 18], "columns": 3})", "`margins` must be a number or an object"},
+      {R"({"pages": [0, 99], "margins": 5})", "no page at index 99 (there are 3 pages)"},
   };
   for (const auto& c : refused) {
     Fixture f(3);

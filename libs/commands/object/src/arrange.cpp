@@ -436,7 +436,7 @@ std::vector<engine::CommandDescriptor> arrange_rows() {
       {"Cmd+Shift+G", "object.ungroup", "Ungroup", kObjectMenu, "{ids?}", require_selection, cmd_object_ungroup, true,
        true},
       {std::nullopt, "object.fit", "Fitting", kFittingMenu,
-       "{mode: fillProportionally (preserves aspect ratio, covers frame, clips overflow)|fitProportionally (preserves "
+       "{mode?: fillProportionally (preserves aspect ratio, covers frame, clips overflow)|fitProportionally (preserves "
        "aspect ratio, shows whole image, may leave empty space)|fitContentToFrame (stretches content to "
        "frame)|centerContent (keeps current size, positions at fitting alignment)|fitFrameToContent (resizes frame to "
        "content), ids?}",

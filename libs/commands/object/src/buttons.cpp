@@ -9,6 +9,7 @@
 #include "object_internal.hpp"
 #include "qw/commands/object/button_commands.hpp"
 #include "qw/doc/interactive_json.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/params.hpp"
@@ -40,6 +41,10 @@ CommandResult cmd_button_set(Engine& engine, const json::Value& params) {
   if (action == "page") {
     auto page = uint_param(params, "page");
     if (!page) return fail(engine::invalid_params_error(kId, "`page` (0-based) required"));
+    // A button to a page the document does not have would go nowhere.
+    if (const engine::DocumentSlot* slot = engine::active_slot(engine);
+        slot && *page >= doc::total_pages(*slot->document))
+      return fail(engine::invalid_params_error_owned(kId, fmt::format("no page at index {}", *page)));
     chosen = doc::ButtonAction{doc::ButtonAction::GoToPage{*page}};
   } else if (action == "firstPage") {
     chosen = doc::ButtonAction::of(doc::ButtonActionKind::kGoToFirstPage);
@@ -187,7 +192,7 @@ std::vector<engine::CommandDescriptor> button_commands() {
       {std::nullopt, "button.clear", "Convert to Object", kInteractiveMenu, "{ids?}", require_selection,
        cmd_button_clear, true, true},
       {std::nullopt, "form.set", "Convert to Form Field", kInteractiveMenu,
-       "{ids?, kind: textField|checkBox|comboBox|listBox|signature, name?, value?, options?: [string], multiline?, "
+       "{ids?, kind?: textField|checkBox|comboBox|listBox|signature, name?, value?, options?: [string], multiline?, "
        "required?, fontSize?} \u2014 interactive PDF form fields",
        require_selection, cmd_form_set, true, true},
       {std::nullopt, "form.clear", "Convert to Object", {}, "{ids?} \u2014 no longer a form field", require_selection,

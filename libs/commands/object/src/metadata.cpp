@@ -264,7 +264,7 @@ std::vector<engine::CommandDescriptor> metadata_rows() {
        require_selection, cmd_object_export_options, true, true},
       {std::nullopt, "object.rename", "Rename", {}, "{id, name}", require_document, cmd_object_rename, true, true},
       {std::nullopt, "object.distribute", "Distribute", kAlignMenu,
-       "{axis: horizontal|vertical, by?: centers|spacing, spacing?: points, ids?}", require_selection,
+       "{axis?: horizontal|vertical, by?: centers|spacing, spacing?: points, ids?}", require_selection,
        cmd_object_distribute, true, true},
       {std::nullopt, "tool.polygonSettings", "Polygon Settings\u2026", {},
        "{sides?: 3\u2013100, starInset?: 0\u2013100 (%)} \u2192 the settings new polygons use", always_available,
@@ -287,7 +287,7 @@ std::vector<engine::CommandDescriptor> metadata_rows() {
        "{text, ids?} \u2014 alternative text for tagged PDF and EPUB", require_selection, cmd_object_alt_text, true,
        true},
       {std::nullopt, "object.findByLabel", "Find by Script Label", {},
-       "{label} \u2192 ids of objects whose label is `label`", require_document, cmd_object_find_by_label, false,
+       "{label?: text (default: the empty label)} \u2192 ids of objects whose label is `label`", require_document, cmd_object_find_by_label, false,
        false},
   };
 }

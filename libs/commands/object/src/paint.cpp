@@ -441,7 +441,7 @@ std::vector<engine::CommandDescriptor> paint_rows() {
        "none|simple|simpleWide|triangle|triangleWide|barbed|curved|circle|circleSolid|square|squareSolid|bar, "
        "gapSwatch?, gapTint?, gapOverprint?: bool, ids?}",
        require_selection, cmd_object_stroke, true, true},
-      {std::nullopt, "object.opacity", "Opacity", {}, "{opacity: 0..1, blend?: normal|multiply|\u2026, ids?}",
+      {std::nullopt, "object.opacity", "Opacity", {}, "{opacity?: 0..1, blend?: normal|multiply|\u2026, ids?}",
        require_selection, cmd_object_opacity, true, true},
       {"Cmd+Alt+M", "object.dropShadow", "Drop Shadow", kEffectsMenu,
        "{on?: bool, distance?, angle?, globalLight?: bool, opacity?, size?, spread? (%), color? (swatch), ids?}",
@@ -468,7 +468,7 @@ std::vector<engine::CommandDescriptor> paint_rows() {
       {std::nullopt, "object.feather", "Basic Feather", kEffectsMenu, "{width (0 = off), ids?}", require_selection,
        cmd_object_feather, true, true},
       {std::nullopt, "object.cornerOptions", "Corner Options\u2026", kObjectMenu,
-       "{shape: none|rounded|inverseRounded|inset|bevel|fancy, size, ids?}", require_selection,
+       "{shape?: none|rounded|inverseRounded|inset|bevel|fancy, size?, ids?}", require_selection,
        cmd_object_corner_options, true, true},
       {"Cmd+Alt+W", "object.textWrap", "Text Wrap", kWindowMenu,
        "{mode: none|boundingBox|contour|jumpObject|jumpToNextColumn, offset?: number|[t,l,b,r], invert?: bool, ids?}",

@@ -37,7 +37,12 @@ std::string escaped(const json::Value& params, std::string_view key) {
 
 Result<std::string, CommandError> build_payload(const json::Value& params) {
   const std::string type = string_param(params, "type").value_or("url");
-  if (type == "url" || type == "text") return field(params, "content");
+  if (type == "url" || type == "text") {
+    // A code of nothing is a call that left its payload out.
+    const json::Value* content = params.find("content");
+    if (!content || content->is_null()) return fail(invalid("missing `content`"));
+    return field(params, "content");
+  }
   if (type == "sms") return fmt::format("SMSTO:{}:{}", field(params, "number"), field(params, "message"));
   if (type == "email")
     return fmt::format("MATMSG:TO:{};SUB:{};BODY:{};;", escaped(params, "to"), escaped(params, "subject"),
@@ -166,7 +171,7 @@ Result<doc::Item, std::string> make_qr_code_item(ItemId id, LayerId layer, std::
 std::vector<engine::CommandDescriptor> qr_code_commands() {
   return {
       {std::nullopt, "object.qrCode", "Generate QR Code\u2026", kObjectMenu,
-       "{type?: url|text|sms|email|vcard (default url), content (url/text), number?, message?, to?, subject?, "
+       "{type?: url|text|sms|email|vcard (default url), content? (required for url/text), number?, message?, to?, subject?, "
        "body?, name?, phone?, email?, org?, url?, color? (swatch, [Black]), rect? (new object; else into the "
        "selected frame, or re-encode a selected code), spread?} \u2192 {id, content}",
        engine::require_document, cmd_object_qr_code, true, true},

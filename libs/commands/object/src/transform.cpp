@@ -737,7 +737,7 @@ std::vector<engine::CommandDescriptor> transform_rows() {
        require_selection, cmd_transform_resize, true, true},
       {std::nullopt, "transform.rotate", "Rotate", kTransformMenu, "{angle (degrees, CCW), ids?}", require_selection,
        cmd_transform_rotate, true, true},
-      {std::nullopt, "transform.scale", "Scale", kTransformMenu, "{sx, sy, ids?} (about the selection centre)",
+      {std::nullopt, "transform.scale", "Scale", kTransformMenu, "{sx, sy? (default sx), ids?} (about the selection centre)",
        require_selection, cmd_transform_scale, true, true},
       {"Cmd+Alt+3", "transform.again", "Transform Again", kTransformAgainMenu,
        "{individually?: bool, sequence?: bool, ids?} \u2014 repeat the last transform (or the whole sequence applied "

@@ -41,6 +41,12 @@ TEST(QrCode, PayloadByType) {
     EXPECT_EQ(std::string((*v)["content"].get_string().value_or("")), c.payload) << c.params;
     EXPECT_EQ(f.item(id_of(out)).alt_text, std::string("QR code: ") + c.payload) << c.params;
   }
+  // A link or a text needs its content; a code of nothing is not made.
+  for (const char* params : {R"({"rect":[0,0,100,100]})", R"({"type":"text","content":null,"rect":[0,0,100,100]})"}) {
+    Fixture f(special_context());
+    testing::expect_refused_unchanged(f, "object.qrCode", params,
+                                      "invalid parameters for `object.qrCode`: missing `content`");
+  }
 }
 
 TEST(QrCode, NewCodeIsASquareCentredInTheRectangle) {

@@ -76,11 +76,12 @@ const Counted kCounted[] = {
      R"({"ids": [21, 23], "gutter": 17.5})", "changed", 1},
     {R"(liquid.object {"ids": [21], "pinTop": true})", "liquid.object", R"({"ids": [21], "pinTop": true})", "objects",
      0},
-    {R"(button.set {"ids": [43]})", "button.set", R"({"ids": [43, 44]})", "buttons", 1},
+    {R"(button.set {"ids": [43], "action": "nextPage"})", "button.set", R"({"ids": [43, 44], "action": "nextPage"})",
+     "buttons", 1},
     // An id given twice counts once.
     {"", "object.label", R"({"ids": [21, 21], "label": "Deck"})", "changed", 1},
     // A locked target stays where it is and is not counted as moved.
-    {R"(object.lock {"ids": [23]})", "transform.move", R"({"ids": [21, 23], "dx": 12})", "moved", 1},
+    {R"(object.lock {"ids": [23]})", "transform.move", R"({"ids": [21, 23], "dx": 12, "dy": 0})", "moved", 1},
     {"", "transform.move", R"({"ids": [21], "dx": 0, "dy": 0})", "moved", 0},
     {"", "object.lock", R"({"ids": [21, 23]})", "changed", 2},
     {"", "liquid.object", R"({"ids": [21], "pinTop": true})", "objects", 1},

@@ -68,11 +68,11 @@ const WrongType kWrongTypes[] = {
     {"", "gap.move", R"({"at": [166, 500], "dx": "10", "spread": 2})", "`dx` must be a number"},
     {"", "frame.create", R"({"rect": "abc"})", "`rect` must be an array of four numbers [x0, y0, x1, y1]"},
     {"", "frame.create", R"({"rect": [10, 10, "20", 20]})", "`rect` must be an array of four numbers [x0, y0, x1, y1]"},
-    {kSelectFrame, "transform.move", R"({"dx": "10"})", "`dx` must be a number"},
+    {kSelectFrame, "transform.move", R"({"dx": "10", "dy": 0})", "`dx` must be a number"},
     {kSelectFrame, "transform.set", R"({"x": "10"})", "`x` must be a number"},
-    {kSelectFrame, "transform.move", R"({"dx": 10, "copy": "yes"})", "`copy` must be true or false"},
+    {kSelectFrame, "transform.move", R"({"dx": 10, "dy": 0, "copy": "yes"})", "`copy` must be true or false"},
     {"", "layout.pages.insert", R"({"count": "3"})", "`count` must be a non-negative integer"},
-    {"", "style.group", R"({"names": "Body", "group": "Text"})", "`names` must be an array"},
+    {"", "style.group", R"({"kind": "paragraph", "names": "Body", "group": "Text"})", "`names` must be an array"},
     {"", "text.select", R"({"story": "26", "anchor": 0, "focus": 5})", "`story` must be a non-negative integer"},
     {"", "gap.move", R"({"at": {"x": 166, "y": 500}, "dx": 10, "spread": 2})",
      "`at` must be an array of two numbers [x, y]"},
@@ -119,7 +119,8 @@ TEST(WrongTypeParams, KeepTheTextThatLenientReadingDeleted) {
 TEST(WrongTypeParams, NullCountsAsAbsent) {
   Sample s(kSelectFrame);
   const std::size_t undo = s.slot().undo.size();
-  auto moved = engine::execute_command(s.engine, "transform.move", json::parse(R"({"dx": null, "dy": 12})").value());
+  auto moved =
+      engine::execute_command(s.engine, "transform.move", json::parse(R"({"dx": 0, "dy": 12, "copy": null})").value());
   ASSERT_TRUE(moved) << moved.error().display();
   EXPECT_EQ(s.slot().undo.size(), undo + 1);
   auto made = engine::execute_command(

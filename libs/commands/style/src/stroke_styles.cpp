@@ -110,7 +110,7 @@ std::vector<engine::CommandDescriptor> stroke_style_commands() {
       {std::nullopt, "strokeStyle.list", "Stroke Styles", {}, "{} \u2192 [{name, kind}]", require_document,
        cmd_stroke_style_list, false, false},
       {std::nullopt, "strokeStyle.new", "New Stroke Style\u2026", kStrokeStyleMenu,
-       "{name, type: stripes|dash|dot, bands?: [[start, width] (fractions of the weight)], pattern?: [dash, gap, "
+       "{name, type?: stripes|dash|dot, bands?: [[start, width] (fractions of the weight)], pattern?: [dash, gap, "
        "\u2026] (pt)} \u2014 apply with object.stroke {type: {kind: \"style\", name}}",
        require_document, cmd_stroke_style_new, true, true},
       {std::nullopt, "strokeStyle.delete", "Delete Stroke Style", {},

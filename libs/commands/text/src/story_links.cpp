@@ -129,6 +129,8 @@ CommandResult cmd_story_update_link(Engine& engine, const json::Value& params) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   engine::DocumentSlot& slot = **found;
+  if (only && !doc::story_by_id(*slot.document, StoryId{*only}))
+    return fail(engine::invalid_params_error("story.updateLink", "no such story"));
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
   std::vector<std::pair<StoryId, StoryId>> pairs;  // (child, parent)
   for (const auto& [id, story] : edited.stories) {
@@ -141,6 +143,8 @@ CommandResult cmd_story_update_link(Engine& engine, const json::Value& params) {
     const doc::Story* source = doc::story_by_id(edited, parent);
     if (source && source->rev != story->link->second) pairs.emplace_back(id, parent);
   }
+  // Nothing to update leaves no step to undo; the answer's count says so.
+  if (pairs.empty()) return json::Value::object({{"updated", 0}});
   for (const auto& [child, parent] : pairs)
     if (auto copied = copy_parent_into_linked_story(edited, parent, child); !copied) return fail(copied.error());
   engine::commit_document(engine, slot, std::move(edited), slot.selection);
@@ -156,9 +160,11 @@ CommandResult cmd_story_unlink(Engine& engine, const json::Value& params) {
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
   doc::Story* story = doc::story_by_id_mut(edited, StoryId{*id});
   if (!story) return fail(engine::invalid_params_error("story.unlink", "no such story"));
+  // A story that copies no parent: nothing to undo, and the answer says so.
+  if (!story->link) return json::Value::object({{"unlinked", false}});
   story->link.reset();
   engine::commit_document(engine, slot, std::move(edited), slot.selection);
-  return json::Value(nullptr);
+  return json::Value::object({{"unlinked", true}});
 }
 
 std::vector<engine::CommandDescriptor> story_link_commands() {

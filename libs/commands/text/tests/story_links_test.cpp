@@ -56,8 +56,8 @@ TEST_F(LinkFixture, UpdateLinkReplacesTheChildsEditsWhenTheParentMoved) {
   const std::uint64_t a = place_copy();
   const std::uint64_t b = place_copy();
   const std::uint64_t generation = slot().generation;
-  EXPECT_EQ(ok("story.updateLink"), q({{"updated", 0}}));  // nothing out of date: still an edit
-  EXPECT_EQ(slot().generation, generation + 1);
+  EXPECT_EQ(ok("story.updateLink"), q({{"updated", 0}}));  // nothing out of date: no edit
+  EXPECT_EQ(slot().generation, generation);
   edit(a, "child edit");
   edit(1, "two");
   EXPECT_EQ(ok("story.links"), json::Value::array({q({{"outOfDate", true}, {"parent", 1}, {"story", a}}),
@@ -77,10 +77,12 @@ TEST_F(LinkFixture, UpdateLinkReplacesTheChildsEditsWhenTheParentMoved) {
 TEST_F(LinkFixture, UnlinkKeepsTheTextAndEndsTheLink) {
   open("one");
   const std::uint64_t child = place_copy();
-  EXPECT_EQ(ok("story.unlink", q({{"story", child}})), json::Value(nullptr));
+  EXPECT_EQ(ok("story.unlink", q({{"story", child}})), q({{"unlinked", true}}));
   EXPECT_FALSE(story_of(child).link);
   EXPECT_EQ(story_of(child).text, "one");
-  EXPECT_EQ(ok("story.unlink", q({{"story", child}})), json::Value(nullptr));  // already unlinked
+  const std::uint64_t generation = slot().generation;
+  EXPECT_EQ(ok("story.unlink", q({{"story", child}})), q({{"unlinked", false}}));  // already unlinked
+  EXPECT_EQ(slot().generation, generation);
   EXPECT_EQ(ok("story.links"), json::Value::empty_array());
 }
 

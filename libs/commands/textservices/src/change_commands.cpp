@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_ranges.hpp"
@@ -86,11 +88,16 @@ CommandResult accept_or_reject_all(engine::Engine& engine, const json::Value& pa
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
   engine::DocumentSlot& slot = **found;
+  if (only && !doc::story_by_id(*slot.document, StoryId{*only}))
+    return fail(engine::invalid_params_error_owned(accept ? "changes.acceptAll" : "changes.rejectAll",
+                                                   fmt::format("no such story s{}", *only)));
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
   engine::SelectionState selection = slot.selection;
   std::uint64_t count = 0;
   for (auto& [id, ref] : edited.stories)
     if (!only || id == StoryId{*only}) count += resolve_story_changes(doc::story_make_mut(ref), accept);
+  // No tracked change: nothing to undo, and the count says so.
+  if (count == 0) return json::Value::object({{"changes", 0}});
   limit_selection(selection, edited, 0);
   engine::commit_document(engine, slot, std::move(edited), std::move(selection));
   return json::Value::object({{"changes", count}});

@@ -243,7 +243,7 @@ std::vector<engine::CommandDescriptor> variable_commands() {
       {std::nullopt, "variables.list", "Text Variables", {}, "{} \u2192 [{index, name, type, \u2026, value (page 1)}]",
        engine::require_document, cmd_variables_list, false, false},
       {std::nullopt, "variables.define", "Define Text Variable\u2026", kVariablesMenu,
-       "{name, type: custom|lastPageNumber|chapterNumber|fileName|creationDate|modificationDate|outputDate|"
+       "{name, type?: custom|lastPageNumber|chapterNumber|fileName|creationDate|modificationDate|outputDate|"
        "runningHeader, text?, format?, style?, use?: firstOnPage|lastOnPage, character?, section?, extension?, "
        "before?, after?} \u2014 creates or replaces by name",
        engine::require_document, cmd_variables_define, true, true},

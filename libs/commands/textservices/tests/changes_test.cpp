@@ -139,7 +139,9 @@ TEST_F(ChangesFixture, ACaretInAFootnoteStaysUnlessTheFootnoteGoes) {
 
 TEST_F(ChangesFixture, AcceptAllOfOneStoryOrOfNone) {
   open({{"ab", ChangeMark::kDeleted}, {"cd", ChangeMark::kInserted}});
-  EXPECT_EQ(ok("changes.acceptAll", q({{"story", 9}})), q({{"changes", 0}}));
+  auto unknown = run("changes.acceptAll", q({{"story", 9}}));
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().display(), "invalid parameters for `changes.acceptAll`: no such story s9");
   EXPECT_EQ(story().text, "abcd");
   EXPECT_EQ(ok("changes.acceptAll", q({{"story", 1}})), q({{"changes", 2}}));
   EXPECT_EQ(story().text, "cd");

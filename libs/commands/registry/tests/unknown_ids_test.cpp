@@ -1,0 +1,134 @@
+// An id that names nothing is refused by name, by every command that takes
+// one, with the document unchanged; a command that had nothing to do says
+// so in its answer instead of counting a change.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "qw/commands/registry.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/param_keys.hpp"
+#include "qw/engine/required_params.hpp"
+
+namespace qw::commands {
+namespace {
+
+// The sample with one frame selected (25, the frame of story 26): a
+// command that falls back on the selection would change it.
+struct Sample {
+  engine::Engine engine = make_engine();
+
+  Sample() {
+    EXPECT_TRUE(run("file.newSample", "{}"));
+    EXPECT_TRUE(run("selection.set", R"({"ids": [25]})"));
+  }
+  engine::CommandResult run(std::string_view id, std::string_view params) {
+    return engine::execute_command(engine, id, json::parse(params).value());
+  }
+  engine::DocumentSlot& slot() { return *engine::active_slot(engine); }
+};
+
+// The call with every required parameter given (1, where the value does not
+// matter to the refusal) and `key` set to `unknown`.
+json::Value call_with(const engine::RequiredParameters& required, const std::string& key, json::Value unknown) {
+  json::Value params = json::Value::empty_object();
+  if (!required.forms.empty())
+    for (const engine::RequiredParameter& p : required.forms.front())
+      for (const std::string& k : p.alternatives.front()) params.set(k, 1);
+  params.set(key, std::move(unknown));
+  return params;
+}
+
+TEST(UnknownIds, NamedCasesAreRefusedOrSayNothingWasDone) {
+  struct Case {
+    std::string_view id;
+    std::string_view params;
+    std::string_view error;  // the display text; empty: succeeds with `answer`
+    std::string_view answer;
+  };
+  const Case cases[] = {
+      {"layer.others", R"({"id": 99999, "hide": true})",
+       "invalid parameters for `layer.others`: no layer with id 99999", ""},
+      {"edit.clear", R"({"ids": [999]})", "command `edit.clear` is not available right now: no object with id 999", ""},
+      {"edit.clear", R"({"ids": [25, 999]})", "command `edit.clear` is not available right now: no object with id 999",
+       ""},
+      {"object.fill", R"({"ids": [999], "swatch": "[Black]"})",
+       "command `object.fill` is not available right now: no object with id 999", ""},
+      {"story.unlink", R"({"story": 26})", "", R"({"unlinked": false})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));
+    Sample s;
+    const engine::DocumentRef before = s.slot().document;
+    const std::size_t undo = s.slot().undo.size();
+    auto r = s.run(c.id, c.params);
+    if (c.error.empty()) {
+      ASSERT_TRUE(r) << r.error().display();
+      EXPECT_EQ(*r, json::parse(c.answer).value());
+    } else {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().display(), c.error);
+    }
+    EXPECT_EQ(s.slot().document.get(), before.get());
+    EXPECT_EQ(s.slot().undo.size(), undo);
+  }
+}
+
+// Every command that takes object ids refuses one that names no object,
+// before it does anything.
+TEST(UnknownIds, ObjectIdsAreRefusedByEveryCommandThatTakesThem) {
+  Sample s;
+  const engine::DocumentRef before = s.slot().document;
+  const engine::CommandTable& table = process_command_table();
+  std::size_t commands = 0;
+  for (const engine::CommandDescriptor& row : table.rows()) {
+    std::optional<std::vector<std::string>> keys = engine::described_parameter_keys(row.params);
+    if (!keys || std::ranges::find(*keys, "ids") == keys->end() || row.params.find("layer ids") != std::string::npos)
+      continue;
+    ++commands;
+    const json::Value call =
+        call_with(engine::described_required_parameters(row.params), "ids", json::Value::array({999999}));
+    SCOPED_TRACE(std::string(row.id) + " " + json::to_compact(call).value());
+    auto r = engine::execute_command(s.engine, row.id, call);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().display().find("no object with id 999999"), std::string::npos) << r.error().display();
+    EXPECT_EQ(s.slot().document.get(), before.get());
+  }
+  EXPECT_GT(commands, 50u);
+}
+
+// Each command given an unknown story, frame, layer, style, page or swatch
+// (and 1 for what else it needs) fails, or changes nothing.
+TEST(UnknownIds, OtherRecordsThatNameNothingChangeNothing) {
+  struct Unknown {
+    std::string_view key;
+    json::Value value;
+  };
+  const Unknown unknowns[] = {
+      {"story", json::Value(999999)},      {"frame", json::Value(999999)},
+      {"id", json::Value(999999)},         {"layer", json::Value(999999)},
+      {"page", json::Value(9999)},         {"pages", json::Value::array({9999})},
+      {"swatch", json::Value("No Such")},  {"style", json::Value("No Such")},
+      {"index", json::Value(9999)},
+  };
+  std::vector<std::string> succeeded;
+  for (const engine::CommandDescriptor& row : process_command_table().rows()) {
+    std::optional<std::vector<std::string>> keys = engine::described_parameter_keys(row.params);
+    if (!keys) continue;
+    for (const Unknown& u : unknowns) {
+      if (std::ranges::find(*keys, u.key) == keys->end()) continue;
+      Sample s;
+      const engine::DocumentRef before = s.slot().document;
+      const json::Value call = call_with(engine::described_required_parameters(row.params), std::string(u.key), u.value);
+      auto r = engine::execute_command(s.engine, row.id, call);
+      if (r && s.slot().document.get() != before.get())
+        succeeded.push_back(std::string(row.id) + " " + json::to_compact(call).value());
+    }
+  }
+  EXPECT_EQ(succeeded, std::vector<std::string>());
+}
+
+}  // namespace
+}  // namespace qw::commands
