@@ -92,10 +92,10 @@ check "xml.tags: book and chapter, root book" q '.root == "book" and ([.tags[].n
   "$(grep '"tags"' out)"
 check "xml.structure: the tagged frame" \
   q '.elements == [{"id":.elements[0].id,"kind":"text","tag":"chapter","text":"Once upon a time"}]' "$(grep '"elements":\[' out)"
-"$cli" run --sample --cmd xml.tag='{"tag":"a b","ids":[1]}' --export bad.pdf >out 2>err
+"$cli" run --sample --cmd xml.tag='{"tag":"a b","ids":[25]}' --export bad.pdf >out 2>err
 check "xml.tag: a name with a space is refused" grep -qF '`a b` isn'"'"'t a valid XML name' err
 
-"$cli" run --sample --cmd hyperlink.create='{"ids":[1]}' --export bad.pdf >out 2>err
+"$cli" run --sample --cmd hyperlink.create='{"ids":[25]}' --export bad.pdf >out 2>err
 check "no destination: message" grep -qF 'invalid parameters for `hyperlink.create`: give `url`, `email` or `page`' err
 check "no destination: no PDF" test ! -e bad.pdf
 finish

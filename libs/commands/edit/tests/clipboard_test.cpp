@@ -398,9 +398,9 @@ TEST(EditClipboard, PasteIntoCentresFarCopiesInTheFrameAndRefusesTextFrames) {
 TEST(EditClipboard, ClearDeletesItemsOrSelectedText) {
   Fixture f = make_fixture();
   select_text(f.e, f.story, 0, 6);
-  auto ids = run(f.e, "edit.clear", json::Value::object({{"ids", json::Value::array({f.rect.value, 999})}}));
+  auto ids = run(f.e, "edit.clear", json::Value::object({{"ids", json::Value::array({f.rect.value})}}));
   ASSERT_TRUE(ids) << ids.error().display();
-  EXPECT_EQ(*ids, json::Value::object({{"deleted", 2}}));
+  EXPECT_EQ(*ids, json::Value::object({{"deleted", 1}}));
   EXPECT_FALSE(doc::item_by_id(document(f.e), f.rect));
   EXPECT_EQ(doc::story_by_id(document(f.e), f.story)->text, "Hello world");
 

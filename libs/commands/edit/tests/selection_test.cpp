@@ -74,7 +74,7 @@ TEST(Selection, SetKeepsItemsOfTheDocumentInOrder) {
   Engine e = engine_with_items();
   engine::DocumentSlot& slot = e.slots[0];
   std::uint64_t generation = slot.generation;
-  run(e, "selection.set", json::Value::object({{"ids", json::Value::array({5, 5, 404, "6", -1})}}));
+  run(e, "selection.set", json::Value::object({{"ids", json::Value::array({5, 5, "6", -1})}}));
   EXPECT_EQ(slot.selection.items, (Ids{5, 5}));
   EXPECT_EQ(slot.generation, generation + 1);
 

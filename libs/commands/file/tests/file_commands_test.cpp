@@ -354,7 +354,7 @@ TEST_F(FileCommands, OpenAndOpenBytes) {
 
   auto empty = run("file.openBytes", json::Value::object({{"name", "x.quirewright"}}));
   ASSERT_FALSE(empty);
-  EXPECT_EQ(empty.error().kind, CommandError::Kind::Message);
+  EXPECT_EQ(empty.error().kind, CommandError::Kind::InvalidParams);
 }
 
 TEST_F(FileCommands, IdmlContentAndNamesGoToTheIdmlOpen) {

@@ -291,15 +291,12 @@ TEST_F(Libraries, ConveyorCollectsByKindAndPlacesOldestFirst) {
   EXPECT_EQ(error_of("conveyor.place"), "invalid parameters for `conveyor.place`: the conveyor is empty");
 }
 
-TEST_F(Libraries, ConveyorEntryOfAMissingObjectCannotBePlacedAndStays) {
+TEST_F(Libraries, ConveyorRefusesToCollectAMissingObject) {
   select({rect_});  // the check wants a selection; `ids` then names the targets
-  EXPECT_EQ(*run("conveyor.collect", json::Value::object({{"ids", json::Value::array({999})}})),
-            json::Value::object({{"count", 1}}));
-  EXPECT_EQ(*run("conveyor.list"), *json::parse(R"([""])"));
-  const auto before = engine_.slots[0].document;
-  EXPECT_EQ(error_of("conveyor.place"), "invalid parameters for `snippet.place`: the snippet is empty");
-  EXPECT_EQ(engine_.conveyor.size(), 1u);
-  EXPECT_EQ(engine_.slots[0].document, before);
+  EXPECT_EQ(error_of("conveyor.collect", json::Value::object({{"ids", json::Value::array({999})}})),
+            "command `conveyor.collect` is not available right now: no object with id 999");
+  EXPECT_EQ(*run("conveyor.list"), json::Value::empty_array());
+  EXPECT_TRUE(engine_.conveyor.empty());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "qw/commands/layout/article_commands.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/new_document.hpp"
@@ -27,6 +29,9 @@ struct Fixture : testing::GroupFixture {
 };
 
 std::string err(std::string_view id, std::string_view message) { return testing::invalid_params(id, message); }
+std::string unknown(std::string_view id, int object) {
+  return fmt::format("command `{}` is not available right now: no object with id {}", id, object);
+}
 
 TEST(Articles, ARunOfCommands) {
   Fixture f;
@@ -37,16 +42,19 @@ TEST(Articles, ARunOfCommands) {
   };
   const Step steps[] = {
       {"article.new", "{}", R"({"name":"Article 1"})"},
-      {"article.new", R"({"ids":[7,99,7]})", R"({"name":"Article 2"})"},
+      {"article.new", R"({"ids":[7,99,7]})", unknown("article.new", 99)},
+      {"article.new", R"({"ids":[7,7]})", R"({"name":"Article 2"})"},
       {"article.new", R"({"name":"Article 1"})", err("article.new", "an article named `Article 1` exists")},
-      {"article.add", R"({"name":"Article 2","ids":[9,4,4,7,12]})", "null"},
+      {"article.add", R"({"name":"Article 2","ids":[9,4,12]})", unknown("article.add", 12)},
+      {"article.add", R"({"name":"Article 2","ids":[9,4,4,7]})", "null"},
       {"article.list", "{}",
        R"([{"export":true,"items":[],"name":"Article 1"},{"export":true,"items":[7,7,9,4],"name":"Article 2"}])"},
       {"article.options", R"({"name":"Article 2","order":[4,4,9],"export":false,"to":"Main"})", "null"},
       {"article.list", "{}",
        R"([{"export":true,"items":[],"name":"Article 1"},{"export":false,"items":[4,4,9,7,7],"name":"Main"}])"},
-      {"article.remove", R"({"name":"Main","ids":[7,33]})", "null"},
-      {"article.add", R"({"ids":[4]})", err("article.add", "no article ``")},
+      {"article.remove", R"({"name":"Main","ids":[7,33]})", unknown("article.remove", 33)},
+      {"article.remove", R"({"name":"Main","ids":[7]})", "null"},
+      {"article.add", R"({"ids":[4]})", err("article.add", "missing `name`")},
       {"article.remove", R"({"name":"Nope","ids":[4]})", err("article.remove", "no article `Nope`")},
       {"article.options", R"({"name":"Article 1","to":"Main"})", "null"},  // a name may repeat by renaming
       {"article.add", R"({"name":"Main","ids":[9]})", "null"},              // the first "Main"

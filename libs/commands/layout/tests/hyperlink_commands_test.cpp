@@ -1,17 +1,31 @@
 // The hyperlink and bookmark rows through the engine's entry point.
 #include "group_fixture.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "qw/commands/layout/hyperlink_commands.hpp"
 #include "qw/doc/interactive_json.hpp"
+#include "qw/doc/item_edit.hpp"
 
 namespace qw::commands {
 namespace {
 
+// The pages, and items 5 and 9 on the first spread: the sources the links
+// name.
+doc::Document document_with_items(std::uint64_t pages) {
+  doc::Document d = testing::document_of(pages, false);
+  for (std::uint64_t id : {5, 9}) {
+    doc::Item item = doc::new_item(ItemId(id), d.layers.front().id, doc::Shape::kRectangle, {});
+    EXPECT_TRUE(doc::add_item_to_spread(d, doc::SpreadRef::doc(0), std::move(item)));
+  }
+  d.next_id = std::max<std::uint64_t>(d.next_id, 10);
+  return d;
+}
+
 struct Fixture : testing::GroupFixture {
   explicit Fixture(std::uint64_t pages = 3)
-      : GroupFixture(testing::group_table<hyperlink_commands>(), testing::document_of(pages, false)) {}
+      : GroupFixture(testing::group_table<hyperlink_commands>(), document_with_items(pages)) {}
 };
 
 std::string err(std::string_view id, std::string_view message) { return testing::invalid_params(id, message); }
@@ -51,6 +65,8 @@ TEST(HyperlinkCreate, DestinationsNamesAndSources) {
 
   Fixture f;
   std::uint64_t next = f.doc().next_id;
+  EXPECT_EQ(f.run("hyperlink.create", R"({"page":3,"ids":[5,99]})"),
+            "command `hyperlink.create` is not available right now: no object with id 99");
   EXPECT_EQ(f.run("hyperlink.create", R"({"page":3,"ids":[5,"x",-1,9]})"),
             fmt::format(R"({{"ids":[{},{}]}})", next + 1, next + 2));
   EXPECT_EQ(f.doc().next_id, next + 2);
@@ -99,7 +115,7 @@ TEST(HyperlinkCreate, DestinationIsCheckedBeforeTheDocument) {
 
 TEST(HyperlinkEditDeleteAndGoTo, ChangesAndSelections) {
   Fixture f;
-  f.run("hyperlink.create", R"({"url":"https://a","ids":[3]})");
+  ASSERT_EQ(f.run("hyperlink.create", R"({"url":"https://a","ids":[5]})").rfind(R"({"ids":)", 0), 0u);
   std::uint64_t id = f.doc().hyperlinks[0].id;
   doc::Hyperlink before = f.doc().hyperlinks[0];
   std::uint64_t generation = f.slot().generation;
@@ -113,7 +129,7 @@ TEST(HyperlinkEditDeleteAndGoTo, ChangesAndSelections) {
   EXPECT_EQ(f.run("hyperlink.edit", R"({"id":"1"})"), err("hyperlink.edit", "`id` must be a non-negative integer"));
 
   EXPECT_EQ(f.run("hyperlink.goToSource", fmt::format(R"({{"id":{}}})", id)), "null");
-  EXPECT_EQ(f.slot().selection.items, (std::vector<std::uint64_t>{3}));
+  EXPECT_EQ(f.slot().selection.items, (std::vector<std::uint64_t>{5}));
   f.run("hyperlink.create", R"({"url":"https://a","ids":[]})");
   f.slot().selection.text = engine::TextCaret{StoryId{77}, 1, 4, std::nullopt, std::nullopt};
   f.run("hyperlink.create", R"({"email":"x@y"})");
@@ -125,7 +141,7 @@ TEST(HyperlinkEditDeleteAndGoTo, ChangesAndSelections) {
   EXPECT_TRUE(f.slot().selection.items.empty());
   EXPECT_EQ(f.run("hyperlink.goToSource", R"({"id":5000})"), err("hyperlink.goToSource", "no hyperlink 5000"));
 
-  EXPECT_EQ(f.run("hyperlink.delete", R"({"id":5000})"), "null");  // no such id: still an edit
+  EXPECT_EQ(f.run("hyperlink.delete", R"({"id":5000})"), err("hyperlink.delete", "no hyperlink 5000"));
   EXPECT_EQ(f.doc().hyperlinks.size(), 2u);
   EXPECT_EQ(f.run("hyperlink.delete", fmt::format(R"({{"id":{}}})", id)), "null");
   ASSERT_EQ(f.doc().hyperlinks.size(), 1u);
@@ -150,7 +166,7 @@ TEST(Bookmarks, AddRenameDeleteList) {
   EXPECT_EQ(f.run("bookmark.rename", R"({"index":3,"name":"a"})"), err("bookmark.rename", "no bookmark 3"));
   EXPECT_EQ(f.run("bookmark.rename", R"({"index":1,"name":"  Intro "})"), "null");
   EXPECT_EQ(f.doc().bookmarks[1].name, "Intro");
-  EXPECT_EQ(f.run("bookmark.delete", R"({"index":9})"), "null");
+  EXPECT_EQ(f.run("bookmark.delete", R"({"index":9})"), err("bookmark.delete", "no bookmark 9"));
   EXPECT_EQ(f.doc().bookmarks.size(), 3u);
   EXPECT_EQ(f.run("bookmark.delete", R"({"index":-1})"),
             err("bookmark.delete", "`index` must be a non-negative integer"));

@@ -80,7 +80,9 @@ TEST(PagesDelete, RefusesEveryPageAndPrunesTheSelection) {
     std::size_t left;
   };
   const Case cases[] = {
-      {5, R"({"pages": [1, 9]})", "null", 4},
+      {5, R"({"pages": [1]})", "null", 4},
+      {5, R"({"pages": [1, 9]})",
+       "invalid parameters for `layout.pages.delete`: no page at index 9 (the document has 5 pages)", 5},
       {2, R"({"pages": [0, 0]})", "a document needs at least one page", 2},
       {3, R"({"pages": [0, 0]})", "null", 2},
       {3, R"({"pages": [2, 0, 1]})", "a document needs at least one page", 3},
@@ -374,7 +376,10 @@ TEST(Parents, NewParentsAndApplyingThem) {
   EXPECT_EQ(doc::page_at(f.doc(), 0)->parent, chapter);
   EXPECT_EQ(doc::page_at(f.doc(), 1)->parent, a);
   EXPECT_EQ(doc::page_at(f.doc(), 2)->parent, chapter);
-  EXPECT_EQ(f.run("layout.pages.applyParent", R"({"pages": [2]})"), "null");  // no parent given: none
+  EXPECT_EQ(f.run("layout.pages.applyParent", R"({"pages": [2]})"),
+            "invalid parameters for `layout.pages.applyParent`: missing `parent`");
+  EXPECT_EQ(doc::page_at(f.doc(), 2)->parent, chapter);
+  EXPECT_EQ(f.run("layout.pages.applyParent", R"({"pages": [2], "parent": null})"), "null");
   EXPECT_EQ(doc::page_at(f.doc(), 2)->parent, std::nullopt);
   EXPECT_EQ(f.run("layout.pages.applyParent", R"({"pages": [3], "parent": "A"})"), "no such page 3");
 }
@@ -447,7 +452,8 @@ TEST(Layers, MoveMergeDeleteUnusedAndOthers) {
   const ItemId on3 = f.add_rect({10, 10, 20, 20}, l3);
   f.add_rect({30, 10, 40, 20}, l4);
   EXPECT_EQ(f.run("layer.activate", fmt::format(R"({{"id": {}}})", l3)), "null");
-  EXPECT_EQ(f.run("layer.merge", R"({})"), "invalid parameters for `layer.merge`: no layers");
+  EXPECT_EQ(f.run("layer.merge", R"({})"), "invalid parameters for `layer.merge`: missing `ids`");
+  EXPECT_EQ(f.run("layer.merge", R"({"ids": []})"), "invalid parameters for `layer.merge`: no layers");
   EXPECT_EQ(f.run("layer.merge", fmt::format(R"({{"ids": [{}, 999]}})", l2)),
             "invalid parameters for `layer.merge`: no such layer");
   EXPECT_EQ(f.run("layer.merge", fmt::format(R"({{"ids": [{}, {}, {}], "into": {}}})", l2, l3, l3, l2)),

@@ -105,7 +105,10 @@ TEST(PageToolRows, OptionsAndSelectedPage) {
   const ItemId a = f.add_rect({10, 10, 20, 20});
   EXPECT_EQ(f.run("layout.selectPage", R"({"page": 0})"), "invalid parameters for `layout.selectPage`: `page`: 1\u201312");
   const auto generation = f.slot().generation;
-  EXPECT_EQ(f.run("layout.selectPage", fmt::format(R"({{"page": 3, "ids": [{}, 999]}})", a.value)), R"({"page":3})");
+  EXPECT_EQ(f.run("layout.selectPage", fmt::format(R"({{"page": 3, "ids": [{}, 999]}})", a.value)),
+            "command `layout.selectPage` is not available right now: no object with id 999");
+  EXPECT_EQ(f.slot().generation, generation);
+  EXPECT_EQ(f.run("layout.selectPage", fmt::format(R"({{"page": 3, "ids": [{}]}})", a.value)), R"({"page":3})");
   EXPECT_EQ(f.slot().selection.items, std::vector<std::uint64_t>{a.value});
   EXPECT_EQ(f.slot().selection.page, 2u);
   EXPECT_EQ(f.slot().generation, generation + 1);

@@ -60,7 +60,9 @@ TEST(XmlTags, NewDeleteAndColours) {
   EXPECT_EQ(tags[1].color, (doc::Rgb8{60, 140, 220}));
   EXPECT_EQ(tags[6].color, (doc::Rgb8{230, 120, 40}));  // the seventh starts the cycle again
 
-  EXPECT_EQ(f.run("xml.tag", R"({"tag":"Chapter","ids":[4,99]})"), "null");
+  EXPECT_EQ(f.run("xml.tag", R"({"tag":"Chapter","ids":[4,99]})"),
+            "command `xml.tag` is not available right now: no object with id 99");
+  EXPECT_EQ(f.run("xml.tag", R"({"tag":"Chapter","ids":[4]})"), "null");
   EXPECT_EQ(f.run("xml.mapStyle", R"({"style":"[Basic Paragraph]","tag":"Chapter"})"), "null");
   EXPECT_EQ(f.run("xml.deleteTag", R"({"name":"Chapter"})"), "null");
   EXPECT_TRUE(f.doc().xml.style_map.empty());
@@ -80,7 +82,7 @@ TEST(XmlTags, FramesStructureAndStyleMap) {
   // Reading order: 7 is higher on the page than 4.
   EXPECT_EQ(f.run("xml.structure"),
             R"({"elements":[{"id":7,"kind":"object","tag":"Side"},{"id":4,"kind":"object","tag":"Main"}],"root":"Root"})");
-  EXPECT_EQ(f.run("xml.tag", R"({"tag":null,"ids":[4,99]})"), "null");
+  EXPECT_EQ(f.run("xml.tag", R"({"tag":null,"ids":[4]})"), "null");
   EXPECT_EQ((*doc::item_by_id(f.doc(), ItemId(4)))->xml_tag, "");
 
   EXPECT_EQ(f.run("xml.mapStyle", R"({"style":"Nope","tag":"Main"})"), err("xml.mapStyle", "no paragraph style `Nope`"));
@@ -114,7 +116,8 @@ TEST(XmlTagText, OneEditThatTagsTheRange) {
   EXPECT_EQ(runs[1].format->over.xml_tag, std::optional<std::string>("Pet"));
   // Untagging "and" leaves the tag list alone.
   f.slot().selection.text = engine::TextCaret{StoryId{20}, 5, 8, std::nullopt, std::nullopt};
-  EXPECT_EQ(f.run("xml.tagText", "{}"), "null");
+  EXPECT_EQ(f.run("xml.tagText", "{}"), err("xml.tagText", "missing `tag`"));
+  EXPECT_EQ(f.run("xml.tagText", R"({"tag":null})"), "null");
   EXPECT_EQ(f.doc().stories.at(StoryId{20})->chars.size(), 4u);
   EXPECT_EQ(f.doc().stories.at(StoryId{20})->chars[1].format->over.xml_tag, std::optional<std::string>(""));
   // A story that is gone: the edit fails and leaves no tag behind.

@@ -73,7 +73,7 @@ TEST(Anchored, RefusedInsertions) {
   expect_refused_unchanged(f, "anchored.insert", fmt::format(R"({{"ids":[{}],"story":{}}})", group.value, s.value),
                            p + "text frames can't be anchored yet");
   expect_refused_unchanged(f, "anchored.insert", fmt::format(R"({{"ids":[4242],"story":{}}})", s.value),
-                           "no such item i4242");
+                           "command `anchored.insert` is not available right now: no object with id 4242");
   expect_refused_unchanged(f, "anchored.insert", fmt::format(R"({{"story":{}}})", s.value), p + "missing ids");
   f.slot().selection.text.reset();
   expect_refused_unchanged(f, "anchored.insert", R"({"ids":[]})",

@@ -106,7 +106,7 @@ TEST(AddAnchor, SingularTransformIsRefused) {
 TEST(DeleteAnchor, SubPathsShrinkOpenAndGo) {
   Fixture f;
   const ItemId triangle = path(f, R"([{"p":[0,0]},{"p":[10,0]},{"p":[0,10]}])", true);
-  EXPECT_EQ(f.run("path.deleteAnchor", fmt::format(R"({{"id":{},"anchor":1}})", triangle.value)), R"({"deleted":false})");
+  EXPECT_EQ(f.run("path.deleteAnchor", fmt::format(R"({{"id":{},"subpath":0,"anchor":1}})", triangle.value)), R"({"deleted":false})");
   EXPECT_FALSE(sub(f, triangle).closed);
   EXPECT_EQ(sub(f, triangle).anchors.size(), 2u);
 
@@ -117,7 +117,7 @@ TEST(DeleteAnchor, SubPathsShrinkOpenAndGo) {
 
   const ItemId l = line(f, {0, 0}, {5, 5});
   f.slot().selection.items = {rect.value, l.value};
-  EXPECT_EQ(f.run("path.deleteAnchor", fmt::format(R"({{"id":{},"anchor":1}})", l.value)), R"({"deleted":true})");
+  EXPECT_EQ(f.run("path.deleteAnchor", fmt::format(R"({{"id":{},"subpath":0,"anchor":1}})", l.value)), R"({"deleted":true})");
   EXPECT_FALSE(doc::item_by_id(f.doc(), l).has_value());
   EXPECT_EQ(f.selection(), std::vector<std::uint64_t>{rect.value});
 
@@ -127,7 +127,7 @@ TEST(DeleteAnchor, SubPathsShrinkOpenAndGo) {
   } refusals[] = {
       {fmt::format(R"({{"id":{}}})", rect.value), "missing anchor"},
       {fmt::format(R"({{"id":{},"subpath":1,"anchor":0}})", rect.value), "no such subpath"},
-      {fmt::format(R"({{"id":{},"anchor":3}})", rect.value), "no such anchor"},
+      {fmt::format(R"({{"id":{},"subpath":0,"anchor":3}})", rect.value), "no such anchor"},
   };
   for (const Refusal& r : refusals)
     testing::expect_refused_unchanged(f, "path.deleteAnchor", r.params,
@@ -139,21 +139,21 @@ TEST(ConvertAnchor, ToggleDragAndEnds) {
   const ItemId p = path(f, R"([{"p":[0,0]},{"p":[30,0]},{"p":[60,30]}])");
   // A click on a corner gives handles along the chord, a third of the way
   // to each neighbour; a second click retracts them.
-  EXPECT_EQ(f.run("path.convertAnchor", fmt::format(R"({{"id":{},"anchor":1}})", p.value)), R"({"kind":"smooth"})");
+  EXPECT_EQ(f.run("path.convertAnchor", fmt::format(R"({{"id":{},"subpath":0,"anchor":1}})", p.value)), R"({"kind":"smooth"})");
   const doc::AnchorRepr smooth = sub(f, p).anchors[1];
   EXPECT_NEAR(length(smooth.in, smooth.p), 10, 1e-9);
   EXPECT_NEAR(length(smooth.out, smooth.p), length({30, 0}, {60, 30}) / 3, 1e-9);
   EXPECT_NEAR((smooth.out.y - smooth.in.y) / (smooth.out.x - smooth.in.x), 0.5, 1e-9);
-  EXPECT_EQ(f.run("path.convertAnchor", fmt::format(R"({{"id":{},"anchor":1}})", p.value)), R"({"kind":"corner"})");
+  EXPECT_EQ(f.run("path.convertAnchor", fmt::format(R"({{"id":{},"subpath":0,"anchor":1}})", p.value)), R"({"kind":"corner"})");
   EXPECT_EQ(sub(f, p).anchors[1].in, (Point{30, 0}));
 
   // The first anchor of an open path: both handles on the line to the second.
-  f.run("path.convertAnchor", fmt::format(R"({{"id":{},"anchor":0}})", p.value));
+  f.run("path.convertAnchor", fmt::format(R"({{"id":{},"subpath":0,"anchor":0}})", p.value));
   EXPECT_EQ(sub(f, p).anchors[0].out, (Point{10, 0}));
   EXPECT_EQ(sub(f, p).anchors[0].in, (Point{-10, 0}));
 
   // A drag mirrors the handle, whatever `corner` says.
-  EXPECT_EQ(f.run("path.convertAnchor", fmt::format(R"({{"id":{},"anchor":2,"to":[70,30],"corner":true}})", p.value)),
+  EXPECT_EQ(f.run("path.convertAnchor", fmt::format(R"({{"id":{},"subpath":0,"anchor":2,"to":[70,30],"corner":true}})", p.value)),
             R"({"kind":"smooth"})");
   EXPECT_EQ(sub(f, p).anchors[2].out, (Point{70, 30}));
   EXPECT_EQ(sub(f, p).anchors[2].in, (Point{50, 30}));
@@ -172,7 +172,7 @@ TEST(ConvertPoints, KindsSelectedPointsAndLocks) {
   // The Direct Selection tool's points go first when no `ids` key is given.
   f.slot().selection.items = {p.value};
   f.slot().selection.anchors = {{p.value, 0, 1}};
-  EXPECT_EQ(f.run("path.convertPoints", "{}"), R"({"converted":1})");
+  EXPECT_EQ(f.run("path.convertPoints", R"({"kind":"plain"})"), R"({"converted":1})");
   EXPECT_EQ(sub(f, p).anchors[1].in, (Point{50, 0}));
   EXPECT_NE(sub(f, p).anchors[0].in, sub(f, p).anchors[0].p);
 

@@ -126,9 +126,11 @@ TEST(GapMove, ResizesBothSidesOfTheGutter) {
 TEST(Flags, LockHideShowAndLayers) {
   Fixture f;
   const ItemId a = f.rect({0, 0, 1, 1}), b = f.rect({0, 0, 1, 1});
-  // The id that names no object is not counted.
+  // An id that names no object is refused.
   EXPECT_EQ(f.run("object.lock", fmt::format(R"({{"ids":[{},{},999]}})", a.value, b.value)),
-            R"({"changed":2})");
+            "command `object.lock` is not available right now: no object with id 999");
+  EXPECT_FALSE(f.item(a).locked);
+  EXPECT_EQ(f.run("object.lock", fmt::format(R"({{"ids":[{},{}]}})", a.value, b.value)), R"({"changed":2})");
   EXPECT_TRUE(f.item(a).locked);
   EXPECT_TRUE(f.selection().empty());
   EXPECT_EQ(f.run("object.unlockAll", "{}"), "null");

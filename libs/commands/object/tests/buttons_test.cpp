@@ -34,8 +34,8 @@ TEST(ButtonSet, ActionsAndRefusals) {
     const char* action;  // a's stored action afterwards, as JSON; nullptr: none
   };
   const Case cases[] = {
-      {fmt::format(R"({{"ids":[{}]}})", a), R"({"buttons":1})", R"({"kind":"goToNextPage"})"},
-      {fmt::format(R"({{"ids":[{},999],"action":"page","page":0}})", a), R"({"buttons":1})",
+      {fmt::format(R"({{"ids":[{}],"action":"nextPage"}})", a), R"({"buttons":1})", R"({"kind":"goToNextPage"})"},
+      {fmt::format(R"({{"ids":[{}],"action":"page","page":0}})", a), R"({"buttons":1})",
        R"({"kind":"goToPage","page":0})"},
       {fmt::format(R"j({{"ids":[{}],"action":"url","url":"javascript:x()"}})j", a), R"({"buttons":1})",
        R"j({"kind":"goToUrl","url":"javascript:x()"})j"},  // stored as given
@@ -44,6 +44,9 @@ TEST(ButtonSet, ActionsAndRefusals) {
       {fmt::format(R"({{"ids":[{}],"action":"page","page":3.5}})", a),
        err("button.set", "`page` must be a non-negative integer"),
        nullptr},
+      {fmt::format(R"({{"ids":[{}]}})", a), err("button.set", "missing `action`"), nullptr},
+      {fmt::format(R"({{"ids":[{}],"action":"page","page":99}})", a),
+       err("button.set", "no page at index 99"), nullptr},
       {fmt::format(R"({{"ids":[{}],"action":"page","page":-1}})", a),
        err("button.set", "`page` must be a non-negative integer"),
        nullptr},
@@ -85,13 +88,15 @@ TEST(FormSet, GeneratedAndGivenNames) {
   f.run("form.set", fmt::format(R"({{"ids":[{},{}]}})", ids[3], ids[4]));
   EXPECT_EQ(name(ids[3]), "Text Field 3");
   EXPECT_EQ(name(ids[4]), "Text Field 4");
-  // A given name on several targets is numbered by position, missing ids
-  // counted in the numbers but not in the answer.
-  EXPECT_EQ(f.run("form.set", fmt::format(R"({{"ids":[{},999999,{}],"name":"Choice","kind":"comboBox"}})", ids[5],
-                                          ids[6])),
+  // A given name on several targets is numbered by position; an id that
+  // names no object is refused.
+  testing::expect_refused_unchanged(
+      f, "form.set", fmt::format(R"({{"ids":[{},999999,{}],"name":"Choice","kind":"comboBox"}})", ids[5], ids[6]),
+      "command `form.set` is not available right now: no object with id 999999");
+  EXPECT_EQ(f.run("form.set", fmt::format(R"({{"ids":[{},{}],"name":"Choice","kind":"comboBox"}})", ids[5], ids[6])),
             R"({"fields":2})");
   EXPECT_EQ(name(ids[5]), "Choice1");
-  EXPECT_EQ(name(ids[6]), "Choice3");
+  EXPECT_EQ(name(ids[6]), "Choice2");
   // A given name is stored even when another field has it.
   f.run("form.set", fmt::format(R"({{"ids":[{}],"name":"Choice1"}})", ids[7]));
   EXPECT_EQ(name(ids[7]), "Choice1");
@@ -102,7 +107,10 @@ TEST(FormSet, GeneratedAndGivenNames) {
   EXPECT_EQ(testing::parse(f.run("form.list", "{}")).size(), 8u);
   testing::expect_refused_unchanged(f, "form.set", fmt::format(R"({{"ids":[{}],"kind":"checkbox"}})", ids[0]),
                                     err("form.set", "`kind`: textField|checkBox|comboBox|listBox|signature"));
-  EXPECT_EQ(f.run("form.clear", fmt::format(R"({{"ids":[{},999999]}})", ids[0])), "null");
+  EXPECT_EQ(f.run("form.clear", fmt::format(R"({{"ids":[{},999999]}})", ids[0])),
+            "command `form.clear` is not available right now: no object with id 999999");
+  EXPECT_TRUE(f.at(ids[0]).form_field);
+  EXPECT_EQ(f.run("form.clear", fmt::format(R"({{"ids":[{}]}})", ids[0])), "null");
   EXPECT_FALSE(f.at(ids[0]).form_field);
 }
 

@@ -116,14 +116,15 @@ TEST(CaptionCommand, RefusedCalls) {
   const std::string p = "invalid parameters for `object.caption`: ";
   expect_refused_unchanged(f, "object.caption", "{" + ids + R"(,"position":"Below"})", p + "unknown position `Below`");
   expect_refused_unchanged(f, "object.caption", "{" + ids + R"(,"style":"Nope"})", p + "no paragraph style `Nope`");
-  expect_refused_unchanged(f, "object.caption", R"({"ids":[4242]})", p + "nothing to caption");
+  expect_refused_unchanged(f, "object.caption", R"({"ids":[4242]})",
+                           "command `object.caption` is not available right now: no object with id 4242");
 }
 
-TEST(CaptionCommand, SkipsMissingTargetsAndKeepsTargetOrder) {
+TEST(CaptionCommand, KeepsTargetOrder) {
   Fixture f(special_context());
   const ItemId a = f.rect({0, 0, 10, 10});
   const ItemId b = f.rect({50, 0, 60, 10});
-  const std::string out = f.run("object.caption", fmt::format(R"({{"ids":[{},4242,{}],"text":"x"}})", b.value, a.value));
+  const std::string out = f.run("object.caption", fmt::format(R"({{"ids":[{},{}],"text":"x"}})", b.value, a.value));
   auto v = json::parse(out).value();
   ASSERT_EQ(v["ids"].as_array()->size(), 2u) << out;
   const ItemId first(v["ids"][0].get_u64().value());

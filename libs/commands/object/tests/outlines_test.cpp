@@ -27,7 +27,7 @@ TEST(CreateOutlines, OneLineGivesOnePathTwoLinesAGroupInTheFramesPlace) {
   const StoryId story = f.item(one).content.text()->story;
 
   const std::string result =
-      f.run("type.createOutlines", fmt::format(R"({{"ids":[{},{},{},777]}})", below.value, one.value, two.value));
+      f.run("type.createOutlines", fmt::format(R"({{"ids":[{},{},{}]}})", below.value, one.value, two.value));
   const json::Value ids = testing::parse(result)["ids"];
   ASSERT_EQ(ids.as_array()->size(), 3u) << result;
   EXPECT_EQ(ids[0].get_u64(), below.value);

@@ -176,10 +176,11 @@ TEST(Effects, ToggleFractionsInRangeAndFeatherWidths) {
     std::string_view params;
     double width;
     std::string_view answer;
-  } feathers[] = {{"{}", 9, R"({"changed":1})"},
+  } feathers[] = {{R"({"width":9})", 9, R"({"changed":1})"},
                   {R"({"width":-1})", 0, R"({"changed":1})"},
                   {R"({"width":"wide"})", 0, "invalid parameters for `object.feather`: `width` must be a number"},
-                  {R"({"width":0})", 0, R"({"changed":0})"}};
+                  {R"({"width":0})", 0, R"({"changed":0})"},
+                  {"{}", 0, "invalid parameters for `object.feather`: missing `width`"}};
   for (const Case& c : feathers) {
     EXPECT_EQ(f.run("object.feather", c.params), c.answer) << c.params;
     EXPECT_EQ(f.item(a).effects.feather, c.width) << c.params;
@@ -198,7 +199,9 @@ TEST(CornersAndWrap, DefaultsAndOffsets) {
   const ItemId a = f.rect({0, 0, 1, 1});
   EXPECT_EQ(f.run("object.cornerOptions", "{}"), R"({"changed":1})");
   EXPECT_EQ(f.item(a).corners.corners[3], (doc::Corner{doc::CornerShape::kRounded, 12}));
-  EXPECT_EQ(f.run("object.textWrap", R"({"offset":[1,2,3,4],"invert":true})"), R"({"changed":1})");
+  EXPECT_EQ(f.run("object.textWrap", R"({"offset":[1,2,3,4],"invert":true})"),
+            "invalid parameters for `object.textWrap`: missing `mode`");
+  EXPECT_EQ(f.run("object.textWrap", R"({"mode":"boundingBox","offset":[1,2,3,4],"invert":true})"), R"({"changed":1})");
   EXPECT_EQ(f.item(a).wrap.mode, doc::WrapMode::kBoundingBox);
   EXPECT_EQ(f.item(a).wrap.offsets, (doc::Insets{1, 2, 3, 4}));
   EXPECT_EQ(f.run("object.textWrap", R"({"mode":"contour","offset":[5,5,5]})"), R"({"changed":1})");
@@ -210,7 +213,7 @@ TEST(CornersAndWrap, DefaultsAndOffsets) {
 TEST(Metadata, NamesLabelsAndFinding) {
   Fixture f;
   const ItemId a = f.rect({0, 0, 1, 1}), b = f.rect({0, 0, 1, 1}), c = f.rect({0, 0, 1, 1});
-  EXPECT_EQ(f.run("object.rename", with_ids(R"({"name":"Logo"})", {a, b})), R"({"changed":2})");
+  EXPECT_EQ(f.run("object.rename", fmt::format(R"({{"id":{},"name":"Logo"}})", b.value)), R"({"changed":1})");
   EXPECT_EQ(f.item(b).name, "Logo");
   EXPECT_EQ(f.run("object.label", with_ids(R"({"label":"price"})", {a, b})), R"({"changed":2})");
   const json::Value g = testing::parse(f.run("object.group", with_ids("{}", {b, c})));
@@ -223,7 +226,9 @@ TEST(Metadata, NamesLabelsAndFinding) {
             R"({"objects":1})");
   EXPECT_EQ(f.item(a).export_options.align, "middle");
   EXPECT_EQ(f.item(a).alt_text, "A logo");
-  EXPECT_EQ(f.run("object.altText", with_ids("{}", {a})), R"({"changed":1})");
+  EXPECT_EQ(f.run("object.altText", with_ids("{}", {a})), "invalid parameters for `object.altText`: missing `text`");
+  EXPECT_EQ(f.item(a).alt_text, "A logo");
+  EXPECT_EQ(f.run("object.altText", with_ids(R"({"text":""})", {a})), R"({"changed":1})");
   EXPECT_EQ(f.item(a).alt_text, "");
   EXPECT_EQ(f.run("object.attributes", with_ids(R"({"overprintFill":true,"nonprinting":"yes"})", {a})),
             "invalid parameters for `object.attributes`: `nonprinting` must be true or false");
@@ -322,7 +327,7 @@ TEST(Refusals, LeaveDocumentSelectionAndGenerationAlone) {
       {"edit.stepAndRepeat", R"({"dx":1e9,"count":2})",
        "invalid parameters for `edit.stepAndRepeat`: generated offsets must stay between -1000000000 and 1000000000"},
       {"path.create", R"({"anchors":[]})", "invalid parameters for `path.create`: a path needs at least two anchors"},
-      {"gap.move", R"({"at":[5,5]})", "invalid parameters for `gap.move`: no gap there"},
+      {"gap.move", R"({"at":[5,5],"dx":6})", "invalid parameters for `gap.move`: no gap there"},
       // A record that does not read is refused with the reader's error.
       {"object.cornerOptions", R"({"shape":"round","size":4})",
        "invalid parameters for `object.cornerOptions`: `shape`: unknown variant `round`, expected one of `none`, "
@@ -336,7 +341,7 @@ TEST(Refusals, LeaveDocumentSelectionAndGenerationAlone) {
 
   // Coordinates that would overflow are refused, not committed.
   f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, a)->xf.e = 1.7e308; });
-  testing::expect_refused_unchanged(f, "transform.move", R"({"dx":1.7e308})",
+  testing::expect_refused_unchanged(f, "transform.move", R"({"dx":1.7e308,"dy":0})",
                                     "the change would give the object coordinates that are not finite");
   testing::expect_refused_unchanged(f, "frame.create", R"({"rect":[-1e308,0,1e308,10],"shape":"polygon"})",
                                     "the change would give the object coordinates that are not finite");

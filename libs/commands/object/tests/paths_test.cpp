@@ -208,7 +208,7 @@ TEST(CompoundPath, NestedCirclesBecomeARingAndReleaseRestacksThePieces) {
   EXPECT_NEAR(filled_area(inner), -pi * 50 * 50, 10);
 
   const std::string released =
-      f.run("object.releaseCompoundPath", fmt::format(R"({{"ids":[{},999,{}]}})", big.value, other.value));
+      f.run("object.releaseCompoundPath", fmt::format(R"({{"ids":[{},{}]}})", big.value, other.value));
   EXPECT_EQ(released, fmt::format(R"({{"ids":[{},{},{}]}})", big.value, f.doc().next_id, other.value));
   const auto& items = f.doc().spreads.front()->items;
   ASSERT_EQ(items.size(), 3u);

@@ -153,7 +153,7 @@ TEST(MoveAnchors, HandlesMirrorOnSmoothAnchorsAndShapesBecomePaths) {
   const json::Value curve = testing::parse(f.run(
       "path.create", R"({"anchors":[{"p":[0,0]},{"p":[50,0],"in":[40,0],"out":[60,0]},{"p":[100,0]}]})"));
   const ItemId id(curve["id"].get_u64().value());
-  EXPECT_EQ(f.run("path.moveAnchors", fmt::format(R"({{"id":{},"anchors":[[0,1]],"dx":10,"handle":"out"}})", id.value)),
+  EXPECT_EQ(f.run("path.moveAnchors", fmt::format(R"({{"id":{},"anchors":[[0,1]],"dx":10,"dy":0,"handle":"out"}})", id.value)),
             "null");
   EXPECT_EQ(f.item(id).path.subpaths[0].anchors[1].in, (Point{30, 0}));
   EXPECT_EQ(f.run("path.moveAnchors", R"({"anchors":[]})"), "invalid parameters for `path.moveAnchors`: missing id");

@@ -46,12 +46,12 @@ TEST(States, CreateShowRenameListRelease) {
       {"states.show", R"("index":3)", err("states.show", "no state 3")},
       {"states.show", R"("index":-1)", err("states.show", "`index` must be a non-negative integer")},
       {"states.rename", R"("index":0,"name":"Open")", "null"},
-      {"states.rename", R"("index":1)", "null"},  // no name: the empty text
+      {"states.rename", R"("index":1)", err("states.rename", "missing `name`")},
       {"states.rename", R"("index":2,"name":"Open")", "null"},  // repeated names are allowed
       {"states.rename", R"("name":"x")", err("states.rename", "`index` required")},
       {"states.rename", R"("index":3,"name":"x")", err("states.rename", "no state 3")},
       {"states.show", R"("name":"Open")", R"({"active":0})"},  // the first of two
-      {"states.list", "", R"({"active":0,"states":["Open","","Open"]})"},
+      {"states.list", "", R"({"active":0,"states":["Open","State 2","Open"]})"},
   };
   for (const Case& c : cases) {
     std::string params = *c.params ? fmt::format("{{{},{}}}", id, c.params) : fmt::format("{{{}}}", id);
@@ -73,7 +73,7 @@ TEST(States, CreateShowRenameListRelease) {
   EXPECT_EQ(f.run("states.release", fmt::format("{{{}}}", id)), "null");
   testing::expect_refused_unchanged(f, "states.show", fmt::format(R"({{{},"index":0}})", id),
                                     err("states.show", "not a multi-state object"));
-  testing::expect_refused_unchanged(f, "states.rename", fmt::format(R"({{{},"index":0}})", id),
+  testing::expect_refused_unchanged(f, "states.rename", fmt::format(R"({{{},"index":0,"name":"x"}})", id),
                                     err("states.rename", "no state 0"));
   testing::expect_refused_unchanged(f, "states.show", R"({"id":999999,"index":0})",
                                     err("states.show", "no such object"));

@@ -61,7 +61,7 @@ TEST(TransformMove, ToSpreadIsReadOrRefused) {
       {R"("doc")", "`toSpread`: invalid type: string \"doc\", expected adjacently tagged enum SpreadRef"},
   };
   for (const auto& c : refused) {
-    EXPECT_EQ(f.run("transform.move", fmt::format(R"({{"dx":5,"toSpread":{},"ids":[{}]}})", c.to, a.value)),
+    EXPECT_EQ(f.run("transform.move", fmt::format(R"({{"dx":5,"dy":0,"toSpread":{},"ids":[{}]}})", c.to, a.value)),
               std::string("invalid parameters for `transform.move`: ") + c.error)
         << c.to;
     EXPECT_EQ(spread_of(a), doc::SpreadRef::doc(0)) << c.to;
@@ -69,7 +69,7 @@ TEST(TransformMove, ToSpreadIsReadOrRefused) {
   }
   EXPECT_EQ(f.slot().undo.size(), undo);
 
-  EXPECT_EQ(f.run("transform.move", fmt::format(R"({{"toSpread":{{"kind":"doc","index":1}},"ids":[{}]}})", a.value)),
+  EXPECT_EQ(f.run("transform.move", fmt::format(R"({{"dx":0,"dy":0,"toSpread":{{"kind":"doc","index":1}},"ids":[{}]}})", a.value)),
             fmt::format(R"({{"ids":[{}],"moved":1}})", a.value));
   EXPECT_EQ(spread_of(a), doc::SpreadRef::doc(1));
   EXPECT_EQ(box_text(f.bounds(a)), "0 0 10 10");
@@ -80,12 +80,12 @@ TEST(TransformMove, LockedTargetsStayUncountedAndCopiesBecomeTheSelection) {
   Fixture f;
   const ItemId a = f.rect({0, 0, 10, 10}), locked = f.rect({20, 0, 30, 10});
   f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, locked)->locked = true; });
-  EXPECT_EQ(f.run("transform.move", fmt::format(R"({{"dx":10,"ids":{}}})", ids_param({a, locked}))),
+  EXPECT_EQ(f.run("transform.move", fmt::format(R"({{"dx":10,"dy":0,"ids":{}}})", ids_param({a, locked}))),
             fmt::format(R"({{"ids":[{},{}],"moved":1}})", a.value, locked.value));
   EXPECT_EQ(box_text(f.bounds(a)), "10 0 20 10");
   EXPECT_EQ(box_text(f.bounds(locked)), "20 0 30 10");
 
-  const std::string copied = f.run("transform.move", fmt::format(R"({{"dx":20,"copy":true,"ids":[{}]}})", a.value));
+  const std::string copied = f.run("transform.move", fmt::format(R"({{"dx":20,"dy":0,"copy":true,"ids":[{}]}})", a.value));
   const json::Value r = testing::parse(copied);
   const ItemId copy(r["ids"][0].get_u64().value());
   EXPECT_NE(copy, a);
@@ -93,8 +93,8 @@ TEST(TransformMove, LockedTargetsStayUncountedAndCopiesBecomeTheSelection) {
   EXPECT_EQ(box_text(f.bounds(a)), "10 0 20 10");
   EXPECT_EQ(f.selection(), std::vector<std::uint64_t>{copy.value});
 
-  testing::expect_refused_unchanged(f, "transform.move", fmt::format(R"({{"dx":1,"ids":[{},424242]}})", a.value),
-                                    "no such item i424242");
+  testing::expect_refused_unchanged(f, "transform.move", fmt::format(R"({{"dx":1,"dy":0,"ids":[{},424242]}})", a.value),
+                                    "command `transform.move` is not available right now: no object with id 424242");
 }
 
 TEST(Transforms, BoundsStayExactAfterMoveRotateFlipAndScale) {
@@ -224,13 +224,13 @@ TEST(TransformAgain, RepeatsTheRecordedStepsOnTheSelection) {
   Fixture f;
   const ItemId id = f.rect({0, 0, 10, 10});
   EXPECT_EQ(f.run("transform.again", "{}"), "invalid parameters for `transform.again`: no transform to repeat");
-  ASSERT_EQ(f.run("transform.move", R"({"dx":5})"), fmt::format(R"({{"ids":[{}],"moved":1}})", id.value));
+  ASSERT_EQ(f.run("transform.move", R"({"dx":5,"dy":0})"), fmt::format(R"({{"ids":[{}],"moved":1}})", id.value));
   EXPECT_EQ(f.run("transform.again", "{}"), R"({"repeated":1})");
   EXPECT_EQ(box_text(f.bounds(id)), "10 0 20 10");
   EXPECT_EQ(f.engine.transform_history.size(), 1u);
 
   // A copying move followed by a rotation: again in sequence rotates the new copies.
-  ASSERT_NE(f.run("transform.move", R"({"dx":20,"copy":true})").find("ids"), std::string::npos);
+  ASSERT_NE(f.run("transform.move", R"({"dx":20,"dy":0,"copy":true})").find("ids"), std::string::npos);
   ASSERT_EQ(f.run("transform.rotate", R"({"angle":90})"), "null");
   const std::uint64_t copy = f.selection().front();
   ASSERT_EQ(f.run("transform.again", R"({"sequence":true})"), R"({"repeated":2})");
@@ -281,11 +281,12 @@ TEST(StepAndRepeat, LimitsAreCheckedBeforeAnythingIsCopied) {
       {R"({"count":334})", "a single command may create at most 1000 items, including group contents"},
       {R"({"count":20,"dx":100000000})", "generated offsets must stay between -1000000000 and 1000000000"},
       {R"({"dx":"12"})", "`dx` must be a number"},
-      {R"({"ids":[777]})", "nothing to repeat"},
   };
   for (const Case& c : cases)
     testing::expect_refused_unchanged(f, "edit.stepAndRepeat", c.params,
                                       fmt::format("invalid parameters for `edit.stepAndRepeat`: {}", c.error));
+  testing::expect_refused_unchanged(f, "edit.stepAndRepeat", R"({"ids":[777]})",
+                                    "command `edit.stepAndRepeat` is not available right now: no object with id 777");
   // A group and one of its members repeat only the group: three items per copy.
   const std::uint64_t counter = f.doc().next_id;
   const json::Value made = testing::parse(

@@ -106,7 +106,7 @@ TEST_F(MediaCommands, PostersAreAssetsOfTheirOwn) {
       {R"({"ids": [903], "poster": {"base64": "iVBORw0KGgo=", "name": "x.png"}})",
        "invalid parameters for `media.options`: the poster isn't a readable image"},
       {R"({"ids": [903], "loop": true})", "invalid parameters for `media.options`: select a video or sound"},
-      {R"({"ids": [777], "loop": true})", "invalid parameters for `media.options`: select a video or sound"},
+      {R"({"ids": [777], "loop": true})", "command `media.options` is not available right now: no object with id 777"},
   };
   const std::uint64_t next = document().next_id;
   const std::size_t assets = document().assets.size();

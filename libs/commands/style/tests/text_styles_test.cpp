@@ -118,10 +118,11 @@ TEST_F(StyleFixture, StyleCommandsRefuseBadInput) {
        "invalid parameters for `style.paragraph.apply`: no paragraph style `Nope`"},
       {"style.object.apply", Value::object({{"name", "Nope"}, {"ids", Value::array({10})}}),
        "invalid parameters for `style.object.apply`: no object style `Nope`"},
-      {"style.group", Value::object({{"kind", "table"}}), "invalid parameters for `style.group`: unknown kind `table`"},
-      {"style.group", Value::object({{"names", Value::array({"A", "[Basic Paragraph]"})}, {"group", "G"}}),
+      {"style.group", Value::object({{"kind", "table"}, {"names", Value::array({"A"})}, {"group", "G"}}),
+       "invalid parameters for `style.group`: unknown kind `table`"},
+      {"style.group", Value::object({{"kind", "paragraph"}, {"names", Value::array({"A", "[Basic Paragraph]"})}, {"group", "G"}}),
        "invalid parameters for `style.group`: no style `A`"},
-      {"style.group", Value::object({{"names", Value::array({"P", "[Basic Paragraph]"})}, {"group", "G"}}),
+      {"style.group", Value::object({{"kind", "paragraph"}, {"names", Value::array({"P", "[Basic Paragraph]"})}, {"group", "G"}}),
        "invalid parameters for `style.group`: `[Basic Paragraph]` is built in"},
       {"style.exportTag", Value::object({{"style", "A"}}), "invalid parameters for `style.exportTag`: no style `A`"},
   };
@@ -253,7 +254,7 @@ TEST_F(RenameFixture, GroupRenamesEveryUse) {
   // Back out of the group, and a no-op move reports nothing.
   ok("style.group", Value::object({{"kind", "character"}, {"names", Value::array({"Heads/Old"})}, {"group", "/"}}));
   expect_char_references("Old");
-  EXPECT_EQ(ok("style.group", Value::object({{"kind", "character"}, {"names", Value::array({"Old"})}}))["renamed"],
+  EXPECT_EQ(ok("style.group", Value::object({{"kind", "character"}, {"names", Value::array({"Old"})}, {"group", ""}}))["renamed"],
             Value::empty_object());
 }
 

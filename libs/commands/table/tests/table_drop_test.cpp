@@ -66,7 +66,9 @@ TEST_F(TableDrop, WholeRowsAndColumnsMoveAsABlock) {
       {"table.dropCells", json::Value::object({{"frame", 10}, {"from", json::Value::object({{"x", 1}, {"y", 2}})},
                                                {"to", json::Value::array({5})}}),
        "invalid parameters for `table.dropCells`: `from` must be an array"},
-      {"table.dropCells", json::Value::object({{"frame", -1}}), "invalid parameters for `table.dropCells`: `frame` required"},
+      {"table.dropCells",
+       json::Value::object({{"frame", -1}, {"from", json::Value::array({0, 0})}, {"to", json::Value::array({0, 0})}}),
+       "invalid parameters for `table.dropCells`: `frame` required"},
   };
   expect_refused(refused);
   // Starting outside the selection is a text drag, run by the text commands

@@ -238,7 +238,8 @@ TEST_F(TableGraphic, ImageFittedAndCentredInTheCellsInnerBox) {
   EXPECT_EQ(slot().document->assets.size(), 1u);
   EXPECT_EQ(text(id, 0, 0), "under");
   const RefusedCase refused[] = {
-      {"table.placeGraphic", json::Value::object({{"base64", engine::encode_base64(std::string("not an image"))}}),
+      {"table.placeGraphic",
+       json::Value::object({{"base64", engine::encode_base64(std::string("not an image"))}, {"name", "x.png"}}),
        "invalid parameters for `table.placeGraphic`: unsupported or corrupt image"},
       {"table.placeGraphic", json::Value::empty_object(), "invalid parameters for `place`: missing `path` or `base64`"},
   };

@@ -77,8 +77,9 @@ TEST_F(PressFixture, ClicksPlaceTheCaretAndIdleReleasesDoNothing) {
   EXPECT_EQ(slot().document.get(), document.get());
   EXPECT_FALSE(engine_.text_drag);
 
-  // No press pending: nothing, whatever the parameters.
-  r = run("text.release", json::Value::object({{"moved", true}}));
+  // No press pending: nothing.
+  r = run("text.release",
+          json::Value::object({{"frame", 10}, {"point", json::Value::array({30.0, 45.0})}, {"moved", true}}));
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->is_null());
   engine_.text_drag = true;

@@ -197,7 +197,7 @@ TEST_F(TransformFixture, ChangeCaseKeepsBoldLettersAndFootnotes) {
   ASSERT_EQ(story().text, "word\uE00A tail");
   const std::uint64_t note = story().notes.front()->id;
   select(0, 12);
-  ok("type.changeCase");  // no case: upper
+  ok("type.changeCase", json::Value::object({{"case", "upper"}}));
   EXPECT_EQ(story().text, "WORD\uE00A TAIL");
   EXPECT_EQ(styles().front(), (std::pair<std::uint64_t, std::string>{2, "Bold"}));
   ASSERT_EQ(story().notes.size(), 1u);
@@ -251,9 +251,9 @@ TEST_F(TransformFixture, BreakLinkKeepsTheLookAsLocalFormatting) {
   EXPECT_EQ(runs[2].format->style, "Strong");
   EXPECT_EQ(runs[2].len, 1u);
   EXPECT_EQ(runs[3].format->style, "[None]");
-  // Paragraph (the default kind) at a caret: that paragraph only.
+  // A paragraph's link at a caret: that paragraph only.
   select(4, 4);
-  ok("style.breakLink");
+  ok("style.breakLink", json::Value::object({{"kind", "paragraph"}}));
   EXPECT_EQ(story().paras[0].style, "Red");
   EXPECT_EQ(story().paras[1].style, "[No Paragraph Style]");
   EXPECT_EQ(story().paras[1].chars.fill, "C=0 M=100 Y=100 K=0");

@@ -83,7 +83,7 @@ TEST(Conditions, ApplyToTheSelection) {
   }
   ServicesFixture f({{1, "abc"}});
   f.caret(1, 1, 1);
-  EXPECT_EQ(f.run("condition.apply", R"({"only":"yes"})"), invalid("condition.apply", "`only` must be true or false"));
+  EXPECT_EQ(f.run("condition.apply", R"({"name":"X","only":"yes"})"), invalid("condition.apply", "`only` must be true or false"));
   EXPECT_EQ(f.run("condition.apply", R"({"name":"X"})"), invalid("condition.apply", "no condition `X`"));
   ASSERT_EQ(f.run("condition.new", R"({"name":"X"})"), R"({"name":"X"})");
   ASSERT_EQ(f.run("condition.apply", R"({"name":"X"})"), "null");  // a caret tags nothing

@@ -120,7 +120,7 @@ TEST_F(ChangeFixture, ChangeReplacesMatchesKeepingTheirFormat) {
        {"two one, four three"}},
       {"first only, first story with a match", {"xyz", "ab ab"}, q({{"find", "ab"}, {"change", "c"}, {"first", true}}),
        1, {"xyz", "c ab"}},
-      {"missing change deletes", {"a-b-c"}, q({{"find", "-"}}), 2, {"abc"}},
+      {"an empty change deletes", {"a-b-c"}, q({{"find", "-"}, {"change", ""}}), 2, {"abc"}},
       {"no match still commits", {"abc"}, q({{"find", "z"}, {"change", "y"}}), 0, {"abc"}},
       {"one story by id", {"aa", "aa"}, q({{"find", "a"}, {"change", "b"}, {"story", 2}}), 2, {"aa", "bb"}},
   };
@@ -162,7 +162,7 @@ TEST_F(ChangeFixture, ChangeClampsTheSelectionWithoutShiftingIt) {
     std::pair<std::size_t, std::size_t> want;
   };
   const Case cases[] = {
-      {"abcdefgh", 2, 6, q({{"find", "[d-h]"}, {"grep", true}}), {2, 3}},
+      {"abcdefgh", 2, 6, q({{"find", "[d-h]"}, {"grep", true}, {"change", ""}}), {2, 3}},
       {"xxabcd", 6, 2, q({{"find", "x"}, {"change", "yy"}}), {6, 2}},  // not shifted by the longer text before
       {"abcd", 3, 3, q({{"find", "cd"}, {"change", "\u00E9"}}), {2, 2}},  // a caret backs onto a boundary
       {"abcd", 1, 4, q({{"find", "bcd"}, {"change", "\u00E9\u00E9"}}), {1, 5}},
@@ -215,8 +215,9 @@ TEST_F(ChangeFixture, RefusalsChangeNothing) {
   open({"abc"});
   caret(1, 0, 1);
   const Refusal cases[] = {
-      {"find.change", q({{"find", "a"}, {"attrs", q({{"size", "big"}})}}), "invalid parameters for `find.change`: "},
-      {"find.change", q({{"find", "a"}, {"attrs", q({{"fill", "Nope"}})}}),
+      {"find.change", q({{"find", "a"}, {"change", "b"}, {"attrs", q({{"size", "big"}})}}),
+       "invalid parameters for `find.change`: "},
+      {"find.change", q({{"find", "a"}, {"change", "b"}, {"attrs", q({{"fill", "Nope"}})}}),
        "invalid parameters for `find.change`: unknown character fill `Nope`"},
       {"find.change", q({{"change", "a"}}), "invalid parameters for `find`: missing `find`"},
       {"find.next", q({{"find", "("}, {"grep", true}}), "invalid parameters for `find`: bad GREP"},

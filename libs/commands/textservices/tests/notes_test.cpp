@@ -75,8 +75,8 @@ TEST(Footnotes, SetTextDeleteAndTheCaretInADeletedNote) {
                         {"footnote.setText", R"({"story":1})", invalid("footnote.setText", "missing id")},
                         {"footnote.setText", R"({"id":1})", invalid("footnote.setText", "missing story")},
                         {"footnote.delete", R"({"story":"1","id":1})", invalid("footnote.delete", "`story` must be a non-negative integer")},
-                        {"footnote.setText", R"({"story":9,"id":1})", "no such story s9"},
-                        {"footnote.setText", R"({"story":2,"id":1})", invalid("footnote.setText", "no footnote 1")},
+                        {"footnote.setText", R"({"story":9,"id":1,"text":"x"})", "no such story s9"},
+                        {"footnote.setText", R"({"story":2,"id":1,"text":"x"})", invalid("footnote.setText", "no footnote 1")},
                         {"footnote.delete", R"({"story":1,"id":7})", invalid("footnote.delete", "no footnote 7")},
                     });
   // The caret is in the note's text: deleting the note puts it where the
@@ -191,7 +191,7 @@ TEST(Endnotes, EditDeleteAndNumberingInStoryOrder) {
   expect_refused(g, {
                         {"endnote.edit", R"({"id":1})", invalid("endnote", "`story` required")},
                         {"endnote.delete", R"({"story":1})", invalid("endnote", "`id` required")},
-                        {"endnote.edit", R"({"story":7,"id":1})", invalid("endnote.edit", "no such story")},
+                        {"endnote.edit", R"({"story":7,"id":1,"text":"x"})", invalid("endnote.edit", "no such story")},
                         {"endnote.delete", R"({"story":2,"id":1})", invalid("endnote.delete", "no endnote 1")},
                     });
   // A record without its marker cannot be deleted.
@@ -204,7 +204,8 @@ TEST(Endnotes, EditDeleteAndNumberingInStoryOrder) {
 TEST(EditorialNotes, NewEditConvertDeleteAndList) {
   ServicesFixture f({{2, "Some text here"}, {5, "Other"}});
   f.caret(2, 9, 4);
-  ASSERT_EQ(f.run("note.new"), R"({"id":1,"story":2})");
+  EXPECT_EQ(f.run("note.new"), invalid("note.new", "missing `text`"));
+  ASSERT_EQ(f.run("note.new", R"({"text":""})"), R"({"id":1,"story":2})");
   EXPECT_EQ(f.story(2).text, "Some text" + kEd + " here");
   EXPECT_EQ(f.slot().selection.text->focus, 12u);
   // A second note at the same place stands before the first, with id 2.

@@ -154,7 +154,7 @@ TEST_F(SpellingFixture, RefusalsChangeNothing) {
   open({"\u00E9t\u00E9"});
   const Refusal cases[] = {
       {"spelling.change", q({{"start", 0}}), "invalid parameters for `spelling.change`: missing story"},
-      {"spelling.change", q({{"story", 4}}), "no such story s4"},
+      {"spelling.change", q({{"story", 4}, {"start", 0}, {"end", 1}, {"to", "x"}}), "no such story s4"},
       {"spelling.setWords", q({{"words", "a"}}), "invalid parameters for `spelling.setWords`: `words` must be an array"},
       {"spelling.addWord", q({}), "invalid parameters for `spelling.addWord`: missing word"},
       {"hyphenation.addException", q({{"word", " ~ ~ "}}),
