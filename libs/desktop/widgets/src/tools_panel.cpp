@@ -10,6 +10,7 @@
 #include "qw/color/swatch.hpp"
 #include "qw/color/swatches.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/dialog_state.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -523,8 +524,11 @@ void tools_panel_contents(AppState& state, uikit::Window& window, const ToolsCol
     if (r.clicked) chosen = std::string(shown->id);
     if (r.double_clicked) {
       const std::string_view t = shown->id;
-      if (t == "selection") run(state, "transform.move");
-      if (t == "rotate" || t == "scale" || t == "shear") run(state, "transform." + std::string(t));
+      // The transform tools open their command's form, as the Object menu
+      // does: the command needs the amounts a person enters there.
+      if (t == "selection") state.dialog = new_dialog(state, "cmd:transform.move", json::Value::empty_object());
+      if (t == "rotate" || t == "scale" || t == "shear")
+        state.dialog = new_dialog(state, "cmd:transform." + std::string(t), json::Value::empty_object());
       if (t == "polygon" || t == "polygonFrame") {
         // A failed query still opens the dialog, with its defaults.
         auto settings = engine::execute_command(state.engine, "tool.polygonSettings", json::Value::empty_object());

@@ -361,6 +361,31 @@ TEST_F(Bars, ToolGroupsFlyOutToggleColumnsAndOpenPolygonSettings) {
   for (int i = 0; i < 3; ++i) frame();
   ASSERT_TRUE(state.dialog);
   EXPECT_EQ(state.dialog->id, "polygonSettings");
+
+  // A double click on a transform tool opens its command's form, as the
+  // Object menu does, and runs nothing: the command needs its amounts.
+  const std::pair<const char*, const char*> transforms[] = {
+      {"selection", "cmd:transform.move"}, {"rotate", "cmd:transform.rotate"},
+      {"scale", "cmd:transform.scale"}, {"shear", "cmd:transform.shear"}};
+  for (const auto& [tool, form] : transforms) {
+    // A click away first, so that this tool's clicks are not counted with
+    // the last tool's at the same place.
+    window->inject({uikit::mouse_move(600, 500), uikit::mouse_press(600, 500), uikit::mouse_release(600, 500)});
+    frame();
+    state.dialog.reset();
+    ASSERT_TRUE(run_command_from_gui(state, "tool.select", Value::object({{"tool", tool}})));
+    frame();
+    frame();
+    state.command_record->clear();
+    const ImVec2 at = centre_of("tool_" + std::string(tool));
+    window->inject({uikit::mouse_move(at.x, at.y), uikit::mouse_press(at.x, at.y), uikit::mouse_release(at.x, at.y)});
+    frame();
+    window->inject({uikit::mouse_press(at.x, at.y), uikit::mouse_release(at.x, at.y)});
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_TRUE(state.dialog) << tool;
+    EXPECT_EQ(state.dialog->id, form);
+    for (const CommandCallRecord& call : *state.command_record) EXPECT_FALSE(call.id.starts_with("transform.")) << call.id;
+  }
 }
 
 TEST_F(Bars, TheColumnToggleIsInertWhileOneColumnDoesNotFit) {
