@@ -336,6 +336,80 @@ bool names_parameter(std::string_view text, const MissingParameter& missing) {
   return false;
 }
 
+bool is_parameter_name(std::string_view text) { return is_identifier(text); }
+
+namespace {
+
+// Whether `text` opens with an optional name of its own ("spread?", "all?:
+// bool"): another parameter written as an alternative after a "|"
+// ("pages?: [1-based] | spread? | all?: bool").
+bool starts_with_optional_name(std::string_view text) {
+  const std::size_t mark = text.find('?');
+  if (mark == std::string_view::npos || !is_identifier(text.substr(0, mark))) return false;
+  const std::string_view after = text.substr(mark + 1);
+  return after.empty() || after.front() == ':' || after.front() == ' ' || after.front() == '\t';
+}
+
+// A member cut where a "|" outside brackets is followed by an optional name.
+std::vector<std::string_view> split_before_optional_names(std::string_view member) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  walk(member, [&](std::size_t i, char c, int depth) {
+    if (depth == 0 && c == '|' && starts_with_optional_name(trim(member.substr(i + 1)))) {
+      parts.push_back(member.substr(start, i - start));
+      start = i + 1;
+    }
+    return true;
+  });
+  parts.push_back(member.substr(start));
+  return parts;
+}
+
+// The text inside the first brace group; to the end of the text when the
+// group is left open.
+std::optional<std::string_view> first_brace_group(std::string_view description) {
+  const std::size_t open = description.find('{');
+  if (open == std::string_view::npos) return std::nullopt;
+  const std::string_view text = description.substr(open);
+  std::optional<std::string_view> inner;
+  walk(text, [&](std::size_t i, char c, int depth) {
+    if (c != '}' || depth != 1) return true;
+    inner = text.substr(1, i - 1);
+    return false;
+  });
+  return inner ? inner : text.substr(1);
+}
+
+}  // namespace
+
+std::vector<DescribedParameter> described_parameters(std::string_view description) {
+  std::vector<DescribedParameter> out;
+  const std::optional<std::string_view> inner = first_brace_group(description);
+  if (!inner) return out;
+  std::vector<std::string> required_names;
+  const RequiredParameters required = described_required_parameters(description);
+  if (!required.forms.empty())
+    for (const RequiredParameter& parameter : required.forms.front())
+      for (const auto& together : parameter.alternatives)
+        required_names.insert(required_names.end(), together.begin(), together.end());
+  for (std::string_view member : split_top(*inner, ','))
+    for (std::string_view piece : split_before_optional_names(member)) {
+      piece = trim(piece);
+      const std::size_t key_end = std::min(piece.size(), piece.find_first_of(" \t(:"));
+      std::string_view key = piece.substr(0, key_end);
+      while (key.ends_with('?')) key.remove_suffix(1);
+      if (!is_identifier(key) ||
+          std::any_of(out.begin(), out.end(), [&](const DescribedParameter& p) { return p.key == key; }))
+        continue;
+      std::string_view rest = trim(piece.substr(key_end));
+      if (rest.starts_with(':')) rest.remove_prefix(1);
+      else if (rest.size() > 1 && rest.starts_with('(') && rest.ends_with(')')) rest = rest.substr(1, rest.size() - 2);
+      const bool asked = std::find(required_names.begin(), required_names.end(), key) != required_names.end();
+      out.push_back({std::string(key), std::string(trim(rest)), !asked});
+    }
+  return out;
+}
+
 namespace {
 
 std::string warning_for(std::string_view id, std::string_view key) {

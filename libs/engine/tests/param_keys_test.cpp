@@ -55,6 +55,31 @@ TEST(DescribedParameterKeys, NamesAtTheTopOfTheBraceGroups) {
   for (const Case& c : cases) EXPECT_EQ(described_parameter_keys(c.description), c.keys) << c.description;
 }
 
+TEST(DescribedParameters, NamesAreAsciiWords) {
+  for (std::string_view ok : {"a", "_x", "scaleX", "a1_b"}) EXPECT_TRUE(is_parameter_name(ok)) << ok;
+  for (std::string_view bad : {"", "1a", "a-b", "a/b", "\u00e9", "a b"}) EXPECT_FALSE(is_parameter_name(bad)) << bad;
+}
+
+// The members a form asks for, each optional exactly where a call may leave
+// it out.
+TEST(DescribedParameters, OptionalWhereTheEngineAsksForNothing) {
+  struct Case {
+    const char* description;
+    std::vector<DescribedParameter> members;
+  };
+  const Case cases[] = {
+      {"{story, text} \u2014 replace", {{"story", "", false}, {"text", "", false}}},
+      {"{path | json, fit?: proportional|fill}", {{"path", "| json", false}, {"fit", "proportional|fill", true}}},
+      {"{story? | frame?}", {{"story", "", true}, {"frame", "", true}}},
+      {"{id (an object), to?: index | by?: \u00b1n}", {{"id", "an object", false}, {"to", "index", true}, {"by", "\u00b1n", true}}},
+      {"{tag | null (untag)}", {{"tag", "| null (untag)", false}}},
+      {"{name, \u2026same as style.cell.create}", {{"name", "", false}}},
+      {"{unclosed, path", {{"unclosed", "", true}, {"path", "", true}}},
+      {"no braces", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(described_parameters(c.description), c.members) << c.description;
+}
+
 // What a call given `params` misses of the description (nothing: it fits).
 TEST(RequiredParameters, ThoseListedWithoutAQuestionMark) {
   struct Case {

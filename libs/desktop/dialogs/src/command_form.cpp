@@ -15,6 +15,7 @@
 #include "qw/desktop/dialogs/display_texts.hpp"
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/doc/document.hpp"
+#include "qw/engine/param_keys.hpp"
 #include "qw/engine/table.hpp"
 
 namespace qw::desktop {
@@ -27,46 +28,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
   while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
   return s;
-}
-
-int depth_change(char c) {
-  if (c == '(' || c == '[' || c == '{') return 1;
-  if (c == ')' || c == ']' || c == '}') return -1;
-  return 0;
-}
-
-// The text inside the first brace group, which may hold nested brackets.
-std::optional<std::string_view> brace_group(std::string_view doc) {
-  const std::size_t open = doc.find('{');
-  if (open == std::string_view::npos) return std::nullopt;
-  int depth = 0;
-  for (std::size_t i = open; i < doc.size(); ++i) {
-    if (depth_change(doc[i]) < 0 && depth == 1) return doc.substr(open + 1, i - open - 1);
-    depth += depth_change(doc[i]);
-  }
-  return doc.substr(open + 1);
-}
-
-// The text cut at every character at depth 0 for which `cuts` holds (its
-// text and the character's place given).
-template <typename Cut>
-std::vector<std::string_view> split_at_depth_zero(std::string_view text, Cut cuts) {
-  std::vector<std::string_view> pieces;
-  int depth = 0;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    depth += depth_change(text[i]);
-    if (depth == 0 && cuts(text, i)) {
-      pieces.push_back(text.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  pieces.push_back(text.substr(start));
-  return pieces;
-}
-
-std::vector<std::string_view> split_top_level(std::string_view inner) {
-  return split_at_depth_zero(inner, [](std::string_view text, std::size_t i) { return text[i] == ','; });
 }
 
 // The type text's first word: up to its first white space, "(", ";" or ",".
@@ -116,7 +77,7 @@ std::vector<std::string> choices_of(std::string_view type_text) {
   std::vector<std::string> choices;
   for (std::string_view part : alternatives(word)) {
     part = unquoted(part);
-    if (!is_param_identifier(part) || (is_type_word(part) && part != "null")) return {};
+    if (!engine::is_parameter_name(part) || (is_type_word(part) && part != "null")) return {};
     choices.emplace_back(part);
   }
   if (std::ranges::all_of(choices, [](const std::string& c) { return c == "null"; })) return {};
@@ -161,57 +122,13 @@ std::string form_title(const AppState& state, const DialogState& dialog) {
 
 }  // namespace
 
-bool is_param_identifier(std::string_view text) {
-  if (text.empty() || (text.front() >= '0' && text.front() <= '9')) return false;
-  return std::ranges::all_of(text, [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-  });
-}
-
-namespace {
-
-// Whether `text` opens with an optional key of its own ("spread?",
-// "all?: bool"): the start of another parameter written as an alternative
-// after a "|" ("pages?: [1-based] | spread? | all?: bool").
-bool starts_with_optional_key(std::string_view text) {
-  const std::size_t mark = text.find('?');
-  if (mark == std::string_view::npos || !is_param_identifier(text.substr(0, mark))) return false;
-  const std::string_view after = text.substr(mark + 1);
-  return after.empty() || after.front() == ':' || is_space(after.front());
-}
-
-// A piece cut where a "|" at depth 0 is followed by an optional key: the
-// parameters given one instead of another each get their own field.
-std::vector<std::string_view> split_alternatives(std::string_view piece) {
-  return split_at_depth_zero(piece, [](std::string_view text, std::size_t i) {
-    return text[i] == '|' && starts_with_optional_key(trim(text.substr(i + 1)));
-  });
-}
-
-}  // namespace
-
 std::vector<CommandFormField> parse_command_params_doc(std::string_view doc) {
   std::vector<CommandFormField> fields;
-  const std::optional<std::string_view> inner = brace_group(doc);
-  if (!inner) return fields;
-  std::vector<std::string_view> pieces;
-  for (std::string_view piece : split_top_level(*inner))
-    for (std::string_view part : split_alternatives(piece)) pieces.push_back(part);
-  for (std::string_view piece : pieces) {
-    piece = trim(piece);
-    const std::size_t key_end = std::min(piece.size(), piece.find_first_of(" \t\n\r\f\v(:"));
-    std::string_view key = piece.substr(0, key_end);
+  for (engine::DescribedParameter& parameter : engine::described_parameters(doc)) {
     CommandFormField field;
-    field.optional = key.ends_with('?');
-    while (key.ends_with('?')) key.remove_suffix(1);
-    if (!is_param_identifier(key) ||
-        std::ranges::any_of(fields, [&](const CommandFormField& f) { return f.key == key; }))
-      continue;
-    field.key = std::string(key);
-    std::string_view rest = trim(piece.substr(key_end));
-    if (rest.starts_with(':')) rest.remove_prefix(1);
-    else if (rest.size() > 1 && rest.starts_with('(') && rest.ends_with(')')) rest = rest.substr(1, rest.size() - 2);
-    field.type_text = std::string(trim(rest));
+    field.key = std::move(parameter.key);
+    field.type_text = std::move(parameter.type_text);
+    field.optional = parameter.optional;
     field.is_bool = is_bool_type(field.type_text);
     field.default_on = field.is_bool && first_word(field.type_text) == "true";
     if (!field.is_bool) field.choices = choices_of(field.type_text);

@@ -65,12 +65,16 @@ TEST(CommandForm, DescriptionsGiveTheirFieldsInOrder) {
       {"no braces", {}},
       {"{}", {}},
       {"{9lives, ok_1?}", {text("ok_1", "", true)}},
-      {"{open: [a, b", {field("open", "[a, b", false, FormEditor::list)}},
+      // A description that can't be read asks for nothing.
+      {"{open: [a, b", {field("open", "[a, b", true, FormEditor::list)}},
       // Parameters given one instead of another are each a field.
       {"{pages?: [1-based] | spread? | all?: bool, kind: fade|none, duration?: seconds (1)} \u2014 for PDF",
        {field("pages", "[1-based]", true, FormEditor::list), text("spread", "", true), boolean("all", "bool", true),
         choice("kind", "fade|none", false, {"fade", "none"}), number("duration", "seconds (1)", true)}},
-      {"{mode: a | b?}", {text("mode", "a", false), text("b", "", true)}},
+      // A member with an optional alternative may be left out, as the engine
+      // reads it ("to?: index | by?: ±n").
+      {"{mode: a | b?}", {text("mode", "a", true), text("b", "", true)}},
+      {"{path | json, fit?}", {text("path", "| json", false), text("fit", "", true)}},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_command_params_doc(c.doc), c.fields) << c.doc;
 }
@@ -101,11 +105,6 @@ TEST(CommandForm, TextsAreSentAsTheJsonTheyRead) {
             parse(R"({"n": 12, "b": true, "list": [1, 2], "nil": null, "word": "abc", "quoted": "\"x\"",
                       "on": false})"));
   EXPECT_EQ(build_command_form_params(fields, parse("{}")), parse("{}"));
-}
-
-TEST(CommandForm, IdentifiersAreAsciiWords) {
-  for (std::string_view ok : {"a", "_x", "scaleX", "a1_b"}) EXPECT_TRUE(is_param_identifier(ok)) << ok;
-  for (std::string_view bad : {"", "1a", "a-b", "a/b", "\u00e9", "a b"}) EXPECT_FALSE(is_param_identifier(bad)) << bad;
 }
 
 TEST(CommandForm, ARealCommandRunsFromItsForm) {

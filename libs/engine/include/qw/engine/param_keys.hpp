@@ -23,6 +23,26 @@ namespace qw::engine {
 // so that no command is warned about on a guess.
 std::optional<std::vector<std::string>> described_parameter_keys(std::string_view description);
 
+// Letters, digits and "_", not starting with a digit: a parameter's name.
+bool is_parameter_name(std::string_view text);
+
+// One member of a description's first brace group, as a form asks for it:
+// its name, the text after the name (its type, its values or a note:
+// "horizontal|vertical", "index (default the last)"), and whether a call
+// may leave it out, as the engine reads the description
+// (`described_required_parameters`). Parameters given one instead of
+// another ("pages?: [1-based] | spread? | all?: bool") are each a member.
+struct DescribedParameter {
+  std::string key;
+  std::string type_text;
+  bool optional = false;
+  bool operator==(const DescribedParameter&) const = default;
+};
+
+// The members of the first brace group, in order, each name once; a name
+// that can't be read is left out. Never fails.
+std::vector<DescribedParameter> described_parameters(std::string_view description);
+
 // "{id}: unknown parameter `{key}` (ignored)" for each key of `params`, in
 // order, that the command's description does not list; nothing for an id
 // that names no command, parameters that are not an object, or a

@@ -33,9 +33,9 @@ struct CommandFormField {
   bool operator==(const CommandFormField&) const = default;
 };
 
-// Letters, digits and "_", not starting with a digit.
-bool is_param_identifier(std::string_view text);
-// The fields of "{axis: horizontal|vertical, by?: …} → … — …"; never fails.
+// The fields of "{axis: horizontal|vertical, by?: …} → … — …", as the
+// engine reads the description (each optional where the engine lets a call
+// leave it out); never fails.
 std::vector<CommandFormField> parse_command_params_doc(std::string_view doc);
 // What the command is sent: texts read as JSON where they are (12 → 12,
 // true → true), a list field's text also without its brackets ("1, 2" →
