@@ -93,21 +93,28 @@ void follow_margin_changes(doc::Document& document, const std::vector<engine::Pa
   }
 }
 
-// Four non-negative sides from one number or an array of four numbers.
+// Four non-negative sides from one number or an array of four numbers
+// (top, bottom, inside, outside). Any other value is noted as the command's
+// parameter fault: a bleed that does not read refuses the set-up rather
+// than leaving the old bleed in place without a word.
 std::optional<doc::PageInsets> read_insets(const json::Value& params, std::string_view key) {
-  const json::Value* v = params.find(key);
+  const json::Value* v = engine::given_param(params, key);
   if (!v) return std::nullopt;
   if (auto n = v->get_f64()) {
     const double side = std::max(*n, 0.0);
     return doc::PageInsets{side, side, side, side};
   }
   const json::Array* a = v->as_array();
-  if (!a || a->size() != 4) return std::nullopt;
   double sides[4];
-  for (std::size_t i = 0; i < 4; ++i) {
+  bool read = a && a->size() == 4;
+  for (std::size_t i = 0; read && i < 4; ++i) {
     auto n = (*a)[i].get_f64();
-    if (!n) return std::nullopt;
-    sides[i] = std::max(*n, 0.0);
+    read = n.has_value();
+    if (read) sides[i] = std::max(*n, 0.0);
+  }
+  if (!read) {
+    engine::note_wrong_param_type(key, "a number or an array of four numbers [top, bottom, inside, outside]");
+    return std::nullopt;
   }
   return doc::PageInsets{sides[0], sides[1], sides[2], sides[3]};
 }
@@ -236,9 +243,17 @@ CommandResult cmd_document_setup(Engine& engine, const json::Value& params) {
   }
   const std::optional<doc::PageInsets> bleed = read_insets(params, "bleed");
   const std::optional<doc::PageInsets> slug = read_insets(params, "slug");
-  std::optional<doc::Intent> intent;
-  if (const json::Value* v = params.find("intent"))
-    if (auto read = json::decode<doc::Intent>(*v)) intent = *read;
+  // An intent or a binding that does not read is refused by name, never
+  // taken as the default.
+  const std::optional<doc::Intent> intent = engine::read_record_param<doc::Intent>(params, "intent");
+  std::optional<bool> right_to_left;
+  if (std::optional<std::string> binding = string_param(params, "binding")) {
+    if (*binding == "rightToLeft" || *binding == "leftToRight")
+      right_to_left = *binding == "rightToLeft";
+    else
+      engine::note_param_fault(
+          fmt::format("`binding` must be \"leftToRight\" or \"rightToLeft\", not \"{}\"", *binding));
+  }
   std::optional<std::uint64_t> wanted_pages;
   if (auto n = uint_param(params, "pages")) wanted_pages = *n == 0 ? 1 : std::min(*n, kMaxInsertPages);
   const bool adjust = bool_param(params, "adjustLayout").value_or(false);
@@ -254,7 +269,7 @@ CommandResult cmd_document_setup(Engine& engine, const json::Value& params) {
     if (adjust) before = engine::page_margin_boxes(edited);
     doc::DocSettings& st = edited.settings;
     if (auto b = bool_param(params, "facingPages")) st.facing_pages = *b;
-    if (auto binding = string_param(params, "binding")) st.right_to_left_binding = *binding == "rightToLeft";
+    if (right_to_left) st.right_to_left_binding = *right_to_left;
     if (bleed) st.bleed = *bleed;
     if (slug) st.slug = *slug;
     if (intent) st.intent = *intent;

@@ -123,15 +123,11 @@ TEST(DocumentSetup, SettingsPagesAndSections) {
       {R"({"pages": 7})", R"("pages":7)"},
       {R"({"pages": 0})", R"("pages":1)"},
       {R"({"pages": 12000})", R"("pages":9999)"},
-      {R"({"bleed": [3, 3, 3]})", R"("bleed":[0.0,0.0,0.0,0.0])"},
-      {R"({"bleed": [3, 3, "x", 3]})", R"("bleed":[0.0,0.0,0.0,0.0])"},
       {R"({"bleed": -5})", R"("bleed":[0.0,0.0,0.0,0.0])"},
       {R"({"bleed": [1, -2, 3, 4]})", R"("bleed":[1.0,0.0,3.0,4.0])"},
       {R"({"slug": 9})", R"("slug":[9.0,9.0,9.0,9.0])"},
-      {R"({"binding": "RightToLeft"})", R"("binding":"leftToRight")"},
       {R"({"binding": "rightToLeft"})", R"("binding":"rightToLeft")"},
       {R"({"intent": "web"})", R"("intent":"web")"},
-      {R"({"intent": "tv"})", R"("intent":"print")"},
       {R"({"startPage": 0})", R"("startPage":1)"},
       {R"({"startPage": 5})", R"("startPage":5)"},
       {R"({"width": 500})", R"("height":792.0)"},
@@ -143,6 +139,39 @@ TEST(DocumentSetup, SettingsPagesAndSections) {
     const std::string result = f.run("layout.documentSetup", c.params);
     EXPECT_NE(result.find(c.expect), std::string::npos) << c.params << " → " << result;
     EXPECT_EQ(f.slot().generation, generation + 1) << c.params;
+  }
+
+  // A value that does not read refuses the whole request by name, the
+  // valid keys beside it included: no answer as if the set-up had changed.
+  const struct {
+    const char* params;
+    const char* error;
+  } refused[] = {
+      {R"({"intent": "tv", "pages": 3})", "`intent`: unknown variant `tv`"},
+      {R"({"binding": "RightToLeft", "pages": 3})",
+       R"(`binding` must be "leftToRight" or "rightToLeft", not "RightToLeft")"},
+      {R"({"bleed": [3, 3, 3], "pages": 3})",
+       "`bleed` must be a number or an array of four numbers [top, bottom, inside, outside]"},
+      {R"({"slug": [3, 3, "x", 3], "pages": 3})",
+       "`slug` must be a number or an array of four numbers [top, bottom, inside, outside]"},
+      {R"({"bleed": "3mm", "pages": 3})",
+       "`bleed` must be a number or an array of four numbers [top, bottom, inside, outside]"},
+  };
+  for (const auto& c : refused) {
+    Fixture f(5);
+    const auto generation = f.slot().generation;
+    const std::string result = f.run("layout.documentSetup", c.params);
+    EXPECT_TRUE(result.starts_with(std::string("invalid parameters for `layout.documentSetup`: ") + c.error))
+        << c.params << " → " << result;
+    EXPECT_EQ(f.slot().generation, generation) << c.params;
+    EXPECT_EQ(doc::total_pages(f.doc()), 5u) << c.params;
+  }
+  {
+    // Null counts as left out.
+    Fixture f(5);
+    EXPECT_NE(f.run("layout.documentSetup", R"({"intent": null, "bleed": null, "binding": null, "pages": 3})")
+                  .find(R"("pages":3)"),
+              std::string::npos);
   }
 
   // Appended pages take the last page's parent; a new first section
