@@ -49,21 +49,18 @@ IdmlImportError IdmlImportError::with_warnings(const std::vector<std::string>& w
 
 // ---- shared readers ----
 
+// Pieces split at runs of white space in the Unicode sense (a no-break or
+// an ideographic space separates numbers as a space does); unreadable
+// pieces are skipped. A list holding an infinity or NaN reads as none, so
+// that no transform or bounds of the document take a value that is not
+// finite.
 std::optional<std::vector<double>> parse_number_list(std::string_view text) {
   std::vector<double> out;
-  std::size_t i = 0;
-  const char* ws = " \t\r\n\f\v";
-  while (i < text.size()) {
-    std::size_t b = text.find_first_not_of(ws, i);
-    if (b == std::string_view::npos) break;
-    std::size_t e = text.find_first_of(ws, b);
-    if (e == std::string_view::npos) e = text.size();
-    if (auto v = parse_xml_f64(text.substr(b, e - b))) {
+  for (const std::string& piece : split_white_space(text))
+    if (auto v = parse_xml_f64(piece)) {
       if (!std::isfinite(*v)) return std::nullopt;
       out.push_back(*v);
     }
-    i = e;
-  }
   return out;
 }
 

@@ -3,25 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "import_context.hpp"
+#include "qw/base/utf8.hpp"
+
 namespace qw::idml {
 
 std::vector<std::uint8_t> parse_byte_list(std::string_view text) {
   std::vector<std::uint8_t> out;
-  const char* ws = " \t\r\n\f\v";
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t b = text.find_first_not_of(ws, i);
-    if (b == std::string_view::npos) break;
-    std::size_t e = std::min(text.find_first_of(ws, b), text.size());
-    if (auto v = parse_xml_f64(text.substr(b, e - b))) {
+  for (const std::string& piece : split_white_space(text))
+    if (auto v = parse_xml_f64(piece)) {
       const double x = *v;
       out.push_back(std::isnan(x) || x <= 0 ? 0 : x >= 255 ? 255 : static_cast<std::uint8_t>(x));
     }
-    i = e;
-  }
   return out;
 }
 
+// Every white space character and every comma ends a piece on its own.
 std::vector<double> parse_view_box_numbers(std::string_view text) {
   std::vector<double> out;
   std::size_t start = 0;
@@ -29,11 +26,12 @@ std::vector<double> parse_view_box_numbers(std::string_view text) {
     if (end > start)
       if (auto v = parse_xml_f64(text.substr(start, end - start)); v && std::isfinite(*v)) out.push_back(*v);
   };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
-      take(i);
-      start = i + 1;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    const char32_t c = utf8::decode(text, i);
+    if (c == ',' || utf8::is_white_space(c)) {
+      take(at);
+      start = i;
     }
   }
   take(text.size());

@@ -547,12 +547,6 @@ std::string resolve_table_style_ref(const ImportContext& ctx, std::string_view v
   return resolve_ref(ctx.table_styles, trim_ascii_space(value), "TableStyle/", kTableStyleNames);
 }
 
-namespace {
-bool is_unicode_space(char32_t c) {
-  return (c >= 9 && c <= 13) || c == 32 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-}  // namespace
 
 std::vector<std::string> split_white_space(std::string_view text) {
   std::vector<std::string> out;
@@ -560,7 +554,7 @@ std::vector<std::string> split_white_space(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t at = i;
     const char32_t c = utf8::decode(text, i);
-    if (is_unicode_space(c)) {
+    if (utf8::is_white_space(c)) {
       if (!current.empty()) out.push_back(std::move(current));
       current.clear();
     } else {

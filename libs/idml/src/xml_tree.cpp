@@ -320,34 +320,9 @@ std::optional<std::string> attr_or_property(const IdmlElement& element, std::str
   return std::nullopt;
 }
 
-namespace {
-// White space in the Unicode sense, as UTF-8 sequences at either end.
-std::string_view trim_unicode(std::string_view s) {
-  auto is_ws = [](char32_t c) {
-    return c == 0x20 || (c >= 0x9 && c <= 0xD) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-  };
-  std::size_t b = 0;
-  while (b < s.size()) {
-    std::size_t next = b;
-    if (!is_ws(utf8::decode(s, next))) break;
-    b = next;
-  }
-  std::size_t e = s.size();
-  while (e > b) {
-    std::size_t start = e - 1;
-    while (start > b && utf8::is_continuation(static_cast<unsigned char>(s[start]))) --start;
-    std::size_t at = start;
-    if (!is_ws(utf8::decode(s, at))) break;
-    e = start;
-  }
-  return s.substr(b, e - b);
-}
-}  // namespace
 
 std::optional<double> parse_xml_f64(std::string_view text) {
-  std::string_view t = trim_unicode(text);
+  std::string_view t = utf8::trim_white_space(text);
   if (t.starts_with('+')) {
     t.remove_prefix(1);
     if (t.starts_with('-') || t.starts_with('+')) return std::nullopt;
@@ -380,7 +355,7 @@ std::optional<double> attr_or_property_finite(const IdmlElement& element, std::s
 std::optional<bool> attr_or_property_bool(const IdmlElement& element, std::string_view name) {
   auto v = attr_or_property(element, name);
   if (!v) return std::nullopt;
-  std::string_view t = trim_unicode(*v);
+  std::string_view t = utf8::trim_white_space(*v);
   if (t == "true") return true;
   if (t == "false") return false;
   return std::nullopt;

@@ -22,6 +22,11 @@ TEST(IdmlImportReaders, NumberLists) {
   EXPECT_FALSE(parse_number_list("NaN"));
   EXPECT_EQ(parse_byte_list("-3 0 12.9 255 300 nan x"), (B{0, 0, 12, 255, 255, 0}));
   EXPECT_EQ(parse_view_box_numbers("0,0 ,100,,50 x inf"), (std::vector<double>{0, 0, 100, 50}));
+  // No-break, ideographic and other Unicode spaces separate numbers as a
+  // space does: "1\u00A00" is two numbers, not one unreadable piece.
+  EXPECT_EQ(parse_number_list("1\u00A00\u30000\u20031 -12.5\u202F30"), (std::vector<double>{1, 0, 0, 1, -12.5, 30}));
+  EXPECT_EQ(parse_byte_list("255\u00A00\u30007"), (B{255, 0, 7}));
+  EXPECT_EQ(parse_view_box_numbers("0\u00A00,\u3000100\u200A50"), (std::vector<double>{0, 0, 100, 50}));
   auto e = read_idml_xml(std::string_view(
       "<LayerColor type='list'><ListItem> 1 </ListItem>t<x:ListItem>2</x:ListItem><Other>3</Other>"
       "<ListItem>q</ListItem></LayerColor>"));
