@@ -65,7 +65,13 @@ doc::Stroke read_stroke_attributes(ImportContext& ctx, const IdmlElement& e, boo
     return own_attr(e, name).transform([](std::string_view v) { return std::string(v); });
   };
   if (auto v = get("StrokeColor")) s.swatch = resolve_swatch_ref(ctx, *v);
-  if (auto v = get("StrokeWeight").and_then(parse_xml_f64)) s.weight = *v;
+  // A weight or miter limit that is not finite counts as unreadable: the
+  // document keeps only numbers it can draw and save.
+  auto finite = [](const std::string& t) {
+    auto v = parse_xml_f64(t);
+    return v && std::isfinite(*v) ? v : std::nullopt;
+  };
+  if (auto v = get("StrokeWeight").and_then(finite)) s.weight = *v;
   if (auto v = get("StrokeTint").and_then(parse_xml_f64)) s.tint = idml_tint(*v);
   if (auto v = get("StrokeType")) s.type = parse_stroke_type(*v);
   if (auto v = get("StrokeAlignment"))
@@ -76,7 +82,7 @@ doc::Stroke read_stroke_attributes(ImportContext& ctx, const IdmlElement& e, boo
     s.cap = *v == "RoundEndCap" ? doc::Cap::kRound : *v == "ProjectingEndCap" ? doc::Cap::kProjecting : doc::Cap::kButt;
   if (auto v = get("EndJoin"))
     s.join = *v == "RoundEndJoin" ? doc::Join::kRound : *v == "BevelEndJoin" ? doc::Join::kBevel : doc::Join::kMiter;
-  if (auto v = get("MiterLimit").and_then(parse_xml_f64)) s.miter_limit = *v;
+  if (auto v = get("MiterLimit").and_then(finite)) s.miter_limit = *v;
   if (auto v = get("LeftLineEnd")) s.start = parse_arrowhead(*v);
   if (auto v = get("RightLineEnd")) s.end = parse_arrowhead(*v);
   if (auto v = get("GapColor")) s.gap_swatch = resolve_swatch_ref(ctx, *v);

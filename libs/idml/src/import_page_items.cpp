@@ -69,7 +69,7 @@ geom::PathData read_path(const IdmlElement& e) {
 std::optional<doc::PointPair> gradient_vector(const IdmlElement& e, std::string_view start_name,
                                               std::string_view length_name, std::optional<double> angle) {
   auto start = attr_or_property(e, start_name).and_then([](const std::string& t) { return parse_number_list(t); });
-  auto length = attr_or_property_f64(e, length_name);
+  auto length = attr_or_property_finite(e, length_name);
   if (!start || start->size() != 2 || !length || !(*length > 0)) return std::nullopt;
   const double theta = angle.value_or(0) * 0.017453292519943295;
   const Point s{(*start)[0], (*start)[1]};
@@ -82,7 +82,7 @@ void read_paint(ImportContext& ctx, const IdmlElement& e, doc::Item& item) {
   if (auto t = item_or_style_attr(ctx, e, "FillTint"); t && *t == trim_ascii_space(*t))
     if (auto v = parse_xml_f64(*t)) item.fill.tint = idml_tint(*v);
   item.fill.overprint = item_or_style_attr(ctx, e, "OverprintFill") == "true";
-  auto fill_angle = attr_or_property_f64(e, "GradientFillAngle");
+  auto fill_angle = attr_or_property_finite(e, "GradientFillAngle");
   if (fill_angle && *fill_angle != 0) item.fill.gradient_angle = *fill_angle;
   item.fill.gradient_vector = gradient_vector(e, "GradientFillStart", "GradientFillLength", fill_angle);
   item.stroke = read_stroke_attributes(ctx, e, true);
@@ -90,7 +90,7 @@ void read_paint(ImportContext& ctx, const IdmlElement& e, doc::Item& item) {
     item.stroke.swatch = "[None]";
     item.stroke.weight = 1;
   }
-  auto stroke_angle = attr_or_property_f64(e, "GradientStrokeAngle");
+  auto stroke_angle = attr_or_property_finite(e, "GradientStrokeAngle");
   if (stroke_angle && *stroke_angle != 0) item.stroke.gradient_angle = *stroke_angle;
   item.stroke.gradient_vector = gradient_vector(e, "GradientStrokeStart", "GradientStrokeLength", stroke_angle);
   if (auto corners = read_corner_options(ctx, e, item.path)) item.corners = *corners;
@@ -240,8 +240,8 @@ void read_transparency(ImportContext& ctx, const IdmlElement& e, doc::Item& item
     // clamped rather than kept as a shadow darker than black.
     const double opacity = attr_or_property_f64(*d, "Opacity").value_or(75) / 100;
     s.opacity = static_cast<float>(std::isnan(opacity) ? 0.75 : std::clamp(opacity, 0.0, 1.0));
-    const double x = attr_or_property_f64(*d, "XOffset").value_or(4.95);
-    const double y = attr_or_property_f64(*d, "YOffset").value_or(4.95);
+    const double x = attr_or_property_finite(*d, "XOffset").value_or(4.95);
+    const double y = attr_or_property_finite(*d, "YOffset").value_or(4.95);
     if (x == 0 && y == 0) {
       s.angle = 135;
     } else {
@@ -249,13 +249,13 @@ void read_transparency(ImportContext& ctx, const IdmlElement& e, doc::Item& item
       if (s.angle < 0) s.angle += 360;
     }
     s.distance = std::hypot(x, y);
-    s.size = attr_or_property_f64(*d, "Size").value_or(5);
-    s.spread = attr_or_property_f64(*d, "Spread").value_or(0);
+    s.size = attr_or_property_finite(*d, "Size").value_or(5);
+    s.spread = attr_or_property_finite(*d, "Spread").value_or(0);
     s.global_light = false;
   }
   if (const IdmlElement* f = find_child(*t, "FeatherSetting"))
     if (auto mode = element_attr(*f, "Mode"); mode && *mode != "None")
-      item.effects.feather = attr_or_property_f64(*f, "Width").value_or(9);
+      item.effects.feather = attr_or_property_finite(*f, "Width").value_or(9);
   read_soft_effects(ctx, *t, item);
 }
 
@@ -271,7 +271,7 @@ void read_wrap(const IdmlElement& e, doc::Item& item) {
   item.wrap.invert = raw_attr(*w, "Inverse") == "true";
   item.wrap.side = parse_text_wrap_side(element_attr(*w, "TextWrapSide").value_or("BothSides"));
   if (const IdmlElement* o = find_property_element(*w, "TextWrapOffset")) {
-    auto side = [&](std::string_view name) { return attr_or_property_f64(*o, name).value_or(0); };
+    auto side = [&](std::string_view name) { return attr_or_property_finite(*o, name).value_or(0); };
     item.wrap.offsets = doc::Insets{side("Top"), side("Left"), side("Bottom"), side("Right")};
   }
 }
@@ -295,7 +295,7 @@ void read_text_path(ImportContext& ctx, const IdmlElement& e, doc::Item& item) {
   doc::TextFrame frame;
   frame.story = StoryId{story->second};
   doc::PathType path;
-  if (auto v = attr_or_property_f64(*tp, "StartBracket"); v && *v > 0) path.start = *v;
+  if (auto v = attr_or_property_finite(*tp, "StartBracket"); v && *v > 0) path.start = *v;
   if (auto v = attr_or_property_f64(*tp, "EndBracket"); v && std::isfinite(*v) && *v >= 0 && path_length(item.path) - 0.01 > *v)
     path.end = *v;
   path.flip = raw_attr(*tp, "FlipPathEffect") == "Flipped";
@@ -341,8 +341,8 @@ void read_text_frame(ImportContext& ctx, const IdmlElement& e, doc::Item& item) 
     }
   if (const IdmlElement* g = find_child(e, "BaselineFrameGridOption"); g && raw_attr(*g, "UseCustomBaselineFrameGrid") == "true")
     frame.options.baseline_grid = doc::FrameBaselineGrid{
-        attr_or_property_f64(*g, "StartingOffsetForBaselineFrameGrid").value_or(0),
-        attr_or_property_f64(*g, "BaselineFrameGridIncrement").value_or(12)};
+        attr_or_property_finite(*g, "StartingOffsetForBaselineFrameGrid").value_or(0),
+        attr_or_property_finite(*g, "BaselineFrameGridIncrement").value_or(12)};
   item.content.value = std::move(frame);
   ctx.threads.push_back({story_key, std::string(element_attr(e, "PreviousTextFrame").value_or("n")),
                          std::string(element_attr(e, "NextTextFrame").value_or("n")), item.id.value});
@@ -546,10 +546,10 @@ std::optional<doc::Graphic> import_placed_graphic(ImportContext& ctx, const Idml
   const Transform m = read_item_transform(g);
   double left = 0, top = 0, right = 0, bottom = 0;
   if (const IdmlElement* b = find_property_element(g, "GraphicBounds")) {
-    left = attr_or_property_f64(*b, "Left").value_or(0);
-    top = attr_or_property_f64(*b, "Top").value_or(0);
-    right = attr_or_property_f64(*b, "Right").value_or(0);
-    bottom = attr_or_property_f64(*b, "Bottom").value_or(0);
+    left = attr_or_property_finite(*b, "Left").value_or(0);
+    top = attr_or_property_finite(*b, "Top").value_or(0);
+    right = attr_or_property_finite(*b, "Right").value_or(0);
+    bottom = attr_or_property_finite(*b, "Bottom").value_or(0);
   }
   const doc::Size bounds_size{std::abs(right - left), std::abs(bottom - top)};
   const IdmlElement* link = find_child(g, "Link");
@@ -624,7 +624,7 @@ std::optional<doc::Graphic> import_placed_graphic(ImportContext& ctx, const Idml
   graphic.asset = *asset_id;
   graphic.xf = Transform::translate(left, top).then(m);
   if (const IdmlElement* fit = find_child(frame, "FrameFittingOption")) {
-    auto n = [&](std::string_view name) { return attr_or_property_f64(*fit, name).value_or(0); };
+    auto n = [&](std::string_view name) { return attr_or_property_finite(*fit, name).value_or(0); };
     graphic.crop = doc::Insets{n("TopCrop"), n("LeftCrop"), n("BottomCrop"), n("RightCrop")};
     graphic.fit_align = parse_reference_point(raw_attr(*fit, "FittingAlignment"));
     if (raw_attr(*fit, "AutoFit") == "true") {

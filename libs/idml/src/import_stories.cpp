@@ -213,7 +213,7 @@ doc::AnchorPosition read_anchor_position(const ImportContext& ctx, const IdmlEle
   };
   auto number = [&](std::string_view name) {
     for (const IdmlElement* s : settings)
-      if (auto v = attr_or_property_f64(*s, name)) return *v;
+      if (auto v = attr_or_property_finite(*s, name)) return *v;
     return 0.0;
   };
   const std::string_view kind = text("AnchoredPosition");

@@ -108,7 +108,7 @@ doc::CellStyle read_cell_style(ImportContext& ctx, const IdmlElement& e) {
   const std::string_view sides[] = {"TopInset", "LeftInset", "BottomInset", "RightInset"};
   std::array<std::optional<double>, 4> insets;
   for (std::size_t i = 0; i < 4; ++i)
-    insets[i] = attr_or_property_f64(e, sides[i]).transform([](double v) { return v < 0 ? 0.0 : v; });
+    insets[i] = attr_or_property_finite(e, sides[i]).transform([](double v) { return v < 0 ? 0.0 : v; });
   if (insets[0] && insets[1] && insets[2] && insets[3]) s.insets = doc::Insets{*insets[0], *insets[1], *insets[2], *insets[3]};
   else s.inset_overrides = insets;
   if (auto vj = element_attr(e, "VerticalJustification"))
@@ -158,8 +158,8 @@ doc::TableStyle read_table_style(ImportContext& ctx, const IdmlElement& e) {
   s.column_fills = read_alternating_fills(ctx, e, "Column");
   s.row_strokes = read_alternating_strokes(ctx, e, "Row");
   s.column_strokes = read_alternating_strokes(ctx, e, "Column");
-  s.space_before = attr_or_property_f64(e, "SpaceBefore");
-  s.space_after = attr_or_property_f64(e, "SpaceAfter");
+  s.space_before = attr_or_property_finite(e, "SpaceBefore");
+  s.space_after = attr_or_property_finite(e, "SpaceAfter");
   return s;
 }
 
@@ -207,7 +207,7 @@ doc::ObjectStyle read_object_style(ImportContext& ctx, const IdmlElement& e) {
 doc::CellStrokeAttrs read_stroke_spec(ImportContext& ctx, const IdmlElement& e, std::string_view prefix) {
   const std::string p(prefix);
   doc::CellStrokeAttrs s;
-  s.weight = attr_or_property_f64(e, p + "StrokeWeight").transform([](double v) { return v < 0 ? 0.0 : v; });
+  s.weight = attr_or_property_finite(e, p + "StrokeWeight").transform([](double v) { return v < 0 ? 0.0 : v; });
   if (auto c = attr_or_property(e, p + "StrokeColor")) s.color = resolve_swatch_ref(ctx, trim_ascii_space(*c));
   s.tint = attr_or_property_f64(e, p + "StrokeTint").transform(idml_tint);
   if (auto t = attr_or_property(e, p + "StrokeType")) s.kind = parse_stroke_type(trim_ascii_space(*t));

@@ -90,6 +90,30 @@ TEST(IdmlImportPageItems, PaintStrokeAndEffects) {
   EXPECT_EQ(plain.effects.feather, 0);
 }
 
+TEST(IdmlImportPageItems, NumbersThatAreNotFiniteTakeTheirDefaults) {
+  // An infinity or NaN kept in the document would be saved as null, and the
+  // saved file could then not be opened again: such a value reads as absent.
+  auto ctx = imported(spread(
+      "<Rectangle StrokeColor='Color/Black' StrokeWeight='inf' MiterLimit='nan' GradientFillAngle='inf'"
+      " GradientFillStart='0 0' GradientFillLength='inf'>"
+      "<TransparencySetting><DropShadowSetting Mode='Drop' XOffset='inf' YOffset='nan' Size='nan' Spread='-inf'/>"
+      "<FeatherSetting Mode='Standard' Width='inf'/></TransparencySetting>"
+      "<TextWrapPreference TextWrapMode='BoundingBoxTextWrap'><Properties>"
+      "<TextWrapOffset Top='nan' Left='2' Bottom='inf' Right='4'/></Properties></TextWrapPreference></Rectangle>"));
+  const doc::Item& r = first_item(ctx);
+  EXPECT_EQ(r.stroke.swatch, "[Black]");
+  EXPECT_EQ(r.stroke.weight, 1);
+  EXPECT_EQ(r.stroke.miter_limit, 4);
+  EXPECT_FALSE(r.fill.gradient_angle);
+  EXPECT_FALSE(r.fill.gradient_vector);
+  const auto& shadow = r.effects.drop_shadow;
+  EXPECT_NEAR(shadow.distance, std::hypot(4.95, 4.95), 1e-9);
+  EXPECT_EQ(shadow.size, 5);
+  EXPECT_EQ(shadow.spread, 0);
+  EXPECT_EQ(r.effects.feather, 9);
+  EXPECT_EQ(r.wrap.offsets, (doc::Insets{0, 2, 0, 4}));
+}
+
 TEST(IdmlImportPageItems, ObjectStyleChainsCornersAndStrokes) {
   std::string styles = "<RootObjectStyleGroup><ObjectStyle Self='ObjectStyle/$ID/[None]' Name='$ID/[None]'"
                        " FillColor='Color/Paper' StrokeTint='30'/>"
