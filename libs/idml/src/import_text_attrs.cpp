@@ -78,8 +78,8 @@ void read_decoration(ImportContext& ctx, const IdmlElement& e, std::string_view 
   const std::string p(prefix);
   if (auto c = trimmed_value(e, p + "Color")) color = *c == "Text Color" ? std::string() : resolve_swatch_ref(ctx, *c);
   if (auto t = attr_or_property_f64(e, p + "Tint")) tint = idml_tint(*t);
-  if (auto w = attr_or_property_f64(e, p + "Weight"); w && *w > -9000) weight.emplace(*w);
-  if (auto o = attr_or_property_f64(e, p + "Offset"); o && *o > -9000) offset.emplace(*o);
+  if (auto w = attr_or_property_finite(e, p + "Weight"); w && *w > -9000) weight.emplace(*w);
+  if (auto o = attr_or_property_finite(e, p + "Offset"); o && *o > -9000) offset.emplace(*o);
 }
 
 void read_otf_features(const IdmlElement& e, doc::CharAttrs& a) {
@@ -174,16 +174,16 @@ doc::CharAttrs read_char_attrs(ImportContext& ctx, const IdmlElement& e) {
     if (!family.empty() && family != "$ID/") a.font_family = std::move(family);
   }
   if (auto v = text_value(e, "FontStyle")) a.font_style = *v;
-  a.size = attr_or_property_f64(e, "PointSize");
+  a.size = attr_or_property_finite(e, "PointSize");
   if (auto v = trimmed_value(e, "Leading")) {
     if (*v == "Auto") a.leading = Leading::automatic();
-    else if (auto n = parse_xml_f64(*v)) a.leading = Leading::points(*n);
+    else if (auto n = parse_xml_f64(*v); n && std::isfinite(*n)) a.leading = Leading::points(*n);
   }
   read_kerning(e, a);
-  a.tracking = attr_or_property_f64(e, "Tracking");
+  a.tracking = attr_or_property_finite(e, "Tracking");
   // emplace: an automatic value is a set attribute holding no number.
-  if (auto v = attr_or_property_f64(e, "LeadingAki")) a.leading_aki.emplace(*v < 0 ? AutoNumber() : AutoNumber(*v));
-  if (auto v = attr_or_property_f64(e, "TrailingAki")) a.trailing_aki.emplace(*v < 0 ? AutoNumber() : AutoNumber(*v));
+  if (auto v = attr_or_property_finite(e, "LeadingAki")) a.leading_aki.emplace(*v < 0 ? AutoNumber() : AutoNumber(*v));
+  if (auto v = attr_or_property_finite(e, "TrailingAki")) a.trailing_aki.emplace(*v < 0 ? AutoNumber() : AutoNumber(*v));
   if (auto v = attr_or_property_f64(e, "Tsume")) a.tsume = std::isnan(*v) ? 0.0 : std::clamp(*v / 100, 0.0, 1.0);
   if (auto v = attr_or_property_f64(e, "Jidori")) a.jidori = clamp_u32(*v, 0, 10000);
   static constexpr std::pair<std::string_view, LeadingModel> kModels[] = {
@@ -196,15 +196,15 @@ doc::CharAttrs read_char_attrs(ImportContext& ctx, const IdmlElement& e) {
       {"AlignEmCenter", CharacterAlignment::kEmCenter}, {"AlignEmBottom", CharacterAlignment::kEmBottom},
       {"AlignIcfTop", CharacterAlignment::kIcfTop},     {"AlignIcfBottom", CharacterAlignment::kIcfBottom}};
   a.character_alignment = lookup(text_value(e, "CharacterAlignment"), kAlignments);
-  a.h_scale = attr_or_property_f64(e, "HorizontalScale").transform([](double v) { return v / 100; });
-  a.v_scale = attr_or_property_f64(e, "VerticalScale").transform([](double v) { return v / 100; });
-  a.baseline_shift = attr_or_property_f64(e, "BaselineShift");
-  a.skew = attr_or_property_f64(e, "Skew");
+  a.h_scale = attr_or_property_finite(e, "HorizontalScale").transform([](double v) { return v / 100; });
+  a.v_scale = attr_or_property_finite(e, "VerticalScale").transform([](double v) { return v / 100; });
+  a.baseline_shift = attr_or_property_finite(e, "BaselineShift");
+  a.skew = attr_or_property_finite(e, "Skew");
   if (auto v = trimmed_value(e, "FillColor")) a.fill = resolve_swatch_ref(ctx, *v);
   a.fill_tint = attr_or_property_f64(e, "FillTint").transform(idml_tint);
   if (auto v = trimmed_value(e, "StrokeColor")) a.stroke = resolve_swatch_ref(ctx, *v);
   a.stroke_tint = attr_or_property_f64(e, "StrokeTint").transform(idml_tint);
-  a.stroke_weight = attr_or_property_f64(e, "StrokeWeight");
+  a.stroke_weight = attr_or_property_finite(e, "StrokeWeight");
   if (auto v = trimmed_value(e, "StrokeAlignment")) {
     if (*v == "CenterAlignment") a.stroke_behind_fill = false;
     else if (*v == "OutsideAlignment") a.stroke_behind_fill = true;
@@ -224,12 +224,12 @@ doc::CharAttrs read_char_attrs(ImportContext& ctx, const IdmlElement& e) {
   if (auto v = text_value(e, "GlyphForm")) a.glyph_form = *v;
   a.no_break = attr_or_property_bool(e, "NoBreak");
   a.tate_chu_yoko = attr_or_property_bool(e, "Tatechuyoko");
-  a.tate_chu_yoko_x_offset = attr_or_property_f64(e, "TatechuyokoXOffset");
-  a.tate_chu_yoko_y_offset = attr_or_property_f64(e, "TatechuyokoYOffset");
+  a.tate_chu_yoko_x_offset = attr_or_property_finite(e, "TatechuyokoXOffset");
+  a.tate_chu_yoko_y_offset = attr_or_property_finite(e, "TatechuyokoYOffset");
   a.warichu = attr_or_property_bool(e, "Warichu");
   if (auto v = attr_or_property_f64(e, "WarichuLines")) a.warichu_lines = clamp_u32(*v, 2, 4294967295.0);
-  a.warichu_size = attr_or_property_f64(e, "WarichuSize");
-  a.warichu_line_spacing = attr_or_property_f64(e, "WarichuLineSpacing");
+  a.warichu_size = attr_or_property_finite(e, "WarichuSize");
+  a.warichu_line_spacing = attr_or_property_finite(e, "WarichuLineSpacing");
   if (auto v = text_value(e, "WarichuAlignment")) a.warichu_alignment = warichu_alignment_from_name(*v);
   a.warichu_chars_before_break = count_value(e, "WarichuCharsBeforeBreak");
   a.warichu_chars_after_break = count_value(e, "WarichuCharsAfterBreak");
@@ -280,7 +280,7 @@ namespace {
 std::optional<doc::Rule> read_paragraph_rule(ImportContext& ctx, const IdmlElement& e, std::string_view prefix) {
   const std::string p(prefix);
   auto on = attr_or_property_bool(e, p);
-  auto weight = attr_or_property_f64(e, p + "LineWeight");
+  auto weight = attr_or_property_finite(e, p + "LineWeight");
   if (!on && !weight) return std::nullopt;
   doc::Rule r;
   r.on = on.value_or(false);
@@ -289,9 +289,9 @@ std::optional<doc::Rule> read_paragraph_rule(ImportContext& ctx, const IdmlEleme
   r.color = color.find('/') != std::string::npos ? resolve_swatch_ref(ctx, color) : std::string("Text Color");
   r.tint = attr_or_property_f64(e, p + "Tint").transform(idml_tint).value_or(1.0f);
   r.column_width = trimmed_value(e, p + "Width") != "TextWidth";
-  r.offset = attr_or_property_f64(e, p + "Offset").value_or(0);
-  r.left_indent = attr_or_property_f64(e, p + "LeftIndent").value_or(0);
-  r.right_indent = attr_or_property_f64(e, p + "RightIndent").value_or(0);
+  r.offset = attr_or_property_finite(e, p + "Offset").value_or(0);
+  r.left_indent = attr_or_property_finite(e, p + "LeftIndent").value_or(0);
+  r.right_indent = attr_or_property_finite(e, p + "RightIndent").value_or(0);
   return r;
 }
 
@@ -300,7 +300,7 @@ std::optional<doc::FourNumbers> read_four_sides(const IdmlElement& e, std::strin
   bool any = false;
   const std::string_view sides[] = {"Top", "Left", "Bottom", "Right"};
   for (std::size_t i = 0; i < 4; ++i)
-    if (auto v = attr_or_property_f64(e, std::string(prefix) + std::string(sides[i]) + std::string(suffix))) {
+    if (auto v = attr_or_property_finite(e, std::string(prefix) + std::string(sides[i]) + std::string(suffix))) {
       out[i] = *v;
       any = true;
     }
@@ -314,7 +314,7 @@ std::vector<doc::TabStop> read_tab_list(const IdmlElement& list) {
     doc::TabStop t;
     if (const IdmlElement* p = child_named(*item, "Position"))
       t.position = parse_xml_f64(trim_ascii_space(element_text(*p))).value_or(0);
-    if (std::isnan(t.position)) t.position = 0;
+    if (!std::isfinite(t.position)) t.position = 0;
     const std::string align = trim_ascii_space(child_text(*item, "Alignment"));
     t.align = align == "RightAlign"       ? doc::TabAlign::kRight
               : align == "CenterAlign"    ? doc::TabAlign::kCenter
@@ -432,14 +432,14 @@ doc::ParaAttrs read_para_attrs(ImportContext& ctx, const IdmlElement& e) {
   }
   if (auto v = text_value(e, "ParagraphJustification")) a.arabic_justification = *v;
   if (auto v = attr_or_property_finite(e, "ParagraphKashidaWidth")) a.paragraph_kashida_width.emplace(*v);
-  a.left_indent = attr_or_property_f64(e, "LeftIndent");
-  a.right_indent = attr_or_property_f64(e, "RightIndent");
-  a.first_line_indent = attr_or_property_f64(e, "FirstLineIndent");
-  a.last_line_indent = attr_or_property_f64(e, "LastLineIndent");
-  a.space_before = attr_or_property_f64(e, "SpaceBefore");
+  a.left_indent = attr_or_property_finite(e, "LeftIndent");
+  a.right_indent = attr_or_property_finite(e, "RightIndent");
+  a.first_line_indent = attr_or_property_finite(e, "FirstLineIndent");
+  a.last_line_indent = attr_or_property_finite(e, "LastLineIndent");
+  a.space_before = attr_or_property_finite(e, "SpaceBefore");
   read_numbering(e, a);
   read_nested_lists(ctx, e, a);
-  a.space_after = attr_or_property_f64(e, "SpaceAfter");
+  a.space_after = attr_or_property_finite(e, "SpaceAfter");
   a.drop_cap_lines = count_value(e, "DropCapLines");
   a.drop_cap_chars = count_value(e, "DropCapCharacters");
   if (auto v = attr_or_property_finite(e, "DropcapDetail"); v && *v >= 0) {
@@ -458,13 +458,13 @@ doc::ParaAttrs read_para_attrs(ImportContext& ctx, const IdmlElement& e) {
   a.hyph_after_first = count_value(e, "HyphenateAfterFirst");
   a.hyph_before_last = count_value(e, "HyphenateBeforeLast");
   a.hyph_limit = count_value(e, "HyphenateLadderLimit");
-  a.hyph_zone = attr_or_property_f64(e, "HyphenationZone");
+  a.hyph_zone = attr_or_property_finite(e, "HyphenationZone");
   a.hyph_capitalized = attr_or_property_bool(e, "HyphenateCapitalizedWords");
   a.hyph_last_word = attr_or_property_bool(e, "HyphenateLastWord");
   a.hyph_across_column = attr_or_property_bool(e, "HyphenateAcrossColumns");
-  a.hyph_weight = attr_or_property_f64(e, "HyphenWeight").transform([](double v) { return v / 10; });
+  a.hyph_weight = attr_or_property_finite(e, "HyphenWeight").transform([](double v) { return v / 10; });
   auto percent = [&](std::string_view name) {
-    return attr_or_property_f64(e, name).transform([](double v) { return v / 100; });
+    return attr_or_property_finite(e, name).transform([](double v) { return v / 100; });
   };
   a.word_space_min = percent("MinimumWordSpacing");
   a.word_space_desired = percent("DesiredWordSpacing");

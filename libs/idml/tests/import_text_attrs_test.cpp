@@ -31,6 +31,17 @@ TEST(IdmlImportCharAttrs, NothingSetLeavesEverythingInherited) {
   EXPECT_EQ(para_of("<ParagraphStyleRange/>"), doc::ParaAttrs{});
 }
 
+TEST(IdmlImportCharAttrs, NumbersThatAreNotFiniteAreNotSet) {
+  // An infinite point size drew no glyph at all, and the saved document
+  // lost the value as null: such numbers read as not set.
+  EXPECT_EQ(chars_of("PointSize='inf' Leading='nan' Tracking='nan' BaselineShift='-inf' HorizontalScale='inf'"
+                     " Skew='nan' LeadingAki='nan' UnderlineOffset='inf'"),
+            doc::CharAttrs{});
+  EXPECT_EQ(para_of("<ParagraphStyleRange SpaceBefore='nan' LeftIndent='inf' FirstLineIndent='-inf'"
+                    " AutoLeading='nan' MinimumWordSpacing='inf' HyphenWeight='inf'/>"),
+            doc::ParaAttrs{});
+}
+
 TEST(IdmlImportCharAttrs, ValuesAndTheirFallbacks) {
   using doc::CharAttrs;
   struct Case {
