@@ -86,7 +86,7 @@ void read_cell(ImportContext& ctx, doc::Table& t, const IdmlElement& e, std::vec
   if (auto fill = element_attr(e, "FillColor")) cell.fill = resolve_swatch_ref(ctx, trim_ascii_space(*fill));
   if (auto tint = attr_or_property_f64(e, "FillTint")) cell.fill_tint = idml_tint(*tint);
   auto inset = [&](std::string_view attr, double& out) {
-    if (auto v = attr_or_property_f64(e, attr)) out = *v > 0 ? *v : 0;
+    if (auto v = attr_or_property_finite(e, attr)) out = *v > 0 ? *v : 0;
   };
   inset("TopInset", cell.insets.top);
   inset("LeftInset", cell.insets.left);
@@ -97,7 +97,7 @@ void read_cell(ImportContext& ctx, doc::Table& t, const IdmlElement& e, std::vec
               : *vj == "BottomAlign"  ? doc::VerticalJustification::kBottom
               : *vj == "JustifyAlign" ? doc::VerticalJustification::kJustify
                                       : doc::VerticalJustification::kTop;
-  if (auto r = attr_or_property_f64(e, "RotationAngle")) cell.rotation = *r;
+  if (auto r = attr_or_property_finite(e, "RotationAngle")) cell.rotation = *r;
   const std::string_view edges[] = {"TopEdge", "LeftEdge", "BottomEdge", "RightEdge"};
   for (std::size_t i = 0; i < 4; ++i) {
     const doc::CellStrokeAttrs attrs = read_stroke_spec(ctx, e, edges[i]);
@@ -141,14 +141,14 @@ doc::Table import_table(ImportContext& ctx, const IdmlElement& e) {
     const IdmlElement& r = *rows[i];
     if (attr_or_property_bool(r, "AutoGrow") == false) {
       t.rows[i].mode = doc::RowHeightMode::kExactly;
-      t.rows[i].height = attr_or_property_f64(r, "SingleRowHeight").value_or(12);
+      t.rows[i].height = attr_or_property_finite(r, "SingleRowHeight").value_or(12);
     } else {
       t.rows[i].mode = doc::RowHeightMode::kAtLeast;
-      t.rows[i].height = attr_or_property_f64(r, "MinimumHeight").value_or(3);
+      t.rows[i].height = attr_or_property_finite(r, "MinimumHeight").value_or(3);
     }
   }
   for (std::size_t i = 0; i < cols.size(); ++i) {
-    auto w = attr_or_property_f64(*cols[i], "SingleColumnWidth");
+    auto w = attr_or_property_finite(*cols[i], "SingleColumnWidth");
     t.columns[i].width = !w ? 72 : *w > 3 ? *w : 3;
   }
   const std::uint64_t header = saturating_count(attr_or_property_f64(e, "HeaderRowCount"));
@@ -165,8 +165,8 @@ doc::Table import_table(ImportContext& ctx, const IdmlElement& e) {
   doc::apply_table_style_to_table(doc::resolve_table_style(ctx.styles, style), t, ctx.styles.cell);
   for (auto& cell : t.cells) cell.style.clear();
   apply_borders(ctx, e, t.options);
-  if (auto v = attr_or_property_f64(e, "SpaceBefore")) t.options.space_before = *v;
-  if (auto v = attr_or_property_f64(e, "SpaceAfter")) t.options.space_after = *v;
+  if (auto v = attr_or_property_finite(e, "SpaceBefore")) t.options.space_before = *v;
+  if (auto v = attr_or_property_finite(e, "SpaceAfter")) t.options.space_after = *v;
   t.options.repeat_header = raw_attr(e, "HeaderBehavior") != "RepeatOnce";
   t.options.repeat_footer = raw_attr(e, "FooterBehavior") != "RepeatOnce";
   doc::apply_alt_fills_attrs(read_alternating_fills(ctx, e, "Row"), t.options.alt_rows);

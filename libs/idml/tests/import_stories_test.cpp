@@ -307,6 +307,27 @@ TEST(IdmlImportTables, RowsColumnsCellsAndSpans) {
   EXPECT_FALSE(tall.border_overrides[1]);
 }
 
+TEST(IdmlImportTables, NumbersThatAreNotFiniteTakeTheirDefaults) {
+  // Read as if absent: an infinite row height or inset would be kept in the
+  // document, drawn as nothing and saved as null.
+  auto table_of = [](std::string_view row, std::string_view column, std::string_view cell, std::string_view table) {
+    auto ctx = imported(story_xml("s", fmt::format("<Table {}><Row AutoGrow='false' {}/><Row {}/><Column {}/>"
+                                                   "<Cell Name='0:0' {}/><Cell Name='0:1' {}/></Table>",
+                                                   table, row, row, column, cell, cell)));
+    return *story(ctx, "s").tables.begin()->second;
+  };
+  const doc::Table plain = table_of("", "", "", "");
+  const doc::Table odd = table_of("SingleRowHeight='inf' MinimumHeight='nan'", "SingleColumnWidth='inf'",
+                                  "TopInset='inf' LeftInset='nan' RotationAngle='nan'",
+                                  "SpaceBefore='nan' SpaceAfter='-inf'");
+  EXPECT_EQ(odd.rows, plain.rows);
+  EXPECT_EQ(odd.columns, plain.columns);
+  EXPECT_EQ(odd.cells[0].insets, plain.cells[0].insets);
+  EXPECT_EQ(odd.cells[0].rotation, plain.cells[0].rotation);
+  EXPECT_EQ(odd.options.space_before, plain.options.space_before);
+  EXPECT_EQ(odd.options.space_after, plain.options.space_after);
+}
+
 TEST(IdmlImportTables, OversizedTablesAreCutWithAWarning) {
   std::string columns;
   for (int i = 0; i < 2000; ++i) columns += "<Column/>";
