@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <span>
+#include <string>
 
 #include <imgui.h>
 
@@ -27,6 +29,7 @@
 #include "qw/engine/engine.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/accessible.hpp"
+#include "qw/uikit/graphics.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace {
@@ -38,10 +41,28 @@ struct Interface {
   desktop::AppState state;
 
   // `pages`: the perf document's page count; `panels`: the layout to dock
-  // instead of the default one.
+  // instead of the default one. Without a back end the window has no
+  // display and no graphics card; with one, it is a window on the display
+  // drawn by that back end.
   Interface(bool with_document, bool docked = false, std::uint64_t pages = 200,
-            std::optional<desktop::docking::DockLayout> panels = std::nullopt) {
-    window = std::move(uikit::Window::open_offscreen(1440, 900).value());
+            std::optional<desktop::docking::DockLayout> panels = std::nullopt,
+            std::optional<uikit::GraphicsBackend> backend = std::nullopt) {
+    if (backend) {
+      uikit::WindowOptions options;
+      options.title = "frame bench";
+      options.width = 1440;
+      options.height = 900;
+      uikit::set_window_backends({*backend});
+      auto opened = uikit::Window::open(options);
+      uikit::set_window_backends({});
+      if (!opened) {
+        error = opened.error().message;
+        return;
+      }
+      window = std::move(*opened);
+    } else {
+      window = std::move(uikit::Window::open_offscreen(1440, 900).value());
+    }
     state = desktop::new_app_state(tools::make_engine(), {});
     desktop::install_interface_slots(state);
     // The panel families' bodies, as the program installs them: the dock
@@ -67,6 +88,7 @@ struct Interface {
     for (int i = 0; i < 4; ++i) frame();
   }
 
+  std::string error;
   int vertices = 0;
   // With a client of the accessibility bus listening, each frame also
   // builds the accessible tree and compares it with the one handed over
@@ -198,6 +220,31 @@ void BM_InterfaceFrameTypingWithTheDesignersPanels(benchmark::State& st) {
   st.counters["interface_ms"] = ui.state.frame_ms;
 }
 BENCHMARK(BM_InterfaceFrameTypingWithTheDesignersPanels)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same frame drawn and shown by a graphics back end (run under an X
+// server: tools/with-display); Mesa's software drivers where there is no
+// graphics card, so the figure is mostly their rasterising.
+void BM_DrawnInterfaceFrameWithThePerfDocument(benchmark::State& st) {
+  const auto backend = static_cast<uikit::GraphicsBackend>(st.range(0));
+  st.SetLabel(std::string(uikit::graphics_backend_name(backend)));
+  if (!std::getenv("DISPLAY")) {
+    st.SkipWithError("no display (run under tools/with-display)");
+    return;
+  }
+  Interface ui(true, true, 200, std::nullopt, backend);
+  if (!ui.window) {
+    st.SkipWithError(ui.error.c_str());
+    return;
+  }
+  for (auto _ : st) ui.frame();
+  st.counters["interface_ms"] = ui.state.frame_ms;
+  st.counters["vertices"] = ui.vertices;
+}
+BENCHMARK(BM_DrawnInterfaceFrameWithThePerfDocument)
+    ->Arg(static_cast<int>(uikit::GraphicsBackend::vulkan))
+    ->Arg(static_cast<int>(uikit::GraphicsBackend::gl))
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 void BM_InterfaceFrameOnTheWelcomeScreen(benchmark::State& st) {
   Interface ui(false);

@@ -45,10 +45,15 @@ namespace {
 
 constexpr std::string_view kLog = "quirewright";
 
+// The adapter line names the back end really drawing, which differs from
+// the one chosen when that one could not start in this start.
 void report_adapter(const uikit::Window& window, std::optional<GpuStartup>& gpu) {
   uikit::GraphicsAdapter a = window.graphics_adapter();
-  log::info(kLog, "graphics: {} on Gl ({}; driver {} {})", a.name, a.device_type, a.driver, a.driver_info);
-  if (gpu) (void)adopt_adapter_backend(*gpu, GpuBackend::gl);  // whether it changed; nothing to tell
+  std::optional<uikit::GraphicsBackend> in_use = uikit::graphics_backend_of(a);
+  if (!in_use) return;
+  log::info(kLog, "graphics: {} on {} ({}; driver {} {})", a.name, uikit::graphics_backend_name(*in_use),
+            a.device_type, a.driver, a.driver_info);
+  if (gpu) (void)adopt_adapter_backend(*gpu, gpu_backend_of(*in_use));  // whether it changed; nothing to tell
 }
 
 void load_config_files(AppState& state) {

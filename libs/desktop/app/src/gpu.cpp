@@ -28,17 +28,7 @@ bool contains(const std::vector<GpuBackend>& list, GpuBackend b) {
 
 // Whether the variable names a back end the window toolkit draws with: a
 // list of names separated by commas, in any case.
-bool names_known_backend(std::string_view value) {
-  if (!utf8::is_valid(value)) return false;
-  while (true) {
-    std::size_t comma = value.find(',');
-    std::string name(utf8::trim_white_space(value.substr(0, comma)));
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (name == "gl" || name == "opengl") return true;
-    if (comma == std::string_view::npos) return false;
-    value.remove_prefix(comma + 1);
-  }
-}
+bool names_known_backend(std::string_view value) { return !uikit::parse_graphics_backends(value).empty(); }
 
 std::string failed_list(const std::vector<GpuBackend>& failed) {
   std::string out = "[";
@@ -72,6 +62,20 @@ std::string_view gpu_backend_list_name(GpuBackend b) {
 }
 
 std::span<const std::string_view> describe_json(json::Of<GpuBackend>) { return kNames; }
+
+GpuBackend gpu_backend_of(uikit::GraphicsBackend b) {
+  return b == uikit::GraphicsBackend::vulkan ? GpuBackend::vulkan : GpuBackend::gl;
+}
+
+std::vector<uikit::GraphicsBackend> allowed_backends(const GpuStartup& gpu) {
+  std::vector<uikit::GraphicsBackend> out;
+  if (gpu.chosen == GpuBackend::vulkan) out.push_back(uikit::GraphicsBackend::vulkan);
+  // A build without the Vulkan renderer keeps OpenGL in the set whatever
+  // the record says, as a window that cannot open at all is no safer.
+  if (gpu.chosen == GpuBackend::gl || !contains(gpu.state.failed, GpuBackend::gl) || !uikit::vulkan_built())
+    out.push_back(uikit::GraphicsBackend::gl);
+  return out;
+}
 
 const json::Record<GpuState>& describe_json(json::Of<GpuState>) {
   static const auto r = json::Record<GpuState>("GpuState")

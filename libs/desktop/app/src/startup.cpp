@@ -155,8 +155,8 @@ int run_desktop_program(int argc, char** argv) {
   window.min_height = kWindowMinHeight;
   window.app_id = std::string(kApplicationId);
   window.icon = decode_icon();
-  // The toolkit draws through OpenGL on X11 or Wayland; X11 is used
-  // wherever there is one, unless Wayland is asked for.
+  // The toolkit draws through Vulkan or OpenGL on X11 or Wayland; X11 is
+  // used wherever there is one, unless Wayland is asked for.
   window.force_x11 = present("DISPLAY") && !present("QUIREWRIGHT_WAYLAND");
 
   std::optional<std::filesystem::path> gpu_path;
@@ -166,6 +166,8 @@ int run_desktop_program(int argc, char** argv) {
   StartupOptions options;
   options.files = std::move(line.files);
   options.gpu = choose_graphics_backend(gpu_path, kDisplayVersion);
+  // Without a choice the back-end variable picks (the window's default).
+  if (options.gpu) uikit::set_window_backends(allowed_backends(*options.gpu));
   options.control_port = line.control_port;
   options.open_sample = line.open_sample;
   std::error_code ec;

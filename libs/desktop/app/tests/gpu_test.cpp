@@ -80,6 +80,7 @@ TEST(GpuChoice, VariableTurnsTheMechanismOff) {
     GpuLog log;
     EXPECT_FALSE(choose_graphics_backend(path, "0.8.0", std::string("GL")));
     EXPECT_FALSE(choose_graphics_backend(path, "0.8.0", std::string("vulkan, opengl")));
+    EXPECT_FALSE(choose_graphics_backend(path, "0.8.0", std::string(" Vulkan")));
     EXPECT_EQ(log.lines().front(),
               "INFO graphics: QUIREWRIGHT_GPU_BACKEND is set, the window toolkit picks the backend and the start-up "
               "fallback is off");
@@ -89,7 +90,7 @@ TEST(GpuChoice, VariableTurnsTheMechanismOff) {
   // says so.
   {
     GpuLog log;
-    EXPECT_TRUE(choose_graphics_backend(path, "0.8.0", std::string("vulkan")));
+    EXPECT_TRUE(choose_graphics_backend(path, "0.8.0", std::string("webgpu, dx12")));
     EXPECT_EQ(log.lines(), std::vector<std::string>{"INFO graphics: Vulkan (the start-up choice: QUIREWRIGHT_GPU_BACKEND "
                                                     "names no back end the window toolkit draws with)"});
   }
@@ -129,6 +130,30 @@ TEST(GpuChoice, AdapterConfirmationAndNotice) {
             "Graphics: switched from Vulkan to OpenGL \u2014 the last start with Vulkan never showed a frame (set "
             "QUIREWRIGHT_GPU_BACKEND to choose).");
   std::filesystem::remove_all(folder);
+}
+
+// What the window may start with: the chosen back end, then OpenGL as the
+// fall-back within the start unless OpenGL has failed.
+TEST(GpuChoice, AllowedBackends) {
+  using uikit::GraphicsBackend;
+  struct Case {
+    const char* name;
+    GpuBackend chosen;
+    std::vector<GpuBackend> failed;
+    std::vector<GraphicsBackend> allowed;
+  };
+  const std::vector<GraphicsBackend> vulkan_alone =
+      uikit::vulkan_built() ? std::vector{GraphicsBackend::vulkan}
+                            : std::vector{GraphicsBackend::vulkan, GraphicsBackend::gl};
+  const Case cases[] = {
+      {"fresh", GpuBackend::vulkan, {}, {GraphicsBackend::vulkan, GraphicsBackend::gl}},
+      {"after Vulkan failed", GpuBackend::gl, {GpuBackend::vulkan}, {GraphicsBackend::gl}},
+      {"after OpenGL failed", GpuBackend::vulkan, {GpuBackend::gl}, vulkan_alone},
+  };
+  for (const Case& c : cases) {
+    GpuStartup gpu{GpuState{"0.8.0", c.chosen, c.failed}, std::nullopt, c.chosen, std::nullopt};
+    EXPECT_EQ(allowed_backends(gpu), c.allowed) << c.name;
+  }
 }
 
 TEST(GpuChoice, WriteFailureIsLogged) {

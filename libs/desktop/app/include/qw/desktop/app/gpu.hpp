@@ -8,13 +8,16 @@
 // left by the last start means that start failed: its back end joins the
 // failed list and the other is tried. When both have failed the list
 // starts again. QUIREWRIGHT_GPU_BACKEND naming a back end the window
-// toolkit draws with ("gl") turns the mechanism off.
+// toolkit draws with ("vulkan", "gl") turns the mechanism off.
 //
-// The window toolkit draws with OpenGL only, so the adapter always reports
-// gl; adopt_adapter_backend then records gl as the back end in use.
+// The window may draw with OpenGL after all when the chosen Vulkan cannot
+// start (no driver, no device, no swap chain): the window tries the
+// allowed back ends in turn, and adopt_adapter_backend then records the
+// one its adapter reports.
 //
 //   std::optional<GpuStartup> gpu = choose_graphics_backend(config / "gpu.json", "0.8.0");
-//   // creation: adopt_adapter_backend(*gpu, GpuBackend::gl); gpu_fallback_notice(*gpu)
+//   uikit::set_window_backends(allowed_backends(*gpu));
+//   // creation: adopt_adapter_backend(*gpu, in_use); gpu_fallback_notice(*gpu)
 //   // third frame, or exit: confirm_gpu_start(*gpu)
 //
 // gpu.json:
@@ -39,6 +42,7 @@
 
 #include "qw/base/json_fwd.hpp"
 #include "qw/base/result.hpp"
+#include "qw/uikit/graphics.hpp"
 
 namespace qw::desktop {
 
@@ -50,7 +54,10 @@ std::string_view gpu_backend_display_name(GpuBackend b);
 std::string_view gpu_backend_list_name(GpuBackend b);
 std::span<const std::string_view> describe_json(json::Of<GpuBackend>);
 
-inline constexpr const char* kGpuBackendVariable = "QUIREWRIGHT_GPU_BACKEND";
+inline constexpr const char* kGpuBackendVariable = uikit::kGraphicsBackendVariable;
+
+// The record's name for a back end the window draws with.
+GpuBackend gpu_backend_of(uikit::GraphicsBackend b);
 
 struct GpuState {
   std::string version;                // of the program that wrote it
@@ -84,6 +91,10 @@ std::optional<GpuStartup> choose_graphics_backend(const std::optional<std::files
                                                   const std::optional<std::string>& backend_variable);
 std::optional<GpuStartup> choose_graphics_backend(const std::optional<std::filesystem::path>& path,
                                                   std::string_view version);
+
+// The back ends the window may start with, in order: the chosen one, and
+// OpenGL unless it has failed.
+std::vector<uikit::GraphicsBackend> allowed_backends(const GpuStartup& gpu);
 
 // The back end the adapter reports: when it is not the one being tried, it
 // becomes the one tried and chosen, and the record is written. True when
