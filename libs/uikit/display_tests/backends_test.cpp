@@ -6,14 +6,19 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "qw/uikit/graphics.hpp"
 #include "qw/uikit/window.hpp"
+#include "x11_pixels.hpp"
 
 namespace qw::uikit {
 namespace {
+
+using namespace std::chrono_literals;
 
 std::unique_ptr<Window> open_with(std::vector<GraphicsBackend> backends, int w = 320, int h = 240) {
   set_window_backends(std::move(backends));
@@ -175,6 +180,83 @@ TEST(Backends, AVulkanWindowResizesMinimisesAndHasASecondWindow) {
   EXPECT_EQ(second_shot.width, 200);
   second.reset();
   EXPECT_EQ(compare(shot_of(*w, 1), first_shot).max, 0);
+}
+
+// What the X server holds for the window: what it shows. The pixels go
+// to the server after the frame is handed over, so this waits (up to 2 s)
+// for them to be `expected`.
+Image shown_by(Window& w, const Image& expected) {
+  Image img;
+  img.width = expected.width;
+  img.height = expected.height;
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    if (!read_x11_window(w.native(), img.width, img.height, img.rgba)) return {};
+    if (compare(img, expected).max <= 1) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  return img;
+}
+
+// The screenshot, opaque as the window shows it.
+Image opaque(Image img) {
+  for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+  return img;
+}
+
+// A frame drawn straight into the image shown, one drawn into the kept image
+// while a line blinks and copied, and a blink drawn into the line's box
+// alone all show what the screenshot draws; so do a texture's uploads made
+// one after another before a frame, in their order.
+TEST(Backends, AVulkanWindowShowsWhatItsScreenshotDraws) {
+  auto w = open_vulkan(200, 120);
+  if (!w) GTEST_SKIP() << "no Vulkan in this build";
+  bool with_line = false;
+  auto build = [&](Window& win) {
+    if (!win.textures().contains("layers")) {
+      std::vector<std::uint8_t> red(8 * 8 * 4), blue(8 * 8 * 4), green(4 * 4 * 4);
+      for (std::size_t i = 0; i < red.size(); i += 4) {
+        red[i] = 255, red[i + 3] = 255;
+        blue[i + 2] = 255, blue[i + 3] = 255;
+      }
+      for (std::size_t i = 0; i < green.size(); i += 4) green[i + 1] = 255, green[i + 3] = 255;
+      ASSERT_TRUE(win.textures().set("layers", 8, 8, red.data(), TextureFilter::kNearest));
+      ASSERT_TRUE(win.textures().update("layers", 0, 0, 8, 8, blue.data()));
+      ASSERT_TRUE(win.textures().update("layers", 4, 4, 4, 4, green.data()));
+    }
+    ImDrawList* d = ImGui::GetBackgroundDrawList();
+    d->AddRectFilled(ImVec2(10, 10), ImVec2(90, 60), IM_COL32(30, 120, 200, 255), 6);
+    d->AddImage(win.textures().id("layers"), ImVec2(100, 10), ImVec2(180, 90));
+    if (with_line) win.add_blinking_line(d, ImVec2(50, 70), ImVec2(50, 110), IM_COL32(0, 0, 0, 255), 2);
+  };
+  for (int i = 0; i < 10 && (i < 2 || w->needs_frame()); ++i) w->frame(build);
+  auto shot = w->screenshot(1);
+  ASSERT_TRUE(shot);
+  // The last uploads won: blue with a green corner, no red.
+  const auto at = [&](const Image& img, int x, int y) {
+    const std::uint8_t* p = &img.rgba[static_cast<std::size_t>((y * img.width + x) * 4)];
+    return std::vector<int>{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(at(*shot, 120, 30), (std::vector<int>{0, 0, 255}));
+  EXPECT_EQ(at(*shot, 160, 70), (std::vector<int>{0, 255, 0}));
+  Image expected = opaque(*shot);
+  EXPECT_LE(compare(shown_by(*w, expected), expected).max, 1) << "drawn straight";
+
+  with_line = true;
+  for (int i = 0; i < 10 && (i < 2 || w->needs_frame()); ++i) w->frame(build);
+  shot = w->screenshot(1);
+  ASSERT_TRUE(shot);
+  expected = opaque(*shot);
+  EXPECT_LE(compare(shown_by(*w, expected), expected).max, 1) << "drawn into the kept image";
+
+  const auto frames = w->frame_count();
+  const auto blinks = w->blink_count();
+  for (int i = 0; i < 30 && w->blink_count() == blinks; ++i) w->wait_and_frame(build, 100ms);
+  ASSERT_EQ(w->blink_count(), blinks + 1);
+  ASSERT_EQ(w->frame_count(), frames);
+  shot = w->screenshot(1);
+  ASSERT_TRUE(shot);
+  expected = opaque(*shot);
+  EXPECT_LE(compare(shown_by(*w, expected), expected).max, 1) << "a blink drawn into its box";
 }
 
 }  // namespace

@@ -4,12 +4,17 @@
 // ImGui's own Vulkan back end of this version binds its font texture
 // alone, and the interface draws many.)
 //
-// A frame is drawn into an image of the window's size that is kept, and
-// copied from there to the swap chain's image that is shown, so that a
-// blinking line's box is drawn again into the kept image alone. Work is
-// submitted and waited for within the frame: nothing the graphics card
-// reads outlives the call that gave it, so textures are replaced and
-// released at any time between frames.
+// A frame is drawn straight into the swap chain's image that is shown;
+// while a line blinks, into an image of the window's size that is kept,
+// and copied from there to the one shown, so that the line's box is drawn
+// again into the kept image alone.
+//
+// Texture uploads are recorded as they come and go to the graphics card
+// with the next frame, in one submission; the frame is waited for only
+// when its buffers or textures are next touched (the next frame, an
+// upload, a screenshot), so the interface thread builds the next frame
+// while the card draws the last. A texture released while the card may
+// still read it is destroyed once the card is done.
 #include <SDL.h>
 #include <SDL_vulkan.h>
 #include <vulkan/vulkan.h>
@@ -451,7 +456,9 @@ Status make_device(VulkanDevice& d) {
     sampler.magFilter = sampler.minFilter = filter;
     sampler.mipmapMode = VK_SAMPLER_MIPMAP_MODE_NEAREST;
     sampler.addressModeU = sampler.addressModeV = sampler.addressModeW = VK_SAMPLER_ADDRESS_MODE_CLAMP_TO_EDGE;
-    sampler.maxLod = 0.25f;  // no mipmaps
+    // One level, and no level of detail to work out per pixel: a software
+    // driver skips that work where the lowest and highest level are one.
+    sampler.maxLod = 0.0f;
     if (VkResult r = vkCreateSampler(d.device, &sampler, nullptr, out); r != VK_SUCCESS) return failed("sampler", r);
   }
 
@@ -520,6 +527,8 @@ class VulkanRenderer final : public Renderer {
       vkDeviceWaitIdle(d_->device);
       for (auto& [id, t] : textures_) destroy(t);
       if (white_) destroy(white_);
+      for (Texture& t : retired_) destroy_parts(t);
+      if (uploads_) vkFreeCommandBuffers(d_->device, d_->commands, 1, &uploads_);
       release_swapchain(swapchain_);
       if (acquired_) vkDestroySemaphore(d_->device, acquired_, nullptr);
       if (fence_) vkDestroyFence(d_->device, fence_, nullptr);
@@ -550,11 +559,26 @@ class VulkanRenderer final : public Renderer {
 
   Res<unsigned> upload_texture(unsigned id, int width, int height, int channels, const std::uint8_t* pixels,
                                TextureFilter filter) override {
+    // The texture's descriptor is written again below: no frame may be
+    // reading it.
+    settle();
     Texture* t = find(id);
     const bool fresh = !t;
     if (fresh) t = new Texture();
     if (t->image && (t->width != width || t->height != height || t->channels != channels)) {
-      destroy_image(*t);
+      // Uploads not yet run may still write the old image.
+      if (uploading_) {
+        Texture old;
+        old.image = t->image;
+        old.memory = t->memory;
+        old.view = t->view;
+        retired_.push_back(old);
+        t->image = VK_NULL_HANDLE;
+        t->memory = VK_NULL_HANDLE;
+        t->view = VK_NULL_HANDLE;
+      } else {
+        destroy_image(*t);
+      }
     }
     if (!t->image) {
       if (auto s = make_image(*t, width, height, channels); !s) {
@@ -587,55 +611,120 @@ class VulkanRenderer final : public Renderer {
   void release_texture(unsigned id) override {
     if (Texture* t = find(id)) {
       textures_.erase(id);
-      destroy(t);
+      if (in_flight_ || uploading_) {
+        retired_.push_back(*t);
+        delete t;
+      } else {
+        destroy(t);
+      }
     }
   }
 
-  bool draw(ImDrawData& data, bool) override {
+  bool draw(ImDrawData& data, bool keep) override {
     drawn_ = false;
+    // The last frame's buffers, image and semaphore are used again.
+    settle();
     const int fb_width = static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x);
     const int fb_height = static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y);
-    if (fb_width <= 0 || fb_height <= 0) return false;  // minimised
+    if (fb_width <= 0 || fb_height <= 0) return skip_frame();  // minimised
     int dw = 0, dh = 0;
     drawable_size(dw, dh);
     if (!swapchain_.chain || stale_ || static_cast<std::uint32_t>(dw) != swapchain_.extent.width ||
         static_cast<std::uint32_t>(dh) != swapchain_.extent.height)
-      if (!remake_swapchain()) return false;
-    if (!swapchain_.chain || !acquire()) return false;
+      if (!remake_swapchain()) return skip_frame();
+    if (!swapchain_.chain || !acquire()) return skip_frame();
     vkResetCommandBuffer(frame_commands_, 0);
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     vkBeginCommandBuffer(frame_commands_, &begin);
     // Should the triangles' buffers not be had, the kept image is shown as
-    // it was.
-    (void)record(frame_commands_, data, swapchain_.clear, swapchain_.kept_framebuffer, swapchain_.extent, nullptr);
-    show_kept(frame_commands_);
+    // it was (or, drawn straight, the clear grey).
+    if (keep) {
+      (void)record(frame_commands_, data, swapchain_.clear, swapchain_.kept_framebuffer, swapchain_.extent, nullptr);
+      show_kept(frame_commands_);
+    } else {
+      (void)record(frame_commands_, data, swapchain_.shown, swapchain_.framebuffers[image_], swapchain_.extent,
+                   nullptr);
+    }
     vkEndCommandBuffer(frame_commands_);
-    if (!submit_frame()) return false;
-    return true;
+    if (!submit_frame(keep ? VK_PIPELINE_STAGE_TRANSFER_BIT : VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT))
+      return false;
+    kept_drawn_ = keep;
+    return keep;
   }
 
-  // Submits the frame's commands, which wait for the acquired image and
-  // signal its presentation.
-  bool submit_frame() {
-    // The acquired image is first written by the copy of the kept one.
-    const VkPipelineStageFlags wait_stage = VK_PIPELINE_STAGE_TRANSFER_BIT;
+  // No frame is drawn now: the uploads waiting for one run alone.
+  bool skip_frame() {
+    (void)flush_uploads();
+    return false;
+  }
+
+  // Submits the uploads recorded since the last submission and the frame's
+  // commands, which wait for the acquired image (at `wait_stage`, where
+  // they first write it) and signal its presentation.
+  bool submit_frame(VkPipelineStageFlags wait_stage) {
+    VkCommandBuffer buffers[2];
+    std::uint32_t count = 0;
+    if (uploading_) {
+      vkEndCommandBuffer(uploads_);
+      buffers[count++] = uploads_;
+    }
+    buffers[count++] = frame_commands_;
     VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
     submit.waitSemaphoreCount = 1;
     submit.pWaitSemaphores = &acquired_;
     submit.pWaitDstStageMask = &wait_stage;
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &frame_commands_;
+    submit.commandBufferCount = count;
+    submit.pCommandBuffers = buffers;
     submit.signalSemaphoreCount = 1;
     submit.pSignalSemaphores = &swapchain_.rendered[image_];
     vkResetFences(d_->device, 1, &fence_);
-    if (vkQueueSubmit(d_->queue, 1, &submit, fence_) != VK_SUCCESS) {
+    const VkResult r = vkQueueSubmit(d_->queue, 1, &submit, fence_);
+    uploading_ = false;
+    if (r != VK_SUCCESS) {
       stale_ = true;
       return false;
     }
+    in_flight_ = true;
     drawn_ = true;
     return true;
   }
+
+  // Waits until the card has run the last submission; then the staging
+  // memory and the released textures are free again, unless uploads
+  // recorded since still use them.
+  void settle() {
+    if (in_flight_) {
+      vkWaitForFences(d_->device, 1, &fence_, VK_TRUE, UINT64_MAX);
+      in_flight_ = false;
+    }
+    if (uploading_) return;
+    staged_ = 0;
+    // A page's image passes through once; its size is not kept as spare.
+    if (staging_.size > kKeptStaging) d_->release(staging_);
+    for (Texture& t : retired_) destroy_parts(t);
+    retired_.clear();
+  }
+
+  // Runs the uploads recorded since the last submission now, and waits.
+  Status flush_uploads() {
+    settle();
+    if (!uploading_) return {};
+    vkEndCommandBuffer(uploads_);
+    uploading_ = false;
+    VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &uploads_;
+    vkResetFences(d_->device, 1, &fence_);
+    if (VkResult r = vkQueueSubmit(d_->queue, 1, &submit, fence_); r != VK_SUCCESS) {
+      settle();
+      return failed("uploading textures", r);
+    }
+    in_flight_ = true;
+    settle();
+    return {};
+  }
+
 
   // Acquires the swap chain's next image into `image_`; false when there
   // is none to draw into now. `remake`: a swap chain out of date is made
@@ -683,10 +772,12 @@ class VulkanRenderer final : public Renderer {
     info.pImageIndices = &image_;
     VkResult r = vkQueuePresentKHR(d_->queue, &info);
     if (r == VK_ERROR_OUT_OF_DATE_KHR || r == VK_SUBOPTIMAL_KHR) stale_ = true;
-    vkWaitForFences(d_->device, 1, &fence_, VK_TRUE, UINT64_MAX);
   }
 
   void redraw_box(ImDrawData& data, int x0, int y0, int x1, int y1) override {
+    settle();
+    // A frame drawn straight to the window left the kept image behind.
+    if (!kept_drawn_) return;
     const int fb_width = static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x);
     const int fb_height = static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y);
     // The kept image is of another size once the window was resized.
@@ -702,7 +793,7 @@ class VulkanRenderer final : public Renderer {
     (void)record(frame_commands_, data, swapchain_.load, swapchain_.kept_framebuffer, swapchain_.extent, &box);
     show_kept(frame_commands_);
     vkEndCommandBuffer(frame_commands_);
-    if (submit_frame()) present();
+    if (submit_frame(VK_PIPELINE_STAGE_TRANSFER_BIT)) present();
   }
 
   Res<Image> read_frame(ImDrawData& data, float scale) override {
@@ -710,6 +801,8 @@ class VulkanRenderer final : public Renderer {
     img.width = static_cast<int>(std::lround(data.DisplaySize.x * scale));
     img.height = static_cast<int>(std::lround(data.DisplaySize.y * scale));
     if (img.width <= 0 || img.height <= 0) return error("The window has no area to take a screenshot of.");
+    // The textures drawn are complete, and no frame is drawing.
+    if (auto s = flush_uploads(); !s) return error(fmt::format("The screenshot cannot be drawn: {}", s.error().message));
     auto pass = d_->pass_for(VK_FORMAT_R8G8B8A8_UNORM, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
     if (!pass) return std::unexpected(pass.error());
     Texture target;
@@ -777,6 +870,11 @@ class VulkanRenderer final : public Renderer {
     Texture kept;
     VkFramebuffer kept_framebuffer = VK_NULL_HANDLE;
     VulkanDevice::Pass clear, load;
+    // A frame drawn straight into the image shown: a view and a
+    // framebuffer an image, and the pass that leaves it ready for showing.
+    std::vector<VkImageView> views;
+    std::vector<VkFramebuffer> framebuffers;
+    VulkanDevice::Pass shown;
   };
 
   Status start() {
@@ -812,6 +910,10 @@ class VulkanRenderer final : public Renderer {
     alloc.commandBufferCount = 1;
     if (VkResult r = vkAllocateCommandBuffers(d_->device, &alloc, &frame_commands_); r != VK_SUCCESS)
       return failed("commands", r);
+    if (VkResult r = vkAllocateCommandBuffers(d_->device, &alloc, &uploads_); r != VK_SUCCESS) {
+      uploads_ = VK_NULL_HANDLE;
+      return failed("commands", r);
+    }
     // Where a command names no texture it knows, it draws with white.
     const std::uint8_t white[4] = {255, 255, 255, 255};
     white_ = new Texture();
@@ -891,7 +993,7 @@ class VulkanRenderer final : public Renderer {
     info.imageColorSpace = VK_COLOR_SPACE_SRGB_NONLINEAR_KHR;
     info.imageExtent = extent;
     info.imageArrayLayers = 1;
-    info.imageUsage = VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    info.imageUsage = VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
     if (!(caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_DST_BIT)) {
       swapchain_error_ = "the window's images cannot be copied to";
       release_swapchain(old);
@@ -920,15 +1022,20 @@ class VulkanRenderer final : public Renderer {
     swapchain_.extent = extent;
     auto clear = d_->pass_for(swapchain_.format, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
     auto load = d_->pass_for(swapchain_.format, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, true);
+    auto shown = d_->pass_for(swapchain_.format, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
     Status kept = make_image(swapchain_.kept, static_cast<int>(extent.width), static_cast<int>(extent.height), 4,
                              VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT, swapchain_.format);
-    if (!clear || !load || !kept) {
-      swapchain_error_ = !clear ? clear.error().message : !load ? load.error().message : kept.error().message;
+    if (!clear || !load || !shown || !kept) {
+      swapchain_error_ = !clear  ? clear.error().message
+                         : !load  ? load.error().message
+                         : !shown ? shown.error().message
+                                  : kept.error().message;
       release_swapchain(swapchain_);
       return false;
     }
     swapchain_.clear = *clear;
     swapchain_.load = *load;
+    swapchain_.shown = *shown;
     VkFramebufferCreateInfo fb{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
     fb.renderPass = swapchain_.clear.pass;
     fb.attachmentCount = 1;
@@ -951,11 +1058,34 @@ class VulkanRenderer final : public Renderer {
       VkSemaphore done = VK_NULL_HANDLE;
       vkCreateSemaphore(d_->device, &semaphore, nullptr, &done);
       swapchain_.rendered.push_back(done);
+      VkImageViewCreateInfo view{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
+      view.image = swapchain_.images[i];
+      view.viewType = VK_IMAGE_VIEW_TYPE_2D;
+      view.format = swapchain_.format;
+      view.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+      VkImageView v = VK_NULL_HANDLE;
+      VkFramebuffer f = VK_NULL_HANDLE;
+      VkResult made = vkCreateImageView(d_->device, &view, nullptr, &v);
+      if (made == VK_SUCCESS) {
+        swapchain_.views.push_back(v);
+        fb.renderPass = swapchain_.shown.pass;
+        fb.pAttachments = &v;
+        made = vkCreateFramebuffer(d_->device, &fb, nullptr, &f);
+      }
+      if (made != VK_SUCCESS) {
+        swapchain_error_ = result_text(made);
+        release_swapchain(swapchain_);
+        return false;
+      }
+      swapchain_.framebuffers.push_back(f);
     }
+    kept_drawn_ = false;
     return true;
   }
 
   void release_swapchain(Swapchain& s) {
+    for (VkFramebuffer f : s.framebuffers) vkDestroyFramebuffer(d_->device, f, nullptr);
+    for (VkImageView v : s.views) vkDestroyImageView(d_->device, v, nullptr);
     if (s.kept_framebuffer) vkDestroyFramebuffer(d_->device, s.kept_framebuffer, nullptr);
     destroy_image(s.kept);
     for (VkSemaphore x : s.rendered) vkDestroySemaphore(d_->device, x, nullptr);
@@ -1145,34 +1275,50 @@ class VulkanRenderer final : public Renderer {
   }
 
   // Copies rows `stride` pixels apart into the texture's rectangle; `whole`
-  // when the texture's earlier content is not kept.
+  // when the texture's earlier content is not kept. The copy is recorded
+  // and runs before the next frame is drawn.
   Status copy_in(Texture& t, int x, int y, int width, int height, const std::uint8_t* pixels, int stride, bool whole) {
+    settle();
     const std::size_t row = static_cast<std::size_t>(width) * static_cast<std::size_t>(t.channels);
     const VkDeviceSize bytes = static_cast<VkDeviceSize>(row) * static_cast<VkDeviceSize>(height);
-    if (auto s = d_->ensure(staging_, bytes, VK_BUFFER_USAGE_TRANSFER_SRC_BIT); !s) return s;
-    auto* out = static_cast<std::uint8_t*>(staging_.mapped);
+    // Copies start at a multiple of the texel's size and of 4.
+    VkDeviceSize offset = (staged_ + 15) & ~VkDeviceSize{15};
+    if (offset + bytes > staging_.size) {
+      // The staging memory is full: the uploads recorded so far run now,
+      // and the memory is taken again from its start.
+      if (auto s = flush_uploads(); !s) return s;
+      offset = 0;
+      if (auto s = d_->ensure(staging_, std::max(bytes, kKeptStaging), VK_BUFFER_USAGE_TRANSFER_SRC_BIT); !s)
+        return s;
+    }
+    auto* out = static_cast<std::uint8_t*>(staging_.mapped) + offset;
     for (int r = 0; r < height; ++r)
       std::memcpy(out + static_cast<std::size_t>(r) * row,
                   pixels + static_cast<std::size_t>(r) * static_cast<std::size_t>(stride) * static_cast<std::size_t>(t.channels),
                   row);
-    Status ran = d_->run_now([&](VkCommandBuffer cb) {
-      transition(cb, t.image, whole ? VK_IMAGE_LAYOUT_UNDEFINED : VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-                 VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, whole ? 0 : VK_ACCESS_SHADER_READ_BIT,
-                 VK_ACCESS_TRANSFER_WRITE_BIT,
-                 whole ? VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT : VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
-                 VK_PIPELINE_STAGE_TRANSFER_BIT);
-      VkBufferImageCopy region{};
-      region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-      region.imageOffset = {x, y, 0};
-      region.imageExtent = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 1};
-      vkCmdCopyBufferToImage(cb, staging_.buffer, t.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
-      transition(cb, t.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
-                 VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
-                 VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
-    });
-    // A page's image passes through once; its size is not kept as spare.
-    if (staging_.size > kKeptStaging) d_->release(staging_);
-    return ran;
+    if (!uploading_) {
+      vkResetCommandBuffer(uploads_, 0);
+      VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+      begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+      if (VkResult r = vkBeginCommandBuffer(uploads_, &begin); r != VK_SUCCESS) return failed("commands", r);
+      uploading_ = true;
+    }
+    VkCommandBuffer cb = uploads_;
+    transition(cb, t.image, whole ? VK_IMAGE_LAYOUT_UNDEFINED : VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+               VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, whole ? 0 : VK_ACCESS_SHADER_READ_BIT, VK_ACCESS_TRANSFER_WRITE_BIT,
+               whole ? VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT : VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
+               VK_PIPELINE_STAGE_TRANSFER_BIT);
+    VkBufferImageCopy region{};
+    region.bufferOffset = offset;
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.imageOffset = {x, y, 0};
+    region.imageExtent = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 1};
+    vkCmdCopyBufferToImage(cb, staging_.buffer, t.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+    transition(cb, t.image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+               VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_SHADER_READ_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+               VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT);
+    staged_ = offset + bytes;
+    return {};
   }
 
   Texture* find(unsigned id) const {
@@ -1189,9 +1335,14 @@ class VulkanRenderer final : public Renderer {
     t.memory = VK_NULL_HANDLE;
   }
 
+  void destroy_parts(Texture& t) {
+    destroy_image(t);
+    if (t.set) vkFreeDescriptorSets(d_->device, d_->descriptors, 1, &t.set);
+    t.set = VK_NULL_HANDLE;
+  }
+
   void destroy(Texture* t) {
-    destroy_image(*t);
-    if (t->set) vkFreeDescriptorSets(d_->device, d_->descriptors, 1, &t->set);
+    destroy_parts(*t);
     delete t;
   }
 
@@ -1206,8 +1357,18 @@ class VulkanRenderer final : public Renderer {
   VkSemaphore acquired_ = VK_NULL_HANDLE;
   VkFence fence_ = VK_NULL_HANDLE;
   VkCommandBuffer frame_commands_ = VK_NULL_HANDLE;
+  // The uploads recorded since the last submission, and where their
+  // pixels wait (`staged_` bytes of `staging_` are taken).
+  VkCommandBuffer uploads_ = VK_NULL_HANDLE;
+  bool uploading_ = false;
+  VkDeviceSize staged_ = 0;
+  // The last submission is not yet waited for (`fence_`).
+  bool in_flight_ = false;
+  // Released textures the card may still read.
+  std::vector<Texture> retired_;
   std::uint32_t image_ = 0;
   bool drawn_ = false;  // a frame was submitted and waits to be shown
+  bool kept_drawn_ = false;  // the kept image holds the last frame
   HostBuffer vertices_, indices_, staging_;
   std::unordered_map<unsigned, Texture*> textures_;  // by id, as draw commands name them
   unsigned next_id_ = 1;
