@@ -30,7 +30,7 @@ retype() {
   xdotool key --window "$wid" End
   xdotool key --window "$wid" --delay 30 --repeat 12 BackSpace
   xdotool type --window "$wid" --delay 30 "$2"
-  sleep 0.3
+  wait_typed "$1" "$2"
 }
 select_first_text_frame() {
   local id

@@ -110,7 +110,8 @@ sleep 0.5
 click dialog_marginTop
 clear_field
 xdotool type --window "$wid" --delay 30 "5p"
-sleep 0.3
+until_ui '.dialog.fields.marginTop == "5p"' ||
+  fail "typing gave a top margin of $(jq -c '.dialog.fields.marginTop' "$t/now.json")"
 click dialog_ok
 [ "$(app --method ui.inspect | jq '.dialog')" = null ] || fail "OK left Margins and Columns open"
 document margins-by-person

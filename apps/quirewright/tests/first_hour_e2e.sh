@@ -31,6 +31,7 @@ retype() {
     text=${text#-}
   fi
   xdotool type --window "$wid" --delay 30 "$text"
+  wait_typed "$1" "$2"
   xdotool key --window "$wid" Return
   sleep 0.5
 }

@@ -32,9 +32,9 @@ app --method ui.menu.invoke '{"command": "app.menus"}' >/dev/null
 wait_for dialog_query
 click dialog_query
 xdotool type --window "$wid" --delay 30 "ZOOM IN"
-sleep 0.3
+# The program reads typed keys a frame at a time: wait for the last one.
+until_ui '.dialog.fields.query == "ZOOM IN"' || fail "the typed query: $(jq -c '.dialog.fields.query' "$t/now.json")"
 wait_for "dialog_menu_item:View/Zoom In"
-[ "$(app --method ui.inspect | jq -r '.dialog.fields.query')" = "ZOOM IN" ] || fail "the typed query"
 shot menu-customization
 click "dialog_menu_item:View/Zoom In"
 [ "$(hidden)" = '["View/Zoom In"]' ] || fail "the cleared box hid $(hidden)"

@@ -175,8 +175,17 @@ type_into() {
   click "$1"
   xdotool key --window "$wid" ctrl+a
   xdotool type --window "$wid" --delay 30 "$2"
+  wait_typed "$1" "$2"
   xdotool key --window "$wid" Return
   sleep 0.5
+}
+
+# wait_typed NAME TEXT waits until the named field shows TEXT: the program
+# reads typed keys a frame at a time, so the last ones may come a while
+# after xdotool has sent them. A field that reports no value passes at once.
+wait_typed() {
+  until_ui "(.widgetValues[\"$1\"] // \"$2\") == \"$2\"" ||
+    fail "the field $1 shows $(jq -c ".widgetValues[\"$1\"]" "$t/now.json") after typing $2"
 }
 
 # until_ui TEST polls ui.inspect (kept in $t/now.json) until the jq test
