@@ -507,6 +507,13 @@ TEST(Window, PlatformEventsBecomeTheFramesEvents) {
     return e;
   };
   std::vector<Case> cases;
+  auto wheel = [&] {
+    SDL_Event e = make(SDL_MOUSEWHEEL);
+    e.wheel.windowID = id;
+    e.wheel.preciseY = -2;
+    return e;
+  };
+  cases.push_back({"wheel", wheel(), Event{EventKind::wheel, 0, -2}});
   {
     SDL_Event e = make(SDL_KEYDOWN);
     e.key.windowID = id;
@@ -514,11 +521,25 @@ TEST(Window, PlatformEventsBecomeTheFramesEvents) {
     e.key.keysym.mod = KMOD_LCTRL | KMOD_LSHIFT;
     cases.push_back({"key with modifiers", e, key_press(SDL_SCANCODE_S, kModCtrl | kModShift)});
   }
+  // The modifiers a step is taken with are those of the keys read before
+  // it, whatever SDL has read from the display since (these events never
+  // passed through its keyboard state).
   {
-    SDL_Event e = make(SDL_MOUSEWHEEL);
-    e.wheel.windowID = id;
-    e.wheel.preciseY = -2;
-    cases.push_back({"wheel", e, Event{EventKind::wheel, 0, -2}});
+    Event want{EventKind::wheel, 0, -2};
+    want.mods = kModCtrl | kModShift;
+    cases.push_back({"wheel with the key's modifiers still held", wheel(), want});
+  }
+  {
+    SDL_Event e = make(SDL_KEYUP);
+    e.key.windowID = id;
+    e.key.keysym.scancode = SDL_SCANCODE_LCTRL;
+    e.key.keysym.mod = KMOD_LSHIFT;
+    cases.push_back({"Ctrl released", e, key_release(SDL_SCANCODE_LCTRL, kModShift)});
+  }
+  {
+    Event want{EventKind::wheel, 0, -2};
+    want.mods = kModShift;
+    cases.push_back({"wheel with Shift alone", wheel(), want});
   }
   {
     SDL_Event e = make(SDL_TEXTEDITING);

@@ -108,6 +108,19 @@ std::map<Uint32, Window*>& open_windows() {
   return windows;
 }
 
+// The modifier keys held as of the last key event taken from the queue,
+// none before the first. A click or a wheel step takes its modifiers from
+// here: SDL's own state (SDL_GetModState) is the state after every event
+// it has read from the display so far, so Ctrl pressed, a wheel step and
+// Ctrl released, read together, made a step without Ctrl. One keyboard
+// serves all windows.
+std::optional<std::uint16_t>& queued_mods() {
+  static std::optional<std::uint16_t> mods;
+  return mods;
+}
+
+std::uint16_t mods_at_event() { return queued_mods().value_or(static_cast<std::uint16_t>(SDL_GetModState())); }
+
 Uint32 window_id_of(const SDL_Event& e) {
   switch (e.type) {
     case SDL_MOUSEMOTION: return e.motion.windowID;
@@ -255,6 +268,8 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
     return error(fmt::format("The display cannot be opened: {}", SDL_GetError()));
+  // A display opened afresh starts with its keyboard's own state.
+  if (open_windows().empty()) queued_mods().reset();
   std::unique_ptr<Window> w(new Window());
   w->title_ = options.title;
   w->imgui_ = make_toolkit_context(w.get(), &Window::clipboard_get, &Window::clipboard_set);
@@ -396,14 +411,14 @@ void Window::translate(const SDL_Event& e, std::vector<Event>& out) {
       ev.x = static_cast<float>(e.button.x);
       ev.y = static_cast<float>(e.button.y);
       ev.button = button_of(e.button.button);
-      ev.mods = mods_of(static_cast<std::uint16_t>(SDL_GetModState()));
+      ev.mods = mods_of(mods_at_event());
       out.push_back(ev);
       break;
     case SDL_MOUSEWHEEL:
       ev.kind = EventKind::wheel;
       ev.x = e.wheel.preciseX;
       ev.y = e.wheel.preciseY;
-      ev.mods = mods_of(static_cast<std::uint16_t>(SDL_GetModState()));
+      ev.mods = mods_of(mods_at_event());
       out.push_back(ev);
       break;
     case SDL_KEYDOWN:
@@ -411,6 +426,7 @@ void Window::translate(const SDL_Event& e, std::vector<Event>& out) {
       ev.kind = e.type == SDL_KEYDOWN ? EventKind::key_down : EventKind::key_up;
       ev.key = e.key.keysym.scancode;
       ev.mods = mods_of(e.key.keysym.mod);
+      queued_mods() = e.key.keysym.mod;
       ev.repeat = e.key.repeat != 0;
       out.push_back(ev);
       break;
