@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "parts.hpp"
+#include "qw/base/ascii.hpp"
 #include "qw/color/convert.hpp"
 #include "qw/color/swatches.hpp"
 #include "qw/doc/style_defaults.hpp"
@@ -15,13 +16,6 @@
 namespace qw::epub {
 
 namespace {
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 std::string generic_family(const std::map<std::string, std::string>& generic_families, const std::string& family) {
   static constexpr std::array<std::string_view, 6> kKeywords{"serif",   "sans-serif", "monospace",

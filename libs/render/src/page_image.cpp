@@ -2,20 +2,11 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/ascii.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/render/jpeg_encode.hpp"
 
 namespace qw::render {
-namespace {
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-}  // namespace
 
 Result<PageImageFormat, std::string> page_image_format(std::string_view path) {
   const std::size_t slash = path.find_last_of('/');

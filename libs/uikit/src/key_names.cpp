@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "qw/base/ascii.hpp"
 #include "qw/uikit/keys.hpp"
 
 namespace qw::uikit {
@@ -55,13 +56,6 @@ constexpr std::array<std::string_view, 24> kFunctionNames = {
     "F13", "F14", "F15", "F16", "F17", "F18", "F19", "F20", "F21", "F22", "F23", "F24"};
 constexpr std::array<std::string_view, 10> kDigitNames = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"};
 constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "qw/base/ascii.hpp"
 #include "qw/base/log.hpp"
 #include "qw/color/engine.hpp"
 #include "qw/desktop/shell/alerts.hpp"
@@ -171,13 +172,6 @@ bool document_open(const AppState& state, std::optional<std::uint64_t> uid) {
 
 bool async_pdf_import_open(const AppState& state) {
   return state.dialog && state.dialog->id == "pdfImport" && state.dialog->fields["async"] == json::Value(true);
-}
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 void report(AppState& state, const std::string& name, const CommandOutcome& outcome) {
