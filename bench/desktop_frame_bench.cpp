@@ -214,7 +214,11 @@ void BM_InterfaceFrameTypingWithTheDesignersPanels(benchmark::State& st) {
     return;
   }
   for (auto _ : st) {
-    (void)desktop::run_command_from_gui(ui.state, "text.insert", json::Value::object({{"text", "x"}}));
+    if (auto typed = desktop::run_command_from_gui(ui.state, "text.insert", json::Value::object({{"text", "x"}}));
+        !typed) {
+      st.SkipWithError(typed.error().c_str());
+      break;
+    }
     ui.frame();
   }
   st.counters["interface_ms"] = ui.state.frame_ms;

@@ -29,6 +29,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/log.hpp"
 #include "renderer.hpp"
 
 namespace qw::uikit {
@@ -655,7 +656,8 @@ class VulkanRenderer final : public Renderer {
 
   // No frame is drawn now: the uploads waiting for one run alone.
   bool skip_frame() {
-    (void)flush_uploads();
+    if (auto s = flush_uploads(); !s)
+      log::warn("quirewright::gpu", "graphics: textures waiting for the frame cannot be uploaded: {}", s.error().message);
     return false;
   }
 
@@ -1104,8 +1106,15 @@ class VulkanRenderer final : public Renderer {
     const VkDeviceSize index_bytes = static_cast<VkDeviceSize>(data.TotalIdxCount) * sizeof(ImDrawIdx);
     if (data.TotalVtxCount > 0) {
       if (!d_->ensure(vertices_, vertex_bytes, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT) ||
-          !d_->ensure(indices_, index_bytes, VK_BUFFER_USAGE_INDEX_BUFFER_BIT))
+          !d_->ensure(indices_, index_bytes, VK_BUFFER_USAGE_INDEX_BUFFER_BIT)) {
+        // Said once: the condition (no device memory) lasts, and the log
+        // would fill with one line a frame.
+        if (!told_no_buffers_)
+          log::warn("quirewright::gpu", "graphics: the frame's vertex buffers cannot be made ({} bytes); the window "
+                                        "keeps showing its last picture", vertex_bytes + index_bytes);
+        told_no_buffers_ = true;
         return false;
+      }
       auto* v = static_cast<ImDrawVert*>(vertices_.mapped);
       auto* i = static_cast<ImDrawIdx*>(indices_.mapped);
       for (int n = 0; n < data.CmdListsCount; ++n) {
@@ -1369,6 +1378,7 @@ class VulkanRenderer final : public Renderer {
   std::uint32_t image_ = 0;
   bool drawn_ = false;  // a frame was submitted and waits to be shown
   bool kept_drawn_ = false;  // the kept image holds the last frame
+  bool told_no_buffers_ = false;  // the log has said the frame's buffers cannot be made
   HostBuffer vertices_, indices_, staging_;
   std::unordered_map<unsigned, Texture*> textures_;  // by id, as draw commands name them
   unsigned next_id_ = 1;
