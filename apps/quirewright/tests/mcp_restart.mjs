@@ -26,9 +26,11 @@ const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const config = process.env.QUIREWRIGHT_CONFIG_DIR;
 const token = () => readFileSync(join(config, "control-token"), "utf8").trim();
 const app = (...args) => execFileSync(cli, ["app", "--port", port, ...args], { stdio: ["ignore", "pipe", "ignore"] });
+// The interface request answers with or without a document open, where
+// document.inspect is refused until one is (the second program starts empty).
 async function reachable() {
   try {
-    app("document.inspect");
+    app("--method", "ui.inspect");
     return true;
   } catch {
     return false;
