@@ -3,7 +3,8 @@
 # `run --in` and exported as PDF: an anchored picture with its caption,
 # numbering set by a based-on style, cross-references to numbered headings,
 # words of two sizes and a text stroke under a root style, a figure whose
-# wrap pushes the text after its anchor aside, captions too tall for their
+# wrap pushes the text after its anchor aside, figures whose wraps push
+# another frame's text aside, captions too tall for their
 # frames in a substitute face, paragraph rules, fonts that are not
 # installed, effects, text beside a wrapped picture, a picture with no
 # frame, text frames anchored on their own, a custom position from an
@@ -41,7 +42,7 @@ PY
 }
 
 for f in anchored_group anchored_custom numbering rules fonts effects text_path wrap_justified spread_image \
-         anchored_frames anchored_style anchored_wrap drop_cap drop_cap_ink xrefs caption_fit mixed_sizes text_stroke caption_numbering caption_label_style empty_paragraph unused_font; do
+         anchored_frames anchored_style anchored_wrap anchored_wrap_across drop_cap drop_cap_ink xrefs caption_fit mixed_sizes text_stroke caption_numbering caption_label_style empty_paragraph unused_font; do
   "$cli" run --in "$f.idml" --export "$f.pdf" --export "$f.again.idml" >"$f.out" 2>"$f.err"
   check "$f: exported" test $? -eq 0
   check "$f: qpdf --check" qpdf_ok "$f.pdf"
@@ -238,6 +239,35 @@ assert abs(ink_bottom - baseline[5]) < 1.5, (ink_bottom, baseline[5])
 for t in body[:6]:
     assert min(lines[t]) > ink_x1, (t, min(lines[t]), ink_x1)
 assert abs(min(lines[body[6]]) - 72) < 0.5, lines[body[6]]
+PY
+
+# Figures anchored in the left frame at custom places over the right
+# frame, which holds another story: the right frame's heading and lines
+# stand below the jump-object figure and its 6-pt offset, and beside the
+# one wrapped by its shape (its bounding box) and its 6-pt offset; the left
+# frame's own lines, beside the figures, stay where they are.
+check "anchored wrap across: the other frame's text makes room for the figures" python3 - <<'PY'
+import glob, subprocess
+from pixels import read_ppm
+subprocess.run(["pdftoppm", "-r", "72", "-f", "1", "-l", "1", "anchored_wrap_across.pdf", "across"], check=True)
+w, h, px = read_ppm(sorted(glob.glob("across*.ppm"))[-1])
+def box(test):
+    at = [i for i, p in enumerate(px) if test(*p)]
+    xs, ys = [i % w for i in at], [i // w for i in at]
+    return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+blue = box(lambda r, g, b: b > 150 and r < 80)
+red = box(lambda r, g, b: r > 150 and g < 80 and b < 80)
+words = [l.split() for l in open("anchored_wrap_across.words")]
+right = [x for x in words if float(x[1]) >= 311]
+left = [x for x in words if float(x[3]) <= 301]
+def beside(x, b):
+    return float(x[4]) > b[1] and float(x[2]) < b[3]
+assert not [x for x in right if beside(x, blue)], (blue, [x for x in right if beside(x, blue)][:3])
+heading = next(x for x in right if x[0] == "Rules")
+assert float(heading[2]) >= blue[3] + 6 - 0.5, (blue, heading)
+by_red = [x for x in right if beside(x, red)]
+assert by_red and all(float(x[1]) >= red[2] + 6 - 0.5 for x in by_red), (red, by_red[:3])
+assert [x for x in left if beside(x, blue)] and [x for x in left if beside(x, red)], (blue, red)
 PY
 
 # Margin references to numbered headings, their hyperlinks naming the

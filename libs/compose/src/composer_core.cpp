@@ -1833,13 +1833,15 @@ namespace {
 // the first without their wrap, then with it where the last one put them.
 constexpr int kAnchoredWrapPasses = 3;
 
+}  // namespace
+
 bool wraps_text(const doc::AnchoredObject& o) {
   return std::holds_alternative<doc::CustomPosition>(o.position) && o.item.wrap.mode != doc::WrapMode::kNone &&
          !o.item.hidden;
 }
 
-}  // namespace
-
+// A story with such objects is composed again around where the
+// composition before placed them.
 bool has_wrapping_anchored_objects(const doc::Story& story) {
   return std::any_of(story.objects.begin(), story.objects.end(),
                      [](const Shared<doc::AnchoredObject>& o) { return wraps_text(*o); });
@@ -1848,10 +1850,15 @@ bool has_wrapping_anchored_objects(const doc::Story& story) {
 namespace {
 
 // The chain with the wrap of every custom-positioned anchored object added
-// to the frame that holds it, where the composition placed the object.
-std::vector<FrameSlot> with_anchored_wrap(std::span<const FrameSlot> slots, const doc::Story& story,
-                                          const ComposedStory& composed) {
+// where the composition placed the object: to the frame that holds it, and
+// to the story's other frames on its spread that it overlaps.
+std::vector<FrameSlot> with_anchored_wrap(const doc::Document& document, std::span<const FrameSlot> slots,
+                                          const doc::Story& story, const ComposedStory& composed) {
   std::vector<FrameSlot> out(slots.begin(), slots.end());
+  if (out.size() > 1) {
+    const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(document);
+    add_anchored_wraps(document, *index, anchored_wraps(document, *index, story, composed), out);
+  }
   for (std::size_t f = 0; f < composed.frames.size() && f < out.size(); ++f) {
     FrameSlot& slot = out[f];
     if (slot.vertical || slot.on_path || slot.options.ignore_wrap) continue;
@@ -1872,12 +1879,13 @@ const ComposedStory* composed_of(const TracedCore& c) { return &c.story; }
 // Composes again while the wrapping anchored objects move, each time
 // around where the composition before placed them.
 template <typename Compose>
-auto compose_around_anchored(const doc::Story& story, std::span<const FrameSlot> slots, Compose compose) {
+auto compose_around_anchored(const doc::Document& document, const doc::Story& story, std::span<const FrameSlot> slots,
+                             Compose compose) {
   auto out = compose(slots);
   if (!has_wrapping_anchored_objects(story)) return out;
   std::vector<FrameSlot> wrapped;
   for (int pass = 1; pass < kAnchoredWrapPasses; ++pass) {
-    std::vector<FrameSlot> next = with_anchored_wrap(slots, story, *composed_of(out));
+    std::vector<FrameSlot> next = with_anchored_wrap(document, slots, story, *composed_of(out));
     if (pass > 1 && next == wrapped) break;
     wrapped = std::move(next);
     out = compose(wrapped);
@@ -1890,7 +1898,7 @@ auto compose_around_anchored(const doc::Story& story, std::span<const FrameSlot>
 ComposedStory compose_into_slots(const doc::Document& document, const doc::Story& story,
                                  std::span<const FrameSlot> slots, const ComposeOptions& options,
                                  fonts::FontDatabase& fonts) {
-  return compose_around_anchored(story, slots, [&](std::span<const FrameSlot> chain) {
+  return compose_around_anchored(document, story, slots, [&](std::span<const FrameSlot> chain) {
     Composer composer(document, story, chain, options, fonts);
     return composer.run();
   });
@@ -1990,7 +1998,7 @@ TracedCore compose_into_slots_traced(const doc::Document& document, const doc::S
                                      std::span<const FrameSlot> slots, const ComposeOptions& options,
                                      fonts::FontDatabase& fonts, const ResumePoint* resume, bool remember) {
   const bool wrapping = has_wrapping_anchored_objects(story);
-  return compose_around_anchored(story, slots, [&](std::span<const FrameSlot> chain) {
+  return compose_around_anchored(document, story, slots, [&](std::span<const FrameSlot> chain) {
     Composer composer(document, story, chain, options, fonts, wrapping ? nullptr : resume, nullptr, remember);
     TracedCore out;
     out.story = composer.run();

@@ -4,8 +4,10 @@
 #include <span>
 
 #include "composition_trail.hpp"
+#include "qw/compose/anchored_wrap.hpp"
 #include "qw/compose/composed_story.hpp"
 #include "qw/doc/document.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/fonts/font_database.hpp"
 
 namespace qw::compose {
@@ -14,9 +16,47 @@ ComposedStory compose_into_slots(const doc::Document& document, const doc::Story
                                  std::span<const FrameSlot> slots, const ComposeOptions& options,
                                  fonts::FontDatabase& fonts);
 
-// Whether the story holds a custom-positioned anchored object with a text
-// wrap: its text is composed again around where the object was placed.
-bool has_wrapping_anchored_objects(const doc::Story& story);
+// The wrap of an anchored object where a composition placed it, as a page
+// item's: its bounds grown by the wrap's offsets, on its frame's spread.
+struct AnchoredWrap {
+  doc::SpreadRef spread;
+  Box box;  // spread coordinates
+  doc::WrapMode mode = doc::WrapMode::kBoundingBox;
+  std::uint64_t frame = 0;  // the frame that holds it
+};
+
+// The wraps of the story's anchored objects in `composed`, a composition of
+// it; objects in frames that lie on no spread (anchored frames) have none.
+std::vector<AnchoredWrap> anchored_wraps(const doc::Document& d, const doc::ItemIndex& index, const doc::Story& story,
+                                         const ComposedStory& composed);
+
+// Adds each wrap to the obstacles of every slot on its spread whose frame
+// it overlaps, as a page item's wrap is added, except to the frame that
+// holds the object.
+void add_anchored_wraps(const doc::Document& d, const doc::ItemIndex& index, std::span<const AnchoredWrap> wraps,
+                        std::span<FrameSlot> slots);
+
+// The stories other than `story` with a wrapping anchored object and a
+// frame on a spread where `story` has one: their objects may push its text
+// aside.
+std::vector<StoryId> stories_wrapping_into(const doc::Document& d, const doc::Story& story,
+                                           const doc::ItemIndex& index);
+
+// Adds to the slots the wraps of the anchored objects of other stories,
+// where the compositions `others` of those stories placed them.
+void add_wrap_of_stories(const doc::Document& d, const doc::ItemIndex& index,
+                         std::span<const ComposedStory* const> others, std::span<FrameSlot> slots);
+
+// Held while this thread composes stories for the wrap of their anchored
+// objects on another story: those compositions take no other story's wrap.
+class ForeignWrapGuard {
+ public:
+  ForeignWrapGuard();
+  ~ForeignWrapGuard();
+  ForeignWrapGuard(const ForeignWrapGuard&) = delete;
+  ForeignWrapGuard& operator=(const ForeignWrapGuard&) = delete;
+};
+bool composing_for_others_wrap();
 
 // A composition with the composer's position before each paragraph it
 // reached.

@@ -14,6 +14,7 @@
 
 #include "qw/base/json_codec.hpp"
 #include "qw/base/utf8.hpp"
+#include "composer_core.hpp"
 #include "composition_trail.hpp"
 #include "qw/compose/cache_release.hpp"
 #include "qw/compose/compose.hpp"
@@ -220,8 +221,16 @@ std::uint64_t endnote_start(const doc::Document& d, const doc::Story& story) {
 // The base key followed by the groups that depend on the page, on other
 // stories and on document-wide settings.
 StoryKey full_key(const doc::Document& d, const doc::Story& story, std::optional<std::uint64_t> page,
-                  const MarkerScan& scan) {
+                  const MarkerScan& scan, const std::vector<StoryId>& wrapping) {
   StoryKey key = story_base_key(d, StoryId(story.id));
+  // The stories whose anchored objects push this one's text aside: where
+  // they place the objects follows from what their own key holds.
+  for (StoryId other : wrapping) {
+    StoryKey theirs = story_base_key(d, other);
+    key.values.push_back(kAllOnes - 1);
+    key.values.insert(key.values.end(), theirs.values.begin(), theirs.values.end());
+    key.refs.insert(key.refs.end(), theirs.refs.begin(), theirs.refs.end());
+  }
   if (page) {
     Hasher h;
     h.add(doc::format_page_number(d, *page));
@@ -464,7 +473,8 @@ ComposedStoryRef compose_cached(CompositionCache& cache, const doc::Document& d,
     scan = scan_markers(d, found->second->text);
   else if (marker_free->story != found->second.ptr())
     scan = scan_changed_markers(d, found->second->text, marker_free->story->text, agreement);
-  StoryKey key = full_key(d, *found->second, page, scan);
+  const std::vector<StoryId> wrapping = stories_wrapping_into(d, *found->second, *doc::item_index(d));
+  StoryKey key = full_key(d, *found->second, page, scan, wrapping);
   TracedComposition earlier, whole;
   std::shared_ptr<StoppedComposition> rest;
   {
@@ -485,8 +495,11 @@ ComposedStoryRef compose_cached(CompositionCache& cache, const doc::Document& d,
     if (ComposedStoryRef result = go_on_with(cache, map_key, rest, frame)) return result;
 
   const bool has_xrefs = !found->second->xrefs.empty();
-  const bool provisional =
-      (has_xrefs && building_anchor_pages > 0) || (scan.running_header && building_running_headers > 0);
+  // Composed for another story's wrap, a story takes no other story's
+  // wrap itself: that composition is not kept.
+  const bool provisional = (has_xrefs && building_anchor_pages > 0) ||
+                           (scan.running_header && building_running_headers > 0) ||
+                           (!wrapping.empty() && composing_for_others_wrap());
   ComposeOptions options;
   if (scan.running_header && building_running_headers == 0)
     options.variable_context = get_running_headers(cache, d);
@@ -500,8 +513,13 @@ ComposedStoryRef compose_cached(CompositionCache& cache, const doc::Document& d,
   }
   // Only a page-less composition that reads nothing of other stories or
   // pages resumes from the earlier one.
-  const bool may_resume = !page && !scan.section && !scan.variables && !has_xrefs && earlier.trail;
+  const bool may_resume =
+      !page && !scan.section && !scan.variables && !has_xrefs && wrapping.empty() && earlier.trail;
   TraceHints hints;
+  if (!wrapping.empty() && !composing_for_others_wrap()) {
+    ForeignWrapGuard guard;
+    for (StoryId other : wrapping) hints.wrapping_others.push_back(compose_story_cached(cache, d, other));
+  }
   hints.marker_free = !holds_markers(scan);
   hints.remember_paragraphs = remember;
   // What the scan found the text to share holds for the earlier

@@ -342,15 +342,26 @@ TracedComposition compose_story_traced(const doc::Document& d, StoryId id, const
   const doc::Story& story = *found->second;
   // Text around anchored objects' wrap is composed whole (the objects move
   // with the text before them).
-  if (has_wrapping_anchored_objects(story)) before = base = nullptr;
+  // So is text that other stories' anchored objects push aside: their
+  // wraps are not in the chain's inputs.
+  const bool wrapped_by_others = !hints.wrapping_others.empty();
+  if (has_wrapping_anchored_objects(story) || wrapped_by_others) before = base = nullptr;
   FrameChainInputs inputs = frame_chain_inputs(d, story);
   std::shared_ptr<const std::vector<FrameSlot>> chain;
   if (before && before->trail && before->trail->chain_inputs == inputs) chain = before->trail->slots;
-  if (!chain) chain = std::make_shared<const std::vector<FrameSlot>>(build_frame_chain(d, id));
+  if (!chain) {
+    std::vector<FrameSlot> built = build_frame_chain(d, id);
+    if (wrapped_by_others) {
+      std::vector<const ComposedStory*> others;
+      for (const ComposedStoryRef& c : hints.wrapping_others) others.push_back(c.get());
+      add_wrap_of_stories(d, *doc::item_index(d), others, built);
+    }
+    chain = std::make_shared<const std::vector<FrameSlot>>(std::move(built));
+  }
   const std::vector<FrameSlot>& slots = *chain;
   TrailInputs trail_inputs{found->second.ptr(), chain, std::nullopt};
   trail_inputs.marker_free = hints.marker_free;
-  if (std::none_of(slots.begin(), slots.end(), [](const FrameSlot& s) { return s.on_path; }))
+  if (!wrapped_by_others && std::none_of(slots.begin(), slots.end(), [](const FrameSlot& s) { return s.on_path; }))
     trail_inputs.chain_inputs = std::move(inputs);
   fonts::FontDatabase& fonts = fonts::font_database();
   const std::optional<std::size_t> reach = slot_index(slots, reach_frame);

@@ -216,6 +216,9 @@ struct TraceHints {
   // Off for a composition read once and let go of (an export's): it keeps
   // no paragraphs' shaped characters for a composition after it.
   bool remember_paragraphs = true;
+  // Compositions of the other stories whose anchored objects push this
+  // one's text aside (the composition is then not resumed).
+  std::vector<ComposedStoryRef> wrapping_others;
 };
 
 // A resumed composition stopped once it had set the frames up to a reach:

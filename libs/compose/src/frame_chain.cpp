@@ -203,7 +203,104 @@ FrameSlot anchored_frame_slot(const doc::Document& d, const doc::Story& story, c
   return slot;
 }
 
+// Where a frame lies on its spread: the spread, the frame's transform to
+// the spread's coordinates and back, and the bounds of its path.
+struct FramePlace {
+  SpreadRef spread;
+  Transform full;
+  std::optional<Transform> inverse;
+  Box path_box;
+};
+
+std::optional<FramePlace> frame_place(const doc::Document& d, const doc::ItemIndex& index, std::uint64_t frame_id) {
+  std::optional<doc::ItemLocation> loc = index.locate(ItemId(frame_id));
+  if (!loc) return std::nullopt;
+  const doc::Item* item = doc::item_at(d, *loc);
+  if (!item || !item->content.text()) return std::nullopt;
+  const Transform full = doc::item_parent_transform(d, *loc) * item->xf;
+  return FramePlace{loc->spread, full, full.invert(), geom::compute_path_data_bounds(item->path).value_or(Box{})};
+}
+
+bool wrapping_slot(const FrameSlot& slot) { return !slot.vertical && !slot.on_path && !slot.options.ignore_wrap; }
+
+// Set while this thread composes a story for the wrap its anchored objects
+// put on another story's frames: that composition takes no other story's
+// wrap, so that two stories wrapping into each other do not compose each
+// other without end.
+thread_local int composing_for_wrap = 0;
+
 }  // namespace
+
+std::vector<AnchoredWrap> anchored_wraps(const doc::Document& d, const doc::ItemIndex& index, const doc::Story& story,
+                                         const ComposedStory& composed) {
+  std::vector<AnchoredWrap> out;
+  for (const ComposedFrame& frame : composed.frames) {
+    if (frame.anchors.empty() || frame.vertical) continue;
+    std::optional<FramePlace> place;
+    for (const AnchorPlacement& p : frame.anchors) {
+      if (p.object >= story.objects.size() || !wraps_text(*story.objects[p.object])) continue;
+      if (!place) place = frame_place(d, index, frame.frame_id);
+      if (!place) break;
+      const doc::Item& item = story.objects[p.object]->item;
+      const doc::Insets& off = item.wrap.offsets;
+      const Box grown{p.x - off.left, p.y - off.top, p.x + p.width + off.right, p.y + p.height + off.bottom};
+      out.push_back({place->spread, map_box(place->full, grown), item.wrap.mode, frame.frame_id});
+    }
+  }
+  return out;
+}
+
+void add_anchored_wraps(const doc::Document& d, const doc::ItemIndex& index, std::span<const AnchoredWrap> wraps,
+                        std::span<FrameSlot> slots) {
+  if (wraps.empty()) return;
+  for (FrameSlot& slot : slots) {
+    if (!wrapping_slot(slot)) continue;
+    std::optional<FramePlace> place = frame_place(d, index, slot.frame_id);
+    if (!place) continue;
+    for (const AnchoredWrap& w : wraps) {
+      // The frame that holds the object has its wrap from the composer.
+      if (w.frame == slot.frame_id || !(w.spread == place->spread)) continue;
+      const Box mapped = map_box(place->inverse, w.box);
+      if (!overlaps(mapped, place->path_box)) continue;
+      slot.obstacles.push_back({mapped.x0, mapped.y0, mapped.x1, mapped.y1, w.mode});
+    }
+  }
+}
+
+std::vector<StoryId> stories_wrapping_into(const doc::Document& d, const doc::Story& story,
+                                           const doc::ItemIndex& index) {
+  std::vector<StoryId> out;
+  std::vector<SpreadRef> spreads;
+  bool spreads_known = false;
+  for (const auto& [id, other] : d.stories) {
+    if (id.value == story.id || !has_wrapping_anchored_objects(*other)) continue;
+    if (!spreads_known) {
+      for (std::uint64_t frame : story.frames)
+        if (std::optional<doc::ItemLocation> loc = index.locate(ItemId(frame))) spreads.push_back(loc->spread);
+      spreads_known = true;
+    }
+    const bool shares = std::any_of(other->frames.begin(), other->frames.end(), [&](std::uint64_t frame) {
+      std::optional<doc::ItemLocation> loc = index.locate(ItemId(frame));
+      return loc && std::find(spreads.begin(), spreads.end(), loc->spread) != spreads.end();
+    });
+    if (shares) out.push_back(id);
+  }
+  return out;
+}
+
+bool composing_for_others_wrap() { return composing_for_wrap > 0; }
+
+ForeignWrapGuard::ForeignWrapGuard() { ++composing_for_wrap; }
+ForeignWrapGuard::~ForeignWrapGuard() { --composing_for_wrap; }
+
+void add_wrap_of_stories(const doc::Document& d, const doc::ItemIndex& index, std::span<const ComposedStory* const> others,
+                         std::span<FrameSlot> slots) {
+  for (const ComposedStory* composed : others) {
+    const doc::Story* story = composed ? doc::story_by_id(d, StoryId(composed->story)) : nullptr;
+    if (!story) continue;
+    add_anchored_wraps(d, index, anchored_wraps(d, index, *story, *composed), slots);
+  }
+}
 
 std::vector<FrameSlot> build_frame_chain(const doc::Document& d, StoryId story_id) {
   if (!doc::story_by_id(d, story_id)) return {};
@@ -286,6 +383,19 @@ ComposedStory compose_story(const doc::Document& d, StoryId story_id, const Comp
   const doc::Story* story = doc::story_by_id(d, story_id);
   if (!story) return compose_story(d, story_id, options);
   std::vector<FrameSlot> slots = build_frame_chain(d, story_id, index);
+  if (!composing_for_others_wrap()) {
+    const std::vector<StoryId> others = stories_wrapping_into(d, *story, index);
+    if (!others.empty()) {
+      std::vector<ComposedStory> composed;
+      {
+        ForeignWrapGuard guard;
+        for (StoryId other : others) composed.push_back(compose_story(d, other, ComposeOptions{}, index));
+      }
+      std::vector<const ComposedStory*> refs;
+      for (const ComposedStory& c : composed) refs.push_back(&c);
+      add_wrap_of_stories(d, index, refs, slots);
+    }
+  }
   return compose_into_slots(d, *story, slots, options, fonts::font_database());
 }
 

@@ -8,6 +8,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/compose/cache_release.hpp"
 #include "qw/compose/composition_cache.hpp"
+#include "qw/doc/anchored.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/geom/shapes.hpp"
@@ -110,6 +111,94 @@ TEST(CompositionCache, ACompositionReadOnceIsTheCachedOneAndResumesAfterAnEdit) 
   EXPECT_TRUE(f.cache->stories.contains(StoryMapKey{5, std::nullopt}));
   release_story(*f.cache, HeldStories{}, StoryId(5));
   EXPECT_FALSE(f.cache->stories.contains(StoryMapKey{5, std::nullopt}));
+}
+
+// A figure anchored in one frame at a custom place over the frame beside
+// it pushes that frame's text aside by its wrap, as a page item there
+// would: the text of another story, and the next frame of its own story.
+// The other story follows the figure's story through the cache.
+struct WrappingFigure {
+  Fixture f;
+  std::uint64_t beside = 0;
+
+  // Story 5 in the frame at 100..300 holds the figure, 200 × 60 at the
+  // frame's top, 220 pt to the right: over 320..520, where `beside` is.
+  explicit WrappingFigure(bool threaded) {
+    doc::Item right = f.plain({320, 100, 520, 400});
+    doc::TextFrame tf;
+    tf.options = doc::default_text_frame_options();
+    right.content.value = tf;
+    beside = f.add_item(0, std::move(right));
+    std::string text = "Anchor\xEE\x80\x8E";
+    for (int n = 0; n < (threaded ? 90 : 4); ++n) text += "words that run on ";
+    std::vector<std::uint64_t> frames = {f.frame(0, 5)};
+    if (threaded) frames.push_back(beside);
+    f.story(5, text, frames);
+    if (!threaded) f.story(6, "Text beside the figure, which must stand below it.", {beside});
+    doc::AnchoredObject figure;
+    figure.item = f.plain({0, 0, 200, 60});
+    figure.item.wrap.mode = doc::WrapMode::kJumpObject;
+    doc::CustomPosition at;
+    at.x_relative = at.y_relative = doc::AnchorRelative::kTextFrame;
+    at.x_offset = 220;
+    figure.position = at;
+    doc::story_make_mut(f.d.stories[StoryId(5)]).objects.push_back(Shared<doc::AnchoredObject>(figure));
+  }
+
+  doc::AnchoredObject& figure() {
+    doc::Story& s = doc::story_make_mut(f.d.stories[StoryId(5)]);
+    ++s.rev;
+    return s.objects[0].mut();
+  }
+
+  // The first baseline in the frame beside.
+  double first_baseline(std::uint64_t story) {
+    const ComposedStoryRef c = f.get(story);
+    for (const ComposedFrame& frame : c->frames)
+      if (frame.frame_id == beside && !frame.lines.empty()) return frame.lines.front().baseline;
+    return -1;
+  }
+};
+
+TEST(AnchoredWrap, PushesTheTextOfAnotherStorysFrameAndFollowsTheFiguresStory) {
+  WrappingFigure w(false);
+  EXPECT_GT(w.first_baseline(6), 160);  // below the figure
+  const ComposedStoryRef below = w.f.get(6);
+  EXPECT_EQ(w.f.get(6).get(), below.get());
+
+  const double under = w.first_baseline(6);
+  std::get<doc::CustomPosition>(w.figure().position).y_offset = 10;  // now 110..170
+  EXPECT_NEAR(w.first_baseline(6), under + 10, 0.01);
+  w.figure().item.wrap.mode = doc::WrapMode::kNone;
+  EXPECT_LT(w.first_baseline(6), 130);
+  // The story composed cold agrees with the cache.
+  EXPECT_EQ(*w.f.get(6), *compose_story_cached(*make_composition_cache(), w.f.d, StoryId(6)));
+}
+
+TEST(AnchoredWrap, PushesTheTextOfTheNextFrameOfItsOwnStory) {
+  WrappingFigure w(true);
+  EXPECT_GT(w.first_baseline(5), 160);
+  w.figure().item.wrap.mode = doc::WrapMode::kNone;
+  EXPECT_LT(w.first_baseline(5), 130);
+}
+
+// Each story is composed for the other's wrap without the other's wrap of
+// its own, so that neither composes the other without end.
+TEST(AnchoredWrap, TwoStoriesWrappingIntoEachOtherPushEachOther) {
+  WrappingFigure w(false);
+  // Story 6 holds a figure over story 5's frame too.
+  doc::Story& six = doc::story_make_mut(w.f.d.stories[StoryId(6)]);
+  six.text = "Mirror\xEE\x80\x8E" + six.text;
+  six.chars.front().len = six.text.size();
+  doc::AnchoredObject mirror = *doc::story_by_id(w.f.d, StoryId(5))->objects[0];
+  std::get<doc::CustomPosition>(mirror.position).x_offset = -220;
+  six.objects.push_back(Shared<doc::AnchoredObject>(mirror));
+  const double five = [&] {
+    const ComposedStoryRef c = w.f.get(5);
+    return c->frames.at(0).lines.empty() ? -1.0 : c->frames.at(0).lines.front().baseline;
+  }();
+  EXPECT_GT(five, 160);
+  EXPECT_GT(w.first_baseline(6), 160);
 }
 
 TEST(CompositionCache, MissingStoryIsEmptyAndNotStored) {

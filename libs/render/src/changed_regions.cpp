@@ -6,6 +6,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "qw/compose/anchored_wrap.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
@@ -212,6 +213,11 @@ std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Doc
     story_visited = true;
     const doc::Story* old_story = find_story(before, id);
     const doc::Story* new_story = find_story(now, id);
+    // Its anchored objects may push the text of other stories' frames
+    // aside, which are then composed again without a change of their own.
+    if ((old_story && compose::has_wrapping_anchored_objects(*old_story)) ||
+        (new_story && compose::has_wrapping_anchored_objects(*new_story)))
+      return std::nullopt;
     if ((old_story ? old_story->notes.size() : 0) != (new_story ? new_story->notes.size() : 0)) return std::nullopt;
 
     // In a view: the story's last frame there (in either snapshot), or

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "qw/doc/anchored.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/geom/shapes.hpp"
 
@@ -94,6 +95,14 @@ TEST(ChangedRegions, Cases) {
   };
   const Regions everything = std::nullopt;
   const auto text_edit = [](doc::Document& d) { d.stories[StoryId{1}].mut().text = "Hello world"; };
+  // Story 1 given a figure with a jump-object wrap.
+  const auto add_wrapped_figure = [](doc::Document& d, doc::AnchorPosition position) {
+    doc::AnchoredObject figure;
+    figure.item = rect(50, 0, 0, 40, 40);
+    figure.item.wrap.mode = doc::WrapMode::kJumpObject;
+    figure.position = position;
+    d.stories[StoryId{1}].mut().objects.push_back(Shared<doc::AnchoredObject>(figure));
+  };
   const Case cases[] = {
       {"a fresh copy of an unchanged spread", [](doc::Document& d) { d.spreads[2] = doc::clone_spread(*d.spreads[2]); },
        std::vector<ChangedRegion>{}},
@@ -176,6 +185,11 @@ TEST(ChangedRegions, Cases) {
          text_edit(d);
        },
        everything},
+      {"a figure anchored at a custom place with a text wrap added",
+       [&](doc::Document& d) { add_wrapped_figure(d, doc::CustomPosition{}); }, everything},
+      {"an inline figure with a text wrap added",
+       [&](doc::Document& d) { add_wrapped_figure(d, doc::InlinePosition{}); },
+       std::vector{kFrame30, kFrame30, kFrame31, kFrame31}},
       {"a footnote added", [](doc::Document& d) { d.stories[StoryId{1}].mut().notes.emplace_back(doc::Footnote{}); },
        everything},
       {"a story added without frames",

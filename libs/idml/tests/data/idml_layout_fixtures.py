@@ -350,6 +350,33 @@ def anchored_wrap():
     return package([spread(text_frame("main", "body", 72, 72, 540, 720))], [("body", body)])
 
 
+def anchored_wrap_across():
+    """Two figures anchored in the left frame's story at custom places over
+    the right frame, which holds another story: a blue one with a
+    jump-object wrap over the right frame's heading (its top 12 pt above
+    the anchor line's baseline), and lower a red one a
+    third of the frame wide wrapped by its object shape, beside which the
+    right frame's lines stand."""
+    def figure(self, color, width, y, mode, offsets):
+        setting = ('<AnchoredObjectSetting AnchoredPosition="Anchored" AnchorPoint="TopLeftAnchor" '
+                   'HorizontalReferencePoint="TextFrame" VerticalReferencePoint="LineBaseline" '
+                   f'AnchorXoffset="240" AnchorYoffset="{y}"/>')
+        wrap = (f'<TextWrapPreference TextWrapMode="{mode}"><Properties><TextWrapOffset {offsets}/>'
+                '</Properties></TextWrapPreference>')
+        return (f'<Rectangle Self="{self}" FillColor="Color/{color}" ItemTransform="1 0 0 1 0 0">'
+                f'{frame_path(0, 0, width, 80)}{setting}{wrap}</Rectangle>')
+
+    left = ('<ParagraphStyleRange><CharacterStyleRange PointSize="12" Leading="14.4"><Content>Anchor line </Content>'
+            + figure("jump", "Blue", 228, -12, "JumpObjectTextWrap", 'Top="0" Left="0" Bottom="6" Right="0"')
+            + f'<Content>{LOREM * 2}</Content><Br/><Content>Second anchor </Content>'
+            + figure("shape", "Red", 76, 12, "Contour", 'Top="0" Left="0" Bottom="0" Right="6"')
+            + f'<Content>{LOREM * 2}</Content></CharacterStyleRange></ParagraphStyleRange>')
+    right = ('<ParagraphStyleRange><CharacterStyleRange PointSize="12" Leading="14.4"><Content>Rules heading</Content>'
+             f'<Br/><Content>{LOREM * 5}</Content></CharacterStyleRange></ParagraphStyleRange>')
+    frames = text_frame("left", "body", 72, 72, 300, 720) + text_frame("right", "side", 312, 72, 540, 720)
+    return package([spread(frames)], [("body", left), ("side", right)])
+
+
 def caption_fit():
     """Caption frames 6.6 pt high holding 7-pt text: one in a face that is
     not installed (set in the substitute, whose ascent is taller than the
@@ -476,6 +503,7 @@ FIXTURES = {
     "xrefs.idml": xrefs,
     "caption_fit.idml": caption_fit,
     "anchored_wrap.idml": anchored_wrap,
+    "anchored_wrap_across.idml": anchored_wrap_across,
     "mixed_sizes.idml": mixed_sizes,
     "text_stroke.idml": text_stroke,
     "caption_numbering.idml": caption_numbering,
