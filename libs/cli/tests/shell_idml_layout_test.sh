@@ -317,6 +317,15 @@ PY
 check "caption fit: the substitution is named as the cause" \
   test "$(grep -c 'overset: font `Imaginary Caption Pro` is not installed' caption_fit.err)" -eq 1
 check "caption fit: only the substituted caption is blamed" test "$(grep -c 'is overset' caption_fit.err)" -eq 1
+# The open tells it among its warnings too (the desktop's Import Warnings).
+"$cli" run --cmd file.openIdml='{"path": "caption_fit.idml"}' >open_caption_fit.json 2>/dev/null
+check "caption fit: the open's warnings name the substitution as the cause" python3 - <<'PY'
+import json
+text = open("open_caption_fit.json").read()
+result = json.JSONDecoder().raw_decode(text[text.index("{"):])[0]
+overset = [w for w in result["warnings"] if "is overset" in w]
+assert len(overset) == 1 and "font `Imaginary Caption Pro` is not installed" in overset[0], result["warnings"]
+PY
 
 # The labels are set in the captions' 7 pt: every caption fits its frame
 # (each frame's story numbers from 1; "fi" is set as a ligature).

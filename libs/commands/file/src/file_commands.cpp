@@ -26,7 +26,8 @@ std::vector<engine::CommandDescriptor> file_commands() {
       {std::nullopt, "file.presets", "Document Presets", {}, "{}", always_available, cmd_file_presets, false, false},
       {"Cmd+O", "file.open", "Open\u2026", kFileMenu,
        "{path} \u2014 .quirewright or .idml; the fonts in a `Document Fonts` folder beside it load first \u2192 "
-       "{index, documentFonts: faces loaded, warnings: font files skipped (and, for .idml, package parts missing), "
+       "{index, documentFonts: faces loaded, warnings: font files skipped (and, for .idml, package parts missing and "
+       "frames left empty by a substitute face), "
        "missingFonts (.idml): the families text is set in that are not installed}",
        always_available, cmd_file_open, true, false},
       {std::nullopt, "file.openBytes", "Open Bytes", {},

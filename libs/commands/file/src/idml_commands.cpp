@@ -7,6 +7,7 @@
 #include "names.hpp"
 
 #include "qw/base/utf8.hpp"
+#include "qw/compose/composition_cache.hpp"
 #include "qw/compose/missing_fonts.hpp"
 #include "qw/commands/file/file_helpers.hpp"
 #include "qw/commands/file/relink.hpp"
@@ -90,6 +91,19 @@ engine::CommandResult open_idml_document(engine::Engine& engine, const json::Val
   engine::DocumentSlot slot = engine::make_document_slot(std::move(document), std::nullopt);
   slot.document_fonts = std::move(fonts.handle);
   std::size_t index = engine::add_document_slot(engine, std::move(slot));
+  // A frame left without a line only because its text is set in the
+  // substitute face is told with the import's warnings, as the PDF export
+  // tells it: the composition is the one the open document is shown with.
+  if (!missing_fonts.empty()) {
+    compose::CompositionCacheRef own;
+    compose::CompositionCache* cache = engine::composition_cache_of(engine);
+    if (!cache) {
+      own = compose::make_composition_cache();
+      cache = own.get();
+    }
+    for (std::string& w : compose::substitution_overset_warnings(*cache, *engine.slots[index].document))
+      warnings.emplace_back(std::move(w));
+  }
   return json::Value::object(
       {{"index", index},
        {"documentFonts", fonts.faces},

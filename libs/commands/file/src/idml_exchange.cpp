@@ -58,8 +58,8 @@ std::vector<engine::CommandDescriptor> idml_exchange_commands() {
       {std::nullopt, "file.openIdml", "Open IDML", {},
        "{path | base64, name?} \u2014 opens an IDML package as a new document (linked images are read next to the "
        "file or from its Links/ folder; the fonts in a `Document Fonts` folder beside it load first) \u2192 {index, "
-       "documentFonts, warnings: package parts missing, font files skipped, missingFonts: the families text is set "
-       "in that are not installed}",
+       "documentFonts, warnings: package parts missing, font files skipped, frames left empty by a substitute face, "
+       "missingFonts: the families text is set in that are not installed}",
        engine::always_available, cmd_file_open_idml, true, false},
   };
 }

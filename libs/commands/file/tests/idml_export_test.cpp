@@ -74,8 +74,8 @@ TEST(IdmlRows, LabelsAndParameterTexts) {
   EXPECT_EQ(rows[1].params,
             "{path | base64, name?} \u2014 opens an IDML package as a new document (linked images are read next to "
             "the file or from its Links/ folder; the fonts in a `Document Fonts` folder beside it load first) \u2192 "
-            "{index, documentFonts, warnings: package parts missing, font files skipped, missingFonts: the families "
-            "text is set in that are not installed}");
+            "{index, documentFonts, warnings: package parts missing, font files skipped, frames left empty by a "
+            "substitute face, missingFonts: the families text is set in that are not installed}");
   EXPECT_EQ(rows[0].id, "file.exportIdml");
   EXPECT_EQ(rows[0].label, "Export IDML\u2026");
   EXPECT_EQ(rows[0].params,
