@@ -19,8 +19,9 @@ double sum_lengths(const std::vector<geom::PathSegment>& segments) {
   return total;
 }
 
-// Appends a glyph outline (font units, y down) mapped into frame space.
-void append_outline(const fonts::GlyphPath& outline, const Transform& map, geom::CurvePath& out) {
+}  // namespace
+
+void append_glyph_outline(const fonts::GlyphPath& outline, const Transform& map, geom::CurvePath& out) {
   for (const fonts::PathElement& e : outline) {
     switch (e.verb) {
       case fonts::PathVerb::move_to:
@@ -41,8 +42,6 @@ void append_outline(const fonts::GlyphPath& outline, const Transform& map, geom:
     }
   }
 }
-
-}  // namespace
 
 double path_reference_line(const ComposedLine& line, doc::PathAlign align) {
   switch (align) {
@@ -75,19 +74,19 @@ std::optional<TypeOnPathGeometry> build_type_on_path_segments(const doc::Item& i
   return out;
 }
 
-GlyphPathSet place_glyphs_on_path(const ComposedStory& story, const ComposedFrame& frame, const geom::CurvePath& path,
-                                  const doc::PathType& options) {
-  fonts::FontDatabase& db = fonts::font_database();
+std::vector<PathGlyphPlacement> place_glyph_transforms_on_path(const ComposedStory& story, const ComposedFrame& frame,
+                                                               const geom::CurvePath& path,
+                                                               const doc::PathType& options) {
   const geom::SegmentedPath along = geom::make_segmented_path(path, options.flip);
-  GlyphPathSet out;
-  for (const ComposedLine& line : frame.lines) {
+  std::vector<PathGlyphPlacement> out;
+  for (std::size_t n = 0; n < frame.lines.size(); ++n) {
+    const ComposedLine& line = frame.lines[n];
     const double reference = path_reference_line(line, options.align);
     const UnpackedGlyphs glyphs = line.glyphs.unpack();
-    for (const PlacedGlyph& g : glyphs) {
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+      const PlacedGlyph& g = glyphs[i];
       const GlyphFace& face = glyph_face(story.faces, g);
       if (!g.drawn || !face.face) continue;
-      fonts::GlyphOutline outline = fonts::get_cached_glyph_outline(db, *face.face, g.glyph_id);
-      if (!outline || outline->empty()) continue;
       if (g.style >= story.styles.size())
         internal_fault("a placed glyph names a style beyond its composition's style list");
       const double t = g.x + g.advance / 2;
@@ -104,14 +103,34 @@ GlyphPathSet place_glyphs_on_path(const ComposedStory& story, const ComposedFram
       const Point origin = at->point + tangent * (g.x - t) + normal * (line.baseline + glyphs.y(g) - reference);
       const Point v_axis = (tangent * w + normal) * face.scale_y;
       const Point u_axis = tangent * face.scale_x;
-      const Transform map{u_axis.x, u_axis.y, v_axis.x, v_axis.y, origin.x, origin.y};
-
-      GlyphPathEntry* entry = nullptr;
-      for (GlyphPathEntry& e : out)
-        if (e.style == g.style) entry = &e;
-      if (!entry) entry = &out.emplace_back(GlyphPathEntry{static_cast<std::uint32_t>(g.style), {}});
-      append_outline(*outline, map, entry->path);
+      // A point (x, y) of the line: P + (x − t)·T + (y − l)·N.
+      const Point line_origin = at->point - tangent * t - normal * reference;
+      out.push_back({n, i, Transform{u_axis.x, u_axis.y, v_axis.x, v_axis.y, origin.x, origin.y},
+                     Transform{tangent.x, tangent.y, normal.x, normal.y, line_origin.x, line_origin.y}});
     }
+  }
+  return out;
+}
+
+GlyphPathSet place_glyphs_on_path(const ComposedStory& story, const ComposedFrame& frame, const geom::CurvePath& path,
+                                  const doc::PathType& options) {
+  fonts::FontDatabase& db = fonts::font_database();
+  GlyphPathSet out;
+  std::size_t unpacked_line = frame.lines.size();
+  UnpackedGlyphs glyphs;
+  for (const PathGlyphPlacement& placed : place_glyph_transforms_on_path(story, frame, path, options)) {
+    if (placed.line != unpacked_line) {
+      glyphs = frame.lines[placed.line].glyphs.unpack();
+      unpacked_line = placed.line;
+    }
+    const PlacedGlyph& g = glyphs[placed.glyph];
+    fonts::GlyphOutline outline = fonts::get_cached_glyph_outline(db, *glyph_face(story.faces, g).face, g.glyph_id);
+    if (!outline || outline->empty()) continue;
+    GlyphPathEntry* entry = nullptr;
+    for (GlyphPathEntry& e : out)
+      if (e.style == g.style) entry = &e;
+    if (!entry) entry = &out.emplace_back(GlyphPathEntry{static_cast<std::uint32_t>(g.style), {}});
+    append_glyph_outline(*outline, placed.outline, entry->path);
   }
   return out;
 }

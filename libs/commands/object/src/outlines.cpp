@@ -6,8 +6,11 @@
 #include "path_internal.hpp"
 #include "qw/commands/object/path_commands.hpp"
 #include "qw/compose/compose.hpp"
+#include "qw/compose/path_text.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/fonts/font_database.hpp"
+#include "qw/fonts/glyphs.hpp"
+#include "qw/geom/corners.hpp"
 #include "qw/geom/path_data.hpp"
 #include "qw/render/text_outlines.hpp"
 
@@ -34,6 +37,19 @@ struct OutlineSet {
   geom::CurvePath path;
 };
 
+// The outline set of line `line` that glyphs of `style` join, made when
+// there is none yet.
+geom::CurvePath& outline_set_path(std::vector<OutlineSet>& sets, std::size_t line, const compose::GlyphStyle& style) {
+  const OutlineKey key{line, style.fill, style.fill_tint, style.stroke, style.stroke_tint, style.stroke_weight,
+                       style.stroke_behind_fill};
+  auto at = std::find_if(sets.begin(), sets.end(), [&](const OutlineSet& s) { return s.key == key; });
+  if (at == sets.end()) {
+    sets.push_back({key, {}});
+    at = sets.end() - 1;
+  }
+  return at->path;
+}
+
 // The frame's outline sets in order of creation; empty when it shows no
 // glyph with an outline.
 std::vector<OutlineSet> frame_outline_sets(fonts::FontDatabase& db, const compose::ComposedStory& story,
@@ -43,16 +59,32 @@ std::vector<OutlineSet> frame_outline_sets(fonts::FontDatabase& db, const compos
     const render::LineOutlines outlines = render::line_outlines(db, story.styles, story.faces, frame.lines[i], frame.vertical);
     for (const render::GlyphGroup& group : outlines.groups) {
       if (group.path().empty() || group.style >= story.styles.size()) continue;
-      const compose::GlyphStyle& style = story.styles[group.style];
-      const OutlineKey key{i, style.fill, style.fill_tint, style.stroke, style.stroke_tint, style.stroke_weight,
-                           style.stroke_behind_fill};
-      auto at = std::find_if(sets.begin(), sets.end(), [&](const OutlineSet& s) { return s.key == key; });
-      if (at == sets.end()) {
-        sets.push_back({key, {}});
-        at = sets.end() - 1;
-      }
-      at->path.append(group.path());
+      outline_set_path(sets, i, story.styles[group.style]).append(group.path());
     }
+  }
+  return sets;
+}
+
+// The outline sets of type on a path, in frame coordinates: every glyph
+// where the page draws it, bent onto the item's path (its corners as
+// drawn), not the straight line it was composed on.
+std::vector<OutlineSet> path_text_outline_sets(fonts::FontDatabase& db, const compose::ComposedStory& story,
+                                               const compose::ComposedFrame& frame, const doc::Item& item,
+                                               const doc::PathType& options) {
+  std::vector<OutlineSet> sets;
+  const geom::CurvePath path = geom::apply_corner_effects(item.path, item.corners);
+  std::size_t unpacked_line = frame.lines.size();
+  compose::UnpackedGlyphs glyphs;
+  for (const compose::PathGlyphPlacement& placed : compose::place_glyph_transforms_on_path(story, frame, path, options)) {
+    if (placed.line != unpacked_line) {
+      glyphs = frame.lines[placed.line].glyphs.unpack();
+      unpacked_line = placed.line;
+    }
+    const compose::PlacedGlyph& g = glyphs[placed.glyph];
+    const fonts::GlyphOutline outline =
+        fonts::get_cached_glyph_outline(db, *compose::glyph_face(story.faces, g).face, g.glyph_id);
+    if (!outline || outline->empty()) continue;
+    compose::append_glyph_outline(*outline, placed.outline, outline_set_path(sets, placed.line, story.styles[g.style]));
   }
   return sets;
 }
@@ -98,7 +130,9 @@ CommandResult apply_type_create_outlines(Engine& engine, const std::vector<ItemI
     auto frame = std::find_if(story.frames.begin(), story.frames.end(),
                               [&](const compose::ComposedFrame& f) { return f.frame_id == id.value; });
     if (frame == story.frames.end()) continue;
-    const std::vector<OutlineSet> sets = frame_outline_sets(db, story, *frame);
+    const std::vector<OutlineSet> sets = text->options.path
+                                             ? path_text_outline_sets(db, story, *frame, *frame_item, *text->options.path)
+                                             : frame_outline_sets(db, story, *frame);
     if (sets.empty()) continue;
 
     auto located = locate_item_with_transform(d, id);

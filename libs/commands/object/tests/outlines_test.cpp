@@ -1,5 +1,8 @@
 // Create Outlines: text frames become compound paths of their glyphs.
 #include "object_test_support.hpp"
+#include "qw/compose/compose.hpp"
+#include "qw/compose/path_text.hpp"
+#include "qw/geom/path_data.hpp"
 
 namespace qw::commands {
 namespace {
@@ -126,6 +129,34 @@ TEST(CreateOutlines, OneCompoundPathPerPaintInALine) {
   EXPECT_EQ(items[2]->stroke.tint, 0.5f);
   EXPECT_EQ(items[2]->stroke.align, doc::StrokeAlign::kOutside);
   for (const auto& child : items) EXPECT_EQ(child->xf, Transform{});
+}
+
+TEST(CreateOutlines, TypeOnAPathFollowsThePathAsThePageDrawsIt) {
+  Fixture f;
+  // A line running down the page, moved by its transform: the glyphs stand
+  // one below the other along it, turned a quarter.
+  const ItemId id(testing::parse(f.run("line.create", R"({"a":[100,100],"b":[100,400]})"))["id"].get_u64().value());
+  f.run("type.onPath", fmt::format(R"({{"id":{},"text":"Outlines"}})", id.value));
+  f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, id)->xf = Transform::translate(50, 20); });
+  const doc::Item typed = f.item(id);
+  const compose::ComposedStory story = compose::compose_story(f.doc(), typed.content.text()->story, {});
+  ASSERT_EQ(story.frames.size(), 1u);
+  const compose::GlyphPathSet drawn = compose::place_glyphs_on_path(
+      story, story.frames.front(), geom::convert_path_data_to_bez_path(typed.path), *typed.content.text()->options.path);
+  ASSERT_EQ(drawn.size(), 1u);
+  const Box page = geom::path_bounds(drawn.front().path).value().transformed(typed.xf);
+
+  const ItemId outline = first_result(f.run("type.createOutlines", fmt::format(R"({{"ids":[{}]}})", id.value)));
+  const doc::Item& made = f.item(outline);
+  EXPECT_EQ(made.shape, doc::Shape::kPath);
+  const Box b = doc::item_bounds(made);
+  EXPECT_NEAR(b.x0, page.x0, 1e-6);
+  EXPECT_NEAR(b.y0, page.y0, 1e-6);
+  EXPECT_NEAR(b.x1, page.x1, 1e-6);
+  EXPECT_NEAR(b.y1, page.y1, 1e-6);
+  // Set straight, the word would lie across the line instead.
+  EXPECT_GT(b.height(), 3 * b.width()) << testing::box_text(b);
+  EXPECT_TRUE(inside(b, {130, 120, 170, 420})) << testing::box_text(b);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // routines bend that line onto the path for drawing and describe the path
 // text's geometry for the canvas. Vertical frames draw sideways glyphs and
 // tate-chu-yoko groups with a quarter-turn transform.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,6 +13,7 @@
 #include "qw/base/geom.hpp"
 #include "qw/compose/composed_story.hpp"
 #include "qw/doc/item.hpp"
+#include "qw/fonts/font_face.hpp"
 #include "qw/geom/curve_path.hpp"
 #include "qw/geom/segments.hpp"
 
@@ -42,6 +44,29 @@ double path_reference_line(const ComposedLine& line, doc::PathAlign align);
 // None when the item is not a text frame or has no path options.
 std::optional<TypeOnPathGeometry> build_type_on_path_segments(const doc::Item& item,
                                                               std::span<const ComposedLine> lines);
+
+// One drawn glyph of a type-on-path frame where the path puts it.
+struct PathGlyphPlacement {
+  std::size_t line = 0;   // index into the frame's lines
+  std::size_t glyph = 0;  // index into the line's glyphs
+  // The glyph's outline (font units, y down) into frame coordinates.
+  Transform outline;
+  // The glyph's line coordinates around it into frame coordinates: its
+  // point on the path's reference line turned to the path's direction, so
+  // that whatever is drawn for the glyph in its line lands where the
+  // outline does.
+  Transform line_to_frame;
+};
+
+// Every drawn glyph of the frame with a face, centred on the point of the
+// path at its distance along the line and turned to the path's direction,
+// in line and glyph order; glyphs beyond the path's ends are left out.
+std::vector<PathGlyphPlacement> place_glyph_transforms_on_path(const ComposedStory& story, const ComposedFrame& frame,
+                                                               const geom::CurvePath& path,
+                                                               const doc::PathType& options);
+
+// Appends a glyph outline (font units, y down) mapped by `map`.
+void append_glyph_outline(const fonts::GlyphPath& outline, const Transform& map, geom::CurvePath& out);
 
 // Every drawn glyph of the frame, centred on the point of the path at its
 // distance along the line, turned to the path's direction.
