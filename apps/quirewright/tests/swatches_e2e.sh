@@ -86,6 +86,30 @@ click dock.close.color
 [ "$(floating)" = '[]' ] || fail "the floating window's close button left $(floating)"
 [ "$(docking)" = "$by_request" ] || fail "the close button left $(docking), window.panel.close $by_request"
 ok "a floated panel's window closed with its close button as window.panel.close closes it"
+
+# --- floated with more swatches than it shows, the list scrolls above the
+# footer, whose buttons stay whole in the window and take a real click -------
+app file.new '{}' >/dev/null
+for n in 1 2 3 4 5 6; do
+  app swatch.create "{\"name\": \"Extra $n\", \"color\": {\"c\": $((n * 10)), \"m\": 50, \"y\": 0, \"k\": 0}}" >/dev/null
+done
+app window.panel.float '{"panel": "swatches", "x": 500, "y": 200}' >/dev/null
+until_ui '.widgets["dock.body.swatches"] != null' || fail "the Swatches panel did not float"
+sleep 0.3
+read -r _ by _ bh <<<"$(rect dock.body.swatches)"
+for b in swatch_delete swatch_new swatch_new_group swatches_menu; do
+  read -r _ y _ h <<<"$(rect "$b")"
+  [ "${h:-0}" = 20 ] && [ $((y + h)) -le $((by + bh)) ] || fail "$b at y $y, $h high, the window's body ending at $((by + bh))"
+done
+read -r _ ly _ lh <<<"$(rect swatch_list)"
+read -r _ ny _ _ <<<"$(rect swatch_new)"
+[ $((ly + lh)) -le "$ny" ] || fail "the list ends at $((ly + lh)), under the New Swatch button at $ny"
+shot floating-swatches-long
+count() { app document.inspect | jq '[.swatches[]?] | length'; }
+before=$(count)
+click swatch_new
+[ "$(count)" = $((before + 1)) ] || fail "a click on New Swatch left $(count) swatches, $before before"
+ok "floated with $before swatches, the footer's buttons stay whole below the scrolled list, and New Swatch adds one"
 quit
 
 # --- a swatch clicked with real X input ----------------------------------------

@@ -70,6 +70,26 @@ void flyout_panel_body(uikit::Window& window, const PanelBodyArea& area, const s
   ImGui::Dummy(ImVec2(area.width, 10));
 }
 
+void list_above_footer(uikit::Window& window, std::string_view id, float footer_height,
+                       const std::function<void()>& rows, float min_height) {
+  const ImGuiID child = ImGui::GetID(id.data(), id.data() + id.size());
+  // The rows' height is known once they are laid out: the area takes last
+  // frame's, or all the room there is when there is none.
+  std::optional<float>& measured = window.widget_store().get<std::optional<float>>(state_id("list_above_footer", child));
+  const float room = std::max(ImGui::GetContentRegionAvail().y - footer_height, min_height);
+  const float height = std::max(std::min(measured.value_or(room), room), 1.0f);
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+  const ImVec2 top = ImGui::GetCursorScreenPos();
+  uikit::record_drawn(window.widget_store(), {.name = id, .rect = {{top, ImVec2(top.x + width, top.y + height)}}});
+  if (ImGui::BeginChild(child, ImVec2(width, height), false, ImGuiWindowFlags_NoBackground)) {
+    mark_scroll_area(window.widget_store());
+    if (rows) rows();
+    const ImGuiWindow* area = ImGui::GetCurrentWindow();
+    measured = area->DC.CursorMaxPos.y - area->DC.CursorStartPos.y;
+  }
+  ImGui::EndChild();
+}
+
 std::string page_list_label(const doc::Document& document, std::size_t page, bool absolute_numbers) {
   return absolute_numbers ? std::to_string(page + 1) : doc::format_page_number(document, page);
 }

@@ -334,8 +334,10 @@ void show_layers_panel(AppState& state, uikit::Window& window) {
   if (auto s = layers_panel_spread(*document, page)) f.spread = document->spreads[*s].operator->();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
   // The document keeps its layers topmost first (a new layer goes to the
-  // front, and the renderer draws from the back of the list).
-  for (const doc::Layer& layer : document->layers) show_layer_row(f, layer);
+  // front, and the renderer draws from the back of the list). The list
+  // scrolls above the footer, which stays in view.
+  list_above_footer(window, "layers_list", 6 + std::max(ImGui::GetFrameHeight(), 20.0f),
+                    [&] { for (const doc::Layer& layer : document->layers) show_layer_row(f, layer); });
   ImGui::Dummy(ImVec2(1, 6));
   ImGui::PopStyleVar();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 4));

@@ -391,7 +391,9 @@ void show_pages_panel(AppState& state, uikit::Window& window) {
   ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(snap(at.x - 10), snap(at.y)),
                                             ImVec2(snap(at.x + avail + 10), snap(at.y + 1.5f)), c.divider);
   ImGui::Dummy(ImVec2(1, 12));
-  show_spread_rows(state, window, *document, c, pass);
+  // The spreads scroll above the footer, which stays in view.
+  list_above_footer(window, "pages_spreads", 6 + std::max(ImGui::GetFrameHeight(), 20.0f),
+                    [&] { show_spread_rows(state, window, *document, c, pass); });
   ImGui::Dummy(ImVec2(1, 6));
   ImGui::PopStyleVar();
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 4));

@@ -271,16 +271,29 @@ TEST_F(PagesPanel, ThePageSizeMenuKeepsTheOrientationAndCustomOpensTheDialog) {
   EXPECT_EQ(*json::to_compact(state.dialog->fields), R"({"height":595.276,"pages":[1],"width":841.89})");
 }
 
+// The spreads' own scroll area, among the children the panel's window
+// made this frame: the one standing where "pages_spreads" was recorded.
+ImGuiWindow* spreads_area(uikit::Window& w) {
+  const std::optional<WidgetRect> r = find_widget_rect(w.widget_store(), "pages_spreads");
+  if (!r) return nullptr;
+  for (ImGuiWindow* child : ImGui::GetCurrentWindow()->DC.ChildWindows)
+    if (child->Pos.x == r->min.x && child->Pos.y == r->min.y) return child;
+  return nullptr;
+}
+
 // A long document draws only the rows in view; scrolled to its end, the
 // last pages are drawn and the first are not, and the rows keep their
 // place (the last page sits where a panel drawing every row puts it).
 TEST(PagesPanelRows, OnlyTheRowsInViewAreDrawn) {
   bool to_end = false;
   float scroll_max = 0;
+  // The spreads scroll in their own area, found after a frame drew it.
+  ImGuiWindow* area = nullptr;
   testing::PanelWindow panel{[&](AppState& s, uikit::Window& w) {
-                               if (to_end) ImGui::SetScrollY(ImGui::GetScrollMaxY());
+                               if (area && to_end) ImGui::SetScrollY(area, area->ScrollMax.y);
                                show_pages_panel(s, w);
-                               scroll_max = ImGui::GetScrollMaxY();
+                               area = spreads_area(w);
+                               scroll_max = area ? area->ScrollMax.y : 0;
                              },
                              320, 600};
   panel.run("file.new", R"({"pages": 60, "facingPages": false})");

@@ -153,16 +153,23 @@ void show_style_list_panel(AppState& state, uikit::Window& window, bool paragrap
   (void)bidi_label(window, style_header_text(state.ui.language, current), text_format(11, c.weak));
   const std::vector<std::string> groups = style_group_names(names);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
-  for (const StyleSection& section : style_sections(names, paragraph)) {
-    // A group's heading, its name shaped as the rows are; each panel kind
-    // keeps its own open state for a group name.
-    if (section.group && !collapsing_heading(window, style_group_heading_id(paragraph, *section.group), *section.group,
-                                             true, right_to_left_language(state.ui.language)))
-      continue;
-    for (const std::string& name : section.names) show_style_row(state, window, paragraph, name, current, groups, c);
-  }
-  ImGui::PopStyleVar();
+  // The styles scroll above the footer, which stays in view.
+  list_above_footer(window, paragraph ? "pstyles_list" : "cstyles_list", 6 + std::max(ImGui::GetFrameHeight(), 20.0f),
+                    [&] {
+                      for (const StyleSection& section : style_sections(names, paragraph)) {
+                        // A group's heading, its name shaped as the rows
+                        // are; each panel kind keeps its own open state
+                        // for a group name.
+                        if (section.group &&
+                            !collapsing_heading(window, style_group_heading_id(paragraph, *section.group),
+                                                *section.group, true, right_to_left_language(state.ui.language)))
+                          continue;
+                        for (const std::string& name : section.names)
+                          show_style_row(state, window, paragraph, name, current, groups, c);
+                      }
+                    });
   ImGui::Dummy(ImVec2(1, 6));
+  ImGui::PopStyleVar();
   ImGui::AlignTextToFramePadding();
   (void)bidi_label(window, translate_ui_text(state.ui.language, "\u2325-click clears overrides"),
                    text_format(10.5f, c.dim));

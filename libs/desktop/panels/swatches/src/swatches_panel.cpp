@@ -30,6 +30,9 @@ namespace {
 using color::Swatch;
 using json::Value;
 
+// The footer row's height and the space above it.
+constexpr float kFooterHeight = 20, kFooterGap = 6;
+
 StateId picked_id() { return state_id("swatches_picked"); }
 StateId group_open_id(std::string_view group) { return state_id(state_id("color_group_open"), group); }
 
@@ -335,7 +338,7 @@ void draw_footer(AppState& state, uikit::Window& window, const std::optional<std
     swatches_panel_menu(state, window);
     ImGui::EndPopup();
   }
-  row.end(20);
+  row.end(kFooterHeight);
 }
 
 }  // namespace
@@ -438,25 +441,32 @@ void show_swatches_panel(AppState& state, uikit::Window& window) {
 
   ImGui::Dummy(ImVec2(1, 3));
   draw_header(state, window, document, now, stroke_front, affects_text, text, palette);
-  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
-  const auto is_open = [&](std::string_view group) { return group_is_open(window, group); };
-  std::vector<SwatchListLine> lines = swatch_list_lines(document, is_open);
-  for (std::size_t k = 0; k < lines.size(); ++k) {
-    const SwatchListLine line = lines[k];
-    if (line.kind == SwatchListLine::Kind::swatch) {
-      draw_swatch_row(state, window, document, active->uid, document.swatches[line.index], line.index, highlighted,
-                      line.indent, palette, stroke_front);
-      continue;
+  // The list scrolls on its own above the footer, which stays in view at
+  // the panel's foot however many swatches there are (with the list in the
+  // panel's own scroll area, a floating panel showed its buttons only
+  // when scrolled to the end).
+  const float spacing = ImGui::GetStyle().ItemSpacing.y;
+  list_above_footer(window, "swatch_list", 2 * spacing + kFooterGap + kFooterHeight, [&] {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
+    const auto is_open = [&](std::string_view group) { return group_is_open(window, group); };
+    std::vector<SwatchListLine> lines = swatch_list_lines(document, is_open);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const SwatchListLine line = lines[k];
+      if (line.kind == SwatchListLine::Kind::swatch) {
+        draw_swatch_row(state, window, document, active->uid, document.swatches[line.index], line.index, highlighted,
+                        line.indent, palette, stroke_front);
+        continue;
+      }
+      const color::ColorGroup& group = document.color_groups[line.index];
+      const bool was_open = is_open(group.name);
+      draw_group_header(state, window, group, line.index, palette);
+      // A header's click opens or closes its group in this same frame: the
+      // lines after it are taken again (those before it stay as they are).
+      if (is_open(group.name) != was_open) lines = swatch_list_lines(document, is_open);
     }
-    const color::ColorGroup& group = document.color_groups[line.index];
-    const bool was_open = is_open(group.name);
-    draw_group_header(state, window, group, line.index, palette);
-    // A header's click opens or closes its group in this same frame: the
-    // lines after it are taken again (those before it stay as they are).
-    if (is_open(group.name) != was_open) lines = swatch_list_lines(document, is_open);
-  }
-  ImGui::PopStyleVar();
-  ImGui::Dummy(ImVec2(1, 6));
+    ImGui::PopStyleVar();
+  });
+  ImGui::Dummy(ImVec2(1, kFooterGap));
   const std::optional<std::string> picked =
       deletable_picked_swatch(document, active->uid, window.widget_store().copy<PickedSwatch>(picked_id()));
   draw_footer(state, window, picked);

@@ -42,6 +42,15 @@ struct PanelBodyArea {
 };
 void flyout_panel_body(uikit::Window& window, const PanelBodyArea& area, const std::function<void()>& content);
 
+// The list of a panel that ends in a row of buttons (the swatches, layers,
+// pages and styles panels): `rows` in a scroll area named `id` (its
+// rectangle recorded under that name), as tall as the rows were last frame
+// but no taller than leaves `footer_height` below it in the space the panel
+// has, and at least `min_height`; so the footer drawn after it stays in
+// view at the panel's foot whatever the list's length.
+void list_above_footer(uikit::Window& window, std::string_view id, float footer_height,
+                       const std::function<void()>& rows, float min_height = 44);
+
 // The page list, inside the popup the caller opened: a row a page of
 // `document`, named "page_list_<index>" and showing its number as the page
 // field does (its position with absolute numbering, else as the document's
