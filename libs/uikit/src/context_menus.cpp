@@ -95,8 +95,13 @@ ImVec2 unpushed_item_spacing() {
 bool begin_menu_popup(const char* id, ImGuiWindowFlags flags) {
   keep_placed_popup_inside(ImGui::GetID(id));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kMenuMargin, kMenuMargin));
+  // The toolkit takes the gap between a menu's labels and its shortcuts
+  // from the item spacing as the menu begins: a menu opened from rows
+  // that touch (the tools panel's footer) got none, and its longest label
+  // ran into the shortcut beside it.
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, unpushed_item_spacing());
   const bool open = ImGui::BeginPopup(id, flags);
-  ImGui::PopStyleVar();
+  ImGui::PopStyleVar(2);
   return open;
 }
 

@@ -1,20 +1,25 @@
-// The tools panel's View Options menu in Arabic, drawn in the whole
-// interface without a display: read from the right, each entry's label
-// stands at its right end and its shortcut at its left end, inside the
-// menu and its margin (the tools panel has no padding of its own, and the
-// shortcuts stood on the menu's very edge, their rows past it).
+// The menus drawn in the whole interface without a display: the tools
+// panel's View Options menu in Arabic reads from the right, and in every
+// menu each entry's label ends clear of its shortcut, the menu inside the
+// window.
 #include <gtest/gtest.h>
 
 #include <imgui_internal.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "qw/desktop/actions/action_registry.hpp"
 #include "qw/desktop/actions/interface_actions.hpp"
 #include "qw/desktop/actions/menu_bar.hpp"
+#include "qw/desktop/actions/menu_model.hpp"
+#include "qw/desktop/actions/shortcuts.hpp"
 #include "qw/desktop/docking/testing/panel_driver.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/chrome.hpp"
+#include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 #include "whole_interface.hpp"
@@ -22,29 +27,43 @@
 namespace qw::desktop {
 namespace {
 
-TEST(ToolsViewOptions, InArabicTheShortcutsStandInsideTheMenuAtItsLeft) {
-  WholeInterface ui("ar");
-  install_interface_actions(ui.state);
-  bar_services(ui.state).view_options_menu = show_view_options_menu;
-  ui.frames(4);
-  const std::optional<WidgetRect> button = find_widget_rect(ui.window->widget_store(), "view_options");
-  ASSERT_TRUE(button);
-  const ImVec2 at((button->min.x + button->max.x) / 2, (button->min.y + button->max.y) / 2);
-  for (auto events : {std::vector{uikit::mouse_move(at.x, at.y)}, std::vector{uikit::mouse_press(at.x, at.y)},
-                      std::vector{uikit::mouse_release(at.x, at.y)}}) {
-    ui.window->inject(events);
-    ui.frames(1);
+// The interface with its menu bar and the tools panel's View Options menu.
+struct MenuInterface : WholeInterface {
+  explicit MenuInterface(std::string_view language = "en", int height = 900) : WholeInterface(language, 1440, height) {
+    install_interface_actions(state);
+    bar_services(state).menu_bar = show_menu_bar;
+    bar_services(state).view_options_menu = show_view_options_menu;
+    frames(4);
   }
-  ui.frames(3);
-  const ImGuiContext& g = *GImGui;
-  ASSERT_FALSE(g.OpenPopupStack.empty()) << "the menu did not open";
-  const ImGuiWindow* menu = g.OpenPopupStack.back().Window;
-  ASSERT_TRUE(menu);
+  std::optional<WidgetRect> rect(std::string_view name) { return find_widget_rect(window->widget_store(), name); }
+  void click(std::string_view name) {
+    const std::optional<WidgetRect> r = rect(name);
+    ASSERT_TRUE(r) << name << " is not drawn";
+    const ImVec2 at((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2);
+    for (auto events : {std::vector{uikit::mouse_move(at.x, at.y)}, std::vector{uikit::mouse_press(at.x, at.y)},
+                        std::vector{uikit::mouse_release(at.x, at.y)}}) {
+      window->inject(events);
+      frames(1);
+    }
+    frames(3);
+  }
+  // The menu open on top.
+  const ImGuiWindow* open_menu() const {
+    const ImGuiContext& g = *GImGui;
+    return g.OpenPopupStack.empty() ? nullptr : g.OpenPopupStack.back().Window;
+  }
+};
+
+TEST(ToolsViewOptions, InArabicTheShortcutsStandInsideTheMenuAtItsLeft) {
+  MenuInterface ui("ar");
+  ui.click("view_options");
+  const ImGuiWindow* menu = ui.open_menu();
+  ASSERT_TRUE(menu) << "the menu did not open";
   const float left = menu->Pos.x, right = menu->Pos.x + menu->Size.x;
   // The entries with a shortcut, which their glyphs begin.
   for (const char* id : {"view.frameEdges", "view.rulers", "view.guides", "view.baselineGrid", "view.hiddenCharacters"}) {
     const std::string name = "view_options:" + std::string(id);
-    const std::optional<WidgetRect> row = find_widget_rect(ui.window->widget_store(), name);
+    const std::optional<WidgetRect> row = ui.rect(name);
     ASSERT_TRUE(row) << name;
     EXPECT_GE(row->min.x, left) << name << ": the row starts left of the menu";
     EXPECT_LE(row->max.x, right) << name << ": the row ends right of the menu";
@@ -54,6 +73,80 @@ TEST(ToolsViewOptions, InArabicTheShortcutsStandInsideTheMenuAtItsLeft) {
     ASSERT_LT(first, last) << name << ": nothing laid out";
     EXPECT_GE(first, left + uikit::kMenuMargin - 1) << name << ": the shortcut stands in the menu's margin or past it";
     EXPECT_LE(last, right - uikit::kMenuMargin + 1) << name << ": the label stands in the menu's margin or past it";
+  }
+}
+
+// An entry of an open menu that shows a shortcut: where it is recorded,
+// its label and its shortcut as shown.
+struct ShortcutEntry {
+  std::string name, label, shortcut;
+};
+
+// Each entry's label, laid out as the menus lay it out, ends at least a
+// few points before its shortcut, which ends inside the menu's margin;
+// the menu stands inside the window.
+void expect_labels_clear_of_shortcuts(MenuInterface& ui, std::string_view menu_name,
+                                      const std::vector<ShortcutEntry>& entries) {
+  const ImGuiWindow* menu = ui.open_menu();
+  ASSERT_TRUE(menu) << menu_name << " did not open";
+  const float left = menu->Pos.x, right = menu->Pos.x + menu->Size.x;
+  EXPECT_LE(menu->Pos.y + menu->Size.y, static_cast<float>(ui.window->height_points()))
+      << menu_name << " runs past the window's bottom";
+  auto width = [&](std::string_view text) {
+    uikit::TextFormat format;
+    format.family = "proportional";
+    format.size = 12;
+    return uikit::layout_bidi_text(*ui.window, text, format)->width;
+  };
+  for (const ShortcutEntry& e : entries) {
+    const std::optional<WidgetRect> row = ui.rect(e.name);
+    ASSERT_TRUE(row) << e.name;
+    const WidgetRect across{ImVec2(left, row->min.y + 1), ImVec2(right, row->max.y - 1)};
+    const auto [first, last] = testing::laid_out_span(*ui.window, across, menu->DrawList);
+    ASSERT_LT(first, last) << e.name << ": nothing laid out";
+    // Spaces that lead a label (in place of a check mark) draw nothing:
+    // the first glyph drawn is the first letter after them.
+    const std::string_view label = std::string_view(e.label).substr(std::min(e.label.find_first_not_of(' '), e.label.size()));
+    const float label_end = first + width(label), shortcut_start = last - width(e.shortcut);
+    EXPECT_GE(shortcut_start - label_end, 4) << e.name << ": \"" << e.label << "\" ends at " << label_end
+                                             << ", its shortcut \"" << e.shortcut << "\" starts at "
+                                             << shortcut_start;
+    EXPECT_LE(last, right - uikit::kMenuMargin + 1) << e.name << ": the shortcut runs into the menu's margin";
+  }
+}
+
+TEST(MenuShortcuts, EveryLabelEndsClearOfItsShortcut) {
+  // The View Options menu, also in a window so low that its button stands
+  // near the bottom.
+  for (const int height : {900, 620}) {
+    MenuInterface ui("en", height);
+    ui.click("view_options");
+    std::vector<ShortcutEntry> entries;
+    for (const ViewOptionsEntry& e : view_options_entries()) {
+      const InterfaceAction* action = e.id.empty() ? nullptr : find_interface_action(e.id);
+      if (action && action->shortcut)
+        entries.push_back({"view_options:" + std::string(e.id), view_options_entry_text(ui.state, e),
+                           std::string(*action->shortcut)});
+    }
+    ASSERT_FALSE(entries.empty());
+    expect_labels_clear_of_shortcuts(ui, "View Options (window " + std::to_string(height) + " high)", entries);
+  }
+  // Each menu of the menu bar, with its submenus' entries opened one by one.
+  MenuInterface ui;
+  const std::shared_ptr<const std::vector<Menu>> menus = menus_for(ui.state);
+  for (const Menu& menu : *menus) {
+    const std::string title(menu.title);
+    ui.click("menu:" + title);
+    std::vector<ShortcutEntry> entries;
+    for (const MenuNode& node : menu.nodes)
+      if (const auto* item = std::get_if<MenuItem>(&node.node))
+        if (const std::optional<std::string> keys = shortcut_text_for(ui.state, item->id))
+          entries.push_back({"menu:" + title + "/" + item->label, menu_item_text(ui.state, item->id, item->label,
+                                                                                item->params),
+                             format_shortcut_for_display(*keys)});
+    expect_labels_clear_of_shortcuts(ui, title, entries);
+    ImGui::ClosePopupsOverWindow(nullptr, false);
+    ui.frames(2);
   }
 }
 

@@ -26,8 +26,8 @@ struct WholeInterface {
   std::unique_ptr<uikit::Window> window;
   AppState state;
 
-  explicit WholeInterface(std::string_view language = "en") {
-    window = std::move(uikit::Window::open_offscreen(1440, 900).value());
+  explicit WholeInterface(std::string_view language = "en", int width = 1440, int height = 900) {
+    window = std::move(uikit::Window::open_offscreen(width, height).value());
     state = new_app_state(tools::make_engine(), {});
     state.ui.language = std::string(language);
     install_interface_slots(state);
