@@ -76,3 +76,31 @@ sleep 1.5
 shot after-splash
 quit
 ok "splash frames taken"
+
+# --- three files of the command line that cannot be opened, with the splash:
+# the first alert ends the splash's first phase, so it is seen at once, and
+# each file's alert follows when the one before is closed with OK ----------
+echo "not a document" >"$t/work/one.quirewright"
+printf 'PK\003\004junk' >"$t/work/two.idml"
+: >"$t/work/three.quirewright"
+start bad-files "$t/work/one.quirewright" "$t/work/two.idml" "$t/work/three.quirewright"
+find_window
+until_ui '.widgets.dialog_ok != null' || fail "no alert for the files that cannot be opened"
+# The splash holds 1.4 s and fades over 0.35: kept on, it still covers the
+# alert 0.6 s after the alert was first drawn.
+sleep 0.6
+shot bad-files-first
+app --method ui.inspect >"$t/now.json"
+read -r ox oy ow oh <<<"$(jq -r '.widgets.dialog_ok | map(floor) | join(" ")' "$t/now.json")"
+read -r r g b <<<"$(convert "$out/bad-files-first.png" -crop "1x1+$((ox + ow / 2))+$((oy + 3))" -depth 8 txt: |
+  tail -1 | grep -o '([0-9]*,[0-9]*,[0-9]*' | tr -d '(' | tr ',' ' ')"
+[ "$b" -gt 150 ] && [ "$r" -lt 100 ] || fail "0.6 s after the alert was drawn its OK button reads ($r, $g, $b): the splash covers it"
+for file in one.quirewright two.idml three.quirewright; do
+  until_ui ".dialog.fields.file == \"$file\" and .widgets.dialog_ok != null" ||
+    fail "the alert names $(jq -c '.dialog.fields.file' "$t/now.json"), not $file"
+  jq -e '.dialog.fields.message | length > 0' "$t/now.json" >/dev/null || fail "the alert for $file gives no reason"
+  click dialog_ok
+done
+until_ui '.dialog == null' || fail "an alert is left after the three: $(jq -c .dialog "$t/now.json")"
+quit
+ok "three files that cannot be opened: an alert each, in turn, the first seen at once over the splash"

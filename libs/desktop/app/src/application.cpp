@@ -315,8 +315,13 @@ void DesktopApp::update(uikit::Window& window) {
 void DesktopApp::draw(uikit::Window& window) {
   draw_interface(state, window);
   if (!splash.finished) {
+    const SplashInstant now = std::chrono::steady_clock::now();
+    // An alert shown under the splash (a file of the command line that
+    // cannot be opened) ends its first phase, as a click would: the
+    // failure is read as soon as it is told, not 1.75 s later.
+    if (state.dialog && state.dialog->id == "alert") cut_splash_hold(splash, now);
     const std::optional<UiPalette> palette = load_ui_palette(window.widget_store());
-    show_splash(splash, std::chrono::steady_clock::now(), !palette || palette->dark_base,
+    show_splash(splash, now, !palette || palette->dark_base,
                 [&window] { window.request_repaint(); });
   }
   state.frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frame_started_).count();

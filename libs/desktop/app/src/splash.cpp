@@ -151,11 +151,15 @@ bool show_splash(Splash& splash, SplashInstant now, bool dark, const std::functi
   }
   ImGui::End();
   ImGui::PopStyleVar(2);
-  const auto first_phase_end =
-      *splash.start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(kSplashHold);
-  if ((clicked || any_key_pressed()) && !splash.hold_end && now < first_phase_end) splash.hold_end = now;
+  if (clicked || any_key_pressed()) cut_splash_hold(splash, now);
   if (request_repaint) request_repaint();
   return true;
+}
+
+void cut_splash_hold(Splash& splash, SplashInstant now) {
+  if (!splash.start || splash.hold_end) return;
+  if (now < *splash.start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(kSplashHold))
+    splash.hold_end = now;
 }
 
 }  // namespace qw::desktop

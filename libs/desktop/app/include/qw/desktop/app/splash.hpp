@@ -70,6 +70,11 @@ SplashPaint paint_splash(const Splash& splash, ImDrawList* painter, ImVec2 min, 
 // shows.
 bool show_splash(Splash& splash, SplashInstant now, bool dark, const std::function<void()>& request_repaint);
 
+// Ends the first phase at `now`, as a click or key does: the fade starts
+// at once. Nothing once the first phase is over, or before the splash
+// started.
+void cut_splash_hold(Splash& splash, SplashInstant now);
+
 // The opacity the splash has at `now` (none once it is over).
 std::optional<float> splash_opacity(const Splash& splash, SplashInstant now);
 
