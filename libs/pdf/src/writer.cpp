@@ -537,20 +537,72 @@ void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector
     impl_->set_stroke_style(stroke_style);
   }
   const int mode = fill && stroke ? 2 : fill ? 0 : 1;
-  ops += fmt::format("BT /{} {} Tf {} Tr 1 0 0 -1 0 0 Tm\n[<", fname, pdf_number(size), mode);
-  for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    const PdfGlyph& g = glyphs[i];
-    const std::uint32_t cid = g.id & 0xFFFF;
-    const double width = font->use(cid, g.text_start <= g.text_end && g.text_end <= text.size()
-                                            ? text.substr(g.text_start, g.text_end - g.text_start)
-                                            : std::string_view{},
-                                   i > 0 && glyphs[i - 1].text_start == g.text_start &&
-                                       glyphs[i - 1].text_end == g.text_end);
+  ops += fmt::format("BT /{} {} Tf {} Tr 1 0 0 -1 0 0 Tm\n", fname, pdf_number(size), mode);
+  // The glyph codes go into TJ arrays, one after another while nothing
+  // comes between them.
+  bool in_array = false, in_hex = false;
+  auto put_code = [&](std::uint32_t cid) {
+    if (!in_array) ops += "[";
+    if (!in_hex) ops += "<";
+    in_array = in_hex = true;
     ops += fmt::format("{:04X}", cid);
-    const double adjust = width - static_cast<double>(g.x_advance) * 1000.0;
-    if (i + 1 < glyphs.size() && std::abs(adjust) >= 0.0005) ops += ">" + pdf_number(adjust) + "<";
+  };
+  auto put_adjustment = [&](double adjust) {
+    if (!in_array) ops += "[";
+    if (in_hex) ops += ">";
+    in_array = true;
+    in_hex = false;
+    ops += pdf_number(adjust);
+  };
+  auto close_array = [&] {
+    if (!in_array) return;
+    ops += in_hex ? ">]TJ" : "]TJ";
+    in_array = in_hex = false;
+  };
+  auto text_of = [&](const PdfGlyph& g) {
+    return g.text_start <= g.text_end && g.text_end <= text.size() ? text.substr(g.text_start, g.text_end - g.text_start)
+                                                                   : std::string_view{};
+  };
+  auto same_text = [](const PdfGlyph& a, const PdfGlyph& b) {
+    return a.text_start == b.text_start && a.text_end == b.text_end;
+  };
+  std::vector<double> widths(glyphs.size());
+  for (std::size_t i = 0; i < glyphs.size();) {
+    // A cluster: the glyphs that share one piece of text.
+    std::size_t end = i + 1;
+    while (end < glyphs.size() && same_text(glyphs[end], glyphs[i])) ++end;
+    const std::string_view cluster_text = text_of(glyphs[i]);
+    std::string mapped;
+    for (std::size_t k = i; k < end; ++k) {
+      const std::uint32_t cid = glyphs[k].id & 0xFFFF;
+      widths[k] = font->use(cid, text_of(glyphs[k]), k > i);
+      if (auto it = font->unicode.find(cid); it != font->unicode.end()) mapped += it->second;
+    }
+    // The font's Unicode map gives a glyph the text it was first shown
+    // with; where the cluster's glyphs stand for other text (a capital
+    // shown for a lower-case letter, the one S of an all-caps sharp s) the
+    // cluster carries its own text, so that extraction and search find
+    // what was typed.
+    const bool actual = !cluster_text.empty() && mapped != cluster_text;
+    if (actual) {
+      close_array();
+      ops += "/Span<</ActualText " + pdf_text_string(cluster_text) + ">>BDC ";
+    }
+    for (std::size_t k = i; k < end; ++k) {
+      put_code(glyphs[k].id & 0xFFFF);
+      const double adjust = widths[k] - static_cast<double>(glyphs[k].x_advance) * 1000.0;
+      if (k + 1 < end && std::abs(adjust) >= 0.0005) put_adjustment(adjust);
+    }
+    if (actual) {
+      close_array();
+      ops += " EMC ";
+    }
+    const double adjust = widths[end - 1] - static_cast<double>(glyphs[end - 1].x_advance) * 1000.0;
+    if (end < glyphs.size() && std::abs(adjust) >= 0.0005) put_adjustment(adjust);
+    i = end;
   }
-  ops += ">]TJ ET\nQ\n";
+  close_array();
+  ops += " ET\nQ\n";
 }
 
 void Surface::begin_artifact() { impl_->ops += "/Artifact BMC\n"; }

@@ -237,6 +237,32 @@ TEST(PdfExport, CffFontsUnderlinesNotesAndTablesReachTheFile) {
   EXPECT_TRUE(r.warnings.empty()) << r.warnings.front();
 }
 
+TEST(PdfExport, CaseMappedTextExtractsAsTyped) {
+  // All caps shows "STRASE": the sharp s as one capital S, the t as the
+  // same T glyph that the plain "Tit" shows for its capital. Extraction
+  // gives the text as typed, never a glyph's first-seen letter instead.
+  TestDoc t(1);
+  const std::uint64_t id = t.text_frame(0, {72, 72, 540, 300}, "Straße Tit");
+  doc::Story& story = t.d.stories[StoryId(id)].mut();
+  doc::CharRun caps, plain;
+  caps.len = std::string_view("Straße").size();
+  caps.format.mut().over.capitalization = doc::Capitalization::kAllCaps;
+  plain.len = story.text.size() - caps.len;
+  story.chars = {caps, plain};
+  ++story.rev;
+
+  for (const bool tagged : {false, true}) {
+    PdfOptions o;
+    o.tagged = tagged;
+    const PdfExportResult r = export_ok(t.d, o);
+    const std::string path = write_temp(r.bytes, tagged ? "caps-tagged.pdf" : "caps.pdf");
+    const std::string check = run_tool("qpdf --check " + path);
+    EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+    const std::string text = run_tool("pdftotext " + path + " -");
+    EXPECT_NE(text.find("Straße Tit"), std::string::npos) << tagged << "\n" << text;
+  }
+}
+
 TEST(PdfExport, SpotColoursGiveTheirOwnPlates) {
   TestDoc t(1);
   doc::SwatchValue gold;
