@@ -2,6 +2,7 @@
 // points to spreads and items.
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
@@ -100,6 +101,44 @@ SpreadLayout compute_spread_layout(const doc::Document& doc, bool parents) {
   out.bounds.y0 -= v / 2;
   out.bounds.y1 += v / 2;
   return out;
+}
+
+namespace {
+
+// The layout shared_spread_layout made last on this thread, for the spreads
+// and for the parents, and the record it was made for.
+struct KeptLayout {
+  const doc::Document* record = nullptr;
+  std::weak_ptr<const doc::Document> owner;
+  std::shared_ptr<const SpreadLayout> layout;
+
+  // While the record the layout was made for lives, no other record can sit
+  // at its address: the same address is the same record, and a record
+  // never changes.
+  bool is_for(const doc::Document& doc) const { return layout && record == &doc && !owner.expired(); }
+};
+
+KeptLayout& kept_layout(bool parents) {
+  thread_local KeptLayout kept[2];
+  return kept[parents ? 1 : 0];
+}
+
+}  // namespace
+
+std::shared_ptr<const SpreadLayout> shared_spread_layout(const std::shared_ptr<const doc::Document>& doc,
+                                                         bool parents) {
+  if (!doc) return nullptr;
+  KeptLayout& k = kept_layout(parents);
+  if (k.is_for(*doc)) return k.layout;
+  k.layout = std::make_shared<const SpreadLayout>(compute_spread_layout(*doc, parents));
+  k.record = doc.get();
+  k.owner = doc;
+  return k.layout;
+}
+
+std::vector<SpreadPlacement> kept_or_new_placements(const doc::Document& doc, bool parents) {
+  const KeptLayout& k = kept_layout(parents);
+  return k.is_for(doc) ? k.layout->placements : compute_spread_layout(doc, parents).placements;
 }
 
 std::optional<Box> page_rect_in_layout(std::span<const SpreadPlacement> placements, const doc::Document& doc,

@@ -53,9 +53,7 @@ std::shared_ptr<const engine::EngineContext> tools_engine_context() {
   static const std::shared_ptr<const engine::EngineContext> context = [] {
     auto c = std::make_shared<engine::EngineContext>(*commands::process_engine_context());
     c->hooks.make_tool = [](std::string_view id) { return make_tool(id); };
-    c->hooks.spread_layout = [](const doc::Document& d, bool parents) {
-      return compute_spread_layout(d, parents).placements;
-    };
+    c->hooks.spread_layout = [](const doc::Document& d, bool parents) { return kept_or_new_placements(d, parents); };
     return c;
   }();
   return context;

@@ -16,6 +16,11 @@
 
 namespace qw::tools {
 
+// The placements shared_spread_layout keeps on this thread for this very
+// record, copied, else made afresh: the engine's tool calls get the layout
+// the frame's canvas made.
+std::vector<engine::SpreadPlacement> kept_or_new_placements(const doc::Document& doc, bool parents);
+
 using engine::CursorKind;
 using engine::PointerEvent;
 using engine::PointerPhase;

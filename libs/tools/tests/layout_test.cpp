@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "qw/doc/new_document.hpp"
 #include "tool_test_support.hpp"
@@ -47,6 +48,42 @@ TEST(SpreadLayout, StacksSpreadsOnTheSpine) {
   ASSERT_TRUE(page2);
   EXPECT_DOUBLE_EQ(page2->x0, 0);
   EXPECT_FALSE(page_rect_in_layout(two.placements, facing, 3));
+}
+
+// The shared layout is the one made for that very record: asked again it is
+// the same, a changed copy of the document (a new record) gets its own, the
+// parents' layout is kept apart from the spreads', and a record made after
+// the last was freed never gets the freed one's layout.
+TEST(SpreadLayout, SharedLayoutIsMadeOnceForEachRecord) {
+  auto first = std::make_shared<const doc::Document>(document(3, true));
+  const std::shared_ptr<const SpreadLayout> made = shared_spread_layout(first, false);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->placements.size(), 2u);
+  EXPECT_EQ(shared_spread_layout(first, false), made);
+  EXPECT_EQ(made->bounds, compute_spread_layout(*first, false).bounds);
+
+  const std::shared_ptr<const SpreadLayout> parents = shared_spread_layout(first, true);
+  EXPECT_EQ(parents->placements.size(), first->parents.size());
+  ASSERT_FALSE(parents->placements.empty());
+  EXPECT_EQ(parents->placements[0].spread, SpreadRef::parent(0));
+  EXPECT_EQ(shared_spread_layout(first, false), made);
+
+  doc::Document wider = *first;
+  doc::Spread spread = *wider.spreads[0];
+  spread.pages[0].width = 900;
+  wider.spreads[0] = doc::SpreadHandle(std::move(spread));
+  auto edited = std::make_shared<const doc::Document>(std::move(wider));
+  const std::shared_ptr<const SpreadLayout> after = shared_spread_layout(edited, false);
+  EXPECT_NE(after, made);
+  EXPECT_DOUBLE_EQ(after->placements[0].bounds.width(), 900);
+
+  first.reset();
+  edited.reset();
+  for (std::uint64_t pages : {1, 5}) {
+    auto next = std::make_shared<const doc::Document>(document(pages, false));
+    EXPECT_EQ(shared_spread_layout(next, false)->placements.size(), pages);
+  }
+  EXPECT_FALSE(shared_spread_layout(nullptr, false));
 }
 
 TEST(SpreadLayout, QuarterTurnKeepsTheRunningTop) {

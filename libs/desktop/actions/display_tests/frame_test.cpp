@@ -63,7 +63,7 @@ void show_first_spread_at(Harness& h, float inset) {
   h.state.ui.guides = false;
   h.state.ui.frame_edges = false;
   h.frame();
-  std::vector<engine::SpreadPlacement> layout = active_spread_layout(h.state);
+  std::vector<engine::SpreadPlacement> layout = active_spread_layout(h.state)->placements;
   ASSERT_FALSE(layout.empty());
   *active_view_mut(h.state) = CanvasView{{layout[0].bounds.x0 - inset, layout[0].bounds.y0 - inset}, 1.0, 0, true};
 }

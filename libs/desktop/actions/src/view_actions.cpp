@@ -14,6 +14,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/engine/page_refs.hpp"
+#include "qw/tools/tools.hpp"
 
 namespace qw::desktop {
 
@@ -76,7 +77,8 @@ ActionOutcome rotate_spread(AppState& state, const json::Value& params) {
   if (const json::Value* a = member(params, "angle"); a && a->is_integer())
     if (std::optional<std::int64_t> n = a->get_i64()) angle = *n;
   if (!document_active(state)) return failed("no document");
-  std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
+  const std::shared_ptr<const tools::SpreadLayout> kept = active_spread_layout(state);
+  const std::vector<engine::SpreadPlacement>& layout = kept->placements;
   std::optional<std::size_t> at = spread_at_view_center(state, layout);
   if (!at || *at >= layout.size()) return failed("no spread");
   const engine::SpreadPlacement& placement = layout[*at];

@@ -361,7 +361,8 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
   paint_pasteboard(painter, l.canvas, state.ui.screen_mode, colors);
   if (slot && view) {
     const doc::Document& d = *slot->document;
-    tools::SpreadLayout layout = tools::compute_spread_layout(d, slot->show_parents);
+    const std::shared_ptr<const tools::SpreadLayout> kept = active_spread_layout(state);
+    const tools::SpreadLayout& layout = *kept;
     ViewTransform t = make_view_transform(*view, l.view_frame);
     painter.push_clip(l.canvas);
     paint_spread_boxes(painter, t, layout.placements);

@@ -46,7 +46,8 @@ std::optional<GuideCommand> release(const AppState& state, const ViewTransform& 
   if (!slot) return std::nullopt;
   const doc::Document& d = *slot->document;
   bool inside = in.canvas.contains(at.x, at.y);
-  std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
+  const std::shared_ptr<const tools::SpreadLayout> kept = active_spread_layout(state);
+  const std::vector<engine::SpreadPlacement>& layout = kept->placements;
   std::optional<std::pair<doc::SpreadRef, Point>> found =
       tools::canvas_point_to_spread(layout, screen_to_canvas_point(t, at));
   const doc::Spread* spread = found ? doc::spread_by_ref(d, found->first) : nullptr;
@@ -96,7 +97,8 @@ std::optional<std::uint64_t> item_under_screen_point(const AppState& state, cons
   const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot) return std::nullopt;
   const doc::Document& d = *slot->document;
-  std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
+  const std::shared_ptr<const tools::SpreadLayout> kept = active_spread_layout(state);
+  const std::vector<engine::SpreadPlacement>& layout = kept->placements;
   std::optional<std::pair<doc::SpreadRef, Point>> at =
       tools::canvas_point_to_spread(layout, screen_to_canvas_point(t, p));
   if (!at) return std::nullopt;

@@ -138,7 +138,8 @@ void fit_view(AppState& state, const ScreenRect& canvas, std::string_view target
   const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot) return;
   const doc::Document& d = *slot->document;
-  std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
+  const std::shared_ptr<const tools::SpreadLayout> kept = active_spread_layout(state);
+  const std::vector<engine::SpreadPlacement>& layout = kept->placements;
   if (layout.empty()) return;
 
   const CanvasView* stored = active_view(state);
@@ -258,7 +259,8 @@ std::optional<GuideHit> guide_at_point(const AppState& state, const ViewTransfor
   const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot) return std::nullopt;
   const doc::Document& d = *slot->document;
-  tools::SpreadLayout layout = tools::compute_spread_layout(d, slot->show_parents);
+  const std::shared_ptr<const tools::SpreadLayout> kept = active_spread_layout(state);
+  const tools::SpreadLayout& layout = *kept;
   ScreenPoint q = unrotate_screen_point(t, p);
   Point at{t.view_origin.x + static_cast<double>(q.x - t.screen_origin.x) / t.zoom,
            t.view_origin.y + static_cast<double>(q.y - t.screen_origin.y) / t.zoom};
@@ -300,14 +302,13 @@ std::optional<GuideHit> guide_at_point(const AppState& state, const ViewTransfor
 std::optional<SpreadPage> spread_page_at_view_center(const AppState& state) {
   const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot) return std::nullopt;
-  return page_at_center_of(state, *slot->document, active_spread_layout(state));
+  return page_at_center_of(state, *slot->document, active_spread_layout(state)->placements);
 }
 
 std::optional<SpreadPage> parent_page_at_view_center(const AppState& state) {
   const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot) return std::nullopt;
-  std::vector<engine::SpreadPlacement> parents = tools::compute_spread_layout(*slot->document, true).placements;
-  return page_at_center_of(state, *slot->document, parents);
+  return page_at_center_of(state, *slot->document, tools::shared_spread_layout(slot->document, true)->placements);
 }
 
 }  // namespace qw::desktop

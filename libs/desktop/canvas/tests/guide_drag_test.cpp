@@ -24,7 +24,7 @@ struct Fixture {
   // Two single pages side by side on the first spread, a second spread
   // below; zoom 0.5 with the first spread's top left at screen (65, 65).
   Fixture() : state(make()) {
-    layout = active_spread_layout(state);
+    layout = active_spread_layout(state)->placements;
     show(state, kCanvas, CanvasView{{layout[0].bounds.x0 - 100, layout[0].bounds.y0 - 100}, 0.5, 0, true});
     t = make_view_transform(*active_view(state), kCanvas);
     engine::activate_tool(state.engine, "selection");

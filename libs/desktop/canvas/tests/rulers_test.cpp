@@ -78,7 +78,7 @@ TEST(Rulers, TicksRunFromTheMajorBeforeTheStartToTheLastOneInView) {
 
 TEST(Rulers, TheZeroIsTheTopLeftOfTheSpreadNearestTheMiddleOfTheView) {
   AppState state = state_with(document(3, true));
-  std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
+  std::vector<engine::SpreadPlacement> layout = active_spread_layout(state)->placements;
   ASSERT_GE(layout.size(), 2u);
   ScreenRect canvas{0, 0, 400, 300};
   CanvasView view{{0, layout[1].bounds.center().y - 150}, 1, 0, true};

@@ -77,7 +77,7 @@ TEST(ViewOps, SettingTheZoomKeepsTheCanvasCentre) {
 
 TEST(ViewOps, FittingFillsTheCanvasLessFortyPointsEachSide) {
   AppState state = state_with(document(2));
-  std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
+  std::vector<engine::SpreadPlacement> layout = active_spread_layout(state)->placements;
   ASSERT_EQ(layout.size(), 2u);
 
   // A 612 × 792 page into 1000 × 800: min(920 / 612, 720 / 792), centred.
@@ -131,7 +131,7 @@ TEST(ViewOps, FittingTheSelectionGrowsItsBoxAndSkipsWhatIsNotThere) {
   fit_view(state, kCanvas, "selection");
   ASSERT_NE(active_view(state), nullptr);
   EXPECT_DOUBLE_EQ(active_view(state)->zoom, 40);
-  std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
+  std::vector<engine::SpreadPlacement> layout = active_spread_layout(state)->placements;
   Point item_centre = layout[0].transform.apply({105, 105});
   Point centre = canvas_point_under(state, {600, 450});
   EXPECT_NEAR(centre.x, item_centre.x, 1e-9);
@@ -157,7 +157,7 @@ TEST(ViewOps, ItemBoundsGoThroughTheirGroupsAndTheirSpread) {
   EXPECT_NEAR(b->width(), 10, 1e-9);
   EXPECT_NEAR(b->height(), 20, 1e-9);
   // Its spread is not placed in the document spreads' layout; no such item.
-  EXPECT_FALSE(item_canvas_bounds(doc, active_spread_layout(state), 21));
+  EXPECT_FALSE(item_canvas_bounds(doc, active_spread_layout(state)->placements, 21));
   EXPECT_FALSE(item_canvas_bounds(doc, parents, 99));
 }
 
@@ -252,7 +252,7 @@ AppState guides_state() {
 TEST(ViewOps, TheGuideUnderAPointHasThreeScreenPointsOfTolerance) {
   AppState state = guides_state();
   const doc::Document& d = *active_document(state);
-  std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
+  std::vector<engine::SpreadPlacement> layout = active_spread_layout(state)->placements;
   const doc::Page& p0 = d.spreads[0]->pages[0];
   // At zoom 0.5 the tolerance is 6 document units.
   CanvasView view{{0, 0}, 0.5, 0, true};
@@ -305,7 +305,7 @@ TEST(ViewOps, ThePageAtTheViewCentreOfEitherSpreadList) {
   d.parents.push_back(doc::clone_spread(*d.spreads[1]));
   AppState state = state_with(std::move(d));
   EXPECT_FALSE(spread_page_at_view_center(state));  // no view yet
-  std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
+  std::vector<engine::SpreadPlacement> layout = active_spread_layout(state)->placements;
   ASSERT_EQ(layout.size(), 2u);
   // The centre on the second spread's left page.
   Point target{layout[1].bounds.x0 + 10, layout[1].bounds.center().y};

@@ -80,17 +80,19 @@ CanvasViewSettings canvas_view_settings(const AppState& state) {
   return s;
 }
 
-std::vector<engine::SpreadPlacement> active_spread_layout(const AppState& state) {
+std::shared_ptr<const tools::SpreadLayout> active_spread_layout(const AppState& state) {
   const engine::DocumentSlot* slot = active_document_slot(state);
-  if (!slot) return {};
-  return tools::compute_spread_layout(*slot->document, slot->show_parents).placements;
+  if (slot && slot->document) return tools::shared_spread_layout(slot->document, slot->show_parents);
+  static const std::shared_ptr<const tools::SpreadLayout> none = std::make_shared<const tools::SpreadLayout>();
+  return none;
 }
 
 std::optional<std::uint64_t> page_at_view_center(const AppState& state) {
   const engine::DocumentSlot* slot = active_document_slot(state);
   const CanvasView* view = active_view(state);
   if (!slot || !view || !state.canvas_rect) return std::nullopt;
-  std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
+  const std::shared_ptr<const tools::SpreadLayout> kept = active_spread_layout(state);
+  const std::vector<engine::SpreadPlacement>& layout = kept->placements;
   Point center = view_center(*view, *state.canvas_rect);
   std::optional<std::size_t> nearest = nearest_placement(layout, center.y);
   if (!nearest) return std::nullopt;
@@ -115,7 +117,8 @@ std::optional<std::size_t> spread_at_view_center(const AppState& state,
 std::optional<std::pair<doc::SpreadRef, Point>> view_center_in_spread(const AppState& state) {
   const CanvasView* view = active_view(state);
   if (!active_document_slot(state) || !view || !state.canvas_rect) return std::nullopt;
-  std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
+  const std::shared_ptr<const tools::SpreadLayout> kept = active_spread_layout(state);
+  const std::vector<engine::SpreadPlacement>& layout = kept->placements;
   Point center = view_center(*view, *state.canvas_rect);
   std::optional<std::size_t> nearest = nearest_placement(layout, center.y);
   if (!nearest) return std::nullopt;
@@ -128,8 +131,7 @@ std::optional<std::pair<doc::SpreadRef, Point>> spread_point_at_pointer(const Ap
   if (!view) return std::nullopt;
   if (state.canvas_rect && pointer && state.canvas_rect->contains(pointer->x, pointer->y)) {
     Point canvas = screen_to_canvas_point(make_view_transform(*view, *state.canvas_rect), *pointer);
-    std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
-    return tools::canvas_point_to_spread(layout, canvas);
+    return tools::canvas_point_to_spread(active_spread_layout(state)->placements, canvas);
   }
   return view_center_in_spread(state);
 }
@@ -137,8 +139,9 @@ std::optional<std::pair<doc::SpreadRef, Point>> spread_point_at_pointer(const Ap
 void center_view_on_page(AppState& state, std::uint64_t page) {
   const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot || !state.canvas_rect) return;
-  std::vector<engine::SpreadPlacement> layout = tools::compute_spread_layout(*slot->document, false).placements;
-  std::optional<Box> rect = tools::page_rect_in_layout(layout, *slot->document, static_cast<std::size_t>(page));
+  const std::shared_ptr<const tools::SpreadLayout> layout = tools::shared_spread_layout(slot->document, false);
+  std::optional<Box> rect =
+      tools::page_rect_in_layout(layout->placements, *slot->document, static_cast<std::size_t>(page));
   if (!rect) return;
   CanvasView* view = active_view_mut(state);
   if (!view) return;

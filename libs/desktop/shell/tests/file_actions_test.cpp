@@ -215,7 +215,7 @@ TEST(FileActions, DroppedFilesLoadSwatchesOpenDocumentsOrArePlacedWhereTheyFall)
   CanvasView& view = *active_view_mut(state);
   view.zoom = 1;
   const auto layout = active_spread_layout(state);
-  const engine::SpreadPlacement& third = layout[2];
+  const engine::SpreadPlacement& third = layout->placements[2];
   const doc::Page& second_page = d.spreads[2]->pages[1];
   const Point inside = third.transform.apply(Point{second_page.x + 10, 10});
   view.origin = Point{inside.x - 500, inside.y - 400};

@@ -58,7 +58,7 @@ TEST(Views, TheCentreOfTheViewNamesThePageAndTheSpreadNearestToIt) {
   state.canvas_rect.reset();
   EXPECT_FALSE(page_at_view_center(state));  // no canvas rectangle
   show(state, {-300, 1000});                 // centre (0, 1200)
-  std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
+  std::vector<engine::SpreadPlacement> layout = active_spread_layout(state)->placements;
   ASSERT_EQ(layout.size(), 2u);
   EXPECT_EQ(spread_at_view_center(state, layout), 1u);
   show(state, {-400, 1000});                 // centre x -100: the left page

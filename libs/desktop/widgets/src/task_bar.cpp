@@ -15,6 +15,7 @@
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/tool.hpp"
+#include "qw/tools/tools.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/font_family_picker.hpp"
@@ -449,7 +450,8 @@ std::optional<ImRect> selection_screen_rect(const AppState& state) {
   if (!slot || !view || !state.canvas_rect || slot->selection.items.empty()) return std::nullopt;
   const doc::Document& d = *slot->document;
   const ViewTransform t = make_view_transform(*view, *state.canvas_rect);
-  const std::vector<engine::SpreadPlacement> layout = active_spread_layout(state);
+  const std::shared_ptr<const tools::SpreadLayout> kept = active_spread_layout(state);
+  const std::vector<engine::SpreadPlacement>& layout = kept->placements;
   std::optional<ImRect> out;
   for (std::uint64_t raw : slot->selection.items) {
     const ItemId id(raw);

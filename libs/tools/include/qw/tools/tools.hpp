@@ -30,6 +30,13 @@ struct SpreadLayout {
 // Spreads stacked top to bottom, 72 points apart, spines on x = 0, each
 // turned by its first page's view rotation.
 SpreadLayout compute_spread_layout(const doc::Document& doc, bool parents);
+// The same layout, made once for each document record and shared: the
+// canvas, its rulers, the task bar, the panels and the tool calls of one
+// frame all ask for it, and a record never changes. Each thread keeps the
+// last one it made for the spreads and for the parents; the document itself
+// is not kept alive by it. Null for a null document.
+std::shared_ptr<const SpreadLayout> shared_spread_layout(const std::shared_ptr<const doc::Document>& doc,
+                                                         bool parents);
 // A page (counted over all document spreads) on the canvas.
 std::optional<Box> page_rect_in_layout(std::span<const SpreadPlacement> placements, const doc::Document& doc,
                                        std::size_t page_index);

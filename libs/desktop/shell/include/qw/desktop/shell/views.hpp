@@ -3,6 +3,7 @@
 // about it: which page or spread lies at the centre of the view, which
 // spread point lies under the pointer, and scrolling a page into the middle.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <utility>
@@ -10,6 +11,10 @@
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/doc/spread.hpp"
 #include "qw/engine/tool.hpp"
+
+namespace qw::tools {
+struct SpreadLayout;
+}
 
 namespace qw::desktop {
 
@@ -42,8 +47,11 @@ struct CanvasViewSettings {
 };
 CanvasViewSettings canvas_view_settings(const AppState& state);
 
-// The spread layout of what the active document's tab shows.
-std::vector<engine::SpreadPlacement> active_spread_layout(const AppState& state);
+// The spread layout of what the active document's tab shows, made once for
+// each document record and shared by everything that asks for it
+// (tools::shared_spread_layout); an empty layout when no document is
+// active, never null.
+std::shared_ptr<const tools::SpreadLayout> active_spread_layout(const AppState& state);
 
 // The page (counted over all document spreads) at the centre of the
 // active view; page 0 when the nearest spread is a parent spread.
