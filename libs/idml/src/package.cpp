@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "context.hpp"
+#include "qw/doc/story_notes.hpp"
 #include "qw/idml/export.hpp"
 #include "qw/package/zip_writer.hpp"
 #include "writers.hpp"
@@ -111,6 +112,17 @@ Res<Bytes> export_idml(const doc::Document& document, bool embed_images, Package
 Res<Bytes> export_idml(const doc::Document& document, bool embed_images) {
   auto archive = make_zip_archive();
   return export_idml(document, embed_images, *archive);
+}
+
+std::vector<std::string> export_warnings(const doc::Document& document) {
+  std::size_t endnotes = 0;
+  for (const auto& [id, story] : document.stories) endnotes += doc::count_endnote_markers_before(*story, story->text.size());
+  std::vector<std::string> out;
+  if (endnotes > 0)
+    out.push_back(fmt::format("{} endnote reference{} can't be written to IDML and {} left out; the endnotes' text "
+                              "stays in the endnote story, without links to the references",
+                              endnotes, endnotes == 1 ? "" : "s", endnotes == 1 ? "is" : "are"));
+  return out;
 }
 
 }  // namespace qw::idml

@@ -12,6 +12,7 @@
 #include "qw/commands/file/file_helpers.hpp"
 #include "qw/commands/file/relink.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/idml/export.hpp"
 
 namespace qw::commands {
 namespace fs = std::filesystem;
@@ -120,12 +121,18 @@ engine::CommandResult export_idml_document(engine::Engine& engine, const json::V
   if (!writer) return fail(engine::CommandError::message("IDML export is not available"));
   auto bytes = writer(*(*slot)->document, embed);
   if (!bytes) return fail(engine::CommandError::message(std::move(bytes.error())));
+  // What the package leaves out is told, as the other exports tell theirs.
+  json::Array warnings;
+  for (std::string& w : idml::export_warnings(*(*slot)->document)) warnings.emplace_back(std::move(w));
   if (auto path = engine::get_json_str_field(params, "path")) {
     if (auto written = engine::write_file_checked(*path, *bytes); !written)
       return fail(engine::CommandError::message(std::move(written.error())));
-    return json::Value::object({{"path", *path}, {"bytes", bytes->size()}});
+    return json::Value::object(
+        {{"path", *path}, {"bytes", bytes->size()}, {"warnings", json::Value(std::move(warnings))}});
   }
-  return json::Value::object({{"base64", engine::encode_base64(*bytes)}, {"bytes", bytes->size()}});
+  return json::Value::object({{"base64", engine::encode_base64(*bytes)},
+                              {"bytes", bytes->size()},
+                              {"warnings", json::Value(std::move(warnings))}});
 }
 
 }  // namespace qw::commands

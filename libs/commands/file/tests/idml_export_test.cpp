@@ -9,6 +9,8 @@
 
 #include "qw/commands/file/idml_commands.hpp"
 #include "qw/doc/new_document.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_notes.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/idml/export.hpp"
 
@@ -49,6 +51,30 @@ TEST_F(IdmlExport, WritesThePackage) {
   EXPECT_EQ(head.substr(0, 2), "PK");
   EXPECT_EQ(head.substr(30, 8), "mimetype");
   EXPECT_EQ((*r)["bytes"].get_u64(), std::optional<std::uint64_t>(fs::file_size(path)));
+}
+
+TEST_F(IdmlExport, TellsThatEndnoteReferencesAreLeftOut) {
+  // The package has no place for an endnote reference: the export says so
+  // where it would otherwise drop them without a word.
+  const auto endnotes_result = [&](const json::Value& params) {
+    auto r = cmd_file_export_idml(engine_, params);
+    EXPECT_TRUE(r) << r.error().display();
+    return r ? json::to_compact((*r)["warnings"]).value_or("") : "";
+  };
+  EXPECT_EQ(endnotes_result(json::Value::empty_object()), "[]");
+
+  doc::Document d = *engine_.slots[0].document;
+  doc::Story story = doc::new_story_with_text(++d.next_id, "One claim. Another.", doc::default_para_format());
+  doc::insert_endnote(story, 10, "First source.", {});
+  doc::insert_endnote(story, story.text.size(), "Second source.", {});
+  d.stories[StoryId(story.id)] = doc::StoryRef(std::move(story));
+  engine_.slots[0] = engine::make_document_slot(std::move(d), std::nullopt);
+
+  const std::string told =
+      R"(["2 endnote references can't be written to IDML and are left out; the endnotes' text stays in the )"
+      R"(endnote story, without links to the references"])";
+  EXPECT_EQ(endnotes_result(json::Value::empty_object()), told);
+  EXPECT_EQ(endnotes_result(json::Value::object({{"path", (dir_ / "notes.idml").string()}})), told);
 }
 
 TEST_F(IdmlExport, ARefusedEntryFailsAndWritesNoFile) {

@@ -160,13 +160,13 @@ TEST_F(Relink, IdmlExportWritesOrAnswersBase64) {
   for (const Case& c : cases) {
     auto r = export_idml_document(e, c.params, writer);
     ASSERT_TRUE(r);
-    EXPECT_EQ(*r, json::Value::object({{"base64", "UEs="}, {"bytes", 2}}));
+    EXPECT_EQ(*r, json::Value::object({{"base64", "UEs="}, {"bytes", 2}, {"warnings", json::Value(json::Array{})}}));
     EXPECT_EQ(embeds.back(), c.embed);
   }
   std::string path = (dir_ / "out.idml").string();
   auto written = export_idml_document(e, json::Value::object({{"path", path}}), writer);
   ASSERT_TRUE(written);
-  EXPECT_EQ(*written, json::Value::object({{"path", path}, {"bytes", 2}}));
+  EXPECT_EQ(*written, json::Value::object({{"path", path}, {"bytes", 2}, {"warnings", json::Value(json::Array{})}}));
   EXPECT_EQ(fs::file_size(path), 2u);
   EXPECT_EQ(e.slots[0].document, before);
 }

@@ -218,7 +218,11 @@ ExportOutcome run_idml_export(AppState& state, const json::Value& params) {
   return to_target(state, params, "Export IDML", document_title(*slot) + ".idml",
                    [](AppState& s, const json::Value&, const std::string& path) {
                      return export_through_command(s, path, "file.exportIdml", json::Value::empty_object(),
-                                                   bytes_and_path(path));
+                                                   [path](const json::Value& result, std::size_t bytes) {
+                                                     return json::Value::object({{"bytes", bytes},
+                                                                                 {"path", path},
+                                                                                 {"warnings", member_or_null(result, "warnings")}});
+                                                   });
                    });
 }
 

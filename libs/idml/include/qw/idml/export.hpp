@@ -48,4 +48,9 @@ Res<Bytes> write_package(const std::vector<PackagePart>& parts, PackageArchive& 
 Res<Bytes> export_idml(const doc::Document& document, bool embed_images);
 Res<Bytes> export_idml(const doc::Document& document, bool embed_images, PackageArchive& archive);
 
+// What the package cannot hold of the document, one warning each: the
+// endnote references are left out of the story text (their notes' text
+// stays in the endnote story, unlinked).
+std::vector<std::string> export_warnings(const doc::Document& document);
+
 }  // namespace qw::idml

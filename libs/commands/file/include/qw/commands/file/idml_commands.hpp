@@ -54,8 +54,9 @@ engine::CommandResult open_idml_document(engine::Engine& engine, const json::Val
 using IdmlWriter = std::function<Result<engine::Bytes, std::string>(const doc::Document&, bool embed_images)>;
 
 // The body of "file.exportIdml" with the given writer: {path?, embedImages?}
-// → {path, bytes} written through the write confinement, or {base64, bytes}
-// without a path. Nothing in the document changes.
+// → {path, bytes, warnings} written through the write confinement, or
+// {base64, bytes, warnings} without a path; the warnings tell what the
+// package leaves out. Nothing in the document changes.
 engine::CommandResult export_idml_document(engine::Engine& engine, const json::Value& params,
                                            const IdmlWriter& writer);
 
