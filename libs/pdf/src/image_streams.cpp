@@ -19,20 +19,19 @@ namespace {
 // filtered rows at this level take a third of the bytes bare samples took.
 constexpr int kDeflateLevel = 6;
 
+// PNG's predictor: of left (a), up (b) and upper left (c), the one nearest
+// to a + b - c, written with selections the compiler can do on many bytes
+// at once.
 std::uint8_t paeth(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
-  const int p = int{a} + b - c;
-  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return a;
-  return pb <= pc ? b : c;
+  const int pa = std::abs(int{b} - c), pb = std::abs(int{a} - c), pc = std::abs(int{a} + b - 2 * c);
+  const std::uint8_t bc = pb <= pc ? b : c;
+  return pa <= pb && pa <= pc ? a : bc;
 }
 
-// The sum of the filtered bytes taken as signed values: the smaller, the
-// better the row compresses (the choice a PNG encoder makes).
-std::uint64_t signed_sum(const std::uint8_t* row, std::size_t n) {
-  std::uint64_t sum = 0;
-  for (std::size_t i = 0; i < n; ++i) sum += row[i] < 128 ? row[i] : 256 - row[i];
-  return sum;
-}
+// A filtered byte taken as a signed value, its size: the smaller the sum
+// over a row, the better the row compresses (the choice a PNG encoder
+// makes).
+std::uint32_t signed_size(std::uint8_t v) { return v < 128 ? v : 256u - v; }
 
 class Deflater {
  public:
@@ -105,20 +104,32 @@ std::string encode_sample_rows(std::span<const std::uint8_t> samples, std::uint3
     std::uint8_t* vert = rows[2].data() + 1;
     std::uint8_t* pae = rows[3].data() + 1;
     std::memcpy(none, cur, row_bytes);
-    for (std::size_t i = 0; i < row_bytes; ++i) {
-      const std::uint8_t left = i >= bpp ? cur[i - bpp] : 0;
-      const std::uint8_t corner = i >= bpp ? up[i - bpp] : 0;
+    // Each filter and its row's sum in one pass; the first pixel, with no
+    // left neighbour, apart so that the loop over the rest has no test.
+    std::uint64_t sums[4] = {0, 0, 0, 0};
+    const std::size_t lead = std::min(bpp, row_bytes);
+    for (std::size_t i = 0; i < lead; ++i) {
+      sub[i] = cur[i];
+      vert[i] = static_cast<std::uint8_t>(cur[i] - up[i]);
+      pae[i] = static_cast<std::uint8_t>(cur[i] - paeth(0, up[i], 0));
+      sums[0] += signed_size(none[i]);
+      sums[1] += signed_size(sub[i]);
+      sums[2] += signed_size(vert[i]);
+      sums[3] += signed_size(pae[i]);
+    }
+    for (std::size_t i = lead; i < row_bytes; ++i) {
+      const std::uint8_t left = cur[i - bpp], corner = up[i - bpp];
       sub[i] = static_cast<std::uint8_t>(cur[i] - left);
       vert[i] = static_cast<std::uint8_t>(cur[i] - up[i]);
       pae[i] = static_cast<std::uint8_t>(cur[i] - paeth(left, up[i], corner));
+      sums[0] += signed_size(none[i]);
+      sums[1] += signed_size(sub[i]);
+      sums[2] += signed_size(vert[i]);
+      sums[3] += signed_size(pae[i]);
     }
     std::size_t best = 0;
-    std::uint64_t best_sum = signed_sum(none, row_bytes);
     for (std::size_t f = 1; f < rows.size(); ++f)
-      if (const std::uint64_t s = signed_sum(rows[f].data() + 1, row_bytes); s < best_sum) {
-        best = f;
-        best_sum = s;
-      }
+      if (sums[f] < sums[best]) best = f;
     z.feed(rows[best].data(), row_bytes + 1, y + 1 == height);
   }
   if (height == 0) z.feed(nullptr, 0, true);
