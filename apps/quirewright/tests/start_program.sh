@@ -50,7 +50,19 @@ end_run() {
   for p in "${pids[@]}"; do
     for _ in $(seq 1 100); do kill -0 "$p" 2>/dev/null || break; sleep 0.05; done
   done
+  # A sanitizer's report in a started program's standard error (a sanitized
+  # build's) fails the run and is shown: the file goes with the folder, and
+  # a report written while the program ends follows the script's last check.
+  local report=0 err
+  for err in "$t"/*.err; do
+    if [ -f "$err" ] && grep -q -e '^WARNING: ThreadSanitizer' -e '^==[0-9]*==ERROR: ' -e ': runtime error: ' "$err"; then
+      echo "sanitizer report in $(basename "$err"):" >&2
+      cat "$err" >&2
+      report=1
+    fi
+  done
   rm -rf "$t"
+  if ((report)); then exit 1; fi
 }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 ok() { echo "ok   $*"; }
