@@ -199,6 +199,16 @@ constexpr std::uint64_t resident_allowance(std::uint64_t bytes) {
 #endif
 }
 
+// ThreadSanitizer's shadow and its allocator's own pages grow the resident
+// set by several times what the program touches (2.7 GB for a 0.5 GB
+// decode), so there the peaks are shown and not held to a bound.
+constexpr bool kResidentSetIsTheProgramsOwn =
+#if defined(__SANITIZE_THREAD__)
+    false;
+#else
+    true;
+#endif
+
 TEST(RasterMemory, CmykAlphaTiffAtTheLimitStaysWithinIt) {
   // 10000 × 10700 pixels of five samples: 535 MB of samples, 428 MB as RGBA.
   const ByteVec big = shared_row_cmyka_tiff(10000, 10700);
@@ -222,6 +232,8 @@ TEST(RasterMemory, CmykAlphaTiffAtTheLimitStaysWithinIt) {
   cmyk.reset();
 
   if (!rgba_peak || !cmyk_peak) GTEST_SKIP() << "the resident set's peak cannot be measured here";
+  if (!kResidentSetIsTheProgramsOwn)
+    GTEST_SKIP() << "under ThreadSanitizer the peaks (" << *rgba_peak << ", " << *cmyk_peak << " bytes) are not the program's own";
   EXPECT_LE(*rgba_peak, resident_allowance(kMaxDecodeBytes + kSlack));
   EXPECT_LE(*cmyk_peak, resident_allowance(kMaxDecodeBytes + kSlack));
 }
@@ -251,6 +263,8 @@ TEST(RasterMemory, ThePreviewOfAPictureHoldsItOnce) {
   ASSERT_EQ(preview->pixels.size(), kPicture);
   EXPECT_EQ((ByteVec(preview->pixels.begin(), preview->pixels.begin() + 4)), (ByteVec{100, 0, 5, 128}));
   if (!peak) GTEST_SKIP() << "the resident set's peak cannot be measured here";
+  if (!kResidentSetIsTheProgramsOwn)
+    GTEST_SKIP() << "under ThreadSanitizer the peak (" << *peak << " bytes) is not the program's own";
   EXPECT_LE(*peak, resident_allowance(kPicture + kSlack));
 }
 
