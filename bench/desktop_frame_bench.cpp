@@ -98,6 +98,8 @@ struct Interface {
   std::size_t nodes = 0;
   void frame() {
     window->frame([this](uikit::Window& w) {
+      // The plain texts are kept for the tree only while a client listens.
+      uikit::keep_texts(w.widget_store(), listener);
       desktop::frame_update(state, w);
       desktop::draw_interface(state, w);
       if (listener) {
@@ -126,10 +128,6 @@ void BM_InterfaceFrameDockedWithThePerfDocument(benchmark::State& st) {
 }
 BENCHMARK(BM_InterfaceFrameDockedWithThePerfDocument)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Frames while the 200-page document is exported to PDF, as the program
-// runs exports: on a worker over the document's snapshot. A new export
-// starts whenever the last one has been written (to nowhere), so every
-// frame measured has one under way.
 // The docked frame again, with a listener on the accessibility bus: the
 // difference to the one above is what publishing the tree costs a frame.
 void BM_InterfaceFrameDockedWithAnAccessibilityListener(benchmark::State& st) {
@@ -141,6 +139,10 @@ void BM_InterfaceFrameDockedWithAnAccessibilityListener(benchmark::State& st) {
 }
 BENCHMARK(BM_InterfaceFrameDockedWithAnAccessibilityListener)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Frames while the 200-page document is exported to PDF, as the program
+// runs exports: on a worker over the document's snapshot. A new export
+// starts whenever the last one has been written (to nowhere), so every
+// frame measured has one under way.
 void BM_InterfaceFrameDuringAPdfExport(benchmark::State& st) {
   Interface ui(true);
   ui.state.exports_in_background = true;

@@ -2,10 +2,10 @@
 """A screen reader's client library against the running program: finds the
 window, the menu bar and the File menu's entries by name and role on the
 accessibility bus, presses "New Document…" through the bus and finds the
-dialog, reads the dialog's fields and their names (each its label's),
-sets its pages field and a spin field of the control bar, focuses a tools
+dialog, reads the dialog's fields and their names (each its label's)
+and the relations between them, sets its pages field and a spin field of the control bar, focuses a tools
 panel button, each checked against what ui.inspect and document.inspect
-say, then opens a second window, which is published beside the first and
+say, finds a panel's plain text as a label, then opens a second window, which is published beside the first and
 activated while the first is deactivated, and closes it again.
 
   accessibility_client.py CLI PORT
@@ -120,6 +120,14 @@ def action(node, name):
         fail(f"{widget_id(node)}: the bus refused {name}")
 
 
+def related(node, kind):
+    """The targets of the node's relation of that kind."""
+    for r in node.getRelationSet():
+        if r.getRelationType() == kind:
+            return [r.getTarget(i) for i in range(r.getNTargets())]
+    return []
+
+
 def has(node, state):
     return node.getState().contains(state)
 
@@ -205,6 +213,18 @@ title = find(dialog, lambda n: widget_id(n) == "dialog_title")
 if title is None or title.name != "New Document":
     fail(f"the dialog's title reads {title.name if title else None!r}")
 ok("the dialog's title and labels are named by their text, and each field by its label")
+# The relations between a field and its label, both ways.
+labelled_by = [widget_id(n) for n in related(pages, pyatspi.RELATION_LABELLED_BY)]
+if labelled_by != ["dialog_label_pages"]:
+    fail(f"the pages field is labelled by {labelled_by}")
+label_for = [widget_id(n) for n in related(pages_label, pyatspi.RELATION_LABEL_FOR)]
+if "dialog_pages" not in label_for:
+    fail(f"the pages label is the label for {label_for}")
+unrelated = [widget_id(f) for f in fields if f.name and not related(f, pyatspi.RELATION_LABELLED_BY)
+             and any(n.getRole() == pyatspi.ROLE_LABEL and n.name == f.name for n in children(f.parent))]
+if unrelated:
+    fail(f"fields named as a label beside them but not labelled by it: {unrelated}")
+ok("the pages field is labelled by its label, which is the label for it, on the bus")
 
 pages.queryEditableText().setTextContents("3")
 until("the pages field did not take 3",
@@ -220,6 +240,22 @@ doc = until("no document", lambda: app("--method", "document.inspect"))
 if doc.get("pageCount") != 3:
     fail(f"the new document has {doc.get('pageCount')} pages")
 ok("the pages field set to 3 and OK pressed through the bus: document.inspect counts 3 pages")
+
+# --- a panel's plain text, which is no widget, is a label ---------------------------------
+# The Properties panel of the document heads a section "Margins": a label on
+# the bus, named by what it says, and not a widget of ui.inspect.
+heading = until(lambda: "no Margins label in the window: " + repr(
+                    [n.name for n in find_all(window, lambda n: n.getRole() == pyatspi.ROLE_LABEL)]),
+                lambda: find(window, lambda n: n.getRole() == pyatspi.ROLE_LABEL and n.name == "Margins"))
+if not widget_id(heading).startswith("text:") or widget_id(heading) in inspect()["widgets"]:
+    fail(f"the Margins heading goes by {widget_id(heading)!r}, a widget of ui.inspect")
+ext = heading.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+if ext.width <= 0 or ext.height <= 0:
+    fail(f"the Margins heading has no extent: {ext.width}x{ext.height}")
+if heading.parent is None or heading.parent.getRole() == pyatspi.ROLE_FRAME:
+    fail("the Margins heading is not inside its panel")
+ok(f"the Properties panel's plain text {heading.name!r} is a label on the bus ({widget_id(heading)!r}), "
+   "not an ui.inspect widget")
 
 # --- a spin field of the control bar set ------------------------------------------------
 app("frame.create", json.dumps({"rect": [72, 72, 216, 216]}))

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -295,6 +296,27 @@ AtkAttributeSet* get_attributes(AtkObject* o) {
   return g_slist_prepend(nullptr, id);
 }
 
+// A field's label and the fields a label names, as the objects they are.
+AtkRelationSet* ref_relation_set(AtkObject* o) {
+  asked();
+  AtkRelationSet* set = atk_relation_set_new();
+  const NodeData& d = data_of(o);
+  if (!g_published || d.defunct || d.root) return set;
+  auto add = [&](AtkRelationType type, std::span<const std::string> ids) {
+    std::vector<AtkObject*> targets;
+    for (const std::string& id : ids)
+      if (auto it = g_published->objects.find(id); it != g_published->objects.end())
+        targets.push_back(ATK_OBJECT(it->second));
+    if (targets.empty()) return;
+    AtkRelation* relation = atk_relation_new(targets.data(), static_cast<gint>(targets.size()), type);
+    atk_relation_set_add(set, relation);
+    g_object_unref(relation);
+  };
+  if (!d.node.labelled_by.empty()) add(ATK_RELATION_LABELLED_BY, std::span(&d.node.labelled_by, 1));
+  add(ATK_RELATION_LABEL_FOR, d.node.label_for);
+  return set;
+}
+
 void finalize(GObject* o) {
   delete reinterpret_cast<QwAccessible*>(o)->data;
   G_OBJECT_CLASS(g_parent_class)->finalize(o);
@@ -312,6 +334,7 @@ void class_init(gpointer klass, gpointer) {
   atk->get_role = get_role;
   atk->ref_state_set = ref_state_set;
   atk->get_attributes = get_attributes;
+  atk->ref_relation_set = ref_relation_set;
   G_OBJECT_CLASS(klass)->finalize = finalize;
 }
 
@@ -789,6 +812,8 @@ gboolean apply_pending(gpointer) {
     const std::string mark = window_mark(window);
     for (AccessNode n : part.tree.nodes) {
       n.id = mark + n.id;
+      if (!n.labelled_by.empty()) n.labelled_by = mark + n.labelled_by;
+      for (std::string& named : n.label_for) named = mark + named;
       if (n.parent >= 0) n.parent += offset;
       all.nodes.push_back(std::move(n));
       window_of.push_back(window);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 
 #include "qw/uikit/text.hpp"
 #include "qw/uikit/widget_store.hpp"
@@ -82,6 +83,26 @@ void end_access_group(WidgetStore& store) {
   if (!all.open_groups.empty()) all.open_groups.pop_back();
 }
 
+void record_text(WidgetStore& store, std::string_view text, ImVec2 min, ImVec2 max) {
+  WidgetRects& all = rects_of(store);
+  if (!all.keep_texts) return;
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  const ImGuiWindow* w = g ? g->CurrentWindow : nullptr;
+  // A tooltip comes and goes with the pointer; what it says is the name of
+  // what it is shown for.
+  if (!w || (w->Flags & ImGuiWindowFlags_Tooltip)) return;
+  if (text.find_first_not_of(" \t\n") == std::string_view::npos || !(min.x < max.x && min.y < max.y)) return;
+  if (!ImGui::IsRectVisible(min, max)) return;
+  const int frame = ImGui::GetFrameCount();
+  if (all.texts_frame != frame) {
+    all.texts.clear();
+    all.texts_frame = frame;
+  }
+  all.texts.push_back({std::string(text), min, max, w->ID, all.next_order++});
+}
+
+void keep_texts(WidgetStore& store, bool keep) { rects_of(store).keep_texts = keep; }
+
 void queue_access_requests(WidgetStore& store, std::vector<std::pair<ImGuiID, AccessRequest>> requests) {
   rects_of(store).requests = std::move(requests);
 }
@@ -141,6 +162,15 @@ struct Builder {
   std::map<ImGuiID, int> by_layer;                     // node of each toolkit window
   std::map<std::string, int, std::less<>> by_group;
   std::vector<std::pair<std::uint64_t, std::string_view>> order;
+  // The recorded widgets' rectangles in each toolkit window, and whether
+  // each holds another, once asked.
+  struct Cover {
+    ImRect rect;
+    const std::string* name;
+    std::optional<bool> holds_another;
+  };
+  std::map<ImGuiID, std::vector<Cover>> covers;
+  std::map<std::string, std::string, std::less<>> captions;  // texts drawn in each widget
 
   const AccessLayer* said(ImGuiID layer) const {
     auto it = all.layers.find(layer);
@@ -202,6 +232,61 @@ struct Builder {
     const int at = add(std::move(node));
     by_group[name] = at;
     return at;
+  }
+
+  // The smallest widget recorded in toolkit window `layer` whose rectangle
+  // holds `at`, leaving out those that hold another widget (a dialog's
+  // body, a row made of parts): the one a text drawn there belongs to.
+  const std::string* widget_at(ImGuiID layer, ImVec2 at) {
+    if (covers.empty())
+      for (const auto& [name, r] : all.rects)
+        if (recent_frame(r.frame) && r.min.x < r.max.x && r.min.y < r.max.y)
+          covers[r.layer].push_back({ImRect(r.min, r.max), &name, std::nullopt});
+    auto in = covers.find(layer);
+    if (in == covers.end()) return nullptr;
+    Cover* best = nullptr;
+    for (Cover& c : in->second) {
+      if (!c.rect.Contains(at) || (best && best->rect.GetArea() <= c.rect.GetArea())) continue;
+      if (!c.holds_another) {
+        c.holds_another = std::ranges::any_of(in->second, [&](const Cover& other) {
+          return &other != &c && c.rect.Contains(other.rect.GetCenter()) && other.rect.GetArea() < c.rect.GetArea();
+        });
+      }
+      if (!*c.holds_another) best = &c;
+    }
+    return best ? best->name : nullptr;
+  }
+
+  // A plain text as a label under the window it was drawn in, unless it
+  // was drawn inside a widget (see `widget_at`): it is then that widget's
+  // caption, its name when it gives none.
+  int text_node(const PlainText& t, std::map<std::string, int, std::less<>>& ids) {
+    if (const std::string* widget = widget_at(t.layer, ImVec2((t.min.x + t.max.x) / 2, (t.min.y + t.max.y) / 2))) {
+      std::string& caption = captions[*widget];
+      caption += (caption.empty() ? "" : " ") + t.text;
+      return -1;
+    }
+    const ImGuiWindow* w = ImGui::FindWindowByID(t.layer);
+    // By its window and its text, the second of the same text in a window
+    // with its count: kept from frame to frame while the texts stay.
+    std::string id = "text:" + std::string(w && w->Name ? w->Name : "") + ":" + t.text;
+    if (const int seen = ids[id]++; seen > 0) id += "#" + std::to_string(seen + 1);
+    AccessNode node;
+    node.id = std::move(id);
+    node.parent = layer_node(t.layer);
+    node.role = AccessRole::label;
+    node.name = t.text;
+    node.min = t.min;
+    node.max = t.max;
+    return add(std::move(node));
+  }
+
+  // A widget that gives no name of its own is named by the texts drawn in
+  // it (a style row by its style).
+  void name_by_captions() {
+    for (const auto& [widget, caption] : captions)
+      if (auto at = by_record.find(widget); at != by_record.end() && at->second >= 0)
+        if (AccessNode& n = tree.nodes[static_cast<std::size_t>(at->second)]; n.name.empty()) n.name = caption;
   }
 
   int record_node(const std::string& name, const WidgetRect& r) {
@@ -285,9 +370,10 @@ void name_fields_by_their_labels(AccessTree& tree, const std::map<int, std::vect
   for (const auto& [parent, drawn] : drawn_in)
     for (std::size_t k = 0; k < drawn.size(); ++k) {
       AccessNode& field = node(drawn[k]);
-      if (!field.name.empty() || !named_by_label(field.role)) continue;
-      const std::string* best = nullptr;
+      if (!named_by_label(field.role)) continue;
+      const AccessNode* best = nullptr;
       float nearest = FLT_MAX;
+      int best_at = -1;
       for (int other : drawn) {
         const AccessNode& label = node(other);
         if (label.role != AccessRole::label || label.name.empty()) continue;
@@ -296,16 +382,24 @@ void name_fields_by_their_labels(AccessTree& tree, const std::map<int, std::vect
         const float gap = holds_right_to_left(label.name) ? label.min.x - field.max.x : field.min.x - label.max.x;
         if (gap >= -1 && gap < nearest) {
           nearest = gap;
-          best = &label.name;
+          best = &label;
+          best_at = other;
         }
       }
       if (!best && k > 0) {
         const AccessNode& above = node(drawn[k - 1]);
         if (above.role == AccessRole::label && !above.name.empty() && above.max.y <= field.min.y + 1 &&
-            above.min.x < field.max.x && field.min.x < above.max.x)
-          best = &above.name;
+            above.min.x < field.max.x && field.min.x < above.max.x) {
+          best = &above;
+          best_at = drawn[k - 1];
+        }
       }
-      if (best) field.name = *best;
+      // A field with a name of its own is labelled by the label only when
+      // the label says that name.
+      if (!best || (!field.name.empty() && field.name != best->name)) continue;
+      if (field.name.empty()) field.name = best->name;
+      field.labelled_by = best->id;
+      node(best_at).label_for.push_back(field.id);
     }
 }
 
@@ -317,17 +411,32 @@ AccessTree build_access_tree(const WidgetStore& store, std::string_view title, I
   AccessTree tree;
   tree.nodes.push_back(AccessNode{.id = "window", .role = AccessRole::window, .name = std::string(title), .max = size});
   if (!g || !all) return tree;
-  Builder b{*all, *g, std::move(tree), {}, {}, {}, {}};
+  Builder b{*all, *g, std::move(tree), {}, {}, {}, {}, {}, {}};
   // In the order they were drawn, which is the order they read in.
   for (const auto& [name, r] : all->rects)
-    if (recent_frame(r.frame) && r.max.x > r.min.x && r.max.y > r.min.y) b.order.emplace_back(r.order, name);
-  std::sort(b.order.begin(), b.order.end());
+    if (recent_frame(r.frame) && r.max.x > r.min.x && r.max.y > r.min.y && !name.empty())
+      b.order.emplace_back(r.order, name);
   std::map<int, std::vector<int>> drawn_in;  // parent → its widgets in drawing order
+  // The plain texts, while kept, among the widgets in drawing order; they
+  // go by no name there (no record has an empty one).
+  const bool texts = all->keep_texts && recent_frame(all->texts_frame);
+  if (texts)
+    for (std::size_t i = 0; i < all->texts.size(); ++i) b.order.emplace_back(all->texts[i].order, std::string_view());
+  std::sort(b.order.begin(), b.order.end());
+  std::map<std::string, int, std::less<>> text_ids;
+  std::size_t next_text = 0;
   for (const auto& [order, name] : b.order) {
-    auto it = all->rects.find(name);
-    if (const int at = b.record_node(it->first, it->second); at >= 0)
-      drawn_in[b.tree.nodes[static_cast<std::size_t>(at)].parent].push_back(at);
+    int at = -1;
+    if (name.empty()) {
+      // Texts are kept in drawing order, as they come here.
+      at = b.text_node(all->texts[next_text++], text_ids);
+    } else {
+      auto it = all->rects.find(name);
+      at = b.record_node(it->first, it->second);
+    }
+    if (at >= 0) drawn_in[b.tree.nodes[static_cast<std::size_t>(at)].parent].push_back(at);
   }
+  b.name_by_captions();
   name_fields_by_their_labels(b.tree, drawn_in);
   // Parents are made before their children, except a menu's owner made
   // after its entries' window asked for it: put every node after its parent.

@@ -12,6 +12,7 @@
 
 #include "qw/base/utf16.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/painter.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -645,6 +646,9 @@ BidiTextRef layout_bidi_text_elided(Window& window, std::string_view text, const
 }
 
 void draw_bidi_text(Window& window, ImDrawList* painter, const BidiText& text, ImVec2 origin) {
+  // What it says, whole even where it is cut with "…".
+  if (text.job)
+    record_text(window.widget_store(), text.job->text, origin, ImVec2(origin.x + text.width, origin.y + text.height));
   for (const TextRow& row : text.rows)
     for (const TextPiece& p : row.pieces) {
       if (!p.layout || p.text.empty()) continue;

@@ -34,6 +34,14 @@ struct AccessLayer {
   int frame = 0;
 };
 
+// A plain text drawn in a frame (see `record_text`).
+struct PlainText {
+  std::string text;
+  ImVec2 min, max;
+  ImGuiID layer = 0;
+  std::uint64_t order = 0;  // among the widget records
+};
+
 struct WidgetRects {
   std::map<std::string, WidgetRect, std::less<>> rects;
   // The toolkit windows marked as scroll areas, with the frame they were
@@ -45,6 +53,16 @@ struct WidgetRects {
   std::map<ImGuiID, AccessLayer> layers;
   std::map<ImGuiID, std::pair<Access, int>> items;  // described by item, with the frame
   std::vector<std::pair<ImGuiID, AccessRequest>> requests;
+  // The name each toolkit item was recorded under this frame
+  // (`item_names_frame`), and the names recorded for two items.
+  std::map<ImGuiID, std::string> item_names;
+  int item_names_frame = -1;
+  std::vector<NameClash> clashes;
+  // The plain texts of this frame and the last (`texts_frame` is the
+  // frame the first list was drawn in), while they are kept.
+  bool keep_texts = false;
+  std::vector<PlainText> texts, last_texts;
+  int texts_frame = -1;
 };
 
 WidgetRects& rects_of(WidgetStore& store);

@@ -117,7 +117,39 @@ void record_last_item_as(std::string_view name, std::optional<std::string_view> 
                           .item = ImGui::GetItemID()});
 }
 
+namespace {
+
+// A toolkit item is known by one name: the one its widget gave last this
+// frame. A primitive records the item under its own id (a row's "row")
+// before the widget that made it names it (by its swatch); the item's
+// earlier record of this frame goes, so a client finds it once, by the
+// widget's name. Another item recorded under a name already taken this
+// frame is a clash (see `widget_name_clashes`).
+void name_item(WidgetRects& all, std::string_view name, ImGuiID item) {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  const int frame = ImGui::GetFrameCount();
+  if (all.item_names_frame != frame) {
+    all.item_names.clear();
+    all.clashes.clear();
+    all.item_names_frame = frame;
+  }
+  auto [known, fresh] = all.item_names.try_emplace(item, name);
+  if (!fresh && known->second != name) {
+    if (auto earlier = all.rects.find(known->second);
+        earlier != all.rects.end() && earlier->second.frame == frame && earlier->second.item == item)
+      all.rects.erase(earlier);
+    known->second = std::string(name);
+  }
+  if (auto taken = all.rects.find(name); taken != all.rects.end() && taken->second.frame == frame &&
+                                         taken->second.item && taken->second.item != item)
+    all.clashes.push_back({std::string(name), taken->second.item, item, taken->second.layer,
+                           g && g->CurrentWindow ? g->CurrentWindow->ID : 0});
+}
+
+}  // namespace
+
 void record_drawn(WidgetStore& store, const Drawn& drawn) {
+  if (drawn.item) name_item(rects_of(store), drawn.name, drawn.item);
   if (drawn.rect) record_widget_rect(store, drawn.name, drawn.rect->min, drawn.rect->max);
   if (drawn.label) record_widget_label(store, drawn.name, *drawn.label);
   if (drawn.value) record_widget_value(store, drawn.name, *drawn.value);
@@ -181,6 +213,11 @@ void record_widget_value(WidgetStore& store, std::string_view name, std::string_
 
 void record_widget_label(WidgetStore& store, std::string_view name, std::string_view label) {
   this_frames_record(store, name).label = std::string(label);
+}
+
+std::vector<NameClash> widget_name_clashes(const WidgetStore& store) {
+  const WidgetRects* all = find_rects(store);
+  return all ? all->clashes : std::vector<NameClash>{};
 }
 
 std::map<std::string, WidgetRect> recent_widget_rects(const WidgetStore& store) {

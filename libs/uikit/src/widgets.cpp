@@ -2,11 +2,25 @@
 
 #include <imgui_internal.h>
 
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/painter.hpp"
 #include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::uikit {
+
+void text(std::string_view shown) {
+  ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
+  if (WidgetStore* store = current_widget_store())
+    record_text(*store, shown, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+void text_wrapped(std::string_view shown) {
+  const bool unwrapped = ImGui::GetCurrentWindow()->DC.TextWrapPos < 0.0f;
+  if (unwrapped) ImGui::PushTextWrapPos(0.0f);
+  text(shown);
+  if (unwrapped) ImGui::PopTextWrapPos();
+}
 
 bool button(const char* label, ImVec2 size) {
   const bool clicked = ImGui::Button(label, size);

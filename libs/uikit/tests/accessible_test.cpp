@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -280,6 +281,73 @@ TEST(AccessibleTree, AFieldIsNamedByItsLabel) {
   }
   EXPECT_EQ(f.node("label_width").role, AccessRole::label);
   EXPECT_EQ(f.node("label_width").name, "Width");
+  // Each field named by a label is labelled by it, and the label is the
+  // label for it; a field with a name of its own that the label beside it
+  // does not say is not.
+  for (const auto& [field, label] : {std::pair{"width", "label_width"}, std::pair{"height", "label_height"},
+                                     std::pair{"pages", "label_pages"}, std::pair{"notes", "label_notes"}}) {
+    EXPECT_EQ(f.node(field).labelled_by, label) << field;
+    EXPECT_EQ(f.node(label).label_for, std::vector<std::string>{field}) << label;
+  }
+  EXPECT_EQ(f.node("named").labelled_by, "");
+  EXPECT_TRUE(f.node("label_named").label_for.empty());
+}
+
+// Plain texts, kept while they are asked for, are labels named by what
+// they say, under the window they were drawn in, where no widget covers
+// them; one beside a field names it and labels it. A text inside a
+// recorded widget is its caption, which names it when it says no name,
+// and a tooltip's text is not kept.
+TEST(AccessibleTree, PlainTextsAreLabels) {
+  Fixture f;
+  char size[8] = "12";
+  auto draw = [&](Window& w) {
+    keep_texts(w.widget_store(), true);
+    text("Pick a size for the grid.");
+    text("Size:");
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(60);
+    ImGui::InputText("##size", size, sizeof size);
+    record_last_item_as("size", size);
+    button("Apply##apply");
+    // Drawn over the button: its caption, not a label.
+    const ImVec2 at = ImGui::GetItemRectMin();
+    record_text(w.widget_store(), "Apply", at, ImVec2(at.x + 20, at.y + 10));
+    text("Size:");
+    // A row that gives no name is named by the text drawn in it.
+    ImGui::InvisibleButton("##row", ImVec2(120, 20));
+    record_last_item_as("pstyle.Body");
+    const ImVec2 row = ImGui::GetItemRectMin();
+    record_text(w.widget_store(), "Body", ImVec2(row.x + 8, row.y + 4), ImVec2(row.x + 40, row.y + 16));
+    ImGui::BeginTooltip();
+    text("A tip");
+    ImGui::EndTooltip();
+  };
+  f.frames(draw);
+  std::vector<std::string> labels;
+  for (const AccessNode& n : f.tree.nodes)
+    if (n.id.starts_with("text:")) {
+      EXPECT_EQ(n.role, AccessRole::label) << n.id;
+      EXPECT_EQ(f.tree.nodes[static_cast<std::size_t>(n.parent)].name, "Tools") << n.id;
+      labels.push_back(n.name);
+    }
+  EXPECT_EQ(labels, (std::vector<std::string>{"Pick a size for the grid.", "Size:", "Size:"}));
+  const AccessNode& field = f.node("size");
+  EXPECT_EQ(field.name, "Size:");
+  ASSERT_FALSE(field.labelled_by.empty());
+  EXPECT_EQ(f.node(field.labelled_by).label_for, std::vector<std::string>{"size"});
+  // The second "Size:" has an id of its own.
+  EXPECT_EQ(field.labelled_by, "text:Tools##host:Size:");
+  EXPECT_EQ(f.node("text:Tools##host:Size:#2").name, "Size:");
+  EXPECT_EQ(f.node("pstyle.Body").name, "Body");
+  EXPECT_EQ(f.node("apply").name, "Apply");
+
+  // Not asked for, no text is kept.
+  f.frames([&](Window& w) {
+    keep_texts(w.widget_store(), false);
+    text("Pick a size for the grid.");
+  });
+  EXPECT_FALSE(std::ranges::any_of(f.tree.nodes, [](const AccessNode& n) { return n.id.starts_with("text:"); }));
 }
 
 TEST(AccessibleTree, RoleAndStateNames) {

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <functional>
+#include <map>
+#include <vector>
 #include <string>
 
 #include "qw/uikit/widgets.hpp"
@@ -251,6 +254,47 @@ TEST(WidgetRects, ADrawnAreaRecordsWhatIsGivenOfIt) {
   EXPECT_EQ(note.value, "3");
   draw(false);
   EXPECT_FALSE(f.rect("ramp").label) << "an earlier frame's label stayed";
+}
+
+// A toolkit item is known by the name its widget gives it last in the
+// frame: rows made by one primitive under its id ("row") and then named by
+// what they show are listed each under its own name, and the id goes. Two
+// items recorded under one name are a clash of that frame.
+TEST(WidgetRects, AnItemIsKnownByTheNameItsWidgetGivesIt) {
+  Fixture f;
+  f.frames(false, 0, 0, [&](Window& w) {
+    for (const char* swatch : {"Black", "Paper", "Cyan"}) {
+      ImGui::PushID(swatch);
+      uikit::invisible_button("row", ImVec2(100, 20));
+      const ImGuiID item = ImGui::GetItemID();
+      record_drawn(w.widget_store(), {.name = std::string("swatch_row:") + swatch,
+                                      .rect = {{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}},
+                                      .label = swatch,
+                                      .item = item});
+      ImGui::PopID();
+    }
+    EXPECT_TRUE(widget_name_clashes(w.widget_store()).empty());
+  });
+  const std::map<std::string, WidgetRect> drawn = recent_widget_rects(f.window->widget_store());
+  EXPECT_FALSE(drawn.contains("row"));
+  for (const char* row : {"swatch_row:Black", "swatch_row:Paper", "swatch_row:Cyan"}) {
+    ASSERT_TRUE(drawn.contains(row)) << row;
+    EXPECT_NE(drawn.at(row).item, 0u) << row;
+  }
+  EXPECT_NE(drawn.at("swatch_row:Black").min.y, drawn.at("swatch_row:Paper").min.y);
+
+  std::vector<NameClash> clashes;
+  f.frames(false, 0, 0, [&](Window& w) {
+    for (const char* swatch : {"Black", "Paper"}) {
+      ImGui::PushID(swatch);
+      uikit::invisible_button("row", ImVec2(100, 20));
+      ImGui::PopID();
+    }
+    clashes = widget_name_clashes(w.widget_store());
+  });
+  ASSERT_EQ(clashes.size(), 1u);
+  EXPECT_EQ(clashes[0].name, "row");
+  EXPECT_NE(clashes[0].first, clashes[0].second);
 }
 
 TEST(WidgetRects, OutsideAFrameTheWidgetCallsRecordNothing) {

@@ -16,6 +16,7 @@
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
+#include "qw/uikit/widgets.hpp"
 
 namespace qw::desktop {
 
@@ -86,7 +87,7 @@ void show_body(DialogFrame& frame) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
         ImGui::AlignTextToFramePadding();
-        ImGui::TextUnformatted(tr(frame, without_trailing_ellipsis(e.label)).c_str());
+        uikit::text(tr(frame, without_trailing_ellipsis(e.label)));
         if (ImGui::IsItemHovered())
           show_tooltip(frame.window, (id + (e.menu_path.empty() ? "" : "  (" + e.menu_path + ")")));
         ImGui::TableNextColumn();
@@ -113,7 +114,7 @@ void show_body(DialogFrame& frame) {
     (void)run_command_from_gui(frame.state, "window.setShortcut", json::Value::object({{"id", *reset}, {"shortcut", json::Value()}}));
   if (const std::string message = json_field_text(fields, "message"); !message.empty()) {
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(240, 180, 60, 255));
-    ImGui::TextWrapped("%s", message.c_str());
+    uikit::text_wrapped(message);
     ImGui::PopStyleColor();
     uikit::record_last_item_as("dialog_message");
   }

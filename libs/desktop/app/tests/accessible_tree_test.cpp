@@ -38,10 +38,12 @@ struct Interface : WholeInterface {
       if (v.as_string() && *v.as_string() == name) return true;
     return false;
   }
-  // The tree as the last frame left it.
-  uikit::AccessTree tree() {
+  // The tree as the last frame left it, with the plain texts when asked
+  // for them (as while a client of the accessibility bus listens).
+  uikit::AccessTree tree(bool texts = false) {
     uikit::AccessTree out;
     window->frame([&](uikit::Window& w) {
+      uikit::keep_texts(w.widget_store(), texts);
       frame_update(state, w);
       draw_interface(state, w);
       out = uikit::build_access_tree(w.widget_store(), "Omvex Rodove", ImVec2(1440, 900));
@@ -108,6 +110,43 @@ TEST(AccessibleTree, TheCanvasIsNamedByTheSelectionAndTheStatusBarByItsMessage) 
   });
   ASSERT_NE(bar, tree.nodes.end());
   EXPECT_EQ(bar->name, "2 frames made");
+}
+
+// A panel's hint, which is no widget, is a label named by what it says
+// inside the panel, while texts are asked for; the swatch rows' names,
+// drawn inside their rows, are the rows' and no texts of their own.
+TEST(AccessibleTree, APanelsPlainTextsAreLabels) {
+  Interface ui("en");
+  ui.state.ui.open_panel = "hyperlinks";
+  ui.frames();
+  const std::string hint = "No hyperlinks. Select text or a frame, type a URL and click New.";
+  auto labelled = [&](const uikit::AccessTree& tree, std::string_view text) {
+    return std::ranges::find_if(tree.nodes, [&](const uikit::AccessNode& n) {
+      return n.role == uikit::AccessRole::label && n.name == text;
+    });
+  };
+  const uikit::AccessTree without = ui.tree();
+  EXPECT_EQ(labelled(without, hint), without.nodes.end()) << "kept while not asked for";
+  ui.tree(true);
+  const uikit::AccessTree tree = ui.tree(true);
+  auto found = labelled(tree, hint);
+  ASSERT_NE(found, tree.nodes.end());
+  EXPECT_TRUE(found->id.starts_with("text:")) << found->id;
+  EXPECT_FALSE(ui.inspect()["widgets"].find(found->id)) << "a text listed as a widget";
+  // Inside the panel it was drawn in.
+  const uikit::AccessNode& panel = tree.nodes[static_cast<std::size_t>(found->parent)];
+  EXPECT_NE(panel.role, uikit::AccessRole::window) << panel.id;
+
+  ui.state.ui.open_panel = "swatches";
+  ui.frames();
+  ui.tree(true);
+  const uikit::AccessTree swatches = ui.tree(true);
+  EXPECT_FALSE(std::ranges::any_of(swatches.nodes, [](const uikit::AccessNode& n) {
+    return n.id.starts_with("text:") && n.name == "[Black]";
+  })) << "a row's name made a label of its own";
+  const uikit::AccessNode* row = node_of(swatches, "swatch_row:[Black]");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->name, "[Black]");
 }
 
 // A divider of the dock is a separator that steps by its keys' step when

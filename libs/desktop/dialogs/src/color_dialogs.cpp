@@ -18,6 +18,7 @@
 #include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/uikit/widgets.hpp"
 
 namespace qw::desktop {
 
@@ -151,7 +152,7 @@ void show_color_picker_body(DialogFrame& frame) {
   auto labelled = [&](std::string_view text, float y, const std::string& name) {
     values.at(0, y, label_width);
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    uikit::text(text);
     uikit::record_last_item_as(name);
     values.at(field_at, y, kField);
   };
@@ -170,7 +171,7 @@ void show_color_picker_body(DialogFrame& frame) {
   const std::string readout = "C " + std::to_string(cmyk[0]) + "%  M " + std::to_string(cmyk[1]) + "%  Y " +
                               std::to_string(cmyk[2]) + "%  K " + std::to_string(cmyk[3]) + "%";
   values.at(0, y, ImGui::CalcTextSize(readout.c_str()).x);
-  ImGui::TextUnformatted(readout.c_str());
+  uikit::text(readout);
   uikit::record_last_item_as("dialog_cmyk");
   y += ImGui::GetTextLineHeight() + style.ItemSpacing.y + 6;
   labelled("#", y, "dialog_cp_hex_label");

@@ -17,6 +17,7 @@
 #include "qw/doc/document.hpp"
 #include "qw/engine/param_keys.hpp"
 #include "qw/engine/table.hpp"
+#include "qw/uikit/widgets.hpp"
 
 namespace qw::desktop {
 
@@ -251,7 +252,7 @@ void show_command_form_body(DialogFrame& frame) {
       std::string label = tr(frame, humanize_attribute_key(field.key));
       if (!field.optional) label += " *";
       ImGui::AlignTextToFramePadding();
-      ImGui::TextUnformatted(label.c_str());
+      uikit::text(label);
       dialog_grid_cell();
       switch (field.editor) {
         case FormEditor::boolean: boolean_field(frame, field); break;
@@ -275,7 +276,7 @@ void show_command_form_body(DialogFrame& frame) {
     std::optional<UiPalette> palette = load_ui_palette(frame.window.widget_store());
     ImGui::PushStyleColor(ImGuiCol_Text, palette ? (*palette)[kPaletteWeakText] : IM_COL32(163, 163, 163, 255));
     ImGui::PushTextWrapPos(0);
-    ImGui::TextUnformatted(status->as_string()->c_str());
+    uikit::text(*status->as_string());
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
   }

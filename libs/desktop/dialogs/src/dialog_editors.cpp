@@ -19,6 +19,7 @@
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/uikit/widgets.hpp"
 
 namespace qw::desktop {
 
@@ -107,14 +108,14 @@ bool has_arabic_text(std::string_view text) { return uikit::holds_right_to_left(
 
 void dialog_text(DialogFrame& frame, std::string_view text) {
   if (needs_bidi(text)) bidi_text(frame, text, false);
-  else ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  else uikit::text(text);
 }
 
 void dialog_wrapped_text(DialogFrame& frame, std::string_view text) {
   const float width = std::max(1.f, std::min(frame.width, ImGui::GetContentRegionAvail().x));
   if (!frame.mirrored && !needs_bidi(text)) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    uikit::text(text);
     ImGui::PopTextWrapPos();
     return;
   }
@@ -276,7 +277,7 @@ void dialog_heading_text(DialogFrame& frame, std::string_view text) {
     bidi_text(frame, text, true);
   } else {
     if (frame.mirrored) place_from_right(text_width(frame, text));
-    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    uikit::text(text);
   }
   if (font) ImGui::PopFont();
 }

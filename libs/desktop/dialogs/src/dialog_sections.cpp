@@ -40,7 +40,7 @@ void end_dialog_section(DialogFrame& frame) {
 
 void dialog_note(DialogFrame& frame, std::string_view text) {
   ImGui::PushStyleColor(ImGuiCol_Text, palette_colour(frame, kPaletteWeakText, IM_COL32(163, 163, 163, 255)));
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  uikit::text(text);
   ImGui::PopStyleColor();
 }
 

@@ -21,6 +21,7 @@
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/uikit/widgets.hpp"
 
 namespace qw::desktop {
 
@@ -281,7 +282,7 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
       if (heading) ImGui::PopFont();
       (void)bidi_label(window, title, title_format);
     } else {
-      ImGui::TextUnformatted(title.c_str());
+      uikit::text(title);
       if (heading) ImGui::PopFont();
     }
     uikit::record_last_item_as("dialog_title");

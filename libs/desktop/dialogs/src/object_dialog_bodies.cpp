@@ -15,6 +15,7 @@
 #include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/uikit/widgets.hpp"
 
 namespace qw::desktop {
 
@@ -184,7 +185,7 @@ void show_polygon_settings_body(DialogFrame& frame) {
   ImGui::TableNextRow();
   label_and_field(frame, "Star Inset:", "starInset", 60);
   ImGui::SameLine();
-  ImGui::TextUnformatted("%");
+  uikit::text("%");
   end_dialog_grid();
 }
 

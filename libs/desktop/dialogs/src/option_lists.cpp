@@ -118,7 +118,7 @@ namespace {
 void percent_cell(DialogFrame& frame, const std::string& key) {
   edit_json_text_field(frame, key, 50);
   ImGui::SameLine(0, 4);
-  ImGui::TextUnformatted("%");
+  uikit::text("%");
   uikit::record_last_item_as("dialog_" + key + "_unit");
   uikit::record_drawn(frame.window.widget_store(), {.name = "dialog_" + key + "_unit", .value = "%"});
 }

@@ -13,6 +13,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/uikit/widgets.hpp"
 
 namespace qw::desktop {
 
@@ -169,7 +170,7 @@ void show_import_options_body(DialogFrame& frame) {
     line = std::to_string(conflicts.size()) + " conflict(s): ";
     for (std::size_t i = 0; i < conflicts.size(); ++i) line += (i ? ", " : "") + conflicts[i];
   }
-  ImGui::TextUnformatted(line.c_str());
+  uikit::text(line);
   const std::string choice = json_field_text(fields, "styleConflicts");
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kChoices = {
       {{"useExisting", "Use Document Style Definition"}, {"redefine", "Redefine Document Style"}, {"autoRename", "Auto Rename"}}};

@@ -16,6 +16,7 @@
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/uikit/widgets.hpp"
 
 namespace qw::desktop {
 
@@ -53,7 +54,7 @@ void show_delete_style_body(DialogFrame& frame, bool paragraph) {
   const std::string shown = display_name(frame, name);
   for (std::size_t at = question.find("{name}"); at != std::string::npos; at = question.find("{name}", at + shown.size()))
     question.replace(at, 6, shown);
-  ImGui::TextWrapped("%s", question.c_str());
+  uikit::text_wrapped(question);
   uikit::record_last_item_as("dialog_question");
   ImGui::Dummy(ImVec2(0, 8));
   const doc::Document* document = active_document(frame.state);
@@ -61,8 +62,8 @@ void show_delete_style_body(DialogFrame& frame, bool paragraph) {
   const bool in_use = style_in_use(*document, name, paragraph);
   std::optional<UiPalette> palette = load_ui_palette(frame.window.widget_store());
   ImGui::PushStyleColor(ImGuiCol_Text, palette ? (*palette)[kPaletteWeakText] : IM_COL32(163, 163, 163, 255));
-  ImGui::TextUnformatted(
-      tr(frame, in_use ? "This style is in use. Text using it will be reassigned to:" : "Replace with:").c_str());
+  uikit::text(
+      tr(frame, in_use ? "This style is in use. Text using it will be reassigned to:" : "Replace with:"));
   ImGui::PopStyleColor();
   ImGui::Dummy(ImVec2(0, 4));
   std::vector<std::string> choices = paragraph ? collect_style_names_except(document->styles->paragraph, name)

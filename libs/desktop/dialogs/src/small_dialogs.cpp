@@ -16,6 +16,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/list_filters.hpp"
 #include "qw/engine/page_refs.hpp"
+#include "qw/uikit/widgets.hpp"
 
 namespace qw::desktop {
 
@@ -33,7 +34,7 @@ void show_alert_body(DialogFrame& frame) {
                                    std::pair<std::string_view, const std::string&>{"dialog_message", message}}) {
     if (text.empty()) continue;
     if (has_arabic_text(text)) dialog_text(frame, text);
-    else ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    else uikit::text(text);
     uikit::record_last_item_as(name);
   }
   ImGui::PopTextWrapPos();

@@ -25,6 +25,7 @@
 #include "qw/doc/style_resolve.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
+#include "qw/uikit/widgets.hpp"
 
 namespace qw::desktop {
 
@@ -209,7 +210,7 @@ void show_general_page(ParagraphPage& page, const doc::ParagraphStyle& style, co
   const std::string line = text_member(chars, "fontFamily") + " " + text_member(chars, "fontStyle") + " " + size +
                            " pt \u00b7 " + alignment;
   ImGui::PushStyleColor(ImGuiCol_Text, weak_text_color(frame));
-  ImGui::TextUnformatted(line.c_str());
+  uikit::text(line);
   ImGui::PopStyleColor();
 }
 
@@ -540,7 +541,7 @@ std::vector<std::string> character_style_names(const doc::Styles& styles) {
 
 void no_style_label(DialogFrame& frame, std::string_view name) {
   const std::string text = tr(frame, "No style named ") + std::string(name);
-  ImGui::TextUnformatted(text.c_str());
+  uikit::text(text);
 }
 
 }  // namespace
@@ -635,7 +636,7 @@ void show_character_style_options_body(DialogFrame& frame) {
       // from the style it is based on: that one is named first.
       const std::string summary = character_style_summary(frame.state.ui.language, shown_style_name(frame, base),
                                                           doc::char_attrs_to_json(style.chars), fields);
-      ImGui::TextWrapped("%s", summary.c_str());
+      uikit::text_wrapped(summary);
       ImGui::PopStyleColor();
       uikit::record_last_item_as("dialog_style_settings");
       uikit::record_drawn(frame.window.widget_store(), {.name = "dialog_style_settings", .value = summary});

@@ -10,6 +10,7 @@
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/widgets/text_blocks.hpp"
 #include "qw/uikit/window.hpp"
+#include "qw/uikit/widgets.hpp"
 
 namespace qw::desktop {
 
@@ -108,7 +109,7 @@ void show_licences_dialog(uikit::Window& window, std::span<const Notice> notices
     for (std::size_t i = 0; i < notices.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
       ImGui::Dummy(ImVec2(0, 8));
-      ImGui::TextUnformatted(notices[i].title.c_str());
+      uikit::text(notices[i].title);
       // A read-only text field, so the reader can select a part and copy
       // it; only the fields in view are built.
       const std::string& text = notices[i].text;

@@ -122,7 +122,7 @@ void liquid_page_rule_combo(AppState& state, uikit::Window& window, const PageOp
   ImFont* small = window.widget_font("small");
   if (small) ImGui::PushFont(small);
   ImGui::PushStyleColor(ImGuiCol_Text, palette ? (*palette)[kPaletteText] : kDefaultLabel);
-  ImGui::TextUnformatted(std::string(tr(state, "Liquid Page Rule:")).c_str());
+  uikit::text(tr(state, "Liquid Page Rule:"));
   ImGui::PopStyleColor();
   if (small) ImGui::PopFont();
   ImGui::SameLine();

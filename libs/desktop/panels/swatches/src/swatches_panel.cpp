@@ -121,7 +121,9 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
   ImGui::PushID(static_cast<int>(index));
   ImGui::PushID(indent > 0 ? 1 : 0);
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-  const WidgetResponse r = allocate("row", width, 22);
+  // Made under the row's own name, so that a row scrolled out of sight is
+  // known by it too.
+  const WidgetResponse r = allocate("swatch_row:" + swatch.name, width, 22);
   // Rows scrolled out of sight take their place and nothing more: a long
   // list would otherwise lay out every name each frame.
   if (!ImGui::IsRectVisible(r.min, r.max)) {
@@ -187,7 +189,7 @@ void draw_group_header(AppState& state, uikit::Window& window, const color::Colo
                        const UiPalette& palette) {
   ImGui::PushID(static_cast<int>(index));
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-  const WidgetResponse r = allocate("group", width, 22);
+  const WidgetResponse r = allocate("swatch_group:" + group.name, width, 22);
   ImDrawList* painter = ImGui::GetWindowDrawList();
   if (r.hovered) painter->AddRectFilled(r.min, r.max, palette[kPaletteHover]);
   bool open = group_is_open(window, group.name);
@@ -205,7 +207,8 @@ void draw_group_header(AppState& state, uikit::Window& window, const color::Colo
   paint_folder(painter, across.x(20, 16), r.min.y, palette[kPaletteWeakText]);
   const WidgetRect name =
       paint_text(window, painter, across, 42, r.min.y + 11, 12.5f, palette[kPaletteText], group.name);
-  uikit::record_drawn(window.widget_store(), {.name = "swatch_group:" + group.name, .rect = {{r.min, r.max}}});
+  uikit::record_drawn(window.widget_store(),
+                      {.name = "swatch_group:" + group.name, .rect = {{r.min, r.max}}, .item = r.item});
   record_part(window, "swatch_group_chevron:", group.name, {chevron, ImVec2(chevron.x + 16, chevron.y + 16)});
   record_part(window, "swatch_group_name:", group.name, name);
   if (r.secondary) ImGui::OpenPopup("color-group-menu");
@@ -423,7 +426,8 @@ WidgetResponse new_color_group_button(uikit::Window& window, std::string_view la
   painter->AddRect(ImVec2(r.min.x + 3, r.min.y + 5), ImVec2(r.min.x + 17, r.min.y + 15), icon, 2, 0, 1.2f);
   painter->AddLine(ImVec2(r.min.x + 4, r.min.y + 8), ImVec2(r.min.x + 16, r.min.y + 8), icon, 1);
   if (r.hovered) show_tooltip(window, label);
-  uikit::record_drawn(window.widget_store(), {.name = "swatch_new_group", .rect = {{r.min, r.max}}, .label = label});
+  uikit::record_drawn(window.widget_store(),
+                      {.name = "swatch_new_group", .rect = {{r.min, r.max}}, .label = label, .item = r.item});
   return r;
 }
 

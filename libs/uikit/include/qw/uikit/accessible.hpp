@@ -119,6 +119,17 @@ void record_popup_owner(WidgetStore& store, std::string_view owner);
 void begin_access_group(WidgetStore& store, std::string_view name, AccessRole role, std::string_view label = {});
 void end_access_group(WidgetStore& store);
 
+// A plain text drawn in the toolkit window being drawn, at the rectangle
+// in window points: a dialog's or a panel's label, a hint. It becomes a
+// label node named by the text, unless a widget recorded in the window
+// covers it (the text is then that widget's caption). Texts are not
+// widgets: ui.inspect does not list them. They are kept only in frames in
+// which they are asked for (`keep_texts`), so drawing them costs nothing
+// while no client of the accessibility bus listens.
+void record_text(WidgetStore& store, std::string_view text, ImVec2 min, ImVec2 max);
+// Whether the texts drawn from now on are kept, until said otherwise.
+void keep_texts(WidgetStore& store, bool keep);
+
 struct AccessNode {
   std::string id;   // stable from frame to frame: the record's name
   int parent = -1;  // index of the parent node; -1 for the window
@@ -129,10 +140,16 @@ struct AccessNode {
   std::uint16_t states = 0;
   std::uint8_t actions = 0;
   ImVec2 min{0, 0}, max{0, 0};  // window points
+  // A field and the label that names it, by their ids: the field is
+  // labelled by the label, which is the label for the field (and for any
+  // other it names).
+  std::string labelled_by;
+  std::vector<std::string> label_for;
   bool operator==(const AccessNode& o) const {
     return id == o.id && parent == o.parent && role == o.role && name == o.name && value == o.value &&
            range == o.range && states == o.states && actions == o.actions && min.x == o.min.x &&
-           min.y == o.min.y && max.x == o.max.x && max.y == o.max.y;
+           min.y == o.min.y && max.x == o.max.x && max.y == o.max.y && labelled_by == o.labelled_by &&
+           label_for == o.label_for;
   }
 };
 

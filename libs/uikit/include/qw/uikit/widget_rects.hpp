@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <imgui.h>
 
@@ -101,6 +102,20 @@ void record_widget_label(WidgetStore& store, std::string_view name, std::string_
 // windows the area is not part of (a menu bar, the window around it), keep
 // their rectangles as drawn.
 void mark_scroll_area(WidgetStore& store);
+// A name recorded for two toolkit items in one frame: a client aiming at
+// the name finds only the last of them, and assistive technology hears of
+// one. Each item is to have its own name (a row by what it shows).
+struct NameClash {
+  std::string name;
+  ImGuiID first = 0;
+  ImGuiID second = 0;
+  // The toolkit windows the two were drawn in.
+  ImGuiID first_window = 0;
+  ImGuiID second_window = 0;
+};
+// The clashes of the frame being drawn, or of the last one drawn.
+std::vector<NameClash> widget_name_clashes(const WidgetStore& store);
+
 // The widgets drawn in the last two frames, by name.
 std::map<std::string, WidgetRect> recent_widget_rects(const WidgetStore& store);
 std::optional<WidgetRect> find_widget_rect(const WidgetStore& store, std::string_view name);

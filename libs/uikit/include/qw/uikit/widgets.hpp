@@ -6,6 +6,8 @@
 // cannot show (right-to-left and CJK scripts).
 #include <imgui.h>
 
+#include <string_view>
+
 #include "qw/base/result.hpp"
 #include "qw/uikit/text.hpp"
 
@@ -23,6 +25,12 @@ bool radio_button(const char* label, bool active);
 bool selectable(const char* label, bool selected = false, ImGuiSelectableFlags flags = 0, ImVec2 size = ImVec2(0, 0));
 bool begin_combo(const char* label, const char* face, ImGuiComboFlags flags = 0);
 bool menu_item(const char* label, const char* shortcut = nullptr, bool selected = false, bool enabled = true);
+
+// Dear ImGui's texts at the cursor (TextUnformatted, and TextWrapped at
+// the window's edge or the wrap position pushed), published to assistive
+// technology as plain texts (see `record_text`).
+void text(std::string_view text);
+void text_wrapped(std::string_view text);
 
 // A text item at the cursor, as large as its layout.
 Status shaped_text(Window& window, const LayoutJob& job, ImU32 color);
