@@ -57,9 +57,12 @@ Positions match_dtd_content_model(const ContentModel& model, const Names& names,
       if (start < names.size() && names[start] == model.name) return {start + 1};
       return {};
     case ContentModel::Kind::kSequence: {
+      // The ends are kept as a set after every member: two ways to the
+      // same position go on as one, where each went on alone and a run of
+      // optional members doubled the work with each member.
       Positions p{start};
-      for (const auto& m : model.members) p = sequence_step(m, names, p);
-      return sorted_unique(std::move(p));
+      for (const auto& m : model.members) p = sorted_unique(sequence_step(m, names, p));
+      return p;
     }
     case ContentModel::Kind::kChoice: return sorted_unique(choice_step(model.members, names, start));
     case ContentModel::Kind::kRepetition: {

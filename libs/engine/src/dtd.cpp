@@ -1,7 +1,8 @@
 #include "qw/engine/dtd.hpp"
 
 #include <algorithm>
-#include <unordered_set>
+#include <optional>
+#include <unordered_map>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -67,41 +68,44 @@ std::vector<ParamEntity> collect_parameter_entities(std::string_view text) {
 
 bool is_entity_name_char(unsigned char c) { return c >= 0x80 || std::isalnum(c) || c == '_' || c == '-' || c == '.' || c == ':'; }
 
-// The names of the "%name;" references in `text`.
-void note_references(std::string_view text, std::unordered_set<std::string>& names) {
-  for (std::size_t at = text.find('%'); at != std::string_view::npos; at = text.find('%', at + 1)) {
+// Every "%name;" reference to a known entity in `text` replaced by the
+// entity's value in one scan (an inserted value is not scanned again until
+// the next pass); none when the result would pass `limit` bytes.
+std::optional<std::string> replace_references(const std::string& text,
+                                              const std::unordered_map<std::string_view, std::string_view>& values,
+                                              std::size_t limit, bool& changed) {
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1)) {
     std::size_t end = at + 1;
     while (end < text.size() && is_entity_name_char(static_cast<unsigned char>(text[end]))) ++end;
-    if (end > at + 1 && end < text.size() && text[end] == ';') names.emplace(text.substr(at + 1, end - at - 1));
+    if (end == at + 1 || end >= text.size() || text[end] != ';') continue;
+    const auto value = values.find(std::string_view(text).substr(at + 1, end - at - 1));
+    if (value == values.end()) continue;
+    out.append(text, copied, at - copied);
+    out += value->second;
+    copied = end + 1;
+    changed = true;
+    if (out.size() + (text.size() - copied) > limit) return std::nullopt;
+    at = end;
   }
+  if (copied == 0) return text;
+  out.append(text, copied, std::string::npos);
+  return out;
 }
 
 Result<std::string, std::string> expand_parameter_entities(std::string text) {
   const std::vector<ParamEntity> entities = collect_parameter_entities(text);
   const std::size_t limit = text.size() + kDtdExpansionLimit;
-  const auto too_big = [&] { return fmt::format("parameter entities expand the DTD beyond {} bytes", limit); };
+  // The first declaration of a name is the one that counts.
+  std::unordered_map<std::string_view, std::string_view> values;
+  for (const ParamEntity& e : entities) values.emplace(e.name, e.value);
   for (int pass = 0; pass < 8 && !entities.empty(); ++pass) {
-    std::unordered_set<std::string> referenced;
-    note_references(text, referenced);
     bool changed = false;
-    for (const ParamEntity& e : entities) {
-      if (!referenced.contains(e.name)) continue;
-      const std::string ref = "%" + e.name + ";";
-      std::string out;
-      std::size_t from = 0;
-      for (std::size_t at = text.find(ref); at != std::string::npos; at = text.find(ref, from)) {
-        out.append(text, from, at - from);
-        out += e.value;
-        from = at + ref.size();
-        changed = true;
-        if (out.size() + (text.size() - from) > limit) return fail(too_big());
-      }
-      if (from == 0) continue;
-      out.append(text, from, std::string::npos);
-      text = std::move(out);
-      note_references(e.value, referenced);
-    }
+    std::optional<std::string> out = replace_references(text, values, limit, changed);
+    if (!out) return fail(fmt::format("parameter entities expand the DTD beyond {} bytes", limit));
     if (!changed) break;
+    text = std::move(*out);
   }
   return text;
 }

@@ -66,6 +66,26 @@ TEST(Dtd, ParameterEntitiesExpandAndAreBounded) {
             "parameter entities expand the DTD beyond " + std::to_string(laughs.size() + 1048576) + " bytes");
 }
 
+TEST(Dtd, ParameterEntitiesNestFirstDeclarationWinsAndUnknownReferencesStay) {
+  struct Case {
+    const char* dtd;
+    const char* model;
+  } cases[] = {
+      // Entities used inside entities, each declared before its use.
+      {"<!ENTITY % a \"x\"><!ENTITY % b \"%a; | y\"><!ENTITY % c \"(%b;), z\"><!ELEMENT e (%c;)>", "((x | y), z)"},
+      {"<!ENTITY % a \"x\"><!ENTITY % a \"y\"><!ELEMENT e (%a;, %a;)>", "(x, x)"},
+      // Only a whole "%name;" of a declared entity is replaced.
+      {"<!ENTITY % b \"x\"><!ELEMENT e (%b;%b;)>", "(xx)"},
+      {"<!ENTITY % b \"x\"><!ELEMENT e (q%%b;)>", "(q%x)"},
+      {"<!ENTITY % b \"x\"><!ELEMENT e (%bb;, %b)>", "(%bb;, %b)"},
+  };
+  for (const Case& c : cases) {
+    auto dtd = parse_dtd(c.dtd);
+    ASSERT_TRUE(dtd) << c.dtd << ": " << dtd.error();
+    EXPECT_EQ(render_content_model(dtd->elements.back().content.model), c.model) << c.dtd;
+  }
+}
+
 TEST(Dtd, FixedDefaultTakesFourTokens) {
   auto dtd = parse_dtd("<!ELEMENT a EMPTY><!ATTLIST a v CDATA #FIXED \"1\" w CDATA #REQUIRED>");
   ASSERT_TRUE(dtd);
@@ -87,6 +107,10 @@ TEST(Dtd, MatchingPositions) {
   EXPECT_EQ(match_dtd_content_model(model_of("(a, b?)*"), {"a", "a", "b"}, 0), (Positions{0, 1, 2, 3}));
   EXPECT_EQ(match_dtd_content_model(model_of("a+"), {}, 0), Positions{});
   EXPECT_EQ(match_dtd_content_model(model_of("(a | b)+"), {"b", "a", "c"}, 0), (Positions{1, 2}));
+  // Two ways to one position count once.
+  EXPECT_EQ(match_dtd_content_model(model_of("(a?, a?, a?)"), {"a", "a"}, 0), (Positions{0, 1, 2}));
+  EXPECT_EQ(match_dtd_content_model(model_of("(a?, (a | b)?, b?)"), {"a", "b"}, 0), (Positions{0, 1, 2}));
+  EXPECT_EQ(match_dtd_content_model(model_of("(a?, (a | b)?, b)"), {"a", "b"}, 0), Positions{2});
   // Nested stars over many children stay quick.
   Names many(1000, "a");
   EXPECT_EQ(match_dtd_content_model(model_of("((a*)*)"), many, 0).back(), 1000u);
