@@ -4,7 +4,9 @@
 #include "qw/images/png_encode.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 
 #include "codecs.hpp"
 #include "qw/base/log.hpp"
@@ -90,13 +92,34 @@ Pixmap halve_pixmap(const Pixmap& src) {
   return out;
 }
 
+namespace {
+
+// The straight value of a premultiplied one, (v · 255 + a / 2) / a at most
+// 255, for every alpha a (the row) and value v: made once, it spares the
+// three divisions of every pixel neither clear nor opaque, which a picture
+// of soft shadows is full of.
+const std::array<std::uint8_t, 256 * 256>& straight_values() {
+  static const std::unique_ptr<const std::array<std::uint8_t, 256 * 256>> table = [] {
+    auto t = std::make_unique<std::array<std::uint8_t, 256 * 256>>();
+    t->fill(0);
+    for (unsigned a = 1; a < 256; ++a)
+      for (unsigned v = 0; v < 256; ++v)
+        (*t)[a * 256 + v] = static_cast<std::uint8_t>(std::min(255u, (v * 255u + a / 2) / a));
+    return std::unique_ptr<const std::array<std::uint8_t, 256 * 256>>(std::move(t));
+  }();
+  return *table;
+}
+
+}  // namespace
+
 void unpremultiply_rgba(std::span<std::uint8_t> rgba) {
   const std::size_t whole = rgba.size() / 4 * 4;
+  const std::uint8_t* values = straight_values().data();
   for (std::size_t i = 0; i < whole; i += 4) {
     const unsigned a = rgba[i + 3];
     if (a == 0 || a == 255) continue;
-    for (int c = 0; c < 3; ++c)
-      rgba[i + c] = static_cast<std::uint8_t>(std::min(255u, (rgba[i + c] * 255u + a / 2) / a));
+    const std::uint8_t* straight = values + a * 256;
+    for (int c = 0; c < 3; ++c) rgba[i + c] = straight[rgba[i + c]];
   }
 }
 

@@ -50,6 +50,25 @@ TEST(EncodePixmapPng, UndoesPremultiplication) {
   EXPECT_EQ(image->pixels, (ByteVec{255, 128, 0, 128, 7, 8, 9, 0, 0, 0, 0, 0}));
 }
 
+// Each pixel by its own alpha: clear and opaque ones kept as they are, the
+// others divided by their alpha with rounding, a value above its alpha
+// (not premultiplied) held at 255, and a last partial pixel left alone.
+TEST(UnpremultiplyRgba, EachPixelByItsOwnAlpha) {
+  std::vector<std::uint8_t> rgba = {
+      9,   8,  7, 0,    // clear: kept
+      9,   8,  7, 255,  // opaque: kept
+      64,  0,  1, 128,  // half: doubled, rounded
+      1,   2,  3, 3,    // a third: 85, 170, 255
+      200, 10, 0, 100,  // 200 above its alpha of 100: 255
+      5,   6,  7, 1,    // an alpha of 1: every value but 0 is 255
+      50,  60,          // a partial pixel
+  };
+  unpremultiply_rgba(rgba);
+  const std::vector<std::uint8_t> expected = {9, 8, 7, 0, 9, 8, 7, 255, 128, 0, 2, 128, 85, 170, 255, 3,
+                                              255, 26, 0, 100, 255, 255, 255, 1, 50, 60};
+  EXPECT_EQ(rgba, expected);
+}
+
 TEST(EncodePixmapPng, TooLargeIsLogged) {
   std::vector<std::string> messages;
   log::add_sink([&](log::Level level, std::string_view target, std::string_view message) {
