@@ -82,6 +82,10 @@ WidgetRect& this_frames_record(WidgetStore& store, std::string_view name) {
   return it->second;
 }
 
+// Records what is given; `given_item` says whether its item was named by
+// the caller or is the toolkit's last one (see `name_item`).
+void record(WidgetStore& store, const Drawn& drawn, bool given_item);
+
 }  // namespace
 
 WidgetStore* current_widget_store() {
@@ -100,21 +104,25 @@ void record_last_item(std::string_view label, std::optional<std::string_view> va
   WidgetStore* store = current_widget_store();
   const LabelParts parts = label_parts(label);
   if (!store || parts.name.empty()) return;
-  record_drawn(*store, {.name = parts.name,
-                        .rect = {{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}},
-                        .label = parts.caption.empty() ? std::nullopt : std::optional(parts.caption),
-                        .value = value,
-                        .access = with_item_flags(access),
-                        .item = ImGui::GetItemID()});
+  record(*store,
+         {.name = parts.name,
+          .rect = {{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}},
+          .label = parts.caption.empty() ? std::nullopt : std::optional(parts.caption),
+          .value = value,
+          .access = with_item_flags(access),
+          .item = ImGui::GetItemID()},
+         false);
 }
 
 void record_last_item_as(std::string_view name, std::optional<std::string_view> value, const Access& access) {
   if (WidgetStore* store = current_widget_store())
-    record_drawn(*store, {.name = name,
-                          .rect = {{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}},
-                          .value = value,
-                          .access = with_item_flags(access),
-                          .item = ImGui::GetItemID()});
+    record(*store,
+           {.name = name,
+            .rect = {{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}},
+            .value = value,
+            .access = with_item_flags(access),
+            .item = ImGui::GetItemID()},
+           false);
 }
 
 namespace {
@@ -123,9 +131,11 @@ namespace {
 // frame. A primitive records the item under its own id (a row's "row")
 // before the widget that made it names it (by its swatch); the item's
 // earlier record of this frame goes, so a client finds it once, by the
-// widget's name. Another item recorded under a name already taken this
-// frame is a clash (see `widget_name_clashes`).
-void name_item(WidgetRects& all, std::string_view name, ImGuiID item) {
+// widget's name. Only an item given by name does that: the toolkit's last
+// item (`record_last_item`) may be one a group took over from a widget in
+// it, which keeps its own record. Another item recorded under a name
+// already taken this frame is a clash (see `widget_name_clashes`).
+void name_item(WidgetRects& all, std::string_view name, ImGuiID item, bool given) {
   const ImGuiContext* g = ImGui::GetCurrentContext();
   const int frame = ImGui::GetFrameCount();
   if (all.item_names_frame != frame) {
@@ -134,7 +144,7 @@ void name_item(WidgetRects& all, std::string_view name, ImGuiID item) {
     all.item_names_frame = frame;
   }
   auto [known, fresh] = all.item_names.try_emplace(item, name);
-  if (!fresh && known->second != name) {
+  if (!fresh && known->second != name && given) {
     if (auto earlier = all.rects.find(known->second);
         earlier != all.rects.end() && earlier->second.frame == frame && earlier->second.item == item)
       all.rects.erase(earlier);
@@ -146,10 +156,8 @@ void name_item(WidgetRects& all, std::string_view name, ImGuiID item) {
                            g && g->CurrentWindow ? g->CurrentWindow->ID : 0});
 }
 
-}  // namespace
-
-void record_drawn(WidgetStore& store, const Drawn& drawn) {
-  if (drawn.item) name_item(rects_of(store), drawn.name, drawn.item);
+void record(WidgetStore& store, const Drawn& drawn, bool given_item) {
+  if (drawn.item) name_item(rects_of(store), drawn.name, drawn.item, given_item);
   if (drawn.rect) record_widget_rect(store, drawn.name, drawn.rect->min, drawn.rect->max);
   if (drawn.label) record_widget_label(store, drawn.name, *drawn.label);
   if (drawn.value) record_widget_value(store, drawn.name, *drawn.value);
@@ -165,6 +173,10 @@ void record_drawn(WidgetStore& store, const Drawn& drawn) {
     if (drawn.item) r.item = drawn.item;
   }
 }
+
+}  // namespace
+
+void record_drawn(WidgetStore& store, const Drawn& drawn) { record(store, drawn, true); }
 
 void mark_scroll_area(WidgetStore& store) {
   const ImGuiContext* g = ImGui::GetCurrentContext();
