@@ -121,6 +121,7 @@ void button_group_row(AppState& state, uikit::Window& window, std::string_view i
 
 void align_buttons_row(AppState& state, uikit::Window& window) {
   const std::string target = state.ui.align_to.empty() ? "selection" : state.ui.align_to;
+  const float room = ImGui::GetContentRegionAvail().x;
   RowCursor row(state);
   row.next(23);
   WidgetResponse to = icon_toggle_button(window, "align_to", "align-to", false, "Align To: " + target, 23, 21);
@@ -142,12 +143,28 @@ void align_buttons_row(AppState& state, uikit::Window& window) {
   ImGui::GetWindowDrawList()->AddLine(ImVec2(divider.min.x + 0.5f, divider.min.y),
                                       ImVec2(divider.min.x + 0.5f, divider.max.y), bar_colors(window).at(23));
   // The edges are one group: they keep their order in either direction.
-  row.next(button_group_width(std::size(kAlign), 8), 8);
-  for (std::size_t i = 0; i < std::size(kAlign); ++i) {
-    if (i > 0) ImGui::SameLine(0, 8);
-    const ActionButton& b = kAlign[i];
-    if (icon_toggle_button(window, "objalign" + std::to_string(i), b.icon, false, tr(state, b.tooltip), 23, 21).clicked)
-      send(state, "object.align", json::Value::object({{"edge", std::string(b.params)}, {"to", target}}));
+  // In a panel too narrow for them beside the Align To button they stand
+  // under it, as many to a line as fit.
+  const std::size_t count = std::size(kAlign);
+  const bool beside = 23 + 8 + 1 + 8 + button_group_width(count, 8) <= room;
+  const std::size_t per_line =
+      beside ? count : std::clamp<std::size_t>(static_cast<std::size_t>((room + 8) / (23 + 8)), 1, count);
+  for (std::size_t first = 0; first < count; first += per_line) {
+    const std::size_t n = std::min(per_line, count - first);
+    if (beside) {
+      row.next(button_group_width(n, 8), 8);
+    } else {
+      row.end(25);
+      row = RowCursor(state);
+      row.next(button_group_width(n, 8));
+    }
+    for (std::size_t i = first; i < first + n; ++i) {
+      if (i > first) ImGui::SameLine(0, 8);
+      const ActionButton& b = kAlign[i];
+      if (icon_toggle_button(window, "objalign" + std::to_string(i), b.icon, false, tr(state, b.tooltip), 23, 21)
+              .clicked)
+        send(state, "object.align", json::Value::object({{"edge", std::string(b.params)}, {"to", target}}));
+    }
   }
   row.end(21);
 }
@@ -157,13 +174,28 @@ WrapRowLook wrap_panel_row_look() { return WrapRowLook{26, 26, ImGui::GetStyle()
 bool text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_view mode, bool invert, bool more,
                            const WrapRowLook& look) {
   const std::span<const ActionButton> modes = text_wrap_actions();
-  RowCursor row(state);
-  row.next(button_group_width(modes.size(), look.gap, look.width));
-  action_button_row(state, window, "wrapmode", modes, look.gap, text_wrap_action_index(mode), look.width,
-                    look.height);
-  const bool enabled = mode != "none";
   const std::string_view invert_text = tr(state, "Invert");
-  row.next(check_box_width(window, invert_text), look.before_invert);
+  // In a panel too narrow for the row, the mode buttons close up (down to
+  // 1 point apart) and Invert and the more button go on the next line.
+  const float room = ImGui::GetContentRegionAvail().x;
+  const float full = button_group_width(modes.size(), look.gap, look.width) + look.before_invert +
+                     check_box_width(window, invert_text) + (more ? 6 + 21 : 0);
+  const bool narrow = full > room;
+  const float gap =
+      narrow && modes.size() > 1
+          ? std::clamp(std::floor((room - modes.size() * look.width) / (modes.size() - 1)), 1.0f, look.gap)
+          : look.gap;
+  RowCursor row(state);
+  row.next(button_group_width(modes.size(), gap, look.width));
+  action_button_row(state, window, "wrapmode", modes, gap, text_wrap_action_index(mode), look.width, look.height);
+  const bool enabled = mode != "none";
+  if (narrow) {
+    row.end(std::max(look.height, 21.0f));
+    row = RowCursor(state);
+    row.next(check_box_width(window, invert_text));
+  } else {
+    row.next(check_box_width(window, invert_text), look.before_invert);
+  }
   ImGui::BeginDisabled(!enabled);
   bool flag = invert;
   if (check_box(window, "wrap_invert", flag, invert_text, rtl(state)).changed && enabled)

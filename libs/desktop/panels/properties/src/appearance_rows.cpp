@@ -33,6 +33,20 @@ constexpr ImU32 kWhite = IM_COL32(0xFF, 0xFF, 0xFF, 0xFF);
 constexpr ImU32 kStrokeHole = IM_COL32(0x14, 0x14, 0x14, 0xFF);
 constexpr ImU32 kPreviewFill = IM_COL32(0xDF, 0xDF, 0xDF, 0xFF);
 constexpr float kRow = 21, kRowGap = 4;
+// Where a row's field starts, and how wide the rows of a wide panel are: a
+// narrower one puts each row's field and box on a second line, under the
+// label.
+constexpr float kFieldX = 96, kWideRow = 207;
+
+// Makes `row` put its field and what follows it on a second line when it
+// is too narrow for them beside the label; gives whether it does.
+bool wrap_row(RowBlock& row) { return row.wrap_second_column(kWideRow, kFieldX, 34, kRow + kRowGap); }
+// The width of a row's field that a 36-point box follows: 69, or in a
+// wrapped row what leaves the box inside the row (40 to 60).
+float wrapped_field_width(RowBlock& row) {
+  if (!wrap_row(row)) return 69;
+  return std::clamp(std::floor(row.across.width - 34 - 6 - 36), 40.0f, 60.0f);
+}
 constexpr float kPopupRowWidth = 140;
 
 constexpr CornerChoice kCornerChoices[] = {{"None", "none"},       {"Fancy", "fancy"},
@@ -111,7 +125,8 @@ void paint_stroke_preview(ImDrawList* dl, const StrokePreview& p) {
 WidgetResponse preview_box(uikit::Window& window, const RowBlock& row, float x, const std::string& id,
                            const std::string& popup) {
   const BarColors c = bar_colors(window);
-  const float width = std::clamp(row.across.width - x, 36.0f, 54.0f);
+  const float local = x >= row.wrap_from ? x - row.wrap_left : x;
+  const float width = std::clamp(row.across.width - local, 36.0f, 54.0f);
   row.at(x, 0, width);
   WidgetResponse b = allocate(id, width, kRow);
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -144,17 +159,18 @@ bool popup_row(uikit::Window& window, const std::string& name, std::string_view 
   return uikit::selectable((std::string(text) + "##" + name).c_str(), current, 0, ImVec2(kPopupRowWidth, 0));
 }
 
-void stroke_row(AppState& state, uikit::Window& window, const RowBlock& row, const doc::Document& document,
+void stroke_row(AppState& state, uikit::Window& window, RowBlock row, const doc::Document& document,
                 const SelectionSummary& summary, std::string_view stroke_kind) {
+  const float field = wrapped_field_width(row);
   if (auto picked = swatch_chip(window, row, "strokechip", document, summary.stroke, true, "Stroke", false))
     send(state, "object.stroke", one_key("swatch", *picked));
   row.at(34, 0, 56);
   if (link_label_button(window, "appearance_stroke", tr(state, "Stroke"), 56).clicked) open_panel(state, "stroke");
-  row.at(96, 0, 69);
-  if (auto v = committed(spin_field(window, spin_spec("sw", summary.stroke_weight, NumberFormat{" pt", 3}, 0, 800, 69,
-                                                  kObjectWeights, true))))
+  row.at(kFieldX, 0, field);
+  if (auto v = committed(spin_field(window, spin_spec("sw", summary.stroke_weight, NumberFormat{" pt", 3}, 0, 800,
+                                                  field, kObjectWeights, true))))
     send(state, "object.stroke", one_key("weight", finite_or_null(*v)));
-  WidgetResponse box = preview_box(window, row, 171, "stroketype", "stroketype_popup");
+  WidgetResponse box = preview_box(window, row, kFieldX + field + 6, "stroketype", "stroketype_popup");
   // The tile is the box less its chevron zone, at the right in a mirrored row.
   const float tile0 = box.min.x + (row.right_to_left() ? 18 : 0), tile1 = tile0 + (box.max.x - box.min.x) - 18;
   const float x0 = tile0 + 5, x1 = tile1 - 5, yc = (box.min.y + box.max.y) / 2;
@@ -185,15 +201,16 @@ bool icon_and_link(AppState& state, uikit::Window& window, const RowBlock& row, 
   return link_label_button(window, id, tr(state, label), 56).clicked;
 }
 
-void corner_row(AppState& state, uikit::Window& window, const RowBlock& row, const SelectionSummary& summary) {
+void corner_row(AppState& state, uikit::Window& window, RowBlock row, const SelectionSummary& summary) {
+  const float field = wrapped_field_width(row);
   if (icon_and_link(state, window, row, "corner", bar_colors(window).at(kPaletteAccent + 1), "appearance_corner",
                     "Corner"))
     state.dialog = new_dialog(state, "frameSize", json::Value::empty_object());
-  row.at(96, 0, 69);
+  row.at(kFieldX, 0, field);
   if (auto v = committed(spin_field(window, spin_spec("corner", summary.corner_size, LengthFormat{geom::Unit::kPoints}, 0,
-                                                  1000, 69, {}, true))))
+                                                  1000, field, {}, true))))
     send(state, "object.cornerOptions", corner_size_params(summary.corner_shape, *v));
-  WidgetResponse box = preview_box(window, row, 171, "cornershape", "cornershape_popup");
+  WidgetResponse box = preview_box(window, row, kFieldX + field + 6, "cornershape", "cornershape_popup");
   const float xl = box.min.x + 4, yt = box.min.y + 4, xr = box.max.x - 18 - 9, yb = box.max.y - 3;
   std::vector<ImVec2> points;
   for (const PreviewPoint& p : corner_preview(summary.corner_shape, xl, yt, xr, yb)) points.emplace_back(p.x, p.y);
@@ -211,15 +228,16 @@ void corner_row(AppState& state, uikit::Window& window, const RowBlock& row, con
   }
 }
 
-void opacity_row(AppState& state, uikit::Window& window, const RowBlock& row, const SelectionSummary& summary) {
+void opacity_row(AppState& state, uikit::Window& window, RowBlock row, const SelectionSummary& summary) {
+  wrap_row(row);
   const BarColors c = bar_colors(window);
   if (icon_and_link(state, window, row, "opacity", c.at(11), "appearance_opacity", "Opacity"))
     open_panel(state, "effects");
-  row.at(96, 0, 51);
+  row.at(kFieldX, 0, 51);
   if (auto v = committed(spin_field(
           window, spin_spec("opacity", opacity_percent(summary.opacity), NumberFormat{"%", 0}, 0, 100, 51, {}, false))))
     send(state, "object.opacity", one_key("opacity", finite_or_null(*v / 100)));
-  row.at(147, 0, 18);
+  row.at(kFieldX + 51, 0, 18);
   WidgetResponse more = allocate("opmore", 18, kRow);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(more.min, more.max, more.hovered ? c.at(12) : c.at(4));
@@ -325,8 +343,12 @@ void show_appearance_rows(AppState& state, uikit::Window& window, const Selectio
   // Held for the whole body: commands sent below replace the slot's record.
   const std::shared_ptr<const doc::Document> document = slot->document;
   const ImVec2 origin = ImGui::GetCursorScreenPos();
+  // Each row after Fill two lines high where its field goes under its
+  // label.
+  const int lines = ImGui::GetContentRegionAvail().x < kWideRow ? 2 : 1;
   auto row = [&](int i) {
-    ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + i * (kRow + kRowGap)));
+    const int line = i == 0 ? 0 : 1 + (i - 1) * lines;
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + static_cast<float>(line) * (kRow + kRowGap)));
     return RowBlock(state);
   };
 
@@ -337,7 +359,7 @@ void show_appearance_rows(AppState& state, uikit::Window& window, const Selectio
   stroke_row(state, window, row(1), *document, summary, stroke_kind);
   corner_row(state, window, row(2), summary);
   opacity_row(state, window, row(3), summary);
-  reserve_rows(origin, 4);
+  reserve_rows(origin, 1 + 3 * lines);
   ImGui::Dummy(ImVec2(1, 1));
   appearance_buttons_row(state, window, summary.drop_shadow);
 }
@@ -364,7 +386,8 @@ void show_text_appearance_section(AppState& state, uikit::Window& window) {
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const RowBlock first(state);
   ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + kRow + kRowGap));
-  const RowBlock second(state);
+  RowBlock second(state);
+  const bool wrapped = wrap_row(second);
 
   if (auto picked = swatch_chip(window, first, "tchip0", *document, shown.fill, false, "Fill", true))
     send(state, "type.char", attrs("fill", *picked));
@@ -374,11 +397,11 @@ void show_text_appearance_section(AppState& state, uikit::Window& window) {
     send(state, "type.char", attrs("stroke", *picked));
   second.at(34, 0, 56);
   if (link_label_button(window, "tappearance_stroke", tr(state, "Stroke"), 56).clicked) open_panel(state, "stroke");
-  second.at(96, 0, 69);
+  second.at(kFieldX, 0, 69);
   if (auto v = committed(spin_field(
           window, spin_spec("tsw", shown.stroke_weight, NumberFormat{" pt", 3}, 0, 100, 69, kTextWeights, true))))
     send(state, "type.char", attrs("strokeWeight", finite_or_null(*v)));
-  reserve_rows(origin, 2);
+  reserve_rows(origin, wrapped ? 3 : 2);
   ImGui::Dummy(ImVec2(1, 1));
   bool behind = shown.stroke_behind_fill;
   const std::string_view behind_text = tr(state, "Stroke Behind Fill");

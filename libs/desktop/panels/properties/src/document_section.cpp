@@ -77,7 +77,10 @@ ImU32 icon_colour(uikit::Window& window) { return bar_colors(window).at(11); }
 
 void size_row(AppState& state, uikit::Window& window, const doc::Document& d) {
   const double w = d.settings.page_width, h = d.settings.page_height;
-  const RowBlock block(state);
+  // In a panel too narrow for them beside the preset list, the
+  // orientation buttons stand under it.
+  RowBlock block(state);
+  block.wrap_second_column(176, 126, 0, 26);
   std::vector<std::string> names;
   const std::span<const PagePreset> presets = page_size_presets();
   for (const PagePreset& p : presets) names.emplace_back(p.name);
@@ -111,7 +114,10 @@ void size_row(AppState& state, uikit::Window& window, const doc::Document& d) {
 
 void size_block(AppState& state, uikit::Window& window, const doc::Document& d) {
   const geom::Unit unit = d.settings.horizontal_units;
-  const RowBlock block(state);
+  // Too narrow for two columns, the page count and Facing Pages stand
+  // under W and H.
+  RowBlock block(state);
+  block.wrap_second_column(218, 126, 0, 52);
   const char* labels[2] = {"W:", "H:"};
   const char* ids[2] = {"width", "height"};
   const double values[2] = {d.settings.page_width, d.settings.page_height};
@@ -148,7 +154,12 @@ void margin_block(AppState& state, uikit::Window& window, const doc::Document& d
   const geom::Unit unit = d.settings.horizontal_units;
   const bool facing = d.settings.facing_pages;
   bool& linked = *ImGui::GetStateStorage()->GetBoolRef(ImGui::GetID("margins_linked"), false);
-  const RowBlock block(state);
+  // Too narrow for two columns, the outside and inside margins stand under
+  // the top and bottom ones; the link stays beside the first column. Just
+  // too narrow for the second column's fields, they give up to 13 points.
+  RowBlock block(state);
+  const bool wrapped = block.wrap_second_column(207, 127, 0, 52);
+  const float second_field = wrapped ? 73.0f : std::clamp(block.across.width - 147, 60.0f, 73.0f);
   struct Row {
     const char* icon;
     const char* label;
@@ -169,8 +180,9 @@ void margin_block(AppState& state, uikit::Window& window, const doc::Document& d
     WidgetResponse icon = allocate("micon" + std::to_string(i), 17, 17);
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, r.icon, icon_colour(window));
     if (icon.hovered) show_tooltip(window, tr(state, r.label));
-    block.at(r.x + 20, r.y, 73);
-    if (auto v = committed(spin_field(window, length_spec(r.label, r.value, unit, 0, 8000, 73))))
+    const float field = r.x > 0 ? second_field : 73;
+    block.at(r.x + 20, r.y, field);
+    if (auto v = committed(spin_field(window, length_spec(r.label, r.value, unit, 0, 8000, field))))
       edited = edited_margins(m, i, *v, linked);
   }
   block.at(99, 12.5f, 22);
@@ -200,7 +212,10 @@ WidgetResponse wide_button(const AppState& state, uikit::Window& window, std::st
 }
 
 void page_row(AppState& state, uikit::Window& window, const doc::Document& d, std::uint64_t p) {
-  const RowBlock block(state);
+  // The buttons close up to the page list in a narrower panel, and stand
+  // under it in one too narrow for them beside it.
+  RowBlock block(state);
+  const float buttons = block.wrap_second_column(93 + 6 + 48, 172, 0, 26) ? 172 : std::min(172.0f, block.across.width - 48);
   const bool absolute = state.engine.prefs.absolute_page_numbers;
   std::vector<std::string> labels;
   std::size_t index = 0;
@@ -215,10 +230,10 @@ void page_row(AppState& state, uikit::Window& window, const doc::Document& d, st
   }
   block.at(0, 0, 93);
   if (auto picked = dropdown_select(window, "page_pick", face, labels, marked, 93)) center_view_on_page(state, *picked);
-  block.at(172, 0, 22);
+  block.at(buttons, 0, 22);
   if (icon_toggle_button(window, "page_insert", "style-new", false, "Insert Page", 22, 21).clicked)
     send(state, "layout.pages.insert", json::Value::object({{"after", p}, {"count", 1u}}));
-  block.at(198, 0, 22);
+  block.at(buttons + 26, 0, 22);
   if (icon_toggle_button(window, "page_delete", "trash", false, "Delete Page", 22, 21).clicked)
     send(state, "layout.pages.delete", json::Value::object({{"pages", json::Value::array({p})}}));
   block.end(21);
@@ -226,11 +241,13 @@ void page_row(AppState& state, uikit::Window& window, const doc::Document& d, st
 
 void view_toggles(AppState& state, uikit::Window& window, std::string_view title, std::array<const char*, 3> ids,
                   std::array<const char*, 3> icons, std::array<const char*, 3> tips, std::array<bool*, 3> flags) {
-  const RowBlock block(state);
+  // After the 100-point label cell and 4 points, 14 points apart; under
+  // the title in a panel too narrow for them beside it.
+  RowBlock block(state);
+  block.wrap_second_column(104 + 3 * 23 + 2 * 14, 104, 0, 25);
   const uikit::TextFormat format = text_format(11.5f, bar_colors(window).at(7));
   block.at(0, 0, uikit::layout_bidi_text(window, title, format)->width);
   bidi_label(window, title, format);
-  // After the 100-point label cell and 4 points, 14 points apart.
   for (int i = 0; i < 3; ++i) {
     block.at(104.0f + static_cast<float>(i) * (23 + 14), 1, 23);
     if (icon_toggle_button(window, ids[i], icons[i], *flags[i], tr(state, tips[i]), 23, 21).clicked)

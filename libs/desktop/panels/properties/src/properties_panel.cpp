@@ -84,6 +84,11 @@ void between_sections(AppState& state, uikit::Window& window, std::string_view h
   section_heading(window, tr(state, heading), rtl(state));
 }
 
+// The least width that holds the Transform rows' two columns, W and H
+// beside X and Y (222 with the link 6 points after them; narrower, the
+// link closes up to them).
+constexpr float kTwoColumns = 196;
+
 void transform_section(AppState& state, uikit::Window& window, const SelectionSummary& summary) {
   section_heading(window, tr(state, "Transform"), rtl(state));
   const std::uint8_t reference = std::min<std::uint8_t>(state.ui.ref_point, 8);
@@ -92,7 +97,10 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
   const std::array<double, 4> shown = transform_field_values(bounds, reference);
   bool& linked = *ImGui::GetStateStorage()->GetBoolRef(ImGui::GetID("constrain_wh"), false);
 
-  const RowBlock block(state);
+  // Too narrow for W and H beside X and Y (a narrow split of the dock),
+  // they stand under them, and so do the scales under the angles.
+  RowBlock block(state);
+  const bool wrapped = block.wrap_second_column(kTwoColumns, 120, 40, 50);
   const ImVec2 picker = block.point(5, 10, 26);
   if (auto picked = reference_point_picker(window, picker, ImVec2(picker.x + 26, picker.y + 26), reference))
     state.ui.ref_point = *picked;
@@ -113,7 +121,12 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
     if (auto v = committed(spin_field(window, plain_field(cell.id, shown[i], LengthFormat{unit}, 54))))
       params = transform_size_params(i, *v, linked, shown[2], shown[3], reference);
   }
-  block.at(200, 12, 22);
+  // Wrapped, the link stands under the reference point, beside the W and H
+  // it links, where a scroll bar cannot cover it.
+  if (wrapped)
+    block.at(12, 62, 22);
+  else
+    block.at(std::min(200.0f, block.across.width - 22), 12, 22);
   if (icon_toggle_button(window, "constrain_wh", linked ? "link" : "link-broken", linked,
                          "Constrain proportions for width and height", 22, 21)
           .clicked)
@@ -124,7 +137,8 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
   json::Value info;
   if (auto r = engine::execute_command(state.engine, "transform.info", json::Value::empty_object())) info = std::move(*r);
   ImGui::Dummy(ImVec2(1, 4));
-  const RowBlock second(state);
+  RowBlock second(state);
+  second.wrap_second_column(kTwoColumns, 120, 40, 50);
   struct Angle {
     const char* icon;
     const char* tip;
@@ -155,10 +169,17 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
     send(state, "transform.set", json::Value(std::move(edits)));
   }
   ImGui::Dummy(ImVec2(1, 2));
+  // The buttons stand under the fields, 36 in and 10 apart, or from the
+  // edge and closer together where the panel has no room for that.
+  const std::size_t buttons = rotate_flip_buttons().size();
+  const float room = ImGui::GetContentRegionAvail().x;
+  const bool narrow = 36 + button_group_width(buttons, 10) + 10 + 21 > room;
+  const float gap = narrow ? std::clamp(std::floor((room - 21 - button_group_width(buttons, 0)) / buttons), 2.0f, 10.0f)
+                           : 10.0f;
   RowCursor row(state);
-  row.next(button_group_width(rotate_flip_buttons().size(), 10), 36);
-  action_button_row(state, window, "rotflip", rotate_flip_buttons(), 10);
-  row.next(21, 10);
+  row.next(button_group_width(buttons, gap), narrow ? 0 : 36);
+  action_button_row(state, window, "rotflip", rotate_flip_buttons(), gap);
+  row.next(21, gap);
   if (icon_toggle_button(window, "transform_more", "more", false, {}, 21, 21).clicked) open_panel(state, "info");
   row.end(21);
 }

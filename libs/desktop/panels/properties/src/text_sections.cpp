@@ -169,8 +169,12 @@ void bullets_and_numbering_buttons(AppState& state, uikit::Window& window, std::
     if (icon_toggle_button(window, std::string("list_") + type, icon, selected, tr(state, tip), 23, 21).clicked)
       send(state, "type.para", attrs("listType", selected ? "none" : type));
   }
-  row.next(66, 18);
-  if (flat_text_button(window, "list_options", tr(state, "Options"), 66).clicked) open_panel(state, "paragraph");
+  // Options narrows (down to 48 points) and closes up to the buttons in a
+  // narrow panel.
+  const float room = ImGui::GetContentRegionAvail().x - row.advanced();
+  const float options = std::clamp(room - 18, 48.0f, 66.0f);
+  row.next(options, std::clamp(room - options, 6.0f, 18.0f));
+  if (flat_text_button(window, "list_options", tr(state, "Options"), options).clicked) open_panel(state, "paragraph");
   row.end(21);
 }
 

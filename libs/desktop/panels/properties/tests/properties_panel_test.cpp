@@ -252,5 +252,54 @@ TEST(PanelInWindow, DropShadowFieldsAndTheGlobalLight) {
   EXPECT_EQ(sent[0].params, Value::object({{"on", true}, {"globalLight", false}}));
 }
 
+// The panel docked in a narrow column (a split of the dock 152 points wide,
+// its body 136): the Transform, Appearance, Align, Text Wrap, Document,
+// Margins, Page, view and list rows wrap or narrow so that every control
+// stays inside the panel and none covers another, where they ran past its
+// edge (W and H, the stroke weight, the align buttons, the page count…);
+// and so in the panel column of a layout without a dock (235 wide, its
+// body 219), where the size link was cut by 3 points. A wide panel keeps
+// its two columns. The flex rows still narrow only down to a 182-point
+// block.
+TEST(PropertiesNarrow, EveryControlStaysInsideAndNoneCoversAnother) {
+  enum class Mode { object, document, text };
+  for (const int width : {152, 235}) {
+    for (const Mode mode : {Mode::object, Mode::document, Mode::text}) {
+      testing::PanelWindow p(properties_body, width, 1400);
+      p.run("file.new", R"({"width": 612, "height": 792})");
+      if (mode == Mode::object)
+        select(p.state, {frame_at(p.state, 72, 72, 172, 122)});
+      else if (mode == Mode::text)
+        p.text_document("Hello");
+      p.driver.frames(4);
+      const float left = ImGui::GetStyle().WindowPadding.x, right = static_cast<float>(width) - left;
+      std::vector<std::pair<std::string, WidgetRect>> controls;
+      for (const auto& [name, r] : recent_widget_rects(p.window->widget_store())) {
+        if (name.starts_with("flex_") || r.max.x <= r.min.x) continue;
+        EXPECT_GE(r.min.x, left - 0.5f) << width << ": " << name;
+        EXPECT_LE(r.max.x, right + 0.5f) << width << ": " << name << " runs past the panel's edge";
+        // The title and section rows span the panel; the controls are smaller.
+        if (r.max.x - r.min.x < 100 && !name.starts_with("properties_title")) controls.emplace_back(name, r);
+      }
+      ASSERT_GT(controls.size(), 10u);
+      for (std::size_t a = 0; a < controls.size(); ++a)
+        for (std::size_t b = a + 1; b < controls.size(); ++b) {
+          const WidgetRect &r = controls[a].second, &q = controls[b].second;
+          const bool apart = r.max.x <= q.min.x + 0.5f || q.max.x <= r.min.x + 0.5f || r.max.y <= q.min.y + 0.5f ||
+                             q.max.y <= r.min.y + 0.5f;
+          EXPECT_TRUE(apart) << width << ": " << controls[a].first << " and " << controls[b].first << " cover each other";
+        }
+    }
+  }
+  // Wide, W and H stand beside X and Y.
+  testing::PanelWindow wide(properties_body, 400, 1400);
+  wide.run("file.new", R"({"width": 612, "height": 792})");
+  select(wide.state, {frame_at(wide.state, 72, 72, 172, 122)});
+  const std::optional<WidgetRect> x = wide.widget("x"), w = wide.widget("width");
+  ASSERT_TRUE(x && w);
+  EXPECT_FLOAT_EQ(x->min.y, w->min.y);
+  EXPECT_GT(w->min.x, x->max.x);
+}
+
 }  // namespace
 }  // namespace qw::desktop::properties

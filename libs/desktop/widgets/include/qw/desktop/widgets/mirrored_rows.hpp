@@ -29,19 +29,39 @@ namespace qw::desktop {
 struct RowBlock {
   ImVec2 origin;
   uikit::MirroredBlock across;
+  // Set by wrap_second_column: where the second column starts, and how far
+  // left and down its items move.
+  float wrap_from = 1e30f, wrap_left = 0, wrap_down = 0;
 
   explicit RowBlock(const AppState& state, float width = ImGui::GetContentRegionAvail().x)
       : origin(ImGui::GetCursorScreenPos()),
         across{origin.x, std::max(width, 1.0f), right_to_left_language(state.ui.language)} {}
   bool right_to_left() const { return across.right_to_left; }
+  // In a block narrower than `needed`, the items from `second` on (a
+  // second column) stand under the first column, which starts at `first`,
+  // `down` lower, and the block is that much higher. Gives whether they do.
+  bool wrap_second_column(float needed, float second, float first, float down) {
+    if (across.width >= needed) return false;
+    wrap_from = second;
+    wrap_left = second - first;
+    wrap_down = down;
+    return true;
+  }
   // The top-left corner of the item at (x, y) of `item_width`.
-  ImVec2 point(float x, float y, float item_width) const { return ImVec2(across.x(x, item_width), origin.y + y); }
+  ImVec2 point(float x, float y, float item_width) const {
+    if (x >= wrap_from) {
+      x -= wrap_left;
+      y += wrap_down;
+    }
+    return ImVec2(across.x(x, item_width), origin.y + y);
+  }
   // Puts the cursor there, for the widget that follows.
   void at(float x, float y, float item_width) const { ImGui::SetCursorScreenPos(point(x, y, item_width)); }
-  // Ends the block `height` high; the layout goes on below it.
+  // Ends the block `height` high (and as wide as `min_width` asks, less what
+  // a wrapped second column gave up); the layout goes on below it.
   void end(float height, float min_width = 1) const {
     ImGui::SetCursorScreenPos(origin);
-    ImGui::Dummy(ImVec2(std::max(across.width, min_width), height));
+    ImGui::Dummy(ImVec2(std::max(across.width, min_width - wrap_left), height + wrap_down));
   }
 };
 
