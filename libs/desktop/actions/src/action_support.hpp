@@ -37,9 +37,8 @@ inline bool switch_value(const json::Value& params, bool current) {
   return bool_member(params, "on").value_or(!current);
 }
 
-inline bool document_active(const AppState& state) {
-  return state.engine.active && *state.engine.active < state.engine.slots.size();
-}
+// Whether a document slot is active (its document may still be loading).
+inline bool document_active(const AppState& state) { return engine::active_slot(state.engine) != nullptr; }
 
 inline void redraw_canvas(AppState& state) { ++state.transients.canvas_redraw; }
 

@@ -1,5 +1,6 @@
 #include "qw/desktop/actions/command_search.hpp"
 
+#include "action_support.hpp"
 #include "qw/desktop/actions/action_registry.hpp"
 #include "qw/doc/styles.hpp"
 #include "qw/engine/table.hpp"
@@ -29,7 +30,7 @@ std::vector<SearchResult> search_styles_and_commands(const AppState& state, std:
   const std::string q = engine::to_lower_full(query);
   std::vector<SearchResult> out;
   const engine::Engine& e = state.engine;
-  if (!q.empty() && e.active && *e.active < e.slots.size()) {
+  if (!q.empty() && action_support::document_active(state)) {
     const doc::Styles& styles = *e.slots[*e.active].document->styles;
     for (const auto& s : styles.paragraph) add_style_match(q, out, s.name, "style.paragraph.apply", "Paragraph Style");
     for (const auto& s : styles.character) add_style_match(q, out, s.name, "style.character.apply", "Character Style");

@@ -41,13 +41,8 @@ Outcome query_engine(AppState& state, std::string_view id) {
   return std::move(*r);
 }
 
-const engine::DocumentSlot* document_slot(const AppState& state) {
-  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  return slot && slot->document ? slot : nullptr;
-}
-
 std::string title_of_active(const AppState& state) {
-  const engine::DocumentSlot* slot = document_slot(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   return slot ? slot->document->title : std::string();
 }
 
@@ -59,7 +54,7 @@ json::Value member_or_null(const json::Value& v, std::string_view key) {
 // ---- saving, packaging, placing, swatches ----
 
 Outcome save_as_dialog(AppState& state) {
-  const engine::DocumentSlot* slot = document_slot(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   return choose_file_to_save(state, "Save As", slot ? title_of_active(state) + ".quirewright" : "",
                              [](AppState& s, const std::string& path) {
                                return run_command_from_gui(s, "file.saveAs", json::Value::object({{"path", path}}));
@@ -67,14 +62,14 @@ Outcome save_as_dialog(AppState& state) {
 }
 
 Outcome save_action(AppState& state) {
-  const engine::DocumentSlot* slot = document_slot(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   if (slot && slot->path) return run_command_from_gui(state, "file.save", json::Value::empty_object());
   return save_as_dialog(state);
 }
 
 Outcome save_copy_dialog(AppState& state) {
   return choose_file_to_save(state, "Save a Copy",
-                             document_slot(state) ? title_of_active(state) + " copy.quirewright" : "",
+                             active_document_slot(state) ? title_of_active(state) + " copy.quirewright" : "",
                              [](AppState& s, const std::string& path) {
                                return run_command_from_gui(s, "file.saveACopy", json::Value::object({{"path", path}}));
                              });
@@ -90,7 +85,7 @@ Outcome package_into(AppState& state, const std::string& dir) {
 }
 
 Outcome package_dialog(AppState& state) {
-  return choose_file_to_save(state, "Package", document_slot(state) ? title_of_active(state) + " Folder" : "",
+  return choose_file_to_save(state, "Package", active_document_slot(state) ? title_of_active(state) + " Folder" : "",
                              package_into);
 }
 
@@ -148,7 +143,7 @@ Outcome save_swatches(AppState& state, const json::Value& params) {
 // ---- dialog openers ----
 
 bool has_text_insertion_point(const AppState& state) {
-  const engine::DocumentSlot* slot = document_slot(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   return slot && slot->selection.text && slot->document->stories.contains(slot->selection.text->story);
 }
 
@@ -157,7 +152,7 @@ bool has_text_insertion_point(const AppState& state) {
 // last run.
 std::string ruby_at_selection(const AppState& state) {
   if (!has_text_insertion_point(state)) return {};
-  const engine::DocumentSlot& slot = *document_slot(state);
+  const engine::DocumentSlot& slot = *active_document_slot(state);
   const engine::TextCaret& caret = *slot.selection.text;
   const doc::Story& story = *slot.document->stories.at(caret.story);
   std::size_t at = std::min(caret.anchor, caret.focus);
@@ -173,14 +168,14 @@ std::string ruby_at_selection(const AppState& state) {
 }
 
 std::optional<json::Value> selection_type_attrs(AppState& state) {
-  if (!document_slot(state)) return std::nullopt;
+  if (!active_document_slot(state)) return std::nullopt;
   Outcome attrs = query_engine(state, "type.selectionAttrs");
   if (!attrs) return std::nullopt;
   return std::move(*attrs);
 }
 
 Outcome fitting_options(AppState& state) {
-  std::optional<json::Value> fields = document_slot(state) ? fitting_options_fields(state) : std::nullopt;
+  std::optional<json::Value> fields = active_document_slot(state) ? fitting_options_fields(state) : std::nullopt;
   if (!fields) return fail(std::string("select a frame with a placed graphic"));
   open_dialog_of(state, "fittingOptions", std::move(*fields));
   return json::Value();
@@ -200,7 +195,7 @@ Outcome paragraph_rules(AppState& state, const json::Value& params) {
 }
 
 Outcome footnote_options(AppState& state) {
-  const engine::DocumentSlot* slot = document_slot(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot) return fail(std::string("no document open"));
   open_dialog_of(state, "footnoteOptions", json::to_value(slot->document->footnote_options));
   return json::Value();
@@ -257,7 +252,7 @@ json::Value percent(double fraction) {
 json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 void add_document_preferences(AppState& state, json::Value& fields) {
-  const engine::DocumentSlot* slot = document_slot(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot) return;
   geom::Unit unit = slot->document->settings.horizontal_units;
   Outcome queried = query_engine(state, "document.preferences");
@@ -388,7 +383,7 @@ InterfaceCommandAnswer run_dialog_opener(AppState& state, std::string_view id, c
     return answer(open_plain(state, "findChange", empty));
   }
   if (id == "app.findFontDialog") {
-    if (!document_slot(state)) return answer(fail(std::string("no document open")));
+    if (!active_document_slot(state)) return answer(fail(std::string("no document open")));
     return answer(open_plain(state, "findFont", empty));
   }
   if (id == "app.footnoteOptionsDialog") return answer(footnote_options(state));
@@ -403,7 +398,7 @@ InterfaceCommandAnswer run_dialog_opener(AppState& state, std::string_view id, c
     return answer(open_plain(state, "insertXref", empty));
   }
   if (id == "app.rubyDialog") {
-    if (!document_slot(state)) return answer(fail(std::string("no document open")));
+    if (!active_document_slot(state)) return answer(fail(std::string("no document open")));
     return answer(open_plain(state, "ruby", json::Value::object({{"text", ruby_at_selection(state)}})));
   }
   if (id == "app.paragraphRulesDialog") return answer(paragraph_rules(state, params));

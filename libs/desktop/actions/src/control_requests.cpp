@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "action_support.hpp"
 #include "qw/desktop/actions/action_registry.hpp"
 #include "qw/desktop/actions/control_actions.hpp"
 #include "qw/desktop/actions/menu_model.hpp"
@@ -418,8 +419,7 @@ json::Value inspect_interface(const AppState& state, const uikit::Window* window
   out.set("currentPage", page ? json::Value(*page) : json::Value());
   out.set("dialog", state.dialog ? json::Value::object({{"fields", state.dialog->fields}, {"id", state.dialog->id}})
                                  : json::Value());
-  bool active = e.active && *e.active < e.slots.size();
-  out.set("activeDocument", active ? json::Value(*e.active) : json::Value());
+  out.set("activeDocument", action_support::document_active(state) ? json::Value(*e.active) : json::Value());
   // Frames built and blinks of the caret drawn without a frame, so far.
   out.set("perf", json::Value::object({{"blinks", window ? window->blink_count() : 0},
                                        {"fps", finite_or_null(state.fps)},

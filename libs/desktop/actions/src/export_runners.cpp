@@ -32,11 +32,6 @@ std::string document_title(const engine::DocumentSlot& slot) {
   return engine::get_document_display_name(slot);
 }
 
-const engine::DocumentSlot* export_slot(const AppState& state) {
-  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  return slot && slot->document ? slot : nullptr;
-}
-
 using PathRunner = std::function<ExportOutcome(AppState&, const json::Value& params, const std::string& path)>;
 
 // The file beside a document's own file that an export of it names
@@ -64,7 +59,7 @@ ExportOutcome to_target(AppState& state, const json::Value& params, std::string_
   if (params.is_object())
     if (std::optional<std::string_view> path = params["path"].get_string()) return run(state, params, std::string(*path));
   if (!state.hooks.choose_file && !state.in_control_request)
-    if (const engine::DocumentSlot* slot = export_slot(state))
+    if (const engine::DocumentSlot* slot = active_document_slot(state))
       if (std::optional<std::string> beside = beside_document(*slot, default_name)) return run(state, params, *beside);
   return choose_file_to_save(state, action, default_name,
                              [params, run = std::move(run)](AppState& s, const std::string& path) {
@@ -166,7 +161,7 @@ bool ends_with_ignoring_ascii_case(std::string_view text, std::string_view suffi
 }
 
 ExportOutcome run_pdf_export(AppState& state, const json::Value& params) {
-  const engine::DocumentSlot* slot = export_slot(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot) return fail(std::string("no document"));
   return to_target(state, params, "Export PDF", document_title(*slot) + ".pdf",
                    [](AppState& s, const json::Value& given, const std::string& path) {
@@ -185,7 +180,7 @@ ExportOutcome run_pdf_export(AppState& state, const json::Value& params) {
 }
 
 ExportOutcome run_page_png_export(AppState& state, const json::Value& params) {
-  const engine::DocumentSlot* slot = export_slot(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot) return fail(std::string("no document"));
   std::shared_ptr<const doc::Document> document = slot->document;
   const json::Value& page_params = params.is_object() ? params : json::Value::empty_object();
@@ -213,7 +208,7 @@ ExportOutcome run_page_png_export(AppState& state, const json::Value& params) {
 }
 
 ExportOutcome run_idml_export(AppState& state, const json::Value& params) {
-  const engine::DocumentSlot* slot = export_slot(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot) return fail(std::string("no document"));
   return to_target(state, params, "Export IDML", document_title(*slot) + ".idml",
                    [](AppState& s, const json::Value&, const std::string& path) {
@@ -228,7 +223,7 @@ ExportOutcome run_idml_export(AppState& state, const json::Value& params) {
 
 ExportOutcome run_file_export(AppState& state, const json::Value& params, std::string_view extension,
                               std::string_view command) {
-  const engine::DocumentSlot* slot = export_slot(state);
+  const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot) return fail(std::string("no document"));
   return to_target(state, params, "Export", fmt::format("{}.{}", document_title(*slot), extension),
                    [command = std::string(command)](AppState& s, const json::Value& given, const std::string& path) {

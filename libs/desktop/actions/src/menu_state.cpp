@@ -2,6 +2,7 @@
 // mark, both read afresh from the settings every frame.
 #include <cstdint>
 
+#include "action_support.hpp"
 #include "qw/color/proof.hpp"
 #include "qw/desktop/actions/action_registry.hpp"
 #include "qw/desktop/actions/menu_bar.hpp"
@@ -14,9 +15,7 @@ namespace qw::desktop {
 
 namespace {
 
-bool document_active(const AppState& state) {
-  return state.engine.active && *state.engine.active < state.engine.slots.size();
-}
+using action_support::document_active;
 
 bool command_available(const AppState& state, std::string_view id) {
   const engine::CommandDescriptor* command = state.engine.table().find(id);
