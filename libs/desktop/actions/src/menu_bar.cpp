@@ -60,7 +60,7 @@ struct MenuPass {
       } else if (const auto* sub = std::get_if<MenuSubmenu>(&node.node)) {
         const std::string path = prefix + "/" + sub->label;
         const MenuEntryResponse entry =
-            shaped_begin_menu(window, "menu:" + path, translate_ui_text(state.ui.language, sub->label), true, rtl);
+            shaped_begin_menu(window, "menu:" + path, tr(state, sub->label), true, rtl);
         if (entry.open) {
           skipped += items(sub->children, path);
           ImGui::EndMenu();
@@ -98,7 +98,7 @@ std::span<const ViewOptionsEntry> view_options_entries() {
 
 std::string view_options_entry_text(const AppState& state, const ViewOptionsEntry& entry) {
   const bool on = menu_entry_check_state(state, entry.id, json::Value()) == CheckState::checked;
-  return std::string(on ? "\u2713" : "   ") + "  " + std::string(translate_ui_text(state.ui.language, entry.label));
+  return std::string(on ? "\u2713" : "   ") + "  " + std::string(tr(state, entry.label));
 }
 
 void show_view_options_menu(AppState& state, uikit::Window& window) {
@@ -139,11 +139,11 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
     const std::string popup = "menu_popup_" + title;
     // The title laid out as the bars lay out their texts (shaped and in
     // reading order in Arabic).
-    uikit::BidiTextRef laid = uikit::layout_bidi_text(window, translate_ui_text(state.ui.language, title), format);
+    uikit::BidiTextRef laid = uikit::layout_bidi_text(window, tr(state, title), format);
     const bool open_now = ImGui::IsPopupOpen(popup.c_str());
     WidgetResponse r = allocate("menu:" + title, std::ceil(laid->width) + 14, 22);
     uikit::record_drawn(window.widget_store(), {.name = "menu:" + title,
-                                                .label = translate_ui_text(state.ui.language, title),
+                                                .label = tr(state, title),
                                                 .access = uikit::Access{.role = uikit::AccessRole::menu}});
     if (open_now || r.held || r.hovered)
       ImGui::GetWindowDrawList()->AddRectFilled(r.min, r.max, open_now || r.held ? c.at(24) : c.at(12), 2.0f);
@@ -163,10 +163,10 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
       const int skipped = pass.items(menu->nodes, title);
       if (skipped > 0 && !state.ui.show_full_menus) {
         ImGui::Separator();
-        if (shaped_menu_item(window, title + "/show_all", translate_ui_text(state.ui.language, "Show All Menu Items"),
+        if (shaped_menu_item(window, title + "/show_all", tr(state, "Show All Menu Items"),
                              {}, true, rtl))
           state.ui.show_full_menus = true;
-        pass.record(title + "/Show All Menu Items", translate_ui_text(state.ui.language, "Show All Menu Items"));
+        pass.record(title + "/Show All Menu Items", tr(state, "Show All Menu Items"));
       }
       ImGui::EndPopup();
     }

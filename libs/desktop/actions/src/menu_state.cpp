@@ -147,11 +147,11 @@ std::string menu_item_text(const AppState& state, std::string_view id, std::stri
   const std::string& lang = state.ui.language;
   std::string text;
   if (id == "window.resetWorkspace")
-    text = std::string(translate_ui_text(lang, "Reset")) + " " + translate_workspace_name(lang, state.ui.workspace);
+    text = std::string(tr(state, "Reset")) + " " + translate_workspace_name(lang, state.ui.workspace);
   else if (id == "window.workspace")
     text = "[" + translate_workspace_name(lang, label) + "]";
   else
-    text = std::string(translate_ui_text(lang, label));
+    text = std::string(tr(state, label));
   switch (menu_entry_check_state(state, id, params)) {
     case CheckState::checked: return "\u2713 " + text;
     case CheckState::unchecked: return "   " + text;

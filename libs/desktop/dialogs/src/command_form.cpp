@@ -218,7 +218,7 @@ CommandOutcome commit_command_form(AppState& state, DialogState dialog, std::str
   // A command that only asks has nothing to show but its answer: the form
   // closing would otherwise be all the user sees of it.
   const engine::CommandDescriptor* row = state.engine.table().find(command_id);
-  if (row && !row->changes_state) state.status = query_answer_text(command_id, translate_ui_text(state.ui.language, row->label), *outcome);
+  if (row && !row->changes_state) state.status = query_answer_text(command_id, tr(state, row->label), *outcome);
   return outcome;
 }
 

@@ -203,7 +203,7 @@ CommandOutcome reopen_with_error(AppState& state, DialogState dialog, std::strin
 std::string dialog_title(const AppState& state, const DialogState& dialog) {
   const DialogKind* kind = find_dialog_kind(state, dialog.id);
   std::string english = !kind ? std::string("Dialog") : kind->title_of ? kind->title_of(state, dialog) : kind->title;
-  return std::string(translate_ui_text(state.ui.language, english));
+  return std::string(tr(state, english));
 }
 
 }  // namespace qw::desktop

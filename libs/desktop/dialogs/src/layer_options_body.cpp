@@ -15,7 +15,7 @@ void show_layer_options_body(DialogFrame& frame) {
   json::Value layers = json::Value::empty_array();
   if (const json::Value* given = frame.dialog.fields.find("layers"); given && given->is_array()) layers = *given;
   if (layers.size() == 0) {
-    uikit::text(translate_ui_text(frame.state.ui.language, "This PDF has no layers."));
+    uikit::text(tr(frame.state, "This PDF has no layers."));
   }
   json::Value kept = json::Value::empty_array();
   for (std::size_t i = 0; i < layers.size(); ++i) {

@@ -20,7 +20,7 @@ namespace {
 json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
 std::string invalid_value(const AppState& state, std::string_view text) {
-  return std::string(translate_ui_text(state.ui.language, "Invalid value")) + ": " + std::string(text);
+  return std::string(tr(state, "Invalid value")) + ": " + std::string(text);
 }
 
 // A whole unsigned number from a field read as a number: the fraction
@@ -29,10 +29,6 @@ std::optional<std::uint64_t> whole_number(const json::Value& fields, std::string
   std::optional<double> n = json_field_number(fields, key);
   if (!n || std::isnan(*n)) return std::nullopt;
   return saturating_count(*n);
-}
-
-std::string_view tr_text(const AppState& state, std::string_view english) {
-  return translate_ui_text(state.ui.language, english);
 }
 
 geom::Unit document_unit(const AppState& state, bool vertical) {
@@ -134,15 +130,15 @@ Result<json::Value, std::string> build_step_and_repeat_params(const AppState& st
   constexpr double kMostCopies = 1000;
   if (field_is_true(fields, "grid")) {
     Result<std::uint64_t, std::string> rows =
-        parse_count_field(fields, "rows", {tr_text(state, "Rows"), 1, kMostCopies, "", true});
+        parse_count_field(fields, "rows", {tr(state, "Rows"), 1, kMostCopies, "", true});
     if (!rows) return fail(rows.error());
     Result<std::uint64_t, std::string> columns =
-        parse_count_field(fields, "columns", {tr_text(state, "Columns"), 1, kMostCopies, "", true});
+        parse_count_field(fields, "columns", {tr(state, "Columns"), 1, kMostCopies, "", true});
     if (!columns) return fail(columns.error());
     return json::Value::object({{"rows", *rows}, {"columns", *columns}, {"dx", *dx}, {"dy", *dy}});
   }
   Result<std::uint64_t, std::string> count =
-      parse_count_field(fields, "count", {tr_text(state, "Count"), 1, kMostCopies, "", true});
+      parse_count_field(fields, "count", {tr(state, "Count"), 1, kMostCopies, "", true});
   if (!count) return fail(count.error());
   return json::Value::object({{"count", *count}, {"dx", *dx}, {"dy", *dy}});
 }

@@ -81,7 +81,7 @@ void show_option_list(DialogFrame& frame, OptionList list) {
   for (std::size_t i = 0; i < spec.entries.size(); ++i) {
     const OptionEntry& e = spec.entries[i];
     const std::string_view label = list == OptionList::pdf_crop ? page_box_label(language, *e.value.as_string())
-                                                                : translate_ui_text(language, e.label);
+                                                                : tr(frame.state, e.label);
     const std::string id = std::string(label) + "##" + std::to_string(i);
     if (ImGui::Selectable(id.c_str(), marked == i)) frame.dialog.fields.set(std::string(spec.key), e.value);
     uikit::record_last_item_as(std::string(spec.id) + "_" + std::to_string(i));
@@ -97,11 +97,11 @@ void option_list_combo(DialogFrame& frame, OptionList list, float width) {
   if (marked) english = spec.entries[*marked].label;
   else if (list == OptionList::display_quality) english = "High Quality";
   else if (list == OptionList::grid_origin) english = "Top of Page";
-  const std::string face(english.empty() ? std::string_view() : translate_ui_text(frame.state.ui.language, english));
+  const std::string face(english.empty() ? std::string_view() : tr(frame.state, english));
   // As wide as its longest entry, so that no pick shows cut.
   for (const OptionEntry& e : spec.entries) {
     const std::string_view label = list == OptionList::pdf_crop ? page_box_label(frame.state.ui.language, *e.value.as_string())
-                                                                : translate_ui_text(frame.state.ui.language, e.label);
+                                                                : tr(frame.state, e.label);
     width = std::max(width, combo_width_holding(label));
   }
   ImGui::SetNextItemWidth(width);

@@ -218,23 +218,22 @@ CommandOutcome commit_page_layout(AppState& state, DialogState dialog) {
 }  // namespace
 
 std::string page_scope_label(const AppState& state, bool parent, std::size_t spread, std::size_t page) {
-  const std::string_view language = state.ui.language;
   const engine::DocumentSlot* slot = active_document_slot(state);
   if (parent) {
     std::string name;
     if (slot && slot->document && spread < slot->document->parents.size())
       if (const std::optional<doc::ParentInfo>& info = slot->document->parents[spread]->parent) {
-        name = std::string(translate_ui_text(language, "{}-{}"));
+        name = std::string(tr(state, "{}-{}"));
         name = fill_template(fill_template(name, info->prefix), info->name);
       }
-    return fill_template(translate_ui_text(language, "parent {}"), name);
+    return fill_template(tr(state, "parent {}"), name);
   }
   std::string number = std::to_string(page + 1);
   if (slot && slot->document && !state.engine.prefs.absolute_page_numbers) {
     std::vector<std::string> texts = engine::page_number_texts(*slot->document, page, page + 1);
     if (!texts.empty()) number = texts.front();
   }
-  return fill_template(translate_ui_text(language, "page {}"), number);
+  return fill_template(tr(state, "page {}"), number);
 }
 
 void open_margins_and_columns_dialog(AppState& state) {

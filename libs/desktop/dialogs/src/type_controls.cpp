@@ -113,7 +113,7 @@ void show_control_bar_paragraph_style_controls(AppState& state, uikit::Window& w
   show_paragraph_style_combo(state, window, text_member(summary, "paragraphStyle"), selection_has_overrides(summary),
                              170, "cb_paragraph_style");
   bool on = hyphenate_shown(para);
-  const std::string label = std::string(translate_ui_text(state.ui.language, "Hyphenate")) + "##cb_hyphenate";
+  const std::string label = std::string(tr(state, "Hyphenate")) + "##cb_hyphenate";
   if (uikit::checkbox(label.c_str(), &on)) (void)run_command_from_gui(state, "type.para", hyphenate_params(on));
   ImGui::EndGroup();
 }
@@ -134,7 +134,7 @@ std::optional<std::uint32_t> selected_text_frame_columns(const AppState& state) 
 }
 
 void show_control_bar_columns_field(AppState& state, uikit::Window& window, std::uint32_t current) {
-  field_label(window, translate_ui_text(state.ui.language, "Columns"));
+  field_label(window, tr(state, "Columns"));
   ImGui::SameLine(0, 4);
   SpinFieldSpec spec;
   spec.value = current;

@@ -337,13 +337,13 @@ void panel_tab_context_menu(AppState& state, uikit::Window& window, std::string_
     return r.has_value();
   };
   // Each entry recorded under "panel_menu.<what>", for real input.
-  const PreparedMenuEntry float_entry{"panel_menu.float", std::string(translate_ui_text(language, "Float Panel")), {},
+  const PreparedMenuEntry float_entry{"panel_menu.float", std::string(tr(state, "Float Panel")), {},
                                       true, right_to_left_language(language)};
   if (add_prepared_widget(window, float_entry).clicked) {
     run("window.panel.float", json::Value::object({{"panel", *kind}}));
     ImGui::CloseCurrentPopup();
   }
-  const MenuEntryResponse grouping = shaped_begin_menu(window, "panel_menu.group", translate_ui_text(language, "Group with"),
+  const MenuEntryResponse grouping = shaped_begin_menu(window, "panel_menu.group", tr(state, "Group with"),
                                                        true, right_to_left_language(language));
   if (grouping.open) {
     ImGui::BeginChild("group-with", ImVec2(220, std::min(360.0f, 22.0f * static_cast<float>(panel_registry().size()))));

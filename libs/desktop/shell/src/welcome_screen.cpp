@@ -112,7 +112,7 @@ float start_row(AppState& state, uikit::Window& window, const UiRegion& area, fl
   std::vector<float> widths;
   float height = kActionMinHeight;
   for (const Action& a : kActions) {
-    const std::string label = "  " + std::string(translate_ui_text(state.ui.language, a.label)) + "  ";
+    const std::string label = "  " + std::string(tr(state, a.label)) + "  ";
     captions.push_back(shape(window, label, "proportional", kActionTextSize));
     widths.push_back(captions.back().width() + 16);
     height = std::max(height, captions.back().height() + 8);
@@ -124,7 +124,7 @@ float start_row(AppState& state, uikit::Window& window, const UiRegion& area, fl
     const ImU32 fill = primary ? p[kPaletteAccent] : p[kPalettePanel];
     const ImU32 hover = primary ? mix(p[kPaletteAccent], IM_COL32_WHITE, 0.15f) : p[kPaletteHover];
     const ImU32 text = primary ? text_on(p[kPaletteAccent]) : p[kPaletteStrongText];
-    if (caption_button(window, kActions[i].command, captions[i], translate_ui_text(state.ui.language, kActions[i].label),
+    if (caption_button(window, kActions[i].command, captions[i], tr(state, kActions[i].label),
                        ImVec2(xs[i], y), ImVec2(widths[i], height),
                        ButtonLook{fill, hover, text, primary ? 0 : p[kPaletteWidgetOutline], kActionRadius}))
       run = kActions[i].command;
@@ -157,7 +157,6 @@ std::string help_address(AppState& state, std::string_view key) {
 // of text and two links in a column, and the support button.
 float community_card(AppState& state, uikit::Window& window, const UiRegion& area, float y, const UiPalette& p,
                      bool rtl) {
-  const std::string_view language = state.ui.language;
   const float width = std::min(area.width(), kCardColumn + 2 * kCardMargin);
   const float x0 = rtl ? area.max.x - width : area.min.x;
   const UiRegion inner{ImVec2(x0 + kCardMargin, y + kCardMargin), ImVec2(x0 + width - kCardMargin, y + kCardMargin)};
@@ -165,8 +164,8 @@ float community_card(AppState& state, uikit::Window& window, const UiRegion& are
   const float text_width = std::max(inner.width() - kMarkSide - kSupportSize.x - 2 * 8, 120.0f);
 
   const Shaped heading =
-      shape(window, translate_ui_text(language, "Join the Omvex community"), "semibold", 14, text_width);
-  const Shaped body = shape(window, translate_ui_text(language, "Get help, share your layouts and shape what we build next."),
+      shape(window, tr(state, "Join the Omvex community"), "semibold", 14, text_width);
+  const Shaped body = shape(window, tr(state, "Get help, share your layouts and shape what we build next."),
                             "proportional", 12, text_width);
   struct Link {
     std::string_view label, action, key;
@@ -179,7 +178,7 @@ float community_card(AppState& state, uikit::Window& window, const UiRegion& are
     return site;
   }();
   const Link links[] = {{"Omvex Rodove page", "help.appPage", "appPage"}, {domain, "help.website", "website"}};
-  const Shaped support = shape(window, translate_ui_text(language, "Omvex support"), "proportional", 12);
+  const Shaped support = shape(window, tr(state, "Omvex support"), "proportional", 12);
   std::vector<Shaped> link_texts;
   std::vector<float> link_widths;
   for (const Link& l : links) {
@@ -229,7 +228,7 @@ float community_card(AppState& state, uikit::Window& window, const UiRegion& are
     if (clicked) open_help_page(state, links[i].action, links[i].key);
   }
 
-  if (caption_button(window, "help.discord", support, translate_ui_text(language, "Omvex support"),
+  if (caption_button(window, "help.discord", support, tr(state, "Omvex support"),
                      ImVec2(xs[2], mid - kSupportSize.y / 2), kSupportSize,
                      ButtonLook{p[kPaletteDeep], p[kPaletteHover], p[kPaletteStrongText], p[kPaletteWidgetOutline], 4}))
     open_help_page(state, "help.discord", "discord");
@@ -258,14 +257,14 @@ void preset_cards(AppState& state, uikit::Window& window, const UiRegion& area, 
     if (ImGui::InvisibleButton(id.c_str(), kPresetSize)) picked = preset.name;
     uikit::record_drawn(window.widget_store(), {.name = "welcome.preset." + std::string(preset.name),
                                                 .rect = {{lo, hi}},
-                                                .label = translate_ui_text(state.ui.language, preset.name),
+                                                .label = tr(state, preset.name),
                                                 .item = ImGui::GetItemID()});
     dl->AddRectFilled(lo, hi, ImGui::IsItemHovered() ? p[kPaletteHover] : p[kPalettePanel], 6.0f);
     const ImVec2 thumb = preset_thumbnail(preset.width, preset.height);
     const ImVec2 centre(lo.x + kPresetSize.x / 2, lo.y + kPresetSize.y / 2 - 14);
     dl->AddRectFilled(ImVec2(centre.x - thumb.x / 2, centre.y - thumb.y / 2),
                       ImVec2(centre.x + thumb.x / 2, centre.y + thumb.y / 2), IM_COL32(245, 245, 245, 255));
-    const Shaped name = shape(window, translate_ui_text(state.ui.language, preset.name), "semibold", 12);
+    const Shaped name = shape(window, tr(state, preset.name), "semibold", 12);
     const Shaped size = shape(window, preset_size_label(preset.width, preset.height, preset.unit), "proportional", 10);
     draw(window, dl, name, ImVec2(centre.x - name.width() / 2, hi.y - 26 - name.height() / 2), p[kPaletteStrongText]);
     draw(window, dl, size, ImVec2(centre.x - size.width() / 2, hi.y - 11 - size.height() / 2), p[kPaletteWeakText]);
@@ -329,17 +328,17 @@ void show_welcome_screen(AppState& state, uikit::Window& window, const UiRegion&
   const bool rtl = right_to_left_language(language);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   float y = area.min.y;
-  y += draw_line(window, dl, area, y, translate_ui_text(language, "Welcome to Omvex Rodove"), "semibold", 28,
+  y += draw_line(window, dl, area, y, tr(state, "Welcome to Omvex Rodove"), "semibold", 28,
                  p[kPaletteStrongText], rtl);
   y += draw_line(window, dl, area, y,
-                 translate_ui_text(language, "Page layout for print and screen \u2014 fast, open and scriptable."),
+                 tr(state, "Page layout for print and screen \u2014 fast, open and scriptable."),
                  "proportional", 15, p[kPaletteWeakText], rtl);
   y += 24;
   y += start_row(state, window, area, y, p, rtl);
   y += 20;
   y += community_card(state, window, area, y, p, rtl);
   y += 24;
-  y += draw_line(window, dl, area, y, translate_ui_text(language, "Start a new document"), "semibold", 15,
+  y += draw_line(window, dl, area, y, tr(state, "Start a new document"), "semibold", 15,
                  p[kPaletteStrongText], rtl);
   y += 8;
   preset_cards(state, window, area, y, p, rtl);

@@ -308,7 +308,7 @@ void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region) 
       uikit::record_drawn(window.widget_store(), {.name = fmt::format("doctab{}", i), .label = name});
       uikit::record_drawn(window.widget_store(),
                           {.name = fmt::format("docclose{}", i),
-                           .label = fmt::format("{} {}", translate_ui_text(state.ui.language, "Close"), name)});
+                           .label = fmt::format("{} {}", tr(state, "Close"), name)});
     }
   });
   if (close)

@@ -19,7 +19,7 @@ void register_shortcut_display(AppState& state, ShortcutDisplay lookup) {
 }
 
 std::string tooltip_with_shortcut(const AppState& state, std::string_view english, std::string_view id) {
-  std::string out(translate_ui_text(state.ui.language, english));
+  std::string out(tr(state, english));
   if (const ShortcutLookup* registered = state.layer_services.find<ShortcutLookup>(); registered && registered->lookup)
     if (std::optional<std::string> shortcut = registered->lookup(state, id)) out += " (" + *shortcut + ")";
   return out;

@@ -46,7 +46,7 @@ void show_ink_manager(AppState& state, uikit::Window& window) {
   if (!answer) return;
   const InkList list = read_ink_list(*answer);
   bool all = list.all_to_process;
-  if (check_box(window, "ink_all_to_process", all, translate_ui_text(state.ui.language, "All Spots to Process"))
+  if (check_box(window, "ink_all_to_process", all, tr(state, "All Spots to Process"))
           .changed) {
     (void)run_command_from_gui(state, "ink.options", json::Value::object({{"allToProcess", all}}));
     ImGui::CloseCurrentPopup();
@@ -54,7 +54,7 @@ void show_ink_manager(AppState& state, uikit::Window& window) {
   separator_line(window);
   if (list.inks.empty()) {
     const BarColors c = bar_colors(window);
-    bidi_label(window, translate_ui_text(state.ui.language, "No spot inks"), text_format(11, c.at(7)));
+    bidi_label(window, tr(state, "No spot inks"), text_format(11, c.at(7)));
     return;
   }
   for (std::size_t i = 0; i < list.inks.size(); ++i) {

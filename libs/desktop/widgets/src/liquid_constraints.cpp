@@ -30,7 +30,7 @@ void show_liquid_constraint_rows(AppState& state, uikit::Window& window, std::st
     for (const ConstraintToggle& toggle : row) {
       ImGui::TableNextColumn();
       bool on = toggle.on;
-      if (check_box(window, "liquid_" + toggle.key, on, translate_ui_text(state.ui.language, toggle.label)).changed)
+      if (check_box(window, "liquid_" + toggle.key, on, tr(state, toggle.label)).changed)
         (void)run_command_from_gui(state, "liquid.object", liquid_constraint_params(toggle.key, on));
     }
   }

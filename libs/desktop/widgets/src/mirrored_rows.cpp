@@ -48,7 +48,7 @@ void labelled_row(AppState& state, uikit::Window& window, std::span<const Labell
   for (const LabelledCell& cell : cells) {
     uikit::BidiTextRef laid;
     if (!cell.label.empty())
-      laid = uikit::layout_bidi_text(window, translate_ui_text(state.ui.language, cell.label), format);
+      laid = uikit::layout_bidi_text(window, tr(state, cell.label), format);
     text_widths.push_back(laid ? laid->width : 0);
     labels.push_back(std::move(laid));
   }

@@ -59,7 +59,7 @@ void action_button_row(AppState& state, uikit::Window& window, std::string_view 
     if (i > 0) ImGui::SameLine(0, gap);
     const ActionButton& b = buttons[i];
     const std::string name = std::string(id) + std::to_string(i);
-    const std::string_view tooltip = translate_ui_text(state.ui.language, b.tooltip);
+    const std::string_view tooltip = tr(state, b.tooltip);
     if (icon_toggle_button(window, name, b.icon, static_cast<int>(i) == selected, tooltip, width, height).clicked)
       (void)run_command_from_gui(state, b.command, parsed(b.params));
   }

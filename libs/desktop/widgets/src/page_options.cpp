@@ -167,7 +167,7 @@ void show_page_size_menu(AppState& state, uikit::Window& window, const doc::Docu
   if (!page) return;
   const std::string_view current = page_size_preset_name(page->width, page->height);
   for (const PagePreset& preset : kPagePresets) {
-    const std::string label(translate_ui_text(state.ui.language, preset.name));
+    const std::string label(tr(state, preset.name));
     const std::string name = "page_size." + std::string(preset.name);
     const bool selected = preset.name == current;
     const bool chosen = kit::named_selectable(window, name, label, selected);
@@ -178,7 +178,7 @@ void show_page_size_menu(AppState& state, uikit::Window& window, const doc::Docu
     }
   }
   ImGui::Separator();
-  if (kit::named_selectable(window, "page_size.custom", std::string(translate_ui_text(state.ui.language, "Custom Page Size\u2026")),
+  if (kit::named_selectable(window, "page_size.custom", std::string(tr(state, "Custom Page Size\u2026")),
                             false)) {
     state.dialog = new_dialog(state, "cmd:layout.pageSize",
                               json::Value::object({{"pages", pages_of(*page)},

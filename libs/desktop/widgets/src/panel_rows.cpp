@@ -55,7 +55,7 @@ float stroke_option_buttons_width(const AppState& state, uikit::Window& window, 
   const StrokeRowTable& t = kStrokeRows[static_cast<std::size_t>(row)];
   float width = 2 * kOptionGap;
   for (const StrokeOption& o : t.options)
-    width += uikit::layout_bidi_text(window, translate_ui_text(state.ui.language, o.label),
+    width += uikit::layout_bidi_text(window, tr(state, o.label),
                                      text_format(11, bar_colors(window).at(7)))
                  ->width +
              kOptionPadding;
@@ -67,7 +67,7 @@ void stroke_option_buttons(AppState& state, uikit::Window& window, StrokeOptionR
   const BarColors c = bar_colors(window);
   for (std::size_t i = 0; i < 3; ++i) {
     if (i > 0) ImGui::SameLine(0, kOptionGap);
-    const std::string_view label = translate_ui_text(state.ui.language, t.options[i].label);
+    const std::string_view label = tr(state, t.options[i].label);
     uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, text_format(11, c.at(7)));
     const std::string id = fmt::format("stroke_{}_{}", t.key, t.options[i].value);
     WidgetResponse r = allocate(id, text->width + kOptionPadding, 20);

@@ -224,15 +224,15 @@ void kerning_field(AppState& state, uikit::Window& window, std::string_view id, 
                    float width) {
   const std::string face = kerning_face_text(kerning);
   const std::string popup = std::string(id) + "_popup";
-  WidgetResponse r = combo_button_face(window, id, translate_ui_text(state.ui.language, face), width, 21);
-  uikit::record_drawn(window.widget_store(), {.name = id, .label = translate_ui_text(state.ui.language, "Kerning")});
+  WidgetResponse r = combo_button_face(window, id, tr(state, face), width, 21);
+  uikit::record_drawn(window.widget_store(), {.name = id, .label = tr(state, "Kerning")});
   if (r.clicked) ImGui::OpenPopup(popup.c_str());
   hang_popup_below(r, face_mirrored(window));
   if (!uikit::begin_menu_popup(popup.c_str())) return;
   static constexpr std::pair<const char*, const char*> kChoices[3] = {
       {"Metrics", "metrics"}, {"Optical", "optical"}, {"0", "none"}};
   for (const auto& [label, kind] : kChoices) {
-    if (ImGui::Selectable(std::string(translate_ui_text(state.ui.language, label)).c_str(), face == label)) {
+    if (ImGui::Selectable(std::string(tr(state, label)).c_str(), face == label)) {
       (void)run_command_from_gui(state, "type.char", kerning_attrs(json::Value::object({{"kind", kind}})));
       ImGui::CloseCurrentPopup();
     }
@@ -300,7 +300,7 @@ std::span<const std::string_view> language_names() { return kLanguages; }
 
 void show_language_list(AppState& state, std::string_view current) {
   for (std::string_view name : kLanguages) {
-    if (!ImGui::Selectable(std::string(translate_ui_text(state.ui.language, name)).c_str(), name == current)) continue;
+    if (!ImGui::Selectable(std::string(tr(state, name)).c_str(), name == current)) continue;
     (void)run_command_from_gui(
         state, "type.char",
         json::Value::object({{"attrs", json::Value::object({{"language", std::string(name)}})}}));

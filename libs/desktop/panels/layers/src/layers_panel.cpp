@@ -110,12 +110,11 @@ void paint_select_square(ImDrawList* painter, const RowState& r, ImU32 colour, b
 
 void hover_text(const AppState& state, uikit::Window& window, const RowState& r, bool visible, bool locked) {
   if (!r.hovered) return;
-  const std::string_view lang = state.ui.language;
   std::string_view text;
   if (r.part == Part::eye) text = visible ? "Hide" : "Show";
   else if (r.part == Part::lock) text = locked ? "Unlock" : "Lock";
   else if (r.part == Part::select) text = "Select";
-  if (!text.empty()) show_tooltip(window, translate_ui_text(lang, text));
+  if (!text.empty()) show_tooltip(window, tr(state, text));
 }
 
 json::Value ids_value(const std::vector<doc::ItemRef>& items) {
@@ -285,7 +284,7 @@ void show_layer_menu(AppState& state, uikit::Window& window, const doc::Document
       continue;
     }
     // Named by the English label, for real input aimed at the entry.
-    const PreparedMenuEntry entry{"layer_menu." + e.label, std::string(translate_ui_text(state.ui.language, e.label)),
+    const PreparedMenuEntry entry{"layer_menu." + e.label, std::string(tr(state, e.label)),
                                   {}, true, right_to_left_language(state.ui.language)};
     if (add_prepared_widget(window, entry).clicked) {
       (void)run_command_from_gui(state, e.id, e.params);
@@ -298,12 +297,11 @@ void show_footer(Frame& f, std::size_t page) {
   ImGui::AlignTextToFramePadding();
   (void)bidi_label(f.window, layers_footer_text(f.state, f.document, page), text_format(11, f.c.weak));
   ImGui::SameLine(0, 8);
-  const std::string_view lang = f.state.ui.language;
-  const IconButtonResponse del = named_icon_button(f.window, "layers.delete", "trash", false, translate_ui_text(lang, "Delete Layer"), 20);
+  const IconButtonResponse del = named_icon_button(f.window, "layers.delete", "trash", false, tr(f.state, "Delete Layer"), 20);
   if (del.clicked)
     (void)run_command_from_gui(f.state, "layer.delete", json::Value::object({{"id", f.active_layer}}));
   ImGui::SameLine(0, 2);
-  const IconButtonResponse add = named_icon_button(f.window, "layers.new", "plus", false, translate_ui_text(lang, "Create New Layer"), 20);
+  const IconButtonResponse add = named_icon_button(f.window, "layers.new", "plus", false, tr(f.state, "Create New Layer"), 20);
   if (add.clicked) (void)run_command_from_gui(f.state, "layer.new", json::Value::empty_object());
 }
 

@@ -64,18 +64,18 @@ void show_workspace_menu(AppState& state, uikit::Window& window) {
   }
   ImGui::Separator();
   const std::string reset =
-      std::string(translate_ui_text(language, "Reset")) + " " + translate_workspace_name(language, current);
+      std::string(tr(state, "Reset")) + " " + translate_workspace_name(language, current);
   if (menu_row(window, "workspace_reset", reset, false, rtl)) {
     (void)run_command_from_gui(state, "window.resetWorkspace", json::Value::empty_object());
     ImGui::CloseCurrentPopup();
   }
-  if (menu_row(window, "workspace_new", translate_ui_text(language, "New Workspace\u2026"), false, rtl)) {
+  if (menu_row(window, "workspace_new", tr(state, "New Workspace\u2026"), false, rtl)) {
     (void)run_command_from_gui(state, "window.newWorkspace", json::Value::empty_object());
     ImGui::CloseCurrentPopup();
   }
   if (!state.ui.custom_workspaces.empty()) {
     const MenuEntryResponse sub =
-        shaped_begin_menu(window, "workspace_delete", translate_ui_text(language, "Delete Workspace"), true, rtl);
+        shaped_begin_menu(window, "workspace_delete", tr(state, "Delete Workspace"), true, rtl);
     if (sub.open) {
       show_delete_workspace_menu(state, window);
       ImGui::EndMenu();

@@ -85,14 +85,13 @@ bool drag_in_progress() {
 // page's size menu.
 void show_page_buttons(AppState& state, uikit::Window& window, const doc::Document& document, std::size_t page,
                        bool dragging) {
-  const std::string_view lang = state.ui.language;
   const IconButtonResponse del =
-      named_icon_button(window, "pages.delete", "trash", false, translate_ui_text(lang, "Delete selected pages"), 20);
+      named_icon_button(window, "pages.delete", "trash", false, tr(state, "Delete selected pages"), 20);
   if (del.clicked)
     (void)run_command_from_gui(state, "layout.pages.delete",
                                json::Value::object({{"pages", json::Value::array({static_cast<std::uint64_t>(page)})}}));
   ImGui::SameLine(0, 2);
-  const IconButtonResponse add = named_icon_button(window, "pages.new", "plus", dragging, translate_ui_text(lang, "Create new page"), 20);
+  const IconButtonResponse add = named_icon_button(window, "pages.new", "plus", dragging, tr(state, "Create new page"), 20);
   if (add.clicked)
     (void)run_command_from_gui(state, "layout.pages.insert",
                                json::Value::object({{"after", static_cast<std::uint64_t>(page)}, {"count", 1}}));
@@ -109,7 +108,7 @@ void show_page_buttons(AppState& state, uikit::Window& window, const doc::Docume
     ImGui::EndDragDropTarget();
   }
   ImGui::SameLine(0, 2);
-  const IconButtonResponse size = named_icon_button(window, "pages.pageSize", "panel-pages", false, translate_ui_text(lang, "Edit page size"), 20);
+  const IconButtonResponse size = named_icon_button(window, "pages.pageSize", "panel-pages", false, tr(state, "Edit page size"), 20);
   if (size.clicked) ImGui::OpenPopup("pages_page_size");
   if (uikit::begin_menu_popup("pages_page_size")) {
     show_page_size_menu(state, window, document, page);
@@ -119,7 +118,7 @@ void show_page_buttons(AppState& state, uikit::Window& window, const doc::Docume
 
 void show_footer(AppState& state, uikit::Window& window, const doc::Document& document, const PanelColors& c,
                  std::size_t current, bool dragging) {
-  std::string counts(translate_ui_text(state.ui.language, "{pages} Pages in {spreads} Spreads"));
+  std::string counts(tr(state, "{pages} Pages in {spreads} Spreads"));
   auto replace = [&](std::string_view key, std::size_t v) {
     if (auto at = counts.find(key); at != std::string::npos) counts.replace(at, key.size(), std::to_string(v));
   };
@@ -311,14 +310,14 @@ void show_page_menu(AppState& state, uikit::Window& window, const doc::Document&
   // real input aimed at it.
   auto record = [&](const PageMenuEntry& e) { uikit::record_last_item_as("page_menu." + e.label); };
   auto item = [&](const PageMenuEntry& e, bool translated) {
-    const std::string label(translated ? translate_ui_text(lang, e.label) : std::string_view(e.label));
+    const std::string label(translated ? tr(state, e.label) : std::string_view(e.label));
     if (add_prepared_widget(window, {"page_menu." + e.label, label, {}, true, right_to_left_language(lang)}).clicked)
       act(e);
   };
   auto submenu = [&](const PageMenuEntry& e) {
     const std::string name = "page_menu." + e.label;
     const MenuEntryResponse sub =
-        shaped_begin_menu(window, name, translate_ui_text(lang, e.label), true, right_to_left_language(lang));
+        shaped_begin_menu(window, name, tr(state, e.label), true, right_to_left_language(lang));
     return sub.open;
   };
   for (const PageMenuEntry& e : page_menu_entries(document, page, spread)) {
@@ -338,16 +337,16 @@ void show_page_menu(AppState& state, uikit::Window& window, const doc::Document&
         break;
       case PageMenuEntry::Kind::shuffle: {
         bool ticked = e.checked;
-        const bool toggled = ImGui::Checkbox(std::string(translate_ui_text(lang, e.label)).c_str(), &ticked);
+        const bool toggled = ImGui::Checkbox(std::string(tr(state, e.label)).c_str(), &ticked);
         record(e);
         if (toggled) act(e);
         break;
       }
       case PageMenuEntry::Kind::add_to_previous: {
-        const bool pressed = ImGui::Button(std::string(translate_ui_text(lang, e.label)).c_str());
+        const bool pressed = ImGui::Button(std::string(tr(state, e.label)).c_str());
         record(e);
         if (pressed) act(e);
-        if (ImGui::IsItemHovered()) show_tooltip(window, translate_ui_text(lang, "Spreads of up to 10 pages"));
+        if (ImGui::IsItemHovered()) show_tooltip(window, tr(state, "Spreads of up to 10 pages"));
         break;
       }
       default: item(e, true); break;

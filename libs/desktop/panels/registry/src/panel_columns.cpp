@@ -72,7 +72,7 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
   float x = strip.x;
   for (const docking::PanelDescriptor& tab : docking::dock_column_panels()) {
     const bool active = state.ui.dock_tab == tab.id;
-    const std::string_view label = translate_ui_text(state.ui.language, tab.title);
+    const std::string_view label = tr(state, tab.title);
     uikit::BidiTextRef laid = uikit::layout_bidi_text(
         window, label, semibold_format(11.5f, active ? palette[kPaletteStrongText] : palette[kPaletteWeakText]));
     const ImVec2 min(x, strip.y), max(x + laid->width + 26, strip.y + 27);
@@ -103,7 +103,7 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
   paint_icon(painter, menu_min, menu_max, "menu", palette[kPaletteIcon]);
   uikit::record_drawn(window.widget_store(), {.name = "dock-menu",
                                               .rect = {{menu_min, menu_max}},
-                                              .label = translate_ui_text(state.ui.language, "Panel Menu"),
+                                              .label = tr(state, "Panel Menu"),
                                               .item = ImGui::GetItemID()});
   if (pressed) ImGui::OpenPopup("dock-menu-popup");
   if (uikit::begin_context_menu(window, "dock-menu-popup")) {
@@ -136,7 +136,7 @@ void draw_default_icons(AppState& state, uikit::Window& window, DockRect column)
                     ImGuiWindowFlags_NoScrollbar);
   for (const docking::PanelDescriptor& p : docking::icon_column_panels()) {
     ImGui::PushID(p.id.data(), p.id.data() + p.id.size());
-    const std::string_view label = translate_ui_text(state.ui.language, p.title);
+    const std::string_view label = tr(state, p.title);
     const IconButtonResponse r = named_icon_button(window, "icon_" + std::string(p.id), p.icon, is_open(state.ui, p.id), label, 28);
     ImGui::PopID();
     if (r.clicked) click_panel_icon(state, window, p.id);
@@ -172,11 +172,11 @@ void draw_labelled_icons(AppState& state, uikit::Window& window, const UiPalette
       paint_icon(painter, ImVec2(min.x + 8, min.y + 4), ImVec2(min.x + 26, min.y + 22), info->icon,
                  palette[kPaletteIcon]);
       uikit::BidiTextRef laid = uikit::layout_bidi_text(
-          window, translate_ui_text(state.ui.language, info->title), semibold_format(11.5f, palette[kPaletteText]));
+          window, tr(state, info->title), semibold_format(11.5f, palette[kPaletteText]));
       uikit::draw_bidi_text(window, painter, *laid, ImVec2(min.x + 32, min.y + (26 - laid->height) / 2));
       uikit::record_drawn(
           window.widget_store(),
-          {.name = "icon_" + id, .rect = {{min, max}}, .label = translate_ui_text(state.ui.language, info->title)});
+          {.name = "icon_" + id, .rect = {{min, max}}, .label = tr(state, info->title)});
       if (clicked) click_panel_icon(state, window, id);
       hand_to_dock(state, window, id, min, max, column);
     }

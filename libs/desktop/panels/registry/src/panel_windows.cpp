@@ -29,7 +29,7 @@ bool has_layout(const UiState& ui) { return ui.docking && !ui.docking->is_null()
 
 std::string panel_title(const AppState& state, std::string_view panel) {
   const std::optional<docking::PanelDescriptor> info = docking::find_panel_info(panel);
-  return std::string(translate_ui_text(state.ui.language, info ? info->title : std::string_view("Panel")));
+  return std::string(tr(state, info ? info->title : std::string_view("Panel")));
 }
 
 void run_panel_action(AppState& state, std::string_view id, const json::Value& params) {
@@ -144,11 +144,11 @@ void show_panel_flyout(AppState& state, uikit::Window& window) {
       floated = true;
     }
     const ImVec2 close_at(head_max.x - 22, head.y + 4), float_at(head_max.x - 44, head.y + 4);
-    if (header_button(window, "flyclose", "flyclose", close_at, translate_ui_text(state.ui.language, "Close")))
+    if (header_button(window, "flyclose", "flyclose", close_at, tr(state, "Close")))
       open = false;
     paint_cross(painter, close_at, palette[kPaletteWeakText]);
     if (!floated && header_button(window, "flyfloat", "flyfloat", float_at,
-                                  translate_ui_text(state.ui.language, "Float panel"))) {
+                                  tr(state, "Float panel"))) {
       float_panel_at(state, panel, x - 30, kFlyoutTop + 30);
       floated = true;
     }
@@ -200,10 +200,10 @@ void show_floating_panels(AppState& state, uikit::Window& window) {
       paint_title(window, painter, title, palette[kPaletteStrongText], head, 24);
       ImGui::PushID(panel.c_str());
       const ImVec2 close_at(head_max.x - 22, head.y + 3), dock_at(head_max.x - 44, head.y + 3);
-      if (header_button(window, "fclose", "fclose_" + panel, close_at, translate_ui_text(state.ui.language, "Close")))
+      if (header_button(window, "fclose", "fclose_" + panel, close_at, tr(state, "Close")))
         open = false;
       paint_cross(painter, close_at, palette[kPaletteWeakText]);
-      if (header_button(window, "fdock", "fdock_" + panel, dock_at, translate_ui_text(state.ui.language, "Dock panel")))
+      if (header_button(window, "fdock", "fdock_" + panel, dock_at, tr(state, "Dock panel")))
         dock = true;
       const ImVec2 r(dock_at.x + 3.5f, dock_at.y + 4.5f);
       painter->AddRect(r, ImVec2(r.x + 11, r.y + 9), palette[kPaletteWeakText]);

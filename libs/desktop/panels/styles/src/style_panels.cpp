@@ -58,7 +58,7 @@ void show_group_menu(AppState& state, uikit::Window& window, bool paragraph, std
   ImGui::Separator();
   NewGroupText& typed = window.widget_store().get<NewGroupText>(key("new_style_group", paragraph));
   kit::input_text_in_place(window, "##new_group", typed.text, 140,
-                           translate_ui_text(state.ui.language, "New group\u2026"));
+                           tr(state, "New group\u2026"));
   uikit::record_last_item_as("style_menu.new_group");
   const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
                      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter));
@@ -171,12 +171,12 @@ void show_style_list_panel(AppState& state, uikit::Window& window, bool paragrap
   ImGui::Dummy(ImVec2(1, 6));
   ImGui::PopStyleVar();
   ImGui::AlignTextToFramePadding();
-  (void)bidi_label(window, translate_ui_text(state.ui.language, "\u2325-click clears overrides"),
+  (void)bidi_label(window, tr(state, "\u2325-click clears overrides"),
                    text_format(10.5f, c.dim));
   ImGui::SameLine(0, 8);
   const IconButtonResponse add =
       named_icon_button(window, paragraph ? "pstyles.new" : "cstyles.new", "plus", false,
-                  translate_ui_text(state.ui.language, "Create New Style from Selection"), 20);
+                  tr(state, "Create New Style from Selection"), 20);
   if (add.clicked)
     (void)run_command_from_gui(state, paragraph ? "style.paragraph.create" : "style.character.create",
                                json::Value::object({{"name", paragraph ? "Paragraph Style 1" : "Character Style 1"},

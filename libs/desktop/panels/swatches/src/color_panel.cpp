@@ -296,7 +296,7 @@ void show_color_panel(AppState& state, uikit::Window& window) {
   const engine::DocumentSlot* active = active_document_slot(state);
   if (!now || !active) {
     weak_label(state, window,
-               translate_ui_text(state.ui.language, "Select an object or text to color its fill or stroke."), palette);
+               tr(state, "Select an object or text to color its fill or stroke."), palette);
     return;
   }
   const doc::Document& document = *active->document;
@@ -320,7 +320,7 @@ void show_color_panel(AppState& state, uikit::Window& window) {
     }
   const std::optional<color::Color> colour = color::resolve_swatch_color(document.swatches, name, 1);
   if (!colour) {
-    weak_label(state, window, translate_ui_text(state.ui.language, "[None] \u2014 choose a colour on the ramp."),
+    weak_label(state, window, tr(state, "[None] \u2014 choose a colour on the ramp."),
                palette);
     color_ramp(state, window, target);
     return;
@@ -362,7 +362,7 @@ void show_color_panel(AppState& state, uikit::Window& window) {
   if (right_to_left_language(state.ui.language))
     ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - 120));
   const WidgetResponse add =
-      flat_text_button(window, "color_add_swatch", translate_ui_text(state.ui.language, "Add to Swatches"), 120);
+      flat_text_button(window, "color_add_swatch", tr(state, "Add to Swatches"), 120);
   ImGui::EndDisabled();
   uikit::record_drawn(window.widget_store(), {.name = "color_add_swatch", .rect = {{add.min, add.max}}});
   if (add.clicked && addable)

@@ -75,8 +75,8 @@ Value stops_with(std::span<const GradientStop> stops, std::size_t index, std::st
 void kind_row(AppState& state, uikit::Window& window, color::GradientKind kind, std::string_view target) {
   const std::string& lang = state.ui.language;
   const bool rtl = right_to_left_language(lang);
-  const std::string options[] = {std::string(translate_ui_text(lang, "Linear")),
-                                 std::string(translate_ui_text(lang, "Radial"))};
+  const std::string options[] = {std::string(tr(state, "Linear")),
+                                 std::string(tr(state, "Radial"))};
   const std::size_t current = kind == color::GradientKind::kRadial ? 1 : 0;
   const LabelledCell cells[] = {
       {"Type:", 0, 100,
@@ -88,10 +88,10 @@ void kind_row(AppState& state, uikit::Window& window, color::GradientKind kind, 
       {{}, 0, 64,
        [&](float width) {
          const WidgetResponse reverse =
-             flat_text_button(window, "grad_reverse", translate_ui_text(lang, "Reverse"), width);
+             flat_text_button(window, "grad_reverse", tr(state, "Reverse"), width);
          uikit::record_drawn(window.widget_store(), {.name = "grad_reverse", .rect = {{reverse.min, reverse.max}}});
          if (reverse.hovered)
-           show_tooltip(window, translate_ui_text(lang, "Reverse the gradient"));
+           show_tooltip(window, tr(state, "Reverse the gradient"));
          if (reverse.clicked) send(state, target, Value::object({{"reverse", true}}));
        }},
   };
@@ -285,7 +285,7 @@ void show_gradient_panel(AppState& state, uikit::Window& window) {
   if (!slot->selection.items.empty()) item = doc::item_by_id(document, ItemId{slot->selection.items.front()});
   const bool rtl = right_to_left_language(lang);
   if (!item) {
-    reading_edge_label(window, translate_ui_text(lang, "Select an object to give its fill a gradient."),
+    reading_edge_label(window, tr(state, "Select an object to give its fill a gradient."),
                        text_format(11, palette[kPaletteWeakText]), rtl);
     return;
   }
@@ -295,11 +295,11 @@ void show_gradient_panel(AppState& state, uikit::Window& window) {
   const auto* gradient = swatch ? std::get_if<color::SwatchGradient>(&swatch->value.value) : nullptr;
   if (!gradient) {
     reading_edge_label(
-        window, translate_ui_text(lang, stroke_front ? "The stroke isn't a gradient." : "The fill isn't a gradient."),
+        window, tr(state, stroke_front ? "The stroke isn't a gradient." : "The fill isn't a gradient."),
         text_format(11, palette[kPaletteWeakText]), rtl);
     if (rtl) ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - 120));
     const WidgetResponse apply =
-        flat_text_button(window, "grad_apply", translate_ui_text(lang, "Apply Gradient"), 120);
+        flat_text_button(window, "grad_apply", tr(state, "Apply Gradient"), 120);
     uikit::record_drawn(window.widget_store(), {.name = "grad_apply", .rect = {{apply.min, apply.max}}});
     if (apply.clicked) send(state, target, Value::empty_object());
     return;

@@ -283,7 +283,7 @@ void paragraph_style_row(AppState& state, uikit::Window& window, const json::Val
       if (s.name == style) marked = names.size();
       names.push_back(s.name);
     }
-  const std::string face = std::string(translate_ui_text(state.ui.language, style)) + (overrides ? "+" : "");
+  const std::string face = std::string(tr(state, style)) + (overrides ? "+" : "");
   const LabelledCell cells[] = {{"Style", 0, 190, [&](float) {
     if (auto pick = dropdown_select(window, "para_style", face, names, marked, 190, rtl(state)))
       send(state, "style.paragraph.apply", json::Value::object({{"name", names[*pick]}}));
