@@ -141,7 +141,7 @@ std::unique_ptr<DesktopApp> create_application(uikit::Window& window, StartupOpt
   install_dialogs(state);
   install_control_handling(state);
   install_interface_actions(state);
-  install_front_matter(state);
+  install_front_matter(state, window);
   bar_services(state).menu_bar = show_menu_bar;
   bar_services(state).view_options_menu = show_view_options_menu;
   state.services.apply_view_request = apply_view_request;
@@ -285,8 +285,8 @@ Splash program_splash(bool still) {
   return splash;
 }
 
-void install_front_matter(AppState& state) {
-  AboutTexts& about = about_texts();
+void install_front_matter(AppState& state, uikit::Window& window) {
+  AboutTexts& about = window.widget_store().get<AboutWindowState>(ImHashStr(kAboutWindowStateId)).texts;
   about.version = std::string(kDisplayVersion);
   about.channel = std::string(kReleaseStage);
   about.web_address = std::string(kProductPage);

@@ -18,6 +18,8 @@
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/directed_row.hpp"
+#include "qw/uikit/widget_rects.hpp"
+#include "qw/uikit/widget_store.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/uikit/widgets.hpp"
 
@@ -49,13 +51,35 @@ float text_width(DialogFrame& frame, std::string_view text, bool semibold = fals
   return ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
 }
 
-// How many lines of widgets set one after another are being drawn: inside
-// one, widgets keep the place the line gives them.
-int line_depth = 0;
+// A grid being drawn.
+struct GridLayout {
+  int columns = 0;
+  bool mirrored = false;
+  bool in_row = false;
+  int cell = -1;          // the cell entered in this row, counted from the first column
+  bool cell_open = false;  // a mirrored cell's group is open
+  ImGuiID cell_key = 0;    // where its width is kept
+};
+
+// What the dialog layout helpers keep while a frame is drawn, in the store
+// of the window being drawn: two windows (or two tests) never share it.
+struct DialogLayoutState {
+  // How many lines of widgets set one after another are being drawn: inside
+  // one, widgets keep the place the line gives them.
+  int line_depth = 0;
+  std::vector<GridLayout> grids;  // innermost last
+};
+
+DialogLayoutState& layout_state() {
+  static const uikit::WidgetStore::Id key = ImHashStr("dialog_layout_state");
+  return uikit::current_widget_store()->get<DialogLayoutState>(key);
+}
+
+std::vector<GridLayout>& grids() { return layout_state().grids; }
 
 // Moves the cursor so that `width` ends at the right edge of the space.
 void place_from_right(float width) {
-  if (line_depth > 0) return;
+  if (layout_state().line_depth > 0) return;
   const float avail = ImGui::GetContentRegionAvail().x;
   if (avail > width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + avail - width);
 }
@@ -72,20 +96,6 @@ void paint_text_ending_at(DialogFrame& frame, std::string_view text, float right
   const float width = ImGui::CalcTextSize(text.data(), text.data() + text.size()).x;
   painter->AddText(ImVec2(right - width, top + (bottom - top - ImGui::GetFontSize()) / 2), ImGui::GetColorU32(ImGuiCol_Text),
                    text.data(), text.data() + text.size());
-}
-
-// The grids being drawn, innermost last (interface thread only).
-struct GridLayout {
-  int columns = 0;
-  bool mirrored = false;
-  bool in_row = false;
-  int cell = -1;          // the cell entered in this row, counted from the first column
-  bool cell_open = false;  // a mirrored cell's group is open
-  ImGuiID cell_key = 0;    // where its width is kept
-};
-std::vector<GridLayout>& grids() {
-  static std::vector<GridLayout> open;
-  return open;
 }
 
 void close_cell(GridLayout& grid) {
@@ -455,9 +465,9 @@ void end_dialog_grid() {
 }
 
 void dialog_line(DialogFrame& frame, std::string_view id, std::span<const std::function<void()>> items, float gap) {
-  ++line_depth;
+  ++layout_state().line_depth;
   uikit::directed_row(id, frame.mirrored, items, [gap](std::size_t) { ImGui::SameLine(0, gap); });
-  --line_depth;
+  --layout_state().line_depth;
 }
 
 bool dialog_grid_mirrored() { return !grids().empty() && grids().back().mirrored; }

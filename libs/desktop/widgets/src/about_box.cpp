@@ -12,6 +12,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "qw/base/ascii.hpp"
 #include "qw/desktop/shell/brand_mark.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
@@ -51,18 +52,11 @@ void centre_next(float width) {
 
 }  // namespace
 
-AboutTexts& about_texts() {
-  static AboutTexts texts;
-  return texts;
-}
-
 Result<json::Value, std::string> help_about_action(UiState& ui, AboutWindowState& about, const json::Value& params) {
   std::optional<std::uint8_t> tab;
   if (params.is_object()) {
     if (std::optional<std::string_view> name = params["tab"].get_string()) {
-      std::string lower(*name);
-      for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      const std::string lower = lower_ascii(*name);
       static constexpr std::string_view kTabs[] = {"about", "contributors", "models"};
       for (std::uint8_t i = 0; i < 3; ++i)
         if (lower == kTabs[i]) tab = i;
@@ -176,13 +170,15 @@ void show_about_body(uikit::Window& window, AboutBoxState& s) {
     ImGui::EndChild();
   } else {
     ImGui::BeginGroup();
+    const AboutTexts defaults;
+    const AboutTexts& texts = s.texts ? *s.texts : defaults;
     const AboutRequest request =
-        show_about_main_view(window, about_texts(), s.language, s.elapsed, s.reduce_motion, !s.latin);
+        show_about_main_view(window, texts, s.language, s.elapsed, s.reduce_motion, !s.latin);
     ImGui::EndGroup();
-    if (request == AboutRequest::OpenWebAddress) s.urls_to_open.push_back(about_texts().web_address);
+    if (request == AboutRequest::OpenWebAddress) s.urls_to_open.push_back(texts.web_address);
     if (request == AboutRequest::ShowLicences) s.credits_page = true;
     ImGui::BeginGroup();
-    show_about_credit_lines(window, about_texts(), !s.latin);
+    show_about_credit_lines(window, texts, !s.latin);
     ImGui::EndGroup();
     const std::function<void()> motion[] = {[&] {
       check_box(window, "about_reduce_motion", s.reduce_motion, translate_ui_text(s.language, "Reduce motion"), rtl);
@@ -238,7 +234,7 @@ void show_about_window(uikit::Window& window, UiState& ui, AboutWindowState& abo
   if (ImGui::BeginPopupModal(kPopup, nullptr,
                              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar)) {
     AboutBoxState body{credits_page,   open,  ui.omvex_reduce_motion, about.credits_tab, ui.pending_urls,
-                       ui.language != "ar", now - *memory.animation_start, ui.language};
+                       ui.language != "ar", now - *memory.animation_start, ui.language, &about.texts};
     show_about_body(window, body);
     memory.height = ImGui::GetCursorPosY() - style.ItemSpacing.y + style.WindowPadding.y;
     // Closing: Escape or a click beside the box, while no drop-down of it

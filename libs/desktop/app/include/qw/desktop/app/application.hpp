@@ -74,9 +74,9 @@ void save_state_on_exit(DesktopApp& app);
 
 // The About box's state in the window's widget store.
 inline constexpr const char* kAboutWindowStateId = "about-window-state";
-// The About box's texts from the build, and "help.about" among the
-// interface's own commands.
-void install_front_matter(AppState& state);
+// The About box's texts from the build, kept in the window's About state,
+// and "help.about" among the interface's own commands.
+void install_front_matter(AppState& state, uikit::Window& window);
 // Every panel family's bodies registered with the dock and its menus, one
 // call per family (src/panel_families.cpp).
 void install_panel_families(AppState& state);

@@ -36,10 +36,6 @@ struct AboutTexts {
   std::string assistants_line;     // the coding assistants used to build the program
   std::string assistants_line_ar;
 };
-// The program's texts; the application sets the build's version and
-// address at start-up.
-AboutTexts& about_texts();
-
 // What the About page's user asked for.
 enum class AboutRequest : std::uint8_t { None = 0, OpenWebAddress = 1, ShowLicences = 2 };
 
@@ -61,6 +57,7 @@ struct AboutBoxState {
   bool latin = true;  // false only for the interface language "ar"
   double elapsed = 0;  // seconds since the window opened
   std::string_view language;
+  const AboutTexts* texts = nullptr;  // the program's texts (the defaults when none)
 };
 // The body: 520 points wide on the About page, 660 on the credits page.
 void show_about_body(uikit::Window& window, AboutBoxState& state);
@@ -71,6 +68,9 @@ inline constexpr float kCreditsPageWidth = 660;
 struct AboutWindowState {
   bool open_licences_directly = false;
   std::uint8_t credits_tab = 0;
+  // The program's texts; the application sets the build's version and
+  // address at start-up.
+  AboutTexts texts;
 };
 // Once a frame: shows the box as a modal while `ui.about` is on; a click
 // on the backdrop or Escape (no drop-down open) closes it. The opening time
