@@ -1,6 +1,7 @@
 #include "qw/engine/result_rows.hpp"
 
 #include "qw/base/utf8.hpp"
+#include "qw/base/xml_text.hpp"
 #include "qw/engine/xml_tree.hpp"
 
 #include <algorithm>
@@ -192,25 +193,7 @@ std::vector<std::pair<std::optional<std::string>, std::string>> styled_xml_parag
   return out;
 }
 
-std::string escape_xml_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const char32_t c = utf8::decode(text, at);
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        // Characters XML 1.0 forbids (control characters, U+FFFE, U+FFFF)
-        // would make the text unreadable, so they are left out.
-        if (is_xml_char(c)) utf8::append(out, c);
-    }
-  }
-  return out;
-}
+std::string escape_xml_text(std::string_view text) { return xml_escaped(text); }
 
 std::string paragraph_xml_content(const doc::Story& story, std::size_t start, std::size_t end) {
   std::string out;

@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 #include "qw/base/utf8.hpp"
+#include "qw/base/xml_text.hpp"
 
 namespace qw::engine {
 namespace {
@@ -101,11 +102,6 @@ std::size_t find_markup_end(std::string_view text, std::size_t from) {
     }
   }
   return std::string_view::npos;
-}
-
-bool is_xml_char(char32_t c) {
-  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-         (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 Result<std::string, std::string> decode_xml_references(std::string_view raw) {

@@ -7,6 +7,7 @@
 
 #include "parts.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/base/xml_text.hpp"
 #include "qw/doc/asset_ops.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/images/placed.hpp"
@@ -19,10 +20,7 @@ namespace {
 bool is_private_marker(char32_t c) { return c >= 0xE000 && c <= 0xE1FF; }
 
 // Code points XML 1.0 cannot carry, and the story's private markers.
-bool is_dropped(char32_t c) {
-  if (c == '\t' || c == '\n' || c == '\r') return false;
-  return c < 0x20 || c == 0xFFFE || c == 0xFFFF || is_private_marker(c);
-}
+bool is_dropped(char32_t c) { return !is_xml_char(c) || is_private_marker(c); }
 
 bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
@@ -64,11 +62,6 @@ std::string escape_xml_text(std::string_view text, bool escape_apostrophes, bool
   while (i < text.size()) {
     const char32_t c = utf8::decode(text, i);
     switch (c) {
-      case '"': out += "&quot;"; break;
-      case '&': out += "&amp;"; break;
-      case '\'': out += escape_apostrophes ? "&apos;" : "'"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
       case 0xAD: out += "&#173;"; break;
       case 0x2028:
         if (line_separator_as_break)
@@ -77,7 +70,7 @@ std::string escape_xml_text(std::string_view text, bool escape_apostrophes, bool
           utf8::append(out, c);
         break;
       default:
-        if (!is_dropped(c)) utf8::append(out, c);
+        if (!is_private_marker(c)) append_xml_escaped(out, c, {.apostrophe = escape_apostrophes});
     }
   }
   return out;

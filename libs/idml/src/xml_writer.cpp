@@ -3,6 +3,7 @@
 #include <string>
 
 #include "qw/base/utf8.hpp"
+#include "qw/base/xml_text.hpp"
 
 namespace qw::idml {
 namespace {
@@ -69,28 +70,9 @@ void append_processing_instruction(XmlElement parent, std::string_view target, s
 }
 
 void escape_xml(std::string& out, std::string_view text, EscapeMode mode) {
-  const bool attr = mode == EscapeMode::kAttribute;
-  for (std::size_t i = 0; i < text.size();) {
-    const std::size_t start = i;
-    const char32_t cp = utf8::decode(text, i);
-    const std::string_view bytes = text.substr(start, i - start);
-    switch (cp) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += attr ? "&quot;" : "\""; break;
-      case '\t': out += attr ? "&#x9;" : "\t"; break;
-      case '\n': out += attr ? "&#xa;" : "\n"; break;
-      case '\r': out += attr ? "&#xd;" : "\r"; break;
-      default:
-        // Other control characters and the two non-characters cannot stand
-        // in XML 1.0 at all.
-        if (cp < 0x20 || cp == 0xFFFE || cp == 0xFFFF) break;
-        // A malformed byte is written as the replacement character, so the
-        // part stays well-formed UTF-8.
-        out.append(cp == 0xFFFD ? std::string_view("\xEF\xBF\xBD") : bytes);
-    }
-  }
+  // An attribute value folds raw line ends and tabs into spaces when read.
+  if (mode == EscapeMode::kAttribute) append_xml_escaped(out, text, {.line_ends = XmlLineEnds::kReference});
+  else append_xml_escaped(out, text, {.quote = false});
 }
 
 void write_xml_element(XmlElement element, std::string& out, std::size_t depth) {

@@ -29,6 +29,7 @@
 
 #include "qw/base/log.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/base/xml_text.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/font_face.hpp"
 
@@ -102,19 +103,10 @@ bool equal_ascii_ci(std::string_view a, std::string_view b) {
   });
 }
 
+// A face name in the request: line ends, like every control character,
+// cannot stand in it.
 void append_xml_text(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default:
-        // Control characters cannot appear in XML 1.0 text.
-        if (static_cast<unsigned char>(c) >= 0x20) out += c;
-    }
-  }
+  append_xml_escaped(out, text, {.apostrophe = true, .line_ends = XmlLineEnds::kDrop});
 }
 
 // Every PostScript-named face, loaded faces first, then catalogue entries.

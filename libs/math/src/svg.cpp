@@ -2,6 +2,7 @@
 // character, the baseline at the padding plus the ascent.
 #include <fmt/format.h>
 
+#include "qw/base/xml_text.hpp"
 #include "qw/math/math_svg.hpp"
 #include "unicode.hpp"
 
@@ -11,10 +12,7 @@ namespace {
 // The character as element text: markup characters escaped, characters
 // XML cannot carry replaced.
 void append_char_text(std::string& out, char32_t c) {
-  if (c == U'&') out += "&amp;";
-  else if (c == U'<') out += "&lt;";
-  else if (c == U'>') out += "&gt;";
-  else out += to_utf8(std::u32string(1, is_xml_char(c) ? c : U'\uFFFD'));
+  append_xml_escaped(out, is_xml_char(c) ? c : U'\uFFFD', {.quote = false});
 }
 
 void write_glyphs(std::string& out, const MathFonts& fonts, const Glyphs& g) {

@@ -12,7 +12,5 @@ inline std::u32string from_utf8(std::string_view text) { return utf8::to_u32(tex
 inline std::string to_utf8(std::u32string_view text) { return utf8::from_u32(text); }
 // The Unicode White_Space property.
 bool is_white_space(char32_t c);
-// Whether XML 1.0 allows the character in text.
-bool is_xml_char(char32_t c);
 
 }  // namespace qw::math

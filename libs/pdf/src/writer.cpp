@@ -12,6 +12,7 @@
 #include "font_embed.hpp"
 #include "pdfa.hpp"
 #include "qw/base/utf16.hpp"
+#include "qw/base/xml_text.hpp"
 #include "srgb.hpp"
 
 namespace qw::pdf {
@@ -893,22 +894,6 @@ void PdfWriter::set_metadata(PdfMetadata metadata) { metadata_ = std::move(metad
 
 namespace {
 
-std::string xml_escape(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        // Control characters other than tab and line ends are not XML.
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') out += c;
-    }
-  }
-  return out;
-}
-
 // The creation date as "2026-03-07T09:05:00Z".
 std::string xmp_date(std::int64_t seconds) {
   std::time_t t = static_cast<std::time_t>(seconds);
@@ -929,15 +914,15 @@ std::string xmp_packet(const PdfMetadata& m, Conformance conformance) {
       "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\"";
   if (conformance == Conformance::kPdfA2b) x += " xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"";
   x += "><dc:format>application/pdf</dc:format>";
-  x += "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + xml_escape(m.title) + "</rdf:li></rdf:Alt></dc:title>";
+  x += "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + xml_escaped(m.title) + "</rdf:li></rdf:Alt></dc:title>";
   if (!m.authors.empty()) {
     std::string joined;
     for (const std::string& a : m.authors) joined += (joined.empty() ? "" : ", ") + a;
-    x += "<dc:creator><rdf:Seq><rdf:li>" + xml_escape(joined) + "</rdf:li></rdf:Seq></dc:creator>";
+    x += "<dc:creator><rdf:Seq><rdf:li>" + xml_escaped(joined) + "</rdf:li></rdf:Seq></dc:creator>";
   }
-  if (!m.creator.empty()) x += "<xmp:CreatorTool>" + xml_escape(m.creator) + "</xmp:CreatorTool>";
+  if (!m.creator.empty()) x += "<xmp:CreatorTool>" + xml_escaped(m.creator) + "</xmp:CreatorTool>";
   if (m.created) x += "<xmp:CreateDate>" + xmp_date(*m.created) + "</xmp:CreateDate>";
-  if (!m.producer.empty()) x += "<pdf:Producer>" + xml_escape(m.producer) + "</pdf:Producer>";
+  if (!m.producer.empty()) x += "<pdf:Producer>" + xml_escaped(m.producer) + "</pdf:Producer>";
   if (conformance == Conformance::kPdfA2b) x += "<pdfaid:part>2</pdfaid:part><pdfaid:conformance>B</pdfaid:conformance>";
   x += "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
   return x;

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "qw/base/utf8.hpp"
+#include "qw/base/xml_text.hpp"
 #include "qw/color/convert.hpp"
 #include "qw/color/gradient.hpp"
 #include "qw/color/swatches.hpp"
@@ -85,25 +86,7 @@ std::int64_t per_100k(double value) {
   return std::clamp<std::int64_t>(round_away(value * 100000), -100000000, 100000000);
 }
 
-std::string escape_pptx_text(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const char32_t c = utf8::decode(text, i);
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default:
-        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF) break;
-        utf8::append(out, c);
-    }
-  }
-  return out;
-}
+std::string escape_pptx_text(std::string_view text) { return xml_escaped(text, {.apostrophe = true}); }
 
 // ---- the slide writer ----
 

@@ -42,7 +42,4 @@ Result<std::string, std::string> decode_xml_references(std::string_view raw);
 // an apostrophe opens one that the same character closes); npos when none.
 std::size_t find_markup_end(std::string_view text, std::size_t from);
 
-// Whether `c` may appear in an XML 1.0 document.
-bool is_xml_char(char32_t c);
-
 }  // namespace qw::engine
