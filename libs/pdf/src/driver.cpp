@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "exporter.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/pdf/export.hpp"
 #include "qw/pdf/forms.hpp"
@@ -35,45 +36,8 @@ std::string PdfExportError::display() const {
   return text;
 }
 
-namespace {
-
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-// Trims Unicode white space from both ends of a UTF-8 text.
-std::string_view trim(std::string_view s) {
-  auto decode_at = [&](std::size_t i, std::size_t& len) -> char32_t {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-    if (i + len > s.size()) {
-      len = 1;
-      return 0xFFFD;
-    }
-    char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    return cp;
-  };
-  while (!s.empty()) {
-    std::size_t len = 0;
-    if (!is_unicode_space(decode_at(0, len))) break;
-    s.remove_prefix(len);
-  }
-  while (!s.empty()) {
-    std::size_t start = s.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
-    std::size_t len = 0;
-    if (!is_unicode_space(decode_at(start, len))) break;
-    s.remove_suffix(s.size() - start);
-  }
-  return s;
-}
-
-}  // namespace
-
 std::optional<std::uint64_t> parse_page_number(std::string_view t) {
-  t = trim(t);
+  t = utf8::trim_white_space(t);
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   if (t.empty()) return std::nullopt;
   std::uint64_t v = 0;
@@ -87,7 +51,7 @@ std::optional<std::uint64_t> parse_page_number(std::string_view t) {
 }
 
 Result<std::vector<std::uint64_t>, PdfExportError> parse_page_range(std::string_view text, std::uint64_t n) {
-  const std::string_view t = trim(text);
+  const std::string_view t = utf8::trim_white_space(text);
   auto all = [&] {
     std::vector<std::uint64_t> out;
     for (std::uint64_t i = 0; i < n; ++i) out.push_back(i);
@@ -103,7 +67,7 @@ Result<std::vector<std::uint64_t>, PdfExportError> parse_page_range(std::string_
   while (start <= t.size()) {
     std::size_t comma = t.find(',', start);
     if (comma == std::string_view::npos) comma = t.size();
-    const std::string_view part = trim(t.substr(start, comma - start));
+    const std::string_view part = utf8::trim_white_space(t.substr(start, comma - start));
     start = comma + 1;
     if (part.empty()) {
       if (comma == t.size()) break;
@@ -111,7 +75,8 @@ Result<std::vector<std::uint64_t>, PdfExportError> parse_page_range(std::string_
     }
     std::uint64_t from, to;
     if (const std::size_t dash = part.find('-'); dash != std::string_view::npos) {
-      const std::string_view a = trim(part.substr(0, dash)), b = trim(part.substr(dash + 1));
+      const std::string_view a = utf8::trim_white_space(part.substr(0, dash));
+      const std::string_view b = utf8::trim_white_space(part.substr(dash + 1));
       std::optional<std::uint64_t> fa = a.empty() ? std::optional<std::uint64_t>(1) : parse_page_number(a);
       std::optional<std::uint64_t> fb = b.empty() ? std::optional<std::uint64_t>(n) : parse_page_number(b);
       if (!fa || !fb) return fail(bad);

@@ -60,40 +60,11 @@ std::string pdf_literal(std::string_view bytes) {
   return out;
 }
 
-namespace {
-
-// Decodes UTF-8 leniently (bad bytes become U+FFFD).
-std::u32string decode_utf8(std::string_view s) {
-  std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) {
-      out += U'\uFFFD';
-      ++i;
-      continue;
-    }
-    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    bool ok = true;
-    for (int k = 1; k < n; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc >> 6) != 2) ok = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    out += ok ? cp : U'\uFFFD';
-    i += ok ? n : 1;
-  }
-  return out;
-}
-
-}  // namespace
-
-std::string utf16be_hex(std::string_view utf8) {
+std::string utf16be_hex(std::string_view text) {
   std::string out;
-  for (char32_t cp : decode_utf8(utf8)) {
-    const utf16::Units u = utf16::units_of(cp);
-    for (std::size_t i = 0; i < u.count; ++i) out += fmt::format("{:04X}", static_cast<unsigned>(u.unit[i]));
-  }
+  // Malformed bytes (overlong forms and surrogates written as UTF-8 among
+  // them) read as U+FFFD, one a byte.
+  for (char16_t unit : utf16::from_utf8(text)) out += fmt::format("{:04X}", static_cast<unsigned>(unit));
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "longdoc_params.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/commands/longdoc/toc_commands.hpp"
 #include "qw/compose/caret.hpp"
 #include "qw/compose/composition_cache.hpp"
@@ -45,30 +46,7 @@ constexpr std::size_t kMaxStyleName = 256;
 constexpr std::size_t kMaxSeparator = 64;
 constexpr std::size_t kMaxTitle = 1024;
 
-// Unicode scalar values in UTF-8 text.
-std::size_t scalar_count(std::string_view s) {
-  return static_cast<std::size_t>(
-      std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 std::string level_style(unsigned level) { return fmt::format("TOC Level {}", level == 0 ? 1 : level); }
-
-// Decodes one scalar at `i` (well-formed UTF-8, as story text is).
-char32_t decode_at(std::string_view s, std::size_t i, std::size_t& len) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return len = 1, b;
-  if (b < 0xE0 && i + 1 < s.size()) return len = 2, ((b & 0x1F) << 6) | (s[i + 1] & 0x3F);
-  if (b < 0xF0 && i + 2 < s.size())
-    return len = 3, ((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
-  if (i + 3 < s.size())
-    return len = 4, ((b & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
-  return len = 1, b;
-}
-
-bool is_white(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
 
 // The paragraph as an entry: markers dropped, tabs and forced line breaks
 // as spaces, trimmed of white space.
@@ -76,8 +54,9 @@ std::string entry_text(std::string_view para) {
   std::string out;
   std::vector<std::pair<std::size_t, bool>> marks;  // (byte offset in out, white)
   for (std::size_t i = 0; i < para.size();) {
-    std::size_t len = 1;
-    const char32_t c = decode_at(para, i, len);
+    std::size_t next = i;
+    const char32_t c = utf8::decode(para, next);
+    const std::size_t len = next - i;
     if (c >= 0xE000 && c <= 0xE1FF) {
       i += len;
       continue;
@@ -88,7 +67,7 @@ std::string entry_text(std::string_view para) {
       marks.back().second = true;
     } else {
       out.append(para.substr(i, len));
-      marks.back().second = is_white(c);
+      marks.back().second = utf8::is_white_space(c);
     }
     i += len;
   }
@@ -169,7 +148,7 @@ struct CacheScope {
 Result<std::optional<std::string>, CommandError> style_name_param(const json::Value& params, std::string_view key) {
   std::optional<std::string_view> name = engine::get_json_str_field(params, key);
   if (!name || name->empty()) return std::optional<std::string>{};
-  if (scalar_count(*name) > kMaxStyleName) return fail(invalid(kGenerate, "style names are at most 256 characters"));
+  if (utf8::count_chars(*name) > kMaxStyleName) return fail(invalid(kGenerate, "style names are at most 256 characters"));
   return std::optional<std::string>{std::string(*name)};
 }
 
@@ -183,7 +162,7 @@ CommandResult cmd_toc_generate(Engine& engine, const json::Value& params) {
   if (entries->empty()) return fail(invalid(kGenerate, "no entries"));
   std::string title = "Contents";
   if (const json::Value* t = engine::typed_param(params, "title", engine::ParamType::String); t) {
-    if (scalar_count(*t->as_string()) > kMaxTitle)
+    if (utf8::count_chars(*t->as_string()) > kMaxTitle)
       return fail(invalid(kGenerate, "the title is at most 1024 characters"));
     title = flatten_line_breaks(*t->as_string());
   }
@@ -348,9 +327,9 @@ Result<std::vector<doc::TocEntry>, CommandError> parse_toc_entry_specs(const jso
   for (doc::TocEntry& e : entries) {
     if (e.level == 0 || e.level > 9)
       return fail(invalid(kGenerate, fmt::format("level {} of `{}` is not 1–9", e.level, e.style)));
-    if (scalar_count(e.style) > kMaxStyleName || (e.entry_style && scalar_count(*e.entry_style) > kMaxStyleName))
+    if (utf8::count_chars(e.style) > kMaxStyleName || (e.entry_style && utf8::count_chars(*e.entry_style) > kMaxStyleName))
       return fail(invalid(kGenerate, "style names are at most 256 characters"));
-    if (e.separator && scalar_count(*e.separator) > kMaxSeparator)
+    if (e.separator && utf8::count_chars(*e.separator) > kMaxSeparator)
       return fail(invalid(kGenerate, "the separator is at most 64 characters"));
     if (e.separator) e.separator = flatten_line_breaks(*e.separator);
     if (e.entry_style && e.entry_style->empty()) e.entry_style.reset();
