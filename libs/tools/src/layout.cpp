@@ -34,18 +34,6 @@ Transform quarter_turn_about(int r, double cx, double cy) {
   return Transform::translate(-cx, -cy).then(rot).then(Transform::translate(cx, cy));
 }
 
-Box transformed_box(const Transform& t, const Box& b) {
-  Point c[] = {t.apply({b.x0, b.y0}), t.apply({b.x1, b.y0}), t.apply({b.x0, b.y1}), t.apply({b.x1, b.y1})};
-  Box out{c[0].x, c[0].y, c[0].x, c[0].y};
-  for (const Point& p : c) {
-    out.x0 = std::fmin(out.x0, p.x);
-    out.y0 = std::fmin(out.y0, p.y);
-    out.x1 = std::fmax(out.x1, p.x);
-    out.y1 = std::fmax(out.y1, p.y);
-  }
-  return out;
-}
-
 double spine_x(const doc::Spread& spread, double cx) {
   for (const doc::Page& p : spread.pages)
     if (p.side == doc::PageSide::kRight) return p.x;
@@ -75,14 +63,14 @@ SpreadLayout compute_spread_layout(const doc::Document& doc, bool parents) {
     double cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
     int r = spread.pages.empty() ? 0 : spread.pages.front().view_rotation % 4;
     Transform rot = quarter_turn_about(r, cx, cy);
-    Box rb = transformed_box(rot, box);
+    Box rb = box.transformed(rot);
     double spine = spine_x(spread, cx);
     double tx = (cx - spine) - (rb.x0 + rb.x1) / 2;
     double ty = top - rb.y0;
     SpreadPlacement placement;
     placement.spread = parents ? SpreadRef::parent(i) : SpreadRef::doc(i);
     placement.transform = rot.then(Transform::translate(tx, ty));
-    placement.bounds = transformed_box(placement.transform, box);
+    placement.bounds = box.transformed(placement.transform);
     placement.rotation = static_cast<std::uint8_t>(r);
     top += placement.bounds.height() + kSpreadGap;
     out.placements.push_back(placement);
@@ -151,7 +139,7 @@ std::optional<Box> page_rect_in_layout(std::span<const SpreadPlacement> placemen
     }
     const doc::Page& page = spread.pages[page_index];
     Transform t = spread_transform(placements, SpreadRef::doc(s));
-    return transformed_box(t, Box{page.x, 0, page.x + page.width, page.height});
+    return Box{page.x, 0, page.x + page.width, page.height}.transformed(t);
   }
   return std::nullopt;
 }
@@ -232,7 +220,7 @@ std::optional<Box> selection_canvas_bounds(const ToolContext& ctx) {
     const doc::Item* item = loc ? doc::item_at(*ctx.document, *loc) : nullptr;
     if (!item) continue;
     Transform t = doc::item_parent_transform(*ctx.document, *loc).then(spread_transform(ctx.layout, loc->spread));
-    Box b = transformed_box(t, doc::item_bounds(*item));
+    Box b = doc::item_bounds(*item).transformed(t);
     if (!std::isfinite(b.x0) || !std::isfinite(b.y0) || !std::isfinite(b.x1) || !std::isfinite(b.y1)) continue;
     out = out ? out->united(b) : b;
   }

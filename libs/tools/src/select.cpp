@@ -17,18 +17,6 @@ namespace {
 
 constexpr double kDragPixels = 3.0;
 
-Box transformed_box(const Transform& t, const Box& b) {
-  Point c[] = {t.apply({b.x0, b.y0}), t.apply({b.x1, b.y0}), t.apply({b.x0, b.y1}), t.apply({b.x1, b.y1})};
-  Box out{c[0].x, c[0].y, c[0].x, c[0].y};
-  for (const Point& p : c) {
-    out.x0 = std::fmin(out.x0, p.x);
-    out.y0 = std::fmin(out.y0, p.y);
-    out.x1 = std::fmax(out.x1, p.x);
-    out.y1 = std::fmax(out.y1, p.y);
-  }
-  return out;
-}
-
 bool contains(const std::vector<std::uint64_t>& ids, std::uint64_t id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
@@ -43,7 +31,7 @@ std::optional<Box> selection_visual_bounds(const ToolContext& ctx) {
     auto b = item_snap_bounds(*item);
     if (!b) continue;
     Transform t = doc::item_parent_transform(*ctx.document, *loc).then(spread_transform(ctx.layout, loc->spread));
-    Box m = transformed_box(t, *b);
+    Box m = b->transformed(t);
     if (!std::isfinite(m.x0) || !std::isfinite(m.y0) || !std::isfinite(m.x1) || !std::isfinite(m.y1)) continue;
     out = out ? out->united(m) : m;
   }
@@ -116,7 +104,7 @@ class SelectionTool final : public Tool {
       auto dragged = thread_drag_rect(ctx, press_, current_);
       if (!dragged) return {};
       const auto& [spread, rect, shapes] = *dragged;
-      Box b = transformed_box(spread_transform(ctx.layout, spread), rect);
+      Box b = rect.transformed(spread_transform(ctx.layout, spread));
       std::vector<OverlayShape> out{{OverlayShape::Marquee{{b.x0, b.y0}, {b.x1, b.y1}}}};
       out.insert(out.end(), shapes.begin(), shapes.end());
       return out;
@@ -232,7 +220,7 @@ class SelectionTool final : public Tool {
     handle_screen_ = hit;
     const Transform t = spread_transform(ctx.layout, origin_);
     auto inverse = t.invert();
-    from_ = inverse ? transformed_box(*inverse, *bounds) : *bounds;
+    from_ = inverse ? bounds->transformed(*inverse) : *bounds;
     state_ = State::Resizing;
     return ToolOutcome{begin_action("Resize")};
   }
@@ -444,7 +432,7 @@ class SelectionTool final : public Tool {
     const Transform origin_t = spread_transform(ctx.layout, origin_);
     std::optional<Box> b;
     if (start_bounds_)
-      if (auto inv = origin_t.invert()) b = transformed_box(*inv, *start_bounds_);
+      if (auto inv = origin_t.invert()) b = start_bounds_->transformed(*inv);
     const Point bmin = b ? Point{b->x0, b->y0} : Point{0, 0};
     const bool same = target == origin_;
     Point t = canvas_to_spread_of(ctx.layout, target, origin_t.apply(bmin + d));
@@ -509,7 +497,7 @@ class SelectionTool final : public Tool {
         for (const doc::Layer& layer : d.layers)
           if (layer.id == item.layer) layer_ok = layer.visible && !layer.locked;
         if (!layer_ok) continue;
-        Box b = transformed_box(pl.transform, doc::item_bounds(item));
+        Box b = doc::item_bounds(item).transformed(pl.transform);
         if (r.x1 > b.x0 && r.x0 < b.x1 && r.y1 > b.y0 && r.y0 < b.y1) ids.emplace_back(item.id.value);
       }
     }
