@@ -5,10 +5,8 @@
 #include <cstdio>
 #include <memory>
 
-// jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
-
 #include "codecs.hpp"
+#include "qw/images/jpeg_errors.hpp"
 
 namespace qw::images::detail {
 namespace {
@@ -17,26 +15,14 @@ namespace {
 // whole coefficient buffer, so a small file could otherwise cost minutes.
 constexpr int kMaxScans = 1000;
 
-struct ErrorManager {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-};
-
-void error_exit(j_common_ptr cinfo) {
-  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-  std::longjmp(err->jump, 1);
-}
-
-void no_message(j_common_ptr, int) {}
-
 void limit_scans(j_common_ptr cinfo) {
   auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-  if (d->is_decompressor && d->input_scan_number > kMaxScans) error_exit(cinfo);
+  if (d->is_decompressor && d->input_scan_number > kMaxScans) cinfo->err->error_exit(cinfo);
 }
 
 struct State {
   jpeg_decompress_struct cinfo{};
-  ErrorManager err{};
+  JpegErrors err{};
   jpeg_progress_mgr progress{};
   bool created = false;
   std::vector<std::uint8_t> row;
@@ -50,9 +36,7 @@ struct ImageState : State {
 };
 
 void open_decoder(State& s, Bytes bytes) {
-  s.cinfo.err = jpeg_std_error(&s.err.base);
-  s.err.base.error_exit = error_exit;
-  s.err.base.emit_message = no_message;
+  s.cinfo.err = jpeg_errors_by_jump(s.err);
   jpeg_create_decompress(&s.cinfo);
   s.created = true;
   // The library's own memory ceiling: progressive files keep every

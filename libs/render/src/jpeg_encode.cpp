@@ -6,31 +6,17 @@
 #include <cstdlib>
 #include <memory>
 
-// jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
-
+#include "qw/images/jpeg_errors.hpp"
 #include "qw/images/placed.hpp"
 
 namespace qw::render {
 namespace {
 
-struct ErrorManager {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-};
-
-void error_exit(j_common_ptr cinfo) {
-  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-  std::longjmp(err->jump, 1);
-}
-
-void no_message(j_common_ptr, int) {}
-
 // Everything libjpeg touches lives here, so that a longjmp out of the
 // library leaves nothing on the stack that needs a destructor.
 struct Encoder {
   jpeg_compress_struct cinfo{};
-  ErrorManager err{};
+  images::JpegErrors err{};
   bool created = false;
   unsigned char* out = nullptr;
   unsigned long out_size = 0;
@@ -43,9 +29,7 @@ struct Encoder {
 bool run_encoder(Encoder& enc, const std::uint8_t* rgb, std::uint32_t width, std::uint32_t height,
                  int quality) {
   if (setjmp(enc.err.jump)) return false;
-  enc.cinfo.err = jpeg_std_error(&enc.err.base);
-  enc.err.base.error_exit = error_exit;
-  enc.err.base.emit_message = no_message;
+  enc.cinfo.err = images::jpeg_errors_by_jump(enc.err);
   jpeg_create_compress(&enc.cinfo);
   enc.created = true;
   jpeg_mem_dest(&enc.cinfo, &enc.out, &enc.out_size);
