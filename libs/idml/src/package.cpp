@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "context.hpp"
+#include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/idml/export.hpp"
 #include "qw/package/zip_writer.hpp"
@@ -122,6 +123,13 @@ std::vector<std::string> export_warnings(const doc::Document& document) {
     out.push_back(fmt::format("{} endnote reference{} can't be written to IDML and {} left out; the endnotes' text "
                               "stays in the endnote story, without links to the references",
                               endnotes, endnotes == 1 ? "" : "s", endnotes == 1 ? "is" : "are"));
+  std::size_t editorial = 0;
+  for (const auto& [id, story] : document.stories)
+    editorial += doc::count_markers_before(*story, doc::kEditorialNoteMarker, story->text.size());
+  if (editorial > 0)
+    out.push_back(fmt::format("{} editorial note{} can't be written to IDML and {} left out, with {} author and text",
+                              editorial, editorial == 1 ? "" : "s", editorial == 1 ? "is" : "are",
+                              editorial == 1 ? "its" : "their"));
   return out;
 }
 

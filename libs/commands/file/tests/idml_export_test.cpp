@@ -77,6 +77,33 @@ TEST_F(IdmlExport, TellsThatEndnoteReferencesAreLeftOut) {
   EXPECT_EQ(endnotes_result(json::Value::object({{"path", (dir_ / "notes.idml").string()}})), told);
 }
 
+TEST_F(IdmlExport, TellsThatEditorialNotesAreLeftOut) {
+  // Editorial notes have no place in the package either; one note and two
+  // (beside an endnote, told on its own) are counted over all stories.
+  const auto warnings = [&] {
+    auto r = cmd_file_export_idml(engine_, json::Value::empty_object());
+    EXPECT_TRUE(r) << r.error().display();
+    return r ? json::to_compact((*r)["warnings"]).value_or("") : "";
+  };
+  const std::string note = "\uE010";
+  doc::Document d = *engine_.slots[0].document;
+  doc::Story first = doc::new_story_with_text(++d.next_id, "Check this.", doc::default_para_format());
+  doc::insert_text_at(first, 5, note);
+  d.stories[StoryId(first.id)] = doc::StoryRef(first);
+  engine_.slots[0] = engine::make_document_slot(d, std::nullopt);
+  EXPECT_EQ(warnings(), R"(["1 editorial note can't be written to IDML and is left out, with its author and text"])");
+
+  doc::Story second = doc::new_story_with_text(++d.next_id, "And that.", doc::default_para_format());
+  doc::insert_text_at(second, 0, note);
+  doc::insert_endnote(second, second.text.size(), "Source.", {});
+  d.stories[StoryId(second.id)] = doc::StoryRef(std::move(second));
+  engine_.slots[0] = engine::make_document_slot(std::move(d), std::nullopt);
+  EXPECT_EQ(warnings(),
+            R"(["1 endnote reference can't be written to IDML and is left out; the endnotes' text stays in the )"
+            R"(endnote story, without links to the references",)"
+            R"("2 editorial notes can't be written to IDML and are left out, with their author and text"])");
+}
+
 TEST_F(IdmlExport, ARefusedEntryFailsAndWritesNoFile) {
   IdmlWriter writer = [](const doc::Document& d, bool embed) -> Result<engine::Bytes, std::string> {
     RefusingArchive archive;
