@@ -112,8 +112,12 @@ std::vector<PathGlyphPlacement> place_glyph_transforms_on_path(const ComposedSto
   return out;
 }
 
-GlyphPathSet place_glyphs_on_path(const ComposedStory& story, const ComposedFrame& frame, const geom::CurvePath& path,
-                                  const doc::PathType& options) {
+namespace {
+
+// The placed outlines, one entry per paint style or, with `per_glyph`, one
+// per glyph.
+GlyphPathSet place_outlines_on_path(const ComposedStory& story, const ComposedFrame& frame, const geom::CurvePath& path,
+                                    const doc::PathType& options, bool per_glyph) {
   fonts::FontDatabase& db = fonts::font_database();
   GlyphPathSet out;
   std::size_t unpacked_line = frame.lines.size();
@@ -127,12 +131,25 @@ GlyphPathSet place_glyphs_on_path(const ComposedStory& story, const ComposedFram
     fonts::GlyphOutline outline = fonts::get_cached_glyph_outline(db, *glyph_face(story.faces, g).face, g.glyph_id);
     if (!outline || outline->empty()) continue;
     GlyphPathEntry* entry = nullptr;
-    for (GlyphPathEntry& e : out)
-      if (e.style == g.style) entry = &e;
+    if (!per_glyph)
+      for (GlyphPathEntry& e : out)
+        if (e.style == g.style) entry = &e;
     if (!entry) entry = &out.emplace_back(GlyphPathEntry{static_cast<std::uint32_t>(g.style), {}});
     append_glyph_outline(*outline, placed.outline, entry->path);
   }
   return out;
+}
+
+}  // namespace
+
+GlyphPathSet place_glyphs_on_path(const ComposedStory& story, const ComposedFrame& frame, const geom::CurvePath& path,
+                                  const doc::PathType& options) {
+  return place_outlines_on_path(story, frame, path, options, false);
+}
+
+GlyphPathSet place_glyph_outlines_on_path(const ComposedStory& story, const ComposedFrame& frame,
+                                          const geom::CurvePath& path, const doc::PathType& options) {
+  return place_outlines_on_path(story, frame, path, options, true);
 }
 
 std::optional<Transform> compute_vertical_glyph_transform(const GlyphFace& glyph_face, const PlacedGlyph& g, double y,

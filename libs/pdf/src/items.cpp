@@ -119,8 +119,9 @@ void draw_text_content(PdfExporter& ex, Surface& surface, const doc::Item& item,
   const compose::ComposedFrame* frame = story ? frame_of(*story, item) : nullptr;
   if (frame == nullptr) return;
   if (text.options.path) {
-    // Type on a path: the glyph outlines bent onto the path, each filled.
-    const compose::GlyphPathSet set = compose::place_glyphs_on_path(*story, *frame, path, *text.options.path);
+    // Type on a path: the glyph outlines bent onto the path, each filled on
+    // its own, so that a gradient starts afresh in every glyph.
+    const compose::GlyphPathSet set = compose::place_glyph_outlines_on_path(*story, *frame, path, *text.options.path);
     for (const compose::GlyphPathEntry& entry : set) {
       if (entry.style >= story->styles.size()) continue;
       const compose::GlyphStyle& style = story->styles[entry.style];

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "pdf_fixture.hpp"
@@ -209,6 +211,34 @@ TEST(PdfExport, PagesLookLikeTheRenderersPictures) {
   const double differing = std::atof(out.c_str());
   // Anti-aliasing differs along edges and glyphs; nothing else may.
   EXPECT_LT(differing, 612.0 * 792.0 * 0.01) << out;
+}
+
+TEST(PdfExport, GradientOnPathTextStartsAfreshInEveryGlyph) {
+  // Black to white across: every glyph on the path gets a shading of its
+  // own over its own outline, not one shading across all glyphs of a style.
+  TestDoc t(1);
+  doc::SwatchValue ramp;
+  doc::Gradient grad;
+  grad.stops = {{0, doc::Color::rgb(0, 0, 0), 1, 0.5f}, {1, doc::Color::rgb(1, 1, 1), 1, 0.5f}};
+  ramp.value = doc::SwatchGradient{grad};
+  t.swatch("Ramp", ramp);
+  const std::uint64_t id = t.text_frame(0, {72, 200, 540, 400}, "HIMOM");
+  doc::Story& story = t.d.stories[StoryId(id)].mut();
+  story.paras.edit(0).chars.fill = "Ramp";
+  story.paras.edit(0).chars.size = 48;
+  doc::Item& frame = t.d.spreads.front().mut().items.front().mut();
+  frame.content.text()->options.path = doc::PathType{};
+
+  const PdfExportResult r = export_ok(t.d);
+  const std::string path = write_temp(r.bytes, "path-gradient.pdf");
+  const std::string qdf = path + ".qdf";
+  run_tool("qpdf --qdf --object-streams=disable " + path + " " + qdf);
+  std::ifstream in(qdf, std::ios::binary);
+  const std::string expanded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t shadings = 0;
+  for (std::size_t at = expanded.find("/ShadingType"); at != std::string::npos; at = expanded.find("/ShadingType", at + 1))
+    ++shadings;
+  EXPECT_EQ(shadings, 5u) << "one shading per glyph of \"HIMOM\"";
 }
 
 TEST(PdfExport, CffFontsUnderlinesNotesAndTablesReachTheFile) {

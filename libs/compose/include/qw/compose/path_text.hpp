@@ -72,6 +72,10 @@ void append_glyph_outline(const fonts::GlyphPath& outline, const Transform& map,
 // distance along the line, turned to the path's direction.
 GlyphPathSet place_glyphs_on_path(const ComposedStory& story, const ComposedFrame& frame, const geom::CurvePath& path,
                                   const doc::PathType& options);
+// The same glyphs one entry each, in line and glyph order, for paints laid
+// over each glyph's own outline.
+GlyphPathSet place_glyph_outlines_on_path(const ComposedStory& story, const ComposedFrame& frame,
+                                          const geom::CurvePath& path, const doc::PathType& options);
 
 // cos 90° as double precision computes it, used as is.
 inline constexpr double kQuarterTurnCos = 6.123233995736766e-17;
