@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "qw/base/fault.hpp"
+#include "qw/base/fnv.hpp"
 #include "qw/base/json.hpp"
 #include "qw/base/json_lookups.hpp"
 #include "json_keys.hpp"
@@ -261,24 +262,8 @@ std::size_t Value::size() const {
   return 0;
 }
 
-std::uint64_t fnv1a_64(std::string_view bytes) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
+std::uint64_t fnv1a_64(std::string_view bytes) { return qw::fnv1a_64(bytes); }
 
-std::string fnv1a_64_hex(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::uint64_t h = fnv1a_64(bytes);
-  std::string out(16, '0');
-  for (int i = 15; i >= 0; --i) {
-    out[static_cast<std::size_t>(i)] = kHex[h & 0xf];
-    h >>= 4;
-  }
-  return out;
-}
+std::string fnv1a_64_hex(std::string_view bytes) { return qw::fnv1a_64_hex(bytes); }
 
 }  // namespace qw::json

@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "qw/base/fnv.hpp"
 #include "qw/base/json.hpp"
 #include "qw/base/json_taker.hpp"
 
@@ -787,6 +788,8 @@ TEST(JsonDescribe, ValuesInErrorTexts) {
 TEST(JsonHash, Fnv1a) {
   EXPECT_EQ(fnv1a_64_hex(""), "cbf29ce484222325");
   EXPECT_EQ(fnv1a_64_hex("abc"), "e71fa2190541574b");
+  // A hash carried on from another's is the hash of the two texts joined.
+  EXPECT_EQ(qw::fnv1a_64("bc", qw::fnv1a_64("a")), fnv1a_64("abc"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/fnv.hpp"
 #include "qw/fonts/font_face.hpp"
 #include "qw/fonts/glyphs.hpp"
 
@@ -37,10 +38,11 @@ std::string base_name(const fonts::FontFace& face) {
 }
 
 std::string subset_tag(const std::map<std::uint32_t, double>& glyphs, std::uint32_t index) {
-  std::uint64_t h = 0xcbf29ce484222325ull ^ index;
+  // FNV-1a's steps over whole glyph numbers rather than bytes.
+  std::uint64_t h = kFnv1aOffset ^ index;
   for (const auto& [g, w] : glyphs) {
     h ^= g;
-    h *= 0x100000001b3ull;
+    h *= kFnv1aPrime;
   }
   std::string tag;
   for (int i = 0; i < 6; ++i) {

@@ -11,6 +11,7 @@
 
 #include "font_embed.hpp"
 #include "pdfa.hpp"
+#include "qw/base/fnv.hpp"
 #include "qw/base/utf16.hpp"
 #include "qw/base/xml_text.hpp"
 #include "srgb.hpp"
@@ -899,14 +900,6 @@ std::string xmp_packet(const PdfMetadata& m, Conformance conformance) {
   return x;
 }
 
-std::uint64_t fnv1a(std::string_view s, std::uint64_t h) {
-  for (char c : s) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
-
 }  // namespace
 
 // Pages take the keys from 0; forms take theirs above every page's.
@@ -1059,7 +1052,7 @@ Res<ByteVec> PdfWriter::finish() {
     }
     append("\nendobj\n");
   }
-  const std::uint64_t h1 = fnv1a(text_of(), 0xcbf29ce484222325ull), h2 = fnv1a(text_of(), 0x84222325cbf29ce4ull);
+  const std::uint64_t h1 = fnv1a_64(text_of()), h2 = fnv1a_64(text_of(), 0x84222325cbf29ce4ull);
   const std::size_t xref = out.size();
   append(fmt::format("xref\n0 {}\n0000000000 65535 f \n", next_));
   for (std::uint32_t n = 1; n < next_; ++n) append(fmt::format("{:010} 00000 n \n", offsets[n]));

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "qw/base/fnv.hpp"
 #include "qw/color/convert.hpp"
 #include "qw/color/swatches.hpp"
 #include "qw/compose/caret.hpp"
@@ -87,12 +88,11 @@ struct InverseEntry {
 };
 
 struct Hash {
-  std::uint64_t h = 1469598103934665603ull;
+  std::uint64_t h = kFnv1aOffset;
   void add(std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) {
-      h ^= (v >> (i * 8)) & 0xff;
-      h *= 1099511628211ull;
-    }
+    char bytes[8];
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((v >> (i * 8)) & 0xff);
+    h = fnv1a_64(std::string_view(bytes, 8), h);
   }
   void add(double v) { add(std::bit_cast<std::uint64_t>(v)); }
 };
