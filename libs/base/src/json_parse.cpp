@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "qw/base/ascii.hpp"
 #include "qw/base/jobs.hpp"
 #include "qw/base/json.hpp"
 #include "qw/base/json_taker.hpp"
@@ -107,13 +108,6 @@ constexpr std::uint64_t bytes_below(std::uint64_t w, unsigned n) { return (w - k
 constexpr std::uint64_t bytes_equal(std::uint64_t w, unsigned char c) { return bytes_below(w ^ (kOnes * c), 1); }
 // The index of the lowest byte whose high bit the mask holds.
 std::size_t lowest_byte(std::uint64_t mask) { return static_cast<std::size_t>(std::countr_zero(mask)) / 8; }
-
-int hex_value(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 void push_code_point(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
@@ -544,7 +538,7 @@ class Parser {
     }
     std::uint32_t n = 0;
     for (int k = 0; k < 4; ++k) {
-      int h = hex_value(static_cast<unsigned char>(s_[pos_ + static_cast<std::size_t>(k)]));
+      int h = hex_digit_value(s_[pos_ + static_cast<std::size_t>(k)]);
       if (h < 0) {
         pos_ += 4;
         throw error(kInvalidEscape);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/ascii.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/images/placed.hpp"
@@ -11,17 +12,6 @@
 #include "qw/render/page_renderer.hpp"
 
 namespace qw::cli {
-
-bool ends_with_lower(std::string_view name, std::string_view ending) {
-  if (name.size() < ending.size()) return false;
-  std::string_view tail = name.substr(name.size() - ending.size());
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != ending[i]) return false;
-  }
-  return true;
-}
 
 namespace {
 
@@ -50,7 +40,7 @@ Result<ExportKind, std::string> export_kind_of(std::string_view name) {
   std::string_view ending = ending_of(name);
   if (ending.empty()) return ExportKind::kPng;
   for (const Ending& e : kEndings)
-    if (ending.size() == e.text.size() && ends_with_lower(ending, e.text)) return e.kind;
+    if (ending.size() == e.text.size() && ends_with_ignoring_ascii_case(ending, e.text)) return e.kind;
   std::string known;
   for (const Ending& e : kEndings) {
     if (!known.empty()) known += ", ";

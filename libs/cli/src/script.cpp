@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "help.hpp"
+#include "qw/base/ascii.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/cli/cli.hpp"
 #include "qw/cli/export.hpp"
@@ -47,7 +48,7 @@ Result<ScriptOptions, std::string> parse_script_options(Args args) {
       if (i + 1 >= args.size()) return fail(fmt::format("{} needs a value", arg));
       const std::string& value = args[++i];
       if (arg == "--in")
-        options.opening.push_back({ends_with_lower(value, ".idml") ? "file.openIdml" : "file.open",
+        options.opening.push_back({ends_with_ignoring_ascii_case(value, ".idml") ? "file.openIdml" : "file.open",
                                    json::Value::object({{"path", value}})});
       else if (arg == "--save")
         options.save = value;

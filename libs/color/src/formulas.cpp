@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "text_util.hpp"
+#include "qw/base/ascii.hpp"
 
 namespace qw::color {
 
@@ -122,27 +123,9 @@ double delta_e_2000(Lab lab1, Lab lab2) {
   return std::sqrt(tl * tl + tc * tc + th * th + rt * tc * th);
 }
 
-namespace {
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-}  // namespace
-
 std::optional<Color> parse_color_text(std::string_view text) {
   std::string_view t = detail::trim_unicode(text);
-  std::string lower = ascii_lower(t);
+  std::string lower = lower_ascii(t);
   if (lower == "red") return Color::rgb(1, 0, 0);
   if (lower == "green") return Color::rgb(0, 128.0f / 255.0f, 0);
   if (lower == "blue") return Color::rgb(0, 0, 1);
@@ -151,14 +134,14 @@ std::optional<Color> parse_color_text(std::string_view text) {
 
   if (!t.empty() && t.front() == '#') t.remove_prefix(1);
   for (char c : t)
-    if (hex_digit(c) < 0) return std::nullopt;
+    if (hex_digit_value(c) < 0) return std::nullopt;
   if (t.size() == 3) {
-    auto ch = [&](std::size_t i) { return static_cast<float>(hex_digit(t[i]) * 17) / 255.0f; };
+    auto ch = [&](std::size_t i) { return static_cast<float>(hex_digit_value(t[i]) * 17) / 255.0f; };
     return Color::rgb(ch(0), ch(1), ch(2));
   }
   if (t.size() == 6 || t.size() == 8) {
     auto ch = [&](std::size_t i) {
-      return static_cast<float>(hex_digit(t[2 * i]) * 16 + hex_digit(t[2 * i + 1])) / 255.0f;
+      return static_cast<float>(hex_digit_value(t[2 * i]) * 16 + hex_digit_value(t[2 * i + 1])) / 255.0f;
     };
     return Color::rgb(ch(0), ch(1), ch(2));
   }

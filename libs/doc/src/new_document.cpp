@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "qw/base/ascii.hpp"
 #include "qw/color/swatches.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/pages.hpp"
@@ -22,15 +23,6 @@ std::int64_t clock_seconds() {
   auto now = std::chrono::system_clock::now().time_since_epoch();
   auto s = std::chrono::duration_cast<std::chrono::seconds>(now).count();
   return s < 0 ? 0 : static_cast<std::int64_t>(s);
-}
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
 }
 
 }  // namespace
@@ -57,7 +49,7 @@ const std::array<PagePreset, 17> kPagePresets = {{
 
 std::optional<NewDocumentOptions> new_document_options_from_preset(std::string_view name) {
   for (const PagePreset& p : kPagePresets) {
-    if (!ascii_iequal(p.name, name)) continue;
+    if (!equal_ignoring_ascii_case(p.name, name)) continue;
     NewDocumentOptions o;
     o.page_width = p.width;
     o.page_height = p.height;

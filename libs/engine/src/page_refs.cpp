@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "qw/base/ascii.hpp"
 #include "qw/doc/pages.hpp"
 
 namespace qw::engine {
@@ -29,14 +30,6 @@ std::optional<std::size_t> page_from_number(std::optional<std::uint64_t> n, std:
   return static_cast<std::size_t>(*n - 1);
 }
 
-bool equal_ascii_case_insensitive(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::size_t> parse_page_reference(const Engine& engine, std::string_view text) {
@@ -48,7 +41,7 @@ std::optional<std::size_t> parse_page_reference(const Engine& engine, std::strin
   if (!t.empty() && t.front() == '+') return page_from_number(read_number(t.substr(1)), n);
   if (engine.prefs.absolute_page_numbers) return page_from_number(read_number(t), n);
   for (std::size_t i = 0; i < n; ++i)
-    if (equal_ascii_case_insensitive(doc::format_page_number(d, i), t)) return i;
+    if (equal_ignoring_ascii_case(doc::format_page_number(d, i), t)) return i;
   return page_from_number(read_number(t), n);
 }
 

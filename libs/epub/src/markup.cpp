@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "parts.hpp"
+#include "qw/base/ascii.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/base/xml_text.hpp"
 #include "qw/doc/asset_ops.hpp"
@@ -23,8 +24,6 @@ bool is_private_marker(char32_t c) { return c >= 0xE000 && c <= 0xE1FF; }
 bool is_dropped(char32_t c) { return !is_xml_char(c) || is_private_marker(c); }
 
 bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -180,7 +179,7 @@ std::string resource_file_name(std::string_view folder, const doc::Asset& asset,
   if (const std::size_t cut = name.find_last_of("/\\"); cut != std::string_view::npos) name = name.substr(cut + 1);
   if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name = name.substr(0, dot);
   std::string mapped;
-  for (char c : name) mapped += is_ascii_alnum(c) ? ascii_lower(c) : '-';
+  for (char c : name) mapped += is_ascii_alnum(c) ? lower_ascii(c) : '-';
   std::string slug;
   std::size_t chars = 0;
   std::size_t i = 0;

@@ -136,7 +136,7 @@ DocumentFontsReport load_document_fonts(FontDatabase& db, const std::string& fol
     total = loaded_bytes > UINT64_MAX - total ? UINT64_MAX : total + loaded_bytes;
     for (const auto& f : faces) {
       bool dup = std::any_of(set.begin(), set.end(), [&](const FontFaceRef& g) {
-        return sfnt::equal_ascii_ci(g->family, f->family) && sfnt::equal_ascii_ci(g->style, f->style);
+        return equal_ignoring_ascii_case(g->family, f->family) && equal_ignoring_ascii_case(g->style, f->style);
       });
       if (!dup) set.push_back(f);
     }

@@ -180,7 +180,7 @@ std::optional<FontFileInfo> describe_font_for_export(const FontResolver& resolve
   for (const auto& s : styles)
     if (s.style == "Regular") style = "Regular";
 
-  auto has_family = [&](const FontFaceRef& f) { return sfnt::equal_ascii_ci(f->family, family); };
+  auto has_family = [&](const FontFaceRef& f) { return equal_ignoring_ascii_case(f->family, family); };
   auto loaded = resolver.database->loaded_faces();
   bool known = std::any_of(loaded->begin(), loaded->end(), has_family) ||
                (resolver.document_faces &&
@@ -199,7 +199,7 @@ std::optional<FontFileInfo> describe_font_for_export(const FontResolver& resolve
     const CatalogEntry* first = nullptr;
     const CatalogEntry* exact = nullptr;
     for (const auto& e : *catalogue) {
-      if (!sfnt::equal_ascii_ci(e.family, family)) continue;
+      if (!equal_ignoring_ascii_case(e.family, family)) continue;
       if (!first) first = &e;
       if (!exact && sfnt::unicode_lower(e.style) == wanted) exact = &e;
     }
@@ -215,7 +215,7 @@ std::optional<FontFileInfo> describe_font_for_export(const FontResolver& resolve
   const std::string wanted = sfnt::unicode_lower(style);
   std::optional<FaceDescription> chosen;
   for (auto& d : enumerate_font_faces(data.bytes())) {
-    if (!sfnt::equal_ascii_ci(d.family, family)) continue;
+    if (!equal_ignoring_ascii_case(d.family, family)) continue;
     if (sfnt::unicode_lower(d.style) == wanted) {
       chosen = d;
       break;

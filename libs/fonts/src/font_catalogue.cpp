@@ -291,7 +291,7 @@ bool has_font_extension(const std::string& name) {
   if (dot == std::string::npos || dot == 0) return false;
   std::string_view ext(name.data() + dot + 1, name.size() - dot - 1);
   if (!utf8::is_valid(ext)) return false;
-  std::string lower = sfnt::ascii_lower(ext);
+  std::string lower = lower_ascii(ext);
   return lower == "ttf" || lower == "otf" || lower == "ttc" || lower == "otc";
 }
 

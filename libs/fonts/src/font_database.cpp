@@ -101,14 +101,14 @@ FontFaceRef last_resort_face() {
 }
 
 bool catalogue_entry_has_family(const CatalogEntry& entry, std::string_view name) {
-  return sfnt::equal_ascii_ci(entry.family, name) || (entry.wws && sfnt::equal_ascii_ci(entry.wws->family, name));
+  return equal_ignoring_ascii_case(entry.family, name) || (entry.wws && equal_ignoring_ascii_case(entry.wws->family, name));
 }
 
 namespace {
 
 bool face_in_list(const std::vector<FontFaceRef>& list, std::string_view family, std::string_view style) {
   return std::any_of(list.begin(), list.end(), [&](const FontFaceRef& f) {
-    return sfnt::equal_ascii_ci(f->family, family) && sfnt::equal_ascii_ci(f->style, style);
+    return equal_ignoring_ascii_case(f->family, family) && equal_ignoring_ascii_case(f->style, style);
   });
 }
 
@@ -167,8 +167,8 @@ std::vector<StyleTraits> list_family_style_traits(const FontResolver& resolver, 
   auto take_face = [&](const FontFaceRef& f) {
     if (f->style.find('{') != std::string::npos) return;
     if (!by_wws_names) {
-      if (sfnt::equal_ascii_ci(f->family, family)) rows.push_back({f->weight, f->italic, f->style});
-    } else if (f->wws && sfnt::equal_ascii_ci(f->wws->family, family)) {
+      if (equal_ignoring_ascii_case(f->family, family)) rows.push_back({f->weight, f->italic, f->style});
+    } else if (f->wws && equal_ignoring_ascii_case(f->wws->family, family)) {
       rows.push_back({f->weight, f->italic, f->wws->subfamily});
     }
   };
@@ -180,13 +180,13 @@ std::vector<StyleTraits> list_family_style_traits(const FontResolver& resolver, 
   for (const auto& e : *resolver.database->catalogue()) {
     const std::string* style = nullptr;
     if (!by_wws_names) {
-      if (sfnt::equal_ascii_ci(e.family, family)) style = &e.style;
-    } else if (e.wws && sfnt::equal_ascii_ci(e.wws->family, family)) {
+      if (equal_ignoring_ascii_case(e.family, family)) style = &e.style;
+    } else if (e.wws && equal_ignoring_ascii_case(e.wws->family, family)) {
       style = &e.wws->subfamily;
     }
     if (!style) continue;
     bool present = std::any_of(rows.begin(), rows.end(),
-                               [&](const StyleTraits& r) { return sfnt::equal_ascii_ci(r.style, *style); });
+                               [&](const StyleTraits& r) { return equal_ignoring_ascii_case(r.style, *style); });
     if (!present) rows.push_back({style_name_weight(*style), style_name_is_italic(*style), *style});
   }
   std::stable_sort(rows.begin(), rows.end(), [](const StyleTraits& a, const StyleTraits& b) {

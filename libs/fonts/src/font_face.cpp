@@ -157,7 +157,7 @@ std::optional<WwsNames> read_wws_names(const sfnt::NameIndex& names, std::string
   if (!wws_family) return std::nullopt;
   auto wws_sub = sfnt::name_string(names, 22);
   WwsNames w{*wws_family, wws_sub ? *wws_sub : std::string("Regular")};
-  if (sfnt::equal_ascii_ci(w.family, family) && sfnt::equal_ascii_ci(w.subfamily, style)) return std::nullopt;
+  if (equal_ignoring_ascii_case(w.family, family) && equal_ignoring_ascii_case(w.subfamily, style)) return std::nullopt;
   return w;
 }
 
@@ -204,7 +204,7 @@ std::vector<FaceDescription> enumerate_font_faces(std::span<const std::uint8_t> 
         auto name_id = hb_ot_var_named_instance_get_subfamily_name_id(face, j);
         auto name = names.name(static_cast<std::uint16_t>(name_id));
         if (!name) continue;
-        if (!taken.insert(sfnt::ascii_lower(*name)).second) continue;
+        if (!taken.insert(lower_ascii(*name)).second) continue;
         std::vector<float> coords(axis_count);
         unsigned n = axis_count;
         hb_ot_var_named_instance_get_design_coords(face, j, &n, coords.data());
@@ -368,7 +368,7 @@ std::optional<std::string> strip_font_format_suffix(std::string_view name) {
   if (before.empty()) return std::nullopt;
   std::string note = trim(s.substr(open + 1, s.size() - open - 2));
   for (const char* f : {"otf", "tt", "ttf", "ttc", "t1"})
-    if (sfnt::equal_ascii_ci(note, f)) return std::string(before);
+    if (equal_ignoring_ascii_case(note, f)) return std::string(before);
   return std::nullopt;
 }
 

@@ -182,12 +182,12 @@ namespace {
 FontFaceRef search_font_face(const AllFaces& faces, std::string_view family, std::string_view style) {
   std::vector<const FontFaceRef*> candidates;
   faces.for_each([&](const FontFaceRef& f) {
-    if (sfnt::equal_ascii_ci(f->family, family)) candidates.push_back(&f);
+    if (equal_ignoring_ascii_case(f->family, family)) candidates.push_back(&f);
   });
   bool by_wws = false;
   if (candidates.empty()) {
     faces.for_each([&](const FontFaceRef& f) {
-      if (f->wws && sfnt::equal_ascii_ci(f->wws->family, family)) candidates.push_back(&f);
+      if (f->wws && equal_ignoring_ascii_case(f->wws->family, family)) candidates.push_back(&f);
     });
     by_wws = true;
   }
@@ -235,14 +235,14 @@ FontFaceRef resolve_font_face(const FontResolver& resolver, std::string_view fam
 bool is_font_family_loaded(const FontDatabase& db, std::string_view name) {
   auto loaded = db.loaded_faces();
   return std::any_of(loaded->begin(), loaded->end(), [&](const FontFaceRef& f) {
-    return sfnt::equal_ascii_ci(f->family, name) || (f->wws && sfnt::equal_ascii_ci(f->wws->family, name));
+    return equal_ignoring_ascii_case(f->family, name) || (f->wws && equal_ignoring_ascii_case(f->wws->family, name));
   });
 }
 
 bool has_font_family(const FontResolver& resolver, std::string_view name) {
   if (resolver.document_faces) {
     for (const auto& f : *resolver.document_faces)
-      if (sfnt::equal_ascii_ci(f->family, name) || (f->wws && sfnt::equal_ascii_ci(f->wws->family, name)))
+      if (equal_ignoring_ascii_case(f->family, name) || (f->wws && equal_ignoring_ascii_case(f->wws->family, name)))
         return true;
   }
   if (is_font_family_loaded(*resolver.database, name)) return true;
@@ -358,7 +358,7 @@ FontFaceRef find_loaded_face_with_char(const FontResolver& resolver, char32_t c,
     return std::isnan(d) ? 0.0 : d;
   };
   std::stable_sort(faces.begin(), faces.end(), [&](const FontFaceRef* a, const FontFaceRef* b) {
-    bool an = !sfnt::equal_ascii_ci((*a)->family, kBuiltinFamily), bn = !sfnt::equal_ascii_ci((*b)->family, kBuiltinFamily);
+    bool an = !equal_ignoring_ascii_case((*a)->family, kBuiltinFamily), bn = !equal_ignoring_ascii_case((*b)->family, kBuiltinFamily);
     if (an != bn) return !an;
     if ((*a)->italic != (*b)->italic) return !(*a)->italic;
     return distance(**a) < distance(**b);
@@ -380,7 +380,7 @@ FontFaceRef find_fallback_face_for_char(const FontResolver& resolver, char32_t c
       }
       std::vector<FontFaceRef> candidates;
       AllFaces(resolver).for_each([&](const FontFaceRef& f) {
-        if (f->id != excluded_id && sfnt::equal_ascii_ci(f->family, family)) candidates.push_back(f);
+        if (f->id != excluded_id && equal_ignoring_ascii_case(f->family, family)) candidates.push_back(f);
       });
       std::stable_sort(candidates.begin(), candidates.end(), [](const FontFaceRef& a, const FontFaceRef& b) {
         if (a->italic != b->italic) return !a->italic;
@@ -402,7 +402,7 @@ FontFaceRef find_fallback_face_for_char(const FontResolver& resolver, char32_t c
     for (auto family : well_known_fallback_families()) {
       if (is_font_family_loaded(db, family)) continue;
       bool listed = std::any_of(catalogue->begin(), catalogue->end(),
-                                [&](const CatalogEntry& e) { return sfnt::equal_ascii_ci(e.family, family); });
+                                [&](const CatalogEntry& e) { return equal_ignoring_ascii_case(e.family, family); });
       if (!listed) continue;
       load_font_family_on_demand(db, family);
       if (any_loaded_face_maps(resolver, c)) return find_loaded_face_with_char(resolver, c, excluded_id);
@@ -459,7 +459,7 @@ std::vector<StyleTraits> list_font_family_styles(const FontResolver& resolver, s
 WeightItalic lookup_style_traits(const FontResolver& resolver, std::string_view family, std::string_view style) {
   std::string base = base_style_name(style);
   for (const auto& row : list_font_family_styles(resolver, family))
-    if (sfnt::equal_ascii_ci(row.style, base)) return {row.weight, row.italic};
+    if (equal_ignoring_ascii_case(row.style, base)) return {row.weight, row.italic};
   return {style_name_weight(base), style_name_is_italic(base)};
 }
 

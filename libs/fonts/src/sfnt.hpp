@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "qw/base/ascii.hpp"
 #include "qw/fonts/font_face.hpp"
 
 namespace qw::fonts::sfnt {
@@ -115,9 +116,6 @@ inline std::optional<std::string> first_name(const NameIndex& names, std::initia
 // A font file holding just `tables` (sorted by tag as the format wants).
 std::vector<std::uint8_t> assemble_font(std::vector<std::pair<Tag, std::vector<std::uint8_t>>> tables);
 
-// ASCII case-insensitive equality of names.
-bool equal_ascii_ci(std::string_view a, std::string_view b);
-std::string ascii_lower(std::string_view s);
 // Unicode lowercase of UTF-8 text.
 std::string unicode_lower(std::string_view s);
 

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/ascii.hpp"
 #include "qw/idml/xml_tree.hpp"
 
 namespace qw::idml {
@@ -10,13 +11,6 @@ namespace {
 std::string too_large() {
   return fmt::format("larger than the {}-byte part limit (or the package is larger than {} bytes)", kMaxPartBytes,
                      kMaxPackageBytes);
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -28,9 +22,9 @@ std::string normalize_part_name(std::string_view name) {
     char c = name[i];
     if (c == '\\') {
       bytes.push_back('/');
-    } else if (c == '%' && i + 2 < name.size() && hex_value(name[i + 1]) >= 0 &&
-               hex_value(name[i + 2]) >= 0) {
-      bytes.push_back(static_cast<char>(hex_value(name[i + 1]) * 16 + hex_value(name[i + 2])));
+    } else if (c == '%' && i + 2 < name.size() && hex_digit_value(name[i + 1]) >= 0 &&
+               hex_digit_value(name[i + 2]) >= 0) {
+      bytes.push_back(static_cast<char>(hex_digit_value(name[i + 1]) * 16 + hex_digit_value(name[i + 2])));
       i += 2;
     } else {
       bytes.push_back(c);

@@ -27,6 +27,7 @@
 #include <set>
 #include <string>
 
+#include "qw/base/ascii.hpp"
 #include "qw/base/log.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/base/xml_text.hpp"
@@ -95,12 +96,6 @@ std::string fold_family(std::string_view name) {
   for (char c : name)
     if (c != ' ') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
-}
-
-bool equal_ascii_ci(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
 }
 
 // A face name in the request: line ends, like every control character,
@@ -178,7 +173,7 @@ std::optional<std::pair<std::string, std::string>> find_face_by_postscript_name(
                                                                                std::string_view name) {
   std::optional<std::pair<std::string, std::string>> found;
   for_each_postscript_face(db, [&](PostscriptFace face) {
-    if (!equal_ascii_ci(face.postscript_name, name)) return true;
+    if (!equal_ignoring_ascii_case(face.postscript_name, name)) return true;
     found.emplace(std::move(face.family), std::move(face.style));
     return false;
   });

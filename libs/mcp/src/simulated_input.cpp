@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <unicode/unistr.h>
 
+#include "qw/base/ascii.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/engine/interaction.hpp"
 #include "qw/engine/table.hpp"
@@ -31,19 +32,9 @@ constexpr NamedKey kToolKeys[] = {
     {"pagedown", 12},
 };
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
-}
 
 std::optional<engine::ToolKey> tool_key_code(std::string_view key) {
-  std::string lower = ascii_lower(key);
+  std::string lower = lower_ascii(key);
   for (const NamedKey& k : kToolKeys)
     if (k.name == lower) return static_cast<engine::ToolKey>(k.code);
   return std::nullopt;
@@ -78,7 +69,7 @@ bool shortcut_matches(std::string_view shortcut, std::string_view key, const Mod
   if (!equal_ignoring_ascii_case(parts.back(), key)) return false;
   bool cmd = false, shift = false, alt = false, ctrl = false;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    std::string name = ascii_lower(parts[i]);
+    std::string name = lower_ascii(parts[i]);
     if (name == "cmd") cmd = true;
     if (name == "shift") shift = true;
     if (name == "alt" || name == "option") alt = true;

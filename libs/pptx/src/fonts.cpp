@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/ascii.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/base/utf16.hpp"
 #include "qw/fonts/glyphs.hpp"
@@ -67,12 +68,6 @@ void append_eot_name(std::vector<std::uint8_t>& out, std::string_view name) {
   append_le16(out, 0);
   append_le16(out, static_cast<std::uint16_t>(std::min<std::size_t>(2 * units.size(), 0xFFFE)));
   for (char16_t u : units) append_le16(out, u);
-}
-
-std::string lower_ascii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
 }
 
 bool has_variation(const fonts::FontFace& face) { return !face.coordinates.empty() || !face.location.empty(); }

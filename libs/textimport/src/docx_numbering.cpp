@@ -236,7 +236,7 @@ std::optional<std::pair<doc::ParaAttrs, std::uint32_t>> list_attrs_for(Numbering
 }
 
 std::string map_bullet_text(std::u32string_view text, const std::optional<std::string>& font) {
-  const std::string name = ascii_lower(font.value_or(""));
+  const std::string name = lower_ascii(font.value_or(""));
   const bool wingdings = name.find("wingdings") != std::string::npos;
   const bool symbol = !wingdings && name.find("symbol") != std::string::npos;
   std::string out;

@@ -242,7 +242,7 @@ std::string export_story_rtf(const doc::Document& document, const doc::Story& st
       const doc::CharProps& c = run.chars;
       out += fmt::format("{{\\plain\\f{}\\fs{}", font_index(fonts, c.font_family),
                          rtf_units(c.size, 2));
-      const std::string style = ascii_lower(c.font_style);
+      const std::string style = lower_ascii(c.font_style);
       auto has = [&](std::string_view w) { return style.find(w) != std::string::npos; };
       if (has("bold") || has("black") || has("heavy")) out += "\\b";
       if (has("italic") || has("oblique")) out += "\\i";

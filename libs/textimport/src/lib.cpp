@@ -15,7 +15,7 @@ std::string TextImportError::display() const {
 }
 
 bool is_text_file_name(std::string_view name) {
-  const std::string lower = ascii_lower(name);
+  const std::string lower = lower_ascii(name);
   for (std::string_view end : {".txt", ".text", ".md", ".rtf", ".docx", ".xlsx"})
     if (ends_with(lower, end)) return true;
   return false;
@@ -75,7 +75,7 @@ ImportResult import_plain_text(std::string_view text) {
 }
 
 ImportResult import_text_file(std::string_view name, Bytes bytes) {
-  const std::string lower = ascii_lower(name);
+  const std::string lower = lower_ascii(name);
   auto begins = [&](std::string_view magic) {
     return bytes.size() >= magic.size() &&
            std::equal(magic.begin(), magic.end(), bytes.begin(),

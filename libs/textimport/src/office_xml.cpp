@@ -121,7 +121,7 @@ std::optional<char32_t> reference_char(std::string_view name) {
   }
   if (digits.empty() || digits.size() > 8) return std::nullopt;
   for (char c : digits) {
-    const int d = base == 16 ? hex_digit(c) : (c >= '0' && c <= '9') ? c - '0' : -1;
+    const int d = base == 16 ? hex_digit_value(c) : (c >= '0' && c <= '9') ? c - '0' : -1;
     if (d < 0) return std::nullopt;
     v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
   }

@@ -251,7 +251,7 @@ void RtfReader::hex_escape(std::size_t& i) {
   if (digits.empty() || ignored()) return;
   unsigned value = 0;
   for (char c : digits) {
-    const int d = hex_digit(c);
+    const int d = hex_digit_value(c);
     if (d < 0) return;
     value = value * 16 + static_cast<unsigned>(d);
   }

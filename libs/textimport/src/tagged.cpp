@@ -85,7 +85,7 @@ void TaggedReader::char_code(std::string_view hex) {
   if (hex.empty()) return;
   std::uint64_t v = 0;
   for (char c : hex) {
-    const int d = hex_digit(c);
+    const int d = hex_digit_value(c);
     if (d < 0) return;
     v = v * 16 + static_cast<std::uint64_t>(d);
     if (v > 0xFFFFFFFFu) return;

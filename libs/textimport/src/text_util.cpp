@@ -67,13 +67,6 @@ std::u32string_view trim_white(std::u32string_view text) {
   return text.substr(start, end - start);
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool ends_with(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
@@ -87,7 +80,7 @@ std::optional<double> parse_number(std::string_view text) {
     body.remove_prefix(1);
   }
   if (body.empty()) return std::nullopt;
-  const std::string lower = ascii_lower(body);
+  const std::string lower = lower_ascii(body);
   double value = 0;
   if (lower == "inf" || lower == "infinity") {
     value = HUGE_VAL;
@@ -140,13 +133,6 @@ std::optional<std::int64_t> parse_signed(std::string_view text) {
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
   if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   return v;
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 bool is_forbidden_file_char(char32_t c) {

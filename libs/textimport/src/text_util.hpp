@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "qw/base/ascii.hpp"
+
 namespace qw::textimport {
 
 // Each maximal ill-formed subpart becomes one U+FFFD.
@@ -19,7 +21,6 @@ void append_utf8(std::string& out, char32_t c);
 bool is_white_space(char32_t c);
 std::string_view trim_white(std::string_view text);
 std::u32string_view trim_white(std::u32string_view text);
-std::string ascii_lower(std::string_view text);
 bool ends_with(std::string_view text, std::string_view end);
 
 // Decimal floating point with an optional sign, fraction and exponent;
@@ -29,9 +30,6 @@ std::optional<double> parse_number(std::string_view text);
 std::optional<std::uint64_t> parse_unsigned(std::string_view text);
 // An optional sign then digits only, within 64 bits.
 std::optional<std::int64_t> parse_signed(std::string_view text);
-
-// The value of a hexadecimal digit, or -1.
-int hex_digit(char c);
 
 // Characters a file may not bring into a story: the record markers
 // (U+E009 to U+E010), which would tie text to records that do not exist,

@@ -2,18 +2,13 @@
 
 #include <algorithm>
 
+#include "qw/base/ascii.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_ranges.hpp"
 
 namespace qw::commands {
 
 namespace {
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
-  return a.size() == b.size() &&
-         std::ranges::equal(a, b, [&](char x, char y) { return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y)); });
-}
 
 bool names_condition(const doc::CharRun& run, std::string_view name) {
   const auto& conditions = run.format->over.conditions;

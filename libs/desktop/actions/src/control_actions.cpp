@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "qw/base/ascii.hpp"
 #include "qw/desktop/actions/export_runners.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/dialogs/object_dialogs.hpp"

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "qw/base/ascii.hpp"
 #include "qw/desktop/shell/background_exports.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
@@ -148,17 +149,6 @@ ExportOutcome export_through_command(
 }
 
 }  // namespace
-
-bool ends_with_ignoring_ascii_case(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  std::string_view tail = text.substr(text.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    char c = tail[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != suffix[i]) return false;
-  }
-  return true;
-}
 
 ExportOutcome run_pdf_export(AppState& state, const json::Value& params) {
   const engine::DocumentSlot* slot = active_document_slot(state);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qw/base/ascii.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/shell/dock_records_json.hpp"
 #include "qw/desktop/shell/translate.hpp"
@@ -53,14 +54,6 @@ constexpr PanelDescriptor kPanels[] = {
 };
 
 std::string_view trim(std::string_view s) { return utf8::trim_white_space(s); }
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
 
 bool registered_exactly(std::string_view id) {
   auto kind = panel_kind_from_id(id);

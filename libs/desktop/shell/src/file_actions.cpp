@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "qw/base/ascii.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/doc/spread.hpp"
 #include "qw/engine/file_access.hpp"
@@ -10,16 +11,6 @@
 namespace qw::desktop {
 
 namespace {
-
-bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  text.remove_prefix(text.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(text[i]) != suffix[i]) return false;
-  }
-  return true;
-}
 
 json::Value number_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
@@ -151,7 +142,7 @@ CommandOutcome ask_for_file(AppState& state, std::string_view action, FileChoose
 // page first).
 CommandOutcome open_or_place_chosen(AppState& state, std::string_view kind, const std::string& path) {
   if (kind == "place") {
-    if (ends_with_ignoring_case(path, ".pdf"))
+    if (ends_with_ignoring_ascii_case(path, ".pdf"))
       if (std::optional<std::uint32_t> pages = pages_to_choose(state, path)) {
         std::optional<std::uint64_t> target = active_uid(state);
         state.dialog = new_dialog(state, "pdfImport", json::Value::object({{"path", path},
@@ -198,13 +189,13 @@ CommandOutcome place_file(AppState& state, json::Value params) {
 
 bool is_document_path(std::string_view path) {
   for (std::string_view suffix : {".quirewright", ".idml", ".indd", ".indt"})
-    if (ends_with_ignoring_case(path, suffix)) return true;
+    if (ends_with_ignoring_ascii_case(path, suffix)) return true;
   return false;
 }
 
 CommandOutcome open_dropped_path(AppState& state, std::string_view path, std::optional<ScreenPoint> drop) {
   const std::string p(path);
-  if (ends_with_ignoring_case(path, ".ase"))
+  if (ends_with_ignoring_ascii_case(path, ".ase"))
     return run_command_from_gui(state, "swatch.load", json::Value::object({{"path", p}}));
   if (is_document_path(path)) return run_file_command(state, "file.open", json::Value::object({{"path", p}}));
   json::Value params = json::Value::object({{"path", p}});

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "qw/base/ascii.hpp"
 #include "qw/base/log.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
@@ -80,13 +81,6 @@ constexpr ScriptCandidates kScripts[] = {
 constexpr std::string_view kToolkitDefaultFamilies[] = {"Noto Sans Symbols2"sv, "Noto Sans Symbols"sv,
                                                         "Noto Sans Math"sv};
 
-bool equal_ascii_ci(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 // The face of `family` ("Regular") when the database knows that family
 // and gives a face of it with its bytes; nothing otherwise.
 fonts::FontFaceRef resolve_family(const fonts::FontResolver& resolver, std::string_view family) {
@@ -96,7 +90,7 @@ fonts::FontFaceRef resolve_family(const fonts::FontResolver& resolver, std::stri
     if (!base || !fonts::has_font_family(resolver, *base)) return nullptr;
   }
   fonts::FontFaceRef face = fonts::resolve_font_face(resolver, name, "Regular");
-  if (!face || !equal_ascii_ci(face->family, family) || face->data.bytes().empty()) return nullptr;
+  if (!face || !equal_ignoring_ascii_case(face->family, family) || face->data.bytes().empty()) return nullptr;
   return face;
 }
 
@@ -193,7 +187,7 @@ std::vector<SystemFallbackFont> choose_system_fallback_fonts(const fonts::FontRe
       // first frame.
       if (!face || fonts::lookup_glyph_for_char(*face, row.probe) == 0) continue;
       bool taken = std::any_of(out.begin(), out.end(),
-                               [&](const SystemFallbackFont& f) { return equal_ascii_ci(f.family, candidate); });
+                               [&](const SystemFallbackFont& f) { return equal_ignoring_ascii_case(f.family, candidate); });
       if (!taken)
         out.push_back({std::string(candidate), std::string(row.script), face, vertical_offset_factor(ui_face, *face)});
       // The row is served, by this font or by the earlier row that took it.

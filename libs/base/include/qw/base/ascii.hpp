@@ -1,17 +1,38 @@
 #pragma once
 // ASCII case folding for names the program compares without regard to case
-// (file extensions, key names, style tags): only A–Z change, so text in
-// other scripts passes through unchanged.
+// (file extensions, key names, style tags, font families): only A–Z change,
+// so text in other scripts passes through unchanged. And the value of a
+// hexadecimal digit, for the escapes of the formats that write them.
 #include <string>
 #include <string_view>
 
 namespace qw {
 
+inline char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 inline std::string lower_ascii(std::string_view text) {
   std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : out) c = lower_ascii(c);
   return out;
+}
+
+inline bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+  return true;
+}
+
+inline bool ends_with_ignoring_ascii_case(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && equal_ignoring_ascii_case(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// 0 to 15 for '0'–'9', 'a'–'f' and 'A'–'F'; -1 for any other character.
+inline int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 }  // namespace qw

@@ -14,10 +14,6 @@ namespace qw::cli {
 
 enum class ExportKind : std::uint8_t { kPdf, kEpub, kPptx, kHtml, kIdml, kNative, kJpeg, kPng };
 
-// Whether the name, its ASCII letters lowered, ends with `ending` (given in
-// lower case).
-bool ends_with_lower(std::string_view name, std::string_view ending);
-
 // .pdf, .epub, .pptx, .html, .idml, .quirewright (a save), .png, .jpg and
 // .jpeg by the ending of the name's last component, compared in lower case;
 // a name without an ending is a PNG page image. Any other ending (a typing

@@ -35,8 +35,4 @@ ExportOutcome run_idml_export(AppState& state, const json::Value& params);
 ExportOutcome run_file_export(AppState& state, const json::Value& params, std::string_view extension,
                               std::string_view command);
 
-// Whether `text` ends with the lower-case `suffix`, ASCII letters of the
-// text compared without regard to case (".TXT", ".Docx").
-bool ends_with_ignoring_ascii_case(std::string_view text, std::string_view suffix);
-
 }  // namespace qw::desktop
