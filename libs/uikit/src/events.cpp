@@ -1,6 +1,7 @@
 #include "qw/uikit/events.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qw::uikit {
 
@@ -48,6 +49,122 @@ std::vector<Event> EventPipeline::take_frame(std::vector<Event>& events) {
   std::vector<Event> out(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(n));
   events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(n));
   return out;
+}
+
+namespace {
+
+bool fraction_of_a_notch(float v) { return std::isfinite(v) && v != std::trunc(v); }
+
+// Fingers closer than this have no spread to measure a pinch by.
+constexpr float kLeastSpread = 1;
+
+}  // namespace
+
+void WheelPhases::step(Event wheel, Clock::time_point at, std::vector<Event>& out) {
+  end_if_paused(at, out);
+  if (last_step_) {
+    wheel.phase = WheelPhase::move;
+  } else if (fraction_of_a_notch(wheel.x) || fraction_of_a_notch(wheel.y)) {
+    wheel.phase = WheelPhase::start;
+  } else {
+    wheel.phase = WheelPhase::none;
+  }
+  if (wheel.phase != WheelPhase::none) {
+    last_step_ = at;
+    mods_ = wheel.mods;
+  }
+  out.push_back(std::move(wheel));
+}
+
+void WheelPhases::end_if_paused(Clock::time_point now, std::vector<Event>& out) {
+  if (!last_step_ || now - *last_step_ < kPause) return;
+  Event end{EventKind::wheel};
+  end.mods = mods_;
+  end.phase = WheelPhase::end;
+  out.push_back(end);
+  last_step_.reset();
+}
+
+std::optional<WheelPhases::Clock::time_point> WheelPhases::deadline() const {
+  if (!last_step_) return std::nullopt;
+  return *last_step_ + kPause;
+}
+
+std::optional<float> PinchTracker::spread(std::int64_t device) const {
+  const Finger* first = nullptr;
+  const Finger* second = nullptr;
+  for (const Finger& f : fingers_) {
+    if (f.device != device) continue;
+    if (!first) first = &f;
+    else if (!second) second = &f;
+    else return std::nullopt;
+  }
+  if (!second) return std::nullopt;
+  return std::hypot(second->x - first->x, second->y - first->y);
+}
+
+void PinchTracker::end(std::uint16_t mods, std::vector<Event>& out) {
+  if (pinching_) {
+    Event e{EventKind::pinch};
+    e.mods = mods;
+    e.phase = WheelPhase::end;
+    out.push_back(e);
+  }
+  pinching_ = false;
+  moved_ = false;
+  watched_.reset();
+}
+
+void PinchTracker::watch(std::int64_t device) {
+  if (std::optional<float> d = spread(device)) {
+    watched_ = device;
+    first_spread_ = last_spread_ = *d;
+  }
+}
+
+void PinchTracker::finger_down(std::int64_t device, std::int64_t finger, float x, float y, std::uint16_t mods,
+                               std::vector<Event>& out) {
+  std::erase_if(fingers_, [&](const Finger& f) { return f.device == device && f.id == finger; });
+  fingers_.push_back({device, finger, x, y});
+  end(mods, out);
+  watch(device);
+}
+
+void PinchTracker::finger_move(std::int64_t device, std::int64_t finger, float x, float y) {
+  auto it = std::find_if(fingers_.begin(), fingers_.end(),
+                         [&](const Finger& f) { return f.device == device && f.id == finger; });
+  if (it == fingers_.end() || !std::isfinite(x) || !std::isfinite(y)) return;
+  it->x = x;
+  it->y = y;
+  moved_ |= watched_ == device;
+}
+
+void PinchTracker::take_steps(std::uint16_t mods, std::vector<Event>& out) {
+  if (!moved_ || !watched_) return;
+  moved_ = false;
+  const std::optional<float> d = spread(*watched_);
+  if (!d || *d < kLeastSpread) return;
+  Event e{EventKind::pinch};
+  e.mods = mods;
+  if (pinching_) {
+    e.phase = WheelPhase::move;
+    e.scale = *d / last_spread_;
+  } else {
+    if (first_spread_ < kLeastSpread || std::abs(*d / first_spread_ - 1) < kSlop) return;
+    pinching_ = true;
+    e.phase = WheelPhase::start;
+    e.scale = *d / first_spread_;
+  }
+  last_spread_ = *d;
+  out.push_back(e);
+}
+
+void PinchTracker::finger_up(std::int64_t device, std::int64_t finger, std::uint16_t mods, std::vector<Event>& out) {
+  const auto gone = std::erase_if(fingers_, [&](const Finger& f) { return f.device == device && f.id == finger; });
+  if (gone == 0) return;
+  if (watched_ == device || pinching_) end(mods, out);
+  // Three fingers less one: the two left may pinch.
+  if (!watched_) watch(device);
 }
 
 Event mouse_move(float x, float y) { return Event{EventKind::mouse_move, x, y}; }

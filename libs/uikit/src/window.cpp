@@ -133,6 +133,9 @@ Uint32 window_id_of(const SDL_Event& e) {
     case SDL_TEXTEDITING: return e.edit.windowID;
     case SDL_DROPFILE: return e.drop.windowID;
     case SDL_WINDOWEVENT: return e.window.windowID;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION: return e.tfinger.windowID;
     default: return 0;
   }
 }
@@ -385,6 +388,7 @@ std::chrono::milliseconds Window::time_to_deadline(std::chrono::milliseconds tim
     timeout = std::clamp(left, std::chrono::milliseconds(0), timeout);
   };
   if (blink_deadline_) until(*blink_deadline_);
+  if (auto gesture_end = wheel_phases_.deadline()) until(*gesture_end);
   std::lock_guard lock(inject_mutex_);
   if (repaint_deadline_) until(*repaint_deadline_);
   return timeout;
@@ -419,7 +423,22 @@ void Window::translate(const SDL_Event& e, std::vector<Event>& out) {
       ev.x = e.wheel.preciseX;
       ev.y = e.wheel.preciseY;
       ev.mods = mods_of(mods_at_event());
-      out.push_back(ev);
+      wheel_phases_.step(std::move(ev), std::chrono::steady_clock::now(), out);
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION: {
+      // Touch positions come as fractions of the window.
+      int w = offscreen_width_, h = offscreen_height_;
+      if (window_) SDL_GetWindowSize(window_, &w, &h);
+      const float x = e.tfinger.x * static_cast<float>(w), y = e.tfinger.y * static_cast<float>(h);
+      if (e.type == SDL_FINGERDOWN)
+        pinch_.finger_down(e.tfinger.touchId, e.tfinger.fingerId, x, y, mods_of(mods_at_event()), out);
+      else
+        pinch_.finger_move(e.tfinger.touchId, e.tfinger.fingerId, x, y);
+      break;
+    }
+    case SDL_FINGERUP:
+      pinch_.finger_up(e.tfinger.touchId, e.tfinger.fingerId, mods_of(mods_at_event()), out);
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -481,7 +500,9 @@ void Window::dispatch(const SDL_Event& e, std::vector<Event>& mine) {
 }
 
 bool Window::needs_frame() const {
-  if (repaint_ || !pending_.empty() || !routed_.empty()) return true;
+  if (repaint_ || !pending_.empty() || !routed_.empty() || pinch_.has_moves()) return true;
+  if (auto gesture_end = wheel_phases_.deadline(); gesture_end && *gesture_end <= std::chrono::steady_clock::now())
+    return true;
   std::lock_guard lock(inject_mutex_);
   return !injected_.empty() || (repaint_deadline_ && *repaint_deadline_ <= std::chrono::steady_clock::now());
 }
@@ -543,6 +564,7 @@ void Window::feed_imgui(const std::vector<Event>& events) {
         io.KeyShift = io.KeyCtrl = io.KeyAlt = io.KeySuper = false;
         break;
       case EventKind::ime_preedit:
+      case EventKind::pinch:
       case EventKind::drop_file: break;  // for the program's own hooks
     }
   }
@@ -589,6 +611,10 @@ void Window::frame(const FrameFn& build) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) dispatch(e, incoming);
   }
+  // A pinch steps by what its fingers did in all that was read; a
+  // touchpad's scroll gesture ends with a pause.
+  pinch_.take_steps(mods_of(mods_at_event()), incoming);
+  wheel_phases_.end_if_paused(std::chrono::steady_clock::now(), incoming);
   {
     std::lock_guard lock(inject_mutex_);
     incoming.insert(incoming.end(), std::make_move_iterator(injected_.begin()),

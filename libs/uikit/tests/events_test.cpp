@@ -63,5 +63,109 @@ TEST(EventPipeline, PressAndReleaseLandInSeparateFrames) {
   }
 }
 
+// SDL gives a touchpad's scroll no phases: a fraction of a notch starts a
+// gesture, steps within the pause move it, and the pause ends it.
+TEST(WheelPhases, AFractionalStepStartsAGestureThatAPauseEnds) {
+  using namespace std::chrono_literals;
+  const WheelPhases::Clock::time_point t0{};
+  auto wheel = [](float y, std::uint16_t mods = 0) {
+    Event e{EventKind::wheel, 0, y};
+    e.mods = mods;
+    return e;
+  };
+  auto phases = [](const std::vector<Event>& out) {
+    std::vector<WheelPhase> p;
+    for (const Event& e : out) p.push_back(e.phase);
+    return p;
+  };
+  using P = WheelPhase;
+  WheelPhases w;
+  std::vector<Event> out;
+  w.step(wheel(1), t0, out);
+  w.step(wheel(-2), t0 + 10ms, out);
+  EXPECT_EQ(phases(out), (std::vector<P>{P::none, P::none})) << "a wheel's whole steps";
+  EXPECT_FALSE(w.deadline());
+
+  out.clear();
+  w.step(wheel(0.25f, kModAlt), t0 + 1s, out);
+  w.step(wheel(1, kModShift), t0 + 1s + 100ms, out);
+  w.end_if_paused(t0 + 1s + 399ms, out);
+  EXPECT_EQ(phases(out), (std::vector<P>{P::start, P::move})) << "no end within the pause";
+  EXPECT_EQ(w.deadline(), t0 + 1s + 400ms);
+  w.end_if_paused(t0 + 1s + 400ms, out);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[2].phase, P::end);
+  EXPECT_EQ(out[2].kind, EventKind::wheel);
+  EXPECT_EQ(out[2].y, 0);
+  EXPECT_EQ(out[2].mods, kModShift) << "ended with the modifiers of its last step";
+  EXPECT_FALSE(w.deadline());
+
+  // A step after a pause no frame looked at ends the old gesture first.
+  out.clear();
+  w.step(wheel(0.5f), t0 + 2s, out);
+  w.step(wheel(0.5f), t0 + 3s, out);
+  w.step(wheel(2), t0 + 4s, out);
+  EXPECT_EQ(phases(out), (std::vector<P>{P::start, P::end, P::start, P::end, P::none}));
+}
+
+TEST(PinchTracker, TwoFingersOfOneSurfaceSpreadingOrClosingPinch) {
+  struct Touch {
+    enum { down, move, up, read } what;  // read: the end of what one frame reads
+    std::int64_t device, finger;
+    float x = 0, y = 0;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Touch> touches;
+    std::vector<std::pair<WheelPhase, float>> pinch;  // phase and scale of each event
+  };
+  using P = WheelPhase;
+  const Touch read{Touch::read, 0, 0};
+  const Case cases[] = {
+      {"spread from 100 to 150, then to 75, then a finger lifts",
+       {{Touch::down, 1, 1, 0, 0}, {Touch::down, 1, 2, 100, 0}, {Touch::move, 1, 2, 150, 0}, read,
+        {Touch::move, 1, 1, 75, 0}, read, {Touch::up, 1, 1}},
+       {{P::start, 1.5f}, {P::move, 0.5f}, {P::end, 1}}},
+      {"a change within the slop does not start a pinch, the one past it counts all of it",
+       {{Touch::down, 1, 1, 0, 0}, {Touch::down, 1, 2, 100, 0}, {Touch::move, 1, 2, 105, 0}, read,
+        {Touch::move, 1, 2, 110, 0}, read, read},
+       {{P::start, 1.1f}}},
+      {"two fingers moving together, read in one go, scroll",
+       {{Touch::down, 1, 1, 0, 0}, {Touch::down, 1, 2, 100, 0}, {Touch::move, 1, 1, 30, 0},
+        {Touch::move, 1, 2, 130, 0}, read, {Touch::move, 1, 1, 30, 40}, {Touch::move, 1, 2, 130, 40}, read,
+        {Touch::up, 1, 2}},
+       {}},
+      {"one finger alone", {{Touch::down, 1, 1, 0, 0}, {Touch::move, 1, 1, 300, 0}, read, {Touch::up, 1, 1}}, {}},
+      {"fingers on two surfaces",
+       {{Touch::down, 1, 1, 0, 0}, {Touch::down, 2, 1, 100, 0}, {Touch::move, 2, 1, 300, 0}, read},
+       {}},
+      {"a third finger ends the pinch, and lifting it lets the two left pinch again",
+       {{Touch::down, 1, 1, 0, 0}, {Touch::down, 1, 2, 100, 0}, {Touch::move, 1, 2, 200, 0}, read,
+        {Touch::down, 1, 3, 50, 50}, {Touch::move, 1, 2, 300, 0}, read, {Touch::up, 1, 3},
+        {Touch::move, 1, 2, 600, 0}, read},
+       {{P::start, 2}, {P::end, 1}, {P::start, 2}}},
+      {"fingers on one spot have no spread to measure",
+       {{Touch::down, 1, 1, 5, 5}, {Touch::down, 1, 2, 5, 5}, {Touch::move, 1, 2, 80, 5}, read},
+       {}},
+      {"a move of a finger never seen down", {{Touch::move, 1, 9, 10, 10}, read}, {}},
+  };
+  for (const Case& c : cases) {
+    PinchTracker t;
+    std::vector<Event> out;
+    for (const Touch& touch : c.touches) {
+      if (touch.what == Touch::down) t.finger_down(touch.device, touch.finger, touch.x, touch.y, 0, out);
+      if (touch.what == Touch::move) t.finger_move(touch.device, touch.finger, touch.x, touch.y);
+      if (touch.what == Touch::up) t.finger_up(touch.device, touch.finger, 0, out);
+      if (touch.what == Touch::read) t.take_steps(0, out);
+    }
+    ASSERT_EQ(out.size(), c.pinch.size()) << c.name;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      EXPECT_EQ(out[i].kind, EventKind::pinch) << c.name;
+      EXPECT_EQ(out[i].phase, c.pinch[i].first) << c.name << " #" << i;
+      EXPECT_NEAR(out[i].scale, c.pinch[i].second, 1e-6) << c.name << " #" << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qw::uikit

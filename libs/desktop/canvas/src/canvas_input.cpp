@@ -11,6 +11,7 @@
 #include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
+#include "qw/desktop/shell/input_queries.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/interaction.hpp"
@@ -170,14 +171,20 @@ void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRec
   std::optional<ScreenPoint> pointer;
   if (ImGui::IsMousePosValid()) pointer = ScreenPoint{io.MousePos.x, io.MousePos.y};
 
-  // Wheel: each event of the frame is one step of a move phase.
-  if (hovered && pointer)
-    for (const uikit::Event& e : window.frame_events())
-      if (e.kind == uikit::EventKind::wheel) {
-        const ScreenPoint steps = wheel_steps(e.x, e.y, (e.mods & uikit::kModShift) != 0 || io.KeyShift);
-        apply_wheel(state, *pointer, steps.x * kWheelStepPoints, steps.y * kWheelStepPoints,
-                    (e.mods & uikit::kModCtrl) != 0 || io.KeyCtrl, (e.mods & uikit::kModAlt) != 0 || io.KeyAlt);
-      }
+  // Wheel and pinch. Each wheel event is a step taken with its own
+  // modifiers, Alt as the gesture it belongs to has latched it (the state is
+  // the main window's, which both windows share); a pinch in the frame
+  // zooms, and its wheel steps do nothing then.
+  const CanvasWheel frame_wheel = canvas_wheel(window.frame_events(), io);
+  const bool wheel_here = hovered && pointer;
+  uikit::WidgetStore& shared = state.window ? state.window->widget_store() : window.widget_store();
+  update_wheel_gesture(shared, window.frame_events(), [&](const uikit::Event& e, const WheelGesture& gesture) {
+    if (!wheel_here || frame_wheel.zoom != 1) return;
+    const ScreenPoint steps = wheel_steps(e.x, e.y, (e.mods & uikit::kModShift) != 0 || io.KeyShift);
+    apply_wheel(state, *pointer, steps.x * kWheelStepPoints, steps.y * kWheelStepPoints,
+                (e.mods & uikit::kModCtrl) != 0 || io.KeyCtrl, gesture.alt || io.KeyAlt);
+  });
+  if (wheel_here && frame_wheel.zoom != 1) zoom_view_at(state, *pointer, frame_wheel.zoom);
 
   // Hand pans by the middle button or Space, when no tool gesture runs.
   if (!g.pointer_down && ImGui::IsItemActive()) {

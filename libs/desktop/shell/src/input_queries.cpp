@@ -1,5 +1,7 @@
 #include "qw/desktop/shell/input_queries.hpp"
 
+#include <cmath>
+
 #include "qw/uikit/keys.hpp"
 
 namespace qw::desktop {
@@ -37,32 +39,40 @@ void clear_animation_start(uikit::WidgetStore& store, StateId about) {
   store.remove<double>(state_id(about, "animation-start"));
 }
 
-WheelGesture advance_wheel_gesture(WheelGesture g, const std::vector<uikit::Event>& events) {
-  for (const uikit::Event& e : events) {
-    if (e.kind != uikit::EventKind::wheel) continue;
-    const bool alt = e.mods & uikit::kModAlt;
-    switch (e.phase) {
-      case uikit::WheelPhase::start:
-        g.alt = alt;
-        g.in_gesture = true;
-        break;
-      case uikit::WheelPhase::move:
-      case uikit::WheelPhase::none:
-        // Outside a gesture a wheel step counts with its own Alt.
-        g.alt = alt || (g.in_gesture && g.alt);
-        break;
-      case uikit::WheelPhase::end:
-      case uikit::WheelPhase::cancel:
-        g = WheelGesture{};
-        break;
-    }
+namespace {
+
+// The gesture after one wheel event.
+WheelGesture advance(WheelGesture g, const uikit::Event& e) {
+  const bool alt = e.mods & uikit::kModAlt;
+  switch (e.phase) {
+    case uikit::WheelPhase::start:
+      g.alt = alt;
+      g.in_gesture = true;
+      break;
+    case uikit::WheelPhase::move:
+    case uikit::WheelPhase::none:
+      // Outside a gesture a wheel step counts with its own Alt.
+      g.alt = alt || (g.in_gesture && g.alt);
+      break;
+    case uikit::WheelPhase::end:
+    case uikit::WheelPhase::cancel:
+      g = WheelGesture{};
+      break;
   }
   return g;
 }
 
-WheelGesture update_wheel_gesture(uikit::WidgetStore& store, const std::vector<uikit::Event>& events) {
+}  // namespace
+
+WheelGesture update_wheel_gesture(uikit::WidgetStore& store, const std::vector<uikit::Event>& events,
+                                  const WheelStep& step) {
   const StateId id = state_id("canvas_wheel_alt");
-  WheelGesture g = advance_wheel_gesture(store.copy<WheelGesture>(id).value_or(WheelGesture{}), events);
+  WheelGesture g = store.copy<WheelGesture>(id).value_or(WheelGesture{});
+  for (const uikit::Event& e : events) {
+    if (e.kind != uikit::EventKind::wheel) continue;
+    g = advance(g, e);
+    if (step) step(e, g);
+  }
   store.insert(id, g);
   return g;
 }
@@ -142,6 +152,8 @@ CanvasWheel canvas_wheel(const std::vector<uikit::Event>& events, const ImGuiIO&
   CanvasWheel w;
   w.mods = held_modifiers(io);
   for (const uikit::Event& e : events) {
+    // A pinch zooms by each of its steps.
+    if (e.kind == uikit::EventKind::pinch && std::isfinite(e.scale) && e.scale > 0) w.zoom *= e.scale;
     if (e.kind != uikit::EventKind::wheel) continue;
     w.scroll.x += e.x;
     w.scroll.y += e.y;

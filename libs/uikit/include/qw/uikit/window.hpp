@@ -398,6 +398,8 @@ class Window {
   std::vector<Event> injected_;
   std::vector<Event> pending_;  // filtered, waiting for a later frame
   std::vector<Event> routed_;   // taken from the queue by another window
+  WheelPhases wheel_phases_;    // the touchpad's scroll gestures
+  PinchTracker pinch_;
   std::vector<Event> frame_events_;
   EventPipeline pipeline_;
   std::optional<EventRecording> recording_;

@@ -4,6 +4,7 @@
 // keep. A query that consumes key presses removes them from the frame, so
 // no widget after it sees them.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,10 +32,13 @@ struct WheelGesture {
   bool in_gesture = false;
   bool operator==(const WheelGesture&) const = default;
 };
-// The gesture after the frame's wheel events, in order.
-WheelGesture advance_wheel_gesture(WheelGesture gesture, const std::vector<uikit::Event>& events);
-// The same on the record "canvas_wheel_alt" (rewritten every frame).
-WheelGesture update_wheel_gesture(uikit::WidgetStore& store, const std::vector<uikit::Event>& events);
+// The gesture after the frame's wheel events, in order, on the record
+// "canvas_wheel_alt" (rewritten every frame);
+// `step`, when given, is called after each wheel event with the gesture as
+// that event left it, so each step is taken with its own Alt.
+using WheelStep = std::function<void(const uikit::Event& wheel, const WheelGesture& gesture)>;
+WheelGesture update_wheel_gesture(uikit::WidgetStore& store, const std::vector<uikit::Event>& events,
+                                  const WheelStep& step = {});
 
 // ---- Queries ----
 
@@ -84,7 +88,7 @@ bool space_held(const ImGuiIO& io);
 
 struct CanvasWheel {
   ImVec2 scroll{0, 0};
-  float zoom = 1;  // this frame's zoom factor; 1 for none
+  float zoom = 1;  // this frame's zoom factor, from the pinch under way; 1 for none
   uikit::Modifiers mods;
   std::optional<ImVec2> pointer;
 };
