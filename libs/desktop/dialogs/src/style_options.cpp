@@ -10,6 +10,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/dialogs/display_texts.hpp"
+#include "qw/desktop/widgets/list_filters.hpp"
 #include "qw/doc/attr_set.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/engine/execute.hpp"
@@ -233,9 +234,13 @@ std::string character_style_summary(std::string_view language, std::string_view 
       if (m.value.is_null()) members.erase(m.key.substr(2));
       else members[m.key.substr(2)] = m.value;
     }
+  json::Value attributes = json::Value::empty_object();
+  for (auto& [key, value] : members) attributes.set(key, std::move(value));
   std::string out(base_shown);
-  for (const auto& [key, value] : members)
-    out += " + " + attribute_display_name(language, key) + ": " + attribute_value_text(value);
+  for (const std::string& text : style_setting_texts(
+           attributes, [&](std::string_view key) { return attribute_display_name(language, key); },
+           [](const json::Value& value) { return attribute_value_text(value); }))
+    out += " + " + text;
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 
@@ -151,11 +152,7 @@ const ChosenFonts& chosen_fonts(uikit::Window& window, fonts::FontDatabase& data
   return *kept;
 }
 
-std::vector<std::string> names_of(const std::vector<const SystemFallbackFont*>& fonts) {
-  std::vector<std::string> out;
-  for (const auto* f : fonts) out.push_back("system-" + f->family);
-  return out;
-}
+std::string registered_name(const SystemFallbackFont& f) { return "system-" + f.family; }
 
 }  // namespace
 
@@ -194,6 +191,27 @@ std::vector<SystemFallbackFont> choose_system_fallback_fonts(const fonts::FontRe
       break;
     }
   }
+  return out;
+}
+
+std::vector<std::string> system_fallback_family_names(std::span<const SystemFallbackFont> fonts,
+                                                      std::string_view left_out) {
+  static constexpr std::array<std::string_view, 4> kCjk = {"Jpan", "Hans", "Hant", "Kore"};
+  std::vector<std::string> names;
+  for (std::string_view cjk : kCjk) {
+    if (cjk == left_out) continue;
+    for (const SystemFallbackFont& f : fonts)
+      if (f.script == cjk) names.push_back(registered_name(f));
+  }
+  for (const SystemFallbackFont& f : fonts)
+    if (std::find(kCjk.begin(), kCjk.end(), f.script) == kCjk.end()) names.push_back(registered_name(f));
+  return names;
+}
+
+std::vector<std::string> unique_family_names(std::span<const std::string> names, std::set<std::string>& used) {
+  std::vector<std::string> out;
+  for (const std::string& name : names)
+    if (used.insert(name).second) out.push_back(name);
   return out;
 }
 
@@ -260,18 +278,16 @@ FontDefinitions build_interface_font_definitions(std::string_view language, cons
 
   // The language's Han form first, then the rest in the table's order.
   const std::string_view preferred = cjk_script_for_language(language);
-  std::vector<const SystemFallbackFont*> ordered;
+  std::vector<std::string> ordered, arabic_names;
   for (const auto& f : *system) {
-    d.fonts.push_back({"system-" + f.family, f.face, f.y_offset_factor});
-    if (f.script == preferred) ordered.push_back(&f);
+    d.fonts.push_back({registered_name(f), f.face, f.y_offset_factor});
+    if (f.script == preferred) ordered.push_back(registered_name(f));
+    if (f.script == "Arab") arabic_names.push_back(registered_name(f));
   }
-  for (const auto& f : *system)
-    if (f.script != preferred) ordered.push_back(&f);
-  const std::vector<std::string> names = names_of(ordered);
-  std::vector<const SystemFallbackFont*> arabic_fonts;
-  std::copy_if(ordered.begin(), ordered.end(), std::back_inserter(arabic_fonts),
-               [](const SystemFallbackFont* f) { return f->script == "Arab"; });
-  const std::vector<std::string> arabic_names = names_of(arabic_fonts);
+  const std::vector<std::string> rest = system_fallback_family_names(*system, preferred);
+  ordered.insert(ordered.end(), rest.begin(), rest.end());
+  std::set<std::string> used;
+  const std::vector<std::string> names = unique_family_names(ordered, used);
 
   for (auto& [family, list] : d.families) {
     list.insert(list.end(), names.begin(), names.end());

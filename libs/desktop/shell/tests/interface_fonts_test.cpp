@@ -39,6 +39,26 @@ TEST(InterfaceFontDefinitions, ANameRegisteredAgainReplacesTheFirst) {
   EXPECT_EQ(d.font("mono")->y_offset_factor, 0);
 }
 
+// After the fonts of the language's own Han form: the other CJK scripts'
+// fonts in the order Jpan, Hans, Hant, Kore, then the rest as listed.
+TEST(SystemFallbackNames, CjkScriptsFirstLessTheOneLeftOutThenTheRestInOrder) {
+  auto font = [](std::string family, std::string script) { return SystemFallbackFont{family, script, nullptr, 0}; };
+  const std::vector<SystemFallbackFont> fonts = {font("Noto Sans Arabic", "Arab"), font("Noto Sans CJK JP", "Jpan"),
+                                                 font("Noto Sans CJK KR", "Kore"), font("Noto Sans Hebrew", "Hebr"),
+                                                 font("Noto Sans CJK SC", "Hans")};
+  EXPECT_EQ(system_fallback_family_names(fonts, "Jpan"),
+            (std::vector<std::string>{"system-Noto Sans CJK SC", "system-Noto Sans CJK KR", "system-Noto Sans Arabic",
+                                      "system-Noto Sans Hebrew"}));
+  EXPECT_EQ(system_fallback_family_names(std::span(fonts).first(4), "Kore"),
+            (std::vector<std::string>{"system-Noto Sans CJK JP", "system-Noto Sans Arabic", "system-Noto Sans Hebrew"}));
+  EXPECT_TRUE(system_fallback_family_names({}, "Jpan").empty());
+
+  std::set<std::string> used = {"emoji"};
+  EXPECT_EQ(unique_family_names(std::vector<std::string>{"ui", "arabic", "ui", "emoji"}, used),
+            (std::vector<std::string>{"ui", "arabic"}));
+  EXPECT_EQ(used.size(), 3u);
+}
+
 TEST(ScriptTable, HasItsTwentyThreeRowsInOrder) {
   auto rows = system_font_candidates();
   ASSERT_EQ(rows.size(), 23u);

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
 
 #include <unicode/ustring.h>
 
@@ -102,27 +101,6 @@ std::vector<std::pair<std::string, json::Value>> known_panel_states(
     for (const json::Member& m : *panels)
       if (known && known(m.key)) kept.emplace_back(m.key, m.value);
   return kept;
-}
-
-std::vector<std::string> system_fallback_family_names(std::span<const std::string> script_tags,
-                                                      std::string_view left_out) {
-  static constexpr std::array<std::string_view, 4> kCjk = {"Jpan", "Hans", "Hant", "Kore"};
-  std::vector<std::string> names;
-  for (std::string_view cjk : kCjk) {
-    if (cjk == left_out) continue;
-    for (const std::string& tag : script_tags)
-      if (tag == cjk) names.push_back("system-" + tag);
-  }
-  for (const std::string& tag : script_tags)
-    if (std::find(kCjk.begin(), kCjk.end(), tag) == kCjk.end()) names.push_back("system-" + tag);
-  return names;
-}
-
-std::vector<std::string> unique_family_names(std::span<const std::string> names, std::set<std::string>& used) {
-  std::vector<std::string> out;
-  for (const std::string& name : names)
-    if (used.insert(name).second) out.push_back(name);
-  return out;
 }
 
 std::vector<std::string> xml_problem_texts(const json::Value& problems) {

@@ -1,4 +1,4 @@
-// The list rules of panels, dialogs and the interface fonts, case by case.
+// The list rules of panels and dialogs, case by case.
 #include <gtest/gtest.h>
 
 #include "qw/desktop/widgets/list_filters.hpp"
@@ -77,23 +77,12 @@ TEST(ListFilters, HiddenLayersAndModifiedLinks) {
   EXPECT_EQ(find_modified_link_name(links, 7, false), std::nullopt);
 }
 
-TEST(ListFilters, PanelStatesFallbackFontsAndUniqueNames) {
+TEST(ListFilters, OnlyKnownPanelStatesAreKept) {
   auto kept = known_panel_states(parse(R"({"layers": {"w": 1}, "nope": {}, "pages": 2})"),
                                  [](std::string_view id) { return id == "pages" || id == "layers"; });
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[0].first, "layers");
   EXPECT_EQ(kept[1].second, json::Value(2));
-
-  const std::vector<std::string> tags = {"Arab", "Jpan", "Kore", "Hebr", "Hans"};
-  EXPECT_EQ(system_fallback_family_names(tags, "Jpan"),
-            (std::vector<std::string>{"system-Hans", "system-Kore", "system-Arab", "system-Hebr"}));
-  EXPECT_EQ(system_fallback_family_names(std::vector<std::string>{"Arab", "Jpan", "Kore", "Hebr"}, "Jpan"),
-            (std::vector<std::string>{"system-Kore", "system-Arab", "system-Hebr"}));
-
-  std::set<std::string> used = {"emoji"};
-  EXPECT_EQ(unique_family_names(std::vector<std::string>{"ui", "arabic", "ui", "emoji"}, used),
-            (std::vector<std::string>{"ui", "arabic"}));
-  EXPECT_EQ(used.size(), 3u);
 }
 
 TEST(ListFilters, ProblemStyleAndChoiceTexts) {

@@ -7,6 +7,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/panels/glyphs/glyph_grid.hpp"
 #include "qw/desktop/panels/glyphs/glyphs_panel.hpp"
+#include "qw/desktop/widgets/list_filters.hpp"
 
 namespace qw::desktop {
 
@@ -26,24 +27,16 @@ GlyphSearch read_glyph_search(std::string_view text) {
   return s;
 }
 
-bool glyph_matches(char32_t c, const GlyphSearch& search) {
-  if (search.code && *search.code == static_cast<std::uint32_t>(c)) return true;
-  std::string own;
-  utf8::append(own, c);
-  if (search.trimmed.find(own) != std::string::npos) return true;
-  std::string upper = search.trimmed;
-  for (char& ch : upper)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return code_point_label(c).substr(2).find(upper) != std::string::npos;
-}
-
 std::vector<char32_t> glyph_list(std::vector<char32_t> code_points, const GlyphSearch& search,
                                  std::size_t texture_limit) {
   std::erase_if(code_points, [](char32_t c) { return c < 32 || (c >= 127 && c <= 159); });
   std::sort(code_points.begin(), code_points.end());
   code_points.erase(std::unique(code_points.begin(), code_points.end()), code_points.end());
-  if (!search.trimmed.empty())
-    std::erase_if(code_points, [&](char32_t c) { return !glyph_matches(c, search); });
+  if (!search.trimmed.empty()) {
+    const std::optional<char32_t> code =
+        search.code ? std::optional<char32_t>(static_cast<char32_t>(*search.code)) : std::nullopt;
+    std::erase_if(code_points, [&](char32_t c) { return !glyph_matches_search(c, search.trimmed, code); });
+  }
   code_points.resize(std::min({code_points.size(), kMostGlyphs, texture_limit}));
   return code_points;
 }

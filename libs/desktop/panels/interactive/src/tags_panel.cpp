@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
+#include "qw/desktop/widgets/list_filters.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/engine/execute.hpp"
@@ -154,14 +155,7 @@ void dtd_rows(AppState& state, uikit::Window& window, const json::Value& tags) {
   ImGui::SameLine();
   if (push_button(window, "tags_validate", tr(state, "Validate"), has_dtd).clicked) {
     engine::CommandResult r = engine::execute_command(state.engine, "xml.validate", json::Value::empty_object());
-    if (r) {
-      std::vector<std::string> found;
-      const json::Value list_of = member(*r, "problems");
-      if (list_of.is_array())
-        for (const json::Value& p : *list_of.as_array())
-          found.push_back(text_of(p.find("path")) + ": " + text_of(p.find("message")));
-      dtd_problems(window).problems = std::move(found);
-    }
+    if (r) dtd_problems(window).problems = xml_problem_texts(member(*r, "problems"));
   }
   if (has_dtd) {
     ImGui::SameLine();

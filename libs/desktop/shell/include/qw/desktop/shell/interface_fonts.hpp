@@ -4,6 +4,7 @@
 // on the system, tried in an order that depends on the interface language
 // (which decides the regional form of Han characters).
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,17 @@ struct SystemFallbackFont {
 // not added again.
 std::vector<SystemFallbackFont> choose_system_fallback_fonts(const fonts::FontResolver& resolver,
                                                              const fonts::FontFace& ui_face);
+
+// The names the chosen system fonts are registered under ("system-" and
+// the family), in the order they are tried after the fonts of `left_out`
+// (the interface language's CJK script): the CJK scripts' fonts (Jpan,
+// Hans, Hant, Kore, in that order, less `left_out`), then the others in
+// list order.
+std::vector<std::string> system_fallback_family_names(std::span<const SystemFallbackFont> fonts,
+                                                      std::string_view left_out);
+
+// The names not in `used` yet, each added to it; later repeats are skipped.
+std::vector<std::string> unique_family_names(std::span<const std::string> names, std::set<std::string>& used);
 
 // How far down (a fraction of the size) a fallback is moved so that its
 // line box is centred on the "ui" font's; 0 when either's metrics cannot

@@ -1,16 +1,15 @@
 #pragma once
-// The small list rules panels, dialogs and the interface fonts share: which
-// font families are hidden, which glyphs a search finds, which layers the
-// layer options hide, which modified link a story shows, which saved panel
-// states are kept, the order system fallback fonts are tried in, and the
-// texts of XML problems and style settings. Each is a pure function of its
-// input; those that filter in place keep the order of what they keep. A
-// missing JSON member, or one of another type than the rule asks for,
-// never matches.
+// The small list rules panels and dialogs share: which font families are
+// hidden, which glyphs a search finds, which layers the layer options hide,
+// which modified link a story shows, which saved panel states are kept, and
+// the texts of XML problems and style settings. (The order the interface
+// fonts try system fonts in is the shell's: interface_fonts.hpp.) Each is a
+// pure function of its input; those that filter in place keep the order of
+// what they keep. A missing JSON member, or one of another type than the
+// rule asks for, never matches.
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -60,15 +59,6 @@ std::optional<std::string> find_modified_link_name(const json::Value& links, std
 // The saved panel states whose panel id `known` recognises, in key order.
 std::vector<std::pair<std::string, json::Value>> known_panel_states(
     const json::Value& saved, const std::function<bool(std::string_view)>& known);
-
-// "system-" and the script tag of each fallback font entry: the CJK scripts
-// (Jpan, Hans, Hant, Kore in that order, less `left_out`) first, then the
-// others in list order.
-std::vector<std::string> system_fallback_family_names(std::span<const std::string> script_tags,
-                                                      std::string_view left_out);
-
-// The names not in `used` yet, each added to it; later repeats are skipped.
-std::vector<std::string> unique_family_names(std::span<const std::string> names, std::set<std::string>& used);
 
 // "path: message" for every problem of an XML validation, in order.
 std::vector<std::string> xml_problem_texts(const json::Value& problems);

@@ -42,13 +42,8 @@ struct GlyphSearch {
 };
 GlyphSearch read_glyph_search(std::string_view text);
 
-// Whether a code point matches a search that is not empty: it is the code,
-// the text holds the character, or its "00E9" form holds the text in
-// upper case.
-bool glyph_matches(char32_t c, const GlyphSearch& search);
-
 // The code points shown: controls left out, ascending without repeats,
-// matching the search, at most 1200 and at most `texture_limit`.
+// matching a search that is not empty (`glyph_matches_search`), at most 1200 and at most `texture_limit`.
 std::vector<char32_t> glyph_list(std::vector<char32_t> code_points, const GlyphSearch& search,
                                  std::size_t texture_limit);
 
