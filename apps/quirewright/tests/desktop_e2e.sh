@@ -213,6 +213,34 @@ if ! diff "$t/a.json" "$t/b.json" >/dev/null || [ "$(jq length "$t/a.json")" = 0
 fi
 ok "xdotool drag at reported coordinates ends in the same document as frame.create"
 
+# A frame moved with the selection tool, the last step and the release sent
+# in one go, as a quick hand gives them: the program reads both in one
+# frame, and the frame ends where the button was released. Nothing snaps.
+for option in snapToGuides smartGuides; do
+  [ "$(app --method ui.inspect | jq ".ui.$option")" = false ] ||
+    app --method ui.menu.invoke "{\"command\": \"view.$option\"}" >/dev/null
+done
+app frame.create '{"rect": [100, 320, 250, 420], "content": "text", "text": "Move"}' >/dev/null
+app --method ui.tool.select '{"tool": "selection"}' >/dev/null
+moved_bounds() { app document.inspect | jq -c '.spreads[0].items[-1].bounds'; }
+before=$(moved_bounds)
+read -r cx cy < <(screen 175 370)
+xdotool mousemove --sync "$cx" "$cy" mousedown 1
+for s in 1 2 3; do xdotool mousemove --sync $((cx + 12 * s)) $((cy + 9 * s)); sleep 0.05; done
+xdotool mousemove --sync $((cx + 60)) $((cy + 45)) mouseup 1
+zoom=$(jq .view.zoom "$t/ui.json")
+for _ in $(seq 1 100); do
+  after=$(moved_bounds)
+  jq -en --argjson a "$before" --argjson b "$after" --argjson z "$zoom" \
+    '($b[0] - $a[0] - 60 / $z | fabs) < 0.01 and ($b[1] - $a[1] - 45 / $z | fabs) < 0.01' >/dev/null && break
+  sleep 0.05
+done
+jq -en --argjson a "$before" --argjson b "$after" --argjson z "$zoom" \
+  '($b[0] - $a[0] - 60 / $z | fabs) < 0.01 and ($b[1] - $a[1] - 45 / $z | fabs) < 0.01' >/dev/null ||
+  fail "the frame moved from $before to $after, not by 60 × 45 pixels at zoom $zoom"
+app edit.clear '{}' >/dev/null  # the moved frame, still selected
+ok "a move whose last step and release come together ends where the button was released"
+
 # --- the wheel, ruler guides and typing with real X input -------------------
 # Polls a command's answer until the jq test holds.
 until_cmd() {

@@ -23,6 +23,7 @@ std::vector<Event> EventPipeline::take_frame(std::vector<Event>& events) {
   std::vector<int> keys_changed;
   bool pressed = false;
   bool button_changed = false;
+  bool moved = false;
   std::size_t n = 0;
   for (; n < events.size(); ++n) {
     const Event& e = events[n];
@@ -31,6 +32,11 @@ std::vector<Event> EventPipeline::take_frame(std::vector<Event>& events) {
     // change waits, so the change is seen where it happened (the start and
     // end of a drag).
     if (e.kind == EventKind::mouse_move && button_changed) break;
+    // And a release after a move waits too: a drag follows the pointer only
+    // while the button is held, so the move must be seen in a frame of its
+    // own, or the drag ends where the move before it left it.
+    if (e.kind == EventKind::mouse_up && moved) break;
+    if (e.kind == EventKind::mouse_move) moved = true;
     if ((e.kind == EventKind::mouse_down || e.kind == EventKind::mouse_up) && b < 3) {
       // One change of a button per frame: a second one would hide the first.
       if (changed[b]) break;

@@ -43,6 +43,12 @@ TEST(EventPipeline, PressAndReleaseLandInSeparateFrames) {
       {"two buttons", {mouse_press(1, 1), mouse_press(1, 1, MouseButton::right), mouse_release(1, 1)}, {2, 1}},
       {"release of a button pressed earlier", {mouse_release(5, 5), mouse_move(6, 6)}, {1, 1}},
       {"a drag's start is seen where it was pressed", {mouse_move(1, 1), mouse_press(1, 1), mouse_move(30, 30)}, {2, 1}},
+      // The drag's last move is seen with the button held, then the release.
+      {"a drag's end is seen where it was released", {mouse_move(20, 20), mouse_move(30, 30), mouse_release(30, 30)},
+       {2, 1}},
+      {"a whole drag read at once",
+       {mouse_move(1, 1), mouse_press(1, 1), mouse_move(30, 30), mouse_release(30, 30), typed_text("a")},
+       {2, 1, 2}},
       {"a key pressed and released", {mouse_move(1, 1), key_press(4), key_release(4), typed_text("a")}, {2, 2}},
       {"two keys held together", {key_press(224), key_press(6), key_release(6), key_release(224)}, {2, 2}},
       {"double click", {mouse_press(5, 5), mouse_release(5, 5), mouse_press(5, 5), mouse_release(5, 5)}, {1, 1, 1, 1}},

@@ -1,11 +1,14 @@
 // The canvas frame's layout, its scroll bars, the page image's area and
-// redraw decisions, and the input pass's wheel, pan and click counting.
+// redraw decisions, and the input pass's wheel, pan, click counting and
+// drags.
 #include <cmath>
 
 #include "canvas_test_support.hpp"
 #include "qw/desktop/canvas/canvas.hpp"
 #include "qw/desktop/canvas/canvas_image.hpp"
 #include "qw/desktop/canvas/canvas_input.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/doc/lookup.hpp"
 
 namespace qw::desktop::testing {
 namespace {
@@ -295,6 +298,46 @@ TEST(CanvasInput, TheHandShowsWhileSpaceOrAltWhileTypingHoldsIt) {
   EXPECT_EQ(frame({uikit::key_press(226, uikit::kModAlt)}), uikit::Cursor::grab);
   EXPECT_EQ(frame({uikit::mouse_press(x, y)}), uikit::Cursor::grabbing);
   EXPECT_EQ(frame({uikit::mouse_move(x + 20, y + 10)}), uikit::Cursor::grabbing);
+}
+
+// A drag whose last move and release are read in one frame (real X input
+// often comes so) moves the frame to where the button was released; it
+// stopped where the move before left it, as the tool saw the release
+// without the move.
+TEST(CanvasInput, ADragEndsWhereTheButtonIsReleased) {
+  auto w = uikit::Window::open_offscreen(800, 600);
+  ASSERT_TRUE(w) << w.error().message;
+  EditedDocument d;
+  AppState& state = d.state;
+  const ItemId id(d.text_frame({100, 100, 300, 200}, "ab"));
+  ASSERT_TRUE(engine::execute_command(state.engine, "tool.select", parse(R"({"tool": "selection"})")));
+  const ScreenRect screen{0, 0, 800, 600};
+  // The frame's middle in the middle of the view.
+  const Point middle = d.layout()[0].transform.apply({200, 150});
+  show(state, screen, CanvasView{{middle.x - 400, middle.y - 300}, 1, 0, true});
+  const ViewTransform view = make_view_transform(*active_view(state), screen);
+  auto frame = [&](std::vector<uikit::Event> events) {
+    (*w)->inject(std::move(events));
+    (*w)->frame([&](uikit::Window& win) {
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(800, 600));
+      ImGui::Begin("canvas", nullptr, ImGuiWindowFlags_NoDecoration);
+      show_canvas(state, win, screen);
+      ImGui::End();
+    });
+  };
+  auto box = [&] { return doc::item_bounds(**doc::item_by_id(d.d(), id)); };
+  const Box before = box();
+  const ScreenPoint at = canvas_to_screen_point(view, middle);
+  frame({uikit::mouse_move(at.x, at.y)});  // the canvas is there to be pressed
+  frame({uikit::mouse_press(at.x, at.y)});
+  frame({uikit::mouse_move(at.x + 10, at.y + 10)});
+  frame({uikit::mouse_move(at.x + 25, at.y + 20), uikit::mouse_move(at.x + 40, at.y + 30),
+         uikit::mouse_release(at.x + 40, at.y + 30)});
+  for (int i = 0; i < 3; ++i) frame({});
+  const Box after = box();
+  EXPECT_NEAR(after.x0 - before.x0, 40, 1e-6);
+  EXPECT_NEAR(after.y0 - before.y0, 30, 1e-6);
 }
 
 }  // namespace

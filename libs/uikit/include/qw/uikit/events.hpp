@@ -123,8 +123,9 @@ struct EventRecording {
 // The hooks in the order they were added, and the split of a list into what
 // one frame may take: widgets look at a button's or a key's state once a
 // frame, so a press and its release in one list would be lost; a second
-// change of a button or key, typed text after a press and a pointer move
-// after a button change wait for the next frame.
+// change of a button or key, typed text after a press, a pointer move
+// after a button change and a release after a pointer move wait for the
+// next frame.
 class EventPipeline {
  public:
   int add_hook(EventHook hook);
