@@ -241,19 +241,32 @@ struct VulkanDevice {
     subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
     subpass.colorAttachmentCount = 1;
     subpass.pColorAttachments = &ref;
-    VkSubpassDependency dependency{};
-    dependency.srcSubpass = VK_SUBPASS_EXTERNAL;
-    dependency.dstSubpass = 0;
-    dependency.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-    dependency.dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
-    dependency.dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+    // The same dependencies for every pass, as passes that share a
+    // pipeline or a framebuffer must be alike in them. Before: the image
+    // shown waits for its acquisition at this stage, and the kept image was
+    // last read by the copy to the image shown. After: an image left for
+    // copying is read by a copy only once the pass's writes and its change
+    // of layout are done (one left for showing is ordered by the semaphore
+    // its presentation waits for).
+    VkSubpassDependency dependencies[2] = {};
+    dependencies[0].srcSubpass = VK_SUBPASS_EXTERNAL;
+    dependencies[0].dstSubpass = 0;
+    dependencies[0].srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT;
+    dependencies[0].dstStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    dependencies[0].dstAccessMask = VK_ACCESS_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+    dependencies[1].srcSubpass = 0;
+    dependencies[1].dstSubpass = VK_SUBPASS_EXTERNAL;
+    dependencies[1].srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    dependencies[1].srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+    dependencies[1].dstStageMask = VK_PIPELINE_STAGE_TRANSFER_BIT;
+    dependencies[1].dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
     VkRenderPassCreateInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
     info.attachmentCount = 1;
     info.pAttachments = &color;
     info.subpassCount = 1;
     info.pSubpasses = &subpass;
-    info.dependencyCount = 1;
-    info.pDependencies = &dependency;
+    info.dependencyCount = 2;
+    info.pDependencies = dependencies;
     if (VkResult r = vkCreateRenderPass(device, &info, nullptr, &p.pass); r != VK_SUCCESS)
       return failed("render pass", r);
     if (auto it = pipelines.find(format); it != pipelines.end()) {
@@ -639,13 +652,16 @@ class VulkanRenderer final : public Renderer {
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     vkBeginCommandBuffer(frame_commands_, &begin);
     // Should the triangles' buffers not be had, the kept image is shown as
-    // it was (or, drawn straight, the clear grey).
+    // it was (or, drawn straight or with nothing kept, the clear grey): the
+    // image shown must still be made ready for showing.
     if (keep) {
-      (void)record(frame_commands_, data, swapchain_.clear, swapchain_.kept_framebuffer, swapchain_.extent, nullptr);
+      if (!record(frame_commands_, data, swapchain_.clear, swapchain_.kept_framebuffer, swapchain_.extent, nullptr) &&
+          !kept_drawn_)
+        clear_only(frame_commands_, swapchain_.clear, swapchain_.kept_framebuffer, swapchain_.extent);
       show_kept(frame_commands_);
-    } else {
-      (void)record(frame_commands_, data, swapchain_.shown, swapchain_.framebuffers[image_], swapchain_.extent,
-                   nullptr);
+    } else if (!record(frame_commands_, data, swapchain_.shown, swapchain_.framebuffers[image_], swapchain_.extent,
+                       nullptr)) {
+      clear_only(frame_commands_, swapchain_.shown, swapchain_.framebuffers[image_], swapchain_.extent);
     }
     vkEndCommandBuffer(frame_commands_);
     if (!submit_frame(keep ? VK_PIPELINE_STAGE_TRANSFER_BIT : VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT))
@@ -747,10 +763,8 @@ class VulkanRenderer final : public Renderer {
   }
 
   // Copies the kept image, once drawn, to the acquired one for showing.
+  // (The pass that drew it made its pixels ready for the copy.)
   void show_kept(VkCommandBuffer cb) {
-    transition(cb, swapchain_.kept.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
-               VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, VK_ACCESS_TRANSFER_READ_BIT,
-               VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
     VkImage shown = swapchain_.images[image_];
     transition(cb, shown, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
                VK_ACCESS_TRANSFER_WRITE_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
@@ -839,9 +853,7 @@ class VulkanRenderer final : public Renderer {
     bool recorded = true;
     Status ran = d_->run_now([&](VkCommandBuffer cb) {
       recorded = record(cb, data, *pass, framebuffer, VkExtent2D{fb.width, fb.height}, nullptr);
-      transition(cb, target.image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
-                 VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, VK_ACCESS_TRANSFER_READ_BIT,
-                 VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT);
+      if (!recorded) return;  // nothing drawn to read
       VkBufferImageCopy region{};
       region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
       region.imageExtent = {fb.width, fb.height, 1};
@@ -1095,6 +1107,21 @@ class VulkanRenderer final : public Renderer {
     const VkFormat format = s.format;
     s = Swapchain{};
     s.format = format;
+  }
+
+  // Runs `pass` on `framebuffer` with nothing drawn: the clear grey, and
+  // the pass's final layout.
+  void clear_only(VkCommandBuffer cb, const VulkanDevice::Pass& pass, VkFramebuffer framebuffer, VkExtent2D extent) {
+    VkClearValue clear{};
+    clear.color = {{kClearGrey, kClearGrey, kClearGrey, 1.0f}};
+    VkRenderPassBeginInfo begin{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
+    begin.renderPass = pass.pass;
+    begin.framebuffer = framebuffer;
+    begin.renderArea.extent = extent;
+    begin.clearValueCount = 1;
+    begin.pClearValues = &clear;
+    vkCmdBeginRenderPass(cb, &begin, VK_SUBPASS_CONTENTS_INLINE);
+    vkCmdEndRenderPass(cb);
   }
 
   // Records the frame's triangles into `cb` inside `pass` on `framebuffer`,
