@@ -57,6 +57,13 @@ TEST(GpuChoice, TheRecordAcrossStarts) {
        GpuBackend::gl, std::nullopt, record("\"gl\"", {"vulkan"}),
        "INFO graphics: OpenGL (the start-up choice; set QUIREWRIGHT_GPU_BACKEND to choose)"},
       {"not JSON", "{", GpuBackend::vulkan, std::nullopt, record("\"vulkan\"", {}), info_vulkan},
+      // What a write cut short leaves: no record, and the start goes on
+      // with Vulkan and a whole record.
+      {"torn", record("\"vulkan\"", {}).substr(0, 30), GpuBackend::vulkan, std::nullopt, record("\"vulkan\"", {}),
+       info_vulkan},
+      {"empty", "", GpuBackend::vulkan, std::nullopt, record("\"vulkan\"", {}), info_vulkan},
+      {"binary", std::string("\xff\xfe\0{\"trying\"", 12), GpuBackend::vulkan, std::nullopt,
+       record("\"vulkan\"", {}), info_vulkan},
   };
   for (const Case& c : cases) {
     auto folder = make_temp_folder("qw-gpu");
