@@ -1109,11 +1109,17 @@ class VulkanRenderer final : public Renderer {
     s.format = format;
   }
 
-  // Runs `pass` on `framebuffer` with nothing drawn: the clear grey, and
-  // the pass's final layout.
-  void clear_only(VkCommandBuffer cb, const VulkanDevice::Pass& pass, VkFramebuffer framebuffer, VkExtent2D extent) {
+  static VkClearValue clear_grey() {
     VkClearValue clear{};
     clear.color = {{kClearGrey, kClearGrey, kClearGrey, 1.0f}};
+    return clear;
+  }
+
+  // Begins `pass` on `framebuffer`, which a pass that does not keep the
+  // pixels clears to grey.
+  static void begin_pass(VkCommandBuffer cb, const VulkanDevice::Pass& pass, VkFramebuffer framebuffer,
+                         VkExtent2D extent) {
+    const VkClearValue clear = clear_grey();
     VkRenderPassBeginInfo begin{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
     begin.renderPass = pass.pass;
     begin.framebuffer = framebuffer;
@@ -1121,6 +1127,13 @@ class VulkanRenderer final : public Renderer {
     begin.clearValueCount = 1;
     begin.pClearValues = &clear;
     vkCmdBeginRenderPass(cb, &begin, VK_SUBPASS_CONTENTS_INLINE);
+  }
+
+  // Runs `pass` on `framebuffer` with nothing drawn: the clear grey, and
+  // the pass's final layout.
+  static void clear_only(VkCommandBuffer cb, const VulkanDevice::Pass& pass, VkFramebuffer framebuffer,
+                         VkExtent2D extent) {
+    begin_pass(cb, pass, framebuffer, extent);
     vkCmdEndRenderPass(cb);
   }
 
@@ -1152,15 +1165,7 @@ class VulkanRenderer final : public Renderer {
         i += list->IdxBuffer.Size;
       }
     }
-    VkClearValue clear{};
-    clear.color = {{kClearGrey, kClearGrey, kClearGrey, 1.0f}};
-    VkRenderPassBeginInfo begin{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
-    begin.renderPass = pass.pass;
-    begin.framebuffer = framebuffer;
-    begin.renderArea.extent = extent;
-    begin.clearValueCount = 1;
-    begin.pClearValues = &clear;
-    vkCmdBeginRenderPass(cb, &begin, VK_SUBPASS_CONTENTS_INLINE);
+    begin_pass(cb, pass, framebuffer, extent);
     const float fb_width = data.DisplaySize.x * data.FramebufferScale.x;
     const float fb_height = data.DisplaySize.y * data.FramebufferScale.y;
     auto setup = [&] {
@@ -1184,7 +1189,7 @@ class VulkanRenderer final : public Renderer {
       VkClearAttachment grey{};
       grey.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
       grey.colorAttachment = 0;
-      grey.clearValue = clear;
+      grey.clearValue = clear_grey();
       VkClearRect rect{*box, 0, 1};
       vkCmdClearAttachments(cb, 1, &grey, 1, &rect);
     }

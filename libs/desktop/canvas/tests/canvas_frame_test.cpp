@@ -252,6 +252,18 @@ TEST(CanvasInput, APasteCarriesTheClipboardsText) {
   EXPECT_EQ(state.command_record->back().params["text"], json::Value("plain"));
 }
 
+// One frame of an 800 × 600 window filled with the canvas, after `events`.
+void canvas_frame(uikit::Window& w, AppState& state, std::vector<uikit::Event> events) {
+  w.inject(std::move(events));
+  w.frame([&](uikit::Window& win) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(800, 600));
+    ImGui::Begin("canvas", nullptr, ImGuiWindowFlags_NoDecoration);
+    show_canvas(state, win, ScreenRect{0, 0, 800, 600});
+    ImGui::End();
+  });
+}
+
 // Space held over the canvas shows the open hand and a Space drag the
 // closed one, as Alt does while text is typed; the pointer kept the
 // tool's arrow under Space and showed the open hand through an Alt pan.
@@ -266,14 +278,7 @@ TEST(CanvasInput, TheHandShowsWhileSpaceOrAltWhileTypingHoldsIt) {
   ASSERT_TRUE(engine::execute_command(state.engine, "tool.select", parse(R"({"tool": "selection"})")));
   show(state, ScreenRect{0, 0, 800, 600}, CanvasView{{0, 0}, 1, 0, true});
   auto frame = [&](std::vector<uikit::Event> events) {
-    (*w)->inject(std::move(events));
-    (*w)->frame([&](uikit::Window& win) {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(800, 600));
-      ImGui::Begin("canvas", nullptr, ImGuiWindowFlags_NoDecoration);
-      show_canvas(state, win, ScreenRect{0, 0, 800, 600});
-      ImGui::End();
-    });
+    canvas_frame(**w, state, std::move(events));
     return (*w)->current_cursor();
   };
   constexpr int kSpace = 44;
@@ -316,16 +321,7 @@ TEST(CanvasInput, ADragEndsWhereTheButtonIsReleased) {
   const Point middle = d.layout()[0].transform.apply({200, 150});
   show(state, screen, CanvasView{{middle.x - 400, middle.y - 300}, 1, 0, true});
   const ViewTransform view = make_view_transform(*active_view(state), screen);
-  auto frame = [&](std::vector<uikit::Event> events) {
-    (*w)->inject(std::move(events));
-    (*w)->frame([&](uikit::Window& win) {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(800, 600));
-      ImGui::Begin("canvas", nullptr, ImGuiWindowFlags_NoDecoration);
-      show_canvas(state, win, screen);
-      ImGui::End();
-    });
-  };
+  auto frame = [&](std::vector<uikit::Event> events) { canvas_frame(**w, state, std::move(events)); };
   auto box = [&] { return doc::item_bounds(**doc::item_by_id(d.d(), id)); };
   const Box before = box();
   const ScreenPoint at = canvas_to_screen_point(view, middle);
