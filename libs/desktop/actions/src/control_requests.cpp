@@ -105,8 +105,7 @@ constexpr ViewSwitch kViewSwitches[] = {
 // The panel recorded as open is closed by the docking code while panels
 // are docked; with none docked only the record goes.
 std::optional<Outcome> close_open_panel_step(AppState& state) {
-  const std::optional<json::Value>& docking = state.ui.docking;
-  bool docked = docking && docking->is_object() && !(*docking)["root"].is_null();
+  const bool docked = state.ui.docking && state.ui.docking->root;
   if (!docked) {
     state.ui.open_panel.reset();
     return std::nullopt;

@@ -81,7 +81,7 @@ ActionOutcome apply_workspace(AppState& state, const json::Value& params) {
     if (b.name == name) builtin = &b;
   if (ui.docking) ui.floating.clear();
   ui.docking.reset();
-  ui.docking_hidden = json::Object();
+  ui.docking_hidden.clear();
   ui.control_bar = builtin->control_bar;
   ui.icon_groups = builtin->classic_icons ? std::optional(classic_icon_groups()) : std::nullopt;
   ui.dock_expanded = builtin->dock_expanded;

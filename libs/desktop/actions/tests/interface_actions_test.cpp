@@ -280,7 +280,7 @@ TEST(InterfaceActions, Workspaces) {
   EXPECT_EQ(error_of(run(state, "window.deleteWorkspace", R"({"name": "Typography"})")),
             "no saved workspace `Typography`");
   // An unknown name from a docking layout: the floating panels and the layout go.
-  state.ui.docking = parse(R"({"root": null, "floating": []})");
+  state.ui.docking = docking::DockLayout{};
   state.ui.floating = {{"stroke", UiPoint{1, 2}}};
   EXPECT_TRUE(run(state, "window.workspace", R"({"name": "Elsewhere"})"));
   EXPECT_FALSE(state.ui.docking);

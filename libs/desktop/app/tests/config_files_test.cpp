@@ -4,6 +4,7 @@
 
 #include "control_fixture.hpp"
 #include "qw/desktop/app/config_files.hpp"
+#include "qw/desktop/shell/dock_records_json.hpp"
 #include "qw/desktop/shell/ui_state_json.hpp"
 
 namespace qw::desktop {
@@ -201,7 +202,7 @@ TEST_F(ConfigFolder, UnusableValuesAreDroppedAndDockingArraysRead) {
   EXPECT_TRUE(load.value.rulers);
   EXPECT_FALSE(load.value.guides);
   ASSERT_TRUE(load.value.docking);
-  EXPECT_EQ(json::to_compact(*load.value.docking).value(),
+  EXPECT_EQ(json::to_compact(docking::layout_to_value(*load.value.docking, docking::NumberForm::File)).value(),
             R"({"floating":[],"root":{"Tabs":{"active":1,"panels":["pages","layers"]}}})");
   EXPECT_TRUE(load.value.docking_hidden.contains("info"));
   EXPECT_FALSE(load.value.docking_hidden.contains("links"));

@@ -33,9 +33,7 @@ TEST(FuzzSmoke, PreferencesFile) {
 
 TEST(FuzzSmoke, InterfaceStateFile) {
   UiState s;
-  s.docking = json::Value::object(
-      {{"root", json::Value::object({{"Tabs", json::Value::object({{"panels", json::Value::array({"pages"})}, {"active", 0}})}})},
-       {"floating", json::Value::empty_array()}});
+  s.docking = docking::DockLayout{.root = docking::Node::tabs({"pages"})};
   s.custom_workspaces.push_back(SavedWorkspace{.name = "W"});
   s.task_bar_pin = UiPoint{1.5f, 2.0f};
   qw::testing::run_mutations(seeds("ui_state", {*serialize_ui_state(s)}), kJsonAlphabet, fuzz_ui_state_one,

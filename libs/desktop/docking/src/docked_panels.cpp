@@ -50,7 +50,7 @@ StateId dock_area_id() {
 struct DragOrigin {
   std::optional<std::string> open_panel;
   std::vector<FloatingPanel> floating;
-  std::optional<json::Value> docking;
+  std::optional<DockLayout> docking;
   std::uint64_t generation = 0;
 };
 
@@ -70,8 +70,8 @@ float& side_width(uikit::WidgetStore& store) {
 
 float docked_panels_width(const AppState& state, uikit::Window& window) {
   if (!state.ui.dock_expanded) return 0;
-  auto stored = stored_layout(state.ui);
-  if (!stored || !*stored || !(*stored)->root || !layout_is_valid(**stored)) return 0;
+  const std::optional<DockLayout>& stored = state.ui.docking;
+  if (!stored || !stored->root || !layout_is_valid(*stored)) return 0;
   return std::min(side_width(window.widget_store()), static_cast<float>(window.width_points()));
 }
 
@@ -213,16 +213,15 @@ bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region
   }
   if (uikit::has_key_press(window.frame_events(), uikit::kKeyEscape, [](const uikit::Modifiers&) { return true; }))
     restore_drag_origin(state, window);
-  auto stored = stored_layout(state.ui);
-  if (!stored) return false;
-  if (!*stored || !layout_is_valid(**stored)) {
+  if (!state.ui.docking) return false;
+  if (!layout_is_valid(*state.ui.docking)) {
     state.ui.docking.reset();
     state.status = std::string(kInvalidLayoutStatus);
     return false;
   }
   PendingDockFrame pending;
   pending.frame = ImGui::GetFrameCount();
-  pending.layout = std::move(**stored);
+  pending.layout = *state.ui.docking;
   if (!state.ui.dock_expanded) pending.layout.root.reset();
   pending.raise = std::exchange(state.reveal_panel, std::nullopt);
   pending.generation = state.dock_generation;
@@ -307,13 +306,7 @@ void drag_panel_into_dock(AppState& state, uikit::Window& window, std::string_vi
     ImGui::EndPopup();
   }
   if (!drag_started) return;
-  DockLayout working;
-  if (auto stored = stored_layout(state.ui)) {
-    if (!*stored) return;
-    working = std::move(**stored);
-  } else {
-    working = build_default_layout(state.ui);
-  }
+  DockLayout working = state.ui.docking ? *state.ui.docking : build_default_layout(state.ui);
   if (!open_panel_in_layout(working, *kind)) return;
   const ImVec2 pointer = ImGui::GetIO().MousePos;
   std::optional<ImVec2> at;
@@ -323,7 +316,7 @@ void drag_panel_into_dock(AppState& state, uikit::Window& window, std::string_vi
     return;
   window.widget_store().insert(drag_origin_id(),
                                DragOrigin{state.ui.open_panel, state.ui.floating, state.ui.docking, state.dock_generation});
-  store_layout(state.ui, working);
+  state.ui.docking = std::move(working);
   state.ui.open_panel.reset();
 }
 

@@ -25,10 +25,9 @@ constexpr std::string_view kInvalidSaved = "saved panel layout is invalid; reset
 // The layout a request starts from: a copy of the stored one, which must be
 // valid, or the default one when none is stored.
 Result<DockLayout, std::string> working_layout(const AppState& state) {
-  auto stored = stored_layout(state.ui);
-  if (!stored) return build_default_layout(state.ui);
-  if (!*stored || !layout_is_valid(**stored)) return refuse(std::string(kInvalidSaved));
-  return std::move(**stored);
+  if (!state.ui.docking) return build_default_layout(state.ui);
+  if (!layout_is_valid(*state.ui.docking)) return refuse(std::string(kInvalidSaved));
+  return *state.ui.docking;
 }
 
 std::optional<PanelId> registered_param(const Value& params, std::string_view key) {
@@ -52,7 +51,7 @@ Value layout_reply(const std::optional<DockLayout>& layout) {
 
 // Stores a changed layout in the state.
 void commit_layout(AppState& state, const DockLayout& layout) {
-  store_layout(state.ui, layout);
+  state.ui.docking = layout;
   rebuild_floating_list(state.ui, layout);
   state.ui.open_panel.reset();
   ++state.dock_generation;
@@ -143,9 +142,7 @@ Outcome layout_action(AppState& state, const Value& params) {
                      std::holds_alternative<action::OpenAt>(a);
   if (auto e = apply_docking_action(layout, std::move(a))) return refuse(*e);
   if (held) {
-    auto places = stored_hidden_places(state.ui);
-    places[panel] = std::move(*held);
-    store_hidden_places(state.ui, places);
+    state.ui.docking_hidden[panel] = std::move(*held);
   }
   commit_layout(state, layout);
   if (shows) {
@@ -207,7 +204,7 @@ Outcome apply_named_panel_action(AppState& state, std::string_view name, const V
   auto working = working_layout(state);
   if (!working) return refuse(std::move(working.error()));
   DockLayout layout = std::move(*working);
-  std::map<PanelId, Location> places = stored_hidden_places(state.ui);
+  std::map<PanelId, Location> places = state.ui.docking_hidden;
   const bool closing = name == "close";
 
   if (name == "float") {
@@ -262,7 +259,7 @@ Outcome apply_named_panel_action(AppState& state, std::string_view name, const V
   }
 
   commit_layout(state, layout);
-  store_hidden_places(state.ui, places);
+  state.ui.docking_hidden = std::move(places);
   if (closing) {
     state.focused_panel.reset();
     state.reveal_panel.reset();
@@ -291,12 +288,11 @@ InterfaceCommandAnswer handle_panel_action(AppState& state, std::string_view id,
       {"window.panel", "activate"}, {"window.panel.activate", "activate"}, {"window.panel.close", "close"},
       {"window.panel.dock", "dock"}, {"window.dockPanel", "dock"},         {"window.panel.move", "move"},
       {"window.panel.float", "float"}, {"window.floatPanel", "float"}};
-  const bool has_layout = state.ui.docking && !state.ui.docking->is_null();
+  const bool has_layout = state.ui.docking.has_value();
   if (id == "window.panel.layout") return layout_action(state, params);
   if (id == "app.tablePanel") {
     if (!has_layout) return std::nullopt;
-    bool shown = false;
-    if (auto stored = stored_layout(state.ui); stored && *stored) shown = layout_contains_panel(**stored, "table");
+    const bool shown = layout_contains_panel(*state.ui.docking, "table");
     return apply_named_panel_action(state, shown ? "close" : "activate", Value::object({{"panel", "table"}}));
   }
   for (const auto& [request, name] : kNamed) {

@@ -5,7 +5,6 @@
 
 #include "qw/base/ascii.hpp"
 #include "qw/base/utf8.hpp"
-#include "qw/desktop/shell/dock_records_json.hpp"
 #include "qw/desktop/shell/translate.hpp"
 
 namespace qw::desktop::docking {
@@ -128,28 +127,6 @@ Status open_panel_in_layout(DockLayout& layout, std::string_view panel) {
   if (auto e = apply_docking_action(layout, action::Open{PanelId(panel), first_other_panel(layout, panel)}))
     return error(std::string(error_message(*e)));
   return {};
-}
-
-std::optional<Res<DockLayout>> stored_layout(const UiState& ui) {
-  if (!ui.docking || ui.docking->is_null()) return std::nullopt;
-  return layout_from_value(*ui.docking);
-}
-
-void store_layout(UiState& ui, const std::optional<DockLayout>& layout) {
-  if (layout) ui.docking = layout_to_value(*layout, NumberForm::File);
-  else ui.docking.reset();
-}
-
-std::map<PanelId, Location> stored_hidden_places(const UiState& ui) {
-  std::map<PanelId, Location> out;
-  for (const json::Member& m : ui.docking_hidden)
-    if (auto l = location_from_value(m.value)) out.emplace(m.key, std::move(*l));
-  return out;
-}
-
-void store_hidden_places(UiState& ui, const std::map<PanelId, Location>& places) {
-  json::Value v = hidden_places_to_value(places, NumberForm::File);
-  ui.docking_hidden = std::move(*v.as_object());
 }
 
 void rebuild_floating_list(UiState& ui, const DockLayout& layout) {

@@ -23,7 +23,7 @@ std::string run(AppState& s, std::string_view id, std::string_view params) {
   return r ? std::string() : r.error();
 }
 
-std::string stored(const AppState& s) { return s.ui.docking ? text_of(layout_from_value(*s.ui.docking).value()) : "none"; }
+std::string stored(const AppState& s) { return s.ui.docking ? text_of(*s.ui.docking) : "none"; }
 
 const std::string kDefault = tabs(R"("properties","pages","layers")");
 
@@ -115,7 +115,7 @@ TEST(PanelRequests, WhichRequestsNeedALayout) {
   EXPECT_EQ(run(s, "app.tablePanel", "{}"), "");
   EXPECT_FALSE(layout_contains_panel(layout(stored(s)), "table"));
 
-  s.ui.docking = parse(docked(tabs(R"("Pages")")));
+  s.ui.docking = layout_from_value(parse(docked(tabs(R"("Pages")")))).value();
   EXPECT_EQ(run(s, "window.panel", R"({"panel":"pages"})"), "saved panel layout is invalid; reset the workspace first");
 }
 

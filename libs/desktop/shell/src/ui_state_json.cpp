@@ -123,37 +123,43 @@ struct ProofSetupJson {
   static Value to_value(const color::ProofSetup& x) { return proof_setup_record().to_value(x); }
 };
 
-// ---- the docking values, kept as read ----
+// ---- the docking records ----
 
-// They are read by the docking records' one reader (dock_records_json.hpp),
-// which here only says whether they read.
+// Read and written by the docking records' one reader and writer
+// (dock_records_json.hpp), in the file's number form and key order.
 struct DockingJson {
-  using T = std::optional<Value>;
+  using T = std::optional<docking::DockLayout>;
   static Status read(Value& v, T& out, const ReadContext&) {
-    if (auto r = docking::layout_from_value(v); !r) return fail(std::move(r.error()));
-    out = std::move(v);
+    if (v.is_null()) {
+      out.reset();
+      return {};
+    }
+    auto r = docking::layout_from_value(v);
+    if (!r) return fail(std::move(r.error()));
+    out = std::move(*r);
     return {};
   }
   static void write(json::Writer& w, const T& x) {
     if (x)
-      docking::write_docking_value(w, *x);
+      docking::write_docking_value(w, docking::layout_to_value(*x, docking::NumberForm::File));
     else
       w.null();
   }
-  static Value to_value(const T& x) { return x ? *x : Value(); }
+  static Value to_value(const T& x) { return x ? docking::layout_to_value(*x, docking::NumberForm::File) : Value(); }
 };
 
 struct DockingHiddenJson {
-  static Status read(Value& v, json::Object& out, const ReadContext&) {
-    json::Object* places = v.as_object();
-    if (!places) return fail(json::invalid_type(v, "a map"));
-    for (const json::Member& m : *places)
-      if (auto r = docking::location_from_value(m.value); !r) return fail(std::move(r.error()));
-    out = std::move(*places);
+  using T = std::map<docking::PanelId, docking::Location>;
+  static Status read(Value& v, T& out, const ReadContext&) {
+    auto r = docking::hidden_places_from_value(v);
+    if (!r) return fail(std::move(r.error()));
+    out = std::move(*r);
     return {};
   }
-  static void write(json::Writer& w, const json::Object& x) { docking::write_docking_value(w, Value(x)); }
-  static Value to_value(const json::Object& x) { return Value(x); }
+  static void write(json::Writer& w, const T& x) {
+    docking::write_docking_value(w, docking::hidden_places_to_value(x, docking::NumberForm::File));
+  }
+  static Value to_value(const T& x) { return docking::hidden_places_to_value(x, docking::NumberForm::File); }
 };
 
 }  // namespace

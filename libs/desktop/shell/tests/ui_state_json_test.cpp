@@ -53,6 +53,30 @@ json::Value hidden_place(bool docked) {
                               {"sibling", json::Value::empty_array()}});
 }
 
+docking::DockLayout layout_record() { return docking::layout_from_value(docking_layout()).value(); }
+docking::Location place_record(bool docked) { return docking::location_from_value(hidden_place(docked)).value(); }
+
+// The panel arrangement is read into the docking records once, with the
+// file, and written from them: the state written again is the text read,
+// and a null layout reads as none.
+TEST(UiStateFile, DockingReadIntoRecordsAndWrittenBackAsRead) {
+  UiState s;
+  s.docking = layout_record();
+  s.docking_hidden["pages"] = place_record(true);
+  s.docking_hidden["layers"] = place_record(false);
+  auto text = serialize_ui_state(s);
+  ASSERT_TRUE(text) << text.error().message;
+  auto back = read_ui_state(*text);
+  ASSERT_TRUE(back) << back.error().message;
+  EXPECT_EQ(back->docking, s.docking);
+  EXPECT_EQ(back->docking_hidden, s.docking_hidden);
+  EXPECT_EQ(serialize_ui_state(*back).value(), *text);
+
+  auto none = read_ui_state(R"({"docking": null})");
+  ASSERT_TRUE(none) << none.error().message;
+  EXPECT_FALSE(none->docking);
+}
+
 TEST(UiStateFile, FreshStateWritesItsKeysInOrder) {
   auto text = serialize_ui_state(default_ui_state());
   ASSERT_TRUE(text) << text.error().message;
@@ -100,16 +124,16 @@ TEST(UiStateFile, EveryFieldRoundTrips) {
   s.shortcuts = {{"view.zoomIn", "Ctrl+="}, {"app.about", ""}};
   s.open_panel = "layers";
   s.floating = {{"links", {10.5f, 20.0f}}};
-  s.docking = docking_layout();
-  s.docking_hidden.set("pages", hidden_place(true));
-  s.docking_hidden.set("layers", hidden_place(false));
+  s.docking = layout_record();
+  s.docking_hidden["pages"] = place_record(true);
+  s.docking_hidden["layers"] = place_record(false);
   s.icon_groups = std::vector<std::vector<std::string>>{{"pages", "layers"}, {}};
   s.units = geom::Unit::kMillimeters;
   SavedWorkspace plain;
   plain.name = "Plain";
   SavedWorkspace docked = plain;
   docked.name = "Docked";
-  docked.docking = docking_layout();
+  docked.docking = layout_record();
   docked.task_bar_pin = UiPoint{1.0f, 2.0f};
   s.custom_workspaces = {plain, docked};
   s.ref_point = 8;
@@ -271,7 +295,7 @@ TEST(UiStateFile, BrokenDockingLosesOnlyItsEntries) {
   auto r = read_ui_state(*text);
   ASSERT_TRUE(r) << r.error().message;
   EXPECT_EQ(r->units, geom::Unit::kPoints);
-  EXPECT_EQ(r->docking, good);
+  EXPECT_EQ(r->docking, docking::layout_from_value(good).value());
   EXPECT_EQ(r->docking_hidden.size(), 1u);
   EXPECT_TRUE(r->docking_hidden.contains("pages"));
   ASSERT_EQ(r->custom_workspaces.size(), 1u);

@@ -218,7 +218,7 @@ float flyout_left(float right, const UiState& ui, std::optional<float> dock_widt
 }
 
 bool show_panel_columns(AppState& state, uikit::Window& window, UiRegion& region) {
-  if (state.ui.docking && !state.ui.docking->is_null()) return false;
+  if (state.ui.docking) return false;
   const UiPalette palette = host_palette(window);
   if (state.ui.dock_expanded) {
     float width = remembered_dock_width(window).value_or(kDockColumnWidth);

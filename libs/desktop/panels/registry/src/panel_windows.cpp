@@ -25,7 +25,7 @@
 namespace qw::desktop::panels {
 namespace {
 
-bool has_layout(const UiState& ui) { return ui.docking && !ui.docking->is_null(); }
+bool has_layout(const UiState& ui) { return ui.docking.has_value(); }
 
 std::string panel_title(const AppState& state, std::string_view panel) {
   const std::optional<docking::PanelDescriptor> info = docking::find_panel_info(panel);

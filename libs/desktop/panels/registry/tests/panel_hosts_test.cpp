@@ -19,6 +19,7 @@
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/panels/registry/panel_hosts.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/dock_records_json.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/window.hpp"
@@ -161,8 +162,9 @@ class Hosts : public ::testing::Test {
   }
   json::Value placed() const {
     json::Value out = json::Value::empty_object();
-    out.set("docking", state.ui.docking ? *state.ui.docking : json::Value());
-    out.set("hidden", json::Value(state.ui.docking_hidden));
+    out.set("docking", state.ui.docking ? docking::layout_to_value(*state.ui.docking, docking::NumberForm::File)
+                                        : json::Value());
+    out.set("hidden", docking::hidden_places_to_value(state.ui.docking_hidden, docking::NumberForm::File));
     return out;
   }
   std::optional<WidgetRect> rect(std::string_view name) { return find_widget_rect(window->widget_store(), name); }
@@ -346,9 +348,9 @@ TEST_F(Hosts, TheFlyoutsFloatButtonFloatsThePanelThroughTheDock) {
   EXPECT_EQ(state.ui.floating[0].second, (UiPoint{1600 - 299 - 30, 150}));
   // The dock still shows the tab it showed (it went from Properties to
   // Layers, the flyout's panel having stood as its shown tab on the way).
-  auto layout = docking::stored_layout(state.ui);
-  ASSERT_TRUE(layout && *layout && (*layout)->root);
-  const docking::TabsNode* tabs = (*layout)->root->as_tabs();
+  const std::optional<docking::DockLayout>& layout = state.ui.docking;
+  ASSERT_TRUE(layout && layout->root);
+  const docking::TabsNode* tabs = layout->root->as_tabs();
   ASSERT_TRUE(tabs);
   EXPECT_EQ(tabs->panels, (std::vector<docking::PanelId>{"properties", "pages", "layers"}));
   EXPECT_EQ(tabs->panels[tabs->active], "properties");
@@ -362,9 +364,9 @@ TEST_F(Hosts, ADocksFloatingGroupsStandOverTheCanvas) {
   request("window.panel.float", R"({"panel": "color", "x": 500, "y": 200})");
   ASSERT_TRUE(rect("dock.grip.color"));
   auto stored_rect = [&] {
-    auto layout = docking::stored_layout(state.ui);
-    EXPECT_TRUE(layout && *layout);
-    return (layout && *layout && !(*layout)->floating.empty()) ? (*layout)->floating.front().rect : docking::FloatRect{};
+    const std::optional<docking::DockLayout>& layout = state.ui.docking;
+    EXPECT_TRUE(layout);
+    return (layout && !layout->floating.empty()) ? layout->floating.front().rect : docking::FloatRect{};
   };
   const docking::FloatRect before = stored_rect();
   EXPECT_EQ(before.x, 500);
@@ -438,9 +440,9 @@ TEST_F(Hosts, TheIconStripStaysWithADockingLayout) {
   EXPECT_FALSE(has("color"));
 
   click("icon_swatches");
-  auto layout = docking::stored_layout(state.ui);
-  ASSERT_TRUE(layout && *layout);
-  EXPECT_TRUE(docking::layout_contains_panel(**layout, "swatches"));
+  const std::optional<docking::DockLayout>& layout = state.ui.docking;
+  ASSERT_TRUE(layout);
+  EXPECT_TRUE(docking::layout_contains_panel(*layout, "swatches"));
   EXPECT_FALSE(has("swatches"));
   const auto label = rect("icon_links");
   ASSERT_TRUE(label);

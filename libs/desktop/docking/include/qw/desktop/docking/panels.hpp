@@ -63,13 +63,6 @@ Status open_panel_in_layout(DockLayout& layout, std::string_view panel);
 
 // ---- the layout in the interface state ----
 
-// The stored "docking", read; none when absent. A stored value that does
-// not read gives its reading error.
-std::optional<Res<DockLayout>> stored_layout(const UiState& ui);
-void store_layout(UiState& ui, const std::optional<DockLayout>& layout);
-// The places of closed panels; entries that do not read are left out.
-std::map<PanelId, Location> stored_hidden_places(const UiState& ui);
-void store_hidden_places(UiState& ui, const std::map<PanelId, Location>& places);
 // The older "floating" list rebuilt from the layout's floating groups.
 void rebuild_floating_list(UiState& ui, const DockLayout& layout);
 

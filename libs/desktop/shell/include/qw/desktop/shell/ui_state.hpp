@@ -5,9 +5,9 @@
 // units, snapping and a few window flags. A default-constructed record is
 // the fresh state; the reader takes every key a file leaves out from it.
 //
-// The docking layout and the places of hidden panels are kept as JSON, in
-// the form their one reader (dock_records_json.hpp) checked and wrote back,
-// until the docking model reads them with it.
+// The docking layout and the places of hidden panels are kept as the
+// docking model's records (dock_records.hpp), read from the file once by
+// their one reader (dock_records_json.hpp) and written back by its writer.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -19,6 +19,7 @@
 #include "qw/base/json.hpp"
 #include "qw/color/proof.hpp"
 #include "qw/color/settings.hpp"
+#include "qw/desktop/shell/dock_records.hpp"
 #include "qw/geom/units.hpp"
 
 namespace qw::desktop {
@@ -67,8 +68,8 @@ struct SavedWorkspace {
   bool dock_expanded = true;
   std::optional<std::string> open_panel;
   std::vector<FloatingPanel> floating;
-  std::optional<json::Value> docking;   // the docking layout as read
-  json::Object docking_hidden;          // panel id -> its place, as read
+  std::optional<docking::DockLayout> docking;                 // none: the columns of panels
+  std::map<docking::PanelId, docking::Location> docking_hidden;  // closed panels' places
   std::optional<std::vector<std::vector<std::string>>> icon_groups;
   bool operator==(const SavedWorkspace&) const = default;
 };
@@ -111,8 +112,8 @@ struct UiState {
   std::string dock_tab = "properties";
   std::optional<std::string> open_panel;
   std::vector<FloatingPanel> floating;
-  std::optional<json::Value> docking;
-  json::Object docking_hidden;
+  std::optional<docking::DockLayout> docking;                 // none: the columns of panels
+  std::map<docking::PanelId, docking::Location> docking_hidden;  // closed panels' places
   bool dock_expanded = true;
   std::optional<std::vector<std::vector<std::string>>> icon_groups;
   geom::Unit units = geom::Unit::kPicas;
