@@ -19,7 +19,6 @@
 #include "qw/cli/perf.hpp"
 #include "qw/desktop/actions/control_actions.hpp"
 #include "qw/desktop/app/application.hpp"
-#include "qw/desktop/shell/dock_records_json.hpp"
 #include "qw/desktop/docking/model.hpp"
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/shell/background_exports.hpp"
@@ -70,8 +69,7 @@ struct Interface {
     desktop::install_panel_families(state);
     // With the default docking layout stored, the dock draws it instead.
     if (docked)
-      state.ui.docking = desktop::docking::layout_to_value(
-          panels ? *panels : desktop::docking::build_default_layout(state.ui), desktop::docking::NumberForm::File);
+      state.ui.docking = panels ? *panels : desktop::docking::build_default_layout(state.ui);
     if (with_document) {
       cli::PerfOptions options;
       options.pages = pages;
