@@ -153,6 +153,30 @@ for path in /tmp/qw-outside-$$.png "$t/outside.png" "../escape.png"; do
 done
 ok "paths outside the root refused"
 
+# --- resizing: the window is drawn at each new size ----------------------------
+# Each size the window manager gives makes the frames' images anew (on
+# Vulkan a new swap chain, while the last one's frames may still be on
+# their way to the screen); under the validation layer any misuse of that
+# fails the run. Then the window goes back to its size for what follows.
+window_size() { app --method ui.inspect | jq -r '.window | "\(.[0])x\(.[1])"'; }
+until_size() {
+  until_ui ".window == [${1/x/, }]" || fail "the window is $(window_size) after a resize to $1"
+}
+start_size=$(window_size)
+for size in "1200 700" "950 600" "1500 950" "1000 640" "1320 820" "920 580"; do
+  # shellcheck disable=SC2086
+  xdotool windowsize "$wid" $size
+  sleep 0.1
+done
+until_size 920x580
+app --method ui.screenshot "{\"path\": \"$t/work/resized.png\"}" >/dev/null
+[ "$(identify -format %wx%h "$t/work/resized.png")" = 920x580 ] ||
+  fail "the screenshot after resizing is $(identify -format %wx%h "$t/work/resized.png")"
+cp "$t/work/resized.png" "$out/"
+xdotool windowsize "$wid" "${start_size%x*}" "${start_size#*x}"
+until_size "$start_size"
+ok "resized six times by the window manager, drawn at 920x580 and back at $start_size"
+
 # --- idle: no processor time while nothing happens ---------------------------
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 # Two windows of 3 s: a start-up thread still finishing (the font scan) may

@@ -544,6 +544,7 @@ class VulkanRenderer final : public Renderer {
       for (Texture& t : retired_) destroy_parts(t);
       if (uploads_) vkFreeCommandBuffers(d_->device, d_->commands, 1, &uploads_);
       release_swapchain(swapchain_);
+      for (VkSemaphore s : rendered_) vkDestroySemaphore(d_->device, s, nullptr);
       if (acquired_) vkDestroySemaphore(d_->device, acquired_, nullptr);
       if (fence_) vkDestroyFence(d_->device, fence_, nullptr);
       if (frame_commands_) vkFreeCommandBuffers(d_->device, d_->commands, 1, &frame_commands_);
@@ -695,7 +696,7 @@ class VulkanRenderer final : public Renderer {
     submit.commandBufferCount = count;
     submit.pCommandBuffers = buffers;
     submit.signalSemaphoreCount = 1;
-    submit.pSignalSemaphores = &swapchain_.rendered[image_];
+    submit.pSignalSemaphores = &rendered_[image_];
     vkResetFences(d_->device, 1, &fence_);
     const VkResult r = vkQueueSubmit(d_->queue, 1, &submit, fence_);
     uploading_ = false;
@@ -782,7 +783,7 @@ class VulkanRenderer final : public Renderer {
     drawn_ = false;
     VkPresentInfoKHR info{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
     info.waitSemaphoreCount = 1;
-    info.pWaitSemaphores = &swapchain_.rendered[image_];
+    info.pWaitSemaphores = &rendered_[image_];
     info.swapchainCount = 1;
     info.pSwapchains = &swapchain_.chain;
     info.pImageIndices = &image_;
@@ -878,7 +879,6 @@ class VulkanRenderer final : public Renderer {
     VkFormat format = VK_FORMAT_UNDEFINED;
     VkExtent2D extent{};
     std::vector<VkImage> images;
-    std::vector<VkSemaphore> rendered;  // one an image: what its presentation waits for
     // The frame as last drawn, of the swap chain's size and format, and the
     // passes that draw a whole frame into it or a box over it.
     Texture kept;
@@ -1067,11 +1067,23 @@ class VulkanRenderer final : public Renderer {
     vkGetSwapchainImagesKHR(d_->device, swapchain_.chain, &count, nullptr);
     swapchain_.images.resize(count);
     vkGetSwapchainImagesKHR(d_->device, swapchain_.chain, &count, swapchain_.images.data());
-    for (std::uint32_t i = 0; i < count; ++i) {
+    // The semaphores outlive the swap chain: a presentation of the old one
+    // may still wait for its image's, and nothing tells when that wait is
+    // done (the device's idle wait above covers submissions, not
+    // presentations), so one is never destroyed while the window lives. An
+    // image's is signalled again by a submission queued after every
+    // presentation that waited for it.
+    while (rendered_.size() < count) {
       VkSemaphoreCreateInfo semaphore{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO};
       VkSemaphore done = VK_NULL_HANDLE;
-      vkCreateSemaphore(d_->device, &semaphore, nullptr, &done);
-      swapchain_.rendered.push_back(done);
+      if (VkResult r = vkCreateSemaphore(d_->device, &semaphore, nullptr, &done); r != VK_SUCCESS) {
+        swapchain_error_ = result_text(r);
+        release_swapchain(swapchain_);
+        return false;
+      }
+      rendered_.push_back(done);
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
       VkImageViewCreateInfo view{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
       view.image = swapchain_.images[i];
       view.viewType = VK_IMAGE_VIEW_TYPE_2D;
@@ -1102,7 +1114,6 @@ class VulkanRenderer final : public Renderer {
     for (VkImageView v : s.views) vkDestroyImageView(d_->device, v, nullptr);
     if (s.kept_framebuffer) vkDestroyFramebuffer(d_->device, s.kept_framebuffer, nullptr);
     destroy_image(s.kept);
-    for (VkSemaphore x : s.rendered) vkDestroySemaphore(d_->device, x, nullptr);
     if (s.chain) vkDestroySwapchainKHR(d_->device, s.chain, nullptr);
     const VkFormat format = s.format;
     s = Swapchain{};
@@ -1396,6 +1407,9 @@ class VulkanRenderer final : public Renderer {
   std::string swapchain_error_;
   bool stale_ = false;  // the swap chain no longer fits the window
   VkSemaphore acquired_ = VK_NULL_HANDLE;
+  // One for each image number of the swap chains made so far: what the
+  // image's presentation waits for (see `remake_swapchain`).
+  std::vector<VkSemaphore> rendered_;
   VkFence fence_ = VK_NULL_HANDLE;
   VkCommandBuffer frame_commands_ = VK_NULL_HANDLE;
   // The uploads recorded since the last submission, and where their
