@@ -6,12 +6,18 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <ranges>
+#include <span>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
 #include "qw/doc/asset_ops.hpp"
 #include "qw/doc/bounds.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/doc/strokes.hpp"
 #include "qw/geom/shapes.hpp"
 #include "qw/images/pdf.hpp"
@@ -207,16 +213,56 @@ std::vector<ObjectPicture> object_pictures(const doc::Document& document,
   return out;
 }
 
+// For each picture, the first one that is drawn the same (itself when
+// none): its item equal but for the id, over the same area at the same
+// scale, on a spread whose pages cover the same area. A book's repeated
+// frame with its shadow is then drawn once, not once a page. An item that
+// shows text stays apart: its text can show the number of its page.
+std::vector<std::size_t> drawn_alike(const doc::Document& document, const std::vector<ObjectPicture>& pictures) {
+  std::vector<std::size_t> first(pictures.size());
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> by_area;
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const ObjectPicture& p = pictures[i];
+    first[i] = i;
+    if (shows_text(*p.item)) continue;
+    std::uint64_t key = std::hash<double>{}(p.box.x0);
+    for (const double v : {p.box.y0, p.box.x1, p.box.y1, p.k})
+      key = key * 1000003 ^ std::hash<double>{}(v);
+    std::vector<std::size_t>& alike = by_area[key];
+    const Box pages = doc::spread_pages_bounds(*candidate_spread(document, *p.candidate));
+    for (const std::size_t j : alike) {
+      const ObjectPicture& q = pictures[j];
+      if (q.box != p.box || q.size != p.size || q.k != p.k || q.candidate->parent != p.candidate->parent ||
+          q.candidate->shadows_only != p.candidate->shadows_only ||
+          doc::spread_pages_bounds(*candidate_spread(document, *q.candidate)) != pages)
+        continue;
+      doc::Item same = *p.item;
+      same.id = q.item->id;
+      if (same == *q.item) {
+        first[i] = j;
+        break;
+      }
+    }
+    if (first[i] == i) alike.push_back(i);
+  }
+  return first;
+}
+
 // Each picture drawn with its item alone on the spread, side by side on
 // threads (one renderer each, drawing on its own thread), and handed to
-// `take` on the thread that drew it.
+// `take` on the thread that drew it; of pictures drawn alike (`first`) only
+// the first is drawn.
 void draw_object_pictures(const doc::Document& document, compose::CompositionCache& cache,
-                          const std::vector<ObjectPicture>& pictures,
+                          const std::vector<ObjectPicture>& pictures, const std::vector<std::size_t>& first,
                           const std::function<void(std::size_t, const images::Pixmap&)>& take) {
   const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::size_t> drawn;
+  for (std::size_t i = 0; i < pictures.size(); ++i)
+    if (first[i] == i) drawn.push_back(i);
   run_on_threads(
-      pictures.size(),
-      [&](std::size_t i) {
+      drawn.size(),
+      [&](std::size_t n) {
+        const std::size_t i = drawn[n];
         const ObjectPicture& p = pictures[i];
         // The picture's own copy holds only the item on that spread.
         doc::Document alone = document;
@@ -229,6 +275,39 @@ void draw_object_pictures(const doc::Document& document, compose::CompositionCac
       },
       threads);
 }
+
+// Drawn pictures kept to find the same pixels drawn again for another item
+// (items that differ but draw alike: frames of different pictures cast the
+// same shadow), so that they are encoded once. Only as many pixels are
+// kept as the budget allows; a picture past it is encoded as it is.
+class SamePixels {
+ public:
+  // The earlier picture with the same pixels, or none, and then this one
+  // is kept for the pictures after it while the budget lasts.
+  std::optional<std::size_t> earlier(std::size_t index, const images::Pixmap& pixels) {
+    const std::span<const std::uint8_t> bytes(pixels.pixels.data(), pixels.pixels.size());
+    const std::uint64_t key = std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) ^ pixels.width;
+    const std::lock_guard lock(mutex_);
+    for (auto [a, b] = kept_.equal_range(key); a != b; ++a)
+      if (a->second.pixels == pixels) return a->second.index;
+    if (bytes.size() <= kBudgetBytes - used_) {
+      used_ += bytes.size();
+      kept_.emplace(key, Kept{index, pixels});
+    }
+    return std::nullopt;
+  }
+
+ private:
+  static constexpr std::size_t kBudgetBytes = 64u << 20;
+  struct Kept {
+    std::size_t index;
+    images::Pixmap pixels;
+  };
+  std::mutex mutex_;
+  std::unordered_multimap<std::uint64_t, Kept> kept_;
+  std::size_t used_ = 0;
+};
 
 // The item that shows a picture in place of the one it was drawn from.
 doc::Item replacement_of(doc::Item picture, const doc::Item& item) {
@@ -247,10 +326,16 @@ std::pair<std::optional<doc::Document>, std::size_t> rasterize_export_objects(
   // Encoded where drawn; an empty picture leaves no PNG.
   std::vector<std::optional<std::vector<std::uint8_t>>> pngs(pictures.size());
   std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes(pictures.size());
-  draw_object_pictures(document, cache, pictures, [&](std::size_t i, const images::Pixmap& pixels) {
+  const std::vector<std::size_t> first = drawn_alike(document, pictures);
+  draw_object_pictures(document, cache, pictures, first, [&](std::size_t i, const images::Pixmap& pixels) {
     sizes[i] = {pixels.width, pixels.height};
     if (pixels.width != 0 && pixels.height != 0 && !pixels.pixels.empty()) pngs[i] = images::encode_pixmap_png(pixels);
   });
+  for (std::size_t i = 0; i < pictures.size(); ++i)
+    if (first[i] != i) {
+      sizes[i] = sizes[first[i]];
+      pngs[i] = pngs[first[i]];
+    }
   // Copies are snapshots: records are shared until a copy changes them.
   doc::Document out = document;
   std::size_t replaced = 0;
@@ -270,9 +355,27 @@ ExportObjectPictures draw_export_object_pictures(const doc::Document& document, 
   if (candidates.empty()) return result;
   const std::vector<ObjectPicture> pictures = object_pictures(document, candidates, k);
   std::vector<std::optional<pdf::EncodedImage>> encoded(pictures.size());
-  draw_object_pictures(document, cache, pictures, [&](std::size_t i, const images::Pixmap& pixels) {
-    if (pixels.width != 0 && pixels.height != 0 && !pixels.pixels.empty()) encoded[i] = pdf::encode_picture(pixels);
+  std::vector<std::size_t> first = drawn_alike(document, pictures);
+  result.drawn = static_cast<std::size_t>(std::ranges::count_if(
+      std::views::iota(std::size_t{0}, pictures.size()), [&](std::size_t i) { return first[i] == i; }));
+  SamePixels same;
+  draw_object_pictures(document, cache, pictures, first, [&](std::size_t i, const images::Pixmap& pixels) {
+    if (pixels.width == 0 || pixels.height == 0 || pixels.pixels.empty()) return;
+    if (std::optional<std::size_t> earlier = same.earlier(i, pixels)) {
+      first[i] = *earlier;  // encoded once, by the thread that drew it first
+      return;
+    }
+    encoded[i] = pdf::encode_picture(pixels);
   });
+  // Every picture is encoded now, so each later one can take its copy
+  // (equal pictures make one image of the file).
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    if (first[i] != i) {
+      encoded[i] = encoded[first[i]];
+      continue;
+    }
+    if (encoded[i]) ++result.encoded;
+  }
   doc::Document out = document;
   auto shown = std::make_shared<pdf::ExportPictures>();
   for (std::size_t i = 0; i < pictures.size(); ++i) {

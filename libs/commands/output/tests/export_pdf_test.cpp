@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
+#include <sstream>
 
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/output/rasterize.hpp"
@@ -344,15 +347,20 @@ Ppm read_ppm(const std::string& path) {
   return p;
 }
 
+// A new document of `pages` pages, each a spread of its own.
+doc::Document single_pages(std::uint64_t pages) {
+  doc::NewDocumentOptions o;
+  o.pages = pages;
+  o.facing_pages = false;
+  return doc::new_document(o);
+}
+
 // Soft effects drawn side by side on threads and handed to the PDF writer
 // as pixels show as they do drawn one by one and placed as PNG files, and
 // as the page renderer draws them: a drop shadow alone is a blurred picture
 // under its object, which the PDF draws itself.
 TEST(ExportPdfEffects, PicturesOfEffectsShowAsTheRendererDrawsThem) {
-  doc::NewDocumentOptions o;
-  o.pages = 2;
-  o.facing_pages = false;
-  doc::Document d = doc::new_document(o);
+  doc::Document d = single_pages(2);
   std::vector<RasterCandidate> candidates;
   std::uint64_t id = 900;
   for (std::size_t spread = 0; spread < 2; ++spread)
@@ -458,6 +466,76 @@ TEST(ExportPdfEffects, PicturesOfEffectsShowAsTheRendererDrawsThem) {
     for (int py = 500; py < 575; ++py) levels.insert(pdf_page.at(600, py, 0));
     EXPECT_GE(levels.size(), 8u) << "a soft edge";
   }
+}
+
+// The image objects of a PDF file as pdfimages lists them: of each type
+// ("image", "smask"), how many objects.
+std::map<std::string, std::size_t> image_objects(const std::string& pdf) {
+  std::istringstream list(qw::testing::run_tool("pdfimages -list " + pdf));
+  std::map<std::string, std::set<std::string>> seen;
+  std::string line;
+  for (int skip = 0; skip < 2 && std::getline(list, line); ++skip) {
+  }
+  while (std::getline(list, line)) {
+    std::istringstream row(line);
+    std::vector<std::string> cells{std::istream_iterator<std::string>(row), std::istream_iterator<std::string>()};
+    if (cells.size() > 10) seen[cells[2]].insert(cells[10]);
+  }
+  std::map<std::string, std::size_t> out;
+  for (const auto& [type, objects] : seen) out[type] = objects.size();
+  return out;
+}
+
+// The same item with a shadow on every page is drawn once and its picture
+// encoded once; a box that differs only in its colour is drawn apart but
+// casts the same pixels, so it shares that picture; a larger shadow is a
+// picture of its own. Text frames are drawn page by page (their text may
+// show the page's number) and their equal pictures encoded once. The file
+// holds one image (and soft mask) of each picture.
+TEST(ExportPdfEffects, PicturesDrawnAlikeAreDrawnAndEncodedOnce) {
+  doc::Document d = single_pages(4);
+  std::vector<RasterCandidate> candidates;
+  std::uint64_t id = 900;
+  for (std::size_t page = 0; page < 4; ++page) {
+    doc::Item box = doc::new_item(ItemId(++id), d.layers.front().id, doc::Shape::kRectangle,
+                                  geom::make_rect_path({60, 80}, {260, 200}));
+    box.fill.swatch = page == 2 ? "C=100 M=0 Y=0 K=0" : "[Black]";
+    box.effects.drop_shadow.on = true;
+    box.effects.drop_shadow.size = page == 3 ? 12 : 5;
+    d.spreads[page].mut().items.push_back(doc::ItemRef(box));
+    candidates.push_back({page, ItemId(id), false, true});
+  }
+  for (std::size_t page = 0; page < 2; ++page) {
+    auto made = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(page), {60, 300}, {260, 340},
+                                                  d.layers.front().id, "Text", doc::default_para_format());
+    ASSERT_TRUE(made);
+    d.spreads[page].mut().items.back().mut().effects.drop_shadow.on = true;
+    candidates.push_back({page, made->first, false, false});
+  }
+  auto cache = compose::make_composition_cache();
+  const ExportObjectPictures drawn = draw_export_object_pictures(d, *cache, candidates, kPptxRasterScale);
+  ASSERT_TRUE(drawn.document && drawn.pictures);
+  EXPECT_EQ(drawn.under, 4u);
+  EXPECT_EQ(drawn.replaced, 2u);
+  EXPECT_EQ(drawn.pictures->size(), 6u) << "each item shows its own asset";
+  EXPECT_EQ(drawn.drawn, 5u) << "boxes on pages 1 and 2 drawn once";
+  EXPECT_EQ(drawn.encoded, 3u) << "black and cyan boxes share a shadow, the text frames a picture";
+
+  pdf::PdfOptions with_pictures;
+  with_pictures.pictures = drawn.pictures;
+  auto exported = pdf::export_pdf_guarded(*drawn.document, *cache, with_pictures);
+  ASSERT_TRUE(exported) << exported.error().display();
+  qw::testing::ProcessTempDir dir("qw_export_alike");
+  const std::string file = qw::testing::write_file(dir.path, "alike.pdf", exported->bytes);
+  EXPECT_NE(qw::testing::run_tool("qpdf --check " + file).find("No syntax or stream encoding errors"),
+            std::string::npos);
+  EXPECT_EQ(image_objects(file), (std::map<std::string, std::size_t>{{"image", 3}, {"smask", 3}}));
+  // The pages that show the same items show the same pixels.
+  qw::testing::run_tool("pdftoppm -r 72 " + file + " " + file);
+  const std::vector<std::uint8_t> one = qw::testing::file_bytes(file + "-1.ppm"),
+                                  two = qw::testing::file_bytes(file + "-2.ppm");
+  EXPECT_GT(one.size(), 1000u);
+  EXPECT_TRUE(one == two);
 }
 
 TEST_F(ExportPdfCommand, InteractiveUpdatesViewTimingsTransitionsAndBlendSpace) {

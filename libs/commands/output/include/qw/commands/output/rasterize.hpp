@@ -66,6 +66,10 @@ struct ExportObjectPictures {
   std::shared_ptr<const pdf::ExportPictures> pictures;
   std::size_t replaced = 0;  // items replaced by their pictures
   std::size_t under = 0;     // pictures of shadows put under their items
+  // Pictures drawn and encoded: items that draw alike are drawn once, and
+  // pictures of the same pixels encoded once.
+  std::size_t drawn = 0;
+  std::size_t encoded = 0;
 };
 ExportObjectPictures draw_export_object_pictures(const doc::Document& document, compose::CompositionCache& cache,
                                                  const std::vector<RasterCandidate>& candidates, double k);
