@@ -38,19 +38,24 @@ cmp -s "$t/work/sample.pdf" "$t/work/before.pdf" || fail "a failed export change
 ok "a failed export leaves the existing file untouched"
 
 # --- a long export runs while the interface goes on answering ------------------
-# A text long enough for more than 200 pages, flowed from one frame.
+# A text long enough for more than 200 pages, flowed from one frame. Under
+# the thread checker the export of 250 pages takes two minutes, past the
+# minute a control request waits for its reply: a sixth of the text still
+# keeps the export under way for many answers.
+paragraphs=2500 least=200
+if [ -n "${TSAN_OPTIONS:-}" ]; then paragraphs=400 least=30; fi
 python3 -c '
 import sys
 words = "the compositor sets each line of this long story from the paragraph in hand".split()
-for p in range(2500):
+for p in range(int(sys.argv[1])):
     print(" ".join(words[(p + i) % len(words)] for i in range(90)) + ".")
-' >"$t/work/long.txt"
+' "$paragraphs" >"$t/work/long.txt"
 app file.new '{}' >/dev/null
 app frame.create '{"rect": [36, 36, 576, 756]}' >/dev/null
 app edit.selectAll '{}' >/dev/null
 app file.place "{\"path\": \"$t/work/long.txt\", \"autoflow\": true}" >/dev/null
 pages=$(app document.inspect | jq '[.spreads[].pages[]] | length')
-[ "$pages" -ge 200 ] || fail "the long story made $pages pages"
+[ "$pages" -ge "$least" ] || fail "the long story made $pages pages"
 app app.exportPdf "{\"path\": \"$t/work/long.pdf\"}" >"$t/long.json" 2>"$t/long.err" &
 exporting=$!
 seen=0 frames=""
