@@ -45,6 +45,21 @@ install_packages() {
   if [ -x tools/fetch-data.sh ]; then tools/fetch-data.sh; fi
 }
 
+# The node packages some tests drive the programs with, each folder's pinned
+# by its lock file and installed again only when that file changed: the
+# MCP SDK client (the MCP tests and the desktop scripts that connect through
+# it) and the independent .ase decoder of the swatch shell test. Without
+# them those tests skip their part.
+install_test_node_packages() {
+  command -v npm >/dev/null || return 0
+  local folder
+  for folder in libs/mcp/tests/sdk libs/cli/tests/ase; do
+    if [ ! "$folder/node_modules/.package-lock.json" -nt "$folder/package-lock.json" ]; then
+      (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error)
+    fi
+  done
+}
+
 configure_and_build() {
   if [ ! -f "$build_dir/build.ninja" ]; then
     cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -115,6 +130,7 @@ if [ "$cmd" = sanitize ] || [ "$cmd" = tsan ]; then
     option=-DQW_TSAN=ON
   fi
   install_packages
+  install_test_node_packages
   if [ ! -f "$build_dir/build.ninja" ]; then
     cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$option"
   fi
@@ -143,17 +159,7 @@ case "$cmd" in
     echo "setup: wrote $(pwd)/sample.pdf (qpdf --check passes)"
     ;;
   test)
-    # The MCP SDK client test's packages, pinned by its lock file; installed
-    # again only when the lock file changed.
-    sdk=libs/mcp/tests/sdk
-    if command -v npm >/dev/null && [ ! "$sdk/node_modules/.package-lock.json" -nt "$sdk/package-lock.json" ]; then
-      (cd "$sdk" && npm ci --no-audit --no-fund --loglevel=error)
-    fi
-    # The independent .ase decoder of the swatch shell test, pinned likewise.
-    ase=libs/cli/tests/ase
-    if command -v npm >/dev/null && [ ! "$ase/node_modules/.package-lock.json" -nt "$ase/package-lock.json" ]; then
-      (cd "$ase" && npm ci --no-audit --no-fund --loglevel=error)
-    fi
+    install_test_node_packages
     ctest --test-dir "$build_dir" -j "$jobs" --output-on-failure --timeout 300
     # The fuzz targets under clang's libFuzzer and AddressSanitizer, each
     # run once over its corpus; the tree goes afterwards, as it serves only
