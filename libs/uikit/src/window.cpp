@@ -191,9 +191,6 @@ std::vector<GraphicsBackend> backends_to_try(std::optional<GraphicsBackend> open
 
 std::string_view display_name(GraphicsBackend b) { return b == GraphicsBackend::vulkan ? "Vulkan" : "OpenGL"; }
 
-// A window's renderer, which its `gl_` holds (and owns).
-Renderer& renderer_of(void* gl) { return *static_cast<Renderer*>(gl); }
-
 struct DrawnWindow {
   SDL_Window* window = nullptr;
   std::unique_ptr<Renderer> renderer;
@@ -247,7 +244,7 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
     w->offscreen_height_ = std::max(options.height, 1);
     w->textures_.keep_in_memory();
     Window* self = w.get();
-    w->gl_ = make_memory_renderer([self](ImTextureID id) { return self->textures_.pixels(id); }).release();
+    w->renderer_ = make_memory_renderer([self](ImTextureID id) { return self->textures_.pixels(id); });
     w->imgui_ = make_toolkit_context(w.get(), &Window::clipboard_get, &Window::clipboard_set);
     w->upload_font_texture();
     auto fonts = FontLibrary::create();
@@ -277,12 +274,12 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   w->title_ = options.title;
   w->imgui_ = make_toolkit_context(w.get(), &Window::clipboard_get, &Window::clipboard_set);
   std::optional<GraphicsBackend> others;
-  if (!open_windows().empty()) others = renderer_of(open_windows().begin()->second->gl_).backend();
+  if (!open_windows().empty()) others = open_windows().begin()->second->renderer_->backend();
   auto drawn = open_drawn(options, others);
   if (!drawn) return std::unexpected(drawn.error());
   w->window_ = drawn->window;
-  w->gl_ = drawn->renderer.release();
-  make_renderer_current(&renderer_of(w->gl_));
+  w->renderer_ = std::move(drawn->renderer);
+  make_renderer_current(w->renderer_.get());
   write_x11_name(w->window_, w->title_);
   if (options.min_width > 0 || options.min_height > 0)
     SDL_SetWindowMinimumSize(w->window_, std::max(options.min_width, 1), std::max(options.min_height, 1));
@@ -323,9 +320,7 @@ Window::~Window() {
     repaint_link_->window = nullptr;
   }
   if (window_) open_windows().erase(SDL_GetWindowID(window_));
-  // `gl_` holds the window's renderer.
-  std::unique_ptr<Renderer> renderer(static_cast<Renderer*>(gl_));
-  gl_ = nullptr;
+  std::unique_ptr<Renderer> renderer = std::move(renderer_);
   Renderer* was_current = current_renderer();
   const bool was_this = was_current == renderer.get();
   if (renderer) make_renderer_current(renderer.get());
@@ -538,7 +533,7 @@ void Window::feed_imgui(const std::vector<Event>& events) {
       case EventKind::mouse_down:
       case EventKind::mouse_up:
         io.MousePos = at;
-        if (b < 3) io.MouseDown[b] = mouse_down_[b] = e.kind == EventKind::mouse_down;
+        if (b < 3) io.MouseDown[b] = e.kind == EventKind::mouse_down;
         break;
       case EventKind::wheel:
         io.MouseWheelH += e.x;
@@ -598,7 +593,7 @@ bool Window::wait_and_frame(const FrameFn& build, std::chrono::milliseconds time
 }
 
 void Window::frame(const FrameFn& build) {
-  make_renderer_current(&renderer_of(gl_));
+  make_renderer_current(renderer_.get());
   ImGui::SetCurrentContext(imgui_);
   repaint_ = false;
   {
@@ -634,7 +629,7 @@ void Window::frame(const FrameFn& build) {
   int w = offscreen_width_, h = offscreen_height_, dw = w, dh = h;
   if (!offscreen_) {
     SDL_GetWindowSize(window_, &w, &h);
-    renderer_of(gl_).drawable_size(dw, dh);
+    renderer_->drawable_size(dw, dh);
   }
   io.DisplaySize = ImVec2(static_cast<float>(w) / zoom_, static_cast<float>(h) / zoom_);
   if (w > 0 && h > 0)
@@ -646,7 +641,7 @@ void Window::frame(const FrameFn& build) {
 
   auto atlas_generation = atlas_.generation();
   if (pending_widget_fonts_) build_widget_fonts();
-  renderer_of(gl_).begin_frame();
+  renderer_->begin_frame();
   ImGui::NewFrame();
   cursor_image_.reset();
   frame_cursor_.reset();
@@ -664,7 +659,7 @@ void Window::frame(const FrameFn& build) {
     ImGui::EndFrame();
     frame_events_.clear();
     io.DeltaTime = 1e-4f;
-    renderer_of(gl_).begin_frame();
+    renderer_->begin_frame();
     ImGui::NewFrame();
     cursor_image_.reset();
     frame_cursor_.reset();
@@ -690,7 +685,7 @@ void Window::frame(const FrameFn& build) {
   for (const auto& tag : screenshot_tags_)
     if (auto shot = screenshot(pixels_per_point())) tagged_[tag] = std::move(*shot);
   screenshot_tags_.clear();
-  if (!offscreen_) renderer_of(gl_).present();
+  if (!offscreen_) renderer_->present();
   apply_cursor();
   ++frames_;
   // Glyphs placed before the atlas started over point at cleared space:
@@ -989,10 +984,10 @@ void Window::set_zoom_factor(float zoom) {
   request_repaint();
 }
 
-int Window::max_texture_side() const { return renderer_of(gl_).max_texture_side(); }
+int Window::max_texture_side() const { return renderer_->max_texture_side(); }
 
 void Window::render() {
-  Renderer& r = renderer_of(gl_);
+  Renderer& r = *renderer_;
   r.box_kept = r.draw(*ImGui::GetDrawData(), blink_.has_value());
   if (blink_ && !r.box_kept) {
     // Nowhere to keep the frame: the line blinks with whole frames.
@@ -1061,7 +1056,7 @@ bool Window::blink() {
 
 void Window::render_blink() {
   ImDrawData* data = ImGui::GetDrawData();
-  if (!data || !renderer_of(gl_).box_kept) return;
+  if (!data || !renderer_->box_kept) return;
   const ImVec2 off = data->DisplayPos, scale = data->FramebufferScale;
   const int fb_width = static_cast<int>(data->DisplaySize.x * scale.x);
   const int fb_height = static_cast<int>(data->DisplaySize.y * scale.y);
@@ -1072,7 +1067,7 @@ void Window::render_blink() {
   const int bx1 = std::min(fb_width, static_cast<int>(std::ceil((blink_->x1 - off.x) * scale.x)) + 2);
   const int by1 = std::min(fb_height, static_cast<int>(std::ceil((blink_->y1 - off.y) * scale.y)) + 2);
   if (bx1 <= bx0 || by1 <= by0) return;
-  renderer_of(gl_).redraw_box(*data, bx0, by0, bx1, by1);
+  renderer_->redraw_box(*data, bx0, by0, bx1, by1);
 }
 
 void Window::sync_atlas() {
@@ -1146,7 +1141,7 @@ float Window::pixels_per_point() const {
   if (offscreen_) return zoom_;
   int w = 0, h = 0, dw = 0, dh = 0;
   SDL_GetWindowSize(window_, &w, &h);
-  renderer_of(gl_).drawable_size(dw, dh);
+  renderer_->drawable_size(dw, dh);
   return (w > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.f) * zoom_;
 }
 
@@ -1205,7 +1200,7 @@ void Window::set_inner_size(float width, float height) {
   request_repaint();
 }
 
-GraphicsAdapter Window::graphics_adapter() const { return renderer_of(gl_).adapter(); }
+GraphicsAdapter Window::graphics_adapter() const { return renderer_->adapter(); }
 
 void Window::request_screenshot(std::string tag) {
   screenshot_tags_.push_back(std::move(tag));
@@ -1216,8 +1211,8 @@ Res<Image> Window::screenshot(float scale) {
   if (!(scale > 0) || scale > 8) return error("The screenshot scale must be above 0 and at most 8.");
   ImDrawData* data = ImGui::GetDrawData();
   if (!data || !data->Valid) return error("There is no frame to take a screenshot of.");
-  renderer_of(gl_).make_current();
-  return renderer_of(gl_).read_frame(*data, scale);
+  renderer_->make_current();
+  return renderer_->read_frame(*data, scale);
 }
 
 Res<std::shared_ptr<const TextLayout>> Window::layout_cached(const LayoutJob& job) {
@@ -1323,7 +1318,7 @@ void coverage_to_rgba(const std::uint8_t* coverage, std::size_t n, std::uint8_t*
 void Textures::clear() {
   if (!in_memory_)
     if (Renderer* r = gpu())
-      for (auto& [name, t] : textures_) r->release_texture(t.gl);
+      for (auto& [name, t] : textures_) r->release_texture(t.id);
   textures_.clear();
 }
 
@@ -1344,7 +1339,7 @@ Status Textures::upload(const std::string& name, int width, int height, const st
     auto& t = textures_[name];
     t.channels = channels;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (!t.gl) t.gl = next_memory_id_++;
+    if (!t.id) t.id = next_memory_id_++;
     t.width = width;
     t.height = height;
     t.memory.width = width;
@@ -1360,11 +1355,11 @@ Status Textures::upload(const std::string& name, int width, int height, const st
   Renderer* r = gpu();
   if (!r) return error(fmt::format("The texture \"{}\" has no window to live in.", name));
   auto existing = textures_.find(name);
-  auto id = r->upload_texture(existing == textures_.end() ? 0 : existing->second.gl, width, height, channels, data,
+  auto id = r->upload_texture(existing == textures_.end() ? 0 : existing->second.id, width, height, channels, data,
                               filter);
   if (!id) return error(fmt::format("The texture \"{}\" cannot be made: {}", name, id.error().message));
   auto& t = textures_[name];
-  t.gl = *id;
+  t.id = *id;
   t.channels = channels;
   t.width = width;
   t.height = height;
@@ -1391,18 +1386,18 @@ Status Textures::update(const std::string& name, int x, int y, int width, int he
   }
   Renderer* r = gpu();
   if (!r) return error(fmt::format("The texture \"{}\" has no window to live in.", name));
-  return r->update_texture(t.gl, t.channels, x, y, width, height, pixels, row_pixels);
+  return r->update_texture(t.id, t.channels, x, y, width, height, pixels, row_pixels);
 }
 
 ImTextureID Textures::id(const std::string& name) const {
   auto it = textures_.find(name);
-  return it == textures_.end() ? ImTextureID{} : texture_id(it->second.gl);
+  return it == textures_.end() ? ImTextureID{} : texture_id(it->second.id);
 }
 
 const Image* Textures::pixels(ImTextureID id) const {
   if (!in_memory_) return nullptr;
   for (const auto& [name, t] : textures_)
-    if (texture_id(t.gl) == id) return &t.memory;
+    if (texture_id(t.id) == id) return &t.memory;
   return nullptr;
 }
 
@@ -1410,7 +1405,7 @@ void Textures::remove(const std::string& name) {
   auto it = textures_.find(name);
   if (it == textures_.end()) return;
   if (!in_memory_)
-    if (Renderer* r = gpu()) r->release_texture(it->second.gl);
+    if (Renderer* r = gpu()) r->release_texture(it->second.id);
   textures_.erase(it);
 }
 

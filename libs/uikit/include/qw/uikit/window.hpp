@@ -1,6 +1,6 @@
 #pragma once
-// A native window with an OpenGL 3.3 core context and a Dear ImGui context,
-// and the frame loop that drives it: it sleeps on the platform's event queue
+// A native window drawn by one of the graphics back ends (see graphics.hpp)
+// with a Dear ImGui context, and the frame loop that drives it: it sleeps on the platform's event queue
 // until input, a repaint request (from any thread, now or after a delay) or
 // a timeout, then builds and draws one frame.
 #include <atomic>
@@ -31,6 +31,7 @@ union SDL_Event;
 namespace qw::uikit {
 
 class AccessBridge;
+class Renderer;
 
 // RGBA pixels, rows top to bottom.
 struct Image {
@@ -62,13 +63,13 @@ struct WindowOptions {
   bool offscreen = false;
 };
 
-// What draws the window: the OpenGL driver's own description.
+// What draws the window, as its back end's driver describes it.
 struct GraphicsAdapter {
-  std::string name;         // the renderer, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"
-  std::string backend;      // always "gl" here
-  std::string device_type;  // "Cpu" for a software renderer, else "Other"
-  std::string driver;       // the vendor
-  std::string driver_info;  // the version text
+  std::string name;         // the device, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"
+  std::string backend;      // "vulkan" or "gl"; "none" for an offscreen window
+  std::string device_type;  // "Cpu" for a software renderer; Vulkan's type of device, OpenGL's "Other"
+  std::string driver;       // the driver's name (OpenGL's vendor)
+  std::string driver_info;  // the driver's version text
 };
 
 Status write_png(const Image& image, const std::string& path);
@@ -106,10 +107,10 @@ class Textures {
 
  private:
   struct Texture {
-    unsigned gl = 0;
+    unsigned id = 0;   // the renderer's
     int width = 0, height = 0;
     int channels = 4;  // 4: RGBA; 1: coverage of white
-    Image memory;      // in memory: the pixels, as RGBA; `gl` is then the id
+    Image memory;      // in memory: the pixels, as RGBA; `id` is then the window's own
   };
   Status upload(const std::string& name, int width, int height, const std::uint8_t* data, int channels,
                 TextureFilter filter);
@@ -361,7 +362,6 @@ class Window {
   void set_blink_colors(bool shown);
   // The toolkit's clock now, also between frames.
   double clock_seconds() const;
-  void release_kept_frame();
   void sync_atlas();
   void build_widget_fonts();
   void apply_cursor();
@@ -371,9 +371,8 @@ class Window {
 
   SDL_Window* window_ = nullptr;
   std::string title_;
-  void* gl_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
   ImGuiContext* imgui_ = nullptr;
-  bool renderer_ready_ = false;
   bool offscreen_ = false;
   int offscreen_width_ = 0, offscreen_height_ = 0;
   float zoom_ = 1;
@@ -445,16 +444,6 @@ class Window {
   std::optional<std::chrono::steady_clock::time_point> blink_deadline_;
   double clock_at_frame_ = 0;
   std::uint64_t blinks_ = 0;
-  // Where the window cannot show part of its back buffer, frames are drawn
-  // into this buffer while a line blinks and copied to the window, so that
-  // a blink redraws only its box and copies the whole again.
-  unsigned kept_frame_ = 0, kept_pixels_ = 0;
-  int kept_width_ = 0, kept_height_ = 0;
-  // Shows a rectangle of the back buffer (x, y from the bottom left, width,
-  // height in pixels) in the window, where the platform can; then a blink
-  // needs no kept frame.
-  std::function<void(int, int, int, int)> copy_sub_buffer_;
-  bool mouse_down_[3] = {false, false, false};
   bool right_to_left_ = false;
   WidgetStore widget_store_;
   std::unique_ptr<AccessBridge> access_;
