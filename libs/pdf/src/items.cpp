@@ -311,6 +311,10 @@ void draw_item(PdfExporter& ex, Surface& surface, const doc::Item& item, const T
 
 void draw_item_feathered(PdfExporter& ex, Surface& surface, const doc::Item& item, const Transform& parent,
                          std::optional<std::uint64_t> page_index, int depth) {
+  // The picture of the item's shadows under it, drawn where the item is.
+  if (ex.options.pictures && !ex.options.pictures->under.empty() && !item.hidden && !item.nonprinting)
+    if (const doc::Item* under = picture_under(*ex.options.pictures, item.id))
+      draw_item(ex, surface, *under, parent, page_index, depth);
   const doc::GradientFeather& gf = item.effects.gradient_feather;
   if (item.hidden || item.nonprinting || !gf.on) {
     draw_item(ex, surface, item, parent, page_index, depth);

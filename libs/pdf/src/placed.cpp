@@ -274,8 +274,13 @@ std::optional<PdfFormRef> embed_pdf(PdfExporter& ex, const doc::Asset& asset) {
 }  // namespace
 
 const EncodedImage* find_picture(const ExportPictures& pictures, doc::AssetId id) {
-  auto it = pictures.find(id);
-  return it == pictures.end() ? nullptr : &it->second;
+  auto it = pictures.images.find(id);
+  return it == pictures.images.end() ? nullptr : &it->second;
+}
+
+const doc::Item* picture_under(const ExportPictures& pictures, ItemId item) {
+  auto it = pictures.under.find(item);
+  return it == pictures.under.end() ? nullptr : &it->second;
 }
 
 namespace {

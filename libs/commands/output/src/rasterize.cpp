@@ -109,16 +109,13 @@ doc::Spread& candidate_spread_mut(doc::Document& d, const RasterCandidate& c) {
   return (c.parent ? d.parents : d.spreads)[c.spread].mut();
 }
 
-// The picture of the candidate's shadows put under its item, which loses
-// them.
-void put_under_item(doc::Document& d, const RasterCandidate& c, doc::Item picture) {
-  auto& items = candidate_spread_mut(d, c).items;
-  for (std::size_t i = 0; i < items.size(); ++i)
-    if (items[i]->id == c.item) {
-      doc::Item& item = items[i].mut();
+// The candidate's item without its shadows, which a picture under it shows.
+void drop_shadows(doc::Document& d, const RasterCandidate& c) {
+  for (doc::ItemRef& ref : candidate_spread_mut(d, c).items)
+    if (ref->id == c.item) {
+      doc::Item& item = ref.mut();
       item.effects.drop_shadow.on = false;
       item.effects.outer_glow.on = false;
-      items.insert(items.begin() + static_cast<std::ptrdiff_t>(i), doc::ItemRef(std::move(picture)));
       return;
     }
 }
@@ -383,9 +380,10 @@ ExportObjectPictures draw_export_object_pictures(const doc::Document& document, 
     if (!encoded[i] || encoded[i]->data.empty()) continue;  // the object stays as it is
     doc::Item picture = picture_frame(out, p.box, {}, {encoded[i]->width, encoded[i]->height}, p.item->layer,
                                       p.item->id.value, p.k);
-    shown->emplace(picture.content.graphic()->asset, std::move(*encoded[i]));
+    shown->images.emplace(picture.content.graphic()->asset, std::move(*encoded[i]));
     if (p.candidate->shadows_only) {
-      put_under_item(out, *p.candidate, std::move(picture));
+      drop_shadows(out, *p.candidate);
+      shown->under.emplace(p.candidate->item, std::move(picture));
       ++result.under;
     } else {
       replace_item(out, *p.candidate, replacement_of(std::move(picture), *p.item));
@@ -549,6 +547,7 @@ PreparedExport prepare_pdf_export(const doc::Document& source, compose::Composit
 
   // Soft effects: each candidate drawn alone at 300 ppi, only those the
   // exported spreads show; a parent's item once, however many pages show it.
+  // A nonprinting item is left out with its effects.
   base = out.document ? &*out.document : &source;
   std::vector<bool> exported(base->spreads.size(), !spreads.has_value());
   if (spreads)
@@ -558,7 +557,7 @@ PreparedExport prepare_pdf_export(const doc::Document& source, compose::Composit
   std::vector<RasterCandidate> candidates;
   auto add_candidates = [&](const doc::Spread& spread, std::size_t index, bool parent) {
     for (const doc::ItemRef& it : spread.items)
-      if (!it->hidden && has_soft_effect(*it) && !item_in_multi_frame_story(*base, *it) &&
+      if (!it->hidden && !it->nonprinting && has_soft_effect(*it) && !item_in_multi_frame_story(*base, *it) &&
           !(parent && shows_text(*it)))
         candidates.push_back({index, it->id, parent, casts_shadows_only(*it)});
   };

@@ -383,16 +383,18 @@ TEST(ExportPdfEffects, PicturesOfEffectsShowAsTheRendererDrawsThem) {
   const PreparedExport prepared = prepare_pdf_export(d, *cache, std::nullopt);
   ASSERT_TRUE(prepared.document);
   ASSERT_TRUE(prepared.pictures);
-  EXPECT_EQ(prepared.pictures->size(), 6u);
+  EXPECT_EQ(prepared.pictures->images.size(), 6u);
   EXPECT_EQ(prepared.warnings,
             (std::vector<std::string>{
                 "2 object(s) with soft effects (shadows, glows, feathers, bevels) or knockout groups exported as images",
                 "4 drop shadow(s) and outer glow(s) exported as images under their objects"}));
   const doc::Spread& first = *prepared.document->spreads[0];
-  ASSERT_EQ(first.items.size(), 5u);
-  EXPECT_FALSE(first.items[1]->effects.drop_shadow.on) << "the box keeps no shadow of its own";
-  EXPECT_EQ(first.items[1]->fill.swatch, "C=100 M=0 Y=0 K=0");
-  EXPECT_TRUE(first.items[0]->content.graphic()) << "its shadow's picture lies under it";
+  ASSERT_EQ(first.items.size(), 3u) << "the spread keeps its items in their places";
+  EXPECT_FALSE(first.items[0]->effects.drop_shadow.on) << "the box keeps no shadow of its own";
+  EXPECT_EQ(first.items[0]->fill.swatch, "C=100 M=0 Y=0 K=0");
+  const doc::Item* under = pdf::picture_under(*prepared.pictures, first.items[0]->id);
+  ASSERT_NE(under, nullptr) << "its shadow's picture lies under it";
+  EXPECT_TRUE(under->content.graphic());
   pdf::PdfOptions with_pictures;
   with_pictures.pictures = prepared.pictures;
   auto drawn = pdf::export_pdf_guarded(*prepared.document, *cache, with_pictures);
@@ -410,7 +412,7 @@ TEST(ExportPdfEffects, PicturesOfEffectsShowAsTheRendererDrawsThem) {
     for (int k = 0; k < 2; ++k) copy->spreads[spread].mut().items[k].mut().hidden = true;
   doc::Document feathered = *prepared.document;
   for (std::size_t spread = 0; spread < 2; ++spread)
-    for (std::size_t i = 0; i < 4; ++i) feathered.spreads[spread].mut().items[i].mut().hidden = true;
+    for (std::size_t i = 0; i < 2; ++i) feathered.spreads[spread].mut().items[i].mut().hidden = true;
   auto alone = pdf::export_pdf_guarded(feathered, *cache, with_pictures);
   auto placed = pdf::export_pdf_guarded(*copy, *cache, pdf::PdfOptions{});
   ASSERT_TRUE(alone && placed);
@@ -468,19 +470,35 @@ TEST(ExportPdfEffects, PicturesOfEffectsShowAsTheRendererDrawsThem) {
   }
 }
 
-// The image objects of a PDF file as pdfimages lists them: of each type
-// ("image", "smask"), how many objects.
-std::map<std::string, std::size_t> image_objects(const std::string& pdf) {
+// A black box on the document's first layer casting the default drop shadow.
+doc::Item shadowed_box(const doc::Document& d, ItemId id) {
+  doc::Item box =
+      doc::new_item(id, d.layers.front().id, doc::Shape::kRectangle, geom::make_rect_path({60, 80}, {260, 200}));
+  box.fill.swatch = "[Black]";
+  box.effects.drop_shadow.on = true;
+  return box;
+}
+
+// The rows of pdfimages' list of a PDF file's images, cell by cell (page,
+// number, type, ..., object number at 10).
+std::vector<std::vector<std::string>> image_rows(const std::string& pdf) {
   std::istringstream list(qw::testing::run_tool("pdfimages -list " + pdf));
-  std::map<std::string, std::set<std::string>> seen;
+  std::vector<std::vector<std::string>> rows;
   std::string line;
   for (int skip = 0; skip < 2 && std::getline(list, line); ++skip) {
   }
   while (std::getline(list, line)) {
     std::istringstream row(line);
     std::vector<std::string> cells{std::istream_iterator<std::string>(row), std::istream_iterator<std::string>()};
-    if (cells.size() > 10) seen[cells[2]].insert(cells[10]);
+    if (cells.size() > 10) rows.push_back(std::move(cells));
   }
+  return rows;
+}
+
+// Of each type of image ("image", "smask"), how many objects the file holds.
+std::map<std::string, std::size_t> image_objects(const std::string& pdf) {
+  std::map<std::string, std::set<std::string>> seen;
+  for (const std::vector<std::string>& row : image_rows(pdf)) seen[row[2]].insert(row[10]);
   std::map<std::string, std::size_t> out;
   for (const auto& [type, objects] : seen) out[type] = objects.size();
   return out;
@@ -497,10 +515,8 @@ TEST(ExportPdfEffects, PicturesDrawnAlikeAreDrawnAndEncodedOnce) {
   std::vector<RasterCandidate> candidates;
   std::uint64_t id = 900;
   for (std::size_t page = 0; page < 4; ++page) {
-    doc::Item box = doc::new_item(ItemId(++id), d.layers.front().id, doc::Shape::kRectangle,
-                                  geom::make_rect_path({60, 80}, {260, 200}));
-    box.fill.swatch = page == 2 ? "C=100 M=0 Y=0 K=0" : "[Black]";
-    box.effects.drop_shadow.on = true;
+    doc::Item box = shadowed_box(d, ItemId(++id));
+    if (page == 2) box.fill.swatch = "C=100 M=0 Y=0 K=0";
     box.effects.drop_shadow.size = page == 3 ? 12 : 5;
     d.spreads[page].mut().items.push_back(doc::ItemRef(box));
     candidates.push_back({page, ItemId(id), false, true});
@@ -517,7 +533,8 @@ TEST(ExportPdfEffects, PicturesDrawnAlikeAreDrawnAndEncodedOnce) {
   ASSERT_TRUE(drawn.document && drawn.pictures);
   EXPECT_EQ(drawn.under, 4u);
   EXPECT_EQ(drawn.replaced, 2u);
-  EXPECT_EQ(drawn.pictures->size(), 6u) << "each item shows its own asset";
+  EXPECT_EQ(drawn.pictures->images.size(), 6u) << "each item shows its own asset";
+  EXPECT_EQ(drawn.pictures->under.size(), 4u);
   EXPECT_EQ(drawn.drawn, 5u) << "boxes on pages 1 and 2 drawn once";
   EXPECT_EQ(drawn.encoded, 3u) << "black and cyan boxes share a shadow, the text frames a picture";
 
@@ -536,6 +553,59 @@ TEST(ExportPdfEffects, PicturesDrawnAlikeAreDrawnAndEncodedOnce) {
                                   two = qw::testing::file_bytes(file + "-2.ppm");
   EXPECT_GT(one.size(), 1000u);
   EXPECT_TRUE(one == two);
+}
+
+// The pictures of shadows leave the spreads' items where they were: a text
+// frame after a shadowed box on its spread is read from the composition
+// the open document already has, not composed again for the export.
+TEST(ExportPdfEffects, ShadowPicturesKeepTheTextCompositionsOfTheDocument) {
+  doc::Document d = single_pages(1);
+  doc::Item box = shadowed_box(d, ItemId(901));
+  d.spreads[0].mut().items.push_back(doc::ItemRef(box));
+  auto made = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(0), {60, 300}, {260, 340},
+                                                d.layers.front().id, "Text", doc::default_para_format());
+  ASSERT_TRUE(made);
+  auto cache = compose::make_composition_cache();
+  const compose::ComposedStoryRef before = compose::compose_story_cached(*cache, d, made->second);
+  const PreparedExport prepared = prepare_pdf_export(d, *cache, std::nullopt);
+  ASSERT_TRUE(prepared.document && prepared.pictures);
+  EXPECT_EQ(prepared.pictures->under.size(), 1u);
+  EXPECT_EQ(compose::compose_story_cached(*cache, *prepared.document, made->second), before);
+}
+
+// Shadows follow their items: a parent's shadowed item is not shown with its
+// shadow on a page that overrides it, and a nonprinting item's effects are
+// not drawn at all (the export leaves out the item itself).
+TEST(ExportPdfEffects, ShadowPicturesAreShownOnlyWhereTheirItemsAre) {
+  doc::Document d = single_pages(3);
+  const std::uint64_t parent = doc::add_parent_spread(d, "A", "Parent", 1, 12, doc::Margins{36, 36, 36, 36});
+  doc::Item box = shadowed_box(d, ItemId(901));
+  d.parents.back().mut().items.push_back(doc::ItemRef(box));
+  for (std::size_t s = 0; s < d.spreads.size(); ++s)
+    for (doc::Page& page : d.spreads[s].mut().pages) page.parent = parent;
+  d.spreads[1].mut().pages[0].overridden.push_back(ItemId(901));
+  doc::Item hidden_effects = box;
+  hidden_effects.id = ItemId(902);
+  hidden_effects.nonprinting = true;
+  hidden_effects.effects.feather = 4;
+  d.spreads[2].mut().items.push_back(doc::ItemRef(hidden_effects));
+  hidden_effects.id = ItemId(903);
+  hidden_effects.effects.feather = 0;
+  d.spreads[2].mut().items.push_back(doc::ItemRef(hidden_effects));
+
+  auto cache = compose::make_composition_cache();
+  const PreparedExport prepared = prepare_pdf_export(d, *cache, std::nullopt);
+  ASSERT_TRUE(prepared.pictures);
+  EXPECT_EQ(prepared.pictures->images.size(), 1u) << "the parent's box alone";
+  pdf::PdfOptions with_pictures;
+  with_pictures.pictures = prepared.pictures;
+  auto exported = pdf::export_pdf_guarded(prepared.document ? *prepared.document : d, *cache, with_pictures);
+  ASSERT_TRUE(exported) << exported.error().display();
+  qw::testing::ProcessTempDir dir("qw_export_under");
+  const std::string file = qw::testing::write_file(dir.path, "under.pdf", exported->bytes);
+  std::set<std::string> pages;
+  for (const std::vector<std::string>& row : image_rows(file)) pages.insert(row[0]);
+  EXPECT_EQ(pages, (std::set<std::string>{"1", "3"}));
 }
 
 TEST_F(ExportPdfCommand, InteractiveUpdatesViewTimingsTransitionsAndBlendSpace) {

@@ -22,10 +22,18 @@ namespace qw::pdf {
 
 enum class PdfStandard : std::uint8_t { kNone, kX4, kA2b };
 
-// Pictures drawn for one export (effects drawn as pixels), by the asset id
-// that shows them: the assets carry no bytes of their own.
-using ExportPictures = std::map<doc::AssetId, EncodedImage>;
+// Pictures drawn for one export (effects drawn as pixels): their pixels by
+// the asset id that shows them (the assets carry no bytes of their own),
+// and the frames showing pictures of the shadows an item casts by that
+// item's id. Such a frame is drawn just before its item, wherever the item
+// is drawn, so the spread keeps its items as they were (their places are
+// part of what the compositions of its text frames are kept by).
+struct ExportPictures {
+  std::map<doc::AssetId, EncodedImage> images;
+  std::map<ItemId, doc::Item> under;
+};
 const EncodedImage* find_picture(const ExportPictures& pictures, doc::AssetId id);
+const doc::Item* picture_under(const ExportPictures& pictures, ItemId item);
 
 struct PdfOptions {
   std::optional<std::int64_t> fixed_creation_time;  // seconds since 1970 UTC

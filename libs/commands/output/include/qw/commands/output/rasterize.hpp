@@ -65,7 +65,7 @@ struct ExportObjectPictures {
   std::optional<doc::Document> document;
   std::shared_ptr<const pdf::ExportPictures> pictures;
   std::size_t replaced = 0;  // items replaced by their pictures
-  std::size_t under = 0;     // pictures of shadows put under their items
+  std::size_t under = 0;     // pictures of shadows drawn under their items (`pictures->under`)
   // Pictures drawn and encoded: items that draw alike are drawn once, and
   // pictures of the same pixels encoded once.
   std::size_t drawn = 0;
