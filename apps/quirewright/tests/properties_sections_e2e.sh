@@ -81,11 +81,11 @@ by_person() {
   shot "appearance$suffix"
   type_revealed corner 6
   type_revealed opacity 40
-  type_revealed sw 3
+  type_revealed properties_sw 3
   press stroketype
   press stroketype:dashed
   [ "$(shown opacity)" = "40%" ] || fail "the opacity field shows $(shown opacity)"
-  [ "$(shown sw)" = "3 pt" ] || fail "the stroke weight field shows $(shown sw)"
+  [ "$(shown properties_sw)" = "3 pt" ] || fail "the stroke weight field shows $(shown properties_sw)"
   shot "appearance-edited$suffix"
 
   app selection.set "{\"ids\": [$tf]}" >/dev/null
@@ -95,8 +95,8 @@ by_person() {
   shot "text-frame$suffix"
 
   app selection.set "{\"ids\": [$b, $c]}" >/dev/null
-  wait_for flex_create
-  press flex_create
+  wait_for properties_flex_create
+  press properties_flex_create
   sleep 0.3
 
   select_text

@@ -65,11 +65,12 @@ void describe_window(WidgetStore& store, AccessRole role, std::string_view label
 }
 
 void record_popup_owner(WidgetStore& store, std::string_view owner) {
-  this_frames_layer(store).owner = std::string(owner);
+  this_frames_layer(store).owner = recorded_name(rects_of(store), owner);
 }
 
-void begin_access_group(WidgetStore& store, std::string_view name, AccessRole role, std::string_view label) {
+void begin_access_group(WidgetStore& store, std::string_view given, AccessRole role, std::string_view label) {
   WidgetRects& all = rects_of(store);
+  const std::string name = recorded_name(all, given);
   std::string parent = all.open_groups.empty() ? std::string() : all.open_groups.back();
   // A group begun in another window does not hold this one.
   if (auto it = all.groups.find(parent); it == all.groups.end() || it->second.layer != current_layer()) parent.clear();

@@ -63,10 +63,14 @@ struct WidgetRects {
   bool keep_texts = false;
   std::vector<PlainText> texts, last_texts;
   int texts_frame = -1;
+  // Put before every name recorded while a `RecordedNamePrefix` lives.
+  std::string name_prefix;
 };
 
 WidgetRects& rects_of(WidgetStore& store);
 const WidgetRects* find_rects(const WidgetStore& store);
+// `name` as it is recorded now: after the prefix of the scopes open.
+std::string recorded_name(const WidgetRects& all, std::string_view name);
 // Drawn in this frame or the one before.
 bool recent_frame(int frame);
 

@@ -68,6 +68,23 @@ WidgetRects& rects_of(WidgetStore& store) { return store.get<WidgetRects>(kRects
 const WidgetRects* find_rects(const WidgetStore& store) { return store.find<WidgetRects>(kRectsId); }
 bool recent_frame(int frame) { return frame >= ImGui::GetFrameCount() - 1; }
 
+std::string recorded_name(const WidgetRects& all, std::string_view name) {
+  std::string out = all.name_prefix;
+  out += name;
+  return out;
+}
+
+RecordedNamePrefix::RecordedNamePrefix(std::string_view prefix) : store_(current_widget_store()) {
+  if (!store_) return;
+  std::string& open = rects_of(*store_).name_prefix;
+  outer_ = open.size();
+  open += prefix;
+}
+
+RecordedNamePrefix::~RecordedNamePrefix() {
+  if (store_) rects_of(*store_).name_prefix.resize(outer_);
+}
+
 namespace {
 
 // The record of `name` for this frame, started empty when it is older.
@@ -85,6 +102,9 @@ WidgetRect& this_frames_record(WidgetStore& store, std::string_view name) {
 // Records what is given; `given_item` says whether its item was named by
 // the caller or is the toolkit's last one (see `name_item`).
 void record(WidgetStore& store, const Drawn& drawn, bool given_item);
+
+// What the public calls of the same names do, under the name as given.
+void record_rect_as_named(WidgetStore& store, std::string_view name, ImVec2 min, ImVec2 max);
 
 }  // namespace
 
@@ -157,12 +177,13 @@ void name_item(WidgetRects& all, std::string_view name, ImGuiID item, bool given
 }
 
 void record(WidgetStore& store, const Drawn& drawn, bool given_item) {
-  if (drawn.item) name_item(rects_of(store), drawn.name, drawn.item, given_item);
-  if (drawn.rect) record_widget_rect(store, drawn.name, drawn.rect->min, drawn.rect->max);
-  if (drawn.label) record_widget_label(store, drawn.name, *drawn.label);
-  if (drawn.value) record_widget_value(store, drawn.name, *drawn.value);
+  const std::string name = recorded_name(rects_of(store), drawn.name);
+  if (drawn.item) name_item(rects_of(store), name, drawn.item, given_item);
+  if (drawn.rect) record_rect_as_named(store, name, drawn.rect->min, drawn.rect->max);
+  if (drawn.label) this_frames_record(store, name).label = std::string(*drawn.label);
+  if (drawn.value) this_frames_record(store, name).value = std::string(*drawn.value);
   if (drawn.access || drawn.item) {
-    WidgetRect& r = this_frames_record(store, drawn.name);
+    WidgetRect& r = this_frames_record(store, name);
     if (drawn.access) {
       // Said twice in a frame (a label recorded apart from the rectangle),
       // the role said last wins and the states add up.
@@ -188,6 +209,12 @@ void mark_scroll_area(WidgetStore& store) {
 }
 
 void record_widget_rect(WidgetStore& store, std::string_view name, ImVec2 min, ImVec2 max) {
+  record_rect_as_named(store, recorded_name(rects_of(store), name), min, max);
+}
+
+namespace {
+
+void record_rect_as_named(WidgetStore& store, std::string_view name, ImVec2 min, ImVec2 max) {
   WidgetRects& all = rects_of(store);
   // An empty rectangle names no place to cut.
   if (min.x < max.x && min.y < max.y)
@@ -218,13 +245,15 @@ void record_widget_rect(WidgetStore& store, std::string_view name, ImVec2 min, I
   it->second = std::move(r);
 }
 
+}  // namespace
+
 
 void record_widget_value(WidgetStore& store, std::string_view name, std::string_view value) {
-  this_frames_record(store, name).value = std::string(value);
+  this_frames_record(store, recorded_name(rects_of(store), name)).value = std::string(value);
 }
 
 void record_widget_label(WidgetStore& store, std::string_view name, std::string_view label) {
-  this_frames_record(store, name).label = std::string(label);
+  this_frames_record(store, recorded_name(rects_of(store), name)).label = std::string(label);
 }
 
 std::vector<NameClash> widget_name_clashes(const WidgetStore& store) {

@@ -226,19 +226,64 @@ std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_vi
   return chosen;
 }
 
-WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, std::string_view text, float width) {
-  const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate(id_text(id), width, 20);
-  ImDrawList* dl = ImGui::GetWindowDrawList();
+namespace {
+
+// A flat button's ground and border: filled while held or hovered.
+void paint_flat_button(ImDrawList* dl, const WidgetResponse& r, const BarColors& c) {
   if (r.held)
     dl->AddRectFilled(r.min, r.max, c.at(24), 2.0f);
   else if (r.hovered)
     dl->AddRectFilled(r.min, r.max, c.at(12), 2.0f);
   dl->AddRect(r.min, r.max, c.at(23), 2.0f);
+}
+
+}  // namespace
+
+WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, std::string_view text, float width) {
+  const BarColors c = bar_colors(window);
+  WidgetResponse r = allocate(id_text(id), width, 20);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  paint_flat_button(dl, r, c);
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
   uikit::draw_bidi_text(window, dl, *laid,
                         ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),
                                std::round((r.min.y + r.max.y - laid->height) / 2)));
+  return r;
+}
+
+std::vector<std::string> lines_within(uikit::Window& window, std::string_view text, const uikit::TextFormat& format,
+                                      float room) {
+  auto width = [&](std::string_view t) { return uikit::layout_bidi_text(window, t, format)->width; };
+  if (width(text) <= room) return {std::string(text)};
+  std::optional<std::size_t> best;
+  float narrowest = 0;
+  for (std::size_t at = text.find(' '); at != std::string_view::npos; at = text.find(' ', at + 1)) {
+    const float wider = std::max(width(text.substr(0, at)), width(text.substr(at + 1)));
+    if (!best || wider < narrowest) {
+      best = at;
+      narrowest = wider;
+    }
+  }
+  if (!best) return {std::string(text)};
+  return {std::string(text.substr(0, *best)), std::string(text.substr(*best + 1))};
+}
+
+WidgetResponse flat_text_button_wrapped(uikit::Window& window, std::string_view id, std::string_view text,
+                                        float width) {
+  const BarColors c = bar_colors(window);
+  const uikit::TextFormat format = text_format(11, c.at(7));
+  const std::vector<std::string> lines = lines_within(window, text, format, width - 8);
+  if (lines.size() < 2) return flat_text_button(window, id, text, width);
+  WidgetResponse r = allocate(id_text(id), width, 32);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  paint_flat_button(dl, r, c);
+  const uikit::BidiTextRef first = uikit::layout_bidi_text(window, lines[0], format);
+  const uikit::BidiTextRef second = uikit::layout_bidi_text(window, lines[1], format);
+  float y = std::round((r.min.y + r.max.y - first->height - second->height) / 2);
+  for (const uikit::BidiTextRef& line : {first, second}) {
+    uikit::draw_bidi_text(window, dl, *line, ImVec2(std::round((r.min.x + r.max.x - line->width) / 2), y));
+    y += line->height;
+  }
   return r;
 }
 

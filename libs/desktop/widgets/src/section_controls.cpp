@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/text.hpp"
@@ -46,11 +48,26 @@ SegmentClick segmented_control(uikit::Window& window, std::span<const std::strin
   ImDrawList* dl = ImGui::GetWindowDrawList();
   SegmentClick result;
   const auto spans = segment_spans(origin.x, width, texts.size());
+  // A text too wide for its segment (a narrow panel) goes on two lines, and
+  // the switch grows to hold them; a word still too wide is set a point
+  // smaller.
+  std::vector<std::vector<std::string>> lines;
+  std::vector<float> sizes;
+  float height = 20;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const float room = spans[i].second - spans[i].first - 6;
+    lines.push_back(lines_within(window, texts[i], text_format(11, 0), room));
+    if (lines.back().size() > 1) height = 32;
+    const bool fits = std::ranges::all_of(lines.back(), [&](const std::string& line) {
+      return uikit::layout_bidi_text(window, line, text_format(11, 0))->width <= room;
+    });
+    sizes.push_back(fits ? 11.0f : 10.0f);
+  }
   for (std::size_t i = 0; i < spans.size(); ++i) {
     const std::size_t at = rtl ? spans.size() - 1 - i : i;
     ImGui::SetCursorScreenPos(ImVec2(spans[at].first, origin.y));
     const std::string id = "seg:" + texts[i];
-    WidgetResponse r = allocate(id, spans[at].second - spans[at].first, 20);
+    WidgetResponse r = allocate(id, spans[at].second - spans[at].first, height);
     const bool on = i == selected;
     if (on)
       dl->AddRectFilled(r.min, r.max, c.at(kPalettePressed + 1));
@@ -58,17 +75,24 @@ SegmentClick segmented_control(uikit::Window& window, std::span<const std::strin
       dl->AddRectFilled(r.min, r.max, c.at(kPaletteHover + 1));
     if (at > 0) dl->AddLine(ImVec2(r.min.x + 0.5f, r.min.y), ImVec2(r.min.x + 0.5f, r.max.y), c.at(23));
     const ImU32 ink = on ? c.at(kPaletteAccent + 1) : c.at(kPaletteText + 1);
-    uikit::BidiTextRef laid = uikit::layout_bidi_text(window, texts[i], text_format(11, ink));
+    std::vector<uikit::BidiTextRef> laid;
+    float block = 0;
+    for (const std::string& line : lines[i]) {
+      laid.push_back(uikit::layout_bidi_text(window, line, text_format(sizes[i], ink)));
+      block += laid.back()->height;
+    }
     dl->PushClipRect(r.min, r.max, true);
-    uikit::draw_bidi_text(window, dl, *laid,
-                          ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),
-                                 std::round((r.min.y + r.max.y - laid->height) / 2)));
+    float y = std::round((r.min.y + r.max.y - block) / 2);
+    for (const uikit::BidiTextRef& line : laid) {
+      uikit::draw_bidi_text(window, dl, *line, ImVec2(std::round((r.min.x + r.max.x - line->width) / 2), y));
+      y += line->height;
+    }
     dl->PopClipRect();
     if (r.clicked) result = SegmentClick{true, i};
   }
   ImGui::SetCursorScreenPos(origin);
-  ImGui::Dummy(ImVec2(std::max(width, 1.0f), 20));
-  dl->AddRect(origin, ImVec2(origin.x + width, origin.y + 20), c.at(23));
+  ImGui::Dummy(ImVec2(std::max(width, 1.0f), height));
+  dl->AddRect(origin, ImVec2(origin.x + width, origin.y + height), c.at(23));
   return result;
 }
 

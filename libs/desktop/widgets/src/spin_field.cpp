@@ -188,6 +188,12 @@ SpinFieldParts spin_field_parts(const SpinFieldSpec& spec, float x) {
   return p;
 }
 
+float spin_field_width_for(const SpinFieldSpec& spec) {
+  const float buttons = (spec.spin_buttons ? kSpinWidth : 0) + (spec.presets.empty() ? 0 : kSpinWidth);
+  // The text starts one inset in and may reach the border at its end.
+  return buttons + kTextInset + 1 + ImGui::CalcTextSize(spin_display_text(spec).c_str()).x;
+}
+
 SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
   const BarColors colors = bar_colors(window);
   ImGui::PushID(spec.id_source.c_str());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "qw/desktop/widgets/control_bar.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -222,50 +224,97 @@ void appearance_buttons_row(AppState& state, uikit::Window& window, bool shadow_
   row.end(21);
 }
 
-// Quick-action rows hold two buttons `width` wide, 10 apart, the first at
-// the row's start (the right end in Arabic and Hebrew).
+namespace {
+
+// Where the two buttons of a quick-action row stand: side by side, each
+// `width` wide and 10 apart, the first at the row's start (the right end in
+// Arabic and Hebrew), where both labels fit their half with 4 points either
+// side; else, in a narrow panel, one under the other, each as wide as the
+// whole row. `first` and `second` put the cursor at a button and give its
+// width.
+class QuickPair {
+ public:
+  QuickPair(AppState& state, uikit::Window& window, float width, std::string_view a, std::string_view b)
+      : state_(state), width_(width) {
+    const uikit::TextFormat format = text_format(11, 0);
+    const float widest = std::max(uikit::layout_bidi_text(window, tr(state, a), format)->width,
+                                  uikit::layout_bidi_text(window, tr(state, b), format)->width);
+    stacked_ = widest + 8 > width;
+  }
+  float first() {
+    if (stacked_) return whole_line();
+    row_.emplace(state_);
+    row_->next(width_);
+    return width_;
+  }
+  float second() {
+    if (stacked_) {
+      ImGui::Dummy(ImVec2(1, 0));
+      return whole_line();
+    }
+    row_->next(width_, 10);
+    return width_;
+  }
+  void end() const {
+    if (row_) row_->end(20);
+  }
+
+ private:
+  float whole_line() const {
+    RowBlock(state_).at(0, 0, 2 * width_ + 10);
+    return 2 * width_ + 10;
+  }
+  AppState& state_;
+  float width_;
+  bool stacked_ = false;
+  std::optional<RowCursor> row_;
+};
+
+}  // namespace
+
 void object_quick_actions_row(AppState& state, uikit::Window& window, float width, std::size_t count) {
-  RowCursor row(state);
-  row.next(width);
-  menu_button(state, window, "quick_arrange", "Arrange", width,
+  const char* second = count >= 2 ? "Group" : "Lock";
+  QuickPair pair(state, window, width, "Arrange", second);
+  const float first = pair.first();
+  menu_button(state, window, "quick_arrange", "Arrange", first,
               [&](const std::string& popup) { menu_entries(state, window, popup, kArrange, {}, {}); });
-  row.next(width, 10);
+  const float other = pair.second();
   if (count >= 2) {
-    if (flat_text_button(window, "quick_group", tr(state, "Group"), width).clicked)
+    if (flat_text_button(window, "quick_group", tr(state, second), other).clicked)
       send(state, "object.group", json::Value::empty_object());
-  } else if (flat_text_button(window, "quick_lock", tr(state, "Lock"), width).clicked) {
+  } else if (flat_text_button(window, "quick_lock", tr(state, second), other).clicked) {
     send(state, "object.lock", json::Value::empty_object());
   }
-  row.end(20);
+  pair.end();
 }
 
 void text_frame_quick_actions_row(AppState& state, uikit::Window& window, float width) {
-  RowCursor row(state);
-  row.next(width);
-  menu_button(state, window, "quick_convert", "Convert Shape", width,
+  QuickPair pair(state, window, width, "Convert Shape", "Arrange");
+  const float first = pair.first();
+  menu_button(state, window, "quick_convert", "Convert Shape", first,
               [&](const std::string& popup) {
                 menu_entries(state, window, popup, kShapes, "object.convertShape", "to");
               });
-  row.next(width, 10);
-  menu_button(state, window, "quick_arrange", "Arrange", width,
+  const float second = pair.second();
+  menu_button(state, window, "quick_arrange", "Arrange", second,
               [&](const std::string& popup) { menu_entries(state, window, popup, kArrange, {}, {}); });
-  row.end(20);
+  pair.end();
 }
 
 void text_quick_actions_row(AppState& state, uikit::Window& window, float width) {
-  RowCursor row(state);
-  row.next(width);
-  menu_button(state, window, "quick_case", "Change Case", width, [&](const std::string& popup) {
+  QuickPair pair(state, window, width, "Change Case", "Story Editor");
+  const float first = pair.first();
+  menu_button(state, window, "quick_case", "Change Case", first, [&](const std::string& popup) {
     for (const auto& [label, value] : kCases)
       if (popup_entry(state, window, popup, label, value)) {
         send(state, "type.char", attrs("capitalization", std::string(value)));
         ImGui::CloseCurrentPopup();
       }
   });
-  row.next(width, 10);
-  if (flat_text_button(window, "quick_story_editor", tr(state, "Story Editor"), width).clicked)
+  const float second = pair.second();
+  if (flat_text_button(window, "quick_story_editor", tr(state, "Story Editor"), second).clicked)
     send(state, "app.storyEditor", json::Value::empty_object());
-  row.end(20);
+  pair.end();
 }
 
 QuickActions quick_actions_for(bool text_mode, bool first_is_text_frame, std::string_view first_kind_label) {
@@ -282,7 +331,8 @@ void show_quick_actions(AppState& state, uikit::Window& window, QuickActions whi
   auto full = [&](const char* id, const char* label, const char* command) {
     ImGui::Dummy(ImVec2(1, 0));
     RowBlock(state).at(0, 0, w);
-    if (flat_text_button(window, id, tr(state, label), w).clicked) send(state, command, json::Value::empty_object());
+    if (flat_text_button_wrapped(window, id, tr(state, label), w).clicked)
+      send(state, command, json::Value::empty_object());
   };
   switch (which) {
     case QuickActions::text:

@@ -35,17 +35,19 @@ constexpr ImU32 kPreviewFill = IM_COL32(0xDF, 0xDF, 0xDF, 0xFF);
 constexpr float kRow = 21, kRowGap = 4;
 // Where a row's field starts, and how wide the rows of a wide panel are: a
 // narrower one puts each row's field and box on a second line, under the
-// label.
+// chip and the label, from the row's start.
 constexpr float kFieldX = 96, kWideRow = 207;
 
 // Makes `row` put its field and what follows it on a second line when it
 // is too narrow for them beside the label; gives whether it does.
-bool wrap_row(RowBlock& row) { return row.wrap_second_column(kWideRow, kFieldX, 34, kRow + kRowGap); }
-// The width of a row's field that a 36-point box follows: 69, or in a
-// wrapped row what leaves the box inside the row (40 to 60).
+bool wrap_row(RowBlock& row) { return row.wrap_second_column(kWideRow, kFieldX, 0, kRow + kRowGap); }
+// The width of a row's field that a 36-point box follows: 69, as wide as a
+// wide row's, which shows a weight such as "1 pt" whole beside its arrows
+// and presets; in a wrapped row too narrow for that, what leaves the box
+// inside the row (down to 40).
 float wrapped_field_width(RowBlock& row) {
   if (!wrap_row(row)) return 69;
-  return std::clamp(std::floor(row.across.width - 34 - 6 - 36), 40.0f, 60.0f);
+  return std::clamp(std::floor(row.across.width - 6 - 36), 40.0f, 69.0f);
 }
 constexpr float kPopupRowWidth = 140;
 
@@ -167,9 +169,13 @@ void stroke_row(AppState& state, uikit::Window& window, RowBlock row, const doc:
   row.at(34, 0, 56);
   if (link_label_button(window, "appearance_stroke", tr(state, "Stroke"), 56).clicked) open_panel(state, "stroke");
   row.at(kFieldX, 0, field);
-  if (auto v = committed(spin_field(window, spin_spec("sw", summary.stroke_weight, NumberFormat{" pt", 3}, 0, 800,
-                                                  field, kObjectWeights, true))))
-    send(state, "object.stroke", one_key("weight", finite_or_null(*v)));
+  std::optional<double> weight;
+  {
+    const uikit::RecordedNamePrefix own(kOwnNames);
+    weight = committed(
+        spin_field(window, spin_spec("sw", summary.stroke_weight, NumberFormat{" pt", 3}, 0, 800, field, kObjectWeights, true)));
+  }
+  if (weight) send(state, "object.stroke", one_key("weight", finite_or_null(*weight)));
   WidgetResponse box = preview_box(window, row, kFieldX + field + 6, "stroketype", "stroketype_popup");
   // The tile is the box less its chevron zone, at the right in a mirrored row.
   const float tile0 = box.min.x + (row.right_to_left() ? 18 : 0), tile1 = tile0 + (box.max.x - box.min.x) - 18;

@@ -159,7 +159,11 @@ void margin_block(AppState& state, uikit::Window& window, const doc::Document& d
   // too narrow for the second column's fields, they give up to 13 points.
   RowBlock block(state);
   const bool wrapped = block.wrap_second_column(207, 127, 0, 52);
-  const float second_field = wrapped ? 73.0f : std::clamp(block.across.width - 147, 60.0f, 73.0f);
+  // In the narrowest panels the link closes up to the panel's edge and the
+  // first column's fields give up what it needs.
+  const float link_x = std::min(99.0f, block.across.width - 22);
+  const float first_field = std::min(73.0f, link_x - 26);
+  const float second_field = wrapped ? first_field : std::clamp(block.across.width - 147, 60.0f, 73.0f);
   struct Row {
     const char* icon;
     const char* label;
@@ -180,12 +184,12 @@ void margin_block(AppState& state, uikit::Window& window, const doc::Document& d
     WidgetResponse icon = allocate("micon" + std::to_string(i), 17, 17);
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, r.icon, icon_colour(window));
     if (icon.hovered) show_tooltip(window, tr(state, r.label));
-    const float field = r.x > 0 ? second_field : 73;
+    const float field = r.x > 0 ? second_field : first_field;
     block.at(r.x + 20, r.y, field);
     if (auto v = committed(spin_field(window, length_spec(r.label, r.value, unit, 0, 8000, field))))
       edited = edited_margins(m, i, *v, linked);
   }
-  block.at(99, 12.5f, 22);
+  block.at(link_x, 12.5f, 22);
   if (icon_toggle_button(window, "margins_link", linked ? "link" : "link-broken", linked, "Make all settings the same",
                          22, 21)
           .clicked)

@@ -49,18 +49,37 @@ SpinFieldSpec field(std::string id, std::optional<double> value, geom::Unit unit
 // and more; a narrower one (the dock at its narrowest, a scroll bar beside
 // the section) takes the toggles at the rows' end to its far edge, and the
 // fields, the Fixed/Auto drop-downs and the direction buttons give up the
-// width, down to a block of 182 (a narrower one lets the rows run past it).
+// width, down to a block of 182. A narrower block still (a split of the
+// dock) stands the rows one under another (see `narrow`).
+constexpr float kLeastTwoColumns = 182;
 struct RowPlaces {
   float size_field = 66;           // the W and H fields at 78
   float mode_x = 148, mode = 62;   // their Fixed/Auto drop-downs
   float direction_x = 78, direction = 31;
   float second_column = 112, spacing_field = 76;
   float toggle_x = 214;  // the size link, the wrap toggle and the padding link, 22 wide
-  float width() const { return toggle_x + 22; }
+  // Narrow: the W and H rows stand under the grid, the size link beside
+  // it; the directions under the justification and the wrap toggle; the
+  // paddings and gaps in one column, the padding link beside them.
+  bool narrow = false;
+  float block = 236;
+  float width() const { return narrow ? block : toggle_x + 22; }
 };
 
 RowPlaces row_places(float block_width) {
   RowPlaces p;
+  if (block_width < kLeastTwoColumns) {
+    p.narrow = true;
+    p.block = std::max(block_width, 100.0f);
+    p.mode = 58;  // holds "Fixed" beside the chevron
+    p.size_field = p.block - 26 - 4 - p.mode;
+    p.mode_x = p.block - p.mode;
+    p.direction_x = 0;
+    p.direction = std::min(31.0f, std::floor((p.block - 6) / 4));
+    p.spacing_field = std::min(76.0f, p.block - 20 - 6 - 22);
+    p.toggle_x = 20 + p.spacing_field + 6;
+    return p;
+  }
   p.toggle_x = std::clamp(block_width - 22, 160.0f, 214.0f);
   const float short_by = 214 - p.toggle_x;
   p.size_field = 66 - std::min(short_by, 30.0f);
@@ -119,10 +138,14 @@ void size_rows(AppState& state, uikit::Window& window, const std::optional<doc::
   const char* labels[2] = {"W:", "H:"};
   const char* keys[2] = {"width", "height"};
   const std::optional<double> values[2] = {w, h};
+  // Narrow, the rows start under the grid, at the block's edge.
+  const float label_x = places.narrow ? 0 : 52, field_x = places.narrow ? 26 : 78;
+  const float first_row = places.narrow ? 56 : 0;
   for (int row = 0; row < 2; ++row) {
-    block.at(52, row * 26.0f, 22);
+    const float y = first_row + static_cast<float>(row) * 26;
+    block.at(label_x, y, 22);
     right_aligned_label(window, tr(state, labels[row]), 22, block.right_to_left());
-    block.at(78, row * 26.0f, places.size_field);
+    block.at(field_x, y, places.size_field);
     if (auto v = committed(spin_field(
             window, field(std::string("flex_") + keys[row], values[row], unit, 100000, places.size_field, false)))) {
       json::Object p;
@@ -131,19 +154,19 @@ void size_rows(AppState& state, uikit::Window& window, const std::optional<doc::
       if (linked && values[row] && other && *values[row] > 1e-9) p.set(keys[1 - row], finite_or_null(*v * *other / *values[row]));
       pending = json::Value(std::move(p));
     }
-    block.at(places.mode_x, row * 26.0f, places.mode);
+    block.at(places.mode_x, y, places.mode);
     const bool is_auto = flex && (row == 0 ? flex->width : flex->height) == doc::FlexSize::kAuto;
     const std::vector<std::string> options = {std::string(tr(state, "Fixed")), std::string(tr(state, "Auto"))};
     if (auto pick = dropdown_select(window, std::string("flex_mode_") + keys[row], options[is_auto ? 1 : 0], options,
                                     is_auto ? 1u : 0u, places.mode))
       pending = one_key(keys[row], *pick == 1 ? "auto" : "fixed");
   }
-  block.at(places.toggle_x, 12.5f, 22);
+  block.at(places.narrow ? 56 : places.toggle_x, 12.5f, 22);
   if (icon_toggle_button(window, "flex_size_link", linked ? "link" : "link-broken", linked,
                          tr(state, "Constrain proportions"), 22, 21)
           .clicked)
     linked = !linked;
-  block.end(47, places.width());
+  block.end(places.narrow ? first_row + 47 : 47, places.width());
 }
 
 void arrangement_row(AppState& state, uikit::Window& window, const std::optional<doc::FlexLayout>& flex,
@@ -172,7 +195,8 @@ void arrangement_row(AppState& state, uikit::Window& window, const std::optional
     ImGui::EndPopup();
   }
   // The directions are one group: they keep their order in either direction.
-  block.at(places.direction_x, 0, button_group_width(4, 2, places.direction));
+  const float directions_y = places.narrow ? 26 : 0;
+  block.at(places.direction_x, directions_y, button_group_width(4, 2, places.direction));
   for (int i = 0; i < 4; ++i) {
     if (i) ImGui::SameLine(0, 2);
     const bool on = flex && static_cast<int>(flex->direction) == i;
@@ -181,11 +205,11 @@ void arrangement_row(AppState& state, uikit::Window& window, const std::optional
             .clicked)
       pending = one_key("direction", kDirectionNames[i]);
   }
-  block.at(places.toggle_x, 0, 22);
+  block.at(places.narrow ? 58 + 6 : places.toggle_x, 0, 22);
   const bool wrap = flex && flex->wrap;
   if (icon_toggle_button(window, "flex_wrap", "flex-wrap", wrap, tr(state, "Wrap Content"), 22, 21).clicked)
     pending = one_key("wrap", !wrap);
-  block.end(21, places.width());
+  block.end(places.narrow ? 47 : 21, places.width());
 }
 
 void spacing_block(AppState& state, uikit::Window& window, const std::optional<doc::FlexLayout>& flex, geom::Unit unit,
@@ -203,9 +227,13 @@ void spacing_block(AppState& state, uikit::Window& window, const std::optional<d
     const char* icon;
     const char* tip;
   };
-  const float second = places.second_column;
-  const Pad pads[4] = {{0, 0, "margin-top", "Top"}, {second, 0, "margin-inside", "Left"},
-                       {0, 26, "margin-bottom", "Bottom"}, {second, 26, "margin-outside", "Right"}};
+  // Narrow, one column: Top, Left, Bottom, Right, then the gaps.
+  const bool narrow = places.narrow;
+  const float second = narrow ? 0 : places.second_column;
+  const Pad pads[4] = {{0, 0, "margin-top", "Top"},
+                       {second, narrow ? 26.0f : 0.0f, "margin-inside", "Left"},
+                       {0, narrow ? 52.0f : 26.0f, "margin-bottom", "Bottom"},
+                       {second, narrow ? 78.0f : 26.0f, "margin-outside", "Right"}};
   for (int i = 0; i < 4; ++i) {
     const Pad& p = pads[i];
     block.at(p.dx, p.dy + 2, 17);
@@ -226,7 +254,7 @@ void spacing_block(AppState& state, uikit::Window& window, const std::optional<d
                                                        finite_or_null(out[2]), finite_or_null(out[3])}));
     }
   }
-  block.at(places.toggle_x, 12.5f, 22);
+  block.at(places.toggle_x, narrow ? 39 : 12.5f, 22);
   if (icon_toggle_button(window, "flex_padding_link", linked ? "link" : "link-broken", linked,
                          tr(state, "Make all settings the same"), 22, 21)
           .clicked)
@@ -239,22 +267,24 @@ void spacing_block(AppState& state, uikit::Window& window, const std::optional<d
     float dx;
   };
   const Gap gaps[2] = {{"gap-h", "gapH", "Horizontal Spacing", 0}, {"gap-v", "gapV", "Vertical Spacing", second}};
+  // (Narrow, the second gap stands under the first.)
   for (int i = 0; i < 2; ++i) {
     const Gap& g = gaps[i];
     const bool main_axis = (i == 0) == rows;
     const bool enabled = flex && (main_axis ? !space_distribution(flex->justify) : flex->wrap);
-    block.at(g.dx, 54, 17);
+    const float y = narrow ? 104 + static_cast<float>(i) * 26 : 52;
+    block.at(g.dx, y + 2, 17);
     WidgetResponse icon = allocate("flex_gap" + std::to_string(i), 17, 17);
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, g.icon, enabled ? colours.at(11) : colours.at(9));
     if (icon.hovered) show_tooltip(window, tr(state, g.tip));
-    block.at(g.dx + 20, 52, places.spacing_field);
+    block.at(g.dx + 20, y, places.spacing_field);
     std::optional<double> shown;
     if (flex) shown = i == 0 ? flex->gap_h : flex->gap_v;
     SpinFieldSpec spec = field(std::string("flex_") + g.key, shown, unit, 8000, places.spacing_field, true);
     spec.enabled = enabled;
     if (auto v = committed(spin_field(window, spec)); v && enabled) pending = one_key(g.key, finite_or_null(*v));
   }
-  block.end(73, places.width());
+  block.end(narrow ? 151 : 73, places.width());
 }
 
 }  // namespace

@@ -179,7 +179,15 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
   RowCursor row(state);
   row.next(button_group_width(buttons, gap), narrow ? 0 : 36);
   action_button_row(state, window, "rotflip", rotate_flip_buttons(), gap);
-  row.next(21, gap);
+  // Where even closed up they leave it no room, "more" goes on a line of
+  // its own.
+  if (button_group_width(buttons, gap) + gap + 21 > room) {
+    row.end(21);
+    row = RowCursor(state);
+    row.next(21);
+  } else {
+    row.next(21, gap);
+  }
   if (icon_toggle_button(window, "transform_more", "more", false, {}, 21, 21).clicked) open_panel(state, "info");
   row.end(21);
 }
@@ -232,7 +240,10 @@ void object_sections(AppState& state, uikit::Window& window, const SelectionSumm
   between_sections(state, window, "Align");
   align_buttons_row(state, window);
   between_sections(state, window, "Flex Rodove");
-  show_flex_layout_section(state, window);
+  {
+    const uikit::RecordedNamePrefix own(kOwnNames);
+    show_flex_layout_section(state, window);
+  }
   if (summary.count > 1) {
     between_sections(state, window, "Pathfinder");
     button_group_row(state, window, "pathfinder", pathfinder_buttons(), 8);
@@ -246,6 +257,7 @@ void object_sections(AppState& state, uikit::Window& window, const SelectionSumm
       button_group_row(state, window, "fitting", frame_fitting_buttons(), 8);
     }
     between_sections(state, window, "Text Wrap");
+    const uikit::RecordedNamePrefix own(kOwnNames);
     if (text_wrap_buttons_row(state, window, wrap_mode_name(first.wrap.mode), first.wrap.invert, true))
       open_panel(state, "textWrap");
   }

@@ -81,23 +81,35 @@ void show_character_section(AppState& state, uikit::Window& window) {
     send(state, "type.char", attrs("fontStyle", styles[*pick]));
   ImGui::Dummy(ImVec2(1, 1));
 
+  const std::optional<double> size_value = number_at(chars, "size");
+  const LeadingShown lead = leading_shown(chars, para);
+  SpinFieldSpec size = number_spec("csize", size_value, " pt", 2, 0.1, 1296, 0);
+  SpinFieldSpec leading = number_spec(lead.automatic ? "cleadauto" : "clead", lead.value, " pt", 2, 0, 5000, 0);
+  leading.derived = lead.automatic;
+  SpinFieldSpec tracking = number_spec("ctrack", number_at(chars, "tracking"), "", 0, -1000, 10000, 0);
+  size.presets = leading.presets = kSizePresets;
+  tracking.presets = kTrackingPresets;
+  // Two columns of fields where each shows its value whole beside its
+  // arrows and presets; a narrower panel (a split of the dock, or an
+  // automatic leading such as "(14.4 pt)" in the panel column) stands the
+  // four in one column.
   const RowBlock grid(state);
-  const float column = (w - 10) / 2, field = column - 24;
+  const float two_columns_field = (w - 10) / 2 - 24;
+  const bool one_column = std::ranges::any_of(std::array{&size, &leading, &tracking}, [&](const SpinFieldSpec* s) {
+    return spin_field_width_for(*s) > two_columns_field;
+  });
+  const float column = one_column ? w : (w - 10) / 2, field = column - 24;
+  size.width = leading.width = tracking.width = field;
   auto cell = [&](int line, int col, const char* icon) {
-    const float x = col == 0 ? 0 : column + 10, y = line * 26.0f;
+    const float x = col == 0 || one_column ? 0 : column + 10;
+    const float y = static_cast<float>(one_column ? line * 2 + col : line) * 26.0f;
     icon_at(window, icon, grid.point(x, y + 1, 19), 19);
     grid.at(x + 24, y, field);
   };
   cell(0, 0, "font-size");
-  SpinFieldSpec size = number_spec("csize", number_at(chars, "size"), " pt", 2, 0.1, 1296, field);
   size.name = tr(state, "Font Size");
-  size.presets = kSizePresets;
   if (auto v = committed(spin_field(window, size))) send(state, "type.char", attrs("size", finite_or_null(*v)));
   cell(0, 1, "leading");
-  const LeadingShown lead = leading_shown(chars, para);
-  SpinFieldSpec leading = number_spec(lead.automatic ? "cleadauto" : "clead", lead.value, " pt", 2, 0, 5000, field);
-  leading.presets = kSizePresets;
-  leading.derived = lead.automatic;
   if (auto v = committed(spin_field(window, leading)))
     send(state, "type.char",
          attrs("leading", json::Value::object({{"kind", "points"}, {"value", finite_or_null(*v)}})));
@@ -105,11 +117,9 @@ void show_character_section(AppState& state, uikit::Window& window) {
   kerning_field(state, window, "ckern", chars.is_object() && chars.find("kerning") ? chars["kerning"] : json::Value(),
                 field);
   cell(1, 1, "tracking");
-  SpinFieldSpec tracking = number_spec("ctrack", number_at(chars, "tracking"), "", 0, -1000, 10000, field);
-  tracking.presets = kTrackingPresets;
   tracking.step = 5;
   if (auto v = committed(spin_field(window, tracking))) send(state, "type.char", attrs("tracking", finite_or_null(*v)));
-  grid.end(47, w);
+  grid.end(one_column ? 99 : 47, w);
   ImGui::Dummy(ImVec2(1, 1));
 
   const std::string language = string_at(chars, "language").value_or("English: USA");
@@ -137,20 +147,32 @@ void show_paragraph_section(AppState& state, uikit::Window& window) {
   const std::uint8_t current =
       para.is_object() && para.find("align") ? align_from_json_value(para["align"]).value_or(0) : 0;
   const float row_width = std::max(ImGui::GetContentRegionAvail().x - 8, 60.0f);
-  const float slot = row_width / 9;
-  // The alignments are one group: they keep their order in either direction.
-  RowBlock(state).at(0, 0, row_width);
+  // The nine buttons share the row; in a panel too narrow for nine of 23
+  // points with 2 between them they go on two or more lines, as many to a
+  // line as fit.
+  constexpr std::uint8_t kAlignments = 9;
+  const std::uint8_t per_line =
+      row_width / kAlignments >= 23
+          ? kAlignments
+          : static_cast<std::uint8_t>(std::clamp(std::floor((row_width + 2) / (23 + 2)), 1.0f, 9.0f));
+  const float slot = row_width / per_line;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, ImGui::GetStyle().ItemSpacing.y));
-  for (std::uint8_t i = 0; i < 9; ++i) {
-    if (i > 0) ImGui::SameLine();
-    const std::string id = "palign" + std::to_string(i);
-    if (icon_toggle_button(window, id, alignment_faces()[i].icon, i == current, alignment_faces()[i].tip,
-                           std::min(slot, 23.0f), 21)
-            .clicked)
-      send(state, "type.para", attrs("align", std::string(align_to_json_string(i))));
-    if (slot > 23) {
-      ImGui::SameLine();
-      ImGui::Dummy(ImVec2(std::round((slot - 23) * 32) / 32, 1));
+  for (std::uint8_t first = 0; first < kAlignments; first += per_line) {
+    const std::uint8_t end = std::min<std::uint8_t>(first + per_line, kAlignments);
+    // The alignments are one group: they keep their order in either
+    // direction.
+    RowBlock(state).at(0, 0, slot * static_cast<float>(end - first));
+    for (std::uint8_t i = first; i < end; ++i) {
+      if (i > first) ImGui::SameLine();
+      const std::string id = "palign" + std::to_string(i);
+      if (icon_toggle_button(window, id, alignment_faces()[i].icon, i == current, alignment_faces()[i].tip,
+                             std::min(slot, 23.0f), 21)
+              .clicked)
+        send(state, "type.para", attrs("align", std::string(align_to_json_string(i))));
+      if (slot > 23) {
+        ImGui::SameLine();
+        ImGui::Dummy(ImVec2(std::round((slot - 23) * 32) / 32, 1));
+      }
     }
   }
   ImGui::PopStyleVar();

@@ -217,8 +217,8 @@ TEST(PropertiesAppearance, RowsSendTheirCommands) {
   const Case cases[] = {
       {"corner", "6", R"(object.cornerOptions {"shape":"rounded","size":6.0})"},
       {"opacity", "40", R"(object.opacity {"opacity":0.4})"},
-      {"sw", "0.25", R"(object.stroke {"weight":0.25})"},
-      {"sw", "900", R"(object.stroke {"weight":800.0})"},
+      {"properties_sw", "0.25", R"(object.stroke {"weight":0.25})"},
+      {"properties_sw", "900", R"(object.stroke {"weight":800.0})"},
   };
   for (const Case& c : cases) {
     p.clear();
@@ -226,7 +226,7 @@ TEST(PropertiesAppearance, RowsSendTheirCommands) {
     EXPECT_EQ(calls(p.state), std::vector<std::string>{c.call}) << c.field << " " << c.typed;
   }
   // The fields show the document again: 800 points without decimals.
-  EXPECT_EQ(p.shown("sw"), "800 pt");
+  EXPECT_EQ(p.shown("properties_sw"), "800 pt");
   EXPECT_EQ(p.shown("opacity"), "40%");
 
   p.clear();

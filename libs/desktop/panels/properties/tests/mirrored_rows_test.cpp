@@ -99,18 +99,18 @@ TEST(MirroredRows, ControlsSwapSidesInArabicAndHebrew) {
       {Mode::object, "p_rot", "p_sx"},
       {Mode::object, "rotflip0", "transform_more"},
       // Appearance: chip, link label, field and preview box in that order.
-      {Mode::object, "fillchip", "sw"},
-      {Mode::object, "appearance_stroke", "sw"},
-      {Mode::object, "sw", "stroketype"},
+      {Mode::object, "fillchip", "properties_sw"},
+      {Mode::object, "appearance_stroke", "properties_sw"},
+      {Mode::object, "properties_sw", "stroketype"},
       {Mode::object, "opacity", "opmore"},
       {Mode::object, "appearance_fitting", "appearance_fx"},
       // Align To before the edges; the wrap modes before Invert; the
       // quick actions' halves.
       {Mode::object, "align_to", "objalign0"},
-      {Mode::object, "wrapmode0", "wrap_invert"},
-      {Mode::object, "wrap_invert", "wrap_more"},
+      {Mode::object, "properties_wrapmode0", "properties_wrap_invert"},
+      {Mode::object, "properties_wrap_invert", "properties_wrap_more"},
       {Mode::object, "quick_arrange", "quick_lock"},
-      {Mode::object, "flex_create", "properties_title:Rectangle"},
+      {Mode::object, "properties_flex_create", "properties_title:Rectangle"},
       // A text frame: columns before gutter before Options; the style
       // switch and its buttons.
       {Mode::text_frame, "tfcols", "tfgut"},
@@ -149,7 +149,7 @@ TEST(MirroredRows, RowsStartAtTheRightEdgeInsideThePanel) {
   const WidgetRect x_ltr = p.rect("x"), arrange_ltr = p.rect("quick_arrange");
   p.in("ar");
   for (const char* name : {"x", "width", "constrain_wh", "fillchip", "stroketype", "opmore", "align_to", "objalign5",
-                           "wrap_more", "quick_arrange", "quick_lock", "flex_size_link", "flex_wrap"}) {
+                           "properties_wrap_more", "quick_arrange", "quick_lock", "properties_flex_size_link", "properties_flex_wrap"}) {
     const WidgetRect r = p.rect(name);
     EXPECT_GE(r.min.x, 0) << name;
     EXPECT_LE(r.max.x, kWidth) << name;
@@ -167,10 +167,10 @@ TEST(MirroredRows, MirroredControlsSendTheirCommands) {
   p.state.ui.ref_point = 0;
   p.in("ar");
   p.driver.click("constrain_wh");
-  p.driver.click("wrapmode1");
+  p.driver.click("properties_wrapmode1");
   p.state.command_record->clear();
   p.driver.retype("width", "200pt");
-  p.driver.click("wrap_invert");
+  p.driver.click("properties_wrap_invert");
   p.driver.click("quick_lock");
   EXPECT_EQ(calls(p.state), (std::vector<std::string>{R"(transform.set {"height":100.0,"ref":0,"width":200.0})",
                                                       R"(object.textWrap {"invert":true,"mode":"boundingBox"})",

@@ -131,8 +131,10 @@ TEST(ObjectPanelInWindow, WrapModeButtonsTakeTheirPanelsSize) {
                                        }));
     p.run("object.textWrap", R"({"mode": "boundingBox"})");
     (void)p.sent();
-    const std::optional<WidgetRect> first = p.widget("wrapmode0"), last = p.widget("wrapmode4");
-    const std::optional<WidgetRect> invert = p.widget("wrap_invert");
+    // The Properties panel's copy of the row is listed under its own names.
+    const std::string own = wrap_panel ? "" : "properties_";
+    const std::optional<WidgetRect> first = p.widget(own + "wrapmode0"), last = p.widget(own + "wrapmode4");
+    const std::optional<WidgetRect> invert = p.widget(own + "wrap_invert");
     ASSERT_TRUE(first && last && invert) << wrap_panel;
     EXPECT_FLOAT_EQ(first->max.x - first->min.x, wrap_panel ? 26 : 23) << wrap_panel;
     EXPECT_FLOAT_EQ(first->max.y - first->min.y, wrap_panel ? 26 : 21) << wrap_panel;

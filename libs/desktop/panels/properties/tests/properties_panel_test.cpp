@@ -3,15 +3,21 @@
 // window without a display and through the recording command path.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/properties/effects_panel.hpp"
 #include "qw/desktop/panels/properties/properties_panel.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/tools/tools.hpp"
+#include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::properties {
@@ -252,20 +258,89 @@ TEST(PanelInWindow, DropShadowFieldsAndTheGlobalLight) {
   EXPECT_EQ(sent[0].params, Value::object({{"on", true}, {"globalLight", false}}));
 }
 
+// What a control shows that must be read whole: a field's value beside
+// its arrows and presets (each 18 points), a button's or a segment's text.
+struct Legible {
+  std::string name;
+  float room;   // what the text has
+  float text;   // what it takes
+  bool two_lines = false;
+};
+std::vector<Legible> legible_texts(uikit::Window& window) {
+  // The fields of the panel that have arrows, presets or both.
+  static const std::map<std::string, int, std::less<>> kButtons = {
+      {"csize", 2},   {"clead", 2},  {"cleadauto", 2},   {"ckern", 2}, {"ctrack", 2}, {"tsw", 2},
+      {"properties_sw", 2}, {"corner", 1}, {"properties_flex_padding0", 1}, {"properties_flex_padding1", 1},
+      {"properties_flex_padding2", 1}, {"properties_flex_padding3", 1}, {"properties_flex_gapH", 1},
+      {"properties_flex_gapV", 1}};
+  static const std::pair<const char*, const char*> kTexts[] = {
+      {"quick_case", "Change Case"},        {"quick_story_editor", "Story Editor"},
+      {"quick_placeholder", "Fill with Placeholder Text"}, {"list_options", "Options"},
+      {"quick_arrange", "Arrange"},         {"quick_lock", "Lock"},
+      {"quick_convert", "Convert Shape"},   {"seg:Paragraph Styles", "Paragraph Styles"},
+      {"seg:Character Styles", "Character Styles"}};
+  std::vector<Legible> out;
+  const std::map<std::string, WidgetRect> drawn = recent_widget_rects(window.widget_store());
+  for (const auto& [name, r] : drawn)
+    if (r.access.role == uikit::AccessRole::spin_field && r.value && !r.value->empty()) {
+      const auto buttons = kButtons.find(name);
+      // The text starts 3 points in and may reach the border.
+      const float room = r.max.x - r.min.x - 18.0f * (buttons == kButtons.end() ? 0 : buttons->second) - 3 - 1;
+      out.push_back({name, room, ImGui::CalcTextSize(r.value->c_str()).x});
+    }
+  const uikit::TextFormat format = text_format(11, 0);
+  // Drop-down faces: the text from 7 points in to the chevron's 20.
+  for (const char* name : {"cstyle", "clanguage", "ckern", "properties_flex_mode_width", "properties_flex_mode_height"})
+    if (auto it = drawn.find(name); it != drawn.end() && it->second.value)
+      out.push_back({name, it->second.max.x - it->second.min.x - 27,
+                     uikit::layout_bidi_text(window, *it->second.value, format)->width});
+  for (const auto& [name, text] : kTexts) {
+    auto it = drawn.find(name);
+    if (it == drawn.end()) continue;
+    const WidgetRect& r = it->second;
+    Legible l{name, r.max.x - r.min.x - 4, uikit::layout_bidi_text(window, text, format)->width};
+    // A button or segment two lines high holds its text broken at a space
+    // (the segments' words at 10 points where 11 leave them no room).
+    if (r.max.y - r.min.y >= 30) {
+      l.two_lines = true;
+      const std::string_view t(text);
+      const std::size_t space = t.rfind(' ');
+      for (const float size : {11.0f, 10.0f}) {
+        const uikit::TextFormat f = text_format(size, 0);
+        l.text = std::max(uikit::layout_bidi_text(window, t.substr(0, space), f)->width,
+                          uikit::layout_bidi_text(window, t.substr(space + 1), f)->width);
+        if (l.text <= l.room || !std::string_view(name).starts_with("seg:")) break;
+      }
+    }
+    out.push_back(l);
+  }
+  return out;
+}
+
 // The panel docked in a narrow column (a split of the dock 152 points wide,
-// its body 136): the Transform, Appearance, Align, Text Wrap, Document,
-// Margins, Page, view and list rows wrap or narrow so that every control
-// stays inside the panel and none covers another, where they ran past its
-// edge (W and H, the stroke weight, the align buttons, the page count…);
-// and so in the panel column of a layout without a dock (235 wide, its
-// body 219), where the size link was cut by 3 points. A wide panel keeps
-// its two columns. The flex rows still narrow only down to a 182-point
-// block.
+// its body 136, and the panel column at its narrowest, 136 wide): the
+// Transform, Appearance, Align, Flex Rodove, Text Wrap, Document, Margins,
+// Page, view, character, paragraph, list, style and quick-action rows wrap
+// or narrow so that every control stays inside the panel and none covers
+// another, where they ran past its edge (W and H, the stroke weight, the
+// align buttons, the page count, the flex rows…); the character fields,
+// the stroke weight, the style switch's segments and the quick actions show
+// their values and labels whole, where in a narrow column they were cut
+// ("1" for "1 pt", "hange Cas"), and the paragraph alignments keep their 23
+// points, where nine shared the row and covered each other. And so in the
+// panel column of a layout without a dock (235 wide, its body 219), where
+// the size link was cut by 3 points. A wide panel keeps its two columns.
 TEST(PropertiesNarrow, EveryControlStaysInsideAndNoneCoversAnother) {
   enum class Mode { object, document, text };
-  for (const int width : {152, 235}) {
+  for (const int width : {136, 152, 235}) {
     for (const Mode mode : {Mode::object, Mode::document, Mode::text}) {
-      testing::PanelWindow p(properties_body, width, 1400);
+      std::vector<Legible> texts;
+      testing::PanelWindow p(
+          [&](AppState& s, uikit::Window& w) {
+            properties_body(s, w);
+            texts = legible_texts(w);
+          },
+          width, 1600);
       p.run("file.new", R"({"width": 612, "height": 792})");
       if (mode == Mode::object)
         select(p.state, {frame_at(p.state, 72, 72, 172, 122)});
@@ -275,9 +350,12 @@ TEST(PropertiesNarrow, EveryControlStaysInsideAndNoneCoversAnother) {
       const float left = ImGui::GetStyle().WindowPadding.x, right = static_cast<float>(width) - left;
       std::vector<std::pair<std::string, WidgetRect>> controls;
       for (const auto& [name, r] : recent_widget_rects(p.window->widget_store())) {
-        if (name.starts_with("flex_") || r.max.x <= r.min.x) continue;
+        if (r.max.x <= r.min.x) continue;
         EXPECT_GE(r.min.x, left - 0.5f) << width << ": " << name;
         EXPECT_LE(r.max.x, right + 0.5f) << width << ": " << name << " runs past the panel's edge";
+        if (name.starts_with("palign")) {
+          EXPECT_GE(r.max.x - r.min.x, 23) << width << ": " << name;
+        }
         // The title and section rows span the panel; the controls are smaller.
         if (r.max.x - r.min.x < 100 && !name.starts_with("properties_title")) controls.emplace_back(name, r);
       }
@@ -289,6 +367,13 @@ TEST(PropertiesNarrow, EveryControlStaysInsideAndNoneCoversAnother) {
                              q.max.y <= r.min.y + 0.5f;
           EXPECT_TRUE(apart) << width << ": " << controls[a].first << " and " << controls[b].first << " cover each other";
         }
+      EXPECT_GT(texts.size(), 5u);
+      for (const Legible& t : texts) {
+        // An automatic leading, "(14.4 pt)", needs 103 points beside its
+        // arrows and presets, more than the narrowest column leaves.
+        if (width < 152 && t.name == "cleadauto") continue;
+        EXPECT_LE(t.text, t.room + 0.5f) << width << ": " << t.name << " is cut" << (t.two_lines ? " (two lines)" : "") << ", " << t.text << " in " << t.room;
+      }
     }
   }
   // Wide, W and H stand beside X and Y.

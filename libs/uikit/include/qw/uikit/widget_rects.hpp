@@ -2,6 +2,7 @@
 // Where the named widgets of the interface were drawn in the last frames,
 // in window points: what tests and control clients aim real input at, with
 // what they show and the name they give assistive technology.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -102,6 +103,25 @@ void record_widget_label(WidgetStore& store, std::string_view name, std::string_
 // windows the area is not part of (a menu bar, the window around it), keep
 // their rectangles as drawn.
 void mark_scroll_area(WidgetStore& store);
+// While it lives, every name recorded in the current context's store (a
+// widget's, a group's, a popup's owner) has `prefix` put before it. A
+// panel that draws a block another panel also draws (the Properties
+// panel's stroke weight, text wrap row and flex section) lists its copy
+// apart, so that with both shown each is found by its own name; the
+// toolkit ids, and so what the toolkit remembers of each, are unchanged.
+// Scopes nest, each prefix after the one outside it.
+class RecordedNamePrefix {
+ public:
+  explicit RecordedNamePrefix(std::string_view prefix);
+  ~RecordedNamePrefix();
+  RecordedNamePrefix(const RecordedNamePrefix&) = delete;
+  RecordedNamePrefix& operator=(const RecordedNamePrefix&) = delete;
+
+ private:
+  WidgetStore* store_ = nullptr;
+  std::size_t outer_ = 0;  // the length of the prefix outside this one
+};
+
 // A name recorded for two toolkit items in one frame: a client aiming at
 // the name finds only the last of them, and assistive technology hears of
 // one. Each item is to have its own name (a row by what it shows).

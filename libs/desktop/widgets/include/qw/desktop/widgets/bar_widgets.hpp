@@ -109,6 +109,15 @@ std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_vi
                                            float width, std::span<const std::size_t> separators_before,
                                            std::optional<bool> mirrored = std::nullopt, float least_list_width = 0);
 WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, std::string_view text, float width);
+// `text` as the lines it is drawn in within `room` points: one, or where it
+// is wider and holds a space, two, broken at the space that leaves the
+// wider line narrowest.
+std::vector<std::string> lines_within(uikit::Window& window, std::string_view text, const uikit::TextFormat& format,
+                                      float room);
+// A flat_text_button as high as its text needs: 20, or 32 where the text,
+// too wide for the button, goes on two lines (a narrow panel).
+WidgetResponse flat_text_button_wrapped(uikit::Window& window, std::string_view id, std::string_view text,
+                                        float width);
 WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, std::string_view icon, bool selected,
                                   std::string_view hover_text, float width, float height);
 // A check box with its label after it, or before it (at its left) when

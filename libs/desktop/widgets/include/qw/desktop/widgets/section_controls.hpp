@@ -32,7 +32,9 @@ struct SegmentClick {
   std::size_t index = 0;
   bool operator==(const SegmentClick&) const = default;
 };
-// The switch, 20 high: the segment `selected` filled and its text in the
+// The switch, 20 high (32 where a text too wide for its segment is broken
+// at a space onto two lines, a word still too wide set at 10 points): the
+// segment `selected` filled and its text in the
 // accent colour, separators between segments and an outline round it. The
 // texts are drawn as given (the caller translates them); each segment is
 // recorded as "seg:" followed by its text. A click on the selected segment

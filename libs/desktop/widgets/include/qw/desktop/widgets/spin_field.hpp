@@ -82,6 +82,9 @@ std::string format_field_value(const FieldFormat& format, double value);
 
 // What a field shows without a typing buffer.
 std::string spin_display_text(const SpinFieldSpec& spec);
+// The least width that shows what the field shows whole beside its arrows
+// and presets, in the toolkit's current font.
+float spin_field_width_for(const SpinFieldSpec& spec);
 // What committing the typed text gives: the value clamped (nothing when it
 // equals the field's within 1e-9), Cleared for an emptied field that had a
 // value, nothing for text that does not parse.

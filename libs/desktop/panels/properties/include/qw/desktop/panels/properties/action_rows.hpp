@@ -16,6 +16,12 @@ class Window;
 
 namespace qw::desktop::properties {
 
+// What the Properties panel puts before the names of the controls it
+// shares with a panel of their own shown beside it (the stroke weight, the
+// text wrap row, the flex section), so that ui.inspect and assistive
+// technology tell the two apart (see uikit::RecordedNamePrefix).
+inline constexpr std::string_view kOwnNames = "properties_";
+
 using ::qw::desktop::ActionButton;
 using ::qw::desktop::action_button_row;
 std::span<const ActionButton> object_align_buttons();
@@ -47,7 +53,8 @@ bool text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_v
 // "Frame Fitting" opens the Text Wrap panel; "fx" switches the drop shadow.
 void appearance_buttons_row(AppState& state, uikit::Window& window, bool shadow_on);
 // "Arrange" and, for two or more items, "Group", else "Lock"; each button
-// `width` wide, 10 apart.
+// `width` wide, 10 apart, or where a label has no room in that width each
+// on a line of its own, the two widths and the gap wide (so the other rows).
 void object_quick_actions_row(AppState& state, uikit::Window& window, float width, std::size_t count);
 // "Convert Shape" and "Arrange".
 void text_frame_quick_actions_row(AppState& state, uikit::Window& window, float width);
