@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/shell/icons.hpp"
@@ -14,6 +15,7 @@
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widget_store.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -91,6 +93,17 @@ RowPlaces row_places(float block_width) {
   return p;
 }
 
+// The two link flags, one pair for the window's whole interface, so that
+// the Properties panel's flex section and the Flex Rodove panel share them;
+// kept while the program runs, never saved. The size link starts off, the
+// padding link on.
+bool& link_flag(uikit::Window& window, const char* name, bool initially) {
+  uikit::WidgetStore& store = window.widget_store();
+  const uikit::WidgetStore::Id key = ImHashStr(name);
+  if (!store.find<bool>(key)) store.insert(key, initially);
+  return store.get<bool>(key);
+}
+
 constexpr const char* kJustifyIcons[6] = {"flex-start", "flex-center", "flex-end", "flex-between", "flex-around",
                                           "flex-evenly"};
 constexpr const char* kJustifyLabels[6] = {"Flex Start", "Center", "Flex End", "Space Between", "Space Around",
@@ -134,7 +147,7 @@ void size_rows(AppState& state, uikit::Window& window, const std::optional<doc::
     w = b.x1 - b.x0;
     h = b.y1 - b.y0;
   }
-  bool& linked = *ImGui::GetStateStorage()->GetBoolRef(ImGui::GetID("flex_size_linked"), false);
+  bool& linked = link_flag(window, "flex_size_linked", false);
   const char* labels[2] = {"W:", "H:"};
   const char* keys[2] = {"width", "height"};
   const std::optional<double> values[2] = {w, h};
@@ -217,9 +230,8 @@ void spacing_block(AppState& state, uikit::Window& window, const std::optional<d
   const RowBlock block(state);
   const RowPlaces places = row_places(block.across.width);
   const BarColors colours = bar_colors(window);
-  ImGuiStorage* storage = ImGui::GetStateStorage();
-  const ImGuiID link_key = ImGui::GetID("flex_padding_linked");
-  const bool linked = storage->GetInt(link_key, 1) == 1;
+  bool& padding_linked = link_flag(window, "flex_padding_linked", true);
+  const bool linked = padding_linked;
   const doc::Insets pad = flex ? flex->padding : doc::Insets{};
   const double current[4] = {pad.top, pad.left, pad.bottom, pad.right};
   struct Pad {
@@ -258,7 +270,7 @@ void spacing_block(AppState& state, uikit::Window& window, const std::optional<d
   if (icon_toggle_button(window, "flex_padding_link", linked ? "link" : "link-broken", linked,
                          tr(state, "Make all settings the same"), 22, 21)
           .clicked)
-    storage->SetInt(link_key, linked ? 0 : 1);
+    padding_linked = !linked;
   const bool rows = !flex || row_direction(flex->direction);
   struct Gap {
     const char* icon;

@@ -9,6 +9,7 @@
 
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/properties/effects_panel.hpp"
+#include "qw/desktop/panels/properties/flex_section.hpp"
 #include "qw/desktop/panels/properties/properties_panel.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -384,6 +385,40 @@ TEST(PropertiesNarrow, EveryControlStaysInsideAndNoneCoversAnother) {
   ASSERT_TRUE(x && w);
   EXPECT_FLOAT_EQ(x->min.y, w->min.y);
   EXPECT_GT(w->min.x, x->max.x);
+}
+
+// The flex sections share their links: the size link turned on in the
+// Properties panel links the Flex Rodove panel's W and H, drawn in a window
+// of its own beside it, and the padding link turned off there unlinks the
+// Properties panel's paddings, where each window kept its own pair.
+TEST(PropertiesFlex, TheSectionAndThePanelShareTheirLinks) {
+  testing::PanelWindow p(
+      [](AppState& s, uikit::Window& w) {
+        ImGui::BeginChild("properties", ImVec2(300, 1200));
+        show_properties_panel(s, w);
+        ImGui::EndChild();
+        ImGui::SameLine();
+        ImGui::BeginChild("flex", ImVec2(280, 600));
+        show_flex_layout_panel(s, w);
+        ImGui::EndChild();
+      },
+      620, 1300);
+  p.run("file.new", R"({"width": 612, "height": 792})");
+  select(p.state, {frame_at(p.state, 72, 72, 172, 122)});
+  p.run("flex.add");
+  p.driver.frames(3);
+  (void)p.sent();
+  ASSERT_TRUE(p.click("properties_flex_size_link"));
+  p.driver.retype("flex_width", "200pt");
+  std::vector<CommandCallRecord> sent = p.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, Value::object({{"width", 200.0}, {"height", 100.0}}));
+
+  ASSERT_TRUE(p.click("flex_padding_link"));
+  p.driver.retype("properties_flex_padding1", "12pt");
+  sent = p.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, Value::object({{"padding", Value::array({0.0, 12.0, 0.0, 0.0})}}));
 }
 
 }  // namespace
