@@ -128,22 +128,10 @@ ok "ui.click and ui.drag without x or y are refused by name"
 # events handed to it directly (ui.pointer), and real X input gives it too.
 frames() { app document.inspect | jq -S '[.spreads[0].items[] | del(.id)]'; }
 # A reply to ui.drag means its events are queued, not that they have
-# reached the canvas (one a frame): the frame is read once a frame is there
-# and the document has not changed over three reads 0.1 s apart.
+# reached the canvas (one a frame): the frame is read once the release has.
 until_framed() {
-  local f last="" same=0
-  for _ in $(seq 1 100); do
-    f=$(frames)
-    if [ "$(jq length <<<"$f")" -gt 0 ] && [ "$f" = "$last" ]; then
-      same=$((same + 1))
-      [ "$same" -ge 2 ] && break
-    else
-      same=0
-    fi
-    last=$f
-    sleep 0.1
-  done
-  echo "$f"
+  until_released
+  frames
 }
 page_point() {
   jq -r --argjson sx "$1" --argjson sy "$2" '

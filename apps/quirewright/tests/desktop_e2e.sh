@@ -219,12 +219,9 @@ for s in 1 2 3 4 5; do
   sleep 0.05
 done
 xdotool mouseup 1
-# The X events reach the program on their own road: wait for the frame.
-for _ in $(seq 1 100); do
-  app document.inspect >"$t/by-hand.json"
-  [ "$(jq '.spreads[0].items | length' "$t/by-hand.json")" -gt 0 ] && break
-  sleep 0.05
-done
+# The X events reach the program on their own road: wait for the release.
+until_released
+app document.inspect >"$t/by-hand.json"
 app file.new '{}' >/dev/null
 app frame.create "{\"rect\": [$(page_point "$x0" "$y0"), $(page_point "$x1" "$y1")]}" >/dev/null
 app document.inspect >"$t/by-request.json"

@@ -159,6 +159,18 @@ drag_document() {
   app --method ui.tool.select '{"tool": "rectangleFrame"}' >/dev/null
   app --method ui.inspect >"$t/ui.json"
 }
+# until_released waits until a drag begun after drag_document has ended:
+# the tool draws its frame into the document while the button is held and
+# puts the step on the undo list only at the release, so a frame in the
+# document is not yet the finished one (a slow program answers a request
+# between the last move and the release).
+until_released() {
+  for _ in $(seq 1 200); do
+    [ "$(app document.history | jq '.undo | length')" -gt 0 ] && return 0
+    sleep 0.05
+  done
+  fail "the drag never ended: no step on the undo list"
+}
 # fresh NAME ARGS...: the program launched with a configuration folder of
 # its own, so one run's dock or unsaved work does not carry into the next.
 fresh() {
