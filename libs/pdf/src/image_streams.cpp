@@ -3,20 +3,25 @@
 #include "qw/pdf/image_streams.hpp"
 
 #include <zlib.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 
+#include "deflate.hpp"
 #include "qw/images/decode.hpp"
 #include "qw/images/placed.hpp"
 
 namespace qw::pdf {
 namespace {
 
-// zlib's default: pictures are encoded side by side on threads, and
-// filtered rows at this level take a third of the bytes bare samples took.
+// zlib's default, for the pictures too large to deflate whole: pictures
+// are encoded side by side on threads, and filtered rows at this level take
+// a third of the bytes bare samples took.
 constexpr int kDeflateLevel = 6;
 
 // PNG's predictor: of left (a), up (b) and upper left (c), the one nearest
@@ -35,7 +40,9 @@ std::uint32_t signed_size(std::uint8_t v) { return v < 128 ? v : 256u - v; }
 
 class Deflater {
  public:
-  Deflater() { ok_ = deflateInit(&z_, kDeflateLevel) == Z_OK; }
+  // A stream made only when `used`: the rows of most pictures are deflated
+  // whole instead.
+  explicit Deflater(bool used) { ok_ = used && deflateInit(&z_, kDeflateLevel) == Z_OK; }
   ~Deflater() {
     if (ok_) deflateEnd(&z_);
   }
@@ -79,6 +86,110 @@ bool whole(std::span<const std::uint8_t> samples, std::uint32_t width, std::uint
   return samples.size() >= std::uint64_t{width} * height * static_cast<std::uint64_t>(components);
 }
 
+// Filtered rows of at most this many bytes are gathered and deflated as one
+// buffer; larger pictures go to zlib a row at a time, so that no second
+// copy of a picture of hundreds of megabytes is held.
+constexpr std::uint64_t kWholeBufferBytes = 64u << 20;
+
+// Over a row, the sums of the signed sizes of its bytes filtered with none,
+// sub, up and paeth.
+struct RowSums {
+  std::uint64_t of[4] = {0, 0, 0, 0};
+};
+
+// Bytes [from, to) of the row, one at a time; `from` is at least `bpp`.
+void filter_bytes(const std::uint8_t* cur, const std::uint8_t* up, std::size_t from, std::size_t to, std::size_t bpp,
+                  std::uint8_t* sub, std::uint8_t* vert, std::uint8_t* pae, RowSums& sums) {
+  for (std::size_t i = from; i < to; ++i) {
+    const std::uint8_t left = cur[i - bpp], corner = up[i - bpp];
+    sub[i] = static_cast<std::uint8_t>(cur[i] - left);
+    vert[i] = static_cast<std::uint8_t>(cur[i] - up[i]);
+    pae[i] = static_cast<std::uint8_t>(cur[i] - paeth(left, up[i], corner));
+    sums.of[0] += signed_size(cur[i]);
+    sums.of[1] += signed_size(sub[i]);
+    sums.of[2] += signed_size(vert[i]);
+    sums.of[3] += signed_size(pae[i]);
+  }
+}
+
+#if defined(__SSE2__)
+// Sixteen bytes at a time from `from` on (at least `bpp`); returns where the
+// bytes left over, fewer than sixteen, begin. The same bytes and sums as
+// one at a time: paeth's choice made on 16-bit lanes with the same ties.
+std::size_t filter_blocks(const std::uint8_t* cur, const std::uint8_t* up, std::size_t from, std::size_t to,
+                          std::size_t bpp, std::uint8_t* sub, std::uint8_t* vert, std::uint8_t* pae, RowSums& sums) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i total[4] = {zero, zero, zero, zero};
+  // |v| of 16-bit lanes (SSE2 has no such instruction).
+  auto magnitude = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+  // Of a, b, c (16-bit lanes), the one paeth predicts.
+  auto predict = [&](__m128i a, __m128i b, __m128i c) {
+    const __m128i pa = magnitude(_mm_sub_epi16(b, c)), pb = magnitude(_mm_sub_epi16(a, c));
+    const __m128i pc = magnitude(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
+    // pb <= pc ? b : c
+    const __m128i take_c = _mm_cmpgt_epi16(pb, pc);
+    const __m128i bc = _mm_or_si128(_mm_andnot_si128(take_c, b), _mm_and_si128(take_c, c));
+    // pa <= pb && pa <= pc ? a : bc
+    const __m128i not_a = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+    return _mm_or_si128(_mm_andnot_si128(not_a, a), _mm_and_si128(not_a, bc));
+  };
+  // Each byte's signed size, min(v, 256 - v), summed in two 64-bit halves.
+  auto add_sizes = [&](__m128i& sum, __m128i v) {
+    sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(zero, v)), zero));
+  };
+  auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  auto store = [](std::uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+  std::size_t i = from;
+  for (; i + 16 <= to; i += 16) {
+    const __m128i x = load(cur + i), a = load(cur + i - bpp), b = load(up + i), c = load(up + i - bpp);
+    const __m128i low = predict(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero));
+    const __m128i high = predict(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero));
+    const __m128i s = _mm_sub_epi8(x, a), u = _mm_sub_epi8(x, b), p = _mm_sub_epi8(x, _mm_packus_epi16(low, high));
+    store(sub + i, s);
+    store(vert + i, u);
+    store(pae + i, p);
+    add_sizes(total[0], x);
+    add_sizes(total[1], s);
+    add_sizes(total[2], u);
+    add_sizes(total[3], p);
+  }
+  for (int f = 0; f < 4; ++f) {
+    alignas(16) std::uint64_t halves[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(halves), total[f]);
+    sums.of[f] += halves[0] + halves[1];
+  }
+  return i;
+}
+#endif
+
+// Filters one row into the three buffers and returns the filter of the
+// least sum (0 none, 1 sub, 2 up, 3 paeth), the first in that order on a tie.
+std::size_t filter_row(const std::uint8_t* cur, const std::uint8_t* up, std::size_t row_bytes, std::size_t bpp,
+                       std::uint8_t* sub, std::uint8_t* vert, std::uint8_t* pae) {
+  RowSums sums;
+  // The first pixel, with no left neighbour, apart so that the loops over
+  // the rest have no test.
+  const std::size_t lead = std::min(bpp, row_bytes);
+  for (std::size_t i = 0; i < lead; ++i) {
+    sub[i] = cur[i];
+    vert[i] = static_cast<std::uint8_t>(cur[i] - up[i]);
+    pae[i] = static_cast<std::uint8_t>(cur[i] - paeth(0, up[i], 0));
+    sums.of[0] += signed_size(cur[i]);
+    sums.of[1] += signed_size(sub[i]);
+    sums.of[2] += signed_size(vert[i]);
+    sums.of[3] += signed_size(pae[i]);
+  }
+  std::size_t rest = lead;
+#if defined(__SSE2__)
+  rest = filter_blocks(cur, up, lead, row_bytes, bpp, sub, vert, pae, sums);
+#endif
+  filter_bytes(cur, up, rest, row_bytes, bpp, sub, vert, pae, sums);
+  std::size_t best = 0;
+  for (std::size_t f = 1; f < 4; ++f)
+    if (sums.of[f] < sums.of[best]) best = f;
+  return best;
+}
+
 }  // namespace
 
 std::string encode_sample_rows(std::span<const std::uint8_t> samples, std::uint32_t width, std::uint32_t height,
@@ -86,53 +197,32 @@ std::string encode_sample_rows(std::span<const std::uint8_t> samples, std::uint3
   const std::size_t bpp = static_cast<std::size_t>(components);
   const std::size_t row_bytes = std::size_t{width} * bpp;
   if (!whole(samples, width, height, components)) return {};
-  // One buffer per filter: none, sub, up, paeth (average is seldom the best
-  // and the dearest after paeth).
-  std::array<std::vector<std::uint8_t>, 4> rows;
-  for (std::vector<std::uint8_t>& r : rows) r.resize(row_bytes + 1);
-  rows[0][0] = 0;
-  rows[1][0] = 1;
-  rows[2][0] = 2;
-  rows[3][0] = 4;
+  // The filtered rows of sub, up and paeth (average is seldom the best and
+  // the dearest after paeth); none is the row itself.
+  std::array<std::vector<std::uint8_t>, 3> rows;
+  for (std::vector<std::uint8_t>& r : rows) r.resize(row_bytes);
+  static constexpr std::uint8_t kFilterByte[4] = {0, 1, 2, 4};
   const std::vector<std::uint8_t> zeros(row_bytes, 0);
-  Deflater z;
+  const std::uint64_t filtered = std::uint64_t{height} * (row_bytes + 1);
+  std::string gathered;
+  if (filtered <= kWholeBufferBytes) gathered.resize(filtered);
+  Deflater z(gathered.empty() && filtered != 0);
   for (std::uint32_t y = 0; y < height; ++y) {
     const std::uint8_t* cur = samples.data() + y * row_bytes;
     const std::uint8_t* up = y == 0 ? zeros.data() : cur - row_bytes;
-    std::uint8_t* none = rows[0].data() + 1;
-    std::uint8_t* sub = rows[1].data() + 1;
-    std::uint8_t* vert = rows[2].data() + 1;
-    std::uint8_t* pae = rows[3].data() + 1;
-    std::memcpy(none, cur, row_bytes);
-    // Each filter and its row's sum in one pass; the first pixel, with no
-    // left neighbour, apart so that the loop over the rest has no test.
-    std::uint64_t sums[4] = {0, 0, 0, 0};
-    const std::size_t lead = std::min(bpp, row_bytes);
-    for (std::size_t i = 0; i < lead; ++i) {
-      sub[i] = cur[i];
-      vert[i] = static_cast<std::uint8_t>(cur[i] - up[i]);
-      pae[i] = static_cast<std::uint8_t>(cur[i] - paeth(0, up[i], 0));
-      sums[0] += signed_size(none[i]);
-      sums[1] += signed_size(sub[i]);
-      sums[2] += signed_size(vert[i]);
-      sums[3] += signed_size(pae[i]);
+    const std::size_t best = filter_row(cur, up, row_bytes, bpp, rows[0].data(), rows[1].data(), rows[2].data());
+    const std::uint8_t* chosen = best == 0 ? cur : rows[best - 1].data();
+    if (!gathered.empty()) {
+      char* at = gathered.data() + std::size_t{y} * (row_bytes + 1);
+      at[0] = static_cast<char>(kFilterByte[best]);
+      if (row_bytes != 0) std::memcpy(at + 1, chosen, row_bytes);
+      continue;
     }
-    for (std::size_t i = lead; i < row_bytes; ++i) {
-      const std::uint8_t left = cur[i - bpp], corner = up[i - bpp];
-      sub[i] = static_cast<std::uint8_t>(cur[i] - left);
-      vert[i] = static_cast<std::uint8_t>(cur[i] - up[i]);
-      pae[i] = static_cast<std::uint8_t>(cur[i] - paeth(left, up[i], corner));
-      sums[0] += signed_size(none[i]);
-      sums[1] += signed_size(sub[i]);
-      sums[2] += signed_size(vert[i]);
-      sums[3] += signed_size(pae[i]);
-    }
-    std::size_t best = 0;
-    for (std::size_t f = 1; f < rows.size(); ++f)
-      if (sums[f] < sums[best]) best = f;
-    z.feed(rows[best].data(), row_bytes + 1, y + 1 == height);
+    const std::uint8_t tag = kFilterByte[best];
+    z.feed(&tag, 1, false);
+    z.feed(chosen, row_bytes, y + 1 == height);
   }
-  if (height == 0) z.feed(nullptr, 0, true);
+  if (filtered <= kWholeBufferBytes) return deflate_whole(gathered);
   return z.take();
 }
 

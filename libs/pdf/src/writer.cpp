@@ -1,7 +1,6 @@
 #include "qw/pdf/writer.hpp"
 
 #include <lcms2.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "deflate.hpp"
 #include "font_embed.hpp"
 #include "pdfa.hpp"
 #include "qw/base/fnv.hpp"
@@ -635,15 +635,7 @@ std::uint32_t PdfWriter::add(std::string body) {
   return n;
 }
 
-std::string PdfWriter::compress_data(std::string_view data) const {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::string out(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                static_cast<uLong>(data.size()), 6) != Z_OK)
-    return {};
-  out.resize(size);
-  return out;
-}
+std::string PdfWriter::compress_data(std::string_view data) const { return deflate_whole(data); }
 
 void PdfWriter::put_stream(std::uint32_t num, std::string_view dict, std::string_view data, bool compress) {
   if (compress) {

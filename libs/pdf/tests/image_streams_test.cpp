@@ -6,6 +6,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -249,6 +251,63 @@ TEST(ImageStreams, FilteredRowsReadBackToTheirSamples) {
                   samples)
             << components << " components, " << width << " × " << height;
       }
+}
+
+// The rows as a PNG encoder filters them: each with whichever of none,
+// sub, up and paeth makes the least sum of its bytes taken as signed
+// values, the first of them on a tie, led by the filter's byte.
+std::string filtered_rows(const Bytes& samples, std::size_t rows, std::size_t row_bytes, std::size_t bpp) {
+  std::string out;
+  for (std::size_t y = 0; y < rows; ++y) {
+    const std::uint8_t* cur = samples.data() + y * row_bytes;
+    std::array<std::string, 4> f;
+    for (std::string& row : f) row.reserve(row_bytes);
+    std::array<std::uint64_t, 4> sum{};
+    for (std::size_t i = 0; i < row_bytes; ++i) {
+      const int x = cur[i], a = i >= bpp ? cur[i - bpp] : 0, b = y ? cur[i - row_bytes] : 0,
+                c = y && i >= bpp ? cur[i - row_bytes - bpp] : 0;
+      const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+      const int predicted[4] = {0, a, b, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
+      for (int k = 0; k < 4; ++k) {
+        const auto v = static_cast<std::uint8_t>(x - predicted[k]);
+        f[k] += static_cast<char>(v);
+        sum[k] += v < 128 ? v : 256 - v;
+      }
+    }
+    const std::size_t best = static_cast<std::size_t>(std::min_element(sum.begin(), sum.end()) - sum.begin());
+    out += static_cast<char>(best == 3 ? 4 : best);
+    out += f[best];
+  }
+  return out;
+}
+
+// The encoder's rows are the plain rule's, byte for byte, for rows that
+// leave every remainder of sixteen bytes, one to four samples a pixel, and a
+// picture past what is deflated as one buffer (deflated a row at a time).
+TEST(ImageStreams, RowsAreFilteredAsThePlainRuleFiltersThem) {
+  std::mt19937 random(11);
+  struct Case {
+    std::uint32_t width, height;
+    int components;
+  };
+  std::vector<Case> cases;
+  for (int components : {1, 2, 3, 4})
+    for (std::uint32_t width = 1; width <= 40; width += components == 1 ? 1 : 3) cases.push_back({width, 8, components});
+  cases.push_back({8200, 8200, 1});
+  for (const Case& c : cases) {
+    const std::size_t row_bytes = std::size_t{c.width} * static_cast<std::size_t>(c.components);
+    Bytes samples(row_bytes * c.height);
+    // Ramps of several slopes with noise of several sizes over them, where
+    // each filter wins somewhere and paeth's candidates often tie.
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      const std::size_t x = i % row_bytes, y = i / row_bytes;
+      const std::size_t noise = c.height > 8 ? 0 : random() % (y % 4 * 3 + 1);
+      samples[i] = static_cast<std::uint8_t>(x * (y % 3) + y * 7 + x / 3 + noise + (y == 7 ? random() : 0));
+    }
+    const std::string z = encode_sample_rows(samples, c.width, c.height, c.components);
+    EXPECT_TRUE(inflate_all(z) == filtered_rows(samples, c.height, row_bytes, static_cast<std::size_t>(c.components)))
+        << c.components << " components, " << c.width << " × " << c.height;
+  }
 }
 
 TEST(ImageStreams, PicturesKeepAnAlphaPlaneOnlyWhereSomePixelIsNotOpaque) {
