@@ -1,6 +1,7 @@
 // The shared steps of the record readers: error texts, enumeration names,
 // variant tags, map keys, numbers and points.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "qw/base/json_codec.hpp"
@@ -212,14 +213,38 @@ namespace detail {
 
 namespace {
 
-std::optional<std::size_t> classify(const RecordState& s, std::string_view key) {
-  auto it = std::lower_bound(s.index.begin(), s.index.end(), key,
+using IndexEntry = std::vector<std::pair<std::string, std::size_t>>::const_iterator;
+
+// The field of a key, looked for from `from` on: an object's keys come in
+// the index's order, so each is looked for past the one before it.
+std::optional<std::size_t> classify(const RecordState& s, IndexEntry& from, std::string_view key) {
+  auto it = std::lower_bound(from, s.index.end(), key,
                              [](const auto& e, std::string_view k) { return key_less(e.first, k); });
+  from = it;
   if (it == s.index.end() || it->first != key) return std::nullopt;
   return it->second;
 }
 
-Status settle_absent(const RecordState& s, void* t, std::size_t from, std::vector<char>& seen,
+// Which fields a reading met, on the stack for a record of up to 128
+// fields (a vector for every record read was a tenth of its reading).
+class SeenFields {
+ public:
+  explicit SeenFields(std::size_t n) : heap_(n > kOnStack ? n : 0, 0) {
+    data_ = n > kOnStack ? heap_.data() : small_.data();
+    if (n <= kOnStack) std::fill_n(data_, n, 0);
+  }
+  SeenFields(const SeenFields&) = delete;
+  SeenFields& operator=(const SeenFields&) = delete;
+  char& operator[](std::size_t i) { return data_[i]; }
+
+ private:
+  static constexpr std::size_t kOnStack = 128;
+  std::array<char, kOnStack> small_;
+  std::vector<char> heap_;
+  char* data_;
+};
+
+Status settle_absent(const RecordState& s, void* t, std::size_t from, SeenFields& seen,
                      bool array_form, const std::string& struct_text) {
   for (std::size_t i = from; i < s.fields.size(); ++i) {
     if (seen[i]) continue;
@@ -236,10 +261,11 @@ Status settle_absent(const RecordState& s, void* t, std::size_t from, std::vecto
 
 Status read_object(const RecordState& s, Object& o, void* t, const ReadContext& ctx,
                    const std::string& struct_text) {
-  std::vector<char> seen(s.fields.size(), 0);
+  SeenFields seen(s.fields.size());
   std::vector<Member> rest_members;
+  IndexEntry from = s.index.begin();
   for (Member& m : o.members_for_move()) {
-    auto i = classify(s, m.key);
+    auto i = classify(s, from, m.key);
     if (!i) {
       if (s.flatten) rest_members.push_back(Member{m.key, std::move(m.value)});
       continue;
@@ -266,7 +292,7 @@ Status read_array(const RecordState& s, Array& a, void* t, const ReadContext& ct
   if (s.earlier_array && a.size() == s.earlier_array->length && s.earlier_array->from < a.size())
     std::rotate(a.begin() + static_cast<std::ptrdiff_t>(s.earlier_array->from),
                 a.begin() + static_cast<std::ptrdiff_t>(s.earlier_array->from) + 1, a.end());
-  std::vector<char> seen(s.fields.size(), 0);
+  SeenFields seen(s.fields.size());
   std::size_t n = std::min(a.size(), s.fields.size());
   for (std::size_t i = 0; i < s.fields.size(); ++i) {
     if (i >= n) {

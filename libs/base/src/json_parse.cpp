@@ -16,6 +16,8 @@
 #include "qw/base/jobs.hpp"
 #include "qw/base/json.hpp"
 #include "qw/base/json_taker.hpp"
+#include "json_keys.hpp"
+#include "json_words.hpp"
 
 namespace qw::json {
 
@@ -92,22 +94,11 @@ struct ReadAhead {
   long long peak = kNoCharge;
 };
 
-// Eight bytes of the text as one word, the first byte lowest.
-std::uint64_t load_word(const char* p) {
-  std::uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  if constexpr (std::endian::native == std::endian::big) w = std::byteswap(w);
-  return w;
-}
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
-// The high bit of each byte below `n` (n at most 128) of the word: exact
-// for the lowest such byte, which is all the scans below look at.
-constexpr std::uint64_t bytes_below(std::uint64_t w, unsigned n) { return (w - kOnes * n) & ~w & kHighBits; }
-constexpr std::uint64_t bytes_equal(std::uint64_t w, unsigned char c) { return bytes_below(w ^ (kOnes * c), 1); }
-// The index of the lowest byte whose high bit the mask holds.
-std::size_t lowest_byte(std::uint64_t mask) { return static_cast<std::size_t>(std::countr_zero(mask)) / 8; }
+using detail::kHighBits;
+using detail::kSpaces;
+using detail::load_word;
+using detail::lowest_byte;
+using detail::string_stops;
 
 void push_code_point(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
@@ -445,13 +436,11 @@ class Parser {
       ++pos_;
       Value v = parse_value();
       growth.before_push(*this, member_stack_.size() - mark.base);
-      member_stack_.push_back(Member{std::move(key), std::move(v)});
+      member_stack_.emplace_back(std::move(key), std::move(v));
     }
     ++pos_;  // '}'
     --depth_;
-    std::vector<Member> members(std::make_move_iterator(member_stack_.begin() + static_cast<std::ptrdiff_t>(mark.base)),
-                                std::make_move_iterator(member_stack_.end()));
-    return Value(Object::from_members(std::move(members)));
+    return Value(key_orders_.make(member_stack_.data() + mark.base, member_stack_.size() - mark.base));
   }
 
   // ---- strings ----
@@ -463,7 +452,7 @@ class Parser {
       // Eight bytes a step up to the first quote, backslash or control byte.
       while (s_.size() - pos_ >= 8) {
         const std::uint64_t w = load_word(s_.data() + pos_);
-        const std::uint64_t stops = bytes_equal(w, '"') | bytes_equal(w, '\\') | bytes_below(w, 0x20);
+        const std::uint64_t stops = string_stops(w);
         if (stops != 0) {
           pos_ += lowest_byte(stops);
           break;
@@ -723,6 +712,7 @@ class Parser {
   // The elements and members read so far of the open lists and objects.
   std::vector<Value> element_stack_;
   std::vector<Member> member_stack_;
+  detail::KeyOrders key_orders_;
 };
 
 // A long text is looked through in this many parts side by side: looking

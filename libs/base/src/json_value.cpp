@@ -137,6 +137,55 @@ Object Object::from_members(std::vector<Member> members) {
   return o;
 }
 
+namespace detail {
+
+// Keys whose first eight bytes all differ are ordered by those bytes alone
+// (a shorter key is padded with zeros, which no longer key begins with
+// unless the two share those bytes), and none is there twice; any other
+// object goes through from_members.
+Object KeyOrders::make(Member* first, std::size_t n) {
+  Object o;
+  if (n == 0) return o;
+  std::vector<Member>& members = o.members_for_move();
+  if (n > kMostMembers) {
+    return Object::from_members(std::vector<Member>(std::make_move_iterator(first), std::make_move_iterator(first + n)));
+  }
+  std::array<std::uint64_t, kMostMembers> prefixes;
+  std::uint64_t hash = n;
+  bool ascending = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    prefixes[i] = key_prefix(first[i].key);
+    hash = (hash ^ prefixes[i]) * 0x9E3779B97F4A7C15ull;
+    if (i > 0 && prefixes[i] <= prefixes[i - 1]) ascending = false;
+  }
+  members.reserve(n);
+  if (ascending) {
+    for (std::size_t i = 0; i < n; ++i) members.push_back(std::move(first[i]));
+    return o;
+  }
+  Order& order = orders_[hash >> 58];
+  if (order.prefixes.size() != n || !std::equal(prefixes.begin(), prefixes.begin() + n, order.prefixes.begin())) {
+    std::array<std::uint8_t, kMostMembers> places;
+    for (std::size_t i = 0; i < n; ++i) {
+      std::size_t j = i;
+      for (; j > 0 && prefixes[places[j - 1]] > prefixes[i]; --j) places[j] = places[j - 1];
+      places[j] = static_cast<std::uint8_t>(i);
+    }
+    for (std::size_t i = 1; i < n; ++i)
+      if (prefixes[places[i]] == prefixes[places[i - 1]]) {
+        members.clear();
+        return Object::from_members(
+            std::vector<Member>(std::make_move_iterator(first), std::make_move_iterator(first + n)));
+      }
+    order.prefixes.assign(prefixes.begin(), prefixes.begin() + n);
+    order.places.assign(places.begin(), places.begin() + n);
+  }
+  for (std::size_t i = 0; i < n; ++i) members.push_back(std::move(first[order.places[i]]));
+  return o;
+}
+
+}  // namespace detail
+
 const Value* Object::find(std::string_view key) const {
   note_lookup(key);
   auto it = std::lower_bound(members_.begin(), members_.end(), key, KeyLess{});

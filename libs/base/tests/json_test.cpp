@@ -2,6 +2,7 @@
 // layout and number spellings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <chrono>
@@ -587,6 +588,63 @@ TEST(JsonObject, MembersSortedByKeyTheLastOfEqualKeysKept) {
       ASSERT_TRUE(found) << "seed " << seed << " round " << round;
       EXPECT_TRUE(*found == last[i].value) << "seed " << seed << " round " << round;
     }
+  }
+}
+
+// Objects read from a text are in key order as from_members orders their
+// members in text order. Records of a kind repeat their keys' order, which
+// the reader keeps and uses again: seeded lists of objects that repeat a
+// few key orders, with keys that share their first eight bytes (so only
+// those bytes are alike from one object to the next), hold NUL or high
+// bytes, are empty, or repeat within an object.
+TEST(JsonParse, ObjectsOfRepeatedKeyOrdersAreInKeyOrder) {
+  const unsigned seed = 20261229;
+  std::mt19937 random(seed);
+  const std::vector<std::string> stems = {"",         "id",        "a",         "textFrame", "textFrameOptions",
+                                          "textFrameOptionz", std::string("ab\0c", 4), std::string("ab\0", 3),
+                                          "ab",       "\xc3\xa9",  "Z",         "zzzzzzzzA", "zzzzzzzzB"};
+  // Orders of keys each given once, one that repeats a key and one longer
+  // than the reader keeps orders for.
+  std::vector<std::vector<std::string>> orders;
+  for (int k = 0; k < 8; ++k) {
+    std::vector<std::string> keys;
+    const std::size_t n = k == 7 ? 70 : 2 + random() % 11;
+    while (keys.size() < n) {
+      std::string key = stems[random() % stems.size()] + std::to_string(random() % 10);
+      if (k == 6 || std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    }
+    orders.push_back(keys);
+  }
+  for (int round = 0; round < 50; ++round) {
+    std::string text = "[";
+    std::vector<std::vector<Member>> want;
+    for (int o = 0; o < 40; ++o) {
+      std::vector<std::string> keys = orders[random() % orders.size()];
+      // Now and then the same keys' first eight bytes with others after them,
+      // or the keys of another order shuffled (orders of as many keys that
+      // differ must not be taken for one another).
+      if (random() % 4 == 0)
+        for (std::string& key : keys)
+          if (key.size() > 8) key.back() = static_cast<char>('0' + random() % 10);
+      if (random() % 2 == 0) std::shuffle(keys.begin(), keys.end(), random);
+      std::vector<Member> members;
+      text += o ? ",{" : "{";
+      for (std::size_t i = 0; i < keys.size(); ++i) {
+        members.push_back(Member{keys[i], Value(static_cast<std::uint64_t>(i))});
+        if (i) text += ",";
+        write_json_string(text, keys[i]);
+        text += ":" + std::to_string(i);
+      }
+      text += "}";
+      want.push_back(std::move(members));
+    }
+    text += "]";
+    auto parsed = parse(text);
+    ASSERT_TRUE(parsed) << parsed.error().message;
+    const Array& got = *parsed->as_array();
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t o = 0; o < want.size(); ++o)
+      EXPECT_TRUE(*got[o].as_object() == Object::from_members(want[o])) << "seed " << seed << " round " << round << " object " << o;
   }
 }
 

@@ -16,9 +16,14 @@ constexpr std::size_t kListsOnThreads = 16;
 
 }  // namespace
 
-// Ids of the objects that are text frames set vertically.
+// Ids of the objects that are text frames set vertically. Nearly every
+// value of a document is a number or a string: those are passed over where
+// their list or object is looked through, and an object's "id" and
+// "content" are noted in the one pass over its members (looking each up
+// and calling down for every value was a sixth of opening a long document).
 void collect_vertical_frames(const json::Value& v, std::size_t depth, std::set<std::uint64_t>& ids) {
   if (depth > kVerticalMigrationDepth) return;
+  auto holds_more = [](const json::Value& e) { return e.is_array() || e.is_object(); };
   if (const auto* a = v.as_array()) {
     // The long lists of the top of the tree (a document's spreads) are
     // looked through side by side.
@@ -28,13 +33,21 @@ void collect_vertical_frames(const json::Value& v, std::size_t depth, std::set<s
       for (auto& f : found) ids.merge(f);
       return;
     }
-    for (const auto& e : *a) collect_vertical_frames(e, depth + 1, ids);
+    for (const auto& e : *a)
+      if (holds_more(e)) collect_vertical_frames(e, depth + 1, ids);
     return;
   }
   const auto* o = v.as_object();
   if (!o) return;
-  const json::Value* id = o->find("id");
-  const json::Value* content = o->find("content");
+  const json::Value* id = nullptr;
+  const json::Value* content = nullptr;
+  for (const auto& m : *o) {
+    if (m.key == "id")
+      id = &m.value;
+    else if (m.key == "content")
+      content = &m.value;
+    if (holds_more(m.value)) collect_vertical_frames(m.value, depth + 1, ids);
+  }
   if (id && id->is_u64() && content && content->is_object()) {
     const json::Value* type = content->find("type");
     const json::Value* options = content->find("options");
@@ -44,7 +57,6 @@ void collect_vertical_frames(const json::Value& v, std::size_t depth, std::set<s
       if (vertical && vertical->get_bool() == std::optional<bool>(true)) ids.insert(*id->as_u64());
     }
   }
-  for (const auto& m : *o) collect_vertical_frames(m.value, depth + 1, ids);
 }
 
 namespace {

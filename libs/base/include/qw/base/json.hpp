@@ -68,7 +68,7 @@ class Object {
   bool erase(std::string_view key);
 
   const std::vector<Member>& members() const { return members_; }
-  // The members for moving their values out; keys must stay unchanged.
+  // The members, for moving values out (keys unchanged) or in (in key order, each key once).
   std::vector<Member>& members_for_move() { return members_; }
 
   // Sorts members by key; of equal keys the last one stays.
