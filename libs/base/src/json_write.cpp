@@ -1,56 +1,64 @@
 // The JSON writers: string escapes, number spellings and the pretty and
 // compact layouts. Saved documents are compared byte for byte (fingerprints,
 // tests, version control), so every spelling here is fixed.
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "qw/base/fault.hpp"
 #include "qw/base/json.hpp"
 #include "qw/base/json_non_finite.hpp"
+#include "json_words.hpp"
 
 namespace qw::json {
 
-void write_json_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    const char* esc = nullptr;
-    switch (c) {
-      case '"':
-        esc = "\\\"";
-        break;
-      case '\\':
-        esc = "\\\\";
-        break;
-      case '\b':
-        esc = "\\b";
-        break;
-      case '\t':
-        esc = "\\t";
-        break;
-      case '\n':
-        esc = "\\n";
-        break;
-      case '\f':
-        esc = "\\f";
-        break;
-      case '\r':
-        esc = "\\r";
-        break;
-      default:
-        if (c >= 0x20) continue;
-    }
-    out.append(text.data() + run, i - run);
-    run = i + 1;
-    if (esc) {
-      out.append(esc);
-    } else {
-      char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// The escape of a byte that needs one.
+void append_escape(std::string& out, unsigned char c) {
+  switch (c) {
+    case '"': out.append("\\\""); return;
+    case '\\': out.append("\\\\"); return;
+    case '\b': out.append("\\b"); return;
+    case '\t': out.append("\\t"); return;
+    case '\n': out.append("\\n"); return;
+    case '\f': out.append("\\f"); return;
+    case '\r': out.append("\\r"); return;
+    default: {
+      const char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
       out.append(u, 6);
     }
+  }
+}
+
+bool needs_escape(unsigned char c) { return c == '"' || c == '\\' || c < 0x20; }
+
+// The first byte from `i` on that needs an escape, or the text's size.
+// Nearly every string of a document holds none: it is looked through
+// eight bytes a step and put in with one append.
+std::size_t next_escape(std::string_view text, std::size_t i) {
+  const std::size_t n = text.size();
+  for (; n - i >= 8; i += 8)
+    if (const std::uint64_t stops = detail::string_stops(detail::load_word(text.data() + i)); stops != 0)
+      return i + detail::lowest_byte(stops);
+  while (i < n && !needs_escape(static_cast<unsigned char>(text[i]))) ++i;
+  return i;
+}
+
+}  // namespace
+
+void write_json_string(std::string& out, std::string_view text) {
+  out.push_back('"');
+  std::size_t run = 0;
+  for (std::size_t i = next_escape(text, 0); i < text.size(); i = next_escape(text, run)) {
+    out.append(text.data() + run, i - run);
+    append_escape(out, static_cast<unsigned char>(text[i]));
+    run = i + 1;
   }
   out.append(text.data() + run, text.size() - run);
   out.push_back('"');
@@ -102,6 +110,21 @@ void append_float(std::string& out, F value, int lo, int hi) {
     out.append(negative ? "-0.0" : "0.0");
     return;
   }
+  // A whole number below 2^53 (2^24 for 32 bits), the most of a document's
+  // numbers (612.0, 36.0): each whole number there has a value of its own,
+  // so its shortest digits are its own digits, which stand plain (below the
+  // plain range's upper end), with ".0".
+  constexpr F kWhole = std::is_same_v<F, float> ? F(16777216) : F(9007199254740992.0);
+  if (const F magnitude = std::fabs(value); magnitude < kWhole && magnitude == std::trunc(magnitude)) {
+    char buf[24];
+    char* p = buf;
+    if (negative) *p++ = '-';
+    p = std::to_chars(p, buf + sizeof buf, static_cast<std::uint64_t>(magnitude)).ptr;
+    *p++ = '.';
+    *p++ = '0';
+    out.append(buf, p);
+    return;
+  }
   // The shortest round-trip digits, in the form d.ddde±XX.
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
@@ -143,9 +166,24 @@ std::string format_f32(float value) {
 Writer::Writer(Style style) : style_(style) { out_.reserve(128); }
 Writer::Writer(Style style, std::size_t depth) : style_(style), base_(depth) { out_.reserve(128); }
 
+// A line feed and the indentation of the deepest text the reader takes,
+// put in with one append.
+constexpr std::size_t kIndentedLine = 1 + 2 * (kMaxDepth + 1);
+constexpr auto kNewlineAndSpaces = [] {
+  std::array<char, kIndentedLine> line{};
+  line[0] = '\n';
+  for (std::size_t i = 1; i < line.size(); ++i) line[i] = ' ';
+  return line;
+}();
+
 void Writer::newline_indent(std::size_t depth) {
+  const std::size_t width = depth * 2;
+  if (width < kIndentedLine) {
+    out_.append(kNewlineAndSpaces.data(), 1 + width);
+    return;
+  }
   out_.push_back('\n');
-  out_.append(depth * 2, ' ');
+  out_.append(width, ' ');
 }
 
 // The separator and indentation before a member or an element.

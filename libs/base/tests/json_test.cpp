@@ -744,6 +744,42 @@ TEST(JsonWrite, FloatSpellings) {
   EXPECT_EQ(format_f32(std::numeric_limits<float>::infinity()), "null");
 }
 
+// Whole numbers are spelled from their integer digits up to 2^53 (2^24 for
+// 32 bits), past which the shortest digits are found as for any number.
+TEST(JsonWrite, WholeNumbersAtTheEdgeOfExactIntegers) {
+  const std::pair<double, std::string_view> f64_cases[] = {
+      {9007199254740991.0, "9007199254740991.0"}, {9007199254740992.0, "9007199254740992.0"},
+      {9007199254740994.0, "9007199254740994.0"}, {-9007199254740991.0, "-9007199254740991.0"},
+      {4503599627370495.5, "4503599627370495.5"}, {-4096.0, "-4096.0"},
+      {999999999999999.0, "999999999999999.0"},   {1e21, "1e+21"},
+  };
+  for (const auto& [value, spelled] : f64_cases) EXPECT_EQ(format_f64(value), spelled);
+  const std::pair<float, std::string_view> f32_cases[] = {
+      {16777215.0f, "16777215.0"}, {16777216.0f, "16777216.0"}, {-16777215.0f, "-16777215.0"},
+      {8388607.5f, "8388607.5"},   {-1.0f, "-1.0"},
+  };
+  for (const auto& [value, spelled] : f32_cases) EXPECT_EQ(format_f32(value), spelled);
+}
+
+// Each byte that needs an escape, at every place of an eight-byte step and
+// beside others, between plain ASCII and UTF-8 bytes that are kept as they
+// are.
+TEST(JsonWrite, EscapesAtEveryPlaceOfAStep) {
+  const std::pair<char, std::string_view> escapes[] = {
+      {'"', "\\\""}, {'\\', "\\\\"}, {'\b', "\\b"}, {'\t', "\\t"}, {'\n', "\\n"}, {'\f', "\\f"}, {'\r', "\\r"},
+      {'\0', "\\u0000"}, {'\x1f', "\\u001f"},
+  };
+  for (std::size_t lead = 0; lead < 19; ++lead)
+    for (const auto& [byte, escape] : escapes) {
+      const std::string pad(lead, 'a');
+      std::string out;
+      write_json_string(out, pad + byte + "\xc3\xa9" + byte + byte + pad + "\x7f");
+      EXPECT_EQ(out, "\"" + pad + std::string(escape) + "\xc3\xa9" + std::string(escape) + std::string(escape) +
+                         pad + "\x7f\"")
+          << lead << " " << static_cast<int>(byte);
+    }
+}
+
 TEST(JsonWrite, PrettyLayout) {
   Value v = Value::object({{"a", 1}, {"b", Value::empty_array()}, {"c", Value::array({2.5})}});
   EXPECT_EQ(to_pretty(v).value(), "{\n  \"a\": 1,\n  \"b\": [],\n  \"c\": [\n    2.5\n  ]\n}");

@@ -70,17 +70,23 @@ bool deflate_piece(std::span<const std::uint8_t> window, std::span<const std::ui
   if (!window.empty()) ok = deflateSetDictionary(&z, window.data(), static_cast<uInt>(window.size())) == Z_OK;
   z.next_in = const_cast<Bytef*>(input.data());
   z.avail_in = static_cast<uInt>(input.size());
-  p.out.resize(deflateBound(&z, z.avail_in) + 64);
+  // Compressed into a buffer this thread keeps, then copied out at its
+  // size: a piece of text compresses to a few kilobytes, and a buffer of
+  // the bound made for each piece was tens of megabytes cleared and
+  // faulted in for a long document.
+  thread_local std::vector<std::uint8_t> scratch;
+  const std::size_t bound = deflateBound(&z, z.avail_in) + 64;
+  if (scratch.size() < bound) scratch.resize(bound);
   const int flush = p.last ? Z_FINISH : Z_SYNC_FLUSH;
   while (ok) {
-    z.next_out = p.out.data() + z.total_out;
-    z.avail_out = static_cast<uInt>(p.out.size() - z.total_out);
+    z.next_out = scratch.data() + z.total_out;
+    z.avail_out = static_cast<uInt>(scratch.size() - z.total_out);
     const int r = deflate(&z, flush);
     if (r == Z_STREAM_ERROR) ok = false;
     if (!ok || (p.last ? r == Z_STREAM_END : (z.avail_in == 0 && z.avail_out > 0))) break;
-    p.out.resize(p.out.size() * 2);
+    scratch.resize(scratch.size() * 2);
   }
-  p.out.resize(z.total_out);
+  p.out.assign(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(z.total_out));
   deflateEnd(&z);
   return ok;
 }
