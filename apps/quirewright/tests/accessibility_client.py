@@ -3,9 +3,11 @@
 window, the menu bar and the File menu's entries by name and role on the
 accessibility bus, presses "New Document…" through the bus and finds the
 dialog, reads the dialog's fields and their names (each its label's)
-and the relations between them, sets its pages field and a spin field of the control bar, focuses a tools
-panel button, each checked against what ui.inspect and document.inspect
-say, finds a panel's plain text as a label, then opens a second window, which is published beside the first and
+and the relations between them, opens its page size drop-down and picks a
+size, sets its pages field and a spin field of the control bar, focuses a tools
+panel button, presses a dock tab and a swatch row, compares every widget's
+name with ui.inspect's, each checked against what ui.inspect and
+document.inspect say, finds a panel's plain text as a label, then opens a second window, which is published beside the first and
 activated while the first is deactivated, and closes it again.
 
   accessibility_client.py CLI PORT
@@ -226,6 +228,34 @@ if unrelated:
     fail(f"fields named as a label beside them but not labelled by it: {unrelated}")
 ok("the pages field is labelled by its label, which is the label for it, on the bus")
 
+# --- the page size drop-down opened and a size picked through the bus ------------------------
+preset = find(dialog, lambda n: widget_id(n) == "dialog_preset")
+if preset is None or preset.getRole() != pyatspi.ROLE_COMBO_BOX:
+    fail("the dialog's page size: " + (preset.getRoleName() if preset else "none"))
+if ui["widgetRoles"].get("dialog_preset") != "combo box" or preset.name != ui["widgetLabels"].get("dialog_preset", ""):
+    fail(f"dialog_preset is {preset.name!r} on the bus; ui.inspect: {ui['widgetRoles'].get('dialog_preset')} "
+         f"{ui['widgetLabels'].get('dialog_preset')!r}")
+action(preset, "press")
+until("the page size list did not open", lambda: has(preset, pyatspi.STATE_EXPANDED))
+sizes = until("the open page size list holds no entries", lambda: children(preset))
+# A size other than the one the face shows.
+face = ui["widgetValues"].get("dialog_preset", "")
+picked = "A4" if face == "Letter" else "Letter"
+letter = next((n for n in sizes if n.name == picked), None)
+if letter is None or letter.getRole() != pyatspi.ROLE_LIST_ITEM:
+    fail(f"no {picked} entry among {[(widget_id(n), n.getRoleName(), n.name) for n in sizes]}")
+before = (inspect().get("dialog") or {}).get("fields", {})
+action(letter, "press")
+fields_now = until(lambda: f"picking {picked} did not set the dialog's size: {before} now "
+                   f"{(inspect().get('dialog') or {}).get('fields')}",
+                   lambda: (lambda f: f if f.get("width") != before.get("width") or
+                            f.get("height") != before.get("height") else None)(
+                       (inspect().get("dialog") or {}).get("fields", {})))
+until("the page size list stays open", lambda: not has(preset, pyatspi.STATE_EXPANDED))
+until(f"the drop-down does not show {picked}", lambda: inspect()["widgetValues"].get("dialog_preset") == picked)
+ok(f"the page size drop-down opened through the bus, its {len(sizes)} entries list items under it; "
+   f"{picked} pressed sets {fields_now.get('width')} x {fields_now.get('height')}")
+
 pages.queryEditableText().setTextContents("3")
 until("the pages field did not take 3",
       lambda: str((inspect().get("dialog") or {}).get("fields", {}).get("pages")) == "3")
@@ -277,6 +307,64 @@ until("the W field did not take 200", lambda: inspect()["widgetValues"].get("cw"
 shown = until("the bus does not read 200 in the W field",
               lambda: (lambda t: t if t.startswith("200") else None)(width.queryText().getText(0, -1)))
 ok(f"the control bar's W spin field set from {before!r} to {shown!r} through the bus, as ui.inspect shows it")
+
+# --- a dock tab and a swatch row pressed through the bus -------------------------------------
+tab = until("no Pages tab of the dock on the bus",
+            lambda: find(window, lambda n: widget_id(n) == "docktab_pages"))
+if tab.getRole() != pyatspi.ROLE_PAGE_TAB or tab.name != inspect()["widgetLabels"].get("docktab_pages"):
+    fail(f"docktab_pages is a {tab.getRoleName()} named {tab.name!r}")
+action(tab, "press")
+until("pressing the Pages tab did not bring it forward", lambda: inspect()["ui"].get("dockTab") == "pages")
+until("the Pages tab is not selected on the bus", lambda: has(tab, pyatspi.STATE_SELECTED))
+ok(f"the dock's tab {tab.name!r} pressed through the bus is the dock's tab in ui.inspect, selected on the bus")
+
+app("--method", "ui.set", json.dumps({"panel": "swatches"}))
+row_id = "swatch_row:C=100 M=0 Y=0 K=0"
+def swatch_row():
+    return find(window, lambda n: widget_id(n) == row_id and n.getRole() == pyatspi.ROLE_LIST_ITEM
+                and n.name == "C=100 M=0 Y=0 K=0")
+row = until(lambda: f"no list item {row_id} named by its swatch on the bus: " + repr(
+                [(n.getRoleName(), n.name) for n in find_all(window, lambda n: widget_id(n) == row_id)]) +
+            f"; ui.inspect: {inspect()['widgetRoles'].get(row_id)} {inspect()['widgetLabels'].get(row_id)!r}",
+            swatch_row)
+def fills():
+    doc = app("--method", "document.inspect")
+    return [item.get("fill") for spread in doc.get("spreads", []) for item in spread.get("items", [])]
+if "C=100 M=0 Y=0 K=0" in fills():
+    fail(f"the frame is filled with the swatch before the row is pressed: {fills()}")
+action(row, "press")
+until(lambda: f"pressing the swatch row did not fill the frame with it: document.inspect's fills {fills()}",
+      lambda: "C=100 M=0 Y=0 K=0" in fills())
+ok(f"the swatch row {row.name!r}, a list item, pressed through the bus fills the selected frame with it")
+
+# --- every widget ui.inspect lists is named as the bus names it ----------------------------
+def names_on_the_bus():
+    out = {}
+    stack = [window]
+    while stack:
+        node = stack.pop()
+        for child in children(node):
+            if child is None:
+                continue
+            ident = widget_id(child)
+            if ident:
+                out[ident] = child.name
+            stack.append(child)
+    return out
+def disagreeing():
+    bus, ui = names_on_the_bus(), inspect()
+    return {i: (n, ui["widgetLabels"].get(i, "")) for i, n in bus.items()
+            if i in ui["widgets"] and n != ui["widgetLabels"].get(i, "")}
+# The tree may change between the walk and ui.inspect: a name that
+# disagrees is looked at once more.
+wrong = disagreeing()
+if wrong:
+    time.sleep(0.5)
+    again = disagreeing()
+    wrong = {i: v for i, v in again.items() if i in wrong}
+if wrong:
+    fail(f"names on the bus and in ui.inspect's widgetLabels differ: {dict(list(wrong.items())[:10])}")
+ok(f"the {len(names_on_the_bus())} widgets on the bus are named as ui.inspect's widgetLabels names them")
 
 # --- a tools panel button focused ----------------------------------------------------------
 ui = inspect()

@@ -756,6 +756,10 @@ void apply(Published& p, AccessTree tree, const std::vector<int>& window_of, con
     if (!o || is_new[i]) continue;
     const AccessNode& now = o->data->node;
     if (before[i].name != now.name) g_object_notify(G_OBJECT(o), "accessible-name");
+    // A client keeps the role it read; a widget that says what it is only
+    // once it is drawn whole (a row first made as a plain button) has to
+    // tell it.
+    if (before[i].role != now.role) g_object_notify(G_OBJECT(o), "accessible-role");
     if (before[i].value != now.value || before[i].range != now.range) {
       g_object_notify(G_OBJECT(o), "accessible-value");
       if (o->data->kinds & kText) {

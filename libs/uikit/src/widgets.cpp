@@ -2,6 +2,8 @@
 
 #include <imgui_internal.h>
 
+#include <functional>
+
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/painter.hpp"
 #include "qw/uikit/widget_rects.hpp"
@@ -54,20 +56,80 @@ bool radio_button(const char* label, bool active) {
   return clicked;
 }
 
+namespace {
+
+Access selectable_access(bool selected) {
+  return {.role = AccessRole::list_item,
+          .states = static_cast<std::uint16_t>(access_state::selectable | (selected ? access_state::selected : 0))};
+}
+
+Access combo_access(bool open) {
+  return {.role = AccessRole::combo_box, .states = open ? access_state::expanded : std::uint16_t{0}};
+}
+
+// Records the drop-down's face, which `BeginCombo` made: while the list is
+// open the list's window is current, so the face is recorded as drawn in
+// the window the list was opened from, where it stands, and the list is
+// said to be the face's.
+void record_combo(const std::function<void()>& record, bool open, std::string_view name) {
+  ImGuiContext* g = ImGui::GetCurrentContext();
+  if (!open || !g || g->CurrentWindowStack.empty() || !g->CurrentWindow->ParentWindow) {
+    record();
+    return;
+  }
+  ImGuiWindow* list = g->CurrentWindow;
+  const ImGuiLastItemData in_list = g->LastItemData;
+  g->CurrentWindow = list->ParentWindow;
+  g->LastItemData = g->CurrentWindowStack.back().ParentLastItemDataBackup;
+  record();
+  g->CurrentWindow = list;
+  g->LastItemData = in_list;
+  if (WidgetStore* store = current_widget_store(); store && !name.empty()) record_popup_owner(*store, name);
+}
+
+void record_as(const RecordedAs& as, std::optional<std::string_view> value, Access access) {
+  if (as.role != AccessRole::unknown) access.role = as.role;
+  access.states |= as.states;
+  record_last_item_as(as.name, value, access);
+  if (as.label)
+    if (WidgetStore* store = current_widget_store()) record_widget_label(*store, as.name, *as.label);
+}
+
+}  // namespace
+
 bool selectable(const char* label, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {
   const bool clicked = ImGui::Selectable(label, selected, flags, size);
-  record_last_item(label, std::nullopt,
-                   {.role = AccessRole::list_item,
-                    .states = static_cast<std::uint16_t>(access_state::selectable |
-                                                         (selected ? access_state::selected : 0))});
+  record_last_item(label, std::nullopt, selectable_access(selected));
   return clicked;
 }
 
 bool begin_combo(const char* label, const char* face, ImGuiComboFlags flags) {
   const bool open = ImGui::BeginCombo(label, face, flags);
-  // The item made last is the face, also when the list is open.
-  record_last_item(label, face ? std::optional<std::string_view>(face) : std::nullopt,
-                   {.role = AccessRole::combo_box, .states = open ? access_state::expanded : std::uint16_t{0}});
+  record_combo([&] { record_last_item(label, face ? std::optional<std::string_view>(face) : std::nullopt,
+                                      combo_access(open)); },
+               open, label_parts(label).name);
+  return open;
+}
+
+bool invisible_button(const RecordedAs& as, const char* id, ImVec2 size, ImGuiButtonFlags flags) {
+  const bool clicked = ImGui::InvisibleButton(id, size, flags);
+  record_as(as, std::nullopt, {.role = AccessRole::button});
+  return clicked;
+}
+
+bool selectable(const RecordedAs& as, const char* label, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {
+  const bool clicked = ImGui::Selectable(label, selected, flags, size);
+  RecordedAs named = as;
+  // A caption the toolkit shows is the entry's name, unless it is given.
+  if (!named.label && !label_parts(label).caption.empty()) named.label = label_parts(label).caption;
+  record_as(named, std::nullopt, selectable_access(selected));
+  return clicked;
+}
+
+bool begin_combo(const RecordedAs& as, const char* label, const char* face, ImGuiComboFlags flags) {
+  const bool open = ImGui::BeginCombo(label, face, flags);
+  record_combo([&] { record_as(as, face ? std::optional<std::string_view>(face) : std::nullopt, combo_access(open)); },
+               open, as.name);
   return open;
 }
 

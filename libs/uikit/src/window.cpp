@@ -650,7 +650,7 @@ void Window::frame(const FrameFn& build) {
   discard_asked_ = false;
   apply_access_requests();
   // The plain texts are kept for the accessible tree while a client listens.
-  keep_texts(widget_store_, access_ && access_->wanted());
+  keep_texts(widget_store_, plain_texts_ || (access_ && access_->wanted()));
   build(*this);
   if (discard_asked_) {
     // The toolkit's input of this frame was taken by the first pass: ending

@@ -175,6 +175,75 @@ TEST(AccessibleTree, AnOpenMenusEntriesAreItsChildren) {
   EXPECT_GE(bar.max.x, f.node("menu:Edit").max.x);
 }
 
+// Widgets whose ids do not say their names (a hidden "##row", a row's
+// picture) are known by the name, label, role and states they are given;
+// an open drop-down stands where its face is drawn, in the window it was
+// opened from, expanded, and its list's entries are its children.
+TEST(AccessibleTree, WidgetsRecordedAsTheyAreKnown) {
+  Fixture f;
+  ImVec2 face_min, face_max;
+  auto draw = [&](Window&, bool open) {
+    namespace st = access_state;
+    invisible_button({.name = "icon_pages", .label = "Pages", .states = st::selectable | st::selected}, "##row",
+                     ImVec2(40, 20));
+    invisible_button({.name = "grip", .role = AccessRole::label}, "##grip", ImVec2(10, 20));
+    selectable({.name = "swatch:Black", .label = "Black"}, "##swatch", true);
+    selectable({.name = "swatch:Paper"}, "Paper##swatch", false);
+    const ImGuiID face = ImGui::GetID("##unit");
+    if (open && !ImGui::IsPopupOpen(ImHashStr("##ComboPopup", 0, face), 0))
+      ImGui::OpenPopupEx(ImHashStr("##ComboPopup", 0, face));
+    if (begin_combo({.name = "units"}, "##unit", "Points")) {
+      selectable({.name = "units:pt"}, "Points", true);
+      selectable({.name = "units:mm"}, "Millimetres", false);
+      ImGui::EndCombo();
+    }
+    face_min = ImGui::GetItemRectMin();
+    face_max = ImGui::GetItemRectMax();
+  };
+  f.frames([&](Window& w) { draw(w, false); });
+  struct Case {
+    const char* id;
+    AccessRole role;
+    const char* name;
+    std::uint16_t states;
+    std::uint8_t actions;
+  };
+  namespace st = access_state;
+  namespace act = access_action;
+  const Case cases[] = {
+      {"icon_pages", AccessRole::button, "Pages", st::selectable | st::selected, act::press | act::focus},
+      {"grip", AccessRole::label, "", 0, act::focus},
+      {"swatch:Black", AccessRole::list_item, "Black", st::selectable | st::selected, act::press | act::focus},
+      {"swatch:Paper", AccessRole::list_item, "Paper", st::selectable, act::press | act::focus},
+      {"units", AccessRole::combo_box, "", st::expandable, act::press | act::focus},
+  };
+  for (const Case& c : cases) {
+    const AccessNode& n = f.node(c.id);
+    EXPECT_EQ(n.role, c.role) << c.id;
+    EXPECT_EQ(n.name, c.name) << c.id;
+    EXPECT_EQ(n.states & c.states, c.states) << c.id;
+    EXPECT_EQ(n.actions, c.actions) << c.id;
+  }
+  EXPECT_EQ(f.node("swatch:Paper").states & st::selected, 0);
+  EXPECT_EQ(f.node("units").value, "Points");
+  EXPECT_EQ(f.node("units").states & st::expanded, 0);
+
+  f.frames([&](Window& w) { draw(w, true); });
+  const AccessNode& units = f.node("units");
+  EXPECT_EQ(units.role, AccessRole::combo_box);
+  EXPECT_TRUE(units.states & st::expanded);
+  EXPECT_EQ(f.parent("units").name, "Tools") << "recorded in its list's window";
+  EXPECT_EQ(units.min.x, face_min.x);
+  EXPECT_EQ(units.max.y, face_max.y);
+  for (const char* entry : {"units:pt", "units:mm"}) {
+    EXPECT_EQ(f.parent(entry).id, "units") << entry;
+    EXPECT_EQ(f.node(entry).role, AccessRole::list_item) << entry;
+  }
+  EXPECT_TRUE(f.node("units:pt").states & st::selected);
+  EXPECT_EQ(f.node("units:mm").name, "Millimetres");
+  EXPECT_TRUE(widget_name_clashes(f.window->widget_store()).empty());
+}
+
 // A widget that says what it is by its toolkit item (a divider handle) is
 // known by it under the name it is recorded with, and the requests aimed at
 // that item are taken out for it alone.

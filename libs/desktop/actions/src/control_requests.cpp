@@ -389,8 +389,10 @@ json::Value inspect_interface(const AppState& state, const uikit::Window* window
       if (r.value) values.set(name, *r.value);
       if (r.label) labels.set(name, *r.label);
     }
-  // What each of them is to assistive technology, and its states, from the
-  // same accessible tree the accessibility bus is given.
+  // What each of them is to assistive technology, its name and its states,
+  // from the same accessible tree the accessibility bus is given: a widget
+  // named by the texts drawn in it or by the label beside it is listed with
+  // that name, as a screen reader hears it.
   json::Value roles = json::Value::empty_object(), states = json::Value::empty_object();
   if (window) {
     const uikit::AccessTree tree = uikit::build_access_tree(
@@ -399,6 +401,7 @@ json::Value inspect_interface(const AppState& state, const uikit::Window* window
     for (const uikit::AccessNode& n : tree.nodes) {
       if (!widgets.find(n.id)) continue;
       roles.set(n.id, std::string(uikit::access_role_name(n.role)));
+      if (!n.name.empty()) labels.set(n.id, n.name);
       json::Array names;
       for (std::string_view s : uikit::access_state_names(n.states)) names.push_back(json::Value(std::string(s)));
       states.set(n.id, json::Value(std::move(names)));

@@ -85,6 +85,9 @@ void start_control(DesktopApp& app, uikit::Window& window, const StartupOptions&
   };
   app.control_server.emplace(start_control_server(std::move(server)));
   app.state.control_requests = std::move(app.control_server->requests);
+  // ui.inspect names the widgets as the accessibility bus does, captions
+  // drawn inside them included.
+  window.keep_plain_texts(true);
 }
 
 void open_command_line_files(AppState& state, const std::vector<std::string>& files) {

@@ -12,6 +12,7 @@
 
 #include "qw/base/json.hpp"
 #include "qw/desktop/actions/control_requests.hpp"
+#include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/shell/dock_records_json.hpp"
 #include "qw/uikit/accessible.hpp"
@@ -151,6 +152,48 @@ TEST(AccessibleTree, APanelsPlainTextsAreLabels) {
 
 // A divider of the dock is a separator that steps by its keys' step when
 // assistive technology asks for an increment or a decrement.
+// ui.inspect names the widgets it lists as the accessibility bus names
+// them, while the window keeps the texts it draws (as it does for a control
+// client): a style row by the style drawn in it, a dialog's field by the
+// label beside it, and every widget of each panel of the icon column and
+// of the dialog by its node's name.
+TEST(AccessibleTree, UiInspectNamesTheWidgetsAsTheBusDoes) {
+  Interface ui("en");
+  ui.window->keep_plain_texts(true);
+  ui.run("frame.create", R"({"rect": [72, 72, 216, 216]})");
+  ui.run("edit.selectAll", "{}");
+  auto agree = [&](std::string_view where) {
+    json::Value inspected = ui.inspect();
+    const uikit::AccessTree tree =
+        uikit::build_access_tree(ui.window->widget_store(), "Omvex Rodove", ImVec2(1440, 900));
+    int compared = 0;
+    for (const uikit::AccessNode& n : tree.nodes) {
+      if (!inspected["widgets"].find(n.id)) continue;
+      ++compared;
+      const json::Value* listed = inspected["widgetLabels"].find(n.id);
+      const std::string said = listed && listed->is_string() ? std::string(*listed->as_string()) : "(none)";
+      EXPECT_EQ(said, n.name.empty() ? "(none)" : n.name) << where << ": " << n.id;
+    }
+    EXPECT_GT(compared, 20) << where;
+    return inspected;
+  };
+  auto label = [](const json::Value& inspected, std::string_view widget) {
+    const json::Value* l = inspected["widgetLabels"].find(widget);
+    return l && l->is_string() ? std::string(*l->as_string()) : std::string("(none)");
+  };
+  for (const docking::PanelDescriptor& panel : docking::icon_column_panels()) {
+    ui.state.ui.open_panel = std::string(panel.id);
+    ui.frames();
+    const json::Value inspected = agree(panel.id);
+    if (panel.id == "paragraphStyles") {
+      EXPECT_EQ(label(inspected, "pstyle.[Basic Paragraph]"), "[Basic Paragraph]");
+    }
+  }
+  open_dialog(ui.state, "newDocument", json::Value::empty_object());
+  ui.frames(4);
+  EXPECT_EQ(label(agree("newDocument"), "dialog_pages"), "Pages");
+}
+
 TEST(AccessibleTree, ADividerStepsOnRequest) {
   Interface ui("en");
   ui.run("window.panel.dock", R"({"panel": "pages", "anchor": "properties", "zone": "bottom"})");

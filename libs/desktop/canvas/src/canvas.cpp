@@ -26,6 +26,7 @@
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/painter.hpp"
 #include "qw/uikit/widget_rects.hpp"
+#include "qw/uikit/widgets.hpp"
 
 namespace qw::desktop {
 
@@ -188,7 +189,11 @@ void scroll_bars(AppState& state, uikit::Window& window, DrawListPainter& p, con
     thumbs[i] = bar.vertical ? scroll_thumb(track, c.height(), extent.y0, extent.y1 - extent.y0, c.y0)
                              : scroll_thumb(track, c.width(), extent.x0, extent.x1 - extent.x0, c.x0);
     ImGui::SetCursorScreenPos(ImVec2(bar.strip.x0, bar.strip.y0));
-    ImGui::InvisibleButton(bar.id, ImVec2(std::max(bar.strip.width(), 1.0f), std::max(bar.strip.height(), 1.0f)));
+    uikit::invisible_button(
+        {.name = bar.id,
+         .role = uikit::AccessRole::slider,
+         .states = bar.vertical ? uikit::access_state::vertical : uikit::access_state::horizontal},
+        bar.id, ImVec2(std::max(bar.strip.width(), 1.0f), std::max(bar.strip.height(), 1.0f)));
     float start = bar.vertical ? bar.strip.y0 : bar.strip.x0;
     ImVec2 mouse = ImGui::GetIO().MousePos;
     float along = bar.vertical ? mouse.y - start : mouse.x - start;

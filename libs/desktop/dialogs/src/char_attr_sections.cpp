@@ -66,8 +66,7 @@ void choice_box(DialogFrame& frame, std::string_view name, std::string_view face
   ImGui::SetNextItemWidth(width);
   if (list_height > 0) ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, list_height));
   const std::string id = "##" + widget_name(name);
-  const bool open = begin_dialog_combo(frame, id, face);
-  uikit::record_last_item_as(widget_name(name));
+  const bool open = begin_dialog_combo(frame, id, face, widget_name(name));
   if (!open) return;
   entries();
   ImGui::EndCombo();
@@ -388,7 +387,7 @@ void show_opentype_features_section(DialogFrame& frame, const CharAttrFieldConte
         for (const auto& [id, label] : kFigureStyles)
           if (id == figure) face = tr(frame, label);
         ImGui::SetNextItemWidth(180);
-        if (begin_dialog_combo(frame, "##otf_figures", face)) {
+        if (begin_dialog_combo(frame, "##otf_figures", face, "dialog_otf_figures")) {
           for (const auto& [id, label] : kFigureStyles)
             if (dialog_selectable(frame, "dialog_otf_figure_" + std::string(id), tr(frame, label), id == figure, true)) {
               const doc::FeatureList before = list;
@@ -396,7 +395,6 @@ void show_opentype_features_section(DialogFrame& frame, const CharAttrFieldConte
             }
           ImGui::EndCombo();
         }
-        uikit::record_last_item_as("dialog_otf_figures");
       }};
   dialog_line(frame, "cso_figures", figure_row);
   dialog_label(frame, "Stylistic Sets");

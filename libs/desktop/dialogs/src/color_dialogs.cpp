@@ -35,8 +35,7 @@ void profile_combo(DialogFrame& frame, std::string_view key, std::string_view ki
   const std::string current = json_field_text(fields, key);
   ImGui::SetNextItemWidth(260);
   const std::string id = "##" + std::string(key);
-  const bool open = begin_dialog_combo(frame, id, current);
-  uikit::record_last_item_as("dialog_" + std::string(key));
+  const bool open = begin_dialog_combo(frame, id, current, "dialog_" + std::string(key));
   if (!open) return;
   const json::Value profiles = fields["profiles"];
   std::size_t i = 0;

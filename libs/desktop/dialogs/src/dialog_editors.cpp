@@ -189,8 +189,7 @@ void edit_json_choice_combo(DialogFrame& frame, std::string_view key, std::span<
   float needed = 0;
   for (const DialogChoice& c : choices) needed = std::max(needed, combo_width_holding(c.label));
   ImGui::SetNextItemWidth(std::max(width > 0 ? width : ImGui::CalcItemWidth(), needed));
-  const bool open = begin_dialog_combo(frame, "##" + std::string(key), face);
-  uikit::record_last_item_as(widget_name(key));
+  const bool open = begin_dialog_combo(frame, "##" + std::string(key), face, widget_name(key));
   uikit::record_drawn(frame.window.widget_store(), {.name = widget_name(key), .value = face});
   if (!open) return;
   for (const DialogChoice& c : choices)
@@ -307,11 +306,11 @@ bool selectable(DialogFrame& frame, std::string_view name, std::string_view labe
     const std::string id = "##" + std::string(name);
     const float height = bidi ? ImGui::GetTextLineHeight() : 0;
     const float width = in_list || full_width ? 0 : text_width(frame, label);
-    const bool clicked = ImGui::Selectable(
-        id.c_str(), selected, in_list ? ImGuiSelectableFlags_None : ImGuiSelectableFlags_DontClosePopups, ImVec2(width, height));
+    const bool clicked = uikit::selectable(
+        {.name = name, .label = label}, id.c_str(), selected,
+        in_list ? ImGuiSelectableFlags_None : ImGuiSelectableFlags_DontClosePopups, ImVec2(width, height));
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     paint_text_ending_at(frame, label, max.x - ImGui::GetStyle().ItemSpacing.x / 2, min.y, max.y);
-    uikit::record_last_item_as(name);
     return clicked;
   }
   const std::string id = (bidi ? std::string() : std::string(label)) + "##" + std::string(name);
@@ -324,13 +323,12 @@ bool selectable(DialogFrame& frame, std::string_view name, std::string_view labe
   // Where the toolkit would start the text: the selectable's box reaches
   // half an item spacing beyond it.
   const ImVec2 text_at = ImGui::GetCursorScreenPos();
-  const bool clicked =
-      ImGui::Selectable(id.c_str(), selected, in_list ? ImGuiSelectableFlags_None : ImGuiSelectableFlags_DontClosePopups, size);
+  const bool clicked = uikit::selectable({.name = name, .label = label}, id.c_str(), selected,
+                                         in_list ? ImGuiSelectableFlags_None : ImGuiSelectableFlags_DontClosePopups, size);
   if (bidi) {
     uikit::draw_bidi_text(frame.window, ImGui::GetWindowDrawList(), *laid,
                           ImVec2(text_at.x, ImGui::GetItemRectMin().y + (ImGui::GetItemRectSize().y - laid->height) / 2));
   }
-  uikit::record_last_item_as(name);
   return clicked;
 }
 
@@ -342,12 +340,15 @@ float combo_width_holding(std::string_view face) {
          ImGui::GetFrameHeight();
 }
 
-bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_view face) {
-  const std::string name(id);
+bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_view face, std::string_view name) {
+  const std::string label(id);
   // However narrow its caller made it, the box shows its value whole.
   ImGui::SetNextItemWidth(std::max(ImGui::CalcItemWidth(), combo_width_holding(face)));
-  if (!needs_bidi(face) && !frame.mirrored) return ImGui::BeginCombo(name.c_str(), std::string(face).c_str());
-  const bool open = ImGui::BeginCombo(name.c_str(), "");
+  if (!needs_bidi(face) && !frame.mirrored)
+    return uikit::begin_combo({.name = name}, label.c_str(), std::string(face).c_str());
+  const bool open = uikit::begin_combo({.name = name}, label.c_str(), "");
+  // What it shows is the face painted over it.
+  uikit::record_drawn(frame.window.widget_store(), {.name = name, .value = face});
   // The face is painted over the closed box, inside its frame padding;
   // mirrored, it ends at the arrow.
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();

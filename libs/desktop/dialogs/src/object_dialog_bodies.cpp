@@ -38,8 +38,7 @@ void labelled_choice_combo(DialogFrame& frame, std::string_view id, std::string_
     if (value == current) face_label = label;
   ImGui::SetNextItemWidth(width);
   const std::string combo_id = "##" + std::string(id);
-  const bool open = ImGui::BeginCombo(combo_id.c_str(), tr(frame, face_label).c_str());
-  uikit::record_last_item_as("dialog_" + std::string(key));
+  const bool open = uikit::begin_combo({.name = "dialog_" + std::string(key)}, combo_id.c_str(), tr(frame, face_label).c_str());
   if (!open) return;
   for (const auto& [value, label] : choices)
     if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::string(value), tr(frame, label),
@@ -60,8 +59,13 @@ void reference_point_grid(DialogFrame& frame, std::string_view key, std::uint64_
   for (std::uint64_t i = 0; i < 9; ++i) {
     if (i % 3 != 0) ImGui::SameLine(0, kGap);
     const std::string id = "##ff_align" + std::to_string(i);
-    if (ImGui::InvisibleButton(id.c_str(), ImVec2(kCell, kCell))) frame.dialog.fields.set(std::string(key), i);
-    uikit::record_last_item_as("dialog_" + std::string(key) + "_" + std::to_string(i));
+    // One of nine, the chosen one checked.
+    if (uikit::invisible_button({.name = "dialog_" + std::string(key) + "_" + std::to_string(i),
+                                 .role = uikit::AccessRole::radio,
+                                 .states = static_cast<std::uint16_t>(uikit::access_state::checkable |
+                                                                      (i == current ? uikit::access_state::checked : 0))},
+                                id.c_str(), ImVec2(kCell, kCell)))
+      frame.dialog.fields.set(std::string(key), i);
     const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
     if (i == current) dl->AddRectFilled(ImVec2(min.x + 2, min.y + 2), ImVec2(max.x - 2, max.y - 2), text);
     else dl->AddRect(ImVec2(min.x + 3, min.y + 3), ImVec2(max.x - 3, max.y - 3), text, 0, 0, 1);

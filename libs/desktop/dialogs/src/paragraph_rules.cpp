@@ -73,8 +73,7 @@ void show_delete_style_body(DialogFrame& frame, bool paragraph) {
   const std::string current = json_field_text(fields, "replaceWith");
   ImGui::SetNextItemWidth(260);
   const char* id = paragraph ? "##del_para_replace" : "##del_char_replace";
-  const bool open = begin_dialog_combo(frame, id, display_name(frame, current));
-  uikit::record_last_item_as("dialog_replaceWith");
+  const bool open = begin_dialog_combo(frame, id, display_name(frame, current), "dialog_replaceWith");
   if (!open) return;
   for (std::size_t i = 0; i < choices.size(); ++i)
     if (dialog_selectable(frame, "dialog_replaceWith_" + std::to_string(i), display_name(frame, choices[i]),
@@ -167,14 +166,13 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
       [&] {
         ImGui::SetNextItemWidth(130);
         const std::string face = tr(frame, rule == "ruleBelow" ? "Rule Below" : "Rule Above");
-        if (begin_dialog_combo(frame, "##rule_which", face)) {
+        if (begin_dialog_combo(frame, "##rule_which", face, "dialog_rule")) {
           for (std::string_view r : kRuleNames)
             if (dialog_selectable(frame, "dialog_rule_" + std::string(r),
                                   tr(frame, r == "ruleBelow" ? "Rule Below" : "Rule Above"), r == rule, true))
               fields.set("rule", std::string(r));
           ImGui::EndCombo();
         }
-        uikit::record_last_item_as("dialog_rule");
       },
       [&] {
         if (dialog_check_box(frame, "dialog_" + key("on"), tr(frame, "Rule On"),
@@ -200,14 +198,13 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
       const std::string color = values["color"].is_string() ? *values["color"].as_string() : std::string();
       ImGui::SetNextItemWidth(140);
       const std::string id = "##" + key("color");
-      if (begin_dialog_combo(frame, id, color)) {
+      if (begin_dialog_combo(frame, id, color, "dialog_" + key("color"))) {
         for (std::size_t i = 0; i < swatches.size(); ++i)
           if (dialog_selectable(frame, "dialog_" + key("color") + "_" + std::to_string(i), swatches[i], swatches[i] == color,
                                 true))
             fields.set(key("color"), swatches[i]);
         ImGui::EndCombo();
       }
-      uikit::record_last_item_as("dialog_" + key("color"));
     }
     dialog_grid_row();
     label("Tint:");
@@ -227,14 +224,13 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
       const bool column = values["columnWidth"] != json::Value(false);
       ImGui::SetNextItemWidth(140);
       const std::string id = "##" + key("columnWidth");
-      if (begin_dialog_combo(frame, id, tr(frame, column ? "Column" : "Text"))) {
+      if (begin_dialog_combo(frame, id, tr(frame, column ? "Column" : "Text"), "dialog_" + key("columnWidth"))) {
         for (bool option : {true, false})
           if (dialog_selectable(frame, "dialog_" + key("columnWidth") + (option ? "_column" : "_text"),
                                 tr(frame, option ? "Column" : "Text"), option == column, true))
             fields.set(key("columnWidth"), option);
         ImGui::EndCombo();
       }
-      uikit::record_last_item_as("dialog_" + key("columnWidth"));
     }
     dialog_grid_row();
     label("Offset:");

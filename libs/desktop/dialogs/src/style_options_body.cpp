@@ -79,8 +79,7 @@ void style_name_combo(DialogFrame& frame, std::string_view key, std::string_view
                       const std::vector<std::string>& names) {
   ImGui::SetNextItemWidth(width);
   const std::string id = "##" + std::string(key);
-  const bool open = begin_dialog_combo(frame, id, shown_style_name(frame, current));
-  uikit::record_last_item_as("dialog_" + std::string(key));
+  const bool open = begin_dialog_combo(frame, id, shown_style_name(frame, current), "dialog_" + std::string(key));
   if (!open) return;
   for (std::size_t i = 0; i < names.size(); ++i)
     if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::to_string(i), shown_style_name(frame, names[i]),
@@ -154,8 +153,7 @@ struct ParagraphPage {
                               const std::function<void(const std::string&)>& pick) {
     ImGui::SetNextItemWidth(width);
     const std::string id = "##" + std::string(key);
-    const bool open = begin_dialog_combo(frame, id, shown_style_name(frame, current));
-    uikit::record_last_item_as("dialog_" + std::string(key));
+    const bool open = begin_dialog_combo(frame, id, shown_style_name(frame, current), "dialog_" + std::string(key));
     if (!open) return;
     for (std::size_t i = 0; i < character_styles.size(); ++i)
       if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::to_string(i),
@@ -223,8 +221,7 @@ void show_indents_page(ParagraphPage& page) {
   for (const AlignmentLabel& a : alignment_labels())
     if (a.value == align) face = tr(frame, a.label);
   ImGui::SetNextItemWidth(240);
-  const bool open = begin_dialog_combo(frame, "##psalign", face);
-  uikit::record_last_item_as("dialog_p.align");
+  const bool open = begin_dialog_combo(frame, "##psalign", face, "dialog_p.align");
   if (open) {
     for (const AlignmentLabel& a : alignment_labels())
       if (dialog_selectable(frame, "dialog_p.align_" + std::string(a.value), tr(frame, a.label), a.value == align, true))
@@ -387,7 +384,7 @@ void nested_styles_section(ParagraphPage& page) {
       const bool through = entry["through"] != json::Value(false);
       ImGui::SetNextItemWidth(70);
       const std::string through_face = tr(frame, through ? "through" : "up to");
-      if (begin_dialog_combo(frame, "##" + name + "_through", through_face)) {
+      if (begin_dialog_combo(frame, "##" + name + "_through", through_face, "dialog_" + name + "_through")) {
         for (bool option : {true, false})
           if (dialog_selectable(frame, "dialog_" + name + "_through_" + (option ? "1" : "0"),
                                 tr(frame, option ? "through" : "up to"), option == through, true)) {
@@ -396,14 +393,13 @@ void nested_styles_section(ParagraphPage& page) {
           }
         ImGui::EndCombo();
       }
-      uikit::record_last_item_as("dialog_" + name + "_through");
     });
     const json::Value until = entry["until"];
     const std::string kind = until.is_object() && until["kind"].is_string() ? *until["kind"].as_string() : "words";
     auto until_choice = [&, kind] {
       ImGui::SetNextItemWidth(100);
       const std::string face = tr(frame, kind) + (uk ? ":" : "");
-      if (begin_dialog_combo(frame, "##" + name + "_until", face)) {
+      if (begin_dialog_combo(frame, "##" + name + "_until", face, "dialog_" + name + "_until")) {
         for (std::string_view k : kUntilKinds)
           if (dialog_selectable(frame, "dialog_" + name + "_until_" + std::string(k), tr(frame, k), k == kind, true)) {
             json::Value u = json::Value::object({{"kind", std::string(k)}});
@@ -413,7 +409,6 @@ void nested_styles_section(ParagraphPage& page) {
           }
         ImGui::EndCombo();
       }
-      uikit::record_last_item_as("dialog_" + name + "_until");
     };
     if (uk) items.emplace_back(until_choice);
     items.emplace_back([&] {

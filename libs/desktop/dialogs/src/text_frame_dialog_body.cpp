@@ -12,6 +12,7 @@
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/dialogs/text_frame_dialog.hpp"
 #include "qw/uikit/widget_rects.hpp"
+#include "qw/uikit/widgets.hpp"
 
 namespace qw::desktop {
 
@@ -49,8 +50,7 @@ void vertical_justification_combo(DialogFrame& frame) {
   }
   const ImGuiStyle& style = ImGui::GetStyle();
   ImGui::SetNextItemWidth(widest + ImGui::GetFrameHeight() + 2 * style.FramePadding.x + style.ItemInnerSpacing.x);
-  const bool open = ImGui::BeginCombo("##vj", face.c_str());
-  uikit::record_last_item_as("dialog_verticalJustification");
+  const bool open = uikit::begin_combo({.name = "dialog_verticalJustification"}, "##vj", face.c_str());
   if (!open) return;
   for (const auto& [word, label] : kVerticalJustifications) {
     const std::string name = "dialog_verticalJustification_" + std::string(word);

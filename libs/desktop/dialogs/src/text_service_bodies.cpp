@@ -19,6 +19,7 @@
 #include "qw/desktop/widgets/font_family_picker.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/uikit/widget_rects.hpp"
+#include "qw/uikit/widgets.hpp"
 
 namespace qw::desktop {
 
@@ -53,8 +54,7 @@ void fill_combo(DialogFrame& frame, std::string_view key, std::string_view place
   const std::string current = json_field_text(frame.dialog.fields, key);
   ImGui::SetNextItemWidth(180);
   const std::string id = "##" + std::string(key);
-  const bool open = ImGui::BeginCombo(id.c_str(), current.empty() ? tr(frame, placeholder).c_str() : current.c_str());
-  uikit::record_last_item_as("dialog_" + std::string(key));
+  const bool open = uikit::begin_combo({.name = "dialog_" + std::string(key)}, id.c_str(), current.empty() ? tr(frame, placeholder).c_str() : current.c_str());
   if (!open) return;
   if (dialog_selectable(frame, "dialog_" + std::string(key) + "_none", tr(frame, placeholder), current.empty(), true))
     frame.dialog.fields.set(std::string(key), "");
@@ -80,8 +80,7 @@ void object_section(DialogFrame& frame) {
   ImGui::TableNextRow();
   dialog_label_cell(frame, "Kind:");
   const std::string kind = json_field_text(frame.dialog.fields, "objKind");
-  const bool open = ImGui::BeginCombo("##objKind", kind.empty() ? tr(frame, "(any)").c_str() : kind.c_str());
-  uikit::record_last_item_as("dialog_objKind");
+  const bool open = uikit::begin_combo({.name = "dialog_objKind"}, "##objKind", kind.empty() ? tr(frame, "(any)").c_str() : kind.c_str());
   if (open) {
     for (std::string_view value : {"", "text", "graphic", "shape", "line", "group"})
       if (dialog_selectable(frame, "dialog_objKind_" + std::string(value.empty() ? "any" : value),
@@ -103,8 +102,7 @@ void text_section(DialogFrame& frame) {
   ImGui::TableNextRow();
   dialog_label_cell(frame, "Search:");
   const std::string scope = json_field_text(frame.dialog.fields, "scope");
-  const bool open = ImGui::BeginCombo("##fcscope", tr(frame, scope).c_str());
-  uikit::record_last_item_as("dialog_scope");
+  const bool open = uikit::begin_combo({.name = "dialog_scope"}, "##fcscope", tr(frame, scope).c_str());
   if (open) {
     for (std::string_view value : {"document", "story", "selection"})
       if (dialog_selectable(frame, "dialog_scope_" + std::string(value), tr(frame, value), scope == value, true))

@@ -134,7 +134,14 @@ MenuEntryResponse shaped_begin_menu(uikit::Window& window, std::string_view id, 
 bool mirrored_menu_entry(uikit::Window& window, std::string_view name, std::string_view label, bool rtl,
                          const std::function<bool()>& toolkit, bool selected) {
   const bool chosen = rtl ? shaped_menu_item(window, name, label, {}, true, true, selected) : toolkit();
-  uikit::record_last_item_as(name);
+  uikit::record_last_item_as(name, std::nullopt,
+                             {.states = selected ? uikit::access_state::checked : std::uint16_t{0}});
+  // Named by its text, without the direction mark a caller set before it
+  // for the layout.
+  std::string_view spoken = label;
+  for (std::string_view mark : {std::string_view("\u200F"), std::string_view("\u200E")})
+    if (spoken.starts_with(mark)) spoken.remove_prefix(mark.size());
+  uikit::record_drawn(window.widget_store(), {.name = name, .label = spoken});
   return chosen;
 }
 

@@ -18,6 +18,7 @@
 #include "qw/render/font_preview.hpp"
 #include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/keys.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -202,14 +203,19 @@ std::optional<std::string> show_font_family_combo(AppState& state, uikit::Window
     const FontFamilyEntry& e = entries[rows[r]];
     if (r > 0 && entries[rows[r - 1]].group != e.group) ImGui::Separator();
     ImGui::PushID(e.family.data(), e.family.data() + e.family.size());
-    const bool row_clicked = ImGui::InvisibleButton("##row", ImVec2(row_width, kRowHeight));
+    const bool row_clicked = uikit::invisible_button(
+        {.name = "font_picker.row." + e.family,
+         .label = e.family,
+         .role = uikit::AccessRole::list_item,
+         .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
+                                              (memory.highlight == r ? uikit::access_state::selected : 0))},
+        "##row", ImVec2(row_width, kRowHeight));
     const bool hovered = ImGui::IsItemHovered();
     const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
     const bool highlighted = memory.highlight == r;
     if (highlighted && moved) ImGui::SetScrollHereY(0.5f);
     const ImVec2 star_lo(lo.x + 2, lo.y + 4), star_hi(star_lo.x + kStarSide, star_lo.y + kStarSide);
     const bool favourite = std::find(favorites.begin(), favorites.end(), e.family) != favorites.end();
-    uikit::record_drawn(window.widget_store(), {.name = "font_picker.row." + e.family, .rect = {{lo, hi}}});
     uikit::record_drawn(window.widget_store(), {.name = "font_picker.star." + e.family, .rect = {{star_lo, star_hi}}});
     if (row_clicked) {
       const ImVec2 m = ImGui::GetIO().MousePos;

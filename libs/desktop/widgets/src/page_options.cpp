@@ -94,16 +94,16 @@ void page_preset_combo(AppState& state, uikit::Window& window, const PageOptions
   const std::string_view name = page_size_preset_name(page.width, page.height);
   const std::string shown(tr(state, name));
   ImGui::SetNextItemWidth(130);
-  if (ImGui::BeginCombo("##ctl_page_preset", shown.c_str())) {
+  if (uikit::begin_combo({.name = "ctl_page_preset"}, "##ctl_page_preset", shown.c_str())) {
     for (const PagePreset& preset : kPagePresets) {
       // Every pick runs, the current one too: it squares a size that is
       // only near the preset.
-      if (ImGui::Selectable(std::string(tr(state, preset.name)).c_str(), preset.name == name))
+      if (uikit::selectable({.name = "ctl_page_preset:" + std::string(preset.name)},
+                            std::string(tr(state, preset.name)).c_str(), preset.name == name))
         send(state, "layout.pageSize", preset_page_size_params(page, preset));
     }
     ImGui::EndCombo();
   }
-  uikit::record_last_item_as("ctl_page_preset");
   ImGui::SameLine(0, 4);
   const bool landscape = page.landscape();
   if (icon_toggle_button(window, "ctl_orient_portrait", "orient-portrait", !landscape, tr(state, "Portrait"), 23, 21)
@@ -128,14 +128,14 @@ void liquid_page_rule_combo(AppState& state, uikit::Window& window, const PageOp
   ImGui::SameLine();
   const std::string shown(tr(state, liquid_rule_label(page.rule)));
   ImGui::SetNextItemWidth(150);
-  if (ImGui::BeginCombo("##ctl_page_rule", shown.c_str())) {
+  if (uikit::begin_combo({.name = "ctl_page_rule"}, "##ctl_page_rule", shown.c_str())) {
     for (doc::LiquidRule rule : kListedRules)
-      if (ImGui::Selectable(std::string(tr(state, liquid_rule_label(rule))).c_str(), rule == page.rule))
+      if (uikit::selectable({.name = "ctl_page_rule:" + std::string(doc::enum_name(rule))},
+                            std::string(tr(state, liquid_rule_label(rule))).c_str(), rule == page.rule))
         if (std::optional<json::Value> params = liquid_rule_pick_params(page, rule))
           send(state, "liquid.pageRule", std::move(*params));
     ImGui::EndCombo();
   }
-  uikit::record_last_item_as("ctl_page_rule");
 }
 
 void parent_overlay_checkbox(AppState& state, uikit::Window& window, const PageOptions& page) {

@@ -12,6 +12,7 @@
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/text.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::kit {
@@ -76,9 +77,7 @@ WidgetResponse right_aligned_button(uikit::Window& window, std::string_view id, 
 }
 
 bool named_selectable(uikit::Window& window, std::string_view name, const std::string& label, bool selected) {
-  const bool clicked = ImGui::Selectable(label.c_str(), selected);
-  uikit::record_last_item_as(name);
-  return clicked;
+  return uikit::selectable({.name = name}, label.c_str(), selected);
 }
 
 void tooltip(uikit::Window& window, const WidgetResponse& response, std::string_view text) {

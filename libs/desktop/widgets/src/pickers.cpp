@@ -102,7 +102,9 @@ std::optional<std::string> swatch_list(std::string_view id, const doc::Document&
     if (s.hidden) continue;
     ImGui::PushID(s.name.data(), s.name.data() + s.name.size());
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    if (ImGui::Selectable("##swatch", s.name == current, 0, ImVec2(0, chip))) picked = s.name;
+    if (uikit::selectable({.name = std::string(id) + ":" + s.name, .label = s.name}, "##swatch", s.name == current, 0,
+                          ImVec2(0, chip)))
+      picked = s.name;
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const std::vector<Rgb8> colors = swatch_preview_colors(document, s.name);
     const ImVec2 lo(at.x + 2, at.y + 1), hi(at.x + chip - 2, at.y + chip - 1);

@@ -13,6 +13,7 @@
 #include "qw/desktop/widgets/flyout_content.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/uikit/bidi_layout.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -112,8 +113,8 @@ std::optional<std::uint64_t> page_list_popup_body(uikit::Window& window, const d
         ImGui::PushID(p);
         const std::size_t page = static_cast<std::size_t>(p);
         const std::string label = page_list_label(document, page, absolute_numbers);
-        if (ImGui::Selectable(label.c_str(), false)) picked = page;
         const std::string name = "page_list_" + std::to_string(p);
+        if (uikit::selectable({.name = name}, label.c_str(), false)) picked = page;
         uikit::record_last_item_as(name, label);
         ImGui::PopID();
       }
@@ -133,7 +134,8 @@ WidgetResponse add_prepared_widget(uikit::Window& window, const PreparedMenuEntr
   r.hovered = ImGui::IsItemHovered();
   r.min = ImGui::GetItemRectMin();
   r.max = ImGui::GetItemRectMax();
-  uikit::record_drawn(window.widget_store(), {.name = entry.name, .rect = {{r.min, r.max}}});
+  uikit::record_drawn(window.widget_store(),
+                      {.name = entry.name, .rect = {{r.min, r.max}}, .label = entry.label, .item = ImGui::GetItemID()});
   return r;
 }
 
@@ -159,7 +161,10 @@ WidgetResponse icon_option_row(uikit::Window& window, std::string_view id, std::
   r.max = ImGui::GetItemRectMax();
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *text, ImVec2(at.x, r.min.y + (16 - text->height) / 2));
   uikit::record_drawn(window.widget_store(),
-                      {.name = id, .rect = {{r.min, r.max}}, .value = current == value ? "true" : "false"});
+                      {.name = id,
+                       .rect = {{r.min, r.max}},
+                       .value = current == value ? "true" : "false",
+                       .item = ImGui::GetItemID()});
   return r;
 }
 

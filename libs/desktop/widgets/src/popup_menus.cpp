@@ -12,6 +12,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -42,8 +43,8 @@ bool entry(uikit::Window& window, bool rtl, const std::string& name, std::string
   uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, text_format(window.font_size_points(), colour));
   if (!enabled) ImGui::BeginDisabled();
   const std::string id = "##" + name;
-  const bool picked = ImGui::Selectable(id.c_str(), selected, ImGuiSelectableFlags_SpanAvailWidth,
-                                       ImVec2(text->width, ImGui::GetFontSize()));
+  const bool picked = uikit::selectable({.name = name, .label = label}, id.c_str(), selected,
+                                       ImGuiSelectableFlags_SpanAvailWidth, ImVec2(text->width, ImGui::GetFontSize()));
   if (!enabled) ImGui::EndDisabled();
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
   const ImGuiStyle& style = ImGui::GetStyle();
@@ -51,7 +52,6 @@ bool entry(uikit::Window& window, bool rtl, const std::string& name, std::string
   const float x = rtl ? max.x - style.ItemSpacing.x / 2 - text->width : min.x + style.ItemSpacing.x / 2;
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *text,
                         ImVec2(std::round(x), std::round((min.y + max.y - text->height) / 2)));
-  uikit::record_drawn(window.widget_store(), {.name = name, .rect = {{min, max}}});
   return picked && enabled;
 }
 

@@ -8,6 +8,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -57,9 +58,9 @@ void show_font_style_combo(AppState& state, uikit::Window& window, std::string_v
   std::optional<std::string> picked;
   ImGui::PushID("font_style");
   ImGui::SetNextItemWidth(width);
-  if (ImGui::BeginCombo("##font_style", font_style_face(current).c_str())) {
+  if (uikit::begin_combo({.name = "font_style_combo"}, "##font_style", font_style_face(current).c_str())) {
     for (const std::string& s : styles)
-      if (ImGui::Selectable(s.c_str(), s == current)) picked = s;
+      if (uikit::selectable({.name = "font_style_combo:" + s}, s.c_str(), s == current)) picked = s;
     ImGui::EndCombo();
   }
   ImGui::PopID();

@@ -27,6 +27,7 @@
 #include "qw/desktop/widgets/tools_panel.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -398,13 +399,13 @@ void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selecti
     auto grip = [&] {
       ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x, top + 8));
       ImGui::PushID(static_cast<int>(grip_id));
-      ImGui::InvisibleButton("grip", ImVec2(12, 20));
+      // Dragged, not pressed: it takes the focus and nothing else.
+      uikit::invisible_button({.name = "tb_grip", .role = uikit::AccessRole::label}, "grip", ImVec2(12, 20));
       const bool grip_hovered = ImGui::IsItemHovered(), grip_active = ImGui::IsItemActive();
       held.held = grip_active;
       const ImVec2 g0 = ImGui::GetItemRectMin(), g1 = ImGui::GetItemRectMax();
       ImGui::PopID();
       paint_icon(ImGui::GetWindowDrawList(), g0, g1, "grip", grip_hovered || grip_active ? c.at(8) : c.at(11));
-      uikit::record_drawn(window.widget_store(), {.name = "tb_grip", .rect = {{g0, g1}}});
       if (grip_hovered || grip_active)
         window.set_frame_cursor(grip_active ? uikit::Cursor::grabbing : uikit::Cursor::grab);
       if (grip_active && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f)) {

@@ -21,6 +21,7 @@
 #include "qw/engine/unicode_text.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -232,7 +233,7 @@ void kerning_field(AppState& state, uikit::Window& window, std::string_view id, 
   static constexpr std::pair<const char*, const char*> kChoices[3] = {
       {"Metrics", "metrics"}, {"Optical", "optical"}, {"0", "none"}};
   for (const auto& [label, kind] : kChoices) {
-    if (ImGui::Selectable(std::string(tr(state, label)).c_str(), face == label)) {
+    if (uikit::selectable({.name = std::string(id) + ":" + kind}, std::string(tr(state, label)).c_str(), face == label)) {
       (void)run_command_from_gui(state, "type.char", kerning_attrs(json::Value::object({{"kind", kind}})));
       ImGui::CloseCurrentPopup();
     }
@@ -300,7 +301,9 @@ std::span<const std::string_view> language_names() { return kLanguages; }
 
 void show_language_list(AppState& state, std::string_view current) {
   for (std::string_view name : kLanguages) {
-    if (!ImGui::Selectable(std::string(tr(state, name)).c_str(), name == current)) continue;
+    if (!uikit::selectable({.name = "language:" + std::string(name)}, std::string(tr(state, name)).c_str(),
+                           name == current))
+      continue;
     (void)run_command_from_gui(
         state, "type.char",
         json::Value::object({{"attrs", json::Value::object({{"language", std::string(name)}})}}));

@@ -18,6 +18,7 @@
 #include "qw/doc/data_merge.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/uikit/bidi_layout.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::datamerge {
@@ -91,14 +92,13 @@ std::optional<std::string> merge_option_combo(uikit::Window& window, std::string
   if (known) face = std::string(translate_ui_text(language, face));
   ImGui::SetNextItemWidth(std::min(200.0f, ImGui::GetContentRegionAvail().x));
   const std::string label = "##" + std::string(id);
-  if (ImGui::BeginCombo(label.c_str(), face.c_str())) {
+  if (uikit::begin_combo({.name = id}, label.c_str(), face.c_str())) {
     for (const MergeChoice& c : choices)
       if (named_selectable(window, std::string(id) + ":" + c.value, std::string(translate_ui_text(language, c.label)),
                            current == c.value))
         if (current != c.value) chosen = c.value;
     ImGui::EndCombo();
   }
-  uikit::record_last_item_as(id);
   return chosen;
 }
 

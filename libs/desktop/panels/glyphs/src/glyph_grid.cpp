@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -27,7 +28,7 @@ void show_glyph_grid(uikit::Window& window, GlyphGrid& grid) {
   const ImVec2 size(grid.columns * kGlyphCellSide, grid.rows * kGlyphCellSide);
   const ImVec2 min = ImGui::GetCursorScreenPos();
   const ImVec2 max(min.x + size.x, min.y + size.y);
-  const bool clicked = ImGui::InvisibleButton("glyph_grid", ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)));
+  const bool clicked = uikit::invisible_button("glyph_grid", ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)));
   const bool hovered = ImGui::IsItemHovered();
   uikit::record_drawn(window.widget_store(), {.name = "glyph_grid", .rect = {{min, max}}});
 

@@ -25,6 +25,7 @@
 #include "qw/fonts/glyphs.hpp"
 #include "qw/render/font_preview.hpp"
 #include "qw/uikit/widget_store.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -96,11 +97,12 @@ void font_row(AppState& state, uikit::Window& window, const fonts::FontResolver&
   ImGui::SameLine();
   ImGui::PushID("glyph_style");
   ImGui::SetNextItemWidth(80);
-  if (ImGui::BeginCombo("##style", panel.style.c_str())) {
+  if (uikit::begin_combo({.name = "glyph_style"}, "##style", panel.style.c_str())) {
     const std::vector<std::string> styles = style_names(view, panel.family);
     for (std::size_t i = 0; i < styles.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
-      if (ImGui::Selectable(styles[i].c_str(), styles[i] == panel.style)) panel.style = styles[i];
+      if (uikit::selectable({.name = "glyph_style:" + styles[i]}, styles[i].c_str(), styles[i] == panel.style))
+        panel.style = styles[i];
       ImGui::PopID();
     }
     ImGui::EndCombo();

@@ -20,6 +20,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::interactive {
@@ -120,7 +121,7 @@ std::optional<json::Value> button_action_rows(AppState& state, uikit::Window& wi
   caption_label(window, tr(state, "On Release"), 11, text);
   ImGui::SameLine(80);
   ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x));
-  if (ImGui::BeginCombo("##button_action", std::string(tr(state, kButtonActions[action].label)).c_str())) {
+  if (uikit::begin_combo({.name = "button_action"}, "##button_action", std::string(tr(state, kButtonActions[action].label)).c_str())) {
     for (std::size_t i = 0; i < 7; ++i)
       if (named_selectable(window, std::string("button_action:") + kButtonActions[i].action,
                            std::string(tr(state, kButtonActions[i].label)), i == action))
@@ -129,7 +130,6 @@ std::optional<json::Value> button_action_rows(AppState& state, uikit::Window& wi
                                        {"url", stored_url.empty() ? std::string("https://") : stored_url}});
     ImGui::EndCombo();
   }
-  uikit::record_last_item_as("button_action");
   if (action == 5) {
     const int pages = static_cast<int>(page_count(*document));
     int shown = static_cast<int>(stored_page) + 1;
@@ -160,7 +160,7 @@ void form_kind_row(AppState& state, uikit::Window& window, std::size_t kind) {
   caption_label(window, tr(state, "Form Field"), 11, text);
   ImGui::SameLine(80);
   ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x));
-  if (ImGui::BeginCombo("##form_kind", std::string(tr(state, kFormKinds[kind].label)).c_str())) {
+  if (uikit::begin_combo({.name = "form_kind"}, "##form_kind", std::string(tr(state, kFormKinds[kind].label)).c_str())) {
     for (std::size_t i = 0; i < 6; ++i)
       if (named_selectable(window, std::string("form_kind:") + (kFormKinds[i].kind ? kFormKinds[i].kind : "none"),
                            std::string(tr(state, kFormKinds[i].label)), i == kind)) {
@@ -169,7 +169,6 @@ void form_kind_row(AppState& state, uikit::Window& window, std::size_t kind) {
       }
     ImGui::EndCombo();
   }
-  uikit::record_last_item_as("form_kind");
 }
 
 // The field's name, default value and choices, typed into a buffer kept
@@ -310,7 +309,7 @@ void liquid_rule_rows(AppState& state, uikit::Window& window, const doc::Documen
   for (std::size_t i = 0; i < 5; ++i)
     if (doc::enum_name(page.liquid) == kLiquidRules[i].rule) current = i;
   ImGui::SetNextItemWidth(190);
-  if (ImGui::BeginCombo("##liquid_rule",
+  if (uikit::begin_combo({.name = "liquid_rule"}, "##liquid_rule",
                         std::string(tr(state, current ? kLiquidRules[*current].label : "Off")).c_str())) {
     for (std::size_t i = 0; i < 5; ++i)
       if (named_selectable(window, std::string("liquid_rule:") + kLiquidRules[i].rule,
@@ -321,7 +320,6 @@ void liquid_rule_rows(AppState& state, uikit::Window& window, const doc::Documen
                                                         {"pages", json::Value::array({index + 1})}}));
     ImGui::EndCombo();
   }
-  uikit::record_last_item_as("liquid_rule");
 }
 
 // "Content:" with Auto-Fit, open only for a selected graphic on the page.

@@ -18,6 +18,7 @@
 #include "qw/engine/engine.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::interactive {
@@ -46,8 +47,13 @@ void condition_eye(AppState& state, uikit::Window& window, const doc::Condition&
   const ImVec2 eye0(at.x + 2, at.y + 3), eye1(at.x + 18, at.y + 19);
   if (c.visible) paint_icon(dl, eye0, eye1, "eye", weak_text(window));
   ImGui::SetCursorScreenPos(eye0);
-  const bool eye_clicked = ImGui::InvisibleButton("cond_eye", ImVec2(16, 16));
-  uikit::record_drawn(window.widget_store(), {.name = "cond_eye:" + c.name, .rect = {{eye0, eye1}}});
+  // Named by its tooltip, selected while the condition's text shows.
+  const bool eye_clicked = uikit::invisible_button(
+      {.name = "cond_eye:" + c.name,
+       .label = tr(state, "Show / hide text with this condition"),
+       .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
+                                            (c.visible ? uikit::access_state::selected : 0))},
+      "cond_eye", ImVec2(16, 16));
   if (ImGui::IsItemHovered()) {
     ImGui::BeginTooltip();
     bidi_label(window, tr(state, "Show / hide text with this condition"),
@@ -79,9 +85,9 @@ void condition_name(AppState& state, uikit::Window& window, const doc::Condition
   const float x = row.min.x, y = row.min.y;
   const ImVec2 name0(x + 42, y), name1(std::max(x + 42, row.max.x - 24), row.max.y);
   ImGui::SetCursorScreenPos(name0);
-  const bool name_clicked = ImGui::InvisibleButton("cond_name", ImVec2(std::max(1.0f, name1.x - name0.x), 22));
+  const bool name_clicked = uikit::invisible_button({.name = "cond_name:" + c.name, .label = c.name}, "cond_name",
+                                                    ImVec2(std::max(1.0f, name1.x - name0.x), 22));
   const bool name_hovered = ImGui::IsItemHovered();
-  uikit::record_drawn(window.widget_store(), {.name = "cond_name:" + c.name, .rect = {{name0, name1}}});
   if (name_hovered) dl->AddRectFilled(name0, name1, palette_color(window, kPaletteHover, 0x424242));
   uikit::BidiTextRef laid = uikit::layout_bidi_text(
       window, c.name, text_format(12.5f, palette_color(window, kPaletteText, 0xD8D8D8)));

@@ -63,7 +63,7 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
 
   const std::string face(tr(state, kind ? kTransitionKinds[*kind].label : "None"));
   ImGui::SetNextItemWidth(std::min(200.0f, ImGui::GetContentRegionAvail().x));
-  if (ImGui::BeginCombo("##transition_kind", face.c_str())) {
+  if (uikit::begin_combo({.name = "transition_kind"}, "##transition_kind", face.c_str())) {
     if (named_selectable(window, "transition_kind:none", std::string(tr(state, "None")), !kind)) kind.reset();
     for (std::size_t i = 0; i < 12; ++i)
       if (named_selectable(window, std::string("transition_kind:") + kTransitionKinds[i].json,
@@ -71,7 +71,6 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
         kind = i;
     ImGui::EndCombo();
   }
-  uikit::record_last_item_as("transition_kind");
   bool changed = stored ? (!kind || *kind != static_cast<std::size_t>(stored->kind)) : kind.has_value();
   if (kind) {
     caption_label(window, tr(state, "Speed"), 11, palette_color(window, kPaletteText, 0xD8D8D8));

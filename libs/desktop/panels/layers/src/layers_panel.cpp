@@ -17,6 +17,7 @@
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -68,8 +69,11 @@ RowState allocate_row(std::string_view name, std::uint64_t id, uikit::Window& wi
   RowState r;
   r.min = ImGui::GetCursorScreenPos();
   ImGui::PushID(static_cast<int>(key(name, id)));
-  ImGui::InvisibleButton("row", ImVec2(std::max(ImGui::GetContentRegionAvail().x, 1.0f), kRowHeight),
-                         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+  // A row of the tree of layers and their objects, named and marked by its
+  // caller.
+  uikit::invisible_button({.name = record, .role = uikit::AccessRole::tree_item}, "row",
+                          ImVec2(std::max(ImGui::GetContentRegionAvail().x, 1.0f), kRowHeight),
+                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
   ImGui::PopID();
   r.max = ImGui::GetItemRectMax();
   r.hovered = ImGui::IsItemHovered();
@@ -77,7 +81,6 @@ RowState allocate_row(std::string_view name, std::uint64_t id, uikit::Window& wi
   r.double_clicked = r.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
   r.secondary = r.hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right);
   r.part = part_at(ImGui::GetIO().MousePos.x, r.min.x, r.max.x);
-  uikit::record_drawn(window.widget_store(), {.name = record, .rect = {{r.min, r.max}}});
   // The toggles' own places, for tests and control clients.
   const std::string suffix(record.substr(record.find_last_of('.') + 1));
   const std::string base(record.substr(0, record.rfind('.', record.find_last_of('.') - 1) + 1));
@@ -170,6 +173,12 @@ void show_item_row(Frame& f, const doc::Item& item, const doc::Layer& layer) {
   const RowState r = allocate_row("item", item.id.value, f.window, "layers.item." + std::to_string(item.id.value));
   ImDrawList* painter = ImGui::GetWindowDrawList();
   const bool selected = std::find(f.revealed.begin(), f.revealed.end(), item.id.value) != f.revealed.end();
+  uikit::record_drawn(f.window.widget_store(),
+                      {.name = "layers.item." + std::to_string(item.id.value),
+                       .label = layer_item_label(f.document, item),
+                       .access = uikit::Access{.states = static_cast<std::uint16_t>(
+                                                   uikit::access_state::selectable |
+                                                   (selected ? uikit::access_state::selected : 0))}});
   if (selected) {
     painter->AddRectFilled(r.min, r.max, f.c.selection);
     if (f.selection_changed && !f.scrolled) {
@@ -227,6 +236,13 @@ void show_layer_row(Frame& f, const doc::Layer& layer) {
   const RowState r = allocate_row("layer", layer.id.value, f.window, "layers.layer." + std::to_string(layer.id.value));
   ImDrawList* painter = ImGui::GetWindowDrawList();
   const bool active = layer.id.value == f.active_layer;
+  uikit::record_drawn(
+      store, {.name = "layers.layer." + std::to_string(layer.id.value),
+              .label = layer.name,
+              .access = uikit::Access{.states = static_cast<std::uint16_t>(
+                                          uikit::access_state::selectable | uikit::access_state::expandable |
+                                          (active ? uikit::access_state::selected : 0) |
+                                          (open ? uikit::access_state::expanded : 0))}});
   if (active)
     painter->AddRectFilled(r.min, r.max, f.c.selection);
   else if (r.hovered)

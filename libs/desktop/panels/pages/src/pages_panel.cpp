@@ -20,6 +20,7 @@
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -138,12 +139,16 @@ void show_parent_row(AppState& state, uikit::Window& window, const doc::Document
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const ImVec2 min = ImGui::GetCursorScreenPos();
   ImGui::PushID(static_cast<int>(index));
-  ImGui::InvisibleButton("parent", ImVec2(width, 29));
+  // Named by what it shows, drawn inside it; the parent being edited is the
+  // selected one.
+  uikit::invisible_button(
+      {.name = "pages.parent." + (entry.prefix ? *entry.prefix : std::string("none")),
+       .role = uikit::AccessRole::list_item,
+       .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
+                                            (parent_editing && entry.prefix ? uikit::access_state::selected : 0))},
+      "parent", ImVec2(width, 29));
   const bool hovered = ImGui::IsItemHovered();
   const ImVec2 max = ImGui::GetItemRectMax();
-  uikit::record_drawn(
-      window.widget_store(),
-      {.name = "pages.parent." + (entry.prefix ? *entry.prefix : std::string("none")), .rect = {{min, max}}});
   ImDrawList* painter = ImGui::GetWindowDrawList();
   if (parent_editing && entry.prefix)
     painter->AddRectFilled(min, max, c.selection);
@@ -183,13 +188,19 @@ void show_page_thumbnail(AppState& state, uikit::Window& window, const doc::Docu
   const ImVec2 max(min.x + size.x, min.y + size.y);
   ImGui::SetCursorScreenPos(min);
   ImGui::PushID(static_cast<int>(p));
-  ImGui::InvisibleButton("page", ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)),
-                         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+  // The page's thumbnail, the current page's the selected one.
+  const bool is_current = p == pass.current && !pass.parent_editing;
+  uikit::invisible_button(
+      {.name = "pages.page." + std::to_string(p),
+       .role = uikit::AccessRole::list_item,
+       .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
+                                            (is_current ? uikit::access_state::selected : 0))},
+      "page", ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)),
+      ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
   const bool clicked = ImGui::IsItemHovered() && ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
                        !ImGui::IsMouseDragPastThreshold(ImGuiMouseButton_Left) && !drag_in_progress();
   const bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
   const bool secondary = ImGui::IsItemHovered() && ImGui::IsMouseReleased(ImGuiMouseButton_Right);
-  uikit::record_drawn(window.widget_store(), {.name = "pages.page." + std::to_string(p), .rect = {{min, max}}});
   ImDrawList* painter = ImGui::GetWindowDrawList();
   const bool current = p == pass.current && !pass.parent_editing;
   const ImU32 tint = current ? kCurrentTint : kWhite;

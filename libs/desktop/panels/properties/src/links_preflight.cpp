@@ -17,6 +17,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -282,12 +283,14 @@ void link_rows(AppState& state, uikit::Window& window, const json::Value& list, 
     // The selectable's own box reaches into the spacing around it: the name
     // is set in the column itself.
     const ImVec2 n0 = ImGui::GetCursorScreenPos(), n1(n0.x + name_width, n0.y + laid->height);
-    if (ImGui::Selectable("##name", id && selected == id, 0, ImVec2(name_width, laid->height)) && id) selected = id;
+    if (uikit::selectable({.name = widget, .label = name}, "##name", id && selected == id, 0,
+                          ImVec2(name_width, laid->height)) &&
+        id)
+      selected = id;
     dl->PushClipRect(n0, n1, true);
     uikit::draw_bidi_text(window, dl, *laid, ImVec2(block.right_to_left() ? n1.x - laid->width : n0.x, n0.y));
     dl->PopClipRect();
     float bottom = last_item_bottom();
-    uikit::record_last_item_as(widget);
     if (ImGui::IsItemHovered())
       if (auto path = string_at(e, "path")) show_tooltip(window, *path);
     ImGui::PopID();

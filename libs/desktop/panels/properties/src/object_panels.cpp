@@ -20,6 +20,7 @@
 #include "qw/doc/strokes.hpp"
 #include "qw/geom/flatten.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -392,9 +393,9 @@ void arrowhead_row(AppState& state, uikit::Window& window, const StrokeColumns& 
     const ArrowheadName& a = kArrowheads[i];
     const ImVec2 entry_at = ImGui::GetCursorScreenPos();
     const std::string entry = "##" + std::string(a.sent);
-    const bool picked = ImGui::Selectable(entry.c_str(), current_row == i, 0, ImVec2(170, 16));
     const std::string name = std::string(id) + ":" + std::string(a.sent);
-    uikit::record_last_item_as(name);
+    const bool picked =
+        uikit::selectable({.name = name, .label = tr(state, a.shown)}, entry.c_str(), current_row == i, 0, ImVec2(170, 16));
     // The picture 56 wide, the name after it: from the entry's right end
     // in Arabic and Hebrew.
     const uikit::MirroredBlock across{entry_at.x, 170, mirrored};

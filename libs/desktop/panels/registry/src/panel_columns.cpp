@@ -18,6 +18,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/accessible.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::panels {
@@ -161,7 +162,14 @@ void draw_labelled_icons(AppState& state, uikit::Window& window, const UiPalette
       if (!info) continue;
       const ImVec2 min = ImGui::GetCursorScreenPos(), max(min.x + width, min.y + 26);
       ImGui::PushID(id.c_str());
-      const bool clicked = ImGui::InvisibleButton("row", ImVec2(width, 26));
+      // A selectable button named by its panel's title, selected while
+      // the panel is open.
+      const bool clicked = uikit::invisible_button(
+          {.name = "icon_" + id,
+           .label = tr(state, info->title),
+           .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
+                                                (is_open(state.ui, id) ? uikit::access_state::selected : 0))},
+          "row", ImVec2(width, 26));
       const bool hovered = ImGui::IsItemHovered();
       ImGui::PopID();
       const ImVec2 inset_min(min.x + 3, min.y + 1), inset_max(max.x - 3, max.y - 1);
@@ -174,9 +182,6 @@ void draw_labelled_icons(AppState& state, uikit::Window& window, const UiPalette
       uikit::BidiTextRef laid = uikit::layout_bidi_text(
           window, tr(state, info->title), semibold_format(11.5f, palette[kPaletteText]));
       uikit::draw_bidi_text(window, painter, *laid, ImVec2(min.x + 32, min.y + (26 - laid->height) / 2));
-      uikit::record_drawn(
-          window.widget_store(),
-          {.name = "icon_" + id, .rect = {{min, max}}, .label = tr(state, info->title)});
       if (clicked) click_panel_icon(state, window, id);
       hand_to_dock(state, window, id, min, max, column);
     }

@@ -19,6 +19,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/flyout_content.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -40,9 +41,9 @@ void run_panel_action(AppState& state, std::string_view id, const json::Value& p
 // A small square button of the window's header, recorded under `name`.
 bool header_button(uikit::Window& window, const char* id, std::string name, ImVec2 min, std::string_view tooltip) {
   ImGui::SetCursorScreenPos(min);
-  const bool clicked = ImGui::InvisibleButton(id, ImVec2(18, 18));
+  // Named by its tooltip.
+  const bool clicked = uikit::invisible_button({.name = name, .label = tooltip}, id, ImVec2(18, 18));
   if (ImGui::IsItemHovered()) show_tooltip(window, tooltip);
-  uikit::record_drawn(window.widget_store(), {.name = name, .rect = {{min, ImVec2(min.x + 18, min.y + 18)}}});
   return clicked;
 }
 
@@ -136,7 +137,9 @@ void show_panel_flyout(AppState& state, uikit::Window& window) {
     paint_title(window, painter, title, palette[kPaletteStrongText], head, 26);
     // The header's drag area: torn off by more than 24 points, the panel floats near the pointer.
     ImGui::SetCursorScreenPos(head);
-    ImGui::InvisibleButton("flyhead", ImVec2(std::max(kFlyoutWidth - 46, 1.0f), 26));
+    // Dragged, not pressed: a label of the panel's title that takes the focus.
+    uikit::invisible_button({.name = "flyhead", .label = title, .role = uikit::AccessRole::label}, "flyhead",
+                            ImVec2(std::max(kFlyoutWidth - 46, 1.0f), 26));
     if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 24.0f)) {
       const ImVec2 p = ImGui::GetIO().MousePos;
       const bool known = ImGui::IsMousePosValid(&p);

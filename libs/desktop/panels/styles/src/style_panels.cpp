@@ -17,6 +17,7 @@
 #include "qw/desktop/widgets/section_controls.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::styles {
@@ -106,12 +107,18 @@ void show_style_row(AppState& state, uikit::Window& window, bool paragraph, cons
                     const CurrentStyle& current, const std::vector<std::string>& groups, const PanelColors& c) {
   const ImVec2 min = ImGui::GetCursorScreenPos();
   ImGui::PushID(name.c_str());
-  ImGui::InvisibleButton("row", ImVec2(std::max(ImGui::GetContentRegionAvail().x, 1.0f), 22),
-                         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+  // Named by the style it shows, drawn inside it; the current style's row
+  // is the selected one.
+  const bool is_current = current.name && *current.name == name;
+  uikit::invisible_button(
+      {.name = std::string(paragraph ? "pstyle." : "cstyle.") + name,
+       .role = uikit::AccessRole::list_item,
+       .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
+                                            (is_current ? uikit::access_state::selected : 0))},
+      "row", ImVec2(std::max(ImGui::GetContentRegionAvail().x, 1.0f), 22),
+      ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
   const ImVec2 max = ImGui::GetItemRectMax();
   const bool hovered = ImGui::IsItemHovered();
-  uikit::record_drawn(window.widget_store(),
-                      {.name = std::string(paragraph ? "pstyle." : "cstyle.") + name, .rect = {{min, max}}});
   ImDrawList* painter = ImGui::GetWindowDrawList();
   if (current.name && *current.name == name)
     painter->AddRectFilled(min, max, c.selection);

@@ -20,6 +20,7 @@
 #include "qw/desktop/widgets/mirrored_rows.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -130,7 +131,9 @@ void channel_row(const AppState& state, uikit::Window& window, const ChannelRow&
   const float w = std::max(block.across.width - strip_at - 60, 60.0f), h = 14;
   block.at(strip_at, 0, w);
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::InvisibleButton("strip", ImVec2(w, h));
+  // Dragged along to set the channel, which the field beside it also sets.
+  uikit::invisible_button({.name = std::string("color_strip_") + row.letter, .role = uikit::AccessRole::slider}, "strip",
+                          ImVec2(w, h));
   ImDrawList* painter = ImGui::GetWindowDrawList();
   for (int i = 0; i < 24; ++i) {
     const float v = (static_cast<float>(i) + 0.5f) / 24;
@@ -151,8 +154,6 @@ void channel_row(const AppState& state, uikit::Window& window, const ChannelRow&
   const float x = at.x + std::clamp(values[row.channel], 0.0f, 1.0f) * w;
   painter->AddTriangleFilled(ImVec2(x, at.y + h - 3), ImVec2(x - 4, at.y + h + 3), ImVec2(x + 4, at.y + h + 3),
                              ImGui::GetColorU32(ImGuiCol_Text));
-  uikit::record_drawn(window.widget_store(),
-                      {.name = std::string("color_strip_") + row.letter, .rect = {{at, ImVec2(at.x + w, at.y + h)}}});
   if (ImGui::IsItemActive() || ImGui::IsItemDeactivated()) {
     const float p = ImGui::GetIO().MousePos.x - at.x;
     if (std::isfinite(p)) values[row.channel] = std::clamp(p / w, 0.0f, 1.0f);
@@ -205,7 +206,7 @@ std::optional<float> tint_row(const AppState& state, uikit::Window& window, floa
 void color_ramp(AppState& state, uikit::Window& window, std::string_view target) {
   const float w = std::max(ImGui::GetContentRegionAvail().x, 1.0f), h = 36;
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  const bool clicked = ImGui::InvisibleButton("color_ramp", ImVec2(w, h));
+  const bool clicked = uikit::invisible_button("color_ramp", ImVec2(w, h));
   ImDrawList* painter = ImGui::GetWindowDrawList();
   for (int j = 0; j < 48; ++j)
     for (int r = 0; r < 8; ++r) {

@@ -20,6 +20,7 @@
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -140,7 +141,7 @@ void ramp(AppState& state, uikit::Window& window, std::span<const GradientStop> 
   const float room = std::max(ImGui::GetContentRegionAvail().x, 1.0f), width = std::min(room, 240.0f);
   if (right_to_left_language(state.ui.language)) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + room - width);
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  ImGui::InvisibleButton("grad_ramp", ImVec2(width, 34));
+  uikit::invisible_button("grad_ramp", ImVec2(width, 34));
   const bool clicked = ImGui::IsItemDeactivated() && ImGui::IsItemHovered() && !ImGui::IsMouseDragPastThreshold(0);
   uikit::record_drawn(store, {.name = "grad_ramp", .rect = {{at, ImVec2(at.x + width, at.y + 34)}}});
   const float bar_left = at.x + 6, bar_width = width - 12, bar_bottom = at.y + 18;

@@ -124,6 +124,17 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
   // Made under the row's own name, so that a row scrolled out of sight is
   // known by it too.
   const WidgetResponse r = allocate("swatch_row:" + swatch.name, width, 22);
+  // A list item named by its swatch, also while it is out of sight (a row
+  // scrolled away, a frame drawn again before its window shows).
+  const bool selected = highlighted && *highlighted == swatch.name;
+  uikit::record_drawn(window.widget_store(),
+                      {.name = "swatch_row:" + swatch.name,
+                       .label = swatch.name,
+                       .access = uikit::Access{.role = uikit::AccessRole::list_item,
+                                               .states = static_cast<std::uint16_t>(
+                                                   uikit::access_state::selectable |
+                                                   (selected ? uikit::access_state::selected : 0))},
+                       .item = r.item});
   // Rows scrolled out of sight take their place and nothing more: a long
   // list would otherwise lay out every name each frame.
   if (!ImGui::IsRectVisible(r.min, r.max)) {
@@ -132,7 +143,6 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
     return;
   }
   ImDrawList* painter = ImGui::GetWindowDrawList();
-  const bool selected = highlighted && *highlighted == swatch.name;
   if (selected)
     painter->AddRectFilled(r.min, r.max, rgb8(45, 79, 124));
   else if (r.hovered)
@@ -160,15 +170,6 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
   record_part(window, "swatch_chip:", swatch.name, {chip, ImVec2(chip.x + 16, chip.y + 16)});
   record_part(window, "swatch_name:", swatch.name, name);
   record_part(window, "swatch_kind:", swatch.name, kind);
-  uikit::record_drawn(window.widget_store(),
-                      {.name = "swatch_row:" + swatch.name,
-                       .rect = {{r.min, r.max}},
-                       .label = swatch.name,
-                       .access = uikit::Access{.role = uikit::AccessRole::list_item,
-                                               .states = static_cast<std::uint16_t>(
-                                                   uikit::access_state::selectable |
-                                                   (selected ? uikit::access_state::selected : 0))},
-                       .item = r.item});
   if (r.clicked) {
     window.widget_store().insert(picked_id(), PickedSwatch{uid, swatch.name});
     (void)selection_queries(state).apply_swatch(state, stroke_front ? PaintSide::stroke : PaintSide::fill, swatch.name,

@@ -16,6 +16,7 @@
 #include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -110,8 +111,7 @@ void show_style_row(AppState& state, uikit::Window& window, const TablePanelMode
   ImGui::PushID(kind.data(), kind.data() + kind.size());
   const std::string& current = table ? m.table_style : m.cell_style;
   ImGui::SetNextItemWidth(130);
-  const bool open = ImGui::BeginCombo("##style", current.c_str());
-  uikit::record_last_item_as(table ? "tp_style_table" : "tp_style_cell");
+  const bool open = uikit::begin_combo({.name = table ? "tp_style_table" : "tp_style_cell"}, "##style", current.c_str());
   if (open) {
     show_style_choice_list(state, style_names(state, table), current, kind, m.table);
     ImGui::EndCombo();

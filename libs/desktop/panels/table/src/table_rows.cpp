@@ -13,6 +13,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -162,7 +163,8 @@ void show_style_choice_list(AppState& state, const std::vector<std::string>& nam
   const std::string command = "style." + std::string(kind) + ".apply";
   for (std::size_t i = 0; i < names.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    if (ImGui::Selectable(names[i].c_str(), names[i] == current))
+    if (uikit::selectable({.name = "tp_style_" + std::string(kind) + ":" + names[i]}, names[i].c_str(),
+                          names[i] == current))
       (void)run_command_from_gui(state, command, json::Value::object({{"name", names[i]}, {"table", table}}));
     ImGui::PopID();
   }

@@ -6,9 +6,12 @@
 // cannot show (right-to-left and CJK scripts).
 #include <imgui.h>
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "qw/base/result.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/text.hpp"
 
 namespace qw::uikit {
@@ -25,6 +28,26 @@ bool radio_button(const char* label, bool active);
 bool selectable(const char* label, bool selected = false, ImGuiSelectableFlags flags = 0, ImVec2 size = ImVec2(0, 0));
 bool begin_combo(const char* label, const char* face, ImGuiComboFlags flags = 0);
 bool menu_item(const char* label, const char* shortcut = nullptr, bool selected = false, bool enabled = true);
+
+// How a widget is known when its id does not say it: the name it is
+// recorded under (a row by what it shows, a hidden "##" id by the name
+// clients know), the accessible name it reports when given (a tooltip, a
+// caption painted by hand), and what it is when not its widget's own kind
+// (a button made as a tab, a selectable as a menu entry), with the states
+// it is in beyond those its kind gives (a toggle's selected one).
+struct RecordedAs {
+  std::string_view name;
+  std::optional<std::string_view> label = std::nullopt;
+  AccessRole role = AccessRole::unknown;
+  std::uint16_t states = 0;
+};
+// The same widgets recorded as `as` says. An open drop-down's list is the
+// drop-down's own: its entries are the drop-down's children to assistive
+// technology, as a menu's are its title's.
+bool invisible_button(const RecordedAs& as, const char* id, ImVec2 size, ImGuiButtonFlags flags = 0);
+bool selectable(const RecordedAs& as, const char* label, bool selected = false, ImGuiSelectableFlags flags = 0,
+                ImVec2 size = ImVec2(0, 0));
+bool begin_combo(const RecordedAs& as, const char* label, const char* face, ImGuiComboFlags flags = 0);
 
 // Dear ImGui's texts at the cursor (TextUnformatted, and TextWrapped at
 // the window's edge or the wrap position pushed), published to assistive

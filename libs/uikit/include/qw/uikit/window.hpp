@@ -331,6 +331,10 @@ class Window {
   // `take_access_requests`). Gives whether it publishes.
   bool publish_accessibility(std::string name);
   bool publishes_accessibility() const { return access_ != nullptr; }
+  // Keeps the plain texts each frame draws (see `keep_texts`) also while no
+  // client of the accessibility bus listens, for a client that reads the
+  // names a screen reader would hear from the widget records.
+  void keep_plain_texts(bool keep) { plain_texts_ = keep; }
 
   SDL_Window* native() const { return window_; }
   WidgetStore& widget_store() { return widget_store_; }
@@ -381,6 +385,7 @@ class Window {
   std::vector<std::string> opened_urls_;
   std::optional<std::vector<WidgetFont>> widget_fonts_spec_;  // built again when the zoom changes
   bool focus_locked_ = false;
+  bool plain_texts_ = false;
   std::uint32_t wake_event_ = 0;
   std::atomic<std::uint64_t> frames_{0};
   std::atomic<bool> repaint_{true};

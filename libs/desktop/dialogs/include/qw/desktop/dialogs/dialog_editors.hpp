@@ -84,9 +84,9 @@ void dialog_heading_text(DialogFrame& frame, std::string_view text);
 bool dialog_selectable(DialogFrame& frame, std::string_view name, std::string_view label, bool selected,
                        bool in_list = false);
 // A combo box `id` whose closed face shows `face`, Arabic through the
-// right-to-left layout; true while its list is open (end it with
-// ImGui::EndCombo).
-bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_view face);
+// right-to-left layout, recorded under `name` with the face as its value;
+// true while its list is open (end it with ImGui::EndCombo).
+bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_view face, std::string_view name);
 // A button showing `label` (already translated), Arabic through the right-to-left layout, its
 // rectangle recorded under `name`; true when clicked.
 bool dialog_text_button(DialogFrame& frame, std::string_view name, std::string_view label);
