@@ -29,11 +29,13 @@ libdeflate_compressor* compressor() {
 std::string deflate_whole(std::string_view data) {
   libdeflate_compressor* c = compressor();
   if (c == nullptr) return {};
-  std::string out(libdeflate_zlib_compress_bound(c, data.size()), '\0');
-  const std::size_t n = libdeflate_zlib_compress(c, data.data(), data.size(), out.data(), out.size());
+  // Room for the largest stream the data can make, left unwritten: only
+  // what the stream takes of it is ever touched.
+  const std::size_t room = libdeflate_zlib_compress_bound(c, data.size());
+  const std::unique_ptr<char[]> out(new char[room]);
+  const std::size_t n = libdeflate_zlib_compress(c, data.data(), data.size(), out.get(), room);
   if (n == 0) return {};
-  out.resize(n);
-  return out;
+  return std::string(out.get(), n);
 }
 
 }  // namespace qw::pdf

@@ -87,9 +87,10 @@ bool whole(std::span<const std::uint8_t> samples, std::uint32_t width, std::uint
 }
 
 // Filtered rows of at most this many bytes are gathered and deflated as one
-// buffer; larger pictures go to zlib a row at a time, so that no second
-// copy of a picture of hundreds of megabytes is held.
-constexpr std::uint64_t kWholeBufferBytes = 64u << 20;
+// buffer; larger pictures go to zlib a row at a time, so that pictures
+// encoded side by side on threads hold no second copy of their samples
+// beyond this much each.
+constexpr std::uint64_t kWholeBufferBytes = 16u << 20;
 
 // Over a row, the sums of the signed sizes of its bytes filtered with none,
 // sub, up and paeth.

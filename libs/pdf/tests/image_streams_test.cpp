@@ -293,7 +293,7 @@ TEST(ImageStreams, RowsAreFilteredAsThePlainRuleFiltersThem) {
   std::vector<Case> cases;
   for (int components : {1, 2, 3, 4})
     for (std::uint32_t width = 1; width <= 40; width += components == 1 ? 1 : 3) cases.push_back({width, 8, components});
-  cases.push_back({8200, 8200, 1});
+  cases.push_back({4200, 4200, 1});
   for (const Case& c : cases) {
     const std::size_t row_bytes = std::size_t{c.width} * static_cast<std::size_t>(c.components);
     Bytes samples(row_bytes * c.height);
