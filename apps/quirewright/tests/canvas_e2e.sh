@@ -21,12 +21,21 @@ quit_cleanly() {
 }
 
 # The same view of the sample, zoomed in and scrolled so that the worker
-# draws it; then a screenshot, which waits for the worker's picture.
+# draws it; then a screenshot, which waits for the worker's picture, but
+# for 4 s at most: a slower worker (the thread checker on a loaded
+# machine) leaves the picture of the earlier zoom scaled in the shot. So
+# it is taken again until two shots in a row agree.
 idle_shot() {
   app edit.deselectAll '{}' >/dev/null
   app --method ui.set '{"zoom": 1}' >/dev/null
   app --method ui.set '{"zoom": 1.5}' >/dev/null
   app --method ui.screenshot "{\"path\": \"$t/work/$1.png\"}" >/dev/null
+  for _ in $(seq 1 10); do
+    app --method ui.screenshot "{\"path\": \"$t/work/$1-again.png\"}" >/dev/null
+    [ "$(compare -metric AE "$t/work/$1.png" "$t/work/$1-again.png" null: 2>&1 || true)" = 0 ] && return 0
+    mv "$t/work/$1-again.png" "$t/work/$1.png"
+  done
+  fail "$1: the screenshots of the idle view kept changing"
 }
 start worker --sample
 idle_shot worker
