@@ -129,6 +129,8 @@ bool sized_bidi_button(uikit::Window& window, std::string_view id, std::string_v
   return r.clicked;
 }
 
+float combo_face_text_room(float width) { return std::max(width - 27, 0.0f); }
+
 ComboFaceLayout combo_face_layout(ImVec2 min, ImVec2 max, float text_width, bool mirrored) {
   ComboFaceLayout l;
   if (mirrored) {
@@ -163,7 +165,12 @@ WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std
   const BarColors c = bar_colors(window);
   WidgetResponse r = allocate(id_text(id), width, height);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
+  // A value wider than the face ends with "…" before the chevron, the whole
+  // of it in the face's tooltip, where it was cut mid-letter.
+  uikit::BidiTextRef laid =
+      uikit::layout_bidi_text_elided(window, text, text_format(11, c.at(7)), combo_face_text_room(width));
+  r.elided = laid->elided;
+  if (r.elided && r.hovered) show_tooltip(window, text);
   const ComboFaceLayout l = combo_face_layout(r.min, r.max, laid->width, face_mirrored(window, mirrored));
   dl->AddRectFilled(r.min, r.max, r.hovered ? c.at(12) : c.at(4));
   dl->AddRect(r.min, r.max, c.at(23));

@@ -2,11 +2,14 @@
 // without a display, picks that close the popup and the View Options
 // button that opens its popup on one click and closes it on the next.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/chrome.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
@@ -279,6 +282,57 @@ TEST(PopupMenus, DropdownOptionsAreShaped) {
   }
   h.click("weight:1");
   EXPECT_EQ(picked, 1u);
+}
+
+// A drop-down face too narrow for its value ends it with "…" clear of the
+// chevron's segment, reading from either side, records the whole value and
+// gives it in its tooltip; a value that fits is shown whole with no
+// tooltip of the face's own.
+TEST(PopupMenus, AFaceTooNarrowEndsItsValueWithAnEllipsis) {
+  struct Case {
+    std::string value;
+    bool mirrored, elided;
+  } cases[] = {{"[Basic Paragraph]", false, true}, {"[Basic Paragraph]", true, true}, {"Regular", false, false},
+               {"عادي غامق مائل", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value + (c.mirrored ? " (mirrored)" : ""));
+    PopupHarness h;
+    ASSERT_TRUE(h.window);
+    WidgetResponse face;
+    auto draw = [&](int n) {
+      for (int i = 0; i < n; ++i)
+        h.frame([&](uikit::Window& w) { face = combo_button_face(w, "under_test", c.value, 70, 21, c.mirrored); });
+    };
+    draw(2);
+    EXPECT_EQ(face.elided, c.elided);
+    const std::optional<WidgetRect> r = find_widget_rect(h.window->widget_store(), "under_test");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->value, std::optional<std::string>(c.value));
+    // The glyphs drawn inside the face, whatever they are clipped to.
+    float first = FLT_MAX, last = -FLT_MAX;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; data && l < data->CmdListsCount; ++l) {
+      const ImDrawList* list = data->CmdLists[l];
+      for (const ImDrawCmd& cmd : list->CmdBuffer) {
+        if (cmd.UserCallback || cmd.TextureId != h.window->atlas_texture()) continue;
+        for (unsigned i = 0; i < cmd.ElemCount; ++i) {
+          const ImVec2 p = list->VtxBuffer[list->IdxBuffer[static_cast<int>(cmd.IdxOffset + i)] + cmd.VtxOffset].pos;
+          if (p.x < r->min.x || p.x > r->max.x || p.y < r->min.y || p.y > r->max.y) continue;
+          first = std::min(first, p.x);
+          last = std::max(last, p.x);
+        }
+      }
+    }
+    ASSERT_LT(first, last) << "nothing shown";
+    if (c.mirrored)
+      EXPECT_GE(first, r->min.x + 20 - 0.5f) << "a glyph reaches into the chevron's segment";
+    else
+      EXPECT_LE(last, r->max.x - 20 + 0.5f) << "a glyph reaches into the chevron's segment";
+    h.window->inject({uikit::mouse_move((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2)});
+    draw(2);
+    const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    EXPECT_EQ(tip && tip->Active, c.elided);
+  }
 }
 
 // An icon option is selected only when the current value is its own, byte

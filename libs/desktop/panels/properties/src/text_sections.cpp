@@ -100,6 +100,11 @@ void show_character_section(AppState& state, uikit::Window& window) {
   });
   const float column = one_column ? w : (w - 10) / 2, field = column - 24;
   size.width = leading.width = tracking.width = field;
+  // Where even the one column leaves a value too little room (an automatic
+  // leading at the panel column's narrowest), its arrows give way: the
+  // Up and Down keys still step it and the presets stay.
+  for (SpinFieldSpec* s : {&size, &leading, &tracking})
+    if (spin_field_width_for(*s) > field) s->spin_buttons = false;
   auto cell = [&](int line, int col, const char* icon) {
     const float x = col == 0 || one_column ? 0 : column + 10;
     const float y = static_cast<float>(one_column ? line * 2 + col : line) * 26.0f;
@@ -126,7 +131,8 @@ void show_character_section(AppState& state, uikit::Window& window) {
   RowBlock(state).at(0, 0, w);
   WidgetResponse face = combo_button_face(window, "clanguage", tr(state, language), w, 21);
   uikit::record_drawn(window.widget_store(), {.name = "clanguage", .label = tr(state, "Language")});
-  if (face.hovered) show_tooltip(window, tr(state, "Language"));
+  // The language cut short is named whole in place of the field's name.
+  if (face.hovered && !face.elided) show_tooltip(window, tr(state, "Language"));
   if (face.clicked) ImGui::OpenPopup("clanguage_popup");
   ImGui::SetNextWindowPos(ImVec2(face.min.x, face.max.y));
   ImGui::SetNextWindowSizeConstraints(ImVec2(w, 0), ImVec2(10000, 10000));

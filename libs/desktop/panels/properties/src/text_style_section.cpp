@@ -11,6 +11,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/section_controls.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 #include "qw/desktop/widgets/style_pickers.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/widgets.hpp"
@@ -119,7 +120,11 @@ void show_text_style_section(AppState& state, uikit::Window& window) {
   uikit::BidiTextRef ag = uikit::layout_bidi_text(window, "Ag", text_format(13, IM_COL32(0, 0, 0, 0xFF)));
   uikit::draw_bidi_text(window, dl, *ag,
                         ImVec2(std::round(tile.x + (22 - ag->width) / 2), std::round(tile.y + (22 - ag->height) / 2)));
-  uikit::BidiTextRef name = uikit::layout_bidi_text(window, face.shown, text_format(11.5f, bar_colors(window).at(7)));
+  // The name from 36 points in to the chevron's 20; a longer one ends with
+  // "…" and is given whole by the face's tooltip.
+  uikit::BidiTextRef name = uikit::layout_bidi_text_elided(window, face.shown, text_format(11.5f, bar_colors(window).at(7)),
+                                                           r.max.x - r.min.x - 56);
+  if (name->elided && r.hovered) show_tooltip(window, face.shown);
   dl->PushClipRect(ImVec2(r.min.x + 20, r.min.y), ImVec2(r.max.x - 20, r.max.y), true);
   uikit::draw_bidi_text(window, dl, *name,
                         ImVec2(inside.x(36, name->width), std::round((r.min.y + r.max.y - name->height) / 2)));

@@ -2,6 +2,7 @@
 // fields at each reference point, and the commands typed values send, in a
 // window without a display and through the recording command path.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <map>
 #include <string>
@@ -286,15 +287,12 @@ std::vector<Legible> legible_texts(uikit::Window& window) {
     if (r.access.role == uikit::AccessRole::spin_field && r.value && !r.value->empty()) {
       const auto buttons = kButtons.find(name);
       // The text starts 3 points in and may reach the border.
-      const float room = r.max.x - r.min.x - 18.0f * (buttons == kButtons.end() ? 0 : buttons->second) - 3 - 1;
+      // An automatic leading in the narrowest column keeps its presets only.
+      const int n = buttons == kButtons.end() ? 0 : name == "cleadauto" && r.max.x - r.min.x < 100 ? 1 : buttons->second;
+      const float room = r.max.x - r.min.x - 18.0f * static_cast<float>(n) - 3 - 1;
       out.push_back({name, room, ImGui::CalcTextSize(r.value->c_str()).x});
     }
   const uikit::TextFormat format = text_format(11, 0);
-  // Drop-down faces: the text from 7 points in to the chevron's 20.
-  for (const char* name : {"cstyle", "clanguage", "ckern", "properties_flex_mode_width", "properties_flex_mode_height"})
-    if (auto it = drawn.find(name); it != drawn.end() && it->second.value)
-      out.push_back({name, it->second.max.x - it->second.min.x - 27,
-                     uikit::layout_bidi_text(window, *it->second.value, format)->width});
   for (const auto& [name, text] : kTexts) {
     auto it = drawn.find(name);
     if (it == drawn.end()) continue;
@@ -370,10 +368,47 @@ TEST(PropertiesNarrow, EveryControlStaysInsideAndNoneCoversAnother) {
         }
       EXPECT_GT(texts.size(), 5u);
       for (const Legible& t : texts) {
-        // An automatic leading, "(14.4 pt)", needs 103 points beside its
-        // arrows and presets, more than the narrowest column leaves.
-        if (width < 152 && t.name == "cleadauto") continue;
         EXPECT_LE(t.text, t.room + 0.5f) << width << ": " << t.name << " is cut" << (t.two_lines ? " (two lines)" : "") << ", " << t.text << " in " << t.room;
+      }
+      // Every drop-down face: no glyph of its value reaches into the
+      // chevron's segment, and a value that cannot be shown whole ends with
+      // "…" and is given whole by the face's tooltip.
+      struct Face {
+        const char* name;
+        float before, after, size;  // where its text may stand, and its size
+      };
+      static constexpr Face kFaces[] = {
+          {"cfamily", 7, 20, 11},    {"cstyle", 7, 20, 11},   {"clanguage", 7, 20, 11},
+          {"ckern", 7, 20, 11},      {"page_size", 7, 20, 11}, {"page_pick", 7, 20, 11},
+          {"blend", 7, 20, 11},      {"stype", 7, 20, 11},     {"properties_flex_mode_width", 7, 20, 11},
+          {"properties_flex_mode_height", 7, 20, 11},          {"textstyle_face", 36, 20, 11.5f}};
+      std::vector<std::pair<const Face*, WidgetRect>> too_long;
+      for (const Face& f : kFaces) {
+        const std::optional<WidgetRect> face = p.widget(f.name);
+        if (!face || !face->value || face->value->empty()) continue;
+        const float end = face->max.x - f.after;
+        EXPECT_LE(testing::laid_out_span(*p.window, *face).second, end + 0.5f)
+            << width << ": " << f.name << " shows \"" << *face->value << "\" cut mid-letter";
+        if (uikit::layout_bidi_text(*p.window, *face->value, text_format(f.size, 0))->width >
+            face->max.x - face->min.x - f.before - f.after)
+          too_long.emplace_back(&f, *face);
+      }
+      for (const auto& [f, face] : too_long) {
+        p.window->inject({uikit::mouse_move((face.min.x + face.max.x) / 2, (face.min.y + face.max.y) / 2)});
+        p.driver.frames(2);
+        const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+        EXPECT_TRUE(tip && tip->Active && tip->ContentSize.x + 0.5f >= ImGui::CalcTextSize(face.value->c_str()).x)
+            << width << ": " << f->name << " gives no tooltip with \"" << *face.value << "\"";
+      }
+      if (mode == Mode::text && width == 136) {
+        // Only the presets beside an automatic leading: where its arrows
+        // were, a click starts typing and steps nothing.
+        const std::optional<WidgetRect> lead = p.widget("cleadauto");
+        ASSERT_TRUE(lead);
+        (void)p.sent();
+        testing::inject_click(*p.window, ImVec2(lead->min.x + 9, lead->min.y + 5));
+        p.driver.frames(3);
+        EXPECT_TRUE(p.sent().empty());
       }
     }
   }

@@ -51,6 +51,7 @@ struct WidgetResponse {
   bool held = false;           // the primary button is down on it
   bool changed = false;
   ImGuiID item = 0;  // the toolkit item that senses it; 0 without an id
+  bool elided = false;  // a drop-down face whose value ends with "…"
 };
 
 // Allocates w × h in the current layout (with click sense when `id` is
@@ -83,6 +84,11 @@ struct ComboFaceLayout {
   float clip_x0 = 0, clip_x1 = 0;  // the text is cut to these
 };
 ComboFaceLayout combo_face_layout(ImVec2 min, ImVec2 max, float text_width, bool mirrored);
+// What a face `width` wide leaves its text, from 7 points in to the chevron
+// segment. A value wider is shown cut with "…" and whole in the face's
+// tooltip while it is hovered (a caller's own tooltip, drawn after, takes
+// its place).
+float combo_face_text_room(float width);
 WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std::string_view text, float width,
                                  float height, std::optional<bool> mirrored = std::nullopt);
 // Places the popup opened next below `anchor`, hanging from its reading
