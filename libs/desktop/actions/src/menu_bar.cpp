@@ -156,8 +156,13 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
     else
       ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y));
     // A menu is at least 240 points wide, 320 in Arabic, whose shaped
-    // labels run longer.
-    ImGui::SetNextWindowSizeConstraints(ImVec2(rtl ? 320.0f : 240.0f, 0), ImVec2(FLT_MAX, FLT_MAX));
+    // labels run longer. It hangs below the bar and, taller than the room
+    // left there, scrolls: moved up to fit, it covered its own title and
+    // the entry under the pointer opened at once (the Type menu in a window
+    // 620 high).
+    const ImGuiViewport* screen = ImGui::GetMainViewport();
+    const float room = screen->Pos.y + screen->Size.y - ImGui::GetStyle().DisplaySafeAreaPadding.y - r.max.y;
+    ImGui::SetNextWindowSizeConstraints(ImVec2(rtl ? 320.0f : 240.0f, 0), ImVec2(FLT_MAX, std::max(room, 60.0f)));
     if (uikit::begin_menu_popup(popup.c_str())) {
       uikit::record_popup_owner(window.widget_store(), "menu:" + title);
       const int skipped = pass.items(menu->nodes, title);

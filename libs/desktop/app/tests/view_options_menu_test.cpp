@@ -1,7 +1,7 @@
 // The menus drawn in the whole interface without a display: the tools
 // panel's View Options menu in Arabic reads from the right, and in every
-// menu each entry's label ends clear of its shortcut, the menu inside the
-// window.
+// menu and submenu each entry's label ends clear of its shortcut, the menu
+// inside the window.
 #include <gtest/gtest.h>
 
 #include <imgui_internal.h>
@@ -46,6 +46,22 @@ struct MenuInterface : WholeInterface {
       frames(1);
     }
     frames(3);
+  }
+  // The named entry of the menu open on top, scrolled into the part of the
+  // menu shown by the wheel over the menu's scroll bar where a menu taller
+  // than the room it has holds it out of sight.
+  std::optional<WidgetRect> entry_in_view(std::string_view name) {
+    const ImGuiWindow* menu = open_menu();
+    for (int step = 0; step < 80; ++step) {
+      const std::optional<WidgetRect> r = rect(name);
+      if (!r || !menu) return r;
+      const float top = menu->InnerClipRect.Min.y, bottom = menu->InnerClipRect.Max.y;
+      if (r->min.y >= top - 0.5f && r->max.y <= bottom + 0.5f) return r;
+      const float x = menu->Pos.x + menu->Size.x - 3, y = menu->Pos.y + menu->Size.y / 2;
+      window->inject({uikit::mouse_move(x, y), uikit::Event{uikit::EventKind::wheel, 0, r->min.y < top ? 1.0f : -1.0f}});
+      frames(2);
+    }
+    return rect(name);
   }
   // The menu open on top.
   const ImGuiWindow* open_menu() const {
@@ -99,7 +115,7 @@ void expect_labels_clear_of_shortcuts(MenuInterface& ui, std::string_view menu_n
     return uikit::layout_bidi_text(*ui.window, text, format)->width;
   };
   for (const ShortcutEntry& e : entries) {
-    const std::optional<WidgetRect> row = ui.rect(e.name);
+    const std::optional<WidgetRect> row = ui.entry_in_view(e.name);
     ASSERT_TRUE(row) << e.name;
     const WidgetRect across{ImVec2(left, row->min.y + 1), ImVec2(right, row->max.y - 1)};
     const auto [first, last] = testing::laid_out_span(*ui.window, across, menu->DrawList);
@@ -112,6 +128,42 @@ void expect_labels_clear_of_shortcuts(MenuInterface& ui, std::string_view menu_n
                                              << ", its shortcut \"" << e.shortcut << "\" starts at "
                                              << shortcut_start;
     EXPECT_LE(last, right - uikit::kMenuMargin + 1) << e.name << ": the shortcut runs into the menu's margin";
+  }
+}
+
+// Checks the menu open on top, whose entries are `nodes` recorded under
+// `path`, then opens each of its submenus by pointing at it and checks it
+// the same way.
+void walk_menu(MenuInterface& ui, const std::string& shown_as, const std::string& path,
+               const std::vector<MenuNode>& nodes) {
+  std::vector<ShortcutEntry> entries;
+  for (const MenuNode& node : nodes)
+    if (const auto* item = std::get_if<MenuItem>(&node.node))
+      if (const std::optional<std::string> keys = shortcut_text_for(ui.state, item->id))
+        entries.push_back({"menu:" + path + "/" + item->label,
+                           menu_item_text(ui.state, item->id, item->label, item->params),
+                           format_shortcut_for_display(*keys)});
+  expect_labels_clear_of_shortcuts(ui, shown_as, entries);
+  const ImGuiWindow* menu = ui.open_menu();
+  if (!menu) return;
+  EXPECT_GE(menu->Pos.x, 0) << shown_as << " runs past the window's left edge";
+  EXPECT_GE(menu->Pos.y, 0) << shown_as << " runs past the window's top";
+  EXPECT_LE(menu->Pos.x + menu->Size.x, static_cast<float>(ui.window->width_points()))
+      << shown_as << " runs past the window's right edge";
+  for (const MenuNode& node : nodes) {
+    const auto* sub = std::get_if<MenuSubmenu>(&node.node);
+    if (!sub) continue;
+    const std::string sub_path = path + "/" + sub->label;
+    const std::optional<WidgetRect> entry = ui.entry_in_view("menu:" + sub_path);
+    ASSERT_TRUE(entry) << sub_path << " is not drawn";
+    const ImVec2 at((entry->min.x + entry->max.x) / 2, (entry->min.y + entry->max.y) / 2);
+    ui.window->inject({uikit::mouse_move(at.x - 2, at.y)});
+    ui.frames(1);
+    ui.window->inject({uikit::mouse_move(at.x, at.y)});
+    ui.frames(3);
+    const ImGuiWindow* opened = ui.open_menu();
+    ASSERT_TRUE(opened && opened != menu) << sub_path << " did not open";
+    walk_menu(ui, shown_as + " › " + sub->label, sub_path, sub->children);
   }
 }
 
@@ -131,22 +183,18 @@ TEST(MenuShortcuts, EveryLabelEndsClearOfItsShortcut) {
     ASSERT_FALSE(entries.empty());
     expect_labels_clear_of_shortcuts(ui, "View Options (window " + std::to_string(height) + " high)", entries);
   }
-  // Each menu of the menu bar, with its submenus' entries opened one by one.
-  MenuInterface ui;
-  const std::shared_ptr<const std::vector<Menu>> menus = menus_for(ui.state);
-  for (const Menu& menu : *menus) {
-    const std::string title(menu.title);
-    ui.click("menu:" + title);
-    std::vector<ShortcutEntry> entries;
-    for (const MenuNode& node : menu.nodes)
-      if (const auto* item = std::get_if<MenuItem>(&node.node))
-        if (const std::optional<std::string> keys = shortcut_text_for(ui.state, item->id))
-          entries.push_back({"menu:" + title + "/" + item->label, menu_item_text(ui.state, item->id, item->label,
-                                                                                item->params),
-                             format_shortcut_for_display(*keys)});
-    expect_labels_clear_of_shortcuts(ui, title, entries);
-    ImGui::ClosePopupsOverWindow(nullptr, false);
-    ui.frames(2);
+  // Each menu of the menu bar and every submenu in it, opened one by one as
+  // a pointer opens them, in a window 900 high and in one 620 high.
+  for (const int height : {900, 620}) {
+    MenuInterface ui("en", height);
+    const std::shared_ptr<const std::vector<Menu>> menus = menus_for(ui.state);
+    for (const Menu& menu : *menus) {
+      const std::string title(menu.title);
+      ui.click("menu:" + title);
+      walk_menu(ui, title + " (window " + std::to_string(height) + " high)", title, menu.nodes);
+      ImGui::ClosePopupsOverWindow(nullptr, false);
+      ui.frames(2);
+    }
   }
 }
 

@@ -18,6 +18,9 @@ namespace {
 
 // The size menu entries are laid out at, as the menu bar's titles.
 constexpr float kMenuTextSize = 12;
+// Between the longest label of a menu and its shortcuts, with the item
+// spacing.
+constexpr float kShortcutGap = 10;
 
 ImU32 menu_text_colour(uikit::Window& window, bool enabled) {
   if (!enabled) return ImGui::GetColorU32(ImGuiCol_TextDisabled);
@@ -67,7 +70,12 @@ bool shaped_menu_item(uikit::Window& window, std::string_view id, std::string_vi
   if (!shortcut.empty()) keys = uikit::layout_bidi_text(window, shortcut, menu_format(colour));
   ImGuiWindow* menu = ImGui::GetCurrentWindow();
   const float shortcut_w = keys ? keys->width : 0;
-  const float min_w = menu->DC.MenuColumns.DeclColumns(0, text->width, shortcut_w, menu_mark_width());
+  // A label with a shortcut keeps a gap of its own before the shortcut
+  // column, beside the toolkit's item spacing: in a menu as wide as its
+  // widest entry (a submenu) that spacing alone, less the rounding of where
+  // each is drawn, left under 4 points ("Fit Content Proportionally").
+  const float label_w = keys ? text->width + kShortcutGap : text->width;
+  const float min_w = menu->DC.MenuColumns.DeclColumns(0, label_w, shortcut_w, menu_mark_width());
   ImGuiSelectableFlags flags =
       ImGuiSelectableFlags_SelectOnRelease | ImGuiSelectableFlags_SetNavIdOnHover | ImGuiSelectableFlags_SpanAvailWidth;
   if (!enabled) flags |= ImGuiSelectableFlags_Disabled;
