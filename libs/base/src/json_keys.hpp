@@ -47,6 +47,7 @@ class KeyOrders {
   struct Order {
     std::vector<std::uint64_t> prefixes;  // of the keys, in the order read
     std::vector<std::uint8_t> places;     // the member read at each place
+    std::vector<std::uint8_t> ties;       // places whose key begins as the next one's
   };
   std::array<Order, kSlots> orders_;
 };

@@ -139,17 +139,20 @@ Object Object::from_members(std::vector<Member> members) {
 
 namespace detail {
 
-// Keys whose first eight bytes all differ are ordered by those bytes alone
-// (a shorter key is padded with zeros, which no longer key begins with
-// unless the two share those bytes), and none is there twice; any other
-// object goes through from_members.
+// Keys are ordered by their first eight bytes (a shorter key padded with
+// zeros), and keys that share those bytes by the rest: a kept order holds
+// for an object whose keys begin as those it was found for when the keys
+// that share their first bytes still come in it in ascending order. An
+// object that holds a key twice goes through from_members.
 Object KeyOrders::make(Member* first, std::size_t n) {
   Object o;
   if (n == 0) return o;
   std::vector<Member>& members = o.members_for_move();
-  if (n > kMostMembers) {
+  auto from_members = [&] {
+    members.clear();
     return Object::from_members(std::vector<Member>(std::make_move_iterator(first), std::make_move_iterator(first + n)));
-  }
+  };
+  if (n > kMostMembers) return from_members();
   std::array<std::uint64_t, kMostMembers> prefixes;
   std::uint64_t hash = n;
   bool ascending = true;
@@ -164,19 +167,30 @@ Object KeyOrders::make(Member* first, std::size_t n) {
     return o;
   }
   Order& order = orders_[hash >> 58];
-  if (order.prefixes.size() != n || !std::equal(prefixes.begin(), prefixes.begin() + n, order.prefixes.begin())) {
+  bool holds = order.prefixes.size() == n && std::equal(prefixes.begin(), prefixes.begin() + n, order.prefixes.begin());
+  for (std::size_t k = 0; holds && k < order.ties.size(); ++k) {
+    const std::size_t at = order.ties[k];
+    holds = first[order.places[at]].key < first[order.places[at + 1]].key;
+  }
+  if (!holds) {
+    auto less = [&](std::size_t a, std::size_t b) {
+      return prefixes[a] != prefixes[b] ? prefixes[a] < prefixes[b] : first[a].key < first[b].key;
+    };
     std::array<std::uint8_t, kMostMembers> places;
     for (std::size_t i = 0; i < n; ++i) {
       std::size_t j = i;
-      for (; j > 0 && prefixes[places[j - 1]] > prefixes[i]; --j) places[j] = places[j - 1];
+      for (; j > 0 && less(i, places[j - 1]); --j) places[j] = places[j - 1];
       places[j] = static_cast<std::uint8_t>(i);
     }
-    for (std::size_t i = 1; i < n; ++i)
-      if (prefixes[places[i]] == prefixes[places[i - 1]]) {
-        members.clear();
-        return Object::from_members(
-            std::vector<Member>(std::make_move_iterator(first), std::make_move_iterator(first + n)));
+    order.ties.clear();
+    for (std::size_t i = 1; i < n; ++i) {
+      if (prefixes[places[i]] != prefixes[places[i - 1]]) continue;
+      if (first[places[i]].key == first[places[i - 1]].key) {
+        order.prefixes.clear();
+        return from_members();
       }
+      order.ties.push_back(static_cast<std::uint8_t>(i - 1));
+    }
     order.prefixes.assign(prefixes.begin(), prefixes.begin() + n);
     order.places.assign(places.begin(), places.begin() + n);
   }
