@@ -1,4 +1,5 @@
 #include "qw/package/package.hpp"
+#include "qw/package/crc32.hpp"
 #include "qw/package/zip_writer.hpp"
 
 #include <zip.h>
@@ -260,7 +261,7 @@ std::optional<Inflated> read_indexed_entry(zip_t* za, zip_uint64_t idx, const zi
     fine = fine && z.avail_in == 0 && (r == Z_STREAM_END) == last;
     inflateEnd(&z);
     if (!fine) return;
-    crcs[i] = static_cast<std::uint32_t>(crc32_z(0, out + from, size));
+    crcs[i] = crc32_of(0, {out + from, static_cast<std::size_t>(size)});
     ok[i] = 1;
   });
   std::uint32_t crc = 0;

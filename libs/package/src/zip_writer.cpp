@@ -1,6 +1,7 @@
 // The zip writer: entries compressed in pieces on several threads, then
 // laid out as local headers and data, the central directory and its end
 // record (with their Zip64 forms where 32 bits no longer hold).
+#include "qw/package/crc32.hpp"
 #include "qw/package/zip_writer.hpp"
 
 #include <zlib.h>
@@ -96,7 +97,7 @@ void run_piece(const std::vector<EntryBytes>& data, const std::vector<bool>& sto
   std::vector<std::uint8_t> gathered;
   const std::span<const std::uint8_t> bytes = data[p.entry].range(p.from - before, p.to, gathered);
   const std::span<const std::uint8_t> input = bytes.subspan(before);
-  p.crc = static_cast<std::uint32_t>(crc32_z(0, input.data(), input.size()));
+  p.crc = crc32_of(0, input);
   if (!stored[p.entry]) p.failed = !deflate_piece(bytes.first(before), input, p);
 }
 
