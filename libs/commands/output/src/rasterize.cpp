@@ -184,6 +184,7 @@ struct ObjectPicture {
   Box box;
   std::pair<std::uint32_t, std::uint32_t> size;
   double k = 1;  // pixels per point
+  double margin = 0;  // how far the area reaches past the item's bounds
 };
 
 // The candidates that can be drawn (found, and not over the size limit),
@@ -205,7 +206,7 @@ std::vector<ObjectPicture> object_pictures(const doc::Document& document,
     const double scale = c.shadows_only ? shadow_picture_scale(item, k) : k;
     const auto size = export_picture_size(box, scale);
     if (!size) continue;
-    out.push_back({&c, &item, box, *size, scale});
+    out.push_back({&c, &item, box, *size, scale, m});
   }
   return out;
 }
@@ -306,10 +307,18 @@ class SamePixels {
   std::size_t used_ = 0;
 };
 
-// The item that shows a picture in place of the one it was drawn from.
-doc::Item replacement_of(doc::Item picture, const doc::Item& item) {
+// The item that shows a picture in place of the one it was drawn from,
+// over the item's bounds grown by `margin` on each side. It keeps the
+// item's text wrap with the margin taken off its offsets, so text wraps
+// around the same area as around the item.
+doc::Item replacement_of(doc::Item picture, const doc::Item& item, double margin) {
   picture.alt_text = item.alt_text;
   picture.export_options = item.export_options;
+  picture.wrap = item.wrap;
+  if (picture.wrap.mode != doc::WrapMode::kNone) {
+    doc::Insets& off = picture.wrap.offsets;
+    off = doc::Insets{off.top - margin, off.left - margin, off.bottom - margin, off.right - margin};
+  }
   return picture;
 }
 
@@ -340,7 +349,7 @@ std::pair<std::optional<doc::Document>, std::size_t> rasterize_export_objects(
     const ObjectPicture& p = pictures[i];
     auto made = picture_item(out, p.box, std::move(pngs[i]), sizes[i], p.item->layer, p.item->id.value, p.k);
     if (!made) continue;  // the object stays as it is
-    replace_item(out, *p.candidate, replacement_of(std::move(*made), *p.item));
+    replace_item(out, *p.candidate, replacement_of(std::move(*made), *p.item, p.margin));
     ++replaced;
   }
   return {std::move(out), replaced};
@@ -386,7 +395,7 @@ ExportObjectPictures draw_export_object_pictures(const doc::Document& document, 
       shown->under.emplace(p.candidate->item, std::move(picture));
       ++result.under;
     } else {
-      replace_item(out, *p.candidate, replacement_of(std::move(picture), *p.item));
+      replace_item(out, *p.candidate, replacement_of(std::move(picture), *p.item, p.margin));
       ++result.replaced;
     }
   }

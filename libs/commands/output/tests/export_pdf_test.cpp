@@ -608,6 +608,47 @@ TEST(ExportPdfEffects, ShadowPicturesAreShownOnlyWhereTheirItemsAre) {
   EXPECT_EQ(pages, (std::set<std::string>{"1", "3"}));
 }
 
+// An item drawn as a picture for its effects keeps its text wrap: the text
+// around it breaks into the same lines as around the item itself, in the
+// PDF and in the PNG-asset exports, whatever the wrap's mode and offsets.
+TEST(ExportPdfEffects, PicturesOfEffectsKeepTheTextWrapOfTheirItems) {
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "Lorem ipsum dolor sit amet, consectetur adipiscing elit. ";
+  for (const doc::WrapMode mode : {doc::WrapMode::kBoundingBox, doc::WrapMode::kContour, doc::WrapMode::kJumpObject,
+                                   doc::WrapMode::kJumpToNextColumn}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    doc::Document d = single_pages(1);
+    auto made = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(0), {60, 60}, {540, 720},
+                                                  d.layers.front().id, text, doc::default_para_format());
+    ASSERT_TRUE(made);
+    doc::Item box =
+        doc::new_item(ItemId(901), d.layers.front().id, doc::Shape::kRectangle, geom::make_rect_path({220, 200}, {380, 330}));
+    box.fill.swatch = "[Black]";
+    box.effects.feather = 6;
+    box.wrap.mode = mode;
+    box.wrap.offsets = doc::Insets{4, 9, 14, 3};
+    d.spreads[0].mut().items.push_back(doc::ItemRef(box));
+
+    auto cache = compose::make_composition_cache();
+    const compose::ComposedStoryRef wrapped = compose::compose_story_cached(*cache, d, made->second);
+    doc::Document unwrapped = d;
+    unwrapped.spreads[0].mut().items.back().mut().wrap.mode = doc::WrapMode::kNone;
+    ASSERT_FALSE(*compose::compose_story_cached(*cache, unwrapped, made->second) == *wrapped)
+        << "the wrap moves the text";
+
+    const PreparedExport prepared = prepare_pdf_export(d, *cache, std::nullopt);
+    ASSERT_TRUE(prepared.document && prepared.pictures);
+    ASSERT_EQ(prepared.pictures->images.size(), 1u);
+    ASSERT_TRUE(prepared.pictures->under.empty()) << "the item is replaced by its picture";
+    EXPECT_TRUE(*compose::compose_story_cached(*cache, *prepared.document, made->second) == *wrapped);
+
+    auto [copy, replaced] = rasterize_export_objects(d, *cache, {RasterCandidate{0, ItemId(901)}}, kEpubRasterScale);
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(replaced, 1u);
+    EXPECT_TRUE(*compose::compose_story_cached(*cache, *copy, made->second) == *wrapped);
+  }
+}
+
 TEST_F(ExportPdfCommand, InteractiveUpdatesViewTimingsTransitionsAndBlendSpace) {
   auto& slot = *engine::active_slot(*engine_);
   doc::Document edited = *slot.document;
