@@ -218,7 +218,9 @@ std::vector<ObjectPicture> object_pictures(const doc::Document& document,
 // shows text stays apart: its text can show the number of its page.
 std::vector<std::size_t> drawn_alike(const doc::Document& document, const std::vector<ObjectPicture>& pictures) {
   std::vector<std::size_t> first(pictures.size());
-  std::unordered_map<std::uint64_t, std::vector<std::size_t>> by_area;
+  // The pictures drawn so far over each area, with the bounds of their
+  // spread's pages.
+  std::unordered_map<std::uint64_t, std::vector<std::pair<std::size_t, Box>>> by_area;
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     const ObjectPicture& p = pictures[i];
     first[i] = i;
@@ -226,22 +228,21 @@ std::vector<std::size_t> drawn_alike(const doc::Document& document, const std::v
     std::uint64_t key = std::hash<double>{}(p.box.x0);
     for (const double v : {p.box.y0, p.box.x1, p.box.y1, p.k})
       key = key * 1000003 ^ std::hash<double>{}(v);
-    std::vector<std::size_t>& alike = by_area[key];
+    std::vector<std::pair<std::size_t, Box>>& alike = by_area[key];
     const Box pages = doc::spread_pages_bounds(*candidate_spread(document, *p.candidate));
-    for (const std::size_t j : alike) {
+    doc::Item same = *p.item;  // compared under each earlier item's id
+    for (const auto& [j, their_pages] : alike) {
       const ObjectPicture& q = pictures[j];
       if (q.box != p.box || q.size != p.size || q.k != p.k || q.candidate->parent != p.candidate->parent ||
-          q.candidate->shadows_only != p.candidate->shadows_only ||
-          doc::spread_pages_bounds(*candidate_spread(document, *q.candidate)) != pages)
+          q.candidate->shadows_only != p.candidate->shadows_only || their_pages != pages)
         continue;
-      doc::Item same = *p.item;
       same.id = q.item->id;
       if (same == *q.item) {
         first[i] = j;
         break;
       }
     }
-    if (first[i] == i) alike.push_back(i);
+    if (first[i] == i) alike.emplace_back(i, pages);
   }
   return first;
 }
