@@ -2,8 +2,6 @@
 
 #include <imgui_internal.h>
 
-#include <functional>
-
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/painter.hpp"
 #include "qw/uikit/widget_rects.hpp"
@@ -71,7 +69,8 @@ Access combo_access(bool open) {
 // open the list's window is current, so the face is recorded as drawn in
 // the window the list was opened from, where it stands, and the list is
 // said to be the face's.
-void record_combo(const std::function<void()>& record, bool open, std::string_view name) {
+template <class Record>
+void record_combo(const Record& record, bool open, std::string_view name) {
   ImGuiContext* g = ImGui::GetCurrentContext();
   if (!open || !g || g->CurrentWindowStack.empty() || !g->CurrentWindow->ParentWindow) {
     record();
@@ -121,7 +120,8 @@ bool selectable(const RecordedAs& as, const char* label, bool selected, ImGuiSel
   const bool clicked = ImGui::Selectable(label, selected, flags, size);
   RecordedAs named = as;
   // A caption the toolkit shows is the entry's name, unless it is given.
-  if (!named.label && !label_parts(label).caption.empty()) named.label = label_parts(label).caption;
+  if (const std::string_view caption = label_parts(label).caption; !named.label && !caption.empty())
+    named.label = caption;
   record_as(named, std::nullopt, selectable_access(selected));
   return clicked;
 }
