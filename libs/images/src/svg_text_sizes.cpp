@@ -10,6 +10,7 @@
 // (which may apply anywhere), and elements reused elsewhere by <use> or
 // <tref> (which take the size of where they are used).
 #include "qw/images/svg.hpp"
+#include "svg_checks.hpp"
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -244,6 +245,7 @@ std::optional<std::string> svg_refusal(Bytes bytes) {
   pugi::xml_document doc;
   const bool parsed = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_doctype);
   if (parsed && nests_too_deep(doc)) return fmt::format("elements nest deeper than {} levels", kMaxSvgDepth);
+  if (std::optional<std::string> refused = detail::svg_reference_refusal(text, doc, parsed)) return refused;
   if (!text_sizes_drawable(text, doc, parsed)) return "text in the drawing could be set too large to draw";
   return std::nullopt;
 }

@@ -86,6 +86,116 @@ TEST(SvgImages, DeepNestingIsRefusedWithItsReason) {
   EXPECT_EQ(raster->pixels[std::size_t{raster->width} * 4 * 9 + 4 * 19], 255);  // red at the far corner
 }
 
+// Pictures whose references chain or fan out, made as the tests need them.
+// A chain of patterns, each filling its square with the next (through the
+// attribute or the style attribute).
+std::string pattern_chain(int length, bool in_style = false) {
+  std::string defs;
+  for (int i = 0; i < length; ++i) {
+    const std::string fill = i + 1 < length ? "url(#p" + std::to_string(i + 1) + ")" : "red";
+    defs += "<pattern id='p" + std::to_string(i) + "' width='10' height='10' patternUnits='userSpaceOnUse'><rect "
+            "width='5' height='5' " + (in_style ? "style='fill: " + fill + "'" : "fill='" + fill + "'") + "/></pattern>";
+  }
+  return svg("width='20' height='10'", "<defs>" + defs + "</defs><rect width='20' height='10' fill='url(#p0)'/>");
+}
+
+// <use>s each using the next.
+std::string use_chain(int length) {
+  std::string defs = "<rect id='u" + std::to_string(length) + "' width='20' height='10' fill='red'/>";
+  for (int i = length - 1; i > 0; --i)
+    defs += "<use id='u" + std::to_string(i) + "' xlink:href='#u" + std::to_string(i + 1) + "'/>";
+  return svg("width='20' height='10'", "<defs>" + defs + "</defs><use xlink:href='#u1'/>");
+}
+
+// `levels` groups, each using the one below `fan` times: fan^levels squares.
+std::string use_fan(int levels, int fan) {
+  std::string defs = "<rect id='g0' width='20' height='10' fill='red'/>";
+  for (int i = 1; i <= levels; ++i) {
+    defs += "<g id='g" + std::to_string(i) + "'>";
+    for (int j = 0; j < fan; ++j) defs += "<use href='#g" + std::to_string(i - 1) + "'/>";
+    defs += "</g>";
+  }
+  return svg("width='20' height='10'", "<defs>" + defs + "</defs><use href='#g" + std::to_string(levels) + "'/>");
+}
+
+// librsvg recurses once a reference, so a long chain of references would
+// exhaust its stack and end the program, and references that fan out draw
+// the same elements millions of times: both are refused with the reason
+// before librsvg reads them, and every reader (measuring, drawing,
+// rasterising) sees the refusal. Loops, which librsvg draws as nothing,
+// and chains and fan-outs within the bounds still draw.
+TEST(SvgImages, ReferenceChainsAndFanOutsAreRefusedWithTheirReason) {
+  const std::string chain = "references chain deeper than 128 levels";
+  const std::string fan = "references repeat its elements more than 100000 times";
+  std::string sheet_rules, sheet_patterns;
+  for (int i = 0; i < 200; ++i) {
+    sheet_rules += ".c" + std::to_string(i) + " { fill: url(#s" + std::to_string(i + 1) + ") }\n";
+    sheet_patterns += "<pattern id='s" + std::to_string(i) + "' width='10' height='10'><rect class='c" +
+                      std::to_string(i) + "' width='5' height='5'/></pattern>";
+  }
+  std::string gradients = "<linearGradient id='l0'><stop offset='0' stop-color='red'/></linearGradient>";
+  for (int i = 1; i < 200; ++i)
+    gradients += "<linearGradient id='l" + std::to_string(i) + "' href='#l" + std::to_string(i - 1) + "'/>";
+  // Many elements painted with a few gradients by the style sheet, as
+  // drawing programs write them: nothing is repeated.
+  std::string painted = "<style>.a { fill: url(#ga) } .b { stroke: url(#gb) }</style><linearGradient id='ga'><stop "
+                        "offset='0' stop-color='red'/></linearGradient><radialGradient id='gb' href='#ga'/>";
+  for (int i = 0; i < 20'000; ++i) painted += "<rect class='a b' width='20' height='10'/>";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::optional<std::string> refusal;
+  };
+  const Case cases[] = {
+      {"800 patterns in a chain", pattern_chain(800), chain},
+      {"a chain through style attributes", pattern_chain(300, true), chain},
+      {"30,000 <use>s in a chain", use_chain(30'000), chain},
+      {"a chain through a style sheet", svg("width='20' height='10'", "<style>" + sheet_rules + "</style><defs>" +
+                                                                          sheet_patterns + "</defs><rect class='c0' "
+                                                                          "width='20' height='10' fill='url(#s0)'/>"),
+       chain},
+      {"gradients' templates in a chain",
+       svg("width='20' height='10'", gradients + "<rect width='20' height='10' fill='url(#l199)'/>"), chain},
+      {"<use>s fanning out 10 x 10 x 10 x 10 x 10", use_fan(5, 10), fan},
+      {"markup in an entity",
+       "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY u '<use href=\"#r\"/>'>]><svg "
+       "xmlns='http://www.w3.org/2000/svg' width='20' height='10'><rect id='r' width='20' height='10'/>&u;</svg>",
+       "references in the drawing can't be followed before it is drawn"},
+      {"the longest chain allowed", pattern_chain(127), std::nullopt},
+      {"a chain of 127 <use>s", use_chain(127), std::nullopt},
+      {"a fan-out of 10,000", use_fan(4, 10), std::nullopt},
+      {"20,000 elements sharing gradients", svg("width='20' height='10'", painted), std::nullopt},
+      {"a loop of <use>s",
+       svg("width='20' height='10'", "<defs><g id='a'><use href='#b'/></g><g id='b'><use href='#a'/><rect width='20' "
+                                     "height='10' fill='red'/></g></defs><use href='#a'/>"),
+       std::nullopt},
+      {"a loop of patterns",
+       svg("width='20' height='10'", "<defs><pattern id='a' width='9' height='9'><rect width='9' height='9' "
+                                     "fill='url(#b)'/></pattern><pattern id='b' width='9' height='9'><rect width='9' "
+                                     "height='9' fill='url(#a)'/></pattern></defs><rect width='20' height='10' "
+                                     "fill='red' stroke='url(#a)'/>"),
+       std::nullopt},
+      {"a <use> of its own group",
+       svg("width='20' height='10'", "<g id='me'><rect width='20' height='10' fill='red'/><use href='#me'/></g>"),
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const ByteVec bytes = bytes_of(c.text);
+    EXPECT_EQ(svg_refusal(bytes), c.refusal) << c.name;
+    if (c.refusal) {
+      auto opened = open_svg(bytes);
+      ASSERT_FALSE(opened) << c.name;
+      EXPECT_EQ(opened.error().message, *c.refusal) << c.name;
+      EXPECT_FALSE(natural_content_size(bytes)) << c.name;
+      EXPECT_FALSE(rasterize_svg(bytes, 20)) << c.name;
+    } else {
+      auto raster = rasterize_svg(bytes, 20);
+      ASSERT_TRUE(raster) << c.name;
+      EXPECT_EQ(raster->pixels[std::size_t{raster->width} * 4 + 4], 255) << c.name;  // red near the corner
+    }
+  }
+}
+
 // librsvg aborts the process on text sized beyond its layout engine's
 // limit; such a document is refused before it is drawn, whichever way the
 // size reaches the text. Ordinary sizes still draw.

@@ -1,5 +1,6 @@
 #pragma once
 // Placed SVG: parsing, natural size and rasterising.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -36,10 +37,18 @@ class SvgDocument {
 
 // Elements may nest no deeper than this below the root element.
 inline constexpr int kMaxSvgDepth = 1024;
+// References (<use>, patterns, masks, markers, gradients' templates …) may
+// lead through no more than this many elements in a row, and draw no more
+// than this many elements in all.
+inline constexpr int kMaxSvgReferenceDepth = 128;
+inline constexpr std::size_t kMaxSvgExpandedElements = 100'000;
 
 // Why the document may not be given to librsvg, checked before it reads
 // it; nothing when it may. Its elements nest deeper than kMaxSvgDepth
-// levels (a walk over the tree could exhaust the stack), or text in it
+// levels (a walk over the tree could exhaust the stack), its references
+// chain deeper than kMaxSvgReferenceDepth (librsvg recurses once a
+// reference) or repeat its elements more than kMaxSvgExpandedElements
+// times (each time is drawn anew), or text in it
 // could be set at a size librsvg cannot lay out (it would abort the
 // process).
 std::optional<std::string> svg_refusal(Bytes bytes);

@@ -1,0 +1,20 @@
+#pragma once
+// Checks made on an SVG's tree before librsvg reads it.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pugi {
+class xml_document;
+}
+
+namespace qw::images::detail {
+
+// Why the document's references may not be given to librsvg: they chain
+// deeper than kMaxSvgReferenceDepth or repeat its elements more than
+// kMaxSvgExpandedElements times, or they can't be followed here (the text
+// did not parse, or its document type declares entities holding markup,
+// which librsvg expands and this tree does not); nothing when they may.
+std::optional<std::string> svg_reference_refusal(std::string_view text, const pugi::xml_document& doc, bool parsed);
+
+}  // namespace qw::images::detail
