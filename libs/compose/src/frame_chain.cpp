@@ -269,21 +269,34 @@ void add_anchored_wraps(const doc::Document& d, const doc::ItemIndex& index, std
 
 std::vector<StoryId> stories_wrapping_into(const doc::Document& d, const doc::Story& story,
                                            const doc::ItemIndex& index) {
-  std::vector<StoryId> out;
+  // Only the stories with a frame on one of this story's spreads can wrap
+  // into it: they are taken from the index, where going through every
+  // story of the document for each one composed made composing all the
+  // stories of a long merged document (one story a record) quadratic.
   std::vector<SpreadRef> spreads;
-  bool spreads_known = false;
-  for (const auto& [id, other] : d.stories) {
-    if (id.value == story.id || !has_wrapping_anchored_objects(*other)) continue;
-    if (!spreads_known) {
-      for (std::uint64_t frame : story.frames)
-        if (std::optional<doc::ItemLocation> loc = index.locate(ItemId(frame))) spreads.push_back(loc->spread);
-      spreads_known = true;
-    }
+  for (std::uint64_t frame : story.frames)
+    if (std::optional<doc::ItemLocation> loc = index.locate(ItemId(frame));
+        loc && std::find(spreads.begin(), spreads.end(), loc->spread) == spreads.end())
+      spreads.push_back(loc->spread);
+  std::vector<std::uint64_t> candidates;
+  for (const SpreadRef& spread : spreads) {
+    const std::vector<std::uint64_t>& on = index.stories_on(spread);
+    candidates.insert(candidates.end(), on.begin(), on.end());
+  }
+  if (spreads.size() > 1) {
+    std::ranges::sort(candidates);
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  }
+  std::vector<StoryId> out;
+  for (std::uint64_t id : candidates) {
+    if (id == story.id) continue;
+    const doc::Story* other = doc::story_by_id(d, StoryId(id));
+    if (!other || !has_wrapping_anchored_objects(*other)) continue;
     const bool shares = std::any_of(other->frames.begin(), other->frames.end(), [&](std::uint64_t frame) {
       std::optional<doc::ItemLocation> loc = index.locate(ItemId(frame));
       return loc && std::find(spreads.begin(), spreads.end(), loc->spread) != spreads.end();
     });
-    if (shares) out.push_back(id);
+    if (shares) out.push_back(StoryId(id));
   }
   return out;
 }

@@ -126,6 +126,7 @@ struct WrappingFigure {
   explicit WrappingFigure(bool threaded) {
     doc::Item right = f.plain({320, 100, 520, 400});
     doc::TextFrame tf;
+    tf.story = StoryId(threaded ? 5 : 6);
     tf.options = doc::default_text_frame_options();
     right.content.value = tf;
     beside = f.add_item(0, std::move(right));

@@ -9,13 +9,14 @@ namespace qw::doc {
 namespace {
 
 void index_items(const std::vector<ItemRef>& items, SpreadRef spread, std::vector<std::size_t>& path, int depth,
-                 std::unordered_map<std::uint64_t, ItemLocation>& out) {
+                 std::unordered_map<std::uint64_t, ItemLocation>& out, std::vector<std::uint64_t>& stories) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     path.push_back(i);
     const Item& item = *items[i];
     out.try_emplace(item.id.value, ItemLocation{spread, path});
+    if (const TextFrame* frame = item.content.text()) stories.push_back(frame->story.value);
     if (const auto* group = item.content.group(); group && depth < kMaxItemDepth)
-      index_items(group->items, spread, path, depth + 1, out);
+      index_items(group->items, spread, path, depth + 1, out, stories);
     path.pop_back();
   }
 }
@@ -56,8 +57,21 @@ ItemIndex::ItemIndex(const Document& doc)
   std::vector<std::size_t> path;
   for (auto kind : {SpreadRef::Kind::kDoc, SpreadRef::Kind::kParent}) {
     const auto& list = spread_list(doc, kind);
-    for (std::size_t s = 0; s < list.size(); ++s) index_items(list[s]->items, SpreadRef{kind, s}, path, 0, locations_);
+    auto& stories = kind == SpreadRef::Kind::kDoc ? doc_stories_ : parent_stories_;
+    stories.resize(list.size());
+    for (std::size_t s = 0; s < list.size(); ++s) {
+      index_items(list[s]->items, SpreadRef{kind, s}, path, 0, locations_, stories[s]);
+      std::ranges::sort(stories[s]);
+      stories[s].erase(std::unique(stories[s].begin(), stories[s].end()), stories[s].end());
+      stories[s].shrink_to_fit();
+    }
   }
+}
+
+const std::vector<std::uint64_t>& ItemIndex::stories_on(SpreadRef spread) const {
+  static const std::vector<std::uint64_t> none;
+  const auto& stories = spread.kind == SpreadRef::Kind::kDoc ? doc_stories_ : parent_stories_;
+  return spread.index < stories.size() ? stories[spread.index] : none;
 }
 
 std::optional<ItemLocation> ItemIndex::locate(ItemId id) const {

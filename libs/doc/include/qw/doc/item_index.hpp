@@ -35,11 +35,15 @@ class ItemIndex {
   std::uint64_t pages_before(std::size_t spread) const {
     return pages_before_[std::min(spread, pages_before_.size() - 1)];
   }
+  // The stories of the text frames on a spread, groups included, in
+  // ascending id order without repeats (empty for a spread it lacks).
+  const std::vector<std::uint64_t>& stories_on(SpreadRef spread) const;
 
  private:
   std::vector<std::shared_ptr<const Spread>> spreads_, parents_;
   std::vector<std::uint64_t> pages_before_;
   std::unordered_map<std::uint64_t, ItemLocation> locations_;
+  std::vector<std::vector<std::uint64_t>> doc_stories_, parent_stories_;
 };
 
 // An item that travels inside a story's text: the anchored object with
