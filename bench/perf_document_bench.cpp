@@ -81,12 +81,13 @@ void five_times(benchmark::internal::Benchmark* b) {
 void once_five_times(benchmark::internal::Benchmark* b) { five_times(b->Iterations(1)); }
 
 // The command-line export: a fresh engine opens the package file and exports
-// every page (or pages 1-10 only, which must cost in proportion to those
-// pages whatever the document's length) to a file. Arguments: the document's
-// pages, and 1 for pages 1-10 only.
+// every page, pages 1-10 or page 1 alone to a file (a page range must cost
+// in proportion to its pages whatever the document's length, the opening
+// aside). Arguments: the document's pages, and the range (0 every page, 1
+// pages 1-10, 2 page 1).
 void BM_OpenAndExportPdf(benchmark::State& state) {
   const std::uint64_t pages = static_cast<std::uint64_t>(state.range(0));
-  const bool ten = state.range(1) != 0;
+  const int range = static_cast<int>(state.range(1));
   const std::filesystem::path in = scratch("in.quirewright"), out = scratch("out.pdf");
   {
     const package::Bytes& bytes = perf_package(pages);
@@ -94,7 +95,7 @@ void BM_OpenAndExportPdf(benchmark::State& state) {
                                               static_cast<std::streamsize>(bytes.size()));
   }
   json::Value params = json::Value::object({{"path", out.string()}});
-  if (ten) params.set("pages", "1-10");
+  if (range != 0) params.set("pages", range == 1 ? "1-10" : "1");
   for (auto _ : state) {
     engine::Engine engine = tools::make_engine();
     auto opened = engine::execute_command(engine, "file.open", json::Value::object({{"path", in.string()}}));
@@ -102,11 +103,11 @@ void BM_OpenAndExportPdf(benchmark::State& state) {
     auto exported = engine::execute_command(engine, "file.exportPdf", params);
     if (!exported) state.SkipWithError(exported.error().display().c_str());
   }
-  count_ms_per_page(state, static_cast<double>(ten ? 10 : pages));
+  count_ms_per_page(state, static_cast<double>(range == 0 ? pages : range == 1 ? 10 : 1));
   std::filesystem::remove(in);
   std::filesystem::remove(out);
 }
-BENCHMARK(BM_OpenAndExportPdf)->ArgsProduct({{200, 1000}, {0, 1}})->ArgNames({"pages", "ten"})->Apply(once_five_times);
+BENCHMARK(BM_OpenAndExportPdf)->ArgsProduct({{200, 1000}, {0, 1, 2}})->ArgNames({"pages", "range"})->Apply(once_five_times);
 
 // Runs the command with its output dropped and prints its peak resident
 // memory in KiB as the system reports it when the command ends. A program

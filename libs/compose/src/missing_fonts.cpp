@@ -83,12 +83,30 @@ constexpr double kEstimatedAscent = 0.75;
 
 }  // namespace
 
+namespace {
+
+std::vector<StoryId> every_story(const doc::Document& document) {
+  std::vector<StoryId> ids;
+  ids.reserve(document.stories.size());
+  for (const auto& [id, ref] : document.stories) ids.push_back(id);
+  return ids;
+}
+
+}  // namespace
+
 std::vector<std::string> substitution_overset_warnings(CompositionCache& cache, const doc::Document& document) {
+  return substitution_overset_warnings(cache, document, every_story(document));
+}
+
+std::vector<std::string> substitution_overset_warnings(CompositionCache& cache, const doc::Document& document,
+                                                       std::span<const StoryId> stories) {
   fonts::FontDatabase& db = fonts::font_database();
   FamilyCheck check{document, db, fonts::get_font_resolver(db, document.scratch), {}, {}};
   std::vector<std::string> out;
-  for (const auto& [id, ref] : document.stories) {
-    const doc::Story& story = *ref;
+  for (StoryId id : stories) {
+    const auto ref = document.stories.find(id);
+    if (ref == document.stories.end()) continue;
+    const doc::Story& story = *ref->second;
     if (story.paras.empty()) continue;
     const ComposedStoryRef composed = compose_story_cached(cache, document, id);
     if (!composed || !composed->overset || *composed->overset >= story.text.size()) continue;
@@ -110,9 +128,14 @@ std::vector<std::string> substitution_overset_warnings(CompositionCache& cache, 
 }
 
 std::vector<std::string> missing_font_families(const doc::Document& document) {
+  return missing_font_families(document, every_story(document));
+}
+
+std::vector<std::string> missing_font_families(const doc::Document& document, std::span<const StoryId> stories) {
   fonts::FontDatabase& db = fonts::font_database();
   FamilyCheck c{document, db, fonts::get_font_resolver(db, document.scratch), {}, {}};
-  for (const auto& [id, ref] : document.stories) c.story(*ref);
+  for (StoryId id : stories)
+    if (const auto ref = document.stories.find(id); ref != document.stories.end()) c.story(*ref->second);
   return std::move(c.missing);
 }
 

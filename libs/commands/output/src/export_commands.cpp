@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "qw/compose/missing_fonts.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
@@ -223,6 +224,34 @@ std::vector<std::string> finish_interactive_pdf(const doc::Document& exported, c
   return warnings;
 }
 
+// The stories an export of some pages shows, in id order: those with a
+// frame on the planned spreads or on a parent spread their pages show.
+// Their fonts and oversets are what the export's warnings are about; the
+// stories of pages not exported are not composed for them.
+std::vector<StoryId> stories_on_spreads(const doc::Document& d, const std::vector<std::uint64_t>& spreads) {
+  const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(d);
+  std::vector<std::uint64_t> ids;
+  const auto add = [&](doc::SpreadRef spread) {
+    const std::vector<std::uint64_t>& on = index->stories_on(spread);
+    ids.insert(ids.end(), on.begin(), on.end());
+  };
+  for (std::uint64_t si : spreads) {
+    if (si >= d.spreads.size()) continue;
+    add(doc::SpreadRef::doc(si));
+    for (const doc::Page& page : d.spreads[si]->pages) {
+      if (!page.show_parent_items || !page.parent) continue;
+      for (std::size_t p = 0; p < d.parents.size(); ++p)
+        if (d.parents[p]->id == *page.parent) add(doc::SpreadRef::parent(p));
+    }
+  }
+  std::ranges::sort(ids);
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  std::vector<StoryId> out;
+  out.reserve(ids.size());
+  for (std::uint64_t id : ids) out.emplace_back(id);
+  return out;
+}
+
 }  // namespace
 
 Result<std::vector<std::uint8_t>, std::string> export_document_pdf(const doc::Document& document,
@@ -284,8 +313,8 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
 
   // The document as exported: a private copy where something has to be
   // drawn as a picture first; the open document is never changed.
-  const PreparedExport prepared =
-      prepare_pdf_export(source, *cache, flatten, pdf::planned_spread_indices(source, *options));
+  const std::vector<std::uint64_t> spreads = pdf::planned_spread_indices(source, *options);
+  const PreparedExport prepared = prepare_pdf_export(source, *cache, flatten, spreads);
   const doc::Document& exported = prepared.document ? *prepared.document : source;
   options->pictures = prepared.pictures;
 
@@ -300,9 +329,14 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
   for (const std::string& w : prepared.warnings) warnings.emplace_back(w);
   // Text in a family that is not installed is set in the built-in face
   // that font resolution falls back to; the file looks different then.
-  for (const std::string& family : compose::missing_font_families(source))
+  const bool some_pages = options->pages && options->pages->size() < page_count;
+  const std::vector<StoryId> shown = some_pages ? stories_on_spreads(source, spreads) : std::vector<StoryId>{};
+  for (const std::string& family :
+       some_pages ? compose::missing_font_families(source, shown) : compose::missing_font_families(source))
     warnings.emplace_back(fmt::format("font `{}` is not installed; its text was set in Source Sans 3", family));
-  for (std::string& w : compose::substitution_overset_warnings(*cache, source)) warnings.emplace_back(std::move(w));
+  for (std::string& w : some_pages ? compose::substitution_overset_warnings(*cache, source, shown)
+                                   : compose::substitution_overset_warnings(*cache, source))
+    warnings.emplace_back(std::move(w));
 
   json::Value out = json::Value::empty_object();
   out.set("pages", result->pages);

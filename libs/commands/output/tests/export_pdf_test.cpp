@@ -11,9 +11,11 @@
 
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/output/rasterize.hpp"
+#include "qw/compose/composition_cache.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/doc/sample_text.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
@@ -686,6 +688,73 @@ TEST_F(ExportPdfCommand, InteractiveUpdatesViewTimingsTransitionsAndBlendSpace) 
     const auto b = engine::decode_base64(*none->find("base64")->get_string());
     EXPECT_EQ(std::string(b.begin(), b.end()).find("/Dur"), std::string::npos) << v;
   }
+}
+
+// The dates a PDF is written with, taken out so that two exports compare.
+std::string without_dates(std::vector<std::uint8_t> bytes) {
+  std::string t(bytes.begin(), bytes.end());
+  for (const auto& [open, close] : {std::pair<std::string, std::string>{"/CreationDate(", ")"},
+                                    {"<xmp:CreateDate>", "</xmp:CreateDate>"}})
+    for (std::size_t at = t.find(open); at != std::string::npos; at = t.find(open, at + open.size())) {
+      const std::size_t end = t.find(close, at + open.size());
+      if (end == std::string::npos) break;
+      t.erase(at + open.size(), end - at - open.size());
+    }
+  return t;
+}
+
+// Pages 2 and 3 of four: a story runs through a frame on every page, with
+// the current page number in its text, and page 4 holds a story of its own
+// set in a family that is not installed. Exported with nothing composed
+// before, the pages come out as the composition of the whole document
+// gives them (the same bytes but for the dates), and the warnings speak of
+// what those pages show: page 4's font only when page 4 is exported.
+TEST_F(ExportPdfCommand, APageRangeIsWhatTheWholeCompositionGivesForItsPages) {
+  doc::NewDocumentOptions o;
+  o.pages = 4;
+  o.facing_pages = false;
+  doc::Document d = doc::new_document(o);
+  std::string text = "Page \xEE\x80\x80: ";
+  for (int i = 0; i < 12; ++i) text += std::string(doc::kSampleBodyText) + "\n";
+  doc::Story flow = doc::new_story_with_text(1, text, doc::default_para_format());
+  for (std::size_t page = 0; page < 4; ++page) {
+    doc::Item frame = doc::new_item(ItemId(100 + page), d.layers.front().id, doc::Shape::kRectangle,
+                                    geom::make_rect_path({36, 36}, {576, page == 3 ? 400.0 : 756.0}));
+    doc::TextFrame tf;
+    tf.story = StoryId(1);
+    tf.options = doc::default_text_frame_options();
+    frame.content.value = tf;
+    d.spreads.at(page).mut().items.push_back(doc::ItemRef(std::move(frame)));
+    flow.frames.push_back(100 + page);
+  }
+  d.stories[StoryId(1)] = doc::StoryRef(std::move(flow));
+  doc::ParaFormat absent = doc::default_para_format();
+  absent.chars.font_family = std::string("Absent Grotesk");
+  auto made = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(3), {36, 420}, {576, 756},
+                                                d.layers.front().id, "Set in a family nobody has", absent);
+  ASSERT_TRUE(made);
+  d.next_id = 1000;
+  engine_->slots.clear();
+  engine::activate_document_slot(*engine_,
+                                 engine::add_document_slot(*engine_, engine::make_document_slot(d, std::nullopt)));
+
+  const auto exported = [&](std::string_view pages) {
+    auto r = run(fmt::format(R"({{"pages": "{}"}})", pages));
+    EXPECT_TRUE(r) << r.error().display();
+    std::string warnings;
+    for (const json::Value& w : *r->find("warnings")->as_array()) warnings += std::string(*w.get_string()) + "\n";
+    return std::pair{without_dates(engine::decode_base64(*r->find("base64")->get_string())), warnings};
+  };
+  const auto [cold, cold_warnings] = exported("2-3");
+  EXPECT_EQ(cold_warnings.find("Absent Grotesk"), std::string::npos) << cold_warnings;
+  EXPECT_NE(exported("1-4").second.find("font `Absent Grotesk` is not installed"), std::string::npos);
+
+  engine_->composition_cache = compose::make_composition_cache();
+  for (const auto& [id, story] : d.stories) (void)compose::compose_story_cached(*engine_->composition_cache, d, id);
+  const auto [warm, warm_warnings] = exported("2-3");
+  EXPECT_TRUE(cold == warm) << "pages 2-3 differ from the whole composition's";
+  EXPECT_EQ(cold_warnings, warm_warnings);
+  EXPECT_NE(cold.find("/Count 2"), std::string::npos);
 }
 
 }  // namespace
