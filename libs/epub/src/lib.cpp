@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "parts.hpp"
+#include "qw/base/fnv.hpp"
 #include "qw/base/utc.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/package/zip_writer.hpp"
@@ -29,14 +30,6 @@ constexpr std::string_view kContainer =
 
 std::string esc(std::string_view text) { return escape_xml_text(text, false, false); }
 std::string esc_attr(std::string_view text) { return escape_xml_text(text, true, false); }
-
-std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash) {
-  for (unsigned char b : bytes) {
-    hash ^= b;
-    hash *= 0x100000001b3ULL;
-  }
-  return hash;
-}
 
 std::string chapter_file(std::size_t i) { return i == 1 ? "content.xhtml" : fmt::format("content{}.xhtml", i); }
 std::string chapter_id(std::size_t i) { return i == 1 ? "content" : fmt::format("content{}", i); }
@@ -69,8 +62,8 @@ std::vector<package::ZipEntry> package_start(std::string_view opf, std::string_v
 std::string make_book_identifier(const doc::Document& doc, const EpubOptions& options, std::string_view title) {
   if (options.identifier && !is_blank(*options.identifier)) return *options.identifier;
   const std::string seed = fmt::format("{}\n{}", title, doc.created);
-  const std::uint64_t h1 = fnv1a(seed, 0xcbf29ce484222325ULL);
-  const std::uint64_t h2 = fnv1a(seed, 0x84222325cbf29ce4ULL);
+  const std::uint64_t h1 = fnv1a_64(seed);
+  const std::uint64_t h2 = fnv1a_64(seed, 0x84222325cbf29ce4ULL);
   return fmt::format("urn:uuid:{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", h1 >> 32, (h1 >> 16) & 0xFFFF,
                      (h1 & 0xFFF) | 0x5000, ((h2 >> 48) & 0x3FFF) | 0x8000, h2 & 0xFFFFFFFFFFFFULL);
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "qw/base/fnv.hpp"
 #include "qw/base/utf16.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/uikit/accessible.hpp"
@@ -426,11 +427,7 @@ BidiText lay_out(const PieceShaper& shaper, BidiJob job, bool with_bidi) {
 }
 
 void hash_bytes(std::uint64_t& h, const void* data, std::size_t size) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i < size; ++i) {
-    h ^= p[i];
-    h *= 0x100000001b3ull;
-  }
+  h = fnv1a_64(std::string_view(static_cast<const char*>(data), size), h);
 }
 template <class T>
 void hash_value(std::uint64_t& h, const T& v) {
@@ -440,8 +437,6 @@ void hash_text(std::uint64_t& h, std::string_view s) {
   hash_value(h, s.size());
   hash_bytes(h, s.data(), s.size());
 }
-
-constexpr std::uint64_t kFnvBasis = 0xcbf29ce484222325ull;
 
 }  // namespace
 
@@ -553,7 +548,7 @@ void BidiLayoutCache::insert(std::uint64_t key, BidiTextRef result) {
 }
 
 std::uint64_t bidi_job_key(const BidiJob& job) {
-  std::uint64_t h = kFnvBasis;
+  std::uint64_t h = kFnv1aOffset;
   hash_text(h, job.text);
   hash_value(h, job.sections.size());
   for (const TextSection& s : job.sections) {
@@ -592,7 +587,7 @@ BidiTextRef layout_bidi_job(const PieceShaper& shaper, BidiLayoutCache& cache, s
 namespace {
 
 std::uint64_t text_id(std::string_view name) {
-  std::uint64_t h = kFnvBasis;
+  std::uint64_t h = kFnv1aOffset;
   hash_bytes(h, name.data(), name.size());
   return h;
 }
@@ -605,7 +600,7 @@ BidiLayoutCache& bidi_layout_cache(Window& window) {
 }
 
 std::uint64_t font_state_token(Window& window) {
-  std::uint64_t h = kFnvBasis;
+  std::uint64_t h = kFnv1aOffset;
   hash_value(h, window.fonts().generation());
   hash_value(h, window.zoom_factor());
   return h;
