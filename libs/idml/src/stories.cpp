@@ -109,8 +109,7 @@ class StoryWriter {
       }
       bool end_flag = i + 1 == ranges.size();
       if (p1 > p0) {
-        std::size_t last = p1 - 1;
-        while (last > p0 && (static_cast<unsigned char>(story_.text[last]) & 0xC0) == 0x80) --last;
+        const std::size_t last = std::max(p0, utf8::clamp_back(story_.text, p1 - 1));
         end_flag = end_flag || is_break(decode_at(story_.text, last).first);
       }
       para_table_ = own_format ? format.table : std::nullopt;

@@ -293,8 +293,7 @@ std::string guard_message(std::string_view what) {
   // The first 1024 characters, not bytes.
   std::size_t chars = 0, i = 0;
   while (i < what.size() && chars < 1024) {
-    ++i;
-    while (i < what.size() && (static_cast<unsigned char>(what[i]) & 0xC0) == 0x80) ++i;
+    i = utf8::clamp_forward(what, i + 1);
     ++chars;
   }
   return std::string(what.substr(0, i));

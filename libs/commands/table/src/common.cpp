@@ -37,9 +37,7 @@ bool selection_in_table_of(const doc::Document& doc, const engine::SelectionStat
 
 // Back to the start of the UTF-8 character the offset points into.
 std::size_t char_start(std::string_view text, std::size_t offset) {
-  offset = std::min(offset, text.size());
-  while (offset > 0 && offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) --offset;
-  return offset;
+  return utf8::clamp_back(text, offset);
 }
 
 // `rows`/`row` (or `cols`/`col`) narrowing [lo, hi].

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "qw/base/utf8.hpp"
 #include "qw/commands/textservices/find_commands.hpp"
 #include "qw/doc/attr_ops.hpp"
 #include "qw/doc/attr_set.hpp"
@@ -70,8 +71,7 @@ void step_past_empty_match(SearchCursor& cursor, std::string_view range_text, st
         cursor.order_index < cursor.order.size() ? cursor.ranges[cursor.order[cursor.order_index]].start : 0;
     return;
   }
-  std::size_t next = offset + 1;
-  while (next < range_text.size() && (static_cast<unsigned char>(range_text[next]) & 0xC0) == 0x80) ++next;
+  const std::size_t next = utf8::clamp_forward(range_text, offset + 1);
   cursor.position = match_position + (next - offset);
 }
 
@@ -87,11 +87,7 @@ struct Replacement {
 // them.
 void clamp_selection_to_story(engine::TextCaret& caret, std::string_view text) {
   auto back = [&](std::size_t p) { return doc::normalize_offset(text, std::min(p, text.size())); };
-  auto forward = [&](std::size_t p) {
-    p = std::min(p, text.size());
-    while (p < text.size() && (static_cast<unsigned char>(text[p]) & 0xC0) == 0x80) ++p;
-    return p;
-  };
+  auto forward = [&](std::size_t p) { return utf8::clamp_forward(text, p); };
   if (caret.anchor == caret.focus) {
     caret.anchor = caret.focus = back(caret.anchor);
     return;

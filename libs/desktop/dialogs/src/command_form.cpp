@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "dialog_bodies.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/theme.hpp"
@@ -199,9 +200,7 @@ std::string query_answer_text(std::string_view command_id, std::string_view labe
   std::string shown = json::to_compact(answer).value_or("");
   constexpr std::size_t kLongest = 160;
   if (shown.size() > kLongest) {
-    std::size_t cut = kLongest;
-    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
-    shown = shown.substr(0, cut) + "\u2026";
+    shown = shown.substr(0, utf8::clamp_back(shown, kLongest)) + "\u2026";
   }
   std::string title(label);
   while (title.ends_with("\u2026")) title.resize(title.size() - 3);
