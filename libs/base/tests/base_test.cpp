@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "qw/base/ascii.hpp"
 #include "qw/base/fault.hpp"
 #include "qw/base/geom.hpp"
 #include "qw/base/ids.hpp"
@@ -109,6 +110,34 @@ TEST(Utf8, DecodeRejectsMalformed) {
   EXPECT_TRUE(utf8::is_valid("h\xC3\xA9llo"));
   EXPECT_FALSE(utf8::is_valid("\xC0\xAF"));
   EXPECT_EQ(utf8::from_u32(U"\u00E9\U0001F600"), "\xC3\xA9\xF0\x9F\x98\x80");
+}
+
+// Names compared without regard to case hold digits and marks too: a
+// comparison that matched only letters found "MP4" unlike "mp4" and even
+// "a-b" unlike itself.
+TEST(Ascii, EqualIgnoringCase) {
+  struct Case {
+    std::string_view a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"idml", "IDML", true},
+      {"mp4", "MP4", true},
+      {"a-b_c.d", "A-B_C.D", true},
+      {"Document Fonts", "document fonts", true},
+      {"", "", true},
+      {"1", "1", true},
+      {"@", "`", false},  // one bit apart, as 'A' and 'a' are
+      {"[", "{", false},
+      {"idml", "idm", false},
+      {"\xc3\x89", "\xc3\xa9", false},  // É and é: only A-Z fold
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(equal_ignoring_ascii_case(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(equal_ignoring_ascii_case(c.b, c.a), c.equal) << c.b << " / " << c.a;
+  }
+  EXPECT_TRUE(ends_with_ignoring_ascii_case("Chapter 1.IDML", ".idml"));
+  EXPECT_FALSE(ends_with_ignoring_ascii_case("ml", ".idml"));
 }
 
 TEST(Geom, TransformInvertAndCompose) {

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "names.hpp"
+#include "qw/base/ascii.hpp"
 
 #include "qw/base/utf8.hpp"
 #include "qw/engine/checks.hpp"
@@ -50,7 +51,7 @@ fs::path document_fonts_folder(const fs::path& parent) {
     fs::directory_iterator it(parent.empty() ? fs::path(".") : parent, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
       std::string name = it->path().filename().string();
-      if (name.size() != 14 || !utf8::is_valid(name) || !ascii_iequal(name, "Document Fonts")) continue;
+      if (name.size() != 14 || !utf8::is_valid(name) || !equal_ignoring_ascii_case(name, "Document Fonts")) continue;
       if (folder_exists(it->path())) return it->path();
     }
   }
@@ -102,7 +103,7 @@ std::optional<std::string> indd_refusal(std::string_view path_or_name) {
   if (dot == std::string_view::npos || dot == 0) return std::nullopt;
   std::string_view ext = name.substr(dot + 1);
   if (!utf8::is_valid(ext)) return std::nullopt;
-  if (!ascii_iequal(ext, "indd") && !ascii_iequal(ext, "indt")) return std::nullopt;
+  if (!equal_ignoring_ascii_case(ext, "indd") && !equal_ignoring_ascii_case(ext, "indt")) return std::nullopt;
   return std::string(
       "INDD documents (.indd) and templates (.indt) can't be opened yet. Export them as IDML from the program that "
       "made them and open the .idml in Omvex Rodove.");
@@ -200,7 +201,7 @@ bool is_idml_content(std::span<const std::uint8_t> content) {
 }
 
 bool has_idml_extension(std::string_view path) {
-  return path.size() >= 5 && ascii_iequal(path.substr(path.size() - 5), ".idml");
+  return path.size() >= 5 && equal_ignoring_ascii_case(path.substr(path.size() - 5), ".idml");
 }
 
 }  // namespace qw::commands

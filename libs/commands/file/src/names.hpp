@@ -8,12 +8,6 @@
 
 namespace qw::commands {
 
-inline bool ascii_iequal(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 // The text with malformed UTF-8 sequences replaced by U+FFFD.
 inline std::string lossy_utf8(std::string text) {
   if (utf8::is_valid(text)) return text;

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "names.hpp"
+#include "qw/base/ascii.hpp"
 #include "number_param.hpp"
 #include "qw/commands/file/file_helpers.hpp"
 #include "qw/doc/asset_ops.hpp"
@@ -261,7 +262,7 @@ std::optional<std::string_view> media_mime_for_name(std::string_view name) {
 
 CommandResult place_graphic_file(Engine& engine, const json::Value& params, const std::string& name,
                                  std::vector<std::uint8_t> bytes, const std::optional<std::string>& path) {
-  if (name.size() >= 12 && ascii_iequal(std::string_view(name).substr(name.size() - 12), ".quirewright"))
+  if (name.size() >= 12 && equal_ignoring_ascii_case(std::string_view(name).substr(name.size() - 12), ".quirewright"))
     return place_layout_page(engine, params, bytes);
   if (has_idml_extension(name)) return place_idml_layout_page(engine, params, bytes, path);
   std::optional<images::NaturalSize> eps_size;

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "names.hpp"
+#include "qw/base/ascii.hpp"
 
 #include "qw/base/utf8.hpp"
 #include "qw/engine/checks.hpp"
@@ -58,7 +59,7 @@ std::vector<std::string> link_candidates(std::string_view reference, const std::
   if (!rooted && all_safe_from(0)) out.push_back(join(base, parts, 0));
 
   for (std::size_t i = parts.size(); i-- > 0;) {
-    if (!ascii_iequal(parts[i], "links")) continue;
+    if (!equal_ignoring_ascii_case(parts[i], "links")) continue;
     if (i + 1 < parts.size() && all_safe_from(i + 1)) out.push_back(join((fs::path(base) / "Links").string(), parts, i + 1));
     break;
   }

@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "longdoc_params.hpp"
+#include "qw/base/ascii.hpp"
 #include "qw/commands/longdoc/book_commands.hpp"
 #include "qw/doc/library_json.hpp"
 #include "qw/doc/lookup.hpp"
@@ -69,12 +70,6 @@ std::string_view extension_of(std::string_view path) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return {};
   return name.substr(dot + 1);
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return (x | 0x20) == (y | 0x20) && std::isalpha(static_cast<unsigned char>(x));
-         });
 }
 
 std::string quoted_list(const std::vector<std::string>& paths) {
@@ -261,7 +256,7 @@ constexpr std::string_view kNewMenu[] = {"File", "New"};
 Result<doc::Document, CommandError> load_chapter(std::string_view path) {
   auto bytes = engine::read_file_checked(path);
   if (!bytes) return fail(plain(bytes.error()));
-  if (iequals(extension_of(path), "idml")) {
+  if (equal_ignoring_ascii_case(extension_of(path), "idml")) {
     auto reader = [](std::string_view link) -> std::optional<std::vector<std::uint8_t>> {
       auto linked = engine::read_file_checked(link);
       if (!linked) return std::nullopt;
@@ -303,7 +298,7 @@ ChapterStage::~ChapterStage() {
 }
 
 Result<void, CommandError> ChapterStage::check_writable(const Engine& engine, std::string_view path) const {
-  if (iequals(extension_of(path), "idml")) {
+  if (equal_ignoring_ascii_case(extension_of(path), "idml")) {
     return fail(invalid(command_, fmt::format("cannot change imported IDML chapter {}; convert it to a native Omvex "
                                               "Rodove document first",
                                               path)));
