@@ -10,6 +10,7 @@
 #include "qw/desktop/actions/run_entries.hpp"
 #include "qw/desktop/actions/shortcuts.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/input_queries.hpp"
 #include "qw/engine/interaction.hpp"
 #include "qw/engine/tool.hpp"
 #include "qw/uikit/key_names.hpp"
@@ -73,7 +74,7 @@ bool shortcut_matches_press(const uikit::Modifiers& wanted, int wanted_key, cons
 }
 
 void dispatch_keyboard_shortcuts(AppState& state, const ShortcutFrame& frame) {
-  if (frame.widget_has_keyboard || state.dialog || state.transients.quick_apply_query || !frame.events) return;
+  if (frame.widget_has_keyboard || modal_holds_keyboard(state) || !frame.events) return;
   const bool captured = engine::check_tool_captures_keyboard(state.engine);
   // A copy: running a command may change the frame's list.
   const std::vector<uikit::Event> events = *frame.events;

@@ -10,6 +10,7 @@
 #include "qw/desktop/canvas/canvas_input.hpp"
 #include "qw/desktop/shell/canvas_view.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/input_queries.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/engine/interaction.hpp"
@@ -67,7 +68,7 @@ Result<float, std::string> required_coordinate(const json::Value& params, std::s
 
 // Whether the text goes to the interface rather than to the document.
 bool interface_takes_text(const AppState& state, const uikit::Window* window) {
-  if (state.dialog || state.transients.quick_apply_query) return true;
+  if (modal_holds_keyboard(state)) return true;
   return window && ImGui::GetCurrentContext() && ImGui::GetIO().WantTextInput;
 }
 

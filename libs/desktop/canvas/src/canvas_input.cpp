@@ -283,8 +283,9 @@ void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRec
   }
 
   // Keys, clipboard keys, text and the input method, unless a text field
-  // of the interface holds the keyboard.
-  if (text_field) return;
+  // of the interface or a modal window (an open dialog, with a field of it
+  // focused or not) holds the keyboard.
+  if (text_field || modal_holds_keyboard(state)) return;
   typing = canvas_typing(state);
   for (const uikit::Event& e : window.frame_events()) {
     bool command = (e.mods & uikit::kModCtrl) != 0;

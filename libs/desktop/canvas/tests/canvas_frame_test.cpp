@@ -336,5 +336,44 @@ TEST(CanvasInput, ADragEndsWhereTheButtonIsReleased) {
   EXPECT_NEAR(after.y0 - before.y0, 30, 1e-6);
 }
 
+// With a dialog open (its fields not focused) the canvas takes no key: the
+// selected frame stays where it is and no step is added, whatever the key;
+// Backspace cleared it, the arrows moved it and Ctrl+X cut it while Text
+// Frame Options stayed open. Closed, the same keys reach the canvas again.
+TEST(CanvasInput, AnOpenDialogTakesEveryKey) {
+  auto w = uikit::Window::open_offscreen(800, 600);
+  ASSERT_TRUE(w) << w.error().message;
+  EditedDocument d;
+  AppState& state = d.state;
+  const ItemId id(d.text_frame({100, 100, 300, 200}, "ab"));
+  ASSERT_TRUE(engine::execute_command(state.engine, "tool.select", parse(R"({"tool": "selection"})")));
+  ASSERT_TRUE(engine::execute_command(state.engine, "selection.set", parse(fmt::format(R"({{"ids": [{}]}})", id.value))));
+  show(state, ScreenRect{0, 0, 800, 600}, CanvasView{{0, 0}, 1, 0, true});
+  constexpr int kBackspace = 42, kDelete = 76, kRight = 79, kDown = 81, kX = 27;
+  struct Case {
+    const char* name;
+    uikit::Event press;
+  };
+  const Case cases[] = {{"Backspace", uikit::key_press(kBackspace)},
+                        {"Delete", uikit::key_press(kDelete)},
+                        {"Right", uikit::key_press(kRight)},
+                        {"Shift+Down", uikit::key_press(kDown, uikit::kModShift)},
+                        {"Ctrl+X", uikit::key_press(kX, uikit::kModCtrl)}};
+  state.dialog = DialogState{"textFrameOptions", json::Value::empty_object()};
+  const std::size_t steps = d.slot().undo.size();
+  const Box before = doc::item_bounds(**doc::item_by_id(d.d(), id));
+  for (const Case& c : cases) {
+    canvas_frame(**w, state, {c.press});
+    const std::optional<doc::ItemRef> item = doc::item_by_id(d.d(), id);
+    ASSERT_TRUE(item) << c.name << " took the frame away";
+    EXPECT_EQ(doc::item_bounds(**item), before) << c.name << " moved the frame";
+    EXPECT_EQ(d.slot().undo.size(), steps) << c.name;
+    EXPECT_EQ(d.slot().selection.items, std::vector<std::uint64_t>{id.value}) << c.name;
+  }
+  state.dialog.reset();
+  canvas_frame(**w, state, {uikit::key_press(kRight)});
+  EXPECT_NE(doc::item_bounds(**doc::item_by_id(d.d(), id)), before) << "closed, the dialog left the arrow keys unread";
+}
+
 }  // namespace
 }  // namespace qw::desktop::testing

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "qw/desktop/shell/app_state.hpp"
 #include "qw/uikit/keys.hpp"
 
 namespace qw::desktop {
@@ -25,6 +26,8 @@ uikit::Modifiers held_modifiers(const ImGuiIO& io) {
 }
 
 }  // namespace
+
+bool modal_holds_keyboard(const AppState& state) { return state.dialog || state.transients.quick_apply_query; }
 
 // ---- Records ----
 

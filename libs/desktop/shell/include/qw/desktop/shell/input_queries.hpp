@@ -17,6 +17,8 @@
 
 namespace qw::desktop {
 
+struct AppState;
+
 // ---- Records ----
 
 // The input time at which the About box was first drawn since it was last
@@ -41,6 +43,11 @@ WheelGesture update_wheel_gesture(uikit::WidgetStore& store, const std::vector<u
                                   const WheelStep& step = {});
 
 // ---- Queries ----
+
+// Whether a modal window of the interface (the open dialog, the Quick
+// Apply palette) holds the keyboard: every key goes to it, none to the
+// canvas or to the shortcuts, whether or not one of its fields is focused.
+bool modal_holds_keyboard(const AppState& state);
 
 struct DroppedFiles {
   std::vector<std::string> paths;

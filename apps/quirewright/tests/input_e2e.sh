@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The input paths, with real X input: an open dialog takes every key (the
+# canvas sees none).
+#   input_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
+# Runs under an X server of its own (tools/with-display); the window manager is openbox.
+set -euo pipefail
+qw=$1 cli=$2 out=$3
+. "$(dirname "$0")/start_program.sh"
+begin_run
+launch input
+
+undo_steps() { app document.history | jq '.undo | length'; }
+key() { xdotool key --window "$wid" "$@"; sleep 0.5; }
+# The canvas's screen point of a point of the first spread in view.
+screen_point() {
+  app --method ui.inspect | jq -r --argjson x "$1" --argjson y "$2" \
+    '"\((.canvasRect[0] + ($x - .view.origin.x) * .view.zoom) | round) \((.canvasRect[1] + ($y - .view.origin.y) * .view.zoom) | round)"'
+}
+
+# --- an open dialog takes every key ------------------------------------------------
+app file.new '{}' >/dev/null
+frame=$(app frame.create '{"rect": [72, 72, 272, 272]}' | jq -r '.id')
+app selection.set "{\"ids\": [$frame]}" >/dev/null
+bounds=$(app document.inspect | jq -c '.spreads[0].items[0].bounds')
+for dialog in textFrameOptions marginsAndColumns keyboardShortcuts; do
+  app --method ui.dialog.open "{\"id\": \"$dialog\"}" >/dev/null
+  sleep 0.3
+  steps=$(undo_steps)
+  key BackSpace Delete Right Down ctrl+x
+  [ "$(app --method ui.inspect | jq -r '.dialog.id')" = "$dialog" ] || fail "$dialog closed under the keys"
+  [ "$(undo_steps)" = "$steps" ] || fail "keys under $dialog reached the document: $(app document.history | jq -c '.undo')"
+  [ "$(app document.inspect | jq -c '.spreads[0].items[0].bounds')" = "$bounds" ] || fail "keys under $dialog moved the frame"
+  app --method ui.dialog.cancel >/dev/null
+done
+shot dialog-keys
+ok "Backspace, Delete, the arrows and Ctrl+X under an open dialog leave the frame and the history alone"
+
+quit
