@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The input paths, with real X input: an open dialog takes every key (the
-# canvas sees none).
+# canvas sees none) and a shortcut types nothing into the text.
 #   input_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 # Runs under an X server of its own (tools/with-display); the window manager is openbox.
 set -euo pipefail
@@ -34,5 +34,17 @@ for dialog in textFrameOptions marginsAndColumns keyboardShortcuts; do
 done
 shot dialog-keys
 ok "Backspace, Delete, the arrows and Ctrl+X under an open dialog leave the frame and the history alone"
+
+# --- a shortcut types nothing ------------------------------------------------------
+app --method ui.tool.select '{"tool": "type"}' >/dev/null
+text=$(app frame.create '{"rect": [72, 300, 400, 400], "content": "text", "text": "Hello"}' | jq -r '.id')
+app text.placeCaret "{\"frame\": $text, \"point\": [80, 310]}" >/dev/null
+key ctrl+a
+key ctrl+shift+period ctrl+shift+period ctrl+shift+comma
+typed=$(app story.get "{\"frame\": $text}" | jq -r '.text')
+[ "$typed" = Hello ] || fail "Ctrl+Shift+. and Ctrl+Shift+, left the story as \"$typed\""
+app document.history | jq -e '.undo[-1] == "Decrease Point Size"' >/dev/null ||
+  fail "the size shortcuts did not run: $(app document.history | jq -c '.undo')"
+ok "Ctrl+Shift+. and Ctrl+Shift+, change the size of the selected text and type nothing over it"
 
 quit

@@ -445,7 +445,11 @@ void Window::translate(const SDL_Event& e, std::vector<Event>& out) {
       out.push_back(ev);
       break;
     case SDL_TEXTINPUT:
+      // With the modifiers of the key that typed it: a key with Ctrl held
+      // may type text (Ctrl+Shift+. types ">") that its shortcut must keep
+      // out of the document.
       out.push_back(typed_text(e.text.text));
+      out.back().mods = mods_of(mods_at_event());
       break;
     case SDL_TEXTEDITING:
       ev.kind = EventKind::ime_preedit;

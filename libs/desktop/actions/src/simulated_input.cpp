@@ -81,8 +81,12 @@ Outcome key_request(AppState& state, uikit::Window* window, const json::Value& p
   std::uint16_t mods = request_mods(params);
   state.control_input.push_back(uikit::key_press(*key, mods));
   state.control_input.push_back(uikit::key_release(*key, mods));
-  if (std::optional<std::string> text = string_param(params, "text"))
+  // The text a key types comes with the key's modifiers, as the window's
+  // own does.
+  if (std::optional<std::string> text = string_param(params, "text")) {
     state.control_input.push_back(uikit::typed_text(*text));
+    state.control_input.back().mods = mods;
+  }
   repaint(window);
   return json::Value();
 }

@@ -275,9 +275,12 @@ TEST(SimulatedInput, KeysByToolkitNameOrAliasThenTheirText) {
 
   AppState state = state_with_pages(0);
   ASSERT_EQ(run(state, "ui.key", R"({"key": "A", "text": "a", "ctrl": true, "alt": true})"), json::Value());
+  // The text comes with the key's modifiers, as the window's own does.
+  uikit::Event typed = uikit::typed_text("a");
+  typed.mods = uikit::kModCtrl | uikit::kModAlt;
   const std::vector<uikit::Event> expected = {uikit::key_press(uikit::kKeyA, uikit::kModCtrl | uikit::kModAlt),
                                               uikit::key_release(uikit::kKeyA, uikit::kModCtrl | uikit::kModAlt),
-                                              uikit::typed_text("a")};
+                                              typed};
   EXPECT_EQ(state.control_input, expected);
 }
 

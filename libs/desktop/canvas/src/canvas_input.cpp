@@ -316,7 +316,10 @@ void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRec
     } else if (e.kind == uikit::EventKind::ime_preedit && typing) {
       (void)run_command_from_gui(state, "text.compose", json::Value::object({{"text", e.text}}));
       g.ime_composing = !e.text.empty();
-    } else if (e.kind == uikit::EventKind::text && typing) {
+    } else if (e.kind == uikit::EventKind::text && typing && !(e.mods & uikit::kModCtrl)) {
+      // Text typed with the command key held is a shortcut's key
+      // (Ctrl+Shift+. types ">" as it grows the type), never text: the
+      // toolkit's own fields take it so too.
       if (g.ime_composing) {
         g.ime_composing = false;
         (void)run_command_from_gui(state, "text.compose", json::Value::object({{"text", ""}}));

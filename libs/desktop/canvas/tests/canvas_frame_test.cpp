@@ -375,5 +375,30 @@ TEST(CanvasInput, AnOpenDialogTakesEveryKey) {
   EXPECT_NE(doc::item_bounds(**doc::item_by_id(d.d(), id)), before) << "closed, the dialog left the arrow keys unread";
 }
 
+// Text that a key types with Ctrl held is not typed into the story: the
+// shortcut runs (Ctrl+Shift+. grows the type) and Ctrl+Shift+. typed ">"
+// over the selected text as well. Without Ctrl the same text is typed.
+TEST(CanvasInput, TextTypedWithCtrlHeldIsNoText) {
+  auto w = uikit::Window::open_offscreen(800, 600);
+  ASSERT_TRUE(w) << w.error().message;
+  EditedDocument d;
+  AppState& state = d.state;
+  d.text_frame({100, 100, 300, 200}, "ab");
+  ASSERT_TRUE(engine::execute_command(state.engine, "tool.select", parse(R"({"tool": "type"})")));
+  ASSERT_TRUE(engine::execute_command(state.engine, "edit.selectAll", json::Value::empty_object()));
+  show(state, ScreenRect{0, 0, 800, 600}, CanvasView{{0, 0}, 1, 0, true});
+  ASSERT_TRUE(canvas_typing(state));
+  const StoryId story = d.slot().selection.text->story;
+  auto text = [&] { return doc::story_by_id(d.d(), story)->text; };
+  constexpr int kPeriod = 55;
+  uikit::Event typed = uikit::typed_text(">");
+  typed.mods = uikit::kModCtrl | uikit::kModShift;
+  canvas_frame(**w, state, {uikit::key_press(kPeriod, uikit::kModCtrl | uikit::kModShift), typed});
+  EXPECT_EQ(text(), "ab");
+  typed.mods = uikit::kModShift;
+  canvas_frame(**w, state, {uikit::key_press(kPeriod, uikit::kModShift), typed});
+  EXPECT_EQ(text(), ">");
+}
+
 }  // namespace
 }  // namespace qw::desktop::testing
