@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The input paths, with real X input: an open dialog takes every key (the
-# canvas sees none) and a shortcut types nothing into the text.
+# canvas sees none), a shortcut types nothing into the text, and Paste,
+# Paste in Place and Select All act on the spread in view and the active
+# layer.
 #   input_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 # Runs under an X server of its own (tools/with-display); the window manager is openbox.
 set -euo pipefail
@@ -46,5 +48,30 @@ typed=$(app story.get "{\"frame\": $text}" | jq -r '.text')
 app document.history | jq -e '.undo[-1] == "Decrease Point Size"' >/dev/null ||
   fail "the size shortcuts did not run: $(app document.history | jq -c '.undo')"
 ok "Ctrl+Shift+. and Ctrl+Shift+, change the size of the selected text and type nothing over it"
+
+# --- Paste, Paste in Place and Select All on the spread in view -----------------
+app --method ui.tool.select '{"tool": "selection"}' >/dev/null
+app file.new '{"pages": 2, "facingPages": false}' >/dev/null
+first=$(app document.inspect | jq -r '.layers[0].id')
+app layer.new '{"name": "Fold marks"}' >/dev/null
+copied=$(app frame.create '{"rect": [100, 100, 200, 160]}' | jq -r '.id')
+app --method ui.set '{"page": 1, "fit": "page"}' >/dev/null
+app selection.set "{\"ids\": [$copied]}" >/dev/null
+sleep 0.3
+key ctrl+c
+app layer.activate "{\"id\": $first}" >/dev/null
+app --method ui.set '{"page": 2, "fit": "page"}' >/dev/null
+sleep 0.5
+key ctrl+v
+key ctrl+alt+shift+v
+pasted=$(app document.inspect | jq -c '[.spreads[1].items[] | {id, layer}]')
+[ "$(jq length <<<"$pasted")" = 2 ] || fail "with page 2 in view Ctrl+V and Paste in Place put on it $pasted (page 1 holds $(app document.inspect | jq -c '[.spreads[0].items[].id]'))"
+jq -e --argjson l "$first" 'all(.layer == $l)' <<<"$pasted" >/dev/null || fail "the pastes are not on the active layer $first: $pasted"
+key ctrl+a
+selected=$(app document.inspect | jq -c '.selection.items')
+jq -e --argjson p "$pasted" '(. | sort) == ($p | map(.id) | sort)' <<<"$selected" >/dev/null ||
+  fail "Ctrl+A with page 2 in view selected $selected, where page 2 holds $pasted"
+shot pasted-on-page-2
+ok "with page 2 in view Ctrl+V and Paste in Place land on it, on the active layer, and Ctrl+A selects its objects only"
 
 quit

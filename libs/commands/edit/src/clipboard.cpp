@@ -384,20 +384,31 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) 
   if (!clip) return fail(engine::invalid_params_error("edit.paste", "clipboard is empty"));
   bool in_place = engine::read_bool_param(params, "inPlace").value_or(false);
   double offset = in_place ? 0.0 : kPasteOffset;
+  // The spread the copies go to: the one named (the one in view, for the
+  // desktop), else the first.
+  auto spread = engine::read_spread_param(params, "spread");
+  if (!spread) return fail(spread.error());
   std::vector<ItemId> ids;
   if (!clip->spreads.empty())
     for (const auto& item : clip->spreads.front()->items) ids.push_back(item->id);
   doc::Document edited = engine::clone_document_snapshot(*s.document);
-  auto pasted = engine::duplicate_items(edited, *clip, ids, doc::SpreadRef::doc(0), offset, offset);
+  auto pasted = engine::duplicate_items(edited, *clip, ids, *spread, offset, offset);
   if (!pasted) return fail(engine::command_error_from_doc_error(pasted.error()));
+  // The copies land on the active layer, whatever layer they were copied
+  // from, as drawn objects do.
+  if (std::ranges::any_of(edited.layers, [&](const doc::Layer& l) { return l.id.value == s.active_layer; }))
+    for (ItemId id : *pasted)
+      if (doc::Item* item = doc::item_by_id_mut(edited, id)) item->layer = LayerId(s.active_layer);
   json::Array out;
   for (ItemId id : *pasted) out.emplace_back(id.value);
   engine::commit_document(engine, s, std::move(edited), items_selection(*pasted));
   return json::Value::object({{"ids", json::Value(std::move(out))}});
 }
 
-engine::CommandResult cmd_edit_paste_in_place(Engine& engine, const json::Value&) {
-  return run_nested(engine, "edit.paste", json::Value::object({{"inPlace", true}}));
+engine::CommandResult cmd_edit_paste_in_place(Engine& engine, const json::Value& params) {
+  json::Value nested = json::Value::object({{"inPlace", true}});
+  if (const json::Value* spread = params.is_object() ? params.find("spread") : nullptr) nested.set("spread", *spread);
+  return run_nested(engine, "edit.paste", std::move(nested));
 }
 
 engine::CommandResult cmd_edit_paste_without_formatting(Engine& engine, const json::Value& params) {

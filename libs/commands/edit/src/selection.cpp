@@ -77,7 +77,7 @@ engine::CommandResult cmd_selection_toggle(engine::Engine& engine, const json::V
   return json::Value();
 }
 
-engine::CommandResult cmd_edit_select_all(engine::Engine& engine, const json::Value&) {
+engine::CommandResult cmd_edit_select_all(engine::Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   DocumentSlot& s = **slot;
@@ -91,9 +91,20 @@ engine::CommandResult cmd_edit_select_all(engine::Engine& engine, const json::Va
     return json::Value();
   }
   std::vector<std::uint64_t> items;
-  for (const auto& spread : s.show_parents ? d.parents : d.spreads)
-    for (const auto& item : spread->items)
+  auto take = [&](const doc::Spread& spread) {
+    for (const auto& item : spread.items)
       if (selectable(d, *item)) items.push_back(item->id.value);
+  };
+  if (params.is_object() && params.find("spread")) {
+    // One spread: the one in view, for the desktop.
+    auto ref = engine::read_spread_param(params, "edit.selectAll");
+    if (!ref) return fail(ref.error());
+    const doc::Spread* spread = doc::spread_by_ref(d, *ref);
+    if (!spread) return fail(engine::invalid_params_error("edit.selectAll", "no such spread"));
+    take(*spread);
+  } else {
+    for (const auto& spread : s.show_parents ? d.parents : d.spreads) take(*spread);
+  }
   select_items(s, std::move(items), false);
   return json::Value();
 }

@@ -86,6 +86,73 @@ TEST(EditClipboard, ThreePastesLandTwelvePointsRightAndDownOfTheCopies) {
   EXPECT_EQ((*item)->xf, Transform::translate(100, 200));
 }
 
+// Copies go to the spread named (the desktop names the one in view) and on
+// the active layer: pasted with page 2 in view and layer 1 active, they went
+// to page 1 and kept layer 2, out of sight. Unnamed, the first spread.
+// Select All with a spread takes that spread's objects only.
+TEST(EditClipboard, PastesAndSelectAllTakeTheNamedSpreadAndTheActiveLayer) {
+  static const engine::GroupBuilder groups[] = {edit_commands};
+  Engine e = engine::create_engine(engine::build_command_table(groups));
+  doc::NewDocumentOptions options;
+  options.pages = 2;
+  doc::Document d = doc::new_document(options);
+  ASSERT_EQ(d.spreads.size(), 2u);
+  doc::Layer top = d.layers.front();
+  top.id = LayerId{++d.next_id};
+  top.name = "Fold marks";
+  d.layers.insert(d.layers.begin(), top);
+  const LayerId first = d.layers.back().id, second = top.id;
+  doc::Item rect = doc::new_item(ItemId{++d.next_id}, second, doc::Shape::kRectangle,
+                                 geom::make_rect_path({0, 0}, {50, 40}));
+  rect.xf = Transform::translate(100, 200);
+  const ItemId copied = *doc::add_item_to_spread(d, doc::SpreadRef::doc(0), std::move(rect));
+  doc::Item other = doc::new_item(ItemId{++d.next_id}, first, doc::Shape::kRectangle,
+                                  geom::make_rect_path({0, 0}, {10, 10}));
+  const ItemId on_second = *doc::add_item_to_spread(d, doc::SpreadRef::doc(1), std::move(other));
+  engine::add_document_slot(e, engine::make_document_slot(std::move(d), std::nullopt));
+  e.slots[0].active_layer = first.value;
+  select_items(e, {copied});
+  ASSERT_TRUE(run(e, "edit.copy"));
+
+  struct Case {
+    const char* name;
+    const char* command;
+    const char* params;
+    std::size_t spread;
+    Transform at;
+  };
+  const Case cases[] = {
+      {"paste onto spread 2", "edit.paste", R"({"spread": 1})", 1, Transform::translate(112, 212)},
+      {"paste in place onto spread 2", "edit.pasteInPlace", R"({"spread": {"kind": "doc", "index": 1}})", 1,
+       Transform::translate(100, 200)},
+      {"paste with no spread", "edit.paste", "{}", 0, Transform::translate(112, 212)},
+  };
+  for (const Case& c : cases) {
+    auto r = run(e, c.command, json::parse(c.params).value());
+    ASSERT_TRUE(r) << c.name << ": " << r.error().display();
+    const ItemId id{*(*r)["ids"].as_array()->at(0).as_u64()};
+    const std::optional<doc::ItemLocation> where = doc::locate_item_by_id(document(e), id);
+    ASSERT_TRUE(where) << c.name;
+    EXPECT_EQ(where->spread, doc::SpreadRef::doc(c.spread)) << c.name;
+    const doc::Item& item = **doc::item_by_id(document(e), id);
+    EXPECT_EQ(item.layer, first) << c.name << ": not on the active layer";
+    EXPECT_EQ(item.xf, c.at) << c.name;
+  }
+  auto missing = run(e, "edit.paste", json::parse(R"({"spread": 7})").value());
+  ASSERT_FALSE(missing);
+
+  select_items(e, {});
+  ASSERT_TRUE(run(e, "edit.selectAll", json::parse(R"({"spread": 1})").value()));
+  std::vector<std::uint64_t> want;
+  for (const doc::ItemRef& item : document(e).spreads[1]->items) want.push_back(item->id.value);
+  EXPECT_EQ(e.slots[0].selection.items, want);
+  EXPECT_NE(std::find(want.begin(), want.end(), on_second.value), want.end());
+  EXPECT_EQ(want.size(), 3u);
+  ASSERT_TRUE(run(e, "edit.selectAll"));
+  EXPECT_EQ(e.slots[0].selection.items.size(), 5u) << "without a spread, the objects of every spread";
+  EXPECT_FALSE(run(e, "edit.selectAll", json::parse(R"({"spread": 9})").value()));
+}
+
 TEST(EditClipboard, CopiedTextFrameBringsOnlyItsStoryAndNoDataMergeRecords) {
   Fixture f = make_fixture();
   select_items(f.e, {f.frame});

@@ -183,7 +183,8 @@ TEST(EditRows, IdsLabelsShortcutsAndParameterTexts) {
       {"edit.redo", "Redo", "Cmd+Shift+Z", "{}", false},
       {"selection.set", "Select", "", "{ids: [id], add?: bool, content?: bool}", false},
       {"selection.toggle", "Toggle Selection", "", "{id}", false},
-      {"edit.selectAll", "Select All", "Cmd+A", "{} \u2014 all items on the active spreads, or all text in the story",
+      {"edit.selectAll", "Select All", "Cmd+A",
+       "{spread?} \u2014 all items on the spread (else on the active spreads), or all text in the story",
        false},
       {"edit.deselectAll", "Deselect All", "Cmd+Shift+A", "{}", false},
       {"edit.clear", "Clear", "Delete", "{ids?} \u2014 delete selected items (or the selected text)", true},
@@ -199,7 +200,7 @@ TEST(EditRows, IdsLabelsShortcutsAndParameterTexts) {
        true},
       {"edit.pasteInto", "Paste Into", "Cmd+Alt+V",
        "{id?} \u2014 the copied objects become the content of the selected frame (or `id`), clipped by it", true},
-      {"edit.pasteInPlace", "Paste in Place", "Cmd+Alt+Shift+V", "{}", true},
+      {"edit.pasteInPlace", "Paste in Place", "Cmd+Alt+Shift+V", "{spread?}", true},
       {"edit.duplicate", "Duplicate", "Cmd+Alt+Shift+D", "{}", true},
   };
   const std::vector<engine::CommandDescriptor> table = edit_commands();

@@ -27,6 +27,11 @@ bool has_text_selection(const AppState& state) {
 
 json::Value coordinate(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
+json::Value spread_value(const doc::SpreadRef& ref) {
+  const char* kind = ref.kind == doc::SpreadRef::Kind::kParent ? "parent" : "doc";
+  return json::Value::object({{"index", ref.index}, {"kind", kind}});
+}
+
 // Pastes of the user's own: the system clipboard's text goes along, unless
 // it is the text the interface itself put there for copied objects (then
 // the engine pastes those objects); plain text outside a text selection
@@ -47,11 +52,22 @@ void prepare_paste(AppState& state, json::Value& params) {
   text = params.find("text");
   if (!has_text_selection(state) && text && text->is_string() && !text->as_string()->empty()) {
     if (auto center = view_center_in_spread(state)) {
-      const char* kind = center->first.kind == doc::SpreadRef::Kind::kParent ? "parent" : "doc";
-      params.set("spread", json::Value::object({{"index", center->first.index}, {"kind", kind}}));
+      params.set("spread", spread_value(center->first));
       params.set("at", json::Value::array({coordinate(center->second.x), coordinate(center->second.y)}));
     }
   }
+}
+
+// Paste, Paste in Place and Select All of the user's own (a key, a menu,
+// replayed input) act on the spread in view, not on the first one: with
+// page 2 in view Ctrl+V put the copy out of sight on page 1, and Ctrl+A
+// took the objects of every page.
+void aim_at_spread_in_view(const AppState& state, std::string_view id, json::Value& params) {
+  if (state.in_control_request || has_text_selection(state)) return;
+  if (id != "edit.paste" && id != "edit.pasteInPlace" && id != "edit.selectAll") return;
+  if (params.is_null()) params = json::Value::empty_object();
+  if (!params.is_object() || params.find("spread")) return;
+  if (auto center = view_center_in_spread(state)) params.set("spread", spread_value(center->first));
 }
 
 void copy_to_system_clipboard(AppState& state, const json::Value& result) {
@@ -110,6 +126,7 @@ CommandOutcome run_command_from_gui(AppState& state, std::string_view id, json::
   if ((interactive || brings_text) &&
       (id == "edit.paste" || (id == "edit.pasteWithoutFormatting" && has_text_selection(state))))
     prepare_paste(state, params);
+  aim_at_spread_in_view(state, id, params);
 
   withdraw_preview_before(state, id);
   engine::CommandResult result = engine::execute_command(state.engine, id, params);
