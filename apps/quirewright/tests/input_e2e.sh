@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The input paths, with real X input: an open dialog takes every key (the
-# canvas sees none), a shortcut types nothing into the text, and Paste,
-# Paste in Place and Select All act on the spread in view and the active
-# layer.
+# canvas sees none), a shortcut types nothing into the text, Paste, Paste in
+# Place and Select All act on the spread in view and the active layer, and
+# the type tool draws no frame on a locked layer.
 #   input_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 # Runs under an X server of its own (tools/with-display); the window manager is openbox.
 set -euo pipefail
@@ -73,5 +73,25 @@ jq -e --argjson p "$pasted" '(. | sort) == ($p | map(.id) | sort)' <<<"$selected
   fail "Ctrl+A with page 2 in view selected $selected, where page 2 holds $pasted"
 shot pasted-on-page-2
 ok "with page 2 in view Ctrl+V and Paste in Place land on it, on the active layer, and Ctrl+A selects its objects only"
+
+# --- the type tool draws no frame on a locked layer -------------------------------
+app file.new '{}' >/dev/null
+app --method ui.set '{"fit": "page"}' >/dev/null
+layer=$(app document.inspect | jq -r '.activeLayer')
+app layer.set "{\"id\": $layer, \"locked\": true}" >/dev/null
+app --method ui.tool.select '{"tool": "type"}' >/dev/null
+sleep 0.3
+read -r x0 y0 < <(screen_point 100 100)
+read -r x1 y1 < <(screen_point 300 200)
+xdotool mousemove --window "$wid" "$x0" "$y0" sleep 0.2 mousedown 1 mousemove --window "$wid" $(((x0 + x1) / 2)) $(((y0 + y1) / 2)) \
+  sleep 0.1 mousemove --window "$wid" "$x1" "$y1" sleep 0.2 mouseup 1
+sleep 0.5
+[ "$(app document.inspect | jq '.spreads[0].items | length')" = 0 ] || fail "the type tool drew a frame on the locked layer"
+app layer.set "{\"id\": $layer, \"locked\": false}" >/dev/null
+xdotool mousemove --window "$wid" "$x0" "$y0" sleep 0.2 mousedown 1 mousemove --window "$wid" $(((x0 + x1) / 2)) $(((y0 + y1) / 2)) \
+  sleep 0.1 mousemove --window "$wid" "$x1" "$y1" sleep 0.2 mouseup 1
+sleep 0.5
+[ "$(app document.inspect | jq '.spreads[0].items | length')" = 1 ] || fail "the type tool drew no frame on the unlocked layer"
+ok "the type tool draws a text frame on an unlocked layer only"
 
 quit

@@ -2,6 +2,7 @@
 // extend the selection, multiple clicks select a word, line, paragraph or
 // the story, a drag from outside a text frame draws a new one, and the
 // editing keys become text commands.
+#include "qw/doc/layer.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story.hpp"
 #include "qw/doc/table.hpp"
@@ -21,6 +22,16 @@ std::string_view unit_for_clicks(unsigned clicks) {
 }
 
 bool has_text_point(const ToolContext& ctx) { return ctx.edit_state.text.has_value(); }
+
+// Whether a new text frame may go on the active layer: not when that layer
+// is locked or hidden (an id that names no layer of the document is left
+// to the frame command).
+bool active_layer_takes_frames(const ToolContext& ctx) {
+  if (!ctx.document) return true;
+  for (const doc::Layer& layer : ctx.document->layers)
+    if (layer.id.value == ctx.active_layer) return layer.visible && !layer.locked;
+  return true;
+}
 
 class TypeTool final : public Tool {
  public:
@@ -76,7 +87,12 @@ class TypeTool final : public Tool {
   std::vector<OverlayShape> overlay(const ToolContext&) const override {
     return creating_frame_ ? guides_ : std::vector<OverlayShape>{};
   }
-  CursorKind cursor_at(const ToolContext&, Point, const Mods&) const override { return CursorKind::Text; }
+  // Where a drag would draw a frame on a locked or hidden layer, the
+  // pointer says that it will not.
+  CursorKind cursor_at(const ToolContext& ctx, Point p, const Mods&) const override {
+    if (!creating_frame_ && !active_layer_takes_frames(ctx) && !hit_test_at(ctx, p)) return CursorKind::NotAllowed;
+    return CursorKind::Text;
+  }
   bool is_busy() const override { return creating_frame_; }
   bool takes_keyboard(const ToolContext& ctx) const override { return has_text_point(ctx); }
 
@@ -138,6 +154,7 @@ class TypeTool final : public Tool {
       return {run_action("text.extendTo",
                          json::Value::object({{"frame", *caret_frame_}, {"point", json_point(spread_point_or_canvas(ctx, p))}}))};
     if (!creating_frame_ && distance(p, press_point_) < pixels(ctx, kDragPixels)) return {};
+    if (!creating_frame_ && !active_layer_takes_frames(ctx)) return {};
     auto at = canvas_point_to_spread(ctx.layout, press_point_);
     if (!at) return {};
     Point start = at->second;

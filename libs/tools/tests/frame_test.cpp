@@ -104,6 +104,34 @@ TEST(FrameTool, ArrowKeysMakeAGrid) {
   EXPECT_EQ(std::get<OverlayShape::Label>(shapes.back().shape).text, "W: 200 pt  H: 100 pt");
 }
 
+// The type tool draws no text frame on a locked or hidden layer (it drew
+// one on the locked fold-mark layer and put the caret in it); the pointer
+// says so where a drag would draw. An unlocked, shown layer takes it.
+TEST(TypeTool, DrawsNoTextFrameOnALockedOrHiddenLayer) {
+  struct Case {
+    const char* name;
+    const char* layer;
+    std::size_t frames;
+    engine::CursorKind cursor;
+  } cases[] = {
+      {"locked", R"("locked": true)", 0, engine::CursorKind::NotAllowed},
+      {"hidden", R"("visible": false)", 0, engine::CursorKind::NotAllowed},
+      {"unlocked", R"("locked": false)", 1, engine::CursorKind::Text},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    ASSERT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, {}}})", f.slot().active_layer, c.layer)), "null") << c.name;
+    ASSERT_EQ(f.run("tool.select", R"({"tool":"type"})"), R"({"tool":"type"})");
+    EXPECT_EQ(engine::query_tool_cursor(f.engine, f.canvas(72, 72), {}, f.view), c.cursor) << c.name;
+    EXPECT_EQ(f.pointer(PointerPhase::Down, 72, 72), "") << c.name;
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(f.pointer(PointerPhase::Drag, 72 + 40 * i, 72 + 20 * i), "") << c.name;
+    EXPECT_EQ(f.pointer(PointerPhase::Up, 272, 172), "") << c.name;
+    EXPECT_EQ(f.doc().spreads[0]->items.size(), c.frames) << c.name;
+    EXPECT_EQ(f.slot().selection.text.has_value(), c.frames > 0) << c.name;
+    EXPECT_FALSE(f.slot().interaction) << c.name;
+  }
+}
+
 TEST(FrameTool, DrawnFrameIsOneUndoStep) {
   Fixture f;
   ASSERT_EQ(f.run("tool.select", R"({"tool":"rectangleFrame"})"), R"({"tool":"rectangleFrame"})");
