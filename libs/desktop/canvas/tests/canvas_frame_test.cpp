@@ -216,6 +216,14 @@ TEST(CanvasInput, TheToolGetsPlainKeysAndCtrlOnlyWithTheSideArrows) {
   }
 }
 
+// A text frame holding "ab" at `rect` in `d`, with `tool` chosen; its id.
+ItemId frame_with_tool(EditedDocument& d, Box rect, std::string_view tool) {
+  const ItemId id(d.text_frame(rect, "ab"));
+  EXPECT_TRUE(engine::execute_command(d.state.engine, "tool.select",
+                                      json::Value::object({{"tool", std::string(tool)}})));
+  return id;
+}
+
 // Ctrl+V on the canvas sends the clipboard's text with the paste, so text
 // from another program lands in the text frame being typed in; the paste
 // was sent as {}, and the engine pasted its own clipboard instead.
@@ -224,8 +232,7 @@ TEST(CanvasInput, APasteCarriesTheClipboardsText) {
   ASSERT_TRUE(w) << w.error().message;
   EditedDocument d;
   AppState& state = d.state;
-  d.text_frame({10, 10, 200, 100}, "ab");
-  ASSERT_TRUE(engine::execute_command(state.engine, "tool.select", parse(R"({"tool": "type"})")));
+  frame_with_tool(d, {10, 10, 200, 100}, "type");
   show(state, ScreenRect{0, 0, 800, 600}, CanvasView{{0, 0}, 1, 0, true});
   std::optional<std::string> system = "from elsewhere";
   state.hooks.read_clipboard_text = [&] { return system; };
@@ -314,8 +321,7 @@ TEST(CanvasInput, ADragEndsWhereTheButtonIsReleased) {
   ASSERT_TRUE(w) << w.error().message;
   EditedDocument d;
   AppState& state = d.state;
-  const ItemId id(d.text_frame({100, 100, 300, 200}, "ab"));
-  ASSERT_TRUE(engine::execute_command(state.engine, "tool.select", parse(R"({"tool": "selection"})")));
+  const ItemId id = frame_with_tool(d, {100, 100, 300, 200}, "selection");
   const ScreenRect screen{0, 0, 800, 600};
   // The frame's middle in the middle of the view.
   const Point middle = d.layout()[0].transform.apply({200, 150});
@@ -345,8 +351,7 @@ TEST(CanvasInput, AnOpenDialogTakesEveryKey) {
   ASSERT_TRUE(w) << w.error().message;
   EditedDocument d;
   AppState& state = d.state;
-  const ItemId id(d.text_frame({100, 100, 300, 200}, "ab"));
-  ASSERT_TRUE(engine::execute_command(state.engine, "tool.select", parse(R"({"tool": "selection"})")));
+  const ItemId id = frame_with_tool(d, {100, 100, 300, 200}, "selection");
   ASSERT_TRUE(engine::execute_command(state.engine, "selection.set", parse(fmt::format(R"({{"ids": [{}]}})", id.value))));
   show(state, ScreenRect{0, 0, 800, 600}, CanvasView{{0, 0}, 1, 0, true});
   constexpr int kBackspace = 42, kDelete = 76, kRight = 79, kDown = 81, kX = 27;
@@ -383,8 +388,7 @@ TEST(CanvasInput, TextTypedWithCtrlHeldIsNoText) {
   ASSERT_TRUE(w) << w.error().message;
   EditedDocument d;
   AppState& state = d.state;
-  d.text_frame({100, 100, 300, 200}, "ab");
-  ASSERT_TRUE(engine::execute_command(state.engine, "tool.select", parse(R"({"tool": "type"})")));
+  frame_with_tool(d, {100, 100, 300, 200}, "type");
   ASSERT_TRUE(engine::execute_command(state.engine, "edit.selectAll", json::Value::empty_object()));
   show(state, ScreenRect{0, 0, 800, 600}, CanvasView{{0, 0}, 1, 0, true});
   ASSERT_TRUE(canvas_typing(state));
