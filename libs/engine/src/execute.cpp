@@ -197,6 +197,43 @@ struct RunningCommand {
 
 bool is_outermost_run(const Engine& engine) { return engine.command_depth <= 1; }
 
+// Whether `after` holds what `before` holds: equal, or equal but for the
+// edit counters (`rev`) of stories whose every other field is as it was,
+// which an edit that changed nothing still raised.
+bool same_content(const doc::Document& after, const doc::Document& before) {
+  if (after == before) return true;
+  if (after.stories.size() != before.stories.size()) return false;
+  std::vector<StoryId> recounted;
+  auto old = before.stories.begin();
+  for (const auto& [id, story] : after.stories) {
+    const auto& [old_id, old_story] = *old++;
+    if (id != old_id) return false;
+    if (story.same_as(old_story) || story->rev == old_story->rev || story->text != old_story->text) continue;
+    doc::Story probe = *story;
+    probe.rev = old_story->rev;
+    if (!(probe == *old_story)) return false;
+    recounted.push_back(id);
+  }
+  if (recounted.empty()) return false;
+  doc::Document probe = after;
+  for (StoryId id : recounted) probe.stories[id] = before.stories.at(id);
+  return probe == before;
+}
+
+// A command that made a new document record equal to the one before it
+// (a swatch deleted that was not there, an alignment given no value, no
+// unnamed colour to add) changed nothing: the slot takes the earlier record
+// back, so the document is not marked modified and no step that undoes
+// nothing goes on the undo list. A command that moved through the undo
+// history itself, or put back the saved record, is left as it is.
+bool kept_unchanged_document(DocumentSlot& slot, const DocumentRef& before, std::size_t undo_length,
+                             std::size_t redo_length) {
+  if (slot.undo.size() != undo_length || slot.redo.size() != redo_length) return false;
+  if (slot.document.get() == slot.saved_document.get() || !same_content(*slot.document, *before)) return false;
+  slot.document = before;
+  return true;
+}
+
 CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value& params,
                           const ParamFaultScope& faults) {
   const CommandTable& table = engine.table();
@@ -236,9 +273,13 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
 
   DocumentRef before;
   std::uint64_t before_uid = 0;
+  std::size_t undo_length = 0;
+  std::size_t redo_length = 0;
   if (auto* slot = active_slot(engine)) {
     before = slot->document;
     before_uid = slot->uid;
+    undo_length = slot->undo.size();
+    redo_length = slot->redo.size();
   }
 
   CommandResult result = row->run ? row->run(engine, params)
@@ -270,8 +311,10 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   auto record_step = [&] {
     if (outermost && before && row->edits_document)
       if (auto* slot = active_slot(engine);
-          slot && slot->uid == before_uid && slot->document.get() != before.get() && !slot->interaction)
+          slot && slot->uid == before_uid && slot->document.get() != before.get() && !slot->interaction) {
+        if (kept_unchanged_document(*slot, before, undo_length, redo_length)) return;
         push_undo_entry(*slot, UndoEntry{std::string(row->label), std::exchange(before, nullptr), slot->selection});
+      }
   };
   record_step();
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "qw/commands/text/text_commands.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/doc/lookup.hpp"
@@ -33,8 +35,12 @@ constexpr int kMaxSentences = 400;
 
 // The frame named, else the first selected item, else the caret's frame.
 std::optional<ItemId> frame_to_fill(const engine::DocumentSlot& slot, const json::Value& params) {
-  if (const json::Value* v = params.is_object() ? params.find("frame") : nullptr)
-    if (const std::uint64_t* n = v->as_u64()) return ItemId{*n};
+  // A `frame` that is no id is refused (noted here), not read as the
+  // selection's frame, whose text the command would replace.
+  if (engine::given_param(params, "frame")) {
+    if (std::optional<std::uint64_t> n = engine::read_uint_param(params, "frame")) return ItemId{*n};
+    return std::nullopt;
+  }
   if (!slot.selection.items.empty()) return ItemId{slot.selection.items.front()};
   if (slot.selection.text && slot.selection.text->frame) return *slot.selection.text->frame;
   return std::nullopt;
@@ -76,8 +82,13 @@ CommandResult cmd_type_fill_with_placeholder(Engine& engine, const json::Value& 
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(engine::CommandError::no_active_document());
   std::optional<StoryId> story;
-  if (std::optional<ItemId> frame = frame_to_fill(*slot, params)) {
+  const std::optional<ItemId> frame = frame_to_fill(*slot, params);
+  if (!frame && engine::given_param(params, "frame"))
+    return fail(engine::invalid_params_error(kId, "`frame` must be an object id"));
+  if (frame) {
     auto item = doc::item_by_id(*slot->document, *frame);
+    if (!item && engine::given_param(params, "frame"))
+      return fail(engine::invalid_params_error_owned(kId, fmt::format("no object with id {}", frame->value)));
     if (item && (*item)->content.text()) {
       story = (*item)->content.text()->story;
     } else {

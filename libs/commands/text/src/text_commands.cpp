@@ -79,7 +79,7 @@ std::vector<engine::CommandDescriptor> text_commands() {
        "ruleAbove?/ruleBelow?: {on?, weight?, color?, tint?, columnWidth?, offset?, leftIndent?, rightIndent?} (only "
        "the named rule fields change), \u2026}} (or those attributes at the top level)",
        require_text_target, cmd_type_para, true, true},
-      {std::nullopt, "type.align", "Align", {}, "{align?: left|center|right|leftJustified|\u2026}", require_text_target,
+      {std::nullopt, "type.align", "Align", {}, "{align: left|center|right|leftJustified|\u2026}", require_text_target,
        cmd_type_align, true, true},
       {"Cmd+Shift+L", "type.alignLeft", "Align Left", {}, "{}", require_text_target, cmd_type_align_left, true, true},
       {"Cmd+Shift+C", "type.alignCenter", "Align Center", {}, "{}", require_text_target, cmd_type_align_center, true,

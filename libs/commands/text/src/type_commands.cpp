@@ -59,9 +59,9 @@ CommandResult cmd_type_para(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_type_align(Engine& engine, const json::Value& params) {
-  // Without `align` the text is aligned left, as Align Left does.
+  // Without `align` there is nothing to set (Align Left is type.alignLeft).
   const json::Value* align = params.find("align");
-  if (!align || align->is_null()) return set_align(engine, "left");
+  if (!align || align->is_null()) return fail(engine::invalid_params_error("type.align", "missing `align`"));
   return engine::apply_para_attrs_to_selection(engine, json::Value::object({{"align", *align}}));
 }
 

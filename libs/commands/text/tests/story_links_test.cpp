@@ -67,10 +67,13 @@ TEST_F(LinkFixture, UpdateLinkReplacesTheChildsEditsWhenTheParentMoved) {
   EXPECT_EQ(story_of(a).text, "two");
   EXPECT_EQ(story_of(b).text, "two");
   EXPECT_EQ(story_of(a).frames, frames);
-  // Naming an up-to-date child copies again; an unlinked story counts 0.
+  // Naming an up-to-date child copies again, which changes nothing: the
+  // document keeps its record; an unlinked story counts 0.
   const std::uint64_t rev = story_of(a).rev;
+  const engine::DocumentRef before = slot().document;
   EXPECT_EQ(ok("story.updateLink", q({{"story", a}})), q({{"updated", 1}}));
-  EXPECT_EQ(story_of(a).rev, rev + 1);
+  EXPECT_EQ(story_of(a).rev, rev);
+  EXPECT_EQ(slot().document.get(), before.get());
   EXPECT_EQ(ok("story.updateLink", q({{"story", 1}})), q({{"updated", 0}}));
 }
 

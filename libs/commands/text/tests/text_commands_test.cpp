@@ -74,7 +74,7 @@ TEST(TextCommandRows, IdsLabelsShortcutsMenusParamsChecksAndFlagsInTableOrder) {
        "dropCapStyle?, dropCapAlignLeft?, dropCapScaleDescenders?, hyphenate?: bool (default true), composer?, tabs?, "
        "ruleAbove?/ruleBelow?: {on?, weight?, color?, tint?, columnWidth?, offset?, leftIndent?, rightIndent?} (only "
        "the named rule fields change), \u2026}} (or those attributes at the top level)"},
-      {"type.align", "Align", none, no_menu, kType, true, true, "{align?: left|center|right|leftJustified|\u2026}"},
+      {"type.align", "Align", none, no_menu, kType, true, true, "{align: left|center|right|leftJustified|\u2026}"},
       {"type.alignLeft", "Align Left", "Cmd+Shift+L", no_menu, kType, true, true, "{}"},
       {"type.alignCenter", "Align Center", "Cmd+Shift+C", no_menu, kType, true, true, "{}"},
       {"type.alignRight", "Align Right", "Cmd+Shift+R", no_menu, kType, true, true, "{}"},
@@ -252,8 +252,11 @@ TEST_F(TextFixture, InsertReplacesTheRangeAndPutsTheCaretAfterTheText) {
     EXPECT_EQ(story().text, c.want);
     EXPECT_EQ(range(), std::make_pair(c.want_pos, c.want_pos));
     EXPECT_EQ(slot().generation, generation + 1);
-    EXPECT_EQ(slot().undo.size(), 1u);
-    EXPECT_EQ(slot().undo.back().label, "Type");
+    // Typing nothing at a caret changes nothing and leaves nothing to undo.
+    ASSERT_EQ(slot().undo.size(), c.want == c.text ? 0u : 1u);
+    if (c.want != c.text) {
+      EXPECT_EQ(slot().undo.back().label, "Type");
+    }
   }
 }
 
@@ -398,8 +401,9 @@ TEST_F(TextFixture, DeleteByCharacterAndWord) {
     EXPECT_EQ(*r, json::Value(nullptr));
     EXPECT_EQ(story().text, c.want);
     EXPECT_EQ(range(), std::make_pair(c.caret, c.caret));
-    EXPECT_EQ(slot().generation, generation + 1);  // an edit even when nothing went
-    EXPECT_EQ(slot().undo.size(), 1u);
+    EXPECT_EQ(slot().generation, generation + 1);
+    // Backspace at the story's start deletes nothing: nothing to undo.
+    EXPECT_EQ(slot().undo.size(), c.want == c.text ? 0u : 1u);
   }
 }
 
@@ -621,29 +625,32 @@ TEST_F(TextFixture, StoryCommandErrorsChangeNothing) {
   EXPECT_TRUE(bad.error().display().starts_with("invalid parameters for `story.setDirection`: ")) << bad.error().display();
 }
 
-TEST_F(TextFixture, SetDirectionByIdOrSelectionAlwaysCommits) {
+TEST_F(TextFixture, SetDirectionByIdOrSelectionCommitsWhatChanges) {
   open("hello");
   struct Case {
     json::Value params;
     doc::TextDirection want;
+    bool changes = true;
   };
   const Case cases[] = {
       {json::Value::object({{"story", 1}, {"direction", "rightToLeft"}}), doc::TextDirection::kRightToLeft},
       {json::Value::object({{"direction", json::Value::object({{"leftToRight", nullptr}})}}),
        doc::TextDirection::kLeftToRight},
-      // The direction it already has: still a new document and revision.
-      {json::Value::object({{"story", 1}, {"direction", "leftToRight"}}), doc::TextDirection::kLeftToRight},
+      // The direction it already has: the document as it was, nothing to undo.
+      {json::Value::object({{"story", 1}, {"direction", "leftToRight"}}), doc::TextDirection::kLeftToRight, false},
   };
   select(2, 2);
   for (const Case& c : cases) {
     const engine::DocumentRef before = slot().document;
     const std::uint64_t rev = story().rev;
+    const std::size_t undo = slot().undo.size();
     auto r = run("story.setDirection", c.params);
     ASSERT_TRUE(r) << r.error().display();
     EXPECT_TRUE(r->is_null());
-    EXPECT_NE(slot().document.get(), before.get());
+    EXPECT_EQ(slot().document.get() != before.get(), c.changes);
     EXPECT_EQ(story().direction, c.want);
-    EXPECT_EQ(story().rev, rev + 1);
+    EXPECT_EQ(story().rev, c.changes ? rev + 1 : rev);
+    EXPECT_EQ(slot().undo.size(), c.changes ? undo + 1 : undo);
     EXPECT_EQ(range(), (Range{2, 2}));
   }
 }

@@ -194,9 +194,9 @@ TEST_F(TypeFixture, ShortcutRowsBuildTheirAttributes) {
       {"type.alignRight", json::Value::empty_object(), doc::Align::kRight},
       {"type.justify", json::Value::empty_object(), doc::Align::kLeftJustified},
       {"type.align", json::Value::object({{"align", "right"}}), doc::Align::kRight},
-      {"type.align", json::Value::empty_object(), doc::Align::kLeft},  // no `align`: left
+      {"type.alignLeft", json::Value::empty_object(), doc::Align::kLeft},
       {"type.alignCenter", json::Value::empty_object(), doc::Align::kCenter},
-      {"type.align", json::Value::object({{"align", nullptr}}), doc::Align::kLeft},
+      {"type.align", json::Value::object({{"align", "left"}}), doc::Align::kLeft},
   };
   for (const Align& a : aligns) {
     SCOPED_TRACE(a.id);

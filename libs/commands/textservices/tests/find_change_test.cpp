@@ -121,7 +121,7 @@ TEST_F(ChangeFixture, ChangeReplacesMatchesKeepingTheirFormat) {
       {"first only, first story with a match", {"xyz", "ab ab"}, q({{"find", "ab"}, {"change", "c"}, {"first", true}}),
        1, {"xyz", "c ab"}},
       {"an empty change deletes", {"a-b-c"}, q({{"find", "-"}, {"change", ""}}), 2, {"abc"}},
-      {"no match still commits", {"abc"}, q({{"find", "z"}, {"change", "y"}}), 0, {"abc"}},
+      {"no match changes nothing", {"abc"}, q({{"find", "z"}, {"change", "y"}}), 0, {"abc"}},
       {"one story by id", {"aa", "aa"}, q({{"find", "a"}, {"change", "b"}, {"story", 2}}), 2, {"aa", "bb"}},
   };
   for (const Case& c : cases) {
@@ -132,7 +132,9 @@ TEST_F(ChangeFixture, ChangeReplacesMatchesKeepingTheirFormat) {
     ASSERT_TRUE(run("find.find", q({{"find", "a"}})));  // leaves a search cursor behind
     EXPECT_EQ(change(c.params), c.count);
     for (std::size_t i = 0; i < c.want.size(); ++i) EXPECT_EQ(story(i + 1).text, c.want[i]);
-    EXPECT_NE(slot().document.get(), before.get());
+    // A change that found nothing keeps the document record: not modified,
+    // nothing to undo.
+    EXPECT_EQ(slot().document.get() == before.get(), c.count == 0);
     EXPECT_EQ(slot().generation, generation + 1);
     EXPECT_FALSE(engine_.search_cursor);
   }
