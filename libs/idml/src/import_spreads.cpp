@@ -74,7 +74,8 @@ doc::Spread import_spread(ImportContext& ctx, const IdmlElement& e, std::uint64_
     if (element_local_name(*p) != "Page") continue;
     double top = 0, left = 0, bottom = doc_h, right = doc_w;
     auto b = element_attr(*p, "GeometricBounds").and_then([](std::string_view t) { return parse_number_list(t); });
-    if (b && b->size() == 4) {
+    const bool has_bounds = b && b->size() == 4;
+    if (has_bounds) {
       top = (*b)[0];
       left = (*b)[1];
       bottom = (*b)[2];
@@ -84,6 +85,16 @@ doc::Spread import_spread(ImportContext& ctx, const IdmlElement& e, std::uint64_
     const double x0 = m[0] * left + m[2] * top + m[4], y0 = m[1] * left + m[3] * top + m[5];
     const double x1 = m[0] * right + m[2] * bottom + m[4], y1 = m[1] * right + m[3] * bottom + m[5];
     PageRect r{p, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    // A page that gives no bounds of its own lies where the authoring
+    // program puts every page of a spread, about the spread's centre line
+    // (y from -H/2 to H/2), whatever vertical offset its transform carries:
+    // files that leave the bounds out lay their items out so, and a page
+    // hung from y 0 downwards would lose the top half of what is on it.
+    if (!has_bounds) {
+      const double centre = (r.min_y + r.max_y) / 2;
+      r.min_y -= centre;
+      r.max_y -= centre;
+    }
     // Numbers so large that the page's corners or size overflow give the
     // document's page size at the origin instead.
     if (!std::isfinite(r.max_x - r.min_x) || !std::isfinite(r.max_y - r.min_y)) r = {p, 0, 0, doc_w, doc_h};

@@ -9,6 +9,7 @@
 
 #include "import_context.hpp"
 #include "qw/color/swatches.hpp"
+#include "qw/doc/bounds.hpp"
 #include "qw/doc/layer.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/idml/export.hpp"
@@ -359,6 +360,50 @@ TEST(IdmlImportContents, PageGeometryWithoutBoundsOrFacingPages) {
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.width) && std::isfinite(p.height));
   }
   EXPECT_EQ(huge.spreads.at(0).pages[0].width, 400);
+}
+
+// Pages that carry only a transform and a name: each lies where its items
+// are, about the spread's centre line, so a frame near the top of either
+// page lands on that page, top included.
+TEST(IdmlImportContents, PagesWithoutBoundsLieWhereTheirItemsAre) {
+  auto frame = [](std::string_view self, double x0, double y0) {
+    return fmt::format(
+        "<Rectangle Self='{}' ItemTransform='1 0 0 1 0 0'><Properties><PathGeometry><GeometryPathType "
+        "PathOpen='false'><PathPointArray><PathPointType Anchor='{} {}'/><PathPointType Anchor='{} {}'/>"
+        "<PathPointType Anchor='{} {}'/><PathPointType Anchor='{} {}'/></PathPointArray></GeometryPathType>"
+        "</PathGeometry></Properties></Rectangle>",
+        self, x0, y0, x0, y0 + 40, x0 + 200, y0 + 40, x0 + 200, y0);
+  };
+  const struct {
+    const char* name;
+    const char* left_xf;
+    const char* right_xf;
+  } cases[] = {
+      {"no vertical offset", "1 0 0 1 -612 0", "1 0 0 1 0 0"},
+      {"the authoring program's offset", "1 0 0 1 -612 -396", "1 0 0 1 0 -396"},
+  };
+  for (const auto& c : cases) {
+    auto ctx = imported(fmt::format(
+        "<DocumentPreference FacingPages='true' PageWidth='612' PageHeight='792'/>"
+        "<Spread Self='s1'><Page Self='p1' Name='2' ItemTransform='{}'/><Page Self='p2' Name='3' "
+        "ItemTransform='{}'/>{}{}</Spread>",
+        c.left_xf, c.right_xf, frame("top1", -560, -380), frame("top2", 50, -380)));
+    const auto& spread = ctx.spreads.at(0);
+    ASSERT_EQ(spread.pages.size(), 2u) << c.name;
+    ASSERT_EQ(spread.items.size(), 2u) << c.name;
+    for (std::size_t i = 0; i < 2; ++i) {
+      const doc::Page& page = spread.pages[i];
+      EXPECT_EQ(page.width, 612) << c.name;
+      EXPECT_EQ(page.height, 792) << c.name;
+      EXPECT_EQ(page.x, 612.0 * static_cast<double>(i)) << c.name;
+      const Box box = doc::item_bounds(*spread.items[i]);
+      EXPECT_NEAR(box.y0, 16, 1e-9) << c.name << ", page " << i;
+      EXPECT_GE(box.x0, page.x) << c.name << ", page " << i;
+      EXPECT_LE(box.x1, page.x + page.width) << c.name << ", page " << i;
+    }
+    EXPECT_EQ(spread.pages[0].side, doc::PageSide::kLeft) << c.name;
+    EXPECT_EQ(spread.pages[1].side, doc::PageSide::kRight) << c.name;
+  }
 }
 
 TEST(IdmlImportRoundTrip, ExportedDocumentKeepsPagesLayersSectionsSwatchesAndSettings) {

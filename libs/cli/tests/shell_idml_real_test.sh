@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# IDML files shaped as real ones were found written, opened with `run --in`
+# and exported as PDF: pages that carry no bounds.
+#   shell_idml_real_test.sh PATH-TO-quirewright-cli
+set -u
+source "$(dirname "$0")/shell_support.sh"
+data="$(cd "$(dirname "$0")/../../idml/tests/data" && pwd)"
+cd "$work"
+python3 "$data/idml_real_fixtures.py" .
+
+# Words with their boxes and pages: "page word x0 y0 x1 y1" a line.
+words() {
+  pdftotext -bbox "$1" - 2>/dev/null | python3 -c '
+import re, sys
+page = 0
+for line in sys.stdin:
+    if "<page " in line:
+        page += 1
+    m = re.search(r"<word xMin=\"([^\"]+)\" yMin=\"([^\"]+)\" xMax=\"([^\"]+)\" yMax=\"([^\"]+)\">([^<]*)</word>", line)
+    if m:
+        print(page, m.group(5), *m.group(1, 2, 3, 4))'
+}
+
+for f in pages_without_bounds; do
+  "$cli" run --in "$f.idml" --export "$f.pdf" >"$f.out" 2>"$f.err"
+  check "$f: exported" test $? -eq 0
+  words "$f.pdf" >"$f.words"
+done
+
+# Each page shows its own title near its top, and its red band: nothing of
+# the upper half of a page is lost.
+check "pages without bounds: each title on its page, near the top" python3 - <<'PY'
+words = [l.split() for l in open("pages_without_bounds.words")]
+at = {w[1]: (int(w[0]), float(w[3])) for w in words}
+assert at.get("Leftmost", (0, 0))[0] == 1 and at["Leftmost"][1] < 60, at.get("Leftmost")
+assert at.get("Rightmost", (0, 0))[0] == 2 and at["Rightmost"][1] < 60, at.get("Rightmost")
+PY
+pdftoppm -r 18 pages_without_bounds.pdf band >/dev/null 2>&1
+check "pages without bounds: the red band tops both pages" python3 - <<'PY'
+import glob
+for name in sorted(glob.glob("band*.ppm")):
+    data = open(name, "rb").read()
+    parts = data.split(maxsplit=4)
+    w = int(parts[1])
+    px = parts[4]
+    row = 3  # 3 px at 18 dpi: 12 pt below the page's top edge
+    reds = sum(1 for x in range(w) if px[(row * w + x) * 3] > 200 and px[(row * w + x) * 3 + 1] < 80)
+    assert reds > w * 0.8, (name, reds, w)
+PY
+
+finish

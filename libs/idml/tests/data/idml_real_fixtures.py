@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Writes IDML packages shaped as real files were found written: facing
+pages that carry only a transform and a name (no bounds).
+
+Usage: idml_real_fixtures.py OUTDIR [NAME...]  (all fixtures without names)
+"""
+import os
+import sys
+
+from idml_fixtures import PKG, designmap, frame_path, write
+from idml_layout_fixtures import LOREM, graphic, para, story_xml
+
+PAGE_W, PAGE_H = 612, 792
+
+
+def prefs(facing=True):
+    return (f'<idPkg:Preferences {PKG}><DocumentPreference PageWidth="{PAGE_W}" PageHeight="{PAGE_H}" '
+            f'FacingPages="{"true" if facing else "false"}"/></idPkg:Preferences>')
+
+
+def package(spreads, stories):
+    listed = [("Graphic", "Resources/Graphic.xml"), ("Preferences", "Resources/Preferences.xml")]
+    entries = [("Resources/Graphic.xml", graphic()), ("Resources/Preferences.xml", prefs())]
+    for i, s in enumerate(spreads):
+        listed.append(("Spread", f"Spreads/Spread_s{i + 1}.xml"))
+        entries.append((f"Spreads/Spread_s{i + 1}.xml", s))
+    for self, body in stories:
+        listed.append(("Story", f"Stories/Story_{self}.xml"))
+        entries.append((f"Stories/Story_{self}.xml", story_xml(self, body)))
+    return [("designmap.xml", designmap(*listed))] + entries
+
+
+# Pages without GeometricBounds: the left page's transform puts its left
+# edge at the spine less a page width, the right page's at the spine; the
+# items of both lie about the spread's centre line, y from -396 to 396.
+PAGES = ('<Page Self="pl" Name="2" ItemTransform="1 0 0 1 -612 0">'
+         '<MarginPreference Top="54" Bottom="54" Left="150" Right="54"/></Page>'
+         '<Page Self="pr" Name="3" ItemTransform="1 0 0 1 0 0">'
+         '<MarginPreference Top="54" Bottom="54" Left="54" Right="150"/></Page>')
+
+
+def spread(items, self="s1"):
+    return f'<idPkg:Spread {PKG}><Spread Self="{self}">{PAGES}{items}</Spread></idPkg:Spread>'
+
+
+def text_frame(self, story, x0, y0, x1, y1):
+    """A text frame in spread coordinates, y from the spread's centre line."""
+    return (f'<TextFrame Self="{self}" ParentStory="{story}" PreviousTextFrame="n" NextTextFrame="n" '
+            f'ItemTransform="1 0 0 1 0 0">{frame_path(x0, y0, x1, y1)}</TextFrame>')
+
+
+def band(self, x0, x1):
+    """A red band across the top of a page."""
+    return (f'<Rectangle Self="{self}" FillColor="Color/Red" ItemTransform="1 0 0 1 0 0">'
+            f'{frame_path(x0, -396, x1, -366)}</Rectangle>')
+
+
+def pages_without_bounds():
+    """A spread of two pages without bounds, a red band and a title frame
+    near the top of each and body text below."""
+    items = (band("bl", -612, 0) + band("br", 0, 612)
+             + text_frame("tl", "titlel", -558, -350, -54, -310) + text_frame("tr", "titler", 54, -350, 558, -310)
+             + text_frame("bodyl", "textl", -558, -290, -54, 342) + text_frame("bodyr", "textr", 54, -290, 558, 342))
+    title = ' PointSize="24"'
+    return package([spread(items)],
+                   [("titlel", para("Leftmost Title", chars=title)), ("titler", para("Rightmost Title", chars=title)),
+                    ("textl", para(LOREM * 3, chars=' PointSize="11"')),
+                    ("textr", para(LOREM * 3, chars=' PointSize="11"'))])
+
+
+FIXTURES = {
+    "pages_without_bounds.idml": pages_without_bounds,
+}
+
+
+def build(out, names):
+    for name, make in FIXTURES.items():
+        if not names or name in names:
+            write(os.path.join(out, name), make())
+
+
+if __name__ == "__main__":
+    build(sys.argv[1], set(sys.argv[2:]))
