@@ -63,7 +63,8 @@ constexpr std::string_view kRunUsage =
     "                       without an ending is a PNG, any other ending an error\n"
     "  --all-pages DIR      every page as DIR/page-001.png, page-002.png, ...\n"
     "\n"
-    "Files written are reported on stderr, with the exports' warnings.";
+    "Files written are reported on stderr, with the exports' warnings; what an --in file\n"
+    "could not read (package parts, linked files, fonts) is warned of there too.";
 
 constexpr std::string_view kCommandsUsage =
     "usage: omlayout-cli commands [FILTER]\n"

@@ -230,7 +230,12 @@ Outcome subcommand_run(Console& console, Args args) {
     if (i + 1 >= args.size()) return fail(fmt::format("{} needs a value", option));
     const std::string& value = args[++i];
     if (option == "--in") {
-      if (auto r = execute(state, "file.open", json::Value::object({{"path", value}})); !r) return fail(r.error());
+      auto r = execute(state, "file.open", json::Value::object({{"path", value}}));
+      if (!r) return fail(r.error());
+      // What the open could not read (parts missing from a package, linked
+      // files not found, font files skipped) is told as an export's
+      // warnings are, before anything is exported from what was read.
+      print_warnings(console, *r);
       state.document_opened = true;
     } else if (option == "--cmd") {
       if (auto done = run_cmd(console, state, value); !done) return done;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # IDML files shaped as real ones were found written, opened with `run --in`
-# and exported as PDF: pages that carry no bounds.
+# and exported as PDF: pages that carry no bounds and a package cut short
+# of its listed parts.
 #   shell_idml_real_test.sh PATH-TO-quirewright-cli
 set -u
 source "$(dirname "$0")/shell_support.sh"
@@ -21,7 +22,7 @@ for line in sys.stdin:
         print(page, m.group(5), *m.group(1, 2, 3, 4))'
 }
 
-for f in pages_without_bounds; do
+for f in pages_without_bounds truncated; do
   "$cli" run --in "$f.idml" --export "$f.pdf" >"$f.out" 2>"$f.err"
   check "$f: exported" test $? -eq 0
   words "$f.pdf" >"$f.words"
@@ -47,5 +48,10 @@ for name in sorted(glob.glob("band*.ppm")):
     reds = sum(1 for x in range(w) if px[(row * w + x) * 3] > 200 and px[(row * w + x) * 3 + 1] < 80)
     assert reds > w * 0.8, (name, reds, w)
 PY
+
+# A package cut short opens with what it holds and says what it lacks.
+check "truncated: the missing parts are warned of" \
+  test "$(grep -c 'listed in designmap.xml but missing from the package' truncated.err)" -eq 3
+check "truncated: what is there is exported" grep -q Kept <(cut -d' ' -f2 truncated.words)
 
 finish

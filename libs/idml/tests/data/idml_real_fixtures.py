@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes IDML packages shaped as real files were found written: facing
-pages that carry only a transform and a name (no bounds).
+pages that carry only a transform and a name (no bounds), and a package
+cut short of the parts its designmap lists.
 
 Usage: idml_real_fixtures.py OUTDIR [NAME...]  (all fixtures without names)
 """
@@ -18,7 +19,8 @@ def prefs(facing=True):
             f'FacingPages="{"true" if facing else "false"}"/></idPkg:Preferences>')
 
 
-def package(spreads, stories):
+def package(spreads, stories, listed_only=()):
+    """`listed_only`: parts the designmap lists that the package leaves out."""
     listed = [("Graphic", "Resources/Graphic.xml"), ("Preferences", "Resources/Preferences.xml")]
     entries = [("Resources/Graphic.xml", graphic()), ("Resources/Preferences.xml", prefs())]
     for i, s in enumerate(spreads):
@@ -27,6 +29,7 @@ def package(spreads, stories):
     for self, body in stories:
         listed.append(("Story", f"Stories/Story_{self}.xml"))
         entries.append((f"Stories/Story_{self}.xml", story_xml(self, body)))
+    listed += [(kind, src) for kind, src in listed_only]
     return [("designmap.xml", designmap(*listed))] + entries
 
 
@@ -68,8 +71,18 @@ def pages_without_bounds():
                     ("textr", para(LOREM * 3, chars=' PointSize="11"'))])
 
 
+def truncated():
+    """A package whose designmap lists parts it does not hold: what is left
+    opens, and what is missing is said."""
+    items = text_frame("t1", "kept", 54, -342, 558, 342)
+    return package([spread(items)], [("kept", para("Kept words", chars=' PointSize="11"'))],
+                   listed_only=[("Story", "Stories/Story_lost1.xml"), ("Story", "Stories/Story_lost2.xml"),
+                                ("Spread", "Spreads/Spread_lost.xml")])
+
+
 FIXTURES = {
     "pages_without_bounds.idml": pages_without_bounds,
+    "truncated.idml": truncated,
 }
 
 
