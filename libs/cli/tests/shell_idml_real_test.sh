@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # IDML files shaped as real ones were found written, opened with `run --in`
-# and exported as PDF: pages that carry no bounds and a package cut short
-# of its listed parts.
+# and exported as PDF: pages that carry no bounds, a package cut short of
+# its listed parts and pictures whose linked files are not there.
 #   shell_idml_real_test.sh PATH-TO-quirewright-cli
 set -u
 source "$(dirname "$0")/shell_support.sh"
@@ -22,7 +22,7 @@ for line in sys.stdin:
         print(page, m.group(5), *m.group(1, 2, 3, 4))'
 }
 
-for f in pages_without_bounds truncated; do
+for f in pages_without_bounds truncated missing_link; do
   "$cli" run --in "$f.idml" --export "$f.pdf" >"$f.out" 2>"$f.err"
   check "$f: exported" test $? -eq 0
   words "$f.pdf" >"$f.words"
@@ -54,4 +54,8 @@ check "truncated: the missing parts are warned of" \
   test "$(grep -c 'listed in designmap.xml but missing from the package' truncated.err)" -eq 3
 check "truncated: what is there is exported" grep -q Kept <(cut -d' ' -f2 truncated.words)
 
+# Missing linked pictures are named on opening.
+for name in gone1 gone2; do
+  check "missing link: $name named on opening" grep -q "linked file \`/Volumes/Work/Links/$name.jpg\` not found" missing_link.err
+done
 finish

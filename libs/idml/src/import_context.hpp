@@ -5,8 +5,8 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -107,6 +107,9 @@ struct ImportContext {
   std::vector<doc::IndexRef> pending_index_refs;
   // (link path, page) -> the asset made for it, so a linked file is read once.
   std::map<std::pair<std::string, std::uint32_t>, doc::AssetId> asset_cache;
+  // Linked files that could not be read, each warned of once however many
+  // frames show it.
+  std::set<std::string> missing_links;
   std::vector<std::string> warnings;
   // What was brought over only in part, each text with the number of
   // objects it concerns; one warning each when the import ends.

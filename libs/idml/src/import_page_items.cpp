@@ -576,11 +576,14 @@ std::optional<doc::Graphic> import_placed_graphic(ImportContext& ctx, const Idml
       if (!looks_like_url(*path) && ctx.links) read = ctx.links(*path);
       if (read && !is_placeable(*read)) {
         ctx.warnings.push_back(fmt::format("{}: not a placeable graphic; imported as a missing link", *path));
+        ctx.missing_links.insert(*path);
         read.reset();
       }
       if (read) {
         bytes = std::move(*read);
         remember = std::pair{*path, page};
+      } else if (ctx.missing_links.insert(*path).second) {
+        ctx.warnings.push_back(fmt::format("linked file `{}` not found; its frame shows a placeholder", *path));
       }
     }
     auto svg = svg_intrinsic_size(bytes);

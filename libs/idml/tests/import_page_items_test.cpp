@@ -496,12 +496,12 @@ TEST(IdmlImportGraphics, LinksAreReadOncePerFileAndPageAndOnlyPlaceableBytesKept
   auto ctx = imported(spread(frame("file:///C:/Images/a%20b.png") + frame("file:///C:/Images/a%20b.png") +
                              frame("file:///C:/Images/a%20b.png", "<PDFAttribute PageNumber='+3'/>") +
                              frame("file:/home/me/.ssh/id_rsa") + frame("https://example.invalid/x.png") +
-                             frame("pic.jpg")),
+                             frame("pic.jpg") + frame("pic.jpg")),
                       links);
   EXPECT_EQ(calls["C:/Images/a b.png"], 2);
   EXPECT_EQ(calls.count("https://example.invalid/x.png"), 0u);
   const auto& items = ctx.spreads.at(0).items;
-  ASSERT_EQ(items.size(), 6u);
+  ASSERT_EQ(items.size(), 7u);
   const doc::Graphic* g = items[0]->content.graphic();
   ASSERT_TRUE(g);
   EXPECT_EQ(g->asset, items[1]->content.graphic()->asset);
@@ -520,8 +520,12 @@ TEST(IdmlImportGraphics, LinksAreReadOncePerFileAndPageAndOnlyPlaceableBytesKept
   const auto& secret = *ctx.assets.at(items[3]->content.graphic()->asset);
   EXPECT_TRUE(secret.data->empty());
   EXPECT_EQ(secret.link, "/home/me/.ssh/id_rsa");
+  // Every link that gave no picture is named once, however many frames
+  // show it; one never asked for (a web address) counts as not found.
   EXPECT_EQ(ctx.warnings, (std::vector<std::string>{
-                              "/home/me/.ssh/id_rsa: not a placeable graphic; imported as a missing link"}));
+                              "/home/me/.ssh/id_rsa: not a placeable graphic; imported as a missing link",
+                              "linked file `https://example.invalid/x.png` not found; its frame shows a placeholder",
+                              "linked file `pic.jpg` not found; its frame shows a placeholder"}));
   const auto& bare = *ctx.assets.at(items[5]->content.graphic()->asset);
   EXPECT_EQ(bare.name, "pic.jpg");
   EXPECT_FALSE(bare.link);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes IDML packages shaped as real files were found written: facing
-pages that carry only a transform and a name (no bounds), and a package
-cut short of the parts its designmap lists.
+pages that carry only a transform and a name (no bounds), a package cut
+short of the parts its designmap lists, and pictures whose linked files
+are not there.
 
 Usage: idml_real_fixtures.py OUTDIR [NAME...]  (all fixtures without names)
 """
@@ -80,9 +81,21 @@ def truncated():
                                 ("Spread", "Spreads/Spread_lost.xml")])
 
 
+def missing_link():
+    """A picture frame on each page whose linked file is not there."""
+    def picture(self, x0):
+        return (f'<Rectangle Self="{self}" ItemTransform="1 0 0 1 0 0">{frame_path(x0, -200, x0 + 300, 100)}'
+                f'<Image Self="{self}_img" ItemTransform="1 0 0 1 {x0} -200"><Properties>'
+                '<GraphicBounds Left="0" Top="0" Right="300" Bottom="300"/></Properties>'
+                f'<Link Self="{self}_link" LinkResourceURI="file:/Volumes/Work/Links/{self}.jpg" '
+                'LinkResourceFormat="$ID/JPEG"/></Image></Rectangle>')
+    return package([spread(picture("gone1", -462) + picture("gone2", 162))], [])
+
+
 FIXTURES = {
     "pages_without_bounds.idml": pages_without_bounds,
     "truncated.idml": truncated,
+    "missing_link.idml": missing_link,
 }
 
 
