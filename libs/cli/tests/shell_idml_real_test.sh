@@ -54,8 +54,25 @@ check "truncated: the missing parts are warned of" \
   test "$(grep -c 'listed in designmap.xml but missing from the package' truncated.err)" -eq 3
 check "truncated: what is there is exported" grep -q Kept <(cut -d' ' -f2 truncated.words)
 
-# Missing linked pictures are named on opening.
+# Missing linked pictures are named on opening and marked in the PDF.
 for name in gone1 gone2; do
   check "missing link: $name named on opening" grep -q "linked file \`/Volumes/Work/Links/$name.jpg\` not found" missing_link.err
 done
+check "missing link: the export says the frames show a placeholder" grep -q "its frame shows a placeholder" missing_link.err
+pdftoppm -r 144 -gray missing_link.pdf gone >/dev/null 2>&1
+check "missing link: a grey box with a cross where each picture was" python3 - <<'PY'
+import glob
+for name in sorted(glob.glob("gone*.pgm")):
+    data = open(name, "rb").read()
+    parts = data.split(maxsplit=4)
+    w, h = int(parts[1]), int(parts[2])
+    px = parts[4]
+    # The picture spans 300 pt from 196 pt down the page; a quarter of the
+    # way down, the light grey fill and the two diagonals across it.
+    y = (196 + 75) * 2
+    row = px[y * w:(y + 1) * w]
+    light = sum(1 for v in row if 215 <= v <= 240)
+    dark = sum(1 for v in row if 120 <= v <= 180)
+    assert light > 300 and dark >= 2, (name, light, dark)
+PY
 finish

@@ -19,6 +19,7 @@
 #include "exporter.hpp"
 #include "placed_pdf.hpp"
 #include "qw/base/jobs.hpp"
+#include "qw/doc/asset_ops.hpp"
 #include "qw/doc/bounds.hpp"
 #include "srgb.hpp"
 #include "qw/images/decode.hpp"
@@ -230,13 +231,11 @@ void draw_raster(PdfExporter& ex, Surface& surface, const doc::Asset& asset, dou
       }
     if (!found) {
       std::string note;
+      // An asset without bytes never comes here: it is drawn as the
+      // missing-picture mark.
       if (!bytes.empty()) image = make_image(ex, asset, note);
       if (!image) {
-        if (!bytes.empty())
-          ex.add_warning_once(fmt::format("image `{}` could not be decoded and was skipped", asset.name));
-        else
-          ex.add_warning_once(fmt::format("image `{}` is missing{} and was skipped", asset.name,
-                                          asset.link ? fmt::format(" ({})", *asset.link) : std::string()));
+        ex.add_warning_once(fmt::format("image `{}` could not be decoded and was skipped", asset.name));
       } else {
         ex.images_by_bytes.emplace(key, PdfExporter::ByBytes{asset.data, image, note});
       }
@@ -436,6 +435,41 @@ std::optional<std::string> newer_placed_pdf_message(const PdfExporter& ex) {
                      v, joined, v);
 }
 
+namespace {
+
+// The mark of a picture whose file is missing, as the canvas draws it: a
+// light grey box over the content's rectangle, its frame and diagonals
+// stroked in the frame's own space so that a picture scaled down to fit
+// keeps lines of the same weight.
+void draw_missing_picture(PdfExporter& ex, Surface& surface, const doc::Asset& asset, const doc::Graphic& graphic,
+                          double w, double h) {
+  auto grey = [](std::uint32_t rgb) {
+    const auto v = static_cast<std::uint8_t>(rgb & 0xff);
+    return Paint::of(SolidPaint{SolidPaint::Kind::kProcess, DeviceColor::rgb(v, v, v), {}, 255});
+  };
+  const Point corners[4] = {graphic.xf.apply({0, 0}), graphic.xf.apply({w, 0}), graphic.xf.apply({w, h}),
+                            graphic.xf.apply({0, h})};
+  for (const Point& p : corners)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+  geom::CurvePath box;
+  box.move_to(corners[0]);
+  for (int i = 1; i < 4; ++i) box.line_to(corners[i]);
+  box.close_path();
+  surface.fill_path(box, grey(doc::kMissingPictureFill), 1, FillRule::kNonZero);
+  geom::CurvePath lines = box;
+  lines.move_to(corners[0]);
+  lines.line_to(corners[2]);
+  lines.move_to(corners[1]);
+  lines.line_to(corners[3]);
+  StrokeStyle style;
+  style.width = doc::kMissingPictureLineWidth;
+  surface.stroke_path(lines, grey(doc::kMissingPictureLines), style);
+  ex.add_warning_once(fmt::format("image `{}` is missing{}; its frame shows a placeholder", asset.name,
+                                  asset.link ? fmt::format(" ({})", *asset.link) : std::string()));
+}
+
+}  // namespace
+
 void draw_placed_graphic(PdfExporter& ex, Surface& surface, const doc::Graphic& graphic) {
   auto it = ex.doc.assets.find(graphic.asset);
   if (it == ex.doc.assets.end()) return;
@@ -446,6 +480,13 @@ void draw_placed_graphic(PdfExporter& ex, Surface& surface, const doc::Graphic& 
   };
   const std::optional<double> w = side(graphic.size.width), h = side(graphic.size.height);
   const std::vector<std::uint8_t>& bytes = *asset.data;
+  // The pictures this export draws of items with soft effects stand in
+  // assets that hold no bytes of their own.
+  const bool drawn_here = ex.options.pictures && find_picture(*ex.options.pictures, asset.id);
+  if (doc::shows_missing_picture(asset) && !drawn_here) {
+    if (w && h) draw_missing_picture(ex, surface, asset, graphic, *w, *h);
+    return;
+  }
   surface.push_transform(graphic.xf);
   if (asset.mime.starts_with("video/") || asset.mime.starts_with("audio/")) {
     const double gw = graphic.size.width, gh = graphic.size.height;

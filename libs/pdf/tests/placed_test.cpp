@@ -190,7 +190,7 @@ TEST(PlacedImages, JpegPassesThroughAndRecompressionKeepsTransparency) {
   }
 }
 
-TEST(PlacedImages, MissingAndUndecodableImagesAreSkippedWithAWarning) {
+TEST(PlacedImages, UndecodableImagesAreSkippedAndMissingOnesMarkedWithAWarning) {
   TestDoc t(1);
   t.graphic(0, {72, 72, 136, 104}, "noise.png", "image/png", {1, 2, 3, 4, 5}, 32, 16);
   doc::Item& missing = t.graphic(0, {72, 200, 136, 232}, "gone.tif", "image/tiff", {}, 32, 16);
@@ -202,7 +202,7 @@ TEST(PlacedImages, MissingAndUndecodableImagesAreSkippedWithAWarning) {
   auto r = export_with(t.d, PdfStandard::kNone);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->warnings, (std::vector<std::string>{"image `noise.png` could not be decoded and was skipped",
-                                                   "image `gone.tif` is missing (/photos/gone.tif) and was skipped"}));
+                                                   "image `gone.tif` is missing (/photos/gone.tif); its frame shows a placeholder"}));
 }
 
 TEST(PlacedPdf, MutatedFilesNeverCrash) {

@@ -200,6 +200,23 @@ void fill_rect(cairo_t* cr, const DrawColor& color, double w, double h) {
   cairo_fill(cr);
 }
 
+// The mark of a picture whose file is missing, over the content's
+// rectangle: the lines are drawn in the frame's own space, so a picture
+// scaled down to fit keeps them as thick as at its full size.
+void draw_missing_picture(cairo_t* cr, const PaintParams& params, double w, double h, const Transform& frame_space) {
+  fill_rect(cr, packed_rgb_to_paint(doc::kMissingPictureFill, 255, params.modes), w, h);
+  cairo_new_path(cr);
+  cairo_rectangle(cr, 0, 0, w, h);
+  cairo_move_to(cr, 0, 0);
+  cairo_line_to(cr, w, h);
+  cairo_move_to(cr, w, 0);
+  cairo_line_to(cr, 0, h);
+  detail::set_matrix(cr, frame_space);
+  set_source_color(cr, packed_rgb_to_paint(doc::kMissingPictureLines, 255, params.modes));
+  cairo_set_line_width(cr, doc::kMissingPictureLineWidth);
+  cairo_stroke(cr);
+}
+
 bool starts_with(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
 }
@@ -216,7 +233,8 @@ void draw_placed_graphic(cairo_t* cr, const PaintParams& params, const doc::Grap
 
   // Content squeezed to no area covers no pixel; handing cairo such a
   // matrix would break the context for everything drawn after it.
-  const Transform m = graphic.xf.then(detail::current_matrix(cr));
+  const Transform frame_space = detail::current_matrix(cr);
+  const Transform m = graphic.xf.then(frame_space);
   const double det = m.determinant();
   if (!std::isfinite(det) || det == 0 || !std::isfinite(m.e) || !std::isfinite(m.f)) return;
   cairo_save(cr);
@@ -234,6 +252,11 @@ void draw_placed_graphic(cairo_t* cr, const PaintParams& params, const doc::Grap
     cairo_line_to(cr, cx - 0.6 * s, cy + s);
     cairo_close_path(cr);
     cairo_fill(cr);
+    cairo_restore(cr);
+    return;
+  }
+  if (doc::shows_missing_picture(asset)) {
+    draw_missing_picture(cr, params, w, h, frame_space);
     cairo_restore(cr);
     return;
   }

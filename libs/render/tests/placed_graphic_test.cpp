@@ -87,6 +87,24 @@ TEST(PlacedGraphic, UndecodableBytesDrawNothing) {
   EXPECT_EQ(f.c.ink_bounds()[0], -1);
 }
 
+// A placed file the document holds no bytes of (a link not found) is
+// marked where it would be: a light grey box with its frame and both
+// diagonals, in every display quality, the lines as thick at any scale of
+// the content.
+TEST(PlacedGraphic, AMissingFileShowsTheMissingPictureMark) {
+  for (auto quality : {DisplayQuality::kFast, DisplayQuality::kTypical, DisplayQuality::kHigh}) {
+    GraphicFixture f;
+    f.options.quality = quality;
+    f.add_asset(1, "image/jpeg", doc::AssetBytes(std::vector<std::uint8_t>{}));
+    // 1000 units of content scaled to 100 pixels at (10, 10).
+    f.draw(graphic(1, 1000, 1000, Transform{0.1, 0, 0, 0.1, 10, 10}));
+    EXPECT_EQ(f.c.at(35, 60), (Rgba{228, 228, 228, 255})) << "the fill, away from the lines";
+    EXPECT_EQ(f.c.ink_bounds(), (std::array<int, 4>{9, 9, 110, 110})) << "the box, its frame half outside";
+    for (auto [x, y] : {std::pair{30, 30}, {60, 60}, {89, 30}, {30, 89}, {60, 10}, {10, 60}})
+      EXPECT_LT(f.c.at(x, y)[0], 200) << "a line at " << x << ", " << y;
+  }
+}
+
 TEST(PlacedGraphic, MediaPlaceholderAndFastQualityBox) {
   for (auto quality : {DisplayQuality::kFast, DisplayQuality::kHigh}) {
     GraphicFixture f(200, 100);

@@ -29,6 +29,19 @@ inline std::uint32_t asset_page_index(const Asset& asset) {
   const std::uint32_t page = asset.page.value_or(1);
   return page == 0 ? 0 : page - 1;
 }
+// A placed file the document holds no bytes of (its link was not found
+// when the document was opened, or nothing was ever read): its frame shows
+// the missing-picture mark instead of nothing, a light grey box over the
+// content's rectangle with a frame and both diagonals in a darker grey.
+// Placed media keep their own placeholder.
+inline bool shows_missing_picture(const Asset& asset) {
+  return asset.data->empty() && !asset.mime.starts_with("video/") && !asset.mime.starts_with("audio/");
+}
+inline constexpr std::uint32_t kMissingPictureFill = 0xe4e4e4;   // RGB 228, 228, 228
+inline constexpr std::uint32_t kMissingPictureLines = 0x969696;  // RGB 150, 150, 150
+// The width of the mark's lines, in points of the frame's own space.
+inline constexpr double kMissingPictureLineWidth = 0.75;
+
 // The lowest id of an asset equal to `asset`.
 std::optional<AssetId> find_equal_asset(const AssetMap& assets, const Asset& asset);
 // The id of an equal asset, or `asset` added under its own id (sharing the
