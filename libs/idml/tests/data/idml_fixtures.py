@@ -34,6 +34,14 @@ def write(path, entries, mimetype=MIME):
             z.writestr(name, data, compress_type=zipfile.ZIP_DEFLATED)
 
 
+def write_fixtures(fixtures, out, names):
+    """Writes the packages of a {file name: maker} table into `out`: those
+    named, or all of them when no name is given."""
+    for name, make in fixtures.items():
+        if not names or name in names:
+            write(os.path.join(out, name), make())
+
+
 def minimal(listed_spread="Spreads/Spread_u1.xml", stored_spread="Spreads/Spread_u1.xml"):
     return [("designmap.xml", designmap(("Preferences", "Resources/Preferences.xml"),
                                         ("Spread", listed_spread))),

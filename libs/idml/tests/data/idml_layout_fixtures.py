@@ -12,10 +12,9 @@ neighbours, and a default style naming a font no text uses.
 Usage: idml_layout_fixtures.py OUTDIR [NAME...]  (all fixtures without names)
 """
 import base64
-import os
 import sys
 
-from idml_fixtures import MIME, PKG, designmap, frame_path, tiny_png, write
+from idml_fixtures import MIME, PKG, designmap, frame_path, tiny_png, write_fixtures
 
 PAGE_W, PAGE_H = 612, 792
 
@@ -62,9 +61,10 @@ def graphic():
             '<Swatch Self="Swatch/None" Name="None"/></idPkg:Graphic>')
 
 
-def package(spreads, stories, styles_xml=None):
+def package(spreads, stories, styles_xml=None, prefs_xml=None, listed_only=()):
+    """`listed_only`: parts the designmap lists that the package leaves out."""
     listed = [("Graphic", "Resources/Graphic.xml"), ("Preferences", "Resources/Preferences.xml")]
-    entries = [("Resources/Graphic.xml", graphic()), ("Resources/Preferences.xml", prefs())]
+    entries = [("Resources/Graphic.xml", graphic()), ("Resources/Preferences.xml", prefs_xml or prefs())]
     if styles_xml is not None:
         listed.append(("Styles", "Resources/Styles.xml"))
         entries.append(("Resources/Styles.xml", styles_xml))
@@ -74,6 +74,7 @@ def package(spreads, stories, styles_xml=None):
     for self, body in stories:
         listed.append(("Story", f"Stories/Story_{self}.xml"))
         entries.append((f"Stories/Story_{self}.xml", story_xml(self, body)))
+    listed += list(listed_only)
     return [("designmap.xml", designmap(*listed))] + entries
 
 
@@ -513,11 +514,5 @@ FIXTURES = {
 }
 
 
-def build(out, names):
-    for name, make in FIXTURES.items():
-        if not names or name in names:
-            write(os.path.join(out, name), make())
-
-
 if __name__ == "__main__":
-    build(sys.argv[1], set(sys.argv[2:]))
+    write_fixtures(FIXTURES, sys.argv[1], set(sys.argv[2:]))

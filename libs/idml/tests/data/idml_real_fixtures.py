@@ -6,32 +6,22 @@ are not there.
 
 Usage: idml_real_fixtures.py OUTDIR [NAME...]  (all fixtures without names)
 """
-import os
 import sys
 
-from idml_fixtures import PKG, designmap, frame_path, write
-from idml_layout_fixtures import LOREM, graphic, para, story_xml
+from idml_fixtures import PKG, frame_path, write_fixtures
+from idml_layout_fixtures import LOREM, para
+from idml_layout_fixtures import package as layout_package
 
 PAGE_W, PAGE_H = 612, 792
 
 
-def prefs(facing=True):
+def prefs():
     return (f'<idPkg:Preferences {PKG}><DocumentPreference PageWidth="{PAGE_W}" PageHeight="{PAGE_H}" '
-            f'FacingPages="{"true" if facing else "false"}"/></idPkg:Preferences>')
+            'FacingPages="true"/></idPkg:Preferences>')
 
 
 def package(spreads, stories, listed_only=()):
-    """`listed_only`: parts the designmap lists that the package leaves out."""
-    listed = [("Graphic", "Resources/Graphic.xml"), ("Preferences", "Resources/Preferences.xml")]
-    entries = [("Resources/Graphic.xml", graphic()), ("Resources/Preferences.xml", prefs())]
-    for i, s in enumerate(spreads):
-        listed.append(("Spread", f"Spreads/Spread_s{i + 1}.xml"))
-        entries.append((f"Spreads/Spread_s{i + 1}.xml", s))
-    for self, body in stories:
-        listed.append(("Story", f"Stories/Story_{self}.xml"))
-        entries.append((f"Stories/Story_{self}.xml", story_xml(self, body)))
-    listed += [(kind, src) for kind, src in listed_only]
-    return [("designmap.xml", designmap(*listed))] + entries
+    return layout_package(spreads, stories, prefs_xml=prefs(), listed_only=listed_only)
 
 
 # Pages without GeometricBounds: the left page's transform puts its left
@@ -99,11 +89,5 @@ FIXTURES = {
 }
 
 
-def build(out, names):
-    for name, make in FIXTURES.items():
-        if not names or name in names:
-            write(os.path.join(out, name), make())
-
-
 if __name__ == "__main__":
-    build(sys.argv[1], set(sys.argv[2:]))
+    write_fixtures(FIXTURES, sys.argv[1], set(sys.argv[2:]))
