@@ -58,6 +58,12 @@ DocumentSlot make_document_slot(doc::Document document, std::optional<std::strin
   return slot;
 }
 
+DocumentSlot make_unsaved_document_slot(doc::Document document, std::optional<std::string> path) {
+  DocumentSlot slot = make_document_slot(std::move(document), std::move(path));
+  slot.saved_document.reset();
+  return slot;
+}
+
 void leave_merge_preview(DocumentSlot& slot) {
   slot.merge_preview_record.reset();
   if (slot.merge_preview_original) {

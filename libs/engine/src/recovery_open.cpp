@@ -114,14 +114,12 @@ Result<std::vector<std::size_t>, CommandError> open_recovery_entries(Engine& eng
     if (const json::Value* p = entry.side_record.find("path"); p && p->is_string()) path = *p->as_string();
     std::shared_ptr<void> fonts;
     if (path && load_fonts) fonts = load_fonts(*loaded, *path);
-    DocumentSlot slot = make_document_slot(std::move(*loaded), path);
+    DocumentSlot slot = make_unsaved_document_slot(std::move(*loaded), path);
     if (auto free = assign_free_recovery_uid(slot, *used); !free) return fail(free.error());
     used->insert(slot.uid);
     slot.recovery_records.push_back({dir, entry.uid});
     mark_written_by_run(*source, entry.uid);
     slot.document_fonts = std::move(fonts);
-    // Unsaved: the saved record is a separate copy.
-    slot.saved_document = std::make_shared<doc::Document>(*slot.document);
     slot.generation = saturating_add(slot.generation, 1);
     std::size_t index = add_document_slot(engine, std::move(slot));
     opened.push_back(index);

@@ -330,7 +330,7 @@ CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) 
   for (const MissingImage& m : run.missing)
     missing.push_back(json::Value::object({{"record", m.record}, {"field", m.field}, {"path", m.path}}));
   for (std::string& w : run.warnings) warning_list.emplace_back(std::move(w));
-  engine::add_document_slot(engine, engine::make_document_slot(std::move(merged), std::nullopt));
+  engine::add_document_slot(engine, engine::make_unsaved_document_slot(std::move(merged), std::nullopt));
   return json::Value::object({{"records", rows->size()},
                               {"pages", pages},
                               {"missingImages", json::Value(std::move(missing))},

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "qw/engine/file_access.hpp"
+#include "qw/engine/recovery.hpp"
 
 namespace qw::commands::merge_test {
 namespace {
@@ -356,6 +357,19 @@ TEST(Merge, RecordsOnTwoPageTemplate) {
   EXPECT_TRUE(std::holds_alternative<doc::HyperlinkDest::Email>(merged.hyperlinks[0].dest.value));
   // The template is untouched.
   EXPECT_EQ(f.engine.slots[slots - 1].document, templ);
+  // The merged document is in no file yet: it is unsaved from the start, so
+  // a crash before its first save leaves it in the recovery folder.
+  EXPECT_TRUE(f.slot().modified());
+  const fs::path dir = scratch() / "merged-recovery";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  auto saved = engine::save_recovery_data(f.engine, dir.string());
+  ASSERT_TRUE(saved) << saved.error().message;
+  EXPECT_EQ(*saved, 2u);  // the edited template and the merged document
+  const json::Value listed = engine::recovery_listing(dir.string());
+  ASSERT_TRUE(listed.as_array() && listed.as_array()->size() == 2u) << json::to_compact(listed).value_or("");
+  EXPECT_EQ(json::to_compact(*listed.as_array()->back().find("title")).value_or(""), "\"Letters merged\"");
+  fs::remove_all(dir);
 }
 
 TEST(Merge, MissingLinkedFileUsesCachedRows) {

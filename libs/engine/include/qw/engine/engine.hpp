@@ -323,6 +323,10 @@ Engine create_engine();
 std::uint64_t next_document_uid();
 
 DocumentSlot make_document_slot(doc::Document document, std::optional<std::string> path);
+// The same for a document that holds work kept in no file yet (a merged
+// document, a copy reopened from recovery): unsaved from the start, so
+// that closing asks and recovery keeps it. Its saved record is none.
+DocumentSlot make_unsaved_document_slot(doc::Document document, std::optional<std::string> path);
 std::size_t add_document_slot(Engine& engine, DocumentSlot slot);
 void activate_document_slot(Engine& engine, std::size_t index);
 void close_document_slot(Engine& engine, std::size_t index);
