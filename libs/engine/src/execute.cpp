@@ -4,6 +4,7 @@
 #include <cctype>
 #include <exception>
 #include <limits>
+#include <unordered_set>
 #include <utility>
 
 #include "qw/base/json_non_finite.hpp"
@@ -59,11 +60,29 @@ std::optional<std::string> unknown_object_id(const Engine& engine, const Command
   if (!slot || !list || !list->is_array() || !takes_object_ids(row.params)) return std::nullopt;
   for (const json::Value& v : *list->as_array()) {
     const std::uint64_t* id = v.as_u64();
-    if (!id) continue;
+    // What is no id at all (-1, 2.5, "44") names no object either.
+    if (!id) return fmt::format("no object with id {}", json::to_compact(v).value_or("?"));
     if (!doc::item_by_id(*slot->document, ItemId{*id}) && !doc::find_anchored_item(*slot->document, ItemId{*id}))
       return fmt::format("no object with id {}", *id);
   }
   return std::nullopt;
+}
+
+// The parameters with each id of `ids` kept once, at its first place, when
+// the list names one twice; none when it doesn't. An id list is a set: an
+// object named twice is moved, resized or captioned once.
+std::optional<json::Value> without_repeated_ids(const CommandDescriptor& row, const json::Value& params) {
+  const json::Value* list = given_param(params, "ids");
+  if (!list || !list->is_array() || list->as_array()->size() < 2 || !params_text_names_ids(row.params))
+    return std::nullopt;
+  std::unordered_set<std::uint64_t> seen;
+  json::Array kept;
+  for (const json::Value& v : *list->as_array()) {
+    const std::uint64_t* id = v.as_u64();
+    if (!id || seen.insert(*id).second) kept.push_back(v);
+  }
+  if (kept.size() == list->as_array()->size()) return std::nullopt;
+  return clone_params_with_field(params, "ids", json::Value(std::move(kept)));
 }
 
 bool has_live_caption_items(const doc::Document& d) {
@@ -234,11 +253,13 @@ bool kept_unchanged_document(DocumentSlot& slot, const DocumentRef& before, std:
   return true;
 }
 
-CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value& params,
+CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value& given_params,
                           const ParamFaultScope& faults) {
   const CommandTable& table = engine.table();
   const CommandDescriptor* row = table.find(id);
   if (!row) return fail(CommandError::unknown_command(std::string(id)));
+  const std::optional<json::Value> once = without_repeated_ids(*row, given_params);
+  const json::Value& params = once ? *once : given_params;
   // A parameter the command needs, left out, would be read as its default
   // and stand for something else: the empty text, the selection. It is
   // noted as the run's parameter fault, so that whatever the command does is

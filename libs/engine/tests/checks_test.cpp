@@ -65,8 +65,14 @@ TEST(Checks, NothingSelectedWaiver) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().display(), "command `transform.move` is not available right now: no object with id 999");
 
+  // What is no id names no object either.
+  auto not_an_id = execute_command(
+      e, "transform.move", json::Value::object({{"dx", 1}, {"dy", 0}, {"ids", json::Value::array({4, "x", 3})}}));
+  ASSERT_FALSE(not_an_id);
+  EXPECT_EQ(not_an_id.error().display(), "command `transform.move` is not available right now: no object with id \"x\"");
+
   auto ran = execute_command(e, "transform.move",
-                             json::Value::object({{"dx", 1}, {"dy", 0}, {"ids", json::Value::array({4, "x", 3})}}));
+                             json::Value::object({{"dx", 1}, {"dy", 0}, {"ids", json::Value::array({4, 3})}}));
   ASSERT_TRUE(ran);
   EXPECT_EQ(*ran, json::Value::array({4, 3}));
   EXPECT_TRUE(e.slots[0].selection.items.empty());

@@ -188,8 +188,10 @@ TEST(Execute, NothingSelectedRetriesWithGivenIds) {
   } cases[] = {
       {"transform.move", json::Value::object({{"dx", 1}, {"dy", 0}, {"ids", json::Value::array({42})}}), ""},
       {"transform.move", json::Value::object({{"dx", 1}, {"dy", 0}, {"id", 42}}), ""},
-      {"transform.move", json::Value::object({{"dx", 1}, {"dy", 0}, {"ids", json::Value::array({42, "x", 7})}}),
+      {"transform.move", json::Value::object({{"dx", 1}, {"dy", 0}, {"ids", json::Value::array({42, 7})}}),
        "command `transform.move` is not available right now: no object with id 7"},
+      {"transform.move", json::Value::object({{"dx", 1}, {"dy", 0}, {"ids", json::Value::array({42, -1})}}),
+       "command `transform.move` is not available right now: no object with id -1"},
       {"transform.move", json::Value::object({{"dx", 1}, {"dy", 0}, {"ids", json::Value::empty_array()}}),
        "command `transform.move` is not available right now: nothing selected"},
       // An id of another type is refused by name rather than waived.

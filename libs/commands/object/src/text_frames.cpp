@@ -1,6 +1,8 @@
 // Text frame options and moving chosen anchors of a path.
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -104,8 +106,11 @@ CommandResult apply_path_move_anchors(Engine& engine, ItemId id, Point delta,
   if (!inverse) return fail(engine::invalid_params_error(kId, kNotInvertible));
   const Point v = inverse->apply_vector(delta);
   doc::Item& item = *doc::item_by_id_mut(d, id);
+  // An anchor named twice moves once.
+  std::set<std::pair<std::size_t, std::size_t>> moved;
   for (auto [s, k] : anchors) {
     if (s >= item.path.subpaths.size() || k >= item.path.subpaths[s].anchors.size()) continue;
+    if (!moved.insert({s, k}).second) continue;
     doc::AnchorRepr& a = item.path.subpaths[s].anchors[k];
     const bool mirrored = a.kind != doc::AnchorKind::kCorner;
     if (handle == std::optional<std::string>("in")) {

@@ -173,9 +173,9 @@ TEST(FlexCommands, AddRefusesGroupMembersAndNothing) {
   const std::string p = "invalid parameters for `flex.add`: ";
   expect_refused_unchanged(f, "flex.add", fmt::format(R"({{"ids":[{},{}]}})", a.value, c.value),
                            p + "select objects on one spread, not inside a group or frame");
-  expect_refused_unchanged(f, "flex.add", fmt::format(R"({{"ids":[{},{}]}})", c.value, c.value),
-                           p + "select objects on one spread, not inside a group or frame");
   expect_refused_unchanged(f, "flex.add", R"({"ids":[]})", p + "select the objects to put in a Flex Rodove");
+  // An id list is a set: one object named twice is put in once.
+  EXPECT_TRUE(f.run("flex.add", fmt::format(R"({{"ids":[{},{}]}})", c.value, c.value)).starts_with(R"({"id":)"));
 }
 
 TEST(FlexCommands, ConvertKeepsGroupIdAndMemberOrder) {
