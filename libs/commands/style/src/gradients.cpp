@@ -1,6 +1,7 @@
 // "object.gradient": the gradient of the fill or the stroke of objects,
 // applied as a gradient swatch (an unnamed one unless an equal swatch
-// exists).
+// exists). Editing an unnamed gradient that nothing else uses changes that
+// gradient, so a gradient edited stop by stop stays one swatch.
 #include <algorithm>
 #include <cmath>
 
@@ -139,6 +140,36 @@ Result<GradientRequest, CommandError> read_request(Engine& engine, const json::V
   return request;
 }
 
+// Whether anything but the edited side of the target items names the
+// swatch: another item's fill or stroke (groups included), the other side
+// of a target, an object style or a colour group.
+bool used_elsewhere(const doc::Document& document, std::string_view name, std::span<const std::uint64_t> targets,
+                    bool stroke) {
+  const auto is_target = [&](ItemId id) { return std::ranges::find(targets, id.value) != targets.end(); };
+  const auto item_uses = [&](const auto& self, const doc::Item& item, std::size_t depth) -> bool {
+    const bool target = is_target(item.id);
+    if (item.fill.swatch == name && !(target && !stroke)) return true;
+    if (item.stroke.swatch == name && !(target && stroke)) return true;
+    if (const doc::Content::Group* group = item.content.group()) {
+      // Deeper than any document holds: count it as used, so nothing is
+      // edited under an item this walk did not see.
+      if (depth > 64) return true;
+      for (const doc::ItemRef& child : group->items)
+        if (self(self, *child, depth + 1)) return true;
+    }
+    return false;
+  };
+  for (const auto* spreads : {&document.spreads, &document.parents})
+    for (const doc::SpreadHandle& spread : *spreads)
+      for (const doc::ItemRef& item : spread->items)
+        if (item_uses(item_uses, *item, 0)) return true;
+  for (const doc::ObjectStyle& style : document.styles->object)
+    if ((style.fill && style.fill->swatch == name) || (style.stroke && style.stroke->swatch == name)) return true;
+  for (const color::ColorGroup& group : document.color_groups)
+    if (std::ranges::find(group.swatches, name) != group.swatches.end()) return true;
+  return false;
+}
+
 }  // namespace
 
 CommandResult cmd_object_gradient(Engine& engine, const json::Value& params) {
@@ -160,7 +191,16 @@ CommandResult cmd_object_gradient(Engine& engine, const json::Value& params) {
     if (request->reverse) reverse_stops(gradient.stops);
 
     std::string name;
+    doc::Swatch* own = nullptr;
+    if (current && *current != gradient)
+      if (auto swatch = std::ranges::find_if(document.swatches, [&](const doc::Swatch& s) { return s.name == present; });
+          swatch != document.swatches.end() && swatch->hidden && !swatch->named && !swatch->locked &&
+          !used_elsewhere(document, present, request->ids, request->stroke))
+        own = &*swatch;
     if (current && *current == gradient) {
+      name = present;
+    } else if (own) {
+      std::get<color::SwatchGradient>(own->value.value).gradient = gradient;
       name = present;
     } else {
       auto equal = std::ranges::find_if(document.swatches, [&](const doc::Swatch& s) {

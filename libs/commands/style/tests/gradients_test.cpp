@@ -67,6 +67,41 @@ TEST_F(GradientFixture, StopsAreSortedAndClampedAndEqualGradientsShareASwatch) {
   EXPECT_EQ(frame().stroke.swatch, frame().fill.swatch);
 }
 
+// A gradient edited stop by stop in the Gradient panel is one swatch, where
+// every edit added another unnamed gradient (seven for one gradient). An
+// unnamed gradient something else uses is left as it was.
+TEST_F(GradientFixture, EditingAnUnnamedGradientChangesThatGradient) {
+  ok("object.gradient", Value::object({{"stops", Value::array({stop(0, "#ff0000"), stop(100, "#0000ff")})}}));
+  const std::string name = frame().fill.swatch;
+  const std::size_t swatches = document().swatches.size();
+  for (double location : {10, 20, 30, 40}) {
+    auto result = ok("object.gradient", Value::object({{"stops", Value::array({stop(0, "#ff0000"), stop(location, "#00ff00"),
+                                                                               stop(100, "#0000ff")})}}));
+    EXPECT_EQ(result["swatch"], Value(name)) << location;
+  }
+  EXPECT_EQ(document().swatches.size(), swatches);
+  EXPECT_FLOAT_EQ(gradient_named(document(), name).stops[1].offset, 0.4f);
+
+  // The same gradient on the frame's stroke: editing the fill now makes a
+  // new one and the stroke keeps its stops.
+  ok("object.gradient", Value::object({{"stops", Value::array({stop(0, "#ff0000"), stop(40, "#00ff00"),
+                                                               stop(100, "#0000ff")})}, {"target", "stroke"}}));
+  ASSERT_EQ(frame().stroke.swatch, name);
+  ok("object.gradient", Value::object({{"reverse", true}}));
+  EXPECT_NE(frame().fill.swatch, name);
+  EXPECT_EQ(frame().stroke.swatch, name);
+  EXPECT_FLOAT_EQ(gradient_named(document(), name).stops[1].offset, 0.4f);
+
+  // Another frame with the stroke's gradient keeps it while this stroke
+  // changes.
+  doc::Item other = doc::new_item(ItemId{11}, document().layers.front().id, doc::Shape::kRectangle, {});
+  other.fill.swatch = name;
+  edit().spreads.front().mut().items.push_back(doc::ItemRef(std::move(other)));
+  ok("object.gradient", Value::object({{"reverse", true}, {"target", "stroke"}, {"ids", Value::array({10})}}));
+  EXPECT_NE(frame().stroke.swatch, name);
+  EXPECT_FLOAT_EQ(gradient_named(document(), name).stops[1].offset, 0.4f);
+}
+
 TEST_F(GradientFixture, AngleAndVectorPlaceTheGradient) {
   ok("object.gradient", Value::object({{"from", Value::array({10, 20})}, {"to", Value::array({110, 20})}}));
   const std::string name = frame().fill.swatch;
