@@ -10,6 +10,7 @@
 #include "qw/doc/item_index.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/document_title.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/commands/output/preflight.hpp"
 #include "qw/commands/output/print_commands.hpp"
@@ -271,6 +272,7 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
   const std::uint64_t page_count = doc::total_pages(source);
   auto options = parse_pdf_options(params, page_count);
   if (!options) return fail(options.error());
+  if (!options->title) options->title = engine::get_document_output_title(**slot);
 
   // Transparency flattening resolution.
   std::optional<double> flatten;

@@ -93,6 +93,30 @@ TEST_F(PublicationCommands, ResultsCarryTheirCounts) {
   EXPECT_NE(page.find("Hello reader"), std::string::npos);
 }
 
+// A new document saved as ch1.quirewright is titled ch1 in what it
+// exports, where the page's title read "Untitled-1"; a title of its own
+// stays.
+TEST_F(PublicationCommands, ASavedNewDocumentIsTitledAfterItsFile) {
+  engine::DocumentSlot& slot = engine_->slots.at(*engine_->active);
+  auto titled = [&](std::string_view title) {
+    auto copy = std::make_shared<doc::Document>(*slot.document);
+    copy->title = std::string(title);
+    slot.document = copy;
+    auto html = run("file.exportHtml", "{}");
+    EXPECT_TRUE(html);
+    const std::string page = html ? *html->find("text")->as_string() : std::string();
+    const std::size_t at = page.find("<title>");
+    return at == std::string::npos ? std::string() : page.substr(at + 7, page.find("</title>") - at - 7);
+  };
+  slot.path = "/work/reports/ch1.quirewright";
+  EXPECT_EQ(titled("Untitled-1"), "ch1");
+  EXPECT_EQ(titled("Untitled-12"), "ch1");
+  EXPECT_EQ(titled("Annual Report"), "Annual Report");
+  EXPECT_EQ(titled("Untitled-draft"), "Untitled-draft");
+  slot.path.reset();
+  EXPECT_EQ(titled("Untitled-1"), "Untitled-1");
+}
+
 TEST_F(PublicationCommands, CoversFromAFileOrTheFirstPage) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qw_output_publications";
   std::filesystem::create_directories(dir);
