@@ -11,6 +11,7 @@
 #include "qw/color/engine.hpp"
 #include "qw/color/convert.hpp"
 #include "qw/color/formulas.hpp"
+#include "qw/color/settings.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
@@ -94,7 +95,13 @@ void show_color_settings_body(DialogFrame& frame) {
                                                  {"relative", tr(frame, "Relative Colorimetric")},
                                                  {"saturation", tr(frame, "Saturation")},
                                                  {"absolute", tr(frame, "Absolute Colorimetric")}};
-    edit_json_choice_combo(frame, "intent", intents, 260);
+    // The stored text in any spelling the engine reads ("absoluteColorimetric",
+    // "Relative Colorimetric") shows its intent's label; one that names no
+    // intent shows nothing, never the raw text.
+    const std::optional<color::RenderingIntent> intent =
+        color::parse_rendering_intent(json_field_text(frame.dialog.fields, "intent"));
+    edit_json_choice_combo_showing(frame, "intent", intents, 260,
+                                   intent ? std::string_view(intents[static_cast<std::size_t>(*intent)].label) : "");
     end_dialog_grid();
   }
   edit_json_bool_checkbox(frame, "bpc", tr(frame, "Use Black Point Compensation"));

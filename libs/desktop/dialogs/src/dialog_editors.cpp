@@ -184,7 +184,12 @@ void edit_json_choice_combo(DialogFrame& frame, std::string_view key, std::span<
   auto shown = std::ranges::find_if(choices, [&](const DialogChoice& c) { return c.value == current; });
   if (shown == choices.end() && !otherwise.empty())
     shown = std::ranges::find_if(choices, [&](const DialogChoice& c) { return c.value == otherwise; });
-  const std::string face = shown != choices.end() ? shown->label : current;
+  edit_json_choice_combo_showing(frame, key, choices, width, shown != choices.end() ? shown->label : current);
+}
+
+void edit_json_choice_combo_showing(DialogFrame& frame, std::string_view key, std::span<const DialogChoice> choices,
+                                    float width, std::string_view face) {
+  const std::string current = json_field_text(frame.dialog.fields, key);
   // As wide as its longest choice, so that no pick shows cut.
   float needed = 0;
   for (const DialogChoice& c : choices) needed = std::max(needed, combo_width_holding(c.label));

@@ -42,6 +42,32 @@ TEST(ColorDialogs, OkSendsTheFields) {
   EXPECT_EQ(command_calls(state)[1].second, parse(R"({"rgb": "sRGB IEC61966-2.1", "cmyk": "", "intent": "relative", "bpc": true})"));
 }
 
+// The Intent list shows the intent the stored text names in any spelling
+// the engine reads, and nothing for a text that names none: it showed
+// "absoluteColorimetric" and "foo" as they were stored. A pick stores the
+// list's own value.
+TEST(ColorDialogs, TheIntentShowsItsLabel) {
+  AppState state = dialog_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"absoluteColorimetric", "Absolute Colorimetric"},
+      {"Relative Colorimetric", "Relative Colorimetric"},
+      {"saturation", "Saturation"},
+      {"foo", ""},
+      {"", ""},
+  };
+  for (const auto& [stored, shown] : cases) {
+    open_dialog(state, "colorSettings", json::Value::object({{"intent", std::string(stored)}}));
+    d.frames();
+    EXPECT_EQ(d.rect("dialog_intent").value, shown) << stored;
+  }
+  d.click("dialog_intent");
+  d.click("dialog_intent_absolute");
+  EXPECT_EQ(state.dialog->fields["intent"], json::Value("absolute"));
+}
+
 // The canvas drew its page image with the old working spaces: a change
 // draws it again, a refused one leaves it be.
 TEST(ColorDialogs, SettingsChangedMarkTheCanvasStale) {

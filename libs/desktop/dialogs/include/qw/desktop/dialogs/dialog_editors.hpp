@@ -42,6 +42,10 @@ void edit_json_bool_checkbox(DialogFrame& frame, std::string_view key, std::stri
 // a string.
 void edit_json_choice_combo(DialogFrame& frame, std::string_view key, std::span<const DialogChoice> choices,
                             float width = 170, std::string_view otherwise = {});
+// The same with the closed face given: for a field whose stored text can
+// name a choice in another spelling, or none.
+void edit_json_choice_combo_showing(DialogFrame& frame, std::string_view key, std::span<const DialogChoice> choices,
+                                    float width, std::string_view face);
 // The field's text; every edit stores the whole text as a string.
 void edit_json_text_field(DialogFrame& frame, std::string_view key, float width, std::string_view hint = {});
 // As the text field; when it loses focus a text that reads as a length is
