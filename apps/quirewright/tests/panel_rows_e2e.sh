@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The panels' footer and row buttons end to end, under the test X server:
 # the pages footer's "plus" clicked with real X input adds a page after the
-# page in view, a tag's row "Delete" removes the tag, and a tracked change's
-# row "Accept" settles it, each leaving the document that the engine
-# command gives over the control port. Screenshots are left in OUT-FOLDER.
+# page in view, a tag's "Delete" (its context menu, open while a frame is
+# selected) removes the tag, and a tracked change's "Accept" and "Reject"
+# (the row's context menu) settle it, each leaving the document that the
+# engine command gives over the control port. Screenshots are left in OUT-FOLDER.
 #   panel_rows_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 set -euo pipefail
 qw=$1 cli=$2 out=$3
@@ -46,12 +47,16 @@ two_tags() {
   app file.new '{}' >/dev/null
   app xml.newTag '{"name": "figure"}' >/dev/null
   app xml.newTag '{"name": "caption"}' >/dev/null
+  app frame.create '{"rect": [300, 300, 400, 400]}' >/dev/null
 }
 two_tags
 app window.panel.float '{"panel": "tags", "x": 420, "y": 120}' >/dev/null
-wait_for tag_delete:figure
+wait_for tag:figure
+[ -z "$(widget tag_delete:figure)" ] || fail "a tag row still has a Delete button of its own"
+click tag:figure 3
+wait_for tag_menu.delete
 shot tags-rows
-click tag_delete:figure
+click tag_menu.delete
 for _ in $(seq 1 100); do [ "$(app xml.tags | jq -c '[.tags[].name]')" = '["caption"]' ] && break; sleep 0.05; done
 [ "$(app xml.tags | jq -c '[.tags[].name]')" = '["caption"]' ] || fail "the row's Delete left $(app xml.tags | jq -c '[.tags[].name]')"
 document >"$t/tags-by-x.json"
@@ -60,7 +65,7 @@ app xml.deleteTag '{"name": "figure"}' >/dev/null
 document >"$t/tags-by-request.json"
 diff "$t/tags-by-x.json" "$t/tags-by-request.json" >&2 || fail "the tag row's Delete and xml.deleteTag differ"
 app window.panel.close '{"panel": "tags"}' >/dev/null || true
-ok "a tag row's Delete removes the tag as xml.deleteTag does"
+ok "a tag's context-menu Delete removes the tag as xml.deleteTag does"
 
 # --- a tracked change's Accept ------------------------------------------------------
 tracked() {
@@ -73,9 +78,12 @@ tracked() {
 tracked
 change=$(app changes.list | jq -c '.[0] | {story, start}')
 app window.panel.float '{"panel": "trackChanges", "x": 420, "y": 120}' >/dev/null
-wait_for change_accept:0
+wait_for change:0
+[ -z "$(widget change_accept:0)" ] || fail "a change row still has an Accept button of its own"
 shot track-changes-rows
-click change_accept:0
+click change:0 3
+wait_for change_menu.accept
+click change_menu.accept
 for _ in $(seq 1 100); do [ "$(app changes.list | jq length)" = 0 ] && break; sleep 0.05; done
 [ "$(app changes.list | jq length)" = 0 ] || fail "the row's Accept left $(app changes.list | jq -c .)"
 document >"$t/changes-by-x.json"
@@ -85,18 +93,20 @@ tracked
 app changes.accept "$change" >/dev/null
 document >"$t/changes-by-request.json"
 diff "$t/changes-by-x.json" "$t/changes-by-request.json" >&2 || fail "the change row's Accept and changes.accept differ"
-ok "a tracked change's row Accept settles it as changes.accept does"
+ok "a tracked change's context-menu Accept settles it as changes.accept does"
 
 # --- the row buttons in Arabic --------------------------------------------------------
 tracked
 app app.language '{"lang": "ar"}' >/dev/null
 app window.panel.float '{"panel": "trackChanges", "x": 420, "y": 120}' >/dev/null
-wait_for change_reject:0
+wait_for change:0
 sleep 0.3
+click change:0 3
+wait_for change_menu.reject
 shot track-changes-rows-arabic
-click change_reject:0
+click change_menu.reject
 for _ in $(seq 1 100); do [ "$(app changes.list | jq length)" = 0 ] && break; sleep 0.05; done
 [ "$(app changes.list | jq length)" = 0 ] || fail "in Arabic the row's Reject left $(app changes.list | jq -c .)"
 [[ "$(app document.inspect | jq -r '[.. | objects | select(has("preview")) | .preview][0]')" != *"inserted while tracking"* ]] ||
   fail "the rejected text is still in the story"
-ok "in Arabic a tracked change's row Reject takes the inserted text out"
+ok "in Arabic a tracked change's context-menu Reject takes the inserted text out"

@@ -132,7 +132,6 @@ void show_track_changes_panel(AppState& state, uikit::Window& window) {
   for (std::size_t i = 0; i < entries->size(); ++i) {
     const json::Value& e = (*entries)[i];
     ImGui::PushID(static_cast<int>(i));
-    const float row_right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
     const WidgetResponse row =
         push_button(window, "change:" + std::to_string(i), track_change_row_text(state.ui.language, e), true, true);
     if (text_of(e.find("kind")) == "deleted") {
@@ -145,12 +144,9 @@ void show_track_changes_panel(AppState& state, uikit::Window& window) {
     if (row.clicked)
       (void)run_command_from_gui(state, "text.select",
                                  json::Value::object({{"story", story}, {"anchor", start}, {"focus", end}}));
-    // The row's own story and start, copied as listed.
-    float right = row_right;
-    if (right_aligned_button(window, "change_reject:" + std::to_string(i), tr(state, "Reject"), right).clicked)
-      (void)run_command_from_gui(state, "changes.reject", json::Value::object({{"story", story}, {"start", start}}));
-    if (right_aligned_button(window, "change_accept:" + std::to_string(i), tr(state, "Accept"), right).clicked)
-      (void)run_command_from_gui(state, "changes.accept", json::Value::object({{"story", story}, {"start", start}}));
+    // Accept and Reject are in the row's context menu only: buttons on the
+    // row covered the end of the changed text. The row's own story and
+    // start go out as listed.
     if (row.secondary) ImGui::OpenPopup("change_menu");
     if (uikit::begin_context_menu(window, "change_menu")) {
       if (context_menu_action(window, "change_menu.reject", tr(state, "Reject"),

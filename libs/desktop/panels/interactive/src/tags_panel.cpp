@@ -63,7 +63,8 @@ void new_tag_row(AppState& state, uikit::Window& window) {
 }
 
 // The document's tags: a colour chip, the name (a click tags the
-// selection), Delete at the far edge and Delete in the name's context menu.
+// selection) and Delete in the name's context menu, which opens only while
+// the name can tag something.
 void tag_rows(AppState& state, uikit::Window& window, const json::Value& tags, bool text_range, bool can_tag) {
   const json::Value list = member(tags, "tags");
   if (list.is_array()) {
@@ -71,7 +72,6 @@ void tag_rows(AppState& state, uikit::Window& window, const json::Value& tags, b
     for (const json::Value& tag : *list.as_array()) {
       ImGui::PushID(i);
       const std::string tag_name = text_of(tag.find("name"));
-      const float row_right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
       // The 12-point square, centred on the row's buttons.
       const WidgetResponse chip = allocate({}, 12, 20);
       const std::string rgb = tag_color_bytes(member(tag, "color"));
@@ -87,10 +87,7 @@ void tag_rows(AppState& state, uikit::Window& window, const json::Value& tags, b
       if (button.clicked)
         (void)run_command_from_gui(state, text_range ? "xml.tagText" : "xml.tag",
                                    json::Value::object({{"tag", tag_name}}));
-      float right = row_right;
-      if (right_aligned_button(window, "tag_delete:" + tag_name, tr(state, "Delete"), right).clicked)
-        (void)run_command_from_gui(state, "xml.deleteTag", json::Value::object({{"name", tag_name}}));
-      if (button.secondary) ImGui::OpenPopup("tag_menu");
+      if (can_tag && button.secondary) ImGui::OpenPopup("tag_menu");
       if (uikit::begin_context_menu(window, "tag_menu")) {
         if (context_menu_action(window, "tag_menu.delete", tr(state, "Delete"),
                                 right_to_left_language(state.ui.language))) {

@@ -456,12 +456,21 @@ TEST(RowButtons, DeleteAcceptAndRejectSendTheirRow) {
   EXPECT_TRUE(sent[0].ok) << sent[0].error;
   EXPECT_FALSE(links.widget("hyperlink:0"));
 
-  // A tag's Delete works without a selection, which only tagging needs.
+  // A tag's Delete is in its context menu, which opens only while the tag
+  // can tag the selection: an always-enabled Delete at the row's end
+  // deleted a tag with nothing selected.
   PanelHarness tags(show_tags_panel);
   tags.run("file.new", "{}");
   tags.run("xml.newTag", R"({"name": "figure"})");
   tags.sent();
-  ASSERT_TRUE(tags.click("tag_delete:figure"));
+  EXPECT_FALSE(tags.widget("tag_delete:figure"));
+  ASSERT_TRUE(tags.click("tag:figure", uikit::MouseButton::right));
+  EXPECT_FALSE(tags.widget("tag_menu.delete"));
+  EXPECT_TRUE(tags.sent().empty());
+  tags.run("frame.create", R"({"rect": [72, 72, 200, 200]})");
+  tags.sent();
+  ASSERT_TRUE(tags.click("tag:figure", uikit::MouseButton::right));
+  ASSERT_TRUE(tags.click("tag_menu.delete"));
   sent = tags.sent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].id, "xml.deleteTag");
@@ -470,7 +479,8 @@ TEST(RowButtons, DeleteAcceptAndRejectSendTheirRow) {
   EXPECT_FALSE(tags.widget("tag:figure"));
 
   // Two tracked insertions in two stories; Accept of one row and Reject of
-  // the other in two successive frames.
+  // the other from their context menus in two successive frames. The rows
+  // carry no buttons of their own, which covered the end of the text.
   PanelHarness changes(show_track_changes_panel);
   changes.run("file.new", "{}");
   changes.run("changes.track", R"({"on": true})");
@@ -482,8 +492,12 @@ TEST(RowButtons, DeleteAcceptAndRejectSendTheirRow) {
   const Value rows = changes.run("changes.list", "{}");
   ASSERT_EQ(rows.size(), 2u);
   changes.sent();
-  ASSERT_TRUE(changes.click("change_accept:0"));
-  ASSERT_TRUE(changes.click("change_reject:0"));
+  EXPECT_FALSE(changes.widget("change_accept:0"));
+  EXPECT_FALSE(changes.widget("change_reject:0"));
+  ASSERT_TRUE(changes.click("change:0", uikit::MouseButton::right));
+  ASSERT_TRUE(changes.click("change_menu.accept"));
+  ASSERT_TRUE(changes.click("change:0", uikit::MouseButton::right));
+  ASSERT_TRUE(changes.click("change_menu.reject"));
   sent = changes.sent();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].id, "changes.accept");
