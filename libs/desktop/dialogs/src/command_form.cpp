@@ -17,6 +17,8 @@
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/engine/param_keys.hpp"
+#include "qw/engine/queries_items.hpp"
+#include "qw/desktop/shell/views.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/uikit/widgets.hpp"
 
@@ -122,7 +124,131 @@ std::string form_title(const AppState& state, const DialogState& dialog) {
   return label;
 }
 
+// The head of a type text and its notes: "n|null (continue)" is the head
+// "n|null" and the note "continue"; "1-based; starts a section there" the
+// head "1-based" and the note "starts a section there".
+struct TypeParts {
+  std::string head;
+  std::vector<std::string> notes;
+};
+
+TypeParts split_type_text(std::string_view t) {
+  TypeParts parts;
+  std::string current;
+  int depth = 0;
+  bool in_head = true;
+  auto flush = [&] {
+    const std::string_view trimmed = trim(current);
+    if (in_head) parts.head = std::string(trimmed);
+    else if (!trimmed.empty()) parts.notes.emplace_back(trimmed);
+    current.clear();
+    in_head = false;
+  };
+  for (char c : t) {
+    if (depth == 0 && c == '(') {
+      flush();
+      ++depth;
+      continue;
+    }
+    if (depth == 1 && c == ')') {
+      flush();
+      --depth;
+      continue;
+    }
+    if (depth == 0 && c == ';') {
+      flush();
+      continue;
+    }
+    if (c == '[' || c == '{' || c == '(') ++depth;
+    if ((c == ']' || c == '}' || c == ')') && depth > 0) --depth;
+    current += c;
+  }
+  flush();
+  return parts;
+}
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+bool names_pages(std::string_view key) {
+  return key == "page" || key == "pages" || key.ends_with("Page") || key.ends_with("Pages");
+}
+
+// One alternative of a type text in a user's words.
+std::string word_in_user_terms(std::string_view key, std::string_view word) {
+  struct Word {
+    std::string_view notation, words;
+  };
+  static constexpr Word kWords[] = {
+      {"n", "a number"},       {"number", "a number"},  {"int", "a whole number"}, {"integer", "a whole number"},
+      {"count", "how many"},   {"points", "in points"}, {"pt", "in points"},       {"seconds", "in seconds"},
+      {"degrees", "in degrees"}, {"percent", "in percent"}, {"index", "a position, counted from 0"},
+      {"0-based", "counted from 0"}, {"1-based", "counted from 1"}, {"text", "text"}, {"string", "text"},
+      {"name", "a name"},
+  };
+  word = unquoted(trim(word));
+  if ((word == "1-based" || word == "index" || word == "n") && names_pages(key)) return "a page number";
+  if (word == "0-based" && names_pages(key)) return "a page position, counted from 0";
+  for (const Word& w : kWords)
+    if (w.notation == word) return std::string(w.words);
+  if (is_number_word(word)) return "default " + std::string(word);
+  std::string out(word);
+  replace_all(out, "1-based page", "page number");
+  replace_all(out, "page index", "page position, counted from 0");
+  replace_all(out, "0-based", "counted from 0");
+  replace_all(out, "1-based", "counted from 1");
+  replace_all(out, "coords", "coordinates");
+  return out;
+}
+
 }  // namespace
+
+std::string command_form_hint(std::string_view key, std::string_view type_text) {
+  const TypeParts parts = split_type_text(type_text);
+  std::string hint;
+  bool or_empty = false;
+  std::string_view head = parts.head;
+  if (head.starts_with('[') && head.ends_with(']')) {
+    // A list: its items as they are typed, parted by commas.
+    std::string items(trim(head.substr(1, head.size() - 2)));
+    if (items.find(',') != std::string::npos) {
+      replace_all(items, ",", ", ");
+      replace_all(items, ",  ", ", ");
+      hint = items;
+    } else if (!items.empty()) {
+      hint = word_in_user_terms(key, items);
+      if (hint == "a page number") hint = "page numbers";
+      hint += ", parted by commas";
+    }
+  } else if (head.find('|') != std::string_view::npos && !head.starts_with('|')) {
+    std::vector<std::string> words;
+    for (std::string_view part : alternatives(head)) {
+      if (trim(part) == "null") {
+        or_empty = true;
+        continue;
+      }
+      if (!trim(part).empty()) words.push_back(word_in_user_terms(key, part));
+    }
+    for (std::size_t i = 0; i < words.size(); ++i) hint += (i == 0 ? "" : " or ") + words[i];
+  } else {
+    hint = word_in_user_terms(key, head);
+  }
+  std::vector<std::string> notes;
+  for (const std::string& note : parts.notes) notes.push_back(word_in_user_terms(key, note));
+  if (or_empty) {
+    // "n|null (continue)": a one-word note says what an empty field does.
+    if (notes.size() == 1 && notes[0].find(' ') == std::string::npos && notes[0].find(':') == std::string::npos) {
+      hint += (hint.empty() ? "empty to " : ", or empty to ") + notes[0];
+      notes.clear();
+    } else {
+      hint += hint.empty() ? "may be empty" : ", or empty";
+    }
+  }
+  for (const std::string& note : notes) hint += (hint.empty() ? "" : "; ") + note;
+  return hint;
+}
 
 std::vector<CommandFormField> parse_command_params_doc(std::string_view doc) {
   std::vector<CommandFormField> fields;
@@ -242,10 +368,17 @@ void boolean_field(DialogFrame& frame, const CommandFormField& field) {
 
 }  // namespace
 
+bool shown_in_form(const CommandFormField& field) {
+  // The story and the objects a command takes by default are the
+  // selection's; a person has no ids to type for them.
+  return !(field.optional && (field.key == "story" || field.key == "ids"));
+}
+
 void show_command_form_body(DialogFrame& frame) {
   const std::vector<CommandFormField> fields = form_fields(frame.state, command_id_of(frame.dialog.id));
   if (!fields.empty() && begin_dialog_grid("cmdform", 2)) {
     for (const CommandFormField& field : fields) {
+      if (!shown_in_form(field)) continue;
       ImGui::TableNextRow();
       dialog_grid_cell();
       std::string label = tr(frame, humanize_attribute_key(field.key));
@@ -266,7 +399,9 @@ void show_command_form_body(DialogFrame& frame) {
           break;
         case FormEditor::number:
         case FormEditor::list:
-        case FormEditor::text: edit_json_text_field(frame, field.key, 240, field.type_text); break;
+        case FormEditor::text:
+          edit_json_text_field(frame, field.key, 240, tr(frame, command_form_hint(field.key, field.type_text)));
+          break;
       }
     }
     end_dialog_grid();
@@ -281,10 +416,37 @@ void show_command_form_body(DialogFrame& frame) {
   }
 }
 
+namespace {
+
+std::optional<std::uint64_t> selection_page_number(const AppState& state) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot || !slot->document) return std::nullopt;
+  const engine::SelectionState& selection = slot->selection;
+  // The page the Pages panel or the Page tool selected, else the page of
+  // the first selected object, else of the frame holding the caret, else
+  // the page in view.
+  if (selection.page) return *selection.page + 1;
+  std::optional<std::size_t> page;
+  if (!selection.items.empty()) page = engine::item_page_index(*slot->document, ItemId{selection.items.front()});
+  if (!page && selection.text && selection.text->frame)
+    page = engine::item_page_index(*slot->document, *selection.text->frame);
+  if (page) return *page + 1;
+  if (std::optional<std::uint64_t> viewed = page_at_view_center(state)) return *viewed + 1;
+  return std::nullopt;
+}
+
+}  // namespace
+
 DialogKind command_form_kind() {
   DialogKind kind;
   kind.kind = "cmd:";
   kind.prefix = true;
+  // Numbering & Section starts a section on the page of the selection.
+  kind.prefill = [](AppState& state, DialogState& dialog) {
+    if (command_id_of(dialog.id) != "layout.section" || dialog.fields.find("page")) return;
+    if (std::optional<std::uint64_t> page = selection_page_number(state))
+      dialog.fields.set("page", std::to_string(*page));
+  };
   kind.title_of = form_title;
   kind.body = show_command_form_body;
   kind.commit = [](AppState& state, DialogState dialog) {

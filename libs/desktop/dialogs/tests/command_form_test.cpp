@@ -161,5 +161,59 @@ TEST(CommandForm, TheTransitionFormShowsEveryParameterAndItsChoicesAsWritten) {
   EXPECT_FALSE(state.dialog) << json::to_compact(state.dialog->fields).value_or("");
 }
 
+// A text field's hint says what to type in a user's words, where it showed
+// the description's notation ("n|null (continue)", "1-based").
+TEST(CommandForm, HintsAreInAUsersWords) {
+  struct Case {
+    std::string_view key, type, hint;
+  };
+  const Case cases[] = {
+      {"startNumber", "n|null (continue)", "a number, or empty to continue"},
+      {"page", "1-based; starts a section there", "a page number; starts a section there"},
+      {"page", "1-based | null", "a page number, or empty"},
+      {"spacing", "points", "in points"},
+      {"rect", "[x0,y0,x1,y1]", "x0, y0, x1, y1"},
+      {"pages", "[1-based]", "page numbers, parted by commas"},
+      {"after", "page index (default: last)", "page position, counted from 0; default: last"},
+      {"count", "1", "default 1"},
+      {"duration", "seconds (1)", "in seconds; default 1"},
+      {"subpath", "index (default the last)", "a position, counted from 0; default the last"},
+      {"page", "1-based page for a new frame", "page number for a new frame"},
+      {"dir", "folder to create", "folder to create"},
+      {"anchor", "{p, in?, out?} (spread coords)", "{p, in?, out?}; spread coordinates"},
+      {"ids", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(command_form_hint(c.key, c.type), c.hint) << c.key << ": " << c.type;
+}
+
+// Numbering & Section opens on the page of the selection: the page the
+// Pages panel selected, else the selected object's page; a page given by
+// the opener stays. Check Spelling's form has no Story field to type an id
+// into: the command checks the selection's story.
+TEST(CommandForm, NumberingAndSectionTakesThePageOfTheSelection) {
+  AppState state = dialog_state(3);
+  engine::DocumentSlot& slot = *engine::active_slot(state.engine);
+  slot.selection.page = 2;
+  open_dialog(state, "cmd:layout.section", json::Value::empty_object());
+  EXPECT_EQ(state.dialog->fields["page"], json::Value("3"));
+  open_dialog(state, "cmd:layout.section", parse(R"({"page": "1"})"));
+  EXPECT_EQ(state.dialog->fields["page"], json::Value("1"));
+  const json::Value frame = engine::execute_command(state.engine, "frame.create", parse(R"({"rect": [36, 36, 100, 100]})")).value();
+  engine::active_slot(state.engine)->selection.page.reset();
+  engine::active_slot(state.engine)->selection.items = {frame["id"].get_u64().value_or(0)};
+  open_dialog(state, "cmd:layout.section", json::Value::empty_object());
+  EXPECT_EQ(state.dialog->fields["page"], json::Value("1"));
+  ASSERT_TRUE(commit_dialog(state));
+  EXPECT_FALSE(state.dialog);
+
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_dialog(state, "cmd:spelling.check", json::Value::empty_object());
+  d.frames();
+  EXPECT_FALSE(find_widget_rect(window->widget_store(), "dialog_story"));
+  EXPECT_TRUE(find_widget_rect(window->widget_store(), "dialog_suggestions"));
+}
+
 }  // namespace
 }  // namespace qw::desktop::testing

@@ -37,6 +37,13 @@ struct CommandFormField {
 // engine reads the description (each optional where the engine lets a call
 // leave it out); never fails.
 std::vector<CommandFormField> parse_command_params_doc(std::string_view doc);
+// The hint a text field of the form shows, in a user's words: "n|null
+// (continue)" reads "a number, or empty to continue"; "1-based" for a page
+// "a page number"; "[x0,y0,x1,y1]" "x0, y0, x1, y1".
+std::string command_form_hint(std::string_view key, std::string_view type_text);
+// Whether the form has a row for the field: not for an optional story or
+// ids, which the command takes from the selection.
+bool shown_in_form(const CommandFormField& field);
 // What the command is sent: texts read as JSON where they are (12 → 12,
 // true → true), a list field's text also without its brackets ("1, 2" →
 // [1, 2]), else as typed; blank texts and untouched fields not at all.
