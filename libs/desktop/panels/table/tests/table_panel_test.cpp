@@ -275,3 +275,35 @@ TEST(TablePanel, RefusedMovesAndDistributionSayTable) {
 
 }  // namespace
 }  // namespace qw::desktop::testing
+
+namespace qw::desktop::testing {
+namespace {
+
+// In Arabic the panel's texts are Arabic, where every one stayed English:
+// the buttons' labels as drawn, and each caption and choice through the
+// translation. The arrows of the move buttons are shown as written.
+TEST(TablePanel, ItsTextsAreTranslatedInArabic) {
+  AppState state = table_document();
+  state.ui.language = "ar";
+  PanelDriver d(state, table_body());
+  d.frames();
+  const auto arabic = [](std::string_view text) {
+    return std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) == 0xD8 || static_cast<unsigned char>(c) == 0xD9; });
+  };
+  for (const char* name : {"table_merge", "table_unmerge", "table_insert_row", "table_insert_column", "table_delete_row",
+                           "table_delete_column", "table_distribute_rows", "table_graphic_cell", "table_text_cell",
+                           "table_vj_top", "table_vj_center", "table_vj_bottom", "table_ltr", "table_rtl"}) {
+    ASSERT_TRUE(d.widget(name)) << name;
+    const std::string label = d.widget(name)->label.value_or("");
+    EXPECT_TRUE(arabic(label)) << name << ": " << label;
+  }
+  for (std::string_view english :
+       {"Cell Type", "Move", "Table Style", "Cell Style", "Cell Text", "Rows", "Columns", "Row Height", "Column Width",
+        "At Least", "Exactly", "Header Rows", "Footer Rows", "Alternating Row Fills", "Repeat Header Rows",
+        "Create Table\u2026", "Place the insertion point in a table, or create one.", "Top", "Left", "Bottom",
+        "Right"})
+    EXPECT_TRUE(arabic(translate_ui_text("ar", english))) << english;
+}
+
+}  // namespace
+}  // namespace qw::desktop::testing
