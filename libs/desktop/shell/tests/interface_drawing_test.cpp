@@ -134,15 +134,19 @@ TEST_F(DrawFixture, TheSecondWindowDrawsInItsOwnFrameAndLeavesTheFocusedViewLive
   EXPECT_EQ(load_ui_palette((*second)->widget_store()), load_ui_palette(window->widget_store()));
 }
 
-TEST_F(DrawFixture, TheWelcomeScreenCardsAreThePrintPresetsInOrderAndItsButtonsRunTheirCommands) {
+// Every new-document preset has its card, the web and mobile ones after
+// the print ones: only the eleven print presets had one.
+TEST_F(DrawFixture, TheWelcomeScreenCardsAreThePresetsInOrderAndItsButtonsRunTheirCommands) {
   window = nullptr;
   window = std::move(uikit::Window::open_offscreen(1440, 900).value());
   (void)frame();
   (void)frame();
-  const char* print[] = {"Letter", "Legal", "Tabloid", "Letter - Half", "A3", "A4",
-                         "A5", "A6", "B5", "Business Card", "Postcard"};
+  const char* presets[] = {"Letter", "Legal", "Tabloid", "Letter - Half", "A3", "A4",
+                           "A5", "A6", "B5", "Business Card", "Postcard", "Web 1920 \u00d7 1080",
+                           "Web 1366 \u00d7 768", "Web 1024 \u00d7 768", "Mobile 1080 \u00d7 1920",
+                           "Mobile 390 \u00d7 844", "Tablet 1024 \u00d7 1366"};
   std::optional<WidgetRect> last;
-  for (const char* name : print) {
+  for (const char* name : presets) {
     std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), std::string("welcome.preset.") + name);
     ASSERT_TRUE(r) << name;
     EXPECT_NEAR(r->max.x - r->min.x, 120, 0.01) << name;
@@ -152,10 +156,6 @@ TEST_F(DrawFixture, TheWelcomeScreenCardsAreThePrintPresetsInOrderAndItsButtonsR
     }
     last = r;
   }
-  for (const auto& [name, rect] : recent_widget_rects(window->widget_store()))
-    EXPECT_FALSE(name.starts_with("welcome.preset.Web") || name.starts_with("welcome.preset.Mobile") ||
-                 name.starts_with("welcome.preset.Tablet"))
-        << name;
   for (const char* name : {"welcome.app.newDocumentDialog", "welcome.app.openDialog", "welcome.help.appPage",
                            "welcome.help.website", "welcome.help.discord"})
     EXPECT_TRUE(find_widget_rect(window->widget_store(), name)) << name;
