@@ -140,7 +140,12 @@ void show_panel_flyout(AppState& state, uikit::Window& window) {
     // Dragged, not pressed: a label of the panel's title that takes the focus.
     uikit::invisible_button({.name = "flyhead", .label = title, .role = uikit::AccessRole::label}, "flyhead",
                             ImVec2(std::max(kFlyoutWidth - 46, 1.0f), 26));
-    if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 24.0f)) {
+    // The distance from the press to the pointer now, not the farthest it
+    // went: a drag of exactly 24 points, or one brought back, does nothing.
+    const ImVec2 pressed = ImGui::GetIO().MouseClickedPos[ImGuiMouseButton_Left];
+    const ImVec2 pointer = ImGui::GetIO().MousePos;
+    if ((ImGui::IsItemActive() || ImGui::IsItemDeactivated()) && ImGui::IsMousePosValid(&pointer) &&
+        std::hypot(pointer.x - pressed.x, pointer.y - pressed.y) > 24.0f) {
       const ImVec2 p = ImGui::GetIO().MousePos;
       const bool known = ImGui::IsMousePosValid(&p);
       float_panel_at(state, panel, (known ? p.x : x) - 20, (known ? p.y : kFlyoutTop) - 10);

@@ -335,6 +335,32 @@ TEST_F(Hosts, FloatingWindowsComeOnScreenAndCloseOrDockAlike) {
   EXPECT_FALSE(state.ui.docking);
 }
 
+// The flyout's header torn off: a drag of 24 points leaves the panel in its
+// flyout (it floated at exactly 24), one of 25 floats it near the pointer.
+TEST_F(Hosts, TheFlyoutTearsOffPast24Points) {
+  state.ui.dock_expanded = false;
+  for (const float by : {24.0f, 25.0f}) {
+    SCOPED_TRACE(by);
+    state.ui.open_panel = "stroke";
+    state.ui.floating.clear();
+    frame();
+    frame();
+    auto head = rect("flyhead");
+    ASSERT_TRUE(head);
+    const ImVec2 from(head->min.x + 40, (head->min.y + head->max.y) / 2);
+    drag(from, ImVec2(0, by));
+    if (by <= 24) {
+      EXPECT_EQ(state.ui.open_panel, std::optional<std::string>("stroke"));
+      EXPECT_TRUE(state.ui.floating.empty());
+      continue;
+    }
+    EXPECT_FALSE(state.ui.open_panel);
+    ASSERT_EQ(state.ui.floating.size(), 1u);
+    EXPECT_EQ(state.ui.floating[0].first, "stroke");
+    EXPECT_EQ(state.ui.floating[0].second, (UiPoint{from.x - 20, from.y + by - 10}));
+  }
+}
+
 TEST_F(Hosts, TheFlyoutsFloatButtonFloatsThePanelThroughTheDock) {
   state.ui.dock_expanded = false;
   state.ui.open_panel = "stroke";
