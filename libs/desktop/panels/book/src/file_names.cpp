@@ -14,4 +14,6 @@ std::string file_display_name(std::string_view path) {
   return name.stem().string();
 }
 
+std::string_view fallback_script_name() { return "Script"; }
+
 }  // namespace qw::desktop

@@ -88,7 +88,9 @@ Result<LoadedScript, std::string> load_script_file(AppState& state, std::string_
   if (!bytes) return std::unexpected(bytes.error());
   if (bytes->size() > kMostScriptBytes) return std::unexpected(std::string("file too large"));
   if (std::optional<std::string> bad = utf8_error_text(*bytes)) return std::unexpected(std::move(*bad));
-  return LoadedScript{file_display_name(path), std::string(bytes->begin(), bytes->end())};
+  std::string name = file_display_name(path);
+  if (name.empty()) name = fallback_script_name();
+  return LoadedScript{std::move(name), std::string(bytes->begin(), bytes->end())};
 }
 
 std::string script_run_status(std::string_view title, const Result<json::Value, std::string>& outcome) {

@@ -111,6 +111,13 @@ TEST(Scripts, LoadingAFile) {
   EXPECT_EQ(load_script_file(state, "/home/u/bad.txt").error(), "invalid utf-8 sequence of 1 bytes from index 7");
   EXPECT_EQ(load_script_file(state, "/home/u/big.qwscript").error(), "file too large");
   EXPECT_EQ(load_script_file(state, "/home/u/none").error(), "No such file or directory");
+  // A path without a final name gives the script the name "Script", where
+  // it had none.
+  files.files["/home/u/.."] = bytes_of("frame.create {}\n");
+  state.hooks = files.hooks();
+  const Result<LoadedScript, std::string> unnamed = load_script_file(state, "/home/u/..");
+  ASSERT_TRUE(unnamed) << unnamed.error();
+  EXPECT_EQ(unnamed->title, "Script");
 }
 
 PanelDriver::Body scripts_body() { return [](AppState& s, uikit::Window& w) { show_scripts_panel(s, w); }; }

@@ -26,6 +26,8 @@ namespace qw::desktop {
 // extension (".hidden" and "name" stay whole); empty for a path without a
 // final name ("", "/", one ending in "..").
 std::string file_display_name(std::string_view path);
+// The name of a script loaded from a path without a final name: "Script".
+std::string_view fallback_script_name();
 
 // ---- book ----
 
