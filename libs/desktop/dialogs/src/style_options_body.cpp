@@ -139,7 +139,8 @@ struct ParagraphPage {
   void percent(std::string_view attr) {
     std::optional<double> v = number(attr);
     if (v) *v *= 100;
-    if (std::optional<double> set = spin(attr, NumberFormat{"%", 2}, v, 60)) store(attr, percent_value(*set));
+    // Whole percentages, as the justification settings are given.
+    if (std::optional<double> set = spin(attr, NumberFormat{"%", 0}, v, 60)) store(attr, percent_value(*set));
   }
   // A checkbox; `unset_shows` is what a value that is no boolean shows.
   void checkbox(std::string_view attr, std::string_view label, bool unset_shows) {

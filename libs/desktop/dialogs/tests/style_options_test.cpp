@@ -320,6 +320,22 @@ TEST(StyleOptionsWindow, EveryPageOfBothDialogsDraws) {
   EXPECT_FALSE(state.dialog->fields.find("rename"));
 }
 
+// The justification cells show whole percentages: a desired word spacing
+// of 1 reads "100%", where it read "100.00%".
+TEST(StyleOptionsWindow, JustificationCellsShowWholePercentages) {
+  AppState state = dialog_state(1);
+  run(state, "style.paragraph.create", R"({"name": "Body", "para": {"wordSpaceDesired": 1.0, "wordSpaceMin": 0.8333, "glyphScaleMax": 1.05}})");
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_style_options_dialog(state, true, "Body");
+  ASSERT_TRUE(set_open_dialog_field(state, "section", "justify"));
+  d.frames(2);
+  EXPECT_EQ(d.rect("dialog_p.wordSpaceDesired").value, std::optional<std::string>("100%"));
+  EXPECT_EQ(d.rect("dialog_p.glyphScaleMax").value, std::optional<std::string>("105%"));
+  EXPECT_EQ(d.rect("dialog_p.wordSpaceMin").value, std::optional<std::string>("83%"));
+}
+
 // What the pages show of a style: the × of every rule row says "Delete";
 // a family neither set nor inherited reads "—"; the Case list runs
 // Normal, All Caps, Small Caps, OpenType All Small Caps.
