@@ -135,7 +135,7 @@ void link_actions(AppState& state, uikit::Window& window, const json::Value& lis
   row.next(60, 6);
   WidgetResponse update = flat_text_button(window, "link_update", tr(state, "Update"), 60);
   for (const json::Value& e : *list.as_array())
-    if (text_file && link_row_id(e) == std::optional<std::uint64_t>(selected) && e.find("edited") &&
+    if (text_file && link_row_id(e) == selected && e.find("edited") &&
         e["edited"].get_bool() == std::optional<bool>(true) && update.hovered)
       show_tooltip(window, std::string(tr(state, "This story was edited in the layout: you'll be asked before those "
                                               "edits are replaced")));
@@ -148,6 +148,28 @@ void link_actions(AppState& state, uikit::Window& window, const json::Value& lis
 
 // The bottom of the last item drawn, for a row's height.
 float last_item_bottom() { return ImGui::GetItemRectMax().y; }
+
+// The path as it fits `width`: whole, or its end after "…".
+std::string path_fitting(uikit::Window& window, const std::string& path, const uikit::TextFormat& format, float width) {
+  if (uikit::layout_bidi_text(window, path, format)->width <= width) return path;
+  // The character starts, to drop whole characters from the front.
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < path.size(); ++i)
+    if ((static_cast<unsigned char>(path[i]) & 0xC0) != 0x80) starts.push_back(i);
+  std::size_t low = 1, high = starts.size();  // drop starts[low - 1] ... the fewest that fit
+  std::string best = "\u2026";
+  while (low <= high && low < starts.size()) {
+    const std::size_t mid = (low + high) / 2;
+    std::string tail = "\u2026" + path.substr(starts[mid]);
+    if (uikit::layout_bidi_text(window, tail, format)->width <= width) {
+      best = std::move(tail);
+      high = mid - 1;
+    } else {
+      low = mid + 1;
+    }
+  }
+  return best;
+}
 
 }  // namespace
 
@@ -175,11 +197,11 @@ LinkCell link_use_cell(const json::Value& entry) {
   return {text, tone};
 }
 
-std::optional<std::uint64_t> link_row_id(const json::Value& entry) {
-  if (!entry.is_object()) return std::nullopt;
-  if (const json::Value* a = entry.find("asset"); a && a->get_u64()) return a->get_u64();
-  if (const json::Value* s = entry.find("story"); s && s->get_u64()) return s->get_u64();
-  return std::nullopt;
+std::uint64_t link_row_id(const json::Value& entry) {
+  if (!entry.is_object()) return 0;
+  if (const json::Value* a = entry.find("asset"); a && a->get_u64()) return *a->get_u64();
+  if (const json::Value* s = entry.find("story"); s && s->get_u64()) return *s->get_u64();
+  return 0;
 }
 
 json::Value link_target(const json::Value& list, std::uint64_t id) {
@@ -266,7 +288,7 @@ void link_rows(AppState& state, uikit::Window& window, const json::Value& list, 
   const ImU32 text = bar_colors(window).at(7);
   std::size_t row = 0;
   for (const json::Value& e : *list.as_array()) {
-    const std::optional<std::uint64_t> id = link_row_id(e);
+    const std::uint64_t id = link_row_id(e);
     const std::string name = string_at(e, "name").value_or("");
     const bool striped = row % 2 == 1;
     const std::string widget = "link_row" + std::to_string(row++);
@@ -283,16 +305,33 @@ void link_rows(AppState& state, uikit::Window& window, const json::Value& list, 
     // The selectable's own box reaches into the spacing around it: the name
     // is set in the column itself.
     const ImVec2 n0 = ImGui::GetCursorScreenPos(), n1(n0.x + name_width, n0.y + laid->height);
-    if (uikit::selectable({.name = widget, .label = name}, "##name", id && selected == id, 0,
-                          ImVec2(name_width, laid->height)) &&
-        id)
+    if (uikit::selectable({.name = widget, .label = name}, "##name", selected == id, 0,
+                          ImVec2(name_width, laid->height)))
       selected = id;
     dl->PushClipRect(n0, n1, true);
     uikit::draw_bidi_text(window, dl, *laid, ImVec2(block.right_to_left() ? n1.x - laid->width : n0.x, n0.y));
     dl->PopClipRect();
     float bottom = last_item_bottom();
-    if (ImGui::IsItemHovered())
-      if (auto path = string_at(e, "path")) show_tooltip(window, *path);
+    bool hovered = ImGui::IsItemHovered();
+    // The file's path under the name, its end kept when it is too long for
+    // the column; the hover shows it whole.
+    const std::optional<std::string> path = string_at(e, "path");
+    if (path && !path->empty()) {
+      const uikit::TextFormat format = text_format(11, text);
+      const std::string shown = path_fitting(window, *path, format, name_width);
+      const uikit::BidiTextRef laid_path = uikit::layout_bidi_text(window, shown, format);
+      const ImVec2 p0(n0.x, bottom), p1(n0.x + name_width, bottom + laid_path->height);
+      ImGui::SetCursorScreenPos(p0);
+      // A click on the path selects the row as one on the name does.
+      if (ImGui::InvisibleButton("##path", ImVec2(name_width, std::max(laid_path->height, 1.0f)))) selected = id;
+      hovered = hovered || ImGui::IsItemHovered();
+      uikit::record_drawn(window.widget_store(), {.name = widget + "_path", .rect = {{p0, p1}}, .value = *path});
+      dl->PushClipRect(p0, p1, true);
+      uikit::draw_bidi_text(window, dl, *laid_path, ImVec2(block.right_to_left() ? p1.x - laid_path->width : p0.x, p0.y));
+      dl->PopClipRect();
+      bottom = std::max(bottom, p1.y);
+    }
+    if (hovered && path && !path->empty()) show_tooltip(window, *path);
     ImGui::PopID();
     const LinkCell status = link_status_cell(e), use = link_use_cell(e);
     bottom = std::max(bottom, link_cell(window, block, status_x, tr(state, status.text), text_format(11, tone_colour(status.tone, weak, text))));

@@ -40,9 +40,14 @@ TEST(LinksPanel, StatusAndUseCells) {
 }
 
 TEST(LinksPanel, RowIdsAndTargets) {
-  const json::Value list = parsed(R"([{"asset": 4, "name": "a.png"}, {"asset": "x", "story": 9, "name": "t.txt"}])");
+  const json::Value list = parsed(R"([{"asset": 4, "name": "a.png"}, {"asset": "x", "story": 9, "name": "t.txt"},
+                                      {"name": "neither"}, {"asset": -2}, 7])");
   EXPECT_EQ(link_row_id(list[0]), 4u);
   EXPECT_EQ(link_row_id(list[1]), 9u);
+  // A row without an asset or a story is row 0, which a click can select.
+  EXPECT_EQ(link_row_id(list[2]), 0u);
+  EXPECT_EQ(link_row_id(list[3]), 0u);
+  EXPECT_EQ(link_row_id(list[4]), 0u);
   EXPECT_EQ(link_target(list, 9), parsed(R"({"story": 9})"));
   EXPECT_EQ(link_target(list, 4), parsed(R"({"asset": 4})"));
 }
@@ -92,6 +97,16 @@ TEST(LinksPanel, UpdateAsksBeforeReplacingEditsMadeInTheLayout) {
     // where the toolkit drew them in its smaller font.
     EXPECT_GT(testing::laid_out_vertices_in(*p.window, *first), 0);
     EXPECT_GT(testing::laid_out_vertices_in(*p.window, *second), 0);
+    // Each name cell shows its file's path under the name, in the name's
+    // column, where the path was only a tooltip and a line under the grid.
+    for (const auto& [row, file] : {std::pair{"link_row0", dot}, std::pair{"link_row1", chapter}}) {
+      const std::optional<WidgetRect> name = p.widget(row), path = p.widget(std::string(row) + "_path");
+      ASSERT_TRUE(name && path) << row;
+      EXPECT_EQ(path->value, file);
+      EXPECT_GE(path->min.y, name->max.y - 0.5f) << row;
+      EXPECT_GE(path->min.x, name->min.x) << row;
+      EXPECT_LE(path->max.x, name->max.x + 0.5f) << row;
+    }
   }
   // The file changes on disk, with no edit: the panel sees it within half a
   // second.

@@ -35,8 +35,9 @@ LinkCell link_status_cell(const json::Value& entry);
 // resolution and the count of further uses; amber below 150 ppi; "unused"
 // without uses.
 LinkCell link_use_cell(const json::Value& entry);
-// The id a row is known by: its "asset", else its "story".
-std::optional<std::uint64_t> link_row_id(const json::Value& entry);
+// The id a row is known by: its "asset", else its "story", else 0 (so a
+// row without either can still be selected).
+std::uint64_t link_row_id(const json::Value& entry);
 // The parameters that name a link for the link commands.
 json::Value link_target(const json::Value& list, std::uint64_t id);
 
