@@ -1,4 +1,5 @@
 #include "qw/uikit/window.hpp"
+#include "qw/uikit/shadows.hpp"
 
 #include "qw/uikit/headless.hpp"
 #include "qw/uikit/access_bridge.hpp"
@@ -673,6 +674,7 @@ void Window::frame(const FrameFn& build) {
     second_pass_ = false;
   }
   if (access_) publish_access_tree();
+  draw_window_shadows(widget_store_);
   ImGui::Render();
   clock_at_frame_ = ImGui::GetTime();
   blink_deadline_.reset();

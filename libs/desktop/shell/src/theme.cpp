@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "qw/uikit/shadows.hpp"
 #include "qw/uikit/widget_store.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -176,6 +177,8 @@ void apply_ui_theme(uikit::WidgetStore& store, ImGuiStyle& style, const UiPalett
   style.GrabRounding = s.GrabRounding;
   style.TabRounding = s.TabRounding;
   style.ScrollbarRounding = s.ScrollbarRounding;
+  // Popups, menus and drop-down lists float on a soft shadow.
+  uikit::set_popup_shadow(store, uikit::Shadow{ImVec2(0, 4), 12, 0, IM_COL32(0, 0, 0, 90)});
 }
 
 void apply_ui_theme(uikit::Window& window, const UiPalette& palette) {

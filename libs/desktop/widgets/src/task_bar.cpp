@@ -27,6 +27,7 @@
 #include "qw/desktop/widgets/tools_panel.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/shadows.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
@@ -387,10 +388,9 @@ void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selecti
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoFocusOnAppearing;
-  // A soft shadow under the bar.
-  ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(at.x, at.y + 2), ImVec2(at.x + width, at.y + 2 + kTaskBarHeight),
-                                                IM_COL32(0, 0, 0, 80), 6);
   if (ImGui::Begin(area_id.c_str(), nullptr, flags)) {
+    // A soft shadow under the bar, on the canvas below it.
+    uikit::shadow_current_window(window.widget_store(), uikit::Shadow{ImVec2(0, 2), 8, 0, IM_COL32(0, 0, 0, 80)});
     ImGui::PopStyleColor(2);
     ImGui::PopStyleVar(4);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 0));

@@ -8,6 +8,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "qw/uikit/shadows.hpp"
+
 #include "host_support.hpp"
 #include "qw/desktop/docking/docked_panels.hpp"
 #include "qw/desktop/docking/panel_requests.hpp"
@@ -123,6 +125,9 @@ void show_panel_flyout(AppState& state, uikit::Window& window) {
   ImGui::PopStyleVar();
   bool open = true, floated = false;
   if (shown) {
+    // The popups' shadow, on the canvas and panels under the flyout.
+    if (std::optional<uikit::Shadow> shadow = uikit::popup_shadow(window.widget_store()))
+      uikit::shadow_current_window(window.widget_store(), *shadow);
     // In front of the panels and the canvas, but never of an open popup: a
     // modal dialog, or a menu opened from a row of the flyout's own panel,
     // would then be drawn under it.
