@@ -54,10 +54,28 @@ std::string* edited_text_memo(uikit::Window& window, ImGuiID box, bool make) {
 // outside it (an undo from the menu or a control client, a command): the
 // copy takes the story's text, or the toolkit would write its stale copy
 // back as a new edit.
+// The byte offset of the `index`-th character of `text` and back: the box
+// counts its caret in characters.
+std::size_t byte_of_character(std::string_view text, int index) {
+  std::size_t at = 0;
+  for (int i = 0; i < index && at < text.size(); ++i) at = utf8::clamp_forward(text, at + 1);
+  return at;
+}
+int character_of_byte(std::string_view text, std::size_t at) {
+  return static_cast<int>(utf8::count_chars(text.substr(0, std::min(at, text.size()))));
+}
+
 void follow_outside_change(uikit::Window& window, ImGuiID box, const std::string& text) {
   ImGuiInputTextState* state = ImGui::GetInputTextState(box);
   std::string* left = edited_text_memo(window, box, false);
   if (!state || ImGui::GetActiveID() != box || !left || *left == text) return;
+  // The caret and the selection keep their place in the story: the lines
+  // may wrap elsewhere in the new text.
+  auto moved = [&](int index) {
+    return character_of_byte(text, shown_offset_of(text, story_offset_of(*left, byte_of_character(*left, index))));
+  };
+  const int cursor = moved(state->Stb.cursor), select_start = moved(state->Stb.select_start),
+            select_end = moved(state->Stb.select_end);
   const int length = static_cast<int>(text.size());
   if (state->TextW.Size < length + 1) state->TextW.resize(length + 1);
   const char* end = nullptr;
@@ -66,6 +84,9 @@ void follow_outside_change(uikit::Window& window, ImGuiID box, const std::string
   state->TextA.resize(length + 1);
   std::copy(text.c_str(), text.c_str() + length + 1, state->TextA.Data);
   state->TextAIsValid = true;
+  state->Stb.cursor = cursor;
+  state->Stb.select_start = select_start;
+  state->Stb.select_end = select_end;
   state->CursorClamp();
   // The box's own undo steps were steps of the text it no longer holds.
   state->Stb.undostate.undo_point = 0;
@@ -93,6 +114,70 @@ PendingStoryEdit single_range_edit(std::string_view before, std::string_view aft
   while (s < m - p && before[a - 1 - s] == after[b - 1 - s]) ++s;
   while (s > 0 && (!boundary(before, a - s) || !boundary(after, b - s))) --s;
   return {p, a - s, std::string(after.substr(p, b - s - p))};
+}
+
+std::string soft_wrapped(std::string_view text, const std::function<std::size_t(std::string_view)>& line_length) {
+  // A story that holds a "\r" of its own is shown as it is.
+  if (text.find('\r') != std::string_view::npos) return std::string(text);
+  std::string shown;
+  shown.reserve(text.size() + text.size() / 16);
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view paragraph = text.substr(at, end - at);
+    while (!paragraph.empty()) {
+      std::size_t line = std::min(line_length(paragraph), paragraph.size());
+      if (line == 0) line = std::max<std::size_t>(utf8::clamp_forward(paragraph, 1), 1);
+      while (line < paragraph.size() && !utf8::is_boundary(paragraph, line)) ++line;
+      shown.append(paragraph.substr(0, line));
+      paragraph.remove_prefix(line);
+      if (!paragraph.empty()) shown += "\r\n";
+    }
+    if (end == text.size()) break;
+    shown += '\n';
+    at = end + 1;
+  }
+  return shown;
+}
+
+std::size_t story_offset_of(std::string_view shown, std::size_t at) {
+  at = std::min(at, shown.size());
+  std::size_t dropped = 0;
+  for (std::size_t i = shown.find('\r'); i != std::string_view::npos && i < at; i = shown.find('\r', i + 1))
+    dropped += (i + 1 < at && i + 1 < shown.size() && shown[i + 1] == '\n') ? 2 : 1;
+  return at - dropped;
+}
+
+std::size_t shown_offset_of(std::string_view shown, std::size_t story_at) {
+  std::size_t story = 0, at = 0;
+  while (at < shown.size()) {
+    if (shown[at] == '\r') {
+      at += at + 1 < shown.size() && shown[at + 1] == '\n' ? 2 : 1;
+      continue;
+    }
+    if (story == story_at) break;
+    ++at;
+    ++story;
+  }
+  return at;
+}
+
+std::optional<PendingStoryEdit> story_edit_of(std::string_view story, std::string_view shown, std::string_view edited) {
+  PendingStoryEdit edit = single_range_edit(shown, edited);
+  std::size_t start = story_offset_of(shown, edit.start), end = story_offset_of(shown, edit.end);
+  std::erase(edit.text, '\r');
+  if (start == end && edit.text.empty()) {
+    if (edit.end <= edit.start) return std::nullopt;
+    // Only a soft break went: the key meant the character beside it.
+    if (shown[edit.start] == '\n') {
+      if (start == 0) return std::nullopt;
+      start = utf8::clamp_back(story, start - 1);
+    } else {
+      if (end >= story.size()) return std::nullopt;
+      end = utf8::clamp_forward(story, end + 1);
+    }
+  }
+  return PendingStoryEdit{start, end, std::move(edit.text)};
 }
 
 std::size_t count_words(std::string_view text) {
@@ -159,18 +244,36 @@ void show_story_editing_body(AppState& state, uikit::Window& window, const doc::
   ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
   ImGui::SameLine();
 
-  std::string text = story.text;
   const float base = std::max(window.font_size_points(), 1.0f);
   ImGui::SetWindowFontScale(size / base);
+  const float box_width = std::max(ImGui::GetContentRegionAvail().x, 60.0f);
+  // Long paragraphs wrap at the box's width, less its padding and the room
+  // its scroll bar takes.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float wrap_width = std::max(box_width - 2 * style.FramePadding.x - style.ScrollbarSize - 2, 8.0f);
+  ImFont* font = ImGui::GetFont();
+  const float scale = ImGui::GetFontSize() / std::max(font->FontSize, 1.0f);
+  const std::string shown = soft_wrapped(story.text, [&](std::string_view rest) {
+    const char* end = font->CalcWordWrapPositionA(scale, rest.data(), rest.data() + rest.size(), wrap_width);
+    std::size_t line = static_cast<std::size_t>(end - rest.data());
+    // The blanks after the line's last word stay on it.
+    while (line < rest.size() && (rest[line] == ' ' || rest[line] == '\t')) ++line;
+    return line;
+  });
+  std::string text = shown;
   // The toolkit's id of the box kit::text_box draws.
   const ImGuiID box = ImGui::GetID("##story_editor.text");
   follow_outside_change(window, box, text);
-  const bool changed = kit::text_box(window, "story_editor.text", text,
-                                     ImVec2(std::max(ImGui::GetContentRegionAvail().x, 60.0f), rows_height));
+  const bool changed = kit::text_box(window, "story_editor.text", text, ImVec2(box_width, rows_height));
   remember_edited_text(window, box, text);
   ImGui::SetWindowFontScale(1.0f);
-  uikit::record_drawn(window.widget_store(), {.name = "story_editor.text", .value = text});
-  if (changed && text != story.text) edit = single_range_edit(story.text, text);
+  std::optional<PendingStoryEdit> typed;
+  if (changed && text != shown) typed = story_edit_of(story.text, shown, text);
+  // What the box holds, as story text.
+  std::string value = story.text;
+  if (typed) value.replace(typed->start, typed->end - typed->start, typed->text);
+  uikit::record_drawn(window.widget_store(), {.name = "story_editor.text", .value = std::move(value)});
+  if (typed) edit = std::move(typed);
 }
 
 void show_story_editor(AppState& state, uikit::Window& window) {

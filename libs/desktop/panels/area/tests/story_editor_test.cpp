@@ -30,6 +30,47 @@ TEST(StoryEditorDiff, OneReplacementOnCharacterBoundaries) {
   for (const Case& c : cases) EXPECT_EQ(single_range_edit(c.before, c.after), c.want) << c.name;
 }
 
+// Long paragraphs are shown wrapped, with soft breaks where their lines
+// end (the editor showed each paragraph on one line that ran out of the
+// box); what is typed in the wrapped text goes to the story without them.
+TEST(StoryEditorWrap, SoftBreaksAreShownAndTakenBackOut) {
+  // Lines of at most ten bytes, ending after a run of blanks.
+  const auto ten = [](std::string_view rest) {
+    if (rest.size() <= 10) return rest.size();
+    std::size_t cut = rest.substr(0, 11).rfind(' ');
+    return cut == std::string_view::npos ? std::size_t{10} : cut + 1;
+  };
+  const std::string story = "alpha beta gamma delta\nshort\nepsilon";
+  const std::string shown = soft_wrapped(story, ten);
+  EXPECT_EQ(shown, "alpha beta \r\ngamma \r\ndelta\nshort\nepsilon");
+  EXPECT_EQ(soft_wrapped("with\ra return", ten), "with\ra return") << "a story holding a \\r is shown as it is";
+  EXPECT_EQ(soft_wrapped("", ten), "");
+  EXPECT_EQ(soft_wrapped("abcdefghijklmnop", ten), "abcdefghij\r\nklmnop");
+
+  // Offsets both ways: "gamma" starts at story byte 11, shown byte 13.
+  EXPECT_EQ(story_offset_of(shown, 13), 11u);
+  EXPECT_EQ(shown_offset_of(shown, 11), 13u);
+  EXPECT_EQ(story_offset_of(shown, 12), 11u) << "inside a soft break";
+  EXPECT_EQ(shown_offset_of(shown, story.size()), shown.size());
+  for (std::size_t at = 0; at <= story.size(); ++at) EXPECT_EQ(story_offset_of(shown, shown_offset_of(shown, at)), at) << at;
+
+  struct Case {
+    const char* name;
+    std::string edited;
+    std::optional<PendingStoryEdit> want;
+  } cases[] = {
+      {"typed on the second line", "alpha beta \r\ngamXma \r\ndelta\nshort\nepsilon", PendingStoryEdit{14, 14, "X"}},
+      {"Enter at a line's start", "alpha beta \r\n\ngamma \r\ndelta\nshort\nepsilon", PendingStoryEdit{11, 11, "\n"}},
+      {"Backspace at a wrapped line's start", "alpha beta \rgamma \r\ndelta\nshort\nepsilon",
+       PendingStoryEdit{10, 11, ""}},
+      {"Delete at a wrapped line's end", "alpha beta \ngamma \r\ndelta\nshort\nepsilon", PendingStoryEdit{11, 12, ""}},
+      {"a selection over a soft break deleted", "alpha bemma \r\ndelta\nshort\nepsilon", PendingStoryEdit{8, 13, ""}},
+      {"pasted text with its own soft breaks", "alpha beta \r\ngamma \r\ndelta\nshort\nep\r\nsilon",
+       PendingStoryEdit{31, 31, "\n"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(story_edit_of(story, shown, c.edited), c.want) << c.name;
+}
+
 TEST(StoryEditorCounts, WordsOversetAndTheStyleColumn) {
   EXPECT_EQ(count_words("one  two\tthree\n"), 3u);
   EXPECT_EQ(count_words(""), 0u);

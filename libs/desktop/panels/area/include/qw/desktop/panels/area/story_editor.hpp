@@ -8,6 +8,7 @@
 // lacks. It closes when its story or its document is no longer there.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,28 @@ struct PendingStoryEdit {
 // then the shared suffix of what is left, both backed off to character
 // boundaries of the two texts.
 PendingStoryEdit single_range_edit(std::string_view before, std::string_view after);
+
+// Soft line breaks. The editor's box has no wrapping of its own, so a long
+// paragraph is shown wrapped at the box's width with "\r\n" put in where a
+// line wraps (the toolkit draws no "\r", and a story holds none). The text
+// shown, with `line_length` giving how many bytes of the rest of a
+// paragraph fill one line (its blanks after the last word included; at
+// least one character):
+std::string soft_wrapped(std::string_view text, const std::function<std::size_t(std::string_view)>& line_length);
+// The story's byte offset of a byte offset of the shown text: the soft
+// breaks before it do not count, and one inside a soft break stands for
+// the break's place.
+std::size_t story_offset_of(std::string_view shown, std::size_t at);
+// The shown text's byte offset of a story offset: after the soft break
+// that stands there, at the start of the next line.
+std::size_t shown_offset_of(std::string_view shown, std::size_t story_at);
+// The story edit an edit of the shown text makes: its range taken back to
+// the story, soft breaks dropped from what was typed. Deleting only a soft
+// break deletes the story's character before it (Backspace at a wrapped
+// line's start) or after it (Delete at a wrapped line's end); none when
+// nothing of the story changes.
+std::optional<PendingStoryEdit> story_edit_of(std::string_view story, std::string_view shown,
+                                              std::string_view edited);
 
 // The maximal runs of characters outside Unicode's White_Space.
 std::size_t count_words(std::string_view text);
