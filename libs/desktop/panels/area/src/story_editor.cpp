@@ -65,17 +65,28 @@ int character_of_byte(std::string_view text, std::size_t at) {
   return static_cast<int>(utf8::count_chars(text.substr(0, std::min(at, text.size()))));
 }
 
+// The story offset the caret stands at after the box's last edit, kept
+// until the box takes the edited story back.
+uikit::WidgetStore::Id edit_caret_key(ImGuiID box) {
+  return static_cast<uikit::WidgetStore::Id>(ImHashStr("##edit-caret", 0, box));
+}
+
 void follow_outside_change(uikit::Window& window, ImGuiID box, const std::string& text) {
   ImGuiInputTextState* state = ImGui::GetInputTextState(box);
   std::string* left = edited_text_memo(window, box, false);
+  const std::optional<std::size_t> after_edit = window.widget_store().take<std::size_t>(edit_caret_key(box));
   if (!state || ImGui::GetActiveID() != box || !left || *left == text) return;
-  // The caret and the selection keep their place in the story: the lines
-  // may wrap elsewhere in the new text.
+  // The caret and the selection keep their place in the story, the lines
+  // wrapping elsewhere in the new text; after the box's own edit the caret
+  // stands after what it typed (a Backspace at a wrapped line's start
+  // deleted the character before the break, which the box's copy still
+  // holds).
   auto moved = [&](int index) {
     return character_of_byte(text, shown_offset_of(text, story_offset_of(*left, byte_of_character(*left, index))));
   };
-  const int cursor = moved(state->Stb.cursor), select_start = moved(state->Stb.select_start),
-            select_end = moved(state->Stb.select_end);
+  int cursor = moved(state->Stb.cursor), select_start = moved(state->Stb.select_start),
+      select_end = moved(state->Stb.select_end);
+  if (after_edit) cursor = select_start = select_end = character_of_byte(text, shown_offset_of(text, *after_edit));
   const int length = static_cast<int>(text.size());
   if (state->TextW.Size < length + 1) state->TextW.resize(length + 1);
   const char* end = nullptr;
@@ -273,7 +284,10 @@ void show_story_editing_body(AppState& state, uikit::Window& window, const doc::
   std::string value = story.text;
   if (typed) value.replace(typed->start, typed->end - typed->start, typed->text);
   uikit::record_drawn(window.widget_store(), {.name = "story_editor.text", .value = std::move(value)});
-  if (typed) edit = std::move(typed);
+  if (typed) {
+    window.widget_store().insert<std::size_t>(edit_caret_key(box), typed->start + typed->text.size());
+    edit = std::move(typed);
+  }
 }
 
 void show_story_editor(AppState& state, uikit::Window& window) {
