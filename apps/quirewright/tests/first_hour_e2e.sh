@@ -2,7 +2,8 @@
 # A designer's first hour, end to end under the test X server with real X
 # input: the sample's cover shows its pictures from a fresh start and
 # Preferences says the view in force; "Can't Open the File" and "Can't Place
-# the File" say why; Save, Save As and Export PDF… > OK without file dialogs
+# the File" say why; an IDML package without its pictures names them and
+# marks them; Save, Save As and Export PDF… > OK without file dialogs
 # do their work or say why not; a file dialog (a stand-in zenity that takes
 # its time) leaves the window drawing and answering; a Step and Repeat count
 # and a font size the fields cannot take are refused or brought into range
@@ -69,6 +70,30 @@ click dialog_ok
 [ "$(app --method ui.inspect | jq '.dialog')" = null ] || fail "OK left the alert open"
 quit
 ok "Can't Open the File says: $(jq -r '.dialog.fields.message' "$t/alert.json")"
+
+# --- an IDML package without its pictures --------------------------------------------
+# Its Import Warnings name both missing links, and the canvas marks each
+# picture with a light grey box and its diagonals.
+python3 "$here/../../../libs/idml/tests/data/idml_real_fixtures.py" "$t/work" missing_link.idml
+fresh links "$t/work/missing_link.idml"
+wait_for dialog_message
+app --method ui.inspect >"$t/links.json"
+for name in gone1 gone2; do
+  jq -e --arg n "linked file \`/Volumes/Work/Links/$name.jpg\` not found" \
+    '.dialog.fields.title == "Import Warnings" and (.dialog.fields.message | contains($n))' "$t/links.json" >/dev/null ||
+    fail "Import Warnings do not name $name: $(jq -c '.dialog' "$t/links.json")"
+done
+shot import-warnings
+click dialog_ok
+sleep 1
+shot missing-pictures
+grey=$(convert "$out/missing-pictures.png" -fill black +opaque "#e4e4e4" -fill white -opaque "#e4e4e4" \
+  -format '%[fx:round(mean * w * h)]' info:)
+# Two boxes of 300 pt at the view's zoom (above a half): tens of thousands
+# of pixels.
+[ "$grey" -gt 20000 ] || fail "the missing pictures are not marked ($grey grey pixels): $out/missing-pictures.png"
+quit
+ok "a package without its pictures names both links and marks them ($grey grey pixels)"
 
 # --- file actions without file dialogs -----------------------------------------------
 fresh actions
