@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # IDML files shaped as real ones were found written, opened with `run --in`
-# and exported as PDF: pages that carry no bounds, a package cut short of
-# its listed parts and pictures whose linked files are not there.
+# and exported as PDF: pages that carry no bounds, notes anchored in the
+# outside margin, a package cut short of its listed parts and pictures
+# whose linked files are not there.
 #   shell_idml_real_test.sh PATH-TO-quirewright-cli
 set -u
 source "$(dirname "$0")/shell_support.sh"
@@ -22,7 +23,7 @@ for line in sys.stdin:
         print(page, m.group(5), *m.group(1, 2, 3, 4))'
 }
 
-for f in pages_without_bounds truncated missing_link; do
+for f in pages_without_bounds marginalia truncated missing_link; do
   "$cli" run --in "$f.idml" --export "$f.pdf" >"$f.out" 2>"$f.err"
   check "$f: exported" test $? -eq 0
   words "$f.pdf" >"$f.words"
@@ -47,6 +48,23 @@ for name in sorted(glob.glob("band*.ppm")):
     row = 3  # 3 px at 18 dpi: 12 pt below the page's top edge
     reds = sum(1 for x in range(w) if px[(row * w + x) * 3] > 200 and px[(row * w + x) * 3 + 1] < 80)
     assert reds > w * 0.8, (name, reds, w)
+PY
+
+# The notes sit in the outside margin beside the text: on the left page
+# left of the text, on the right page right of it, never over a word.
+check "marginalia: the notes beside the text, not over it" python3 - <<'PY'
+words = [l.split() for l in open("marginalia.words")]
+def box(w): return [float(v) for v in w[2:6]]
+for page, note_word, outside in ((1, "Leftnote", "left"), (2, "Rightnote", "right")):
+    note = [box(w) for w in words if int(w[0]) == page and w[1] == note_word]
+    assert note, (page, "no note")
+    body = [box(w) for w in words if int(w[0]) == page and w[1] not in (note_word, "words")]
+    left, right = min(b[0] for b in body), max(b[2] for b in body)
+    n = note[0]
+    if outside == "left":
+        assert n[2] < left, (page, n, left)
+    else:
+        assert n[0] > right, (page, n, right)
 PY
 
 # A package cut short opens with what it holds and says what it lacks.

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes IDML packages shaped as real files were found written: facing
-pages that carry only a transform and a name (no bounds), a package cut
-short of the parts its designmap lists, and pictures whose linked files
-are not there.
+pages that carry only a transform and a name (no bounds), notes anchored
+in the outside margin beside the text, a package cut short of the parts
+its designmap lists, and pictures whose linked files are not there.
 
 Usage: idml_real_fixtures.py OUTDIR [NAME...]  (all fixtures without names)
 """
@@ -62,6 +62,37 @@ def pages_without_bounds():
                     ("textr", para(LOREM * 3, chars=' PointSize="11"'))])
 
 
+def note(self, story, setting, x):
+    """A note frame 84 pt wide, its transform where the authoring program
+    laid it out on the spread: left of the spine on a left-hand page."""
+    return (f'<TextFrame Self="{self}" ParentStory="{story}" PreviousTextFrame="n" NextTextFrame="n" '
+            f'ItemTransform="1 0 0 1 {x} -300">{frame_path(0, 0, 84, 40)}{setting}</TextFrame>')
+
+
+def marginalia():
+    """Notes anchored at a custom position in the outside margin, beside the
+    body text of a left and a right page, as the authoring program writes
+    them: relative to the spine, the note's inside top corner 12 pt out
+    from the text frame's outside edge, its top on the anchor line's
+    baseline."""
+    setting = ('<AnchoredObjectSetting AnchoredPosition="Anchored" SpineRelative="true" PinPosition="false" '
+               'AnchorPoint="TopLeftAnchor" HorizontalAlignment="RightAlign" HorizontalReferencePoint="TextFrame" '
+               'VerticalAlignment="TopAlign" VerticalReferencePoint="LineBaseline" AnchorXoffset="12" '
+               'AnchorYoffset="0"/>')
+
+    def body(side, story, x):
+        return ('<ParagraphStyleRange><CharacterStyleRange PointSize="11">'
+                f'<Content>{side} heading</Content><Br/><Content>{LOREM}</Content>'
+                f'{note("n" + story, "note" + story, setting, x)}<Content>{LOREM * 2}</Content>'
+                '</CharacterStyleRange></ParagraphStyleRange>')
+
+    items = (text_frame("fl", "bodyl", -462, -342, -54, 342) + text_frame("fr", "bodyr", 54, -342, 462, 342))
+    return package([spread(items)],
+                   [("bodyl", body("Left", "l", -558)), ("bodyr", body("Right", "r", 474)),
+                    ("notel", para("Leftnote words", chars=' PointSize="8"')),
+                    ("noter", para("Rightnote words", chars=' PointSize="8"'))])
+
+
 def truncated():
     """A package whose designmap lists parts it does not hold: what is left
     opens, and what is missing is said."""
@@ -84,6 +115,7 @@ def missing_link():
 
 FIXTURES = {
     "pages_without_bounds.idml": pages_without_bounds,
+    "marginalia.idml": marginalia,
     "truncated.idml": truncated,
     "missing_link.idml": missing_link,
 }
