@@ -239,7 +239,16 @@ void repaginate_spreads(Document& doc) {
     fresh.emplace_back(std::move(spread));
     group.clear();
   };
-  for (Loose& l : loose) {
+  // Pairing starts afresh behind each kept spread: a loose page never
+  // pairs with the one in front of a kept spread, or repagination would
+  // carry it (and its items) to the other side of that spread.
+  auto boundary = kept.begin();
+  for (std::size_t i = 0; i < loose.size(); ++i) {
+    Loose& l = loose[i];
+    while (boundary != kept.end() && boundary->pages_before <= i) {
+      if (boundary->pages_before == i) close();
+      ++boundary;
+    }
     if (facing) {
       l.page.side = l.odd == rtl ? PageSide::kLeft : PageSide::kRight;
       if (!l.odd) close();

@@ -148,6 +148,46 @@ TEST(StructureRepaginate, ItemsStayOnTheirPages) {
   EXPECT_EQ(doc.spreads[1]->items[0]->id, ItemId{101});
 }
 
+// The page ids of each spread, in order.
+std::vector<std::vector<std::uint64_t>> ids_by_spread(const Document& doc) {
+  std::vector<std::vector<std::uint64_t>> out;
+  for (const SpreadHandle& s : doc.spreads) {
+    out.emplace_back();
+    for (const Page& p : s->pages) out.back().push_back(p.id);
+  }
+  return out;
+}
+
+// A spread that keeps its pages together splits the loose pages into two
+// runs: none pairs across it, so no page (and no item) changes sides.
+TEST(StructureRepaginate, PairingStartsAfreshBehindAKeptSpread) {
+  using Ids = std::vector<std::vector<std::uint64_t>>;
+  Document doc = letter(5);
+  const Ids before = ids_by_spread(doc);  // [1], [2, 3], [4, 5]
+  const std::uint64_t p1 = before[0][0], p2 = before[1][0], p3 = before[1][1], p4 = before[2][0],
+                      p5 = before[2][1];
+  // Page 5 joins the spread of pages 2 and 3, which then keeps its pages.
+  ASSERT_TRUE(move_page_to_spread(doc, 4, 1));
+  ASSERT_TRUE(add_item_to_spread(doc, SpreadRef::doc(2), rect(900, 100, 100, 300, 200)));
+  EXPECT_EQ(ids_by_spread(doc), (Ids{{p1}, {p2, p3, p5}, {p4}}));
+
+  repaginate_spreads(doc);
+  EXPECT_EQ(ids_by_spread(doc), (Ids{{p1}, {p2, p3, p5}, {p4}}));
+
+  // A page added at the end pairs with nothing in front of the kept spread.
+  auto added = insert_pages(doc, 4, 1, std::nullopt);
+  ASSERT_TRUE(added);
+  EXPECT_EQ(ids_by_spread(doc), (Ids{{p1}, {p2, p3, p5}, {p4}, {added->front()}}));
+  // The item stays on the page it was drawn on.
+  ASSERT_EQ(doc.spreads[2]->items.size(), 1u);
+  EXPECT_EQ(doc.spreads[2]->items[0]->id, ItemId{900});
+
+  // A move that changes nothing leaves every page where it was.
+  const Ids settled = ids_by_spread(doc);
+  ASSERT_TRUE(move_page(doc, 0, 0));
+  EXPECT_EQ(ids_by_spread(doc), settled);
+}
+
 TEST(StructurePages, DeletingRefusesToEmptyTheDocument) {
   Document doc = letter(2);
   EXPECT_EQ(delete_pages(doc, {0, 1}).error().text(), "a document needs at least one page");
