@@ -219,6 +219,10 @@ CommandResult cmd_style_paragraph_edit(Engine& engine, const json::Value& params
     if (makes_cycle(doc::paragraph_style_chain(styles, parent), parent, *name))
       return fail(invalid(kId, std::string(kCycle)));
   }
+  // Two styles of one name would become one: the uses of both resolve to
+  // the first, and the other's formatting is lost.
+  if (renamed && *renamed != *name && has_style(styles.paragraph, *renamed))
+    return fail(invalid(kId, fmt::format("can't rename to `{}`", *renamed)));
   const doc::ResolvedParagraph base = doc::resolve_paragraph_style(styles, *name);
   auto para = engine::read_para_attrs_param(kId, "para", params, base.para);
   if (!para) return fail(para.error());
