@@ -11,6 +11,7 @@
 #include "qw/doc/layer.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/queries_items.hpp"
 
 namespace qw::commands {
 namespace {
@@ -79,7 +80,14 @@ CommandResult cmd_layer_set(Engine& engine, const json::Value& params) {
   doc::Layer* layer = find_layer(edited, id);
   if (!layer) return fail(engine::invalid_params_error("layer.set", "no such layer"));
   if (params.is_object()) {
-    if (const json::Value* v = engine::typed_param(params, "name", engine::ParamType::String); v) layer->name = *v->as_string();
+    if (const json::Value* v = engine::typed_param(params, "name", engine::ParamType::String); v) {
+      // Find/change of objects names layers by name, as a user does in the
+      // Layers panel: two layers of one name could not be told apart.
+      const std::string& wanted = *v->as_string();
+      if (std::ranges::any_of(edited.layers, [&](const doc::Layer& l) { return l.id != layer->id && l.name == wanted; }))
+        return fail(engine::invalid_params_error_owned("layer.set", fmt::format("can't rename to `{}`", wanted)));
+      layer->name = wanted;
+    }
     if (auto b = bool_param(params, "visible")) layer->visible = *b;
     if (auto b = bool_param(params, "locked")) layer->locked = *b;
     if (auto b = bool_param(params, "printable")) layer->printable = *b;
@@ -140,15 +148,17 @@ CommandResult cmd_layer_merge(Engine& engine, const json::Value& params) {
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   if (!find_layer(edited, *into) || std::ranges::any_of(ids, [&](std::uint64_t id) { return !find_layer(edited, id); }))
     return fail(engine::invalid_params_error("layer.merge", "no such layer"));
-  std::vector<std::uint64_t> away;
-  for (std::uint64_t id : ids)
-    if (id != *into) away.push_back(id);
+  const std::vector<std::uint64_t> away = engine::layer_ids_except_target(ids, *into);
   move_objects_to_layer(edited, away, *into);
+  // The answer counts the layers that went: an id listed twice is one layer.
+  const std::size_t before = edited.layers.size();
   std::erase_if(edited.layers, [&](const doc::Layer& l) { return std::ranges::find(away, l.id.value) != away.end(); });
+  const std::size_t merged = before - edited.layers.size();
+  if (merged == 0) return json::Value::object({{"merged", 0}});
   const bool active_gone = std::ranges::find(away, (*slot)->active_layer) != away.end();
   engine::commit_document(engine, **slot, std::move(edited));
   if (active_gone) (*slot)->active_layer = *into;
-  return json::Value::object({{"merged", away.size()}});
+  return json::Value::object({{"merged", merged}});
 }
 
 CommandResult cmd_layer_delete_unused(Engine& engine, const json::Value&) {

@@ -439,6 +439,11 @@ TEST(Layers, MoveMergeDeleteUnusedAndOthers) {
   EXPECT_EQ(f.run("layer.move", fmt::format(R"({{"id": {}}})", id_of("Layer 1"))), "null");
   EXPECT_EQ(order(), "Layer 1,Layer 3,Layer 2,Layer 4");
   EXPECT_EQ(f.run("layer.move", R"({"id": 999})"), "invalid parameters for `layer.move`: no such layer");
+  // A layer can't take another layer's name; its own is no change.
+  EXPECT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "name": "Layer 3"}})", id_of("Layer 2"))),
+            "invalid parameters for `layer.set`: can't rename to `Layer 3`");
+  EXPECT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "name": "Layer 2"}})", id_of("Layer 2"))), "null");
+  EXPECT_EQ(order(), "Layer 1,Layer 3,Layer 2,Layer 4");
 
   const std::uint64_t l2 = id_of("Layer 2"), l3 = id_of("Layer 3"), l4 = id_of("Layer 4");
   EXPECT_EQ(f.run("layer.others", fmt::format(R"({{"id": {}, "hide": true, "lock": true}})", l2)), "null");
@@ -456,8 +461,13 @@ TEST(Layers, MoveMergeDeleteUnusedAndOthers) {
   EXPECT_EQ(f.run("layer.merge", R"({"ids": []})"), "invalid parameters for `layer.merge`: no layers");
   EXPECT_EQ(f.run("layer.merge", fmt::format(R"({{"ids": [{}, 999]}})", l2)),
             "invalid parameters for `layer.merge`: no such layer");
+  // Only the layer into which the others go: nothing merged, no step to undo.
+  const auto generation = f.slot().generation;
+  EXPECT_EQ(f.run("layer.merge", fmt::format(R"({{"ids": [{}, {}], "into": {}}})", l2, l2, l2)), R"({"merged":0})");
+  EXPECT_EQ(f.slot().generation, generation);
+  // A layer listed twice goes once and is counted once.
   EXPECT_EQ(f.run("layer.merge", fmt::format(R"({{"ids": [{}, {}, {}], "into": {}}})", l2, l3, l3, l2)),
-            R"({"merged":2})");
+            R"({"merged":1})");
   EXPECT_EQ(order(), "Layer 1,Layer 2,Layer 4");
   EXPECT_EQ((*doc::item_by_id(f.doc(), on3))->layer.value, l2);
   EXPECT_EQ(f.slot().active_layer, l2);  // the merged-away active layer becomes `into`
