@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "qw/doc/anchored.hpp"
 #include "qw/doc/asset_ops.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
@@ -46,7 +47,21 @@ void collect_story_asset_ids(const doc::Story& story, std::vector<doc::AssetId>&
   for (const auto& object : story.objects) walk(object->item, 1);
 }
 
-StoryId copy_story_for_frame(doc::Document& target, const doc::Document& source, StoryId old_story) {
+void renew_at_depth(doc::Document& target, const doc::Document& source, doc::Item& item, StoryCopyTable& stories,
+                    int depth);
+
+// The items anchored in a copied story are copies too: each takes fresh ids
+// as a pasted item does, so no id names two items. A walk deeper than items
+// nest (an anchored frame's story anchoring frames in turn) stops.
+void renew_anchored_at_depth(doc::Document& target, const doc::Document& source, doc::Story& story,
+                             StoryCopyTable& stories, int depth) {
+  if (depth > doc::kMaxItemDepth) return;
+  for (Shared<doc::AnchoredObject>& object : story.objects)
+    renew_at_depth(target, source, object.mut().item, stories, depth + 1);
+}
+
+StoryId copy_story_for_frame(doc::Document& target, const doc::Document& source, StoryId old_story,
+                             StoryCopyTable& stories, int depth) {
   const StoryId fresh(take_fresh_id(target));
   doc::Story story;
   if (const doc::Story* original = doc::story_by_id(source, old_story)) {
@@ -65,18 +80,19 @@ StoryId copy_story_for_frame(doc::Document& target, const doc::Document& source,
     if (now != asset) moved.emplace(asset, now);
   }
   if (!moved.empty()) doc::remap_story_asset_ids(story, moved, 0);
+  stories.emplace(old_story, fresh);
+  renew_anchored_at_depth(target, source, story, stories, depth);
   target.stories.insert_or_assign(fresh, doc::StoryRef(std::move(story)));
   return fresh;
 }
 
-}  // namespace
-
-void renew_item_ids(doc::Document& target, const doc::Document& source, doc::Item& item,
-                    StoryCopyTable& stories) {
+void renew_at_depth(doc::Document& target, const doc::Document& source, doc::Item& item, StoryCopyTable& stories,
+                    int depth) {
   item.id = ItemId(take_fresh_id(target));
   repoint_item_assets(target, source, item);
   if (auto* group = item.content.group()) {
-    for (doc::ItemRef& child : group->items) renew_item_ids(target, source, child.mut(), stories);
+    if (depth >= doc::kMaxItemDepth) return;
+    for (doc::ItemRef& child : group->items) renew_at_depth(target, source, child.mut(), stories, depth + 1);
     return;
   }
   doc::TextFrame* frame = item.content.text();
@@ -85,11 +101,22 @@ void renew_item_ids(doc::Document& target, const doc::Document& source, doc::Ite
   if (auto known = stories.find(frame->story); known != stories.end()) {
     story = known->second;
   } else {
-    story = copy_story_for_frame(target, source, frame->story);
-    stories.emplace(frame->story, story);
+    story = copy_story_for_frame(target, source, frame->story, stories, depth);
   }
   frame->story = story;
   if (doc::Story* copy = doc::story_by_id_mut(target, story)) copy->frames.push_back(item.id.value);
+}
+
+}  // namespace
+
+void renew_item_ids(doc::Document& target, const doc::Document& source, doc::Item& item,
+                    StoryCopyTable& stories) {
+  renew_at_depth(target, source, item, stories, 0);
+}
+
+void renew_anchored_item_ids(doc::Document& target, const doc::Document& source, doc::Story& story,
+                             StoryCopyTable& stories) {
+  renew_anchored_at_depth(target, source, story, stories, 0);
 }
 
 doc::DocResult<std::vector<ItemId>> duplicate_items(doc::Document& target, const doc::Document& source,

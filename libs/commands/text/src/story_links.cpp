@@ -10,6 +10,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_markers.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/item_copies.hpp"
 
 namespace qw::commands {
 namespace {
@@ -84,6 +85,8 @@ Result<void, engine::CommandError> copy_parent_into_linked_story(doc::Document& 
   child.direction = content.direction;
   child.vertical = content.vertical;
   give_anchors_own_ids(child);
+  engine::StoryCopyTable stories{{parent_id, child_id}};
+  engine::renew_anchored_item_ids(document, document, child, stories);
   doc::bump_rev(child);
   child.link = std::make_pair(parent_id.value, content.rev);
   return {};

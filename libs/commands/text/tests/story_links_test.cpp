@@ -2,6 +2,7 @@
 // from their parents, unlinking, and the copy's own anchor ids.
 #include <gtest/gtest.h>
 
+#include "qw/doc/anchored.hpp"
 #include "qw/doc/story_markers.hpp"
 #include "text_fixture.hpp"
 
@@ -104,6 +105,30 @@ TEST_F(LinkFixture, TheCopysAnchorsHaveIdsOfItsOwn) {
   EXPECT_EQ(story_of(child).xrefs.front()->target, copy_anchor);
   EXPECT_EQ(story_of(1).anchors.front()->id, anchor);
   EXPECT_EQ(story_of(1).xrefs.front()->target, anchor);
+}
+
+// An anchored item of the copy is an item of its own: its id is new, as a
+// pasted item's is, and a group's members take new ids with it.
+TEST_F(LinkFixture, TheCopysAnchoredItemsTakeNewIds) {
+  open("pic here");
+  doc::Document& d = const_cast<doc::Document&>(*slot().document);
+  doc::Item member = doc::new_item(ItemId{++d.next_id}, d.layers.front().id, doc::Shape::kRectangle, {});
+  doc::Item group = doc::new_item(ItemId{++d.next_id}, d.layers.front().id, doc::Shape::kGroup, {});
+  group.content.value = doc::Content::Group{{doc::ItemRef(member)}};
+  doc::AnchoredObject object;
+  object.item = group;
+  doc::insert_anchored_object(story_mut(), 3, object);
+  const std::uint64_t child = place_copy();
+  ASSERT_EQ(story_of(child).objects.size(), 1u);
+  const doc::Item& copied = story_of(child).objects.front()->item;
+  EXPECT_NE(copied.id, group.id);
+  ASSERT_TRUE(copied.content.group());
+  ASSERT_EQ(copied.content.group()->items.size(), 1u);
+  EXPECT_NE(copied.content.group()->items.front()->id, member.id);
+  EXPECT_LE(copied.id.value, slot().document->next_id);
+  // The parent's item keeps its id.
+  EXPECT_EQ(story_of(1).objects.front()->item.id, group.id);
+  EXPECT_EQ(story_of(1).objects.front()->item.content.group()->items.front()->id, member.id);
 }
 
 TEST_F(LinkFixture, Refusals) {

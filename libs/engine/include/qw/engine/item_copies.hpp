@@ -27,6 +27,11 @@ using StoryCopyTable = std::unordered_map<StoryId, StoryId>;
 void renew_item_ids(doc::Document& target, const doc::Document& source, doc::Item& item,
                     StoryCopyTable& stories);
 
+// Gives the items anchored in `story` (a copy, from `source`, of a story
+// that is to join `target`) fresh identities as `renew_item_ids` does.
+void renew_anchored_item_ids(doc::Document& target, const doc::Document& source, doc::Story& story,
+                             StoryCopyTable& stories);
+
 // Copies the items `ids` of `source` (ids that name nothing are skipped)
 // onto the top of `spread` of `target`, each moved by (dx, dy), with fresh
 // identities; a copy keeps its layer when `target` has it, else takes the
