@@ -74,7 +74,7 @@ struct ParagraphRun {
   double font_size = 0;
   std::optional<DropCapArea> drop_area;  // shown beside every line it reaches
   std::map<std::uint64_t, AnchoredBox> anchored;
-  std::size_t first_line_frame = 0;
+  std::size_t first_line_frame = 0, first_line_column = 0;
   std::size_t start_frame = 0, start_column = 0;
   bool started_at_top = false;
   std::size_t pos = 0;  // first character not yet placed
@@ -262,6 +262,12 @@ class Composer {
   ColumnPass break_column(const ParagraphRun& run) const;
   std::optional<std::size_t> place_lines(ParagraphRun& run, ColumnPass& pass);
   std::optional<std::size_t> column_full(ParagraphRun& run, const ColumnPass& pass);
+  // A drop cap stands in the column that holds its paragraph's first line:
+  // its letter and its indent belong to the lines there, not to those the
+  // paragraph goes on with in a later column or frame.
+  bool drop_cap_here(const ParagraphRun& run) const {
+    return st_.line_in_paragraph == 0 || (st_.frame == run.first_line_frame && st_.column == run.first_line_column);
+  }
   // For each line of a column:
   LineBox line_box(const ParagraphRun& run, const FrameSlot& slot, const Box& col, const LineMetrics& m,
                    bool first_line) const;
@@ -924,6 +930,7 @@ void Composer::begin_lines(ParagraphRun& run) {
   run.start_column = st_.column;
   run.started_at_top = !st_.has_content;
   run.first_line_frame = st_.frame;
+  run.first_line_column = st_.column;
   run.rects_at_start = st_.frame < frames_.size() ? frames_[st_.frame].rects.size() : 0;
 
   const PreparedParagraph& prepared = run.prepared;
@@ -969,10 +976,12 @@ ColumnPass Composer::break_column(const ParagraphRun& run) const {
     pass.breaks.push_back(LineBreak{0, 0, 0, false, true});
     return pass;
   }
-  const LineMeasure measure = line_measure_in_slots(spans_of_lines, col.x0, col.x1, run.indents, prepared.drop_cap,
+  const std::optional<DropCapSetup> none;
+  const std::optional<DropCapSetup>& drop_cap = drop_cap_here(run) ? prepared.drop_cap : none;
+  const LineMeasure measure = line_measure_in_slots(spans_of_lines, col.x0, col.x1, run.indents, drop_cap,
                                                     st_.line_in_paragraph, run.forced_seen);
   const TabAdvance tabs = tab_advance_in_slots(spans_of_lines, col.x0, para.left_indent, para.first_line_indent,
-                                               prepared.drop_cap, para.direction == doc::TextDirection::kRightToLeft,
+                                               drop_cap, para.direction == doc::TextDirection::kRightToLeft,
                                                st_.line_in_paragraph, run.forced_seen, para.tabs, rest);
   BreakerKind kind = choose_breaker(para, rest);
   if (run.has_tab) kind = BreakerKind::kFirstFit;
@@ -1061,7 +1070,8 @@ ComposedLine Composer::set_line_at(const ParagraphRun& run, const FrameSlot& slo
   in.para = &prepared.attrs.para;
   in.settings = &prepared.settings;
   in.drop_cap = prepared.drop_cap ? &*prepared.drop_cap : nullptr;
-  in.drop_cap_active = prepared.drop_cap && !run.forced_seen && st_.line_in_paragraph < prepared.drop_cap->lines;
+  in.drop_cap_active = prepared.drop_cap && !run.forced_seen && st_.line_in_paragraph < prepared.drop_cap->lines &&
+                       drop_cap_here(run);
   in.first_line = first_line;
   in.last_line = lb.next >= prepared.chars.size();
   in.x0 = at.x0;
@@ -1104,9 +1114,12 @@ void Composer::accept_line(ParagraphRun& run, ColumnPass& pass, ComposedFrame& f
                            const LineBreak& lb, double baseline, const LineMetrics& m) {
   if (line.drop_cap)
     run.drop_area = line.drop_cap;
-  else if (run.drop_area)
+  else if (run.drop_area && drop_cap_here(run))
     line.drop_cap = run.drop_area;
-  if (st_.line_in_paragraph == 0) run.first_line_frame = st_.frame;
+  if (st_.line_in_paragraph == 0) {
+    run.first_line_frame = st_.frame;
+    run.first_line_column = st_.column;
+  }
   frame.lines.push_back(std::move(line));
   if (!run.anchored.empty()) {
     const std::span<const ShapedChar> all(run.prepared.chars);
@@ -1177,6 +1190,7 @@ std::optional<std::size_t> Composer::column_full(ParagraphRun& run, const Column
   q.remaining = pass.breaks.size() > pass.placed_in_pass ? pass.breaks.size() - pass.placed_in_pass : 1;
   q.forced_break = run.forced_seen;
   q.keeps = run.shape->keeps;
+  if (run.prepared.drop_cap) q.drop_cap_lines = run.prepared.drop_cap->lines;
   q.budget_used_up = balance_.keep_restarts >= keep_restart_budget(ranges_.size(), balance_.span_restarts);
   q.split_region_has_lines = st_.split_region && st_.split_region->lines > 0;
   q.refused_by_break_after = pass.refused_by_break_after;
@@ -1649,6 +1663,7 @@ bool Composer::place_moved_head(ParagraphRun& run, const MovedHead& head) {
     return false;
   push_moved_lines(was, head.first, head.count);
   run.first_line_frame = st_.frame;
+  run.first_line_column = st_.column;
   run.placed_here = head.count;
   run.pos = static_cast<std::size_t>(at - chars.begin());
   st_.pending_space = 0;

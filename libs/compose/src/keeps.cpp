@@ -107,6 +107,14 @@ KeepAction decide_keep(const KeepQuery& q, std::span<const ParagraphPlacement> p
     }
   }
 
+  // A drop cap's lines stay in one column with it: a paragraph that began
+  // where fewer of them fit starts in the next column, where it can.
+  if (q.drop_cap_lines > 0 && !q.forced_break && q.placed > 0 && q.placed == q.lines_placed &&
+      q.placed < std::min(q.drop_cap_lines, q.lines_placed + q.remaining)) {
+    const KeepAction moved = view.move(view.chain_start(p));
+    if (moved.kind != KeepAction::Kind::kAdvance) return moved;
+  }
+
   // Keep lines together.
   if (q.placed > 0 && q.keeps.keep_lines_together) {
     if (q.keeps.keep_all_lines && !q.forced_break) return view.move(view.chain_start(p));

@@ -65,6 +65,7 @@ struct KeepQuery {
   std::uint64_t remaining = 0;          // lines of p still to place
   bool forced_break = false;            // a forced break occurred inside p
   KeepSettings keeps;                   // p's own
+  std::uint64_t drop_cap_lines = 0;     // the lines p's drop cap stands beside; 0 without one
   // The decision is skipped (the column simply advances) in these cases.
   bool budget_used_up = false;
   bool split_region_has_lines = false;  // inside a split region that has received lines

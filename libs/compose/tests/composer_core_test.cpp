@@ -631,6 +631,50 @@ TEST(ComposerCore, ADropCapSitsOnItsLastLine) {
   }
 }
 
+// A drop cap belongs to the frame that holds its paragraph's first lines.
+// Where the paragraph would start on a frame's last line, it starts in the
+// next frame, letter and all; where it cannot move (it starts at the top
+// of a frame too short for the drop cap), the next frame's lines keep no
+// indent and no drop-cap area of it.
+TEST(ComposerCore, ADropCapStaysInTheFrameOfItsFirstLines) {
+  const std::string body = "One\nTwo\nOnce " + std::string(doc::kSampleBodyText.substr(0, 500));
+  auto compose = [&](double first_height, std::string_view text, std::size_t drop_paragraph, std::uint32_t lines) {
+    Doc doc;
+    const std::uint64_t a = doc.frame(0, {36, 36, 300, 36 + first_height});
+    const std::uint64_t b = doc.frame(0, {36, 300, 300, 756});
+    doc.story(1, text, {a, b});
+    doc::Story& s = doc.d.stories[StoryId(1)].mut();
+    s.paras.edit(drop_paragraph).para.drop_cap_lines = lines;
+    s.paras.edit(drop_paragraph).para.drop_cap_chars = 1u;
+    return doc.compose(1);
+  };
+  // Three lines fit the first frame: the third is the drop-cap paragraph's
+  // first line when it has no drop cap.
+  const ComposedStory plain = compose(45, body, 2, 0);
+  ASSERT_EQ(plain.frames.at(0).lines.size(), 3u);
+  ASSERT_EQ(plain.frames[0].lines[2].paragraph, 2u);
+  const ComposedStory moved = compose(45, body, 2, 3);
+  ASSERT_EQ(moved.frames.at(0).lines.size(), 2u);
+  for (const ComposedLine& l : moved.frames[0].lines) EXPECT_FALSE(l.drop_cap);
+  const std::vector<ComposedLine>& next = moved.frames.at(1).lines;
+  ASSERT_GT(next.size(), 3u);
+  EXPECT_EQ(next[0].paragraph, 2u);
+  ASSERT_TRUE(next[0].drop_cap);
+  EXPECT_GE(next[0].drop_cap->rect.y0, 300);
+
+  // At the top of a frame one line tall the paragraph can't move: its drop
+  // cap stays there, and the next frame's lines start at the frame's left.
+  const ComposedStory stuck = compose(16, "Once " + std::string(doc::kSampleBodyText.substr(0, 500)), 0, 3);
+  ASSERT_EQ(stuck.frames.at(0).lines.size(), 1u);
+  ASSERT_TRUE(stuck.frames[0].lines[0].drop_cap);
+  const std::vector<ComposedLine>& rest = stuck.frames.at(1).lines;
+  ASSERT_GT(rest.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_FALSE(rest[i].drop_cap) << i;
+    EXPECT_LT(rest[i].glyphs.unpack().front().x, 36 + 1) << i;
+  }
+}
+
 TEST(ComposerCore, LinesSnapToTheBaselineGrid) {
   Doc doc;
   const std::uint64_t f = doc.frame(0, {36, 36, 576, 756});
