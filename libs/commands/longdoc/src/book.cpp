@@ -144,6 +144,25 @@ CommandResult cmd_book_style_source(Engine& engine, const json::Value& params) {
   return commit_book(engine, std::move(book));
 }
 
+// Makes the chapter's page numbers start at `first` (its first section, made
+// when it has none at its first page) and gives the number the next chapter
+// starts at: the one after the number its last page shows, so a section that
+// restarts the numbering inside the chapter restarts the book's too.
+Result<std::uint64_t, CommandError> number_chapter_from(doc::Document& d, std::uint64_t first) {
+  auto section = std::find_if(d.sections.begin(), d.sections.end(), [](const doc::Section& s) { return s.start == 0; });
+  if (section == d.sections.end()) section = d.sections.insert(d.sections.begin(), doc::Section{});
+  const std::uint64_t pages = doc::total_pages(d);
+  // The number after the chapter's last page must fit too: it is the next
+  // chapter's first number.
+  if (pages > UINT32_MAX || first + pages > UINT32_MAX)
+    return fail(invalid("book.paginate", "too many pages for continuous numbering"));
+  section->start_number = static_cast<std::uint32_t>(first);
+  if (pages == 0) return first;
+  const std::uint64_t last = doc::section_page_number(d, static_cast<std::size_t>(pages - 1));
+  if (last >= UINT32_MAX) return fail(invalid("book.paginate", "too many pages for continuous numbering"));
+  return last + 1;
+}
+
 CommandResult cmd_book_list(Engine& engine, const json::Value&) {
   if (!engine.book) return fail(invalid("book", "no book open"));
   json::Array rows;
@@ -151,6 +170,11 @@ CommandResult cmd_book_list(Engine& engine, const json::Value&) {
   for (const std::string& path : engine.book->book.documents) {
     auto loaded = load_chapter(path);
     const std::uint64_t pages = loaded ? doc::total_pages(*loaded) : 0;
+    // The number the chapter starts at once paginated, as book.paginate
+    // counts it.
+    std::uint64_t next = first + pages;
+    if (loaded)
+      if (auto after = number_chapter_from(*loaded, first)) next = *after;
     json::Object row;
     // A chapter that does not load is shown with its reason, not as an
     // empty chapter.
@@ -159,7 +183,7 @@ CommandResult cmd_book_list(Engine& engine, const json::Value&) {
     row.set("pages", pages);
     row.set("path", path);
     rows.emplace_back(std::move(row));
-    first += pages;
+    first = next;
   }
   return json::Value::object({{"documents", json::Value(std::move(rows))},
                               {"path", engine.book->path},
@@ -191,26 +215,17 @@ Result<std::size_t, CommandError> update_chapters(Engine& engine, std::string_vi
 CommandResult cmd_book_paginate(Engine& engine, const json::Value&) {
   if (!engine.book) return fail(invalid("book", "no book open"));
   if (engine.book->book.documents.empty()) return json::Value::object({{"pages", std::uint64_t{0}}});
-  std::uint64_t next = 1;
+  std::uint64_t next = 1, total = 0;
   auto updated = update_chapters(engine, "book.paginate", std::nullopt,
                                  [&](doc::Document& d) -> Result<void, CommandError> {
-                                   auto first = std::find_if(d.sections.begin(), d.sections.end(),
-                                                             [](const doc::Section& s) { return s.start == 0; });
-                                   if (first == d.sections.end()) {
-                                     d.sections.insert(d.sections.begin(), doc::Section{});
-                                     first = d.sections.begin();
-                                   }
-                                   const std::uint64_t pages = doc::total_pages(d);
-                                   // The number after the chapter's last page must fit too:
-                                   // it is the next chapter's first number.
-                                   if (pages > UINT32_MAX || next + pages > UINT32_MAX)
-                                     return fail(invalid("book.paginate", "too many pages for continuous numbering"));
-                                   first->start_number = static_cast<std::uint32_t>(next);
-                                   next += pages;
+                                   auto after = number_chapter_from(d, next);
+                                   if (!after) return fail(after.error());
+                                   next = *after;
+                                   total += doc::total_pages(d);
                                    return {};
                                  });
   if (!updated) return fail(updated.error());
-  return json::Value::object({{"pages", next - 1}});
+  return json::Value::object({{"pages", total}});
 }
 
 CommandResult cmd_book_sync_styles(Engine& engine, const json::Value&) {

@@ -17,6 +17,7 @@
 #include "qw/commands/longdoc/book_commands.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
+#include "qw/doc/pages.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/table.hpp"
@@ -144,6 +145,30 @@ TEST(Book, FileListAndPagination) {
   EXPECT_EQ(f.run("book.close"), "null");
   EXPECT_EQ(f.run("book.list"), "command `book.list` is not available right now: no book open");
   EXPECT_EQ(f.run("book.open", fmt::format(R"({{"path":"{}"}})", f.book())), R"({"documents":3})");
+}
+
+// Numbering runs on from the number the chapter's last page shows: a
+// chapter of 11 pages that restarts at 1 on its third page ends at 9, so
+// the next chapter starts at 10, not at 12.
+TEST(Book, PaginationGoesOnFromTheLastPagesNumber) {
+  Fixture f;
+  doc::NewDocumentOptions options;
+  options.pages = 11;
+  options.facing_pages = false;
+  doc::Document restarted = doc::new_document(options);
+  restarted.sections.push_back(doc::Section{2, 1u, doc::NumberStyle::kArabic, "", "", false});
+  const std::string a = f.chapter("a.quirewright", 0, restarted), b = f.chapter("b.quirewright", 3);
+  f.open_book({a, b});
+  EXPECT_EQ(f.run("book.list"),
+            fmt::format(R"({{"documents":[{{"firstPage":1,"pages":11,"path":"{}"}},{{"firstPage":10,"pages":3,"path":"{}"}}],)"
+                        R"("path":"{}","styleSource":0}})",
+                        a, b, f.book()));
+  EXPECT_EQ(f.run("book.paginate"), R"({"pages":14})");
+  const doc::Document first = load(a), second = load(b);
+  EXPECT_EQ(doc::section_page_number(first, 10), 9u);
+  EXPECT_EQ(first.sections.size(), 2u);  // the restart stays
+  EXPECT_EQ(second.sections[0].start_number, 10u);
+  EXPECT_EQ(doc::section_page_number(second, 2), 12u);
 }
 
 TEST(Book, MissingChapterIsListedWithItsError) {
