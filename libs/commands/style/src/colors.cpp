@@ -33,6 +33,18 @@ bool fits_single(std::span<const double> components) {
 
 }  // namespace
 
+Result<color::Color, std::string> read_color_param_checked(const json::Value& value) {
+  // The document form has a reader of its own, whose reason is worth more
+  // than "bad color" to whoever wrote {"model": "Gray"}.
+  if (const json::Object* o = value.as_object(); o && o->contains("model")) {
+    auto decoded = json::decode<color::Color>(value);
+    if (!decoded) return fail(decoded.error().message);
+    return *decoded;
+  }
+  if (auto color = read_color_param(value)) return *color;
+  return fail(std::string());
+}
+
 std::optional<color::Color> read_color_param(const json::Value& value) {
   if (const std::string* text = value.as_string()) {
     const auto first = text->find_first_not_of(" \t\r\n");
@@ -153,8 +165,9 @@ engine::CommandResult apply_color_to_selection(Engine& engine, const color::Colo
 
 CommandResult cmd_object_color(Engine& engine, const json::Value& params) {
   const json::Value* given = param(params, "color");
-  std::optional<color::Color> color = given ? read_color_param(*given) : std::nullopt;
-  if (!color) return fail(invalid("object.color", "missing or bad color"));
+  if (!given) return fail(invalid("object.color", "missing or bad color"));
+  auto color = read_color_param_checked(*given);
+  if (!color) return fail(invalid("object.color", with_reason("missing or bad color", color.error())));
   return apply_color_to_selection(engine, *color, params);
 }
 

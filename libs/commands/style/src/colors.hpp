@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "qw/base/json.hpp"
+#include "qw/base/result.hpp"
 #include "qw/color/swatch.hpp"
 #include "qw/doc/char_attrs.hpp"
 #include "qw/doc/document.hpp"
@@ -18,6 +19,15 @@ namespace qw::commands {
 // 0..255 when a component exceeds 1), {c, m, y, k} in percent, or the
 // document form {model, …}; nothing for anything else.
 std::optional<color::Color> read_color_param(const json::Value& value);
+
+// As above, with the reason a colour in the document form does not read
+// (the colour reader's own text; empty for the other forms).
+Result<color::Color, std::string> read_color_param_checked(const json::Value& value);
+
+// `message`, then ": " and the reason when there is one.
+inline std::string with_reason(std::string_view message, const std::string& reason) {
+  return reason.empty() ? std::string(message) : std::string(message) + ": " + reason;
+}
 
 // "C=0 M=100 Y=0 K=0" or "R=255 G=128 B=0" (through the display RGB).
 std::string color_value_name(const color::Color& color);

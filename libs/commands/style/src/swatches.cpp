@@ -162,8 +162,8 @@ CommandResult cmd_swatch_create(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "swatch.create";
   const json::Value* given = param(params, "color");
   if (!given) return fail(invalid(kId, "missing color"));
-  std::optional<color::Color> color = read_color_param(*given);
-  if (!color) return fail(invalid(kId, "bad color"));
+  auto color = read_color_param_checked(*given);
+  if (!color) return fail(invalid(kId, with_reason("bad color", color.error())));
   const bool spot = true_param(params, "spot");
   const std::string wanted = string_param(params, "name").value_or(color_value_name(*color));
   auto edit = begin_edit(engine);

@@ -112,6 +112,14 @@ TEST_F(StyleFixture, SwatchAndInkCommandsRefuseBadInput) {
       {"swatch.create", Value::empty_object(), "invalid parameters for `swatch.create`: missing color"},
       {"swatch.create", Value::object({{"color", "nope"}}), "invalid parameters for `swatch.create`: bad color"},
       {"object.color", Value::object({{"color", 5}}), "invalid parameters for `object.color`: missing or bad color"},
+      // A colour in the document form that does not read says why.
+      {"swatch.create", Value::object({{"color", Value::object({{"model", "Gray"}, {"k", 0.5}})}}),
+       "invalid parameters for `swatch.create`: bad color: unknown variant `Gray`, expected one of `rgb`, `cmyk`, "
+       "`gray`"},
+      {"object.color",
+       Value::object({{"color", Value::object({{"model", "Gray"}, {"k", 0.5}})}, {"ids", Value::array({10})}}),
+       "invalid parameters for `object.color`: missing or bad color: unknown variant `Gray`, expected one of `rgb`, "
+       "`cmyk`, `gray`"},
       {"object.color", Value::object({{"color", "#000000"}, {"text", true}}),
        "invalid parameters for `object.color`: select the text to colour"},
       {"swatch.delete", Value::object({{"name", "[Black]"}}),
