@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "qw/base/json_codec.hpp"
+#include "qw/base/json_lookups.hpp"
 #include "qw/doc/settings_json.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/queries_text.hpp"
@@ -18,6 +19,9 @@ Result<json::Value, CommandError> apply_settings_patch(std::string_view command,
   if (!current.is_object() || !members || members->empty()) return current;
   json::Value merged = current;
   for (const auto& m : *members) {
+    // Every key is read here, the ones refused too: the command line must
+    // not call a key it refused "ignored".
+    json::note_member_read(m.key);
     json::Value* target = merged.find(m.key);
     bool permitted = !allowed || std::find(allowed->begin(), allowed->end(), m.key) != allowed->end();
     if (!target || !permitted)
@@ -57,8 +61,7 @@ CommandResult cmd_document_preferences(Engine& engine, const json::Value& params
     commit_document(engine, s, std::move(edited));
   }
   json::Object out;
-  for (const auto& m : *merged->as_object())
-    if (is_document_preference_key(m.key)) out.set(m.key, m.value);
+  for (json::Member& m : preference_entries(*merged)) out.set(std::move(m.key), std::move(m.value));
   return json::Value(std::move(out));
 }
 

@@ -6,6 +6,7 @@
 #include "qw/engine/engine.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/param_keys.hpp"
+#include "qw/engine/prefs_commands.hpp"
 #include "qw/engine/required_params.hpp"
 #include "qw/engine/text_attrs.hpp"
 #include "qw/doc/new_document.hpp"
@@ -235,8 +236,9 @@ TEST(ParameterCheck, WhatTheHandlerReadsIsNotIgnored) {
 }
 
 // Formatting given at the top of the parameters, as type.char {size: 24}
-// takes it, is read by walking the members: none of them is called ignored,
-// also when the command fails after reading them.
+// takes it, and the preferences the preference commands merge, are read by
+// walking the members: none of them is called ignored, also when the
+// command fails after reading them.
 TEST(ParameterCheck, AttributesReadByWalkingTheParametersAreNotIgnored) {
   auto always = [](const Engine&) -> std::optional<std::string> { return std::nullopt; };
   CommandTable table({
@@ -246,6 +248,9 @@ TEST(ParameterCheck, AttributesReadByWalkingTheParametersAreNotIgnored) {
       {std::nullopt, "type.para", "Paragraph", {}, "{attrs?: {align?, \u2026}} (or those attributes at the top level)",
        always,
        [](Engine& e, const json::Value& params) { return apply_para_attrs_to_selection(e, params); }},
+      {std::nullopt, "document.preferences", "Document Preferences", {}, "{horizontalUnits?, grid?}", always,
+       cmd_document_preferences},
+      {std::nullopt, "prefs.set", "Preferences", {}, "{recoveryMinutes?}", always, cmd_prefs_set},
   });
   Engine engine = create_engine(table);
   engine::add_document_slot(engine, engine::make_document_slot(doc::new_document({}), std::nullopt));
@@ -258,6 +263,9 @@ TEST(ParameterCheck, AttributesReadByWalkingTheParametersAreNotIgnored) {
       {"type.para", R"({"align": "center", "spaceAfter": 6})", true},
       {"type.char", R"({"size": "big"})", false},
       {"type.para", R"({"alignment": "center"})", false},
+      // Refused by name ("unknown preference pageWidth"), so not ignored.
+      {"document.preferences", R"({"pageWidth": 500})", false},
+      {"prefs.set", R"({"recoveryMinute": 5})", false},
   };
   for (const auto& c : cases) {
     const json::Value params = json::parse(c.params).value();
