@@ -56,7 +56,7 @@ TEST(UnknownIds, NamedCasesAreRefusedOrSayNothingWasDone) {
        ""},
       {"object.fill", R"({"ids": [999], "swatch": "[Black]"})",
        "command `object.fill` is not available right now: no object with id 999", ""},
-      {"story.unlink", R"({"story": 26})", "", R"({"unlinked": false})"},
+      {"story.unlink", R"({"story": 26})", "", "null"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));

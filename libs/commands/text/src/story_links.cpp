@@ -163,11 +163,12 @@ CommandResult cmd_story_unlink(Engine& engine, const json::Value& params) {
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
   doc::Story* story = doc::story_by_id_mut(edited, StoryId{*id});
   if (!story) return fail(engine::invalid_params_error("story.unlink", "no such story"));
-  // A story that copies no parent: nothing to undo, and the answer says so.
-  if (!story->link) return json::Value::object({{"unlinked", false}});
+  // A story that copies no parent: nothing changes, so there is nothing to
+  // undo.
+  if (!story->link) return json::Value();
   story->link.reset();
   engine::commit_document(engine, slot, std::move(edited), slot.selection);
-  return json::Value::object({{"unlinked", true}});
+  return json::Value();
 }
 
 std::vector<engine::CommandDescriptor> story_link_commands() {

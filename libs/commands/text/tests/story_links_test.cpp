@@ -81,11 +81,11 @@ TEST_F(LinkFixture, UpdateLinkReplacesTheChildsEditsWhenTheParentMoved) {
 TEST_F(LinkFixture, UnlinkKeepsTheTextAndEndsTheLink) {
   open("one");
   const std::uint64_t child = place_copy();
-  EXPECT_EQ(ok("story.unlink", q({{"story", child}})), q({{"unlinked", true}}));
+  EXPECT_EQ(ok("story.unlink", q({{"story", child}})), json::Value());
   EXPECT_FALSE(story_of(child).link);
   EXPECT_EQ(story_of(child).text, "one");
   const std::uint64_t generation = slot().generation;
-  EXPECT_EQ(ok("story.unlink", q({{"story", child}})), q({{"unlinked", false}}));  // already unlinked
+  EXPECT_EQ(ok("story.unlink", q({{"story", child}})), json::Value());  // already unlinked: no step
   EXPECT_EQ(slot().generation, generation);
   EXPECT_EQ(ok("story.links"), json::Value::empty_array());
 }
