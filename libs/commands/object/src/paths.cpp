@@ -341,8 +341,7 @@ CommandResult apply_object_gradient_feather(Engine& engine, const std::vector<It
       if (std::hypot(a.x - b.x, a.y - b.y) > 1e-6) g.vector = doc::PointPair{a, b};
     }
   }
-  commit(engine, *edit);
-  return json::Value();
+  return changed_json(commit_changed(engine, *edit, ids));
 }
 
 namespace {

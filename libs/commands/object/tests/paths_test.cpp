@@ -306,8 +306,10 @@ TEST(GradientFeather, SwitchesOnClampsAndMapsTheDrag) {
   auto feather = [&] { return f.item(a).effects.gradient_feather; };
   const std::string ids = fmt::format(R"("ids":[{}])", a.value);
 
-  EXPECT_EQ(f.run("object.gradientFeather", fmt::format("{{{}}}", ids)), "null");
+  EXPECT_EQ(f.run("object.gradientFeather", fmt::format("{{{}}}", ids)), R"({"changed":1})");
   EXPECT_TRUE(feather().on);
+  // Switched on already: nothing changed, and it says so.
+  EXPECT_EQ(f.run("object.gradientFeather", fmt::format("{{{}}}", ids)), R"({"changed":0})");
   f.run("object.gradientFeather", fmt::format(R"({{{},"start":150,"end":-20,"radial":true}})", ids));
   EXPECT_EQ(feather().start, 1.0f);
   EXPECT_EQ(feather().end, 0.0f);
