@@ -215,6 +215,10 @@ TEST(Metadata, NamesLabelsAndFinding) {
   const ItemId a = f.rect({0, 0, 1, 1}), b = f.rect({0, 0, 1, 1}), c = f.rect({0, 0, 1, 1});
   EXPECT_EQ(f.run("object.rename", fmt::format(R"({{"id":{},"name":"Logo"}})", b.value)), R"({"changed":1})");
   EXPECT_EQ(f.item(b).name, "Logo");
+  // `ids` names them as well as `id` does: each takes the one name.
+  EXPECT_EQ(f.run("object.rename", with_ids(R"({"name":"Mark"})", {a, c})), R"({"changed":2})");
+  EXPECT_EQ(f.item(a).name, "Mark");
+  EXPECT_EQ(f.item(c).name, "Mark");
   EXPECT_EQ(f.run("object.label", with_ids(R"({"label":"price"})", {a, b})), R"({"changed":2})");
   const json::Value g = testing::parse(f.run("object.group", with_ids("{}", {b, c})));
   const ItemId group(g["id"].get_u64().value());
