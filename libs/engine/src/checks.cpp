@@ -256,7 +256,7 @@ json::Value clone_params_with_field(const json::Value& params, std::string_view 
   return out;
 }
 
-std::string unknown_swatch_hint(const doc::Document& document, std::string_view name) {
+std::optional<std::string> near_swatch_name(const doc::Document& document, std::string_view name) {
   auto normal = [](std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) return std::string();
@@ -266,12 +266,14 @@ std::string unknown_swatch_hint(const doc::Document& document, std::string_view 
     return to_lower_full(text);
   };
   const std::string wanted = normal(name);
-  std::string hint;
   for (const doc::Swatch& swatch : document.swatches)
-    if (normal(swatch.name) == wanted) {
-      hint = fmt::format(" (did you mean `{}`?)", swatch.name);
-      break;
-    }
+    if (normal(swatch.name) == wanted) return swatch.name;
+  return std::nullopt;
+}
+
+std::string unknown_swatch_hint(const doc::Document& document, std::string_view name) {
+  const std::optional<std::string> near = near_swatch_name(document, name);
+  const std::string hint = near ? fmt::format(" (did you mean `{}`?)", *near) : std::string();
   return hint + "; swatch names are matched exactly, brackets and case included, as `document.inspect` lists them "
                 "(`[Black]`, `[Paper]`)";
 }

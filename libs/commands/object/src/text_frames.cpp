@@ -19,6 +19,13 @@ using namespace object_detail;
 
 namespace {
 
+// " (did you mean `[Black]`?)" for a name that differs from a swatch's only
+// in case, white space or brackets; else nothing.
+std::string near_name_hint(const doc::Document& d, std::string_view name) {
+  const std::optional<std::string> near = engine::near_swatch_name(d, name);
+  return near ? fmt::format(" (did you mean `{}`?)", *near) : std::string();
+}
+
 void apply_frame_options(doc::TextFrameOptions& o, const json::Value& params, const ColumnRuleValues& rule) {
   if (auto n = uint_param(params, "columns"); n && param(params, "columns")->is_integer())
     o.columns = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*n, 1, 40));
@@ -188,8 +195,10 @@ CommandResult cmd_object_text_frame_options(Engine& engine, const json::Value& p
     rule.*(b.field) = *value;
   }
   if (std::optional<std::string> name = string_param(params, "columnRuleColor")) {
-    if (auto named = require_swatch_name(*slot->document, *name, kTextFrameOptions, "columnRuleColor"); !named)
-      return fail(named.error());
+    if (!doc::swatch_by_name(*slot->document, *name))
+      return fail(engine::invalid_params_error_owned(
+          kTextFrameOptions, fmt::format("no swatch {}{}", json::to_compact(json::Value(*name)).value_or("\"\""),
+                                         near_name_hint(*slot->document, *name))));
     rule.color = *name;
   }
   return apply_object_text_frame_options(engine, targets, params, rule);

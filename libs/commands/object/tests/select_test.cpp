@@ -123,11 +123,11 @@ TEST(TextFrameOptions, ColumnsInsetsAndTheColumnRule) {
   testing::expect_refused_unchanged(f, "object.textFrameOptions", R"({"columnRuleWeight":"12pt"})",
                                     "invalid parameters for `object.textFrameOptions`: columnRuleWeight must be a "
                                     "number of points from 0 to 1000, not \"12pt\"");
+  testing::expect_refused_unchanged(f, "object.textFrameOptions", R"({"columnRuleColor":"Nope"})",
+                                    "invalid parameters for `object.textFrameOptions`: no swatch \"Nope\"");
   testing::expect_refused_unchanged(f, "object.textFrameOptions", R"({"columnRuleColor":"Black"})",
-                                    "invalid parameters for `object.textFrameOptions`: columnRuleColor: no swatch "
-                                    "named `Black` (did you mean `[Black]`?); swatch names are matched exactly, "
-                                    "brackets and case included, as `document.inspect` lists them (`[Black]`, "
-                                    "`[Paper]`); create one with `swatch.create` and use its returned name");
+                                    "invalid parameters for `object.textFrameOptions`: no swatch \"Black\" (did you "
+                                    "mean `[Black]`?)");
 
   // With only a text insertion point, the frames of its story change.
   const StoryId story(made["story"].get_u64().value());

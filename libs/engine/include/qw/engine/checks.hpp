@@ -94,6 +94,9 @@ json::Value clone_params_with_field(const json::Value& params, std::string_view 
 // What a refusal of an unknown swatch name adds: the name of the swatch that
 // differs from it only in case, surrounding white space or brackets ("Black"
 // for "[Black]"), and the form a swatch name takes.
+// The swatch whose name differs from `name` only in case, surrounding white
+// space or brackets ("Black" for "[Black]"), if there is one.
+std::optional<std::string> near_swatch_name(const doc::Document& document, std::string_view name);
 std::string unknown_swatch_hint(const doc::Document& document, std::string_view name);
 CommandError invalid_params_error(std::string_view command, std::string_view message);
 CommandError invalid_params_error_owned(std::string_view command, std::string message);
