@@ -176,13 +176,16 @@ CommandResult apply_text_placement(Engine& engine, const json::Value& params, Pl
   const doc::Document& current = *slot->document;
 
   // The target: a caret in a story's main text, the `frame` parameter, the
-  // first selected text or empty frame, else a new frame.
+  // first selected text or empty frame, else a new frame. `frame` is read
+  // first, so that a call whose caret wins is not told the parameter is
+  // unknown.
+  const std::optional<std::uint64_t> frame_param = uint_param(params, "frame");
   std::optional<engine::TextCaret> caret;
   if (sel.text && !sel.text->cell && doc::story_by_id(current, sel.text->story)) caret = sel.text;
   std::optional<ItemId> frame;
   if (!caret) {
-    if (auto id = uint_param(params, "frame")) {
-      frame = ItemId(*id);
+    if (frame_param) {
+      frame = ItemId(*frame_param);
     } else {
       for (std::uint64_t id : sel.items) {
         auto item = doc::item_by_id(current, ItemId(id));

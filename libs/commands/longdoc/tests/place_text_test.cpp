@@ -19,6 +19,7 @@
 #include "qw/engine/command_modules.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/engine/param_keys.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/textimport/import.hpp"
 
@@ -78,7 +79,12 @@ TEST(PlaceText, TargetsCaretFrameSelectionAndNewFrame) {
   {  // a caret in the story wins over `frame`; the selected text is replaced
     Fixture f;
     f.engine.slots[0].selection.text = engine::TextCaret{f.story, 0, 3, std::nullopt, std::nullopt};
-    const std::string r = f.run(fmt::format(R"({{"base64":"{}","name":"a.txt","frame":999}})", b64("NEW")));
+    const json::Value params =
+        json::parse(fmt::format(R"({{"base64":"{}","name":"a.txt","frame":999}})", b64("NEW"))).value();
+    // `frame` is a parameter the command knows, also when the caret wins.
+    engine::ParameterCheck check(module_table(), "file.place", params);
+    const std::string r = f.run(json::to_compact(params).value());
+    EXPECT_EQ(check.warnings(true), std::vector<std::string>{});
     EXPECT_EQ(r, fmt::format(R"({{"overset":false,"pagesAdded":0,"story":{},"warnings":[]}})", f.story.value));
     EXPECT_EQ(f.story_of(f.story.value).text, "NEW text");
     EXPECT_EQ(f.engine.slots[0].selection.text->focus, 3u);
