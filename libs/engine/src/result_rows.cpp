@@ -72,6 +72,7 @@ std::vector<doc::ItemRef> outline_items(doc::Document& doc, LayerId layer, const
       item.stroke.swatch = o.stroke_swatch;
       item.stroke.weight = o.stroke_weight;
       item.stroke.tint = o.stroke_tint;
+      item.stroke.align = o.stroke_behind_fill ? doc::StrokeAlign::kOutside : doc::StrokeAlign::kCenter;
     }
     out.push_back(doc::ItemRef(std::move(item)));
   }

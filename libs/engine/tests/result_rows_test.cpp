@@ -208,6 +208,10 @@ TEST(ResultRows, OutlineItemsTakeFreshIdsAndTheTextPaint) {
   expected.weight = 3;
   expected.tint = 0.25f;
   EXPECT_EQ(items[1]->stroke, expected);
+  // A stroke the text drew behind its fill shows only outside the outline.
+  TextOutline behind = stroked;
+  behind.stroke_behind_fill = true;
+  EXPECT_EQ(outline_items(d, LayerId{7}, {behind}, Transform{})[0]->stroke.align, doc::StrokeAlign::kOutside);
 }
 
 TEST(ResultRows, XmlParagraphElementsGroupRunsByTheirTags) {

@@ -22,6 +22,7 @@
 #include "qw/engine/clipboard_document.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/item_copies.hpp"
+#include "qw/engine/result_rows.hpp"
 #include "qw/engine/queries_pages.hpp"
 #include "qw/engine/queries_records.hpp"
 #include "qw/engine/text_attrs.hpp"
@@ -480,11 +481,7 @@ engine::CommandResult cmd_edit_paste_into(Engine& engine, const json::Value& par
     Point fc = frame_box.center(), cc = copied_box.center();
     shift = {fc.x - cc.x, fc.y - cc.y};
   }
-  Transform into_frame = Transform::translate(shift.x, shift.y).then(*inverse);
-  for (auto& copy : copies) {
-    doc::Item& c = doc::item_make_mut(copy);
-    c.xf = c.xf.then(into_frame);
-  }
+  copies = engine::place_into_frame(copies, *inverse, shift);
   // The renewals above may have added stories and assets: find the frame
   // again before changing it.
   frame = doc::item_by_id_mut(edited, frame_id);

@@ -12,6 +12,7 @@
 
 #include "qw/base/utf8.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/queries_text.hpp"
 
 namespace qw::commands {
 namespace fs = std::filesystem;
@@ -22,9 +23,9 @@ bool safe_part(std::string_view part) {
   return part != "." && part != ".." && part.find(':') == std::string_view::npos;
 }
 
-std::string join(const std::string& base, const std::vector<std::string_view>& parts, std::size_t from) {
+std::string join(const std::string& base, const std::vector<std::string>& parts, std::size_t from) {
   fs::path p(base);
-  for (std::size_t i = from; i < parts.size(); ++i) p /= std::string(parts[i]);
+  for (std::size_t i = from; i < parts.size(); ++i) p /= parts[i];
   return p.string();
 }
 
@@ -44,13 +45,10 @@ std::vector<std::string> link_candidates(std::string_view reference, const std::
   if (!base_folder) return out;
   const std::string& base = *base_folder;
 
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= reference.size(); ++i)
-    if (i == reference.size() || reference[i] == '/' || reference[i] == '\\') {
-      parts.push_back(reference.substr(start, i - start));
-      start = i + 1;
-    }
+  // The names between the separators ("/" or "\\", either way the file was
+  // made); empty ones, of a doubled or trailing separator, name nothing.
+  const std::vector<std::string> parts = engine::split_path_components(reference);
+  if (parts.empty()) return out;
   auto all_safe_from = [&](std::size_t from) {
     return std::all_of(parts.begin() + static_cast<std::ptrdiff_t>(from), parts.end(), safe_part);
   };
@@ -64,10 +62,10 @@ std::vector<std::string> link_candidates(std::string_view reference, const std::
     break;
   }
 
-  std::string_view last = parts.back();
+  const std::string& last = parts.back();
   if (safe_part(last)) {
-    out.push_back((fs::path(base) / std::string(last)).string());
-    out.push_back((fs::path(base) / "Links" / std::string(last)).string());
+    out.push_back((fs::path(base) / last).string());
+    out.push_back((fs::path(base) / "Links" / last).string());
   }
   return out;
 }

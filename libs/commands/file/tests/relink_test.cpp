@@ -28,6 +28,9 @@ TEST(LinkCandidates, Table) {
       {"C:\\Work\\LINKS\\b.png", "B", {"C:\\Work\\LINKS\\b.png", "B/Links/b.png", "B/b.png", "B/Links/b.png"}},
       {"../pics/a.png", "B", {"../pics/a.png", "B/a.png", "B/Links/a.png"}},
       {"/x/Links", "B", {"/x/Links", "B/Links", "B/Links/Links"}},
+      // A doubled or trailing separator names nothing between.
+      {"pics//a.png", "B", {"pics//a.png", "B/pics/a.png", "B/a.png", "B/Links/a.png"}},
+      {"", "B", {""}},
       {"Links/photo.png", std::nullopt, {"Links/photo.png"}},
       {std::string(kMaxLinkBytes + 1, 'a'), "B", {}},
   };

@@ -19,6 +19,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/queries_pages.hpp"
+#include "qw/engine/queries_text.hpp"
 #include "qw/engine/record_params.hpp"
 
 namespace qw::commands {
@@ -105,14 +106,9 @@ std::optional<doc::PageInsets> read_insets(const json::Value& params, std::strin
     return doc::PageInsets{side, side, side, side};
   }
   const json::Array* a = v->as_array();
-  double sides[4];
-  bool read = a && a->size() == 4;
-  for (std::size_t i = 0; read && i < 4; ++i) {
-    auto n = (*a)[i].get_f64();
-    read = n.has_value();
-    if (read) sides[i] = std::max(*n, 0.0);
-  }
-  if (!read) {
+  const std::vector<double> sides =
+      a && a->size() == 4 ? engine::collect_json_non_negative_numbers(*a) : std::vector<double>{};
+  if (sides.size() != 4) {
     engine::note_wrong_param_type(key, "a number or an array of four numbers [top, bottom, inside, outside]");
     return std::nullopt;
   }

@@ -21,6 +21,7 @@
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/queries_records.hpp"
+#include "qw/engine/queries_text.hpp"
 #include "qw/engine/result_rows.hpp"
 #include "qw/engine/unicode_text.hpp"
 #include "qw/engine/xml_tree.hpp"
@@ -477,13 +478,8 @@ std::vector<XmlPlacement> match_xml_records(const doc::Document& d, const std::v
     if (!record.children.empty()) {
       placement.paragraphs = engine::styled_xml_paragraphs(record.children, tag_to_style);
     } else {
-      std::string_view text = engine::trim_white_space(record.text);
-      for (;;) {
-        const std::size_t lf = text.find('\n');
-        placement.paragraphs.emplace_back(std::nullopt, std::string(engine::trim_white_space(text.substr(0, lf))));
-        if (lf == std::string_view::npos) break;
-        text.remove_prefix(lf + 1);
-      }
+      for (engine::ElementParagraph& line : engine::paragraph_lines_of_element_text(record.text))
+        placement.paragraphs.emplace_back(std::move(line.style), std::move(line.text));
     }
     placements.push_back(std::move(placement));
   }

@@ -13,6 +13,8 @@
 #include "qw/doc/item_edit.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/edit_routines.hpp"
+#include "qw/engine/params.hpp"
+#include "qw/engine/queries_text.hpp"
 #include "qw/geom/anchor_edit.hpp"
 #include "qw/geom/path_data.hpp"
 
@@ -284,19 +286,17 @@ CommandResult apply_path_erase(Engine& engine, ItemId id, std::string_view comma
   if (!target) return fail(target.error());
   doc::Item& item = *target->item;
   const double reach = tolerance * tolerance_scale(target->to_item);
-  struct Hit {
-    std::size_t subpath;
-    geom::PathPosition at;
-  };
-  std::vector<Hit> hits;
+  std::vector<engine::PathHit> hits;
   for (Point q : points) {
     auto nearest = geom::find_nearest_point_on_path_data(item.path, target->to_item.apply(q));
-    if (nearest && nearest->distance <= reach) hits.push_back({nearest->subpath, {nearest->segment, nearest->t}});
+    if (nearest && nearest->distance <= reach) hits.push_back({nearest->subpath, nearest->segment, nearest->t});
   }
   if (item.path.subpaths.empty() || hits.empty())
     return fail(engine::invalid_params_error(command, "the drag didn't touch the path"));
+  // The sub-path the drag touched most often; the first and last place
+  // along it.
   std::map<std::size_t, std::size_t> counts;
-  for (const Hit& h : hits) ++counts[h.subpath];
+  for (const engine::PathHit& h : hits) ++counts[h.subpath];
   std::size_t chosen = 0, most = 0;
   for (const auto& [subpath, count] : counts)
     if (count >= most) {
@@ -304,10 +304,10 @@ CommandResult apply_path_erase(Engine& engine, ItemId id, std::string_view comma
       most = count;
     }
   std::optional<geom::PathPosition> start, end;
-  for (const Hit& h : hits) {
-    if (h.subpath != chosen) continue;
-    if (!start || h.at.value() < start->value()) start = h.at;
-    if (!end || h.at.value() >= end->value()) end = h.at;
+  for (const auto& [segment, t] : engine::subpath_points(hits, chosen)) {
+    const geom::PathPosition at{segment, t};
+    if (!start || at.value() < start->value()) start = at;
+    if (!end || at.value() >= end->value()) end = at;
   }
   auto& subs = item.path.subpaths;
   const doc::SubPath copy = subs[chosen];
@@ -385,11 +385,7 @@ std::vector<Point> drag_points(const json::Value& params) {
   std::vector<Point> points;
   const json::Value* list = engine::typed_param(params, "points", engine::ParamType::Array);
   if (!list || !list->is_array()) return points;
-  for (const json::Value& element : *list->as_array()) {
-    const json::Array* xy = element.as_array();
-    if (xy && xy->size() >= 2 && (*xy)[0].is_number() && (*xy)[1].is_number())
-      points.push_back({*(*xy)[0].get_f64(), *(*xy)[1].get_f64()});
-  }
+  for (const auto& [x, y] : engine::collect_json_points(*list->as_array())) points.push_back({x, y});
   return points;
 }
 

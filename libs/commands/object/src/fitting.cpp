@@ -10,6 +10,7 @@
 #include "qw/doc/asset_ops.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/result_rows.hpp"
 #include "qw/geom/path_data.hpp"
 #include "qw/geom/trace.hpp"
 #include "qw/images/placed.hpp"
@@ -145,12 +146,7 @@ Result<std::vector<TracedFrame>, CommandError> trace_clipping_paths(const doc::D
       return fail(engine::invalid_params_error(kId, "nothing to trace (the image is empty at this threshold)"));
     const double sx = graphic->size.width / double(across), sy = graphic->size.height / double(down);
     TracedFrame frame{id, {}};
-    for (const geom::Polygon& outline : outlines) {
-      doc::SubPath sub;
-      sub.closed = true;
-      for (Point p : outline) sub.anchors.push_back(doc::AnchorRepr::corner(graphic->xf.apply({p.x * sx, p.y * sy})));
-      frame.path.subpaths.push_back(std::move(sub));
-    }
+    frame.path.subpaths = engine::contours_to_subpaths(outlines, sx, sy, graphic->xf);
     traced.push_back(std::move(frame));
   }
   if (traced.empty()) return fail(engine::invalid_params_error(kId, "select a frame with a placed graphic"));

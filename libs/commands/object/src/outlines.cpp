@@ -8,6 +8,7 @@
 #include "qw/compose/compose.hpp"
 #include "qw/compose/path_text.hpp"
 #include "qw/doc/item_edit.hpp"
+#include "qw/engine/result_rows.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/glyphs.hpp"
 #include "qw/geom/corners.hpp"
@@ -89,24 +90,14 @@ std::vector<OutlineSet> path_text_outline_sets(fonts::FontDatabase& db, const co
   return sets;
 }
 
-doc::Item outline_item(ItemId id, LayerId layer, const OutlineSet& set, const Transform& xf) {
-  doc::PathData path;
-  path.subpaths = geom::convert_bez_path_to_path_data(set.path);
-  doc::Item item = doc::new_item(id, layer, doc::Shape::kPath, std::move(path));
-  item.xf = xf;
-  item.fill = doc::Fill{};
-  item.fill.swatch = set.key.fill;
-  item.fill.tint = set.key.fill_tint;
-  if (set.key.stroke == doc::kSwatchNone) {
-    item.stroke = doc::default_stroke();
-  } else {
-    item.stroke = doc::default_black_stroke();
-    item.stroke.swatch = set.key.stroke;
-    item.stroke.tint = set.key.stroke_tint;
-    item.stroke.weight = set.key.stroke_weight;
-    item.stroke.align = set.key.stroke_behind_fill ? doc::StrokeAlign::kOutside : doc::StrokeAlign::kCenter;
-  }
-  return item;
+engine::TextOutline text_outline(const OutlineSet& set) {
+  return {.path = set.path,
+          .fill_swatch = set.key.fill,
+          .fill_tint = set.key.fill_tint,
+          .stroke_swatch = set.key.stroke,
+          .stroke_weight = set.key.stroke_weight,
+          .stroke_tint = set.key.stroke_tint,
+          .stroke_behind_fill = set.key.stroke_behind_fill};
 }
 
 }  // namespace
@@ -143,19 +134,20 @@ CommandResult apply_type_create_outlines(Engine& engine, const std::vector<ItemI
     // transform into the spread (the frame's own at the top level).
     const Transform text_xf = doc::text_frame_local_text_transform(d, *frame_item).then(located->full);
 
-    std::vector<doc::Item> pieces;
-    for (const OutlineSet& set : sets)
-      pieces.push_back(outline_item(ItemId(++d.next_id), frame_item->layer, set, sets.size() == 1 ? text_xf : Transform{}));
+    std::vector<engine::TextOutline> outlines;
+    for (const OutlineSet& set : sets) outlines.push_back(text_outline(set));
+    std::vector<doc::ItemRef> pieces =
+        engine::outline_items(d, frame_item->layer, outlines, sets.size() == 1 ? text_xf : Transform{});
     if (auto removed = doc::remove_item_by_id(d, id); !removed)
       return fail(engine::command_error_from_doc_error(removed.error()));
     doc::Item replacement;
     if (pieces.size() == 1) {
-      replacement = std::move(pieces.front());
+      replacement = *pieces.front();
     } else {
       replacement = doc::new_item(ItemId(++d.next_id), frame_item->layer, doc::Shape::kGroup, doc::PathData{});
       replacement.xf = text_xf;
       doc::Content::Group group;
-      for (doc::Item& piece : pieces) group.items.emplace_back(std::move(piece));
+      group.items = std::move(pieces);
       replacement.content.value = std::move(group);
     }
     const ItemId replacement_id = replacement.id;

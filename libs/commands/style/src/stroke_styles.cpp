@@ -9,6 +9,7 @@
 #include "qw/doc/paint_json.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/list_edits.hpp"
+#include "qw/engine/queries_text.hpp"
 #include "style_common.hpp"
 
 namespace qw::commands {
@@ -25,13 +26,6 @@ std::string trim(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(" \t\r\n\f\v") - first + 1));
 }
 
-std::vector<double> numbers_of(const json::Array& array) {
-  std::vector<double> out;
-  for (const json::Value& v : array)
-    if (v.is_number()) out.push_back(*v.get_f64());
-  return out;
-}
-
 Result<doc::StrokeType, CommandError> read_stroke_kind(const json::Value& params) {
   const std::string type = string_param(params, "type").value_or("stripes");
   doc::StrokeType kind;
@@ -40,7 +34,7 @@ Result<doc::StrokeType, CommandError> read_stroke_kind(const json::Value& params
   } else if (type == "dash") {
     std::vector<double> pattern{12, 4};
     if (const json::Value* given = param(params, "pattern")) {
-      pattern = given->is_array() ? numbers_of(*given->as_array()) : std::vector<double>{};
+      pattern = given->is_array() ? engine::collect_json_numbers(*given->as_array()) : std::vector<double>{};
       if (std::ranges::none_of(pattern, [](double v) { return v > 0; }))
         return fail(invalid(kNewId, "a dash `pattern` needs a positive length"));
     }
@@ -49,12 +43,7 @@ Result<doc::StrokeType, CommandError> read_stroke_kind(const json::Value& params
     std::vector<doc::StrokeBand> bands;
     const json::Value* given = engine::typed_param(params, "bands", engine::ParamType::Array);
     if (given && given->is_array())
-      for (const json::Value& element : *given->as_array()) {
-        if (!element.is_array()) continue;
-        const std::vector<double> pair = numbers_of(*element.as_array());
-        if (pair.size() != 2) continue;
-        bands.push_back({std::clamp(pair[0], 0.0, 1.0), std::clamp(pair[1], 0.0, 1.0)});
-      }
+      for (const auto& [start, width] : engine::collect_stroke_bands(*given->as_array())) bands.push_back({start, width});
     const bool fits = !bands.empty() && std::ranges::all_of(bands, [](const doc::StrokeBand& b) {
       return b.width > 0 && b.offset + b.width <= 1.000000001;
     });

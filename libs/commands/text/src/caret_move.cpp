@@ -13,6 +13,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/queries_text.hpp"
 #include "text_edit.hpp"
 
 namespace qw::commands {
@@ -121,21 +122,19 @@ std::size_t vertical_move(const ComposedStory& text, std::size_t pos, bool down)
   const std::optional<compose::LinePosition> line = compose::find_caret_line(text, pos);
   if (!caret || !line || line->frame != caret->frame) return pos;
   // The lines of every frame in order; the caret's line among them.
-  std::vector<compose::LinePosition> lines;
-  for (std::size_t f = 0; f < text.frames.size(); ++f)
-    for (std::size_t l = 0; l < text.frames[f].lines.size(); ++l) lines.push_back({f, l});
-  const auto here = std::find(lines.begin(), lines.end(), *line);
+  if (line->frame >= text.frames.size() || line->line >= text.frames[line->frame].lines.size()) return pos;
+  const compose::ComposedLine& own = text.frames[line->frame].lines[line->line];
+  const auto lines = engine::composed_lines_with_frame_index(text.frames);
+  const auto here = std::find_if(lines.begin(), lines.end(), [&](const auto& l) { return l.second == &own; });
   if (here == lines.end()) return pos;
   // Between the rows of a line set on several baselines (a warichu) first.
-  const compose::ComposedLine& own = text.frames[line->frame].lines[line->line];
   if (const std::optional<double> row = compose::stacked_row_beside(own, caret->x, caret->baseline, down))
     if (const std::optional<std::uint64_t> hit = compose::text_offset_at_point(text, caret->frame, caret->x, *row);
         hit && *hit != pos)
       return *hit;
   if (down ? here + 1 == lines.end() : here == lines.begin()) return pos;
-  const compose::LinePosition next = down ? *(here + 1) : *(here - 1);
-  const compose::ComposedLine& target = text.frames[next.frame].lines[next.line];
-  return compose::text_offset_at_point(text, next.frame, caret->x, target.baseline - 1).value_or(pos);
+  const auto& [next_frame, target] = down ? *(here + 1) : *(here - 1);
+  return compose::text_offset_at_point(text, next_frame, caret->x, target->baseline - 1).value_or(pos);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_ranges.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/queries_text.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "type_edit.hpp"
 
@@ -57,24 +58,15 @@ CommandResult apply_type_feature(Engine& engine, const std::vector<engine::TextR
   for (const engine::TextRange& range : ranges) {
     doc::Story* text = range_text_mut(edit.document, range);
     if (!text) continue;
-    struct Listed {
-      std::size_t start, end;
-      doc::CharFormat format;
-    };
-    std::vector<Listed> runs;
-    std::size_t s = 0;
-    for (const doc::CharRun& run : text->chars) {
-      const std::size_t e = s + run.len;
-      if (s < range.end && range.start < e) runs.push_back({s, e, doc::char_format_of(run)});
-      s = e;
-    }
-    for (const Listed& run : runs) {
+    // The runs are listed before any changes: setting a range splits them.
+    for (const engine::RunSlice& run : engine::char_runs_overlapping(text->chars, range.start, range.end)) {
       const std::size_t para = paragraph_of(*text, run.start);
       if (para >= text->paras.size()) continue;
       const doc::CharProps base = doc::resolve_paragraph_attrs(*styles, text->paras[para]).chars;
-      doc::FeatureList list = doc::resolve_char_attrs(*styles, base, run.format).otf_features;
+      doc::FeatureList list = doc::resolve_char_attrs(*styles, base, run.run).otf_features;
       for (const FeatureSetting& setting : settings) doc::set_feature_setting(list, setting.tag, setting.on);
-      set_story_range_otf_features(*text, std::max(run.start, range.start), std::min(range.end, run.end), list);
+      set_story_range_otf_features(*text, std::max(run.start, range.start), std::min(range.end, run.end_or_length),
+                                   list);
     }
   }
   edit.commit(engine);
@@ -107,16 +99,12 @@ void add_samples(const doc::Document& document, const engine::TextRange& range, 
     doc::CharProps props = doc::resolve_char_attrs(styles, base, format);
     samples.push_back({std::move(props.font_family), std::move(props.font_style), std::move(props.otf_features), weight});
   };
-  std::size_t s = 0;
   if (range.start < range.end) {
-    for (const doc::CharRun& run : text->chars) {
-      const std::size_t e = s + run.len;
-      if (s < range.end && range.start < e)
-        add(s, doc::char_format_of(run), std::min(range.end, e) - std::max(range.start, s));
-      s = e;
-    }
+    for (const engine::RunSlice& run : engine::char_run_overlap_lengths(text->chars, range.start, range.end))
+      add(run.start, run.run, run.end_or_length);
     return;
   }
+  std::size_t s = 0;
   const doc::CharRun* format = nullptr;
   for (const doc::CharRun& run : text->chars) {
     s += run.len;

@@ -36,6 +36,7 @@ struct TextOutline {
   std::string stroke_swatch = "[None]";
   double stroke_weight = 1;
   float stroke_tint = 1.0f;
+  bool stroke_behind_fill = false;  // the text's stroke lay behind its fill: outside the outline's edge
 };
 // A new path item per outline, in order, each taking the next id of the
 // document (which is raised), the layer and the transform of the text.
