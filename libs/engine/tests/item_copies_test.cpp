@@ -1,10 +1,12 @@
 // Copies of page items with fresh ids, stories and assets.
 #include <gtest/gtest.h>
 
+#include "qw/doc/anchored.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_markers.hpp"
 #include "qw/engine/item_copies.hpp"
 #include "qw/geom/shapes.hpp"
 
@@ -55,6 +57,27 @@ TEST(DuplicateItems, FramesOfOneStoryShareOneNewStoryInCopyOrder) {
   auto again = duplicate_items(d, before, {frames[0]}, doc::SpreadRef::doc(0), 0, 0);
   ASSERT_TRUE(again);
   EXPECT_NE((*doc::item_by_id(d, again->front()))->content.text()->story, story);
+}
+
+// The copy of a frame's story holds copies of its anchored items, with ids
+// of their own: no id names two items.
+TEST(DuplicateItems, AnchoredItemsOfACopiedStoryTakeNewIds) {
+  doc::Document d = fresh_document();
+  const std::vector<ItemId> frames = threaded_frames(d);
+  const StoryId story = (*doc::item_by_id(d, frames[0]))->content.text()->story;
+  doc::AnchoredObject object;
+  object.item = doc::new_item(ItemId(++d.next_id), d.layers.front().id, doc::Shape::kRectangle, {});
+  const ItemId anchored = object.item.id;
+  doc::insert_anchored_object(doc::story_make_mut(d.stories.at(story)), 0, object);
+  const doc::Document before = d;
+  auto copies = duplicate_items(d, before, {frames[0]}, doc::SpreadRef::doc(0), 0, 0);
+  ASSERT_TRUE(copies);
+  const StoryId copied = (*doc::item_by_id(d, copies->front()))->content.text()->story;
+  const doc::Story& copy = *d.stories.at(copied);
+  ASSERT_EQ(copy.objects.size(), 1u);
+  EXPECT_NE(copy.objects.front()->item.id, anchored);
+  EXPECT_LE(copy.objects.front()->item.id.value, d.next_id);
+  EXPECT_EQ(d.stories.at(story)->objects.front()->item.id, anchored);
 }
 
 TEST(DuplicateItems, GroupsTakeOneIdPerItemAndMissingIdsAreSkipped) {
