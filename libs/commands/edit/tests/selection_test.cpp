@@ -74,14 +74,22 @@ TEST(Selection, SetKeepsItemsOfTheDocumentInOrder) {
   Engine e = engine_with_items();
   engine::DocumentSlot& slot = e.slots[0];
   std::uint64_t generation = slot.generation;
-  run(e, "selection.set", json::Value::object({{"ids", json::Value::array({5, 5, "6", -1})}}));
-  EXPECT_EQ(slot.selection.items, (Ids{5, 5}));
+  // What is no id names no object: the selection stays as it was.
+  for (json::Value wrong : {json::Value("6"), json::Value(-1)}) {
+    auto refused = engine::execute_command(e, "selection.set", json::Value::object({{"ids", json::Value::array({5, wrong})}}));
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().display().find("no object with id"), std::string::npos) << refused.error().display();
+  }
+  EXPECT_EQ(slot.generation, generation);
+  // An id list is a set: an id named twice is selected once.
+  run(e, "selection.set", json::Value::object({{"ids", json::Value::array({5, 5})}}));
+  EXPECT_EQ(slot.selection.items, (Ids{5}));
   EXPECT_EQ(slot.generation, generation + 1);
 
   slot.selection.key = 5;
   slot.selection.page = 0;
   run(e, "selection.set", json::Value::object({{"ids", json::Value::array({6, 5, 6})}, {"add", true}}));
-  EXPECT_EQ(slot.selection.items, (Ids{5, 5, 6}));
+  EXPECT_EQ(slot.selection.items, (Ids{5, 6}));
   EXPECT_EQ(slot.selection.key, 5u);
   EXPECT_EQ(slot.selection.page, 0u);
 

@@ -43,15 +43,15 @@ TEST(Articles, ARunOfCommands) {
   const Step steps[] = {
       {"article.new", "{}", R"({"name":"Article 1"})"},
       {"article.new", R"({"ids":[7,99,7]})", unknown("article.new", 99)},
-      {"article.new", R"({"ids":[7,7]})", R"({"name":"Article 2"})"},
+      {"article.new", R"({"ids":[7,7]})", R"({"name":"Article 2"})"},  // an id named twice is listed once
       {"article.new", R"({"name":"Article 1"})", err("article.new", "an article named `Article 1` exists")},
       {"article.add", R"({"name":"Article 2","ids":[9,4,12]})", unknown("article.add", 12)},
       {"article.add", R"({"name":"Article 2","ids":[9,4,4,7]})", "null"},
       {"article.list", "{}",
-       R"([{"export":true,"items":[],"name":"Article 1"},{"export":true,"items":[7,7,9,4],"name":"Article 2"}])"},
+       R"([{"export":true,"items":[],"name":"Article 1"},{"export":true,"items":[7,9,4],"name":"Article 2"}])"},
       {"article.options", R"({"name":"Article 2","order":[4,4,9],"export":false,"to":"Main"})", "null"},
       {"article.list", "{}",
-       R"([{"export":true,"items":[],"name":"Article 1"},{"export":false,"items":[4,4,9,7,7],"name":"Main"}])"},
+       R"([{"export":true,"items":[],"name":"Article 1"},{"export":false,"items":[4,4,9,7],"name":"Main"}])"},
       {"article.remove", R"({"name":"Main","ids":[7,33]})", unknown("article.remove", 33)},
       {"article.remove", R"({"name":"Main","ids":[7]})", "null"},
       {"article.add", R"({"ids":[4]})", err("article.add", "missing `name`")},

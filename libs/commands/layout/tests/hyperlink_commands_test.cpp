@@ -67,7 +67,13 @@ TEST(HyperlinkCreate, DestinationsNamesAndSources) {
   std::uint64_t next = f.doc().next_id;
   EXPECT_EQ(f.run("hyperlink.create", R"({"page":3,"ids":[5,99]})"),
             "command `hyperlink.create` is not available right now: no object with id 99");
-  EXPECT_EQ(f.run("hyperlink.create", R"({"page":3,"ids":[5,"x",-1,9]})"),
+  // What is no id names no object either, and an id named twice is one source.
+  EXPECT_EQ(f.run("hyperlink.create", R"({"page":3,"ids":[5,"x",9]})"),
+            R"(command `hyperlink.create` is not available right now: no object with id "x")");
+  EXPECT_EQ(f.run("hyperlink.create", R"({"page":3,"ids":[5,-1,9]})"),
+            "command `hyperlink.create` is not available right now: no object with id -1");
+  EXPECT_EQ(f.doc().next_id, next);
+  EXPECT_EQ(f.run("hyperlink.create", R"({"page":3,"ids":[5,9,5]})"),
             fmt::format(R"({{"ids":[{},{}]}})", next + 1, next + 2));
   EXPECT_EQ(f.doc().next_id, next + 2);
   EXPECT_EQ(f.doc().hyperlinks[1].name, "Page 3");
