@@ -117,6 +117,9 @@ struct ImportContext {
   // The story being imported and the nested level inside it, so records of
   // notes and cells know their host.
   StoryPlace current_place;
+  // How many groups (or frames holding items) enclose the page item being
+  // read.
+  int group_depth = 0;
 
   // Equal paragraph and run formats of all stories as one record, and the
   // memory the stories may take: the import entry sets it in proportion to

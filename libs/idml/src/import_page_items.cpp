@@ -353,11 +353,33 @@ bool is_page_item_name(std::string_view n) {
          n == "Image" || n == "PDF" || n == "EPS" || n == "WMF" || n == "SVG" || n == "PICT";
 }
 
+// The members of a group or a frame holding items. At the deepest level a
+// document file can hold, a member that holds items itself gives them up
+// to this one, each keeping its place on the page (those of deeper levels
+// have already given up theirs), so every object comes over and the
+// document saves.
 std::vector<doc::ItemRef> import_nested_page_items(ImportContext& ctx, const IdmlElement& e) {
   std::vector<doc::ItemRef> out;
-  for (const IdmlElement* c : e.elements())
-    if (is_page_item_name(element_local_name(*c)))
-      if (auto child = import_page_item(ctx, *c, Transform::identity())) out.emplace_back(std::move(*child));
+  ++ctx.group_depth;
+  const bool deepest = ctx.group_depth >= doc::kMaxSavedGroupDepth;
+  for (const IdmlElement* c : e.elements()) {
+    if (!is_page_item_name(element_local_name(*c))) continue;
+    std::optional<doc::Item> child = import_page_item(ctx, *c, Transform::identity());
+    if (!child) continue;
+    const doc::Content::Group* members = child->content.group();
+    if (!deepest || !members) {
+      out.emplace_back(std::move(*child));
+      continue;
+    }
+    ctx.note_effect_fallback(
+        fmt::format("groups nested deeper than {} levels, their objects kept in the group above", doc::kMaxSavedGroupDepth));
+    for (const doc::ItemRef& member : members->items) {
+      doc::Item lifted = *member;
+      lifted.xf = child->xf * lifted.xf;
+      out.emplace_back(std::move(lifted));
+    }
+  }
+  --ctx.group_depth;
   return out;
 }
 

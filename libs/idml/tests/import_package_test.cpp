@@ -10,6 +10,7 @@
 
 #include "import_context.hpp"
 #include "qw/idml/import.hpp"
+#include "qw/package/package.hpp"
 
 namespace qw::idml {
 namespace {
@@ -83,6 +84,32 @@ TEST_F(IdmlImportPackage, AcceptedPackagesOpen) {
     EXPECT_EQ(page.height, 842) << name;
     EXPECT_EQ(r->document.title, "min") << name;
   }
+}
+
+// Groups nested deeper than a document file can hold keep their objects in
+// the deepest group it can, each in its place, so the document that opens
+// also saves (with 200 levels it opened and its save failed).
+TEST_F(IdmlImportPackage, GroupsTooDeepToSaveKeepTheirObjects) {
+  auto r = import("deep-groups.idml");
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(r->warnings, std::vector<std::string>{
+                             "groups nested deeper than 32 levels, their objects kept in the group above (168 objects)"});
+  ASSERT_EQ(r->document.spreads.at(0)->items.size(), 1u);
+  const doc::Item* item = r->document.spreads[0]->items[0].operator->();
+  Transform placed = item->xf;
+  int depth = 0;
+  while (const doc::Content::Group* g = item->content.group()) {
+    ASSERT_EQ(g->items.size(), 1u);
+    item = g->items[0].operator->();
+    placed = placed * item->xf;
+    ++depth;
+  }
+  EXPECT_EQ(depth, doc::kMaxSavedGroupDepth);
+  EXPECT_EQ(item->shape, doc::Shape::kRectangle);
+  // Moved 1 pt by each of the 200 groups, as in the file.
+  EXPECT_EQ(placed.apply(Point{0, 0}).x - r->document.spreads[0]->items[0]->xf.apply(Point{0, 0}).x, 199.0);
+  auto saved = package::save_document_package(r->document);
+  EXPECT_TRUE(saved) << package::fmt_package_error(saved.error());
 }
 
 TEST_F(IdmlImportPackage, MissingPartIsOneWarning) {

@@ -113,6 +113,20 @@ def threads():
             ("Stories/Story_st.xml", story)]
 
 
+# A rectangle inside `levels` groups, each moved 1 pt right of the one
+# around it.
+def deep_groups(levels):
+    box = ('<Rectangle Self="r" ItemTransform="1 0 0 1 0 0"><Properties><PathGeometry><GeometryPathType '
+           'PathOpen="false"><PathPointArray><PathPointType Anchor="0 0"/><PathPointType Anchor="0 10"/>'
+           '<PathPointType Anchor="20 10"/><PathPointType Anchor="20 0"/></PathPointArray></GeometryPathType>'
+           '</PathGeometry></Properties></Rectangle>')
+    groups = "".join(f'<Group Self="g{k}" ItemTransform="1 0 0 1 1 0">' for k in range(levels))
+    spread = SPREAD.replace("</Spread>", groups + box + "</Group>" * levels + "</Spread>")
+    entries = minimal()
+    entries[2] = ("Spreads/Spread_u1.xml", spread)
+    return entries
+
+
 def build(out, names):
     def want(n):
         return not names or n in names
@@ -180,6 +194,8 @@ def build(out, names):
         write(p("dupes.idml"), entries)
     if want("threads.idml"):
         write(p("threads.idml"), threads())
+    if want("deep-groups.idml"):
+        write(p("deep-groups.idml"), deep_groups(200))
 
 
 if __name__ == "__main__":

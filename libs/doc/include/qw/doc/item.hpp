@@ -35,6 +35,11 @@ using ItemRef = Shared<Item>;
 // 0, its children depth 1), so that a tree read from a file cannot exhaust
 // the stack.
 inline constexpr int kMaxItemDepth = 64;
+// Groups (and frames holding items) a document file can hold one inside
+// another: document.json nests at most 127 levels and each group takes
+// three, so a deeper tree would open but never save. Readers of other
+// formats keep their trees within it.
+inline constexpr int kMaxSavedGroupDepth = 32;
 
 // The id of an Asset of the document's asset map.
 using AssetId = std::uint64_t;
