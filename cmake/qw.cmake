@@ -83,11 +83,12 @@ endfunction()
 # the tests run over the same inputs), and the test fuzz_<name> (label
 # fuzz) that runs the program once over every input of its smoke corpus
 # (fuzz/corpus/<name>, or the folder given). MAX_LEN is the largest input
-# libFuzzer tries (else it guesses from the corpus, 4 KB for a small one):
-# a reader of trees needs room for a deeply nested input. A longer run, new inputs kept
-# in a scratch folder before the seeds:
+# libFuzzer tries, 1 MiB when none is given (libFuzzer's own guess from a
+# small corpus is 4 KB, too small for a deeply nested tree or a long
+# picture). Both the smoke test and tools/fuzz/run-all pass it; a longer
+# run by hand, new inputs kept in a scratch folder before the seeds:
 #   mkdir -p /tmp/corpus
-#   build-fuzz/libs/<lib>/qw_<name>_fuzz -max_total_time=300 /tmp/corpus libs/<lib>/fuzz/corpus/<name>
+#   build-fuzz/libs/<lib>/qw_<name>_fuzz -max_len=1048576 -max_total_time=300 /tmp/corpus libs/<lib>/fuzz/corpus/<name>
 function(qw_fuzz_target name)
   if(NOT QW_FUZZ)
     return()
@@ -108,10 +109,10 @@ function(qw_fuzz_target name)
   target_link_options(${program} PRIVATE -fsanitize=fuzzer)
   add_dependencies(fuzz_targets ${program})
   # -runs=0: the corpus is run, nothing new is tried or written.
-  set(max_len)
-  if(ARG_MAX_LEN)
-    set(max_len -max_len=${ARG_MAX_LEN})
+  if(NOT ARG_MAX_LEN)
+    set(ARG_MAX_LEN 1048576)
   endif()
+  set(max_len -max_len=${ARG_MAX_LEN})
   add_test(NAME fuzz_${name} COMMAND ${program} -runs=0 -rss_limit_mb=4096 ${max_len} ${corpus})
   set_tests_properties(fuzz_${name} PROPERTIES LABELS fuzz ENVIRONMENT "${QW_FUZZ_ENV}")
 endfunction()
