@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <string>
 #include <type_traits>
+
+#include <fmt/format.h>
 
 #include "qw/base/json_non_finite.hpp"
 #include "qw/doc/attr_keys.hpp"
@@ -97,6 +101,60 @@ void keep_in_range(const AttrInfo& row, T& value) {
   }
 }
 
+// The ranges a number given for an attribute must lie in, as the type
+// panels offer them; lengths (indents, spacing) lie within the largest
+// page side (216 in). A value past them is refused by name: a leftIndent of
+// 1e40 oversets the whole story and a tracking of 1e40 sets nothing.
+struct NumberRange {
+  std::string_view key;
+  double minimum, maximum;
+};
+constexpr double kLongestLength = 15552;
+constexpr NumberRange kNumberRanges[] = {
+    {"tracking", -1000, 10000},
+    {"hScale", 0.01, 10},
+    {"vScale", 0.01, 10},
+    {"baselineShift", -5000, 5000},
+    {"skew", -85, 85},
+    {"leading", 0, 5000},
+    {"strokeWeight", 0, 800},
+    {"underlineWeight", 0, 800},
+    {"strikethroughWeight", 0, 800},
+    {"underlineOffset", -800, 800},
+    {"strikethroughOffset", -800, 800},
+    {"leftIndent", -kLongestLength, kLongestLength},
+    {"rightIndent", -kLongestLength, kLongestLength},
+    {"firstLineIndent", -kLongestLength, kLongestLength},
+    {"lastLineIndent", -kLongestLength, kLongestLength},
+    {"spaceBefore", -kLongestLength, kLongestLength},
+    {"spaceAfter", -kLongestLength, kLongestLength},
+};
+
+// The numbers of a paragraph rule, as the rule panel offers them.
+constexpr NumberRange kRuleRanges[] = {
+    {"weight", 0, 800},
+    {"offset", -kLongestLength, kLongestLength},
+    {"leftIndent", -kLongestLength, kLongestLength},
+    {"rightIndent", -kLongestLength, kLongestLength},
+};
+
+// Why the number given for the attribute is out of its range; nothing when
+// it is in it or the attribute has none. A leading's number may come as
+// {"kind": "points", "value": n}.
+std::optional<std::string> out_of_range(const AttrInfo& row, const json::Value& value) {
+  for (const NumberRange& range : kNumberRanges) {
+    if (range.key != row.doc_key) continue;
+    const json::Value* number = &value;
+    if (value.is_object()) number = value.find("value");
+    if (!number || !number->is_number()) return std::nullopt;
+    const double n = *number->get_f64();
+    if (std::isfinite(n) && n >= range.minimum && n <= range.maximum) return std::nullopt;
+    return fmt::format("must be from {} to {}, not {}", range.minimum, range.maximum,
+                       json::to_compact(*number).value_or("?"));
+  }
+  return std::nullopt;
+}
+
 template <class Props, class Attrs, std::size_t N, class ForEach>
 qw::Status set_by_key(Attrs& attrs, std::string_view key, const json::Value& value,
                       const std::array<AttrInfo, N>& table, ForEach for_each) {
@@ -111,6 +169,10 @@ qw::Status set_by_key(Attrs& attrs, std::string_view key, const json::Value& val
     if (i++ != *index) return;
     if (value.is_null()) {
       (attrs.*attr).reset();
+      return;
+    }
+    if (std::optional<std::string> refused = out_of_range(row, value)) {
+      result = qw::error(attr_value_error(key, *refused));
       return;
     }
     using T = std::remove_cvref_t<decltype(std::declval<Props&>().*prop)>;
@@ -153,6 +215,15 @@ qw::Status set_para_attr_with_base(ParaAttrs& attrs, std::string_view key,
       if (!field)
         return qw::error(std::string(key) + ": unknown rule field `" + m.key + "`");
       *field = m.value;
+      for (const NumberRange& range : kRuleRanges)
+        if (range.key == m.key && m.value.is_number() &&
+            !(std::isfinite(*m.value.get_f64()) && *m.value.get_f64() >= range.minimum &&
+              *m.value.get_f64() <= range.maximum))
+          return qw::error(fmt::format("{}: `{}` must be from {} to {}, not {}", key, m.key, range.minimum,
+                                       range.maximum, json::to_compact(m.value).value_or("?")));
+      // A rule's tint clamps to 0..1 as every other tint does.
+      if (m.key == "tint" && m.value.is_number() && std::isfinite(*m.value.get_f64()))
+        *field = json::Value(std::clamp(*m.value.get_f64(), 0.0, 1.0));
     }
     return set_para_attr_by_key(attrs, key, completed);
   }

@@ -94,6 +94,27 @@ std::optional<float> read_f32_param(const json::Value& params, std::string_view 
   return f;
 }
 
+bool check_number_in_range(std::string_view key, const json::Value& value, double minimum, double maximum,
+                           std::string_view unit) {
+  if (!value.is_number()) return true;
+  const double n = *value.get_f64();
+  if (std::isfinite(n) && n >= minimum && n <= maximum) return true;
+  note_param_fault(fmt::format("`{}` must be from {} to {}{}, not {}", key, minimum, maximum, unit,
+                               json::to_compact(value).value_or("?")));
+  return false;
+}
+
+std::optional<double> read_number_in_range(const json::Value& params, std::string_view key, double minimum,
+                                           double maximum, std::string_view unit) {
+  const json::Value* v = typed_param(params, key, ParamType::Number);
+  if (!v || !check_number_in_range(key, *v, minimum, maximum, unit)) return std::nullopt;
+  return v->get_f64();
+}
+
+std::optional<double> read_length_param(const json::Value& params, std::string_view key) {
+  return read_number_in_range(params, key, -kMaxPageSide, kMaxPageSide, " pt");
+}
+
 std::optional<std::uint64_t> read_uint_param(const json::Value& params, std::string_view key) {
   const json::Value* v = typed_param(params, key, ParamType::Uint);
   return v ? v->get_u64() : std::nullopt;

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "qw/doc/spread_json.hpp"
+#include "qw/engine/checks.hpp"
+#include "qw/engine/number_params.hpp"
 
 namespace qw::engine {
 
@@ -13,11 +15,19 @@ void note_record_fault(std::string_view key, std::string_view message) {
 std::optional<doc::Margins> read_margins_param(const json::Value& params, std::string_view key) {
   const json::Value* v = given_param(params, key);
   if (!v) return std::nullopt;
-  if (std::optional<double> all = v->get_f64()) return doc::Margins{*all, *all, *all, *all};
+  if (v->is_number()) {
+    if (!check_number_in_range(key, *v, -kMaxPageSide, kMaxPageSide, " pt")) return std::nullopt;
+    const double all = *v->get_f64();
+    return doc::Margins{all, all, all, all};
+  }
   if (!v->is_object()) {
     note_wrong_param_type(key, "a number or an object");
     return std::nullopt;
   }
+  // Each side a length within the largest page.
+  for (const json::Member& m : *v->as_object())
+    if (!check_number_in_range(fmt::format("{}.{}", key, m.key), m.value, -kMaxPageSide, kMaxPageSide, " pt"))
+      return std::nullopt;
   return read_record_param<doc::Margins>(params, key);
 }
 

@@ -20,6 +20,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/item_copies.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/geom/path_data.hpp"
 
@@ -467,8 +468,8 @@ constexpr std::uint64_t kMaxRepeat = 1000;
 constexpr double kMaxOffset = 1e9;
 
 CommandResult cmd_transform_move(Engine& engine, const json::Value& params) {
-  const double dx = number_param(params, "dx").value_or(0);
-  const double dy = number_param(params, "dy").value_or(0);
+  const double dx = engine::read_length_param(params, "dx").value_or(0);
+  const double dy = engine::read_length_param(params, "dy").value_or(0);
   const bool copy = bool_param(params, "copy").value_or(false);
   // A spread reference as the document file writes one; one that does not
   // read is refused with the reader's error rather than taken as absent.

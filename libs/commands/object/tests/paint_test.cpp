@@ -345,8 +345,10 @@ TEST(Refusals, LeaveDocumentSelectionAndGenerationAlone) {
 
   // Coordinates that would overflow are refused, not committed.
   f.edit([&](doc::Document& d) { doc::item_by_id_mut(d, a)->xf.e = 1.7e308; });
+  // A move far past any page is refused by name before it is tried.
   testing::expect_refused_unchanged(f, "transform.move", R"({"dx":1.7e308,"dy":0})",
-                                    "the change would give the object coordinates that are not finite");
+                                    "invalid parameters for `transform.move`: `dx` must be from -15552 to 15552 pt, "
+                                    "not 1.7e+308");
   testing::expect_refused_unchanged(f, "frame.create", R"({"rect":[-1e308,0,1e308,10],"shape":"polygon"})",
                                     "the change would give the object coordinates that are not finite");
 }

@@ -9,6 +9,7 @@
 #include "qw/doc/paint_json.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/list_edits.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/engine/queries_text.hpp"
 #include "style_common.hpp"
 
@@ -34,7 +35,17 @@ Result<doc::StrokeType, CommandError> read_stroke_kind(const json::Value& params
   } else if (type == "dash") {
     std::vector<double> pattern{12, 4};
     if (const json::Value* given = param(params, "pattern")) {
-      pattern = given->is_array() ? engine::collect_json_numbers(*given->as_array()) : std::vector<double>{};
+      pattern.clear();
+      // Each entry a length in points: one that is not ("12", 1e40) is
+      // refused by name rather than left out of the pattern.
+      if (given->is_array())
+        for (const json::Value& v : *given->as_array()) {
+          const std::optional<double> n = v.get_f64();
+          if (!v.is_number() || !n || !std::isfinite(*n) || std::abs(*n) > engine::kMaxPageSide)
+            return fail(invalid(kNewId, fmt::format("a dash `pattern` holds lengths within ±{} pt, not {}",
+                                                    engine::kMaxPageSide, json::to_compact(v).value_or("?"))));
+          pattern.push_back(*n);
+        }
       if (std::ranges::none_of(pattern, [](double v) { return v > 0; }))
         return fail(invalid(kNewId, "a dash `pattern` needs a positive length"));
     }

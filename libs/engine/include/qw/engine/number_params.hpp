@@ -14,4 +14,22 @@ namespace qw::engine {
 // nothing changed: a document holding it could not be read back.
 std::optional<float> read_f32_param(const json::Value& params, std::string_view key);
 
+// The largest page side a document may have (216 in). No length or
+// position a command stores lies farther from zero: past it a coordinate
+// of 1e40 loses the item's own size to rounding, for good.
+inline constexpr double kMaxPageSide = 15552;
+
+// A number from `minimum` to `maximum`: none when absent; one outside (or
+// not finite) is none and noted by name ("`{key}` must be from {minimum}
+// to {maximum}{unit}, not {value}"), so the command is refused with
+// nothing changed.
+std::optional<double> read_number_in_range(const json::Value& params, std::string_view key, double minimum,
+                                           double maximum, std::string_view unit = "");
+// A length or a position in points: within ±kMaxPageSide.
+std::optional<double> read_length_param(const json::Value& params, std::string_view key);
+// Whether `value` (a member's value) lies in the range, else the fault is
+// noted as above; true for what is not a number (its own reader refuses it).
+bool check_number_in_range(std::string_view key, const json::Value& value, double minimum, double maximum,
+                           std::string_view unit = "");
+
 }  // namespace qw::engine

@@ -1,0 +1,86 @@
+// Lengths and positions far past any page, and numbers past the range the
+// panels give, are refused by name with the document unchanged: a
+// rectangle moved by 1e40 lost its width to rounding, and a left indent of
+// 1e40 overset its story, for good.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "qw/commands/registry.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/engine/execute.hpp"
+
+namespace qw::commands {
+namespace {
+
+// The sample with its frame 25 (the frame of story 26) selected.
+struct Sample {
+  engine::Engine engine = make_engine();
+
+  Sample() {
+    EXPECT_TRUE(run("file.newSample", "{}"));
+    EXPECT_TRUE(run("selection.set", R"({"ids": [25]})"));
+  }
+  engine::CommandResult run(std::string_view id, std::string_view params) {
+    return engine::execute_command(engine, id, json::parse(params).value());
+  }
+  engine::DocumentSlot& slot() { return *engine::active_slot(engine); }
+};
+
+TEST(FarValues, AreRefusedByName) {
+  struct Case {
+    std::string_view id;
+    std::string_view params;
+    std::string_view error;  // a part of the display text
+  };
+  const Case cases[] = {
+      {"transform.move", R"({"dx": 1e40, "dy": 0})", "`dx` must be from -15552 to 15552 pt, not 1e+40"},
+      {"transform.move", R"({"dx": 0, "dy": -15553})", "`dy` must be from -15552 to 15552 pt, not -15553"},
+      {"layout.marginsAndColumns", R"({"margins": 1e40})", "`margins` must be from -15552 to 15552 pt"},
+      {"layout.marginsAndColumns", R"({"margins": {"top": 36, "left": 3.4e38}})",
+       "`margins.left` must be from -15552 to 15552 pt"},
+      {"type.para", R"({"attrs": {"leftIndent": 1e40}})", "leftIndent: must be from -15552 to 15552, not 1e+40"},
+      {"type.para", R"({"attrs": {"spaceBefore": 2147483648}})", "spaceBefore: must be from -15552 to 15552"},
+      {"type.para", R"({"attrs": {"ruleAbove": {"offset": 1e40}}})", "ruleAbove: `offset` must be from -15552 to 15552"},
+      {"type.char", R"({"attrs": {"tracking": 1e40}})", "tracking: must be from -1000 to 10000, not 1e+40"},
+      {"type.char", R"({"attrs": {"baselineShift": 3.4e38}})", "baselineShift: must be from -5000 to 5000"},
+      {"type.char", R"({"attrs": {"hScale": 2147483648}})", "hScale: must be from 0.01 to 10"},
+      {"type.char", R"({"attrs": {"skew": 90}})", "skew: must be from -85 to 85, not 90"},
+      {"type.char", R"({"attrs": {"leading": {"kind": "points", "value": 1e40}}})", "leading: must be from 0 to 5000"},
+      {"type.char", R"({"attrs": {"underlineWeight": 1e40}})", "underlineWeight: must be from 0 to 800"},
+      {"strokeStyle.new", R"({"name": "Long", "type": "dash", "pattern": ["12"]})",
+       "a dash `pattern` holds lengths within ±15552 pt, not \"12\""},
+      {"strokeStyle.new", R"({"name": "Long", "type": "dash", "pattern": [12, 1e40]})",
+       "a dash `pattern` holds lengths within ±15552 pt, not 1e+40"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));
+    Sample s;
+    const engine::DocumentRef before = s.slot().document;
+    auto r = s.run(c.id, c.params);
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.error().display().find(c.error), std::string::npos) << r.error().display();
+    EXPECT_EQ(s.slot().document.get(), before.get());
+  }
+}
+
+// Values at the bounds still go through; a rule's tint clamps to 1 as every
+// other tint does.
+TEST(FarValues, ValuesWithinTheBoundsAreKept) {
+  Sample s;
+  for (const auto& [id, params] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
+           {"transform.move", R"({"dx": 15552, "dy": -15552})"},
+           {"type.para", R"({"attrs": {"leftIndent": 12, "ruleAbove": {"on": true, "tint": 2147483648}}})"},
+           {"type.char", R"({"attrs": {"tracking": -1000, "hScale": 10, "skew": -85}})"},
+           {"strokeStyle.new", R"({"name": "Long", "type": "dash", "pattern": [12, 0, 4]})"}}) {
+    auto r = s.run(id, params);
+    EXPECT_TRUE(r) << id << " " << params << ": " << r.error().display();
+  }
+  const doc::Story& story = *doc::story_by_id(*s.slot().document, StoryId{26});
+  ASSERT_TRUE(story.paras.front().para.rule_above);
+  EXPECT_EQ(story.paras.front().para.rule_above->tint, 1.0f);
+}
+
+}  // namespace
+}  // namespace qw::commands
