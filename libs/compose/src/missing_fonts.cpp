@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/compose/cache_release.hpp"
 #include "qw/compose/composition_cache.hpp"
 
 #include "qw/doc/style_resolve.hpp"
@@ -103,12 +104,20 @@ std::vector<std::string> substitution_overset_warnings(CompositionCache& cache, 
   fonts::FontDatabase& db = fonts::font_database();
   FamilyCheck check{document, db, fonts::get_font_resolver(db, document.scratch), {}, {}};
   std::vector<std::string> out;
+  // A story the cache did not hold is composed for the check alone and let
+  // go of at once, as an export composes it: kept, the compositions of a
+  // long document's every story were held together after its pages were
+  // written, more than the export itself held at its peak.
+  const HeldStories held = stories_held(cache);
   for (StoryId id : stories) {
     const auto ref = document.stories.find(id);
     if (ref == document.stories.end()) continue;
     const doc::Story& story = *ref->second;
     if (story.paras.empty()) continue;
-    const ComposedStoryRef composed = compose_story_cached(cache, document, id);
+    const bool kept = held.stories.contains(id.value);
+    const ComposedStoryRef composed =
+        kept ? compose_story_cached(cache, document, id) : compose_story_once(cache, document, id);
+    if (!kept) release_story(cache, held, id);
     if (!composed || !composed->overset || *composed->overset >= story.text.size()) continue;
     // The frame that refused its first line: the first one left empty.
     const auto empty = std::find_if(composed->frames.begin(), composed->frames.end(),
