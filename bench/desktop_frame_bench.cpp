@@ -8,16 +8,19 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <imgui.h>
 
 #include "qw/cli/perf.hpp"
 #include "qw/desktop/actions/control_actions.hpp"
+#include "qw/desktop/actions/interface_actions.hpp"
 #include "qw/desktop/app/application.hpp"
 #include "qw/desktop/docking/model.hpp"
 #include "qw/desktop/docking/panels.hpp"
@@ -30,6 +33,7 @@
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/graphics.hpp"
 #include "qw/uikit/window.hpp"
+#include "story_document.hpp"
 
 namespace {
 
@@ -43,9 +47,11 @@ struct Interface {
   // instead of the default one. Without a back end the window has no
   // display and no graphics card; with one, it is a window on the display
   // drawn by that back end.
+  // `document`: opened in place of the perf document.
   Interface(bool with_document, bool docked = false, std::uint64_t pages = 200,
             std::optional<desktop::docking::DockLayout> panels = std::nullopt,
-            std::optional<uikit::GraphicsBackend> backend = std::nullopt) {
+            std::optional<uikit::GraphicsBackend> backend = std::nullopt,
+            std::optional<doc::Document> document = std::nullopt) {
     if (backend) {
       uikit::WindowOptions options;
       options.title = "frame bench";
@@ -70,7 +76,11 @@ struct Interface {
     // With the default docking layout stored, the dock draws it instead.
     if (docked)
       state.ui.docking = panels ? *panels : desktop::docking::build_default_layout(state.ui);
-    if (with_document) {
+    if (document) {
+      engine::activate_document_slot(
+          state.engine,
+          engine::add_document_slot(state.engine, engine::make_document_slot(std::move(*document), std::nullopt)));
+    } else if (with_document) {
       cli::PerfOptions options;
       options.pages = pages;
       auto built = cli::build_synthetic_document(options);
@@ -224,6 +234,48 @@ void BM_InterfaceFrameTypingWithTheDesignersPanels(benchmark::State& st) {
   st.counters["interface_ms"] = ui.state.frame_ms;
 }
 BENCHMARK(BM_InterfaceFrameTypingWithTheDesignersPanels)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Typing in a book: 300 pages held in one story (1.5 M characters), the
+// caret in the middle of the story and the view on its page, as a writer
+// types there; each frame follows a typed character (five letters, then a
+// space). The keystroke recomposes from the edited paragraph until its
+// lines settle, the canvas draws what changed, and the panels read the
+// story. The frame's median, 90th percentile and slowest are reported
+// beside the mean.
+void BM_InterfaceFrameTypingInABook(benchmark::State& st) {
+  doc::Document book = bench::make_book_document(300, bench::BookShape::kOneFlow);
+  const std::uint64_t story = book.stories.begin()->first.value;
+  const std::size_t middle = book.stories.begin()->second->text.size() / 2;
+  Interface ui(true, true, 300, designers_panels(), std::nullopt, std::move(book));
+  std::size_t at = middle;
+  if (!desktop::run_command_from_gui(ui.state, "text.select",
+                                     json::Value::object({{"story", story}, {"anchor", at}, {"focus", at}}))) {
+    st.SkipWithError("the caret could not be placed");
+    return;
+  }
+  (void)desktop::run_view_action(ui.state, "view.goToPage", json::Value::object({{"page", 151}}));
+  for (int i = 0; i < 4; ++i) ui.frame();
+  std::vector<double> each;
+  for (auto _ : st) {
+    const auto start = std::chrono::steady_clock::now();
+    if (auto typed = desktop::run_command_from_gui(ui.state, "text.insert",
+                                                   json::Value::object({{"text", at % 6 == 5 ? " " : "x"}}));
+        !typed) {
+      st.SkipWithError(typed.error().c_str());
+      break;
+    }
+    ++at;
+    ui.frame();
+    each.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(each.begin(), each.end());
+  auto percentile = [&](std::size_t pct) { return each.empty() ? 0.0 : each[(each.size() - 1) * pct / 100]; };
+  st.counters["p50_ms"] = percentile(50);
+  st.counters["p90_ms"] = percentile(90);
+  st.counters["max_ms"] = percentile(100);
+  st.counters["interface_ms"] = ui.state.frame_ms;
+}
+BENCHMARK(BM_InterfaceFrameTypingInABook)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The same frame drawn and shown by a graphics back end (run under an X
 // server: tools/with-display); Mesa's software drivers where there is no

@@ -175,22 +175,27 @@ const Item* item_at(const Document& doc, const ItemLocation& loc) {
   return item;
 }
 
-std::optional<ItemRef> item_by_id(const Document& doc, ItemId id) {
-  auto loc = locate_item_by_id(doc, id);
-  if (!loc) return std::nullopt;
-  const auto& list = spread_list(doc, loc->spread.kind);
-  const std::vector<ItemRef>* items = &list[loc->spread.index]->items;
+std::optional<ItemRef> item_ref_at(const Document& doc, const ItemLocation& loc) {
+  const auto& list = spread_list(doc, loc.spread.kind);
+  if (loc.spread.index >= list.size() || loc.path.empty()) return std::nullopt;
+  const std::vector<ItemRef>* items = &list[loc.spread.index]->items;
   const ItemRef* ref = nullptr;
-  for (std::size_t step = 0; step < loc->path.size(); ++step) {
+  for (std::size_t step = 0; step < loc.path.size(); ++step) {
     if (step > 0) {
       const auto* group = (*ref)->content.group();
       if (!group) return std::nullopt;
       items = &group->items;
     }
-    if (loc->path[step] >= items->size()) return std::nullopt;
-    ref = &(*items)[loc->path[step]];
+    if (loc.path[step] >= items->size()) return std::nullopt;
+    ref = &(*items)[loc.path[step]];
   }
   return *ref;
+}
+
+std::optional<ItemRef> item_by_id(const Document& doc, ItemId id) {
+  auto loc = locate_item_by_id(doc, id);
+  if (!loc) return std::nullopt;
+  return item_ref_at(doc, *loc);
 }
 
 Item* item_by_id_mut(Document& doc, ItemId id) {

@@ -242,10 +242,11 @@ std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Doc
                               : compose::compose_story_cached(*cache, now, id);
     if (new_composition) {
       const std::vector<std::uint64_t> frames = compose::changed_frames(*old_composition, *new_composition);
+      const std::shared_ptr<const doc::ItemIndex> index_before = doc::item_index(before), index_now = doc::item_index(now);
       for (std::uint64_t frame : frames) {
         if (shown && !(*shown_before)(frame) && !(*shown_now)(frame)) continue;
-        if (doc::locate_item_by_id(before, ItemId{frame})) out.add_frame(before, frame);
-        if (!out.failed && doc::locate_item_by_id(now, ItemId{frame})) out.add_frame(now, frame);
+        if (index_before->locate(ItemId{frame})) out.add_frame(before, frame);
+        if (!out.failed && index_now->locate(ItemId{frame})) out.add_frame(now, frame);
         if (out.failed) return std::nullopt;
       }
       continue;

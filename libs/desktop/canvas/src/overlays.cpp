@@ -70,15 +70,33 @@ ScreenRect screen_bounds(std::span<const ScreenPoint> points) {
   return r;
 }
 
+namespace {
+
+Transform canvas_transform_at(const doc::Document& d, std::span<const engine::SpreadPlacement> placements,
+                              const doc::ItemLocation& location) {
+  auto placement = std::find_if(placements.begin(), placements.end(),
+                                [&](const engine::SpreadPlacement& p) { return p.spread == location.spread; });
+  Transform spread = placement == placements.end() ? Transform{} : placement->transform;
+  return doc::item_parent_transform(d, location).then(spread);
+}
+
+}  // namespace
+
 std::optional<Transform> item_canvas_transform(const doc::Document& d,
                                                std::span<const engine::SpreadPlacement> placements,
                                                std::uint64_t id) {
   std::optional<doc::ItemLocation> location = doc::locate_item_by_id(d, ItemId(id));
   if (!location) return std::nullopt;
-  auto placement = std::find_if(placements.begin(), placements.end(),
-                                [&](const engine::SpreadPlacement& p) { return p.spread == location->spread; });
-  Transform spread = placement == placements.end() ? Transform{} : placement->transform;
-  return doc::item_parent_transform(d, *location).then(spread);
+  return canvas_transform_at(d, placements, *location);
+}
+
+std::optional<CanvasItem> canvas_item(const doc::Document& d, const doc::ItemIndex& index,
+                                      std::span<const engine::SpreadPlacement> placements, std::uint64_t id) {
+  std::optional<doc::ItemLocation> location = index.locate(ItemId(id));
+  if (!location) return std::nullopt;
+  std::optional<doc::ItemRef> item = doc::item_ref_at(d, *location);
+  if (!item) return std::nullopt;
+  return CanvasItem{std::move(*item), canvas_transform_at(d, placements, *location)};
 }
 
 Rgba layer_color(const doc::Document& d, LayerId layer) {

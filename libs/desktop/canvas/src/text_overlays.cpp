@@ -10,6 +10,7 @@
 #include "qw/desktop/canvas/decorations.hpp"
 #include "qw/desktop/canvas/overlays.hpp"
 #include "qw/doc/bounds.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/render/item_paint.hpp"
@@ -319,14 +320,14 @@ void paint_text_threads(CanvasPainter& p, const ViewTransform& t, const doc::Doc
   for (std::uint64_t story_id : stories) {
     const doc::Story* story = doc::story_by_id(d, StoryId(story_id));
     if (!story || story->frames.size() < 2) continue;
+    const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(d);
+    std::optional<CanvasItem> a = canvas_item(d, *index, placements, story->frames[0]);
     for (std::size_t i = 0; i + 1 < story->frames.size(); ++i) {
-      std::optional<doc::ItemRef> a = doc::item_by_id(d, ItemId(story->frames[i]));
-      std::optional<doc::ItemRef> b = doc::item_by_id(d, ItemId(story->frames[i + 1]));
-      std::optional<Transform> ta = item_canvas_transform(d, placements, story->frames[i]);
-      std::optional<Transform> tb = item_canvas_transform(d, placements, story->frames[i + 1]);
-      if (!a || !b || !ta || !tb) continue;
-      p.line(thread_port_point(t, **a, *ta, true), thread_port_point(t, **b, *tb, false),
-             layer_color(d, (*a)->layer), 1);
+      std::optional<CanvasItem> b = canvas_item(d, *index, placements, story->frames[i + 1]);
+      if (a && b)
+        p.line(thread_port_point(t, *a->item, a->canvas, true), thread_port_point(t, *b->item, b->canvas, false),
+               layer_color(d, a->item->layer), 1);
+      a = std::move(b);
     }
   }
 }

@@ -14,6 +14,7 @@
 #include "qw/compose/notes.hpp"
 #include "qw/compose/selection.hpp"
 #include "qw/compose/table_compose.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/table_model.hpp"
 #include "qw/engine/text_attrs.hpp"
@@ -318,11 +319,11 @@ std::optional<std::uint64_t> last_frame_in_view(const CanvasPainter& p, const Vi
   const doc::Story* s = doc::story_by_id(d, story);
   if (!s) return std::nullopt;
   const ScreenRect clip = p.clip();
+  const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(d);
   for (auto id = s->frames.rbegin(); id != s->frames.rend(); ++id) {
-    std::optional<doc::ItemRef> item = doc::item_by_id(d, ItemId(*id));
-    std::optional<Transform> canvas = item_canvas_transform(d, placements, *id);
-    if (!item || !canvas) continue;
-    const ScreenRect box = bounds_of(item_outline_polylines(**item, t, *canvas));
+    std::optional<CanvasItem> placed = canvas_item(d, *index, placements, *id);
+    if (!placed) continue;
+    const ScreenRect box = bounds_of(item_outline_polylines(*placed->item, t, placed->canvas));
     if (box.x0 <= clip.x1 && box.x1 >= clip.x0 && box.y0 <= clip.y1 && box.y1 >= clip.y0) return *id;
   }
   return std::nullopt;
@@ -356,13 +357,13 @@ TextSelectionPaint paint_text_selection(CanvasPainter& p, const ViewTransform& t
 
   // Where each frame of the story lies on the canvas.
   std::vector<std::optional<PlacedFrame>> frames(story->frames.size());
+  const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(d);
   for (std::size_t i = 0; i < story->frames.size(); ++i) {
-    std::uint64_t id = story->frames[i].frame_id;
-    std::optional<doc::ItemRef> item = doc::item_by_id(d, ItemId(id));
-    std::optional<Transform> canvas = item_canvas_transform(d, placements, id);
-    if (!item || !canvas) continue;
-    PlacedFrame f{*item, *canvas, doc::text_frame_text_transform(d, **item).then(*canvas), std::nullopt};
-    f.path = compose::build_type_on_path_segments(**item, story->frames[i].lines);
+    std::optional<CanvasItem> placed = canvas_item(d, *index, placements, story->frames[i].frame_id);
+    if (!placed) continue;
+    const doc::ItemRef& item = placed->item;
+    PlacedFrame f{item, placed->canvas, doc::text_frame_text_transform(d, *item).then(placed->canvas), std::nullopt};
+    f.path = compose::build_type_on_path_segments(*item, story->frames[i].lines);
     frames[i] = std::move(f);
   }
 

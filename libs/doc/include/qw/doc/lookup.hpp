@@ -50,6 +50,8 @@ std::optional<ItemRef> item_by_id(const Document& doc, ItemId id);
 Item* item_by_id_mut(Document& doc, ItemId id);
 // The item at a location computed on the current document state.
 const Item* item_at(const Document& doc, const ItemLocation& loc);
+// The shared record of the item there; none when the location holds none.
+std::optional<ItemRef> item_ref_at(const Document& doc, const ItemLocation& loc);
 std::optional<ItemId> top_level_item_id(const Document& doc, ItemId id);
 // outer group × … × innermost group holding the item; identity for a
 // top-level item.

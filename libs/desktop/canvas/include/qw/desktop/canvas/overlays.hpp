@@ -10,6 +10,7 @@
 #include "qw/desktop/canvas/decorations.hpp"
 #include "qw/desktop/canvas/painter.hpp"
 #include "qw/doc/document.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/tool.hpp"
 
@@ -26,6 +27,16 @@ namespace qw::desktop {
 std::optional<Transform> item_canvas_transform(const doc::Document& d,
                                                std::span<const engine::SpreadPlacement> placements,
                                                std::uint64_t id);
+
+// An item found through the document's item index, with where its geometry
+// lives on the canvas: what the loops over a story's frames read, each
+// frame found without a walk over the spreads.
+struct CanvasItem {
+  doc::ItemRef item;
+  Transform canvas;
+};
+std::optional<CanvasItem> canvas_item(const doc::Document& d, const doc::ItemIndex& index,
+                                      std::span<const engine::SpreadPlacement> placements, std::uint64_t id);
 
 // The screen box of the finite points given; empty (min above max) for none.
 ScreenRect screen_bounds(std::span<const ScreenPoint> points);
