@@ -693,8 +693,10 @@ TEST_F(ExportPdfCommand, InteractiveUpdatesViewTimingsTransitionsAndBlendSpace) 
 // The dates a PDF is written with, taken out so that two exports compare.
 std::string without_dates(std::vector<std::uint8_t> bytes) {
   std::string t(bytes.begin(), bytes.end());
+  // The file's /ID is a hash of its bytes, the date among them, so it goes too.
   for (const auto& [open, close] : {std::pair<std::string, std::string>{"/CreationDate(", ")"},
-                                    {"<xmp:CreateDate>", "</xmp:CreateDate>"}})
+                                    {"<xmp:CreateDate>", "</xmp:CreateDate>"},
+                                    {"/ID[", "]"}})
     for (std::size_t at = t.find(open); at != std::string::npos; at = t.find(open, at + open.size())) {
       const std::size_t end = t.find(close, at + open.size());
       if (end == std::string::npos) break;

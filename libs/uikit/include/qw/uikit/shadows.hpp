@@ -17,7 +17,6 @@ struct Shadow {
   float blur = 0;    // the width over which the shadow fades out, centred on its edge
   float spread = 0;  // how far the shadow's rectangle grows past the window's
   ImU32 color = IM_COL32(0, 0, 0, 0);
-  bool operator==(const Shadow&) const = default;
 };
 
 // The shadow every popup window (menus, drop-down lists, context menus) is
