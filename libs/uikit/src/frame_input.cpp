@@ -46,4 +46,10 @@ bool has_key_press(const std::vector<Event>& events, int key, const std::functio
   return std::any_of(events.begin(), events.end(), [&](const Event& e) { return is_press(e, key, accept, repeats); });
 }
 
+std::optional<Modifiers> press_modifiers(const std::vector<Event>& events, MouseButton button) {
+  for (const Event& e : events)
+    if (e.kind == EventKind::mouse_down && e.button == button) return modifiers_of(e.mods);
+  return std::nullopt;
+}
+
 }  // namespace qw::uikit

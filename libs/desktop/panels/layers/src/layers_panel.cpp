@@ -17,6 +17,7 @@
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
@@ -217,7 +218,9 @@ void show_item_row(Frame& f, const doc::Item& item, const doc::Layer& layer) {
     started.text = rename_start_text(f.document, item);
     store.insert(key("layers_rename"), started);
   } else if (r.clicked) {
-    const bool add = ImGui::GetIO().KeyShift || ImGui::GetIO().KeySuper || ImGui::GetIO().KeyCtrl;
+    const ImGuiIO& io = ImGui::GetIO();
+    const std::optional<uikit::Modifiers> held = uikit::press_modifiers(f.window.frame_events());
+    const bool add = held ? held->shift || held->ctrl : io.KeyShift || io.KeySuper || io.KeyCtrl;
     (void)run_command_from_gui(f.state, "selection.set", json::Value::object({{"ids", ids}, {"add", add}}));
   }
 }

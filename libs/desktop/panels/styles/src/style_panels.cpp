@@ -17,6 +17,7 @@
 #include "qw/desktop/widgets/section_controls.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -132,7 +133,10 @@ void show_style_row(AppState& state, uikit::Window& window, bool paragraph, cons
     state.dialog = new_dialog(state, paragraph ? "paragraphStyleOptions" : "characterStyleOptions",
                               json::Value::object({{"name", name}}));
   } else if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
-    run(state, style_apply_command(paragraph, name, ImGui::GetIO().KeyAlt));
+    // Alt as the click had it: a control request's Alt-click never reaches
+    // the toolkit's live modifiers.
+    const std::optional<uikit::Modifiers> held = uikit::press_modifiers(window.frame_events());
+    run(state, style_apply_command(paragraph, name, held ? held->alt : ImGui::GetIO().KeyAlt));
   }
   if (hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right)) ImGui::OpenPopup("style_menu");
   if (uikit::begin_context_menu(window, "style_menu")) {

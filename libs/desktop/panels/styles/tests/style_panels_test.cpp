@@ -82,17 +82,19 @@ class ParagraphStylePanel : public ::testing::Test {
     state.command_record.emplace();
   }
   void frame() { panel.frame(); }
-  void click(std::string_view name, std::uint16_t mods = 0) {
+  // A click with `mods` held; with `keys` off the modifiers come with the
+  // press and release only, as a control request's click brings them.
+  void click(std::string_view name, std::uint16_t mods = 0, bool keys = true) {
     auto r = find_widget_rect(window->widget_store(), name);
     ASSERT_TRUE(r) << name;
     const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
     std::vector<uikit::Event> events{uikit::mouse_move(x, y)};
-    if (mods) events.push_back(uikit::key_press(226, mods));  // left Alt
+    if (mods && keys) events.push_back(uikit::key_press(226, mods));  // left Alt
     uikit::Event press = uikit::mouse_press(x, y), release = uikit::mouse_release(x, y);
     press.mods = release.mods = mods;
     events.push_back(press);
     events.push_back(release);
-    if (mods) events.push_back(uikit::key_release(226, 0));
+    if (mods && keys) events.push_back(uikit::key_release(226, 0));
     window->inject(events);
     for (int i = 0; i < 6; ++i) frame();
   }
@@ -130,6 +132,10 @@ TEST_F(ParagraphStylePanel, AClickAppliesAndAltClearsOverrides) {
   click("pstyle.[Basic Paragraph]", uikit::kModAlt);
   EXPECT_EQ(state.command_record->back().params,
             Value::object({{"name", "[Basic Paragraph]"}, {"clearOverrides", true}}));
+  // ui.click {"alt": true}: Alt with the click alone, never pressed as a
+  // key; the row read the toolkit's live Alt and applied without clearing.
+  click("pstyle.Heads/Title", uikit::kModAlt, false);
+  EXPECT_EQ(state.command_record->back().params, Value::object({{"name", "Heads/Title"}, {"clearOverrides", true}}));
 }
 
 // The context menu's new-group field: a group name in Arabic typed there

@@ -4,6 +4,7 @@
 // toolkit's own widgets see them (a shortcut consumes its key).
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "qw/uikit/events.hpp"
@@ -41,5 +42,10 @@ int consume_key_presses(std::vector<Event>& events, ImGuiIO& io, int key,
 // leaving them in place; repeats count only when `repeats` is set.
 bool has_key_press(const std::vector<Event>& events, int key, const std::function<bool(const Modifiers&)>& accept,
                    bool repeats = true);
+
+// The modifiers held at the frame's first press of `button`, as its event
+// carries them (a control request's click its own, which the toolkit's
+// live state never sees); none when the frame has no such press.
+std::optional<Modifiers> press_modifiers(const std::vector<Event>& events, MouseButton button = MouseButton::left);
 
 }  // namespace qw::uikit
