@@ -94,4 +94,25 @@ sleep 0.5
 [ "$(app document.inspect | jq '.spreads[0].items | length')" = 1 ] || fail "the type tool drew no frame on the unlocked layer"
 ok "the type tool draws a text frame on an unlocked layer only"
 
+# --- Ctrl+A selects a single-line field's text -------------------------------------
+# xdotool lets Ctrl go before A, as quick hands do.
+app --method ui.tool.select '{"tool": "selection"}' >/dev/null
+app --method ui.dialog.open '{"id": "newDocument"}' >/dev/null
+wait_for dialog_pages
+click dialog_pages
+key ctrl+a
+xdotool type --window "$wid" --delay 50 12
+wait_typed dialog_pages 12
+app --method ui.dialog.cancel >/dev/null
+key ctrl+Return
+wait_for quickApply:query
+xdotool type --window "$wid" --delay 50 abc
+sleep 0.3
+key ctrl+a
+xdotool type --window "$wid" --delay 50 Pl
+until_ui '.widgetValues["quickApply:query"] == "Pl"' ||
+  fail "Ctrl+A then Pl in Quick Apply gave $(jq -c '.widgetValues["quickApply:query"]' "$t/now.json")"
+key Escape
+ok "Ctrl+A in New Document's Pages field and in Quick Apply selects the text that typing replaces"
+
 quit

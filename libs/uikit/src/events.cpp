@@ -24,6 +24,7 @@ std::vector<Event> EventPipeline::take_frame(std::vector<Event>& events) {
   bool pressed = false;
   bool button_changed = false;
   bool moved = false;
+  std::optional<std::uint16_t> press_mods;  // of the frame's last key press
   std::size_t n = 0;
   for (; n < events.size(); ++n) {
     const Event& e = events[n];
@@ -46,7 +47,12 @@ std::vector<Event> EventPipeline::take_frame(std::vector<Event>& events) {
     }
     if (e.kind == EventKind::key_down || e.kind == EventKind::key_up) {
       if (std::find(keys_changed.begin(), keys_changed.end(), e.key) != keys_changed.end()) break;
+      // A key pressed is seen with the modifiers it was pressed with: Ctrl
+      // let go just after A (as xdotool and quick hands do) waits for the
+      // next frame, or the field saw A without Ctrl and did not select all.
+      if (press_mods && e.mods != *press_mods) break;
       keys_changed.push_back(e.key);
+      if (e.kind == EventKind::key_down) press_mods = e.mods;
     }
     // Typed text after a press goes to the widget the press focuses, which
     // happens only once the press has been seen.

@@ -51,6 +51,11 @@ TEST(EventPipeline, PressAndReleaseLandInSeparateFrames) {
        {2, 1, 2}},
       {"a key pressed and released", {mouse_move(1, 1), key_press(4), key_release(4), typed_text("a")}, {2, 2}},
       {"two keys held together", {key_press(224), key_press(6), key_release(6), key_release(224)}, {2, 2}},
+      // Ctrl let go before A: A is seen pressed with Ctrl held.
+      {"a shortcut's modifier released first",
+       {key_press(224, kModCtrl), key_press(4, kModCtrl), key_release(224), key_release(4)}, {2, 2}},
+      {"shifted letters typed", {key_press(225, kModShift), key_press(4, kModShift), typed_text("A"), key_release(4, kModShift)},
+       {3, 1}},
       {"double click", {mouse_press(5, 5), mouse_release(5, 5), mouse_press(5, 5), mouse_release(5, 5)}, {1, 1, 1, 1}},
       {"release then a press elsewhere", {mouse_release(5, 5), mouse_press(9, 9), mouse_release(9, 9)}, {1, 1, 1}},
   };

@@ -50,7 +50,7 @@ void show_quick_apply_palette(AppState& state, uikit::Window& window) {
                                  ImGuiWindowFlags_NoSavedSettings)) {
     kit::input_text_in_place(window, "##quick_apply_query", query, kBodyWidth,
                              tr(state, "Search styles and commands…"));
-    uikit::record_last_item_as("quickApply:query");
+    uikit::record_last_item_as("quickApply:query", query);
     // The field takes the keyboard on the next frame: draw it without
     // waiting for input, so the first key typed is not spent on the focus.
     if (!ImGui::IsItemActive()) {
