@@ -50,6 +50,21 @@ void fill_width_scroll_popup(uikit::Window& window, std::string_view id, float m
   }
 }
 
+namespace {
+
+// What the lists of a panel body being drawn hide below their foot: a list
+// that fills the body's room (list_above_footer) is as tall as the body
+// leaves it, so the body, measured by what it holds, took only a point or
+// two more each frame; told the rest, it takes the whole height at once.
+struct HiddenRows {
+  bool measuring = false;
+  float height = 0;
+};
+
+StateId hidden_rows_id() { return state_id("flyout_panel_body/hidden_rows"); }
+
+}  // namespace
+
 void flyout_panel_body(uikit::Window& window, const PanelBodyArea& area, const std::function<void()>& content) {
   float& measured = window.widget_store().get<float>(area.height_id);
   const float height = std::clamp(measured > 0 ? measured : area.limit, 1.0f, std::max(area.limit, 1.0f));
@@ -59,8 +74,12 @@ void flyout_panel_body(uikit::Window& window, const PanelBodyArea& area, const s
   ImGui::BeginChild("body", ImVec2(area.width - 20, height));
   mark_scroll_area(window.widget_store());
   auto body = [&] {
+    const HiddenRows outer = window.widget_store().get<HiddenRows>(hidden_rows_id());
+    window.widget_store().get<HiddenRows>(hidden_rows_id()) = HiddenRows{true, 0};
     if (content) content();
-    measured = ImGui::GetCursorPosY() + 2;
+    HiddenRows& hidden = window.widget_store().get<HiddenRows>(hidden_rows_id());
+    measured = ImGui::GetCursorPosY() + 2 + hidden.height;
+    hidden = outer;
   };
   if (area.flyout_side)
     (void)fit_flyout_content(*area.flyout_side, flyout_size_across(area.width, 10, ImGui::GetStyle().WindowBorderSize),
@@ -87,6 +106,8 @@ void list_above_footer(uikit::Window& window, std::string_view id, float footer_
     if (rows) rows();
     const ImGuiWindow* area = ImGui::GetCurrentWindow();
     measured = area->DC.CursorMaxPos.y - area->DC.CursorStartPos.y;
+    if (HiddenRows* hidden = window.widget_store().find<HiddenRows>(hidden_rows_id()); hidden && hidden->measuring)
+      hidden->height += std::max(*measured - height, 0.0f);
   }
   ImGui::EndChild();
 }

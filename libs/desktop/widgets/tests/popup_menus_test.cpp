@@ -508,6 +508,34 @@ TEST(PopupMenus, PanelBodyTakesItsContentsHeightUpToItsLimit) {
   }
 }
 
+// A body whose list fills what the body leaves it above a footer (the
+// swatches, gradient and styles panels) settles at once: it took a point or
+// two more in every frame, so a floating panel grew a row at every input
+// event and its buttons moved under the pointer. The rows that fit show
+// whole; more than the limit holds, the body stays at the limit.
+TEST(PopupMenus, ABodyWithAListAboveAFooterKeepsItsHeight) {
+  PopupHarness h;
+  ASSERT_TRUE(h.window);
+  for (const int rows : {8, 80}) {
+    const StateId height = state_id("list body test", static_cast<std::uint64_t>(rows));
+    std::vector<float> sizes;
+    for (int i = 0; i < 12; ++i)
+      h.frame([&](uikit::Window& w) {
+        flyout_panel_body(w, {height, 240, 500, std::nullopt}, [&] {
+          sizes.push_back(ImGui::GetWindowSize().y);
+          ImGui::Dummy(ImVec2(10, 30));
+          list_above_footer(w, "rows", 30, [&] {
+            for (int r = 0; r < rows; ++r) ImGui::Dummy(ImVec2(10, 20));
+          });
+          ImGui::Button("footer", ImVec2(60, 22));
+        });
+      });
+    for (std::size_t i = 3; i < sizes.size(); ++i) EXPECT_EQ(sizes[i], sizes[2]) << rows << " rows, frame " << i;
+    if (rows == 80) EXPECT_EQ(sizes.back(), 500) << "at its limit";
+    else EXPECT_LT(sizes.back(), 500) << "as tall as its rows";
+  }
+}
+
 // A prepared menu entry is named for real input, reports a click when it
 // can be chosen (closing its menu), and none when it cannot; in Arabic it
 // spans the menu as in English.
