@@ -2,7 +2,8 @@
 # The input paths, with real X input: an open dialog takes every key (the
 # canvas sees none), a shortcut types nothing into the text, Paste, Paste in
 # Place and Select All act on the spread in view and the active layer, and
-# the type tool draws no frame on a locked layer.
+# the type tool draws no frame on a locked layer, Ctrl+A selects a field's
+# text and Escape closes a panel's drop-down.
 #   input_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 # Runs under an X server of its own (tools/with-display); the window manager is openbox.
 set -euo pipefail
@@ -12,6 +13,14 @@ begin_run
 launch input
 
 undo_steps() { app document.history | jq '.undo | length'; }
+# until_doc TEST: polls document.inspect until the jq test holds, up to 10 s.
+until_doc() {
+  for _ in $(seq 1 100); do
+    app document.inspect | jq -e "$1" >/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
 key() { xdotool key --window "$wid" "$@"; sleep 0.5; }
 # The canvas's screen point of a point of the first spread in view.
 screen_point() {
@@ -43,10 +52,15 @@ text=$(app frame.create '{"rect": [72, 300, 400, 400], "content": "text", "text"
 app text.placeCaret "{\"frame\": $text, \"point\": [80, 310]}" >/dev/null
 key ctrl+a
 key ctrl+shift+period ctrl+shift+period ctrl+shift+comma
-typed=$(app story.get "{\"frame\": $text}" | jq -r '.text')
-[ "$typed" = Hello ] || fail "Ctrl+Shift+. and Ctrl+Shift+, left the story as \"$typed\""
+# The program reads the keys a frame at a time: the last may come late.
+for _ in $(seq 1 100); do
+  app document.history | jq -e '.undo[-1] == "Decrease Point Size"' >/dev/null && break
+  sleep 0.1
+done
 app document.history | jq -e '.undo[-1] == "Decrease Point Size"' >/dev/null ||
   fail "the size shortcuts did not run: $(app document.history | jq -c '.undo')"
+typed=$(app story.get "{\"frame\": $text}" | jq -r '.text')
+[ "$typed" = Hello ] || fail "Ctrl+Shift+. and Ctrl+Shift+, left the story as \"$typed\""
 ok "Ctrl+Shift+. and Ctrl+Shift+, change the size of the selected text and type nothing over it"
 
 # --- Paste, Paste in Place and Select All on the spread in view -----------------
@@ -64,10 +78,12 @@ app --method ui.set '{"page": 2, "fit": "page"}' >/dev/null
 sleep 0.5
 key ctrl+v
 key ctrl+alt+shift+v
+until_doc '[.spreads[].items[]] | length == 3' || true
 pasted=$(app document.inspect | jq -c '[.spreads[1].items[] | {id, layer}]')
 [ "$(jq length <<<"$pasted")" = 2 ] || fail "with page 2 in view Ctrl+V and Paste in Place put on it $pasted (page 1 holds $(app document.inspect | jq -c '[.spreads[0].items[].id]'))"
 jq -e --argjson l "$first" 'all(.layer == $l)' <<<"$pasted" >/dev/null || fail "the pastes are not on the active layer $first: $pasted"
 key ctrl+a
+until_doc '.selection.items | length > 0' || true
 selected=$(app document.inspect | jq -c '.selection.items')
 jq -e --argjson p "$pasted" '(. | sort) == ($p | map(.id) | sort)' <<<"$selected" >/dev/null ||
   fail "Ctrl+A with page 2 in view selected $selected, where page 2 holds $pasted"
@@ -90,8 +106,7 @@ sleep 0.5
 app layer.set "{\"id\": $layer, \"locked\": false}" >/dev/null
 xdotool mousemove --window "$wid" "$x0" "$y0" sleep 0.2 mousedown 1 mousemove --window "$wid" $(((x0 + x1) / 2)) $(((y0 + y1) / 2)) \
   sleep 0.1 mousemove --window "$wid" "$x1" "$y1" sleep 0.2 mouseup 1
-sleep 0.5
-[ "$(app document.inspect | jq '.spreads[0].items | length')" = 1 ] || fail "the type tool drew no frame on the unlocked layer"
+until_doc '.spreads[0].items | length == 1' || fail "the type tool drew no frame on the unlocked layer"
 ok "the type tool draws a text frame on an unlocked layer only"
 
 # --- Ctrl+A selects a single-line field's text -------------------------------------
@@ -114,5 +129,25 @@ until_ui '.widgetValues["quickApply:query"] == "Pl"' ||
   fail "Ctrl+A then Pl in Quick Apply gave $(jq -c '.widgetValues["quickApply:query"]' "$t/now.json")"
 key Escape
 ok "Ctrl+A in New Document's Pages field and in Quick Apply selects the text that typing replaces"
+
+# --- Escape closes a panel's drop-down, from the keyboard as from ui.key ----------
+app file.new '{}' >/dev/null
+frame=$(app frame.create '{"rect": [72, 72, 272, 272]}' | jq -r '.id')
+app selection.set "{\"ids\": [$frame]}" >/dev/null
+app --method ui.set '{"panel": "stroke"}' >/dev/null
+wait_for stype
+list_open() { app --method ui.inspect | jq -e '.widgets | has("stype:0")' >/dev/null; }
+for how in keyboard request; do
+  sleep 0.3
+  click stype
+  for _ in $(seq 1 50); do list_open && break; sleep 0.1; done
+  list_open || fail "a click on the stroke panel's Type: opened no list"
+  if [ $how = keyboard ]; then key Escape; else app --method ui.key '{"key": "Escape"}' >/dev/null; fi
+  for _ in $(seq 1 50); do list_open || break; sleep 0.1; done
+  list_open && fail "Escape ($how) left the Type: list open"
+  [ "$(app document.inspect | jq -c '.selection.items')" = "[$frame]" ] || fail "Escape ($how) over the list changed the selection"
+done
+shot escape-closed-list
+ok "Escape from the keyboard and from ui.key closes the stroke panel's Type: list and leaves the selection"
 
 quit

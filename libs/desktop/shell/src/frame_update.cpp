@@ -1,6 +1,7 @@
 #include "qw/desktop/shell/frame_update.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -283,6 +284,19 @@ void repaint_for_control_input(AppState& state, uikit::Window& window) {
   if (!state.control_input.empty()) window.request_repaint();
 }
 
+void close_popup_on_escape(uikit::Window& window) {
+  // Escape closes the open drop-down or menu on top, whichever path the
+  // key came by (the keyboard, ui.key), and does nothing else: the canvas
+  // and the shortcuts never see it. A modal window (the dialog, Quick
+  // Apply) answers its own Escape.
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  if (!g || g->OpenPopupStack.Size == 0) return;
+  const ImGuiWindow* top = g->OpenPopupStack.back().Window;
+  if (top && (top->Flags & ImGuiWindowFlags_Modal)) return;
+  if (!consume_escape(window.frame_events(), ImGui::GetIO())) return;
+  ImGui::ClosePopupToLevel(g->OpenPopupStack.Size - 1, true);
+}
+
 void handle_keyboard_shortcuts(AppState& state, uikit::Window& window) {
   if (state.first_frame_done && state.services.keyboard_shortcuts) state.services.keyboard_shortcuts(state, window);
 }
@@ -390,6 +404,7 @@ void frame_update(AppState& state, uikit::Window& window) {
   repaint_for_control_input(state, window);
   answer_screenshots(state, window);
   advance_screenshot_schedule(state, window);
+  close_popup_on_escape(window);
   handle_keyboard_shortcuts(state, window);
   open_dropped_files(state, window);
   send_close_command(state, window);

@@ -54,6 +54,9 @@ void drain_file_inbox(AppState& state);
 void repaint_for_control_input(AppState& state, uikit::Window& window);
 void answer_screenshots(AppState& state, uikit::Window& window);
 void advance_screenshot_schedule(AppState& state, uikit::Window& window);
+// A plain Escape closes the open drop-down or menu on top (not a modal
+// window, which answers its own) and is taken out of the frame.
+void close_popup_on_escape(uikit::Window& window);
 void handle_keyboard_shortcuts(AppState& state, uikit::Window& window);
 void open_dropped_files(AppState& state, uikit::Window& window);
 void send_close_command(AppState& state, uikit::Window& window);
