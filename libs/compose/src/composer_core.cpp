@@ -39,6 +39,14 @@ namespace {
 
 using SpanKind = doc::SpanColumns::Kind;
 
+// A paragraph's composition ends by going on with the next paragraph
+// (none), or by restarting at `paragraph`, an earlier one or itself, the
+// position already rolled back to just before it.
+struct Restart {
+  std::size_t paragraph = 0;
+};
+using RestartAt = std::optional<Restart>;
+
 // What the loop needs of every paragraph before it is reached.
 struct ParagraphShape {
   doc::SpanColumns span;
@@ -233,17 +241,22 @@ class Composer {
   // ---- paragraphs ----
   // Each returns the paragraph to go on with when composition must restart
   // at an earlier one.
-  std::optional<std::size_t> compose_table_paragraph(std::size_t p, const doc::Table& table,
-                                                     const doc::ResolvedParagraph& resolved, BreakKind before);
-  std::optional<std::size_t> balance_failed();
+  RestartAt compose_table_paragraph(std::size_t p, const doc::Table& table, const doc::ResolvedParagraph& resolved,
+                                    BreakKind before);
+  RestartAt balance_failed();
   void rollback(std::size_t p);
+  // Rolls back to just before paragraph p and restarts there.
+  RestartAt restart_at(std::size_t p) {
+    rollback(p);
+    return Restart{p};
+  }
   void open_regions(std::size_t p, const ParagraphShape& shape);
   void close_split_region();
 
   // ---- a text paragraph, stage by stage ----
   // compose_paragraph runs the stages in order; those that return a
   // paragraph end it early with a restart there.
-  std::optional<std::size_t> compose_paragraph(std::size_t p);
+  RestartAt compose_paragraph(std::size_t p);
   void take_snapshots(std::size_t p);
   // How much of a long paragraph is shaped (see kShapeWindow).
   std::uint64_t shape_window_of(std::size_t p) const {
@@ -252,16 +265,16 @@ class Composer {
   }
   std::optional<std::uint64_t> shape_end_of(std::size_t p, const doc::ParaProps& para) const;
   BreakKind break_before(std::size_t p) const;
-  std::optional<std::size_t> balance_row_above(std::size_t p);
-  std::optional<std::size_t> balance_row_ending_at(std::size_t p);
-  std::optional<std::size_t> balance_story_end();
+  RestartAt balance_row_above(std::size_t p);
+  RestartAt balance_row_ending_at(std::size_t p);
+  RestartAt balance_story_end();
   bool balances_last_frame() const;
   ParagraphPlace place_of(const ParagraphRun& run, const doc::ResolvedParagraph& resolved);
   void begin_lines(ParagraphRun& run);
   // For each column it reaches:
   ColumnPass break_column(const ParagraphRun& run) const;
-  std::optional<std::size_t> place_lines(ParagraphRun& run, ColumnPass& pass);
-  std::optional<std::size_t> column_full(ParagraphRun& run, const ColumnPass& pass);
+  RestartAt place_lines(ParagraphRun& run, ColumnPass& pass);
+  RestartAt column_full(ParagraphRun& run, const ColumnPass& pass);
   // A drop cap stands in the column that holds its paragraph's first line:
   // its letter and its indent belong to the lines there, not to those the
   // paragraph goes on with in a later column or frame.
@@ -276,12 +289,12 @@ class Composer {
   LineNotes notes_of_line(const ComposedLine& line, const FrameSlot& slot, const ComposedFrame& frame);
   void accept_line(ParagraphRun& run, ColumnPass& pass, ComposedFrame& frame, ComposedLine line, const LineBreak& lb,
                    double baseline, const LineMetrics& m);
-  std::optional<std::size_t> place_line_notes(const FrameSlot& slot, ComposedFrame& frame, double width);
+  RestartAt place_line_notes(const FrameSlot& slot, ComposedFrame& frame, double width);
   bool forced_break_moves_on(ParagraphRun& run, ColumnPass& pass, const LineBreak& lb);
   // When every line is placed:
-  std::optional<std::size_t> finish_paragraph(const ParagraphRun& run);
+  RestartAt finish_paragraph(const ParagraphRun& run);
   void record_placement(const ParagraphRun& run);
-  std::optional<std::size_t> close_split_after(const ParagraphRun& run);
+  RestartAt close_split_after(const ParagraphRun& run);
 
   const doc::Document& d_;
   const doc::Story& story_;
@@ -540,16 +553,14 @@ void Composer::rollback(std::size_t p) {
 }
 
 // The span trial in force failed: the search takes its next step.
-std::optional<std::size_t> Composer::balance_failed() {
+RestartAt Composer::balance_failed() {
   const BalanceOutcome o = span_balance_failed(balance_, column_limits_);
   if (!o.rollback) return std::nullopt;
-  rollback(o.paragraph);
-  return o.paragraph;
+  return restart_at(o.paragraph);
 }
 
-std::optional<std::size_t> Composer::compose_table_paragraph(std::size_t p, const doc::Table& table,
-                                                             const doc::ResolvedParagraph& resolved,
-                                                             BreakKind before) {
+RestartAt Composer::compose_table_paragraph(std::size_t p, const doc::Table& table,
+                                            const doc::ResolvedParagraph& resolved, BreakKind before) {
   const std::uint64_t start = ranges_[p].first, end = ranges_[p].second;
   advance(before, p);
   if (flags_of(p).start_in_next_column) start_in_next_column(p);
@@ -603,7 +614,7 @@ std::optional<std::size_t> Composer::compose_table_paragraph(std::size_t p, cons
 
 // ---- a text paragraph, stage by stage ----
 
-std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
+RestartAt Composer::compose_paragraph(std::size_t p) {
   take_snapshots(p);
   if (span_trial_passed_frame(balance_, st_.frame)) return balance_failed();
 
@@ -623,7 +634,7 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
   if (flags_of(p).start_in_next_column) start_in_next_column(p);
   advance(static_cast<BreakKind>(resolved.para.start_paragraph), p);
   open_regions(p, shape);
-  if (std::optional<std::size_t> q = balance_row_above(p)) return q;
+  if (RestartAt q = balance_row_above(p)) return q;
 
   ParagraphRun run;
   run.p = p;
@@ -654,12 +665,12 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
     ColumnPass pass;
     pass.placed_in_pass = head->count;
     pass.placed_to = run.pos;
-    if (std::optional<std::size_t> q = column_full(run, pass)) return q;
+    if (RestartAt q = column_full(run, pass)) return q;
   }
 
   while (st_.frame < slots_.size() && !run.done) {
     ColumnPass pass = break_column(run);
-    if (std::optional<std::size_t> q = place_lines(run, pass)) {
+    if (RestartAt q = place_lines(run, pass)) {
       (void)shaped_too_little(pass.placed_to);
       return q;
     }
@@ -669,15 +680,14 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
       break;
     }
     if (pass.rebreak) continue;
-    if (std::optional<std::size_t> q = column_full(run, pass)) {
+    if (RestartAt q = column_full(run, pass)) {
       (void)shaped_too_little(pass.placed_to);
       return q;
     }
   }
 
   if (shaped_too_little(run.pos)) {
-    rollback(p);
-    return p;
+    return restart_at(p);
   }
   if (!run.done) {
     // Out of frames.
@@ -686,7 +696,7 @@ std::optional<std::size_t> Composer::compose_paragraph(std::size_t p) {
     overset_ = st_.line_in_paragraph == 0 || run.pos >= chars.size() ? run.start : chars[run.pos].text_offset;
     return std::nullopt;
   }
-  std::optional<std::size_t> restart = finish_paragraph(run);
+  RestartAt restart = finish_paragraph(run);
   if (restart) return restart;
   note_movable(run);
   // A paragraph that went on into another column is broken again from
@@ -826,7 +836,7 @@ BreakKind Composer::break_before(std::size_t p) const {
 }
 
 // Balancing of the row of columns above a spanning paragraph.
-std::optional<std::size_t> Composer::balance_row_above(std::size_t p) {
+RestartAt Composer::balance_row_above(std::size_t p) {
   if (!flags_of(p).spans || st_.frame >= frames_.size()) return std::nullopt;
   return balance_row_ending_at(p);
 }
@@ -842,7 +852,7 @@ bool Composer::balances_last_frame() const {
 // them: the end of the story closes the row of columns as a spanning
 // paragraph would, and the same search shortens them until the text is
 // spread evenly.
-std::optional<std::size_t> Composer::balance_story_end() {
+RestartAt Composer::balance_story_end() {
   if (overset_ || st_.frame >= frames_.size() || st_.frame >= slots_.size()) return std::nullopt;
   // A trial that pushed the text on into a later frame failed.
   if (span_trial_passed_frame(balance_, st_.frame)) return balance_failed();
@@ -852,7 +862,7 @@ std::optional<std::size_t> Composer::balance_story_end() {
 
 // The row of columns of the current frame ends before paragraph p (a
 // spanning paragraph, or the story's end when p is the paragraph count).
-std::optional<std::size_t> Composer::balance_row_ending_at(std::size_t p) {
+RestartAt Composer::balance_row_ending_at(std::size_t p) {
   const std::vector<ComposedLine>& lines = frames_[st_.frame].lines;
   double bottom = -std::numeric_limits<double>::infinity();
   for (std::size_t i = std::min(st_.row_start.frame_lines, lines.size()); i < lines.size(); ++i)
@@ -869,8 +879,7 @@ std::optional<std::size_t> Composer::balance_row_ending_at(std::size_t p) {
   arrival.frame_columns = cols.size();
   const BalanceOutcome o = balance_at_spanning_paragraph(arrival, balance_, column_limits_);
   if (!o.rollback) return std::nullopt;
-  rollback(o.paragraph);
-  return o.paragraph;
+  return restart_at(o.paragraph);
 }
 
 // Where the paragraph is prepared: where it now starts, so that page
@@ -991,7 +1000,7 @@ ColumnPass Composer::break_column(const ParagraphRun& run) const {
 
 // The column's lines, one by one, until one does not fit, a break
 // character moves the rest on, or notes make the frame start again.
-std::optional<std::size_t> Composer::place_lines(ParagraphRun& run, ColumnPass& pass) {
+RestartAt Composer::place_lines(ParagraphRun& run, ColumnPass& pass) {
   const FrameSlot& slot = slots_[st_.frame];
   ComposedFrame& frame = frames_[st_.frame];
   const std::span<const ShapedChar> all(run.prepared.chars);
@@ -1028,7 +1037,7 @@ std::optional<std::size_t> Composer::place_lines(ParagraphRun& run, ColumnPass& 
     }
     run.plain_leading = run.plain_leading && m.model_offset == 0.0;
     accept_line(run, pass, frame, std::move(line), lb, at.y, m);
-    if (std::optional<std::size_t> q = place_line_notes(slot, frame, notes.width)) return q;
+    if (RestartAt q = place_line_notes(slot, frame, notes.width)) return q;
     if (forced_break_moves_on(run, pass, lb)) break;
   }
   return std::nullopt;
@@ -1145,14 +1154,12 @@ void Composer::accept_line(ParagraphRun& run, ColumnPass& pass, ComposedFrame& f
 // The notes of the placed line are composed into the column; when they
 // push into lines already set, the frame is set again from its first
 // paragraph.
-std::optional<std::size_t> Composer::place_line_notes(const FrameSlot& slot, ComposedFrame& frame, double width) {
+RestartAt Composer::place_line_notes(const FrameSlot& slot, ComposedFrame& frame, double width) {
   if (new_notes_.empty()) return std::nullopt;
   for (std::size_t n : new_notes_) compose_note(notes_, d_, n, st_.frame, st_.column, slot, options_, width, fonts_);
   const double height = notes_height_in_column(notes_, d_, st_.frame, st_.column, {}, width, slot, options_, fonts_);
   if (!notes_overflow_column(notes_, frame.lines, st_.frame, st_.column, frame.columns, height)) return std::nullopt;
-  const std::size_t q = frame.lines.front().paragraph;
-  rollback(q);
-  return q;
+  return restart_at(frame.lines.front().paragraph);
 }
 
 // A break character inside the paragraph moves the rest on.
@@ -1177,7 +1184,7 @@ bool Composer::forced_break_moves_on(ParagraphRun& run, ColumnPass& pass, const 
 
 // The column is full: the keep options may ask for an earlier break, a
 // split region may overflow; else the paragraph goes on in the next column.
-std::optional<std::size_t> Composer::column_full(ParagraphRun& run, const ColumnPass& pass) {
+RestartAt Composer::column_full(ParagraphRun& run, const ColumnPass& pass) {
   KeepQuery q;
   q.paragraph = run.p;
   q.frame = st_.frame;
@@ -1199,8 +1206,7 @@ std::optional<std::size_t> Composer::column_full(ParagraphRun& run, const Column
     apply_keep_action(action, flags_);
     ++balance_.keep_restarts;
     ++counter_;
-    rollback(action.paragraph);
-    return action.paragraph;
+    return restart_at(action.paragraph);
   }
   // The region's text leaves the column: its last sub-column is full, or
   // the current one took no line at all.
@@ -1209,8 +1215,7 @@ std::optional<std::size_t> Composer::column_full(ParagraphRun& run, const Column
     const BalanceOutcome o =
         split_region_overflow(st_.frame, st_.column, st_.split_region->paragraph, balance_, split_limits_);
     if (o.rollback) {
-      rollback(o.paragraph);
-      return o.paragraph;
+      return restart_at(o.paragraph);
     }
   }
   if (run.head_lines == 0 && !run.forced_seen && st_.frame == run.start_frame && st_.column == run.start_column) {
@@ -1225,7 +1230,7 @@ std::optional<std::size_t> Composer::column_full(ParagraphRun& run, const Column
 // Every line placed: the placement is recorded for the keep decisions,
 // the paragraph's rules, shading and borders are added, and the regions
 // it ends or opens take their place.
-std::optional<std::size_t> Composer::finish_paragraph(const ParagraphRun& run) {
+RestartAt Composer::finish_paragraph(const ParagraphRun& run) {
   const PreparedParagraph& prepared = run.prepared;
   const doc::ParaProps& para = prepared.attrs.para;
   record_placement(run);
@@ -1251,7 +1256,7 @@ std::optional<std::size_t> Composer::finish_paragraph(const ParagraphRun& run) {
     st_.span_region = region;
     st_.row_start = RowStart{run.p + 1, region.frame_lines};
   }
-  if (std::optional<std::size_t> q = close_split_after(run)) return q;
+  if (RestartAt q = close_split_after(run)) return q;
   st_.pending_space += para.space_after;
   return std::nullopt;
 }
@@ -1276,7 +1281,7 @@ void Composer::record_placement(const ParagraphRun& run) {
 
 // A split region the next paragraph does not continue is closed, and its
 // sub-columns balanced.
-std::optional<std::size_t> Composer::close_split_after(const ParagraphRun& run) {
+RestartAt Composer::close_split_after(const ParagraphRun& run) {
   const std::size_t p = run.p;
   if (!st_.split_region || (p + 1 < ranges_.size() && shape_of(p + 1).span.kind == SpanKind::kSplit &&
                             shape_of(p + 1).split == st_.split_region->params))
@@ -1295,8 +1300,7 @@ std::optional<std::size_t> Composer::close_split_after(const ParagraphRun& run) 
   close.bottom = st_.last_baseline + st_.last_descent;
   const BalanceOutcome o = balance_at_split_close(close, balance_, split_limits_);
   if (!o.rollback) return std::nullopt;
-  rollback(o.paragraph);
-  return o.paragraph;
+  return restart_at(o.paragraph);
 }
 
 void Composer::set_up() {
@@ -1401,18 +1405,18 @@ bool Composer::advance(std::optional<std::size_t> reach) {
     }
     if (st_.frame >= slots_.size()) {
       if (span_trial_active(balance_)) {
-        if (std::optional<std::size_t> q = balance_failed()) {
-          p_ = *q;
+        if (RestartAt q = balance_failed()) {
+          p_ = q->paragraph;
           continue;
         }
       }
       overset_ = ranges_[p_].first;
       break;
     }
-    const std::optional<std::size_t> restart = compose_paragraph(p_);
-    p_ = restart ? *restart : p_ + 1;
+    const RestartAt restart = compose_paragraph(p_);
+    p_ = restart ? restart->paragraph : p_ + 1;
     if (p_ == ranges_.size() && !abandoned_)
-      if (std::optional<std::size_t> q = balance_story_end()) p_ = *q;
+      if (RestartAt q = balance_story_end()) p_ = q->paragraph;
   }
   return false;
 }
