@@ -189,15 +189,8 @@ bool is_legal_break(const std::vector<BreakItem>& items, std::size_t j) {
   return it.kind == ItemKind::kPenalty && it.penalty < kInfinitePenalty;
 }
 
-// One pass at tolerance `tau`; the chain of nodes of the best last break, or
-// nothing when the pass fails.
-std::optional<std::vector<BreakNode>> run_pass(const BreakItems& built, const Sums& sums, const BreakSettings& st,
-                                               Measures& measures, double tau) {
-  const auto& items = built.items;
-  const std::size_t H = st.hyphen_limit == 0 ? 2 : std::min<std::uint32_t>(st.hyphen_limit, 7) + 1;
-  const bool last_pass = std::isinf(tau);
-
-  std::vector<BreakNode> nodes;
+// The node before the first line: its width is the first box's protrusion.
+BreakNode root_node(const std::vector<BreakItem>& items) {
   BreakNode root;
   root.next_box = items.size();
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -207,143 +200,191 @@ std::optional<std::vector<BreakNode>> run_pass(const BreakItems& built, const Su
       break;
     }
   }
-  nodes.push_back(root);
-  std::vector<std::size_t> active{0};
-  std::vector<std::size_t> next_active;
-  std::vector<Candidate> slots(4 * H);
+  return root;
+}
 
-  for (std::size_t j = 0; j < items.size(); ++j) {
-    if (!is_legal_break(items, j)) continue;
-    const BreakItem& brk = items[j];
-    const bool is_glue = brk.kind == ItemKind::kGlue;
-    const double p = is_glue ? 0.0 : brk.penalty;
-    const double bwidth = is_glue ? 0.0 : brk.width;
-    const bool flagged = !is_glue && brk.flagged;
-    const bool emergency = !is_glue && brk.emergency;
-    const double h = brk.hang;
+// What a legal break at item `j` costs and carries.
+struct BreakPoint {
+  std::size_t j = 0;
+  bool is_glue = false;
+  double penalty = 0;
+  double width = 0;  // the penalty's width (a hyphen), none for glue
+  bool flagged = false;
+  bool emergency = false;
+  double hang = 0;
+};
 
-    std::fill(slots.begin(), slots.end(), Candidate{});
-    next_active.clear();
-    std::optional<std::size_t> dropped;
+BreakPoint break_point(const BreakItem& brk, std::size_t j) {
+  BreakPoint b;
+  b.j = j;
+  b.is_glue = brk.kind == ItemKind::kGlue;
+  b.penalty = b.is_glue ? 0.0 : brk.penalty;
+  b.width = b.is_glue ? 0.0 : brk.width;
+  b.flagged = !b.is_glue && brk.flagged;
+  b.emergency = !b.is_glue && brk.emergency;
+  b.hang = brk.hang;
+  return b;
+}
 
-    for (std::size_t ai : active) {
-      const BreakNode& a = nodes[ai];
-      // A line with no box since the previous break (a second break among
-      // the glue and penalties of one space) would be empty: only a forced
-      // break may end such a line.
-      if (j < a.next_box && p > -kInfinitePenalty) {
-        next_active.push_back(ai);
-        continue;
-      }
-      const double M = measures.at(a.line);
-      const double L = sums.width[j] - a.width + bwidth;
-      double s = M - L + h;
-      if (s >= -0.01 && s < 0) s = 0;
+// The demerits of a line of ratio `r` and fitness `fc` that ends at `b`
+// after a line that ended at `a`.
+double line_demerits(double r, FitnessClass fc, const BreakPoint& b, const BreakNode& a) {
+  const double p = b.penalty;
+  double d = 100 * std::pow(std::fabs(r), 3) + 10;
+  d *= d;
+  if (p >= 0)
+    d += p * p;
+  else if (p > -kInfinitePenalty)
+    d -= p * p;
+  if (b.flagged && a.flagged) d += 3000;
+  if (std::abs(int(fc) - int(a.fitness)) > 1) d += 3000;
+  return d;
+}
 
-      std::array<double, 3> avail;
-      for (int c = 0; c < 3; ++c)
-        avail[c] = s > 0 ? sums.stretch[j][c] - a.stretch[c] : sums.shrink[j][c] - a.shrink[c];
-      bool ok = true;
-      double r = adjustment_ratio(s, avail, ok);
-      if (!ok) {
-        dropped = ai;
-        continue;
-      }
-      if (emergency && st.justified && r > 0) r = s / M;
+// One pass's state: the nodes found, those lines may still start from, and
+// the best line to each break by fitness class and hyphen count.
+struct PassState {
+  const BreakItems& built;
+  const Sums& sums;
+  const BreakSettings& st;
+  Measures& measures;
+  double tau = 0;
+  std::size_t hyphen_slots = 0;  // H: the hyphen counts told apart
+  std::vector<BreakNode> nodes{};
+  std::vector<std::size_t> active{}, next_active{};
+  std::vector<Candidate> slots{};
+};
 
-      if (p <= -kInfinitePenalty) {
-        dropped = ai;
-      } else {
-        next_active.push_back(ai);
-        if (r > tau) continue;
-      }
-      if (flagged && st.hyphen_limit != 0 && a.hyphens >= st.hyphen_limit) continue;
-
-      double d = 100 * std::pow(std::fabs(r), 3) + 10;
-      d *= d;
-      if (p >= 0)
-        d += p * p;
-      else if (p > -kInfinitePenalty)
-        d -= p * p;
-      if (flagged && a.flagged) d += 3000;
-      FitnessClass fc = fitness_of(r);
-      if (std::abs(int(fc) - int(a.fitness)) > 1) d += 3000;
-
-      std::size_t k = flagged ? std::min<std::size_t>(a.hyphens + 1, H - 1) : 0;
-      Candidate& slot = slots[std::size_t(fc) * H + k];
-      double total = a.total + d;
-      if (!slot.filled || slot.total > total) slot = {true, total, ai, r};
-    }
-
-    bool any = std::any_of(slots.begin(), slots.end(), [](const Candidate& c) { return c.filled; });
-    if (last_pass && next_active.empty() && !any && dropped) {
-      // Rather an overfull line than no break at all.
-      slots[0] = {true, nodes[*dropped].total + 1e8, *dropped, 0};
-      any = true;
-    }
-    active.swap(next_active);
-    if (!any) {
-      if (active.empty()) return std::nullopt;
+// The line from each active node to `b`: the nodes a line may still start
+// from after it go to `next_active`, the best line of each kind to the
+// slots. The result is the last node dropped (none dropped: none).
+std::optional<std::size_t> try_lines_to(PassState& ps, const BreakPoint& b) {
+  std::optional<std::size_t> dropped;
+  const double p = b.penalty;
+  const std::size_t j = b.j;
+  for (std::size_t ai : ps.active) {
+    const BreakNode& a = ps.nodes[ai];
+    // A line with no box since the previous break (a second break among
+    // the glue and penalties of one space) would be empty: only a forced
+    // break may end such a line.
+    if (j < a.next_box && p > -kInfinitePenalty) {
+      ps.next_active.push_back(ai);
       continue;
     }
+    const double M = ps.measures.at(a.line);
+    const double L = ps.sums.width[j] - a.width + b.width;
+    double s = M - L + b.hang;
+    if (s >= -0.01 && s < 0) s = 0;
 
-    // Totals after a break here: what the next line does not carry (the
-    // discardable glue after the break) and the next box's protrusion.
-    std::size_t next_box = items.size();
-    double tw = sums.width[j];
-    std::array<double, 3> tst = sums.stretch[j], tsh = sums.shrink[j];
-    if (is_glue) {
-      tw += brk.width;
-      for (int c = 0; c < 3; ++c) {
-        tst[c] += brk.stretch[c];
-        tsh[c] += brk.shrink[c];
-      }
+    std::array<double, 3> avail;
+    for (int c = 0; c < 3; ++c)
+      avail[c] = s > 0 ? ps.sums.stretch[j][c] - a.stretch[c] : ps.sums.shrink[j][c] - a.shrink[c];
+    bool ok = true;
+    double r = adjustment_ratio(s, avail, ok);
+    if (!ok) {
+      dropped = ai;
+      continue;
     }
-    for (std::size_t i = j + 1; i < items.size(); ++i) {
-      const BreakItem& it = items[i];
-      if (it.kind == ItemKind::kBox) {
-        tw += it.hang;
-        next_box = i;
-        break;
-      }
-      if (it.kind == ItemKind::kPenalty) {
-        if (it.penalty <= -kInfinitePenalty) break;
-        continue;
-      }
-      tw += it.width;
-      for (int c = 0; c < 3; ++c) {
-        tst[c] += it.stretch[c];
-        tsh[c] += it.shrink[c];
-      }
-    }
+    if (b.emergency && ps.st.justified && r > 0) r = s / M;
 
-    double best = std::numeric_limits<double>::infinity();
-    for (const Candidate& c : slots)
-      if (c.filled) best = std::min(best, c.total);
-    for (std::size_t si = 0; si < slots.size(); ++si) {
-      const Candidate& c = slots[si];
-      if (!c.filled || c.total > best + 3000) continue;
-      BreakNode node;
-      node.previous = c.node;
-      node.position = j;
-      node.line = nodes[c.node].line + 1;
-      node.width = tw;
-      node.stretch = tst;
-      node.shrink = tsh;
-      node.total = c.total;
-      node.hyphens = flagged ? nodes[c.node].hyphens + 1 : 0;
-      node.flagged = flagged;
-      node.fitness = FitnessClass(si / H);
-      node.ratio = c.ratio;
-      node.next_box = next_box;
-      nodes.push_back(node);
-      active.push_back(nodes.size() - 1);
+    if (p <= -kInfinitePenalty) {
+      dropped = ai;
+    } else {
+      ps.next_active.push_back(ai);
+      if (r > ps.tau) continue;
+    }
+    if (b.flagged && ps.st.hyphen_limit != 0 && a.hyphens >= ps.st.hyphen_limit) continue;
+
+    const FitnessClass fc = fitness_of(r);
+    const double d = line_demerits(r, fc, b, a);
+    std::size_t k = b.flagged ? std::min<std::size_t>(a.hyphens + 1, ps.hyphen_slots - 1) : 0;
+    Candidate& slot = ps.slots[std::size_t(fc) * ps.hyphen_slots + k];
+    double total = a.total + d;
+    if (!slot.filled || slot.total > total) slot = {true, total, ai, r};
+  }
+  return dropped;
+}
+
+// The totals a line after a break at `b` starts from: what it does not
+// carry (the discardable glue after the break) and the next box's
+// protrusion, and where that box stands.
+struct TotalsAfter {
+  double width = 0;
+  std::array<double, 3> stretch{}, shrink{};
+  std::size_t next_box = 0;
+};
+
+TotalsAfter totals_after(const BreakItems& built, const Sums& sums, const BreakPoint& b) {
+  const auto& items = built.items;
+  const std::size_t j = b.j;
+  TotalsAfter t;
+  t.next_box = items.size();
+  t.width = sums.width[j];
+  t.stretch = sums.stretch[j];
+  t.shrink = sums.shrink[j];
+  if (b.is_glue) {
+    const BreakItem& brk = items[j];
+    t.width += brk.width;
+    for (int c = 0; c < 3; ++c) {
+      t.stretch[c] += brk.stretch[c];
+      t.shrink[c] += brk.shrink[c];
     }
   }
+  for (std::size_t i = j + 1; i < items.size(); ++i) {
+    const BreakItem& it = items[i];
+    if (it.kind == ItemKind::kBox) {
+      t.width += it.hang;
+      t.next_box = i;
+      break;
+    }
+    if (it.kind == ItemKind::kPenalty) {
+      if (it.penalty <= -kInfinitePenalty) break;
+      continue;
+    }
+    t.width += it.width;
+    for (int c = 0; c < 3; ++c) {
+      t.stretch[c] += it.stretch[c];
+      t.shrink[c] += it.shrink[c];
+    }
+  }
+  return t;
+}
 
-  const std::size_t last = items.size() - 1;
+// A node at `b` for each filled slot within 3000 demerits of the best; each
+// becomes active.
+void add_break_nodes(PassState& ps, const BreakPoint& b) {
+  const TotalsAfter t = totals_after(ps.built, ps.sums, b);
+  double best = std::numeric_limits<double>::infinity();
+  for (const Candidate& c : ps.slots)
+    if (c.filled) best = std::min(best, c.total);
+  for (std::size_t si = 0; si < ps.slots.size(); ++si) {
+    const Candidate& c = ps.slots[si];
+    if (!c.filled || c.total > best + 3000) continue;
+    BreakNode node;
+    node.previous = c.node;
+    node.position = b.j;
+    node.line = ps.nodes[c.node].line + 1;
+    node.width = t.width;
+    node.stretch = t.stretch;
+    node.shrink = t.shrink;
+    node.total = c.total;
+    node.hyphens = b.flagged ? ps.nodes[c.node].hyphens + 1 : 0;
+    node.flagged = b.flagged;
+    node.fitness = FitnessClass(si / ps.hyphen_slots);
+    node.ratio = c.ratio;
+    node.next_box = t.next_box;
+    ps.nodes.push_back(node);
+    ps.active.push_back(ps.nodes.size() - 1);
+  }
+}
+
+// The chain of nodes, first line first, that ends with the active node of
+// least demerits at the paragraph's last item; none when no node ends there.
+std::optional<std::vector<BreakNode>> best_chain(const PassState& ps) {
+  const std::vector<BreakNode>& nodes = ps.nodes;
+  const std::size_t last = ps.built.items.size() - 1;
   std::optional<std::size_t> best;
-  for (std::size_t ai : active) {
+  for (std::size_t ai : ps.active) {
     if (nodes[ai].position != last || !nodes[ai].previous) continue;
     if (!best || nodes[ai].total < nodes[*best].total) best = ai;
   }
@@ -352,6 +393,42 @@ std::optional<std::vector<BreakNode>> run_pass(const BreakItems& built, const Su
   for (std::optional<std::size_t> i = best; i && nodes[*i].previous; i = nodes[*i].previous) chain.push_back(nodes[*i]);
   std::reverse(chain.begin(), chain.end());
   return chain;
+}
+
+// One pass at tolerance `tau`; the chain of nodes of the best last break, or
+// nothing when the pass fails.
+std::optional<std::vector<BreakNode>> run_pass(const BreakItems& built, const Sums& sums, const BreakSettings& st,
+                                               Measures& measures, double tau) {
+  const auto& items = built.items;
+  PassState ps{built, sums, st, measures};
+  ps.tau = tau;
+  ps.hyphen_slots = st.hyphen_limit == 0 ? 2 : std::min<std::uint32_t>(st.hyphen_limit, 7) + 1;
+  const bool last_pass = std::isinf(tau);
+  ps.nodes.push_back(root_node(items));
+  ps.active = {0};
+  ps.slots.resize(4 * ps.hyphen_slots);
+
+  for (std::size_t j = 0; j < items.size(); ++j) {
+    if (!is_legal_break(items, j)) continue;
+    const BreakPoint b = break_point(items[j], j);
+    std::fill(ps.slots.begin(), ps.slots.end(), Candidate{});
+    ps.next_active.clear();
+    const std::optional<std::size_t> dropped = try_lines_to(ps, b);
+
+    bool any = std::any_of(ps.slots.begin(), ps.slots.end(), [](const Candidate& c) { return c.filled; });
+    if (last_pass && ps.next_active.empty() && !any && dropped) {
+      // Rather an overfull line than no break at all.
+      ps.slots[0] = {true, ps.nodes[*dropped].total + 1e8, *dropped, 0};
+      any = true;
+    }
+    ps.active.swap(ps.next_active);
+    if (!any) {
+      if (ps.active.empty()) return std::nullopt;
+      continue;
+    }
+    add_break_nodes(ps, b);
+  }
+  return best_chain(ps);
 }
 
 }  // namespace
