@@ -172,15 +172,20 @@ ok "a drag on the C strip gave $dragged, and one undo put the swatch back"
 app object.gradient '{"target": "fill"}' >/dev/null
 app --method ui.set '{"panel": "gradient"}' >/dev/null
 sleep 0.3
-before=$(app document.inspect | jq -S -c 'del(.selection)')
+# The edit changes the object's gradient in place (no new swatch), so the
+# undo list is what shows it, with the swatches left as they were.
+swatches() { app document.inspect | jq -c '.swatches'; }
+undo_steps() { app document.history | jq '.undo | length'; }
+before=$(undo_steps) swatches_before=$(swatches)
 read -r x y w h <<<"$(rect grad_ramp)"
 [ -n "$x" ] || fail "no ramp in the Gradient panel"
 xdotool mousemove --window "$wid" $((x + w / 2 + 9)) $((y + 26)) sleep 0.2 click 1
 sleep 0.5
 shot gradient-panel
-after=$(app document.inspect | jq -S -c 'del(.selection)')
-[ "$before" != "$after" ] || fail "a click under the gradient ramp changed nothing"
-ok "a click under the gradient ramp changed the gradient (its stops are in the screenshot)"
+after=$(undo_steps)
+[ "$after" = $((before + 1)) ] || fail "a click under the gradient ramp left $after undo steps where $before were"
+[ "$(swatches)" = "$swatches_before" ] || fail "a click under the gradient ramp changed the swatches to $(swatches)"
+ok "a click under the gradient ramp changed the gradient in one step, no swatch added (its stops are in the screenshot)"
 
 # --- the panels in the five brightnesses ------------------------------------
 app --method ui.set '{"panel": "swatches"}' >/dev/null

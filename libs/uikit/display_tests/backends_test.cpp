@@ -73,19 +73,28 @@ struct Scene {
 struct Difference {
   int max = 0;
   double mean = 0;
+  std::size_t far_pixels = 0;  // pixels with a channel more than a quarter off
+  std::size_t pixels = 0;
 };
 
 Difference compare(const Image& a, const Image& b) {
   Difference d;
   if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size()) {
     d.max = 256;
+    d.mean = 256;
     return d;
   }
   double sum = 0;
-  for (std::size_t i = 0; i < a.rgba.size(); ++i) {
-    const int diff = std::abs(static_cast<int>(a.rgba[i]) - static_cast<int>(b.rgba[i]));
-    d.max = std::max(d.max, diff);
-    sum += diff;
+  d.pixels = a.rgba.size() / 4;
+  for (std::size_t p = 0; p < d.pixels; ++p) {
+    bool far = false;
+    for (std::size_t c = 0; c < 4; ++c) {
+      const int diff = std::abs(static_cast<int>(a.rgba[p * 4 + c]) - static_cast<int>(b.rgba[p * 4 + c]));
+      d.max = std::max(d.max, diff);
+      far = far || diff > 64;
+      sum += diff;
+    }
+    if (far) ++d.far_pixels;
   }
   d.mean = sum / static_cast<double>(a.rgba.size());
   return d;
@@ -114,12 +123,14 @@ TEST(Backends, VulkanAndOpenGlDrawTheSameFrame) {
   const Image g1 = shot_of(*gl, 1), g2 = shot_of(*gl, 2);
   ASSERT_EQ(v1.width, 320);
   ASSERT_EQ(v2.width, 640);
-  // Rasterisers may round an edge pixel differently; the picture as a whole
-  // is the same.
+  // Rasterisers may round an edge pixel differently (lavapipe and llvmpipe
+  // disagree on the first pixel of the wide line's end, 240 against 0); the
+  // picture as a whole is the same, and a shape missing or moved would put
+  // hundreds of pixels far off.
   for (auto [name, v, g] : {std::tuple{"scale 1", &v1, &g1}, std::tuple{"scale 2", &v2, &g2}}) {
     const Difference d = compare(*v, *g);
     EXPECT_LT(d.mean, 0.5) << name;
-    EXPECT_LE(d.max, 200) << name;
+    EXPECT_LE(d.far_pixels * 2000, d.pixels) << name << ": " << d.far_pixels << " pixels far off";
   }
   // Not an empty frame: the blue rectangle is there.
   const std::uint8_t* blue = &v1.rgba[static_cast<std::size_t>((50 * 320 + 80) * 4)];

@@ -193,6 +193,8 @@ TEST(RunEntries, EveryCommandFormOfTheMenusTakesAValidValueInEachField) {
     const std::vector<CommandFormField> fields = parse_command_params_doc(row->params);
     json::Value typed = json::Value::empty_object();
     for (const CommandFormField& f : fields) {
+      // An optional story or ids is the selection's: the form has no row for it.
+      if (!shown_in_form(f)) continue;
       const std::string where = item.id + " " + f.key;
       EXPECT_TRUE(find_widget_rect((*window)->widget_store(), "dialog_" + f.key)) << where << ": no field drawn";
       switch (f.editor) {
