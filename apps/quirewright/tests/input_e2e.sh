@@ -150,4 +150,33 @@ done
 shot escape-closed-list
 ok "Escape from the keyboard and from ui.key closes the stroke panel's Type: list and leaves the selection"
 
+# --- the icon column fits the window -------------------------------------------------
+# The window is 900 points high (its start size on this screen); every icon
+# lies inside it, the last one too, and a real click on Data Merge opens
+# its panel. With a docking layout the strip beside the dock fits too: the
+# Book icon stood under the window's foot.
+# icons_inside WHAT: every icon_ widget ui.inspect lists stands inside the window.
+icons_inside() {
+  app --method ui.inspect >"$t/icons.json"
+  height=$(jq '.window[1]' "$t/icons.json")
+  jq -e --argjson h "$height" '[.widgets | to_entries[] | select(.key | startswith("icon_")) | .value] |
+    length > 20 and all(.[3] >= 16 and .[1] + .[3] <= $h)' "$t/icons.json" >/dev/null ||
+    fail "$1: icons outside the window $height high: $(jq -c '[.widgets | to_entries[] | select(.key | startswith("icon_")) | [.key, .value]] | sort_by(.[1][1]) | .[-3:]' "$t/icons.json")"
+}
+app --method ui.set '{"panel": "stroke"}' >/dev/null
+icons_inside "the icon column"
+click icon_dataMerge
+until_ui '.ui.openPanel == "dataMerge"' || fail "a click on the Data Merge icon opened $(jq -c '.ui.openPanel' "$t/now.json")"
+shot icon-column
+app --method ui.set '{"panel": null}' >/dev/null
+app window.panel.activate '{"panel": "pages"}' >/dev/null
+app window.panel.dock '{"panel": "pages", "anchor": "properties", "zone": "bottom"}' >/dev/null
+until_ui '.ui.docking.root != null' || fail "no docking layout"
+icons_inside "the dock's strip"
+click icon_book
+until_ui '[.ui.docking | .. | .panels? // empty | .[]] | index("book") != null' ||
+  fail "a click on the Book icon left the layout $(jq -c '.ui.docking' "$t/now.json")"
+shot dock-strip
+ok "the icon column's and the dock strip's icons stand inside the window ($height high), and Data Merge and Book open"
+
 quit

@@ -179,13 +179,19 @@ void show_panel_icon_strip(AppState& state, uikit::Window& window, const DockLay
     ImGui::BeginChild("shared-panel-icons-scroll", ImVec2(strip.width(), std::max(strip.height() - 4, 1.0f)), false,
                       ImGuiWindowFlags_NoScrollbar);
     mark_scroll_area(store);
+    std::size_t count = 0;
+    for (const PanelDescriptor& p : panel_registry())
+      if (!layout_contains_panel(drawn, p.id)) ++count;
+    // Every icon in the window, down to 16 points a side: 30 panels at 29
+    // points each ran off a window 900 high, the Book icon under its foot.
+    const float side = fit_icon_column(std::max(strip.height() - 4, 1.0f), count, 0).side;
     for (const PanelDescriptor& p : panel_registry()) {
       if (layout_contains_panel(drawn, p.id)) continue;
-      ImGui::SetCursorScreenPos(ImVec2(strip.min_x + (strip.width() - 28) / 2, ImGui::GetCursorScreenPos().y));
+      ImGui::SetCursorScreenPos(ImVec2(strip.min_x + (strip.width() - side) / 2, ImGui::GetCursorScreenPos().y));
       ImGui::PushID(p.id.data(), p.id.data() + p.id.size());
       const std::string title = panel_display_title(state.ui.language, p.id);
       const std::string name = "icon_" + std::string(p.id);
-      const IconButtonResponse r = named_icon_button(window, name, p.icon, false, title, 28);
+      const IconButtonResponse r = named_icon_button(window, name, p.icon, false, title, side);
       const bool drag_started = ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 6.0f);
       ImGui::PopID();
       if (r.clicked)

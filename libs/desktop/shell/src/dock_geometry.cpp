@@ -221,4 +221,14 @@ std::optional<DockRect> zone_preview_rect(Zone zone, DockRect rect) {
   return std::nullopt;
 }
 
+IconColumnFit fit_icon_column(float room, std::size_t count, float spacing) {
+  spacing = std::isfinite(spacing) ? std::max(spacing, 0.0f) : 0.0f;
+  if (count == 0 || !std::isfinite(room)) return {28, spacing};
+  // The height of one icon's row: its side, the point below it and the
+  // spacing on either side of that point.
+  const float row = room / static_cast<float>(count);
+  const float side = std::clamp(std::floor(row) - 1, 16.0f, 28.0f);
+  return {side, std::clamp(std::floor((row - side - 1) / 2), 0.0f, spacing)};
+}
+
 }  // namespace qw::desktop

@@ -531,8 +531,11 @@ TEST(PopupMenus, ABodyWithAListAboveAFooterKeepsItsHeight) {
         });
       });
     for (std::size_t i = 3; i < sizes.size(); ++i) EXPECT_EQ(sizes[i], sizes[2]) << rows << " rows, frame " << i;
-    if (rows == 80) EXPECT_EQ(sizes.back(), 500) << "at its limit";
-    else EXPECT_LT(sizes.back(), 500) << "as tall as its rows";
+    if (rows == 80) {
+      EXPECT_EQ(sizes.back(), 500) << "at its limit";
+    } else {
+      EXPECT_LT(sizes.back(), 500) << "as tall as its rows";
+    }
   }
 }
 

@@ -132,18 +132,24 @@ void draw_dock_column(AppState& state, uikit::Window& window, const UiPalette& p
 }
 
 void draw_default_icons(AppState& state, uikit::Window& window, DockRect column) {
-  ImGui::SetCursorScreenPos(ImVec2(column.min_x + (column.width() - 28) / 2, ImGui::GetCursorScreenPos().y));
-  ImGui::BeginChild("icon-buttons", ImVec2(30, std::max(column.max_y - ImGui::GetCursorScreenPos().y, 1.0f)), false,
-                    ImGuiWindowFlags_NoScrollbar);
+  const float room = std::max(column.max_y - ImGui::GetCursorScreenPos().y, 1.0f);
+  const IconColumnFit fit =
+      fit_icon_column(room, docking::icon_column_panels().size(), ImGui::GetStyle().ItemSpacing.y);
+  const float side = fit.side;
+  ImGui::SetCursorScreenPos(ImVec2(column.min_x + (column.width() - side) / 2, ImGui::GetCursorScreenPos().y));
+  ImGui::BeginChild("icon-buttons", ImVec2(side + 2, room), false, ImGuiWindowFlags_NoScrollbar);
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, fit.spacing));
   for (const docking::PanelDescriptor& p : docking::icon_column_panels()) {
     ImGui::PushID(p.id.data(), p.id.data() + p.id.size());
     const std::string_view label = tr(state, p.title);
-    const IconButtonResponse r = named_icon_button(window, "icon_" + std::string(p.id), p.icon, is_open(state.ui, p.id), label, 28);
+    const IconButtonResponse r =
+        named_icon_button(window, "icon_" + std::string(p.id), p.icon, is_open(state.ui, p.id), label, side);
     ImGui::PopID();
     if (r.clicked) click_panel_icon(state, window, p.id);
     hand_to_dock(state, window, p.id, r.min, r.max, column);
     ImGui::Dummy(ImVec2(1, 1));
   }
+  ImGui::PopStyleVar();
   ImGui::EndChild();
 }
 

@@ -72,6 +72,30 @@ TEST(PanelHosts, TheFlyoutStandsLeftOfTheColumns) {
   EXPECT_EQ(flyout_left(1600, ui, 300.0f), 1600 - 150 - 300 - 262);
 }
 
+// The icons of the default column keep 28 points and the style's spacing
+// where the window is tall enough and fit where it is not, the spacing
+// going first: in a window 900 high the Data Merge icon stood at y 1361,
+// out of reach, and with the side alone made smaller the 4 points above
+// and below each icon's 1-point gap still took it past the foot. Below 16
+// points they scroll.
+TEST(PanelHosts, TheIconButtonsFitTheColumn) {
+  struct Case {
+    float room;
+    std::size_t count;
+    float side, spacing;
+  };
+  for (const Case& c : {Case{2000, 36, 28, 4}, Case{36 * 37, 36, 28, 4}, Case{36 * 33, 36, 28, 2},
+                        Case{36 * 29, 36, 28, 0}, Case{836, 36, 22, 0}, Case{100, 36, 16, 0}, Case{500, 0, 28, 4},
+                        Case{std::numeric_limits<float>::infinity(), 36, 28, 4}}) {
+    const IconColumnFit fit = fit_icon_column(c.room, c.count, 4);
+    EXPECT_EQ(fit.side, c.side) << c.room << " for " << c.count;
+    EXPECT_EQ(fit.spacing, c.spacing) << c.room << " for " << c.count;
+    if (fit.side > 16 && std::isfinite(c.room)) {
+      EXPECT_LE((fit.side + 1 + 2 * fit.spacing) * static_cast<float>(c.count), c.room) << c.room;
+    }
+  }
+}
+
 TEST(PanelHosts, FloatParametersAndPlacesOnTheScreen) {
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   EXPECT_EQ(float_panel_params("swatches", 10.5f, nan),

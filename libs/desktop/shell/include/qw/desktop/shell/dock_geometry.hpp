@@ -4,6 +4,7 @@
 // the pointer while a panel is dragged, and the divider handle widget.
 // Everything but the handle is a pure function of rectangles and sizes in
 // interface points.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,19 @@ struct DockRect {
   float height() const { return max_y - min_y; }
   bool operator==(const DockRect&) const = default;
 };
+
+// How a column of panel icons' square buttons stands in `room` points of
+// height for `count` panels: each is `side` square with 1 point below it
+// and `spacing` above and below that point (the dock's strip, drawn
+// touching, passes 0). Where the room allows, 28 with the `spacing` given;
+// in a shorter column the spacing goes first, then the side shrinks, so
+// every icon stays in the window; never below 16 (the column then
+// scrolls).
+struct IconColumnFit {
+  float side = 28;
+  float spacing = 0;
+};
+IconColumnFit fit_icon_column(float room, std::size_t count, float spacing);
 
 // How a split stores the place of its divider: the first child's share of
 // the span, the first child's size in points, or the second child's.
