@@ -111,6 +111,17 @@ write("paragraphs.docx", docx(document_xml))
 within("Word paragraphs placed", len(document_xml), "--cmd", "file.new", "--cmd",
        'file.place={"path":"paragraphs.docx","link":false}')
 
+# A table whose cell holds one word of 5 million characters (6 KB zipped):
+# the cell's text is set only as far as a page holds (it was shaped and
+# broken whole, 1.7 GB, for a row no page can take).
+word = "x" * 5_000_000
+cell_xml = document_xml.replace(body, '<w:tbl><w:tblGrid><w:gridCol w:w="2000"/><w:gridCol w:w="2000"/></w:tblGrid>'
+                                '<w:tr><w:tc><w:p><w:r><w:t>' + word + '</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r>'
+                                '<w:t>b</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>')
+write("cell.docx", docx(cell_xml))
+within("a long word in a Word table cell placed", len(cell_xml), "--cmd", "file.new", "--cmd",
+       'file.place={"path":"cell.docx","link":false}')
+
 # The same file with a distinct indent on every paragraph: a format each,
 # out of proportion to its text. Refused; the document stays as it was.
 distinct = "".join(f'<w:p><w:pPr><w:ind w:left="{i}"/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>' for i in range(20_000))

@@ -15,8 +15,11 @@ namespace qw::compose {
 
 namespace {
 
-// A cell text is composed into a frame this tall: it never runs out.
+// A cell's text is composed into a frame at most this tall.
 constexpr double kCellHeight = 1'000'000;
+// The first frame a cell's text is composed into reaches this far below
+// the tallest column (see compose_cell_text).
+constexpr double kCellReachBeyond = 72;
 constexpr double kFit = 0.01;
 constexpr std::size_t kMarkerBytes = 3;  // UTF-8 length of U+E009
 
@@ -138,7 +141,14 @@ void cut_cell_text(const ComposedCell& composed, const doc::Cell& cell, double h
   std::size_t keep = 0;
   while (keep < frame.lines.size() && line_measure(frame, cell.text, keep, cell.insets.bottom) <= height + kFit)
     ++keep;
-  if (keep == frame.lines.size()) return;
+  if (keep == frame.lines.size()) {
+    // Every line set is shown, but the text went on past them.
+    if (composed.text->overset) {
+      out.overset = true;
+      out.overset_offset = *composed.text->overset;
+    }
+    return;
+  }
   out.overset = true;
   out.overset_offset = frame.lines[keep].start;
   ComposedStory copy = *composed.text;
@@ -336,6 +346,224 @@ void emit_table_slice(const TableLayout& t, std::uint64_t marker, std::size_t pa
   frame.tables.push_back(std::make_shared<const PlacedTable>(std::move(placed)));
 }
 
+// The table's column widths fitted to the column it starts in, never
+// widened, and its shift there by the paragraph's alignment.
+void fit_columns(TableLayout& t, const doc::ParaProps& para, const Box& first_column) {
+  const double available = std::max(first_column.width() - para.left_indent - para.right_indent, 1.0);
+  double total = 0;
+  for (const doc::Column& c : t.table->columns) total += length_or_zero(c.width);
+  const double scale = total > 0 && total > available ? available / total : 1.0;
+  for (const doc::Column& c : t.table->columns) t.widths.push_back(length_or_zero(c.width) * scale);
+  for (double w : t.widths) t.width += w;
+  const double slack = available - t.width;
+  if (slack > 0) {
+    switch (para.align) {
+      case doc::Align::kCenter:
+      case doc::Align::kCenterJustified:
+        t.shift = slack / 2;
+        break;
+      case doc::Align::kRight:
+      case doc::Align::kRightJustified:
+        t.shift = slack;
+        break;
+      default:
+        break;
+    }
+  }
+  t.left_indent = para.left_indent;
+}
+
+// The height of the tallest column of the frames [from, count).
+double tallest_column(const std::vector<ComposedFrame>& frames, std::size_t from, std::size_t count) {
+  double tallest = 0;
+  for (std::size_t f = from; f < count; ++f)
+    for (const Box& column : frames[f].columns) tallest = std::max(tallest, length_or_zero(column.height()));
+  return tallest;
+}
+
+// The cell's text composed `width` wide, as deep as the table needs it:
+// whole when it ends within `tallest` (the height of the tallest column the
+// table may reach), else at least until it measures past `tallest`, when its
+// row fits no column whatever the rest of it holds, and the lines a row of
+// a fixed height shows are set. The frame reaches a little below the tallest
+// column and doubles, up to kCellHeight, while the text runs on past it
+// without measuring past the column (a line taller than the rest, a
+// paragraph kept together or sent on to another frame): so a cell holding a
+// word of millions of characters is shaped and broken only about as far as a
+// column holds, where the whole word was, at every composition.
+ComposedStory compose_cell_text(const doc::Document& d, const doc::Cell& cell, const FrameSlot& host, double width,
+                                double tallest, const ComposeOptions& options, fonts::FontDatabase& fonts,
+                                double& content) {
+  double height = std::min(kCellHeight, tallest + kCellReachBeyond);
+  for (;;) {
+    const FrameSlot slot = hosted_slot(host, width, height);
+    ComposedStory text = compose_into_slots(d, cell.text, std::span<const FrameSlot>(&slot, 1), options, fonts);
+    content = content_height(text, cell.text, cell.insets.bottom);
+    if (!text.overset || content > tallest + kFit || height >= kCellHeight) return text;
+    height = std::min(kCellHeight, height * 2);
+  }
+}
+
+// Every cell's text composed once, at the width of the columns it spans,
+// for every slice of the table.
+void compose_cell_texts(TableLayout& t, const doc::Document& d, const FrameSlot& host, const ComposeOptions& options,
+                        fonts::FontDatabase& fonts, double tallest) {
+  const doc::Table& table = *t.table;
+  ComposeOptions cell_options = options;
+  cell_options.prefix_text.reset();
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    for (std::size_t c = 0; c < t.columns; ++c) {
+      if (t.grid.size() <= r * t.columns + c || t.grid[r * t.columns + c] != doc::SlotPos{r, c}) continue;
+      const doc::Cell& cell = t.cell({r, c});
+      ComposedCell composed;
+      composed.row = r;
+      composed.column = c;
+      composed.row_span = static_cast<std::uint32_t>(std::min<std::size_t>(at_least_one(cell.row_span), table.rows.size() - r));
+      composed.col_span = static_cast<std::uint32_t>(std::min<std::size_t>(at_least_one(cell.col_span), t.columns - c));
+      double width = 0;
+      for (std::size_t k = c; k < c + composed.col_span; ++k) width += t.widths[k];
+      width = std::max(width - cell.insets.left - cell.insets.right, 1.0);
+
+      ComposedStory text =
+          compose_cell_text(d, cell, host, width, tallest, cell_options, fonts, composed.content_height);
+      composed.text = std::make_shared<const ComposedStory>(std::move(text));
+      t.cell_index[{r, c}] = t.cells.size();
+      t.cells.push_back(std::move(composed));
+      t.plain_texts[{r, c}] = std::make_shared<const std::string>(cell.text.text);
+    }
+  }
+}
+
+// The body rows in groups [from, to): rows tied by a cell spanning them
+// stay together.
+std::vector<std::pair<std::size_t, std::size_t>> body_row_groups(const TableLayout& t) {
+  std::vector<std::pair<std::size_t, std::size_t>> groups;
+  for (std::size_t r = t.kinds.body_start; r < t.kinds.footer_start;) {
+    std::size_t end = r + 1;
+    for (std::size_t k = r; k < end; ++k)
+      for (std::size_t c = 0; c < t.columns; ++c)
+        if (auto it = t.cell_index.find({k, c}); it != t.cell_index.end())
+          end = std::max(end, std::min<std::size_t>(k + t.cells[it->second].row_span, t.kinds.footer_start));
+    groups.emplace_back(r, end);
+    r = end;
+  }
+  return groups;
+}
+
+// The rows set down the columns from the composer's position, a slice
+// emitted in each column they reach: the header rows at the top of the
+// first slice (and of every slice when they repeat), body row groups while
+// they fit with the footer rows below them, the footer rows at the end (and
+// of every slice when they repeat).
+struct TableSlicer {
+  const TableLayout& t;
+  std::uint64_t marker;
+  std::size_t paragraph;
+  std::vector<ComposedFrame>& frames;
+  std::size_t frame_count;
+  const ColumnLimitFn& limit;
+
+  SliceFrame where;  // the column the rows are set in
+  double top = 0, bottom = 0;
+  std::vector<SliceRow> slice;
+  double y = 0;            // below the rows set in it
+  bool fresh = false;      // nothing stands above the table in the column
+  bool body_here = false;  // a body row stands in the slice
+  bool emitted = false;    // a slice went out before this one
+
+  double rows_height(std::size_t from, std::size_t to) const {
+    double h = 0;
+    for (std::size_t r = from; r < to; ++r) h += t.heights[r];
+    return h;
+  }
+
+  void enter_column(std::optional<double> start) {
+    const Box& col = frames[where.frame].columns[where.column];
+    where.column_x0 = col.x0;
+    where.column_x1 = col.x1;
+    where.left = col.x0 + t.left_indent + t.shift;
+    top = start.value_or(col.y0);
+    bottom = col.y1;
+    if (limit)
+      if (std::optional<double> l = limit(where.frame, where.column)) bottom = std::min(bottom, *l);
+    bottom = std::max(bottom, top);
+  }
+
+  void place_rows(std::size_t from, std::size_t to, bool repeated) {
+    for (std::size_t r = from; r < to; ++r) {
+      slice.push_back({r, y, repeated});
+      y += t.heights[r];
+    }
+  }
+
+  // On to the next column, or the first column of the next frame that has
+  // one; false past the last frame.
+  bool next_column() {
+    do {
+      if (where.column + 1 < frames[where.frame].columns.size()) {
+        ++where.column;
+      } else {
+        ++where.frame;
+        where.column = 0;
+      }
+    } while (where.frame < frame_count && frames[where.frame].columns.empty());
+    if (where.frame >= frame_count) return false;
+    enter_column(std::nullopt);
+    fresh = true;
+    slice.clear();
+    y = top;
+    body_here = false;
+    return true;
+  }
+
+  // The table's first column, below what stands in it.
+  void start(const TablePosition& pos) {
+    where.frame = pos.frame;
+    where.column = pos.column;
+    const Box& col0 = frames[pos.frame].columns[pos.column];
+    std::optional<double> from;
+    if (pos.has_content)
+      from = pos.last_baseline + pos.last_descent + pos.pending_space + t.table->options.space_before;
+    else if (pos.start_y)
+      from = std::clamp(*pos.start_y, col0.y0, std::max(col0.y0, col0.y1));
+    enter_column(from);
+    fresh = !pos.has_content && std::abs(top - col0.y0) <= 1e-6;
+    y = top;
+  }
+
+  // False when a row group is taller than a column or the frames run out.
+  bool set_rows(const TablePosition& pos) {
+    const doc::Table& table = *t.table;
+    const std::size_t rows = table.rows.size();
+    const std::vector<std::pair<std::size_t, std::size_t>> groups = body_row_groups(t);
+    const double footer_height = rows_height(t.kinds.footer_start, rows);
+    start(pos);
+    place_rows(0, t.kinds.body_start, false);
+    for (std::size_t g = 0; g < groups.size();) {
+      const auto [from, to] = groups[g];
+      const double group_height = rows_height(from, to);
+      const bool fits = y + group_height + footer_height <= bottom + kFit;
+      if (fits || (!body_here && fresh)) {
+        if (!fits && top + group_height > bottom + kFit) return false;
+        place_rows(from, to, false);
+        body_here = true;
+        ++g;
+        continue;
+      }
+      if (body_here) {
+        if (table.options.repeat_footer) place_rows(t.kinds.footer_start, rows, true);
+        emit_table_slice(t, marker, paragraph, slice, where, top, y, !emitted, false, frames);
+        emitted = true;
+      }
+      if (!next_column()) return false;
+      if (!emitted || table.options.repeat_header) place_rows(0, t.kinds.body_start, emitted);
+    }
+    place_rows(t.kinds.footer_start, rows, false);
+    emit_table_slice(t, marker, paragraph, slice, where, top, y, !emitted, true, frames);
+    return true;
+  }
+};
+
 }  // namespace
 
 std::vector<double> table_row_heights(std::span<const ComposedCell> cells, const doc::Table& table) {
@@ -398,156 +626,16 @@ bool compose_table_in_story(const doc::Document& d, const doc::Table& table, std
   t.columns = table.columns.size();
   t.grid = doc::table_cell_grid(table);
   t.kinds = row_kinds(table);
-
-  // Column widths fitted to the column; never widened.
-  const Box& first_column = frames[pos.frame].columns[pos.column];
-  const doc::ParaProps& para = attrs.para;
-  const double available = std::max(first_column.width() - para.left_indent - para.right_indent, 1.0);
-  double total = 0;
-  for (const doc::Column& c : table.columns) total += length_or_zero(c.width);
-  const double scale = total > 0 && total > available ? available / total : 1.0;
-  for (const doc::Column& c : table.columns) t.widths.push_back(length_or_zero(c.width) * scale);
-  for (double w : t.widths) t.width += w;
-  const double slack = available - t.width;
-  if (slack > 0) {
-    switch (para.align) {
-      case doc::Align::kCenter:
-      case doc::Align::kCenterJustified:
-        t.shift = slack / 2;
-        break;
-      case doc::Align::kRight:
-      case doc::Align::kRightJustified:
-        t.shift = slack;
-        break;
-      default:
-        break;
-    }
-  }
-  t.left_indent = para.left_indent;
-
-  // Cell texts, each composed once for every slice.
-  const FrameSlot& host = slots[pos.frame];
-  ComposeOptions cell_options = options;
-  cell_options.prefix_text.reset();
-  for (std::size_t r = 0; r < table.rows.size(); ++r) {
-    for (std::size_t c = 0; c < t.columns; ++c) {
-      if (t.grid.size() <= r * t.columns + c || t.grid[r * t.columns + c] != doc::SlotPos{r, c}) continue;
-      const doc::Cell& cell = t.cell({r, c});
-      ComposedCell composed;
-      composed.row = r;
-      composed.column = c;
-      composed.row_span = static_cast<std::uint32_t>(std::min<std::size_t>(at_least_one(cell.row_span), table.rows.size() - r));
-      composed.col_span = static_cast<std::uint32_t>(std::min<std::size_t>(at_least_one(cell.col_span), t.columns - c));
-      double width = 0;
-      for (std::size_t k = c; k < c + composed.col_span; ++k) width += t.widths[k];
-      width = std::max(width - cell.insets.left - cell.insets.right, 1.0);
-
-      const FrameSlot slot = hosted_slot(host, width, kCellHeight);
-      ComposedStory text = compose_into_slots(d, cell.text, std::span<const FrameSlot>(&slot, 1), cell_options, fonts);
-      composed.content_height = content_height(text, cell.text, cell.insets.bottom);
-      composed.text = std::make_shared<const ComposedStory>(std::move(text));
-      t.cell_index[{r, c}] = t.cells.size();
-      t.cells.push_back(std::move(composed));
-      t.plain_texts[{r, c}] = std::make_shared<const std::string>(cell.text.text);
-    }
-  }
+  fit_columns(t, attrs.para, frames[pos.frame].columns[pos.column]);
+  compose_cell_texts(t, d, slots[pos.frame], options, fonts, tallest_column(frames, pos.frame, frame_count));
   t.heights = table_row_heights(t.cells, table);
 
-  // Body row groups: rows tied by a cell spanning them stay together.
-  std::vector<std::pair<std::size_t, std::size_t>> groups;
-  for (std::size_t r = t.kinds.body_start; r < t.kinds.footer_start;) {
-    std::size_t end = r + 1;
-    for (std::size_t k = r; k < end; ++k)
-      for (std::size_t c = 0; c < t.columns; ++c)
-        if (auto it = t.cell_index.find({k, c}); it != t.cell_index.end())
-          end = std::max(end, std::min<std::size_t>(k + t.cells[it->second].row_span, t.kinds.footer_start));
-    groups.emplace_back(r, end);
-    r = end;
-  }
-  auto rows_height = [&](std::size_t from, std::size_t to) {
-    double h = 0;
-    for (std::size_t r = from; r < to; ++r) h += t.heights[r];
-    return h;
-  };
-  const double footer_height = rows_height(t.kinds.footer_start, table.rows.size());
-
-  // The column the table is set in.
-  SliceFrame where;
-  double top = 0, bottom = 0;
-  auto enter_column = [&](std::optional<double> start) {
-    const Box& col = frames[where.frame].columns[where.column];
-    where.column_x0 = col.x0;
-    where.column_x1 = col.x1;
-    where.left = col.x0 + t.left_indent + t.shift;
-    top = start.value_or(col.y0);
-    bottom = col.y1;
-    if (limit)
-      if (std::optional<double> l = limit(where.frame, where.column)) bottom = std::min(bottom, *l);
-    bottom = std::max(bottom, top);
-  };
-  where.frame = pos.frame;
-  where.column = pos.column;
-  const Box& col0 = frames[pos.frame].columns[pos.column];
-  std::optional<double> start;
-  if (pos.has_content)
-    start = pos.last_baseline + pos.last_descent + pos.pending_space + table.options.space_before;
-  else if (pos.start_y)
-    start = std::clamp(*pos.start_y, col0.y0, std::max(col0.y0, col0.y1));
-  enter_column(start);
-  bool fresh = !pos.has_content && std::abs(top - col0.y0) <= 1e-6;
-
-  std::vector<SliceRow> slice;
-  double y = top;
-  bool body_here = false;
-  bool emitted = false;
-  auto place_rows = [&](std::size_t from, std::size_t to, bool repeated) {
-    for (std::size_t r = from; r < to; ++r) {
-      slice.push_back({r, y, repeated});
-      y += t.heights[r];
-    }
-  };
-  place_rows(0, t.kinds.body_start, false);
-
-  for (std::size_t g = 0; g < groups.size();) {
-    const auto [from, to] = groups[g];
-    const double group_height = rows_height(from, to);
-    const bool fits = y + group_height + footer_height <= bottom + kFit;
-    if (fits || (!body_here && fresh)) {
-      if (!fits && top + group_height > bottom + kFit) return false;
-      place_rows(from, to, false);
-      body_here = true;
-      ++g;
-      continue;
-    }
-    if (body_here) {
-      if (table.options.repeat_footer) place_rows(t.kinds.footer_start, table.rows.size(), true);
-      emit_table_slice(t, marker, paragraph, slice, where, top, y, !emitted, false, frames);
-      emitted = true;
-    }
-    // On to the next column, or the first column of the next frame.
-    do {
-      if (where.column + 1 < frames[where.frame].columns.size()) {
-        ++where.column;
-      } else {
-        ++where.frame;
-        where.column = 0;
-      }
-    } while (where.frame < frame_count && frames[where.frame].columns.empty());
-    if (where.frame >= frame_count) return false;
-    enter_column(std::nullopt);
-    fresh = true;
-    slice.clear();
-    y = top;
-    body_here = false;
-    if (!emitted || table.options.repeat_header) place_rows(0, t.kinds.body_start, emitted);
-  }
-  place_rows(t.kinds.footer_start, table.rows.size(), false);
-  emit_table_slice(t, marker, paragraph, slice, where, top, y, !emitted, true, frames);
-
-  pos.frame = where.frame;
-  pos.column = where.column;
+  TableSlicer slicer{t, marker, paragraph, frames, frame_count, limit};
+  if (!slicer.set_rows(pos)) return false;
+  pos.frame = slicer.where.frame;
+  pos.column = slicer.where.column;
   pos.has_content = true;
-  pos.last_baseline = y;
+  pos.last_baseline = slicer.y;
   pos.last_descent = 0;
   pos.pending_space = table.options.space_after;
   pos.start_y.reset();

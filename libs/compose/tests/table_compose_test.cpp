@@ -318,6 +318,67 @@ TEST(TableCompose, CellTextIsComposedAndCutToItsRow) {
   EXPECT_EQ(cut.text->overset, std::optional<std::uint64_t>(cut.overset_offset));
 }
 
+// A cell holding one word of 200,000 characters is set only about as far
+// as a column holds: its text was shaped and broken whole, thousands of
+// lines, for a row no column can take. A header row, placed whatever its
+// height, shows how far it was set: the lines down to the column's reach,
+// the rest overset. In a body row the table does not fit, as before.
+TEST(TableCompose, ALongWordInACellIsSetOnlyAsFarAsAColumnHolds) {
+  const std::string word(200000, 'x');
+  {
+    Frames s({{0, 0, 200, 300}});
+    doc::Table t = doc::new_table(3, 0, 1, 1, 0, 200);
+    t.cells[0] = doc::cell_with_text(word, {});
+    TablePosition pos;
+    ASSERT_TRUE(s.place(t, pos));
+    const PlacedCell& cell = s.frames[0].tables.at(0)->cells.at(0);
+    ASSERT_TRUE(cell.text);
+    ASSERT_FALSE(cell.text->frames.empty());
+    const std::size_t lines = cell.text->frames[0].lines.size();
+    EXPECT_GT(lines, 10u);
+    EXPECT_LT(lines, 100u);
+    EXPECT_LT(cell.box.height(), 1000.0);
+    EXPECT_TRUE(cell.overset);
+    EXPECT_GT(cell.overset_offset, 0u);
+    EXPECT_LT(cell.overset_offset, 10000u);
+  }
+  Frames s({{0, 0, 200, 300}});
+  doc::Table t = doc::new_table(3, 1, 1, 0, 0, 200);
+  t.cells[0] = doc::cell_with_text(word, {});
+  TablePosition pos;
+  EXPECT_FALSE(s.place(t, pos));
+}
+
+// A cell's text that runs on past the column's reach without measuring
+// past the column is set further before the row is measured: a line taller
+// than the column still makes the row too tall for it, and a paragraph sent
+// on to another frame leaves the lines before it in a row that fits, the
+// cell marked overset (it was not, though the paragraph is not shown).
+TEST(TableCompose, ACellTextGoingOnPastTheColumnIsMeasuredAsAWholeTextWouldBe) {
+  {
+    Frames s({{0, 0, 200, 300}});
+    doc::Table t = doc::new_table(3, 1, 1, 0, 0, 200);
+    doc::ParaFormat big;
+    big.chars.size = 400.0;
+    t.cells[0] = doc::cell_with_text("x", big);
+    TablePosition pos;
+    EXPECT_FALSE(s.place(t, pos));
+  }
+  Frames s({{0, 0, 200, 300}});
+  doc::Table t = doc::new_table(3, 1, 1, 0, 0, 200);
+  t.cells[0] = doc::cell_with_text("First\nSecond", {});
+  ASSERT_EQ(t.cells[0].text.paras.size(), 2u);
+  t.cells[0].text.paras.edit(1).para.start_paragraph = doc::StartParagraph::kNextFrame;
+  TablePosition pos;
+  ASSERT_TRUE(s.place(t, pos));
+  const PlacedCell& cell = s.frames[0].tables.at(0)->cells.at(0);
+  ASSERT_TRUE(cell.text);
+  ASSERT_EQ(cell.text->frames.at(0).lines.size(), 1u);
+  EXPECT_LT(cell.box.height(), 50.0);
+  EXPECT_TRUE(cell.overset);
+  EXPECT_EQ(cell.overset_offset, 6u);
+}
+
 TEST(TableCompose, VerticalJustificationMovesTheText) {
   Frames s({{0, 0, 200, 300}});
   doc::Table t = doc::new_table(3, 1, 3, 0, 0, 300);
