@@ -128,6 +128,13 @@ constexpr NumberRange kNumberRanges[] = {
     {"lastLineIndent", -kLongestLength, kLongestLength},
     {"spaceBefore", -kLongestLength, kLongestLength},
     {"spaceAfter", -kLongestLength, kLongestLength},
+    {"hyphZone", -kLongestLength, kLongestLength},
+    {"splitInsideGutter", -kLongestLength, kLongestLength},
+    {"splitOutsideGutter", -kLongestLength, kLongestLength},
+    // Four numbers, each within the range.
+    {"shadingOffsets", -kLongestLength, kLongestLength},
+    {"borderOffsets", -kLongestLength, kLongestLength},
+    {"borderWeights", 0, 800},
 };
 
 // The numbers of a paragraph rule, as the rule panel offers them.
@@ -140,17 +147,23 @@ constexpr NumberRange kRuleRanges[] = {
 
 // Why the number given for the attribute is out of its range; nothing when
 // it is in it or the attribute has none. A leading's number may come as
-// {"kind": "points", "value": n}.
+// {"kind": "points", "value": n}, offsets and weights as four numbers.
 std::optional<std::string> out_of_range(const AttrInfo& row, const json::Value& value) {
-  for (const NumberRange& range : kNumberRanges) {
-    if (range.key != row.doc_key) continue;
-    const json::Value* number = &value;
-    if (value.is_object()) number = value.find("value");
+  auto refused = [](const NumberRange& range, const json::Value* number) -> std::optional<std::string> {
     if (!number || !number->is_number()) return std::nullopt;
     const double n = *number->get_f64();
     if (std::isfinite(n) && n >= range.minimum && n <= range.maximum) return std::nullopt;
     return fmt::format("must be from {} to {}, not {}", range.minimum, range.maximum,
                        json::to_compact(*number).value_or("?"));
+  };
+  for (const NumberRange& range : kNumberRanges) {
+    if (range.key != row.doc_key) continue;
+    if (const json::Array* numbers = value.as_array()) {
+      for (const json::Value& n : *numbers)
+        if (std::optional<std::string> why = refused(range, &n)) return why;
+      return std::nullopt;
+    }
+    return refused(range, value.is_object() ? value.find("value") : &value);
   }
   return std::nullopt;
 }

@@ -15,6 +15,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/number_params.hpp"
 
 namespace qw::commands {
 namespace {
@@ -45,6 +46,22 @@ Result<std::optional<double>, CommandError> read_finite_number_param(const json:
   auto n = v->get_f64();
   if (!n || !std::isfinite(*n)) return fail(invalid(id, fmt::format("`{}` must be a finite number", key)));
   return n;
+}
+
+// The farthest a guide lies from the spread's origin: a vertical guide
+// within the widest spread (ten pages of the largest side), a horizontal one
+// within the largest page side. Past them a guide of 1e40 is nowhere on any
+// pasteboard.
+constexpr std::size_t kMaxSpreadPages = 10;
+double guide_reach(doc::Orientation orientation) {
+  return orientation == doc::Orientation::kVertical ? engine::kMaxPageSide * kMaxSpreadPages : engine::kMaxPageSide;
+}
+
+std::optional<CommandError> guide_position_refused(doc::Orientation orientation, double position, std::string_view id) {
+  const double reach = guide_reach(orientation);
+  if (position >= -reach && position <= reach) return std::nullopt;
+  return invalid(id, fmt::format("`position` must be from {} to {} pt for a {} guide, not {}", -reach, reach,
+                                 orientation == doc::Orientation::kVertical ? "vertical" : "horizontal", position));
 }
 
 Result<std::optional<std::uint64_t>, CommandError> read_page_param(const json::Value& params, std::string_view id) {
@@ -109,6 +126,7 @@ CommandResult cmd_guide_add(Engine& engine, const json::Value& params) {
   auto position = read_finite_number_param(params, "position", kId);
   if (!position) return fail(position.error());
   if (!*position) return fail(engine::invalid_params_error(kId, "missing position"));
+  if (auto refused = guide_position_refused(orientation, **position, kId)) return fail(std::move(*refused));
   auto ref = engine::read_spread_param(params, kId);
   if (!ref) return fail(ref.error());
   const bool spread_guide = bool_param(params, "spreadGuide") == true;
@@ -151,6 +169,7 @@ CommandResult cmd_guide_move(Engine& engine, const json::Value& params) {
   return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
     auto guide = editable_guide(edited, *ref, kId);
     if (!guide) return fail(guide.error());
+    if (auto refused = guide_position_refused((*guide)->orientation, **position, kId)) return fail(std::move(*refused));
     (*guide)->position = **position;
     return json::Value();
   });

@@ -12,6 +12,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/engine/params.hpp"
 
 namespace qw::commands {
@@ -144,7 +145,8 @@ CommandResult apply_form_set(Engine& engine, const std::vector<ItemId>& ids, doc
   const json::Value* options = param(params, "options");
   const auto multiline = bool_param(params, "multiline");
   const auto required = bool_param(params, "required");
-  const auto font_size = number_param(params, "fontSize");
+  // A text size within the largest page (0 is the automatic size).
+  const auto font_size = engine::read_length_param(params, "fontSize");
   for (std::size_t p = 1; p <= ids.size(); ++p) {
     doc::Item* item = doc::item_by_id_mut(d, ids[p - 1]);
     if (!item) continue;

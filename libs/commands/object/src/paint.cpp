@@ -68,9 +68,14 @@ std::optional<float> fraction_param(const json::Value& p, std::string_view key) 
 void take_fraction(const json::Value& p, std::string_view key, float& field) {
   if (auto n = fraction_param(p, key)) field = *n;
 }
-// The size of a shadow, glow or bevel: a length, never below 0.
+// The size of a shadow, glow or bevel: a length within the largest page,
+// never below 0.
 void take_size(const json::Value& p, std::string_view key, double& field) {
-  if (auto n = number_param(p, key)) field = std::max(*n, 0.0);
+  if (auto n = engine::read_length_param(p, key)) field = std::max(*n, 0.0);
+}
+// The distance of a shadow or satin: a length within the largest page.
+void take_distance(const json::Value& p, std::string_view key, double& field) {
+  if (auto n = engine::read_length_param(p, key)) field = *n;
 }
 
 // `on` as given, else toggled.
@@ -171,14 +176,14 @@ CommandResult apply_object_effect(Engine& engine, const std::vector<ItemId>& ids
       case EffectKind::kDropShadow: {
         auto& s = e.drop_shadow;
         switch_effect(p, s.on);
-        take(p, "distance", s.distance), take(p, "angle", s.angle), take(p, "globalLight", s.global_light);
+        take_distance(p, "distance", s.distance), take(p, "angle", s.angle), take(p, "globalLight", s.global_light);
         take_fraction(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "spread", s.spread), take(p, "color", s.color);
         break;
       }
       case EffectKind::kInnerShadow: {
         auto& s = e.inner_shadow;
         switch_effect(p, s.on);
-        take(p, "distance", s.distance), take(p, "angle", s.angle), take(p, "globalLight", s.global_light);
+        take_distance(p, "distance", s.distance), take(p, "angle", s.angle), take(p, "globalLight", s.global_light);
         take_fraction(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "choke", s.choke), take(p, "color", s.color);
         break;
       }
@@ -206,7 +211,7 @@ CommandResult apply_object_effect(Engine& engine, const std::vector<ItemId>& ids
       case EffectKind::kSatin: {
         auto& s = e.satin;
         switch_effect(p, s.on);
-        take_fraction(p, "opacity", s.opacity), take(p, "angle", s.angle), take(p, "distance", s.distance);
+        take_fraction(p, "opacity", s.opacity), take(p, "angle", s.angle), take_distance(p, "distance", s.distance);
         take_size(p, "size", s.size), take(p, "invert", s.invert), take(p, "color", s.color);
         break;
       }
@@ -214,6 +219,13 @@ CommandResult apply_object_effect(Engine& engine, const std::vector<ItemId>& ids
         auto& s = e.directional_feather;
         switch_effect(p, s.on);
         if (const json::Value* w = param(p, "widths")) {
+          // Each width a length within the largest page.
+          if (const json::Array* a = w->as_array())
+            for (std::size_t i = 0; i < a->size(); ++i)
+              engine::check_number_in_range(fmt::format("widths[{}]", i), (*a)[i], -engine::kMaxPageSide,
+                                            engine::kMaxPageSide, " pt");
+          else
+            engine::check_number_in_range("widths", *w, -engine::kMaxPageSide, engine::kMaxPageSide, " pt");
           if (w->is_number()) {
             const double v = std::max(*w->get_f64(), 0.0);
             s.widths = {v, v, v, v};
@@ -368,9 +380,8 @@ CommandResult cmd_object_effect(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_object_feather(Engine& engine, const json::Value& params) {
-  double width = number_param(params, "width").value_or(9);
+  double width = engine::read_length_param(params, "width").value_or(9);
   if (!(width > 0)) width = 0;
-  if (!std::isfinite(width)) return fail(engine::invalid_params_error("object.feather", "width must be finite"));
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_object_feather(engine, *ids, width);
@@ -392,8 +403,7 @@ CommandResult cmd_object_transparency_group(Engine& engine, const json::Value& p
 
 CommandResult cmd_object_corner_options(Engine& engine, const json::Value& params) {
   const doc::CornerShape shape = read_record_param<doc::CornerShape>(params, "shape").value_or(doc::CornerShape::kRounded);
-  const double size = number_param(params, "size").value_or(12);
-  if (!std::isfinite(size)) return fail(engine::invalid_params_error("object.cornerOptions", "size must be finite"));
+  const double size = engine::read_length_param(params, "size").value_or(12);
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_object_corner_options(engine, *ids, size, shape);

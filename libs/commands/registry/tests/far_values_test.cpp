@@ -53,6 +53,24 @@ TEST(FarValues, AreRefusedByName) {
        "a dash `pattern` holds lengths within ±15552 pt, not \"12\""},
       {"strokeStyle.new", R"({"name": "Long", "type": "dash", "pattern": [12, 1e40]})",
        "a dash `pattern` holds lengths within ±15552 pt, not 1e+40"},
+      {"type.para", R"({"attrs": {"hyphZone": 1e40}})", "hyphZone: must be from -15552 to 15552, not 1e+40"},
+      {"type.para", R"({"attrs": {"borderOffsets": [0, 0, 3.4e38, 0]}})",
+       "borderOffsets: must be from -15552 to 15552, not 3.4e+38"},
+      {"object.dropShadow", R"({"on": true, "distance": 1e40})", "`distance` must be from -15552 to 15552 pt"},
+      {"object.outerGlow", R"({"on": true, "size": 2147483648})", "`size` must be from -15552 to 15552 pt"},
+      {"object.satin", R"({"on": true, "distance": -1e40})", "`distance` must be from -15552 to 15552 pt"},
+      {"object.directionalFeather", R"({"on": true, "widths": [1, 2, 1e40, 3]})",
+       "`widths[2]` must be from -15552 to 15552 pt, not 1e+40"},
+      {"object.feather", R"({"width": 3.4e38})", "`width` must be from -15552 to 15552 pt"},
+      {"object.cornerOptions", R"({"size": 1e40})", "`size` must be from -15552 to 15552 pt, not 1e+40"},
+      {"form.set", R"({"kind": "textField", "fontSize": 1e40})", "`fontSize` must be from -15552 to 15552 pt"},
+      {"guide.add", R"({"orientation": "vertical", "position": 1e40})",
+       "`position` must be from -155520 to 155520 pt for a vertical guide, not 1e+40"},
+      {"guide.add", R"({"orientation": "horizontal", "position": 15553})",
+       "`position` must be from -15552 to 15552 pt for a horizontal guide, not 15553"},
+      // A count past the unsigned 32 bits of the record, in the reader's words.
+      {"footnote.options", R"({"startAt": 4294967296})", "invalid value: integer `4294967296`, expected u32"},
+      {"endnote.options", R"({"startAt": -1})", "invalid value: integer `-1`, expected u32"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));
@@ -73,13 +91,22 @@ TEST(FarValues, ValuesWithinTheBoundsAreKept) {
            {"transform.move", R"({"dx": 15552, "dy": -15552})"},
            {"type.para", R"({"attrs": {"leftIndent": 12, "ruleAbove": {"on": true, "tint": 2147483648}}})"},
            {"type.char", R"({"attrs": {"tracking": -1000, "hScale": 10, "skew": -85}})"},
-           {"strokeStyle.new", R"({"name": "Long", "type": "dash", "pattern": [12, 0, 4]})"}}) {
+           {"strokeStyle.new", R"({"name": "Long", "type": "dash", "pattern": [12, 0, 4]})"},
+           {"object.dropShadow", R"({"on": true, "distance": 15552, "size": 0})"},
+           {"object.cornerOptions", R"({"size": 15552})"},
+           {"guide.add", R"({"orientation": "vertical", "position": 155520})"},
+           {"guide.add", R"({"orientation": "horizontal", "position": -15552})"},
+           // The first note's number is any unsigned 32-bit count.
+           {"footnote.options", R"({"startAt": 2147483648})"},
+           {"endnote.options", R"({"startAt": 4294967295})"}}) {
     auto r = s.run(id, params);
     EXPECT_TRUE(r) << id << " " << params << ": " << r.error().display();
   }
   const doc::Story& story = *doc::story_by_id(*s.slot().document, StoryId{26});
   ASSERT_TRUE(story.paras.front().para.rule_above);
   EXPECT_EQ(story.paras.front().para.rule_above->tint, 1.0f);
+  EXPECT_EQ(s.slot().document->footnote_options.start_at, 2147483648u);
+  EXPECT_EQ(s.slot().document->endnote_options.start_at, 4294967295u);
 }
 
 }  // namespace
