@@ -109,9 +109,15 @@ bool begin_menu(const char* label, bool enabled) {
   // The toolkit also places the child menu by this padding, so that its
   // first entry stands level with the entry that opened it.
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kMenuMargin, kMenuMargin));
+  // The toolkit lays a child menu over its menu's edge by the inner
+  // spacing; opened to the left (no room on the right) it then covered the
+  // menu's margin beside the entry that opened it, and a click just left
+  // of that entry chose the child's first entry (Apply Parent's [None]).
+  // Without the overlap a child menu stands beside its menu, on either side.
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemInnerSpacing, ImVec2(0, ImGui::GetStyle().ItemInnerSpacing.y));
   const ImGuiID item = ImGui::GetID(label);
   const bool open = ImGui::BeginMenu(label, enabled);
-  ImGui::PopStyleVar();
+  ImGui::PopStyleVar(2);
   // An entry recorded by its caller is a menu and, open, owns the child
   // menu now current. Shut, the entry is the item made last.
   const std::string_view name = label_parts(label).name;

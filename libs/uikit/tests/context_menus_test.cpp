@@ -4,6 +4,8 @@
 // pointer, reflected.
 #include <gtest/gtest.h>
 
+#include <imgui_internal.h>
+
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -53,6 +55,53 @@ TEST(ContextMenus, ARightToLeftMenuIsTheLeftToRightOneMirrored) {
         EXPECT_NEAR(rtl.x + size.x, across - ltr.x, 1) << x << ", " << y << " for " << size.x << " × " << size.y;
         EXPECT_EQ(rtl.y, ltr.y) << x << ", " << y << " for " << size.x << " × " << size.y;
       }
+}
+
+// A child menu stands beside its menu and covers none of it: opened to the
+// left of a menu against the window's right edge (Apply Parent to Pages in
+// the docked Pages panel), the toolkit's overlap put the child's first
+// entry over the menu's margin beside the entry that opened it, where a
+// click meant for that entry chose it. To the right it abuts too.
+TEST(ContextMenus, AChildMenuCoversNoneOfItsMenu) {
+  auto w = Window::open_offscreen(600, 400);
+  ASSERT_TRUE(w) << w.error().message;
+  for (const float menu_x : {400.0f, 40.0f}) {
+    ImRect menu, child;
+    bool child_open = false;
+    for (int frame = 0; frame < 5; ++frame)
+      (*w)->frame([&](Window&) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(600, 400));
+        ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoDecoration);
+        if (frame == 0) ImGui::OpenPopup("menu");
+        ImGui::SetNextWindowPos(ImVec2(menu_x, 100));
+        if (begin_menu_popup("menu")) {
+          ImGui::MenuItem("Insert Pages...");
+          // Opened as a hover would, once; nothing hovers here to shut it.
+          if (frame == 1) ImGui::OpenPopup("Apply Parent to Pages");
+          if (begin_menu("Apply Parent to Pages")) {
+            child_open = true;
+            ImGui::MenuItem("[None]");
+            ImGui::MenuItem("A-Parent");
+            child = ImGui::GetCurrentWindow()->Rect();
+            ImGui::EndMenu();
+          }
+          ImGui::MenuItem("Override All Parent Page Items");
+          menu = ImGui::GetCurrentWindow()->Rect();
+          ImGui::EndPopup();
+        }
+        ImGui::End();
+      });
+    ASSERT_TRUE(child_open) << menu_x;
+    EXPECT_FALSE(child.Overlaps(menu)) << menu_x << ": the child menu " << child.Min.x << "–" << child.Max.x
+                                       << " over its menu " << menu.Min.x << "–" << menu.Max.x;
+    // Left of its menu by the window's right edge, right of it elsewhere.
+    if (menu_x > 300) {
+      EXPECT_EQ(child.Max.x, menu.Min.x) << menu_x;
+    } else {
+      EXPECT_EQ(child.Min.x, menu.Max.x) << menu_x;
+    }
+  }
 }
 
 }  // namespace
