@@ -352,9 +352,11 @@ struct StatusRow {
   float gap = 0;
 };
 
-void status_label(StatusRow& row, std::string_view text, ImU32 color, float gap) {
+ImRect status_label(StatusRow& row, std::string_view text, ImU32 color, float gap) {
   uikit::BidiTextRef t = uikit::layout_bidi_text(row.window, text, text_format(10.5f, color));
-  uikit::draw_bidi_text(row.window, row.dl, *t, ImVec2(row.place.take(t->width, gap), std::round(row.cy - t->height / 2)));
+  const ImVec2 at(row.place.take(t->width, gap), std::round(row.cy - t->height / 2));
+  uikit::draw_bidi_text(row.window, row.dl, *t, at);
+  return ImRect(at, ImVec2(at.x + t->width, at.y + t->height));
 }
 
 // The zoom as a button that opens the zoom menu.
@@ -431,10 +433,12 @@ void status_page_navigator(AppState& state, StatusRow& row, const doc::Document&
   if (go) center_view_on_page(state, *go);
 }
 
-// The preflight profile, and the dot and count of the document's last
-// checked state (green until the first count is in).
+// The preflight profile, 12 points after the spread steps, and the dot and
+// count of the document's last checked state (green until the first count
+// is in).
 void status_preflight(AppState& state, StatusRow& row) {
-  status_label(row, tr(state, "[Basic] (working) \u25BE"), row.c.at(9), 8);
+  const ImRect profile = status_label(row, tr(state, "[Basic] (working) \u25BE"), row.c.at(9), 12);
+  uikit::record_drawn(row.window.widget_store(), {.name = "status_profile", .rect = {{profile.Min, profile.Max}}});
   const std::size_t errors = count_preflight_errors(state).value_or(0);
   const float dot = row.place.take(9, 8);
   row.dl->AddCircleFilled(ImVec2(dot + 4.5f, row.cy), 4, status_error_dot_color(errors));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -240,7 +241,7 @@ void chip_swatch_list(AppState& state, uikit::Window& window, const doc::Documen
   hang_popup_below(chip, window.right_to_left());
   if (!uikit::begin_menu_popup(popup.c_str())) return;
   std::optional<std::string> picked;
-  if (d) swatch_picker_popup_body(window, {*d, current, SwatchChoice::shown}, picked);
+  if (d) swatch_picker_popup_body(window, {*d, current, SwatchChoice::every}, picked);
   ImGui::EndPopup();
   if (picked) send(state, command, json::Value::object({{"swatch", *picked}}));
 }
@@ -309,6 +310,7 @@ void fill_stroke_row(AppState& state, uikit::Window& window, const std::optional
         weight.id_source = "csw";
         weight.format = NumberFormat{" pt", 3};
         weight.width = kWeightWidth;
+        weight.spin_buttons = false;
         weight.name = tr(state, "Stroke Weight");
         if (auto v = spin_value(window, weight))
           send(state, "object.stroke", json::Value::object({{"weight", number_or_null(*v)}}));
@@ -332,12 +334,14 @@ void opacity_shadow_row(AppState& state, uikit::Window& window, const std::optio
   opacity.value = summary ? std::optional<double>(summary->opacity * 100) : std::nullopt;
   opacity.id_source = "cop";
   opacity.format = NumberFormat{"%", 0};
-  opacity.min = 0;
-  opacity.max = 100;
+  // Sent as typed: the command keeps the opacity between 0 and 1.
+  opacity.min = std::numeric_limits<double>::lowest();
+  opacity.max = std::numeric_limits<double>::max();
   opacity.width = 42;
+  opacity.spin_buttons = false;
   opacity.name = tr(state, "Opacity");
   if (auto v = spin_value(window, opacity))
-    send(state, "object.opacity", json::Value::object({{"opacity", number_or_null(std::clamp(*v, 0.0, 100.0) / 100)}}));
+    send(state, "object.opacity", json::Value::object({{"opacity", number_or_null(*v / 100)}}));
   if (rtl) {
     ImGui::SameLine(0, 4);
     row_label(window, state, "Opacity", row_label_width(window, state, "Opacity"), c, rtl);

@@ -69,7 +69,7 @@ std::optional<std::string> swatch_chip(AppState& state, uikit::Window& window, c
   if (r.clicked) ImGui::OpenPopup(popup.c_str());
   std::optional<std::string> picked;
   if (uikit::begin_menu_popup(popup.c_str())) {
-    swatch_picker_popup_body(window, {d, name, SwatchChoice::shown}, picked);
+    swatch_picker_popup_body(window, {d, name, SwatchChoice::every}, picked);
     ImGui::EndPopup();
   }
   (void)state;

@@ -163,6 +163,13 @@ TEST_F(Bars, TheBarsTakeTheirStripsAndTheTitleNamesTheDocument) {
   ASSERT_TRUE(dot);
   EXPECT_EQ(dot->max.x - dot->min.x, 9);
   EXPECT_EQ(dot->value, std::optional<std::string>("No errors \u25BE"));
+  // The preflight profile stands 12 points after the last spread step, the
+  // dot 8 after the profile.
+  const std::optional<WidgetRect> last = find_widget_rect(window->widget_store(), "status_last");
+  const std::optional<WidgetRect> profile = find_widget_rect(window->widget_store(), "status_profile");
+  ASSERT_TRUE(last && profile);
+  EXPECT_FLOAT_EQ(profile->min.x - last->max.x, 12);
+  EXPECT_FLOAT_EQ(dot->min.x - profile->max.x, 8);
 }
 
 // The menus open from the app bar's row, inside its scroll area, whose own

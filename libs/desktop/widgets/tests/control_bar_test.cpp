@@ -3,6 +3,7 @@
 // when a value is typed in a window without a display.
 #include <gtest/gtest.h>
 
+#include "qw/color/swatch.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/control_bar.hpp"
@@ -131,6 +132,52 @@ TEST_F(ControlBarInWindow, PageWidthKeepsTheReferencePoint) {
   EXPECT_TRUE(state.command_record->empty());
 }
 
+// The stroke weight and opacity fields have no spin arrows: a click at
+// their start goes into the text and changes nothing.
+TEST_F(ControlBarInWindow, TheWeightAndOpacityFieldsHaveNoArrows) {
+  state = with_document(Value::object({{"width", 612}, {"height", 792}}));
+  ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({72, 72, 144, 144})}})));
+  frames();
+  for (const char* field : {"csw", "cop"}) {
+    state.command_record.emplace();
+    auto r = find_widget_rect(window->widget_store(), field);
+    ASSERT_TRUE(r) << field;
+    const float x = r->min.x + 4, y = r->min.y + 4;
+    window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y), uikit::mouse_release(x, y)});
+    frames();
+    EXPECT_TRUE(state.command_record->empty()) << field;
+    window->inject({uikit::key_press(uikit::kKeyEscape), uikit::key_release(uikit::kKeyEscape)});
+    frames();
+  }
+}
+
+// The fill and stroke chips' lists offer every swatch of the document,
+// the unnamed colours it keeps among them.
+TEST_F(ControlBarInWindow, TheChipsOfferEverySwatch) {
+  state = with_document(Value::object({{"width", 612}, {"height", 792}}));
+  ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({72, 72, 144, 144})}})));
+  engine::DocumentSlot& slot = *engine::active_slot(state.engine);
+  auto document = std::make_shared<doc::Document>(*slot.document);
+  color::Swatch unnamed;
+  unnamed.name = "R=10 G=20 B=30";
+  unnamed.hidden = true;
+  unnamed.value.value = color::SwatchColor{color::Color::rgb(0.04, 0.08, 0.12)};
+  document->swatches.push_back(unnamed);
+  slot.document = document;
+  frames();
+  for (const char* chip : {"ctlfill", "ctlstroke"}) {
+    auto r = find_widget_rect(window->widget_store(), chip);
+    ASSERT_TRUE(r) << chip;
+    const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
+    window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y), uikit::mouse_release(x, y)});
+    frames();
+    EXPECT_TRUE(find_widget_rect(window->widget_store(), "swatch_menu.R=10 G=20 B=30")) << chip;
+    // A click beside the list closes it.
+    window->inject({uikit::mouse_move(1300, 250), uikit::mouse_press(1300, 250), uikit::mouse_release(1300, 250)});
+    frames();
+  }
+}
+
 // Each of the object mode's button groups sends its one command on the
 // selected frame; the opacity field sends a fraction of 1, the stroke
 // weight field points.
@@ -165,13 +212,21 @@ TEST_F(ControlBarInWindow, ObjectGroupsSendTheirCommands) {
     EXPECT_EQ((*state.command_record)[0].id, c.command) << c.widget;
     EXPECT_EQ((*state.command_record)[0].params, *json::parse(c.params)) << c.widget;
   }
-  const std::pair<const char*, Value> typed[] = {
-      {"cop", Value::object({{"opacity", 0.5}})},
-      {"csw", Value::object({{"weight", 2.0}})},
+  // The opacity is sent as typed, past 100 too: the command keeps it
+  // between 0 and 1.
+  struct Typed {
+    const char* widget;
+    const char* text;
+    Value params;
   };
-  for (const auto& [widget, params] : typed) {
+  const Typed typed[] = {
+      {"cop", "50", Value::object({{"opacity", 0.5}})},
+      {"cop", "150", Value::object({{"opacity", 1.5}})},
+      {"csw", "2", Value::object({{"weight", 2.0}})},
+  };
+  for (const auto& [widget, text, params] : typed) {
     state.command_record->clear();
-    type_into(widget, widget == std::string_view("cop") ? "50" : "2");
+    type_into(widget, text);
     ASSERT_EQ(state.command_record->size(), 1u) << widget;
     EXPECT_EQ((*state.command_record)[0].params, params) << widget;
     EXPECT_TRUE((*state.command_record)[0].ok) << widget;

@@ -102,7 +102,7 @@ std::optional<std::string> swatch_chip(uikit::Window& window, const RowBlock& ro
   hang_popup_below(chip, row.right_to_left());
   std::optional<std::string> picked;
   if (uikit::begin_menu_popup(popup.c_str())) {
-    swatch_picker_popup_body(window, {document, swatch, SwatchChoice::shown}, picked);
+    swatch_picker_popup_body(window, {document, swatch, SwatchChoice::every}, picked);
     ImGui::EndPopup();
   }
   return picked;
