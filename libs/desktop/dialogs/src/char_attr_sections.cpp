@@ -297,7 +297,9 @@ void show_basic_character_section(DialogFrame& frame, const CharAttrFieldContext
     end_dialog_grid();
   }
   ImGui::Dummy(ImVec2(0, 4));
-  if (begin_dialog_grid(frame, "pscb", 2)) {
+  // The flags stand further apart than the fields: 16 between the columns,
+  // 4 between the rows.
+  if (begin_dialog_grid(frame, "pscb", 2, 16, 4)) {
     dialog_grid_row();
     dialog_grid_cell();
     edit_dialog_char_attr_checkbox(frame, context, "underline", "Underline");

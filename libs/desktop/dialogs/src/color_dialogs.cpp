@@ -100,7 +100,8 @@ void show_color_settings_body(DialogFrame& frame) {
     // intent shows nothing, never the raw text.
     const std::optional<color::RenderingIntent> intent =
         color::parse_rendering_intent(json_field_text(frame.dialog.fields, "intent"));
-    edit_json_choice_combo_showing(frame, "intent", intents, 260,
+    // The toolkit's own width, as long as the longest intent needs.
+    edit_json_choice_combo_showing(frame, "intent", intents, 0,
                                    intent ? std::string_view(intents[static_cast<std::size_t>(*intent)].label) : "");
     end_dialog_grid();
   }
@@ -153,7 +154,8 @@ void show_color_picker_body(DialogFrame& frame) {
   static constexpr std::string_view kChannels[] = {"R", "G", "B"};
   const float label_width = std::max({ImGui::CalcTextSize("R").x, ImGui::CalcTextSize("G").x,
                                       ImGui::CalcTextSize("B").x, ImGui::CalcTextSize("#").x});
-  const float field_at = label_width + 8, line = ImGui::GetFrameHeight() + style.ItemSpacing.y;
+  // The labels' column and the fields 6 apart, the rows 4.
+  const float field_at = label_width + 6, line = ImGui::GetFrameHeight() + 4;
   // A label and its field on the line `y` down.
   auto labelled = [&](std::string_view text, float y, const std::string& name) {
     values.at(0, y, label_width);

@@ -399,9 +399,9 @@ bool dialog_text_button(DialogFrame& frame, std::string_view name, std::string_v
 
 namespace {
 
-bool begin_grid(std::string_view id, int columns, bool mirrored, float row_gap = 6) {
+bool begin_grid(std::string_view id, int columns, bool mirrored, float row_gap = 6, float column_gap = 8) {
   // Each cell pads half the gap on its sides.
-  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4, row_gap / 2));
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(column_gap / 2, row_gap / 2));
   const std::string name(id);
   // Mirrored, an empty stretching column comes first and takes what the
   // grid's columns leave, so that they stand against the right edge.
@@ -426,6 +426,10 @@ bool begin_dialog_grid(std::string_view id, int columns, float row_gap) {
 
 bool begin_dialog_grid(const DialogFrame& frame, std::string_view id, int columns) {
   return begin_grid(id, columns, frame.mirrored);
+}
+
+bool begin_dialog_grid(const DialogFrame& frame, std::string_view id, int columns, float column_gap, float row_gap) {
+  return begin_grid(id, columns, frame.mirrored, row_gap, column_gap);
 }
 
 void dialog_grid_row() {

@@ -114,8 +114,10 @@ void show_print_body(DialogFrame& frame) {
   dialog_label(frame, "Pages:");
   dialog_grid_cell();
   const std::string range = json_field_text(fields, "range");
+  // All, then Range: with its pages, in one row.
   ImGui::BeginGroup();
   if (dialog_radio(frame, "dialog_range_all", tr(frame, "All"), range == "all")) fields.set("range", "all");
+  same_line();
   if (dialog_radio(frame, "dialog_range_range", tr(frame, "Range:"), range == "range")) fields.set("range", "range");
   same_line();
   edit_json_text_field(frame, "pages", 120);
@@ -185,7 +187,7 @@ void show_import_options_body(DialogFrame& frame) {
   std::vector<std::string> document_styles;
   if (const engine::DocumentSlot* slot = engine::active_slot(frame.state.engine); slot && slot->document)
     for (const auto& style : slot->document->styles->paragraph) document_styles.push_back(style.name);
-  if (!fields["map"].is_object()) fields.set("map", json::Value::empty_object());
+  // The list's "(import)" is translated; a row's face shows it as stored.
   const std::string import_label = tr(frame, "(import)");
   ImGui::BeginChild("imp_map_scroll", ImVec2(0, 180));
   if (begin_dialog_grid("imp_map", 2, 4)) {
@@ -197,15 +199,16 @@ void show_import_options_body(DialogFrame& frame) {
         dialog_grid_cell();
         dialog_label(frame, *name);
         dialog_grid_cell();
-        const json::Value* mapped = fields["map"].find(*name);
-        const std::string face = mapped && mapped->is_string() ? *mapped->as_string() : import_label;
+        const json::Value* mapped = fields["map"].is_object() ? fields["map"].find(*name) : nullptr;
+        const std::string face = mapped && mapped->is_string() ? *mapped->as_string() : std::string("(import)");
         std::vector<std::string> values = {""}, labels = {import_label};
         for (const std::string& d : document_styles) {
           values.push_back(d);
           labels.push_back(d);
         }
         if (std::optional<std::string> picked = entry_combo(frame, "imp_map" + *name, face, values, labels,
-                                                            mapped ? json_field_text(fields["map"], *name) : "", 170)) {
+                                                            mapped ? json_field_text(fields["map"], *name) : "", 170);
+            picked && fields["map"].is_object()) {
           json::Value map = fields["map"];
           if (picked->empty()) map.as_object()->erase(*name);
           else map.set(*name, *picked);

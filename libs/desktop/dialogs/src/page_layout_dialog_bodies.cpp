@@ -2,6 +2,7 @@
 // between the margins and the page scope row.
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 
 #include "dialog_bodies.hpp"
@@ -44,8 +45,9 @@ void page_scope_row(DialogFrame& frame, bool offer_all) {
     dialog_note(frame, tr(frame, "This page is") + " " + where);
 }
 
+// Preview, 24 points below the dialog's fields.
 void preview_checkbox(DialogFrame& frame) {
-  ImGui::SameLine(0, 24);
+  ImGui::Dummy(ImVec2(0, std::max(0.0f, 24 - 2 * ImGui::GetStyle().ItemSpacing.y)));
   edit_json_bool_checkbox(frame, "preview", tr(frame, "Preview"));
 }
 

@@ -33,39 +33,36 @@ void text_rows(DialogFrame& frame, std::string_view grid, std::span<const Row> r
   end_dialog_grid();
 }
 
-// The four settings with their labels.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kVerticalJustifications = {
-    {{"top", "Top"}, {"center", "Center"}, {"bottom", "Bottom"}, {"justify", "Justify"}}};
+// The four settings, shown as their own words (translated), as the stored
+// setting is.
+constexpr std::array<std::string_view, 4> kVerticalJustifications = {"top", "center", "bottom", "justify"};
 
-// A labelled list as wide as its longest label; a word outside the four is
-// shown as stored with no entry selected.
+// The stored word on the face (a word outside the four as stored, with no
+// entry selected), as wide as its longest entry.
 void vertical_justification_combo(DialogFrame& frame) {
   const std::string current = json_field_text(frame.dialog.fields, "verticalJustification");
-  std::string face = current;
+  const std::string face = current.empty() ? std::string() : tr(frame, current);
   float widest = 0;
-  for (const auto& [word, label] : kVerticalJustifications) {
-    const std::string shown = tr(frame, label);
-    widest = std::max(widest, ImGui::CalcTextSize(shown.c_str()).x);
-    if (current == word) face = shown;
-  }
+  for (std::string_view word : kVerticalJustifications)
+    widest = std::max(widest, ImGui::CalcTextSize(tr(frame, word).c_str()).x);
   const ImGuiStyle& style = ImGui::GetStyle();
   ImGui::SetNextItemWidth(widest + ImGui::GetFrameHeight() + 2 * style.FramePadding.x + style.ItemInnerSpacing.x);
   const bool open = uikit::begin_combo({.name = "dialog_verticalJustification"}, "##vj", face.c_str());
   if (!open) return;
-  for (const auto& [word, label] : kVerticalJustifications) {
+  for (std::string_view word : kVerticalJustifications) {
     const std::string name = "dialog_verticalJustification_" + std::string(word);
-    if (dialog_selectable(frame, name, tr(frame, label), current == word, true))
+    if (dialog_selectable(frame, name, tr(frame, word), current == word, true))
       frame.dialog.fields.set("verticalJustification", std::string(word));
   }
   ImGui::EndCombo();
 }
 
+// Every swatch of the active document, by its name.
 std::vector<DialogChoice> swatch_choices(const AppState& state) {
   std::vector<DialogChoice> choices;
   const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot || !slot->document) return choices;
-  for (const color::Swatch& s : slot->document->swatches)
-    if (s.value.kind() != color::SwatchKind::kGradient) choices.push_back({s.name, s.name});
+  for (const color::Swatch& s : slot->document->swatches) choices.push_back({s.name, s.name});
   return choices;
 }
 

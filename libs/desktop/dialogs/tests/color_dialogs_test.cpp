@@ -29,6 +29,26 @@ TEST(ColorPicker, ColourTextsAndTheCmykReadout) {
   EXPECT_EQ(picker_hex({0x0a, 0xff, 0x00}), "#0aff00");
 }
 
+// The picker's R, G and B fields stand 6 points after their labels' column
+// and 4 points apart; the hexadecimal field lines up with them.
+TEST(ColorPicker, TheChannelFieldsStandInTheirGrid) {
+  AppState state = dialog_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_dialog(state, "colorPicker", parse(R"({"hex": "#3366cc", "target": "fill"})"));
+  d.frames();
+  float labels = 0;
+  for (const char* label : {"dialog_cp_R_label", "dialog_cp_G_label", "dialog_cp_B_label", "dialog_cp_hex_label"})
+    labels = std::max(labels, d.rect(label).max.x);
+  const WidgetRect r = d.rect("dialog_cp_R"), g = d.rect("dialog_cp_G"), b = d.rect("dialog_cp_B");
+  EXPECT_FLOAT_EQ(r.min.x - labels, 6);
+  EXPECT_FLOAT_EQ(g.min.x, r.min.x);
+  EXPECT_FLOAT_EQ(g.min.y - r.max.y, 4);
+  EXPECT_FLOAT_EQ(b.min.y - g.max.y, 4);
+  EXPECT_FLOAT_EQ(d.rect("dialog_hexDigits").min.x, r.min.x);
+}
+
 TEST(ColorDialogs, OkSendsTheFields) {
   AppState state = dialog_state(1);
   open_dialog(state, "colorPicker", parse(R"({"hex": "#ff0000", "target": "stroke", "text": "yes"})"));
@@ -66,6 +86,12 @@ TEST(ColorDialogs, TheIntentShowsItsLabel) {
   d.click("dialog_intent");
   d.click("dialog_intent_absolute");
   EXPECT_EQ(state.dialog->fields["intent"], json::Value("absolute"));
+  // The working spaces' lists are 260 wide; the intent's takes the
+  // toolkit's width, which holds its longest label.
+  const WidgetRect rgb = d.rect("dialog_rgb"), intent = d.rect("dialog_intent");
+  EXPECT_FLOAT_EQ(rgb.max.x - rgb.min.x, 260);
+  EXPECT_LT(intent.max.x - intent.min.x, 260);
+  EXPECT_GT(intent.max.x - intent.min.x, ImGui::CalcTextSize("Absolute Colorimetric").x);
 }
 
 // The canvas drew its page image with the old working spaces: a change

@@ -267,24 +267,40 @@ TEST(PlacePdfDialog, ShowsThePageAndCropRowsAndPlacesWhatWasChosen) {
   }
 }
 
-// Import Options offers its three ways with style name conflicts side by
-// side, in one row, and a click stores the way's value.
-TEST(ImportOptionsDialog, TheConflictChoicesStandInOneRow) {
+// Choices that stand side by side in one row, left to right, a click on
+// one storing its value: Import Options' three ways with style name
+// conflicts, and Print's All, then Range: with its pages field.
+TEST(OutputDialogs, ChoicesStandInOneRow) {
+  struct Case {
+    const char* kind;
+    const char* fields;
+    std::vector<std::string> row;
+    const char* click;
+    const char* key;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"importOptions", R"({"path": "a.txt", "styleConflicts": "useExisting", "styles": []})",
+       {"dialog_conflicts_useExisting", "dialog_conflicts_redefine", "dialog_conflicts_autoRename"},
+       "dialog_conflicts_autoRename", "styleConflicts", "autoRename"},
+      {"print", R"({"printers": [], "copies": 1, "range": "all"})",
+       {"dialog_range_all", "dialog_range_range", "dialog_pages"}, "dialog_range_range", "range", "range"},
+  };
   AppState state = dialog_state(1);
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver drive{state, *window};
-  open_dialog(state, "importOptions", parse(R"({"path": "a.txt", "styleConflicts": "useExisting", "styles": []})"));
-  drive.frames();
-  const WidgetRect use = drive.rect("dialog_conflicts_useExisting");
-  const WidgetRect redefine = drive.rect("dialog_conflicts_redefine");
-  const WidgetRect rename = drive.rect("dialog_conflicts_autoRename");
-  EXPECT_EQ(use.min.y, redefine.min.y);
-  EXPECT_EQ(redefine.min.y, rename.min.y);
-  EXPECT_LT(use.max.x, redefine.min.x);
-  EXPECT_LT(redefine.max.x, rename.min.x);
-  drive.click("dialog_conflicts_autoRename");
-  EXPECT_EQ(state.dialog->fields["styleConflicts"], json::Value("autoRename"));
+  for (const Case& c : cases) {
+    open_dialog(state, c.kind, parse(c.fields));
+    drive.frames();
+    for (std::size_t i = 1; i < c.row.size(); ++i) {
+      const WidgetRect before = drive.rect(c.row[i - 1]), after = drive.rect(c.row[i]);
+      EXPECT_EQ(before.min.y, after.min.y) << c.row[i];
+      EXPECT_LT(before.max.x, after.min.x) << c.row[i];
+    }
+    drive.click(c.click);
+    EXPECT_EQ(state.dialog->fields[c.key], json::Value(c.value)) << c.kind;
+  }
 }
 
 // The imported file's path stands in 10.5-point text laid out as the
@@ -324,6 +340,20 @@ TEST(ImportOptionsDialog, TheStyleMappingRowsStandFourPointsApart) {
   const WidgetRect note = drive.rect("imp_mapNote");
   EXPECT_FLOAT_EQ(head.min.y - body.max.y, 4);
   EXPECT_FLOAT_EQ(note.min.y - head.max.y, 4);
+
+  // A row writes its choice into "map" only while that is an object (as
+  // the dialog opens it); any other "map" stays as it is, picked or not.
+  EXPECT_EQ(state.dialog->fields["map"], json::Value::empty_object());
+  EXPECT_EQ(body.value, std::optional<std::string>("(import)"));
+  drive.click("imp_mapBody");
+  drive.click("imp_mapBody_1");
+  ASSERT_TRUE(state.dialog->fields["map"].is_object());
+  EXPECT_TRUE(state.dialog->fields["map"].find("Body"));
+  open_dialog(state, "importOptions", parse(R"({"path": "a.txt", "styles": ["Body"], "map": "none"})"));
+  drive.frames();
+  drive.click("imp_mapBody");
+  drive.click("imp_mapBody_1");
+  EXPECT_EQ(state.dialog->fields["map"], json::Value("none"));
 }
 
 }  // namespace

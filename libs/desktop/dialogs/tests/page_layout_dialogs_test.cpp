@@ -307,6 +307,22 @@ TEST(MarginsAndColumnsWindow, LinkedMarginsPreviewAndEscapeByHand) {
   EXPECT_EQ(state.engine.slots[0].document, before);
 }
 
+// Both dialogs put Preview under their fields, 24 points below the pages
+// they apply to.
+TEST(PageLayoutDialogsWindow, PreviewStandsBelowTheFields) {
+  AppState state = six_pages(0);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  for (void (*open)(AppState&) : {&open_margins_and_columns_dialog, &open_create_guides_dialog}) {
+    open(state);
+    drive.frames();
+    const WidgetRect target = drive.rect("dialog_target"), preview = drive.rect("dialog_preview");
+    EXPECT_GE(preview.min.y - target.max.y, 24) << state.dialog->id;
+    EXPECT_LT(preview.min.x, target.min.x) << state.dialog->id;
+  }
+}
+
 TEST(CreateGuidesWindow, FitGuidesToIsAPairOfRadioButtons) {
   AppState state = six_pages(0);
   auto window = offscreen();

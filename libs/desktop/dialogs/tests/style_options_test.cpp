@@ -367,6 +367,14 @@ TEST(StyleOptionsWindow, RuleRowsFamilyAndCaseShowWhatTheyShould) {
   EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
   d.click("dialog_c.capitalization_1");
   EXPECT_EQ(state.dialog->fields["c.capitalization"], json::Value("allCaps"));
+
+  // The four flags below the formats: 16 points between their columns, 4
+  // between their rows.
+  const WidgetRect underline = d.rect("dialog_c.underline"), ligatures = d.rect("dialog_c.ligatures"),
+                   strike = d.rect("dialog_c.strikethrough"), no_break = d.rect("dialog_c.noBreak");
+  EXPECT_FLOAT_EQ(ligatures.min.x - std::max(underline.max.x, strike.max.x), 16);
+  EXPECT_FLOAT_EQ(no_break.min.x, ligatures.min.x);
+  EXPECT_FLOAT_EQ(strike.min.y - underline.max.y, 4);
 }
 
 // The General page's summary names the style it is based on and what the

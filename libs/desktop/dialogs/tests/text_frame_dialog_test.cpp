@@ -1,6 +1,7 @@
 // Text Frame Options without a window: the pre-fill from the target frame,
 // the parameters OK builds from what changed, and what the frames keep.
 #include "dialog_driver.hpp"
+#include "qw/color/swatch.hpp"
 #include "qw/desktop/dialogs/text_frame_dialog.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/doc/lookup.hpp"
@@ -22,23 +23,49 @@ const doc::TextFrameOptions& options_of(const AppState& state, std::uint64_t id)
   return (*item)->content.text()->options;
 }
 
-// The drop-down is as wide as "Justify" with its arrow (it was 2 points
-// wide), and a click on a labelled entry stores its setting.
-TEST(TextFrameOptions, TheVerticalJustificationListIsAsWideAsItsLongestEntry) {
+// The drop-down is as wide as "justify" with its arrow (it was 2 points
+// wide); it shows the stored word itself, one outside the four as stored,
+// and a click on an entry stores its word.
+TEST(TextFrameOptions, TheVerticalJustificationListShowsTheStoredWord) {
   AppState state = dialog_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  open_dialog(state, "textFrameOptions", json::Value::object({{"verticalJustification", "center"}}));
+  drive.frames();
+  const WidgetRect combo = drive.rect("dialog_verticalJustification");
+  const float arrow = ImGui::GetFrameHeight();
+  EXPECT_GT(combo.max.x - combo.min.x, ImGui::CalcTextSize("justify").x + arrow);
+  EXPECT_LT(combo.max.x - combo.min.x, ImGui::CalcTextSize("justify").x + arrow + 40);
+  EXPECT_EQ(combo.value, std::optional<std::string>("center"));
+  drive.click("dialog_verticalJustification");
+  EXPECT_EQ(drive.rect("dialog_verticalJustification_bottom").label, std::optional<std::string>("bottom"));
+  drive.click("dialog_verticalJustification_bottom");
+  ASSERT_TRUE(state.dialog);
+  EXPECT_EQ(state.dialog->fields["verticalJustification"], json::Value("bottom"));
+  ASSERT_TRUE(set_open_dialog_field(state, "verticalJustification", "middle"));
+  drive.frames();
+  EXPECT_EQ(drive.rect("dialog_verticalJustification").value, std::optional<std::string>("middle"));
+}
+
+// The rule's colour is offered from every swatch of the document, gradients
+// among them.
+TEST(TextFrameOptions, TheRuleColourListsEverySwatch) {
+  AppState state = dialog_state(1);
+  auto document = std::make_shared<doc::Document>(*state.engine.slots[0].document);
+  color::Swatch band;
+  band.name = "Band";
+  band.value.value = color::SwatchGradient{};
+  document->swatches.push_back(band);
+  state.engine.slots[0].document = document;
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver drive{state, *window};
   open_dialog(state, "textFrameOptions", json::Value::empty_object());
   drive.frames();
-  const WidgetRect combo = drive.rect("dialog_verticalJustification");
-  const float arrow = ImGui::GetFrameHeight();
-  EXPECT_GT(combo.max.x - combo.min.x, ImGui::CalcTextSize("Justify").x + arrow);
-  EXPECT_LT(combo.max.x - combo.min.x, ImGui::CalcTextSize("Justify").x + arrow + 40);
-  drive.click("dialog_verticalJustification");
-  drive.click("dialog_verticalJustification_bottom");
-  ASSERT_TRUE(state.dialog);
-  EXPECT_EQ(state.dialog->fields["verticalJustification"], json::Value("bottom"));
+  drive.click("dialog_columnRuleColor");
+  EXPECT_TRUE(find_widget_rect(window->widget_store(), "dialog_columnRuleColor_Band"));
+  EXPECT_TRUE(find_widget_rect(window->widget_store(), "dialog_columnRuleColor_[Black]"));
 }
 
 TEST(TextFrameOptions, OkSendsOnlyTheFieldsThatChanged) {

@@ -107,6 +107,8 @@ bool begin_dialog_grid(std::string_view id, int columns, float row_gap = 6);
 // had the frame before, as uikit's directed rows are). Its rows must be
 // begun with `dialog_grid_row`.
 bool begin_dialog_grid(const DialogFrame& frame, std::string_view id, int columns);
+// The same with its own gaps between columns and between rows.
+bool begin_dialog_grid(const DialogFrame& frame, std::string_view id, int columns, float column_gap, float row_gap);
 void dialog_grid_row();
 // The next cell of the row; past the last column, the first of a new row.
 void dialog_grid_cell();
