@@ -104,6 +104,10 @@ bool& link_flag(uikit::Window& window, const char* name, bool initially) {
   return store.get<bool>(key);
 }
 
+// The justification face's own colours, the same in every theme.
+constexpr ImU32 kJustifyFaceField = IM_COL32(223, 223, 223, 255);
+constexpr ImU32 kJustifyFaceIcon = IM_COL32(60, 60, 60, 255);
+
 constexpr const char* kJustifyIcons[6] = {"flex-start", "flex-center", "flex-end", "flex-between", "flex-around",
                                           "flex-evenly"};
 constexpr const char* kJustifyLabels[6] = {"Flex Start", "Center", "Flex End", "Space Between", "Space Around",
@@ -182,18 +186,35 @@ void size_rows(AppState& state, uikit::Window& window, const std::optional<doc::
   block.end(places.narrow ? first_row + 47 : 47, places.width());
 }
 
+// The justification's face, 58 by 21: the current justification's icon on
+// a light field that keeps its colours in every theme, and the chevron in
+// the 18 points at its reading end, filled as the bar's widgets are.
+WidgetResponse justify_face(uikit::Window& window, const char* icon) {
+  const BarColors c = bar_colors(window);
+  const WidgetResponse r = allocate("flex_justify", 58, 21);
+  const bool mirrored = face_mirrored(window);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float split = mirrored ? r.min.x + 18 : r.max.x - 18;
+  const ImVec2 field0(mirrored ? split : r.min.x, r.min.y), field1(mirrored ? r.max.x : split, r.max.y);
+  const ImVec2 arrow0(mirrored ? r.min.x : split, r.min.y), arrow1(mirrored ? split : r.max.x, r.max.y);
+  dl->AddRectFilled(field0, field1, kJustifyFaceField);
+  paint_icon(dl, ImVec2(field0.x + 6, field0.y + 2), ImVec2(field1.x - 6, field1.y - 2), icon, kJustifyFaceIcon);
+  dl->AddRectFilled(arrow0, arrow1, r.hovered ? c.at(kPaletteHover + 1) : c.at(kPaletteDeep + 1));
+  const float cx = (arrow0.x + arrow1.x) / 2, cy = (r.min.y + r.max.y) / 2;
+  const ImU32 glyph = c.at(kPaletteIcon + 1);
+  dl->AddLine(ImVec2(cx - 4, cy - 2), ImVec2(cx, cy + 2), glyph, 1.0f);
+  dl->AddLine(ImVec2(cx, cy + 2), ImVec2(cx + 4, cy - 2), glyph, 1.0f);
+  dl->AddRect(r.min, r.max, c.at(kPaletteWidgetOutline + 1), 0, 0, 1.0f);
+  return r;
+}
+
 void arrangement_row(AppState& state, uikit::Window& window, const std::optional<doc::FlexLayout>& flex,
                      std::optional<json::Value>& pending) {
   const RowBlock block(state);
   const RowPlaces places = row_places(block.across.width);
   const int justify = flex ? static_cast<int>(flex->justify) : 0;
   block.at(0, 0, 58);
-  WidgetResponse face = combo_button_face(window, "flex_justify", {}, 58, 21);
-  // The icon stands in the face's text part, away from the chevron.
-  const uikit::MirroredBlock inside{face.min.x, face.max.x - face.min.x, face_mirrored(window)};
-  const float icon_x = inside.x(6, 28);
-  paint_icon(ImGui::GetWindowDrawList(), ImVec2(icon_x, face.min.y + 2), ImVec2(icon_x + 28, face.max.y - 2),
-             kJustifyIcons[justify], bar_colors(window).at(11));
+  const WidgetResponse face = justify_face(window, kJustifyIcons[justify]);
   if (face.clicked) ImGui::OpenPopup("flex_justify_popup");
   hang_popup_below(face, block.right_to_left());
   if (uikit::begin_menu_popup("flex_justify_popup")) {

@@ -378,14 +378,11 @@ void arrowhead_row(AppState& state, uikit::Window& window, const StrokeColumns& 
   for (std::size_t i = 0; i < std::size(kArrowheads); ++i)
     if (kArrowheads[i].value == current) current_row = i;
   const std::string popup = std::string(id) + "_popup";
-  WidgetResponse face = combo_button_face(window, id, {}, 140, 21);
+  // The face names the current head; the list shows each head's picture.
+  WidgetResponse face =
+      combo_button_face(window, id, current_row ? tr(state, kArrowheads[*current_row].shown) : "", 140, 21);
   row.end(21);
-  uikit::record_drawn(window.widget_store(), {.name = id, .value = current_row ? kArrowheads[*current_row].shown : ""});
-  // The picture fills the face but its chevron; the picture itself is not
-  // mirrored (the start head stays at its left).
   const bool mirrored = face_mirrored(window);
-  paint_arrowhead_preview(window, face.min.x + (mirrored ? 22 : 4), face.max.x - (mirrored ? 4 : 22),
-                          (face.min.y + face.max.y) / 2, current, start);
   if (face.clicked) ImGui::OpenPopup(popup.c_str());
   hang_popup_below(face, mirrored);
   if (!uikit::begin_menu_popup(popup.c_str())) return;

@@ -209,6 +209,42 @@ TEST(ObjectPanelInWindow, AttributeBoxAndStrokeWeight) {
   EXPECT_EQ(p.item().stroke.end, doc::Arrowhead::kTriangle);
 }
 
+// The start and end faces name their heads in text ("None" at first,
+// "Triangle" after the pick); the pictures are the list's.
+TEST(ObjectPanelInWindow, ArrowheadFacesNameTheirHeads) {
+  bool text_on_face = false;
+  ObjectPanelInWindow p([&](AppState& s, uikit::Window& w) {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const int before = dl->VtxBuffer.Size;
+    show_stroke_panel(s, w);
+    text_on_face = false;
+    // Glyphs are drawn from the font atlas; fills take its white pixel and
+    // lines its line texels.
+    auto drawn_shape = [&](ImVec2 uv) {
+      if (uv.x == dl->_Data->TexUvWhitePixel.x && uv.y == dl->_Data->TexUvWhitePixel.y) return true;
+      for (int n = 0; n <= IM_DRAWLIST_TEX_LINES_WIDTH_MAX; ++n) {
+        const ImVec4& t = dl->_Data->TexUvLines[n];
+        if ((uv.x == t.x && uv.y == t.y) || (uv.x == t.z && uv.y == t.w)) return true;
+      }
+      return false;
+    };
+    if (std::optional<WidgetRect> face = find_widget_rect(w.widget_store(), "end"))
+      for (int i = before; i < dl->VtxBuffer.Size; ++i) {
+        const ImDrawVert& v = dl->VtxBuffer[i];
+        if (v.pos.x > face->min.x && v.pos.x < face->max.x - 20 && v.pos.y > face->min.y && v.pos.y < face->max.y &&
+            !drawn_shape(v.uv))
+          text_on_face = true;
+      }
+  });
+  p.driver.frames();
+  EXPECT_TRUE(text_on_face);
+  EXPECT_EQ(p.widget("end")->value, std::optional<std::string>("None"));
+  ASSERT_TRUE(p.click("end"));
+  ASSERT_TRUE(p.click("end:triangle"));
+  p.driver.frames();
+  EXPECT_EQ(p.widget("end")->value, std::optional<std::string>("Triangle"));
+}
+
 // The Type list sets the document's stroke styles under a line after the
 // built-in types: the line takes no pick, the styles keep their places in
 // the list, and a list without styles has no line.

@@ -456,5 +456,37 @@ TEST(PropertiesFlex, TheSectionAndThePanelShareTheirLinks) {
   EXPECT_EQ(sent[0].params, Value::object({{"padding", Value::array({0.0, 12.0, 0.0, 0.0})}}));
 }
 
+// The justification face keeps its light field and dark icon in every
+// theme; only the chevron's part takes the hover fill.
+TEST(PropertiesFlex, TheJustificationFaceKeepsItsOwnColours) {
+  std::vector<ImU32> colours;
+  testing::PanelWindow p(
+      [&](AppState& s, uikit::Window& w) {
+        ImGui::BeginChild("flex", ImVec2(280, 600));
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        const int before = dl->VtxBuffer.Size;
+        show_flex_layout_panel(s, w);
+        colours.clear();
+        if (std::optional<WidgetRect> r = find_widget_rect(w.widget_store(), "flex_justify"))
+          for (int i = before; i < dl->VtxBuffer.Size; ++i) {
+            const ImVec2 at = dl->VtxBuffer[i].pos;
+            if (at.x >= r->min.x && at.x <= r->max.x && at.y >= r->min.y && at.y <= r->max.y)
+              colours.push_back(dl->VtxBuffer[i].col);
+          }
+        ImGui::EndChild();
+      },
+      300, 700);
+  p.run("file.new", R"({"width": 612, "height": 792})");
+  select(p.state, {frame_at(p.state, 72, 72, 172, 122)});
+  p.run("flex.add");
+  for (Brightness b : {Brightness::Dark, Brightness::Light}) {
+    p.state.ui.brightness = b;
+    p.driver.frames(3);
+    auto has = [&](ImU32 c) { return std::find(colours.begin(), colours.end(), c) != colours.end(); };
+    EXPECT_TRUE(has(IM_COL32(223, 223, 223, 255))) << static_cast<int>(b);
+    EXPECT_TRUE(has(IM_COL32(60, 60, 60, 255))) << static_cast<int>(b);
+  }
+}
+
 }  // namespace
 }  // namespace qw::desktop::properties
