@@ -16,8 +16,9 @@
 #                     (e.g. ./setup.sh tsan -L compose)
 #   ./setup.sh fuzz [ctest args]
 #                     build every fuzz target in build-fuzz with clang
-#                     (libFuzzer's edge coverage, AddressSanitizer) and run
-#                     each over its smoke corpus
+#                     (libFuzzer's edge coverage, AddressSanitizer), qpdf
+#                     among them from Debian's source when it can be fetched,
+#                     and run each over its smoke corpus
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -67,12 +68,60 @@ configure_and_build() {
   cmake --build "$build_dir" -j "$jobs"
 }
 
+# Debian's source of the installed qpdf, unpacked (with Debian's patches)
+# into $1/qpdf-<version> once, through apt with a private state folder that
+# reads the source indexes of the machine's own archives: the fuzz build
+# compiles qpdf from it with the fuzzer's coverage. Prints the source folder;
+# fails (and the fuzz build links the installed qpdf, uninstrumented) when
+# the source cannot be had, e.g. offline.
+fetch_qpdf_source() {
+  local dir=$1 version upstream apt_dir file
+  version=$(dpkg-query -W -f='${Version}' libqpdf-dev 2>/dev/null) || return 1
+  upstream=${version#*:}
+  upstream=${upstream%-*}
+  if [ -f "$dir/qpdf-$upstream/include/qpdf/QPDF.hh" ] && [ "$(cat "$dir/qpdf-version" 2>/dev/null)" = "$version" ]; then
+    echo "$dir/qpdf-$upstream"
+    return 0
+  fi
+  apt_dir=$dir/apt
+  rm -rf "$apt_dir" "$dir/qpdf-$upstream"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/sources.list.d"
+  : >"$apt_dir/sources.list"
+  if [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^deb \(.*\)/deb-src \1/p' /etc/apt/sources.list >"$apt_dir/sources.list"
+  fi
+  for file in /etc/apt/sources.list.d/*.sources /etc/apt/sources.list.d/*.list; do
+    [ -f "$file" ] || continue
+    case $file in
+      *.sources) sed 's/^Types:.*/Types: deb-src/' "$file" >"$apt_dir/sources.list.d/${file##*/}" ;;
+      *.list) sed -n 's/^deb \(.*\)/deb-src \1/p' "$file" >"$apt_dir/sources.list.d/${file##*/}" ;;
+    esac
+  done
+  local apt_options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/sources.list.d"
+    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "APT::Sandbox::User=root" -qq)
+  # An archive without sources (a third party's) fails its part only.
+  apt-get "${apt_options[@]}" update >&2 || true
+  (cd "$dir" && apt-get "${apt_options[@]}" source "qpdf=$version" >&2) || return 1
+  [ -f "$dir/qpdf-$upstream/include/qpdf/QPDF.hh" ] || return 1
+  echo "$version" >"$dir/qpdf-version"
+  echo "$dir/qpdf-$upstream"
+}
+
 # The fuzz build: clang's own tree, only the fuzz programs and what they link.
 fuzz_smoke() {
-  local dir=${QW_FUZZ_BUILD_DIR:-$root/build-fuzz}
+  local dir=${QW_FUZZ_BUILD_DIR:-$root/build-fuzz} qpdf_source=""
+  mkdir -p "$dir/qpdf-source"
+  if qpdf_source=$(fetch_qpdf_source "$dir/qpdf-source"); then
+    echo "setup: qpdf is built with coverage from $qpdf_source"
+  else
+    qpdf_source=""
+    echo "setup: qpdf's source could not be fetched; the fuzz targets link the installed qpdf, without coverage"
+  fi
   if [ ! -f "$dir/build.ninja" ]; then
     CC=clang-19 CXX=clang++-19 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DQW_FUZZ=ON -DQW_TESTS=OFF
+      -DQW_FUZZ=ON -DQW_TESTS=OFF -DQW_FUZZ_QPDF_SOURCE="$qpdf_source"
+  else
+    cmake "$dir" -DQW_FUZZ_QPDF_SOURCE="$qpdf_source" >/dev/null
   fi
   cmake --build "$dir" -j "$jobs" --target fuzz_targets
   ctest --test-dir "$dir" -L fuzz -j "$jobs" --output-on-failure --timeout 300 "$@"
