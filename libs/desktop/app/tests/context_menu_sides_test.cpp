@@ -365,11 +365,10 @@ Opened open_group_with(const char* language, float x) {
 }
 
 // A submenu opens on its menu's right left to right and on its left right
-// to left, overlapping it by the toolkit's few points; a pick in it sends
-// what it sends in English. Without room on that side it flips to the
-// other, as a left-to-right one does near the right edge.
+// to left, meeting its menu's edge and covering none of it; a pick in it
+// sends what it sends in English. Without room on that side it flips to
+// the other, as a left-to-right one does near the right edge.
 TEST(ContextMenuSides, SubmenusOpenTowardsTheReadingStart) {
-  const float overlap = ImGuiStyle().ItemInnerSpacing.x;
   std::vector<std::string> english;
   for (const char* language : kLanguages) {
     const bool rtl = right_to_left_language(language);
@@ -377,16 +376,16 @@ TEST(ContextMenuSides, SubmenusOpenTowardsTheReadingStart) {
     // Room on the reading start's side.
     const Opened roomy = open_group_with(language, rtl ? kWidth - 60 : 60);
     ASSERT_TRUE(roomy.menu && roomy.submenu) << what << ": no submenu open";
-    if (rtl) EXPECT_NEAR(roomy.submenu->Max.x, roomy.menu->Min.x + overlap, 1.5f) << what;
-    else EXPECT_NEAR(roomy.submenu->Min.x, roomy.menu->Max.x - overlap, 1.5f) << what;
+    if (rtl) EXPECT_NEAR(roomy.submenu->Max.x, roomy.menu->Min.x, 1.5f) << what;
+    else EXPECT_NEAR(roomy.submenu->Min.x, roomy.menu->Max.x, 1.5f) << what;
     EXPECT_FALSE(roomy.sent.empty()) << what;
     if (!*language) english = roomy.sent;
     else EXPECT_EQ(roomy.sent, english) << what;
     // None there: it flips.
     const Opened cramped = open_group_with(language, rtl ? 60 : kWidth - 60);
     ASSERT_TRUE(cramped.menu && cramped.submenu) << what << ": no submenu open";
-    if (rtl) EXPECT_NEAR(cramped.submenu->Min.x, cramped.menu->Max.x - overlap, 1.5f) << what << " did not flip";
-    else EXPECT_NEAR(cramped.submenu->Max.x, cramped.menu->Min.x + overlap, 1.5f) << what << " did not flip";
+    if (rtl) EXPECT_NEAR(cramped.submenu->Min.x, cramped.menu->Max.x, 1.5f) << what << " did not flip";
+    else EXPECT_NEAR(cramped.submenu->Max.x, cramped.menu->Min.x, 1.5f) << what << " did not flip";
   }
 }
 
