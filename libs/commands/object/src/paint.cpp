@@ -78,6 +78,19 @@ void take_distance(const json::Value& p, std::string_view key, double& field) {
   if (auto n = engine::read_length_param(p, key)) field = *n;
 }
 
+// A length, or an array of lengths, each within the largest page; one past
+// it is noted by name (`offset[2]`), so the command is refused.
+void check_lengths(std::string_view key, const json::Value& value) {
+  const json::Array* lengths = value.as_array();
+  if (!lengths) {
+    engine::check_number_in_range(key, value, -engine::kMaxPageSide, engine::kMaxPageSide, " pt");
+    return;
+  }
+  for (std::size_t i = 0; i < lengths->size(); ++i)
+    engine::check_number_in_range(fmt::format("{}[{}]", key, i), (*lengths)[i], -engine::kMaxPageSide,
+                                  engine::kMaxPageSide, " pt");
+}
+
 // `on` as given, else toggled.
 void switch_effect(const json::Value& p, bool& on) {
   if (auto b = bool_param(p, "on"))
@@ -143,7 +156,7 @@ CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids
     }
     take(params, "swatch", stroke.swatch);
     if (tint) stroke.tint = *tint;
-    if (auto w = number_param(params, "weight")) stroke.weight = std::max(*w, 0.0);
+    if (auto w = engine::read_length_param(params, "weight")) stroke.weight = std::max(*w, 0.0);
     if (auto m = number_param(params, "miterLimit")) stroke.miter_limit = std::clamp(*m, 1.0, 500.0);
     take(params, "gapSwatch", stroke.gap_swatch);
     if (gap_tint) stroke.gap_tint = *gap_tint;
@@ -219,13 +232,7 @@ CommandResult apply_object_effect(Engine& engine, const std::vector<ItemId>& ids
         auto& s = e.directional_feather;
         switch_effect(p, s.on);
         if (const json::Value* w = param(p, "widths")) {
-          // Each width a length within the largest page.
-          if (const json::Array* a = w->as_array())
-            for (std::size_t i = 0; i < a->size(); ++i)
-              engine::check_number_in_range(fmt::format("widths[{}]", i), (*a)[i], -engine::kMaxPageSide,
-                                            engine::kMaxPageSide, " pt");
-          else
-            engine::check_number_in_range("widths", *w, -engine::kMaxPageSide, engine::kMaxPageSide, " pt");
+          check_lengths("widths", *w);
           if (w->is_number()) {
             const double v = std::max(*w->get_f64(), 0.0);
             s.widths = {v, v, v, v};
@@ -413,6 +420,7 @@ CommandResult cmd_object_text_wrap(Engine& engine, const json::Value& params) {
   const doc::WrapMode mode = read_record_param<doc::WrapMode>(params, "mode").value_or(doc::WrapMode::kBoundingBox);
   std::optional<doc::Insets> offsets;
   if (const json::Value* o = param(params, "offset")) {
+    check_lengths("offset", *o);
     if (o->is_number()) {
       const double v = *o->get_f64();
       offsets = doc::Insets{v, v, v, v};

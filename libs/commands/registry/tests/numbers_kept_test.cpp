@@ -99,7 +99,7 @@ TEST(NumbersKept, WhatTheCommandsKeepIsSavedAndReadBack) {
       R"(type.char {"fill_tint": 3e38, "stroke_tint": -3e38, "size": 1e300})",
       R"(type.para {"shading_tint": 3.4e38})",
       R"(selection.set {"ids": [25]})",
-      R"(object.stroke {"tint": 3e38, "gapTint": -3e38, "weight": 1e300})",
+      R"(object.stroke {"tint": 3e38, "gapTint": -3e38, "weight": 15552})",
       R"(object.dropShadow {"opacity": 3e38, "size": 15552})",
       R"(object.bevel {"highlightOpacity": 3e38, "shadowOpacity": -3e38})",
   };
