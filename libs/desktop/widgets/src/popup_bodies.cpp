@@ -1,6 +1,7 @@
 #include "qw/desktop/widgets/popup_bodies.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -108,6 +109,13 @@ void list_above_footer(uikit::Window& window, std::string_view id, float footer_
     measured = area->DC.CursorMaxPos.y - area->DC.CursorStartPos.y;
     if (HiddenRows* hidden = window.widget_store().find<HiddenRows>(hidden_rows_id()); hidden && hidden->measuring)
       hidden->height += std::max(*measured - height, 0.0f);
+    // An area of another height than its rows now want (the first frame
+    // takes all the room, a row added or gone) is drawn again at once:
+    // shown, the footer stood at the foot of the room until the next input
+    // event and then jumped up under the rows, away from the pointer.
+    if (std::abs(std::max(std::min(*measured, room), 1.0f) - height) > 0.5f &&
+        !window.discard_frame("a list above a footer took another height"))
+      window.request_repaint();
   }
   ImGui::EndChild();
 }

@@ -539,6 +539,40 @@ TEST(PopupMenus, ABodyWithAListAboveAFooterKeepsItsHeight) {
   }
 }
 
+// A list above a footer in a body of a fixed height (a floating Paragraph
+// Styles panel) is as tall as its rows from the first frame shown: the
+// first frame gave it all the room, the footer at the room's foot, and the
+// footer jumped up under the rows at the next input event. A row added
+// moves the footer down in the frame that adds it.
+TEST(PopupMenus, AListAboveAFooterIsAsTallAsItsRowsInTheFirstFrameShown) {
+  PopupHarness h;
+  ASSERT_TRUE(h.window);
+  int rows = 3;
+  float footer = 0;
+  auto build = [&](uikit::Window& w) {
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(300, 400));
+    ImGui::Begin("fixed body", nullptr, ImGuiWindowFlags_NoDecoration);
+    list_above_footer(w, "style rows", 30, [&] {
+      for (int r = 0; r < rows; ++r) ImGui::Dummy(ImVec2(10, 20));
+    });
+    footer = ImGui::GetCursorScreenPos().y;
+    ImGui::Button("footer", ImVec2(60, 22));
+    ImGui::End();
+  };
+  h.frame(build);
+  const float first = footer;
+  for (int i = 0; i < 3; ++i) h.frame(build);
+  EXPECT_EQ(first, footer) << "the first frame's footer against the settled one";
+  EXPECT_LT(footer, 200) << "under the rows, not at the foot of the room";
+  rows = 4;
+  h.frame(build);
+  const float added = footer;
+  h.frame(build);
+  EXPECT_EQ(added, footer) << "a row added";
+  EXPECT_GT(added, first);
+}
+
 // A prepared menu entry is named for real input, reports a click when it
 // can be chosen (closing its menu), and none when it cannot; in Arabic it
 // spans the menu as in English.
