@@ -56,10 +56,12 @@ check "story links: qpdf --check" qpdf_ok linked.pdf
 pdftotext linked.pdf linked.txt 2>/dev/null
 check "story links: parent and copy show the new headline" test "$(grep -cx 'Grid Notes' linked.txt)" = 2
 
-# Spelling: the sample's own name is no English word; unknown story ids
-# give nothing.
-"$cli" run --sample --cmd 'spelling.check={"suggestions":false}' --cmd 'spelling.check={"story":999999}' >spelled 2>err
+# Spelling: the sample's own name is no English word; an unknown story id
+# is refused by name.
+"$cli" run --sample --cmd 'spelling.check={"suggestions":false}' >spelled 2>err
 check "spelling: exit 0" test $? -eq 0
 check "spelling: the product name is reported" grep -q '"word":"Rodove"' spelled
-check "spelling: an unknown story gives an empty list" grep -qx '\[\]' spelled
+"$cli" run --sample --cmd 'spelling.check={"story":999999}' >spelled 2>err
+check "spelling: an unknown story is refused" test $? -ne 0
+check "spelling: the refusal names the story" grep -q 'no story with id 999999' err
 finish

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "qw/base/json_non_finite.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/number_params.hpp"
@@ -177,18 +178,36 @@ std::optional<std::string> require_insertion_point(const Engine& engine) {
 
 std::optional<std::string> always_available(const Engine&) { return std::nullopt; }
 
+namespace {
+
+// The ids given, or "no object with id N" for the first that names no
+// object of the active document: read as nothing to do, the call would
+// answer success ({"changed": 0}).
+Result<std::vector<std::uint64_t>, CommandError> known_object_ids(const Engine& engine,
+                                                                  std::vector<std::uint64_t> ids) {
+  const DocumentSlot* slot = active_slot(engine);
+  if (!slot) return ids;  // the command says there is no document
+  for (std::uint64_t id : ids)
+    if (!doc::item_by_id(*slot->document, ItemId{id}) && !doc::find_anchored_item(*slot->document, ItemId{id}))
+      return fail(CommandError::message(fmt::format("no object with id {}", id)));
+  return ids;
+}
+
+}  // namespace
+
 Result<std::vector<std::uint64_t>, CommandError> resolve_target_ids(const Engine& engine, const json::Value& params) {
   std::vector<std::uint64_t> ids;
   if (const json::Value* list = member(params, "ids")) {
     if (list->is_array()) {
       for (const auto& v : *list->as_array())
         if (const std::uint64_t* n = v.as_u64()) ids.push_back(*n);
-      return ids;
+      return known_object_ids(engine, std::move(ids));
     }
     note_wrong_param_type("ids", "an array of object ids");
   }
   if (member(params, "id"))
-    if (std::optional<std::uint64_t> n = read_uint_param(params, "id")) return std::vector<std::uint64_t>{*n};
+    if (std::optional<std::uint64_t> n = read_uint_param(params, "id"))
+      return known_object_ids(engine, std::vector<std::uint64_t>{*n});
   if (const DocumentSlot* slot = active_slot(engine)) return slot->selection.items;
   return fail(CommandError::no_active_document());
 }

@@ -2,7 +2,10 @@
 // selection and its generation, never the document.
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "qw/commands/edit/edit.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/text_targets.hpp"
 #include "qw/engine/checks.hpp"
@@ -66,10 +69,16 @@ engine::CommandResult cmd_selection_toggle(engine::Engine& engine, const json::V
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   DocumentSlot& s = **slot;
+  auto& items = s.selection.items;
+  const auto at = std::find(items.begin(), items.end(), *id);
+  // An id already selected may go whatever it names; one that names no
+  // object is never put into the selection.
+  if (at == items.end() && !doc::item_by_id(*s.document, ItemId{*id}) &&
+      !doc::find_anchored_item(*s.document, ItemId{*id}))
+    return fail(engine::invalid_params_error_owned("selection.toggle", fmt::format("no object with id {}", *id)));
   s.selection.text.reset();
   s.selection.cells.reset();
-  auto& items = s.selection.items;
-  if (auto at = std::find(items.begin(), items.end(), *id); at != items.end())
+  if (at != items.end())
     items.erase(at);
   else
     items.push_back(*id);

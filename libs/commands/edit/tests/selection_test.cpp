@@ -113,9 +113,10 @@ TEST(Selection, ToggleAddsOrRemovesOneId) {
   Engine e = engine_with_items();
   engine::DocumentSlot& slot = e.slots[0];
   run(e, "selection.set", json::Value::object({{"ids", json::Value::array({5, 6})}}));
-  run(e, "selection.toggle", json::Value::object({{"id", 404}}));  // not looked up
-  EXPECT_EQ(slot.selection.items, (Ids{5, 6, 404}));
-  run(e, "selection.toggle", json::Value::object({{"id", 404}}));
+  // An id that names no object is refused, never selected.
+  auto refused = engine::execute_command(e, "selection.toggle", json::Value::object({{"id", 404}}));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().display(), "invalid parameters for `selection.toggle`: no object with id 404");
   EXPECT_EQ(slot.selection.items, (Ids{5, 6}));
   run(e, "selection.toggle", json::Value::object({{"id", 5}}));
   run(e, "selection.toggle", json::Value::object({{"id", 5}}));

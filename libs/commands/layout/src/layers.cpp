@@ -25,6 +25,10 @@ doc::Layer* find_layer(doc::Document& document, std::uint64_t id) {
   return it == document.layers.end() ? nullptr : &*it;
 }
 
+bool has_layer(const doc::Document& document, std::uint64_t id) {
+  return std::ranges::any_of(document.layers, [&](const doc::Layer& l) { return l.id.value == id; });
+}
+
 // [r, g, b] of three integers 0..255; anything else reads as nothing.
 std::optional<doc::Rgb8> read_layer_color(const json::Value& value) {
   const json::Array* a = value.as_array();
@@ -78,7 +82,7 @@ CommandResult cmd_layer_set(Engine& engine, const json::Value& params) {
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   doc::Layer* layer = find_layer(edited, id);
-  if (!layer) return fail(engine::invalid_params_error("layer.set", "no such layer"));
+  if (!layer) return fail(engine::invalid_params_error_owned("layer.set", fmt::format("no layer with id {}", id)));
   if (params.is_object()) {
     if (const json::Value* v = engine::typed_param(params, "name", engine::ParamType::String); v) {
       // Find/change of objects names layers by name, as a user does in the
@@ -103,6 +107,8 @@ CommandResult cmd_layer_delete(Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& current = *(*slot)->document;
+  if (!has_layer(current, id))
+    return fail(engine::invalid_params_error_owned("layer.delete", fmt::format("no layer with id {}", id)));
   if (current.layers.size() < 2)
     return fail(engine::invalid_params_error("layer.delete", "a document needs at least one layer"));
 
@@ -129,7 +135,7 @@ CommandResult cmd_layer_move(Engine& engine, const json::Value& params) {
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   auto it = std::ranges::find_if(edited.layers, [&](const doc::Layer& l) { return l.id.value == id; });
-  if (it == edited.layers.end()) return fail(engine::invalid_params_error("layer.move", "no such layer"));
+  if (it == edited.layers.end()) return fail(engine::invalid_params_error_owned("layer.move", fmt::format("no layer with id {}", id)));
   doc::Layer layer = std::move(*it);
   edited.layers.erase(it);
   const std::size_t at = static_cast<std::size_t>(std::min<std::uint64_t>(to, edited.layers.size()));
@@ -210,7 +216,7 @@ CommandResult cmd_layer_activate(Engine& engine, const json::Value& params) {
   if (!slot) return fail(slot.error());
   const auto& layers = (*slot)->document->layers;
   if (std::ranges::none_of(layers, [&](const doc::Layer& l) { return l.id.value == id; }))
-    return fail(engine::invalid_params_error("layer.activate", "no such layer"));
+    return fail(engine::invalid_params_error_owned("layer.activate", fmt::format("no layer with id {}", id)));
   (*slot)->active_layer = id;
   ++(*slot)->generation;
   return json::Value();
@@ -220,6 +226,8 @@ CommandResult cmd_layer_select_items(Engine& engine, const json::Value& params) 
   const std::uint64_t id = uint_param(params, "id").value_or(0);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
+  if (!has_layer(*(*slot)->document, id))
+    return fail(engine::invalid_params_error_owned("layer.selectItems", fmt::format("no layer with id {}", id)));
   // Unlocked top-level objects of the document spreads only.
   std::vector<std::uint64_t> ids;
   for (const doc::SpreadHandle& spread : (*slot)->document->spreads)

@@ -58,10 +58,18 @@ ParentRef resolve_parent_param(const doc::Document& document, const json::Value&
     if (*text == info.prefix || *text == info.prefix + "-" + info.name)
       return {ParentRef::Kind::Parent, spread->id};
   }
-  return {ParentRef::Kind::NoParent, 0};
+  return {ParentRef::Kind::Unknown, 0};
 }
 
 namespace {
+
+// "no parent `B`": a name that names no parent page is refused, not read as
+// [None] (which took the parent off the pages).
+CommandError unknown_parent(std::string_view command, const json::Value& params) {
+  return engine::invalid_params_error_owned(
+      command, fmt::format("no parent `{}` (a prefix such as \"A\", a full name such as \"A-Parent\", or \"[None]\")",
+                           params["parent"].get_string().value_or("")));
+}
 
 // ---- pages ----
 
@@ -75,6 +83,7 @@ CommandResult cmd_pages_insert(Engine& engine, const json::Value& params) {
   const std::uint64_t after = uint_param(params, "after").value_or(total > 0 ? total - 1 : 0);
   std::optional<std::uint64_t> parent;
   const ParentRef ref = resolve_parent_param(current, params);
+  if (ref.kind == ParentRef::Kind::Unknown) return fail(unknown_parent("layout.pages.insert", params));
   if (ref.kind == ParentRef::Kind::Parent) {
     parent = ref.id;
   } else if (ref.kind == ParentRef::Kind::NotGiven && !current.parents.empty()) {
@@ -142,6 +151,7 @@ CommandResult cmd_pages_apply_parent(Engine& engine, const json::Value& params) 
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   const ParentRef ref = resolve_parent_param(edited, params);
+  if (ref.kind == ParentRef::Kind::Unknown) return fail(unknown_parent("layout.pages.applyParent", params));
   std::optional<std::uint64_t> parent;
   if (ref.kind == ParentRef::Kind::Parent) parent = ref.id;
   if (auto done = doc::apply_parent_to_pages(edited, pages, parent); !done) return fail(from_doc(done.error()));

@@ -48,7 +48,7 @@ engine::CommandResult edit_active_document(engine::Engine& engine, Body&& body) 
 // The `parent` parameter: absent (or not a string), explicitly none, or a
 // parent spread named by its prefix or its full name "A-Parent".
 struct ParentRef {
-  enum class Kind : std::uint8_t { NotGiven, NoParent, Parent };
+  enum class Kind : std::uint8_t { NotGiven, NoParent, Parent, Unknown };
   Kind kind = Kind::NotGiven;
   std::uint64_t id = 0;
 };

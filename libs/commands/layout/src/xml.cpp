@@ -131,8 +131,8 @@ CommandResult cmd_xml_new_tag(Engine& engine, const json::Value& params) {
 CommandResult cmd_xml_delete_tag(Engine& engine, const json::Value& params) {
   const std::string name = string_param(params, "name").value_or("");
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
-    std::erase_if(d.xml.tags, [&](const doc::XmlTag& t) { return t.name == name; });
-    std::erase_if(d.xml.style_map, [&](const auto& pair) { return pair.second == name; });
+    std::size_t gone = std::erase_if(d.xml.tags, [&](const doc::XmlTag& t) { return t.name == name; });
+    gone += std::erase_if(d.xml.style_map, [&](const auto& pair) { return pair.second == name; });
     // Frames of the document spreads lose the tag; parent-spread items and
     // tagged text keep theirs.
     std::vector<ItemId> tagged;
@@ -141,6 +141,9 @@ CommandResult cmd_xml_delete_tag(Engine& engine, const json::Value& params) {
         for_each_item(*top, [&](const doc::Item& item) {
           if (item.xml_tag == name) tagged.push_back(item.id);
         });
+    // A name that names no tag is refused, not read as nothing to delete.
+    if (gone == 0 && tagged.empty())
+      return fail(invalid("xml.deleteTag", fmt::format("no tag `{}`", name)));
     for (ItemId id : tagged)
       if (doc::Item* item = doc::item_by_id_mut(d, id)) item->xml_tag.clear();
     return json::Value();

@@ -68,7 +68,7 @@ TEST(XmlTags, NewDeleteAndColours) {
   EXPECT_TRUE(f.doc().xml.style_map.empty());
   EXPECT_EQ(f.doc().xml.tags.size(), 6u);
   EXPECT_EQ((*doc::item_by_id(f.doc(), ItemId(4)))->xml_tag, "");
-  EXPECT_EQ(f.run("xml.deleteTag", R"({"name":"Nothing"})"), "null");
+  EXPECT_EQ(f.run("xml.deleteTag", R"({"name":"Nothing"})"), "invalid parameters for `xml.deleteTag`: no tag `Nothing`");
 }
 
 TEST(XmlTags, FramesStructureAndStyleMap) {

@@ -138,7 +138,8 @@ CommandResult cmd_links_relink(Engine& engine, const json::Value& params) {
   }
   const auto asset = uint_param(params, "asset");
   if (!asset) return fail(invalid(kId, "missing asset"));
-  if (!slot->document->assets.contains(doc::AssetId(*asset))) return fail(invalid(kId, "no such graphic"));
+  if (!slot->document->assets.contains(doc::AssetId(*asset)))
+    return fail(invalid(kId, fmt::format("no graphic with id {}", *asset)));
   auto file = read_linked_graphic(*path);
   if (!file) return fail(file.error());
   doc::Document edited = engine::clone_document_snapshot(*slot->document);
@@ -158,8 +159,16 @@ CommandResult cmd_links_update(Engine& engine, const json::Value& params) {
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Document& current = *slot->document;
   engine::LinkFilter filter;
-  if (const auto asset = uint_param(params, "asset")) filter.asset = doc::AssetId(*asset);
-  if (const auto story = uint_param(params, "story")) filter.story = StoryId(*story);
+  if (const auto asset = uint_param(params, "asset")) {
+    if (!current.assets.contains(doc::AssetId(*asset)))
+      return fail(invalid("links.update", fmt::format("no graphic with id {}", *asset)));
+    filter.asset = doc::AssetId(*asset);
+  }
+  if (const auto story = uint_param(params, "story")) {
+    if (!doc::story_by_id(current, StoryId(*story)))
+      return fail(invalid("links.update", fmt::format("no story with id {}", *story)));
+    filter.story = StoryId(*story);
+  }
 
   // Everything to reload is read before anything changes.
   std::vector<std::pair<doc::AssetId, LinkedGraphic>> graphics;
@@ -205,11 +214,11 @@ CommandResult cmd_links_embed(Engine& engine, const json::Value& params) {
   doc::Document edited = engine::clone_document_snapshot(*slot->document);
   if (story) {
     doc::Story* s = doc::story_by_id_mut(edited, StoryId(*story));
-    if (!s) return fail(invalid(kId, "no such story"));
+    if (!s) return fail(invalid(kId, fmt::format("no story with id {}", *story)));
     s->file_link.reset();
   } else {
     auto it = edited.assets.find(doc::AssetId(*asset));
-    if (it == edited.assets.end()) return fail(invalid(kId, "no such graphic"));
+    if (it == edited.assets.end()) return fail(invalid(kId, fmt::format("no graphic with id {}", *asset)));
     it->second.mut().link.reset();
   }
   engine::commit_document(engine, *slot, std::move(edited));
@@ -255,9 +264,11 @@ CommandResult cmd_links_go_to(Engine& engine, const json::Value& params) {
   const doc::Document& d = *slot->document;
   std::vector<std::uint64_t> ids;
   if (const auto story = uint_param(params, "story")) {
-    if (const doc::Story* s = doc::story_by_id(d, StoryId(*story)))
-      ids = s->frames;
+    const doc::Story* s = doc::story_by_id(d, StoryId(*story));
+    if (!s) return fail(invalid(kId, fmt::format("no story with id {}", *story)));
+    ids = s->frames;
   } else if (const auto asset = uint_param(params, "asset")) {
+    if (!d.assets.contains(doc::AssetId(*asset))) return fail(invalid(kId, fmt::format("no graphic with id {}", *asset)));
     ids = engine::asset_use_ids(d, doc::AssetId(*asset));
   } else {
     return fail(invalid(kId, "missing asset"));

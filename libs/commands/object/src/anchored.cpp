@@ -260,6 +260,8 @@ CommandResult cmd_anchored_list(Engine& engine, const json::Value& params) {
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Document& d = *slot->document;
   const auto only = uint_param(params, "story");
+  if (only && !doc::story_by_id(d, StoryId{*only}))
+    return fail(invalid("anchored.list", fmt::format("no story with id {}", *only)));
   json::Array out;
   for (const auto& [id, ref] : d.stories) {
     if (only && id.value != *only) continue;

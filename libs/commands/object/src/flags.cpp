@@ -67,7 +67,7 @@ CommandResult apply_object_set_layer(Engine& engine, const std::vector<ItemId>& 
   if (!edit) return fail(edit.error());
   if (std::none_of(edit->doc.layers.begin(), edit->doc.layers.end(),
                    [&](const doc::Layer& l) { return l.id == layer; }))
-    return fail(engine::invalid_params_error("object.setLayer", "no such layer"));
+    return fail(engine::invalid_params_error_owned("object.setLayer", fmt::format("no layer with id {}", layer.value)));
   for (ItemId id : ids)
     if (doc::Item* item = doc::item_by_id_mut(edit->doc, id)) item->layer = layer;
   return changed_json(commit_changed(engine, *edit, ids));
@@ -107,7 +107,7 @@ CommandResult cmd_object_set_layer(Engine& engine, const json::Value& params) {
   // A missing or unknown layer is refused rather than stored: an item on
   // no layer would belong to no layer of the document.
   auto layer = uint_param(params, "layer");
-  if (!layer) return fail(engine::invalid_params_error("object.setLayer", "no such layer"));
+  if (!layer) return fail(engine::invalid_params_error("object.setLayer", "missing `layer`"));
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_object_set_layer(engine, *ids, LayerId(*layer));

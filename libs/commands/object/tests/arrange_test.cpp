@@ -151,9 +151,9 @@ TEST(Flags, LockHideShowAndLayers) {
   EXPECT_EQ(f.item(a).layer, other);
   // A missing or unknown layer is refused rather than stranding the object.
   testing::expect_refused_unchanged(f, "object.setLayer", fmt::format(R"({{"ids":[{}]}})", b.value),
-                                    "invalid parameters for `object.setLayer`: no such layer");
+                                    "invalid parameters for `object.setLayer`: missing `layer`");
   testing::expect_refused_unchanged(f, "object.setLayer", fmt::format(R"({{"layer":0,"ids":[{}]}})", b.value),
-                                    "invalid parameters for `object.setLayer`: no such layer");
+                                    "invalid parameters for `object.setLayer`: no layer with id 0");
 }
 
 TEST(MatchAttributes, CopiesTheAppearanceButNotTheWrap) {

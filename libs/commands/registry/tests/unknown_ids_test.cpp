@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "qw/commands/registry.hpp"
+#include "qw/doc/document_json.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/param_keys.hpp"
@@ -128,6 +129,95 @@ TEST(UnknownIds, OtherRecordsThatNameNothingChangeNothing) {
     }
   }
   EXPECT_EQ(succeeded, std::vector<std::string>());
+}
+
+// Each command that takes a story, frame, object, layer, graphic or table
+// id, or a swatch, style, tag, parent, list or variable name, given one that
+// names nothing (and workable values for what else it needs), is refused by
+// that value with the document and its undo list as they were, or uses the
+// name for something it makes. A refusal that speaks of the missing thing
+// without naming it ("no such story") counts as a fault too.
+TEST(UnknownIds, NamesAndIdsThatNameNothingAreRefusedByName) {
+  struct Unknown {
+    std::string_view key;
+    json::Value value;
+    std::string_view shown;
+  };
+  const Unknown unknowns[] = {
+      {"story", json::Value(999999), "999999"},       {"frame", json::Value(999999), "999999"},
+      {"id", json::Value(999999), "999999"},          {"layer", json::Value(999999), "999999"},
+      {"asset", json::Value(999999), "999999"},       {"table", json::Value(999999), "999999"},
+      {"stories", json::Value::array({999999}), "999999"},
+      {"name", json::Value("NoSuchName"), "NoSuchName"},      {"style", json::Value("NoSuchName"), "NoSuchName"},
+      {"swatch", json::Value("NoSuchName"), "NoSuchName"},    {"tag", json::Value("NoSuchName"), "NoSuchName"},
+      {"parent", json::Value("NoSuchName"), "NoSuchName"},    {"format", json::Value("NoSuchName"), "NoSuchName"},
+      {"condition", json::Value("NoSuchName"), "NoSuchName"}, {"variable", json::Value("NoSuchName"), "NoSuchName"},
+      {"list", json::Value("NoSuchName"), "NoSuchName"},
+      {"styles", json::Value::array({"NoSuchName"}), "NoSuchName"},
+      {"names", json::Value::array({"NoSuchName"}), "NoSuchName"},
+  };
+  // Workable values for the other parameters a call needs, so that the
+  // refusal, if any, is of the value tried.
+  const std::pair<std::string_view, json::Value> workable[] = {
+      {"text", json::Value("x")},
+      {"point", json::Value::array({100, 100})},
+      {"at", json::Value::array({100, 100})},
+      {"rect", json::Value::array({0, 0, 100, 100})},
+      {"find", json::Value("x")},
+      {"change", json::Value("y")},
+      {"story", json::Value(26)},
+      {"frame", json::Value(25)},
+      {"id", json::Value(25)},
+      {"name", json::Value("Fresh")},
+      {"style", json::Value("[Basic Paragraph]")},
+      {"to", json::Value("Fresh")},
+      {"path", json::Value("/nonexistent/x.png")},
+      {"kind", json::Value("paragraph")},
+      {"color", json::Value("#ff0000")},
+      {"definition", json::Value("Page <pageNum/>")},
+      {"field", json::Value("a")},
+      {"latex", json::Value("x")},
+      {"points", json::Value::array({json::Value::array({1, 1})})},
+  };
+  // Names that are no lookup: the file name of data given as bytes, and a
+  // text variable's style and date format, read only by the types that use
+  // them; the frame where a text drag ended.
+  const std::string_view not_lookups[] = {"data.fields name", "variables.define style", "variables.define format",
+                                          "text.release frame"};
+  // The words of a refusal of something missing that does not say what.
+  const std::string_view unnamed[] = {"no such story", "no such layer", "no such object", "no such graphic",
+                                      "no story", "not a text frame", "no placeholder", "isn't placed",
+                                      "not a video or sound", "not a placed PDF", "a document needs at least one layer"};
+  std::vector<std::string> faults;
+  for (const engine::CommandDescriptor& row : process_command_table().rows()) {
+    std::optional<std::vector<std::string>> keys = engine::described_parameter_keys(row.params);
+    if (!keys) continue;
+    for (const Unknown& u : unknowns) {
+      if (std::ranges::find(*keys, u.key) == keys->end()) continue;
+      const std::string what = std::string(row.id) + " " + std::string(u.key);
+      if (std::ranges::find(not_lookups, what) != std::end(not_lookups)) continue;
+      Sample s;
+      const engine::DocumentRef before = s.slot().document;
+      const std::size_t undo = s.slot().undo.size();
+      json::Value call = call_with(engine::described_required_parameters(row.params), std::string(u.key), u.value);
+      for (const auto& [key, value] : workable)
+        if (key != u.key && call.find(key)) call.set(std::string(key), value);
+      auto r = engine::execute_command(s.engine, row.id, call);
+      const std::string shown = std::string(row.id) + " " + json::to_compact(call).value();
+      if (!r) {
+        const std::string text = r.error().display();
+        if (s.slot().document.get() != before.get() || s.slot().undo.size() != undo)
+          faults.push_back(shown + ": refused but changed the document");
+        else if (text.find(u.shown) == std::string::npos &&
+                 std::ranges::any_of(unnamed, [&](std::string_view w) { return text.ends_with(w); }))
+          faults.push_back(shown + ": " + text);
+      } else if (s.slot().document.get() == before.get() ||
+                 doc::document_to_json_pretty(*s.slot().document).value().find(u.shown) == std::string::npos) {
+        faults.push_back(shown + ": succeeded with " + json::to_compact(*r).value().substr(0, 80));
+      }
+    }
+  }
+  EXPECT_EQ(faults, std::vector<std::string>());
 }
 
 }  // namespace

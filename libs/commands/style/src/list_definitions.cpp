@@ -69,7 +69,8 @@ engine::CommandResult apply_list_define(Engine& engine, const std::string& name,
 engine::CommandResult apply_list_delete(Engine& engine, const std::string& name) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
-  std::erase_if(edit->document.settings.lists, [&](const doc::NumberedList& l) { return l.name == name; });
+  if (std::erase_if(edit->document.settings.lists, [&](const doc::NumberedList& l) { return l.name == name; }) == 0)
+    return fail(invalid("list.delete", fmt::format("no list `{}`", name)));
   json::Value result = lists_result(edit->document);
   commit(engine, *edit);
   return result;

@@ -79,6 +79,10 @@ CommandResult cmd_swatch_save(Engine& engine, const json::Value& params) {
   std::vector<doc::Swatch> chosen;
   if (const json::Value* names = engine::typed_param(params, "names", engine::ParamType::Array); names && names->is_array()) {
     const std::vector<std::string> wanted = engine::collect_json_string_array(*names->as_array());
+    for (const std::string& name : wanted)
+      if (std::ranges::none_of(all, [&](const doc::Swatch& s) { return s.name == name; }))
+        return fail(engine::invalid_params_error_owned(
+            kId, fmt::format("no swatch `{}`{}", name, engine::unknown_swatch_hint(*(*slot)->document, name))));
     for (const doc::Swatch& swatch : all)
       if (std::ranges::find(wanted, swatch.name) != wanted.end()) chosen.push_back(swatch);
   } else {

@@ -184,8 +184,10 @@ CommandResult cmd_swatch_delete(Engine& engine, const json::Value& params) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& document = edit->document;
-  if (const doc::Swatch* swatch = find_swatch(document, name); swatch && swatch->locked)
-    return fail(invalid("swatch.delete", "special swatches can't be deleted"));
+  const doc::Swatch* swatch = find_swatch(document, name);
+  if (!swatch)
+    return fail(invalid("swatch.delete", fmt::format("no swatch `{}`{}", name, engine::unknown_swatch_hint(document, name))));
+  if (swatch->locked) return fail(invalid("swatch.delete", "special swatches can't be deleted"));
   std::erase_if(document.swatches, [&](const doc::Swatch& s) { return s.name == name; });
   for (color::ColorGroup& group : document.color_groups) std::erase(group.swatches, name);
   commit(engine, *edit);

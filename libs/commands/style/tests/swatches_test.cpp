@@ -247,9 +247,12 @@ TEST_F(StyleFixture, DeleteAndAddUnnamedSwatches) {
   ok("swatch.delete", Value::object({{"name", "R=1 G=2 B=3"}}));
   EXPECT_EQ(swatch(document(), "R=1 G=2 B=3"), nullptr);
   EXPECT_TRUE(document().color_groups.front().swatches.empty());
-  const std::uint64_t generation = slot().generation;
-  EXPECT_EQ(ok("swatch.delete", Value::object({{"name", "Nothing"}})), Value());
-  EXPECT_EQ(slot().generation, generation + 1);
+  const engine::DocumentRef before = slot().document;
+  auto refused = run("swatch.delete", Value::object({{"name", "Nothing"}}));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().display(), "invalid parameters for `swatch.delete`: no swatch `Nothing`; swatch names are matched exactly, brackets and case "
+            "included, as `document.inspect` lists them (`[Black]`, `[Paper]`)");
+  EXPECT_EQ(slot().document.get(), before.get());
 }
 
 TEST_F(StyleFixture, ColourGroupsHoldEachSwatchOnce) {

@@ -216,9 +216,11 @@ engine::CommandResult cmd_spelling_check(engine::Engine& engine, const json::Val
   const json::Value* suggestions_param = engine::typed_param(params, "suggestions", engine::ParamType::Bool);
   const bool with_suggestions = !(suggestions_param && suggestions_param->is_bool() && !*suggestions_param->get_bool());
   std::vector<StoryId> ids;
-  if (const std::optional<std::uint64_t> only = read_id(params, "story"))
+  if (const std::optional<std::uint64_t> only = read_id(params, "story")) {
+    if (!doc::story_by_id(document, StoryId{*only}))
+      return fail(engine::invalid_params_error_owned("spelling.check", fmt::format("no story with id {}", *only)));
     ids.push_back(StoryId{*only});
-  else
+  } else
     for (const auto& [id, story] : document.stories) ids.push_back(id);
   const hyphen::HyphenationDictionary& words = hyphen::hyphenation_dictionary();
   json::Array out;

@@ -85,7 +85,9 @@ TEST_F(SpellingFixture, CheckGivesOffsetsAndSuggestions) {
             json::Value::array({q({{"end", 5}, {"start", 2}, {"story", 1},
                                    {"suggestions", json::Value::array({"eth", "the", "meh", "neh", "tea", "ted"})},
                                    {"word", "teh"}})}));
-  EXPECT_EQ(ok("spelling.check", q({{"story", 9}})), json::Value::empty_array());
+  auto unknown = run("spelling.check", q({{"story", 9}}));
+  ASSERT_FALSE(unknown);
+  EXPECT_EQ(unknown.error().display(), "invalid parameters for `spelling.check`: no story with id 9");
 }
 
 TEST_F(SpellingFixture, OtherLanguagesArePassedOver) {
