@@ -507,11 +507,34 @@ bool has_members(const json::Value& params) {
 
 }  // namespace
 
+// The error of a record read from the current options with the members
+// laid over them, led by the name of the first member that fails on its
+// own: "`startAt`: invalid type: floating point 1e+40, expected u32", where
+// the bare error named no parameter.
+namespace {
+
+template <class Options>
+Error naming_the_member(const Options& current, const json::Value& params, Error error) {
+  for (const json::Member& m : *params.as_object()) {
+    json::Value one = json::to_value(current);
+    lay_over(one, json::Value::object({{m.key, m.value}}));
+    if (!json::decode<Options>(std::move(one))) {
+      error.message = fmt::format("`{}`: {}", printable_key(m.key), error.message);
+      break;
+    }
+  }
+  return error;
+}
+
+}  // namespace
+
 Res<FootnoteOptions> footnote_options_with(const FootnoteOptions& current, const json::Value& params) {
   if (!has_members(params)) return current;
   json::Value v = json::to_value(current);
   lay_over(v, params);
-  return json::decode<FootnoteOptions>(std::move(v));
+  auto read = json::decode<FootnoteOptions>(std::move(v));
+  if (!read) return fail(naming_the_member(current, params, std::move(read.error())));
+  return read;
 }
 
 Res<EndnoteOptionsEdit> endnote_options_with(const EndnoteOptions& current, const json::Value& params) {
@@ -523,7 +546,7 @@ Res<EndnoteOptionsEdit> endnote_options_with(const EndnoteOptions& current, cons
     *slot = m.value;
   }
   auto read = json::decode<EndnoteOptions>(json::Value(v));
-  if (!read) return fail(std::move(read.error()));
+  if (!read) return fail(naming_the_member(current, params, std::move(read.error())));
   return EndnoteOptionsEdit{std::move(*read), std::move(v)};
 }
 

@@ -331,9 +331,9 @@ TEST(FormatTextStory, NoteOptionsEditedThroughTheirJsonForm) {
   EXPECT_EQ(footnote_options_with(current, params("[]")).value(), current);
   EXPECT_EQ(footnote_options_with(current, params(R"({"startAt":0})")).value().start_at, 0u);
   EXPECT_EQ(footnote_options_with(current, params(R"({"rule":null})")).error().message,
-            "invalid type: null, expected struct NoteRule");
+            "`rule`: invalid type: null, expected struct NoteRule");
   EXPECT_EQ(footnote_options_with(current, params(R"({"startAt":-1})")).error().message,
-            "invalid value: integer `-1`, expected u32");
+            "`startAt`: invalid value: integer `-1`, expected u32");
 
   auto edit = endnote_options_with(EndnoteOptions{}, params(R"({"heading":"Notes","style":{"upperRoman":null}})"));
   ASSERT_TRUE(edit) << edit.error().message;
@@ -346,7 +346,7 @@ TEST(FormatTextStory, NoteOptionsEditedThroughTheirJsonForm) {
   EXPECT_EQ(endnote_options_with(EndnoteOptions{}, params(R"({"a\"b\\c\nd\u0001":1})")).error().message,
             R"(unknown option a"b\c\nd\u{1})");
   EXPECT_EQ(endnote_options_with(EndnoteOptions{}, params(R"({"startAt":1.5})")).error().message,
-            "invalid type: floating point `1.5`, expected u32");
+            "`startAt`: invalid type: floating point `1.5`, expected u32");
   EXPECT_EQ(endnote_options_with(EndnoteOptions{}, params("{}"))->options, EndnoteOptions{});
 }
 

@@ -9,6 +9,7 @@
 
 #include "qw/base/json_non_finite.hpp"
 #include "qw/base/log.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -90,6 +91,38 @@ bool has_live_caption_items(const doc::Document& d) {
     for (const auto& item : spread->items)
       if (item->live_caption) return true;
   return false;
+}
+
+// A value a refusal echoes (a name in backticks, an unknown command id)
+// longer than this is cut, so that a 100,000-character name given by
+// mistake does not become a 100,000-character message.
+constexpr std::size_t kEchoedValueBytes = 80;
+
+std::string cut_value(std::string_view value) {
+  if (value.size() <= kEchoedValueBytes) return std::string(value);
+  return std::string(value.substr(0, utf8::clamp_back(value, kEchoedValueBytes))) + "\u2026";
+}
+
+// The text with every stretch in backticks cut to a readable length.
+std::string with_echoed_values_cut(std::string_view text) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t open = text.find('`', at);
+    const std::size_t close = open == std::string_view::npos ? open : text.find('`', open + 1);
+    if (close == std::string_view::npos) break;
+    out.append(text.substr(at, open + 1 - at));
+    out += cut_value(text.substr(open + 1, close - open - 1));
+    out += '`';
+    at = close + 1;
+  }
+  out.append(text.substr(std::min(at, text.size())));
+  return out;
+}
+
+void cut_echoed_values(CommandError& error) {
+  error.id = cut_value(error.id);
+  error.text = with_echoed_values_cut(error.text);
 }
 
 struct GuardKeep {
@@ -415,6 +448,7 @@ CommandResult execute_command(Engine& engine, std::string_view id, const json::V
     // the MCP server, the control port) is given null in its place rather
     // than a result it cannot write.
     if (result) *result = json::with_null_for_non_finite(std::move(*result));
+    else cut_echoed_values(result.error());
     return result;
   } catch (const LocatedFault& e) {
     log_fault(e.what(), &e.where());

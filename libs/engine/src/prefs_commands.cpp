@@ -35,12 +35,33 @@ Result<json::Value, CommandError> apply_settings_patch(std::string_view command,
   return merged;
 }
 
+namespace {
+
+// The read's error led by the first given key that fails on its own
+// ("`polygonSides`: invalid type: floating point 1e+40, expected u32"),
+// where the bare error named no parameter.
+template <class Read>
+std::string naming_the_key(std::string_view command, const json::Value& current, const json::Value& patch,
+                           std::string message, Read read) {
+  if (const json::Object* members = patch.as_object())
+    for (const json::Member& m : *members) {
+      auto one = apply_settings_patch(command, current, json::Value::object({{m.key, m.value}}), std::nullopt);
+      if (one && !read(*one)) return fmt::format("`{}`: {}", m.key, message);
+    }
+  return message;
+}
+
+}  // namespace
+
 CommandResult cmd_prefs_set(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "prefs.set";
   auto merged = apply_settings_patch(kId, prefs_to_json(engine.prefs), params, std::nullopt);
   if (!merged) return fail(merged.error());
   auto prefs = prefs_from_json(*merged);
-  if (!prefs) return fail(invalid_params_error_owned(kId, prefs.error().message));
+  if (!prefs)
+    return fail(invalid_params_error_owned(
+        kId, naming_the_key(kId, prefs_to_json(engine.prefs), params, prefs.error().message,
+                            [](const json::Value& v) { return prefs_from_json(v).has_value(); })));
   engine.prefs = std::move(*prefs);
   return std::move(*merged);
 }
@@ -54,7 +75,10 @@ CommandResult cmd_document_preferences(Engine& engine, const json::Value& params
   auto merged = apply_settings_patch(kId, doc::doc_settings_to_value(s.document->settings), params, keys);
   if (!merged) return fail(merged.error());
   auto settings = doc::doc_settings_from_value(*merged);
-  if (!settings) return fail(invalid_params_error_owned(kId, settings.error().message));
+  if (!settings)
+    return fail(invalid_params_error_owned(
+        kId, naming_the_key(kId, doc::doc_settings_to_value(s.document->settings), params, settings.error().message,
+                            [](const json::Value& v) { return doc::doc_settings_from_value(v).has_value(); })));
   if (const json::Object* o = params.as_object(); o && !o->empty()) {
     doc::Document edited = clone_document_snapshot(*s.document);
     edited.settings = std::move(*settings);

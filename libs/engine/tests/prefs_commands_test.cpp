@@ -56,8 +56,8 @@ TEST(PrefsCommands, PrefsSetMergesAndChecksTypes) {
       {json::Value::object({{"zzz", 1}, {"aaa", 2}}), "unknown preference aaa"},
       {json::Value::object({{"PolygonSides", 2}}), "unknown preference PolygonSides"},
       {json::Value::object({{"polygonSides", "eight"}}),
-       "invalid type: string \"eight\", expected u32"},
-      {json::Value::object({{"autocorrect", 1}}), "invalid type: integer `1`, expected a boolean"},
+       "`polygonSides`: invalid type: string \"eight\", expected u32"},
+      {json::Value::object({{"autocorrect", 1}}), "`autocorrect`: invalid type: integer `1`, expected a boolean"},
   };
   Prefs before = e.prefs;
   for (const auto& c : cases) {

@@ -10,6 +10,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/table_sort.hpp"
+#include "qw/engine/checks.hpp"
 
 namespace qw::commands::table {
 namespace {
@@ -132,8 +133,11 @@ CommandResult run_move_row_or_column(Engine& engine, const json::Value& params, 
   constexpr std::string_view kName = "table.move";
   auto target = resolve_table_target(engine, params, kName);
   if (!target) return fail(target.error());
-  const std::uint64_t from = uint_member(params, "from").value_or(rows ? target->r0 : target->c0);
-  const std::optional<std::uint64_t> to = uint_member(params, "to");
+  // A `from` or `to` that is no index (-5) is refused by name (noted by the
+  // readers), not taken for one left out.
+  const std::uint64_t from = engine::read_uint_param(params, "from").value_or(rows ? target->r0 : target->c0);
+  const std::optional<std::uint64_t> to = engine::read_uint_param(params, "to");
+  if (!to && engine::given_param(params, "to")) return fail(invalid(kName, "`to` must be a non-negative integer"));
   if (!to) return fail(invalid(kName, "`to` required"));
   auto edit = begin_table_edit(engine, target->story, target->table, kName);
   if (!edit) return fail(edit.error());

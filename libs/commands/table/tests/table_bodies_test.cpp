@@ -297,8 +297,13 @@ TEST_F(TableBodies, MovingRowsAndColumns) {
             json::Value::object({{"from", 0}, {"to", 1}}));
   EXPECT_EQ(text(id, 2, 1), "first");
   const RefusedCase refused[] = {
-      {"table.moveRow", json::Value::object({{"to", "1"}}), "invalid parameters for `table.moveRow`: `to` must be an integer"},
+      {"table.moveRow", json::Value::object({{"to", "1"}}),
+       "invalid parameters for `table.moveRow`: `to` must be a non-negative integer"},
       {"table.moveRow", json::Value::object({{"to", 3}}), "invalid parameters for `table.move`: no such row"},
+      {"table.moveRow", json::Value::object({{"to", -5}}),
+       "invalid parameters for `table.moveRow`: `to` must be a non-negative integer"},
+      {"table.moveRow", json::Value::object({{"from", -1}, {"to", 1}}),
+       "invalid parameters for `table.moveRow`: `from` must be a non-negative integer"},
       {"table.moveColumn", json::Value::object({{"to", 2}}), "invalid parameters for `table.move`: no such column"},
   };
   expect_refused(refused);

@@ -62,9 +62,9 @@ TEST_F(NoteOptionsTest, FootnoteOptionsErrorsLeaveTheDocument) {
     const char* params;
     const char* message;
   } cases[] = {
-      {R"({"rule":null})", "invalid type: null, expected struct NoteRule"},
-      {R"({"startAt":1.5})", "invalid type: floating point `1.5`, expected u32"},
-      {R"({"startAt":-1})", "invalid value: integer `-1`, expected u32"},
+      {R"({"rule":null})", "`rule`: invalid type: null, expected struct NoteRule"},
+      {R"({"startAt":1.5})", "`startAt`: invalid type: floating point `1.5`, expected u32"},
+      {R"({"startAt":-1})", "`startAt`: invalid value: integer `-1`, expected u32"},
   };
   for (const Case& c : cases) {
     auto r = execute_command(e, "footnote.options", parse(c.params));

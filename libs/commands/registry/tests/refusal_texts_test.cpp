@@ -1,0 +1,48 @@
+// A refusal names the parameter it refuses and echoes what it was given at a
+// readable length.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "qw/commands/registry.hpp"
+#include "qw/engine/execute.hpp"
+
+namespace qw::commands {
+namespace {
+
+TEST(RefusalTexts, NameTheParameterAndCutLongValues) {
+  const std::string long_name(100000, 'a');
+  const std::string cut = std::string(80, 'a') + "\u2026";
+  struct Case {
+    std::string_view id;
+    json::Value params;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"footnote.options", json::Value::object({{"startAt", 1e40}}),
+       "invalid parameters for `footnote.options`: `startAt`: invalid type: floating point `1e+40`, expected u32"},
+      {"endnote.options", json::Value::object({{"prefix", "("}, {"startAt", -3}}),
+       "invalid parameters for `endnote.options`: `startAt`: invalid value: integer `-3`, expected u32"},
+      {"prefs.set", json::Value::object({{"polygonSides", 1e40}}),
+       "invalid parameters for `prefs.set`: `polygonSides`: invalid type: floating point `1e+40`, expected u32"},
+      {"style.paragraph.apply", json::Value::object({{"name", long_name}}),
+       "invalid parameters for `style.paragraph.apply`: no paragraph style `" + cut + "`"},
+      {long_name, json::Value::empty_object(), "unknown command `" + cut + "`"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id.substr(0, 40)));
+    engine::Engine engine = make_engine();
+    ASSERT_TRUE(engine::execute_command(engine, "file.newSample", json::Value::empty_object()));
+    ASSERT_TRUE(engine::execute_command(engine, "text.select",
+                                        json::parse(R"({"story": 26, "anchor": 0, "focus": 5})").value()));
+    const engine::DocumentRef before = engine::active_slot(engine)->document;
+    auto r = engine::execute_command(engine, c.id, c.params);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), c.error);
+    EXPECT_EQ(engine::active_slot(engine)->document.get(), before.get());
+  }
+}
+
+}  // namespace
+}  // namespace qw::commands
