@@ -35,9 +35,13 @@ Error duplicate_field(std::string_view key) {
   return Error{"duplicate field `" + std::string(key) + "`"};
 }
 
-Error unknown_variant(std::string_view name, std::span<const std::string_view> names) {
-  std::string m = "unknown variant `" + std::string(name) + "`, ";
-  if (names.empty()) return Error{m + "there are no variants"};
+namespace {
+
+// "unknown {what} `{name}`, expected …" with the names that would do.
+Error unknown_name(std::string_view what, std::string_view name, std::span<const std::string_view> names,
+                   std::string_view none) {
+  std::string m = "unknown " + std::string(what) + " `" + std::string(name) + "`, ";
+  if (names.empty()) return Error{m + std::string(none)};
   m += "expected ";
   if (names.size() == 1) return Error{m + "`" + std::string(names[0]) + "`"};
   if (names.size() == 2)
@@ -48,6 +52,16 @@ Error unknown_variant(std::string_view name, std::span<const std::string_view> n
     m += "`" + std::string(names[i]) + "`";
   }
   return Error{m};
+}
+
+}  // namespace
+
+Error unknown_variant(std::string_view name, std::span<const std::string_view> names) {
+  return unknown_name("variant", name, names, "there are no variants");
+}
+
+Error unknown_field(std::string_view key, std::span<const std::string_view> names) {
+  return unknown_name("field", key, names, "there are no fields");
 }
 
 Error surplus_elements(std::size_t length, std::size_t used, const ReadContext& ctx) {
@@ -259,6 +273,14 @@ Status settle_absent(const RecordState& s, void* t, std::size_t from, SeenFields
   return ok();
 }
 
+// The record's member keys in declaration order.
+std::vector<std::string_view> field_keys(const RecordState& s) {
+  std::vector<std::string_view> keys;
+  for (const Field& f : s.fields)
+    if (!f.key.empty()) keys.push_back(f.key);
+  return keys;
+}
+
 Status read_object(const RecordState& s, Object& o, void* t, const ReadContext& ctx,
                    const std::string& struct_text) {
   SeenFields seen(s.fields.size());
@@ -268,6 +290,7 @@ Status read_object(const RecordState& s, Object& o, void* t, const ReadContext& 
     auto i = classify(s, from, m.key);
     if (!i) {
       if (s.flatten) rest_members.push_back(Member{m.key, std::move(m.value)});
+      else if (ctx.unknown_fields_are_errors) return fail(unknown_field(m.key, field_keys(s)));
       continue;
     }
     const Field& f = s.fields[*i];

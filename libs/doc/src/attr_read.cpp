@@ -125,9 +125,13 @@ namespace {
 
 // The records and kind-value pairs are read by their one description (see
 // text_json.hpp), from a copy, since the codec may consume what it reads.
+// A member a record does not have is refused by name: a tab stop given
+// {"position": 250, "alignment": "right"} was set left-aligned.
 template <class T>
 Res<T> decode_copy(const json::Value& v) {
-  return json::decode<T>(json::Value(v));
+  json::ReadContext strict;
+  strict.unknown_fields_are_errors = true;
+  return json::decode<T>(json::Value(v), strict);
 }
 
 }  // namespace

@@ -513,12 +513,21 @@ bool has_members(const json::Value& params) {
 // the bare error named no parameter.
 namespace {
 
+// Commands' options are read strictly: a member a record does not have,
+// nested ones too ({"rule": {"wieght": 1}}), is refused by name, where it
+// was passed over.
+json::ReadContext strict_reading() {
+  json::ReadContext strict;
+  strict.unknown_fields_are_errors = true;
+  return strict;
+}
+
 template <class Options>
 Error naming_the_member(const Options& current, const json::Value& params, Error error) {
   for (const json::Member& m : *params.as_object()) {
     json::Value one = json::to_value(current);
     lay_over(one, json::Value::object({{m.key, m.value}}));
-    if (!json::decode<Options>(std::move(one))) {
+    if (!json::decode<Options>(std::move(one), strict_reading())) {
       error.message = fmt::format("`{}`: {}", printable_key(m.key), error.message);
       break;
     }
@@ -531,8 +540,10 @@ Error naming_the_member(const Options& current, const json::Value& params, Error
 Res<FootnoteOptions> footnote_options_with(const FootnoteOptions& current, const json::Value& params) {
   if (!has_members(params)) return current;
   json::Value v = json::to_value(current);
+  for (const json::Member& m : *params.as_object())
+    if (!v.find(m.key)) return error("unknown option " + printable_key(m.key));
   lay_over(v, params);
-  auto read = json::decode<FootnoteOptions>(std::move(v));
+  auto read = json::decode<FootnoteOptions>(std::move(v), strict_reading());
   if (!read) return fail(naming_the_member(current, params, std::move(read.error())));
   return read;
 }
@@ -545,7 +556,7 @@ Res<EndnoteOptionsEdit> endnote_options_with(const EndnoteOptions& current, cons
     if (!slot) return error("unknown option " + printable_key(m.key));
     *slot = m.value;
   }
-  auto read = json::decode<EndnoteOptions>(json::Value(v));
+  auto read = json::decode<EndnoteOptions>(json::Value(v), strict_reading());
   if (!read) return fail(naming_the_member(current, params, std::move(read.error())));
   return EndnoteOptionsEdit{std::move(*read), std::move(v)};
 }

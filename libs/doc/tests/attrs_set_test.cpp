@@ -109,7 +109,13 @@ TEST(EnumReading, TaggedEnumerations) {
 }
 
 TEST(RecordReading, RulesKinsokuAndElementRecords) {
-  const Rule rule = read_rule(parse(R"({"on": true, "extra": 1})")).value();
+  // A member a rule does not have is refused by name, where it was passed over.
+  EXPECT_EQ(error_of(read_rule(parse(R"({"on": true, "extra": 1})"))),
+            "unknown field `extra`, expected one of `on`, `weight`, `color`, `tint`, `columnWidth`, `offset`, "
+            "`leftIndent`, `rightIndent`");
+  EXPECT_EQ(error_of(read_tab_stop(parse(R"({"position": 250, "alignment": "right"})"))),
+            "unknown field `alignment`, expected one of `position`, `align`, `leader`, `alignOn`");
+  const Rule rule = read_rule(parse(R"({"on": true})")).value();
   EXPECT_TRUE(rule.on);
   EXPECT_EQ(rule.color, "Text Color");
   EXPECT_EQ(read_rule(parse(R"([true, 2])")).value().weight, 2);

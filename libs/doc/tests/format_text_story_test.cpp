@@ -327,7 +327,12 @@ TEST(FormatTextStory, NoteOptionsEditedThroughTheirJsonForm) {
   FootnoteOptions weighted = current;
   weighted.rule.weight = 2;
   EXPECT_EQ(footnote_options_with(current, params(R"({"rule":{"weight":2}})")).value(), weighted);
-  EXPECT_EQ(footnote_options_with(current, params(R"({"colour":"x"})")).value(), current);
+  // A member the options do not have is refused by name, at the top and
+  // inside the rule alike, where it was passed over.
+  EXPECT_EQ(footnote_options_with(current, params(R"({"colour":"x"})")).error().message, "unknown option colour");
+  EXPECT_EQ(footnote_options_with(current, params(R"({"rule":{"wieght":2}})")).error().message,
+            "`rule`: unknown field `wieght`, expected one of `on`, `weight`, `color`, `tint`, `width`, `offset`, "
+            "`leftIndent`");
   EXPECT_EQ(footnote_options_with(current, params("[]")).value(), current);
   EXPECT_EQ(footnote_options_with(current, params(R"({"startAt":0})")).value().start_at, 0u);
   EXPECT_EQ(footnote_options_with(current, params(R"({"rule":null})")).error().message,

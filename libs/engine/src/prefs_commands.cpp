@@ -17,17 +17,24 @@ Result<json::Value, CommandError> apply_settings_patch(std::string_view command,
                                                        std::optional<std::span<const std::string_view>> allowed) {
   const json::Object* members = patch.as_object();
   if (!current.is_object() || !members || members->empty()) return current;
+  // Every key is read here, before any is refused: the command line must
+  // call none "ignored", neither a key it refused nor one that came after
+  // it (the refusal takes back the whole change).
+  for (const auto& m : *members) json::note_member_read(m.key);
   json::Value merged = current;
   for (const auto& m : *members) {
-    // Every key is read here, the ones refused too: the command line must
-    // not call a key it refused "ignored".
-    json::note_member_read(m.key);
     json::Value* target = merged.find(m.key);
     bool permitted = !allowed || std::find(allowed->begin(), allowed->end(), m.key) != allowed->end();
     if (!target || !permitted)
       return fail(invalid_params_error_owned(command, fmt::format("unknown preference {}", m.key)));
     if (target->is_object() && m.value.is_object()) {
-      for (const auto& inner : *m.value.as_object()) target->set(inner.key, inner.value);
+      // A member the record does not have is refused as a key is: read
+      // silently, baselineGrid {"incremnt": 12} set nothing.
+      for (const auto& inner : *m.value.as_object()) {
+        if (!target->find(inner.key))
+          return fail(invalid_params_error_owned(command, fmt::format("unknown preference {}.{}", m.key, inner.key)));
+        target->set(inner.key, inner.value);
+      }
     } else {
       *target = m.value;
     }

@@ -33,14 +33,22 @@ std::vector<std::string> null_keys(const json::Value& value) {
   return keys;
 }
 
+// Each member counts as read before any is: when one is refused, the
+// refusal takes back the whole call, and none after it (type.char {sise: 2,
+// size: 24}: `size`) may be called ignored.
+void note_members_read(const json::Value& value) {
+  if (const json::Object* object = value.as_object())
+    for (const json::Member& m : *object) json::note_member_read(m.key);
+}
+
 // Every member is an attribute, or the reading fails naming it: each one
 // walked counts as read, so that none given at the top of a command's
 // parameters (type.char {size: 24}) is reported as ignored.
 Result<doc::CharAttrs, CommandError> read_char_attrs(const json::Value& value) {
   doc::CharAttrs attrs;
+  note_members_read(value);
   if (const json::Object* object = value.as_object())
     for (const json::Member& m : *object) {
-      json::note_member_read(m.key);
       if (auto set = doc::set_char_attr_by_key(attrs, m.key, m.value); !set)
         return fail(invalid_params_error("type.char", set.error().message));
     }
@@ -49,9 +57,9 @@ Result<doc::CharAttrs, CommandError> read_char_attrs(const json::Value& value) {
 
 Result<doc::ParaAttrs, CommandError> read_para_attrs(const json::Value& value, const doc::ParaProps& base) {
   doc::ParaAttrs attrs;
+  note_members_read(value);
   if (const json::Object* object = value.as_object())
     for (const json::Member& m : *object) {
-      json::note_member_read(m.key);
       if (auto set = doc::set_para_attr_with_base(attrs, m.key, m.value, base); !set)
         return fail(invalid_params_error("type.para", set.error().message));
     }

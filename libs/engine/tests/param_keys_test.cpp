@@ -263,9 +263,17 @@ TEST(ParameterCheck, AttributesReadByWalkingTheParametersAreNotIgnored) {
       {"type.para", R"({"align": "center", "spaceAfter": 6})", true},
       {"type.char", R"({"size": "big"})", false},
       {"type.para", R"({"alignment": "center"})", false},
+      // Refused for the first; the one after it is not ignored either.
+      {"type.char", R"({"sise": 2, "size": 24})", false},
+      {"type.para", R"({"alignment": "center", "spaceAfter": 6})", false},
       // Refused by name ("unknown preference pageWidth"), so not ignored.
       {"document.preferences", R"({"pageWidth": 500})", false},
       {"prefs.set", R"({"recoveryMinute": 5})", false},
+      // One bad key among good ones: the keys after it were neither
+      // applied nor ignored, the refusal took back the change (they were
+      // called ignored).
+      {"document.preferences", R"({"horizontalUnits": "picas", "pageWidth": 500, "verticalUnits": "picas"})", false},
+      {"prefs.set", R"({"polygonSides": 6, "recoveryMinute": 5, "starInset": 0.5})", false},
   };
   for (const auto& c : cases) {
     const json::Value params = json::parse(c.params).value();

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <memory>
 
+#include <fmt/format.h>
+
 #include "codecs.hpp"
 #include "qw/base/log.hpp"
 #include "qw/images/decode.hpp"
@@ -39,6 +41,15 @@ std::optional<PixelSize> measure_placed_content(Bytes bytes) {
   else return image_pixel_size(bytes);
   if (!size) return std::nullopt;
   return PixelSize{whole_side(size->width), whole_side(size->height)};
+}
+
+std::optional<std::string> placed_content_refusal(Bytes bytes) {
+  if (is_pdf(bytes)) return std::nullopt;
+  if (looks_like_svg(bytes)) return svg_refusal(bytes);
+  const std::optional<PixelSize> size = image_pixel_size(bytes);
+  if (!size || detail::fits_decode_limit(size->width, size->height)) return std::nullopt;
+  return fmt::format("the picture is {} \u00d7 {} pixels, more than can be decoded ({} pixels at most)", size->width,
+                     size->height, kMaxDecodeBytes / 4);
 }
 
 std::optional<NaturalSize> measure_placed_page(Bytes bytes, std::uint32_t page) {

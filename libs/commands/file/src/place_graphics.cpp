@@ -313,6 +313,12 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
                                               "(.txt, .text, .md, .rtf, .docx, .xlsx) or IDML",
                                               name)));
     if (!pixels) return fail(invalid(kPlace, module_fault().value_or("unsupported or corrupt image")));
+    // Content that measures but that no reader will draw is refused here,
+    // where the failure is said, not placed as a frame that stays empty (a
+    // 100,000-deep SVG, a PNG claiming 30,000 × 30,000 pixels; the export
+    // alone said why).
+    if (std::optional<std::string> refused = images::placed_content_refusal(bytes))
+      return fail(invalid(kPlace, fmt::format("can't place `{}`: {}", name, *refused)));
   }
   Extent extent{static_cast<double>(pixels->width), static_cast<double>(pixels->height), std::nullopt};
   if (eps_size) {

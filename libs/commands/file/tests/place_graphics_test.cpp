@@ -28,6 +28,34 @@ Bytes png(std::uint32_t w, std::uint32_t h) {
   return *images::encode_rgba_png(rgba, w, h);
 }
 
+// A PNG whose header claims width × height pixels; its data holds one.
+Bytes png_claiming(std::uint32_t w, std::uint32_t h) {
+  Bytes b = png(1, 1);
+  auto put = [&](std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+  };
+  put(16, w);
+  put(20, h);
+  // The header chunk's CRC-32, over its type and data (bytes 12 to 28).
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 12; i < 29; ++i) {
+    crc ^= b[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  put(29, ~crc);
+  return b;
+}
+
+// An SVG of a rectangle inside groups nested `levels` deep.
+Bytes deep_svg(int levels) {
+  std::string text = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)";
+  for (int i = 0; i < levels; ++i) text += "<g>";
+  text += R"(<rect width="10" height="10"/>)";
+  for (int i = 0; i < levels; ++i) text += "</g>";
+  text += "</svg>";
+  return Bytes(text.begin(), text.end());
+}
+
 // A one-page PDF whose media box is 600 × 800, cropped to 500 × 700 and
 // trimmed to 400 × 600 (offset 40, 40 inside the crop box).
 // A PDF of the objects (object i + 1) with its cross-reference table.
@@ -158,6 +186,13 @@ TEST_F(PlaceGraphics, RefusalsLeaveTheDocumentAlone) {
        "invalid parameters for `file.place`: the page tree nests deeper than 1024 levels"},
       {"junk.png", Bytes{'n', 'o', 'p', 'e'}, json::Value::empty_object(),
        "invalid parameters for `file.place`: unsupported or corrupt image"},
+      // Content that no reader draws: the PNG, which measures, made a frame
+      // that stayed empty.
+      {"deep.svg", deep_svg(2000), json::Value::empty_object(),
+       "invalid parameters for `file.place`: elements nest deeper than 1024 levels"},
+      {"huge.png", png_claiming(30000, 30000), json::Value::empty_object(),
+       "invalid parameters for `file.place`: can't place `huge.png`: the picture is 30000 \u00d7 30000 pixels, more "
+       "than can be decoded (134217728 pixels at most)"},
       // An OpenDocument text, say: a package, not a broken picture.
       {"letter.odt", Bytes{'P', 'K', 3, 4, 20, 0}, json::Value::empty_object(),
        "invalid parameters for `file.place`: can't place `letter.odt`: a package that is neither a picture nor a "

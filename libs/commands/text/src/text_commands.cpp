@@ -75,7 +75,8 @@ std::vector<engine::CommandDescriptor> text_commands() {
        require_text_target, cmd_type_char, true, true},
       {std::nullopt, "type.para", "Paragraph Formatting", {},
        "{attrs?: {align?, leftIndent?, firstLineIndent?, spaceBefore?, spaceAfter?, dropCapLines?, dropCapChars?, "
-       "dropCapStyle?, dropCapAlignLeft?, dropCapScaleDescenders?, hyphenate?: bool (default true), composer?, tabs?, "
+       "dropCapStyle?, dropCapAlignLeft?, dropCapScaleDescenders?, hyphenate?: bool (default true), composer?, "
+       "tabs?: [{position, align?: left|center|right|char, leader?, alignOn?}], "
        "ruleAbove?/ruleBelow?: {on?, weight?, color?, tint?, columnWidth?, offset?, leftIndent?, rightIndent?} (only "
        "the named rule fields change), \u2026}} (or those attributes at the top level)",
        require_text_target, cmd_type_para, true, true},

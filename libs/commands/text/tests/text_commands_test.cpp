@@ -71,7 +71,8 @@ TEST(TextCommandRows, IdsLabelsShortcutsMenusParamsChecksAndFlagsInTableOrder) {
        "(or those attributes at the top level)"},
       {"type.para", "Paragraph Formatting", none, no_menu, kType, true, true,
        "{attrs?: {align?, leftIndent?, firstLineIndent?, spaceBefore?, spaceAfter?, dropCapLines?, dropCapChars?, "
-       "dropCapStyle?, dropCapAlignLeft?, dropCapScaleDescenders?, hyphenate?: bool (default true), composer?, tabs?, "
+       "dropCapStyle?, dropCapAlignLeft?, dropCapScaleDescenders?, hyphenate?: bool (default true), composer?, "
+       "tabs?: [{position, align?: left|center|right|char, leader?, alignOn?}], "
        "ruleAbove?/ruleBelow?: {on?, weight?, color?, tint?, columnWidth?, offset?, leftIndent?, rightIndent?} (only "
        "the named rule fields change), \u2026}} (or those attributes at the top level)"},
       {"type.align", "Align", none, no_menu, kType, true, true, "{align: left|center|right|leftJustified|\u2026}"},

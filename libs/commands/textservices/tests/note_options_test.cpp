@@ -27,8 +27,7 @@ TEST(NoteOptionsRows, ListedAndRefusedWithoutADocument) {
 
 TEST_F(NoteOptionsTest, FootnoteOptionsReadWithoutChange) {
   auto before = slot().document;
-  for (const json::Value& params : {json::Value(), json::Value::object({}), json::Value::array({1}),
-                                    parse(R"({"colour":"x"})")}) {
+  for (const json::Value& params : {json::Value(), json::Value::object({}), json::Value::array({1})}) {
     auto r = execute_command(e, "footnote.options", params);
     ASSERT_TRUE(r) << r.error().display();
     EXPECT_EQ(r->size(), 16u);
@@ -65,6 +64,12 @@ TEST_F(NoteOptionsTest, FootnoteOptionsErrorsLeaveTheDocument) {
       {R"({"rule":null})", "`rule`: invalid type: null, expected struct NoteRule"},
       {R"({"startAt":1.5})", "`startAt`: invalid type: floating point `1.5`, expected u32"},
       {R"({"startAt":-1})", "`startAt`: invalid value: integer `-1`, expected u32"},
+      // A member the options do not have, at the top or in the rule: it
+      // was passed over.
+      {R"({"colour":"x"})", "unknown option colour"},
+      {R"({"rule":{"colour":"x"}})",
+       "`rule`: unknown field `colour`, expected one of `on`, `weight`, `color`, `tint`, `width`, `offset`, "
+       "`leftIndent`"},
   };
   for (const Case& c : cases) {
     auto r = execute_command(e, "footnote.options", parse(c.params));

@@ -163,6 +163,12 @@ struct ReadContext {
   MemoryBudget* budget = nullptr;
   // Pools that give equal shared records of one reading one holder.
   RecordPools* pools = nullptr;
+  // A key that is none of a record's members fails the reading ("unknown
+  // field `alignment`, expected one of …"), where it is passed over: for
+  // the records a command is given, so that a misspelt member is not taken
+  // for one left out. Files are read with it off, keeping what later
+  // versions add.
+  bool unknown_fields_are_errors = false;
 
   ReadContext as_buffered() const {
     ReadContext c = *this;
@@ -183,6 +189,8 @@ Error invalid_length(std::size_t n, std::string_view expected);
 Error missing_field(std::string_view key);
 // "duplicate field `{key}`"
 Error duplicate_field(std::string_view key);
+// "unknown field `{key}`, expected `a`", "... `a` or `b`", "... one of `a`, `b`, `c`"
+Error unknown_field(std::string_view key, std::span<const std::string_view> names);
 // "unknown variant `{name}`, expected `a`", "... `a` or `b`", "... one of `a`, `b`, `c`"
 Error unknown_variant(std::string_view name, std::span<const std::string_view> names);
 // Elements left over after `used` of `length`: "fewer elements in array" on

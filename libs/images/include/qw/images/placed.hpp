@@ -4,6 +4,7 @@
 // preview.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -17,6 +18,11 @@ namespace qw::images {
 
 // The size used when a file is placed without a size, in whole units.
 std::optional<PixelSize> measure_placed_content(Bytes bytes);
+// Why content that measures would still never be drawn: an SVG its reader
+// refuses (nested too deep, references chained too far) or a raster picture
+// larger than any decoder takes ("30000 × 30000 pixels, more than …").
+// Nothing for content that may be drawn, and for PDF.
+std::optional<std::string> placed_content_refusal(Bytes bytes);
 // One page of a placed PDF in points, or the natural size of other content.
 std::optional<NaturalSize> measure_placed_page(Bytes bytes, std::uint32_t page);
 
