@@ -152,6 +152,74 @@ const batched = await call("batch", { commands: [{ command: "edit.deselectAll", 
 check("batch passes on a step's unknown-parameter warning", !batched.isError &&
       text(batched).includes("edit.deselectAll: unknown parameter `cuont` (ignored)"), text(batched));
 
+// The warnings are the program's: type.char's and type.para's attributes
+// given at the top level are read there and called ignored by none.
+const framed = json(await call("execute", {
+  command: "frame.create",
+  params: { rect: [72, 300, 300, 400], content: "text", text: "Warned of nothing" },
+}));
+await call("execute", { command: "selection.set", params: { ids: [framed?.id] } });
+const warningsOf = (result) => (result.content ?? []).filter((c) => c.type === "text" && c.text.startsWith("warning:"));
+for (const [command, params] of [
+  ["type.char", { fontFamily: "Source Serif 4", fontStyle: "Regular", size: 14 }],
+  ["type.para", { align: "center" }],
+]) {
+  const applied = await call("execute", { command, params });
+  check(`${command} ${JSON.stringify(params)} is applied without a warning`,
+        !applied.isError && warningsOf(applied).length === 0, text(applied));
+}
+// A misspelt attribute is refused by name, and the good one beside it is
+// called ignored by no warning.
+const typed = await call("batch", { commands: [{ command: "type.char", params: { size: 15, sise: 2 } }] });
+check("a batch step's misspelt attribute is refused, and nothing is called ignored",
+      typed.isError === true && text(typed).includes("unknown attribute `sise`") && warningsOf(typed).length === 0,
+      text(typed));
+check("the attributes were applied", (await inspectDocument())?.stories?.length > 0);
+
+// Arguments a tool does not take are refused by name; a dialog field the
+// open dialog does not have is named.
+for (const [tool, args, error] of [
+  ["screenshot", { region: [0, 0, 10, 10] }, "unknown argument `region` (it takes path)"],
+  ["inspect_document", { verbose: true }, "unknown argument `verbose` (it takes none)"],
+  ["menu_list", { depth: 1 }, "unknown argument `depth` (it takes none)"],
+  ["ui_inspect", { x: 1 }, "unknown argument `x` (it takes none)"],
+]) {
+  const refused = await call(tool, args);
+  check(`${tool} ${JSON.stringify(args)} is refused: ${error}`, refused.isError === true && text(refused).includes(error),
+        text(refused));
+}
+await call("execute", { command: "app.newDocumentDialog", params: {} });
+const misnamed = json(await call("dialog_set", { field: "pagez", value: 2 }));
+check("dialog_set names a field the dialog does not have",
+      misnamed?.warnings?.[0]?.startsWith("the newDocument dialog has no field `pagez` (it has "), JSON.stringify(misnamed));
+await call("dialog_cancel");
+
+// A file the program writes is checked by the program alone: a server
+// started in a folder below the program's writes a page where the program
+// may, and a refusal names the program's root.
+{
+  const { mkdirSync, existsSync } = await import("node:fs");
+  const below = process.cwd() + "/below";
+  mkdirSync(below, { recursive: true });
+  const inner = new Client({ name: "control-e2e-below", version: "1.0.0" });
+  await inner.connect(new StdioClientTransport({
+    command: cli, args: ["mcp", "--connect", port], cwd: below, env: { ...process.env }, stderr: "pipe",
+  }));
+  const page = process.cwd() + "/exported-page.png";
+  const exported = await inner.callTool({ name: "export_png", arguments: { path: page, page: 0 } });
+  check("export_png writes where the program may, outside the server's folder", !exported.isError && existsSync(page),
+        text(exported));
+  const outside = "/tmp/qw-control-e2e-outside.png";
+  const refused = await inner.callTool({ name: "export_png", arguments: { path: outside } });
+  check("export_png outside the program's roots is refused naming its root",
+        refused.isError === true && text(refused).includes("outside the write root " + process.cwd()), text(refused));
+  const shotTo = process.cwd() + "/window-shot.png";
+  const kept = await inner.callTool({ name: "screenshot", arguments: { path: shotTo } });
+  check("screenshot to a path the program may write", !kept.isError && existsSync(shotTo) &&
+        (kept.content ?? []).some((c) => c.type === "image"), text(kept));
+  await inner.close();
+}
+
 const shot = await call("screenshot");
 const image = (shot.content ?? []).find((c) => c.type === "image");
 const png = image ? Buffer.from(image.data, "base64") : Buffer.alloc(0);

@@ -118,8 +118,18 @@ cat >"$ui" <<'EOF'
   ]
 }
 EOF
+printf '{"showHiddenCharacters": tru' >"$QUIREWRIGHT_CONFIG_DIR/prefs.json"
 launch damaged
 inspect=$(app --method ui.inspect)
+# Said once where the user looks, as well as on standard error.
+status=$(echo "$inspect" | jq -r '.status')
+case $status in
+  "ui.json: dropped "*"more in the log)"*) ;;
+  *) fail "the status text does not say ui.json did not read: $status" ;;
+esac
+grep -q 'prefs.json does not read' "$t/damaged.err" || fail "no warning about prefs.json: $(cat "$t/damaged.err")"
+[ -f "$QUIREWRIGHT_CONFIG_DIR/prefs.json.bad" ] || fail "prefs.json was not kept aside"
+rm -f "$QUIREWRIGHT_CONFIG_DIR/prefs.json.bad"
 [ "$(echo "$inspect" | jq -r '.ui.displayQuality')" = high ] || fail "displayQuality is not the default"
 [ "$(echo "$inspect" | jq -r '.ui.rulers')" = true ] || fail "rulers is not the default"
 [ "$(echo "$inspect" | jq -r '.ui.guides')" = false ] || fail "guides was not read"
@@ -128,4 +138,4 @@ grep -q 'dropped `docking`' "$t/damaged.err" || fail "no warning about the layou
 grep -q 'dropped `displayQuality`' "$t/damaged.err" || fail "no warning about displayQuality"
 quit
 [ "$(jq -c '[.customWorkspaces[].name]' "$ui")" = '["Mine","Theirs"]' ] || fail "the saved workspaces were lost"
-ok "bad keys and a broken layout start at their defaults; the saved workspaces stay"
+ok "bad keys and a broken layout start at their defaults, the status text says so; the saved workspaces stay"

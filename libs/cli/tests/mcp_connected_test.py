@@ -36,6 +36,7 @@ class FakeApp:
         self.token = token  # refused with the program's reply when another is sent
         self.requests = []
         self.before = None
+        self.extra = {}  # more members of each reply
         self.conns = []
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -78,14 +79,14 @@ class FakeApp:
                     if "path" in request["params"]:
                         with open(request["params"]["path"], "wb") as f:
                             f.write(b"\x89PNG fake")
-                    else:
+                    if request["params"].get("inline"):
                         result["png"] = base64.b64encode(b"\x89PNG fake").decode()
                 else:
                     result = {"echo": request["method"]}
                 out = b""
                 if self.before:
                     out += (json.dumps(self.before(request)) + "\n").encode()
-                out += (json.dumps({"id": request["id"], "ok": True, "result": result}) + "\n").encode()
+                out += (json.dumps({"id": request["id"], "ok": True, "result": result, **self.extra}) + "\n").encode()
                 conn.sendall(out)
 
     def stop(self):
@@ -141,7 +142,8 @@ r = call("ui_inspect")
 check("desktop-only tool reaches the app", not r["isError"] and json.loads(text(r)) == {"echo": "ui.inspect"}, r)
 check("ids 1, 2 with the token",
       [q["id"] for q in app.requests] == [1, 2] and all(q["token"] == "fake-secret" for q in app.requests)
-      and app.requests[0]["params"] == {"command": "document.inspect", "params": {}}, app.requests)
+      and app.requests[0]["params"] == {"checkParameters": True, "command": "document.inspect", "params": {}},
+      app.requests)
 
 # A stale reply (an earlier id) before the answer is skipped.
 app.before = lambda q: {"id": q["id"] - 1, "ok": True, "result": "stale"}
@@ -158,14 +160,26 @@ check("screenshot image", not r["isError"] and r["content"][0]["type"] == "image
 check("screenshot asked inline", app.requests[-1]["params"] == {"inline": True}, app.requests[-1])
 check("TMPDIR unchanged", os.listdir(tmp) == [], os.listdir(tmp))
 
-# Files this server writes stay in the current folder.
+# A file the program writes is checked by the program alone, against its
+# own roots: the server neither refuses the path nor reads the file back.
 outside = os.path.join(tmp, "x.png")
 r = call("screenshot", {"path": outside})
-check("screenshot path outside the folder refused", r["isError"] and "automation path rejected" in text(r)
-      and not os.path.exists(outside), r)
+check("screenshot to a path: the program writes it and sends the picture",
+      not r["isError"] and r["content"][0]["data"] == base64.b64encode(b"\x89PNG fake").decode()
+      and app.requests[-1]["params"] == {"inline": True, "path": outside}
+      and json.loads(text(r)) == {"height": 3, "path": outside, "width": 4}, r)
 r = call("export_png", {"path": outside})
-check("export_png outside refused before sending", r["isError"] and "automation path rejected" in text(r)
-      and app.requests[-1]["method"] == "ui.screenshot", r)
+check("export_png: the path goes to the program", not r["isError"] and app.requests[-1]["method"] == "app.export"
+      and app.requests[-1]["params"]["path"] == outside, r)
+
+# The warnings for a command's parameters are the program's, sent with its
+# reply; this server adds none of its own table's.
+app.extra = {"warnings": ["type.char: unknown parameter `sise` (ignored)"]}
+r = call("execute", {"command": "type.char", "params": {"fontFamily": "Serif", "sise": 12}})
+check("execute passes on the program's warnings, and only those",
+      not r["isError"] and [c["text"] for c in r["content"][1:]] == ["warning: type.char: unknown parameter `sise` (ignored)"],
+      r)
+app.extra = {}
 
 # The program goes away: the next call fails fast, nothing sent.
 count = len(app.requests)
@@ -263,7 +277,8 @@ check("before the program: the server went on to the end of its input", server.r
       server.stderr.read())
 app5.stop()
 
-# script --connect sends its steps to the program through the same back end.
+# script --connect sends its steps to the program through the same back end,
+# asking for the program's warnings of each.
 os.chmod(token_path, 0o600)
 app4 = FakeApp()
 p = subprocess.run([cli, "script", "--connect", str(app4.port)], input='edit.selectAll\nedit.undo {"n": 1}\n',
@@ -271,7 +286,8 @@ p = subprocess.run([cli, "script", "--connect", str(app4.port)], input='edit.sel
 check("script --connect: report", p.returncode == 0 and json.loads(p.stdout) == {
     "completed": 2, "results": [{"echo": "engine.execute"}, {"echo": "engine.execute"}]}, p.stdout + p.stderr)
 check("script --connect: steps sent", [(q["id"], q["params"]) for q in app4.requests] == [
-    (1, {"command": "edit.selectAll", "params": {}}), (2, {"command": "edit.undo", "params": {"n": 1}})],
+    (1, {"checkParameters": True, "command": "edit.selectAll", "params": {}}),
+    (2, {"checkParameters": True, "command": "edit.undo", "params": {"n": 1}})],
       app4.requests)
 port = app4.port
 app4.stop()

@@ -231,12 +231,17 @@ ControlReply read_control_reply(std::string_view line, std::uint64_t id) {
   if (reply_id != id)
     return {ControlReply::Kind::stray, fail(fmt::format("bad reply from app: it answers request {} instead of {}",
                                                         reply_id_text(reply->find("id")), id))};
+  std::vector<std::string> warnings;
+  if (const json::Array* given = (*reply)["warnings"].as_array())
+    for (const json::Value& warning : *given)
+      if (std::optional<std::string_view> text = warning.get_string()) warnings.emplace_back(*text);
   if ((*reply)["ok"].get_bool() == true) {
     const json::Value* result = reply->find("result");
-    return {ControlReply::Kind::answer, result ? *result : json::Value()};
+    return {ControlReply::Kind::answer, result ? *result : json::Value(), std::move(warnings)};
   }
   auto error = (*reply)["error"].get_string();
-  return {ControlReply::Kind::answer, fail(error ? std::string(*error) : std::string("unknown error"))};
+  return {ControlReply::Kind::answer, fail(error ? std::string(*error) : std::string("unknown error")),
+          std::move(warnings)};
 }
 
 Result<std::string, std::string> ConnectedBackend::read_line() {
@@ -261,6 +266,7 @@ Result<std::string, std::string> ConnectedBackend::read_line() {
 }
 
 Answer ConnectedBackend::request(std::string_view method, json::Value params) {
+  reply_warnings_.clear();
   // Ids keep counting across failures and reconnections.
   Answer answer = exchange(next_id_++, method, params);
   // Refused for its token, the request did nothing: with the token the
@@ -300,7 +306,9 @@ Answer ConnectedBackend::exchange(std::uint64_t id, std::string_view method, con
     switch (reply.kind) {
       case ControlReply::Kind::earlier: continue;
       case ControlReply::Kind::stray: close_socket(); return reply.answer;
-      case ControlReply::Kind::answer: return reply.answer;
+      case ControlReply::Kind::answer:
+        reply_warnings_ = std::move(reply.warnings);
+        return reply.answer;
     }
   }
 }

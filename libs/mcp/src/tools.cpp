@@ -122,6 +122,16 @@ std::optional<std::string> wrong_argument_value(std::string_view key, const json
   return std::nullopt;
 }
 
+// "unknown argument `region` (it takes path, focus)".
+std::string unknown_argument(std::string_view key, const json::Object& properties) {
+  std::string names;
+  for (const json::Member& p : properties) names += fmt::format("{}{}", names.empty() ? "" : ", ", p.key);
+  // Written as in JSON, less its quotes, so that the message stays on one line.
+  auto quoted = json::to_compact(json::Value(std::string(key)));
+  std::string shown = quoted && quoted->size() >= 2 ? quoted->substr(1, quoted->size() - 2) : std::string(key);
+  return fmt::format("unknown argument `{}` ({})", shown, names.empty() ? std::string("it takes none") : "it takes " + names);
+}
+
 // The arguments of a call held against the tool's schema in the catalogue,
 // before the tool does anything: read leniently, `screenshot {"path": 7}`
 // took an inline screenshot and `list_commands {"filter": 5}` listed every
@@ -137,7 +147,13 @@ std::optional<std::string> wrong_argument(std::string_view tool, const json::Obj
   const bool names_story = tool == "get_story" || tool == "set_story_text";
   for (const json::Member& m : args) {
     const json::Value* property = properties->find(m.key);
-    if (!property || m.value.is_null() || (names_story && (m.key == "story" || m.key == "frame"))) continue;
+    // A name the tool does not take is refused, as a wrong type is: read
+    // leniently, `screenshot {"region": …}` took the whole window. ui_set
+    // sends its arguments whole to the program, which refuses by name a
+    // setting it does not have.
+    if (!property && tool == "ui_set") continue;
+    if (!property) return unknown_argument(m.key, *properties->as_object());
+    if (m.value.is_null() || (names_story && (m.key == "story" || m.key == "frame"))) continue;
     if (std::optional<std::string> wrong = wrong_argument_value(m.key, *property, m.value)) return wrong;
   }
   return std::nullopt;
@@ -304,26 +320,6 @@ class PrivateTempFolder {
   std::filesystem::path folder_;
 };
 
-Result<std::string, std::string> read_whole_file(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return fail(fmt::format("read {}: {}", path, std::strerror(errno)));
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      ::close(fd);
-      return fail(fmt::format("read {}: {}", path, std::strerror(e)));
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
-
 Outcome screenshot_tool(EngineBackend& backend, const json::Object& args) {
   const json::Value* given = args.find("path");
   if (!given || !given->is_string()) {
@@ -339,17 +335,17 @@ Outcome screenshot_tool(EngineBackend& backend, const json::Object& args) {
     return image_result(*png->as_string(), info);
   }
   const std::string path = *given->as_string();
-  // The desktop program writes the picture for us: the path passes the
-  // same write check as every file this server writes.
-  if (std::optional<std::string> refused = engine::check_automation_write(path)) return fail(*refused);
-  auto answer = backend.request("ui.screenshot", json::Value::object({{"path", path}}));
+  // The desktop program writes the picture, checking the path against its
+  // own roots (its refusal names the root that refused), and sends it in
+  // its reply too: a check here as well, against this server's roots, left
+  // no path that passed both.
+  auto answer = backend.request("ui.screenshot", json::Value::object({{"inline", true}, {"path", path}}));
   if (!answer) return fail(answer.error());
-  auto bytes = read_whole_file(path);
-  if (!bytes) return fail(bytes.error());
-  json::Value info = json::Value::object({{"width", answer->is_object() ? (*answer)["width"] : json::Value()},
-                                          {"height", answer->is_object() ? (*answer)["height"] : json::Value()},
-                                          {"path", json::Value(path)}});
-  return image_result(engine::encode_base64(*bytes), info);
+  const json::Value* png = answer->is_object() ? answer->find("png") : nullptr;
+  if (!png || !png->is_string()) return fail("the program sent no picture");
+  json::Value info = json::Value::object(
+      {{"width", (*answer)["width"]}, {"height", (*answer)["height"]}, {"path", json::Value(path)}});
+  return image_result(*png->as_string(), info);
 }
 
 }  // namespace
@@ -380,8 +376,13 @@ CheckedAnswer run_engine_command_checked(EngineBackend& backend, std::string_vie
   const engine::CommandTable& table = commands::process_command_table();
   CheckedAnswer out;
   if (backend.is_connected()) {
-    out.warnings = engine::unknown_parameter_warnings(table, id, params);
-    out.answer = run_engine_command(backend, id, std::move(params));
+    // The program that runs the command knows what it read: it is asked
+    // for the warnings, where this server's own table warned about the
+    // attributes type.char takes at its top level though they were applied.
+    out.answer = backend.request("engine.execute", json::Value::object({{"checkParameters", true},
+                                                                         {"command", id},
+                                                                         {"params", std::move(params)}}));
+    out.warnings = backend.last_reply_warnings();
     return out;
   }
   engine::ParameterCheck check(table, id, params);
@@ -488,10 +489,10 @@ Result<ToolResult, std::string> dispatch_tool(EngineBackend& backend, std::strin
   if (name == "export_png") {
     auto path = string_argument(args, "path");
     if (!path) return fail(path.error());
-    // Connected, the desktop program writes the file: the path passes the
-    // write check here first.
-    if (backend.is_connected())
-      if (std::optional<std::string> refused = engine::check_automation_write(*path)) return fail(*refused);
+    // The program that writes the file checks the path against its own
+    // roots, and its refusal names the root that refused: connected, that
+    // is the desktop program alone (a check here as well, against this
+    // server's roots, left no path that passed both).
     return answer_as_text(backend.request("app.export", page_params(args, {"path", "page", "scale"})));
   }
   if (name == "screenshot") return screenshot_tool(backend, args);

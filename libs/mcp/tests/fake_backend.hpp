@@ -17,6 +17,8 @@ class FakeBackend final : public EngineBackend {
   std::map<std::string, Answer> answers;  // by method, or by command id for engine.execute
   std::vector<std::pair<std::string, std::string>> writes;
   bool connected = false;
+  // What last_reply_warnings answers: the warnings a program sent.
+  std::vector<std::string> reply_warnings;
   std::function<Done(std::string_view)> write_check;
   // Runs on every request before the answer is looked up.
   std::function<void(std::string_view method, const json::Value& params)> on_request;
@@ -30,6 +32,7 @@ class FakeBackend final : public EngineBackend {
     return json::Value::object({{"echo", std::move(params)}});
   }
   bool is_connected() const override { return connected; }
+  std::vector<std::string> last_reply_warnings() const override { return reply_warnings; }
   Done write_file(std::string_view path, std::string_view bytes) override {
     if (write_check)
       if (auto ok = write_check(path); !ok) return ok;

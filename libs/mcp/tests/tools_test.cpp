@@ -200,6 +200,48 @@ TEST(ToolCalls, DesktopToolsRefuseWrongTypedArguments) {
   EXPECT_TRUE(backend.requests.empty());
 }
 
+// Connected, the warnings are the program's, which ran the command: this
+// server's table warned about type.char's top-level attributes, which the
+// program read.
+TEST(ToolCalls, ConnectedTheWarningsComeFromTheProgram) {
+  FakeBackend backend;
+  backend.connected = true;
+  ToolResult r = call_tool(backend, "execute",
+                           parse(R"({"command":"type.char","params":{"fontFamily":"Serif","size":12}})"));
+  EXPECT_FALSE(r.is_error) << text_of(r);
+  EXPECT_EQ(r.content.size(), 1u);
+  ASSERT_EQ(backend.requests.size(), 1u);
+  EXPECT_EQ(backend.requests[0].second,
+            parse(R"({"checkParameters":true,"command":"type.char","params":{"fontFamily":"Serif","size":12}})"));
+  backend.reply_warnings = {"type.char: unknown parameter `sise` (ignored)"};
+  r = call_tool(backend, "batch", parse(R"({"commands":[{"command":"type.char","params":{"sise":12}}]})"));
+  ASSERT_EQ(r.content.size(), 2u) << text_of(r);
+  EXPECT_EQ(text_of(r, 1), "warning: step 0: type.char: unknown parameter `sise` (ignored)");
+}
+
+// A tool given an argument it does not take is refused by name before
+// anything is sent, as one of the wrong type is.
+TEST(ToolCalls, UnknownArgumentsAreRefusedByName) {
+  FakeBackend backend;
+  backend.connected = true;
+  const std::pair<const char*, const char*> cases[] = {
+      {"screenshot", "screenshot: unknown argument `region` (it takes path)"},
+      {"inspect_document", "inspect_document: unknown argument `region` (it takes none)"},
+      {"menu_list", "menu_list: unknown argument `region` (it takes none)"},
+      {"ui_inspect", "ui_inspect: unknown argument `region` (it takes none)"},
+      {"execute", "execute: unknown argument `region` (it takes command, params)"},
+  };
+  for (const auto& [tool, error] : cases) {
+    ToolResult r = call_tool(backend, tool, parse(R"({"region":[0,0,10,10]})"));
+    EXPECT_TRUE(r.is_error) << tool;
+    EXPECT_EQ(text_of(r), error);
+  }
+  EXPECT_TRUE(backend.requests.empty());
+  // Written on one line whatever the name holds.
+  EXPECT_EQ(text_of(call_tool(backend, "menu_list", parse(R"({"a\nb":1})"))),
+            "menu_list: unknown argument `a\\nb` (it takes none)");
+}
+
 // A step's parameter the command ignores is named as `execute` names it,
 // each after the report, and the steps still run.
 TEST(ToolCalls, BatchPassesEachStepsWarningsOn) {

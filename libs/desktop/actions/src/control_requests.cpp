@@ -26,6 +26,7 @@
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/tool.hpp"
 #include "qw/engine/page_refs.hpp"
+#include "qw/engine/param_keys.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/render/page_image.hpp"
@@ -58,13 +59,20 @@ std::optional<std::string> command_id(const json::Value& params) {
   return string_param(params, "id");
 }
 
-Outcome execute_request(AppState& state, const json::Value& params) {
+// With `warnings`, each parameter the command did not read is named there,
+// as the command line and the MCP server name those of a command they run
+// (qw/engine/param_keys.hpp), by this program's own table.
+Outcome execute_request(AppState& state, const json::Value& params, std::vector<std::string>* warnings = nullptr) {
   if (!params.is_object()) return fail(std::string("missing `command`"));
   std::optional<std::string> id = command_id(params);
   if (!id) return fail(std::string("missing `command`"));
   const json::Value* inner = params.find("params");
   json::Value args = inner && !inner->is_null() ? *inner : json::Value::empty_object();
-  return run_command_from_gui(state, *id, std::move(args));
+  if (!warnings) return run_command_from_gui(state, *id, std::move(args));
+  engine::ParameterCheck check(state.engine.table(), *id, args);
+  Outcome outcome = run_command_from_gui(state, *id, std::move(args));
+  *warnings = check.warnings(outcome.has_value());
+  return outcome;
 }
 
 json::Value optional_path(const json::Value& params) {
@@ -221,8 +229,22 @@ Outcome dialog_set_request(AppState& state, const json::Value& params) {
   std::optional<std::string> field = string_param(params, "field");
   if (!field) return fail(std::string("missing `field`"));
   const json::Value* value = params.find("value");
+  // A field the open dialog does not hold is stored as asked (a dialog may
+  // read a field it does not prefill), with a warning that names it and
+  // the fields it holds: it was stored without a word.
+  std::optional<std::string> warning;
+  if (!state.dialog->fields.find(*field)) {
+    std::string held;
+    if (const json::Object* fields = state.dialog->fields.as_object())
+      for (const json::Member& m : *fields)
+        if (!m.key.starts_with('_')) held += fmt::format("{}{}", held.empty() ? "" : ", ", m.key);
+    warning = fmt::format("the {} dialog has no field `{}` (it has {})", state.dialog->id, *field,
+                          held.empty() ? std::string("none") : held);
+  }
   if (auto set = set_open_dialog_field(state, *field, value ? *value : json::Value()); !set) return fail(set.error());
-  return serialized_or_null(*state.dialog);
+  json::Value reply = serialized_or_null(*state.dialog);
+  if (warning && reply.is_object()) reply.set("warnings", json::Value(json::Array{json::Value(std::move(*warning))}));
+  return reply;
 }
 
 // "ui.resize": an inner size in points, 1440 × 900 by default.
@@ -479,7 +501,20 @@ ControlOutcome handle_control_request(AppState& state, uikit::Window& window, Co
     const bool inline_png = request.params.is_object() && request.params["inline"].get_bool() == std::optional<bool>(true);
     return PendingScreenshotOutcome{string_param(request.params, "path"), inline_png};
   }
-  return control_result_reply(run_control_method(state, &window, request.method, request.params));
+  return control_method_reply(state, &window, request.method, request.params);
+}
+
+json::Value control_method_reply(AppState& state, uikit::Window* window, std::string_view method,
+                                 const json::Value& params) {
+  // The caller (the MCP server) passes the warnings on with the answer.
+  if ((method == "engine.execute" || method == "command") &&
+      params["checkParameters"].get_bool() == std::optional<bool>(true)) {
+    std::vector<std::string> warnings;
+    json::Value reply = control_result_reply(execute_request(state, params, &warnings));
+    if (!warnings.empty()) reply.set("warnings", json::Value(json::Array(warnings.begin(), warnings.end())));
+    return reply;
+  }
+  return control_result_reply(run_control_method(state, window, method, params));
 }
 
 void install_control_handling(AppState& state) {

@@ -2,6 +2,8 @@
 // path, the catalogue, page renders and quitting.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "qw/desktop/actions/control_requests.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/doc/new_document.hpp"
@@ -102,6 +104,41 @@ TEST(ControlRequests, MethodNamesAreExactAndTheShortcutsBuildTheirParameters) {
   EXPECT_EQ(error_of(run(state, "ui.menu.invoke", R"({"params": {}})")), "missing `command`");
   // With parameters it is engine.execute.
   EXPECT_EQ(error_of(run(state, "ui.menu.invoke", R"({"command": "no.such", "params": {}})")), "unknown command `no.such`");
+}
+
+// Asked to, the program names the parameters a command did not read, by
+// what the command read here: type.char's attributes at the top level are
+// read and named by none; a misspelt key is named, also when the command
+// fails.
+TEST(ControlRequests, ACheckedCommandSendsTheWarningsOfTheParametersItDidNotRead) {
+  AppState state = state_with_pages(1);
+  auto made = run(state, "engine.execute",
+                  R"({"command": "frame.create", "params": {"rect": [10, 10, 200, 100], "content": "text",
+                      "text": "Some words"}})");
+  ASSERT_TRUE(made) << made.error();
+  ASSERT_TRUE(run(state, "engine.execute",
+                  fmt::format(R"({{"command": "selection.set", "params": {{"ids": [{}]}}}})", *(*made)["id"].get_u64())));
+  struct Case {
+    const char* params;
+    bool ok;
+    const char* warnings;  // the reply's "warnings", or null for none
+  };
+  const Case cases[] = {
+      {R"({"checkParameters": true, "command": "type.char", "params": {"fontFamily": "Source Serif 4",
+          "fontStyle": "Regular", "size": 14}})", true, "null"},
+      {R"({"checkParameters": true, "command": "type.para", "params": {"align": "center"}})", true, "null"},
+      {R"({"checkParameters": true, "command": "edit.deselectAll", "params": {"cuont": 1}})", true,
+       R"j(["edit.deselectAll: unknown parameter `cuont` (ignored)"])j"},
+      {R"({"checkParameters": true, "command": "type.align", "params": {"alin": "center"}})", false,
+       R"j(["type.align: unknown parameter `alin` (ignored)"])j"},
+      // Not asked for: the reply is as it was.
+      {R"({"command": "edit.deselectAll", "params": {"cuont": 1}})", true, "null"},
+  };
+  for (const Case& c : cases) {
+    json::Value reply = control_method_reply(state, nullptr, "engine.execute", parse(c.params));
+    EXPECT_EQ(reply["ok"], json::Value(c.ok)) << c.params << " " << json::to_compact(reply).value_or("");
+    EXPECT_EQ(reply["warnings"], parse(c.warnings)) << c.params;
+  }
 }
 
 TEST(ControlRequests, TheCatalogueListsEveryEngineCommandWithItsAvailability) {

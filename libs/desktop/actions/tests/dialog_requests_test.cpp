@@ -39,6 +39,12 @@ TEST(DialogRequests, OpenSetAndCancelReplyWithTheDialog) {
   ASSERT_TRUE(set);
   EXPECT_EQ((*set)["fields"]["columns"], json::Value());
   EXPECT_EQ(error_of(run(state, "ui.dialog.set", R"({"value": 2})")), "missing `field`");
+  EXPECT_FALSE(set->find("warnings"));
+  // A field the dialog does not have is stored, and named in a warning.
+  auto unknown = run(state, "ui.dialog.set", R"({"field": "colums", "value": 2})");
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ((*unknown)["warnings"],
+            parse(R"j(["the insertTable dialog has no field `colums` (it has bodyRows, columns, footerRows, headerRows)"])j"));
 
   // Opening another replaces it; nothing of the first is committed.
   state.command_record->clear();

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 #include <thread>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -60,8 +63,18 @@ void load_config_files(AppState& state) {
   if (preference_files_disabled()) return;
   std::optional<std::filesystem::path> folder = resolve_config_dir();
   if (!folder) return;
-  state.ui = load_ui_state_file(*folder).value;
-  state.engine.prefs = load_prefs_file(*folder).value;
+  ConfigLoad<UiState> ui = load_ui_state_file(*folder);
+  ConfigLoad<engine::Prefs> prefs = load_prefs_file(*folder);
+  state.ui = std::move(ui.value);
+  state.engine.prefs = std::move(prefs.value);
+  // A file that did not read, or read only in part, is said once where the
+  // user looks, in the status text, besides standard error and the log.
+  std::vector<std::string> warnings = std::move(ui.warnings);
+  warnings.insert(warnings.end(), prefs.warnings.begin(), prefs.warnings.end());
+  if (warnings.empty()) return;
+  std::string said = warnings.front();
+  if (warnings.size() > 1) said += fmt::format(" (and {} more in the log)", warnings.size() - 1);
+  state.status = state.status.empty() ? said : state.status + "; " + said;
 }
 
 void start_control(DesktopApp& app, uikit::Window& window, const StartupOptions& options) {

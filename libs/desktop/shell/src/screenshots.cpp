@@ -42,7 +42,10 @@ json::Value build_screenshot_reply(const AppState& state, const uikit::Image& im
         json::Value::object({{"height", height}, {"png", engine::encode_base64(*png)}, {"width", width}}));
   if (!state.hooks.write_file) return control_error_reply("no writer configured");
   if (auto written = state.hooks.write_file(*path, *png); !written) return control_error_reply(written.error());
-  return control_ok_reply(json::Value::object({{"height", height}, {"path", *path}, {"width", width}}));
+  // Written and sent as well: the caller need not read the file back.
+  json::Value reply = json::Value::object({{"height", height}, {"path", *path}, {"width", width}});
+  if (inline_png) reply.set("png", engine::encode_base64(*png));
+  return control_ok_reply(std::move(reply));
 }
 
 void answer_screenshot_waiters(AppState& state, std::map<std::string, uikit::Image>& captures) {

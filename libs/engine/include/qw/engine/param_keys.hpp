@@ -46,8 +46,8 @@ std::vector<DescribedParameter> described_parameters(std::string_view descriptio
 // "{id}: unknown parameter `{key}` (ignored)" for each key of `params`, in
 // order, that the command's description does not list; nothing for an id
 // that names no command, parameters that are not an object, or a
-// description whose names can't all be read. What decides when the command
-// runs elsewhere (in a desktop program over its control connection).
+// description whose names can't all be read: the check of a caller that
+// cannot watch the command run.
 std::vector<std::string> unknown_parameter_warnings(const CommandTable& table, std::string_view id,
                                                     const json::Value& params);
 

@@ -6,6 +6,7 @@
 // the connection to a running desktop program (connected.hpp).
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qw/base/json.hpp"
 #include "qw/base/result.hpp"
@@ -28,6 +29,10 @@ class EngineBackend {
   virtual Done write_file(std::string_view path, std::string_view bytes) = 0;
   // One line naming the back end, shown in the server's instructions.
   virtual std::string describe() const = 0;
+  // The warnings the other end sent with its last answer (for a command
+  // run with "checkParameters", the parameters it did not read): none when
+  // the engine runs in this process.
+  virtual std::vector<std::string> last_reply_warnings() const { return {}; }
 };
 
 // The fixed hint of every refusal that needs the desktop program.

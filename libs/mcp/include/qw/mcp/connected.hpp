@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qw/engine/config_folder.hpp"
 #include "qw/mcp/backend.hpp"
@@ -50,9 +51,11 @@ std::optional<std::string> take_reply_line(std::string& pending);
 // or the error's text; a line that is not JSON is "bad reply from app:
 // ..."), an earlier request's late answer to skip, or a reply to no
 // request sent (an error; the connection closes).
+// A reply may carry "warnings" (strings) beside its result or error.
 struct ControlReply {
   enum class Kind { answer, earlier, stray } kind = Kind::answer;
   Answer answer;
+  std::vector<std::string> warnings;
 };
 ControlReply read_control_reply(std::string_view line, std::uint64_t id);
 
@@ -78,6 +81,7 @@ class ConnectedBackend final : public EngineBackend {
   // Written by this process, under the confinement in force on the thread.
   Done write_file(std::string_view path, std::string_view bytes) override;
   std::string describe() const override;
+  std::vector<std::string> last_reply_warnings() const override { return reply_warnings_; }
 
   const std::string& address() const { return address_; }
 
@@ -102,6 +106,7 @@ class ConnectedBackend final : public EngineBackend {
   int fd_ = -1;
   std::uint64_t next_id_ = 1;
   std::string pending_;  // bytes read past the last line
+  std::vector<std::string> reply_warnings_;  // of the last request's answer
 };
 
 // Resolves the address, keeps its loopback addresses and connects to the

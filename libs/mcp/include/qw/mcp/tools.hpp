@@ -54,9 +54,9 @@ ToolResult image_result(std::string base64_png, const json::Value& info);
 Answer run_engine_command(EngineBackend& backend, std::string_view id, json::Value params);
 
 // An engine command's answer and the warnings for the parameters it
-// ignored: in this process those that nothing read (and its description
-// does not list), through a connection those its description does not
-// list.
+// ignored: those that nothing read (and its description does not list),
+// found by the program that ran it: this process, or the desktop program
+// through a connection.
 struct CheckedAnswer {
   Answer answer;
   std::vector<std::string> warnings;

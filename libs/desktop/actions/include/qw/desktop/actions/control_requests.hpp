@@ -20,6 +20,14 @@ ControlOutcome handle_control_request(AppState& state, uikit::Window& window, Co
 Result<json::Value, std::string> run_control_method(AppState& state, uikit::Window* window, std::string_view method,
                                                     const json::Value& params);
 
+// The whole reply ({"ok", "result" | "error"}) to a request of `method`
+// other than "ui.screenshot". "engine.execute" (or "command") given
+// "checkParameters": true also sends "warnings": one for each parameter the
+// command did not read, found as the command line finds them, by this
+// program's own table.
+json::Value control_method_reply(AppState& state, uikit::Window* window, std::string_view method,
+                                 const json::Value& params);
+
 // Makes `handle_control_request` the state's control handling.
 void install_control_handling(AppState& state);
 
