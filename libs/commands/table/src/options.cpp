@@ -9,6 +9,9 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
+#include <span>
+#include <string>
 #include <utility>
 
 #include "handlers.hpp"
@@ -204,8 +207,32 @@ CommandResult cmd_table_set_cell(Engine& engine, const json::Value& params) {
   return finish_table_edit(engine, *edit, json::Value());
 }
 
+// "`border`: unknown field `wieght`, expected one of …" for the first member
+// of the record `name` that is none of `keys`; nothing when it is no record.
+std::optional<std::string> unknown_record_member(const json::Value& params, std::string_view name,
+                                                 std::span<const std::string_view> keys) {
+  const json::Value* value = member(params, name);
+  const json::Object* given = value ? value->as_object() : nullptr;
+  if (!given) return std::nullopt;
+  for (const json::Member& m : *given)
+    if (std::find(keys.begin(), keys.end(), m.key) == keys.end())
+      return fmt::format("`{}`: {}", name, json::unknown_field(m.key, keys).message);
+  return std::nullopt;
+}
+
 CommandResult cmd_table_options(Engine& engine, const json::Value& params) {
   constexpr std::string_view kName = "table.options";
+  // The border and the alternating fills are read as strictly as the
+  // options: a member they do not have is refused by name with the table
+  // unchanged, where it was passed over.
+  static constexpr std::string_view kBorderKeys[] = {"weight", "color", "tint", "type"};
+  static constexpr std::string_view kAltKeys[] = {"first",     "firstColor", "firstTint", "next",
+                                                  "nextColor", "nextTint",   "skipFirst", "skipLast"};
+  for (auto [name, keys] : {std::pair{std::string_view("border"), std::span<const std::string_view>(kBorderKeys)},
+                            std::pair{std::string_view("altRows"), std::span<const std::string_view>(kAltKeys)},
+                            std::pair{std::string_view("altCols"), std::span<const std::string_view>(kAltKeys)}})
+    if (std::optional<std::string> wrong = unknown_record_member(params, name, keys))
+      return fail(invalid(kName, *wrong));
   auto target = resolve_table_target(engine, params, kName);
   if (!target) return fail(target.error());
   auto edit = begin_table_edit(engine, target->story, target->table, kName);

@@ -125,6 +125,13 @@ TEST_F(TableOptionsTest, TableOptionsHeaderRowsFillsAndDirection) {
   EXPECT_EQ(table(id).options.border.weight, 2);
   EXPECT_FALSE(table(id).options.borders[0]);
   const RefusedCase refused[] = {
+      // A member the border or the fills do not have, where it was passed over.
+      {"table.options", json::Value::object({{"border", json::Value::object({{"wieght", 2}})}}),
+       "invalid parameters for `table.options`: `border`: unknown field `wieght`, expected one of `weight`, `color`, "
+       "`tint`, `type`"},
+      {"table.options", json::Value::object({{"altRows", json::Value::object({{"next", 2}, {"firstColour", "Red"}})}}),
+       "invalid parameters for `table.options`: `altRows`: unknown field `firstColour`, expected one of `first`, "
+       "`firstColor`, `firstTint`, `next`, `nextColor`, `nextTint`, `skipFirst`, `skipLast`"},
       {"table.options", json::Value::object({{"direction", "up"}, {"spaceBefore", 9}}),
        "invalid parameters for `table.options`: unknown variant `up`, expected `leftToRight` or `rightToLeft`"},
       {"table.options", json::Value::object({{"direction", true}}),
