@@ -94,7 +94,57 @@ void record_as(const RecordedAs& as, std::optional<std::string_view> value, Acce
     if (WidgetStore* store = current_widget_store()) record_widget_label(*store, as.name, *as.label);
 }
 
+// `as`, named by the caption of the toolkit label when it gives no name.
+RecordedAs captioned(const RecordedAs& as, const char* label) {
+  RecordedAs named = as;
+  if (const std::string_view caption = label_parts(label).caption; !named.label && !caption.empty())
+    named.label = caption;
+  return named;
+}
+
+Access check_access(bool checked, bool mixed) {
+  return {.role = AccessRole::check_box,
+          .states = static_cast<std::uint16_t>(access_state::checkable | (mixed     ? access_state::mixed
+                                                                          : checked ? access_state::checked
+                                                                                    : 0))};
+}
+
 }  // namespace
+
+bool button(const RecordedAs& as, const char* label, ImVec2 size) {
+  const bool clicked = ImGui::Button(label, size);
+  record_as(captioned(as, label), std::nullopt, {.role = AccessRole::button});
+  return clicked;
+}
+
+bool small_button(const RecordedAs& as, const char* label) {
+  const bool clicked = ImGui::SmallButton(label);
+  record_as(captioned(as, label), std::nullopt, {.role = AccessRole::button});
+  return clicked;
+}
+
+bool checkbox(const RecordedAs& as, const char* label, bool* ticked) {
+  const bool clicked = ImGui::Checkbox(label, ticked);
+  record_as(captioned(as, label), *ticked ? "true" : "false", check_access(*ticked, false));
+  return clicked;
+}
+
+bool radio_button(const RecordedAs& as, const char* label, bool active) {
+  const bool clicked = ImGui::RadioButton(label, active);
+  record_as(captioned(as, label), std::nullopt,
+            {.role = AccessRole::radio,
+             .states = static_cast<std::uint16_t>(access_state::checkable | (active ? access_state::checked : 0))});
+  return clicked;
+}
+
+bool three_state_checkbox(const RecordedAs& as, const char* label, bool checked, bool mixed) {
+  bool shown = checked && !mixed;
+  if (mixed) ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, true);
+  const bool clicked = ImGui::Checkbox(label, &shown);
+  if (mixed) ImGui::PopItemFlag();
+  record_as(captioned(as, label), mixed ? "mixed" : shown ? "true" : "false", check_access(shown, mixed));
+  return clicked;
+}
 
 bool selectable(const char* label, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {
   const bool clicked = ImGui::Selectable(label, selected, flags, size);
@@ -118,11 +168,7 @@ bool invisible_button(const RecordedAs& as, const char* id, ImVec2 size, ImGuiBu
 
 bool selectable(const RecordedAs& as, const char* label, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {
   const bool clicked = ImGui::Selectable(label, selected, flags, size);
-  RecordedAs named = as;
-  // A caption the toolkit shows is the entry's name, unless it is given.
-  if (const std::string_view caption = label_parts(label).caption; !named.label && !caption.empty())
-    named.label = caption;
-  record_as(named, std::nullopt, selectable_access(selected));
+  record_as(captioned(as, label), std::nullopt, selectable_access(selected));
   return clicked;
 }
 

@@ -94,15 +94,16 @@ void show_body(DialogFrame& frame) {
         std::string face = "\u2014";
         if (id == recording) face = tr(frame, "Press keys\u2026");
         else if (std::optional<std::string> text = shortcut_text_for(frame.state, id)) face = format_shortcut_for_display(*text);
-        if (ImGui::Button((face + "##key").c_str(), ImVec2(110, 0))) {
+        // Named by the command whose shortcut it shows; its face is its value.
+        const std::string command = tr(frame, without_trailing_ellipsis(e.label));
+        if (uikit::button({.name = "dialog_shortcut_" + id, .label = command}, (face + "##key").c_str(), ImVec2(110, 0))) {
           fields.set("recording", id);
           fields.set("message", "");
         }
-        uikit::record_last_item_as("dialog_shortcut_" + id);
         ImGui::TableNextColumn();
         if (frame.state.ui.shortcuts.contains(id)) {
-          if (ImGui::SmallButton((tr(frame, "Default") + "##default").c_str())) reset = id;
-          uikit::record_last_item_as("dialog_shortcut_default_" + id);
+          if (uikit::small_button({.name = "dialog_shortcut_default_" + id}, (tr(frame, "Default") + "##default").c_str()))
+            reset = id;
         }
         ImGui::PopID();
       }
@@ -118,9 +119,8 @@ void show_body(DialogFrame& frame) {
     ImGui::PopStyleColor();
     uikit::record_last_item_as("dialog_message");
   }
-  if (ImGui::Button(tr(frame, "Reset All to Defaults").c_str()))
+  if (uikit::button({.name = "dialog_resetShortcuts"}, tr(frame, "Reset All to Defaults").c_str()))
     (void)run_command_from_gui(frame.state, "window.resetShortcuts", json::Value::empty_object());
-  uikit::record_last_item_as("dialog_resetShortcuts");
 }
 
 }  // namespace

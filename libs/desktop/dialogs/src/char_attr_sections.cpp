@@ -151,8 +151,8 @@ void edit_dialog_char_attr_checkbox(DialogFrame& frame, const CharAttrFieldConte
                                     std::string_view label) {
   const json::Value shown = shown_value(frame, context, name);
   const bool mixed = context.unset_allowed && shown.is_null();
-  if (dialog_check_box(frame, widget_name(name), tr(frame, label), [&](const std::string& id) {
-        return uikit::three_state_checkbox(id.c_str(), shown == json::Value(true), mixed);
+  if (dialog_check_box(frame, widget_name(name), tr(frame, label), [&](const uikit::RecordedAs& as, const std::string& id) {
+        return uikit::three_state_checkbox(as, id.c_str(), shown == json::Value(true), mixed);
       }))
     store(frame, name, next_char_checkbox_value(shown, context.unset_allowed));
 }
@@ -374,7 +374,7 @@ void show_opentype_features_section(DialogFrame& frame, const CharAttrFieldConte
       const FeatureToggle& f = kFeatureToggles[i];
       bool on = doc::is_feature_enabled(list, f.tag);
       if (dialog_check_box(frame, "dialog_otf_" + std::string(f.tag), tr(frame, f.label),
-                           [&](const std::string& id) { return ImGui::Checkbox(id.c_str(), &on); })) {
+                           [&](const uikit::RecordedAs& as, const std::string& id) { return uikit::checkbox(as, id.c_str(), &on); })) {
         doc::set_feature_setting(list, f.tag, on);
         changed = true;
       }

@@ -362,7 +362,7 @@ std::vector<DialogChoice> parent_choices(const AppState& state, std::string_view
 void boolean_field(DialogFrame& frame, const CommandFormField& field) {
   const json::Value* v = frame.dialog.fields.find(field.key);
   bool on = v ? *v == json::Value(true) : field.default_on;
-  if (dialog_check_box(frame, "dialog_" + field.key, "", [&](const std::string& id) { return ImGui::Checkbox(id.c_str(), &on); }))
+  if (dialog_check_box(frame, "dialog_" + field.key, "", [&](const uikit::RecordedAs& as, const std::string& id) { return uikit::checkbox(as, id.c_str(), &on); }))
     frame.dialog.fields.set(field.key, on);
 }
 

@@ -141,16 +141,15 @@ void dialog_wrapped_text(DialogFrame& frame, std::string_view text) {
 std::string tr(const DialogFrame& frame, std::string_view english) { return std::string(tr(frame.state, english)); }
 
 bool dialog_check_box(DialogFrame& frame, std::string_view name, std::string_view label,
-                      const std::function<bool(const std::string& id)>& box) {
+                      const std::function<bool(const uikit::RecordedAs& as, const std::string& id)>& box) {
   const std::string hidden = "##" + std::string(name);
+  // Named by its label however the label is drawn (an empty one names
+  // nothing: the box is then named by the label beside it).
+  const uikit::RecordedAs as{.name = name,
+                             .label = label.empty() ? std::nullopt : std::optional<std::string_view>(label)};
   if (!frame.mirrored) {
-    if (!needs_bidi(label)) {
-      const bool toggled = box(std::string(label) + hidden);
-      uikit::record_last_item_as(name);
-      return toggled;
-    }
-    const bool toggled = box(hidden);
-    uikit::record_last_item_as(name);
+    if (!needs_bidi(label)) return box(as, std::string(label) + hidden);
+    const bool toggled = box(as, hidden);
     ImGui::SameLine();
     bidi_text(frame, label, false);
     return toggled;
@@ -160,22 +159,21 @@ bool dialog_check_box(DialogFrame& frame, std::string_view name, std::string_vie
   ImGui::AlignTextToFramePadding();
   dialog_text(frame, label);
   ImGui::SameLine(0, gap);
-  const bool toggled = box(hidden);
-  uikit::record_last_item_as(name);
-  return toggled;
+  return box(as, hidden);
 }
 
 bool dialog_radio(DialogFrame& frame, std::string_view name, std::string_view label, bool selected) {
-  return dialog_check_box(frame, name, label, [&](const std::string& id) { return ImGui::RadioButton(id.c_str(), selected); });
+  return dialog_check_box(frame, name, label, [&](const uikit::RecordedAs& as, const std::string& id) {
+    return uikit::radio_button(as, id.c_str(), selected);
+  });
 }
 
 void edit_json_bool_checkbox(DialogFrame& frame, std::string_view key, std::string_view label) {
   bool on = field_is_true(frame.dialog.fields, key);
-  if (dialog_check_box(frame, widget_name(key), label, [&](const std::string& id) { return ImGui::Checkbox(id.c_str(), &on); }))
+  if (dialog_check_box(frame, widget_name(key), label, [&](const uikit::RecordedAs& as, const std::string& id) {
+        return uikit::checkbox(as, id.c_str(), &on);
+      }))
     frame.dialog.fields.set(std::string(key), on);
-  // A check box, named by its label.
-  uikit::record_drawn(frame.window.widget_store(),
-                      {.name = widget_name(key), .label = label, .value = on ? "true" : "false"});
 }
 
 void edit_json_choice_combo(DialogFrame& frame, std::string_view key, std::span<const DialogChoice> choices,
@@ -378,22 +376,21 @@ bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_vie
 bool dialog_text_button(DialogFrame& frame, std::string_view name, std::string_view label) {
   bool clicked = false;
   if (frame.mirrored) place_from_right(text_width(frame, label) + 2 * ImGui::GetStyle().FramePadding.x);
+  // Named by its caption, however the caption is drawn.
+  const uikit::RecordedAs as{.name = name, .label = label};
   if (needs_bidi(label)) {
     const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
     uikit::BidiTextRef laid = uikit::layout_bidi_text(frame.window, label, text_format(frame.window.font_size_points(), colour));
     const ImVec2 pad = ImGui::GetStyle().FramePadding;
     const std::string id = "##" + std::string(name);
-    clicked = ImGui::Button(id.c_str(), ImVec2(laid->width + 2 * pad.x, ImGui::GetFrameHeight()));
+    clicked = uikit::button(as, id.c_str(), ImVec2(laid->width + 2 * pad.x, ImGui::GetFrameHeight()));
     const ImVec2 min = ImGui::GetItemRectMin();
     uikit::draw_bidi_text(frame.window, ImGui::GetWindowDrawList(), *laid,
                           ImVec2(min.x + pad.x, min.y + (ImGui::GetFrameHeight() - laid->height) / 2));
   } else {
     const std::string id = std::string(label) + "##" + std::string(name);
-    clicked = ImGui::Button(id.c_str());
+    clicked = uikit::button(as, id.c_str());
   }
-  uikit::record_last_item_as(name, std::nullopt, {.role = uikit::AccessRole::button});
-  // Named by its caption.
-  uikit::record_drawn(frame.window.widget_store(), {.name = name, .label = label});
   return clicked;
 }
 

@@ -173,10 +173,12 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
               fields.set("rule", std::string(r));
           ImGui::EndCombo();
         }
+        // Named for what it chooses: the rule its other fields set.
+        uikit::record_widget_label(frame.window.widget_store(), "dialog_rule", tr(frame, "Rule"));
       },
       [&] {
         if (dialog_check_box(frame, "dialog_" + key("on"), tr(frame, "Rule On"),
-                             [&](const std::string& id) { return ImGui::Checkbox(id.c_str(), &on); }))
+                             [&](const uikit::RecordedAs& as, const std::string& id) { return uikit::checkbox(as, id.c_str(), &on); }))
           fields.set(key("on"), on);
       }};
   dialog_line(frame, "rule_selector", selector, 12);

@@ -147,7 +147,7 @@ struct ParagraphPage {
     const json::Value v = shown(attr);
     bool on = v.is_bool() ? *v.get_bool() : unset_shows;
     if (dialog_check_box(frame, "dialog_p." + std::string(attr), tr(frame, label),
-                         [&](const std::string& id) { return ImGui::Checkbox(id.c_str(), &on); }))
+                         [&](const uikit::RecordedAs& as, const std::string& id) { return uikit::checkbox(as, id.c_str(), &on); }))
       store(attr, on);
   }
   void character_style_choice(std::string_view key, std::string_view current, float width,

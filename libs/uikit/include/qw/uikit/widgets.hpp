@@ -41,9 +41,15 @@ struct RecordedAs {
   AccessRole role = AccessRole::unknown;
   std::uint16_t states = 0;
 };
-// The same widgets recorded as `as` says. An open drop-down's list is the
+// The same widgets recorded as `as` says, named by the caption the toolkit
+// shows unless `as` gives the name. An open drop-down's list is the
 // drop-down's own: its entries are the drop-down's children to assistive
 // technology, as a menu's are its title's.
+bool button(const RecordedAs& as, const char* label, ImVec2 size = ImVec2(0, 0));
+bool small_button(const RecordedAs& as, const char* label);
+bool checkbox(const RecordedAs& as, const char* label, bool* ticked);
+bool radio_button(const RecordedAs& as, const char* label, bool active);
+bool three_state_checkbox(const RecordedAs& as, const char* label, bool checked, bool mixed);
 bool invisible_button(const RecordedAs& as, const char* id, ImVec2 size, ImGuiButtonFlags flags = 0);
 bool selectable(const RecordedAs& as, const char* label, bool selected = false, ImGuiSelectableFlags flags = 0,
                 ImVec2 size = ImVec2(0, 0));

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "qw/desktop/dialogs/dialog_registry.hpp"
+#include "qw/uikit/widgets.hpp"
 
 namespace qw::desktop {
 
@@ -26,12 +27,13 @@ bool dialog_reads_right_to_left(const DialogFrame& frame);
 // A check box and its label (already translated). Left to right the box
 // comes first; in a mirrored page the label stands left of the box and
 // both end at the right edge of the space. Arabic goes through the
-// right-to-left layout. `box` draws the box under the toolkit id it is
-// given (its label there when the toolkit can show it) and tells whether
-// it was toggled; a click on a separately drawn label toggles it as well.
-// The box's rectangle is recorded under `name`.
+// right-to-left layout. `box` draws the box with the toolkit's recording
+// widget (uikit::checkbox, uikit::radio_button) as `as` says, under the
+// toolkit id it is given (its label there when the toolkit can show it),
+// and tells whether it was toggled; a click on a separately drawn label
+// toggles it as well. The box is recorded under `name`, named by the label.
 bool dialog_check_box(DialogFrame& frame, std::string_view name, std::string_view label,
-                      const std::function<bool(const std::string& id)>& box);
+                      const std::function<bool(const uikit::RecordedAs& as, const std::string& id)>& box);
 // A radio button and its label (already translated), laid out as the
 // check box is; true when clicked.
 bool dialog_radio(DialogFrame& frame, std::string_view name, std::string_view label, bool selected);
