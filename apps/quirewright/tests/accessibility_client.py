@@ -4,11 +4,17 @@ window, the menu bar and the File menu's entries by name and role on the
 accessibility bus, presses "New Document…" through the bus and finds the
 dialog, reads the dialog's fields and their names (each its label's)
 and the relations between them, opens its page size drop-down and picks a
-size, sets its pages field and a spin field of the control bar, focuses a tools
-panel button, presses a dock tab and a swatch row, compares every widget's
-name with ui.inspect's, each checked against what ui.inspect and
-document.inspect say, finds a panel's plain text as a label, then opens a second window, which is published beside the first and
-activated while the first is deactivated, and closes it again.
+size, sets its pages field and presses OK by its bare name, opens the View
+menu and finds its entries that can be ticked as check menu items named by
+their words alone, sets a spin field of the control bar, steps it with its
+arrow buttons and reads a length typed as "4p6" back as 4.5 picas through
+the value interface, focuses a tools panel button, presses an icon column
+button, a dock tab and a swatch row (a selected item of the named list of
+swatches), compares every widget's name with ui.inspect's, each checked
+against what ui.inspect and document.inspect say, finds a panel's plain
+text as a label, then opens a second window, which is published beside
+the first and activated while the first is deactivated, and closes it
+again.
 
   accessibility_client.py CLI PORT
 """
@@ -260,7 +266,8 @@ pages.queryEditableText().setTextContents("3")
 until("the pages field did not take 3",
       lambda: str((inspect().get("dialog") or {}).get("fields", {}).get("pages")) == "3")
 until("the bus does not read 3 in the pages field", lambda: pages.queryText().getText(0, -1) == "3")
-ok_button = find(dialog, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name.strip() == "OK")
+# Named by its words: "OK", not the caption padded to widen the button.
+ok_button = find(dialog, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "OK")
 if ok_button is None:
     fail("no OK button in the dialog: " + repr([(widget_id(n), n.getRoleName(), n.name) for n in
                                                  find_all(dialog, lambda n: widget_id(n).startswith("dialog_"))]))
@@ -270,6 +277,31 @@ doc = until("no document", lambda: app("--method", "document.inspect"))
 if doc.get("pageCount") != 3:
     fail(f"the new document has {doc.get('pageCount')} pages")
 ok("the pages field set to 3 and OK pressed through the bus: document.inspect counts 3 pages")
+
+# --- the View menu's entries that can be ticked ------------------------------------------
+# Each is a check menu item named by its words, ticked as the setting is:
+# the check mark is its state, not part of its name.
+view_menu = menus[names.index("View")]
+action(view_menu, "press")
+view_entries = until("the View menu did not open", lambda: children(view_menu))
+padded = [e.name for e in view_entries if e.name != e.name.strip() or e.name.startswith("\u2713")]
+if padded:
+    fail(f"View menu entries named with their check column: {padded}")
+rulers = next((e for e in view_entries if e.name == "Show/Hide Rulers"), None)
+if rulers is None or rulers.getRole() != pyatspi.ROLE_CHECK_MENU_ITEM:
+    fail("the rulers entry: " + repr([(e.getRoleName(), e.name) for e in view_entries][:12]))
+shown = bool(inspect()["ui"].get("rulers"))
+if has(rulers, pyatspi.STATE_CHECKED) != shown:
+    fail(f"the rulers entry is checked {has(rulers, pyatspi.STATE_CHECKED)} on the bus, the rulers shown {shown}")
+checkable = [e.name for e in view_entries if e.getRole() == pyatspi.ROLE_CHECK_MENU_ITEM]
+rulers_name = rulers.name  # the entry leaves the bus with its menu
+# Pressed, it turns the rulers the other way and the menu closes.
+action(rulers, "press")
+until("pressing the rulers entry did not turn the rulers", lambda: bool(inspect()["ui"].get("rulers")) != shown)
+until("the View menu stays open", lambda: not has(view_menu, pyatspi.STATE_EXPANDED))
+app("--method", "ui.set", json.dumps({"rulers": shown}))
+ok(f"the View menu's {len(checkable)} entries that can be ticked are check menu items named by their words; "
+   f"{rulers_name!r} checked {shown} as the rulers are, and pressed turns them")
 
 # --- a panel's plain text, which is no widget, is a label ---------------------------------
 # The Properties panel of the document heads a section "Margins": a label on
@@ -308,6 +340,39 @@ shown = until("the bus does not read 200 in the W field",
               lambda: (lambda t: t if t.startswith("200") else None)(width.queryText().getText(0, -1)))
 ok(f"the control bar's W spin field set from {before!r} to {shown!r} through the bus, as ui.inspect shows it")
 
+# Its arrows are buttons beside it, named for what they do to it.
+up = until("no arrow up of the W field on the bus", lambda: find(window, lambda n: widget_id(n) == "cw.up"))
+down = find(window, lambda n: widget_id(n) == "cw.down")
+if up.getRole() != pyatspi.ROLE_PUSH_BUTTON or up.name != "Increase W" or down is None or down.name != "Decrease W":
+    fail(f"the W field's arrows: {up.getRoleName()} {up.name!r}, {down.name if down else None!r}")
+stepped_from = inspect()["widgetValues"].get("cw", "")
+action(up, "press")
+until(f"the W field's arrow up did not step it from {stepped_from!r}",
+      lambda: inspect()["widgetValues"].get("cw", "") != stepped_from)
+ok(f"the W field's arrows are buttons {up.name!r} and {down.name!r}; pressed, the first steps "
+   f"{stepped_from!r} to {inspect()['widgetValues'].get('cw')!r}")
+
+# A length reads through the value interface in the unit the field shows:
+# "4p6" is 4.5 picas, not the 4 the text begins with.
+width.queryEditableText().setTextContents("4p6")
+until(lambda: f"the W field does not show 4p6: {inspect()['widgetValues'].get('cw')!r}",
+      lambda: inspect()["widgetValues"].get("cw") == "4p6")
+value = until("the bus does not read the W field as 4.5",
+              lambda: (lambda v: v if abs(v - 4.5) < 1e-9 else None)(width.queryValue().currentValue))
+step = width.queryValue().minimumIncrement
+ok(f"the W field showing '4p6' reads {value} through the value interface (step {step}), in picas as it shows")
+
+# --- an icon column button pressed through the bus ----------------------------------------
+icon = until("no icon_stroke on the bus", lambda: find(window, lambda n: widget_id(n) == "icon_stroke"))
+if icon.getRole() != pyatspi.ROLE_PUSH_BUTTON or icon.name != inspect()["widgetLabels"].get("icon_stroke"):
+    fail(f"icon_stroke is a {icon.getRoleName()} named {icon.name!r}")
+action(icon, "press")
+until("pressing the Stroke button did not open the Stroke panel",
+      lambda: inspect()["ui"].get("openPanel") == "stroke")
+until("the Stroke button is not selected on the bus while its panel is open",
+      lambda: has(icon, pyatspi.STATE_SELECTED))
+ok(f"the icon column's button {icon.name!r} pressed through the bus opens its panel and is selected")
+
 # --- a dock tab and a swatch row pressed through the bus -------------------------------------
 tab = until("no Pages tab of the dock on the bus",
             lambda: find(window, lambda n: widget_id(n) == "docktab_pages"))
@@ -332,10 +397,14 @@ def fills():
     return [item.get("fill") for spread in doc.get("spreads", []) for item in spread.get("items", [])]
 if "C=100 M=0 Y=0 K=0" in fills():
     fail(f"the frame is filled with the swatch before the row is pressed: {fills()}")
+if row.parent is None or row.parent.getRole() != pyatspi.ROLE_LIST_BOX or row.parent.name != "Swatches":
+    fail(f"the swatch row's parent: {(row.parent.getRoleName(), row.parent.name) if row.parent else None}")
 action(row, "press")
 until(lambda: f"pressing the swatch row did not fill the frame with it: document.inspect's fills {fills()}",
       lambda: "C=100 M=0 Y=0 K=0" in fills())
-ok(f"the swatch row {row.name!r}, a list item, pressed through the bus fills the selected frame with it")
+until("the pressed swatch row is not selected on the bus", lambda: has(row, pyatspi.STATE_SELECTED))
+ok(f"the swatch row {row.name!r}, a list item of the list {row.parent.name!r}, pressed through the bus fills "
+   "the selected frame with it and is selected")
 
 # --- every widget ui.inspect lists is named as the bus names it ----------------------------
 def names_on_the_bus():

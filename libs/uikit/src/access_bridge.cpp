@@ -247,7 +247,10 @@ gint get_index_in_parent(AtkObject* o) {
 
 AtkRole get_role(AtkObject* o) {
   const NodeData& d = data_of(o);
-  return d.root ? ATK_ROLE_APPLICATION : atk_role(d.node.role);
+  if (d.root) return ATK_ROLE_APPLICATION;
+  // A menu entry that can be ticked is a check menu item, its tick its state.
+  if (d.node.role == AccessRole::menu_item && (d.node.states & access_state::checkable)) return ATK_ROLE_CHECK_MENU_ITEM;
+  return atk_role(d.node.role);
 }
 
 void add_states(AtkStateSet* set, const NodeData& d) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 
+#include "qw/base/utf8.hpp"
 #include "qw/uikit/text.hpp"
 #include "qw/uikit/widget_store.hpp"
 #include "widget_records.hpp"
@@ -287,7 +288,8 @@ struct Builder {
   void name_by_captions() {
     for (const auto& [widget, caption] : captions)
       if (auto at = by_record.find(widget); at != by_record.end() && at->second >= 0)
-        if (AccessNode& n = tree.nodes[static_cast<std::size_t>(at->second)]; n.name.empty()) n.name = caption;
+        if (AccessNode& n = tree.nodes[static_cast<std::size_t>(at->second)]; n.name.empty())
+          n.name = utf8::trim_white_space(caption);
   }
 
   int record_node(const std::string& name, const WidgetRect& r) {
@@ -311,7 +313,9 @@ struct Builder {
     node.parent = parent;
     node.min = r.min;
     node.max = r.max;
-    node.name = r.label.value_or(std::string());
+    // Named by its words: the spaces a caption is padded with to widen
+    // its button ("  OK  ") are not read.
+    if (r.label) node.name = utf8::trim_white_space(*r.label);
     node.value = r.value.value_or(std::string());
     node.range = access.range;
     node.states = access.states;
@@ -356,32 +360,49 @@ struct Builder {
   }
 };
 
-bool named_by_label(AccessRole role) {
+// A button that says no name (a swatch chip beside "Color:") is named by
+// its label as a field is.
+bool named_by_label(const AccessNode& node) {
+  const AccessRole role = node.role;
   return role == AccessRole::text_field || role == AccessRole::spin_field || role == AccessRole::combo_box ||
-         role == AccessRole::slider || role == AccessRole::list;
+         role == AccessRole::slider || role == AccessRole::list ||
+         (node.name.empty() && (role == AccessRole::button || role == AccessRole::toggle_button));
 }
 
 // A field that says no name of its own is named by its label, as a screen
 // reader reads a labelled field ("Pages" for the pages field): the label
 // beside it on its line, on the side its text reads from (left of the
 // field for a left-to-right text, right of it for Arabic), the nearest
-// there; else the label drawn just before it, when that stands above it.
+// there with no other widget between them (the "W:" before a width field
+// does not name the page count field after it); else the label drawn just
+// before it, when that stands above it.
 void name_fields_by_their_labels(AccessTree& tree, const std::map<int, std::vector<int>>& drawn_in) {
   auto node = [&](int i) -> AccessNode& { return tree.nodes[static_cast<std::size_t>(i)]; };
+  auto on_line = [](const AccessNode& a, const AccessNode& b) { return a.min.y < b.max.y && b.min.y < a.max.y; };
   for (const auto& [parent, drawn] : drawn_in)
     for (std::size_t k = 0; k < drawn.size(); ++k) {
       AccessNode& field = node(drawn[k]);
-      if (!named_by_label(field.role)) continue;
+      if (!named_by_label(field)) continue;
       const AccessNode* best = nullptr;
       float nearest = FLT_MAX;
       int best_at = -1;
       for (int other : drawn) {
         const AccessNode& label = node(other);
         if (label.role != AccessRole::label || label.name.empty()) continue;
-        const bool same_line = label.min.y < field.max.y && field.min.y < label.max.y;
-        if (!same_line) continue;
-        const float gap = holds_right_to_left(label.name) ? label.min.x - field.max.x : field.min.x - label.max.x;
-        if (gap >= -1 && gap < nearest) {
+        if (!on_line(label, field)) continue;
+        const bool from_right = holds_right_to_left(label.name);
+        const float gap = from_right ? label.min.x - field.max.x : field.min.x - label.max.x;
+        if (gap < -1 || gap >= nearest) continue;
+        // The stretch between the label and the field, which another widget
+        // of the line must not stand in.
+        const float from = from_right ? field.max.x : label.max.x, to = from_right ? label.min.x : field.min.x;
+        const bool between = std::ranges::any_of(drawn, [&](int w) {
+          const AccessNode& o = node(w);
+          if (w == other || &o == &field || o.role == AccessRole::label || !on_line(o, field)) return false;
+          const float centre = (o.min.x + o.max.x) / 2;
+          return centre > from && centre < to;
+        });
+        if (!between) {
           nearest = gap;
           best = &label;
           best_at = other;

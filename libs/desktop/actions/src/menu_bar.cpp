@@ -12,6 +12,7 @@
 #include "qw/desktop/actions/run_entries.hpp"
 #include "qw/desktop/actions/shortcuts.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/menu_entries.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
@@ -36,10 +37,13 @@ struct MenuPass {
   bool rtl;
   std::optional<Choice> chosen;
 
-  // An entry, under its path, named as it shows.
+  // An entry, under its path, named by its words, a check mark before
+  // them told as its checked state.
   void record(const std::string& name, std::string_view label) {
-    uikit::record_last_item_as("menu:" + name, std::nullopt, {.role = uikit::AccessRole::menu_item});
-    uikit::record_drawn(window.widget_store(), {.name = "menu:" + name, .label = label});
+    const SpokenMenuText spoken = spoken_menu_text(label);
+    uikit::record_last_item_as("menu:" + name, std::nullopt,
+                               {.role = uikit::AccessRole::menu_item, .states = spoken.states});
+    uikit::record_drawn(window.widget_store(), {.name = "menu:" + name, .label = spoken.words});
   }
 
   bool hidden(const std::string& path) const {
@@ -112,10 +116,13 @@ void show_view_options_menu(AppState& state, uikit::Window& window) {
     // for display.
     const InterfaceAction* action = find_interface_action(e.id);
     const std::string shortcut = action && action->shortcut ? std::string(*action->shortcut) : std::string();
-    if (shaped_menu_item(window, e.id, view_options_entry_text(state, e), shortcut, true,
-                         right_to_left_language(state.ui.language)))
+    const std::string text = view_options_entry_text(state, e);
+    if (shaped_menu_item(window, e.id, text, shortcut, true, right_to_left_language(state.ui.language)))
       chosen = e.id;
-    uikit::record_last_item_as("view_options:" + std::string(e.id));
+    const SpokenMenuText spoken = spoken_menu_text(text);
+    const std::string name = "view_options:" + std::string(e.id);
+    uikit::record_last_item_as(name, std::nullopt, {.role = uikit::AccessRole::menu_item, .states = spoken.states});
+    uikit::record_drawn(window.widget_store(), {.name = name, .label = spoken.words});
   }
   if (chosen) (void)run_command_from_gui(state, *chosen, json::Value::empty_object());
 }

@@ -194,6 +194,82 @@ TEST(AccessibleTree, UiInspectNamesTheWidgetsAsTheBusDoes) {
   EXPECT_EQ(label(agree("newDocument"), "dialog_pages"), "Pages");
 }
 
+// What is wrong, to a screen reader's user, with a node that can be acted
+// on: none said of what it is, no name, or a name with what the node shows
+// beside its words (padding spaces, a check mark standing for its checked
+// state); empty when right. (A label may take the focus: an icon that
+// shows its tooltip, the flyout's title dragged to float its panel; a
+// scrolled pane, a dialog's body, takes it to be scrolled.)
+std::string unfit(const uikit::AccessNode& n) {
+  if (!(n.actions & (uikit::access_action::press | uikit::access_action::focus))) return {};
+  using uikit::AccessRole;
+  if (n.role == AccessRole::unknown || n.role == AccessRole::window)
+    return "a " + std::string(uikit::access_role_name(n.role)) + " that can be acted on";
+  if (n.name.empty()) return "no name";
+  if (n.name.front() == ' ' || n.name.back() == ' ') return "padded name '" + n.name + "'";
+  if (n.name.starts_with("\u2713")) return "check mark in the name '" + n.name + "'";
+  return {};
+}
+
+// Every node that can be pressed or focused, with each panel open (in the
+// panel column or docked) and each dialog kind open, over a selected frame,
+// says what it is and is named for its purpose, as a screen reader reads
+// it while its client listens (the window then keeps the texts it draws,
+// which name the fields beside them).
+TEST(AccessibleTree, EveryNodeThatCanBeActedOnHasARoleAndAName) {
+  Interface ui("en");
+  ui.run("frame.create", R"({"rect": [72, 72, 216, 216]})");
+  ui.run("edit.selectAll", "{}");
+  std::vector<std::string> faults;
+  int looked_at = 0;
+  int icons = 0;
+  auto check = [&](std::string_view where) {
+    ui.tree(true);
+    const uikit::AccessTree tree = ui.tree(true);
+    for (const uikit::AccessNode& n : tree.nodes) {
+      // The icon column's panel buttons, which went as labels that could
+      // not be pressed (those scrolled out of the column take no input).
+      if (n.id.starts_with("icon_")) {
+        ++icons;
+        if (n.role != uikit::AccessRole::button ||
+            ((n.states & uikit::access_state::focusable) && !(n.actions & uikit::access_action::press)))
+          faults.push_back(std::string(where) + ": " + n.id + " (" + std::string(uikit::access_role_name(n.role)) +
+                           "): not a button to press");
+      }
+      if (!(n.actions & (uikit::access_action::press | uikit::access_action::focus))) continue;
+      ++looked_at;
+      if (const std::string why = unfit(n); !why.empty())
+        faults.push_back(std::string(where) + ": " + n.id + " (" + std::string(uikit::access_role_name(n.role)) +
+                         "): " + why);
+    }
+  };
+  for (const docking::PanelDescriptor& panel : docking::panel_registry()) {
+    ui.state.ui.docking.reset();
+    ui.state.ui.open_panel.reset();
+    if (std::ranges::any_of(docking::icon_column_panels(),
+                            [&](const docking::PanelDescriptor& p) { return p.id == panel.id; }))
+      ui.state.ui.open_panel = std::string(panel.id);
+    else
+      ui.state.ui.dock_tab = std::string(panel.id);
+    ui.frames();
+    check(panel.id);
+  }
+  ui.state.ui.open_panel.reset();
+  for (std::string kind : dialog_kind_names(ui.state)) {
+    if (kind == "cmd:") kind = "cmd:layout.pageSize";
+    open_dialog(ui.state, kind, json::Value::empty_object());
+    ui.frames(4);
+    check(kind);
+    cancel_dialog(ui.state);
+    ui.frames(1);
+  }
+  EXPECT_GT(looked_at, 1000);
+  EXPECT_GT(icons, 20);
+  std::string listed;
+  for (const std::string& f : faults) listed += "\n  " + f;
+  EXPECT_TRUE(faults.empty()) << faults.size() << " nodes:" << listed;
+}
+
 TEST(AccessibleTree, ADividerStepsOnRequest) {
   Interface ui("en");
   ui.run("window.panel.dock", R"({"panel": "pages", "anchor": "properties", "zone": "bottom"})");

@@ -176,11 +176,13 @@ void scroll_bars(AppState& state, uikit::Window& window, DrawListPainter& p, con
     return;
   struct Bar {
     const char* id;
+    const char* label;  // what a screen reader calls it: the bar has no caption
     bool vertical;
     ScreenRect strip;
   };
-  const Bar bars[2] = {{"canvas_scroll_v", true, {c.x1, c.y0, c.x1 + kScrollBarThickness, c.y1}},
-                       {"canvas_scroll_h", false, {c.x0, c.y1, c.x1, c.y1 + kScrollBarThickness}}};
+  const Bar bars[2] = {
+      {"canvas_scroll_v", "Vertical Scroll Bar", true, {c.x1, c.y0, c.x1 + kScrollBarThickness, c.y1}},
+      {"canvas_scroll_h", "Horizontal Scroll Bar", false, {c.x0, c.y1, c.x1, c.y1 + kScrollBarThickness}}};
   bool active[2] = {false, false};
   ScrollThumb thumbs[2];
   for (int i = 0; i < 2; ++i) {
@@ -191,6 +193,7 @@ void scroll_bars(AppState& state, uikit::Window& window, DrawListPainter& p, con
     ImGui::SetCursorScreenPos(ImVec2(bar.strip.x0, bar.strip.y0));
     uikit::invisible_button(
         {.name = bar.id,
+         .label = tr(state, bar.label),
          .role = uikit::AccessRole::slider,
          .states = bar.vertical ? uikit::access_state::vertical : uikit::access_state::horizontal},
         bar.id, ImVec2(std::max(bar.strip.width(), 1.0f), std::max(bar.strip.height(), 1.0f)));

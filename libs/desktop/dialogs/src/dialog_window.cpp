@@ -168,7 +168,10 @@ bool dialog_body_area(DialogFrame& frame, const DialogKind* kind) {
   const bool changed = measured != content;
   content = measured;
   ImGui::EndChild();
-  uikit::record_last_item_as("dialog_body");
+  // A pane that takes the focus to be scrolled, named by its dialog.
+  uikit::record_last_item_as("dialog_body", std::nullopt, {.role = uikit::AccessRole::panel});
+  uikit::record_drawn(frame.window.widget_store(),
+                      {.name = "dialog_body", .label = dialog_title(frame.state, frame.dialog)});
   return changed;
 }
 

@@ -193,7 +193,12 @@ void document_setup_bleed_slug(DialogFrame& frame) {
     dialog_label(frame, prefix == "bleed" ? "Bleed:" : "Slug:");
     for (std::string_view side : kSides) {
       dialog_grid_cell();
-      edit_json_text_field(frame, std::string(prefix) + std::string(side), 60);
+      const std::string key = std::string(prefix) + std::string(side);
+      edit_json_text_field(frame, key, 60);
+      // Named by its row and its column ("Bleed Top"): the row's label
+      // stands only before the first.
+      uikit::record_widget_label(frame.window.widget_store(), "dialog_" + key,
+                                 tr(frame, prefix == "bleed" ? "Bleed" : "Slug") + " " + tr(frame, side));
     }
   }
   end_dialog_grid();

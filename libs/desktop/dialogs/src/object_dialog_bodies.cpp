@@ -14,6 +14,7 @@
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/uikit/widgets.hpp"
 
@@ -61,6 +62,7 @@ void reference_point_grid(DialogFrame& frame, std::string_view key, std::uint64_
     const std::string id = "##ff_align" + std::to_string(i);
     // One of nine, the chosen one checked.
     if (uikit::invisible_button({.name = "dialog_" + std::string(key) + "_" + std::to_string(i),
+                                 .label = reference_point_name(i),
                                  .role = uikit::AccessRole::radio,
                                  .states = static_cast<std::uint16_t>(uikit::access_state::checkable |
                                                                       (i == current ? uikit::access_state::checked : 0))},

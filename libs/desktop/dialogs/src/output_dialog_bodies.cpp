@@ -121,6 +121,8 @@ void show_print_body(DialogFrame& frame) {
   if (dialog_radio(frame, "dialog_range_range", tr(frame, "Range:"), range == "range")) fields.set("range", "range");
   same_line();
   edit_json_text_field(frame, "pages", 120);
+  // The pages of the range, after its button: named for what it holds.
+  uikit::record_widget_label(frame.window.widget_store(), "dialog_pages", tr(frame, "Page Range"));
   ImGui::EndGroup();
   ImGui::TableNextRow();
   dialog_grid_cell();

@@ -221,6 +221,7 @@ IconButtonResponse icon_button_of(uikit::WidgetStore& store, std::string_view id
   out.min = bb.Min;
   out.max = bb.Max;
   if (!ImGui::ItemAdd(bb, id)) return out;
+  out.item = id;
   bool hovered = false, held = false;
   out.clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
   out.hovered = hovered;
@@ -261,7 +262,15 @@ IconButtonResponse named_icon_button(uikit::Window& window, std::string_view id,
                                      std::optional<std::string_view> tooltip, float size) {
   IconButtonResponse out = icon_button_of(window.widget_store(), id, icon, selected, std::nullopt, size);
   if (out.hovered && tooltip) show_tooltip(window, *tooltip);
-  uikit::record_drawn(window.widget_store(), {.name = id, .rect = {{out.min, out.max}}, .label = tooltip});
+  // A button named by its tooltip, selected while on, pressed as it is
+  // clicked: the toolkit item it is made as senses the press.
+  uikit::record_drawn(window.widget_store(),
+                      {.name = id,
+                       .rect = {{out.min, out.max}},
+                       .label = tooltip,
+                       .access = uikit::Access{.role = uikit::AccessRole::button,
+                                               .states = selected ? uikit::access_state::selected : std::uint16_t{0}},
+                       .item = out.item});
   return out;
 }
 

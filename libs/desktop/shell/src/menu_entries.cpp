@@ -62,6 +62,23 @@ void mirror_submenu_arrow(ImDrawList* painter, int first, ImVec2 min, ImVec2 max
 
 }  // namespace
 
+SpokenMenuText spoken_menu_text(std::string_view drawn) {
+  SpokenMenuText out{drawn, 0};
+  // A direction mark set before the text for its layout is not spoken.
+  for (std::string_view mark : {std::string_view("\u200F"), std::string_view("\u200E")})
+    if (out.words.starts_with(mark)) out.words.remove_prefix(mark.size());
+  constexpr std::string_view kTick = "\u2713";
+  if (out.words.starts_with(kTick)) {
+    out.words.remove_prefix(kTick.size());
+    out.states = uikit::access_state::checkable | uikit::access_state::checked;
+  } else if (out.words.starts_with("  ")) {
+    out.states = uikit::access_state::checkable;
+  }
+  while (out.words.starts_with(' ')) out.words.remove_prefix(1);
+  while (out.words.ends_with(' ')) out.words.remove_suffix(1);
+  return out;
+}
+
 bool shaped_menu_item(uikit::Window& window, std::string_view id, std::string_view label, std::string_view shortcut,
                       bool enabled, bool rtl, bool selected) {
   const ImU32 colour = menu_text_colour(window, enabled);
@@ -142,14 +159,12 @@ MenuEntryResponse shaped_begin_menu(uikit::Window& window, std::string_view id, 
 bool mirrored_menu_entry(uikit::Window& window, std::string_view name, std::string_view label, bool rtl,
                          const std::function<bool()>& toolkit, bool selected) {
   const bool chosen = rtl ? shaped_menu_item(window, name, label, {}, true, true, selected) : toolkit();
-  uikit::record_last_item_as(name, std::nullopt,
-                             {.states = selected ? uikit::access_state::checked : std::uint16_t{0}});
-  // Named by its text, without the direction mark a caller set before it
-  // for the layout.
-  std::string_view spoken = label;
-  for (std::string_view mark : {std::string_view("\u200F"), std::string_view("\u200E")})
-    if (spoken.starts_with(mark)) spoken.remove_prefix(mark.size());
-  uikit::record_drawn(window.widget_store(), {.name = name, .label = spoken});
+  // Named by its words, its check column told as its state.
+  const SpokenMenuText spoken = spoken_menu_text(label);
+  uikit::record_last_item_as(
+      name, std::nullopt,
+      {.states = static_cast<std::uint16_t>(spoken.states | (selected ? uikit::access_state::checked : 0))});
+  uikit::record_drawn(window.widget_store(), {.name = name, .label = spoken.words});
   return chosen;
 }
 

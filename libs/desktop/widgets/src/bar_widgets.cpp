@@ -56,7 +56,9 @@ uikit::TextFormat semibold_format(float size, ImU32 color) {
   return f;
 }
 
-WidgetResponse allocate(std::string_view id, float width, float height) {
+namespace {
+
+WidgetResponse allocate_as(std::string_view id, float width, float height, const AllocatedAs* as) {
   WidgetResponse r;
   const ImVec2 at = ImGui::GetCursorScreenPos();
   r.min = ImVec2(snap(at.x), snap(at.y));
@@ -78,9 +80,34 @@ WidgetResponse allocate(std::string_view id, float width, float height) {
   ImGui::PopID();
   // Recorded under its id, unless that is the toolkit's hidden kind.
   if (!id.starts_with("##"))
-    if (uikit::WidgetStore* store = uikit::current_widget_store())
-      uikit::record_drawn(*store, {.name = id, .rect = {{r.min, r.max}}, .item = r.item});
+    if (uikit::WidgetStore* store = uikit::current_widget_store()) {
+      uikit::Drawn drawn{.name = id, .rect = {{r.min, r.max}}, .item = r.item};
+      if (as) {
+        drawn.label = as->label;
+        drawn.value = as->value;
+        drawn.access = uikit::Access{.role = as->role, .states = as->states};
+      }
+      uikit::record_drawn(*store, drawn);
+    }
   return r;
+}
+
+}  // namespace
+
+std::string_view reference_point_name(std::size_t index) {
+  static constexpr std::string_view kPlaces[9] = {
+      "Top Left Reference Point",    "Top Reference Point",    "Top Right Reference Point",
+      "Left Reference Point",        "Center Reference Point", "Right Reference Point",
+      "Bottom Left Reference Point", "Bottom Reference Point", "Bottom Right Reference Point"};
+  return index < 9 ? kPlaces[index] : std::string_view();
+}
+
+WidgetResponse allocate(std::string_view id, float width, float height) {
+  return allocate_as(id, width, height, nullptr);
+}
+
+WidgetResponse allocate(std::string_view id, float width, float height, const AllocatedAs& as) {
+  return allocate_as(id, width, height, &as);
 }
 
 uikit::BidiTextRef paint_bidi_text(uikit::Window& window, ImDrawList* painter, std::string_view text,
@@ -118,7 +145,7 @@ WidgetResponse bidi_label(uikit::Window& window, std::string_view text, const ui
 
 bool sized_bidi_button(uikit::Window& window, std::string_view id, std::string_view text, float width, float height) {
   const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate(id_text(id), width, height);
+  WidgetResponse r = allocate(id_text(id), width, height, {.label = text});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImU32 fill = r.held ? c.at(24) : r.hovered ? c.at(12) : c.at(4);
   dl->AddRectFilled(r.min, r.max, fill, 2.0f);
@@ -163,7 +190,7 @@ bool face_mirrored(const uikit::Window& window, std::optional<bool> mirrored) {
 WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std::string_view text, float width,
                                  float height, std::optional<bool> mirrored) {
   const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate(id_text(id), width, height);
+  WidgetResponse r = allocate(id_text(id), width, height, {.role = uikit::AccessRole::combo_box, .value = text});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   // A value wider than the face ends with "…" before the chevron, the whole
   // of it in the face's tooltip, where it was cut mid-letter.
@@ -297,7 +324,10 @@ WidgetResponse flat_text_button_wrapped(uikit::Window& window, std::string_view 
 WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, std::string_view icon, bool selected,
                                   std::string_view hover_text, float width, float height) {
   const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate(id_text(id), width, height);
+  // Named by its tooltip, selected while it is on.
+  WidgetResponse r = allocate(id_text(id), width, height,
+                              {.label = hover_text.empty() ? std::nullopt : std::optional<std::string_view>(hover_text),
+                               .states = selected ? uikit::access_state::selected : std::uint16_t{0}});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   ImU32 icon_color = c.at(11);
   if (selected) {
@@ -324,7 +354,10 @@ WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticke
                          bool mirrored) {
   const BarColors c = bar_colors(window);
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
-  WidgetResponse r = allocate(id_text(id), laid->width + 18, 21);
+  WidgetResponse r = allocate(id_text(id), laid->width + 18, 21,
+                              {.label = text, .role = uikit::AccessRole::check_box,
+                               .states = static_cast<std::uint16_t>(uikit::access_state::checkable |
+                                                                    (ticked ? uikit::access_state::checked : 0))});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float cy = (r.min.y + r.max.y) / 2;
   const float box_x = mirrored ? r.max.x - 12.5f : r.min.x + 0.5f;

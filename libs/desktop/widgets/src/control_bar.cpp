@@ -626,7 +626,11 @@ std::optional<std::uint8_t> reference_point_picker(uikit::Window& window, ImVec2
     // Each point takes clicks on its square grown by 1.5 points.
     ImGui::SetCursorScreenPos(ImVec2(p.x - 4.5f, p.y - 4.5f));
     const std::string id = "refpt" + std::to_string(i);
-    WidgetResponse r = allocate(id, 9, 9);
+    // Each point named by where it stands, the one in use selected.
+    WidgetResponse r = allocate(id, 9, 9,
+                                {.label = reference_point_name(i),
+                                 .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
+                                                                      (i == current ? uikit::access_state::selected : 0))});
     if (i == current)
       dl->AddRectFilled(ImVec2(p.x - 3.5f, p.y - 3.5f), ImVec2(p.x + 3.5f, p.y + 3.5f), IM_COL32(255, 255, 255, 255));
     else

@@ -145,6 +145,10 @@ bool input_text_in_place(uikit::Window& window, const std::string& label, std::s
 bool text_field(uikit::Window& window, std::string_view id, std::string& buffer, float width, std::string_view hint) {
   const bool changed = input_text_in_place(window, "##" + std::string(id), buffer, width, hint);
   uikit::record_last_item_as(id, buffer);
+  // Without a label beside it, a field is known by the hint it shows
+  // while empty ("Search", "URL").
+  if (!hint.empty())
+    if (uikit::WidgetStore* store = uikit::current_widget_store()) uikit::record_widget_label(*store, id, hint);
   return changed;
 }
 

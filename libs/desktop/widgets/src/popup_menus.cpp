@@ -8,6 +8,7 @@
 #include <imgui_internal.h>
 
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/menu_entries.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
@@ -43,8 +44,10 @@ bool entry(uikit::Window& window, bool rtl, const std::string& name, std::string
   uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, text_format(window.font_size_points(), colour));
   if (!enabled) ImGui::BeginDisabled();
   const std::string id = "##" + name;
-  const bool picked = uikit::selectable({.name = name, .label = label}, id.c_str(), selected,
-                                       ImGuiSelectableFlags_SpanAvailWidth, ImVec2(text->width, ImGui::GetFontSize()));
+  const SpokenMenuText spoken = spoken_menu_text(label);
+  const bool picked =
+      uikit::selectable({.name = name, .label = spoken.words, .states = spoken.states}, id.c_str(), selected,
+                        ImGuiSelectableFlags_SpanAvailWidth, ImVec2(text->width, ImGui::GetFontSize()));
   if (!enabled) ImGui::EndDisabled();
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
   const ImGuiStyle& style = ImGui::GetStyle();

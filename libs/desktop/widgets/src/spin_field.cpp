@@ -14,6 +14,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/popup_menus.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -51,6 +52,38 @@ std::optional<double> plain_decimal(std::string_view s) {
 
 std::string wrapped(const SpinFieldSpec& spec, std::string text) {
   return spec.derived ? "(" + text + ")" : text;
+}
+
+// Points to the field's own unit and back: assistive technology reads and
+// sets a length in the unit the field shows ("4p6" is 4.5 picas), as the
+// person reading it sees it.
+double points_per_shown_unit(const SpinFieldSpec& spec) {
+  if (const auto* length = std::get_if<LengthFormat>(&spec.format)) {
+    const double per = geom::points_per_unit(length->unit);
+    if (std::isfinite(per) && per > 0) return per;
+  }
+  return 1.0;
+}
+
+// The field's value and range as assistive technology reads them; none
+// for an empty field, which reads as its text.
+std::optional<uikit::AccessRange> spin_access_range(const SpinFieldSpec& spec) {
+  if (!spec.value || !std::isfinite(*spec.value)) return std::nullopt;
+  const double per = points_per_shown_unit(spec);
+  return uikit::AccessRange{.value = *spec.value / per,
+                            .minimum = spec.min / per,
+                            .maximum = spec.max / per,
+                            .step = spin_step(spec) / per};
+}
+
+// What each half of the arrows is called: the person sees an arrow up and
+// an arrow down beside the field its label names.
+std::string spin_arrow_label(const SpinFieldSpec& spec, int direction) {
+  std::string_view name = trim(spec.name);
+  if (name.ends_with(':')) name.remove_suffix(1);
+  std::string label = direction > 0 ? "Increase" : "Decrease";
+  if (!name.empty()) label += " " + std::string(name);
+  return label;
 }
 
 }  // namespace
@@ -217,7 +250,9 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
       ImGui::PushID(dir);
       bool clicked = false, hovered = false;
       if (spec.enabled) {
-        clicked = ImGui::InvisibleButton("spin", ImVec2(b.x - a.x, b.y - a.y));
+        const std::string arrow = spec.id_source + (dir > 0 ? ".up" : ".down");
+        const std::string label = spin_arrow_label(spec, dir);
+        clicked = uikit::invisible_button({.name = arrow, .label = label}, "spin", ImVec2(b.x - a.x, b.y - a.y));
         hovered = ImGui::IsItemHovered();
       } else {
         ImGui::Dummy(ImVec2(b.x - a.x, b.y - a.y));
@@ -233,7 +268,12 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
   if (!spec.presets.empty()) {
     const ImVec2 a(parts.presets_x0, r0.y), b(parts.presets_x1, r1.y);
     ImGui::SetCursorScreenPos(a);
-    const bool open_click = ImGui::InvisibleButton("presets", ImVec2(kSpinWidth, kHeight));
+    const bool open_click = uikit::invisible_button(
+        {.name = spec.id_source + ".presets",
+         .label = std::string_view("Presets"),
+         .role = uikit::AccessRole::button,
+         .states = ImGui::IsPopupOpen("presets_popup") ? uikit::access_state::expanded : std::uint16_t{0}},
+        "presets", ImVec2(kSpinWidth, kHeight));
     const bool hovered = ImGui::IsItemHovered();
     dl->AddRectFilled(a, b, hovered ? colors.at(12) : colors.at(4));
     chevron(dl, ImVec2((a.x + b.x) / 2, r0.y + kHeight / 2), false, colors.at(11), 2.0f);
@@ -312,6 +352,21 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
     store.remove<SpinBuffer>(text_id);
   }
   if (preset_pick) set = preset_pick;
+  // Assistive technology's steps, and values given as a number in the
+  // field's unit or as a text, read as typed text is.
+  for (const uikit::AccessRequest& r : uikit::take_access_requests(store, text_id)) {
+    if (r.action == uikit::AccessAction::increment) {
+      set = spin_click(spec, 1, false);
+    } else if (r.action == uikit::AccessAction::decrement) {
+      set = spin_click(spec, -1, false);
+    } else if (r.action == uikit::AccessAction::set_value) {
+      if (std::optional<std::string> notice = spin_commit_notice(spec, r.text))
+        post_field_notice(store, std::move(*notice));
+      SpinResult given = spin_commit(spec, r.text);
+      if (const auto* v = std::get_if<SpinSet>(&given)) set = v->value;
+      if (std::holds_alternative<SpinCleared>(given)) cleared = true;
+    }
+  }
 
   dl->AddRect(r0, r1, border);
   // The dividers between the text area and the buttons beside it.
@@ -324,8 +379,10 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
   ImGui::PopID();
   uikit::record_drawn(store, {.name = spec.id_source,
                               .rect = {{r0, r1}},
+                              .label = spec.label.empty() ? std::nullopt : std::optional<std::string_view>(spec.label),
                               .value = text_buf,
-                              .access = uikit::Access{.role = uikit::AccessRole::spin_field},
+                              .access = uikit::Access{.role = uikit::AccessRole::spin_field,
+                                                      .range = spin_access_range(spec)},
                               .item = text_id});
   if (cleared) return SpinCleared{};
   if (set) return SpinSet{*set};

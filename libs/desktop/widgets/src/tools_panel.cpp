@@ -146,11 +146,19 @@ void proxy_row(AppState& state, uikit::Window& window, const BarColors& c, float
   // first: the stroke square is asked before the fill square, so that it
   // takes the overlap, and which square is on top there decides below.
   ImGui::SetCursorScreenPos(s0);
-  WidgetResponse on_stroke = allocate("proxy_stroke", kProxySquare, kProxySquare);
-  if (on_stroke.hovered) show_tooltip(window, tr(state, "Stroke (X)"));
+  // Each square named by its tooltip, the one in front selected.
+  const std::string_view stroke_tip = tr(state, "Stroke (X)"), fill_tip = tr(state, "Fill (X)");
+  WidgetResponse on_stroke =
+      allocate("proxy_stroke", kProxySquare, kProxySquare,
+               {.label = stroke_tip,
+                .states = state.transients.stroke_front ? uikit::access_state::selected : std::uint16_t{0}});
+  if (on_stroke.hovered) show_tooltip(window, stroke_tip);
   ImGui::SetCursorScreenPos(f0);
-  WidgetResponse on_fill = allocate("proxy_fill", kProxySquare, kProxySquare);
-  if (on_fill.hovered) show_tooltip(window, tr(state, "Fill (X)"));
+  WidgetResponse on_fill =
+      allocate("proxy_fill", kProxySquare, kProxySquare,
+               {.label = fill_tip,
+                .states = state.transients.stroke_front ? std::uint16_t{0} : uikit::access_state::selected});
+  if (on_fill.hovered) show_tooltip(window, fill_tip);
   const ImVec2 m = ImGui::GetIO().MousePos;
   const bool in_fill = m.x >= f0.x && m.x <= f1.x && m.y >= f0.y && m.y <= f1.y;
   if (on_fill.clicked || on_stroke.clicked)
@@ -281,13 +289,15 @@ void default_and_swap_row(AppState& state, uikit::Window& window, const FooterPl
   const float y = ImGui::GetCursorScreenPos().y;
   paint_icon(p.dl, ImVec2(x0, y), ImVec2(x0 + 10, y + 10), "default-colors", p.icon);
   ImGui::SetCursorScreenPos(ImVec2(x0, y));
-  WidgetResponse def = allocate("proxy_default", 10, 10);
-  if (def.hovered) show_tooltip(window, tr(state, "Default Fill and Stroke (D)"));
+  const std::string_view default_tip = tr(state, "Default Fill and Stroke (D)");
+  WidgetResponse def = allocate("proxy_default", 10, 10, {.label = default_tip});
+  if (def.hovered) show_tooltip(window, default_tip);
   if (def.clicked) run(state, "color.defaultFillStroke");
   paint_icon(p.dl, ImVec2(swap_left, y), ImVec2(swap_left + kSwapSize, y + kSwapSize), "swap", p.icon);
   ImGui::SetCursorScreenPos(ImVec2(swap_left, y));
-  WidgetResponse swap = allocate("proxy_swap_btn", kSwapSize, kSwapSize);
-  if (swap.hovered) show_tooltip(window, tr(state, "Swap Fill and Stroke (Shift+X)"));
+  const std::string_view swap_tip = tr(state, "Swap Fill and Stroke (Shift+X)");
+  WidgetResponse swap = allocate("proxy_swap_btn", kSwapSize, kSwapSize, {.label = swap_tip});
+  if (swap.hovered) show_tooltip(window, swap_tip);
   if (swap.clicked) run(state, "color.swapFillStroke");
   ImGui::SetCursorScreenPos(ImVec2(at.left, y + kSwapSize + 2));
 }
@@ -300,14 +310,15 @@ void formatting_buttons(AppState& state, uikit::Window& window, const FooterPlac
   const bool text_active = text_involved || state.ui.formatting_affects_text;
   for (int i = 0; i < 2; ++i) {
     ImGui::SetCursorScreenPos(ImVec2(at.proxy_left - 1 + static_cast<float>(i) * 18, y));
-    WidgetResponse r = allocate(fmt::format("proxy_fmt{}", i), 13, 13);
     const bool active = (i == 1) == text_active;
+    const std::string_view tip =
+        tr(state, i == 0 ? "Formatting affects container (J)" : "Formatting affects text (J)");
+    WidgetResponse r = allocate(fmt::format("proxy_fmt{}", i), 13, 13,
+                                {.label = tip, .states = active ? uikit::access_state::selected : std::uint16_t{0}});
     if (active) highlight(p.dl, r, p.c);
     paint_icon(p.dl, ImVec2(r.min.x + 1.5f, r.min.y + 1.5f), ImVec2(r.max.x - 1.5f, r.max.y - 1.5f),
                i == 0 ? "format-container" : "format-text", active ? p.c.palette[kPaletteStrongText] : p.icon);
-    if (r.hovered)
-      show_tooltip(window, std::string(tr(state, i == 0 ? "Formatting affects container (J)"
-                                                            : "Formatting affects text (J)")));
+    if (r.hovered) show_tooltip(window, tip);
     if (r.clicked) run(state, "app.formattingAffectsText", json::Value::object({{"on", i == 1}}));
   }
   ImGui::SetCursorScreenPos(ImVec2(at.left, y + 13 + 5));
@@ -326,19 +337,23 @@ void apply_buttons(AppState& state, uikit::Window& window, const FooterPlace& at
   if (at.two_columns) {
     for (int i = 0; i < 3; ++i) {
       ImGui::SetCursorScreenPos(ImVec2(at.centre + static_cast<float>(i - 1) * 19 - 9, cy - 9));
-      WidgetResponse r = allocate(fmt::format("proxy_apply{}", i), 18, 18);
+      const std::string_view tip = tr(state, kApplyEntries[i].label);
+      WidgetResponse r =
+          allocate(fmt::format("proxy_apply{}", i), 18, 18,
+                   {.label = tip, .states = i == active_entry ? uikit::access_state::selected : std::uint16_t{0}});
       if (i == active_entry) highlight(p.dl, r, p.c);
       paint_apply_icon(p.dl, r.min, r.max, i, last, p.c.at(22));
-      if (r.hovered) show_tooltip(window, tr(state, kApplyEntries[i].label));
+      if (r.hovered) show_tooltip(window, tip);
       if (r.clicked) run(state, kApplyEntries[i].action);
     }
   } else {
     ImGui::SetCursorScreenPos(ImVec2(at.centre - 14, cy - 10.5f));
-    WidgetResponse r = allocate("proxy_apply", 28, 21);
+    const std::string_view tip = tr(state, kApplyEntries[active_entry].label);
+    WidgetResponse r = allocate("proxy_apply", 28, 21, {.label = tip});
     highlight(p.dl, r, p.c);
     paint_apply_icon(p.dl, r.min, r.max, active_entry, last, p.c.at(22));
     corner_triangle(p.dl, r.max, p.icon);
-    if (r.hovered) show_tooltip(window, tr(state, kApplyEntries[active_entry].label));
+    if (r.hovered) show_tooltip(window, tip);
     if (r.clicked) run(state, kApplyEntries[active_entry].action);
     if (r.secondary) ImGui::OpenPopup("apply_menu");
     if (uikit::begin_context_menu(window, "apply_menu")) {

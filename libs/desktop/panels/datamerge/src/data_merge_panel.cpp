@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include "qw/base/utf8.hpp"
 #include "qw/desktop/docking/docked_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
@@ -70,7 +71,11 @@ bool number_field(uikit::Window& window, std::string_view id, std::string_view p
   const bool changed = ImGui::DragScalar(label.c_str(), ImGuiDataType_Double, &value, speed, range ? &lo : nullptr,
                                          range ? &hi : nullptr, format.c_str(),
                                          range ? ImGuiSliderFlags_AlwaysClamp : ImGuiSliderFlags_None);
+  // Named by the words the field shows before its number ("Limit").
+  const std::string_view words = utf8::trim_white_space(prefix);
   uikit::record_last_item_as(id);
+  if (!words.empty())
+    if (uikit::WidgetStore* store = uikit::current_widget_store()) uikit::record_widget_label(*store, id, words);
   if (changed && whole) value = std::round(value);
   return changed;
 }
@@ -237,6 +242,7 @@ void merge_option_rows(AppState& state, uikit::Window& window, const doc::MergeO
   if (options.per_page == "multiple") multiple_per_page_rows(state, window, options);
   if (std::optional<std::string> v = merge_option_combo(window, "dm_fitting", options.fitting, kFittingChoices, language))
     send_option(state, "fitting", *v);
+  uikit::record_widget_label(window.widget_store(), "dm_fitting", tr(state, "Fitting"));
   bool center = options.center, link = options.link_images;
   if (check_box(window, "dm_center", center, tr(state, "Center in frame")).changed) send_option(state, "center", center);
   if (check_box(window, "dm_link_images", link, tr(state, "Link images")).changed) send_option(state, "linkImages", link);

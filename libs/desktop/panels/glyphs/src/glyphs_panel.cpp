@@ -97,7 +97,7 @@ void font_row(AppState& state, uikit::Window& window, const fonts::FontResolver&
   ImGui::SameLine();
   ImGui::PushID("glyph_style");
   ImGui::SetNextItemWidth(80);
-  if (uikit::begin_combo({.name = "glyph_style"}, "##style", panel.style.c_str())) {
+  if (uikit::begin_combo({.name = "glyph_style", .label = tr(state, "Font Style")}, "##style", panel.style.c_str())) {
     const std::vector<std::string> styles = style_names(view, panel.family);
     for (std::size_t i = 0; i < styles.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
@@ -108,7 +108,6 @@ void font_row(AppState& state, uikit::Window& window, const fonts::FontResolver&
     ImGui::EndCombo();
   }
   ImGui::PopID();
-  (void)state;
 }
 
 void search_field(uikit::Window& window, std::string& text, std::string_view hint) {

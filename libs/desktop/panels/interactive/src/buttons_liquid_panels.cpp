@@ -309,7 +309,7 @@ void liquid_rule_rows(AppState& state, uikit::Window& window, const doc::Documen
   for (std::size_t i = 0; i < 5; ++i)
     if (doc::enum_name(page.liquid) == kLiquidRules[i].rule) current = i;
   ImGui::SetNextItemWidth(190);
-  if (uikit::begin_combo({.name = "liquid_rule"}, "##liquid_rule",
+  if (uikit::begin_combo({.name = "liquid_rule", .label = tr(state, "Liquid Page Rule")}, "##liquid_rule",
                         std::string(tr(state, current ? kLiquidRules[*current].label : "Off")).c_str())) {
     for (std::size_t i = 0; i < 5; ++i)
       if (named_selectable(window, std::string("liquid_rule:") + kLiquidRules[i].rule,

@@ -125,12 +125,17 @@ void paint_stroke_preview(ImDrawList* dl, const StrokePreview& p) {
 // Gives the box. In a narrow dock, or beside a scroll bar, the box gives up
 // preview width so that its chevron stays inside the panel.
 WidgetResponse preview_box(uikit::Window& window, const RowBlock& row, float x, const std::string& id,
-                           const std::string& popup) {
+                           const std::string& popup, std::string_view label) {
   const BarColors c = bar_colors(window);
   const float local = x >= row.wrap_from ? x - row.wrap_left : x;
   const float width = std::clamp(row.across.width - local, 36.0f, 54.0f);
   row.at(x, 0, width);
-  WidgetResponse b = allocate(id, width, kRow);
+  // A drop-down showing its value as a picture, named for what it sets.
+  WidgetResponse b = allocate(id, width, kRow,
+                              {.label = label,
+                               .role = uikit::AccessRole::combo_box,
+                               .states = ImGui::IsPopupOpen(popup.c_str()) ? uikit::access_state::expanded
+                                                                           : std::uint16_t{0}});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   // The chevron at the box's far end, as on the drop-down faces: the left
   // one in a mirrored row.
@@ -172,11 +177,13 @@ void stroke_row(AppState& state, uikit::Window& window, RowBlock row, const doc:
   std::optional<double> weight;
   {
     const uikit::RecordedNamePrefix own(kOwnNames);
-    weight = committed(
-        spin_field(window, spin_spec("sw", summary.stroke_weight, NumberFormat{" pt", 3}, 0, 800, field, kObjectWeights, true)));
+    SpinFieldSpec spec = spin_spec("sw", summary.stroke_weight, NumberFormat{" pt", 3}, 0, 800, field, kObjectWeights, true);
+    spec.label = tr(state, "Stroke Weight");
+    weight = committed(spin_field(window, spec));
   }
   if (weight) send(state, "object.stroke", one_key("weight", finite_or_null(*weight)));
-  WidgetResponse box = preview_box(window, row, kFieldX + field + 6, "stroketype", "stroketype_popup");
+  WidgetResponse box =
+      preview_box(window, row, kFieldX + field + 6, "stroketype", "stroketype_popup", tr(state, "Stroke Type"));
   // The tile is the box less its chevron zone, at the right in a mirrored row.
   const float tile0 = box.min.x + (row.right_to_left() ? 18 : 0), tile1 = tile0 + (box.max.x - box.min.x) - 18;
   const float x0 = tile0 + 5, x1 = tile1 - 5, yc = (box.min.y + box.max.y) / 2;
@@ -213,10 +220,12 @@ void corner_row(AppState& state, uikit::Window& window, RowBlock row, const Sele
                     "Corner"))
     state.dialog = new_dialog(state, "frameSize", json::Value::empty_object());
   row.at(kFieldX, 0, field);
-  if (auto v = committed(spin_field(window, spin_spec("corner", summary.corner_size, LengthFormat{geom::Unit::kPoints}, 0,
-                                                  1000, field, {}, true))))
+  SpinFieldSpec size = spin_spec("corner", summary.corner_size, LengthFormat{geom::Unit::kPoints}, 0, 1000, field, {}, true);
+  size.label = tr(state, "Corner Size");
+  if (auto v = committed(spin_field(window, size)))
     send(state, "object.cornerOptions", corner_size_params(summary.corner_shape, *v));
-  WidgetResponse box = preview_box(window, row, kFieldX + field + 6, "cornershape", "cornershape_popup");
+  WidgetResponse box =
+      preview_box(window, row, kFieldX + field + 6, "cornershape", "cornershape_popup", tr(state, "Corner Shape"));
   const float xl = box.min.x + 4, yt = box.min.y + 4, xr = box.max.x - 18 - 9, yb = box.max.y - 3;
   std::vector<ImVec2> points;
   for (const PreviewPoint& p : corner_preview(summary.corner_shape, xl, yt, xr, yb)) points.emplace_back(p.x, p.y);
@@ -240,11 +249,13 @@ void opacity_row(AppState& state, uikit::Window& window, RowBlock row, const Sel
   if (icon_and_link(state, window, row, "opacity", c.at(11), "appearance_opacity", "Opacity"))
     open_panel(state, "effects");
   row.at(kFieldX, 0, 51);
-  if (auto v = committed(spin_field(
-          window, spin_spec("opacity", opacity_percent(summary.opacity), NumberFormat{"%", 0}, 0, 100, 51, {}, false))))
+  SpinFieldSpec opacity = spin_spec("opacity", opacity_percent(summary.opacity), NumberFormat{"%", 0}, 0, 100, 51, {}, false);
+  opacity.label = tr(state, "Opacity");
+  if (auto v = committed(spin_field(window, opacity)))
     send(state, "object.opacity", one_key("opacity", finite_or_null(*v / 100)));
   row.at(kFieldX + 51, 0, 18);
-  WidgetResponse more = allocate("opmore", 18, kRow);
+  // Named for the panel it opens.
+  WidgetResponse more = allocate("opmore", 18, kRow, {.label = tr(state, "Effects")});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(more.min, more.max, more.hovered ? c.at(12) : c.at(4));
   dl->AddRect(more.min, more.max, c.at(23));

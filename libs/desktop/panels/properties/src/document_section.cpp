@@ -140,6 +140,8 @@ void size_block(AppState& state, uikit::Window& window, const doc::Document& d) 
   pages.max = kHuge;
   pages.width = 68;
   pages.spin_buttons = false;
+  // Marked by an icon only: named for what it counts.
+  pages.label = tr(state, "Pages");
   if (auto v = committed(spin_field(window, pages)))
     if (std::optional<PickedCommand> c = page_count_command(count, *v)) send(state, c->id, std::move(c->params));
   const std::string_view facing_text = tr(state, "Facing Pages");

@@ -215,6 +215,8 @@ void arrangement_row(AppState& state, uikit::Window& window, const std::optional
   const int justify = flex ? static_cast<int>(flex->justify) : 0;
   block.at(0, 0, 58);
   const WidgetResponse face = justify_face(window, kJustifyIcons[justify]);
+  // The face shows its value as an icon: named for what it sets.
+  uikit::record_widget_label(window.widget_store(), "flex_justify", tr(state, "Justify"));
   if (face.clicked) ImGui::OpenPopup("flex_justify_popup");
   hang_popup_below(face, block.right_to_left());
   if (uikit::begin_menu_popup("flex_justify_popup")) {
@@ -270,14 +272,17 @@ void spacing_block(AppState& state, uikit::Window& window, const std::optional<d
   for (int i = 0; i < 4; ++i) {
     const Pad& p = pads[i];
     block.at(p.dx, p.dy + 2, 17);
-    WidgetResponse icon = allocate("flex_pad" + std::to_string(i), 17, 17);
+    // The icon, which shows its tooltip, is the label that names the field.
+    const std::string_view tip = tr(state, p.tip);
+    WidgetResponse icon = allocate("flex_pad" + std::to_string(i), 17, 17, {.label = tip, .role = uikit::AccessRole::label});
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, p.icon, colours.at(11));
-    if (icon.hovered) show_tooltip(window, tr(state, p.tip));
+    if (icon.hovered) show_tooltip(window, tip);
     block.at(p.dx + 20, p.dy, places.spacing_field);
     std::optional<double> shown;
     if (flex) shown = current[i];
-    if (auto v = committed(spin_field(
-            window, field("flex_padding" + std::to_string(i), shown, unit, 8000, places.spacing_field, true)))) {
+    SpinFieldSpec spec = field("flex_padding" + std::to_string(i), shown, unit, 8000, places.spacing_field, true);
+    spec.label = tip;
+    if (auto v = committed(spin_field(window, spec))) {
       double out[4] = {current[0], current[1], current[2], current[3]};
       if (linked)
         std::fill(std::begin(out), std::end(out), *v);
@@ -307,13 +312,15 @@ void spacing_block(AppState& state, uikit::Window& window, const std::optional<d
     const bool enabled = flex && (main_axis ? !space_distribution(flex->justify) : flex->wrap);
     const float y = narrow ? 104 + static_cast<float>(i) * 26 : 52;
     block.at(g.dx, y + 2, 17);
-    WidgetResponse icon = allocate("flex_gap" + std::to_string(i), 17, 17);
+    const std::string_view tip = tr(state, g.tip);
+    WidgetResponse icon = allocate("flex_gap" + std::to_string(i), 17, 17, {.label = tip, .role = uikit::AccessRole::label});
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, g.icon, enabled ? colours.at(11) : colours.at(9));
-    if (icon.hovered) show_tooltip(window, tr(state, g.tip));
+    if (icon.hovered) show_tooltip(window, tip);
     block.at(g.dx + 20, y, places.spacing_field);
     std::optional<double> shown;
     if (flex) shown = i == 0 ? flex->gap_h : flex->gap_v;
     SpinFieldSpec spec = field(std::string("flex_") + g.key, shown, unit, 8000, places.spacing_field, true);
+    spec.label = tip;
     spec.enabled = enabled;
     if (auto v = committed(spin_field(window, spec)); v && enabled) pending = one_key(g.key, finite_or_null(*v));
   }

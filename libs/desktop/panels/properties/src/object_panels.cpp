@@ -382,6 +382,8 @@ void arrowhead_row(AppState& state, uikit::Window& window, const StrokeColumns& 
   WidgetResponse face =
       combo_button_face(window, id, current_row ? tr(state, kArrowheads[*current_row].shown) : "", 140, 21);
   row.end(21);
+  // Named for the end it sets: the one label "Start/End:" stands for both.
+  uikit::record_drawn(window.widget_store(), {.name = id, .label = tr(state, start ? "Start" : "End")});
   const bool mirrored = face_mirrored(window);
   if (face.clicked) ImGui::OpenPopup(popup.c_str());
   hang_popup_below(face, mirrored);

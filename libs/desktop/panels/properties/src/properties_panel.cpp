@@ -160,8 +160,9 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, a.icon, bar_colors(window).at(11));
     if (icon.hovered) show_tooltip(window, tr(state, a.tip));
     second.at(a.x + 19, a.y, 54);
-    if (auto v = committed(spin_field(window, plain_field(a.id, number_at(info, a.key), NumberFormat{a.suffix, 1}, 54))))
-      edits.set(a.key, finite_or_null(*v));
+    SpinFieldSpec field = plain_field(a.id, number_at(info, a.key), NumberFormat{a.suffix, 1}, 54);
+    field.label = tr(state, a.tip);
+    if (auto v = committed(spin_field(window, field))) edits.set(a.key, finite_or_null(*v));
   }
   second.end(46, 230);
   if (!edits.empty()) {
@@ -188,7 +189,9 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
   } else {
     row.next(21, gap);
   }
-  if (icon_toggle_button(window, "transform_more", "more", false, {}, 21, 21).clicked) open_panel(state, "info");
+  // Named for the panel it opens.
+  if (icon_toggle_button(window, "transform_more", "more", false, tr(state, "Info"), 21, 21).clicked)
+    open_panel(state, "info");
   row.end(21);
 }
 

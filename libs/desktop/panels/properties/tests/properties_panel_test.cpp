@@ -350,13 +350,15 @@ TEST(PropertiesNarrow, EveryControlStaysInsideAndNoneCoversAnother) {
       std::vector<std::pair<std::string, WidgetRect>> controls;
       for (const auto& [name, r] : recent_widget_rects(p.window->widget_store())) {
         if (r.max.x <= r.min.x) continue;
+        // A spin field's arrows and presets button lie inside the field.
+        const bool part = name.ends_with(".up") || name.ends_with(".down") || name.ends_with(".presets");
         EXPECT_GE(r.min.x, left - 0.5f) << width << ": " << name;
         EXPECT_LE(r.max.x, right + 0.5f) << width << ": " << name << " runs past the panel's edge";
         if (name.starts_with("palign")) {
           EXPECT_GE(r.max.x - r.min.x, 23) << width << ": " << name;
         }
         // The title and section rows span the panel; the controls are smaller.
-        if (r.max.x - r.min.x < 100 && !name.starts_with("properties_title")) controls.emplace_back(name, r);
+        if (r.max.x - r.min.x < 100 && !name.starts_with("properties_title") && !part) controls.emplace_back(name, r);
       }
       ASSERT_GT(controls.size(), 10u);
       for (std::size_t a = 0; a < controls.size(); ++a)

@@ -60,7 +60,10 @@ void weak_label(const AppState& state, uikit::Window& window, std::string_view t
 void chip(AppState& state, uikit::Window& window, const doc::Document& document, bool stroke, std::string_view name,
           bool front, bool text, const UiPalette& palette) {
   const std::string id = stroke ? "color_chip_stroke" : "color_chip_fill";
-  const WidgetResponse r = allocate(id, 22, 22);
+  // Named by what it shows, the one in front selected.
+  const std::string label = fmt::format("{}: {}", stroke ? "Stroke" : "Fill", name);
+  const WidgetResponse r =
+      allocate(id, 22, 22, {.label = label, .states = front ? uikit::access_state::selected : std::uint16_t{0}});
   ImDrawList* painter = ImGui::GetWindowDrawList();
   paint_swatch_chip(painter, document, name, ImVec2(r.min.x + 2, r.min.y + 2), ImVec2(r.max.x - 2, r.max.y - 2));
   if (front)

@@ -137,6 +137,9 @@ TEST(MirroredTypePanels, HebrewIsTheEnglishLayoutReflected) {
     const std::map<std::string, WidgetRect> rtl = p.drawn();
     ASSERT_GT(ltr.size(), 4u);
     for (const auto& [name, r] : ltr) {
+      // A spin field's arrows and presets button are parts of the field,
+      // which is held to the reflection whole.
+      if (name.ends_with(".up") || name.ends_with(".down") || name.ends_with(".presets")) continue;
       auto it = rtl.find(name);
       ASSERT_NE(it, rtl.end()) << name << " is not drawn in Hebrew";
       const std::set<std::string>* group = nullptr;

@@ -109,6 +109,7 @@ struct IconButtonResponse {
   bool clicked = false;
   bool hovered = false;
   ImVec2 min{0, 0}, max{0, 0};
+  ImGuiID item = 0;  // the toolkit item that senses it; 0 when it was not made
 };
 
 // The icon rectangle of a button: 16 % of the side in from every edge.

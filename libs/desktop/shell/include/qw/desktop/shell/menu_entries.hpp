@@ -5,6 +5,7 @@
 // line up with the toolkit's own entries of the same menu and are drawn in
 // the interface palette's text colour. Every menu of the interface, from
 // the canvas's rulers up, shares them.
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -15,6 +16,17 @@ class Window;
 }
 
 namespace qw::desktop {
+
+// A menu entry's text as it is drawn, with the check column in front
+// ("\u2713 " for a ticked entry, spaces for one that can be ticked),
+// as assistive technology is told of it: the words alone, and the
+// entry's checkable and checked states (none for an entry without the
+// column).
+struct SpokenMenuText {
+  std::string_view words;
+  std::uint16_t states = 0;
+};
+SpokenMenuText spoken_menu_text(std::string_view drawn);
 
 // Whether the entry was chosen (which closes the menu); a `selected`
 // entry is shown highlighted, as the toolkit's selected rows are.

@@ -20,6 +20,7 @@
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/images/image.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 
 namespace qw::uikit {
@@ -54,10 +55,28 @@ struct WidgetResponse {
   bool elided = false;  // a drop-down face whose value ends with "…"
 };
 
+// What a widget made on an allocated place is to assistive technology,
+// said where it is made: its name (the tooltip of an icon, the caption
+// painted on it), its role, its states beyond those the toolkit knows and
+// what it shows.
+struct AllocatedAs {
+  std::optional<std::string_view> label;
+  uikit::AccessRole role = uikit::AccessRole::button;
+  std::uint16_t states = 0;
+  std::optional<std::string_view> value;
+};
+
 // Allocates w × h in the current layout (with click sense when `id` is
 // given) and gives the rectangle, recorded under `id` unless it begins
-// with "##".
+// with "##": as `as` says when given, else as a button without a name
+// (a place its caller names as it paints it).
 WidgetResponse allocate(std::string_view id, float width, float height);
+WidgetResponse allocate(std::string_view id, float width, float height, const AllocatedAs& as);
+
+// What assistive technology calls the reference point `index` of the nine,
+// row by row from the top left ("Top Left Reference Point"); empty past
+// the ninth.
+std::string_view reference_point_name(std::size_t index);
 
 // A text through the right-to-left layout, painted with its top-left at
 // `at`; gives the layout.

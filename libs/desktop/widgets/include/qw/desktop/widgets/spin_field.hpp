@@ -37,6 +37,10 @@ struct SpinFieldSpec {
   std::optional<double> step;   // none: 1, or the unit's own step for a length
   std::string id_source;        // stable from frame to frame
   std::string name;             // as its label reads, for the notice a refused value gets
+  // What assistive technology calls it where no label beside it says so
+  // (a field marked by an icon is named by the icon's tooltip); empty: by
+  // that label.
+  std::string label;
   std::vector<double> presets;
   FieldFormat format = NumberFormat{};
   double min = -1e9;
