@@ -151,91 +151,114 @@ CanvasHand canvas_hand(const AppState& state, uikit::Window& window) {
 
 bool canvas_typing(AppState& state) { return engine::check_tool_captures_keyboard(state.engine, canvas_tool_view(state)); }
 
-void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRect& widget, const ScreenRect& canvas) {
-  const CanvasView* view = active_view(state);
-  if (!view) return;
-  CanvasGestures& g = window.widget_store().get<CanvasGestures>(gestures_id(state));
-  ImGuiIO& io = ImGui::GetIO();
-  ViewTransform t = make_view_transform(*view, canvas);
-  bool typing = canvas_typing(state);
-  bool text_field = io.WantTextInput;
-  for (const uikit::Event& e : window.frame_events()) {
+namespace {
+
+// What one pass over the canvas's input reads of the frame, for its steps.
+struct CanvasPass {
+  AppState& state;
+  uikit::Window& window;
+  CanvasGestures& g;
+  ImGuiIO& io;
+  const CanvasView& view;
+  const ScreenRect& widget;
+  const ScreenRect& canvas;
+  ViewTransform t;
+  bool typing = false;      // a tool takes the keyboard for text
+  bool text_field = false;  // a field of the interface takes it
+  bool space_hand = false;
+  bool hovered = false;
+  std::optional<ScreenPoint> pointer{};
+  bool pressed = false, released = false;  // the left button, this frame
+  std::optional<ScreenPoint> press_origin{};
+};
+
+// Space held or let go in the frame; focus lost lets it go.
+void track_space(CanvasGestures& g, const std::vector<uikit::Event>& events) {
+  for (const uikit::Event& e : events) {
     if (e.kind == uikit::EventKind::key_down && e.key == kScanSpace) g.space = true;
     if ((e.kind == uikit::EventKind::key_up && e.key == kScanSpace) || e.kind == uikit::EventKind::focus_lost)
       g.space = false;
   }
-  bool space_hand = g.space && !typing && !text_field;
-  g.space_hand = space_hand;
-  g.hand_pan = false;
-  bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
-  std::optional<ScreenPoint> pointer;
-  if (ImGui::IsMousePosValid()) pointer = ScreenPoint{io.MousePos.x, io.MousePos.y};
+}
 
-  // Wheel and pinch. Each wheel event is a step taken with its own
-  // modifiers, Alt as the gesture it belongs to has latched it (the state is
-  // the main window's, which both windows share); a pinch in the frame
-  // zooms, and its wheel steps do nothing then.
-  const CanvasWheel frame_wheel = canvas_wheel(window.frame_events(), io);
-  const bool wheel_here = hovered && pointer;
-  uikit::WidgetStore& shared = state.window ? state.window->widget_store() : window.widget_store();
-  update_wheel_gesture(shared, window.frame_events(), [&](const uikit::Event& e, const WheelGesture& gesture) {
+// Wheel and pinch. Each wheel event is a step taken with its own
+// modifiers, Alt as the gesture it belongs to has latched it (the state is
+// the main window's, which both windows share); a pinch in the frame
+// zooms, and its wheel steps do nothing then.
+void wheel_and_pinch(const CanvasPass& c) {
+  AppState& state = c.state;
+  const ImGuiIO& io = c.io;
+  const std::vector<uikit::Event>& events = c.window.frame_events();
+  const CanvasWheel frame_wheel = canvas_wheel(events, io);
+  const bool wheel_here = c.hovered && c.pointer;
+  uikit::WidgetStore& shared = state.window ? state.window->widget_store() : c.window.widget_store();
+  update_wheel_gesture(shared, events, [&](const uikit::Event& e, const WheelGesture& gesture) {
     if (!wheel_here || frame_wheel.zoom != 1) return;
     const ScreenPoint steps = wheel_steps(e.x, e.y, (e.mods & uikit::kModShift) != 0 || io.KeyShift);
-    apply_wheel(state, *pointer, steps.x * kWheelStepPoints, steps.y * kWheelStepPoints,
+    apply_wheel(state, *c.pointer, steps.x * kWheelStepPoints, steps.y * kWheelStepPoints,
                 (e.mods & uikit::kModCtrl) != 0 || io.KeyCtrl, gesture.alt || io.KeyAlt);
   });
-  if (wheel_here && frame_wheel.zoom != 1) zoom_view_at(state, *pointer, frame_wheel.zoom);
+  if (wheel_here && frame_wheel.zoom != 1) zoom_view_at(state, *c.pointer, frame_wheel.zoom);
+}
 
-  // Hand pans by the middle button or Space, when no tool gesture runs.
+// The hand: by the middle button or Space when no tool gesture runs, and
+// by Alt and a press while typing. True when it takes the pass.
+bool hand_takes_pass(CanvasPass& c) {
+  CanvasGestures& g = c.g;
+  const ImGuiIO& io = c.io;
   if (!g.pointer_down && ImGui::IsItemActive()) {
     bool middle = ImGui::IsMouseDown(ImGuiMouseButton_Middle);
-    if (middle || (space_hand && ImGui::IsMouseDown(ImGuiMouseButton_Left))) {
-      pan_view_by(state, {io.MouseDelta.x, io.MouseDelta.y});
+    if (middle || (c.space_hand && ImGui::IsMouseDown(ImGuiMouseButton_Left))) {
+      pan_view_by(c.state, {io.MouseDelta.x, io.MouseDelta.y});
       g.hand_pan = true;
-      return;
+      return true;
     }
   }
-  if (space_hand && ImGui::IsMouseDown(ImGuiMouseButton_Left) && !g.pointer_down) {
+  if (c.space_hand && ImGui::IsMouseDown(ImGuiMouseButton_Left) && !g.pointer_down) {
     g.hand_pan = true;
-    return;
+    return true;
   }
-
-  // The hand while typing: Alt and a press.
-  bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left);
-  bool released = ImGui::IsMouseReleased(ImGuiMouseButton_Left);
-  if (g.alt_hand || (typing && pressed && io.KeyAlt && !g.pointer_down && hovered)) {
-    if (ImGui::IsMouseDown(ImGuiMouseButton_Left)) pan_view_by(state, {io.MouseDelta.x, io.MouseDelta.y});
+  if (g.alt_hand || (c.typing && c.pressed && io.KeyAlt && !g.pointer_down && c.hovered)) {
+    if (ImGui::IsMouseDown(ImGuiMouseButton_Left)) pan_view_by(c.state, {io.MouseDelta.x, io.MouseDelta.y});
     g.alt_hand = ImGui::IsMouseDown(ImGuiMouseButton_Left);
     g.hand_pan = g.alt_hand;
-    return;
+    return true;
   }
+  return false;
+}
 
-  std::optional<ScreenPoint> press_origin;
-  if (pressed || ImGui::IsMouseDown(ImGuiMouseButton_Left))
-    press_origin = ScreenPoint{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+// Guides out of the rulers, in an unrotated view. True when the drag ends
+// the pass.
+bool guide_drag_ends_pass(CanvasPass& c) {
+  if (c.space_hand || (c.view.rotation & 3) != 0) return false;
+  GuideDragInput in{c.pressed && !c.g.pointer_down, c.released, c.hovered, c.press_origin, c.pointer, c.widget, c.canvas};
+  GuideDragStep step = step_guide_drag(c.state, c.t, c.g.guide_drag, in);
+  c.g.guide_drag = step.drag;
+  if (step.cursor == GuideCursor::kResizeHorizontal) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+  if (step.cursor == GuideCursor::kResizeVertical) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
+  if (step.command) (void)run_command_from_gui(c.state, step.command->id, step.command->params);
+  return step.ends_pass;
+}
 
-  // Guides out of the rulers, in an unrotated view.
-  if (!space_hand && (view->rotation & 3) == 0) {
-    GuideDragInput in{pressed && !g.pointer_down, released, hovered, press_origin, pointer, widget, canvas};
-    GuideDragStep step = step_guide_drag(state, t, g.guide_drag, in);
-    g.guide_drag = step.drag;
-    if (step.cursor == GuideCursor::kResizeHorizontal) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-    if (step.cursor == GuideCursor::kResizeVertical) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
-    if (step.command) (void)run_command_from_gui(state, step.command->id, step.command->params);
-    if (step.ends_pass) return;
-  }
-
-  // Pointer events of the active tool.
+// The pointer events of the active tool this frame: a press with its click
+// count, drags, the hand tool's hold (a press held still for half a second
+// becomes an Alt press), the release and a move while no button is down.
+std::vector<engine::PointerEvent> tool_pointer_events(CanvasPass& c) {
+  CanvasGestures& g = c.g;
+  const ImGuiIO& io = c.io;
+  const ScreenRect& canvas = c.canvas;
+  const std::optional<ScreenPoint>& pointer = c.pointer;
+  const std::optional<ScreenPoint>& press_origin = c.press_origin;
   std::vector<engine::PointerEvent> events;
-  engine::Mods mods = frame_mods(space_hand);
+  engine::Mods mods = frame_mods(c.space_hand);
   auto at = [&](ScreenPoint p, engine::PointerPhase phase, std::uint8_t clicks, engine::Mods m) {
-    Point c = screen_to_canvas_point(t, p);
-    events.push_back({c.x, c.y, clicks, phase, m});
+    Point pt = screen_to_canvas_point(c.t, p);
+    events.push_back({pt.x, pt.y, clicks, phase, m});
   };
-  const ScreenRect& press_area = (view->rotation & 3) == 0 ? canvas : widget;
+  const ScreenRect& press_area = (c.view.rotation & 3) == 0 ? canvas : c.widget;
   bool gesture = g.pointer_down;
   double now = ImGui::GetTime();
-  if (!space_hand && pressed && press_origin && hovered && press_area.contains(press_origin->x, press_origin->y)) {
+  if (!c.space_hand && c.pressed && press_origin && c.hovered && press_area.contains(press_origin->x, press_origin->y)) {
     std::uint8_t count = count_click(g.clicks, now, *press_origin, io.MouseDoubleClickTime, io.MouseDoubleClickMaxDist);
     g.clicks = ClickRecord{-std::numeric_limits<double>::infinity(), *press_origin, count};
     at(*press_origin, engine::PointerPhase::Down, count, mods);
@@ -243,11 +266,11 @@ void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRec
     g.hold_start.reset();
     g.hold_fired = false;
   }
-  if (gesture && !pressed && pointer && (io.MouseDelta.x != 0 || io.MouseDelta.y != 0) &&
+  if (gesture && !c.pressed && pointer && (io.MouseDelta.x != 0 || io.MouseDelta.y != 0) &&
       ImGui::IsMouseDown(ImGuiMouseButton_Left))
     at(*pointer, engine::PointerPhase::Drag, 1, mods);
-  std::string tool = state.engine.tool ? std::string(state.engine.tool->id()) : std::string();
-  if (gesture && !released && tool == "hand" && !io.KeyAlt) {
+  std::string tool = c.state.engine.tool ? std::string(c.state.engine.tool->id()) : std::string();
+  if (gesture && !c.released && tool == "hand" && !io.KeyAlt) {
     if (!g.hold_start) g.hold_start = now;
     if (press_origin && pointer && !g.hold_fired &&
         std::hypot(pointer->x - press_origin->x, pointer->y - press_origin->y) < 3 && now - *g.hold_start >= 0.5) {
@@ -258,12 +281,12 @@ void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRec
       at(*pointer, engine::PointerPhase::Down, 1, down);
       g.hold_fired = true;
     } else if (!g.hold_fired) {
-      window.request_repaint_after(std::chrono::milliseconds(100));
+      c.window.request_repaint_after(std::chrono::milliseconds(100));
     }
   } else if (!gesture) {
     g.hold_start.reset();
   }
-  if (released && gesture) {
+  if (c.released && gesture) {
     ScreenPoint where = pointer ? *pointer : ScreenPoint{(canvas.x0 + canvas.x1) / 2, (canvas.y0 + canvas.y1) / 2};
     if (g.clicks) {
       bool near = std::hypot(where.x - g.clicks->at.x, where.y - g.clicks->at.y) <= io.MouseDoubleClickMaxDist;
@@ -272,46 +295,67 @@ void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRec
     at(where, engine::PointerPhase::Up, 1, mods);
     gesture = false;
   }
-  if (!g.pointer_down && !pressed && events.empty() && hovered && pointer) at(*pointer, engine::PointerPhase::Move, 1, mods);
+  if (!g.pointer_down && !c.pressed && events.empty() && c.hovered && pointer)
+    at(*pointer, engine::PointerPhase::Move, 1, mods);
   g.pointer_down = gesture;
-  if (!events.empty()) {
-    engine::ToolView tv = canvas_tool_view(state);
-    for (const engine::PointerEvent& e : events)
-      if (auto applied = engine::handle_tool_pointer_event(state.engine, e, tv); !applied)
-        state.status = engine::format_command_error(applied.error());
-    after_command_update(state);
-  }
+  return events;
+}
 
-  // Keys, clipboard keys, text and the input method, unless a text field
-  // of the interface or a modal window (an open dialog, with a field of it
-  // focused or not) holds the keyboard.
-  if (text_field || modal_holds_keyboard(state)) return;
-  typing = canvas_typing(state);
-  for (const uikit::Event& e : window.frame_events()) {
+void run_tool_pointer_events(AppState& state, const std::vector<engine::PointerEvent>& events) {
+  if (events.empty()) return;
+  engine::ToolView tv = canvas_tool_view(state);
+  for (const engine::PointerEvent& e : events)
+    if (auto applied = engine::handle_tool_pointer_event(state.engine, e, tv); !applied)
+      state.status = engine::format_command_error(applied.error());
+  after_command_update(state);
+}
+
+// Ctrl+C, Ctrl+X and Ctrl+V (with Shift while typing, a paste without
+// formatting).
+void clipboard_key(AppState& state, const uikit::Event& e, bool typing) {
+  std::string_view id = e.key == kScanC ? "edit.copy" : e.key == kScanX ? "edit.cut"
+                        : (e.mods & uikit::kModShift) && typing ? "edit.pasteWithoutFormatting"
+                                                                : "edit.paste";
+  // A paste carries the system clipboard's text, as the key brought it.
+  json::Value params = json::Value::empty_object();
+  if (e.key == kScanV && !state.in_control_request && state.hooks.read_clipboard_text)
+    if (std::optional<std::string> text = state.hooks.read_clipboard_text()) params.set("text", std::move(*text));
+  if (typing) {
+    (void)run_command_from_gui(state, id, std::move(params));
+  } else if (!state.in_control_request) {
+    // Without text to act on, an unavailable copy or paste is no error.
+    run_quietly(state, id, std::move(params));
+  }
+}
+
+// A key for the active tool; Escape it does not take deselects. False for
+// a key that is no tool's.
+bool tool_key(AppState& state, const uikit::Event& e) {
+  std::optional<ToolKeyPress> press = tool_key_press(e.key, e.mods);
+  if (!press) return false;
+  auto handled = engine::handle_tool_key_event(state.engine, press->key, press->mods, canvas_tool_view(state));
+  if (press->key == engine::ToolKey::Escape && (!handled || !*handled))
+    run_quietly(state, "edit.deselectAll", json::Value::empty_object());
+  else if (!handled)
+    state.status = engine::format_command_error(handled.error());
+  after_command_update(state);
+  return true;
+}
+
+// Keys, clipboard keys, text and the input method, unless a text field
+// of the interface or a modal window (an open dialog, with a field of it
+// focused or not) holds the keyboard.
+void canvas_keys(CanvasPass& c) {
+  AppState& state = c.state;
+  CanvasGestures& g = c.g;
+  if (c.text_field || modal_holds_keyboard(state)) return;
+  bool typing = canvas_typing(state);
+  for (const uikit::Event& e : c.window.frame_events()) {
     bool command = (e.mods & uikit::kModCtrl) != 0;
     if (e.kind == uikit::EventKind::key_down && command && (e.key == kScanC || e.key == kScanX || e.key == kScanV)) {
-      std::string_view id = e.key == kScanC ? "edit.copy" : e.key == kScanX ? "edit.cut"
-                            : (e.mods & uikit::kModShift) && typing ? "edit.pasteWithoutFormatting"
-                                                                    : "edit.paste";
-      // A paste carries the system clipboard's text, as the key brought it.
-      json::Value params = json::Value::empty_object();
-      if (e.key == kScanV && !state.in_control_request && state.hooks.read_clipboard_text)
-        if (std::optional<std::string> text = state.hooks.read_clipboard_text()) params.set("text", std::move(*text));
-      if (typing) {
-        (void)run_command_from_gui(state, id, std::move(params));
-      } else if (!state.in_control_request) {
-        // Without text to act on, an unavailable copy or paste is no error.
-        run_quietly(state, id, std::move(params));
-      }
+      clipboard_key(state, e, typing);
     } else if (e.kind == uikit::EventKind::key_down) {
-      std::optional<ToolKeyPress> press = tool_key_press(e.key, e.mods);
-      if (!press) continue;
-      auto handled = engine::handle_tool_key_event(state.engine, press->key, press->mods, canvas_tool_view(state));
-      if (press->key == engine::ToolKey::Escape && (!handled || !*handled))
-        run_quietly(state, "edit.deselectAll", json::Value::empty_object());
-      else if (!handled)
-        state.status = engine::format_command_error(handled.error());
-      after_command_update(state);
+      if (!tool_key(state, e)) continue;
       typing = canvas_typing(state);
     } else if (e.kind == uikit::EventKind::ime_preedit && typing) {
       (void)run_command_from_gui(state, "text.compose", json::Value::object({{"text", e.text}}));
@@ -328,6 +372,34 @@ void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRec
     }
   }
   if (!typing) g.ime_composing = false;
+}
+
+}  // namespace
+
+void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRect& widget, const ScreenRect& canvas) {
+  const CanvasView* view = active_view(state);
+  if (!view) return;
+  CanvasGestures& g = window.widget_store().get<CanvasGestures>(gestures_id(state));
+  ImGuiIO& io = ImGui::GetIO();
+  CanvasPass c{state, window, g, io, *view, widget, canvas, make_view_transform(*view, canvas)};
+  c.typing = canvas_typing(state);
+  c.text_field = io.WantTextInput;
+  track_space(g, window.frame_events());
+  c.space_hand = g.space && !c.typing && !c.text_field;
+  g.space_hand = c.space_hand;
+  g.hand_pan = false;
+  c.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+  if (ImGui::IsMousePosValid()) c.pointer = ScreenPoint{io.MousePos.x, io.MousePos.y};
+  c.pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+  c.released = ImGui::IsMouseReleased(ImGuiMouseButton_Left);
+
+  wheel_and_pinch(c);
+  if (hand_takes_pass(c)) return;
+  if (c.pressed || ImGui::IsMouseDown(ImGuiMouseButton_Left))
+    c.press_origin = ScreenPoint{io.MouseClickedPos[0].x, io.MouseClickedPos[0].y};
+  if (guide_drag_ends_pass(c)) return;
+  run_tool_pointer_events(state, tool_pointer_events(c));
+  canvas_keys(c);
 }
 
 }  // namespace qw::desktop
