@@ -10,8 +10,10 @@ their words alone, sets a spin field of the control bar, steps it with its
 arrow buttons and reads a length typed as "4p6" back as 4.5 picas through
 the value interface, focuses a tools panel button, presses an icon column
 button, a dock tab and a swatch row (a selected item of the named list of
-swatches), compares every widget's name with ui.inspect's, each checked
-against what ui.inspect and document.inspect say, finds a panel's plain
+swatches), finds the colour ramp, the glyph grid and a canvas scroll bar
+named as the user sees them, compares every widget's name with
+ui.inspect's, each checked against what ui.inspect and document.inspect
+say, finds a panel's plain
 text as a label, then opens a second window, which is published beside
 the first and activated while the first is deactivated, and closes it
 again.
@@ -405,6 +407,18 @@ until(lambda: f"pressing the swatch row did not fill the frame with it: document
 until("the pressed swatch row is not selected on the bus", lambda: has(row, pyatspi.STATE_SELECTED))
 ok(f"the swatch row {row.name!r}, a list item of the list {row.parent.name!r}, pressed through the bus fills "
    "the selected frame with it and is selected")
+
+# --- the drawn controls, named as the user sees them ----------------------------------------
+for panel, drawn, role, name in [("color", "color_ramp", pyatspi.ROLE_PUSH_BUTTON, "Color Ramp"),
+                                 ("glyphs", "glyph_grid", pyatspi.ROLE_PUSH_BUTTON, "Glyph Grid"),
+                                 ("glyphs", "canvas_scroll_v", pyatspi.ROLE_SLIDER, "Vertical Scroll Bar")]:
+    app("--method", "ui.set", json.dumps({"panel": panel}))
+    node = until(f"no {drawn} on the bus with the {panel} panel open",
+                 lambda: find(window, lambda n: widget_id(n) == drawn))
+    if node.getRole() != role or node.name != name:
+        fail(f"{drawn} is a {node.getRoleName()} named {node.name!r}, not {name!r}")
+ok("the colour ramp, the glyph grid and the canvas's scroll bar are a button, a button and a slider named "
+   "'Color Ramp', 'Glyph Grid' and 'Vertical Scroll Bar'")
 
 # --- every widget ui.inspect lists is named as the bus names it ----------------------------
 def names_on_the_bus():

@@ -34,12 +34,6 @@ bool small_button(const char* label) {
   return clicked;
 }
 
-bool invisible_button(const char* id, ImVec2 size, ImGuiButtonFlags flags) {
-  const bool clicked = ImGui::InvisibleButton(id, size, flags);
-  record_last_item(id, std::nullopt, {.role = AccessRole::button});
-  return clicked;
-}
-
 bool checkbox(const char* label, bool* ticked) {
   const bool clicked = ImGui::Checkbox(label, ticked);
   record_last_item(label, *ticked ? "true" : "false");

@@ -204,7 +204,7 @@ TEST(WidgetRects, TheToolkitsWidgetsRecordThemselves) {
     if (begin_combo("##unit", "Points")) ImGui::EndCombo();
     ImGui::SetCursorPosY(85);
     selectable("Half shown", false, 0, ImVec2(100, 30));
-    invisible_button("##", ImVec2(10, 10));
+    small_button("##");
   });
   const WidgetRect apply = f.rect("apply");
   EXPECT_FLOAT_EQ(apply.min.y, 60);
@@ -265,7 +265,7 @@ TEST(WidgetRects, AnItemIsKnownByTheNameItsWidgetGivesIt) {
   f.frames(false, 0, 0, [&](Window& w) {
     for (const char* swatch : {"Black", "Paper", "Cyan"}) {
       ImGui::PushID(swatch);
-      uikit::invisible_button("row", ImVec2(100, 20));
+      uikit::invisible_button({.name = "row"}, "row", ImVec2(100, 20));
       const ImGuiID item = ImGui::GetItemID();
       record_drawn(w.widget_store(), {.name = std::string("swatch_row:") + swatch,
                                       .rect = {{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}},
@@ -287,7 +287,7 @@ TEST(WidgetRects, AnItemIsKnownByTheNameItsWidgetGivesIt) {
   f.frames(false, 0, 0, [&](Window& w) {
     for (const char* swatch : {"Black", "Paper"}) {
       ImGui::PushID(swatch);
-      uikit::invisible_button("row", ImVec2(100, 20));
+      uikit::invisible_button({.name = "row"}, "row", ImVec2(100, 20));
       ImGui::PopID();
     }
     clashes = widget_name_clashes(w.widget_store());

@@ -206,6 +206,8 @@ std::string unfit(const uikit::AccessNode& n) {
   if (n.role == AccessRole::unknown || n.role == AccessRole::window)
     return "a " + std::string(uikit::access_role_name(n.role)) + " that can be acted on";
   if (n.name.empty()) return "no name";
+  // A programmer's id ("color_ramp") says nothing to the user.
+  if (n.name == n.id && n.id.find_first_of("_.:") != std::string::npos) return "named by its id";
   if (n.name.front() == ' ' || n.name.back() == ' ') return "padded name '" + n.name + "'";
   if (n.name.starts_with("\u2713")) return "check mark in the name '" + n.name + "'";
   return {};

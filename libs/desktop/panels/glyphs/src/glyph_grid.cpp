@@ -28,9 +28,9 @@ void show_glyph_grid(uikit::Window& window, GlyphGrid& grid) {
   const ImVec2 size(grid.columns * kGlyphCellSide, grid.rows * kGlyphCellSide);
   const ImVec2 min = ImGui::GetCursorScreenPos();
   const ImVec2 max(min.x + size.x, min.y + size.y);
-  const bool clicked = uikit::invisible_button("glyph_grid", ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)));
+  const bool clicked = uikit::invisible_button({.name = "glyph_grid", .label = grid.label}, "glyph_grid",
+                                               ImVec2(std::max(size.x, 1.0f), std::max(size.y, 1.0f)));
   const bool hovered = ImGui::IsItemHovered();
-  uikit::record_drawn(window.widget_store(), {.name = "glyph_grid", .rect = {{min, max}}});
 
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(min, max, grid.background);

@@ -199,6 +199,7 @@ void show_glyphs_panel(AppState& state, uikit::Window& window) {
   grid.background = c.field;
   grid.lines = c.lines;
   grid.hover = c.accent;
+  grid.label = tr(state, "Glyph Grid");
   grid.texture = glyphs.empty() ? nullptr : grid_texture(window, panel, font_set, search, glyphs, columns, cell_px, c.bright);
   const float height = std::min(320.0f, std::max(1.0f, rows * kGlyphCellSide) + style.WindowPadding.y * 2);
   if (ImGui::BeginChild("glyph_scroll", ImVec2(0, height), false)) show_glyph_grid(window, grid);

@@ -209,7 +209,8 @@ std::optional<float> tint_row(const AppState& state, uikit::Window& window, floa
 void color_ramp(AppState& state, uikit::Window& window, std::string_view target) {
   const float w = std::max(ImGui::GetContentRegionAvail().x, 1.0f), h = 36;
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  const bool clicked = uikit::invisible_button("color_ramp", ImVec2(w, h));
+  const bool clicked =
+      uikit::invisible_button({.name = "color_ramp", .label = tr(state, "Color Ramp")}, "color_ramp", ImVec2(w, h));
   ImDrawList* painter = ImGui::GetWindowDrawList();
   for (int j = 0; j < 48; ++j)
     for (int r = 0; r < 8; ++r) {
@@ -219,7 +220,6 @@ void color_ramp(AppState& state, uikit::Window& window, std::string_view target)
           ImVec2(at.x + static_cast<float>(j + 1) * w / 48 + 0.5f, at.y + static_cast<float>(r + 1) * h / 8 + 0.5f),
           rgb8(static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]), static_cast<std::uint8_t>(c[2])));
     }
-  uikit::record_drawn(window.widget_store(), {.name = "color_ramp", .rect = {{at, ImVec2(at.x + w, at.y + h)}}});
   const ImVec2 p = ImGui::GetIO().MousePos;
   if (!clicked || !ImGui::IsMousePosValid(&p)) return;
   const Rgb8Channels c = ramp_click_color((p.x - at.x) / w, (p.y - at.y) / h);

@@ -19,10 +19,11 @@ namespace qw::uikit {
 class Window;
 
 // Dear ImGui's widgets of the same names and arguments, recorded. A check
-// box records "true" or "false" as what it shows, a drop-down its face.
+// box records "true" or "false" as what it shows, a drop-down its face. (An
+// invisible button shows no caption to be named by: it is made only as
+// `RecordedAs` says, below.)
 bool button(const char* label, ImVec2 size = ImVec2(0, 0));
 bool small_button(const char* label);
-bool invisible_button(const char* id, ImVec2 size, ImGuiButtonFlags flags = 0);
 bool checkbox(const char* label, bool* ticked);
 bool radio_button(const char* label, bool active);
 bool selectable(const char* label, bool selected = false, ImGuiSelectableFlags flags = 0, ImVec2 size = ImVec2(0, 0));

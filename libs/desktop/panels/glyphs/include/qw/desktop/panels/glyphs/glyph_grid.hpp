@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <imgui.h>
@@ -27,6 +28,7 @@ struct GlyphGrid {
   ImU32 lines = IM_COL32(0x1E, 0x1E, 0x1E, 0xFF);
   ImU32 hover = IM_COL32(0x37, 0x8E, 0xF0, 0xFF);
   std::optional<char32_t> picked;  // set by a click on a cell
+  std::string_view label = "Glyph Grid";  // what a screen reader calls it
 };
 
 // "U+" and the code point in upper-case hexadecimal, at least four digits.
@@ -36,7 +38,8 @@ std::string code_point_label(char32_t c);
 // column held to the last one; none past the last glyph.
 std::optional<std::size_t> glyph_cell_at(std::uint32_t columns, std::size_t glyph_count, float x, float y);
 
-// Draws the grid at the cursor, recorded as "glyph_grid".
+// Draws the grid at the cursor, recorded as "glyph_grid": a button named
+// by `label`.
 void show_glyph_grid(uikit::Window& window, GlyphGrid& grid);
 
 }  // namespace qw::desktop
