@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "qw/base/ascii.hpp"
 #include "qw/base/json_codec.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/doc/item_edit.hpp"
@@ -37,15 +38,9 @@ std::string capitalize_first_letter(char32_t first, std::string_view rest) {
 }
 
 std::optional<std::string> autocorrect_word(const Prefs& prefs, std::string_view typed) {
-  auto ascii_lower = [](std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
-  };
-  std::string key = ascii_lower(typed);
+  std::string key = lower_ascii(typed);
   for (const auto& [from, to] : prefs.autocorrect_list) {
-    if (ascii_lower(from) != key) continue;
+    if (lower_ascii(from) != key) continue;
     std::size_t i = 0;
     char32_t c = typed.empty() ? 0 : utf8::decode(typed, i);
     bool capital = !typed.empty() && to_lower_full(utf8::encode(c)) != utf8::encode(c);

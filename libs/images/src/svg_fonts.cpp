@@ -94,7 +94,7 @@ std::vector<std::string> write_compiled_in_faces() {
 std::string fold_family(std::string_view name) {
   std::string out;
   for (char c : name)
-    if (c != ' ') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c != ' ') out += lower_ascii(c);
   return out;
 }
 

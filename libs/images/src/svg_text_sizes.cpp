@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "qw/base/ascii.hpp"
+
 namespace qw::images {
 
 namespace {
@@ -39,16 +41,10 @@ struct FontSize {
   bool bad = false;  // a number that does not read as finite
 };
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // One value of font-size: a number with its unit, or a keyword. Nothing
 // for text that is neither.
 std::optional<FontSize> read_size(std::string_view text) {
-  std::string s = lower(text);
+  std::string s = lower_ascii(text);
   const auto first = s.find_first_not_of(" \t\r\n\"'");
   if (first == std::string::npos) return std::nullopt;
   s.erase(0, first);
@@ -100,7 +96,7 @@ std::optional<FontSize> read_font_shorthand(std::string_view value) {
 // entity's text): "font-size: v" and "font: …", in any case.
 template <typename F>
 void for_each_css_size(std::string_view css, F&& visit) {
-  const std::string s = lower(css);
+  const std::string s = lower_ascii(css);
   std::size_t at = 0;
   while ((at = s.find("font", at)) != std::string::npos) {
     std::size_t i = at + 4;

@@ -137,7 +137,7 @@ bool text_is_anchor_at(const doc::Story* story, std::uint64_t offset) {
   if (!story || offset >= story->text.size()) return false;
   const std::string_view rest = std::string_view(story->text).substr(offset);
   // Only at a character boundary.
-  if ((static_cast<unsigned char>(rest[0]) & 0xC0) == 0x80) return false;
+  if (utf8::is_continuation(static_cast<unsigned char>(rest[0]))) return false;
   return rest.size() >= 3 && rest.substr(0, 3) == "\xEE\x80\x90";  // U+E010
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "qw/base/fnv.hpp"
 #include "qw/commands/file/file_commands.hpp"
 #include "qw/commands/file/sample.hpp"
 #include "qw/doc/lookup.hpp"
@@ -144,8 +145,8 @@ TEST(SampleDocument, PicturesAreTheDrawnLandscapesUnchanged) {
     ASSERT_TRUE(image) << c.name;
     const std::vector<std::uint8_t> drawn = draw_sample_image(c.w, c.h, c.variant);
     EXPECT_TRUE(image->pixels == drawn) << c.name;
-    std::uint64_t digest = 0xcbf29ce484222325;
-    for (std::uint8_t b : drawn) digest = (digest ^ b) * 0x100000001b3;
+    const std::uint64_t digest =
+        fnv1a_64(std::string_view(reinterpret_cast<const char*>(drawn.data()), drawn.size()));
     EXPECT_EQ(digest, c.digest) << c.name;
   }
   // A second sample shares the bytes of the first's pictures.

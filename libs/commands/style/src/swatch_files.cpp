@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "handlers.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/color/swatch_exchange.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
@@ -24,7 +25,7 @@ constexpr std::size_t kMaxExchangeNameUnits = 65534;
 std::size_t utf16_units(std::string_view utf8) {
   std::size_t units = 0;
   for (unsigned char byte : utf8) {
-    if ((byte & 0xC0) == 0x80) continue;  // continuation byte
+    if (utf8::is_continuation(byte)) continue;
     units += byte >= 0xF0 ? 2 : 1;        // four-byte sequences need a surrogate pair
   }
   return units;

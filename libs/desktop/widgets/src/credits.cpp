@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "qw/base/utf8.hpp"
 #include "qw/desktop/widgets/list_filters.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -187,7 +188,7 @@ std::string line_delta_text(const CreditRow& row) {
 std::string credit_date_text(std::string_view time) {
   if (time.empty()) return "—";
   // The first ten bytes, unless the eleventh continues a character.
-  if (time.size() < 11 || (static_cast<unsigned char>(time[10]) & 0xC0) == 0x80) return std::string(time);
+  if (time.size() < 11 || utf8::is_continuation(static_cast<unsigned char>(time[10]))) return std::string(time);
   return std::string(time.substr(0, 10));
 }
 

@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "qw/base/utf8.hpp"
 #include "qw/desktop/panels/book/book_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
@@ -26,9 +27,6 @@ namespace {
 struct SelectedScript {
   std::size_t index = 0;
 };
-
-bool is_cont(std::uint8_t b) { return (b & 0xC0) == 0x80; }
-
 
 }  // namespace
 
@@ -57,19 +55,19 @@ std::optional<std::string> utf8_error_text(std::span<const std::uint8_t> b) {
     if (width == 0) return invalid(1);
     if (i + 1 >= n) return incomplete();
     const std::uint8_t second = b[i + 1];
-    bool second_ok = is_cont(second);
+    bool second_ok = utf8::is_continuation(second);
     if (width == 3)
       second_ok = (first == 0xE0 && second >= 0xA0 && second <= 0xBF) ||
                   (first == 0xED && second >= 0x80 && second <= 0x9F) ||
-                  (first != 0xE0 && first != 0xED && is_cont(second));
+                  (first != 0xE0 && first != 0xED && utf8::is_continuation(second));
     if (width == 4)
       second_ok = (first == 0xF0 && second >= 0x90 && second <= 0xBF) ||
                   (first == 0xF4 && second >= 0x80 && second <= 0x8F) ||
-                  (first != 0xF0 && first != 0xF4 && is_cont(second));
+                  (first != 0xF0 && first != 0xF4 && utf8::is_continuation(second));
     if (!second_ok) return invalid(1);
     for (std::size_t k = 2; k < width; ++k) {
       if (i + k >= n) return incomplete();
-      if (!is_cont(b[i + k])) return invalid(k);
+      if (!utf8::is_continuation(b[i + k])) return invalid(k);
     }
     i += width;
   }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "qw/base/utf8.hpp"
 #include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/commands/output/preflight.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
@@ -155,7 +156,7 @@ std::string path_fitting(uikit::Window& window, const std::string& path, const u
   // The character starts, to drop whole characters from the front.
   std::vector<std::size_t> starts;
   for (std::size_t i = 0; i < path.size(); ++i)
-    if ((static_cast<unsigned char>(path[i]) & 0xC0) != 0x80) starts.push_back(i);
+    if (!utf8::is_continuation(static_cast<unsigned char>(path[i]))) starts.push_back(i);
   std::size_t low = 1, high = starts.size();  // drop starts[low - 1] ... the fewest that fit
   std::string best = "\u2026";
   while (low <= high && low < starts.size()) {
