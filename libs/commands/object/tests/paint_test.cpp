@@ -80,6 +80,8 @@ TEST(Stroke, RecordsThatDoNotReadAreRefused) {
     const char* error;
   } cases[] = {
       {R"({"type":{"kind":"dashed"}})", "`type`: missing field `pattern`"},
+      // A member the stroke type does not have, where it was passed over.
+      {R"({"type":{"kind":"dashed","pattern":[4,2],"gap":1}})", "`type`: unknown field `gap`, expected `pattern`"},
       {R"({"type":["dashed"]})", "`type`: invalid length 0, expected struct variant StrokeType::Dashed with 1 element"},
       {R"({"type":{"kind":"Dashed","pattern":[4,2]}})",
        "`type`: unknown variant `Dashed`, expected one of `solid`, `dashed`, `dotted`, `thickThin`, `thinThick`, "

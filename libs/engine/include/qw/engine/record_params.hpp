@@ -18,12 +18,16 @@ namespace qw::engine {
 void note_record_fault(std::string_view key, std::string_view message);
 
 // The record given under `key` (absent or null: none); one that does not
-// read is none and noted ("`cap`: unknown variant `rounded`, …").
+// read is none and noted ("`cap`: unknown variant `rounded`, …"), as is one
+// with a member the record does not have ("`type`: unknown field `dahs`,
+// …"), which document.json would pass over.
 template <class T>
 std::optional<T> read_record_param(const json::Value& params, std::string_view key) {
   const json::Value* v = given_param(params, key);
   if (!v) return std::nullopt;
-  auto read = json::decode<T>(*v);
+  json::ReadContext strict;
+  strict.unknown_fields_are_errors = true;
+  auto read = json::decode<T>(*v, strict);
   if (!read) {
     note_record_fault(key, read.error().message);
     return std::nullopt;
