@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "qw/base/ascii.hpp"
 #include "qw/base/utf8.hpp"
 
 namespace qw::doc {
@@ -17,10 +18,7 @@ std::string strip_underscores(std::string_view text) {
 }
 
 std::string normalise_attr_key(std::string_view key) {
-  std::string out = strip_underscores(key);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
+  return lower_ascii(strip_underscores(key));
 }
 
 std::string snake_to_lower_camel(std::string_view text) {
@@ -111,9 +109,7 @@ std::string attr_value_error(std::string_view key, std::string_view reading_erro
 namespace {
 
 std::optional<char32_t> native_zero(std::string_view language) {
-  std::string lang(language);
-  for (char& c : lang)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string lang = lower_ascii(language);
   if (lang.size() < 2) return std::nullopt;
   if (lang.size() == 2) {
     if (lang == "ar") return 0x0660;

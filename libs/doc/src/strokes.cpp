@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "qw/base/ascii.hpp"
 #include "qw/geom/bezier.hpp"
 #include "qw/geom/shapes.hpp"
 #include "qw/geom/stroke_effects.hpp"
@@ -238,9 +239,7 @@ std::optional<std::string_view> media_type_for_file_name(std::string_view file_n
       {"oga", "audio/ogg"},  {"aac", "audio/aac"},
   };
   auto dot = file_name.rfind('.');
-  std::string ext(dot == std::string_view::npos ? file_name : file_name.substr(dot + 1));
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  const std::string ext = lower_ascii(dot == std::string_view::npos ? file_name : file_name.substr(dot + 1));
   for (auto [e, type] : kTypes)
     if (e == ext) return type;
   return std::nullopt;

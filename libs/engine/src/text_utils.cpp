@@ -7,6 +7,7 @@
 
 #include <unicode/uchar.h>
 
+#include "qw/base/ascii.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/engine/unicode_text.hpp"
 
@@ -20,8 +21,7 @@ bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 // inf / infinity / nan in any case.
 std::optional<double> read_number(const std::string& s) {
   if (s.empty()) return std::nullopt;
-  std::string lower;
-  for (char c : s) lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+  const std::string lower = lower_ascii(s);
   std::string_view body = lower;
   bool negative = false;
   if (!body.empty() && (body.front() == '+' || body.front() == '-')) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
+#include "qw/base/ascii.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/base/xml_text.hpp"
 
@@ -123,10 +124,7 @@ Result<std::string, std::string> decode_xml_references(std::string_view raw) {
       bool ok = !digits.empty() && digits.size() <= 8;
       for (char c : digits) {
         if (!ok) break;
-        int d = -1;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        const int d = hex ? hex_digit_value(c) : c >= '0' && c <= '9' ? c - '0' : -1;
         if (d < 0) ok = false;
         else value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
       }

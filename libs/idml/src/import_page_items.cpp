@@ -11,6 +11,7 @@
 
 #include "import_context.hpp"
 #include "import_readers.hpp"
+#include "qw/base/ascii.hpp"
 #include "qw/doc/asset_ops.hpp"
 #include "qw/doc/item_index.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -492,12 +493,7 @@ std::optional<doc::Item> import_page_item(ImportContext& ctx, const IdmlElement&
 namespace {
 
 std::string percent_decode_lossy(std::string_view text) {
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
+  auto hex = [](char c) { return hex_digit_value(c); };
   std::string bytes;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size() + 0 && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {

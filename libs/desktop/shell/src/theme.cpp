@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "qw/base/ascii.hpp"
 #include "qw/uikit/shadows.hpp"
 #include "qw/uikit/widget_store.hpp"
 #include "qw/uikit/window.hpp"
@@ -207,11 +208,9 @@ std::optional<Brightness> parse_brightness_name(std::string_view text) {
       {"highcontrast", Brightness::HighContrast},
       {"high contrast", Brightness::HighContrast},
   };
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  for (const auto& [name, level] : kNames) {
-    if (name.size() != text.size()) continue;
-    if (std::equal(name.begin(), name.end(), text.begin(), [&](char n, char t) { return n == lower(t); })) return level;
-  }
+  const std::string lowered = lower_ascii(text);
+  for (const auto& [name, level] : kNames)
+    if (name == lowered) return level;
   return std::nullopt;
 }
 
