@@ -87,6 +87,16 @@ void flyout_panel_body(uikit::Window& window, const PanelBodyArea& area, const s
                              body);
   else
     body();
+  // A body of another height than its content now takes (the flyout
+  // showing another panel opens at the last one's height, a first frame at
+  // the limit) is drawn again at once, and once more for the window around
+  // it: shown, a short panel's height cut the next one's list to nothing
+  // and its buttons to 0 points high until the next input event.
+  const float wanted = std::clamp(measured > 0 ? measured : area.limit, 1.0f, std::max(area.limit, 1.0f));
+  if (std::abs(wanted - height) > 0.5f) {
+    (void)window.discard_frame("a panel body took another height");
+    window.request_repaint();
+  }
   ImGui::EndChild();
   ImGui::Dummy(ImVec2(area.width, 10));
 }

@@ -482,8 +482,9 @@ TEST(PopupMenus, SwatchPickerFillsTheCallersSlot) {
 }
 
 // A panel's body in a flyout or floating window: 10 points in from each
-// side, the full limit before its content has been measured, then as tall
-// as the content (with a little to spare) up to the limit.
+// side and as tall as the content (with a little to spare) up to the
+// limit, from the first frame shown: the pass before its content was
+// measured, at the full limit, is built again before it is shown.
 TEST(PopupMenus, PanelBodyTakesItsContentsHeightUpToItsLimit) {
   PopupHarness h;
   ASSERT_TRUE(h.window);
@@ -492,19 +493,22 @@ TEST(PopupMenus, PanelBodyTakesItsContentsHeightUpToItsLimit) {
   };
   for (const Case& c : {Case{40, 300}, Case{600, 200}}) {
     const StateId height = state_id("panel body test", static_cast<std::uint64_t>(c.contents));
-    std::vector<ImVec2> sizes;
-    for (int i = 0; i < 2; ++i)
+    std::vector<ImVec2> passes, shown;
+    for (int i = 0; i < 2; ++i) {
       h.frame([&](uikit::Window& w) {
         flyout_panel_body(w, {height, 240, c.limit, std::nullopt}, [&] {
-          sizes.push_back(ImGui::GetWindowSize());
+          passes.push_back(ImGui::GetWindowSize());
           ImGui::Dummy(ImVec2(10, c.contents));
         });
       });
-    ASSERT_EQ(sizes.size(), 2u) << c.contents;
-    EXPECT_EQ(sizes[0].x, 220) << c.contents;
-    EXPECT_EQ(sizes[0].y, c.limit) << c.contents << ": before it was measured";
-    EXPECT_GE(sizes[1].y, std::min(c.contents, c.limit)) << c.contents;
-    EXPECT_LE(sizes[1].y, std::min(c.contents + 10, c.limit)) << c.contents;
+      shown.push_back(passes.back());
+    }
+    EXPECT_EQ(passes[0].y, c.limit) << c.contents << ": before it was measured";
+    for (const ImVec2& size : shown) {
+      EXPECT_EQ(size.x, 220) << c.contents;
+      EXPECT_GE(size.y, std::min(c.contents, c.limit)) << c.contents;
+      EXPECT_LE(size.y, std::min(c.contents + 10, c.limit)) << c.contents;
+    }
   }
 }
 
@@ -537,6 +541,34 @@ TEST(PopupMenus, ABodyWithAListAboveAFooterKeepsItsHeight) {
       EXPECT_LT(sizes.back(), 500) << "as tall as its rows";
     }
   }
+}
+
+// A panel body keeps its height by the id of its host, so the flyout
+// showing another panel began at the last one's height: a short panel
+// before the Paragraph Styles or Book panel cut that one's list to nothing
+// and its buttons to 0 points high until the next input event. The first
+// frame shown of the next panel is at that panel's own height.
+TEST(PopupMenus, APanelBodyIsAtItsOwnHeightInTheFirstFrameShown) {
+  PopupHarness h;
+  ASSERT_TRUE(h.window);
+  const StateId shared = state_id("flyout body test");
+  float tall = 0;
+  auto panel = [&](float content, float& seen) {
+    return [&, content](uikit::Window& w) {
+      flyout_panel_body(w, {shared, 240, 500, std::nullopt}, [&] {
+        seen = ImGui::GetWindowSize().y;
+        ImGui::Dummy(ImVec2(10, content));
+      });
+    };
+  };
+  for (int i = 0; i < 3; ++i) h.frame(panel(300, tall));
+  float shown = 0;
+  h.frame(panel(40, shown));
+  const float first = shown;
+  for (int i = 0; i < 3; ++i) h.frame(panel(40, shown));
+  EXPECT_EQ(first, shown) << "the short panel's first frame against its settled one";
+  EXPECT_LT(shown, 100);
+  EXPECT_GT(tall, 300);
 }
 
 // A list above a footer in a body of a fixed height (a floating Paragraph
