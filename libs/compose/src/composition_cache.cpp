@@ -299,16 +299,23 @@ bool same_but_story(const std::vector<std::uint64_t>& a, const std::vector<std::
 
 bool near(double a, double b) { return std::abs(a - b) <= 1e-9; }
 
+// Lines draw alike where their glyphs, places and metrics are alike: a
+// frame whose text only moved by what an edit before it added or removed
+// (every line's text range moved by one amount) draws as it did, so the
+// frames after a keystroke are not drawn again.
 bool same_lines(const ComposedFrame& a, const ComposedFrame& b) {
   // Frames holding one list of lines, each moved or not, differ in nothing
   // but where their text lies.
-  if (std::optional<std::int64_t> shift = b.lines.text_shift_from(a.lines)) return *shift == 0;
+  if (b.lines.text_shift_from(a.lines)) return true;
   if (a.lines.size() != b.lines.size()) return false;
+  const std::uint64_t shift = a.lines.empty() ? 0 : b.lines[0].start - a.lines[0].start;  // wraps when negative
   for (std::size_t i = 0; i < a.lines.size(); ++i) {
     const ComposedLine& p = a.lines[i];
     const ComposedLine& q = b.lines[i];
-    if (p.start != q.start || p.end != q.end || !near(p.baseline, q.baseline) || !near(p.x0, q.x0) ||
-        !near(p.end_x, q.end_x) || p.glyphs.size() != q.glyphs.size())
+    if (q.start - p.start != shift || q.end - p.end != shift || !near(p.baseline, q.baseline) || !near(p.x0, q.x0) ||
+        !near(p.end_x, q.end_x) || p.glyphs.size() != q.glyphs.size() || p.drop_cap.has_value() != q.drop_cap.has_value())
+      return false;
+    if (p.drop_cap && (q.drop_cap->end_offset - p.drop_cap->end_offset != shift || q.drop_cap->rect != p.drop_cap->rect))
       return false;
     // Glyphs taken over from the earlier composition are the same glyphs.
     if (p.glyphs.shares(q.glyphs)) continue;

@@ -470,6 +470,17 @@ TEST(ChangedFrames, NamesFramesThatDifferAppearOrDisappear) {
   ComposedStory shaded = a;
   shaded.frames[2].rects.push_back(ColorRect{"Red", {0, 0, 1, 1}, 1});
   EXPECT_EQ(changed_frames(a, shaded), (std::vector<std::uint64_t>{3}));
+
+  // Text that only moved (typed before it) draws as it did, whether the
+  // lines were taken over or set again; lines whose ranges moved apart
+  // did not only move.
+  ComposedStory typed = a;
+  typed.frames[1].lines = FrameLines::moved(a.frames[1].lines, 3, 0);
+  typed.frames[2].lines.mut()[0].start += 3;
+  typed.frames[2].lines.mut()[0].end += 3;
+  EXPECT_TRUE(changed_frames(a, typed).empty());
+  typed.frames[2].lines.mut()[0].end += 1;
+  EXPECT_EQ(changed_frames(a, typed), (std::vector<std::uint64_t>{3}));
 }
 
 }  // namespace

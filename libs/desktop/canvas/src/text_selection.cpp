@@ -312,6 +312,32 @@ Transform canvas_to_screen_transform(const ViewTransform& t) {
 
 namespace {
 
+// The spreads that meet the painter's clip, with the margin the frame
+// edges take for items reaching past their spread: a long story's frames on
+// the others are neither outlined nor looked into.
+class SpreadsNearView {
+ public:
+  SpreadsNearView(const CanvasPainter& p, const ViewTransform& t, std::span<const engine::SpreadPlacement> placements) {
+    const ScreenRect clip = p.clip();
+    for (const engine::SpreadPlacement& placement : placements) {
+      const ScreenRect box = spread_screen_box(t, placement);
+      const float slack = std::max(box.x1 - box.x0, box.y1 - box.y0);
+      if (box.x1 + slack >= clip.x0 && box.x0 - slack <= clip.x1 && box.y1 + slack >= clip.y0 &&
+          box.y0 - slack <= clip.y1)
+        near_.push_back(placement.spread);
+    }
+  }
+  // The item is on one of them (an item the index does not hold is taken
+  // as near: it is looked at as before).
+  bool holds(const doc::ItemIndex& index, std::uint64_t id) const {
+    const std::optional<doc::ItemLocation> location = index.locate(ItemId(id));
+    return !location || std::find(near_.begin(), near_.end(), location->spread) != near_.end();
+  }
+
+ private:
+  std::vector<doc::SpreadRef> near_;
+};
+
 // The last of a story's frames whose outline reaches into the painter's
 // clip; none when no frame of it is in view.
 std::optional<std::uint64_t> last_frame_in_view(const CanvasPainter& p, const ViewTransform& t, const doc::Document& d,
@@ -320,7 +346,9 @@ std::optional<std::uint64_t> last_frame_in_view(const CanvasPainter& p, const Vi
   if (!s) return std::nullopt;
   const ScreenRect clip = p.clip();
   const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(d);
+  const SpreadsNearView near(p, t, placements);
   for (auto id = s->frames.rbegin(); id != s->frames.rend(); ++id) {
+    if (!near.holds(*index, *id)) continue;
     std::optional<CanvasItem> placed = canvas_item(d, *index, placements, *id);
     if (!placed) continue;
     const ScreenRect box = bounds_of(item_outline_polylines(*placed->item, t, placed->canvas));
@@ -355,15 +383,26 @@ TextSelectionPaint paint_text_selection(CanvasPainter& p, const ViewTransform& t
   }
   if (!story) return out;
 
-  // Where each frame of the story lies on the canvas.
+  // Where each frame of the story lies on the canvas. Of the plain text's
+  // frames only those near the view and the caret's are placed: nothing of
+  // the others shows, and the lines of a long story's frames after an edit
+  // are not made for them.
+  const bool plain_text = !input.cells && !input.text->cell;
+  std::optional<compose::CaretLocation> caret_at;
+  if (plain_text && input.text->anchor == input.text->focus)
+    caret_at = compose::locate_caret_in_layout(*story, input.text->focus);
+  const std::size_t caret_frame = caret_at ? caret_at->frame : story->frames.size();
+  const SpreadsNearView near(p, t, placements);
   std::vector<std::optional<PlacedFrame>> frames(story->frames.size());
   const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(d);
   for (std::size_t i = 0; i < story->frames.size(); ++i) {
+    if (plain_text && i != caret_frame && !near.holds(*index, story->frames[i].frame_id)) continue;
     std::optional<CanvasItem> placed = canvas_item(d, *index, placements, story->frames[i].frame_id);
     if (!placed) continue;
     const doc::ItemRef& item = placed->item;
     PlacedFrame f{item, placed->canvas, doc::text_frame_text_transform(d, *item).then(placed->canvas), std::nullopt};
-    f.path = compose::build_type_on_path_segments(*item, story->frames[i].lines);
+    const doc::TextFrame* text = item->content.text();
+    if (text && text->options.path) f.path = compose::build_type_on_path_segments(*item, story->frames[i].lines);
     frames[i] = std::move(f);
   }
 
@@ -486,7 +525,7 @@ TextSelectionPaint paint_text_selection(CanvasPainter& p, const ViewTransform& t
   }
 
   if (caret.anchor != caret.focus) return out;
-  std::optional<compose::CaretLocation> at = compose::locate_caret_in_layout(*story, caret.focus);
+  const std::optional<compose::CaretLocation>& at = caret_at;
   if (!at || at->frame >= story->frames.size() || !frames[at->frame]) return out;
   const PlacedFrame& placed = *frames[at->frame];
   Point top{at->x, at->baseline - at->ascent}, bottom{at->x, at->baseline + at->descent};

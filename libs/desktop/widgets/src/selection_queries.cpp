@@ -166,14 +166,45 @@ bool plain_selection_involves_text(const AppState& state) {
   return false;
 }
 
+namespace {
+
+// The last answer of "type.selectionAttrs" with what it was read from (the
+// document snapshot, whose address stands for it while it lives, the
+// selection and the pending typing format): the panels of a frame ask for
+// it several times over one state, and a long story's caret costs each of
+// them a walk over its text.
+struct SelectionAttrsMemo {
+  std::uint64_t slot = 0;
+  std::weak_ptr<const doc::Document> document;
+  engine::SelectionState selection;
+  std::optional<engine::TypingFormat> typing;
+  std::optional<json::Value> answer;
+};
+
+}  // namespace
+
 std::optional<json::Value> query_selection_type_attrs(const AppState& state) {
-  if (!engine::active_slot(state.engine)) return std::nullopt;
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot) return std::nullopt;
   // The query changes nothing; the engine takes it by exclusive reference
-  // all the same.
+  // all the same, and the memo is kept with the state's services.
   engine::Engine& engine = const_cast<engine::Engine&>(state.engine);
+  SelectionAttrsMemo& memo = const_cast<LayerServices&>(state.layer_services).get<SelectionAttrsMemo>();
+  if (!memo.document.expired() && memo.document.lock() == slot->document && memo.slot == slot->uid && memo.selection == slot->selection &&
+      memo.typing == engine.typing_format)
+    return memo.answer;
   engine::CommandResult r = engine::execute_command(engine, "type.selectionAttrs", json::Value::empty_object());
-  if (!r || r->is_null()) return std::nullopt;
-  return finite_copy(*r);
+  std::optional<json::Value> answer;
+  if (r && !r->is_null()) answer = finite_copy(*r);
+  // A query that failed is asked again.
+  if (r) {
+    const engine::DocumentSlot* now = engine::active_slot(engine);
+    if (now == slot)
+      memo = SelectionAttrsMemo{slot->uid, slot->document, slot->selection, engine.typing_format, answer};
+  } else {
+    memo = {};
+  }
+  return answer;
 }
 
 std::optional<SelectionPaint> plain_current_fill_stroke(const AppState& state) {

@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/render/changed_regions.hpp"
 #include "qw/render/page_renderer.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -119,6 +120,7 @@ void PageThumbnails::collect(uikit::Window& window, const std::set<std::uint64_t
     s.generation = d.generation;
     s.has_texture = true;
   }
+  std::erase_if(seen_, [&](const auto& seen) { return !open_uids.contains(seen.first); });
   for (auto it = shown_.begin(); it != shown_.end();) {
     if (open_uids.contains(it->first.first)) {
       ++it;
@@ -130,9 +132,40 @@ void PageThumbnails::collect(uikit::Window& window, const std::set<std::uint64_t
   if (waiting) window.request_repaint_after(std::chrono::milliseconds(30));
 }
 
+void PageThumbnails::carry_unchanged(std::uint64_t uid, std::uint64_t generation,
+                                     const std::shared_ptr<const doc::Document>& document) {
+  auto [seen, first] = seen_.try_emplace(uid, Seen{generation, document});
+  if (first || seen->second.generation == generation) return;
+  const Seen was = std::exchange(seen->second, Seen{generation, document});
+  // Without the cache the earlier compositions are not known: every page
+  // is drawn again, as it always was.
+  if (!cache_ || !was.document || !document || was.document->spreads.size() != document->spreads.size()) return;
+  const std::optional<std::vector<render::ChangedRegion>> changed =
+      render::compute_changed_regions(*was.document, *document, cache_.get());
+  if (!changed) return;
+  std::set<std::uint64_t> touched;
+  for (const render::ChangedRegion& r : *changed) touched.insert(r.index);
+  // The spread of each page of the new state.
+  std::vector<std::size_t> spread_of;
+  for (std::size_t i = 0; i < document->spreads.size(); ++i) {
+    if (document->spreads[i]->pages.size() != was.document->spreads[i]->pages.size()) return;
+    spread_of.insert(spread_of.end(), document->spreads[i]->pages.size(), i);
+  }
+  for (auto it = shown_.lower_bound({uid, 0}); it != shown_.end() && it->first.first == uid; ++it) {
+    Shown& s = it->second;
+    const std::size_t page = it->first.second;
+    // Only a picture of the last state, with no newer one asked for.
+    if (!s.has_texture || s.generation != was.generation || s.asked > was.generation) continue;
+    if (page >= spread_of.size() || touched.contains(spread_of[page])) continue;
+    s.generation = generation;
+    s.asked = generation;
+  }
+}
+
 std::optional<ImTextureID> PageThumbnails::lookup(uikit::Window& window, std::uint64_t uid, std::uint64_t generation,
                                                   const std::shared_ptr<const doc::Document>& document,
                                                   std::size_t page) {
+  carry_unchanged(uid, generation, document);
   Shown& s = shown_[{uid, page}];
   if (s.asked != generation && !(s.has_texture && s.generation == generation)) {
     std::optional<double> height;

@@ -379,6 +379,38 @@ TEST_F(PagesPanel, ThumbnailsComeFromTheWorkerAndKeepTheLastPictureUntilTheNewOn
   EXPECT_EQ(thumbs.shown_generation(edited.uid, 2), std::nullopt);
 }
 
+TEST_F(PagesPanel, AnEditDrawsAgainOnlyTheThumbnailsOfTheSpreadsItChanged) {
+  CountingRender counting;
+  PageThumbnails thumbs(counting.fn());
+  thumbs.use_composition_cache(state.engine.composition_cache);
+  const std::uint64_t uid = engine::active_slot(state.engine)->uid;
+  const std::set<std::uint64_t> open{uid};
+  auto look = [&](std::size_t page) {
+    const engine::DocumentSlot& slot = *engine::active_slot(state.engine);
+    (void)thumbs.lookup(*window, slot.uid, slot.generation, slot.document, page);
+  };
+  look(0);
+  look(2);
+  wait_idle(thumbs, *window, open);
+  ASSERT_EQ(*counting.calls, 2);
+  // A frame made on the first page: only that page is drawn again, the
+  // third page's picture stands for the new state.
+  ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({0, 0, 10, 10})}})));
+  const engine::DocumentSlot& edited = *engine::active_slot(state.engine);
+  look(0);
+  look(2);
+  wait_idle(thumbs, *window, open);
+  EXPECT_EQ(*counting.calls, 3);
+  EXPECT_EQ(thumbs.shown_generation(uid, 0), edited.generation);
+  EXPECT_EQ(thumbs.shown_generation(uid, 2), edited.generation);
+  // Undoing it draws the first page again, alone.
+  ASSERT_TRUE(run_command_from_gui(state, "edit.undo", Value::empty_object()));
+  look(0);
+  look(2);
+  wait_idle(thumbs, *window, open);
+  EXPECT_EQ(*counting.calls, 4);
+}
+
 TEST_F(PagesPanel, TwoDocumentsKeepTheirOwnThumbnailsAndATallPageIsDrawnAtHalfTheScale) {
   EXPECT_DOUBLE_EQ(thumbnail_scale(1584, 2), thumbnail_scale(792, 2) / 2);
   CountingRender counting;

@@ -88,7 +88,17 @@ class PageThumbnails {
     std::uint64_t asked = 0;            // the newest generation asked for
     bool has_texture = false;
   };
+  // The state of a document the lookups last came with.
+  struct Seen {
+    std::uint64_t generation = 0;
+    std::shared_ptr<const doc::Document> document;
+  };
   void run();
+  // On a document's new state: the pictures of its last state whose pages
+  // draw alike in the new one (no changed region meets their spread) stand
+  // for the new state, so that an edit draws again only the pages it
+  // changed.
+  void carry_unchanged(std::uint64_t uid, std::uint64_t generation, const std::shared_ptr<const doc::Document>& document);
 
   RenderPage render_;
   mutable std::mutex mutex_;
@@ -98,6 +108,7 @@ class PageThumbnails {
   std::size_t drawing_ = 0;
   bool stop_ = false;
   std::map<std::pair<std::uint64_t, std::size_t>, Shown> shown_;  // interface thread only
+  std::map<std::uint64_t, Seen> seen_;                              // interface thread only
   compose::CompositionCacheRef cache_;                              // interface thread only
   std::thread worker_;
 };
