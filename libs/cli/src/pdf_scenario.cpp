@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -31,13 +32,18 @@ Outcome run_pdf_scenario(const doc::Document& document, const compose::Compositi
       json::Value::object({{"pages", fmt::format("1-{}", std::max<std::uint64_t>(n, 1))}, {"path", path.string()}});
   Outcome outcome;
   auto start = std::chrono::steady_clock::now();
+  timespec cpu_start{}, cpu_end{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu_start);
   {
     engine::CommandResult exported = engine::execute_command(engine, "file.exportPdf", params);
     if (!exported) outcome = fail("PDF export: " + engine::format_command_error(exported.error()));
   }
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu_end);
+  const double cpu_ms = static_cast<double>(cpu_end.tv_sec - cpu_start.tv_sec) * 1e3 +
+                        static_cast<double>(cpu_end.tv_nsec - cpu_start.tv_nsec) / 1e6;
   std::filesystem::remove(path, ec);
-  record(fmt::format("PDF export {} pages", n), true, ms, static_cast<double>(n) * 2000.0 / 100.0);
+  record(fmt::format("PDF export {} pages", n), true, ms, cpu_ms, static_cast<double>(n) * 2000.0 / 100.0);
   return outcome;
 }
 

@@ -137,11 +137,12 @@ std::size_t count_over_budget(const std::vector<ScenarioResult>& results) {
 }
 
 void print_budget_table(Console& console, const std::vector<ScenarioResult>& results, bool busy) {
-  std::string text = fmt::format("\n  {:<60} {:>11} {:>10}\n", "", "measured", "budget");
+  std::string text = fmt::format("\n  {:<60} {:>11} {:>12} {:>10}\n", "", "measured", "processor", "budget");
   for (const ScenarioResult& r : results) {
     std::string budget = r.has_budget ? fmt::format("{:>7.0f} ms", r.budget_ms) : std::string("      \u2014   ");
     std::string_view status = !r.has_budget ? "" : r.measured_ms > r.budget_ms ? "OVER" : "ok";
-    text += fmt::format("  {:<60} {:>8.2f} ms {}  {}\n", r.name, r.measured_ms, budget, status);
+    text += fmt::format("  {:<60} {:>8.2f} ms  {:>8.2f} ms {}  {}\n", r.name, r.measured_ms, r.processor_ms, budget,
+                        status);
   }
   if (std::size_t over = count_over_budget(results); over > 0)
     text += busy ? fmt::format("{} over budget, but the machine is busy: re-run when idle.\n", over)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/processors.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/cli/export.hpp"
 #include "qw/cli/perf.hpp"
@@ -40,21 +42,35 @@ double millis_since(Clock::time_point start) {
   return span.count() < 0 ? 0.0 : std::chrono::duration<double, std::milli>(span).count();
 }
 
-// Runs `work` n times, each timed on its own; the median of the times.
-double time_runs(std::uint64_t n, const std::function<void()>& work) {
-  std::vector<double> times;
-  for (std::uint64_t i = 0; i < n; ++i) {
-    auto start = Clock::now();
-    work();
-    times.push_back(millis_since(start));
-  }
-  return median_of_runs(std::move(times));
+// The processor time of every thread of the process so far, in ms.
+double process_cpu_ms() {
+  timespec t{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0;
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-unsigned processor_count() {
-  unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : n;
+// A scenario's wall time and the processor time its threads took.
+struct Timing {
+  double wall = 0;
+  double cpu = 0;
+};
+
+// Runs `work` n times, each timed on its own; the medians of the times.
+// On a busy machine the wall time grows with the waits for a core; the
+// processor time tells the work from them.
+Timing time_runs(std::uint64_t n, const std::function<void()>& work) {
+  std::vector<double> walls, cpus;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    auto start = Clock::now();
+    const double cpu = process_cpu_ms();
+    work();
+    cpus.push_back(std::max(process_cpu_ms() - cpu, 0.0));
+    walls.push_back(millis_since(start));
+  }
+  return {median_of_runs(std::move(walls)), median_of_runs(std::move(cpus))};
 }
+
+unsigned processor_count() { return usable_processors(); }
 
 std::uint64_t story_chars(const doc::Document& document) {
   std::uint64_t n = 0;
@@ -220,9 +236,9 @@ struct ScenarioRun {
   std::vector<ScenarioResult> results;
   std::optional<std::string> error;
 
-  void record(std::string name, bool has_budget, double measured, double budget) {
-    write_err(console, fmt::format("  \u2026 {}: {:.2f} ms\n", name, measured));
-    results.push_back({std::move(name), has_budget, budget, measured});
+  void record(std::string name, bool has_budget, Timing measured, double budget) {
+    write_err(console, fmt::format("  \u2026 {}: {:.2f} ms\n", name, measured.wall));
+    results.push_back({std::move(name), has_budget, budget, measured.wall, measured.cpu});
   }
   std::uint64_t capped(std::uint64_t most) const { return std::min(runs, most); }
 };
@@ -268,11 +284,11 @@ std::optional<PerfView> make_view(const doc::Document& document, compose::Compos
 compose::CompositionCacheRef compose_scenarios(ScenarioRun& run) {
   const std::uint64_t chars = story_chars(run.document);
   compose::CompositionCacheRef warm = compose::make_composition_cache();
-  double mt = time_runs(run.capped(3), [&] { warm = compose_all_stories_cold(run.document, processor_count()); });
+  Timing mt = time_runs(run.capped(3), [&] { warm = compose_all_stories_cold(run.document, processor_count()); });
   run.record(fmt::format("compose all stories cold, MT ({} stories, {}k chars)", run.document.stories.size(),
                          chars / 1000),
              true, mt, std::max(static_cast<double>(chars) / 300000.0, 1.0) * 250.0);
-  double one = time_runs(1, [&] { compose_all_stories_cold(run.document, 1); });
+  Timing one = time_runs(1, [&] { compose_all_stories_cold(run.document, 1); });
   run.record("compose all stories cold, 1 thread", false, one, 0);
   // Text that does not fit its frames is not set, so the figures above
   // cover only what is.
@@ -295,7 +311,7 @@ void view_scenarios(ScenarioRun& run, PerfView& view) {
   const doc::Document& document = run.document;
   double fit = std::min(2800 / std::max(view.w, 1e-9), 1720 / std::max(view.h, 1e-9));
   dump_view_picture(dump, "fit", view.draw(*view.renderer, document, fit, view.cx, view.cy));
-  double t = time_runs(run.runs, [&] { view.show(*view.renderer, document, fit, view.cx, view.cy); });
+  Timing t = time_runs(run.runs, [&] { view.show(*view.renderer, document, fit, view.cx, view.cy); });
   run.record(fmt::format("render spread, fit ({:.0f}%), {}\u00d7{}", fit * 50, kViewWidth, kViewHeight), true, t, 16);
   for (double zoom : {0.25, 1.0, 4.0}) {
     double s = 2 * zoom;
@@ -325,13 +341,13 @@ void keystroke_scenarios(ScenarioRun& run, PerfView& view, compose::CompositionC
   doc::Document working = engine::clone_document_snapshot(run.document);
   std::uint64_t keystrokes = 0;
   const double vx = view.cx - view.w / 4, vy = view.cy - 100;
-  double full = time_runs(run.runs, [&] {
+  Timing full = time_runs(run.runs, [&] {
     type_one_letter(working, *target, keystrokes);
     view.show(*view.renderer, working, 2, vx, vy);
   });
   run.record("keystroke: recompose story + full repaint at 100%", false, full, 0);
   const Transform transform = perf_view_transform(2, vx, vy);
-  double damage = time_runs(run.runs, [&] {
+  Timing damage = time_runs(run.runs, [&] {
     doc::Document before = engine::clone_document_snapshot(working);
     type_one_letter(working, *target, keystrokes);
     repaint_damage(*view.renderer, before, working, warm, view.composer, view.layout, transform, view.screen);
@@ -345,7 +361,7 @@ void page_png_scenario(ScenarioRun& run, PerfView& view) {
   for (std::size_t i = 0; i < view.middle.spread.index; ++i) first_page += run.document.spreads[i]->pages.size();
   std::size_t png_bytes = 0;
   const render::RenderOptions output = export_options();
-  double t = time_runs(run.capped(5), [&] {
+  Timing t = time_runs(run.capped(5), [&] {
     auto picture =
         render::render_page_to_pixmap(*view.renderer, run.document, view.composer, first_page, true, 150.0 / 72.0, output);
     if (!picture) {
@@ -360,7 +376,7 @@ void page_png_scenario(ScenarioRun& run, PerfView& view) {
 // 10 and 11: the package to memory and back.
 void package_scenarios(ScenarioRun& run) {
   package::Bytes saved;
-  double t = time_runs(run.capped(3), [&] {
+  Timing t = time_runs(run.capped(3), [&] {
     auto bytes = package::save_document_package(run.document);
     if (!bytes) {
       run.error = "save: " + package::fmt_package_error(bytes.error());
@@ -389,8 +405,8 @@ Result<std::vector<ScenarioResult>, std::string> run_perf_scenarios(Console& con
   keystroke_scenarios(run, *view, *warm);
   page_png_scenario(run, *view);
   package_scenarios(run);
-  auto record = [&](std::string name, bool has_budget, double measured, double budget) {
-    run.record(std::move(name), has_budget, measured, budget);
+  auto record = [&](std::string name, bool has_budget, double wall, double cpu, double budget) {
+    run.record(std::move(name), has_budget, Timing{wall, cpu}, budget);
   };
   if (auto done = run_pdf_scenario(document, warm, record); !done) run.error = done.error();
   if (run.error) return fail(*run.error);

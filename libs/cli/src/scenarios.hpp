@@ -12,8 +12,9 @@
 
 namespace qw::cli {
 
-// Records one scenario row: name, has budget, measured ms, budget ms.
-using RecordScenario = std::function<void(std::string, bool, double, double)>;
+// Records one scenario row: name, has budget, measured wall ms, processor
+// ms of every thread, budget ms.
+using RecordScenario = std::function<void(std::string, bool, double, double, double)>;
 
 // The PDF export of the first pages (at most 100), timed once.
 Outcome run_pdf_scenario(const doc::Document& document, const compose::CompositionCacheRef& cache,

@@ -81,8 +81,8 @@ TEST(PerfOptions, ValuesAndErrors) {
 
 TEST(PerfTable, RowsStatusAndSummary) {
   std::vector<ScenarioResult> rows = {
-      {"equal is fine", true, 16, 16},
-      {"too slow", true, 8, 8.5},
+      {"equal is fine", true, 16, 16, 12.5},
+      {"too slow", true, 8, 8.5, 20},
       {"no budget", false, 0, 3.14159},
   };
   Console console;
@@ -91,10 +91,10 @@ TEST(PerfTable, RowsStatusAndSummary) {
   std::string text = testing::read_all(console.out);
   std::fclose(console.out);
   std::string pad(60 - 13, ' ');
-  EXPECT_EQ(text, "\n  " + std::string(60, ' ') + "    measured     budget\n"
-                  "  equal is fine" + pad + "    16.00 ms      16 ms  ok\n"
-                  "  too slow" + std::string(52, ' ') + "     8.50 ms       8 ms  OVER\n"
-                  "  no budget" + std::string(51, ' ') + "     3.14 ms       \u2014     \n"
+  EXPECT_EQ(text, "\n  " + std::string(60, ' ') + "    measured    processor     budget\n"
+                  "  equal is fine" + pad + "    16.00 ms     12.50 ms      16 ms  ok\n"
+                  "  too slow" + std::string(52, ' ') + "     8.50 ms     20.00 ms       8 ms  OVER\n"
+                  "  no budget" + std::string(51, ' ') + "     3.14 ms      0.00 ms       \u2014     \n"
                   "1 budget(s) exceeded\n");
 
   console.out = std::tmpfile();

@@ -31,7 +31,8 @@ struct ScenarioResult {
   std::string name;
   bool has_budget = false;
   double budget_ms = 0;
-  double measured_ms = 0;
+  double measured_ms = 0;   // wall time, the median of the runs
+  double processor_ms = 0;  // processor time of every thread, the median of the runs
 };
 
 // ---- options and verdicts ----
