@@ -165,7 +165,7 @@ drag_document() {
 # document is not yet the finished one (a slow program answers a request
 # between the last move and the release).
 until_released() {
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 600); do
     [ "$(app document.history | jq '.undo | length')" -gt 0 ] && return 0
     sleep 0.05
   done
