@@ -197,7 +197,11 @@ void show_floating_panels(AppState& state, uikit::Window& window) {
     const UiPoint size = known ? UiPoint{known->Size.x, known->Size.y} : UiPoint{kFloatingPanelWidth, 120};
     const UiPoint at = keep_floating_window_on_screen(where, size, screen);
     ImGui::SetNextWindowPos(ImVec2(at[0], at[1]), (at == where) ? ImGuiCond_Appearing : ImGuiCond_Always);
-    ImGui::SetNextWindowSize(ImVec2(kFloatingPanelWidth, 0), ImGuiCond_Appearing);
+    // As wide as it was left (256 at first) and as tall as its head and
+    // body: the body takes its content's height, not the window's, so a
+    // window sized once as it appeared stood as tall as the body's first,
+    // unmeasured frame (the whole screen) over a body of a few rows.
+    ImGui::SetNextWindowSize(ImVec2(known ? known->Size.x : kFloatingPanelWidth, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleColor(ImGuiCol_WindowBg, palette[kPalettePanel]);
     const bool shown = ImGui::Begin(name.c_str(), nullptr,

@@ -338,6 +338,21 @@ TEST_F(Hosts, APagesTabsContextMenuLeadsWithThePageEntries) {
   EXPECT_EQ(heads, 0);
 }
 
+// A floating window is as tall as its head and its panel's body: it was
+// sized once as it appeared, by the body's first frame at the full limit,
+// and stood to the foot of the screen over a body of a few rows.
+TEST_F(Hosts, AFloatingWindowIsAsTallAsItsBody) {
+  state.ui.floating = {{"info", {300, 150}}};
+  for (int i = 0; i < 4; ++i) frame();
+  const ImGuiWindow* floating = ImGui::FindWindowByName("##floating_panel/info");
+  const std::optional<WidgetRect> body = rect("panel_body:info");
+  ASSERT_TRUE(floating && body);
+  const float bottom = floating->Pos.y + floating->Size.y;
+  EXPECT_LE(bottom, body->max.y + 24) << "the window ends " << bottom - body->max.y << " points under its body";
+  EXPECT_GE(bottom, body->max.y) << "the window ends over its body";
+  EXPECT_EQ(floating->Size.x, kFloatingPanelWidth);
+}
+
 TEST_F(Hosts, FloatingWindowsComeOnScreenAndCloseOrDockAlike) {
   state.ui.floating = {{"swatches", {-5000, 9000}}, {"color", {300, 200}}};
   frame();
