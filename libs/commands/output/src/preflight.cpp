@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -223,24 +226,104 @@ void walk_composed_frames(const compose::ComposedStory& story, std::string_view 
   }
 }
 
+namespace {
+
+// The character listed under its face, each face and character once, in
+// the order first met.
+void add_missing_char(MissingGlyphs& missing, const compose::FaceRef& glyph_face, char32_t c) {
+  auto face = std::find_if(missing.begin(), missing.end(), [&](const auto& m) { return m.first->id == glyph_face->id; });
+  if (face == missing.end()) face = missing.insert(missing.end(), {glyph_face, {}});
+  if (std::find(face->second.begin(), face->second.end(), c) == face->second.end()) face->second.push_back(c);
+}
+
+// The missing glyphs of one frame's lines.
+void frame_missing_glyphs(const compose::ComposedStory& composed, const compose::ComposedFrame& frame,
+                        std::string_view chars, MissingGlyphs& missing) {
+  for (const compose::ComposedLine& line : frame.lines) {
+    for (const compose::PlacedGlyph& g : line.glyphs.unpack()) {
+      const compose::FaceRef& glyph_face = compose::glyph_face(composed.faces, g).face;
+      if (!g.drawn || g.glyph_id != 0 || g.text_length == 0 || !glyph_face) continue;
+      if (g.style < composed.styles.size() && composed.styles[g.style].missing_font) continue;
+      std::size_t at = compose::glyph_text_start(line, g);
+      if (at >= chars.size() || !utf8::is_boundary(chars, at)) continue;
+      const char32_t c = utf8::decode(chars, at);
+      if (skipped_char(c)) continue;
+      add_missing_char(missing, glyph_face, c);
+    }
+  }
+}
+
+void add_missing(MissingGlyphs& into, const MissingGlyphs& found) {
+  for (const auto& [glyph_face, chars] : found)
+    for (char32_t c : chars) add_missing_char(into, glyph_face, c);
+}
+
+// What the check found in each frame of the last composition of a story it
+// read. A composition after an edit holds the lines of the frames the edit
+// left alone, moved or not, and their text moved with them: their findings
+// are taken over instead of reading every glyph of a long story again on
+// every keystroke. The compositions are not kept alive for it.
+struct StoryFindings {
+  std::weak_ptr<const compose::ComposedStory> composed;
+  std::vector<MissingGlyphs> frames;
+};
+
+struct FindingsMemo {
+  static constexpr std::size_t kMost = 4096;
+  std::mutex lock;
+  std::unordered_map<std::uint64_t, StoryFindings> stories;
+};
+
+FindingsMemo& findings_memo() {
+  static FindingsMemo memo;
+  return memo;
+}
+
+bool plain_frame(const compose::ComposedFrame& f) { return f.notes.empty() && f.tables.empty(); }
+
+// The missing glyphs of a story's composition, frame by frame as
+// collect_missing_glyphs finds them.
+void story_missing_glyphs(const compose::ComposedStoryRef& composed, std::string_view text, MissingGlyphs& missing) {
+  if (!std::all_of(composed->frames.begin(), composed->frames.end(), plain_frame)) {
+    collect_missing_glyphs(*composed, text, 0, missing);
+    return;
+  }
+  FindingsMemo& memo = findings_memo();
+  StoryFindings before;
+  {
+    std::lock_guard guard(memo.lock);
+    if (auto it = memo.stories.find(composed->story); it != memo.stories.end()) before = it->second;
+  }
+  const compose::ComposedStoryRef was = before.composed.lock();
+  const bool comparable = was && was->frames.size() == before.frames.size() && was->faces == composed->faces &&
+                          was->styles == composed->styles;
+  std::unordered_map<std::uint64_t, std::size_t> was_frame;
+  if (comparable)
+    for (std::size_t i = 0; i < was->frames.size(); ++i) was_frame.try_emplace(was->frames[i].frame_id, i);
+  StoryFindings now{composed, {}};
+  now.frames.reserve(composed->frames.size());
+  for (const compose::ComposedFrame& frame : composed->frames) {
+    auto at = was_frame.find(frame.frame_id);
+    if (at != was_frame.end() && frame.lines.text_shift_from(was->frames[at->second].lines)) {
+      now.frames.push_back(before.frames[at->second]);
+    } else {
+      now.frames.emplace_back();
+      frame_missing_glyphs(*composed, frame, text, now.frames.back());
+    }
+    add_missing(missing, now.frames.back());
+  }
+  std::lock_guard guard(memo.lock);
+  if (memo.stories.size() >= FindingsMemo::kMost) memo.stories.clear();
+  memo.stories[composed->story] = std::move(now);
+}
+
+}  // namespace
+
 void collect_missing_glyphs(const compose::ComposedStory& story, std::string_view text, int depth,
                             MissingGlyphs& missing) {
   walk_composed_frames(story, text, depth, [&](const compose::ComposedStory& composed,
                                                const compose::ComposedFrame& frame, std::string_view chars) {
-    for (const compose::ComposedLine& line : frame.lines) {
-      for (const compose::PlacedGlyph& g : line.glyphs.unpack()) {
-        const compose::FaceRef& glyph_face = compose::glyph_face(composed.faces, g).face;
-        if (!g.drawn || g.glyph_id != 0 || g.text_length == 0 || !glyph_face) continue;
-        if (g.style < composed.styles.size() && composed.styles[g.style].missing_font) continue;
-        std::size_t at = compose::glyph_text_start(line, g);
-        if (at >= chars.size() || !utf8::is_boundary(chars, at)) continue;
-        const char32_t c = utf8::decode(chars, at);
-        if (skipped_char(c)) continue;
-        auto face = std::find_if(missing.begin(), missing.end(), [&](const auto& m) { return m.first->id == glyph_face->id; });
-        if (face == missing.end()) face = missing.insert(missing.end(), {glyph_face, {}});
-        if (std::find(face->second.begin(), face->second.end(), c) == face->second.end()) face->second.push_back(c);
-      }
-    }
+    frame_missing_glyphs(composed, frame, chars, missing);
   });
 }
 
@@ -257,7 +340,7 @@ std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, do
     const doc::Story& story = *ref;
     const compose::ComposedStoryRef composed = compose::compose_story_cached(*cache, doc, id);
     if (composed) {
-      collect_missing_glyphs(*composed, story.text, 0, c.missing_glyphs);
+      story_missing_glyphs(composed, story.text, c.missing_glyphs);
       if (composed->overset) {
         if (const std::uint64_t n = count_chars_from(story.text, *composed->overset); n > 0) {
           doc::PreflightIssue issue{"error", "overset", fmt::format("Overset text: {} characters", n), std::nullopt,

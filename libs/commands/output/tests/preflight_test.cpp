@@ -7,6 +7,7 @@
 
 #include "qw/base/utf8.hpp"
 #include "qw/commands/output/preflight.hpp"
+#include "qw/compose/composition_cache.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/execute.hpp"
@@ -231,6 +232,48 @@ TEST(Preflight, MissingGlyphsListTwentyCharactersAndCountTheRest) {
   const std::string message = out.substr(at + 37, end - at - 37);
   EXPECT_TRUE(message.ends_with(": " + first20 + " and 5 more")) << message;
   EXPECT_EQ(out.find("missingGlyphs", at + 20), std::string::npos) << "one issue per face";
+}
+
+// After a keystroke the check reads the lines the composition took over
+// from the last one through what it found there: the issues are those a
+// check of the edited document from nothing finds.
+TEST(Preflight, AfterAnEditTheMissingGlyphsAreThoseOfTheWholeText) {
+  Doc doc;
+  std::string text;
+  for (int i = 0; i < 120; ++i) text += "A line of plain words that fills the first frame. ";
+  text += "\n";
+  for (char32_t c = 0x100000; c < 0x100006; ++c) utf8::append(text, c);
+  doc::Story& story = doc.text(0, {36, 36, 576, 200}, text);
+  doc::Item second = doc.frame({36, 36, 576, 700});
+  doc::TextFrame tf;
+  tf.story = StoryId(story.id);
+  tf.options = doc::default_text_frame_options();
+  second.content.value = tf;
+  story.frames.push_back(second.id.value);
+  doc.add(1, std::move(second));
+
+  std::vector<engine::GroupBuilder> groups{preflight_commands};
+  const engine::CommandTable table = engine::build_command_table(groups);
+  engine::Engine engine = engine::create_engine(table);
+  engine.composition_cache = compose::make_composition_cache();
+  engine::add_document_slot(engine, engine::make_document_slot(doc.d, std::nullopt));
+  const std::string first = compact(engine::execute_command(engine, "preflight.run", json::Value::empty_object()).value());
+  EXPECT_NE(first.find("missingGlyphs"), std::string::npos) << first;
+
+  // A letter typed at the start, then a private-use character there too.
+  for (const std::string typed : {"x", "\U000F0010"}) {
+    engine::DocumentSlot& slot = engine.slots.front();
+    doc::Document edited = *slot.document;
+    doc::Story& s = edited.stories[StoryId(story.id)].mut();
+    s.text.insert(0, typed);
+    s.chars.front().len += typed.size();
+    ++s.rev;
+    slot.document = std::make_shared<const doc::Document>(edited);
+    const std::string again = compact(engine::execute_command(engine, "preflight.run", json::Value::empty_object()).value());
+    Doc fresh;
+    fresh.d = edited;
+    EXPECT_EQ(again, preflight(fresh)) << typed;
+  }
 }
 
 TEST(Preflight, OversetCountsCharactersNotBytes) {
