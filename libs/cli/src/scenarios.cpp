@@ -15,7 +15,6 @@
 
 #include <fmt/format.h>
 
-#include "qw/base/processors.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/cli/export.hpp"
 #include "qw/cli/perf.hpp"
@@ -70,7 +69,10 @@ Timing time_runs(std::uint64_t n, const std::function<void()>& work) {
   return {median_of_runs(std::move(walls)), median_of_runs(std::move(cpus))};
 }
 
-unsigned processor_count() { return usable_processors(); }
+unsigned processor_count() {
+  unsigned n = std::thread::hardware_concurrency();
+  return n == 0 ? 1 : n;
+}
 
 std::uint64_t story_chars(const doc::Document& document) {
   std::uint64_t n = 0;

@@ -19,7 +19,6 @@
 #include "exporter.hpp"
 #include "placed_pdf.hpp"
 #include "qw/base/jobs.hpp"
-#include "qw/base/processors.hpp"
 #include "qw/doc/asset_ops.hpp"
 #include "qw/doc/bounds.hpp"
 #include "srgb.hpp"
@@ -330,7 +329,7 @@ struct AheadWork {
 constexpr std::size_t kStoriesAtOnce = 2;
 constexpr std::size_t kShareTextBytes = 32 * 1024;
 
-std::size_t machine_threads() { return usable_processors(); }
+std::size_t machine_threads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 // The stories first shown from planned page `page` on, a page's at a time
 // until the share is full, and the pages they cover marked composed.

@@ -9,7 +9,6 @@
 
 #include "merge_support.hpp"
 #include "qw/base/jobs.hpp"
-#include "qw/base/processors.hpp"
 #include "qw/commands/datamerge/data_merge_commands.hpp"
 #include "qw/commands/datamerge/merge_records.hpp"
 #include "qw/compose/compose.hpp"
@@ -250,7 +249,7 @@ std::size_t count_overset_stories(const doc::Document& d) {
     for (std::size_t i = job * kStoriesAJob; i < std::min(framed.size(), (job + 1) * kStoriesAJob); ++i)
       if (compose::compose_story(d, framed[i], {}, *index).overset) ++n;
     overset += n;
-  }, usable_processors());
+  }, std::thread::hardware_concurrency());
   return overset;
 }
 

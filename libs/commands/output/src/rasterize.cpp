@@ -24,7 +24,6 @@
 #include "qw/images/placed.hpp"
 #include "qw/images/sniff.hpp"
 #include "qw/base/jobs.hpp"
-#include "qw/base/processors.hpp"
 #include "qw/pdf/image_streams.hpp"
 #include "qw/render/page_renderer.hpp"
 
@@ -255,7 +254,7 @@ std::vector<std::size_t> drawn_alike(const doc::Document& document, const std::v
 void draw_object_pictures(const doc::Document& document, compose::CompositionCache& cache,
                           const std::vector<ObjectPicture>& pictures, const std::vector<std::size_t>& first,
                           const std::function<void(std::size_t, const images::Pixmap&)>& take) {
-  const std::size_t threads = usable_processors();
+  const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::size_t> drawn;
   for (std::size_t i = 0; i < pictures.size(); ++i)
     if (first[i] == i) drawn.push_back(i);
