@@ -13,14 +13,6 @@ begin_run
 launch input
 
 undo_steps() { app document.history | jq '.undo | length'; }
-# until_doc TEST: polls document.inspect until the jq test holds, up to 10 s.
-until_doc() {
-  for _ in $(seq 1 100); do
-    app document.inspect | jq -e "$1" >/dev/null && return 0
-    sleep 0.1
-  done
-  return 1
-}
 key() { xdotool key --window "$wid" "$@"; sleep 0.5; }
 # The canvas's screen point of a point of the first spread in view.
 screen_point() {

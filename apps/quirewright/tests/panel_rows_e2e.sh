@@ -12,14 +12,6 @@ qw=$1 cli=$2 out=$3
 begin_run
 
 document() { app document.inspect | jq -S 'del(.title, .path)'; }
-# until TEST: polls document.inspect until the jq test holds.
-until_doc() {
-  for _ in $(seq 1 100); do
-    app document.inspect | jq -e "$1" >/dev/null && return 0
-    sleep 0.05
-  done
-  return 1
-}
 
 launch rows
 

@@ -222,3 +222,11 @@ until_ui() {
   done
   return 1
 }
+# until_doc TEST: polls document.inspect until the jq test holds, up to 10 s.
+until_doc() {
+  for _ in $(seq 1 200); do
+    app document.inspect | jq -e "$1" >/dev/null && return 0
+    sleep 0.05
+  done
+  return 1
+}

@@ -10,23 +10,10 @@
 #include "qw/commands/registry.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/execute.hpp"
+#include "sample_document.hpp"
 
 namespace qw::commands {
 namespace {
-
-// The sample with its frame 25 (the frame of story 26) selected.
-struct Sample {
-  engine::Engine engine = make_engine();
-
-  Sample() {
-    EXPECT_TRUE(run("file.newSample", "{}"));
-    EXPECT_TRUE(run("selection.set", R"({"ids": [25]})"));
-  }
-  engine::CommandResult run(std::string_view id, std::string_view params) {
-    return engine::execute_command(engine, id, json::parse(params).value());
-  }
-  engine::DocumentSlot& slot() { return *engine::active_slot(engine); }
-};
 
 TEST(FarValues, AreRefusedByName) {
   struct Case {

@@ -9,25 +9,10 @@
 #include "qw/commands/registry.hpp"
 #include "qw/doc/document_json.hpp"
 #include "qw/engine/execute.hpp"
+#include "sample_document.hpp"
 
 namespace qw::commands {
 namespace {
-
-// The sample with frame 25 selected, or with the first five characters of
-// its story (26) selected for the text commands.
-struct Sample {
-  engine::Engine engine = make_engine();
-
-  explicit Sample(bool text) {
-    EXPECT_TRUE(run("file.newSample", "{}"));
-    if (text) EXPECT_TRUE(run("text.select", R"({"story": 26, "anchor": 0, "focus": 5})"));
-    else EXPECT_TRUE(run("selection.set", R"({"ids": [25]})"));
-  }
-  engine::CommandResult run(std::string_view id, std::string_view params) {
-    return engine::execute_command(engine, id, json::parse(params).value());
-  }
-  engine::DocumentSlot& slot() { return *engine::active_slot(engine); }
-};
 
 TEST(NoOpSteps, CallsThatChangeNothingLeaveNoUndoStep) {
   struct Case {

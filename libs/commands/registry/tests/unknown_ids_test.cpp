@@ -10,26 +10,12 @@
 #include "qw/doc/document_json.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/execute.hpp"
+#include "sample_document.hpp"
 #include "qw/engine/param_keys.hpp"
 #include "qw/engine/required_params.hpp"
 
 namespace qw::commands {
 namespace {
-
-// The sample with one frame selected (25, the frame of story 26): a
-// command that falls back on the selection would change it.
-struct Sample {
-  engine::Engine engine = make_engine();
-
-  Sample() {
-    EXPECT_TRUE(run("file.newSample", "{}"));
-    EXPECT_TRUE(run("selection.set", R"({"ids": [25]})"));
-  }
-  engine::CommandResult run(std::string_view id, std::string_view params) {
-    return engine::execute_command(engine, id, json::parse(params).value());
-  }
-  engine::DocumentSlot& slot() { return *engine::active_slot(engine); }
-};
 
 // The call with every required parameter given (1, where the value does not
 // matter to the refusal) and `key` set to `unknown`.

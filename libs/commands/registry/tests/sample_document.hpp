@@ -1,0 +1,32 @@
+// The sample document in an engine of its own, for the tests that run
+// every command of the registry against it.
+#pragma once
+
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "qw/base/json.hpp"
+#include "qw/commands/registry.hpp"
+#include "qw/engine/execute.hpp"
+
+namespace qw::commands {
+
+// The sample with one frame selected (25, the frame of story 26), or with
+// the first five characters of story 26 selected: a command that falls
+// back on the selection would change them.
+struct Sample {
+  engine::Engine engine = make_engine();
+
+  explicit Sample(bool text = false) {
+    EXPECT_TRUE(run("file.newSample", "{}"));
+    if (text) EXPECT_TRUE(run("text.select", R"({"story": 26, "anchor": 0, "focus": 5})"));
+    else EXPECT_TRUE(run("selection.set", R"({"ids": [25]})"));
+  }
+  engine::CommandResult run(std::string_view id, std::string_view params) {
+    return engine::execute_command(engine, id, json::parse(params).value());
+  }
+  engine::DocumentSlot& slot() { return *engine::active_slot(engine); }
+};
+
+}  // namespace qw::commands
