@@ -426,12 +426,21 @@ def names_on_the_bus():
     stack = [window]
     while stack:
         node = stack.pop()
-        for child in children(node):
+        try:
+            kids = children(node)
+        except GLib.GError:
+            continue
+        for child in kids:
             if child is None:
                 continue
-            ident = widget_id(child)
+            # A node the program took away while the walk went on (a panel
+            # just switched redraws its widgets) is no longer on the bus.
+            try:
+                ident, name = widget_id(child), child.name
+            except GLib.GError:
+                continue
             if ident:
-                out[ident] = child.name
+                out[ident] = name
             stack.append(child)
     return out
 def disagreeing():
