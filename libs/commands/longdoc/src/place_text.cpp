@@ -246,6 +246,9 @@ CommandResult apply_text_placement(Engine& engine, const json::Value& params, Pl
     selection = {};
     selection.items = {frame->value};
   }
+  // The text is the document's now: the import's copy goes before the
+  // story is composed, so a long file is not held twice while it is.
+  p.imported.story = doc::Story();
   std::uint64_t pages_added = 0;
   if (p.autoflow) {
     auto added = p.autoflow(edited, story, kAutoflowPages, kId);
