@@ -253,7 +253,11 @@ void BM_InterfaceFrameTypingInABook(benchmark::State& st) {
     st.SkipWithError("the caret could not be placed");
     return;
   }
-  (void)desktop::run_view_action(ui.state, "view.goToPage", json::Value::object({{"page", 151}}));
+  const auto shown = desktop::run_view_action(ui.state, "view.goToPage", json::Value::object({{"page", 151}}));
+  if (!shown || !*shown) {
+    st.SkipWithError("page 151 could not be brought into view");
+    return;
+  }
   for (int i = 0; i < 4; ++i) ui.frame();
   std::vector<double> each;
   for (auto _ : st) {

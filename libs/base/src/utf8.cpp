@@ -22,6 +22,11 @@ std::size_t clamp_forward(std::string_view s, std::size_t offset) {
   return offset;
 }
 
+std::string cut_with_ellipsis(std::string_view s, std::size_t max_bytes) {
+  if (s.size() <= max_bytes) return std::string(s);
+  return std::string(s.substr(0, clamp_back(s, max_bytes))) + "\u2026";
+}
+
 std::string_view slice(std::string_view s, std::size_t from, std::size_t to) {
   if (from > to || to > s.size())
     internal_fault("text range " + std::to_string(from) + ".." + std::to_string(to) + " outside " +

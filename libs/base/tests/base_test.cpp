@@ -93,6 +93,10 @@ TEST(Utf8, CheckedSlicing) {
   EXPECT_EQ(utf8::clamp_back(s, 2), 1u);
   EXPECT_EQ(utf8::clamp_forward(s, 2), 3u);
   EXPECT_EQ(utf8::clamp_back(s, 99), s.size());
+  // Cut within a character, the whole character goes.
+  EXPECT_EQ(utf8::cut_with_ellipsis(s, 4), s);
+  EXPECT_EQ(utf8::cut_with_ellipsis(s, 3), "a\xC3\xA9\u2026");
+  EXPECT_EQ(utf8::cut_with_ellipsis(s, 2), "a\u2026");
 }
 
 TEST(Utf8, DecodeRejectsMalformed) {

@@ -98,10 +98,7 @@ bool has_live_caption_items(const doc::Document& d) {
 // mistake does not become a 100,000-character message.
 constexpr std::size_t kEchoedValueBytes = 80;
 
-std::string cut_value(std::string_view value) {
-  if (value.size() <= kEchoedValueBytes) return std::string(value);
-  return std::string(value.substr(0, utf8::clamp_back(value, kEchoedValueBytes))) + "\u2026";
-}
+std::string cut_value(std::string_view value) { return utf8::cut_with_ellipsis(value, kEchoedValueBytes); }
 
 // The text with every stretch in backticks cut to a readable length.
 std::string with_echoed_values_cut(std::string_view text) {

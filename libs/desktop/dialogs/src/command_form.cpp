@@ -323,11 +323,8 @@ std::string query_answer_text(std::string_view command_id, std::string_view labe
     return "Check Spelling: " + std::to_string(found.size()) + " words are not in the dictionary, the first \u201c" +
            first + "\u201d";
   }
-  std::string shown = json::to_compact(answer).value_or("");
   constexpr std::size_t kLongest = 160;
-  if (shown.size() > kLongest) {
-    shown = shown.substr(0, utf8::clamp_back(shown, kLongest)) + "\u2026";
-  }
+  const std::string shown = utf8::cut_with_ellipsis(json::to_compact(answer).value_or(""), kLongest);
   std::string title(label);
   while (title.ends_with("\u2026")) title.resize(title.size() - 3);
   return title + ": " + shown;

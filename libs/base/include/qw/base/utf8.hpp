@@ -18,6 +18,11 @@ std::size_t clamp_back(std::string_view s, std::size_t offset);
 // The nearest boundary at or after `offset` (clamped to the size).
 std::size_t clamp_forward(std::string_view s, std::size_t offset);
 
+// `s` when it is at most `max_bytes` long, else its longest start within
+// them that ends on a character boundary, followed by "\u2026": a long text
+// shown or echoed at a readable length.
+std::string cut_with_ellipsis(std::string_view s, std::size_t max_bytes);
+
 // s[from, to) after checking both ends are boundaries with from <= to <= size;
 // throws InternalFault otherwise.
 std::string_view slice(std::string_view s, std::size_t from, std::size_t to);
