@@ -1,10 +1,15 @@
 // The passes that run after every edit, typing included: the flex-layout
 // refresh and the live-caption pass over the perf document, as it is (no
 // container, no live caption: one walk, nothing copied) and with 100 of
-// each.
+// each; and the desktop's live preflight after a keystroke in the
+// 300-page book held in one story.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
+#include "story_document.hpp"
 #include "qw/cli/perf.hpp"
+#include "qw/commands/output/preflight.hpp"
 #include "qw/commands/object/flex_commands.hpp"
 #include "qw/commands/object/special_commands.hpp"
 #include "qw/doc/item_edit.hpp"
@@ -75,6 +80,30 @@ void BM_LiveCaptionPass(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LiveCaptionPass)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The status bar's preflight count after each typed character, as its
+// worker runs it: the check of the new snapshot (the story composed again
+// from the edit in the checking engine's own cache, then every check) after
+// a check of the snapshot before.
+void BM_LivePreflightAfterTypingInABook(benchmark::State& state) {
+  doc::Document book = bench::make_book_document(300, bench::BookShape::kOneFlow);
+  const StoryId story = book.stories.begin()->first;
+  std::size_t at = book.stories.begin()->second->text.size() / 2;
+  engine::Engine engine = engine::create_engine();
+  engine::add_document_slot(engine, engine::make_document_slot(std::move(book), std::nullopt));
+  commands::PreflightMemo memo;
+  std::size_t errors = commands::run_preflight_checks(engine, 150, &memo).size();
+  for (auto _ : state) {
+    state.PauseTiming();
+    doc::Document edited = *engine.slots[0].document;
+    bench::type_into_story(edited, story, at);
+    engine.slots[0].document = std::make_shared<const doc::Document>(std::move(edited));
+    state.ResumeTiming();
+    errors = commands::run_preflight_checks(engine, 150, &memo).size();
+  }
+  state.counters["issues"] = static_cast<double>(errors);
+}
+BENCHMARK(BM_LivePreflightAfterTypingInABook)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -14,7 +14,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include <imgui.h>
 
@@ -38,6 +41,15 @@
 namespace {
 
 using namespace qw;
+
+// The processor time of the process (RUSAGE_SELF) or of the calling thread
+// (RUSAGE_THREAD) so far.
+double processor_ms(int who) {
+  rusage use{};
+  getrusage(who, &use);
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+  return ms(use.ru_utime) + ms(use.ru_stime);
+}
 
 struct Interface {
   std::unique_ptr<uikit::Window> window;
@@ -259,7 +271,10 @@ void BM_InterfaceFrameTypingInABook(benchmark::State& st) {
     return;
   }
   for (int i = 0; i < 4; ++i) ui.frame();
+  // Let the first checks and thumbnails of the book finish before timing.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
   std::vector<double> each;
+  const double process_before = processor_ms(RUSAGE_SELF), thread_before = processor_ms(RUSAGE_THREAD);
   for (auto _ : st) {
     const auto start = std::chrono::steady_clock::now();
     if (auto typed = desktop::run_command_from_gui(ui.state, "text.insert",
@@ -272,8 +287,15 @@ void BM_InterfaceFrameTypingInABook(benchmark::State& st) {
     ui.frame();
     each.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
+  const double thread_ms = processor_ms(RUSAGE_THREAD) - thread_before;
+  // What the other threads (the preflight count, the thumbnails) still do
+  // for the last keystrokes counts too: they are given time to finish.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const double others_ms = processor_ms(RUSAGE_SELF) - process_before - thread_ms;
   std::sort(each.begin(), each.end());
   auto percentile = [&](std::size_t pct) { return each.empty() ? 0.0 : each[(each.size() - 1) * pct / 100]; };
+  // Processor time a keystroke of the threads beside the interface thread.
+  st.counters["others_cpu_ms"] = each.empty() ? 0.0 : others_ms / static_cast<double>(each.size());
   st.counters["p50_ms"] = percentile(50);
   st.counters["p90_ms"] = percentile(90);
   st.counters["max_ms"] = percentile(100);

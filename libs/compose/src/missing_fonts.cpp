@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -47,21 +48,17 @@ struct FamilyCheck {
       if (!family_known(f) && std::find(missing.begin(), missing.end(), f) == missing.end()) missing.push_back(f);
   }
 
-  // The families of the runs that hold characters of a paragraph's text
-  // (its line feed aside).
   void story(const doc::Story& story) {
     const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(story);
+    RunCursor runs;
+    std::vector<std::string> families;
     for (std::size_t p = 0; p < ranges.size() && p < story.paras.size(); ++p) {
       const auto [range_start, range_end] = ranges[p];
       if (range_end <= range_start) continue;
-      const doc::ResolvedParagraph para = doc::resolve_paragraph_attrs(*doc.styles, story.paras[p]);
-      std::uint64_t at = 0;
-      for (const doc::CharRun& run : story.chars) {
-        const std::uint64_t start = at, end = at + run.len;
-        at = end;
-        if (end <= range_start || start >= range_end) continue;
-        check_family(doc::resolve_char_attrs(*doc.styles, para.chars, run).font_family);
-      }
+      families.clear();
+      paragraph_font_families(doc, story, doc::resolve_paragraph_attrs(*doc.styles, story.paras[p]), range_start,
+                              range_end, runs, families);
+      for (std::string& family : families) check_family(std::move(family));
     }
   }
 };
@@ -134,6 +131,32 @@ std::vector<std::string> substitution_overset_warnings(CompositionCache& cache, 
                               empty->frame_id, family));
   }
   return out;
+}
+
+void paragraph_font_families(const doc::Document& document, const doc::Story& story, const doc::ResolvedParagraph& para,
+                             std::uint64_t start, std::uint64_t end, RunCursor& runs, std::vector<std::string>& families) {
+  if (end <= start) return;
+  const auto& chars = std::as_const(story.chars);
+  while (runs.index < chars.size() && runs.start + chars[runs.index].len <= start) runs.start += chars[runs.index++].len;
+  const std::size_t first = families.size();
+  std::uint64_t at = runs.start;
+  for (std::size_t r = runs.index; r < chars.size() && at < end; ++r) {
+    const doc::CharRun& run = chars[r];
+    const std::uint64_t run_end = at + run.len;
+    const bool holds = run_end > start;
+    at = run_end;
+    if (!holds) continue;
+    std::string family = doc::resolve_char_attrs(*document.styles, para.chars, run).font_family;
+    if (std::find(families.begin() + static_cast<std::ptrdiff_t>(first), families.end(), family) == families.end())
+      families.push_back(std::move(family));
+  }
+}
+
+std::vector<std::string> missing_of_families(const doc::Document& document, std::span<const std::string> families) {
+  fonts::FontDatabase& db = fonts::font_database();
+  FamilyCheck c{document, db, fonts::get_font_resolver(db, document.scratch), {}, {}};
+  for (const std::string& family : families) c.check_family(family);
+  return std::move(c.missing);
 }
 
 std::vector<std::string> missing_font_families(const doc::Document& document) {

@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "paragraph_checks.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/compose/composition_cache.hpp"
@@ -42,17 +43,6 @@ bool linked_file_present(const std::string& path) {
   return meta && meta->type == std::filesystem::file_type::regular;
 }
 
-bool is_rtl_char(char32_t c) {
-  const UCharDirection d = u_charDirection(static_cast<UChar32>(c));
-  return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
-}
-
-bool has_rtl(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();)
-    if (is_rtl_char(utf8::decode(text, at))) return true;
-  return false;
-}
-
 std::uint64_t count_chars_from(std::string_view text, std::uint64_t from) {
   if (from >= text.size()) return 0;
   return utf8::count_chars(text.substr(utf8::clamp_forward(text, from)));
@@ -64,16 +54,6 @@ bool skipped_char(char32_t c) {
   if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == ' ') return true;
   if (c >= 0xE000 && c <= 0xE1FF) return true;
   return u_isUWhiteSpace(static_cast<UChar32>(c));
-}
-
-const char* diacritic_name(doc::DiacriticPosition p) {
-  switch (p) {
-    case doc::DiacriticPosition::kOpenTypeFromBaseline: return "OpenTypeFromBaseline";
-    case doc::DiacriticPosition::kLoose: return "Loose";
-    case doc::DiacriticPosition::kMedium: return "Medium";
-    case doc::DiacriticPosition::kTight: return "Tight";
-    default: return "";
-  }
 }
 
 // The box `b` carried through `t`: the bounds of its four corners.
@@ -123,52 +103,6 @@ struct Checker {
       for (const doc::ItemRef& ref : doc.spreads[s]->items)
         if (walk(ref, Transform{})) return std::pair{s, *found};
     return std::nullopt;
-  }
-
-  void paragraphs(const doc::Story& story) {
-    const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(story);
-    for (std::size_t p = 0; p < ranges.size() && p < story.paras.size(); ++p) {
-      const auto [range_start, range_end] = ranges[p];
-      const std::string_view text = std::string_view(story.text).substr(range_start, range_end - range_start);
-      const doc::ResolvedParagraph para = doc::resolve_paragraph_attrs(*doc.styles, story.paras[p]);
-      const bool rtl = has_rtl(text);
-      if (rtl) {
-        const std::string& aj = para.para.arabic_justification;
-        if (!aj.empty() && aj != "DefaultJustification")
-          notes.insert(fmt::format("Arabic justification policy `{}` is preserved; vendor-specific Naskh/Arabic "
-                                   "algorithms are not implemented",
-                                   aj));
-        if (para.para.paragraph_kashida_width && aj != "DefaultJustification")
-          notes.insert("Paragraph Kashida width preset is preserved; automatic elongation uses the engine's bounded "
-                       "allocation");
-      }
-      const std::string& moji = para.para.mojikumi;
-      if (!moji.empty() && moji != "None" && moji != "Nothing")
-        notes.insert(fmt::format("Mojikumi `{}` is preserved, but its spacing table is not applied", moji));
-      if (!para.para.kinsoku_type.empty())
-        notes.insert(fmt::format("Kinsoku priority `{}` is preserved, but push-in/push-out priority is not applied",
-                                 para.para.kinsoku_type));
-
-      if (!rtl) continue;
-      std::uint64_t at = 0;
-      for (const doc::CharRun& run : story.chars) {
-        const std::uint64_t start = at, end = at + run.len;
-        at = end;
-        if (end <= range_start || start >= range_end) continue;
-        const doc::CharProps props = doc::resolve_char_attrs(*doc.styles, para.chars, run);
-        const std::uint64_t from = std::max<std::uint64_t>(start, range_start);
-        const std::uint64_t to = std::min<std::uint64_t>(end, range_end);
-        if (!has_rtl(std::string_view(story.text).substr(from, to - from))) continue;
-        if (props.diacritic_position != doc::DiacriticPosition::kDefault &&
-            props.diacritic_position != doc::DiacriticPosition::kOpenType)
-          notes.insert(fmt::format("Diacritic preset `{}` is preserved; font OpenType anchors and explicit offsets are used",
-                                   diacritic_name(props.diacritic_position)));
-        static constexpr std::string_view kForms[] = {"None", "Final", "Medial", "Initial", "Isolated", "Calculate"};
-        const std::string& form = props.positional_form;
-        if (!form.empty() && std::find(std::begin(kForms), std::end(kForms), form) == std::end(kForms))
-          notes.insert(fmt::format("Unknown positional form `{}` is preserved but not applied", form));
-      }
-    }
   }
 
   void item(const doc::ItemRef& ref, const Transform& parent, std::size_t spread, double min_ppi) {
@@ -327,13 +261,16 @@ void collect_missing_glyphs(const compose::ComposedStory& story, std::string_vie
   });
 }
 
-std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, double min_ppi) {
+std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, double min_ppi, PreflightMemo* memo) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return {};
   const doc::Document& doc = *(*slot)->document;
   ExportCache export_cache(engine);
   compose::CompositionCache* cache = export_cache.cache;
   Checker c{doc, {}, {}, {}};
+  PreflightMemo::Stories* kept = memo ? memo->stories.get() : nullptr;
+  const std::uint64_t check = kept ? ++kept->checks : 0;
+  std::vector<std::string> families;
 
   // Stories in ascending id order (the map's order).
   for (const auto& [id, ref] : doc.stories) {
@@ -353,9 +290,15 @@ std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, do
         }
       }
     }
-    c.paragraphs(story);
+    StoryParagraphs fresh;
+    StoryParagraphs& found = kept ? kept->stories[id.value] : fresh;
+    check_story_paragraphs(doc, ref, found);
+    found.checked = check;
+    for (const auto& [note, paragraphs] : found.notes) c.notes.insert(note);
+    families.insert(families.end(), found.families.begin(), found.families.end());
   }
-  for (const std::string& f : compose::missing_font_families(doc))
+  if (kept) std::erase_if(kept->stories, [&](const auto& entry) { return entry.second.checked != check; });
+  for (const std::string& f : compose::missing_of_families(doc, families))
     c.issues.push_back({"error", "missingFont", fmt::format("Missing font: {}", f), std::nullopt, std::nullopt});
   for (const std::string& note : c.notes)
     c.issues.push_back({"warning", "unsupportedTypography", note, std::nullopt, std::nullopt});

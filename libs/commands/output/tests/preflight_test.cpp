@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "qw/base/utf8.hpp"
 #include "qw/commands/output/preflight.hpp"
@@ -51,6 +52,16 @@ struct Doc {
     s.frames = {id};
     d.stories[StoryId(story)] = doc::StoryRef(std::move(s));
     return d.stories[StoryId(story)].mut();
+  }
+  // A further frame of `story` at `b`, after its last.
+  void thread_on(std::size_t spread, Box b, doc::Story& story) {
+    doc::Item it = frame(b);
+    doc::TextFrame tf;
+    tf.story = StoryId(story.id);
+    tf.options = doc::default_text_frame_options();
+    it.content.value = tf;
+    story.frames.push_back(it.id.value);
+    add(spread, std::move(it));
   }
   // A graphic frame at `b` showing an asset of `px` pixels (no asset when
   // `bytes` is absent).
@@ -244,13 +255,7 @@ TEST(Preflight, AfterAnEditTheMissingGlyphsAreThoseOfTheWholeText) {
   text += "\n";
   for (char32_t c = 0x100000; c < 0x100006; ++c) utf8::append(text, c);
   doc::Story& story = doc.text(0, {36, 36, 576, 200}, text);
-  doc::Item second = doc.frame({36, 36, 576, 700});
-  doc::TextFrame tf;
-  tf.story = StoryId(story.id);
-  tf.options = doc::default_text_frame_options();
-  second.content.value = tf;
-  story.frames.push_back(second.id.value);
-  doc.add(1, std::move(second));
+  doc.thread_on(1, {36, 36, 576, 700}, story);
 
   std::vector<engine::GroupBuilder> groups{preflight_commands};
   const engine::CommandTable table = engine::build_command_table(groups);
@@ -273,6 +278,133 @@ TEST(Preflight, AfterAnEditTheMissingGlyphsAreThoseOfTheWholeText) {
     Doc fresh;
     fresh.d = edited;
     EXPECT_EQ(again, preflight(fresh)) << typed;
+  }
+}
+
+// The live count checks each new state with a memo of what it found in
+// the paragraphs before: after random edits (typing, line feeds, letters
+// written right to left, deletions, paragraph formats and character runs
+// changed, a style edited), a check with the memo that saw every state
+// finds what a check from nothing finds.
+TEST(Preflight, WithAMemoAfterRandomEditsTheIssuesAreThoseOfACheckFromNothing) {
+  const unsigned seed = 20261229;
+  std::mt19937 random(seed);
+  auto below = [&](std::size_t n) { return n ? static_cast<std::size_t>(random() % n) : 0; };
+  Doc doc;
+  std::string text;
+  for (int i = 0; i < 40; ++i)
+    text += i % 7 == 3 ? "\u0633\u0644\u0627\u0645 words\n" : i % 5 == 1 ? "\n" : "plain words of a line\n";
+  text += "end";
+  doc::Story& story = doc.text(0, {36, 36, 576, 300}, text);
+  doc.thread_on(1, {36, 36, 576, 700}, story);
+  story.paras.resize(doc::count_line_feeds(story.text) + 1);
+  doc::ParagraphStyle body;
+  body.name = "Body";
+  doc.d.styles.mut().paragraph.push_back(body);
+  doc::CompositeFont mix;
+  mix.name = "Qw Mix";
+  mix.entries = {{"Base", "", "Source Serif 4"}, {"Kana", "\u3042", "Qw Nowhere Mincho"}};
+  doc.d.styles.mut().composite_fonts.push_back(mix);
+  doc.text(0, {36, 720, 500, 760}, "another story\nof two paragraphs");
+  const StoryId id(story.id);
+
+  static const char* const kTyped[] = {"x", " ", "word ", "\n", "\u0627", "\u05D0\u05D1", "\u3042", "\n\n"};
+  static const char* const kMojikumi[] = {"", "W", "Nothing", "None"};
+  static const char* const kKinsoku[] = {"", "PushInFirst"};
+  static const char* const kJustification[] = {"", "Naskh", "DefaultJustification"};
+  static const char* const kFamilies[] = {"Source Serif 4", "Qw Nowhere Sans", "Qw Absent Mono", "CompositeFont/Qw Mix"};
+  static const char* const kForms[] = {"", "Final", "Swashed"};
+  static const doc::DiacriticPosition kDiacritics[] = {doc::DiacriticPosition::kDefault,
+                                                       doc::DiacriticPosition::kLoose, doc::DiacriticPosition::kTight};
+
+  std::vector<engine::GroupBuilder> groups{preflight_commands};
+  const engine::CommandTable table = engine::build_command_table(groups);
+  engine::Engine engine = engine::create_engine(table);
+  engine::add_document_slot(engine, engine::make_document_slot(doc.d, std::nullopt));
+  PreflightMemo memo;
+  auto text_json = [](const std::vector<doc::PreflightIssue>& issues) {
+    return compact(doc::preflight_result_to_value(issues));
+  };
+  for (int step = 0; step < 400; ++step) {
+    doc::Document edited = *engine.slots.front().document;
+    doc::Story& s = edited.stories[id].mut();
+    auto boundary = [&](std::size_t at) { return utf8::clamp_forward(s.text, std::min(at, s.text.size())); };
+    // A third of the edits near the start, where the families are first met.
+    const std::size_t at = boundary(below(below(3) ? s.text.size() + 1 : 100));
+    const char* what = "";
+    switch (below(17)) {
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+      case 4: {
+        what = "typed";
+        doc::insert_text_at(s, at, kTyped[below(std::size(kTyped))]);
+        break;
+      }
+      case 5:
+      case 6: {
+        what = "deleted";
+        doc::delete_story_range(s, at, boundary(at + 1 + below(30)));
+        break;
+      }
+      case 7:
+      case 8: {
+        what = "paragraph format";
+        doc::ParaFormat& p = s.paras.edit(below(s.paras.size()));
+        p.para.mojikumi = kMojikumi[below(std::size(kMojikumi))];
+        p.para.kinsoku_type = kKinsoku[below(std::size(kKinsoku))];
+        p.para.arabic_justification = kJustification[below(std::size(kJustification))];
+        p.style = below(2) ? "Body" : p.style;
+        break;
+      }
+      case 9:
+      case 10:
+      case 11:
+      case 12:
+      case 13:
+      case 14: {
+        what = "character format";
+        const std::size_t end = boundary(at + 1 + below(60));
+        if (end <= at) break;
+        doc::split_char_run_at(s, at);
+        doc::split_char_run_at(s, end);
+        doc::CharFormat format;
+        format.over.font_family = std::string(kFamilies[below(std::size(kFamilies))]);
+        format.over.diacritic_position = kDiacritics[below(std::size(kDiacritics))];
+        format.over.positional_form = std::string(kForms[below(std::size(kForms))]);
+        const Shared<doc::CharFormat> record(format);
+        std::uint64_t run_at = 0;
+        for (std::size_t r = 0; r < s.chars.size(); ++r) {
+          const std::uint64_t len = std::as_const(s.chars)[r].len;
+          if (run_at >= at && run_at + len <= end) s.chars[r].format = record;
+          run_at += len;
+        }
+        break;
+      }
+      case 15: {
+        // Now and then every format goes, so that notes and families do too.
+        what = "formats cleared";
+        if (below(4)) break;
+        s.paras.edit_each([](doc::ParaFormat& p) { p = doc::ParaFormat{}; });
+        s.chars = {doc::CharRun{s.text.size(), Shared<doc::CharFormat>(doc::CharFormat{})}};
+        break;
+      }
+      default: {
+        what = "style";
+        doc::ParagraphStyle& style = edited.styles.mut().paragraph.back();
+        style.chars.font_family = std::string(kFamilies[below(std::size(kFamilies))]);
+        style.para.mojikumi = kMojikumi[below(std::size(kMojikumi))];
+        break;
+      }
+    }
+    doc::bump_rev(s);
+    ASSERT_TRUE(doc::validate_story(s)) << "seed " << seed << " step " << step << " " << what;
+    engine.slots.front().document = std::make_shared<const doc::Document>(edited);
+    const std::string with_memo = text_json(run_preflight_checks(engine, 150, &memo));
+    engine::Engine fresh = engine::create_engine(table);
+    engine::add_document_slot(fresh, engine::make_document_slot(edited, std::nullopt));
+    ASSERT_EQ(with_memo, text_json(run_preflight_checks(fresh, 150))) << "seed " << seed << " step " << step << " " << what;
   }
 }
 

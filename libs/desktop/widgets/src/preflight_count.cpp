@@ -52,6 +52,7 @@ class PreflightCounter {
   void run() {
     std::unique_lock lock(mutex_);
     std::optional<engine::Engine> engine;
+    commands::PreflightMemo memo;  // the next count after an edit reads only what it changed
     for (;;) {
       wake_.wait(lock, [&] { return stop_ || wanted_; });
       if (stop_) return;
@@ -67,7 +68,7 @@ class PreflightCounter {
       engine->slots.push_back(std::move(slot));
       engine->active = 0;
       std::size_t errors = 0;
-      for (const doc::PreflightIssue& issue : commands::run_preflight_checks(*engine, kMinimumPpi))
+      for (const doc::PreflightIssue& issue : commands::run_preflight_checks(*engine, kMinimumPpi, &memo))
         if (issue.severity == "error") ++errors;
       engine->slots.clear();
       lock.lock();

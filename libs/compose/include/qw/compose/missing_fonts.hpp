@@ -1,11 +1,14 @@
 #pragma once
 // The font families that a document's text is set in and that are not
 // installed: its text is drawn in the fallback face then.
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "qw/doc/document.hpp"
+#include "qw/doc/style_resolve.hpp"
 
 namespace qw::compose {
 
@@ -18,6 +21,27 @@ std::vector<std::string> missing_font_families(const doc::Document& document);
 // The same for the listed stories only (an export of some pages: the
 // stories those pages show), in the order given.
 std::vector<std::string> missing_font_families(const doc::Document& document, std::span<const StoryId> stories);
+
+// Where a walk over a story's paragraphs in order stands in its character
+// runs: the run it reached and that run's first byte.
+struct RunCursor {
+  std::size_t index = 0;
+  std::uint64_t start = 0;
+};
+
+// The families missing_font_families counts for one paragraph of `story`:
+// those of the runs holding characters of `text` [start, end) (its line
+// feed aside) under the paragraph's resolved attributes `para`, each once
+// in the order met, added to `families`. `runs` moves forward to the first
+// run that reaches past the paragraph's start, so a walk over the
+// paragraphs in order reads each run about once.
+void paragraph_font_families(const doc::Document& document, const doc::Story& story, const doc::ResolvedParagraph& para,
+                             std::uint64_t start, std::uint64_t end, RunCursor& runs, std::vector<std::string>& families);
+
+// Of the families listed (in text order, as paragraph_font_families gives
+// them), those that are not installed, each once in the order given; a
+// composite font counts through its entries.
+std::vector<std::string> missing_of_families(const doc::Document& document, std::span<const std::string> families);
 
 // A warning for each text frame that is left without a line only because
 // its text is set in the fallback face: the first character that did not

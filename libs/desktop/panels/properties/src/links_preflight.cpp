@@ -53,6 +53,7 @@ struct LinksCache {
 };
 struct PreflightCache {
   PerEdit<std::vector<doc::PreflightIssue>> findings;
+  commands::PreflightMemo memo;  // the next check after an edit reads only what it changed
 };
 
 // A file action's refusal (no file dialog, one already open) in the status
@@ -401,9 +402,10 @@ void show_links_panel(AppState& state, uikit::Window& window) {
 
 void show_preflight_panel(AppState& state, uikit::Window& window) {
   const BarColors c = bar_colors(window);
-  PerEdit<std::vector<doc::PreflightIssue>>& cache = state.layer_services.get<PreflightCache>().findings;
+  PreflightCache& kept = state.layer_services.get<PreflightCache>();
+  PerEdit<std::vector<doc::PreflightIssue>>& cache = kept.findings;
   const engine::DocumentSlot* slot = active_slot(state);
-  if (!cache.fresh(slot)) cache.keep(slot, commands::run_preflight_checks(state.engine, 150));
+  if (!cache.fresh(slot)) cache.keep(slot, commands::run_preflight_checks(state.engine, 150, &kept.memo));
   // A copy: a click below may change the document and the cache with it.
   const std::vector<doc::PreflightIssue> findings = slot ? cache.value : std::vector<doc::PreflightIssue>{};
   const bool errors = std::any_of(findings.begin(), findings.end(),

@@ -3,6 +3,7 @@
 // by reading the active document only.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <string>
 #include <utility>
@@ -16,8 +17,24 @@
 
 namespace qw::commands {
 
+// What the checks of each paragraph found in the stories a check read,
+// kept by a caller that checks one document again after each edit (the
+// desktop's live count): a check given it reads again only the paragraphs
+// the edits since changed and takes over what it found in the others. It
+// holds the story versions it read. One thread uses a memo at a time.
+struct PreflightMemo {
+  struct Stories;
+  PreflightMemo();
+  ~PreflightMemo();
+  PreflightMemo(const PreflightMemo&) = delete;
+  PreflightMemo& operator=(const PreflightMemo&) = delete;
+  std::unique_ptr<Stories> stories;
+};
+
 // The issues of the active document in check order; empty without one.
-std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, double min_ppi);
+// The issues are the same with a memo as without.
+std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, double min_ppi,
+                                                      PreflightMemo* memo = nullptr);
 
 // Calls `visit` with each composed frame of the story (with the story's
 // composition and text), then walks the notes and table cells composed in
