@@ -2,9 +2,9 @@
 // a PDF export as "quirewright-cli run --in perf.quirewright --export
 // perf.pdf" runs it (the package opened, every story composed, soft
 // effects drawn as pictures, placed images, the file written), the export
-// alone through a warm composition, and saving and opening the package at
-// 200 and 1,000 pages, and the command's own peak memory on the document's
-// text alone.
+// alone through a warm composition, saving and opening the package and
+// composing every story cold at 200 and 1,000 pages, and the command's own
+// peak memory on the document's text alone.
 //
 //   build/bench/qw_perf_document_bench --write-perf-document=perf.quirewright [--pages=N] [--images=N]
 // writes the document for timing the command itself instead (--images=0:
@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -221,6 +222,19 @@ void BM_OpenPackage(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(package::load_document_package(bytes));
 }
 BENCHMARK(BM_OpenPackage)->Arg(200)->Arg(1000)->Apply(five_times);
+
+// perf's cold composition rows on its document: every story composed from
+// nothing, on as many threads as the machine has or on one. Arguments:
+// pages, workers (0 one thread, 1 as many as the machine has).
+void BM_ComposePerfDocumentCold(benchmark::State& state) {
+  const doc::Document& d = perf_document(static_cast<std::uint64_t>(state.range(0)));
+  const unsigned workers = state.range(1) != 0 ? std::max(1u, std::thread::hardware_concurrency()) : 1;
+  for (auto _ : state) benchmark::DoNotOptimize(cli::compose_all_stories_cold(d, workers));
+}
+BENCHMARK(BM_ComposePerfDocumentCold)
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->ArgNames({"pages", "workers"})
+    ->Apply(five_times);
 
 // perf's drawing rows on its document at 200 and 1,000 pages: the middle
 // spread fitted to the 2880 × 1800 view, at 100 %, at 100 % while panning,

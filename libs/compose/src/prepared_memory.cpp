@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <unordered_map>
 
 namespace qw::compose {
@@ -13,17 +14,18 @@ namespace {
 #if defined(__GLIBCXX__) && defined(__x86_64__)
 // Every field of a record is kept by its kind; one added to the record
 // must be compared here too.
-static_assert(sizeof(ShapedChar) == 296, "a new ShapedChar field must be compared by same_record");
+static_assert(sizeof(ShapedChar) == 296, "a new ShapedChar field must be compared by same_record_but_positions");
 #endif
 
 bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
-// Equal in every field, doubles by their bits (a -0 is not taken for a 0).
-bool same_record(const ShapedChar& a, const ShapedChar& b) {
+// Equal in every field but the text and bidi positions, doubles by their
+// bits (a -0 is not taken for a 0).
+bool same_record_but_positions(const ShapedChar& a, const ShapedChar& b) {
   if (a.tcy.has_value() != b.tcy.has_value()) return false;
   if (a.tcy && !(same_bits(a.tcy->dy, b.tcy->dy) && same_bits(a.tcy->dx, b.tcy->dx) && same_bits(a.tcy->em, b.tcy->em)))
     return false;
-  return a.face == b.face && a.text_offset == b.text_offset && a.text_length == b.text_length &&
+  return a.face == b.face && a.text_length == b.text_length &&
          a.code_point == b.code_point && a.display_char == b.display_char && a.glyph_id == b.glyph_id &&
          a.style == b.style && same_bits(a.advance, b.advance) && same_bits(a.x_offset, b.x_offset) &&
          same_bits(a.y_offset, b.y_offset) && same_bits(a.scale_x, b.scale_x) && same_bits(a.scale_y, b.scale_y) &&
@@ -33,7 +35,7 @@ bool same_record(const ShapedChar& a, const ShapedChar& b) {
          same_bits(a.leading, b.leading) && same_bits(a.cap_height, b.cap_height) &&
          same_bits(a.x_height, b.x_height) && same_bits(a.space_width, b.space_width) && same_bits(a.hang, b.hang) &&
          same_bits(a.tcy_x_offset, b.tcy_x_offset) && same_bits(a.tcy_y_offset, b.tcy_y_offset) &&
-         a.bidi_start == b.bidi_start && a.bidi_end == b.bidi_end && a.bidi_level == b.bidi_level &&
+         a.bidi_level == b.bidi_level &&
          a.language == b.language && a.leading_model == b.leading_model &&
          a.character_alignment == b.character_alignment && a.character_direction == b.character_direction &&
          a.no_break == b.no_break && a.in_jidori == b.in_jidori &&
@@ -42,15 +44,33 @@ bool same_record(const ShapedChar& a, const ShapedChar& b) {
          a.break_after == b.break_after;
 }
 
+// A record's positions as differences: its text offset from the end of
+// the record before (the paragraph's start for the first), its bidi start
+// from the bidi end before, its bidi end from its start.
+struct RelativePositions {
+  std::uint64_t text_offset = 0, bidi_start = 0, bidi_end = 0;
+  bool operator==(const RelativePositions&) const = default;
+};
+
+// The paragraph's records as the pack numbers them: each by its place,
+// with its positions as differences. The records are not copied to be
+// compared: a copy takes a count of the face shared by every thread.
+struct RelativeRecords {
+  std::span<const ShapedChar> chars;
+  std::vector<RelativePositions> positions;
+};
+
 struct RecordHash {
-  std::size_t operator()(const ShapedChar* c) const noexcept {
+  const RelativeRecords* records;
+  std::size_t operator()(std::size_t i) const noexcept {
+    const ShapedChar* c = &records->chars[i];
     std::size_t h = std::hash<const void*>{}(c->face.get());
     auto mix = [&](std::uint64_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
     mix(c->glyph_id);
     mix(c->code_point);
     mix(c->style);
     mix(std::bit_cast<std::uint64_t>(c->advance));
-    mix(c->text_offset);
+    mix(records->positions[i].text_offset);
     mix(c->text_length);
     mix(static_cast<std::uint64_t>(c->break_after));
     return h;
@@ -58,7 +78,11 @@ struct RecordHash {
 };
 
 struct RecordEqual {
-  bool operator()(const ShapedChar* a, const ShapedChar* b) const noexcept { return same_record(*a, *b); }
+  const RelativeRecords* records;
+  bool operator()(std::size_t a, std::size_t b) const noexcept {
+    return records->positions[a] == records->positions[b] &&
+           same_record_but_positions(records->chars[a], records->chars[b]);
+  }
 };
 
 }  // namespace
@@ -70,27 +94,24 @@ PackedParagraphRef pack_paragraph(const PreparedParagraph& prepared, std::uint64
     return nullptr;
   auto out = std::make_shared<PackedParagraph>();
   out->order.reserve(prepared.chars.size());
-  // The records' positions become differences: text offsets from the end
-  // of the record before (the paragraph's start for the first), bidi
-  // starts from the bidi end before, bidi ends from their start.
-  std::vector<ShapedChar> relative;
-  relative.reserve(prepared.chars.size());
+  RelativeRecords records{prepared.chars, {}};
+  records.positions.reserve(prepared.chars.size());
   std::uint64_t text_end = start, bidi_end = 0;
   for (const ShapedChar& c : prepared.chars) {
-    ShapedChar r = c;
-    r.text_offset = c.text_offset - text_end;
-    r.bidi_start = c.bidi_start - bidi_end;
-    r.bidi_end = c.bidi_end - c.bidi_start;
+    records.positions.push_back({c.text_offset - text_end, c.bidi_start - bidi_end, c.bidi_end - c.bidi_start});
     text_end = c.text_offset + c.text_length;
     bidi_end = c.bidi_end;
-    relative.push_back(std::move(r));
   }
-  std::unordered_map<const ShapedChar*, std::uint16_t, RecordHash, RecordEqual> kinds;
-  for (const ShapedChar& r : relative) {
-    auto [it, added] = kinds.try_emplace(&r, static_cast<std::uint16_t>(kinds.size()));
+  std::unordered_map<std::size_t, std::uint16_t, RecordHash, RecordEqual> kinds(0, RecordHash{&records},
+                                                                                RecordEqual{&records});
+  for (std::size_t i = 0; i < prepared.chars.size(); ++i) {
+    auto [it, added] = kinds.try_emplace(i, static_cast<std::uint16_t>(kinds.size()));
     if (added) {
       if (kinds.size() > UINT16_MAX) return nullptr;
-      out->kinds.push_back(r);
+      ShapedChar& kind = out->kinds.emplace_back(prepared.chars[i]);
+      kind.text_offset = records.positions[i].text_offset;
+      kind.bidi_start = records.positions[i].bidi_start;
+      kind.bidi_end = records.positions[i].bidi_end;
     }
     out->order.push_back(it->second);
   }
