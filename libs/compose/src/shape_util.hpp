@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -88,13 +89,17 @@ inline FaceRef pinned_face(const fonts::FontFaceRef& face) {
     return face;
   }
   // A face stays pinned for good: each thread asks the shared table (and
-  // takes its lock) once a face, not once a run.
-  thread_local std::vector<bool> pinned;
-  if (face->id < pinned.size() && pinned[face->id]) return face;
+  // takes its lock) once a face, not once a run. The handle given is the
+  // thread's own, holding the face as the pin does: every character shaped
+  // copies it and lets it go with its paragraph, and copies of the face's
+  // first handle would all count on one counter, which the processors of
+  // every thread composing at once take from one another twice a character.
+  thread_local std::vector<FaceRef> own;
+  if (face->id < own.size() && own[face->id]) return own[face->id];
   fonts::pin_font_face(face);
-  if (face->id >= pinned.size()) pinned.resize(face->id + 1);
-  pinned[face->id] = true;
-  return face;
+  if (face->id >= own.size()) own.resize(face->id + 1);
+  own[face->id] = FaceRef(std::make_shared<const FaceRef>(face), face.get());
+  return own[face->id];
 }
 
 // The character at `offset`, U+0020 at the end of the text.
