@@ -273,8 +273,11 @@ void BM_DrawPerfView(benchmark::State& state) {
       std::unique_ptr<render::PageRenderer> fresh = render::create_page_renderer();
       benchmark::DoNotOptimize(draw(*fresh, 0));
     } else {
+      // As the canvas does: the picture's storage goes back for the next.
       if (view == 2) pan += 37;
-      benchmark::DoNotOptimize(draw(*renderer, pan));
+      images::Pixmap picture = draw(*renderer, pan);
+      benchmark::DoNotOptimize(picture.pixels.data());
+      render::recycle_picture(*renderer, std::move(picture));
     }
   }
   ::unsetenv("QUIREWRIGHT_RENDER_THREADS");
