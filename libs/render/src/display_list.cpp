@@ -6,10 +6,13 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <utility>
 
 #include "qw/base/fault.hpp"
 #include "qw/render/paint_params.hpp"
 #include "cairo_support.hpp"
+#include "opaque_picture.hpp"
 
 namespace qw::render {
 namespace {
@@ -49,6 +52,9 @@ struct RectOp {
   Box rect;
   Transform transform;
   Paint paint;
+  // Whole device pixels that an opaque rectangle filled later at the top of
+  // the list covers: what this one draws there is painted over unread.
+  std::vector<Box> hidden;
 };
 struct StrokeOp {
   PathRef path;
@@ -76,6 +82,39 @@ struct Op {
   std::variant<FillOp, RectOp, StrokeOp, PixmapOp, DrawOp, PushOp, PopOp> value;
   std::optional<Box> bounds;  // device pixels; none: everywhere
 };
+
+// The whole device pixels a rectangle fills completely, when it is drawn
+// with its sides along the pixel rows; none when it fills no whole pixel.
+std::optional<Box> whole_pixels_of(const Box& rect, const Transform& t) {
+  if (t.b != 0 || t.c != 0) return std::nullopt;
+  const Box d = rect.transformed(t);
+  const Box whole{std::ceil(d.x0), std::ceil(d.y0), std::floor(d.x1), std::floor(d.y1)};
+  if (!std::isfinite(whole.x0) || !std::isfinite(whole.y0) || !std::isfinite(whole.x1) ||
+      !std::isfinite(whole.y1) || !(whole.x1 > whole.x0) || !(whole.y1 > whole.y0))
+    return std::nullopt;
+  return whole;
+}
+
+// `area` less every box of `holes`, as boxes that do not overlap.
+std::vector<Box> subtract_boxes(const Box& area, std::span<const Box> holes) {
+  std::vector<Box> parts{area}, next;
+  for (const Box& h : holes) {
+    next.clear();
+    for (const Box& p : parts) {
+      if (!(h.x0 < p.x1 && p.x0 < h.x1 && h.y0 < p.y1 && p.y0 < h.y1)) {
+        next.push_back(p);
+        continue;
+      }
+      const double y0 = std::max(p.y0, h.y0), y1 = std::min(p.y1, h.y1);
+      if (p.y0 < h.y0) next.push_back({p.x0, p.y0, p.x1, h.y0});
+      if (h.y1 < p.y1) next.push_back({p.x0, h.y1, p.x1, p.y1});
+      if (p.x0 < h.x0) next.push_back({p.x0, y0, h.x0, y1});
+      if (h.x1 < p.x1) next.push_back({h.x1, y0, p.x1, y1});
+    }
+    parts.swap(next);
+  }
+  return parts;
+}
 
 std::optional<Box> path_device_bounds(const geom::CurvePath& path, const Transform& t, double grow) {
   std::optional<Box> b = geom::path_bounds(path);
@@ -142,11 +181,47 @@ void paint_native(cairo_t* cr, const NativePixels& pixels, std::int64_t x, std::
   cairo_surface_destroy(surface);
 }
 
+
+// Fills `o` in the part of `area` it reaches less the pixels it hides
+// under a later fill. Each part is drawn on a surface of its own over the
+// same bytes, as a tile of its size would draw it: a clip would have cairo
+// work out the edges' coverage another way, a level apart.
+void fill_rect_around(cairo_t* cr, const RectOp& o, const Box& bounds, const Box& area) {
+  cairo_surface_t* target = cairo_get_target(cr);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  double ox = 0, oy = 0;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  const Box reach{std::max(std::floor(bounds.x0), std::floor(area.x0)), std::max(std::floor(bounds.y0), std::floor(area.y0)),
+                  std::min(std::ceil(bounds.x1), std::ceil(area.x1)), std::min(std::ceil(bounds.y1), std::ceil(area.y1))};
+  if (data == nullptr || !(reach.x1 > reach.x0 && reach.y1 > reach.y0)) return;
+  const int stride = cairo_image_surface_get_stride(target);
+  const double sx0 = -ox, sy0 = -oy;  // the device pixel at the surface's first byte
+  const double sx1 = sx0 + cairo_image_surface_get_width(target), sy1 = sy0 + cairo_image_surface_get_height(target);
+  cairo_surface_flush(target);
+  for (const Box& part : subtract_boxes(reach, o.hidden)) {
+    const Box b{std::max(part.x0, sx0), std::max(part.y0, sy0), std::min(part.x1, sx1), std::min(part.y1, sy1)};
+    if (!(b.x1 > b.x0 && b.y1 > b.y0)) continue;
+    unsigned char* origin = data + static_cast<std::ptrdiff_t>(b.y0 - sy0) * stride + static_cast<std::ptrdiff_t>(b.x0 - sx0) * 4;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        origin, CAIRO_FORMAT_ARGB32, static_cast<int>(b.x1 - b.x0), static_cast<int>(b.y1 - b.y0), stride);
+    cairo_surface_set_device_offset(surface, -b.x0, -b.y0);
+    cairo_t* part_cr = cairo_create(surface);
+    set_matrix(part_cr, o.transform);
+    cairo_rectangle(part_cr, o.rect.x0, o.rect.y0, o.rect.width(), o.rect.height());
+    set_cairo_paint(part_cr, o.paint);
+    cairo_fill(part_cr);
+    cairo_destroy(part_cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+  }
+  cairo_surface_mark_dirty(target);
+}
 }  // namespace
 
 struct DisplayList::Impl {
   std::vector<Op> ops;
   std::vector<std::size_t> open;  // indices of pushed layers not yet popped
+  std::vector<std::size_t> rects;  // indices of the rectangles filled with no layer open
   std::vector<std::shared_ptr<const void>> retained;
   std::vector<MaskCollector> collectors;
   std::vector<Preparation> preparations;
@@ -167,7 +242,19 @@ void DisplayList::fill_rect(const Box& rect, const Transform& transform, Paint p
   Box d = rect.transformed(transform).expanded(1);
   std::optional<Box> bounds;
   if (std::isfinite(d.x0) && std::isfinite(d.y0) && std::isfinite(d.x1) && std::isfinite(d.y1)) bounds = d;
-  impl_->ops.push_back({RectOp{rect, transform, std::move(paint)}, bounds});
+  // An opaque colour over the picture itself (no layer open) leaves nothing
+  // of what lies under its whole pixels: the rectangles filled before it
+  // (the background and the page shadows under the paper) leave those out.
+  if (impl_->open.empty() && paint.kind == Paint::Kind::kSolid && paint.color.a == 1)
+    if (const std::optional<Box> whole = whole_pixels_of(rect, transform))
+      for (std::size_t i : impl_->rects) {
+        Op& under = impl_->ops[i];
+        if (under.bounds && under.bounds->x0 < whole->x1 && whole->x0 < under.bounds->x1 &&
+            under.bounds->y0 < whole->y1 && whole->y0 < under.bounds->y1)
+          std::get<RectOp>(under.value).hidden.push_back(*whole);
+      }
+  if (impl_->open.empty()) impl_->rects.push_back(impl_->ops.size());
+  impl_->ops.push_back({RectOp{rect, transform, std::move(paint), {}}, bounds});
 }
 
 void DisplayList::stroke_path(PathRef path, const Transform& transform, Paint paint, LineStyle style) {
@@ -227,12 +314,27 @@ std::size_t DisplayList::size() const { return impl_->ops.size(); }
 void DisplayList::clear() {
   impl_->ops.clear();
   impl_->open.clear();
+  impl_->rects.clear();
   impl_->retained.clear();
   impl_->collectors.clear();
   impl_->preparations.clear();
 }
 
+namespace {
+// Set by replay_onto_picture for the replay it starts, and taken by that
+// replay alone: the lists that recorded routines replay inside it are not
+// drawn onto the picture itself.
+thread_local bool replaying_onto_picture = false;
+}  // namespace
+
+void replay_onto_picture(const DisplayList& list, cairo_t* cr, const Box& area) {
+  replaying_onto_picture = true;
+  list.replay(cr, Transform{}, area);
+  replaying_onto_picture = false;
+}
+
 void DisplayList::replay(cairo_t* cr, const Transform& device_to_surface, const Box& area) const {
+  const bool onto_picture = std::exchange(replaying_onto_picture, false);
   const std::vector<Op>& ops = impl_->ops;
   int depth = 0;
   for (std::size_t i = 0; i < ops.size(); ++i) {
@@ -260,6 +362,10 @@ void DisplayList::replay(cairo_t* cr, const Transform& device_to_surface, const 
           } else if constexpr (std::is_same_v<T, RectOp>) {
             const Transform m = o.transform.then(device_to_surface);
             if (!invertible(m)) return;
+            if (!o.hidden.empty() && onto_picture && depth == 0 && op.bounds) {
+              fill_rect_around(cr, o, *op.bounds, area);
+              return;
+            }
             set_matrix(cr, m);
             cairo_new_path(cr);
             cairo_rectangle(cr, o.rect.x0, o.rect.y0, o.rect.width(), o.rect.height());

@@ -229,7 +229,7 @@ void draw_tile(const DisplayList& list, images::Pixmap& pixels, std::uint32_t x0
   cairo_t* cr = cairo_create(surface);
   const Box area{static_cast<double>(x0), static_cast<double>(y0), static_cast<double>(x0 + w),
                  static_cast<double>(y0 + h)};
-  list.replay(cr, Transform{}, area);
+  replay_onto_picture(list, cr, area);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);

@@ -102,6 +102,48 @@ TEST(DisplayList, PicturesOfEveryWidthHoldRgbaBytes) {
   }
 }
 
+// A page's background and shadow lie under its opaque paper: they are not
+// drawn where the paper covers whole pixels, and the picture is the one
+// drawn in full. The paper a hair short of opaque (which cairo rounds to
+// opaque) is not taken as covering, and draws everything under it.
+TEST(DisplayList, RectanglesUnderAnOpaqueOneLeaveThePictureAsItWas) {
+  const struct {
+    const char* name;
+    Transform page;
+    std::vector<Box> papers;
+  } cases[] = {
+      {"whole units", Transform{}, {{20, 10, 280, 190}}},
+      {"scaled, moved by a fraction", Transform{1.37, 0, 0, 1.37, 3.3, -7.45}, {{10.2, 10.7, 190.9, 120.3}}},
+      {"two papers side by side", Transform{0.91, 0, 0, 0.91, 0.5, 0.25}, {{5, 5, 150.3, 200}, {150.3, 5, 300, 180}}},
+      {"reaching out of the picture", Transform{2, 0, 0, 2, -31.7, -13.1}, {{0, 0, 400, 400}}},
+      {"no whole pixel", Transform{}, {{40.2, 40.2, 40.8, 300}}},
+      {"turned: not taken as covering", Transform{0.8, 0.6, -0.6, 0.8, 120, 0}, {{0, 0, 150, 150}}},
+  };
+  for (const auto& c : cases) {
+    auto make = [&](double paper_alpha) {
+      DisplayList list;
+      list.fill_rect({0, 0, 300, 250}, Transform{}, Paint::solid({0.9, 0.9, 0.9, 1}));
+      for (const Box& p : c.papers)
+        list.fill_rect({p.x0 + 3, p.y0 + 3, p.x1 + 3, p.y1 + 3}, c.page, Paint::solid({0, 0, 0, 90.0 / 255.0}));
+      for (const Box& p : c.papers) list.fill_rect(p, c.page, Paint::solid({1, 1, 1, paper_alpha}));
+      // Drawn over the paper, and a translucent rectangle under it in a layer.
+      list.fill_path(make_path(rect(50.5, 60.25, 90.75, 70)), c.page, Paint::solid({0, 0, 1, 1}));
+      return list;
+    };
+    const DisplayList covering = make(1), drawn_whole = make(1 - 1e-9);
+    for (std::uint16_t threads : {0, 3}) {
+      RasterWorkers workers(threads);
+      EXPECT_TRUE(rasterize_display_list(covering, 300, 250, workers) ==
+                  rasterize_display_list(drawn_whole, 300, 250, workers))
+          << c.name << ", on a clear picture, " << threads << " threads";
+      images::Pixmap over = rasterize_display_list(drawn_whole, 300, 250, workers), over_whole = over;
+      rasterize_display_list_into(covering, over, workers);
+      rasterize_display_list_into(drawn_whole, over_whole, workers);
+      EXPECT_TRUE(over == over_whole) << c.name << ", over pixels drawn before, " << threads << " threads";
+    }
+  }
+}
+
 TEST(DisplayList, PopWithoutPushIsAFault) {
   DisplayList list;
   EXPECT_THROW(list.pop_layer(), InternalFault);

@@ -270,17 +270,19 @@ namespace {
 
 // A picture drawn into the storage of one given back is the same as one
 // drawn into fresh memory, whatever that storage held (a transparent view
-// clears it, an opaque background covers it), and takes that storage when
-// it fits; a larger one gets fresh memory and leaves the spare kept.
+// clears it, an opaque background covers it, and the paper what the
+// background leaves out under it), and takes that storage when it fits; a
+// larger one gets fresh memory and leaves the spare kept.
 TEST(RecycledPictures, DrawTheSamePixelsIntoTheStorageGivenBack) {
   doc::Document d = testing::letter_document();
   testing::add_to_first_spread(d, testing::rect_item(d, 500, {100, 120, 400, 300}, "Red"));
   const StoryComposer composer = uncached_story_composer();
   const std::vector<RenderTarget> spread{{doc::SpreadRef::doc(0), Transform{}}};
   const Transform view = Transform::scale(0.5, 0.5);
-  for (const bool opaque : {false, true}) {
+  for (const auto& [opaque, paper] : {std::pair{false, false}, {true, false}, {true, true}}) {
     RenderOptions options;
     if (opaque) options.background = std::array<std::uint8_t, 4>{40, 40, 40, 255};
+    options.paper = options.page_shadows = paper;
     auto fresh = create_page_renderer(0);
     const images::Pixmap expected = rasterize_page(*fresh, d, composer, spread, 320, 400, view, options);
 
@@ -289,8 +291,8 @@ TEST(RecycledPictures, DrawTheSamePixelsIntoTheStorageGivenBack) {
     const std::uint8_t* storage = used.pixels.data();
     recycle_picture(*recycling, std::move(used));
     images::Pixmap again = rasterize_page(*recycling, d, composer, spread, 320, 400, view, options);
-    EXPECT_EQ(again.pixels.data(), storage) << "opaque " << opaque;
-    EXPECT_TRUE(again == expected) << "opaque " << opaque;
+    EXPECT_EQ(again.pixels.data(), storage) << "opaque " << opaque << ", paper " << paper;
+    EXPECT_TRUE(again == expected) << "opaque " << opaque << ", paper " << paper;
 
     // The larger of two buffers given back is kept.
     recycle_picture(*recycling, std::move(again));
@@ -301,7 +303,7 @@ TEST(RecycledPictures, DrawTheSamePixelsIntoTheStorageGivenBack) {
     recycling->spare_pixels = images::PixelBytes(10 * 10 * 4, 0xAB);
     const images::Pixmap larger = rasterize_page(*recycling, d, composer, spread, 320, 400, view, options);
     EXPECT_EQ(recycling->spare_pixels.size(), 400u);
-    EXPECT_TRUE(larger == expected) << "opaque " << opaque;
+    EXPECT_TRUE(larger == expected) << "opaque " << opaque << ", paper " << paper;
   }
 }
 
