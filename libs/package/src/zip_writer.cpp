@@ -60,13 +60,45 @@ struct Piece {
   bool failed = false;
 };
 
+// The deflate stream of a thread, made once and set back to its start for
+// each piece: a stream set back compresses as a new one does, and making
+// one cleared and faulted in a quarter megabyte of tables for every piece.
+class ThreadDeflate {
+ public:
+  ThreadDeflate() = default;
+  ThreadDeflate(const ThreadDeflate&) = delete;
+  ThreadDeflate& operator=(const ThreadDeflate&) = delete;
+  ~ThreadDeflate() { close(); }
+  // The stream at its start; none when it cannot be made.
+  z_stream* fresh() {
+    if (made_ && deflateReset(&z_) != Z_OK) close();
+    if (!made_) {
+      z_ = z_stream{};
+      if (deflateInit2(&z_, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return nullptr;
+      made_ = true;
+    }
+    return &z_;
+  }
+  // Let go of after a failure, so that the next piece makes it anew.
+  void close() {
+    if (made_) deflateEnd(&z_);
+    made_ = false;
+  }
+
+ private:
+  z_stream z_{};
+  bool made_ = false;
+};
+
 // Deflates `input`, bytes [from, to) of its entry, as a piece of one raw
 // deflate stream: primed with the window before it (unless it starts
 // afresh), ended by a sync flush (a byte-aligned empty block) or, the last
 // piece, by the final block.
 bool deflate_piece(std::span<const std::uint8_t> window, std::span<const std::uint8_t> input, Piece& p) {
-  z_stream z{};
-  if (deflateInit2(&z, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  thread_local ThreadDeflate stream;
+  z_stream* zp = stream.fresh();
+  if (!zp) return false;
+  z_stream& z = *zp;
   bool ok = true;
   if (!window.empty()) ok = deflateSetDictionary(&z, window.data(), static_cast<uInt>(window.size())) == Z_OK;
   z.next_in = const_cast<Bytef*>(input.data());
@@ -88,7 +120,7 @@ bool deflate_piece(std::span<const std::uint8_t> window, std::span<const std::ui
     scratch.resize(scratch.size() * 2);
   }
   p.out.assign(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(z.total_out));
-  deflateEnd(&z);
+  if (!ok) stream.close();
   return ok;
 }
 
