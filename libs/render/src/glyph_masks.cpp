@@ -3,9 +3,13 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -353,7 +357,171 @@ struct MaskMemo {
     if (added) it->second = c.mask(key, outline);
     return it->second.get();
   }
+  // The mask when this thread or the cache holds it; none is drawn.
+  const GlyphMask* find_held(GlyphMaskCache& c, const GlyphMaskKey& key,
+                             const std::vector<fonts::PathElement>& outline) {
+    if (auto it = masks.find(key); it != masks.end()) return it->second.get();
+    return c.contains(key) ? find(c, key, outline) : nullptr;
+  }
 };
+
+// Masks with the pixels their top-left corners land on, and the pixels
+// they span together.
+struct MasksAt {
+  std::vector<std::pair<const GlyphMask*, std::pair<long, long>>> masks;
+  long x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+  void clear() {
+    masks.clear();
+    x0 = y0 = std::numeric_limits<long>::max();
+    x1 = y1 = std::numeric_limits<long>::min();
+  }
+  void add(const GlyphMask* mask, const GlyphMaskPlacement& at) {
+    if (!mask || mask->coverage.empty()) return;
+    const long x = at.x + mask->left, y = at.y + mask->top;
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x + mask->width);
+    y1 = std::max(y1, y + mask->height);
+    masks.push_back({mask, {x, y}});
+  }
+};
+
+}  // namespace
+
+namespace {
+
+// The coverage of a whole group of glyphs (the glyphs of one style in a
+// line), their masks added up once and kept between pictures: the tiles a
+// line crosses, a view drawn again and a view moved by whole pixels all
+// place the same masks the same way, and take the sum made before instead
+// of looking up and adding every mask again. Kept under the address of the
+// group's glyphs and taken only when each glyph lands where it did, by the
+// same key, relative to the first, while the mask cache it was summed from
+// keeps what it kept then: the bytes are then the same. Glyphs away from
+// the tile that summed it are in the sum only when their masks were held
+// (a drawing draws the masks of what it shows alone), and a tile they reach
+// sums the group again.
+struct GroupCoverage {
+  std::uint64_t cache = 0, generation = 0;  // the mask cache's serial and generation
+  std::vector<GlyphMaskPlacement> placed;
+  std::vector<bool> summed;  // of each of `placed`
+  long x0 = 0, y0 = 0;  // the pixel of the first glyph's origin
+  // The coverage's top-left pixel from (x0, y0), and its rows.
+  long left = 0, top = 0;
+  int width = 0, height = 0, stride = 0;
+  std::vector<std::uint8_t> coverage;
+
+  std::size_t bytes() const { return coverage.size() + placed.size() * sizeof(GlyphMaskPlacement) + sizeof(*this); }
+  // Whether the glyphs `now` land as `placed` did and the sum holds those
+  // marked `shown` (the glyphs that reach the tile).
+  bool same_places(const GlyphMaskCache& masks, std::span<const GlyphMaskPlacement> now,
+                   const std::vector<bool>& shown) const {
+    if (cache != masks.serial() || generation != masks.generation()) return false;
+    if (now.size() != placed.size() || now.empty()) return false;
+    const long dx = now.front().x - x0, dy = now.front().y - y0;
+    for (std::size_t i = 0; i < now.size(); ++i)
+      if (now[i].x - placed[i].x != dx || now[i].y - placed[i].y != dy || !(now[i].key == placed[i].key) ||
+          (shown[i] && !summed[i]))
+        return false;
+    return true;
+  }
+};
+using GroupCoverageRef = std::shared_ptr<const GroupCoverage>;
+
+// A group is summed whole while its coverage stays this small; larger ones
+// (a line at a great zoom) are summed tile by tile as they are drawn.
+constexpr long kMostGroupPixels = 1 << 20;
+
+class GroupCoverageCache {
+ public:
+  GroupCoverageRef find(const void* glyphs) {
+    Shard& shard = shard_of(glyphs);
+    std::lock_guard lock(shard.mutex);
+    auto it = shard.entries.find(glyphs);
+    return it == shard.entries.end() ? nullptr : it->second;
+  }
+  void keep(const void* glyphs, GroupCoverageRef made) {
+    Shard& shard = shard_of(glyphs);
+    std::lock_guard lock(shard.mutex);
+    auto [it, added] = shard.entries.try_emplace(glyphs);
+    if (!added) shard.bytes -= it->second->bytes();
+    shard.bytes += made->bytes();
+    it->second = std::move(made);
+    // Past its share the shard starts again: the groups drawn next come
+    // back in a picture or two.
+    if (shard.bytes > kShardBytes) {
+      GroupCoverageRef keep_this = it->second;
+      shard.entries.clear();
+      shard.entries.emplace(glyphs, keep_this);
+      shard.bytes = keep_this->bytes();
+    }
+  }
+
+ private:
+  static constexpr std::size_t kShards = 16;
+  static constexpr std::size_t kShardBytes = std::size_t{2} << 20;
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<const void*, GroupCoverageRef> entries;
+    std::size_t bytes = 0;
+  };
+  Shard& shard_of(const void* glyphs) {
+    return shards_[(reinterpret_cast<std::uintptr_t>(glyphs) >> 6) % kShards];
+  }
+  std::array<Shard, kShards> shards_;
+};
+
+GroupCoverageCache& group_coverage_cache() {
+  static GroupCoverageCache cache;
+  return cache;
+}
+
+}  // namespace
+
+namespace {
+
+// The masks of `placed` added up over their joint extent; none when that
+// is too large to keep.
+GroupCoverageRef sum_group_coverage(GlyphMaskCache& cache, MaskMemo& memo, std::span<const GlyphMaskPlacement> placed,
+                                    const std::vector<bool>& shown) {
+  thread_local MasksAt found;
+  found.clear();
+  auto made = std::make_shared<GroupCoverage>();
+  made->summed.assign(placed.size(), true);
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const GlyphMaskPlacement& p = placed[i];
+    if (!p.glyph->outline) continue;
+    const GlyphMask* mask = shown[i] ? memo.find(cache, p.key, *p.glyph->outline)
+                                     : memo.find_held(cache, p.key, *p.glyph->outline);
+    if (!shown[i] && !mask) made->summed[i] = false;
+    found.add(mask, p);
+  }
+  auto& masks = found.masks;
+  const long ax0 = found.x0, ay0 = found.y0, ax1 = found.x1, ay1 = found.y1;
+  made->cache = cache.serial();
+  made->generation = cache.generation();
+  made->placed.assign(placed.begin(), placed.end());
+  for (GlyphMaskPlacement& p : made->placed) p.glyph = nullptr;  // the group's glyphs may go
+  made->x0 = placed.front().x;
+  made->y0 = placed.front().y;
+  if (masks.empty()) return made;
+  if ((ax1 - ax0) > kMostGroupPixels || (ay1 - ay0) > kMostGroupPixels ||
+      (ax1 - ax0) * (ay1 - ay0) > kMostGroupPixels) {
+    masks.clear();
+    return nullptr;
+  }
+  made->left = ax0 - made->x0;
+  made->top = ay0 - made->y0;
+  made->width = static_cast<int>(ax1 - ax0);
+  made->height = static_cast<int>(ay1 - ay0);
+  made->stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, made->width);
+  made->coverage.assign(static_cast<std::size_t>(made->stride) * static_cast<std::size_t>(made->height), 0);
+  for (const auto& [mask, at] : masks)
+    add_mask(*mask, at.first, at.second, made->coverage.data(), made->stride, ax0, ay0, ax1, ay1);
+  masks.clear();
+  return made;
+}
 
 }  // namespace
 
@@ -376,32 +544,71 @@ bool fill_glyph_masks(cairo_t* cr, GlyphMaskCache& cache, std::span<const Uprigh
   const PixelBox clip{static_cast<long>(std::floor(m.a * cx0 + m.e)), static_cast<long>(std::floor(m.d * cy0 + m.f)),
                       static_cast<long>(std::ceil(m.a * cx1 + m.e)), static_cast<long>(std::ceil(m.d * cy1 + m.f))};
 
+  thread_local MaskMemo memo;
+  memo.start(cache);
   thread_local std::vector<GlyphMaskPlacement> placed;
+  placed.clear();
+
+  // The group summed whole (kept from before, or now) where it is small;
+  // the sum is the same bytes as the masks added tile by tile, and cairo
+  // leaves what lies outside the clip alone.
+  constexpr long kFar = 1L << 40;
+  if (!place_glyph_masks(m, PixelBox{-kFar, -kFar, kFar, kFar}, glyphs, placed)) return false;
+  if (placed.empty()) return true;
+  // Which of them reach the tile: those the tile-by-tile drawing places.
+  thread_local std::vector<GlyphMaskPlacement> reaching;
+  reaching.clear();
+  place_glyph_masks(m, clip, glyphs, reaching);
+  if (reaching.empty()) {
+    placed.clear();
+    return true;
+  }
+  thread_local std::vector<bool> shown;
+  shown.assign(placed.size(), false);
+  for (std::size_t i = 0, k = 0; i < placed.size() && k < reaching.size(); ++i)
+    if (placed[i].glyph == reaching[k].glyph) {
+      shown[i] = true;
+      ++k;
+    }
+  reaching.clear();
+  GroupCoverageCache& groups = group_coverage_cache();
+  GroupCoverageRef whole = groups.find(glyphs.data());
+  if (!whole || !whole->same_places(cache, placed, shown)) {
+    whole = sum_group_coverage(cache, memo, placed, shown);
+    if (whole) groups.keep(glyphs.data(), whole);
+  }
+  if (whole) {
+    const long x = placed.front().x + whole->left, y = placed.front().y + whole->top;
+    placed.clear();
+    if (whole->coverage.empty() || x >= clip.x1 || y >= clip.y1 || x + whole->width <= clip.x0 ||
+        y + whole->height <= clip.y0)
+      return true;
+    // cairo only reads a mask.
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        const_cast<unsigned char*>(whole->coverage.data()), CAIRO_FORMAT_A8, whole->width, whole->height,
+        whole->stride);
+    const bool made = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    if (made) {
+      cairo_save(cr);
+      cairo_identity_matrix(cr);
+      cairo_mask_surface(cr, surface, static_cast<double>(x), static_cast<double>(y));
+      cairo_restore(cr);
+    }
+    cairo_surface_destroy(surface);
+    if (made) return true;
+  }
+
   placed.clear();
   if (!place_glyph_masks(m, clip, glyphs, placed)) return false;
   if (placed.empty()) return true;
 
-  thread_local MaskMemo memo;
-  memo.start(cache);
-  thread_local std::vector<std::pair<const GlyphMask*, std::pair<long, long>>> masks;
-  masks.clear();
-  long ax0 = std::numeric_limits<long>::max(), ay0 = ax0, ax1 = std::numeric_limits<long>::min(),
-       ay1 = ax1;
-  for (const GlyphMaskPlacement& p : placed) {
-    if (!p.glyph->outline) continue;
-    const GlyphMask* mask = memo.find(cache, p.key, *p.glyph->outline);
-    if (!mask || mask->coverage.empty()) continue;
-    const long x = p.x + mask->left, y = p.y + mask->top;
-    ax0 = std::min(ax0, x);
-    ay0 = std::min(ay0, y);
-    ax1 = std::max(ax1, x + mask->width);
-    ay1 = std::max(ay1, y + mask->height);
-    masks.push_back({mask, {x, y}});
-  }
-  ax0 = std::max(ax0, clip.x0);
-  ay0 = std::max(ay0, clip.y0);
-  ax1 = std::min(ax1, clip.x1);
-  ay1 = std::min(ay1, clip.y1);
+  thread_local MasksAt found;
+  found.clear();
+  for (const GlyphMaskPlacement& p : placed)
+    if (p.glyph->outline) found.add(memo.find(cache, p.key, *p.glyph->outline), p);
+  auto& masks = found.masks;
+  const long ax0 = std::max(found.x0, clip.x0), ay0 = std::max(found.y0, clip.y0);
+  const long ax1 = std::min(found.x1, clip.x1), ay1 = std::min(found.y1, clip.y1);
   if (masks.empty() || ax0 >= ax1 || ay0 >= ay1) {
     masks.clear();
     return true;

@@ -292,17 +292,23 @@ TEST(GlyphMaskCache, ThreadsGetTheMasksOneThreadDraws) {
   EXPECT_LE(cache.total_bytes(), 48u * 1024);
 }
 
-// A page of text drawn on worker threads and on the calling thread, with
-// masks made meanwhile by either, gives the same bytes.
-TEST(GlyphMasks, PicturesAreTheSameOnAnyNumberOfThreads) {
+// A page whose text frame holds at least `chars` characters of one
+// sentence over and over.
+doc::Document text_page(std::size_t chars) {
   doc::NewDocumentOptions o;
   o.pages = 1;
   o.primary_text_frame = true;
   doc::Document d = doc::new_document(o);
   std::string text;
-  while (text.size() < 3000)
-    text += "Stored letters and other symbols are retrieved and ordered for display. ";
+  while (text.size() < chars) text += "Stored letters and other symbols are retrieved and ordered for display. ";
   for (auto& [id, story] : d.stories) doc::insert_text_at(story.mut(), 0, text);
+  return d;
+}
+
+// A page of text drawn on worker threads and on the calling thread, with
+// masks made meanwhile by either, gives the same bytes.
+TEST(GlyphMasks, PicturesAreTheSameOnAnyNumberOfThreads) {
+  doc::Document d = text_page(3000);
   auto renderer = [](const char* count) {
     ::setenv("QUIREWRIGHT_RENDER_THREADS", count, 1);
     auto r = create_page_renderer();
@@ -333,6 +339,35 @@ TEST(GlyphMasks, PicturesAreTheSameOnAnyNumberOfThreads) {
     EXPECT_TRUE(a->pixels == b->pixels) << "scale " << scale;
     EXPECT_TRUE(b->pixels == c->pixels) << "scale " << scale;
   }
+}
+
+// The masks of a line are added up once and drawn from that sum by every
+// tile the line crosses and by the pictures after it: a view moved by whole
+// pixels (its lines cut by other tiles), one at another size and back, and
+// one drawn after the masks were dropped (everything summed anew) all give
+// the bytes that the first picture gives.
+TEST(GlyphMasks, LinesSummedOnceDrawTheSameInEveryTileAndView) {
+  const doc::Document d = text_page(2000);
+  const compose::CompositionCacheRef cache = compose::make_composition_cache();
+  const StoryComposer composer = cached_story_composer(*cache);
+  const RenderOptions options;
+  const RenderTarget target{doc::SpreadRef::doc(0), Transform{}};
+  auto renderer = create_page_renderer(3);
+  auto picture = [&](const Transform& view) {
+    return rasterize_page(*renderer, d, composer, std::span(&target, 1), 400, 300, view, options);
+  };
+  auto moved = [](double scale, double dy) { return Transform{scale, 0, 0, scale, -20.25, -30.5 + dy}; };
+  const images::Pixmap first = picture(moved(1.37, 0));
+  ASSERT_GT(renderer->glyphs_drawn, 500u);
+  // Moved down by 37 pixels: row y of the first is row y + 37 here.
+  const images::Pixmap down = picture(moved(1.37, 37));
+  const std::size_t row = std::size_t{400} * 4;
+  EXPECT_TRUE(std::equal(first.pixels.begin(), first.pixels.begin() + (300 - 37) * row,
+                         down.pixels.begin() + 37 * row));
+  EXPECT_FALSE(picture(moved(1.61, 0)) == first);
+  EXPECT_TRUE(picture(moved(1.37, 0)) == first) << "after another size";
+  glyph_mask_cache().clear();
+  EXPECT_TRUE(picture(moved(1.37, 0)) == first) << "after the masks were dropped";
 }
 
 // Text is looked over for masks to draw ahead only when the view places
