@@ -1,7 +1,9 @@
 #include "prepared_memory.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <span>
@@ -104,7 +106,21 @@ PackedParagraphRef pack_paragraph(const PreparedParagraph& prepared, std::uint64
   }
   std::unordered_map<std::size_t, std::uint16_t, RecordHash, RecordEqual> kinds(0, RecordHash{&records},
                                                                                 RecordEqual{&records});
+  // The kind a record of the same glyph number took last, by the first
+  // record of that kind: most records repeat one met a few characters
+  // before and are found equal to it without being hashed.
+  struct Recent {
+    std::size_t first = SIZE_MAX;
+    std::uint16_t kind = 0;
+  };
+  std::array<Recent, 64> recent{};
+  const RecordEqual equal{&records};
   for (std::size_t i = 0; i < prepared.chars.size(); ++i) {
+    Recent& seen = recent[prepared.chars[i].glyph_id % recent.size()];
+    if (seen.first != SIZE_MAX && equal(seen.first, i)) {
+      out->order.push_back(seen.kind);
+      continue;
+    }
     auto [it, added] = kinds.try_emplace(i, static_cast<std::uint16_t>(kinds.size()));
     if (added) {
       if (kinds.size() > UINT16_MAX) return nullptr;
@@ -114,6 +130,7 @@ PackedParagraphRef pack_paragraph(const PreparedParagraph& prepared, std::uint64
       kind.bidi_end = records.positions[i].bidi_end;
     }
     out->order.push_back(it->second);
+    seen = Recent{it->first, it->second};
   }
   std::vector<std::uint32_t> used;
   for (const ShapedChar& k : out->kinds) used.push_back(k.style);
