@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -205,6 +206,54 @@ TEST(ZipWriter, EntriesInPartsGiveTheBytesOfTheJoinedEntry) {
       ASSERT_TRUE(joined.add("a.txt", span_of(0, text.size()), stored, indexed));
       ASSERT_TRUE(in_parts.add_parts("a.txt", parts, stored, indexed));
       EXPECT_EQ(in_parts.finish().value(), joined.finish().value()) << "stored " << stored << " indexed " << indexed;
+    }
+  }
+}
+
+// The entry deflated piece by piece, each piece with a stream made for it:
+// primed with the 32 KiB before it unless the entry is indexed, ended by a
+// sync flush or, the last piece, by the final block.
+std::string deflated_by_new_streams(const std::string& text, bool primed) {
+  std::string out;
+  for (std::size_t from = 0;; from += kDeflatePiece) {
+    const std::size_t to = std::min(text.size(), from + kDeflatePiece);
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    const std::size_t window = primed ? std::min<std::size_t>(from, 32768) : 0;
+    if (window > 0) {
+      EXPECT_EQ(deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(text.data() + from - window),
+                                     static_cast<uInt>(window)),
+                Z_OK);
+    }
+    std::string piece(deflateBound(&z, to - from) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data() + from));
+    z.avail_in = static_cast<uInt>(to - from);
+    z.next_out = reinterpret_cast<Bytef*>(piece.data());
+    z.avail_out = static_cast<uInt>(piece.size());
+    deflate(&z, to == text.size() ? Z_FINISH : Z_SYNC_FLUSH);
+    out.append(piece.data(), z.total_out);
+    deflateEnd(&z);
+    if (to == text.size()) return out;
+  }
+}
+
+// Each thread deflates its pieces with one stream set back to its start
+// for each: the data is that of a stream made for every piece, archive
+// after archive, primed and indexed entries alike.
+TEST(ZipWriter, PiecesAreDeflatedAsByAStreamOfTheirOwn) {
+  const std::string text = mixed_text(6 * kDeflatePiece + 999);
+  const std::string other = mixed_text(2 * kDeflatePiece + 3).substr(77) + "tail";
+  for (bool indexed : {false, true}) {
+    for (const std::string* t : {&text, &other, &text}) {
+      ZipWriter zip;
+      ASSERT_TRUE(zip.add("a.txt", {reinterpret_cast<const std::uint8_t*>(t->data()), t->size()}, false, indexed));
+      auto bytes = zip.finish();
+      ASSERT_TRUE(bytes);
+      // The only entry's data follows its local header and name.
+      const std::size_t compressed = get(*bytes, 18, 4);
+      const std::string data(bytes->begin() + 30 + 5, bytes->begin() + 30 + 5 + static_cast<std::ptrdiff_t>(compressed));
+      EXPECT_EQ(get(*bytes, 28, 2), 0u);
+      EXPECT_EQ(data, deflated_by_new_streams(*t, !indexed)) << "indexed " << indexed << " size " << t->size();
     }
   }
 }
