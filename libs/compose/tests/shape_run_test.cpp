@@ -738,5 +738,29 @@ TEST(ShapeFaceRun, ThreadsShareTheWordCache) {
   EXPECT_GT(word_cache_stats().words_reused, 0u);
 }
 
+// Each thread's glyphs hold their face through a handle of the thread's
+// own: the glyphs of every thread name the one face the resolver gives,
+// and it stays with them after the thread that shaped them has ended.
+TEST(ShapeFaceRun, GlyphsOfEveryThreadNameOneFaceThatOutlivesTheThread) {
+  const fonts::FontFaceRef face = fonts::resolve_font_face(resolver(), "Source Serif 4", "Regular");
+  ASSERT_TRUE(face);
+  std::vector<std::vector<ShapedGlyph>> glyphs(4);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < glyphs.size(); ++t)
+    threads.emplace_back([&, t] {
+      Shaper shape;
+      glyphs[t] = shape(story_of("words on a thread of their own "), serif()).glyphs;
+    });
+  for (auto& th : threads) th.join();
+  for (const std::vector<ShapedGlyph>& list : glyphs) {
+    ASSERT_FALSE(list.empty());
+    for (const ShapedGlyph& g : list) {
+      ASSERT_EQ(g.face.get(), face.get());
+      EXPECT_EQ(g.face->units_per_em, face->units_per_em);
+    }
+  }
+  EXPECT_EQ(glyphs[1][0].face, glyphs[2][0].face);
+}
+
 }  // namespace
 }  // namespace qw::compose
