@@ -19,6 +19,7 @@ namespace qw::commands {
 
 PreflightMemo::PreflightMemo() : stories(std::make_unique<Stories>()) {}
 PreflightMemo::~PreflightMemo() = default;
+void PreflightMemo::clear() { stories->stories.clear(); }
 
 namespace {
 

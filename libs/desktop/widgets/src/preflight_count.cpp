@@ -38,6 +38,7 @@ class PreflightCounter {
       counting = false;
       return count_;
     }
+    forgotten_ = false;
     if (wanted_ != snapshot) {
       wanted_ = snapshot;
       prefs_ = prefs;
@@ -48,14 +49,33 @@ class PreflightCounter {
     return count_;
   }
 
+  // With no document open, the worker lets go of what it kept of the last
+  // one checked (the story versions of its memo, its engine's compositions).
+  void forget() {
+    std::lock_guard lock(mutex_);
+    if (!worker_.joinable() || forgotten_) return;
+    forgotten_ = true;
+    forget_ = true;
+    wake_.notify_one();
+  }
+
  private:
   void run() {
     std::unique_lock lock(mutex_);
     std::optional<engine::Engine> engine;
     commands::PreflightMemo memo;  // the next count after an edit reads only what it changed
     for (;;) {
-      wake_.wait(lock, [&] { return stop_ || wanted_; });
+      wake_.wait(lock, [&] { return stop_ || wanted_ || forget_; });
       if (stop_) return;
+      if (forget_ && !wanted_) {
+        forget_ = false;
+        lock.unlock();
+        memo.clear();
+        engine.reset();  // and its compositions
+        lock.lock();
+        continue;
+      }
+      forget_ = false;
       std::shared_ptr<const doc::Document> snapshot = std::move(wanted_);
       wanted_.reset();
       const engine::Prefs prefs = prefs_;
@@ -86,6 +106,8 @@ class PreflightCounter {
   std::weak_ptr<const doc::Document> counted_ref_;
   std::optional<std::size_t> count_;
   bool stop_ = false;
+  bool forget_ = false;     // the worker is to let go of its memo
+  bool forgotten_ = false;  // asked already since the last count
   std::thread worker_;
 };
 
@@ -94,7 +116,10 @@ class PreflightCounter {
 std::optional<std::size_t> count_preflight_errors(AppState& state, bool* current) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (current) *current = true;
-  if (!slot) return 0;
+  if (!slot) {
+    state.layer_services.get<PreflightCounter>().forget();
+    return 0;
+  }
   bool counting = false;
   std::optional<std::size_t> n = state.layer_services.get<PreflightCounter>().count(slot->document, state.engine.prefs, counting);
   if (current) *current = !counting;

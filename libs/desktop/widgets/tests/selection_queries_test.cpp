@@ -3,9 +3,12 @@
 // preflight count kept per document state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
+#include "qw/compose/composition_cache.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/tools/tools.hpp"
@@ -140,6 +143,19 @@ TEST_F(SelectionQueryTest, ThePreflightCountFollowsTheDocumentsState) {
   EXPECT_EQ(count_preflight_errors(state, &current), 0u);  // the last count shows meanwhile
   EXPECT_FALSE(current);
   EXPECT_EQ(settled(), 1u);
+  // With the document closed, the worker lets go of the story versions it
+  // checked and of their compositions.
+  std::vector<std::weak_ptr<const doc::Story>> stories;
+  for (const auto& [id, story] : engine::active_slot(state.engine)->document->stories) stories.push_back(story.ptr());
+  state.engine.slots.clear();
+  state.engine.active.reset();
+  state.engine.composition_cache = compose::make_composition_cache();
+  auto held = [&] { return std::any_of(stories.begin(), stories.end(), [](const auto& s) { return !s.expired(); }); };
+  for (int i = 0; i < 5000 && held(); ++i) {
+    EXPECT_EQ(count_preflight_errors(state), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_FALSE(held());
   AppState empty = new_app_state(tools::make_engine(), {});
   EXPECT_EQ(count_preflight_errors(empty), 0u);
 }

@@ -405,6 +405,7 @@ void show_preflight_panel(AppState& state, uikit::Window& window) {
   PreflightCache& kept = state.layer_services.get<PreflightCache>();
   PerEdit<std::vector<doc::PreflightIssue>>& cache = kept.findings;
   const engine::DocumentSlot* slot = active_slot(state);
+  if (!slot) kept.memo.clear();
   if (!cache.fresh(slot)) cache.keep(slot, commands::run_preflight_checks(state.engine, 150, &kept.memo));
   // A copy: a click below may change the document and the cache with it.
   const std::vector<doc::PreflightIssue> findings = slot ? cache.value : std::vector<doc::PreflightIssue>{};

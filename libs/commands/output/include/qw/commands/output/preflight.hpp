@@ -28,6 +28,8 @@ struct PreflightMemo {
   ~PreflightMemo();
   PreflightMemo(const PreflightMemo&) = delete;
   PreflightMemo& operator=(const PreflightMemo&) = delete;
+  // Lets go of the story versions and findings held (a closed document's).
+  void clear();
   std::unique_ptr<Stories> stories;
 };
 
