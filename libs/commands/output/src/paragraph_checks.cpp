@@ -28,9 +28,16 @@ bool is_rtl_char(char32_t c) {
   return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC;
 }
 
+// No ASCII character is written right to left, so only the other
+// characters are decoded and looked up.
 bool has_rtl(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();)
+  for (std::size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+      continue;
+    }
     if (is_rtl_char(utf8::decode(text, at))) return true;
+  }
   return false;
 }
 
