@@ -21,16 +21,20 @@ constexpr std::size_t kWord = 0, kLetter = 1;
 class Measures {
  public:
   explicit Measures(const LineMeasure& m) : m_(m) {}
-  double raw(std::size_t line) {
-    while (cache_.size() <= line) cache_.push_back(m_ ? m_(cache_.size()) : 1.0);
-    return cache_[line];
-  }
+  // A line's width is asked for each break a line to it may end at: the
+  // widths known are read inline, and only a new one goes out to measure.
+  double raw(std::size_t line) { return line < cache_.size() ? cache_[line] : measure_to(line); }
   double at(std::size_t line) {
     double w = raw(line);
     return w >= 1.0 ? w : 1.0;  // NaN counts as 1 too
   }
 
  private:
+  [[gnu::noinline]] double measure_to(std::size_t line) {
+    while (cache_.size() <= line) cache_.push_back(m_ ? m_(cache_.size()) : 1.0);
+    return cache_[line];
+  }
+
   const LineMeasure& m_;
   std::vector<double> cache_;
 };
