@@ -168,9 +168,12 @@ CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
   const char32_t following = char_at(target->text, end);
   text = doc::add_line_feeds_after_breaks(text, following ? std::optional<char32_t>(following) : std::nullopt);
 
-  // A paragraph that anchors a table keeps the table to itself.
+  // A paragraph that anchors a table keeps the table to itself. A story
+  // without tables has no such paragraph, and its text is not searched for
+  // the paragraph at the caret on every keystroke.
   bool line_feed_after = false;
-  if (std::holds_alternative<doc::StoryTextTarget>(sub) && !text.empty() && !target->paras.empty()) {
+  if (std::holds_alternative<doc::StoryTextTarget>(sub) && !text.empty() && !target->paras.empty() &&
+      !target->tables.empty()) {
     const std::size_t para = std::min(doc::paragraph_index_at(*target, start), target->paras.size() - 1);
     const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(*target);
     if (para < ranges.size() && std::as_const(target->paras)[para].table) {
