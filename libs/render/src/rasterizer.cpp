@@ -155,15 +155,37 @@ void RasterWorkers::run(std::size_t jobs, const std::function<void(std::size_t)>
 
 namespace {
 
+// One pixel from `from` to `to`, which may be the same.
+void swap_red_blue_pixel(const std::uint8_t* from, std::uint8_t* to) {
+  const std::uint8_t red = from[0], green = from[1], blue = from[2], alpha = from[3];
+  to[0] = blue;
+  to[1] = green;
+  to[2] = red;
+  to[3] = alpha;
+}
+
 #if defined(__x86_64__)
 // Eight pixels a step, one byte shuffle each, where the processor has AVX2.
-__attribute__((target("avx2"))) std::uint32_t swap_red_blue_avx2(std::uint8_t* row, std::uint32_t pixels) {
+__attribute__((target("avx2"))) std::uint32_t swap_red_blue_avx2(const std::uint8_t* from, std::uint8_t* to,
+                                                                 std::uint32_t pixels) {
   const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7,
                                          10, 9, 8, 11, 14, 13, 12, 15);
   std::uint32_t x = 0;
-  for (; x + 8 <= pixels; x += 8, row += 32) {
-    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row), _mm256_shuffle_epi8(p, order));
+  if (from != to) {
+    // Into another row, past the cache: the picture is far larger than
+    // it, and its bytes need not be read to be set whole. The streamed
+    // stores want whole aligned 32 bytes.
+    for (; x < pixels && (reinterpret_cast<std::uintptr_t>(to) & 31) != 0; ++x, from += 4, to += 4)
+      swap_red_blue_pixel(from, to);
+    for (; x + 8 <= pixels; x += 8, from += 32, to += 32) {
+      const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(to), _mm256_shuffle_epi8(p, order));
+    }
+    return x;
+  }
+  for (; x + 8 <= pixels; x += 8, from += 32, to += 32) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_shuffle_epi8(p, order));
   }
   return x;
 }
@@ -174,26 +196,46 @@ bool has_avx2() {
 }
 #endif
 
-// Many pixels at a time where the processor allows: a picture's every
-// pixel goes through this once or twice.
-void swap_red_blue(std::uint8_t* row, std::uint32_t pixels) {
+// Copies a row of `pixels` pixels from `from` to `to` (which may be the
+// same row) with red and blue swapped, many pixels at a time where the
+// processor allows: a picture's every pixel goes through this once or twice.
+void swap_red_blue(const std::uint8_t* from, std::uint8_t* to, std::uint32_t pixels) {
   std::uint32_t x = 0;
 #if defined(__x86_64__)
   if (has_avx2()) {
-    x = swap_red_blue_avx2(row, pixels);
-    row += std::size_t{x} * 4;
+    x = swap_red_blue_avx2(from, to, pixels);
+    from += std::size_t{x} * 4;
+    to += std::size_t{x} * 4;
   }
 #endif
 #if defined(__SSE2__)
   const __m128i green_alpha = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), low = _mm_set1_epi32(0xFF);
-  for (; x + 4 <= pixels; x += 4, row += 16) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+  for (; x + 4 <= pixels; x += 4, from += 16, to += 16) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     const __m128i red_blue =
         _mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 16), low), _mm_slli_epi32(_mm_and_si128(p, low), 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm_or_si128(_mm_and_si128(p, green_alpha), red_blue));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_or_si128(_mm_and_si128(p, green_alpha), red_blue));
   }
 #endif
-  for (; x < pixels; ++x, row += 4) std::swap(row[0], row[2]);
+  for (; x < pixels; ++x, from += 4, to += 4) swap_red_blue_pixel(from, to);
+}
+
+void swap_red_blue(std::uint8_t* row, std::uint32_t pixels) { swap_red_blue(row, row, pixels); }
+
+// The calling thread's own bytes for drawing a tile of a fresh picture in,
+// at least `bytes` long and placed like `like` within 64 bytes, so that
+// every row starts as the picture's row would (pixman picks its steps by
+// where a row starts). A tile drawn in the picture itself would meet its
+// bytes first in memory and again, evicted by what it drew, for the byte
+// order; a worker's tile bytes are the same from tile to tile and stay in
+// its cache.
+std::uint8_t* tile_bytes(std::size_t bytes, const std::uint8_t* like) {
+  thread_local std::vector<std::uint8_t> held;
+  if (held.size() < bytes + 64) held.resize(bytes + 64);
+  std::uint8_t* start = held.data();
+  const std::uintptr_t shift =
+      (reinterpret_cast<std::uintptr_t>(like) - reinterpret_cast<std::uintptr_t>(start)) & std::uintptr_t{63};
+  return start + shift;
 }
 
 // What a picture's bytes hold before its tiles are drawn.
@@ -204,25 +246,35 @@ enum class Start : std::uint8_t {
 };
 
 // Draws one tile of `list` onto its slice of `pixels`, which hold RGBA
-// bytes before and after; cairo works on the slice in its own byte order.
+// bytes before and after; cairo works in its own byte order, on the slice
+// itself where it holds a drawing and otherwise on the worker's tile bytes,
+// copied into the slice when drawn.
 void draw_tile(const DisplayList& list, images::Pixmap& pixels, std::uint32_t x0, std::uint32_t y0,
                std::uint32_t w, std::uint32_t h, Start start) {
   const std::size_t stride = std::size_t{pixels.width} * 4;
   std::uint8_t* origin = pixels.pixels.data() + y0 * stride + std::size_t{x0} * 4;
-  const bool fresh = start != Start::kDrawn;
-  if (start == Start::kUnset)
-    for (std::uint32_t y = 0; y < h; ++y) std::memset(origin + y * stride, 0, std::size_t{w} * 4);
-  bool blank = fresh;  // a clear picture needs no conversion before drawing
-  for (std::uint32_t y = 0; y < h && !fresh; ++y) {
-    std::uint8_t* row = origin + y * stride;
-    blank = std::all_of(row, row + std::size_t{w} * 4, [](std::uint8_t b) { return b == 0; });
-    if (!blank) break;
+  const std::size_t row_bytes = std::size_t{w} * 4;
+  std::uint8_t* canvas = origin;
+  std::size_t canvas_stride = stride;
+  if (start == Start::kDrawn) {
+    bool blank = true;  // a clear picture needs no conversion before drawing
+    for (std::uint32_t y = 0; y < h && blank; ++y) {
+      std::uint8_t* row = origin + y * stride;
+      blank = std::all_of(row, row + row_bytes, [](std::uint8_t b) { return b == 0; });
+    }
+    if (!blank)
+      for (std::uint32_t y = 0; y < h; ++y) swap_red_blue(origin + y * stride, w);
+  } else {
+    // Rows as long as the tile's, each starting as the picture's row does
+    // within 64 bytes.
+    canvas_stride = row_bytes + (stride - row_bytes) % 64;
+    canvas = tile_bytes(canvas_stride * h, origin);
+    if (start == Start::kUnset)
+      for (std::uint32_t y = 0; y < h; ++y) std::memset(canvas + y * canvas_stride, 0, row_bytes);
   }
-  if (!blank)
-    for (std::uint32_t y = 0; y < h; ++y) swap_red_blue(origin + y * stride, w);
 
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      origin, CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h), static_cast<int>(stride));
+      canvas, CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h), static_cast<int>(canvas_stride));
   // The device offset places the tile in the picture, so every drawing
   // routine sees the same matrix in every tile.
   cairo_surface_set_device_offset(surface, -static_cast<double>(x0), -static_cast<double>(y0));
@@ -234,7 +286,10 @@ void draw_tile(const DisplayList& list, images::Pixmap& pixels, std::uint32_t x0
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);
 
-  for (std::uint32_t y = 0; y < h; ++y) swap_red_blue(origin + y * stride, w);
+  for (std::uint32_t y = 0; y < h; ++y) swap_red_blue(canvas + y * canvas_stride, origin + y * stride, w);
+#if defined(__SSE2__)
+  if (canvas != origin) _mm_sfence();  // the streamed stores are seen before the tile is done
+#endif
 }
 
 // Masks drawn by one job of the warm-up.

@@ -102,6 +102,24 @@ TEST(DisplayList, PicturesOfEveryWidthHoldRgbaBytes) {
   }
 }
 
+// Each worker draws its tiles of a fresh picture in bytes of its own that
+// it keeps from tile to tile: a picture drawn after another shows nothing
+// of the tiles drawn before it, on the calling thread or on workers.
+TEST(DisplayList, AFreshPictureShowsNothingOfTheLastOne) {
+  DisplayList red, corner;
+  red.fill_rect({0, 0, 301, 150}, Transform{}, Paint::solid({1, 0, 0, 1}));
+  corner.fill_rect({0, 0, 2, 2}, Transform{}, Paint::solid({0, 0, 1, 0.5}));
+  for (std::uint16_t threads : {0, 3}) {
+    RasterWorkers workers(threads);
+    for (int i = 0; i < 3; ++i) rasterize_display_list(red, 301, 150, workers);
+    const images::Pixmap p = rasterize_display_list(corner, 301, 150, workers);
+    const std::size_t shown = static_cast<std::size_t>(
+        std::count_if(p.pixels.begin(), p.pixels.end(), [](std::uint8_t b) { return b != 0; }));
+    EXPECT_EQ(shown, 4u * 2u) << threads << " threads";  // four half-blue pixels: blue and alpha set
+    EXPECT_EQ(pixel(p, 1, 1), (Px{0, 0, 128, 128})) << threads << " threads";
+  }
+}
+
 // A page's background and shadow lie under its opaque paper: they are not
 // drawn where the paper covers whole pixels, and the picture is the one
 // drawn in full. The paper a hair short of opaque (which cairo rounds to
