@@ -387,10 +387,6 @@ struct MasksAt {
   }
 };
 
-}  // namespace
-
-namespace {
-
 // The coverage of a whole group of glyphs (the glyphs of one style in a
 // line), their masks added up once and kept between pictures: the tiles a
 // line crosses, a view drawn again and a view moved by whole pixels all
@@ -477,9 +473,6 @@ GroupCoverageCache& group_coverage_cache() {
   return cache;
 }
 
-}  // namespace
-
-namespace {
 
 // The masks of `placed` added up over their joint extent; none when that
 // is too large to keep.
