@@ -137,8 +137,13 @@ Result<std::vector<TracedFrame>, CommandError> trace_clipping_paths(const doc::D
       continue;
     const double w = raster->width, h = raster->height;
     const double step = std::max(std::max(w, h) / kMaskCells, 1.0);
-    const auto across = static_cast<std::size_t>(std::ceil(w / step));
-    const auto down = static_cast<std::size_t>(std::ceil(h / step));
+    // Rounded to whole cells: the longer side comes to 400 (never 401 from
+    // a quotient a hair above it), the shorter to its nearest share.
+    auto cells = [&](double side) {
+      return static_cast<std::size_t>(std::clamp(std::round(side / step), 1.0, kMaskCells));
+    };
+    const std::size_t across = cells(w);
+    const std::size_t down = cells(h);
     const std::vector<unsigned char> mask = build_trace_mask(*raster, across, down, step, mode, threshold);
     const std::vector<geom::Polygon> outlines =
         geom::trace_mask_outlines(mask, static_cast<int>(across), static_cast<int>(down), tolerance / step, 4);

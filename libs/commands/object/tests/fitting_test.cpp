@@ -136,6 +136,31 @@ TEST(ClippingPath, TracesTheOpaquePartIntoTheFramePath) {
   EXPECT_NEAR(geom::compute_path_data_bounds(f.item(again).path).value().x1, 120, 1);
 }
 
+// The mask's cells are the image's size divided by the reduction and
+// rounded, never more than 400 along the longer side: the traced edge lands
+// where the opaque pixels end (a cell more or less would pull it in).
+TEST(ClippingPath, MaskCellsAreRoundedAndCapped) {
+  struct Case {
+    std::uint32_t w, h;
+    Box block;
+    double right, foot;
+  };
+  // 1000 × 333: 400 × 133 cells, the rows 0–249 are 100 of them, so the
+  // foot is at 100 / 133 of 333. 402 × 10: 400 × 10 cells (a 401st would
+  // come from a quotient a hair over 400), 200 of them opaque.
+  const Case cases[] = {{1000, 333, {0, 0, 1000, 250}, 1000, 333.0 * 100 / 133},
+                        {402, 10, {0, 0, 200, 10}, 402.0 * 200 / 400, 10}};
+  for (const Case& c : cases) {
+    Fixture f;
+    const ItemId id = graphic_frame(f, png_with_block(c.w, c.h, c.block), c.w, c.h);
+    ASSERT_EQ(f.run("object.clippingPath", fmt::format(R"({{"ids":[{}],"tolerance":0}})", id.value)),
+              R"({"changed":1})");
+    const Box traced = geom::compute_path_data_bounds(f.item(id).path).value();
+    EXPECT_NEAR(traced.x1, c.right, 0.05) << c.w;
+    EXPECT_NEAR(traced.y1, c.foot, 0.05) << c.w;
+  }
+}
+
 // The area a closed polygonal path encloses (its sub-paths are corner
 // anchors, as traced).
 double polygon_area(const doc::PathData& path) {
