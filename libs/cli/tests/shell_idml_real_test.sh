@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # IDML files shaped as real ones were found written, opened with `run --in`
 # and exported as PDF: pages that carry no bounds, notes anchored in the
-# outside margin, a package cut short of its listed parts and pictures
-# whose linked files are not there.
+# outside margin, a package cut short of its listed parts, pictures whose
+# linked files are not there and pages with no geometry at all.
 #   shell_idml_real_test.sh PATH-TO-quirewright-cli
 set -u
 source "$(dirname "$0")/shell_support.sh"
@@ -23,7 +23,7 @@ for line in sys.stdin:
         print(page, m.group(5), *m.group(1, 2, 3, 4))'
 }
 
-for f in pages_without_bounds marginalia truncated missing_link; do
+for f in pages_without_bounds marginalia truncated missing_link older_format; do
   "$cli" run --in "$f.idml" --export "$f.pdf" >"$f.out" 2>"$f.err"
   check "$f: exported" test $? -eq 0
   words "$f.pdf" >"$f.words"
@@ -65,6 +65,18 @@ for page, note_word, outside in ((1, "Leftnote", "left"), (2, "Rightnote", "righ
         assert n[2] < left, (page, n, left)
     else:
         assert n[0] > right, (page, n, right)
+PY
+
+# Pages with neither bounds nor a transform lie side by side about the
+# spine as their spreads' binding says: each shows its own body text and
+# its side's footer from the parent, with its own page number.
+check "older format: each page its own text and its parent's footer" python3 - <<'PY'
+pages = {}
+for w in (l.split() for l in open("older_format.words")):
+    pages.setdefault(int(w[0]), []).append(w[1])
+expected = {1: ["Firstpage", "words", "Rightfoot", "1"], 2: ["Secondpage", "words", "Leftfoot", "2"],
+            3: ["Thirdpage", "words", "Rightfoot", "3"]}
+assert pages == expected, pages
 PY
 
 # A package cut short opens with what it holds and says what it lacks.

@@ -62,6 +62,18 @@ std::optional<std::uint64_t> lookup_parent(const ImportContext& ctx, std::option
   return found->second;
 }
 
+// How many of a spread's pages lie left of the spine: its BindingLocation
+// when it gives one within the pages. Else, with facing pages, the first
+// page of a document spread when it is an even page (an odd number of pages
+// comes before it) and the first of a parent spread of two pages or more;
+// none otherwise.
+std::size_t binding_location(const ImportContext& ctx, const IdmlElement& spread, std::size_t pages,
+                             bool is_parent, std::uint64_t pages_before) {
+  if (auto at = parse_u32(raw_attr(spread, "BindingLocation")); at && *at <= pages) return *at;
+  if (!ctx.settings.facing_pages || pages == 0) return 0;
+  return (is_parent ? pages > 1 : pages_before % 2 == 1) ? 1 : 0;
+}
+
 }  // namespace
 
 doc::Spread import_spread(ImportContext& ctx, const IdmlElement& e, std::uint64_t id, bool is_parent) {
@@ -69,9 +81,27 @@ doc::Spread import_spread(ImportContext& ctx, const IdmlElement& e, std::uint64_
   spread.id = id;
   const double doc_w = ctx.settings.page_width, doc_h = ctx.settings.page_height;
 
+  std::vector<const IdmlElement*> page_elements;
+  for (const IdmlElement* p : e.elements())
+    if (element_local_name(*p) == "Page") page_elements.push_back(p);
+  std::uint64_t pages_before = 0;
+  for (const auto& s : ctx.spreads) pages_before += s.pages.size();
+  const std::size_t page_count = page_elements.size();
+  const std::size_t binding = binding_location(ctx, e, page_count, is_parent, pages_before);
+
   std::vector<PageRect> rects;
-  for (const IdmlElement* p : e.elements()) {
-    if (element_local_name(*p) != "Page") continue;
+  for (std::size_t i = 0; i < page_count; ++i) {
+    const IdmlElement* p = page_elements[i];
+    // A page with neither bounds nor a transform (as an older format
+    // version writes them) lies where its place in the spread puts it:
+    // side by side with the others, those before the binding left of the
+    // spine, the rest right of it, about the spread's centre line as the
+    // authoring program lays every page.
+    if (!element_attr(*p, "GeometricBounds") && !element_attr(*p, "ItemTransform")) {
+      const double left = (static_cast<double>(i) - static_cast<double>(binding)) * doc_w;
+      rects.push_back({p, left, -doc_h / 2, left + doc_w, doc_h / 2});
+      continue;
+    }
     double top = 0, left = 0, bottom = doc_h, right = doc_w;
     auto b = element_attr(*p, "GeometricBounds").and_then([](std::string_view t) { return parse_number_list(t); });
     const bool has_bounds = b && b->size() == 4;
@@ -112,15 +142,13 @@ doc::Spread import_spread(ImportContext& ctx, const IdmlElement& e, std::uint64_
   if (!std::isfinite(spine) || !ctx.settings.facing_pages) spine = 0;
 
   const bool show_parent_items = raw_attr(e, "ShowMasterItems") != "false";
-  std::uint64_t base = 0;
-  for (const auto& s : ctx.spreads) base += s.pages.size();
 
   for (std::size_t i = 0; i < rects.size(); ++i) {
     const PageRect& r = rects[i];
     doc::Page page;
     page.id = ctx.take_id();
     if (!is_parent)
-      if (auto self = element_attr(*r.element, "Self")) ctx.page_indices[std::string(*self)] = base + i;
+      if (auto self = element_attr(*r.element, "Self")) ctx.page_indices[std::string(*self)] = pages_before + i;
     if (const IdmlElement* mp = find_child(*r.element, "MarginPreference")) {
       std::tie(page.margins, page.columns) = read_margin_preference(*mp);
     } else if (ctx.default_margins) {

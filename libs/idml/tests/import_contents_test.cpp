@@ -406,6 +406,67 @@ TEST(IdmlImportContents, PagesWithoutBoundsLieWhereTheirItemsAre) {
   }
 }
 
+// Pages with neither bounds nor a transform (an older format version) lie
+// side by side about the spine: those before the spread's BindingLocation
+// left of it. Without a BindingLocation, a document spread that starts on an even page has its
+// first page left of the spine, as has a parent spread of two pages.
+TEST(IdmlImportContents, PagesWithoutGeometryLieByOrderAndBinding) {
+  using doc::PageSide;
+  const struct {
+    const char* name;
+    const char* spreads;
+    std::vector<std::vector<PageSide>> sides;  // of each document spread
+  } cases[] = {
+      {"listed, with their binding",
+       "<Spread Self='s1' BindingLocation='0'><Page Self='p1'/></Spread>"
+       "<Spread Self='s2' BindingLocation='1'><Page Self='p2'/><Page Self='p3'/></Spread>",
+       {{PageSide::kRight}, {PageSide::kLeft, PageSide::kRight}}},
+      {"listed, no binding",
+       "<Spread Self='s1'><Page Self='p1'/></Spread><Spread Self='s2'><Page Self='p2'/><Page Self='p3'/></Spread>"
+       "<Spread Self='s3'><Page Self='p4'/></Spread>",
+       {{PageSide::kRight}, {PageSide::kLeft, PageSide::kRight}, {PageSide::kLeft}}},
+      {"a binding past the pages is none", "<Spread Self='s1' BindingLocation='7'><Page/><Page/></Spread>",
+       {{PageSide::kRight, PageSide::kRight}}},
+  };
+  for (const auto& c : cases) {
+    auto ctx = imported(std::string("<DocumentPreference FacingPages='true' PageWidth='600' PageHeight='800'/>"
+                                    "<MasterSpread Self='m1' Name='A-Parent'><Page Self='mp1'/><Page Self='mp2'/>"
+                                    "</MasterSpread>") +
+                        c.spreads);
+    ASSERT_EQ(ctx.spreads.size(), c.sides.size()) << c.name;
+    for (std::size_t s = 0; s < c.sides.size(); ++s) {
+      const auto& pages = ctx.spreads[s].pages;
+      ASSERT_EQ(pages.size(), c.sides[s].size()) << c.name << ", spread " << s;
+      for (std::size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i].side, c.sides[s][i]) << c.name << ", spread " << s << ", page " << i;
+        EXPECT_EQ(pages[i].x, 600.0 * static_cast<double>(i)) << c.name << ", spread " << s << ", page " << i;
+        EXPECT_EQ(pages[i].width, 600) << c.name;
+        EXPECT_EQ(pages[i].height, 800) << c.name;
+      }
+    }
+    const auto& parent = ctx.parents.at(0).pages;
+    ASSERT_EQ(parent.size(), 2u) << c.name;
+    EXPECT_EQ(parent[0].side, PageSide::kLeft) << c.name;
+    EXPECT_EQ(parent[1].side, PageSide::kRight) << c.name;
+    EXPECT_EQ(parent[1].x, 600) << c.name;
+  }
+
+  // The items of such a spread keep their place on their page: a frame
+  // 54 pt right of the left page's edge and 40 pt below its top, in
+  // coordinates about the spine and the spread's centre line.
+  auto ctx = imported(
+      "<DocumentPreference FacingPages='true' PageWidth='600' PageHeight='800'/>"
+      "<Spread Self='s1' BindingLocation='1'><Page/><Page/><Rectangle Self='r' ItemTransform='1 0 0 1 0 0'>"
+      "<Properties><PathGeometry><GeometryPathType PathOpen='false'><PathPointArray>"
+      "<PathPointType Anchor='-546 -360'/><PathPointType Anchor='-546 -300'/><PathPointType Anchor='-446 -300'/>"
+      "<PathPointType Anchor='-446 -360'/></PathPointArray></GeometryPathType></PathGeometry></Properties>"
+      "</Rectangle></Spread>");
+  const Box box = doc::item_bounds(*ctx.spreads.at(0).items.at(0));
+  EXPECT_NEAR(box.x0, 54, 1e-9);
+  EXPECT_NEAR(box.y0, 40, 1e-9);
+  EXPECT_TRUE(ctx.warnings.empty());
+}
+
 TEST(IdmlImportRoundTrip, ExportedDocumentKeepsPagesLayersSectionsSwatchesAndSettings) {
   doc::NewDocumentOptions options;
   options.pages = 5;

@@ -61,13 +61,17 @@ def graphic():
             '<Swatch Self="Swatch/None" Name="None"/></idPkg:Graphic>')
 
 
-def package(spreads, stories, styles_xml=None, prefs_xml=None, listed_only=()):
-    """`listed_only`: parts the designmap lists that the package leaves out."""
+def package(spreads, stories, styles_xml=None, prefs_xml=None, listed_only=(), parents=()):
+    """`listed_only`: parts the designmap lists that the package leaves out;
+    `parents`: the parts of the parent spreads."""
     listed = [("Graphic", "Resources/Graphic.xml"), ("Preferences", "Resources/Preferences.xml")]
     entries = [("Resources/Graphic.xml", graphic()), ("Resources/Preferences.xml", prefs_xml or prefs())]
     if styles_xml is not None:
         listed.append(("Styles", "Resources/Styles.xml"))
         entries.append(("Resources/Styles.xml", styles_xml))
+    for i, s in enumerate(parents):
+        listed.append(("MasterSpread", f"MasterSpreads/MasterSpread_m{i + 1}.xml"))
+        entries.append((f"MasterSpreads/MasterSpread_m{i + 1}.xml", s))
     for i, s in enumerate(spreads):
         listed.append(("Spread", f"Spreads/Spread_s{i + 1}.xml"))
         entries.append((f"Spreads/Spread_s{i + 1}.xml", s))

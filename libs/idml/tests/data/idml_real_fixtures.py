@@ -2,7 +2,8 @@
 """Writes IDML packages shaped as real files were found written: facing
 pages that carry only a transform and a name (no bounds), notes anchored
 in the outside margin beside the text, a package cut short of the parts
-its designmap lists, and pictures whose linked files are not there.
+its designmap lists, pictures whose linked files are not there and
+pages with no geometry at all (an older format version).
 
 Usage: idml_real_fixtures.py OUTDIR [NAME...]  (all fixtures without names)
 """
@@ -20,8 +21,8 @@ def prefs():
             'FacingPages="true"/></idPkg:Preferences>')
 
 
-def package(spreads, stories, listed_only=()):
-    return layout_package(spreads, stories, prefs_xml=prefs(), listed_only=listed_only)
+def package(spreads, stories, listed_only=(), parents=()):
+    return layout_package(spreads, stories, prefs_xml=prefs(), listed_only=listed_only, parents=parents)
 
 
 # Pages without GeometricBounds: the left page's transform puts its left
@@ -113,11 +114,47 @@ def missing_link():
     return package([spread(picture("gone1", -462) + picture("gone2", 162))], [])
 
 
+def numbered_para(text):
+    """A paragraph ending in the page number."""
+    return ('<ParagraphStyleRange><CharacterStyleRange PointSize="10">'
+            f'<Content>{text} </Content><Content><?ACE 18?></Content></CharacterStyleRange></ParagraphStyleRange>')
+
+
+def bare_spread(self, attrs, pages, items, kind="Spread"):
+    return f'<idPkg:{kind} {PKG}><{kind} Self="{self}" {attrs}>{pages}{items}</{kind}></idPkg:{kind}>'
+
+
+def older_format():
+    """A manual of three pages written by an older format version: its pages
+    (and its parent's) carry neither bounds nor a transform, only their
+    spread's BindingLocation and PageCount say where they lie; each page's
+    body frame stands on its side of the spine and the parent's footers
+    carry the page number."""
+    parent_pages = '<Page Self="mpl" Name="A"/><Page Self="mpr" Name="A"/>'
+    footers = (text_frame("footl", "footl", -558, 340, -54, 370) + text_frame("footr", "footr", 54, 340, 558, 370))
+    parent = bare_spread("ms", 'Name="A-Parent" BindingLocation="1" PageCount="2"', parent_pages, footers,
+                         kind="MasterSpread")
+
+    def page(self):
+        return f'<Page Self="{self}" Name="{self}" AppliedMaster="ms"/>'
+    first = bare_spread("s1", 'BindingLocation="0" PageCount="1"', page("p1"),
+                        text_frame("b1", "first", 54, -342, 558, 300))
+    second = bare_spread("s2", 'BindingLocation="1" PageCount="2"', page("p2") + page("p3"),
+                         text_frame("b2", "second", -558, -342, -54, 300)
+                         + text_frame("b3", "third", 54, -342, 558, 300))
+    return package([first, second], [
+        ("first", para("Firstpage words", chars=' PointSize="11"')),
+        ("second", para("Secondpage words", chars=' PointSize="11"')),
+        ("third", para("Thirdpage words", chars=' PointSize="11"')),
+        ("footl", numbered_para("Leftfoot")), ("footr", numbered_para("Rightfoot"))], parents=[parent])
+
+
 FIXTURES = {
     "pages_without_bounds.idml": pages_without_bounds,
     "marginalia.idml": marginalia,
     "truncated.idml": truncated,
     "missing_link.idml": missing_link,
+    "older_format.idml": older_format,
 }
 
 
