@@ -2,7 +2,8 @@
 # IDML files shaped as real ones were found written, opened with `run --in`
 # and exported as PDF: pages that carry no bounds, notes anchored in the
 # outside margin, a package cut short of its listed parts, pictures whose
-# linked files are not there and pages with no geometry at all.
+# linked files are not there, pages with no geometry at all and a spread
+# that counts pages it does not list.
 #   shell_idml_real_test.sh PATH-TO-quirewright-cli
 set -u
 source "$(dirname "$0")/shell_support.sh"
@@ -23,7 +24,7 @@ for line in sys.stdin:
         print(page, m.group(5), *m.group(1, 2, 3, 4))'
 }
 
-for f in pages_without_bounds marginalia truncated missing_link older_format; do
+for f in pages_without_bounds marginalia truncated missing_link older_format counted_pages; do
   "$cli" run --in "$f.idml" --export "$f.pdf" >"$f.out" 2>"$f.err"
   check "$f: exported" test $? -eq 0
   words "$f.pdf" >"$f.words"
@@ -78,6 +79,14 @@ expected = {1: ["Firstpage", "words", "Rightfoot", "1"], 2: ["Secondpage", "word
             3: ["Thirdpage", "words", "Rightfoot", "3"]}
 assert pages == expected, pages
 PY
+
+# A spread that counts three pages and lists none has them, and its frame
+# stands on the first.
+check "counted pages: three pages, the text on the first" python3 - <<'PY'
+words = [l.split() for l in open("counted_pages.words")]
+assert [w[:2] for w in words] == [["1", "Counted"], ["1", "words"]], words
+PY
+check "counted pages: three pages exported" grep -q "wrote counted_pages.pdf (3 pages" counted_pages.err
 
 # A package cut short opens with what it holds and says what it lacks.
 check "truncated: the missing parts are warned of" \

@@ -359,7 +359,17 @@ void import_designmap_contents(ImportContext& ctx, const std::vector<IdmlElement
   for (const auto& [e, id] : parents) ctx.parents.push_back(import_spread(ctx, *e, id, true));
   for_each_named(elements, "Spread", [&](const IdmlElement& e) {
     const std::uint64_t id = ctx.take_id();
-    ctx.spreads.push_back(import_spread(ctx, e, id, false));
+    doc::Spread spread = import_spread(ctx, e, id, false);
+    // A spread that neither lists nor counts a page gives its items no
+    // place to stand: it is left out, and said so.
+    if (spread.pages.empty()) {
+      const std::size_t n = spread.items.size();
+      ctx.warnings.push_back(fmt::format(
+          "spread {}: no page (neither a Page element nor a PageCount); {} not imported", raw_attr(e, "Self"),
+          n == 0 ? std::string("it was") : n == 1 ? std::string("its 1 object was") : fmt::format("its {} objects were", n)));
+      return;
+    }
+    ctx.spreads.push_back(std::move(spread));
   });
   import_sections(ctx, elements);
   order_story_frames(ctx);

@@ -62,6 +62,17 @@ std::optional<std::uint64_t> lookup_parent(const ImportContext& ctx, std::option
   return found->second;
 }
 
+// The authoring program holds at most ten pages in a spread; a count past
+// that is no count of pages a spread lists.
+constexpr std::size_t kMaxSpreadPages = 10;
+
+// The pages a spread counts without listing them: its PageCount, 0 when
+// missing or unreadable, at most kMaxSpreadPages.
+std::size_t counted_pages(const IdmlElement& spread) {
+  const auto count = parse_u32(raw_attr(spread, "PageCount"));
+  return count ? std::min<std::size_t>(*count, kMaxSpreadPages) : 0;
+}
+
 // How many of a spread's pages lie left of the spine: its BindingLocation
 // when it gives one within the pages. Else, with facing pages, the first
 // page of a document spread when it is an even page (an odd number of pages
@@ -86,17 +97,20 @@ doc::Spread import_spread(ImportContext& ctx, const IdmlElement& e, std::uint64_
     if (element_local_name(*p) == "Page") page_elements.push_back(p);
   std::uint64_t pages_before = 0;
   for (const auto& s : ctx.spreads) pages_before += s.pages.size();
-  const std::size_t page_count = page_elements.size();
+  // A spread that lists no page but counts them has that many, each at the
+  // document's page size, so that its items have a place.
+  const std::size_t page_count = page_elements.empty() ? counted_pages(e) : page_elements.size();
   const std::size_t binding = binding_location(ctx, e, page_count, is_parent, pages_before);
 
   std::vector<PageRect> rects;
   for (std::size_t i = 0; i < page_count; ++i) {
-    const IdmlElement* p = page_elements[i];
+    static const IdmlElement kCountedPage;
+    const IdmlElement* p = i < page_elements.size() ? page_elements[i] : &kCountedPage;
     // A page with neither bounds nor a transform (as an older format
-    // version writes them) lies where its place in the spread puts it:
-    // side by side with the others, those before the binding left of the
-    // spine, the rest right of it, about the spread's centre line as the
-    // authoring program lays every page.
+    // version writes them) or one the spread only counts lies where its
+    // place in the spread puts it: side by side with the others, those
+    // before the binding left of the spine, the rest right of it, about
+    // the spread's centre line as the authoring program lays every page.
     if (!element_attr(*p, "GeometricBounds") && !element_attr(*p, "ItemTransform")) {
       const double left = (static_cast<double>(i) - static_cast<double>(binding)) * doc_w;
       rects.push_back({p, left, -doc_h / 2, left + doc_w, doc_h / 2});

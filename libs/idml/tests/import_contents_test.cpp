@@ -406,9 +406,10 @@ TEST(IdmlImportContents, PagesWithoutBoundsLieWhereTheirItemsAre) {
   }
 }
 
-// Pages with neither bounds nor a transform (an older format version) lie
-// side by side about the spine: those before the spread's BindingLocation
-// left of it. Without a BindingLocation, a document spread that starts on an even page has its
+// Pages with neither bounds nor a transform (an older format version), or
+// counted by their spread without being listed, lie side by side about the
+// spine: those before the spread's BindingLocation left of it. Without a
+// BindingLocation, a document spread that starts on an even page has its
 // first page left of the spine, as has a parent spread of two pages.
 TEST(IdmlImportContents, PagesWithoutGeometryLieByOrderAndBinding) {
   using doc::PageSide;
@@ -425,7 +426,11 @@ TEST(IdmlImportContents, PagesWithoutGeometryLieByOrderAndBinding) {
        "<Spread Self='s1'><Page Self='p1'/></Spread><Spread Self='s2'><Page Self='p2'/><Page Self='p3'/></Spread>"
        "<Spread Self='s3'><Page Self='p4'/></Spread>",
        {{PageSide::kRight}, {PageSide::kLeft, PageSide::kRight}, {PageSide::kLeft}}},
-      {"a binding past the pages is none", "<Spread Self='s1' BindingLocation='7'><Page/><Page/></Spread>",
+      {"counted, not listed", "<Spread Self='s1' BindingLocation='1' PageCount='3'/>",
+       {{PageSide::kLeft, PageSide::kRight, PageSide::kRight}}},
+      {"a count past what a spread holds", "<Spread Self='s1' PageCount='4000000000'/>",
+       {std::vector<PageSide>(10, PageSide::kRight)}},
+      {"a binding past the pages is none", "<Spread Self='s1' BindingLocation='7' PageCount='2'/>",
        {{PageSide::kRight, PageSide::kRight}}},
   };
   for (const auto& c : cases) {
@@ -456,7 +461,7 @@ TEST(IdmlImportContents, PagesWithoutGeometryLieByOrderAndBinding) {
   // coordinates about the spine and the spread's centre line.
   auto ctx = imported(
       "<DocumentPreference FacingPages='true' PageWidth='600' PageHeight='800'/>"
-      "<Spread Self='s1' BindingLocation='1'><Page/><Page/><Rectangle Self='r' ItemTransform='1 0 0 1 0 0'>"
+      "<Spread Self='s1' BindingLocation='1' PageCount='2'><Rectangle Self='r' ItemTransform='1 0 0 1 0 0'>"
       "<Properties><PathGeometry><GeometryPathType PathOpen='false'><PathPointArray>"
       "<PathPointType Anchor='-546 -360'/><PathPointType Anchor='-546 -300'/><PathPointType Anchor='-446 -300'/>"
       "<PathPointType Anchor='-446 -360'/></PathPointArray></GeometryPathType></PathGeometry></Properties>"
@@ -465,6 +470,21 @@ TEST(IdmlImportContents, PagesWithoutGeometryLieByOrderAndBinding) {
   EXPECT_NEAR(box.x0, 54, 1e-9);
   EXPECT_NEAR(box.y0, 40, 1e-9);
   EXPECT_TRUE(ctx.warnings.empty());
+}
+
+// A document spread that neither lists nor counts a page is left out and
+// said so, with the number of its objects.
+TEST(IdmlImportContents, ASpreadWithoutAnyPageIsLeftOutAndSaid) {
+  auto ctx = imported(
+      "<DocumentPreference FacingPages='true' PageWidth='600' PageHeight='800'/>"
+      "<Spread Self='s1'><Rectangle Self='r1'/><Oval Self='o1'/></Spread>"
+      "<Spread Self='s2' PageCount='0'/><Spread Self='s3' PageCount='1'/>");
+  ASSERT_EQ(ctx.spreads.size(), 1u);
+  EXPECT_EQ(ctx.spreads[0].pages.size(), 1u);
+  EXPECT_EQ(ctx.warnings,
+            (std::vector<std::string>{
+                "spread s1: no page (neither a Page element nor a PageCount); its 2 objects were not imported",
+                "spread s2: no page (neither a Page element nor a PageCount); it was not imported"}));
 }
 
 TEST(IdmlImportRoundTrip, ExportedDocumentKeepsPagesLayersSectionsSwatchesAndSettings) {

@@ -2,8 +2,9 @@
 """Writes IDML packages shaped as real files were found written: facing
 pages that carry only a transform and a name (no bounds), notes anchored
 in the outside margin beside the text, a package cut short of the parts
-its designmap lists, pictures whose linked files are not there and
-pages with no geometry at all (an older format version).
+its designmap lists, pictures whose linked files are not there, pages
+with no geometry at all (an older format version) and spreads that count
+pages they do not list.
 
 Usage: idml_real_fixtures.py OUTDIR [NAME...]  (all fixtures without names)
 """
@@ -149,12 +150,21 @@ def older_format():
         ("footl", numbered_para("Leftfoot")), ("footr", numbered_para("Rightfoot"))], parents=[parent])
 
 
+def counted_pages():
+    """A spread that counts three pages and lists none, a text frame on its
+    first, left of the spine."""
+    spread_xml = bare_spread("s1", 'BindingLocation="1" PageCount="3"', "",
+                             text_frame("t1", "counted", -558, -342, -54, 342))
+    return package([spread_xml], [("counted", para("Counted words", chars=' PointSize="11"'))])
+
+
 FIXTURES = {
     "pages_without_bounds.idml": pages_without_bounds,
     "marginalia.idml": marginalia,
     "truncated.idml": truncated,
     "missing_link.idml": missing_link,
     "older_format.idml": older_format,
+    "counted_pages.idml": counted_pages,
 }
 
 
