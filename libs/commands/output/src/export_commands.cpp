@@ -116,6 +116,58 @@ Result<pdf::PdfOptions, engine::CommandError> parse_pdf_options(const json::Valu
   return o;
 }
 
+Result<PdfExportOptions, engine::CommandError> parse_pdf_export_options(const json::Value& params,
+                                                                        std::uint64_t page_count) {
+  auto pdf_options = parse_pdf_options(params, page_count);
+  if (!pdf_options) return fail(pdf_options.error());
+  PdfExportOptions o{.pdf = std::move(*pdf_options)};
+  if (!params.is_object()) return o;
+  const auto invalid = [](std::string message) {
+    return fail(engine::CommandError::invalid_params(std::string(kExportPdf), std::move(message)));
+  };
+  // Transparency flattening resolution.
+  if (const json::Value* f = params.find("flatten"); f && !f->is_null()) {
+    const auto bad = [&] { return invalid("`flatten`: high|medium|low or 36–1200 ppi"); };
+    if (const std::optional<bool> b = f->get_bool()) {
+      if (*b) o.flatten_ppi = 300;
+    } else if (const std::string* s = f->as_string()) {
+      if (*s == "high") o.flatten_ppi = 300;
+      else if (*s == "medium") o.flatten_ppi = 150;
+      else if (*s == "low") o.flatten_ppi = 72;
+      else return bad();
+    } else if (f->is_number()) {
+      const double v = *f->get_f64();
+      if (!(v >= 36 && v <= 1200)) return bad();
+      o.flatten_ppi = v;
+    } else {
+      return bad();
+    }
+  }
+  // The view options, checked before anything is exported.
+  if (is_true(engine::typed_param(params, "fullScreen", engine::ParamType::Bool))) o.page_mode = "/PageMode/FullScreen";
+  else if (is_true(engine::typed_param(params, "bookmarksPanel", engine::ParamType::Bool)))
+    o.page_mode = "/PageMode/UseOutlines";
+  if (const json::Value* layout = engine::typed_param(params, "pageLayout", engine::ParamType::String); layout) {
+    const std::string& l = *layout->as_string();
+    if (l == "single") o.page_layout = "/PageLayout/SinglePage";
+    else if (l == "continuous") o.page_layout = "/PageLayout/OneColumn";
+    else if (l == "twoUp") o.page_layout = "/PageLayout/TwoPageLeft";
+    else if (l == "twoUpCover") o.page_layout = "/PageLayout/TwoPageRight";
+    else if (l == "twoUpContinuous") o.page_layout = "/PageLayout/TwoColumnRight";
+    else return invalid(fmt::format("unknown pageLayout `{}`", l));
+  }
+  if (const json::Value* view = engine::typed_param(params, "view", engine::ParamType::String); view) {
+    const std::string& v = *view->as_string();
+    if (v == "fitPage") o.open_view = "/Fit";
+    else if (v == "fitWidth") o.open_view = "/FitH null";
+    else if (v == "actual") o.open_view = "/XYZ null null 1";
+    else return invalid(fmt::format("unknown view `{}` (fitPage, fitWidth, actual)", v));
+  }
+  if (const std::optional<double> advance = engine::read_number_opt(params, "advanceSeconds"); advance && *advance > 0)
+    o.advance_seconds = *advance;
+  return o;
+}
+
 std::optional<std::uint64_t> first_page_object_number(const std::vector<std::uint8_t>& bytes) {
   // Read as UTF-8 with invalid sequences replaced; "/Kids[" and the digits
   // are ASCII, so the bytes can be searched directly, white space decoded.
@@ -148,34 +200,20 @@ std::optional<std::uint64_t> first_page_object_number(const std::vector<std::uin
 
 namespace {
 
-// The catalog entries of the view options (their texts were checked before
-// the export ran).
-std::string pdf_view_entries(const json::Value& params, const std::vector<std::uint8_t>& bytes) {
-  if (!params.is_object()) return {};
-  std::string out;
-  if (is_true(engine::typed_param(params, "fullScreen", engine::ParamType::Bool))) out += "/PageMode/FullScreen";
-  else if (is_true(engine::typed_param(params, "bookmarksPanel", engine::ParamType::Bool))) out += "/PageMode/UseOutlines";
-  if (const json::Value* layout = engine::typed_param(params, "pageLayout", engine::ParamType::String); layout) {
-    const std::string& l = *layout->as_string();
-    if (l == "single") out += "/PageLayout/SinglePage";
-    else if (l == "continuous") out += "/PageLayout/OneColumn";
-    else if (l == "twoUp") out += "/PageLayout/TwoPageLeft";
-    else if (l == "twoUpCover") out += "/PageLayout/TwoPageRight";
-    else if (l == "twoUpContinuous") out += "/PageLayout/TwoColumnRight";
-  }
-  if (const json::Value* view = engine::typed_param(params, "view", engine::ParamType::String); view) {
-    const std::string& v = *view->as_string();
-    const char* dest = v == "fitPage" ? "/Fit" : v == "fitWidth" ? "/FitH null" : v == "actual" ? "/XYZ null null 1" : "";
-    if (const std::optional<std::uint64_t> first = first_page_object_number(bytes); first && *dest)
-      out += fmt::format("/OpenAction[{} 0 R{}]", *first, dest);
-  }
+// The catalog entries of the view options.
+std::string pdf_view_entries(const PdfExportOptions& options, const std::vector<std::uint8_t>& bytes) {
+  std::string out = options.page_mode + options.page_layout;
+  if (!options.open_view.empty())
+    if (const std::optional<std::uint64_t> first = first_page_object_number(bytes))
+      out += fmt::format("/OpenAction[{} 0 R{}]", *first, options.open_view);
   return out;
 }
 
 // The updates after the export: blend space, view options, page timings
 // and transitions, each kept or reported as missing.
-std::vector<std::string> finish_interactive_pdf(const doc::Document& exported, const pdf::PdfOptions& options,
-                                                const json::Value& params, std::vector<std::uint8_t>& bytes) {
+std::vector<std::string> finish_interactive_pdf(const doc::Document& exported, const PdfExportOptions& export_options,
+                                                std::vector<std::uint8_t>& bytes) {
+  const pdf::PdfOptions& options = export_options.pdf;
   std::vector<std::string> warnings;
   const std::vector<std::uint64_t> spreads = pdf::planned_spread_indices(exported, options);
 
@@ -196,16 +234,15 @@ std::vector<std::string> finish_interactive_pdf(const doc::Document& exported, c
   }
 
   // View options.
-  if (const std::string entries = pdf_view_entries(params, bytes); !entries.empty()) {
+  if (const std::string entries = pdf_view_entries(export_options, bytes); !entries.empty()) {
     if (auto out = pdf::apply_catalog_entries(bytes, entries)) bytes = std::move(*out);
     else warnings.emplace_back("the PDF view options couldn't be set");
   }
 
   // Page timings of a slide show.
-  if (const json::Value* advance = engine::typed_param(params, "advanceSeconds", engine::ParamType::Number);
-      advance && *advance->get_f64() > 0) {
+  if (export_options.advance_seconds) {
     const std::vector<std::optional<std::string>> entries(spreads.size(),
-                                                          "/Dur " + pdf::two_decimals(*advance->get_f64()));
+                                                          "/Dur " + pdf::two_decimals(*export_options.advance_seconds));
     if (auto out = pdf::apply_page_entries(bytes, entries)) bytes = std::move(*out);
     else warnings.emplace_back("page timings couldn't be set");
   }
@@ -270,45 +307,11 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
   if (!slot) return fail(slot.error());
   const doc::Document& source = *(*slot)->document;
   const std::uint64_t page_count = doc::total_pages(source);
-  auto options = parse_pdf_options(params, page_count);
-  if (!options) return fail(options.error());
+  auto read = parse_pdf_export_options(params, page_count);
+  if (!read) return fail(read.error());
+  PdfExportOptions& export_options = *read;
+  pdf::PdfOptions* options = &export_options.pdf;
   if (!options->title) options->title = engine::get_document_output_title(**slot);
-
-  // Transparency flattening resolution.
-  std::optional<double> flatten;
-  if (const json::Value* f = params.is_object() ? params.find("flatten") : nullptr; f && !f->is_null()) {
-    const auto bad = [] {
-      return fail(engine::CommandError::invalid_params(std::string(kExportPdf), "`flatten`: high|medium|low or 36–1200 ppi"));
-    };
-    if (const std::optional<bool> b = f->get_bool()) {
-      if (*b) flatten = 300;
-    } else if (const std::string* s = f->as_string()) {
-      if (*s == "high") flatten = 300;
-      else if (*s == "medium") flatten = 150;
-      else if (*s == "low") flatten = 72;
-      else return bad();
-    } else if (f->is_number()) {
-      const double v = *f->get_f64();
-      if (!(v >= 36 && v <= 1200)) return bad();
-      flatten = v;
-    } else {
-      return bad();
-    }
-  }
-  // The view options are checked before anything is exported.
-  if (params.is_object()) {
-    if (const json::Value* layout = engine::typed_param(params, "pageLayout", engine::ParamType::String); layout) {
-      const std::string& l = *layout->as_string();
-      if (l != "single" && l != "continuous" && l != "twoUp" && l != "twoUpCover" && l != "twoUpContinuous")
-        return fail(engine::CommandError::invalid_params(std::string(kExportPdf), fmt::format("unknown pageLayout `{}`", l)));
-    }
-    if (const json::Value* view = engine::typed_param(params, "view", engine::ParamType::String); view) {
-      const std::string& v = *view->as_string();
-      if (v != "fitPage" && v != "fitWidth" && v != "actual")
-        return fail(engine::CommandError::invalid_params(std::string(kExportPdf),
-                                                         fmt::format("unknown view `{}` (fitPage, fitWidth, actual)", v)));
-    }
-  }
 
   ExportCache export_cache(engine);
   compose::CompositionCache* cache = export_cache.cache;
@@ -316,14 +319,14 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
   // The document as exported: a private copy where something has to be
   // drawn as a picture first; the open document is never changed.
   const std::vector<std::uint64_t> spreads = pdf::planned_spread_indices(source, *options);
-  const PreparedExport prepared = prepare_pdf_export(source, *cache, flatten, spreads);
+  const PreparedExport prepared = prepare_pdf_export(source, *cache, export_options.flatten_ppi, spreads);
   const doc::Document& exported = prepared.document ? *prepared.document : source;
   options->pictures = prepared.pictures;
 
   auto result = pdf::export_pdf_guarded(exported, *cache, *options);
   if (!result) return fail(engine::CommandError::message(result.error().display()));
 
-  std::vector<std::string> update_warnings = finish_interactive_pdf(exported, *options, params, result->bytes);
+  std::vector<std::string> update_warnings = finish_interactive_pdf(exported, export_options, result->bytes);
 
   json::Array warnings;
   for (const std::string& w : result->warnings) warnings.emplace_back(w);

@@ -45,6 +45,21 @@ std::optional<pdf::PdfStandard> parse_pdf_standard(std::string_view text);
 Result<pdf::PdfOptions, engine::CommandError> parse_pdf_options(const json::Value& params,
                                                                         std::uint64_t page_count);
 
+// The options of "file.exportPdf", each read once from its parameters:
+// the PDF writer's, and those of the steps around it (the flattening of
+// transparency before, the catalog's view entries and the page timings
+// after). Errors name "file.exportPdf".
+struct PdfExportOptions {
+  pdf::PdfOptions pdf;
+  std::optional<double> flatten_ppi;  // "flatten": the resolution to flatten at
+  std::string page_mode;              // "fullScreen", "bookmarksPanel": "/PageMode/..."
+  std::string page_layout;            // "pageLayout": "/PageLayout/..."
+  std::string open_view;              // "view": the first page's destination ("/Fit")
+  std::optional<double> advance_seconds;  // "advanceSeconds" above 0
+};
+Result<PdfExportOptions, engine::CommandError> parse_pdf_export_options(const json::Value& params,
+                                                                        std::uint64_t page_count);
+
 // The object number of the first page of a PDF this system wrote: the
 // number after the first "/Kids[".
 std::optional<std::uint64_t> first_page_object_number(const std::vector<std::uint8_t>& bytes);
