@@ -7,6 +7,7 @@
 
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/widget_rects.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::uikit {
@@ -105,7 +106,34 @@ bool begin_menu_popup(const char* id, ImGuiWindowFlags flags) {
   return open;
 }
 
+namespace {
+
+// The toolkit's BeginMenu with a menu's margin; an entry recorded this
+// frame under `name` is a menu and, open, owns the child menu now current.
+bool begin_recorded_menu(const char* label, bool enabled, std::string_view name);
+
+}  // namespace
+
 bool begin_menu(const char* label, bool enabled) {
+  return begin_recorded_menu(label, enabled, label_parts(label).name);
+}
+
+bool begin_menu(const RecordedAs& as, const char* id, bool enabled, ImVec2 min, ImVec2 max) {
+  // Recorded before the child menu may begin, while the entry's menu is
+  // current.
+  if (WidgetStore* store = current_widget_store(); store && !as.name.empty())
+    record_drawn(*store, {.name = as.name,
+                          .rect = {{min, max}},
+                          .label = as.label,
+                          .value = as.value,
+                          .access = Access{.role = as.role != AccessRole::unknown ? as.role : AccessRole::menu,
+                                           .states = as.states}});
+  return begin_recorded_menu(id, enabled, as.name);
+}
+
+namespace {
+
+bool begin_recorded_menu(const char* label, bool enabled, std::string_view name) {
   // The toolkit also places the child menu by this padding, so that its
   // first entry stands level with the entry that opened it.
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kMenuMargin, kMenuMargin));
@@ -120,12 +148,12 @@ bool begin_menu(const char* label, bool enabled) {
   ImGui::PopStyleVar(2);
   // An entry recorded by its caller is a menu and, open, owns the child
   // menu now current. Shut, the entry is the item made last.
-  const std::string_view name = label_parts(label).name;
   WidgetStore* store = current_widget_store();
   const std::optional<WidgetRect> recorded = store ? find_widget_rect(*store, name) : std::nullopt;
   if (recorded && recorded->frame == ImGui::GetFrameCount()) {
     if (!open) {
-      record_last_item(label, std::nullopt, {.role = AccessRole::menu});
+      if (name == label_parts(label).name) record_last_item(label, std::nullopt, {.role = AccessRole::menu});
+      else record_last_item_as(name, std::nullopt, {.role = AccessRole::menu});
     } else {
       record_drawn(*store, {.name = name, .access = Access{.role = AccessRole::menu}, .item = item});
       record_popup_owner(*store, name);
@@ -133,6 +161,8 @@ bool begin_menu(const char* label, bool enabled) {
   }
   return open;
 }
+
+}  // namespace
 
 bool begin_context_menu(Window& window, const char* id, ImGuiWindowFlags flags) {
   if (!window.right_to_left()) return begin_menu_popup(id, flags);

@@ -67,6 +67,10 @@ struct WidgetRects {
   std::string name_prefix;
 };
 
+// `access` with what the toolkit knows of its last item added: disabled,
+// made to be typed into.
+Access with_last_item_flags(const Access& access);
+
 WidgetRects& rects_of(WidgetStore& store);
 const WidgetRects* find_rects(const WidgetStore& store);
 // `name` as it is recorded now: after the prefix of the scopes open.

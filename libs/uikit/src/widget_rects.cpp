@@ -64,6 +64,8 @@ Access with_item_flags(Access access) {
 
 }  // namespace
 
+Access with_last_item_flags(const Access& access) { return with_item_flags(access); }
+
 WidgetRects& rects_of(WidgetStore& store) { return store.get<WidgetRects>(kRectsId); }
 const WidgetRects* find_rects(const WidgetStore& store) { return store.find<WidgetRects>(kRectsId); }
 bool recent_frame(int frame) { return frame >= ImGui::GetFrameCount() - 1; }

@@ -2,10 +2,16 @@
 
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/painter.hpp"
 #include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/window.hpp"
+#include "widget_records.hpp"
 
 namespace qw::uikit {
 
@@ -80,10 +86,15 @@ void record_combo(const Record& record, bool open, std::string_view name) {
   if (WidgetStore* store = current_widget_store(); store && !name.empty()) record_popup_owner(*store, name);
 }
 
-void record_as(const RecordedAs& as, std::optional<std::string_view> value, Access access) {
+Access access_of(const RecordedAs& as, Access access) {
   if (as.role != AccessRole::unknown) access.role = as.role;
   access.states |= as.states;
-  record_last_item_as(as.name, value, access);
+  if (as.range) access.range = as.range;
+  return access;
+}
+
+void record_as(const RecordedAs& as, std::optional<std::string_view> value, Access access) {
+  record_last_item_as(as.name, as.value ? as.value : value, access_of(as, access));
   if (as.label)
     if (WidgetStore* store = current_widget_store()) record_widget_label(*store, as.name, *as.label);
 }
@@ -212,6 +223,165 @@ bool three_state_checkbox(const char* label, bool checked, bool mixed) {
   if (mixed) ImGui::PopItemFlag();
   record_last_item(label, mixed ? "mixed" : shown ? "true" : "false");
   return clicked;
+}
+
+bool menu_entry(const RecordedAs& as, const char* id, bool checked, ImGuiSelectableFlags flags, ImVec2 size) {
+  const bool chosen = ImGui::Selectable(id, checked, flags, size);
+  record_as(as, std::nullopt,
+            {.role = AccessRole::menu_item, .states = checked ? access_state::checked : std::uint16_t{0}});
+  return chosen;
+}
+
+namespace {
+
+int grow_string(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* s = static_cast<std::string*>(data->UserData);
+    s->resize(static_cast<std::size_t>(data->BufTextLen));
+    data->Buf = s->data();
+  }
+  return 0;
+}
+
+// A field's text as far as its first NUL: the toolkit writes into the
+// string's bytes, which may run past the text typed.
+std::string_view field_text(const std::string& text) { return std::string_view(text.c_str()); }
+
+Access field_access(const RecordedAs& as) {
+  return {.role = as.range ? AccessRole::spin_field : AccessRole::text_field};
+}
+
+}  // namespace
+
+bool input_text(const RecordedAs& as, const char* label, std::string& text, ImGuiInputTextFlags flags) {
+  if (text.capacity() < 16) text.reserve(16);
+  const bool changed = ImGui::InputText(label, text.data(), text.capacity() + 1,
+                                        flags | ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+  record_as(captioned(as, label), field_text(text), field_access(as));
+  return changed;
+}
+
+bool input_text_with_hint(const RecordedAs& as, const char* label, const char* hint, std::string& text,
+                          ImGuiInputTextFlags flags) {
+  if (text.capacity() < 16) text.reserve(16);
+  const bool changed = ImGui::InputTextWithHint(label, hint, text.data(), text.capacity() + 1,
+                                                flags | ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+  RecordedAs named = captioned(as, label);
+  if (!named.label && hint && *hint) named.label = hint;
+  record_as(named, field_text(text), field_access(as));
+  return changed;
+}
+
+bool input_text_multiline(const RecordedAs& as, const char* label, std::string& text, ImVec2 size,
+                          ImGuiInputTextFlags flags) {
+  if (text.capacity() < 16) text.reserve(16);
+  const bool changed = ImGui::InputTextMultiline(label, text.data(), text.capacity() + 1, size,
+                                                 flags | ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+  record_as(captioned(as, label), field_text(text), field_access(as));
+  return changed;
+}
+
+namespace {
+
+// A number widget's value and bounds, unless `as` says them.
+RecordedAs with_range(const RecordedAs& as, int value, int minimum, int maximum) {
+  RecordedAs out = as;
+  if (!out.range && minimum < maximum)
+    out.range = AccessRange{.value = static_cast<double>(value), .minimum = static_cast<double>(minimum),
+                            .maximum = static_cast<double>(maximum), .step = 1};
+  return out;
+}
+
+}  // namespace
+
+bool drag_int(const RecordedAs& as, const char* label, int* value, float speed, int minimum, int maximum,
+              const char* format, ImGuiSliderFlags flags) {
+  const bool changed = ImGui::DragInt(label, value, speed, minimum, maximum, format, flags);
+  const std::string shown = std::to_string(*value);
+  record_as(captioned(with_range(as, *value, minimum, maximum), label), shown, {.role = AccessRole::spin_field});
+  return changed;
+}
+
+bool slider_int(const RecordedAs& as, const char* label, int* value, int minimum, int maximum, const char* format,
+                ImGuiSliderFlags flags) {
+  const bool changed = ImGui::SliderInt(label, value, minimum, maximum, format, flags);
+  const std::string shown = std::to_string(*value);
+  record_as(captioned(with_range(as, *value, minimum, maximum), label), shown, {.role = AccessRole::slider});
+  return changed;
+}
+
+bool color_picker3(const RecordedAs& as, const char* label, float rgb[3], ImGuiColorEditFlags flags) {
+  const bool changed = ImGui::ColorPicker3(label, rgb, flags);
+  auto channel = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  char shown[8];
+  std::snprintf(shown, sizeof shown, "#%02X%02X%02X", channel(rgb[0]), channel(rgb[1]), channel(rgb[2]));
+  record_as(captioned(as, label), shown, {.role = AccessRole::button});
+  return changed;
+}
+
+Press button_at(const RecordedAs& as, ImGuiID id, ImVec2 min, ImVec2 max, ImGuiButtonFlags flags) {
+  const ImRect bb(min, max);
+  ImGui::ItemAdd(bb, id);
+  ImGui::KeepAliveID(id);
+  Press press;
+  press.pressed = ImGui::ButtonBehavior(bb, id, &press.hovered, &press.held, flags);
+  if (WidgetStore* store = current_widget_store(); store && !as.name.empty())
+    record_drawn(*store, {.name = as.name,
+                          .rect = {{min, max}},
+                          .label = as.label,
+                          .value = as.value,
+                          .access = with_last_item_flags(access_of(as, {.role = AccessRole::button})),
+                          .item = id});
+  return press;
+}
+
+void region(const RecordedAs& as, ImVec2 min, ImVec2 max, ImGuiID item) {
+  if (WidgetStore* store = current_widget_store(); store && !as.name.empty())
+    record_drawn(*store, {.name = as.name,
+                          .rect = {{min, max}},
+                          .label = as.label,
+                          .value = as.value,
+                          .access = as.role != AccessRole::unknown || as.states || as.range
+                                        ? std::optional<Access>(access_of(as, {}))
+                                        : std::nullopt,
+                          .item = item});
+}
+
+void region(const RecordedAs& as) {
+  if (as.name.empty()) return;
+  record_as(as, std::nullopt, {});
+}
+
+bool begin_child(const RecordedAs& as, const char* id, ImVec2 size, bool border, ImGuiWindowFlags flags) {
+  const bool open = ImGui::BeginChild(id, size, border, flags);
+  if (WidgetStore* store = current_widget_store()) {
+    describe_window(*store, as.role != AccessRole::unknown ? as.role : AccessRole::panel, as.label.value_or(""));
+    const ImVec2 at = ImGui::GetWindowPos(), extent = ImGui::GetWindowSize();
+    if (!as.name.empty())
+      record_drawn(*store, {.name = as.name, .rect = {{at, ImVec2(at.x + extent.x, at.y + extent.y)}}});
+  }
+  return open;
+}
+
+namespace {
+
+// A named text says what it shows, unless `as` names it otherwise.
+RecordedAs text_named(const RecordedAs& as, std::string_view shown) {
+  RecordedAs named = as;
+  if (!named.label) named.label = shown;
+  return named;
+}
+
+}  // namespace
+
+void text(const RecordedAs& as, std::string_view shown) {
+  text(shown);
+  record_as(text_named(as, shown), std::nullopt, {});
+}
+
+void text_wrapped(const RecordedAs& as, std::string_view shown) {
+  text_wrapped(shown);
+  record_as(text_named(as, shown), std::nullopt, {});
 }
 
 }  // namespace qw::uikit

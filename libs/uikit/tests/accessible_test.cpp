@@ -244,6 +244,75 @@ TEST(AccessibleTree, WidgetsRecordedAsTheyAreKnown) {
   EXPECT_TRUE(widget_name_clashes(f.window->widget_store()).empty());
 }
 
+// The builders of what the interface paints itself, or names apart from
+// its caption, record each widget with its role and name as it is made: a
+// painted button at a rectangle, a menu's entry and its submenu, fields
+// typed into (a number field with its bounds), a slider, a pane, a child
+// window and a named text.
+TEST(AccessibleTree, TheBuildersRecordTheirWidgetsWithRolesAndNames) {
+  Fixture f;
+  std::string size = "12";
+  std::string note = "draft";
+  int tint = 40;
+  int count = 3;
+  Press close;
+  f.frames([&](Window&) {
+    namespace st = access_state;
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    close = button_at({.name = "dock.close", .label = "Close"}, ImGui::GetID("close"), at,
+                      ImVec2(at.x + 16, at.y + 16));
+    ImGui::Dummy(ImVec2(16, 16));
+    button_at({.name = "dock.tab", .label = "Pages", .role = AccessRole::tab, .states = st::selectable | st::selected},
+              ImGui::GetID("tab"), ImVec2(at.x + 20, at.y), ImVec2(at.x + 60, at.y + 16));
+    input_text({.name = "size", .label = "Size", .range = AccessRange{12, 1, 100, 1}}, "##size", size);
+    input_text_with_hint({.name = "note"}, "##note", "Search", note);
+    slider_int({.name = "tint", .label = "Tint"}, "##tint", &tint, 0, 100);
+    drag_int({.name = "count", .label = "Count"}, "##count", &count, 0.2f, 1, 999);
+    text({.name = "message", .value = "Saved"}, "Saved");
+    if (begin_child({.name = "list", .label = "Styles", .role = AccessRole::list}, "##list", ImVec2(100, 40))) {
+      menu_entry({.name = "list:Body", .label = "Body"}, "##body", true);
+    }
+    ImGui::EndChild();
+    region({.name = "pane", .label = "Preview", .role = AccessRole::panel}, ImVec2(300, 10), ImVec2(400, 60));
+  });
+  struct Case {
+    const char* id;
+    AccessRole role;
+    const char* name;
+    const char* value;
+    std::uint8_t actions;
+  };
+  namespace act = access_action;
+  const Case cases[] = {
+      {"dock.close", AccessRole::button, "Close", "", act::press | act::focus},
+      {"dock.tab", AccessRole::tab, "Pages", "", act::press | act::focus},
+      {"size", AccessRole::spin_field, "Size", "12", act::focus | act::set_value},
+      {"note", AccessRole::text_field, "Search", "draft", act::focus | act::set_value},
+      {"tint", AccessRole::slider, "Tint", "40", act::focus},
+      {"count", AccessRole::spin_field, "Count", "3", act::focus},
+      {"message", AccessRole::label, "Saved", "Saved", 0},
+      {"list:Body", AccessRole::menu_item, "Body", "", act::press | act::focus},
+      {"pane", AccessRole::panel, "Preview", "", 0},
+  };
+  for (const Case& c : cases) {
+    const AccessNode& n = f.node(c.id);
+    EXPECT_EQ(n.role, c.role) << c.id;
+    EXPECT_EQ(n.name, c.name) << c.id;
+    EXPECT_EQ(n.value, c.value) << c.id;
+    EXPECT_EQ(n.actions & c.actions, c.actions) << c.id;
+  }
+  EXPECT_TRUE(f.node("dock.tab").states & access_state::selected);
+  EXPECT_TRUE(f.node("list:Body").states & access_state::checked);
+  EXPECT_EQ(f.parent("list:Body").name, "Styles") << "inside the child window, a list named as it was begun";
+  EXPECT_EQ(f.parent("list:Body").role, AccessRole::list);
+  ASSERT_TRUE(f.node("tint").range);
+  EXPECT_EQ(f.node("tint").range->maximum, 100);
+  ASSERT_TRUE(f.node("count").range);
+  EXPECT_EQ(f.node("count").range->minimum, 1);
+  EXPECT_FALSE(close.pressed);
+  EXPECT_TRUE(widget_name_clashes(f.window->widget_store()).empty());
+}
+
 // A widget that says what it is by its toolkit item (a divider handle) is
 // known by it under the name it is recorded with, and the requests aimed at
 // that item are taken out for it alone.

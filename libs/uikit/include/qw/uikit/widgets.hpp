@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "qw/base/result.hpp"
@@ -41,6 +42,11 @@ struct RecordedAs {
   std::optional<std::string_view> label = std::nullopt;
   AccessRole role = AccessRole::unknown;
   std::uint16_t states = 0;
+  // What it shows, where the widget made does not know it (a face painted
+  // over a drop-down, a state a painted button stands in).
+  std::optional<std::string_view> value = std::nullopt;
+  // The number it edits within its bounds, for a number field or a slider.
+  std::optional<AccessRange> range = std::nullopt;
 };
 // The same widgets recorded as `as` says, named by the caption the toolkit
 // shows unless `as` gives the name. An open drop-down's list is the
@@ -56,11 +62,74 @@ bool selectable(const RecordedAs& as, const char* label, bool selected = false, 
                 ImVec2 size = ImVec2(0, 0));
 bool begin_combo(const RecordedAs& as, const char* label, const char* face, ImGuiComboFlags flags = 0);
 
+// A menu's entry made as a toolkit selectable of `id` (its flags and size
+// as given), recorded as `as` says: a menu item, checked when `checked`.
+bool menu_entry(const RecordedAs& as, const char* id, bool checked = false, ImGuiSelectableFlags flags = 0,
+                ImVec2 size = ImVec2(0, 0));
+
+// In place of ImGui::BeginMenu (see `begin_menu` in context_menus.hpp) for a
+// submenu entry whose row, from `min` to `max`, its caller paints: the row
+// is recorded as `as` says, a menu, before its child menu may begin, and
+// owns the child menu while it is open.
+bool begin_menu(const RecordedAs& as, const char* id, bool enabled, ImVec2 min, ImVec2 max);
+
+// Dear ImGui's text fields, on a string that grows as it is typed into,
+// recorded as `as` says with the text as what they show: a text field (a
+// number field where `as` gives its range) made to be typed into. A field
+// with a hint is known by the hint while `as` gives no name.
+bool input_text(const RecordedAs& as, const char* label, std::string& text, ImGuiInputTextFlags flags = 0);
+bool input_text_with_hint(const RecordedAs& as, const char* label, const char* hint, std::string& text,
+                          ImGuiInputTextFlags flags = 0);
+bool input_text_multiline(const RecordedAs& as, const char* label, std::string& text, ImVec2 size,
+                          ImGuiInputTextFlags flags = 0);
+
+// Dear ImGui's number widgets of the same arguments, recorded as `as` says
+// with the number and its bounds: a dragged field as a number field, a
+// slider as a slider. The colour picker is recorded as a button of the
+// colour it picks, which is what it shows ("#RRGGBB").
+bool drag_int(const RecordedAs& as, const char* label, int* value, float speed, int minimum, int maximum,
+              const char* format = "%d", ImGuiSliderFlags flags = 0);
+bool slider_int(const RecordedAs& as, const char* label, int* value, int minimum, int maximum,
+                const char* format = "%d", ImGuiSliderFlags flags = 0);
+bool color_picker3(const RecordedAs& as, const char* label, float rgb[3], ImGuiColorEditFlags flags = 0);
+
+// What the user did with a button the interface paints itself.
+struct Press {
+  bool pressed = false;  // clicked (as the flags say), or pressed by assistive technology
+  bool hovered = false;
+  bool held = false;
+};
+// A button the caller paints over `min`–`max` (window points): the toolkit
+// item `id` is added there, kept alive while held across frames, senses
+// the pointer as ImGui::ButtonBehavior with `flags` does, and is recorded
+// as `as` says (a button unless it says otherwise) with the item, so that
+// assistive technology can press it. A dock's tab, grip or close button.
+Press button_at(const RecordedAs& as, ImGuiID id, ImVec2 min, ImVec2 max, ImGuiButtonFlags flags = 0);
+
+// A part of the window the interface paints that takes no input of its
+// own, from `min` to `max` (window points): a pane, a list's frame, a
+// panel's body, a drawn readout. Recorded as `as` says; `item` is the
+// toolkit item that senses input there, if any (the canvas).
+void region(const RecordedAs& as, ImVec2 min, ImVec2 max, ImGuiID item = 0);
+// The same for the toolkit item made last (a group, a child window just
+// ended, a text): recorded as `as` says, where it stands.
+void region(const RecordedAs& as);
+
+// A toolkit child window begun as ImGui::BeginChild begins it (ended with
+// ImGui::EndChild): to assistive technology the role and name `as` gives
+// (a pane unless it says a list), its rectangle recorded under its name.
+bool begin_child(const RecordedAs& as, const char* id, ImVec2 size, bool border = false, ImGuiWindowFlags flags = 0);
+
 // Dear ImGui's texts at the cursor (TextUnformatted, and TextWrapped at
 // the window's edge or the wrap position pushed), published to assistive
 // technology as plain texts (see `record_text`).
 void text(std::string_view text);
 void text_wrapped(std::string_view text);
+// The same, a text a client reads by name (a dialog's message, a
+// readout), recorded as `as` says as well: named by what it says unless
+// `as` names it.
+void text(const RecordedAs& as, std::string_view text);
+void text_wrapped(const RecordedAs& as, std::string_view text);
 
 // A text item at the cursor, as large as its layout.
 Status shaped_text(Window& window, const LayoutJob& job, ImU32 color);
