@@ -128,7 +128,12 @@ void show_view_options_menu(AppState& state, uikit::Window& window) {
 }
 
 void show_menu_bar(AppState& state, uikit::Window& window) {
-  const bool rtl = right_to_left_language(state.ui.language);
+  // The menus read from the right in Arabic alone: there "File" stands at
+  // the right end, a menu is at least 320 points wide and its rows hug its
+  // right edge. In every other language, Hebrew included, they keep the
+  // left-to-right arrangement (their labels are still laid out in reading
+  // order).
+  const bool rtl = state.ui.language == "ar";
   std::shared_ptr<const std::vector<Menu>> menus = menus_for(state);
   std::vector<const Menu*> order;
   for (const Menu& m : *menus) order.push_back(&m);

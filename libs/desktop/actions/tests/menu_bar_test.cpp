@@ -73,9 +73,10 @@ TEST(MenuBar, HiddenItemsAndShowAll) {
 }
 
 // The Help menu's labels are short: its rows take the menu's least width,
-// 240 points, 320 in Arabic.
+// 240 points, 320 in Arabic alone (Hebrew keeps 240).
 TEST(MenuBar, MenusKeepTheirLeastWidth) {
-  for (const auto& [language, least] : {std::pair<std::string_view, float>{"en", 240}, {"ar", 320}}) {
+  for (const auto& [language, least] :
+       {std::pair<std::string_view, float>{"en", 240}, {"ar", 320}, {"he", 240}}) {
     Bar bar;
     ASSERT_TRUE(bar.window);
     bar.state.ui.language = std::string(language);
