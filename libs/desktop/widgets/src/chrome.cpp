@@ -141,13 +141,26 @@ std::string app_bar_title(const AppState& state) {
 
 namespace {
 
+// Where the application bar's two parts end: the x past the menus
+// (their right end, or their left end in Arabic) and the x where the
+// right-hand group begins (its left end, or its right end in Arabic).
+struct AppBarParts {
+  float menus_end = 0;
+  float group_begin = 0;
+};
+
+constexpr std::string_view kGroupWidthReason = "app bar: the right-hand controls changed width";
+
 // The menus at the left and the group at the right: the language toggle,
-// Share, the workspace menu and the search field look-alike. In Arabic and
-// Hebrew the bar is mirrored: Home and the menus at the right, the group
-// from the left edge.
-void app_bar_contents(AppState& state, uikit::Window& window, float left, float right, const BarColors& c) {
+// Share, the workspace menu and the search field look-alike. In Arabic the
+// bar is mirrored: Home and the menus at the right, the group from the left
+// edge. The group stands against the bar's far edge, or just past the menus
+// where the bar is narrower than both (the bar then scrolls): its width is
+// kept from the frame before, and a frame whose group came out of another
+// width is built again.
+AppBarParts app_bar_contents(AppState& state, uikit::Window& window, float left, float right, const BarColors& c) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const bool rtl = right_to_left_language(state.ui.language);
+  const bool rtl = state.ui.language == "ar";
   const ImVec2 start = ImGui::GetCursorScreenPos();
   ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + 6));
   std::vector<std::function<void()>> menus;
@@ -162,13 +175,20 @@ void app_bar_contents(AppState& state, uikit::Window& window, float left, float 
       bar_services(state).menu_bar(state, window);
       ImGui::PopStyleVar();
     });
+  ImGui::BeginGroup();
   uikit::directed_row("app_bar_menus", rtl, menus, [](std::size_t) { ImGui::SameLine(0, 6); });
+  ImGui::EndGroup();
+  const float menus_end = rtl ? ImGui::GetItemRectMin().x : ImGui::GetItemRectMax().x;
 
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID width_key = ImGui::GetID("app_bar_group_width");
+  const float remembered = storage->GetFloat(width_key, 0);
   // From the right edge leftwards (from the left edge rightwards when
   // mirrored).
-  uikit::EdgeCursor place{rtl ? left + 4 : right - 4, !rtl};
+  const float edge = rtl ? left : std::max(right, menus_end + remembered);
+  uikit::EdgeCursor place{edge, !rtl};
   const float cy = start.y + 18;
-  ImGui::SetCursorScreenPos(ImVec2(place.take(125), cy - 9));
+  ImGui::SetCursorScreenPos(ImVec2(place.take(125, 4), cy - 9));
   WidgetResponse search = allocate("app_search", 125, 18);
   dl->AddRectFilled(search.min, search.max, c.at(4), 1);
   dl->AddRect(search.min, search.max, c.at(23), 1);
@@ -205,6 +225,13 @@ void app_bar_contents(AppState& state, uikit::Window& window, float left, float 
   if (lang.clicked)
     (void)run_command_from_gui(state, "app.language",
                                json::Value::object({{"lang", state.ui.language == "ar" ? "" : "ar"}}));
+
+  const float width = std::abs(place.edge - edge);
+  if (std::abs(width - remembered) > 0.5f) {
+    storage->SetFloat(width_key, width);
+    (void)window.discard_frame(kGroupWidthReason);
+  }
+  return {menus_end, place.edge};
 }
 
 }  // namespace
@@ -215,10 +242,15 @@ void show_app_bar(AppState& state, uikit::Window& window, ImRect& region) {
   show_bar_panel(panel, region, [&](const ImRect& content) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const float left = content.Min.x, right = content.Max.x, top = content.Min.y;
-    bar_scroll_area("app_bar_scroll", content, [&] { app_bar_contents(state, window, left, right, c); });
+    AppBarParts parts;
+    bar_scroll_area("app_bar_scroll", content, [&] { parts = app_bar_contents(state, window, left, right, c); });
     uikit::BidiTextRef title = uikit::layout_bidi_text(window, app_bar_title(state), text_format(11.5f, c.at(7)));
     const float cx = (left + right) / 2;
-    if (cx - title->width / 2 > left + 12 && cx + title->width / 2 < right - 12)
+    // Centred on the bar, and only where it covers neither the menus nor
+    // the right-hand group.
+    const float free_from = std::max(left, std::min(parts.menus_end, parts.group_begin));
+    const float free_to = std::min(right, std::max(parts.menus_end, parts.group_begin));
+    if (cx - title->width / 2 > free_from + 12 && cx + title->width / 2 < free_to - 12)
       centre_text(window, dl, *title, ImVec2(cx, top + 18));
     const ImRect whole = ImGui::GetCurrentWindow()->Rect();
     dl->PushClipRect(whole.Min, whole.Max, false);

@@ -9,6 +9,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/chrome.hpp"
 #include "qw/desktop/widgets/colour_actions.hpp"
 #include "qw/desktop/widgets/tools_panel.hpp"
@@ -262,6 +263,47 @@ TEST_F(Bars, InArabicTheBarsRunFromTheRight) {
   click("docclose1");
   EXPECT_EQ(commands(), std::vector<std::string>{"file.close"});
   EXPECT_EQ(state.engine.slots.size(), 1u);
+}
+
+// The application bar is mirrored in Arabic alone: in Hebrew Home and the
+// menus stay at the left and the language toggle at the right.
+TEST_F(Bars, TheApplicationBarIsMirroredInArabicAlone) {
+  for (const char* language : {"", "he", "ar"}) {
+    state.ui.language = language;
+    for (int i = 0; i < 3; ++i) frame();
+    const auto home = find_widget_rect(window->widget_store(), "app_home");
+    const auto toggle = find_widget_rect(window->widget_store(), "app_language");
+    ASSERT_TRUE(home && toggle);
+    EXPECT_EQ(home->min.x > toggle->min.x, std::string_view(language) == "ar") << language;
+  }
+}
+
+// The right-hand group keeps its width from the frame before: a workspace
+// of a longer name widens it, and that frame is built again once, after
+// which the bar stays still. Where the bar is narrower than the menus and
+// the group together, the group stands past the menus, not over them (the
+// bar then scrolls).
+TEST_F(Bars, TheRightHandGroupFollowsItsWidth) {
+  for (int i = 0; i < 3; ++i) frame();
+  const WidgetRect before = *find_widget_rect(window->widget_store(), "app_language");
+  EXPECT_EQ(window->discard_reason(), "");
+  state.ui.workspace = "Printing and Proofing";
+  frame();
+  EXPECT_EQ(window->discard_reason(), "app bar: the right-hand controls changed width");
+  const WidgetRect after = *find_widget_rect(window->widget_store(), "app_language");
+  EXPECT_LT(after.min.x, before.min.x - 50);
+  frame();
+  EXPECT_EQ(window->discard_reason(), "");
+
+  // Menus 700 wide in a bar of 1000: no room for both.
+  bar_services(state).menu_bar = [](AppState&, uikit::Window& w) {
+    (void)allocate("wide_menus", 700, 22);
+    (void)w;
+  };
+  for (int i = 0; i < 3; ++i) frame();
+  const WidgetRect menus = *find_widget_rect(window->widget_store(), "wide_menus");
+  const WidgetRect toggle = *find_widget_rect(window->widget_store(), "app_language");
+  EXPECT_GE(toggle.min.x, menus.max.x);
 }
 
 TEST_F(Bars, ToolButtonsAndTheFooterRunTheirCommands) {
