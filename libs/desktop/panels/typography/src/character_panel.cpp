@@ -282,10 +282,16 @@ std::string variable_font_style(std::string_view base, std::span<const AxisSetti
   std::string text = std::string(base) + " {";
   for (std::size_t i = 0; i < axes.size(); ++i) {
     if (i > 0) text += ",";
-    const double rounded = std::round(axes[i].value);
-    text += axes[i].tag + ":" + fmt::format("{}", rounded == 0 ? 0.0 : rounded);
+    const double value = axes[i].value;
+    text += axes[i].tag + ":" + fmt::format("{}", value == 0 ? 0.0 : value);
   }
   return text + "}";
+}
+
+double axis_slider_value(double moved_to, double min, double max) {
+  if (!(max > min)) return min;
+  const double steps = std::floor(max - min);
+  return min + std::clamp(std::round(moved_to - min), 0.0, steps);
 }
 
 namespace {
@@ -317,11 +323,12 @@ void variable_font_block(AppState& state, uikit::Window& window, const std::stri
     const std::string id = "vf_" + axes[i].tag;
     float v = static_cast<float>(settings[i].value);
     ImGui::SetNextItemWidth(slider);
-    if (ImGui::SliderFloat(("##" + id).c_str(), &v, axes[i].min, axes[i].max, "%.0f")) {
-      settings[i].value = v;
+    // Whole steps from the axis's minimum.
+    if (ImGui::SliderFloat(("##" + id).c_str(), &v, axes[i].min, axes[i].max, "%g")) {
+      settings[i].value = axis_slider_value(v, axes[i].min, axes[i].max);
       changed = true;
     }
-    uikit::record_last_item_as(id, fmt::format("{}", std::round(settings[i].value)));
+    uikit::record_last_item_as(id, fmt::format("{}", settings[i].value));
     block.end(height, block.across.width);
   }
   ImGui::PopStyleVar();

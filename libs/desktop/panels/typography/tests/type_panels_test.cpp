@@ -76,11 +76,27 @@ TEST(CharacterPanel, VariableFontStyleText) {
     const char* style;
   };
   const Case cases[] = {
-      {"Bold", {{"wght", 699.5}, {"wdth", 85}}, "Bold {wght:700,wdth:85}"},
-      {"Regular", {{"wght", 400.4}}, "Regular {wght:400}"},
-      {"Italic", {{"slnt", -0.5}, {"opsz", -0.4}}, "Italic {slnt:-1,opsz:0}"},
+      {"Bold", {{"wght", 700}, {"wdth", 85}}, "Bold {wght:700,wdth:85}"},
+      // A value is written as it is: an axis from 62.5 steps by whole
+      // numbers from there.
+      {"Regular", {{"wdth", 99.5}}, "Regular {wdth:99.5}"},
+      {"Italic", {{"slnt", -1}, {"opsz", -0.0}}, "Italic {slnt:-1,opsz:0}"},
   };
   for (const Case& c : cases) EXPECT_EQ(variable_font_style(c.base, c.axes), c.style) << c.style;
+}
+
+// A slider sets its axis to the minimum plus a whole number, the nearest to
+// where it was moved, within the range.
+TEST(CharacterPanel, AxisSlidersStepByWholeNumbersFromTheMinimum) {
+  struct Case {
+    double moved_to, min, max, set;
+  } cases[] = {
+      {400.4, 100, 900, 400}, {400.6, 100, 900, 401}, {900, 100, 900, 900},  {100, 100, 900, 100},
+      {80.2, 62.5, 100, 80.5}, {63.4, 62.5, 100, 63.5}, {100, 62.5, 100, 99.5}, {-5.4, -10, 0, -5},
+      {50, 50, 50, 50},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(axis_slider_value(c.moved_to, c.min, c.max), c.set) << c.moved_to << " in " << c.min << "-" << c.max;
 }
 
 TEST(ParagraphPanel, FieldsAndDirection) {

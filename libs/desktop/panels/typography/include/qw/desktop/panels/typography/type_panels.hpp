@@ -50,13 +50,15 @@ void show_character_grid_rows(AppState& state, uikit::Window& window, const json
 void show_paragraph_grid_rows(AppState& state, uikit::Window& window, const json::Value& para);
 
 // The font style a variable face's axes write: the base name, a space and
-// every axis as tag:value, the value rounded to a whole number (halves
-// away from zero), joined by "," in braces ("Bold {wght:700,wdth:85}").
+// every axis as tag:value, joined by "," in braces ("Bold {wght:700,wdth:85}").
 struct AxisSetting {
   std::string tag;
   double value = 0;
 };
 std::string variable_font_style(std::string_view base, std::span<const AxisSetting> axes);
+// Where an axis slider moved to `moved_to` sets the axis: its minimum plus
+// a whole number of steps of 1, the nearest, never past the maximum.
+double axis_slider_value(double moved_to, double min, double max);
 
 void show_character_panel(AppState& state, uikit::Window& window);
 
