@@ -124,14 +124,15 @@ void data_source_rows(AppState& state, uikit::Window& window, const doc::DataMer
   if (has_source) caption_label(window, merge.sources.front().name, 11.5f, strong);
   else caption_label(window, tr(state, "No data source"), 11, weak);
   if (push_button(window, "dm_select_source", tr(state, "Select Data Source\xE2\x80\xA6")).clicked) {
-    // A cancelled chooser links nothing and says how else a source comes.
+    // A cancelled chooser, or none in this run, links nothing and says how
+    // else a source comes.
     CommandOutcome asked = choose_file_to_open(
         state, "Select Data Source", "dataMerge",
         [](AppState& s, const std::string& path) {
           return run_command_from_gui(s, "data.source.select", json::Value::object({{"path", path}}));
         },
         [](AppState& s) { s.status = std::string(kControlHint); });
-    if (!asked) state.status = asked.error() + ". " + std::string(kControlHint);
+    if (!asked) state.status = std::string(kControlHint);
   }
   ImGui::SameLine();
   if (push_button(window, "dm_update", tr(state, "Update"), has_source).clicked)

@@ -49,8 +49,7 @@ TEST(DataMergePanel, WithoutASourceOrChooser) {
   // No file chooser: the status says how to pass a source, nothing runs.
   ASSERT_TRUE(h.click("dm_select_source"));
   EXPECT_TRUE(h.sent().empty());
-  EXPECT_EQ(h.state.status, "Select Data Source: this run has no file dialogs (QUIREWRIGHT_NO_FILE_CHOOSER=1), so no file "
-                            "was chosen. Pass csv, rows, or bytes from the control channel.");
+  EXPECT_EQ(h.state.status, "Pass csv, rows, or bytes from the control channel.");
 }
 
 // The chooser is asked for a data source; a cancel, whether it comes at
