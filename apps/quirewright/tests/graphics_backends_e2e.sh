@@ -35,7 +35,6 @@ confirmed() {
   fail "the start was never confirmed: $(cat "$QUIREWRIGHT_CONFIG_DIR/gpu.json")"
 }
 status_text() { app --method ui.inspect | jq -r '.status // ""'; }
-version=$("$qw" --version | head -1 | sed 's/.* //')
 
 # --- the cover from each back end ---------------------------------------------
 vulkan_in_build=1
@@ -66,6 +65,11 @@ for backend in vulkan gl; do
   export QUIREWRIGHT_GPU_BACKEND=gl
 done
 unset QUIREWRIGHT_GPU_BACKEND
+# The package version the running program writes into its record (the
+# display version --version prints plays no part there).
+version=$(jq -r .version "$t/config-vulkan/gpu.json")
+[ -n "$version" ] && [ "$version" != "$("$qw" --version | head -1 | sed 's/.* //')" ] ||
+  fail "gpu.json's version is the display version: $(cat "$t/config-vulkan/gpu.json")"
 if [ "$vulkan_in_build" = 1 ]; then
   # Both are 1440 × 900 screenshots of the same interface and page image;
   # the rasterisers may round an edge or a glyph's pixel differently.

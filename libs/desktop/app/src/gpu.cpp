@@ -155,12 +155,8 @@ std::optional<GpuStartup> choose_graphics_backend(const std::optional<std::files
     log::warn(kTarget, "graphics: the last start with {} never showed a frame; trying {} (failed so far: {})",
               gpu_backend_display_name(*gpu.fell_back_from), gpu_backend_display_name(chosen),
               failed_list(gpu.state.failed));
-  else if (backend_variable)
-    log::info(kTarget, "graphics: {} (the start-up choice: {} names no back end {} draws with)",
-              gpu_backend_display_name(chosen), kGpuBackendVariable, kToolkitName);
   else
-    log::info(kTarget, "graphics: {} (the start-up choice; set {} to choose)", gpu_backend_display_name(chosen),
-              kGpuBackendVariable);
+    log::info(kTarget, "graphics: {} ({} overrides)", gpu_backend_display_name(chosen), kGpuBackendVariable);
   return gpu;
 }
 

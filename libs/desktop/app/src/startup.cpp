@@ -142,7 +142,7 @@ int run_desktop_program(int argc, char** argv) {
   if (logger && config) {
     auto opened = open_log_file(*logger, *config / "logs");
     if (opened)
-      log::info(kLog, "{} {}, log file {}", kProductName, kDisplayVersion, opened->string());
+      log::info(kLog, "{} {}, log file {}", kProductName, kPackageVersion, opened->string());
     else
       log::warn(kLog, "no log file: {}", opened.error());
   }
@@ -165,7 +165,7 @@ int run_desktop_program(int argc, char** argv) {
 
   StartupOptions options;
   options.files = std::move(line.files);
-  options.gpu = choose_graphics_backend(gpu_path, kDisplayVersion);
+  options.gpu = choose_graphics_backend(gpu_path, kPackageVersion);
   // Without a choice the back-end variable picks (the window's default).
   if (options.gpu) uikit::set_window_backends(allowed_backends(*options.gpu));
   options.control_port = line.control_port;

@@ -24,7 +24,7 @@ std::string record(std::string_view trying, std::vector<std::string_view> failed
 }
 
 TEST(GpuChoice, TheRecordAcrossStarts) {
-  const std::string info_vulkan = "INFO graphics: Vulkan (the start-up choice; set QUIREWRIGHT_GPU_BACKEND to choose)";
+  const std::string info_vulkan = "INFO graphics: Vulkan (QUIREWRIGHT_GPU_BACKEND overrides)";
   struct Case {
     const char* name;
     std::optional<std::string> before;  // none: no file
@@ -41,7 +41,7 @@ TEST(GpuChoice, TheRecordAcrossStarts) {
        record("\"vulkan\"", {}),
        "WARN graphics: the last start with OpenGL never showed a frame; trying Vulkan (failed so far: [])"},
       {"confirmed after a fall-back", record("null", {"vulkan"}), GpuBackend::gl, std::nullopt,
-       record("\"gl\"", {"vulkan"}), "INFO graphics: OpenGL (the start-up choice; set QUIREWRIGHT_GPU_BACKEND to choose)"},
+       record("\"gl\"", {"vulkan"}), "INFO graphics: OpenGL (QUIREWRIGHT_GPU_BACKEND overrides)"},
       {"another version", record("null", {"vulkan"}, "0.7.9"), GpuBackend::vulkan, std::nullopt,
        record("\"vulkan\"", {}), info_vulkan},
       {"metal dropped", record("null", {"metal", "gl"}), GpuBackend::vulkan, std::nullopt,
@@ -55,7 +55,7 @@ TEST(GpuChoice, TheRecordAcrossStarts) {
        "WARN graphics: the last start with Vulkan never showed a frame; trying OpenGL (failed so far: [Vulkan])"},
       {"map form, other keys, any order", R"({"note": 1, "failed": [{"vulkan": null}], "version": "0.8.0"})",
        GpuBackend::gl, std::nullopt, record("\"gl\"", {"vulkan"}),
-       "INFO graphics: OpenGL (the start-up choice; set QUIREWRIGHT_GPU_BACKEND to choose)"},
+       "INFO graphics: OpenGL (QUIREWRIGHT_GPU_BACKEND overrides)"},
       {"not JSON", "{", GpuBackend::vulkan, std::nullopt, record("\"vulkan\"", {}), info_vulkan},
       // What a write cut short leaves: no record, and the start goes on
       // with Vulkan and a whole record.
@@ -93,13 +93,11 @@ TEST(GpuChoice, VariableTurnsTheMechanismOff) {
               "fallback is off");
     EXPECT_FALSE(std::filesystem::exists(path));
   }
-  // A value naming nothing the toolkit draws with leaves it on, and the log
-  // says so.
+  // A value naming nothing the toolkit draws with leaves it on.
   {
     GpuLog log;
     EXPECT_TRUE(choose_graphics_backend(path, "0.8.0", std::string("webgpu, dx12")));
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"INFO graphics: Vulkan (the start-up choice: QUIREWRIGHT_GPU_BACKEND "
-                                                    "names no back end the window toolkit draws with)"});
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"INFO graphics: Vulkan (QUIREWRIGHT_GPU_BACKEND overrides)"});
   }
   EXPECT_TRUE(std::filesystem::exists(path));
   // Without a path the choice is still made, and nothing is written.

@@ -1,7 +1,8 @@
 #pragma once
-// The program's version, the one every place shows: the desktop program's
-// log, "--version", splash and About window, the command line and the MCP
-// server.
+// The program's version, the one every place shows: "--version", the
+// desktop program's splash and About window, the command line and the MCP
+// server. (The desktop program's log-file line and its graphics start-up
+// record carry the package version beside it.)
 #include <string_view>
 
 namespace qw {

@@ -20,6 +20,9 @@ namespace qw::desktop {
 
 inline constexpr std::string_view kProductName = "Omvex Rodove";
 inline constexpr std::string_view kDisplayVersion = kProductVersion;
+// The package version: the log line that names the log file and the
+// graphics start-up record (gpu.json) carry it, not the display version.
+inline constexpr std::string_view kPackageVersion = "0.8.0";
 inline constexpr std::string_view kReleaseStage = "Alpha";
 inline constexpr std::string_view kApplicationId = "com.omvex.omlayout";
 inline constexpr std::string_view kProductPage = links::kProductPage;
