@@ -75,6 +75,9 @@ bool shortcut_matches_press(const uikit::Modifiers& wanted, int wanted_key, cons
 
 void dispatch_keyboard_shortcuts(AppState& state, const ShortcutFrame& frame) {
   if (frame.widget_has_keyboard || modal_holds_keyboard(state) || !frame.events) return;
+  // An open drop-down or menu takes the keys typed while it shows: Ctrl+A
+  // selects its field's text, never the story's.
+  if (frame.popup_open) return;
   const bool captured = engine::check_tool_captures_keyboard(state.engine);
   // A copy: running a command may change the frame's list.
   const std::vector<uikit::Event> events = *frame.events;
@@ -103,6 +106,7 @@ void dispatch_keyboard_shortcuts(AppState& state, uikit::Window& window) {
   ShortcutFrame frame;
   frame.events = &window.frame_events();
   frame.widget_has_keyboard = ImGui::GetIO().WantTextInput;
+  frame.popup_open = popup_holds_keyboard();
   frame.consume = [&window](int key, const uikit::Modifiers& mods) {
     (void)uikit::consume_key_presses(window.frame_events(), ImGui::GetIO(), key,
                                      [&](const uikit::Modifiers& m) { return m == mods; });

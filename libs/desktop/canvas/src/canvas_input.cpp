@@ -343,12 +343,12 @@ bool tool_key(AppState& state, const uikit::Event& e) {
 }
 
 // Keys, clipboard keys, text and the input method, unless a text field
-// of the interface or a modal window (an open dialog, with a field of it
-// focused or not) holds the keyboard.
+// of the interface, an open drop-down or menu, or a modal window (an open
+// dialog, with a field of it focused or not) holds the keyboard.
 void canvas_keys(CanvasPass& c) {
   AppState& state = c.state;
   CanvasGestures& g = c.g;
-  if (c.text_field || modal_holds_keyboard(state)) return;
+  if (c.text_field || modal_holds_keyboard(state) || popup_holds_keyboard()) return;
   bool typing = canvas_typing(state);
   for (const uikit::Event& e : c.window.frame_events()) {
     bool command = (e.mods & uikit::kModCtrl) != 0;

@@ -29,6 +29,10 @@ uikit::Modifiers held_modifiers(const ImGuiIO& io) {
 
 bool modal_holds_keyboard(const AppState& state) { return state.dialog || state.transients.quick_apply_query; }
 
+bool popup_holds_keyboard() {
+  return ImGui::GetCurrentContext() && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+}
+
 // ---- Records ----
 
 double animation_start(uikit::WidgetStore& store, StateId about, double now) {

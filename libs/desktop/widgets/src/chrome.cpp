@@ -197,6 +197,10 @@ AppBarParts app_bar_contents(AppState& state, uikit::Window& window, float left,
   uikit::BidiTextRef search_text = uikit::layout_bidi_text(window, tr(state, "Search"), text_format(11, c.at(9)));
   uikit::draw_bidi_text(window, dl, *search_text,
                         ImVec2(search.min.x + 20, std::round(cy - search_text->height / 2)));
+  // A click opens Quick Apply, whose field takes what is typed next: the
+  // field is a look-alike, and the letters typed after a click on it ran
+  // the tools' shortcuts.
+  if (search.clicked) (void)run_command_from_gui(state, "app.palette", json::Value::empty_object());
 
   const std::string workspace = std::string(tr(state, state.ui.workspace)) + " \u25BE";
   uikit::BidiTextRef ws = uikit::layout_bidi_text(window, workspace, semibold_format(11.5f, c.at(7)));

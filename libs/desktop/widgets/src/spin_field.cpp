@@ -332,6 +332,7 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
   ImGui::SetNextItemWidth(std::max(1.0f + 2 * kTextInset, text_x1 - text_x0));
   if (!spec.enabled) ImGui::BeginDisabled();
+  if (spec.take_focus && spec.enabled) ImGui::SetKeyboardFocusHere();
   ImGui::InputText("##te", text_buf, sizeof text_buf, ImGuiInputTextFlags_AutoSelectAll);
   const bool deactivated = ImGui::IsItemDeactivated();
   const bool now_focused = ImGui::IsItemActive();

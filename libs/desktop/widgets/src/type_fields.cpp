@@ -250,6 +250,8 @@ void kerning_field(AppState& state, uikit::Window& window, std::string_view id, 
   spec.max = 10000;
   spec.step = 5;
   spec.width = 90;
+  // The list opens with its field ready for a value typed at once.
+  spec.take_focus = ImGui::IsWindowAppearing();
   const SpinResult result = spin_field(window, spec);
   if (const auto* set = std::get_if<SpinSet>(&result)) {
     json::Value value = std::isfinite(set->value) ? json::Value(set->value) : json::Value();

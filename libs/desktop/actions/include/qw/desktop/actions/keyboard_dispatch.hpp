@@ -21,6 +21,7 @@ namespace qw::desktop {
 struct ShortcutFrame {
   const std::vector<uikit::Event>* events = nullptr;
   bool widget_has_keyboard = false;
+  bool popup_open = false;  // a drop-down or menu shows, and holds the keyboard
   // Takes a press (key and modifiers exactly) out of the frame.
   std::function<void(int key, const uikit::Modifiers& mods)> consume;
 };

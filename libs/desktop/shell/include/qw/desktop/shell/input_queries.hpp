@@ -48,6 +48,11 @@ WheelGesture update_wheel_gesture(uikit::WidgetStore& store, const std::vector<u
 // Apply palette) holds the keyboard: every key goes to it, none to the
 // canvas or to the shortcuts, whether or not one of its fields is focused.
 bool modal_holds_keyboard(const AppState& state);
+// Whether a drop-down, menu or list of the interface is open in the
+// current toolkit context: it holds the keyboard as a modal window does, so
+// the keys typed while it shows go to it (its entry field, if it has one)
+// and never to the canvas, the tools or the shortcuts.
+bool popup_holds_keyboard();
 
 struct DroppedFiles {
   std::vector<std::string> paths;

@@ -49,6 +49,9 @@ struct SpinFieldSpec {
   bool spin_buttons = true;
   bool enabled = true;
   bool derived = false;  // an automatic value, shown in parentheses
+  // The text takes the keyboard focus this frame: the entry field of a
+  // drop-down, in the frame it opens, so that what is typed next edits it.
+  bool take_focus = false;
   // Right to left: the arrows at the right end, the presets at the left.
   bool mirrored = false;
 };
