@@ -207,6 +207,8 @@ TEST(RunEntries, EveryCommandFormOfTheMenusTakesAValidValueInEachField) {
         case FormEditor::parent: typed.set(f.key, "A"); break;
         case FormEditor::number: typed.set(f.key, "1"); break;
         case FormEditor::list: typed.set(f.key, "1, 2, 3, 4"); break;
+        case FormEditor::number_or_list: typed.set(f.key, "1"); break;
+        case FormEditor::colour: typed.set(f.key, "0, 100, 100, 0"); break;
         case FormEditor::text: break;  // any text is the command's to judge
       }
     }
@@ -220,6 +222,8 @@ TEST(RunEntries, EveryCommandFormOfTheMenusTakesAValidValueInEachField) {
         case FormEditor::parent: EXPECT_TRUE(v && v->is_string()) << where; break;
         case FormEditor::number: EXPECT_TRUE(v && v->is_number()) << where; break;
         case FormEditor::list: EXPECT_TRUE(v && v->is_array() && v->as_array()->size() == 4) << where; break;
+        case FormEditor::number_or_list: EXPECT_TRUE(v && v->is_number()) << where; break;
+        case FormEditor::colour: EXPECT_TRUE(v && v->is_object() && v->find("k")) << where; break;
         case FormEditor::text: break;
       }
     }

@@ -100,9 +100,26 @@ bool is_number_type(std::string_view t) {
   return !first_word(t).empty();
 }
 
+// A colour as the engine reads one: "#rrggbb" first among its forms.
+bool is_colour_type(std::string_view t) { return t.starts_with("\"#rrggbb\""); }
+
+// A number, or a list in its place ("number|[t,l,b,r]").
+bool is_number_or_list_type(std::string_view t) {
+  const std::vector<std::string_view> parts = alternatives(t.substr(0, t.find_first_of(" \t\n\r\f\v(;")));
+  bool number = false, list = false;
+  for (std::string_view part : parts) {
+    if (is_number_word(part)) number = true;
+    else if (part.starts_with('[')) list = true;
+    else return false;
+  }
+  return number && list;
+}
+
 FormEditor editor_of(const CommandFormField& field) {
   if (field.key == "parent") return FormEditor::parent;
   if (field.is_bool) return FormEditor::boolean;
+  if (is_colour_type(field.type_text)) return FormEditor::colour;
+  if (is_number_or_list_type(field.type_text)) return FormEditor::number_or_list;
   if (field.type_text.starts_with('[')) return FormEditor::list;
   if (!field.choices.empty()) return FormEditor::choice;
   if (is_number_type(field.type_text)) return FormEditor::number;
@@ -203,9 +220,29 @@ std::string word_in_user_terms(std::string_view key, std::string_view word) {
   return out;
 }
 
+// A list's items as they are typed, parted by commas; a one-letter item
+// named for the side it stands for ("[t,l,b,r]": top, left, bottom, right).
+std::string list_items_in_user_terms(std::string items) {
+  static constexpr std::pair<std::string_view, std::string_view> kSides[] = {
+      {"t", "top"}, {"l", "left"}, {"b", "bottom"}, {"r", "right"}};
+  std::string out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = items.find(',', start);
+    std::string item(trim(std::string_view(items).substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+    for (const auto& [letter, side] : kSides)
+      if (item == letter) item = side;
+    out += (out.empty() ? "" : ", ") + item;
+    if (comma == std::string::npos) return out;
+    start = comma + 1;
+  }
+}
+
 }  // namespace
 
 std::string command_form_hint(std::string_view key, std::string_view type_text) {
+  // A colour: its forms as a person types them.
+  if (is_colour_type(type_text)) return "#ff8800, or C, M, Y, K (0\u2013100), or R, G, B (0\u2013255)";
   const TypeParts parts = split_type_text(type_text);
   std::string hint;
   bool or_empty = false;
@@ -225,11 +262,15 @@ std::string command_form_hint(std::string_view key, std::string_view type_text) 
   } else if (head.find('|') != std::string_view::npos && !head.starts_with('|')) {
     std::vector<std::string> words;
     for (std::string_view part : alternatives(head)) {
-      if (trim(part) == "null") {
+      part = trim(part);
+      if (part == "null") {
         or_empty = true;
         continue;
       }
-      if (!trim(part).empty()) words.push_back(word_in_user_terms(key, part));
+      if (part.starts_with('[') && part.ends_with(']'))
+        words.push_back(list_items_in_user_terms(std::string(part.substr(1, part.size() - 2))));
+      else if (!part.empty())
+        words.push_back(word_in_user_terms(key, part));
     }
     for (std::size_t i = 0; i < words.size(); ++i) hint += (i == 0 ? "" : " or ") + words[i];
   } else {
@@ -288,6 +329,27 @@ std::optional<json::Value> bare_list(std::string_view text) {
   return std::move(*read);
 }
 
+bool is_hex_digits(std::string_view s) {
+  return s.size() == 6 && std::ranges::all_of(s, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+// A colour typed as a person types one: six hexadecimal digits with or
+// without "#", four numbers (C, M, Y, K from 0 to 100) or three (R, G, B
+// from 0 to 255), parted by commas or spaces; none for anything else (a
+// name such as red, or the engine's own JSON forms, go as they are).
+std::optional<json::Value> typed_colour(std::string_view text) {
+  if (is_hex_digits(text)) return json::Value("#" + std::string(text));
+  if (text.starts_with('#') && is_hex_digits(text.substr(1))) return json::Value(std::string(text));
+  if (text.starts_with('[') || text.starts_with('{')) return std::nullopt;
+  std::optional<json::Value> list = bare_list(text);
+  if (!list) return std::nullopt;
+  const json::Array& items = *list->as_array();
+  if (!std::ranges::all_of(items, [](const json::Value& v) { return v.is_number(); })) return std::nullopt;
+  if (items.size() == 3) return list;
+  if (items.size() != 4) return std::nullopt;
+  return json::Value::object({{"c", items[0]}, {"m", items[1]}, {"y", items[2]}, {"k", items[3]}});
+}
+
 }  // namespace
 
 json::Value build_command_form_params(const std::vector<CommandFormField>& fields, const json::Value& values) {
@@ -302,7 +364,17 @@ json::Value build_command_form_params(const std::vector<CommandFormField>& field
     }
     const std::string_view trimmed = trim(*text);
     if (trimmed.empty()) continue;
+    if (field.editor == FormEditor::colour)
+      if (std::optional<json::Value> colour = typed_colour(trimmed)) {
+        params.set(field.key, std::move(*colour));
+        continue;
+      }
     Result<json::Value, json::ParseError> read = json::parse_text(trimmed);
+    if (field.editor == FormEditor::number_or_list && !(read && read->is_number()))
+      if (std::optional<json::Value> list = bare_list(trimmed); list && list->as_array()->size() > 1) {
+        params.set(field.key, std::move(*list));
+        continue;
+      }
     if (field.editor == FormEditor::list && (!read || !read->is_array()))
       if (std::optional<json::Value> list = bare_list(trimmed)) {
         params.set(field.key, std::move(*list));
@@ -387,7 +459,9 @@ void show_command_form_body(DialogFrame& frame) {
         case FormEditor::boolean: boolean_field(frame, field); break;
         case FormEditor::choice: {
           std::vector<DialogChoice> choices = {{"", "\u2014"}};
-          for (const std::string& c : field.choices) choices.push_back({c, tr(frame, c)});
+          // Each value labelled in words ("zoomIn" reads "Zoom in"); the
+          // value itself is what is stored and sent.
+          for (const std::string& c : field.choices) choices.push_back({c, tr(frame, humanize_attribute_key(c))});
           edit_json_choice_combo(frame, field.key, choices);
           break;
         }
@@ -396,6 +470,8 @@ void show_command_form_body(DialogFrame& frame) {
           break;
         case FormEditor::number:
         case FormEditor::list:
+        case FormEditor::number_or_list:
+        case FormEditor::colour:
         case FormEditor::text:
           edit_json_text_field(frame, field.key, 240, tr(frame, command_form_hint(field.key, field.type_text)));
           break;

@@ -74,6 +74,10 @@ TEST(CommandForm, DescriptionsGiveTheirFieldsInOrder) {
       // A member with an optional alternative may be left out, as the engine
       // reads it ("to?: index | by?: ±n").
       {"{mode: a | b?}", {text("mode", "a", true), text("b", "", true)}},
+      // A colour, and a number that may be a list in its place.
+      {"{color: \"#rrggbb\"|{c,m,y,k}(0..100)|[r,g,b], offset?: number|[t,l,b,r]}",
+       {field("color", "\"#rrggbb\"|{c,m,y,k}(0..100)|[r,g,b]", false, FormEditor::colour),
+        field("offset", "number|[t,l,b,r]", true, FormEditor::number_or_list)}},
       {"{path | json, fit?}", {text("path", "| json", false), text("fit", "", true)}},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_command_params_doc(c.doc), c.fields) << c.doc;
@@ -93,6 +97,29 @@ TEST(CommandForm, AListFieldTakesItsItemsWithOrWithoutBrackets) {
       {R"({"pages": "2, 4"})", R"({"pages": [2, 4]})"},
       {R"({"pages": "two"})", R"({"pages": "two"})"},
       {R"({"name": "1, 2"})", R"({"name": "1, 2"})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(build_command_form_params(fields, parse(c.values)), parse(c.sent)) << c.values;
+}
+
+// A colour is typed as a person types one, an offset as one number or one
+// for each side; other texts are sent as they read.
+TEST(CommandForm, AColourAndAnOffsetAreReadAsTyped) {
+  const std::vector<CommandFormField> fields =
+      parse_command_params_doc("{color: \"#rrggbb\"|{c,m,y,k}(0..100)|[r,g,b], offset?: number|[t,l,b,r]}");
+  struct Case {
+    std::string_view values, sent;
+  } cases[] = {
+      {R"({"color": "#FF8800"})", R"({"color": "#FF8800"})"},
+      {R"({"color": "ff8800"})", R"({"color": "#ff8800"})"},
+      {R"({"color": "0, 100, 100, 0"})", R"({"color": {"c": 0, "m": 100, "y": 100, "k": 0}})"},
+      {R"({"color": "0 100 100 0"})", R"({"color": {"c": 0, "m": 100, "y": 100, "k": 0}})"},
+      {R"({"color": "255, 136, 0"})", R"({"color": [255, 136, 0]})"},
+      {R"({"color": "red"})", R"({"color": "red"})"},
+      {R"({"color": "{\"c\": 10, \"m\": 0, \"y\": 0, \"k\": 0}"})", R"({"color": {"c": 10, "m": 0, "y": 0, "k": 0}})"},
+      {R"({"color": "1, 2"})", R"({"color": "1, 2"})"},
+      {R"({"offset": "6"})", R"({"offset": 6})"},
+      {R"({"offset": "6, 0, 6, 0"})", R"({"offset": [6, 0, 6, 0]})"},
+      {R"({"offset": "[1,2,3,4]"})", R"({"offset": [1, 2, 3, 4]})"},
   };
   for (const Case& c : cases) EXPECT_EQ(build_command_form_params(fields, parse(c.values)), parse(c.sent)) << c.values;
 }
@@ -143,8 +170,8 @@ TEST(CommandForm, AQuerysAnswerIsShownWhenItsFormCloses) {
 }
 
 // The form of a command whose description gives alternatives shows a row
-// for each of them, and a choice reads as the value it stands for.
-TEST(CommandForm, TheTransitionFormShowsEveryParameterAndItsChoicesAsWritten) {
+// for each of them; a choice is labelled in words and sends its value.
+TEST(CommandForm, TheTransitionFormShowsEveryParameterAndItsChoicesInWords) {
   AppState state = dialog_state(2);
   auto window = offscreen();
   ASSERT_TRUE(window);
@@ -152,7 +179,7 @@ TEST(CommandForm, TheTransitionFormShowsEveryParameterAndItsChoicesAsWritten) {
   open_dialog(state, "cmd:page.transition", parse(R"({"kind": "zoomIn"})"));
   d.frames();
   for (std::string_view key : {"pages", "spread", "all", "kind", "duration", "horizontal"}) (void)d.rect("dialog_" + std::string(key));
-  EXPECT_EQ(d.rect("dialog_kind").value, std::optional<std::string>("zoomIn"));
+  EXPECT_EQ(d.rect("dialog_kind").value, std::optional<std::string>("Zoom in"));
   d.retype("dialog_spread", "1");
   d.click("dialog_ok");
   ASSERT_FALSE(command_calls(state).empty());
@@ -182,6 +209,9 @@ TEST(CommandForm, HintsAreInAUsersWords) {
       {"dir", "folder to create", "folder to create"},
       {"anchor", "{p, in?, out?} (spread coords)", "{p, in?, out?}; spread coordinates"},
       {"ids", "", ""},
+      {"offset", "number|[t,l,b,r]", "a number or top, left, bottom, right"},
+      {"color", "\"#rrggbb\"|{c,m,y,k}(0..100)|[r,g,b]|{model: cmyk|rgb|gray, \u2026}(0..1)",
+       "#ff8800, or C, M, Y, K (0\u2013100), or R, G, B (0\u2013255)"},
   };
   for (const Case& c : cases) EXPECT_EQ(command_form_hint(c.key, c.type), c.hint) << c.key << ": " << c.type;
 }

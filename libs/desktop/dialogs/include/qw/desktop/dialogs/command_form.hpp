@@ -20,7 +20,11 @@ namespace qw::desktop {
 // the default, "n|null"), a list ("[x0,y0,x1,y1]", "[1-based]": typed
 // without its brackets too), the parent pages of the document (a
 // parameter "parent"), else a text.
-enum class FormEditor : std::uint8_t { text, number, list, parent, boolean, choice };
+// A text field reads what is typed as the parameter's type asks: `number`,
+// `list` (items with or without brackets), `number_or_list` (one number, or
+// several as a list: an offset for every side), `colour` (#rrggbb, or C, M,
+// Y and K, or R, G and B, typed as numbers).
+enum class FormEditor : std::uint8_t { text, number, list, parent, boolean, choice, number_or_list, colour };
 
 struct CommandFormField {
   std::string key;
