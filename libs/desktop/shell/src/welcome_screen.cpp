@@ -235,8 +235,9 @@ float community_card(AppState& state, uikit::Window& window, const UiRegion& are
   return card.max.y - y;
 }
 
-// One card per new-document preset, print, web and mobile, in table
-// order, in rows that wrap.
+// One card per print preset of the new-document presets, in table order,
+// in rows that wrap; the web, mobile and tablet sizes are the New Document
+// dialog's.
 void preset_cards(AppState& state, uikit::Window& window, const UiRegion& area, float y, const UiPalette& p,
                   bool rtl) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -245,6 +246,7 @@ void preset_cards(AppState& state, uikit::Window& window, const UiRegion& area, 
   std::optional<std::string_view> picked;
   std::size_t shown = 0;
   for (const doc::PagePreset& preset : doc::kPagePresets) {
+    if (preset.intent != doc::Intent::kPrint) continue;
     const std::size_t column = shown % per_row, row = shown / per_row;
     ++shown;
     const float step = kPresetSize.x + kPresetGap;

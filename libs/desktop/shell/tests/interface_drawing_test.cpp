@@ -134,17 +134,18 @@ TEST_F(DrawFixture, TheSecondWindowDrawsInItsOwnFrameAndLeavesTheFocusedViewLive
   EXPECT_EQ(load_ui_palette((*second)->widget_store()), load_ui_palette(window->widget_store()));
 }
 
-// Every new-document preset has its card, the web and mobile ones after
-// the print ones: only the eleven print presets had one.
+// The eleven print presets have a card each, in table order; the web,
+// mobile and tablet presets none.
 TEST_F(DrawFixture, TheWelcomeScreenCardsAreThePresetsInOrderAndItsButtonsRunTheirCommands) {
   window = nullptr;
   window = std::move(uikit::Window::open_offscreen(1440, 900).value());
   (void)frame();
   (void)frame();
   const char* presets[] = {"Letter", "Legal", "Tabloid", "Letter - Half", "A3", "A4",
-                           "A5", "A6", "B5", "Business Card", "Postcard", "Web 1920 \u00d7 1080",
-                           "Web 1366 \u00d7 768", "Web 1024 \u00d7 768", "Mobile 1080 \u00d7 1920",
-                           "Mobile 390 \u00d7 844", "Tablet 1024 \u00d7 1366"};
+                           "A5", "A6", "B5", "Business Card", "Postcard"};
+  for (const char* name : {"Web 1920 \u00d7 1080", "Web 1366 \u00d7 768", "Web 1024 \u00d7 768",
+                           "Mobile 1080 \u00d7 1920", "Mobile 390 \u00d7 844", "Tablet 1024 \u00d7 1366"})
+    EXPECT_FALSE(find_widget_rect(window->widget_store(), std::string("welcome.preset.") + name)) << name;
   std::optional<WidgetRect> last;
   for (const char* name : presets) {
     std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), std::string("welcome.preset.") + name);
