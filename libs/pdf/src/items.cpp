@@ -292,9 +292,10 @@ void draw_item(PdfExporter& ex, Surface& surface, const doc::Item& item, const T
             ex.options.tagged ? surface.begin_tagged("Figure") : std::nullopt;
         draw_placed_graphic(ex, surface, *graphic);
         if (mcid) {
-          surface.end_marked_content();
-          ex.tag_nodes.push_back(
-              {std::nullopt, StructElem{"Figure", "", item.alt_text, {McRef{ex.page_index, mcid->mcid, mcid->stream}}}});
+          std::vector<McRef> content;
+          for (const Surface::TaggedMark& m : surface.end_marked_content())
+            content.push_back(McRef{ex.page_index, m.mcid, m.stream});
+          ex.tag_nodes.push_back({std::nullopt, StructElem{"Figure", "", item.alt_text, std::move(content)}});
         }
         surface.pop();
       }

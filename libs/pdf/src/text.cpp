@@ -4,6 +4,7 @@
 // frame's filled rectangles, tables and placed notes.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <span>
 #include <vector>
@@ -117,6 +118,26 @@ void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, const ComposedLi
                              const ComposedStory& composition, std::span<const PlacedGlyph> glyphs, double y,
                              std::string_view text);
 
+// The glyphs' clusters (a glyph and the glyphs after it that carry no text
+// of their own at its offset) in the order of their text, each cluster's
+// glyphs as they were set.
+std::vector<PlacedGlyph> glyphs_in_text_order(const ComposedLine& line, std::span<const PlacedGlyph> glyphs) {
+  std::vector<std::pair<std::size_t, std::size_t>> clusters;
+  for (std::size_t i = 0; i < glyphs.size();) {
+    std::size_t end = i + 1;
+    while (end < glyphs.size() && glyphs[end].text_length == 0 &&
+           compose::glyph_text_start(line, glyphs[end]) == compose::glyph_text_start(line, glyphs[i]))
+      ++end;
+    clusters.emplace_back(i, end);
+    i = end;
+  }
+  std::ranges::stable_sort(clusters, {}, [&](const auto& c) { return compose::glyph_text_start(line, glyphs[c.first]); });
+  std::vector<PlacedGlyph> out;
+  out.reserve(glyphs.size());
+  for (const auto& [from, to] : clusters) out.insert(out.end(), glyphs.begin() + from, glyphs.begin() + to);
+  return out;
+}
+
 // A glyph run (glyphs of `line`, on the baseline offset `y`); in tagged
 // output marked as content of its paragraph.
 void draw_glyph_run(PdfExporter& ex, Surface& surface, const ComposedLine& line, const ComposedStory& composition,
@@ -124,11 +145,18 @@ void draw_glyph_run(PdfExporter& ex, Surface& surface, const ComposedLine& line,
   std::optional<Surface::TaggedMark> mcid;
   if (ex.options.tagged && ex.current_story && text.data() == ex.current_story_text.data())
     mcid = surface.begin_tagged("P");
+  // Right-to-left glyphs stand in visual order; the run shows its glyphs
+  // in the order of their text, so that content order reads as typed.
+  std::vector<PlacedGlyph> logical;
+  if (std::ranges::any_of(glyphs, [](const PlacedGlyph& g) { return g.rtl; })) {
+    logical = glyphs_in_text_order(line, glyphs);
+    glyphs = logical;
+  }
   draw_glyph_run_untagged(ex, surface, line, composition, glyphs, y, text);
   if (!mcid) return;
-  surface.end_marked_content();
   const std::uint64_t paragraph = paragraph_of(ex, *ex.current_story, text, compose::glyph_text_start(line, glyphs.front()));
-  ex.paragraph_spans[{*ex.current_story, paragraph}].push_back(McRef{ex.page_index, mcid->mcid, mcid->stream});
+  std::vector<McRef>& spans = ex.paragraph_spans[{*ex.current_story, paragraph}];
+  for (const Surface::TaggedMark& m : surface.end_marked_content()) spans.push_back(McRef{ex.page_index, m.mcid, m.stream});
 }
 
 void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, const ComposedLine& line,
@@ -144,7 +172,13 @@ void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, const ComposedLi
   const double ratio = f0.scale_x / f0.scale_y;
   const double k = s.skew != 0 ? -std::tan(s.skew * std::numbers::pi / 180.0) : 0.0;
   const Transform t{ratio, 0, k, 1, g0.x, baseline + y};
-  const Box run_box{g0.x, baseline - size, std::max(last.x + last.advance, g0.x + 1), baseline + 0.25 * size};
+  double left = g0.x, right = last.x + last.advance;
+  if (std::ranges::any_of(glyphs, [](const PlacedGlyph& g) { return g.rtl; }))
+    for (const PlacedGlyph& g : glyphs) {
+      left = std::min(left, g.x);
+      right = std::max(right, g.x + g.advance);
+    }
+  const Box run_box{left, baseline - size, std::max(right, left + 1), baseline + 0.25 * size};
 
   std::optional<Paint> fill = text_paint(ex, s.fill, t, run_box, s.fill_tint);
   std::optional<Paint> stroke;
@@ -227,6 +261,7 @@ void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, const ComposedLi
     p.text_end = ranges[i].second;
     const double advance = i + 1 < glyphs.size() ? glyphs[i + 1].x - glyphs[i].x : glyphs[i].advance;
     p.x_advance = static_cast<float>(advance * scale);
+    p.rtl = glyphs[i].rtl;
     out.push_back(p);
   }
   StrokeStyle st;
@@ -376,9 +411,16 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
   unpacked.reserve(frame.lines.size());
   for (const ComposedLine& line : frame.lines) unpacked.push_back(line.glyphs.unpack());
   fill_segments(ex, surface, collect_decoration_segments(composition, frame, unpacked, true));
+  struct Run {
+    std::size_t from = 0, to = 0;
+    std::optional<Transform> turn;
+    std::uint64_t text_start = std::numeric_limits<std::uint64_t>::max();
+  };
+  std::vector<Run> runs;
   for (std::size_t n = 0; n < frame.lines.size(); ++n) {
     const ComposedLine& line = frame.lines[n];
     const compose::UnpackedGlyphs& g = unpacked[n];
+    runs.clear();
     std::size_t i = 0;
     while (i < g.size()) {
       const PlacedGlyph& gi = g[i];
@@ -389,11 +431,9 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
       }
       if (frame.vertical) {
         // Sideways glyphs and tate-chu-yoko groups turn one by one.
-        if (const std::optional<Transform> turn = compose::compute_vertical_glyph_transform(
+        if (std::optional<Transform> turn = compose::compute_vertical_glyph_transform(
                 fi, gi, compose::glyph_y(line, i), compose::glyph_group(line, i), line.baseline)) {
-          surface.push_transform(*turn);
-          draw_glyph_run(ex, surface, line, composition, std::span<const PlacedGlyph>(g.data() + i, 1), g.y(i), text);
-          surface.pop();
+          runs.push_back({i, i + 1, turn, std::numeric_limits<std::uint64_t>::max()});
           ++i;
           continue;
         }
@@ -411,9 +451,23 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
           ++end;
         }
       }
-      draw_glyph_run(ex, surface, line, composition, std::span<const PlacedGlyph>(g.data() + i, end - i), g.y(i),
-                     text);
+      runs.push_back({i, end, std::nullopt, std::numeric_limits<std::uint64_t>::max()});
       i = end;
+    }
+    // A line with right-to-left text shows its runs in the order of their
+    // text, as each run shows its glyphs, so that content order (and the
+    // tagged paragraph's order of its pieces) reads as typed.
+    if (std::ranges::any_of(g, [](const PlacedGlyph& p) { return p.rtl; })) {
+      for (Run& r : runs)
+        for (std::size_t k = r.from; k < r.to; ++k)
+          r.text_start = std::min(r.text_start, compose::glyph_text_start(line, g[k]));
+      std::ranges::stable_sort(runs, {}, &Run::text_start);
+    }
+    for (const Run& r : runs) {
+      const std::span<const PlacedGlyph> run(g.data() + r.from, r.to - r.from);
+      if (r.turn) surface.push_transform(*r.turn);
+      draw_glyph_run(ex, surface, line, composition, run, g.y(r.from), text);
+      if (r.turn) surface.pop();
     }
   }
   fill_segments(ex, surface, collect_decoration_segments(composition, frame, unpacked, false));

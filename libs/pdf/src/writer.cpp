@@ -13,6 +13,7 @@
 #include "pdfa.hpp"
 #include "qw/base/fnv.hpp"
 #include "qw/base/utf16.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/base/xml_text.hpp"
 #include "srgb.hpp"
 
@@ -165,6 +166,22 @@ struct Surface::Impl {
   Transform ctm;                               // from the stream's own space
   std::uint32_t next_mcid = 0;
   int mask_depth = 0;  // inside the recording of a soft mask
+  std::uint64_t painted = 0;  // fills, strokes, images, forms and glyph shows so far
+
+  // Marked content open on this stream, innermost last. For tagged content
+  // (a tag), the MCIDs it holds and what show_glyphs needs to set spans of
+  // their own beside it: where its opening operator stands in `ops`, the
+  // groups open when it began, the paint count then, and whether a span
+  // beside it ended its sequence (to be opened again before more glyphs).
+  struct OpenMark {
+    std::string tag;  // empty for an artifact
+    std::vector<TaggedMark> marks;
+    std::size_t at = 0, opening = 0;
+    std::size_t groups = 0;
+    std::uint64_t painted = 0;
+    bool suspended = false;
+  };
+  std::vector<OpenMark> marks;
 
   struct Frame {
     enum class Kind : std::uint8_t { kState, kGroup } kind = Kind::kState;
@@ -180,6 +197,11 @@ struct Surface::Impl {
   std::vector<Frame> stack;
 
   explicit Impl(PdfWriter& w) : writer(w) {}
+
+  std::size_t group_frames() const {
+    return static_cast<std::size_t>(
+        std::ranges::count_if(stack, [](const Frame& f) { return f.kind == Frame::Kind::kGroup; }));
+  }
 
   std::string resource(const std::string& category, const std::string& prefix, const std::string& key,
                        const std::string& ref) {
@@ -440,6 +462,7 @@ Paint opacity_paint(const Paint& p) {
 
 void Surface::fill_path(const geom::CurvePath& path, const Paint& paint, float opacity, FillRule rule) {
   if (!has_segment(path)) return;
+  ++impl_->painted;
   if (translucent(paint)) {
     const Paint mask = opacity_paint(paint);
     push_soft_mask([&](Surface& s) { s.fill_path(path, mask, 1, rule); });
@@ -459,6 +482,7 @@ void Surface::fill_path(const geom::CurvePath& path, const Paint& paint, float o
 
 void Surface::stroke_path(const geom::CurvePath& path, const Paint& paint, const StrokeStyle& style) {
   if (!has_segment(path)) return;
+  ++impl_->painted;
   if (translucent(paint)) {
     const Paint mask = opacity_paint(paint);
     push_soft_mask([&](Surface& s) { s.stroke_path(path, mask, style); });
@@ -479,6 +503,7 @@ void Surface::stroke_path(const geom::CurvePath& path, const Paint& paint, const
 
 void Surface::draw_image(const PdfImageRef& image, double width, double height, bool) {
   if (!image) return;
+  ++impl_->painted;
   const std::string name =
       impl_->resource("XObject", "Im", fmt::format("img{}", image->object), fmt::format("{} 0 R", image->object));
   impl_->ops += fmt::format("q {} 0 0 {} 0 {} cm /{} Do Q\n", pdf_number(width), pdf_number(-height),
@@ -487,6 +512,7 @@ void Surface::draw_image(const PdfImageRef& image, double width, double height, 
 
 void Surface::draw_form(const PdfFormRef& form, double width, double height) {
   if (!form) return;
+  ++impl_->painted;
   const double bw = form->bbox.width(), bh = form->bbox.height();
   if (!(bw > 0) || !(bh > 0)) return;
   const std::string name =
@@ -502,6 +528,14 @@ void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector
   if (!font || glyphs.empty() || (!fill && !stroke)) return;
   const std::string fname = impl_->resource("Font", "F", fmt::format("font{}", font->object),
                                             fmt::format("{} 0 R", font->object));
+  // Tagged text content open on this stream sets its spans beside itself;
+  // while it has shown nothing, its own opening becomes the first span's.
+  Impl::OpenMark* mark = nullptr;
+  if (!impl_->marks.empty() && !impl_->marks.back().tag.empty() &&
+      impl_->marks.back().groups == impl_->group_frames())
+    mark = &impl_->marks.back();
+  bool mark_unused = mark && mark->painted == impl_->painted && !mark->suspended;
+  ++impl_->painted;
   std::string& ops = impl_->ops;
   ops += "q\n";
   if (fill) impl_->set_paint(*fill, false);
@@ -539,9 +573,15 @@ void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector
   auto same_text = [](const PdfGlyph& a, const PdfGlyph& b) {
     return a.text_start == b.text_start && a.text_end == b.text_end;
   };
+  // The clusters (the glyphs that share one piece of text) and the text
+  // each one carries of its own.
+  struct Cluster {
+    std::size_t begin = 0, end = 0;
+    std::optional<std::string> own;
+  };
+  std::vector<Cluster> clusters;
   std::vector<double> widths(glyphs.size());
   for (std::size_t i = 0; i < glyphs.size();) {
-    // A cluster: the glyphs that share one piece of text.
     std::size_t end = i + 1;
     while (end < glyphs.size() && same_text(glyphs[end], glyphs[i])) ++end;
     const std::string_view cluster_text = text_of(glyphs[i]);
@@ -555,30 +595,82 @@ void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector
     // with; where the cluster's glyphs stand for other text (a capital
     // shown for a lower-case letter, the one S of an all-caps sharp s) the
     // cluster carries its own text, so that extraction and search find
-    // what was typed.
-    const bool actual = !cluster_text.empty() && mapped != cluster_text;
-    if (actual) {
-      close_array();
-      ops += "/Span<</ActualText " + pdf_text_string(cluster_text) + ">>BDC ";
+    // what was typed. So does a right-to-left cluster of several
+    // characters, in the order they stand (see the header).
+    Cluster c{i, end, std::nullopt};
+    if (glyphs[i].rtl && utf8::count_chars(cluster_text) > 1) {
+      std::u32string chars;
+      for (std::size_t at = 0; at < cluster_text.size();) chars.push_back(utf8::decode(cluster_text, at));
+      c.own.emplace();
+      for (auto ch = chars.rbegin(); ch != chars.rend(); ++ch) utf8::append(*c.own, *ch);
+    } else if (!cluster_text.empty() && mapped != cluster_text) {
+      c.own = std::string(cluster_text);
     }
-    for (std::size_t k = i; k < end; ++k) {
-      put_code(glyphs[k].id & 0xFFFF);
-      const double adjust = widths[k] - static_cast<double>(glyphs[k].x_advance) * 1000.0;
-      if (k + 1 < end && std::abs(adjust) >= 0.0005) put_adjustment(adjust);
-    }
-    if (actual) {
-      close_array();
-      ops += " EMC ";
-    }
-    const double adjust = widths[end - 1] - static_cast<double>(glyphs[end - 1].x_advance) * 1000.0;
-    if (end < glyphs.size() && std::abs(adjust) >= 0.0005) put_adjustment(adjust);
+    clusters.push_back(std::move(c));
     i = end;
   }
+  // A text object begun again starts at the origin: the pen goes to the
+  // glyph by the advances before it.
+  auto move_from_origin = [&](std::size_t to) {
+    double at = 0;
+    for (std::size_t k = 0; k < to; ++k) at += static_cast<double>(glyphs[k].x_advance) * 1000.0;
+    if (std::abs(at) >= 0.0005) put_adjustment(-at);
+  };
+  auto open_span = [&](std::string_view own) {
+    const std::string props = "<</MCID {}/ActualText " + pdf_text_string(own) + ">>BDC";
+    if (mark_unused) {
+      ops.replace(mark->at, mark->opening, fmt::format(fmt::runtime("/Span" + props + "\n"), mark->marks.back().mcid));
+      return false;
+    }
+    if (!mark->suspended) ops += " ET EMC ";
+    mark->marks.push_back({impl_->next_mcid++, mark->marks.front().stream});
+    ops += fmt::format(fmt::runtime("/Span" + props + " BT 1 0 0 -1 0 0 Tm "), mark->marks.back().mcid);
+    return true;
+  };
+  // One span a cluster: readers that lay text out by position spread a
+  // span's text evenly over its glyphs, which tracked letters would break
+  // into words.
+  for (std::size_t c = 0; c < clusters.size(); ++c) {
+    const Cluster& cl = clusters[c];
+    bool from_origin = false;
+    if (cl.own) {
+      close_array();
+      if (mark)
+        from_origin = open_span(*cl.own);
+      else
+        ops += "/Span<</ActualText " + pdf_text_string(*cl.own) + ">>BDC ";
+    } else if (mark && mark->suspended) {
+      mark->marks.push_back({impl_->next_mcid++, mark->marks.front().stream});
+      ops += fmt::format("{}<</MCID {}>>BDC BT 1 0 0 -1 0 0 Tm ", pdf_name(mark->tag), mark->marks.back().mcid);
+      mark->suspended = false;
+      from_origin = true;
+    }
+    mark_unused = false;
+    if (from_origin) move_from_origin(cl.begin);
+    for (std::size_t k = cl.begin; k < cl.end; ++k) {
+      put_code(glyphs[k].id & 0xFFFF);
+      const double adjust = widths[k] - static_cast<double>(glyphs[k].x_advance) * 1000.0;
+      if (k + 1 < cl.end && std::abs(adjust) >= 0.0005) put_adjustment(adjust);
+    }
+    if (cl.own) {
+      close_array();
+      ops += mark ? " ET EMC " : " EMC ";
+      if (mark) mark->suspended = true;
+    }
+    // The pen goes on to the next glyph, unless a span beside tagged
+    // content comes between (its text object starts afresh).
+    const bool apart = mark && (mark->suspended || (c + 1 < clusters.size() && clusters[c + 1].own));
+    const double adjust = widths[cl.end - 1] - static_cast<double>(glyphs[cl.end - 1].x_advance) * 1000.0;
+    if (cl.end < glyphs.size() && !apart && std::abs(adjust) >= 0.0005) put_adjustment(adjust);
+  }
   close_array();
-  ops += " ET\nQ\n";
+  ops += mark && mark->suspended ? "\nQ\n" : " ET\nQ\n";
 }
 
-void Surface::begin_artifact() { impl_->ops += "/Artifact BMC\n"; }
+void Surface::begin_artifact() {
+  impl_->marks.push_back({});
+  impl_->ops += "/Artifact BMC\n";
+}
 
 std::optional<Surface::TaggedMark> Surface::begin_tagged(std::string_view tag) {
   if (impl_->mask_depth > 0) return std::nullopt;
@@ -589,11 +681,24 @@ std::optional<Surface::TaggedMark> Surface::begin_tagged(std::string_view tag) {
       break;
     }
   mark.mcid = impl_->next_mcid++;
+  Impl::OpenMark open{std::string(tag), {mark}, impl_->ops.size(), 0, impl_->group_frames(), impl_->painted, false};
   impl_->ops += fmt::format("{}<</MCID {}>>BDC\n", pdf_name(tag), mark.mcid);
+  open.opening = impl_->ops.size() - open.at;
+  impl_->marks.push_back(std::move(open));
   return mark;
 }
 
-void Surface::end_marked_content() { impl_->ops += "EMC\n"; }
+std::vector<Surface::TaggedMark> Surface::end_marked_content() {
+  if (impl_->marks.empty()) {
+    impl_->ops += "EMC\n";
+    return {};
+  }
+  Impl::OpenMark open = std::move(impl_->marks.back());
+  impl_->marks.pop_back();
+  // A span beside it has ended its sequence already.
+  if (!open.suspended) impl_->ops += "EMC\n";
+  return std::move(open.marks);
+}
 
 std::string Surface::take_content() {
   while (!impl_->stack.empty()) pop();

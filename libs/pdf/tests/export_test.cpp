@@ -267,6 +267,21 @@ TEST(PdfExport, CffFontsUnderlinesNotesAndTablesReachTheFile) {
   EXPECT_TRUE(r.warnings.empty()) << r.warnings.front();
 }
 
+// The quoted texts that pdfinfo -struct-text prints, one a marked-content
+// piece, joined: what a screen reader following the structure reads.
+std::string structure_text(const std::string& path) {
+  const std::string tree = run_tool("pdfinfo -struct-text " + path);
+  std::string out;
+  std::size_t at = 0;
+  while ((at = tree.find('"', at)) != std::string::npos) {
+    const std::size_t end = tree.find("\"\n", at + 1);
+    if (end == std::string::npos) break;
+    out += tree.substr(at + 1, end - at - 1);
+    at = end + 2;
+  }
+  return out;
+}
+
 TEST(PdfExport, CaseMappedTextExtractsAsTyped) {
   // All caps shows "STRASE": the sharp s as one capital S, the t as the
   // same T glyph that the plain "Tit" shows for its capital. Extraction
@@ -290,6 +305,64 @@ TEST(PdfExport, CaseMappedTextExtractsAsTyped) {
     EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
     const std::string text = run_tool("pdftotext " + path + " -");
     EXPECT_NE(text.find("Straße Tit"), std::string::npos) << tagged << "\n" << text;
+    // The structure reads every glyph (by the letters of the font's map,
+    // whose case is that of each glyph's first use): a span with text of
+    // its own stands beside the paragraph's content, where one nested in
+    // it would end the reading at its close.
+    if (tagged) {
+      std::string read = structure_text(path);
+      std::ranges::transform(read, read.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      EXPECT_EQ(read, "strase tit");
+    }
+  }
+}
+
+TEST(PdfExport, RightToLeftTextReadsAsTyped) {
+  // "للاختبار" sets its first lam and alef as one lam-alef glyph; the
+  // glyphs stand from right to left. Readers get the words as typed: in
+  // a left-to-right paragraph, and in a right-to-left one whose Latin
+  // word is set in another face (three runs, drawn in the order of their
+  // text).
+  const std::string hello = "\u0645\u0631\u062D\u0628\u0627";                            // مرحبا
+  const std::string test = "\u0644\u0644\u0627\u062E\u062A\u0628\u0627\u0631";          // للاختبار
+  TestDoc t(1);
+  const std::string second = hello + " Hello " + test;
+  const std::uint64_t id = t.text_frame(0, {72, 72, 540, 300}, hello + " " + test + "\n" + second);
+  doc::Story& story = t.d.stories[StoryId(id)].mut();
+  story.paras.resize(2);
+  for (std::size_t p = 0; p < 2; ++p) story.paras.edit(p).chars.font_family = "Noto Sans Arabic";
+  story.paras.edit(1).para.direction = doc::TextDirection::kRightToLeft;
+  doc::CharRun before, latin, after;
+  before.len = hello.size() + 1 + test.size() + 1 + hello.size() + 1;
+  latin.len = 5;
+  latin.format.mut().over.font_family = "DejaVu Sans";
+  after.len = story.text.size() - before.len - latin.len;
+  story.chars = {before, latin, after};
+  ++story.rev;
+
+  const std::string first = hello + " " + test;
+  for (const std::string_view kind : {"plain", "tagged", "PDF/A"}) {
+    PdfOptions o;
+    o.tagged = kind == "tagged";
+    if (kind == "PDF/A") o.standard = PdfStandard::kA2b;
+    const PdfExportResult r = export_ok(t.d, o);
+    const std::string path = write_temp(r.bytes, fmt::format("rtl-{}.pdf", kind == "PDF/A" ? "a" : kind));
+    const std::string check = run_tool("qpdf --check " + path);
+    EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+    // pdftotext marks the direction of what it reorders; the words are
+    // what counts.
+    std::string text = run_tool("pdftotext " + path + " -");
+    for (const char* mark : {"\u202A", "\u202B", "\u202C"})
+      for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, 3);
+    EXPECT_NE(text.find(first), std::string::npos) << kind << "\n" << text;
+    for (const std::string& word : {hello, std::string("Hello"), test}) {
+      std::size_t count = 0;
+      for (std::size_t at = 0; (at = text.find(word, at)) != std::string::npos; at += word.size()) ++count;
+      EXPECT_EQ(count, word == "Hello" ? 1u : 2u) << kind << " " << word << "\n" << text;
+    }
+    if (kind == "tagged") {
+      EXPECT_EQ(structure_text(path), first + second);
+    }
   }
 }
 

@@ -139,7 +139,8 @@ struct PdfForm {
 using PdfFormRef = std::shared_ptr<const PdfForm>;
 
 // One glyph handed to show_glyphs: its id, the byte range of its text, and
-// its advance and offsets in units of the font size.
+// its advance and offsets in units of the font size. A right-to-left glyph
+// stands in a run whose letters read from right to left.
 struct PdfGlyph {
   std::uint32_t id = 0;
   std::size_t text_start = 0;
@@ -148,6 +149,7 @@ struct PdfGlyph {
   float x_offset = 0;
   float y_offset = 0;
   float y_advance = 0;
+  bool rtl = false;
   bool operator==(const PdfGlyph&) const = default;
 };
 
@@ -180,6 +182,15 @@ class Surface {
   void draw_form(const PdfFormRef& form, double width, double height);
   // Shows `glyphs` of `font` at `size`, starting at the origin of the
   // current space, filled and/or stroked; the text ranges index `text`.
+  // A glyph whose text the font's Unicode map cannot give, and a
+  // right-to-left glyph that stands for several characters (a lam-alef),
+  // carries its text in a span of its own (/ActualText). Readers that lay
+  // text out by position read a span's text from left to right across its
+  // glyphs and then reverse right-to-left words, so a right-to-left span
+  // holds its characters in the order they stand on the page; its glyphs'
+  // Unicode map keeps the typed order for readers that read in content
+  // order. Inside tagged text content (begin_tagged) such a span is a
+  // marked-content sequence of its own beside the run's, not nested in it.
   void show_glyphs(const PdfFontRef& font, double size, const std::vector<PdfGlyph>& glyphs,
                    std::string_view text, const Paint* fill, const Paint* stroke,
                    const StrokeStyle& stroke_style);
@@ -194,7 +205,10 @@ class Surface {
     std::uint32_t stream = 0;  // the group's form object, 0 for the page
   };
   std::optional<TaggedMark> begin_tagged(std::string_view tag);
-  void end_marked_content();
+  // Ends the innermost marked content; for tagged content, gives every
+  // MCID it came to hold in order (the first one, then those of the
+  // spans that show_glyphs set beside it), all of one structure element.
+  std::vector<TaggedMark> end_marked_content();
 
   // The finished content and its resource dictionary.
   std::string take_content();
