@@ -13,6 +13,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
+#include "qw/fonts/glyphs.hpp"
 #include "qw/geom/path_data.hpp"
 #include "writer.hpp"
 
@@ -40,6 +41,11 @@ char32_t last_char(std::string_view s) {
 
 bool ends_with_white(std::string_view s) { return !s.empty() && is_white(last_char(s)); }
 
+char32_t first_char(std::string_view s) {
+  std::size_t i = 0;
+  return s.empty() ? 0 : utf8::decode(s, i);
+}
+
 std::int64_t clamp_size(double v) { return std::clamp<std::int64_t>(round_away(v), 100, 400000); }
 
 bool valid_range(std::string_view text, std::uint64_t start, std::uint64_t length) {
@@ -62,6 +68,7 @@ struct Piece {
   std::uint32_t style_index = 0;
   bool tab = false;
   bool from_story = false;
+  bool rtl = false;
   std::uint64_t start = 0;
 };
 
@@ -107,6 +114,7 @@ LineRecord build_line_record(SlideWriter& w, const compose::ComposedStory& compo
     }
     Piece p;
     p.tab = tab;
+    p.rtl = g.rtl;
     p.start = compose::glyph_text_start(line, g);
     if (tab) {
       p.text = "\t";
@@ -139,13 +147,20 @@ LineRecord build_line_record(SlideWriter& w, const compose::ComposedStory& compo
           continue;
         }
         const auto shown = face.face ? char_for_glyph(w.fonts, *face.face, g.glyph_id) : std::nullopt;
-        if (!shown) {
+        // A tatweel without text of its own is a kashida that justification
+        // set to lengthen a word: width, not a letter.
+        if (!shown || (g.text_length == 0 && *shown == U'\u0640')) {
           widen(x_end);
           continue;
         }
         p.text = utf8::encode(*shown);
       }
-      if (face.face) {
+      if (face.face && p.rtl) {
+        // Right-to-left letters take the forms their neighbours ask for
+        // (initial, medial, final, ligatures): the glyph's own advance is
+        // the natural one, not the one of each character's plain form.
+        p.natural = fonts::get_glyph_advance(*face.face, g.glyph_id) * face.scale_x;
+      } else if (face.face) {
         std::size_t i = 0;
         while (i < p.text.size()) {
           const char32_t c = utf8::decode(p.text, i);
@@ -180,28 +195,37 @@ LineRecord build_line_record(SlideWriter& w, const compose::ComposedStory& compo
   for (const Piece& p : pieces) {
     if (p.tab) {
       rec.tab_stops.push_back(p.x_end);
-      rec.runs.push_back({"\t", p.style, p.face, p.size, p.offset, 0, p.style_index});
+      rec.runs.push_back({"\t", p.style, p.face, p.size, p.offset, 0, p.style_index, false, p.start});
       running = p.x_end;
       continue;
     }
     const double n = std::max<double>(1, static_cast<double>(utf8::count_chars(p.text)));
     if (!rec.runs.empty()) {
       TextRun& last = rec.runs.back();
-      const bool joins = (last.text.empty() || last.text.back() != '\t') && last.style_index == p.style_index &&
-                         last.face && p.face && last.face->id == p.face->id && std::abs(last.size - p.size) < 0.005 &&
-                         std::abs(last.baseline_offset - p.offset) < 0.01 &&
-                         std::abs(p.natural + running + last.spacing * n - p.x_end) <= 0.3;
-      if (joins) {
-        last.text += p.text;
-        running += last.spacing * n + p.natural;
+      const bool same = (last.text.empty() || last.text.back() != '\t') && last.style_index == p.style_index &&
+                        last.face && p.face && last.face->id == p.face->id && std::abs(last.size - p.size) < 0.005 &&
+                        std::abs(last.baseline_offset - p.offset) < 0.01 && last.rtl == p.rtl;
+      const bool placed = std::abs(p.natural + running + last.spacing * n - p.x_end) <= 0.3;
+      // Right-to-left letters within a word stay one run wherever the
+      // font's joining and kerning moved them: runs part between words.
+      // The run's letters come in from its left end, so a piece's text
+      // ends where the run's text so far begins.
+      const bool in_word = p.rtl && !last.text.empty() && !is_white(last_char(p.text)) && !is_white(first_char(last.text));
+      if (same && (placed || in_word)) {
+        last.text = p.rtl ? p.text + last.text : last.text + p.text;
+        last.start = std::min(last.start, p.start);
+        running = placed ? running + (last.spacing * n + p.natural) : p.x_end;
         continue;
       }
     }
     double spacing = std::round((p.x_end - running - p.natural) / n * 100) / 100;
     spacing = std::isfinite(spacing) ? std::clamp(spacing, -100.0, 100.0) : 0;
-    rec.runs.push_back({p.text, p.style, p.face, p.size, p.offset, spacing, p.style_index});
+    rec.runs.push_back({p.text, p.style, p.face, p.size, p.offset, spacing, p.style_index, p.rtl, p.start});
     running += spacing * n + p.natural;
   }
+  // The runs stand in visual order; the slide holds them in the order of
+  // their text, for the reader to set right-to-left text from right to left.
+  if (std::ranges::any_of(rec.runs, &TextRun::rtl)) std::ranges::stable_sort(rec.runs, {}, &TextRun::start);
   rec.x0 = pieces.empty() ? line.x0 : pieces.front().x;
   rec.x1 = pieces.empty() ? line.x0 : pieces.back().x_end;
   rec.baseline = line.baseline;
@@ -301,6 +325,7 @@ std::string write_fixed_paragraphs(SlideWriter& w, const LineBox& box, double or
     else if (right && (left_gaps > 1 || (count == 1 && left_gaps == 1)))
       algn = "r";
     std::string ppr = fmt::format(R"(<a:pPr algn="{}")", algn);
+    if (recs[i].right_to_left) ppr += R"( rtl="1")";
     if (algn == "l") {
       const double m = recs[count > 1 ? i + 1 : i].x0 - origin;
       if (std::abs(m) > 0.005) ppr += fmt::format(R"( marL="{}")", std::clamp<std::int64_t>(emu(m * s), 0, kMaxMargin));
@@ -379,6 +404,22 @@ std::vector<LineBox> group_lines_into_boxes(SlideWriter& w, const compose::Compo
     previous = &line;
   }
   return boxes;
+}
+
+// Marks the lines of the paragraphs of `story` that run from right to left.
+void mark_right_to_left_lines(SlideWriter& w, const doc::Story& story, std::vector<LineBox>& boxes) {
+  std::map<std::uint64_t, bool> rtl;
+  for (LineBox& box : boxes)
+    for (LineRecord& rec : box.lines) {
+      auto [it, added] = rtl.try_emplace(rec.paragraph, false);
+      if (added) {
+        const doc::ParaFormat format =
+            rec.paragraph < story.paras.size() ? story.paras[rec.paragraph] : doc::default_para_format();
+        it->second = doc::resolve_paragraph_attrs(*w.doc.styles, format).para.direction ==
+                     doc::TextDirection::kRightToLeft;
+      }
+      rec.right_to_left = it->second;
+    }
 }
 
 Box line_box_bounds(const LineBox& box) {
@@ -491,6 +532,7 @@ void write_reflow_text_body(SlideWriter& w, const doc::Item& item, const doc::Te
       default: break;
     }
     std::string ppr = fmt::format(R"(<a:pPr algn="{}")", algn);
+    if (p.direction == doc::TextDirection::kRightToLeft) ppr += R"( rtl="1")";
     if (std::abs(p.left_indent) > 0.005)
       ppr += fmt::format(R"( marL="{}")", std::clamp<std::int64_t>(emu(p.left_indent * s), 0, kMaxMargin));
     if (std::abs(p.right_indent) > 0.005)
@@ -599,7 +641,8 @@ void write_text_frame(SlideWriter& w, const doc::Item& item, const doc::TextFram
   std::vector<std::size_t> skipped;
   for (const auto& table : frame->tables)
     if (table) skipped.push_back(table->line);
-  const auto boxes = group_lines_into_boxes(w, *composed, *frame, text, skipped);
+  auto boxes = group_lines_into_boxes(w, *composed, *frame, text, skipped);
+  if (story) mark_right_to_left_lines(w, *story, boxes);
   const bool shading = std::ranges::any_of(frame->rects, [](const compose::ColorRect& r) { return r.behind; });
   if (boxes.size() == 1 && frame->notes.empty() && frame->tables.empty() && !shading) {
     const Box b = geom::compute_path_data_bounds(item.path).value_or(Box{});

@@ -174,6 +174,8 @@ struct TextRun {
   double baseline_offset = 0;
   double spacing = 0;
   std::uint32_t style_index = 0;
+  bool rtl = false;         // right-to-left letters: its text is in the order typed
+  std::uint64_t start = 0;  // where its text starts in the story
 };
 
 struct LineRecord {
@@ -185,6 +187,7 @@ struct LineRecord {
   bool paragraph_end = false;
   double size = 0;
   bool space = false;
+  bool right_to_left = false;  // its paragraph runs from right to left
 };
 
 LineRecord build_line_record(SlideWriter& w, const compose::ComposedStory& composition,

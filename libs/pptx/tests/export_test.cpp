@@ -265,6 +265,98 @@ TEST(PptxSlides, EmptyGroupsKeepTheirIdAndStatesShowOneChild) {
   EXPECT_EQ(slide->xml.find(R"(id="5")"), std::string::npos);
 }
 
+// Right-to-left text reaches the slide in the order it was typed, one run
+// for each stretch of one format (a justified line's widened spaces may be
+// runs of their own, never part of a word), its paragraphs marked
+// right-to-left where they are; LibreOffice reads the words as typed.
+TEST(PptxText, RightToLeftTextRunsInTypedOrder) {
+  const std::string hello = "\u0645\u0631\u062D\u0628\u0627";                    // مرحبا
+  const std::string test = "\u0644\u0644\u0627\u062E\u062A\u0628\u0627\u0631";  // للاختبار
+  const std::string first = hello + " " + test, second = hello + " Hello " + test;
+  std::string third;
+  for (int i = 0; i < 8; ++i) third += (i ? " " : "") + (i % 2 ? test : hello);
+  TestDoc t(1);
+  doc::Story& story = t.text_frame(0, {72, 72, 232, 400}, first + "\n" + second + "\n" + third);
+  story.paras.resize(3);
+  for (std::size_t p = 0; p < 3; ++p) story.paras.edit(p).chars.font_family = "Noto Sans Arabic";
+  story.paras.edit(1).para.direction = doc::TextDirection::kRightToLeft;
+  story.paras.edit(2).para.direction = doc::TextDirection::kRightToLeft;
+  story.paras.edit(2).para.align = doc::Align::kFullyJustified;
+  doc::CharRun before, latin, after;
+  before.len = first.size() + 1 + hello.size() + 1;
+  latin.len = 5;
+  latin.format.mut().over.font_family = "DejaVu Sans";
+  after.len = story.text.size() - before.len - latin.len;
+  story.chars = {before, latin, after};
+  ++story.rev;
+
+  auto cache = compose::make_composition_cache();
+  std::vector<std::string> paths;
+  for (const LineBreaks mode : {LineBreaks::kKeep, LineBreaks::kReflow}) {
+    const bool keep = mode == LineBreaks::kKeep;
+    SlideWriter w = new_slide_writer(t.d, *cache, PptxOptions{.line_breaks = mode});
+    w.slide_area = {-1e6, -1e6, 1e6, 1e6};
+    auto slide = write_slide(w, 0);
+    ASSERT_TRUE(slide);
+    // Kept lines of a paragraph are joined by line breaks, which hold no run.
+    std::string joined = testing::run_texts(slide->xml);
+    EXPECT_EQ(joined, first + "\n" + second + "\n" + third + "\n") << keep;
+    EXPECT_EQ(std::ranges::count(std::string_view(slide->xml), '\n'), 0);
+    std::size_t rtl = 0;
+    for (std::size_t at = 0; (at = slide->xml.find(R"(rtl="1")", at)) != std::string::npos; ++at) ++rtl;
+    EXPECT_EQ(rtl, 2u) << "the second and third paragraphs";
+    // Within a paragraph, every run boundary falls at white space or
+    // where the face changes.
+    std::vector<std::vector<std::string>> paragraphs(1);
+    for (std::size_t at = 0;;) {
+      const std::size_t t = slide->xml.find("<a:t>", at), p = slide->xml.find("</a:p>", at);
+      if (t == std::string::npos) break;
+      if (p < t) {
+        paragraphs.emplace_back();
+        at = p + 1;
+        continue;
+      }
+      const std::size_t end = slide->xml.find("</a:t>", t);
+      paragraphs.back().push_back(slide->xml.substr(t + 5, end - t - 5));
+      at = end;
+    }
+    ASSERT_EQ(paragraphs.size(), 3u) << keep;
+    EXPECT_EQ(paragraphs[0], std::vector<std::string>{first}) << keep;
+    for (const auto& runs : paragraphs)
+      for (std::size_t r = 1; r < runs.size(); ++r) {
+        const bool latin_edge = runs[r] == "Hello" || runs[r - 1] == "Hello";
+        EXPECT_TRUE(latin_edge || runs[r - 1].ends_with(' ') || runs[r].starts_with(' '))
+            << keep << ": a word cut between runs \"" << runs[r - 1] << "\" and \"" << runs[r] << "\"";
+      }
+
+    PptxOptions o;
+    o.created = 0;
+    o.line_breaks = mode;
+    auto result = export_pptx(t.d, *cache, o);
+    ASSERT_TRUE(result) << fmt_pptx_error(result.error());
+    paths.push_back(testing::write_temp(result->bytes, keep ? "rtl-keep.pptx" : "rtl-reflow.pptx"));
+  }
+
+  // LibreOffice's own reading: each paragraph's text and writing mode.
+  const std::string out = testing::temp_dir().string();
+  testing::run_tool("cd '" + out + "' && timeout 180 soffice -env:UserInstallation=file://" + out +
+                    "/lo-profile --headless --convert-to fodp --outdir '" + out + "' '" + paths[0] + "' '" +
+                    paths[1] + "'");
+  for (const char* name : {"rtl-keep.fodp", "rtl-reflow.fodp"}) {
+    const std::string read = python(
+        "import re\n"
+        "s=open(\"" + out + "/" + name + "\",encoding=\"utf-8\").read()\n"
+        "modes={m.group(1):m.group(2) for m in re.finditer(r\"<style:style style:name=.(P[0-9]+).[^>]*>(?:(?!</style:style>).)*?writing-mode=.([a-z-]+)\",s,re.S)}\n"
+        "body=s[s.index(\"<office:body>\"):]\n"
+        "for m in re.finditer(r\"<text:p(?: text:style-name=.([^\\x22]*).)?[^>]*>(.*?)</text:p>\",body,re.S):\n"
+        "  print(modes.get(m.group(1),\"-\"),re.sub(r\"<[^>]+>\",\"\",m.group(2)).strip())\n");
+    EXPECT_NE(read.find(" " + first + "\n"), std::string::npos) << name << "\n" << read;
+    EXPECT_EQ(read.find("rl-tb " + first + "\n"), std::string::npos) << name << "\n" << read;
+    EXPECT_NE(read.find("rl-tb " + second + "\n"), std::string::npos) << name << "\n" << read;
+    EXPECT_NE(read.find("rl-tb " + hello + " " + test), std::string::npos) << name << "\n" << read;
+  }
+}
+
 }  // namespace
 }  // namespace qw::pptx
 
