@@ -239,7 +239,12 @@ void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, const ComposedLi
     if (done) continue;
     previous_used = false;
     const auto& chars = glyph_chars(ex, *compose::glyph_face(composition.faces, g).face);
-    if (auto it = chars.find(g.glyph_id); it != chars.end()) {
+    const auto it = chars.find(g.glyph_id);
+    if (n == 0 && usable && g.rtl && it != chars.end() && it->second == 0x640) {
+      // A tatweel without text of its own is a kashida that justification
+      // set to lengthen a word: ink, not a letter.
+      ranges.emplace_back(run_text.size(), run_text.size());
+    } else if (it != chars.end()) {
       const std::size_t start = run_text.size();
       utf8::append(run_text, it->second);
       ranges.emplace_back(start, run_text.size());

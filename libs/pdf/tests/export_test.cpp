@@ -320,27 +320,30 @@ TEST(PdfExport, CaseMappedTextExtractsAsTyped) {
 TEST(PdfExport, RightToLeftTextReadsAsTyped) {
   // "للاختبار" sets its first lam and alef as one lam-alef glyph; the
   // glyphs stand from right to left. Readers get the words as typed: in
-  // a left-to-right paragraph, and in a right-to-left one whose Latin
-  // word is set in another face (three runs, drawn in the order of their
-  // text).
-  const std::string hello = "\u0645\u0631\u062D\u0628\u0627";                            // مرحبا
-  const std::string test = "\u0644\u0644\u0627\u062E\u062A\u0628\u0627\u0631";          // للاختبار
+  // a left-to-right paragraph, in a right-to-left one whose Latin word is
+  // set in another face (three runs, drawn in the order of their text),
+  // and in a justified one whose words kashidas lengthen.
+  const std::string hello = "\u0645\u0631\u062D\u0628\u0627";                    // مرحبا
+  const std::string test = "\u0644\u0644\u0627\u062E\u062A\u0628\u0627\u0631";  // للاختبار
+  const std::string first = hello + " " + test, second = hello + " Hello " + test;
+  std::string third;
+  for (int i = 0; i < 10; ++i) third += (i ? " " : "") + (i % 2 ? test : hello);
   TestDoc t(1);
-  const std::string second = hello + " Hello " + test;
-  const std::uint64_t id = t.text_frame(0, {72, 72, 540, 300}, hello + " " + test + "\n" + second);
+  const std::uint64_t id = t.text_frame(0, {72, 72, 232, 300}, first + "\n" + second + "\n" + third);
   doc::Story& story = t.d.stories[StoryId(id)].mut();
-  story.paras.resize(2);
-  for (std::size_t p = 0; p < 2; ++p) story.paras.edit(p).chars.font_family = "Noto Sans Arabic";
+  story.paras.resize(3);
+  for (std::size_t p = 0; p < 3; ++p) story.paras.edit(p).chars.font_family = "Noto Sans Arabic";
   story.paras.edit(1).para.direction = doc::TextDirection::kRightToLeft;
+  story.paras.edit(2).para.direction = doc::TextDirection::kRightToLeft;
+  story.paras.edit(2).para.align = doc::Align::kFullyJustified;
   doc::CharRun before, latin, after;
-  before.len = hello.size() + 1 + test.size() + 1 + hello.size() + 1;
+  before.len = first.size() + 1 + hello.size() + 1;
   latin.len = 5;
   latin.format.mut().over.font_family = "DejaVu Sans";
   after.len = story.text.size() - before.len - latin.len;
   story.chars = {before, latin, after};
   ++story.rev;
 
-  const std::string first = hello + " " + test;
   for (const std::string_view kind : {"plain", "tagged", "PDF/A"}) {
     PdfOptions o;
     o.tagged = kind == "tagged";
@@ -350,18 +353,23 @@ TEST(PdfExport, RightToLeftTextReadsAsTyped) {
     const std::string check = run_tool("qpdf --check " + path);
     EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
     // pdftotext marks the direction of what it reorders; the words are
-    // what counts.
+    // what counts. (It parts a word where a kashida's ink stands between
+    // two letters, so the justified paragraph is read from the structure.)
     std::string text = run_tool("pdftotext " + path + " -");
     for (const char* mark : {"\u202A", "\u202B", "\u202C"})
       for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, 3);
-    EXPECT_NE(text.find(first), std::string::npos) << kind << "\n" << text;
-    for (const std::string& word : {hello, std::string("Hello"), test}) {
-      std::size_t count = 0;
-      for (std::size_t at = 0; (at = text.find(word, at)) != std::string::npos; at += word.size()) ++count;
-      EXPECT_EQ(count, word == "Hello" ? 1u : 2u) << kind << " " << word << "\n" << text;
-    }
+    EXPECT_NE(text.find(first + "\n"), std::string::npos) << kind << "\n" << text;
+    EXPECT_NE(text.find(hello + " "), std::string::npos) << kind << "\n" << text;
+    EXPECT_NE(text.find("Hello"), std::string::npos) << kind << "\n" << text;
+    EXPECT_NE(text.find(" " + test + "\n"), std::string::npos) << kind << "\n" << text;
+    EXPECT_EQ(text.find("\u0640"), std::string::npos) << "a kashida is no letter\n" << text;
     if (kind == "tagged") {
-      EXPECT_EQ(structure_text(path), first + second);
+      // Spaces where lines wrap are not drawn: the letters are compared.
+      auto letters = [](std::string s) {
+        std::erase(s, ' ');
+        return s;
+      };
+      EXPECT_EQ(letters(structure_text(path)), letters(first + second + third));
     }
   }
 }
