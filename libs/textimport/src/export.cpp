@@ -231,7 +231,9 @@ std::string export_story_rtf(const doc::Document& document, const doc::Story& st
   }
   out += "}\n";
   for (const auto& para : paragraphs) {
-    out += fmt::format("\\pard{}\\li{}\\ri{}\\fi{}\\sb{}\\sa{}", align_word(para.para.align),
+    out += fmt::format("\\pard{}{}\\li{}\\ri{}\\fi{}\\sb{}\\sa{}",
+                       para.para.direction == doc::TextDirection::kRightToLeft ? "\\rtlpar" : "",
+                       align_word(para.para.align),
                        rtf_units(para.para.left_indent, 20), rtf_units(para.para.right_indent, 20),
                        rtf_units(para.para.first_line_indent, 20),
                        rtf_units(para.para.space_before, 20), rtf_units(para.para.space_after, 20));

@@ -149,6 +149,43 @@ TEST(RtfExport, ReadByUnrtfAndLibreOffice) {
   std::filesystem::remove_all(dir);
 }
 
+// A right-to-left paragraph says so (\\rtlpar), and LibreOffice sets it
+// from right to left with its words as typed; the left-to-right one
+// before it is as it was.
+TEST(RtfExport, RightToLeftParagraphsReadByLibreOffice) {
+  const std::string hello = "\u0645\u0631\u062D\u0628\u0627";                    // مرحبا
+  const std::string test = "\u0644\u0644\u0627\u062E\u062A\u0628\u0627\u0631";  // للاختبار
+  doc::Story s = doc::new_story(1);
+  add(s, hello + " " + test + "\n" + hello + " Hello " + test);
+  s.paras.edit(1).para.direction = doc::TextDirection::kRightToLeft;
+  const std::string rtf = export_story_rtf(doc::Document{}, s);
+  EXPECT_NE(rtf.find("}\n\\pard\\ql\\li0"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\par\n\\pard\\rtlpar\\ql\\li0"), std::string::npos) << rtf;
+  EXPECT_EQ(rtf.find("\\rtlpar"), rtf.rfind("\\rtlpar"));
+
+  if (!have_tool("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  const auto dir = scratch_dir("rtf-rtl");
+  write_file(dir / "story.rtf", rtf);
+  auto [lo, log] = run_command("cd " + dir.string() + " && HOME=" + dir.string() +
+                               " soffice --headless --convert-to fodt story.rtf");
+  ASSERT_EQ(lo, 0) << log;
+  // Each paragraph's text and the writing mode of its automatic style.
+  auto [py, read] = run_command(
+      "/usr/bin/python3 -c '"
+      "import re\n"
+      "s=open(\"" + (dir / "story.fodt").string() + "\",encoding=\"utf-8\").read()\n"
+      "modes={m.group(1):m.group(2) for m in re.finditer(r\"<style:style style:name=.(P[0-9]+).[^>]*>(?:(?!</style:style>).)*?writing-mode=.([a-z-]+)\",s,re.S)}\n"
+      "body=s[s.index(\"<office:body>\"):]\n"
+      "for m in re.finditer(r\"<text:p(?: text:style-name=.([^\\x22]*).)?[^>]*>(.*?)</text:p>\",body,re.S):\n"
+      "  print(modes.get(m.group(1),\"-\"),re.sub(r\"<[^>]+>\",\"\",m.group(2)))\n"
+      "'");
+  ASSERT_EQ(py, 0) << read;
+  EXPECT_NE(read.find(" " + hello + " " + test + "\n"), std::string::npos) << read;
+  EXPECT_EQ(read.find("rl-tb " + hello + " " + test + "\n"), std::string::npos) << read;
+  EXPECT_NE(read.find("rl-tb " + hello + " Hello " + test + "\n"), std::string::npos) << read;
+  std::filesystem::remove_all(dir);
+}
+
 TEST(TaggedExport, TagsAndCharacters) {
   doc::Story s = doc::new_story(1);
   add(s, "Hello\nWorld");
