@@ -12,7 +12,10 @@ namespace qw::desktop {
 
 namespace {
 
-constexpr float kSectionPadding = 6;
+// A group box's frame: 8 points inside it on every side, a 1-point line
+// with corners of radius 2, no fill.
+constexpr float kGroupMargin = 8;
+constexpr float kGroupRounding = 2;
 
 ImU32 palette_colour(DialogFrame& frame, int entry, ImU32 otherwise) {
   std::optional<UiPalette> palette = load_ui_palette(frame.window.widget_store());
@@ -21,21 +24,25 @@ ImU32 palette_colour(DialogFrame& frame, int entry, ImU32 otherwise) {
 
 }  // namespace
 
+// The title above the frame, then the contents inside it.
 void begin_dialog_section(DialogFrame& frame, std::string_view heading) {
   ImGui::BeginGroup();
-  ImGui::Dummy(ImVec2(0, kSectionPadding));
-  ImGui::Indent(kSectionPadding);
   dialog_heading(frame, heading);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos(ImVec2(at.x + kGroupMargin, at.y + kGroupMargin));
+  ImGui::BeginGroup();
 }
 
 void end_dialog_section(DialogFrame& frame) {
-  ImGui::Unindent(kSectionPadding);
-  ImGui::Dummy(ImVec2(0, kSectionPadding));
   ImGui::EndGroup();
-  const ImVec2 min = ImGui::GetItemRectMin();
-  const ImVec2 max = ImGui::GetItemRectMax();
-  ImGui::GetWindowDrawList()->AddRect(min, ImVec2(max.x + kSectionPadding, max.y),
-                                      palette_colour(frame, kPaletteBorder, IM_COL32(90, 90, 90, 255)), 3.0f);
+  const ImVec2 min(ImGui::GetItemRectMin().x - kGroupMargin, ImGui::GetItemRectMin().y - kGroupMargin);
+  const ImVec2 max(ImGui::GetItemRectMax().x + kGroupMargin, ImGui::GetItemRectMax().y + kGroupMargin);
+  ImGui::GetWindowDrawList()->AddRect(min, max, palette_colour(frame, kPaletteBorder, IM_COL32(30, 30, 30, 255)),
+                                      kGroupRounding, 0, 1.0f);
+  // The frame takes its place in the layout.
+  ImGui::SetCursorScreenPos(min);
+  ImGui::Dummy(ImVec2(max.x - min.x, max.y - min.y));
+  ImGui::EndGroup();
 }
 
 void dialog_note(DialogFrame& frame, std::string_view text) {

@@ -13,7 +13,8 @@
 
 namespace qw::desktop {
 
-// A group whose frame is drawn around it when it ends.
+// A group box: its title (semibold, 12 points) above a frame drawn around
+// the contents, 8 points inside it, when it ends.
 void begin_dialog_section(DialogFrame& frame, std::string_view heading);
 void end_dialog_section(DialogFrame& frame);
 
