@@ -648,7 +648,8 @@ void draw_bidi_text(Window& window, ImDrawList* painter, const BidiText& text, I
     for (const TextPiece& p : row.pieces) {
       if (!p.layout || p.text.empty()) continue;
       const ImVec2 at(origin.x + row.x + p.x, origin.y + row.y + row.height - p.height);
-      (void)draw_text(window, painter, *p.layout, at, p.format.color, p.format.size);
+      // Faded as the toolkit fades its own texts inside a disabled scope.
+      (void)draw_text(window, painter, *p.layout, at, ImGui::GetColorU32(p.format.color), p.format.size);
     }
 }
 

@@ -362,12 +362,13 @@ WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticke
   const float cy = (r.min.y + r.max.y) / 2;
   const float box_x = mirrored ? r.max.x - 12.5f : r.min.x + 0.5f;
   const ImVec2 b0(box_x, cy - 6), b1(box_x + 12, cy + 6);
+  // Inside a disabled scope the box fades with its label.
   if (ticked) {
-    dl->AddRectFilled(b0, b1, c.at(11), 2.0f);
+    dl->AddRectFilled(b0, b1, ImGui::GetColorU32(c.at(11)), 2.0f);
     const ImVec2 mark[3] = {{b0.x + 2.5f, b0.y + 6}, {b0.x + 5, b0.y + 8.5f}, {b0.x + 9.5f, b0.y + 3.5f}};
-    dl->AddPolyline(mark, 3, c.at(2), ImDrawFlags_None, 1.5f);
+    dl->AddPolyline(mark, 3, ImGui::GetColorU32(c.at(2)), ImDrawFlags_None, 1.5f);
   } else {
-    dl->AddRect(b0, b1, c.at(23), 2.0f);
+    dl->AddRect(b0, b1, ImGui::GetColorU32(c.at(23)), 2.0f);
   }
   uikit::draw_bidi_text(window, dl, *laid,
                         ImVec2(mirrored ? r.min.x : r.min.x + 18, std::round(cy - laid->height / 2)));
