@@ -52,13 +52,25 @@ std::optional<std::string> autocorrect_word(const Prefs& prefs, std::string_view
   return std::nullopt;
 }
 
+bool active_layer_takes_items(const doc::Document& doc, std::uint64_t active_layer) {
+  for (const doc::Layer& layer : doc.layers)
+    if (layer.id.value == active_layer) return layer.visible && !layer.locked;
+  return true;
+}
+
+Result<void, CommandError> check_active_layer_takes_items(const doc::Document& doc, std::uint64_t active_layer,
+                                                          std::string_view command) {
+  if (active_layer_takes_items(doc, active_layer)) return {};
+  return fail(CommandError::invalid_params(std::string(command), "the active layer is locked or hidden"));
+}
+
 Result<ItemId, CommandError> create_thread_frame(doc::Document& doc, std::uint64_t active_layer,
                                                  const std::optional<Box>& rect, doc::SpreadRef spread) {
   if (!rect) return fail(CommandError::invalid_params("text.thread", "give two of from, to and rect"));
   const doc::Layer* layer = nullptr;
   for (const auto& l : doc.layers)
     if (l.id.value == active_layer) layer = &l;
-  if (!layer || !layer->visible || layer->locked)
+  if (!layer || !active_layer_takes_items(doc, active_layer))
     return fail(CommandError::invalid_params("text.thread", "the active layer is locked or hidden"));
   doc::ParaFormat format;
   format.style = doc.styles->default_paragraph;

@@ -191,6 +191,9 @@ Result<void, CommandError> handle_tool_pointer_event(Engine& engine, const Point
   if (!ctx || !engine.tool) return {};
   // The tool may be replaced while its outcome is applied; keep it alive.
   std::shared_ptr<Tool> tool = engine.tool;
+  if (ev.phase == PointerPhase::Down)
+    if (std::optional<std::string> refused = tool->refusal_at(*ctx, Point{ev.x, ev.y}))
+      return fail(CommandError::message(std::move(*refused)));
   return apply_tool_outcome(engine, tool->on_pointer(*ctx, ev));
 }
 

@@ -77,7 +77,10 @@ class FrameTool final : public Tool {
     return out;
   }
 
-  CursorKind cursor_at(const ToolContext&, Point, const Mods&) const override { return CursorKind::Crosshair; }
+  CursorKind cursor_at(const ToolContext& ctx, Point, const Mods&) const override {
+    return active_layer_takes_items(ctx) ? CursorKind::Crosshair : CursorKind::NotAllowed;
+  }
+  std::optional<std::string> refusal_at(const ToolContext& ctx, Point) const override { return new_item_refusal(ctx); }
   bool is_busy() const override { return dragging_; }
 
  private:

@@ -53,7 +53,10 @@ class PencilTool final : public Tool {
     return {stroke_shape(std::nullopt, points_, Transform::identity())};
   }
 
-  CursorKind cursor_at(const ToolContext&, Point, const Mods&) const override { return CursorKind::Draw; }
+  CursorKind cursor_at(const ToolContext& ctx, Point, const Mods&) const override {
+    return active_layer_takes_items(ctx) ? CursorKind::Draw : CursorKind::NotAllowed;
+  }
+  std::optional<std::string> refusal_at(const ToolContext& ctx, Point) const override { return new_item_refusal(ctx); }
   bool is_busy() const override { return spread_.has_value(); }
 
  private:

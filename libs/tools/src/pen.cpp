@@ -89,7 +89,17 @@ class PenTool final : public Tool {
         return CursorKind::PenDelete;
       if (path_outline_hit(ctx, ctx.edit_state.items, canvas)) return CursorKind::PenAdd;
     }
-    return closes_at(ctx, canvas) ? CursorKind::PenClose : CursorKind::Draw;
+    if (closes_at(ctx, canvas)) return CursorKind::PenClose;
+    return refusal_at(ctx, canvas) ? CursorKind::NotAllowed : CursorKind::Draw;
+  }
+  // The first anchor of a new path, where no selected path is edited or
+  // picked up, would put the path on the active layer.
+  std::optional<std::string> refusal_at(const ToolContext& ctx, Point canvas) const override {
+    if (!anchors_.empty() || !idle()) return std::nullopt;
+    if (pick_open_path_end(ctx, canvas) || anchor_at(ctx, ctx.edit_state.items, canvas) ||
+        path_outline_hit(ctx, ctx.edit_state.items, canvas))
+      return std::nullopt;
+    return new_item_refusal(ctx);
   }
 
   bool is_busy() const override { return !anchors_.empty(); }

@@ -48,7 +48,14 @@ class PlaceGunTool final : public Tool {
                                    {std::max(press_.x, c.x), std::max(press_.y, c.y)}}}};
   }
 
-  CursorKind cursor_at(const ToolContext&, Point, const Mods&) const override { return CursorKind::PlaceLoaded; }
+  // A click into a frame fills it; anywhere else it makes a new frame on
+  // the active layer.
+  CursorKind cursor_at(const ToolContext& ctx, Point p, const Mods&) const override {
+    return refusal_at(ctx, p) ? CursorKind::NotAllowed : CursorKind::PlaceLoaded;
+  }
+  std::optional<std::string> refusal_at(const ToolContext& ctx, Point p) const override {
+    return hit_test_at(ctx, p) ? std::nullopt : new_item_refusal(ctx);
+  }
 
  private:
   ToolOutcome release(const ToolContext& ctx, Point release) {

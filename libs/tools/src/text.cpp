@@ -23,16 +23,6 @@ std::string_view unit_for_clicks(unsigned clicks) {
 
 bool has_text_point(const ToolContext& ctx) { return ctx.edit_state.text.has_value(); }
 
-// Whether a new text frame may go on the active layer: not when that layer
-// is locked or hidden (an id that names no layer of the document is left
-// to the frame command).
-bool active_layer_takes_frames(const ToolContext& ctx) {
-  if (!ctx.document) return true;
-  for (const doc::Layer& layer : ctx.document->layers)
-    if (layer.id.value == ctx.active_layer) return layer.visible && !layer.locked;
-  return true;
-}
-
 class TypeTool final : public Tool {
  public:
   explicit TypeTool(bool vertical) : vertical_(vertical) {}
@@ -90,8 +80,12 @@ class TypeTool final : public Tool {
   // Where a drag would draw a frame on a locked or hidden layer, the
   // pointer says that it will not.
   CursorKind cursor_at(const ToolContext& ctx, Point p, const Mods&) const override {
-    if (!creating_frame_ && !active_layer_takes_frames(ctx) && !hit_test_at(ctx, p)) return CursorKind::NotAllowed;
+    if (!creating_frame_ && refusal_at(ctx, p)) return CursorKind::NotAllowed;
     return CursorKind::Text;
+  }
+  // A press on a frame types in it; anywhere else a drag draws a new one.
+  std::optional<std::string> refusal_at(const ToolContext& ctx, Point p) const override {
+    return hit_test_at(ctx, p) ? std::nullopt : new_item_refusal(ctx);
   }
   bool is_busy() const override { return creating_frame_; }
   bool takes_keyboard(const ToolContext& ctx) const override { return has_text_point(ctx); }
@@ -154,7 +148,7 @@ class TypeTool final : public Tool {
       return {run_action("text.extendTo",
                          json::Value::object({{"frame", *caret_frame_}, {"point", json_point(spread_point_or_canvas(ctx, p))}}))};
     if (!creating_frame_ && distance(p, press_point_) < pixels(ctx, kDragPixels)) return {};
-    if (!creating_frame_ && !active_layer_takes_frames(ctx)) return {};
+    if (!creating_frame_ && !active_layer_takes_items(ctx)) return {};
     auto at = canvas_point_to_spread(ctx.layout, press_point_);
     if (!at) return {};
     Point start = at->second;

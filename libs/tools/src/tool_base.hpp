@@ -10,6 +10,7 @@
 #include <tuple>
 #include <variant>
 
+#include "qw/engine/edit_routines.hpp"
 #include "qw/engine/tool.hpp"
 #include "qw/tools/thread_ports.hpp"
 #include "qw/tools/tools.hpp"
@@ -30,6 +31,18 @@ using engine::ToolKey;
 using engine::ToolOutcome;
 
 // Screen pixels in canvas points at the context's zoom.
+// Whether a new item may go on the active layer (not on a locked or hidden
+// one): a tool that draws one shows the not-allowed pointer where it may
+// not.
+inline bool active_layer_takes_items(const ToolContext& ctx) {
+  return !ctx.document || engine::active_layer_takes_items(*ctx.document, ctx.active_layer);
+}
+// The refusal of a press that would put a new item on the active layer.
+inline std::optional<std::string> new_item_refusal(const ToolContext& ctx) {
+  if (active_layer_takes_items(ctx)) return std::nullopt;
+  return std::string("the active layer is locked or hidden");
+}
+
 inline double pixels(const ToolContext& ctx, double px) { return px / std::max(ctx.zoom, 1e-9); }
 
 inline double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "tool_test_support.hpp"
 
@@ -104,32 +106,91 @@ TEST(FrameTool, ArrowKeysMakeAGrid) {
   EXPECT_EQ(std::get<OverlayShape::Label>(shapes.back().shape).text, "W: 200 pt  H: 100 pt");
 }
 
-// The type tool draws no text frame on a locked or hidden layer (it drew
-// one on the locked fold-mark layer and put the caret in it); the pointer
-// says so where a drag would draw. An unlocked, shown layer takes it.
-TEST(TypeTool, DrawsNoTextFrameOnALockedOrHiddenLayer) {
-  struct Case {
+// No tool draws on a locked or hidden layer: the rectangle, ellipse,
+// polygon and line tools, the frame tools, the pen, the pencil and the type
+// tool drew there (the type tool drew a text frame on the locked fold-mark
+// layer and put the caret in it). The pointer says so where a press would
+// draw, and the press is answered with the reason. An unlocked, shown layer
+// takes what each draws.
+TEST(DrawingTools, DrawNothingOnALockedOrHiddenLayer) {
+  struct Layer {
     const char* name;
-    const char* layer;
-    std::size_t frames;
-    engine::CursorKind cursor;
-  } cases[] = {
-      {"locked", R"("locked": true)", 0, engine::CursorKind::NotAllowed},
-      {"hidden", R"("visible": false)", 0, engine::CursorKind::NotAllowed},
-      {"unlocked", R"("locked": false)", 1, engine::CursorKind::Text},
+    const char* set;
+    bool takes;
+  } layers[] = {
+      {"locked", R"("locked": true)", false},
+      {"hidden", R"("visible": false)", false},
+      {"unlocked", R"("locked": false)", true},
   };
-  for (const Case& c : cases) {
-    Fixture f;
-    ASSERT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, {}}})", f.slot().active_layer, c.layer)), "null") << c.name;
-    ASSERT_EQ(f.run("tool.select", R"({"tool":"type"})"), R"({"tool":"type"})");
-    EXPECT_EQ(engine::query_tool_cursor(f.engine, f.canvas(72, 72), {}, f.view), c.cursor) << c.name;
-    EXPECT_EQ(f.pointer(PointerPhase::Down, 72, 72), "") << c.name;
-    for (int i = 1; i <= 5; ++i) EXPECT_EQ(f.pointer(PointerPhase::Drag, 72 + 40 * i, 72 + 20 * i), "") << c.name;
-    EXPECT_EQ(f.pointer(PointerPhase::Up, 272, 172), "") << c.name;
-    EXPECT_EQ(f.doc().spreads[0]->items.size(), c.frames) << c.name;
-    EXPECT_EQ(f.slot().selection.text.has_value(), c.frames > 0) << c.name;
-    EXPECT_FALSE(f.slot().interaction) << c.name;
+  for (const char* tool : {"rectangleFrame", "ellipseFrame", "polygonFrame", "rectangle", "ellipse", "polygon", "line",
+                           "pen", "pencil", "type"})
+    for (const Layer& layer : layers) {
+      SCOPED_TRACE(fmt::format("{} on a {} layer", tool, layer.name));
+      Fixture f;
+      ASSERT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, {}}})", f.slot().active_layer, layer.set)), "null");
+      ASSERT_EQ(f.run("tool.select", fmt::format(R"({{"tool":"{}"}})", tool)), fmt::format(R"({{"tool":"{}"}})", tool));
+      const engine::CursorKind cursor = engine::query_tool_cursor(f.engine, f.canvas(72, 72), {}, f.view);
+      EXPECT_EQ(cursor == engine::CursorKind::NotAllowed, !layer.takes);
+      EXPECT_EQ(f.pointer(PointerPhase::Down, 72, 72), layer.takes ? "" : "the active layer is locked or hidden");
+      for (int i = 1; i <= 5; ++i) EXPECT_EQ(f.pointer(PointerPhase::Drag, 72 + 40 * i, 72 + 20 * i), "");
+      EXPECT_EQ(f.pointer(PointerPhase::Up, 272, 172), "");
+      // The pen's drag pulled out the first anchor's handles; a click adds
+      // the second.
+      if (std::string_view(tool) == "pen") {
+        EXPECT_EQ(f.pointer(PointerPhase::Down, 300, 300), layer.takes ? "" : "the active layer is locked or hidden");
+        EXPECT_EQ(f.pointer(PointerPhase::Up, 300, 300), "");
+      }
+      EXPECT_EQ(f.doc().spreads[0]->items.size(), layer.takes ? 1u : 0u);
+      EXPECT_EQ(f.slot().selection.text.has_value(), layer.takes && std::string_view(tool) == "type");
+      EXPECT_FALSE(f.slot().interaction);
+    }
+}
+
+// Every command that makes an item on the active layer refuses a locked
+// or hidden one and keeps the document as it was: the shapes and frames,
+// lines, paths, a paste (copies or the clipboard's text) and a placed
+// picture.
+TEST(DrawingCommands, RefuseALockedOrHiddenActiveLayer) {
+  const char* kRefusal = "the active layer is locked or hidden";
+  const std::string png_path = (std::filesystem::temp_directory_path() / "locked-layer-place.png").string();
+  {
+    // A 1 × 1 picture to place.
+    static const unsigned char kPng[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+        0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00,
+        0x0c, 0x49, 0x44, 0x41, 0x54, 0x08, 0xd7, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0x18,
+        0xdd, 0x8d, 0xb0, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    std::ofstream(png_path, std::ios::binary).write(reinterpret_cast<const char*>(kPng), sizeof kPng);
   }
+  struct Case {
+    const char* id;
+    std::string params;
+  } cases[] = {
+      {"frame.create", R"({"rect": [10, 10, 100, 100], "shape": "ellipse", "content": "unassigned"})"},
+      {"frame.create", R"({"rect": [10, 10, 100, 100], "content": "text"})"},
+      {"line.create", R"({"a": [10, 10], "b": [100, 100]})"},
+      {"path.create", R"({"anchors": [{"p": [10, 10]}, {"p": [100, 10]}, {"p": [50, 90]}], "closed": true})"},
+      {"frame.grid", R"({"rect": [10, 10, 300, 300], "cols": 2, "rows": 2})"},
+      {"edit.paste", R"({})"},
+      {"edit.pasteInPlace", R"({})"},
+      {"edit.paste", R"({"text": "Pasted words"})"},
+      {"file.place", fmt::format(R"({{"path": "{}"}})", png_path)},
+  };
+  for (const char* layer : {R"("locked": true)", R"("visible": false)"})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(fmt::format("{} {} with {}", c.id, c.params, layer));
+      Fixture f;
+      // Something on the clipboard, copied from another, open layer.
+      ASSERT_NE(f.run("frame.create", R"({"rect": [0, 0, 50, 50]})"), "");
+      ASSERT_EQ(f.run("edit.copy", "{}").find("error"), std::string::npos);
+      ASSERT_EQ(f.run("edit.deselectAll", "{}"), "null");
+      ASSERT_EQ(f.run("layer.new", "{}").find("error"), std::string::npos);
+      ASSERT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, {}}})", f.slot().active_layer, layer)), "null");
+      const std::size_t before = f.doc().spreads[0]->items.size();
+      EXPECT_NE(f.run(c.id, c.params).find(kRefusal), std::string::npos);
+      EXPECT_EQ(f.doc().spreads[0]->items.size(), before);
+    }
+  std::filesystem::remove(png_path);
 }
 
 TEST(FrameTool, DrawnFrameIsOneUndoStep) {

@@ -20,6 +20,7 @@
 #include "qw/doc/text_targets.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/clipboard_document.hpp"
+#include "qw/engine/edit_routines.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/item_copies.hpp"
 #include "qw/engine/result_rows.hpp"
@@ -369,6 +370,10 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) 
   std::optional<std::string> text;
   if (auto t = engine::get_json_str_field(params, "text"); t && !t->empty()) text = std::string(*t);
   if (s.selection.text) return paste_at_insertion_point(engine, text, true);
+  // A new text frame or the copies go on the active layer: never on a
+  // locked or hidden one.
+  if (auto open = engine::check_active_layer_takes_items(*s.document, s.active_layer, "edit.paste"); !open)
+    return fail(open.error());
   if (text) {
     // The spread is read before the text is checked: a malformed spread is
     // reported whatever the text holds.

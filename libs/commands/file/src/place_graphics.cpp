@@ -16,6 +16,7 @@
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/edit_routines.hpp"
 #include "qw/engine/interaction.hpp"
 #include "qw/engine/queries_pages.hpp"
 #include "qw/geom/shapes.hpp"
@@ -228,6 +229,8 @@ CommandResult place_media_file(Engine& engine, const json::Value& params, const 
   } else {
     const doc::Spread* target = doc::spread_by_ref(edited, *spread);
     if (!target) return fail(CommandError::message(fmt::format("no spread {}", spread->index)));
+    if (auto open = engine::check_active_layer_takes_items(edited, (*slot)->active_layer, kPlace); !open)
+      return fail(open.error());
     Point corner = new_frame_corner(*target, finite_number_param(params, "x"), finite_number_param(params, "y"));
     g.size = {width, height};
     g.xf = Transform::translate(corner.x, corner.y);
@@ -360,6 +363,8 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
   } else {
     const doc::Spread* target = doc::spread_by_ref(edited, *spread);
     if (!target) return fail(invalid(kPlace, "no such spread"));
+    if (auto open = engine::check_active_layer_takes_items(edited, (*slot)->active_layer, kPlace); !open)
+      return fail(open.error());
     const double placed = width.value_or(std::min(extent.width, kMaxPageShare * edited.settings.page_width));
     const double s = placed / extent.width;
     Point corner = new_frame_corner(*target, x, y);
@@ -420,6 +425,8 @@ CommandResult cmd_place_drop(Engine& engine, const json::Value& params) {
     }
     if (!doc::spread_by_ref(edited, *spread))
       return fail(CommandError::message(fmt::format("no spread {}", spread->index)));
+    if (auto open = engine::check_active_layer_takes_items(edited, (*slot)->active_layer, kDrop); !open)
+      return fail(open.error());
     Box box{corner.x, corner.y, corner.x + s * w, corner.y + s * h};
     auto added = add_graphic_frame(edited, *spread, LayerId((*slot)->active_layer), box,
                                    scaled_graphic(cursor.asset, extent, s, corner));

@@ -11,6 +11,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/edit_routines.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/geom/path_data.hpp"
 #include "qw/geom/shapes.hpp"
@@ -393,6 +394,8 @@ CommandResult cmd_frame_create(Engine& engine, const json::Value& params) {
   spec.rect = *rect;
   spec.rect.x1 = std::max(rect->x1, rect->x0 + 0.5);
   spec.rect.y1 = std::max(rect->y1, rect->y0 + 0.5);
+  if (auto open = engine::check_active_layer_takes_items(*slot->document, slot->active_layer, kId); !open)
+    return fail(open.error());
   spec.layer = LayerId(slot->active_layer);
   return apply_frame_create(engine, spec);
 }
@@ -407,6 +410,8 @@ CommandResult cmd_line_create(Engine& engine, const json::Value& params) {
   if (!spread) return fail(spread.error());
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
+  if (auto open = engine::check_active_layer_takes_items(*slot->document, slot->active_layer, kId); !open)
+    return fail(open.error());
   return apply_line_create(engine, LayerId(slot->active_layer), *a, *b, *spread);
 }
 
@@ -422,6 +427,8 @@ CommandResult cmd_path_create(Engine& engine, const json::Value& params) {
   if (!spread) return fail(spread.error());
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
+  if (auto open = engine::check_active_layer_takes_items(*slot->document, slot->active_layer, kId); !open)
+    return fail(open.error());
   return apply_path_create(engine, std::move(anchors), closed, LayerId(slot->active_layer), *spread);
 }
 

@@ -39,6 +39,15 @@ std::string capitalize_first_letter(char32_t first, std::string_view rest);
 // an upper-case letter gets its replacement's first letter raised.
 std::optional<std::string> autocorrect_word(const Prefs& prefs, std::string_view typed);
 
+// Whether a new item may go on the active layer: not when that layer is
+// locked or hidden. An id that names no layer of the document is left to
+// the command that makes the item.
+bool active_layer_takes_items(const doc::Document& doc, std::uint64_t active_layer);
+// The refusal of `command` when the active layer takes no new item: "the
+// active layer is locked or hidden".
+Result<void, CommandError> check_active_layer_takes_items(const doc::Document& doc, std::uint64_t active_layer,
+                                                          std::string_view command);
+
 // The new frame of "text.thread" given a rectangle (x0, y0, x1, y1) on the
 // spread: a text frame with a new empty story on the active layer.
 Result<ItemId, CommandError> create_thread_frame(doc::Document& doc, std::uint64_t active_layer,

@@ -237,6 +237,10 @@ class Tool {
   virtual CursorKind cursor_at(const ToolContext&, Point, const Mods&) const { return CursorKind::Arrow; }
   virtual bool is_busy() const { return false; }
   virtual bool takes_keyboard(const ToolContext&) const { return false; }
+  // Why a press at the canvas point would make nothing (a new item on a
+  // locked or hidden active layer): such a press never reaches the tool,
+  // and the reason is its answer.
+  virtual std::optional<std::string> refusal_at(const ToolContext&, Point) const { return std::nullopt; }
 };
 
 // One row of the tool registry.
