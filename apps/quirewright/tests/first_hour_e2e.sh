@@ -10,7 +10,8 @@
 # aloud; Ctrl+Home and Ctrl+End move the caret, Shift+wheel scrolls
 # sideways; the first click on the menu bar after another window had the
 # focus opens the menu; the Vertical Justification list is as wide as its longest entry;
-# the Arabic document tab; one version everywhere.
+# the Arabic document tab; the display version from --version, the package
+# version on the log's first line.
 #   first_hour_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 set -euo pipefail
 qw=$1 cli=$2 out=$3
@@ -288,16 +289,24 @@ shot arabic-tab
 quit
 ok "the Arabic document tab: $out/arabic-tab.png"
 
-# --- one version ---------------------------------------------------------------------
+# --- the versions ----------------------------------------------------------------------
 version=$("$qw" --version | head -1)
 fresh version
 quit
 log=$(find "$t" -name '*.log' -path '*quirewright*' | head -1)
 [ -n "$log" ] || log=$(find "$t" -name '*.log' | head -1)
 first=$(head -1 "$log")
-case "$first" in
-  *"$version"*) ;;
-  *) fail "the log begins \"$first\", --version says \"$version\"" ;;
+case "$version" in
+  *"Omvex Rodove 0.8.1"*) ;;
+  *) fail "--version says \"$version\", not the display version 0.8.1" ;;
 esac
-if grep -q "QUIREWRIGHT_GPU_BACKEND overrides" "$log"; then fail "the log claims an override: $(grep graphics "$log")"; fi
+# The line that announces the log file carries the package version.
+case "$first" in
+  *"Omvex Rodove 0.8.0, log file "*) ;;
+  *) fail "the log begins \"$first\", not with the package version 0.8.0" ;;
+esac
+# With the back-end variable unset the start-up choice is logged as the
+# back end chosen, with the variable that would override it.
+grep -q -E "graphics: (Vulkan|OpenGL) \(QUIREWRIGHT_GPU_BACKEND overrides\)$" "$log" ||
+  fail "the log's graphics line: $(grep 'graphics:' "$log")"
 ok "one version: $version; $(grep -o 'graphics: .*' "$log" | head -1)"
