@@ -38,8 +38,6 @@ using engine::Engine;
 using engine::replace_crlf;
 using engine::SelectionState;
 
-constexpr double kPasteOffset = 12.0;
-
 std::pair<std::size_t, std::size_t> caret_range(const engine::TextCaret& caret, std::size_t length) {
   std::size_t lo = std::min({caret.anchor, caret.focus, length});
   std::size_t hi = std::min(std::max(caret.anchor, caret.focus), length);
@@ -389,7 +387,7 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) 
   std::shared_ptr<const doc::Document> clip = engine.clipboard_document;
   if (!clip) return fail(engine::invalid_params_error("edit.paste", "clipboard is empty"));
   bool in_place = engine::read_bool_param(params, "inPlace").value_or(false);
-  double offset = in_place ? 0.0 : kPasteOffset;
+  double offset = in_place ? 0.0 : engine::kPasteOffset;
   // The spread the copies go to: the one named (the one in view, for the
   // desktop), else the first.
   auto spread = engine::read_spread_param(params, "spread");
@@ -397,8 +395,18 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) 
   std::vector<ItemId> ids;
   if (!clip->spreads.empty())
     for (const auto& item : clip->spreads.front()->items) ids.push_back(item->id);
+  // Given a point (the middle of the view the copies would land out of),
+  // the copies are centred on it.
+  double dx = offset, dy = offset;
+  if (auto at = engine::read_point_param(params, "at");
+      !in_place && !ids.empty() && at && std::isfinite(at->x) && std::isfinite(at->y)) {
+    Box copied;
+    for (const auto& item : clip->spreads.front()->items) copied = copied.united(doc::item_bounds(*item));
+    dx = std::clamp(at->x, -100000.0, 100000.0) - copied.center().x;
+    dy = std::clamp(at->y, -100000.0, 100000.0) - copied.center().y;
+  }
   doc::Document edited = engine::clone_document_snapshot(*s.document);
-  auto pasted = engine::duplicate_items(edited, *clip, ids, *spread, offset, offset);
+  auto pasted = engine::duplicate_items(edited, *clip, ids, *spread, dx, dy);
   if (!pasted) return fail(engine::command_error_from_doc_error(pasted.error()));
   // The copies land on the active layer, whatever layer they were copied
   // from, as drawn objects do.

@@ -97,8 +97,8 @@ std::vector<engine::CommandDescriptor> edit_commands() {
        cmd_edit_paste_without_formatting, true, true},
       {"Cmd+V", "edit.paste", "Paste", kEditMenu,
        "{inPlace?: bool, text?: the system clipboard's text (pastes it unless it is what was copied here; with no "
-       "insertion point it becomes a new text frame), spread?, at?: [x, y] (spread coords: the new text frame's "
-       "centre)}",
+       "insertion point it becomes a new text frame), spread?, at?: [x, y] (spread coords: the centre of the new "
+       "text frame, or of the copies)}",
        engine::require_document, cmd_edit_paste, true, true},
       {"Cmd+Alt+V", "edit.pasteInto", "Paste Into", kEditMenu,
        "{id?} \u2014 the copied objects become the content of the selected frame (or `id`), clipped by it",

@@ -195,8 +195,8 @@ TEST(EditRows, IdsLabelsShortcutsAndParameterTexts) {
        "{text?} \u2014 plain text at the insertion point, in the format there", true},
       {"edit.paste", "Paste", "Cmd+V",
        "{inPlace?: bool, text?: the system clipboard's text (pastes it unless it is what was copied here; with no "
-       "insertion point it becomes a new text frame), spread?, at?: [x, y] (spread coords: the new text frame's "
-       "centre)}",
+       "insertion point it becomes a new text frame), spread?, at?: [x, y] (spread coords: the centre of the new "
+       "text frame, or of the copies)}",
        true},
       {"edit.pasteInto", "Paste Into", "Cmd+Alt+V",
        "{id?} \u2014 the copied objects become the content of the selected frame (or `id`), clipped by it", true},

@@ -10,6 +10,8 @@
 #include "qw/desktop/shell/clipboard_text.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/views.hpp"
+#include "qw/doc/bounds.hpp"
+#include "qw/engine/clipboard_document.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/interaction.hpp"
 #include "qw/engine/table.hpp"
@@ -68,6 +70,18 @@ void aim_at_spread_in_view(const AppState& state, std::string_view id, json::Val
   if (params.is_null()) params = json::Value::empty_object();
   if (!params.is_object() || params.find("spread")) return;
   if (auto center = view_center_in_spread(state)) params.set("spread", spread_value(center->first));
+  // Copied objects whose copies would land out of sight, at their copied
+  // place on another page or another spread, go to the middle of the view:
+  // with page 3 in view a frame copied from page 1 was pasted at x 1001 pt,
+  // off every page.
+  if (id != "edit.paste" || params.find("at") || params.find("text") || !state.engine.clipboard_document) return;
+  const doc::Document& clip = *state.engine.clipboard_document;
+  if (clip.spreads.empty() || clip.spreads.front()->items.empty()) return;
+  Box copied;
+  for (const auto& item : clip.spreads.front()->items) copied = copied.united(doc::item_bounds(*item));
+  const Point landing{copied.center().x + engine::kPasteOffset, copied.center().y + engine::kPasteOffset};
+  if (auto shown = view_box_in_spread(state); shown && !shown->second.contains(landing))
+    params.set("at", json::Value::array({coordinate(shown->second.center().x), coordinate(shown->second.center().y)}));
 }
 
 void copy_to_system_clipboard(AppState& state, const json::Value& result) {

@@ -125,6 +125,27 @@ std::optional<std::pair<doc::SpreadRef, Point>> view_center_in_spread(const AppS
   return std::pair{layout[*nearest].spread, to_spread(layout[*nearest], center)};
 }
 
+std::optional<std::pair<doc::SpreadRef, Box>> view_box_in_spread(const AppState& state) {
+  const CanvasView* view = active_view(state);
+  if (!active_document_slot(state) || !view || !state.canvas_rect) return std::nullopt;
+  const std::shared_ptr<const tools::SpreadLayout> kept = active_spread_layout(state);
+  const std::vector<engine::SpreadPlacement>& layout = kept->placements;
+  std::optional<std::size_t> nearest = nearest_placement(layout, view_center(*view, *state.canvas_rect).y);
+  if (!nearest) return std::nullopt;
+  const ViewTransform t = make_view_transform(*view, *state.canvas_rect);
+  const ScreenRect& r = *state.canvas_rect;
+  Box box;
+  bool first = true;
+  for (ScreenPoint corner : {ScreenPoint{r.x0, r.y0}, ScreenPoint{r.x1, r.y0}, ScreenPoint{r.x0, r.y1},
+                             ScreenPoint{r.x1, r.y1}}) {
+    const Point p = to_spread(layout[*nearest], screen_to_canvas_point(t, corner));
+    box = first ? Box{p.x, p.y, p.x, p.y} : Box{std::min(box.x0, p.x), std::min(box.y0, p.y),
+                                                std::max(box.x1, p.x), std::max(box.y1, p.y)};
+    first = false;
+  }
+  return std::pair{layout[*nearest].spread, box};
+}
+
 std::optional<std::pair<doc::SpreadRef, Point>> spread_point_at_pointer(const AppState& state,
                                                                        std::optional<ScreenPoint> pointer) {
   const CanvasView* view = active_view(state);

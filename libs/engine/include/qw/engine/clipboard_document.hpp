@@ -17,4 +17,8 @@ namespace qw::engine {
 // bookmarks or data-merge records (personal rows never leave through it).
 Result<std::shared_ptr<const doc::Document>, CommandError> build_clipboard_document(const Engine& engine);
 
+// How far a pasted copy lands right of and below its copied place, in
+// points.
+inline constexpr double kPasteOffset = 12.0;
+
 }  // namespace qw::engine

@@ -61,6 +61,9 @@ std::optional<std::size_t> spread_at_view_center(const AppState& state,
                                                  std::span<const engine::SpreadPlacement> layout);
 // The spread nearest to the view centre and the centre in its coordinates.
 std::optional<std::pair<doc::SpreadRef, Point>> view_center_in_spread(const AppState& state);
+// What the active view shows of the spread nearest to its centre, as a box
+// in that spread's coordinates.
+std::optional<std::pair<doc::SpreadRef, Box>> view_box_in_spread(const AppState& state);
 // The spread point under the pointer when it lies inside the canvas
 // rectangle (edges included), else `view_center_in_spread`.
 std::optional<std::pair<doc::SpreadRef, Point>> spread_point_at_pointer(const AppState& state,
