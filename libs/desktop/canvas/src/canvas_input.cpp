@@ -1,6 +1,7 @@
 #include "qw/desktop/canvas/canvas_input.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -153,6 +154,34 @@ bool canvas_typing(AppState& state) { return engine::check_tool_captures_keyboar
 
 namespace {
 
+// How far outside a window that stands over the canvas (a floating panel,
+// the panel flyout, the story editor) its edge reaches: a press, drag or
+// wheel turn that starts there is the window's, never the canvas's. As far
+// as the toolkit lets a resizable window's edge be grabbed from outside.
+constexpr float kWindowEdge = 4;
+
+// Whether `p` lies on the edge of a window of the interface drawn over the
+// canvas (in this frame or the last), beside the canvas's own window.
+bool on_edge_of_window_over_canvas(const ScreenRect& canvas, ScreenPoint p) {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  if (!g) return false;
+  const ImGuiWindow* own = g->CurrentWindow ? g->CurrentWindow->RootWindow : nullptr;
+  for (const ImGuiWindow* w : g->Windows) {
+    // The toolkit's own fallback window is no window of the interface.
+    if (w == own || w->IsFallbackWindow || !(w->Active || w->WasActive) || w->Hidden) continue;
+    if (w->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_Popup)) continue;
+    const ImRect r = w->Rect();
+    // Only a window that stands over the canvas: the bars and the dock
+    // beside it only touch it.
+    if (r.Max.x <= canvas.x0 + 1 || r.Min.x >= canvas.x1 - 1 || r.Max.y <= canvas.y0 + 1 || r.Min.y >= canvas.y1 - 1)
+      continue;
+    if (p.x >= r.Min.x - kWindowEdge && p.x <= r.Max.x + kWindowEdge && p.y >= r.Min.y - kWindowEdge &&
+        p.y <= r.Max.y + kWindowEdge)
+      return true;
+  }
+  return false;
+}
+
 // What one pass over the canvas's input reads of the frame, for its steps.
 struct CanvasPass {
   AppState& state;
@@ -190,7 +219,7 @@ void wheel_and_pinch(const CanvasPass& c) {
   const ImGuiIO& io = c.io;
   const std::vector<uikit::Event>& events = c.window.frame_events();
   const CanvasWheel frame_wheel = canvas_wheel(events, io);
-  const bool wheel_here = c.hovered && c.pointer;
+  const bool wheel_here = c.hovered && c.pointer && !on_edge_of_window_over_canvas(c.canvas, *c.pointer);
   uikit::WidgetStore& shared = state.window ? state.window->widget_store() : c.window.widget_store();
   update_wheel_gesture(shared, events, [&](const uikit::Event& e, const WheelGesture& gesture) {
     if (!wheel_here || frame_wheel.zoom != 1) return;
@@ -258,7 +287,8 @@ std::vector<engine::PointerEvent> tool_pointer_events(CanvasPass& c) {
   const ScreenRect& press_area = (c.view.rotation & 3) == 0 ? canvas : c.widget;
   bool gesture = g.pointer_down;
   double now = ImGui::GetTime();
-  if (!c.space_hand && c.pressed && press_origin && c.hovered && press_area.contains(press_origin->x, press_origin->y)) {
+  if (!c.space_hand && c.pressed && press_origin && c.hovered && press_area.contains(press_origin->x, press_origin->y) &&
+      !on_edge_of_window_over_canvas(canvas, *press_origin)) {
     std::uint8_t count = count_click(g.clicks, now, *press_origin, io.MouseDoubleClickTime, io.MouseDoubleClickMaxDist);
     g.clicks = ClickRecord{-std::numeric_limits<double>::infinity(), *press_origin, count};
     at(*press_origin, engine::PointerPhase::Down, count, mods);
