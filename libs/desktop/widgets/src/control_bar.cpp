@@ -112,6 +112,8 @@ std::optional<double> field(uikit::Window& window, AppState& state, const FieldC
   spec.max = std::min(max, cell.max);
   spec.width = cell.width;
   spec.enabled = cell.enabled;
+  // A field shown only (the page's X and Y) has no arrows to change it.
+  spec.spin_buttons = cell.enabled;
   if (cell.name) spec.name = tr(state, cell.name);
   else if (!cell.glyph && !cell.icon) spec.name = tr(state, cell.label);
   const SpinResult r = spin_field(window, spec);

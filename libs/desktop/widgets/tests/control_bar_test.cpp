@@ -126,10 +126,13 @@ TEST_F(ControlBarInWindow, PageWidthKeepsTheReferencePoint) {
   ASSERT_EQ(state.command_record->size(), 1u);
   EXPECT_EQ((*state.command_record)[0].params,
             Value::object({{"pages", Value::array({3u})}, {"width", 480.0}, {"anchor", 4u}}));
-  // X and Y are shown only.
+  // X and Y are shown only, without spin arrows; W and H have theirs.
   state.command_record->clear();
   type_into("cpx", "3p");
   EXPECT_TRUE(state.command_record->empty());
+  for (const char* arrow : {"cpx.up", "cpx.down", "cpy.up", "cpy.down"})
+    EXPECT_FALSE(find_widget_rect(window->widget_store(), arrow)) << arrow;
+  EXPECT_TRUE(find_widget_rect(window->widget_store(), "cpw.up"));
 }
 
 // The stroke weight and opacity fields have no spin arrows: a click at
