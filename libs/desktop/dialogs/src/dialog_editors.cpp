@@ -462,6 +462,29 @@ void dialog_grid_cell() {
   grid.cell_open = true;
 }
 
+void dialog_grid_overflowing(const std::function<void()>& contents) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  const float widest = window->DC.CursorMaxPos.x;
+  // Drawn past its column's clipping, within the window's.
+  ImGui::PushClipRect(window->InnerClipRect.Min, window->InnerClipRect.Max, false);
+  if (dialog_grid_mirrored()) {
+    // Its width of the frame before puts its right end at the cell's.
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID key = ImGui::GetID("overflowing_width");
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float right = at.x + ImGui::GetContentRegionAvail().x;
+    ImGui::SetCursorScreenPos(ImVec2(right - storage->GetFloat(key, 0), at.y));
+    ImGui::BeginGroup();
+    contents();
+    ImGui::EndGroup();
+    storage->SetFloat(key, ImGui::GetItemRectSize().x);
+  } else {
+    contents();
+  }
+  ImGui::PopClipRect();
+  window->DC.CursorMaxPos.x = widest;
+}
+
 void end_dialog_grid() {
   if (!grids().empty()) {
     close_cell(grids().back());

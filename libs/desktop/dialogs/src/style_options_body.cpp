@@ -115,8 +115,9 @@ struct ParagraphPage {
   // A field of the page; the entry committed this frame, if any.
   std::optional<double> spin(std::string_view attr, FieldFormat format, std::optional<double> value, float width,
                              double min = std::numeric_limits<double>::lowest(),
-                             double max = std::numeric_limits<double>::max()) {
+                             double max = std::numeric_limits<double>::max(), bool arrows = true) {
     SpinFieldSpec spec;
+    spec.spin_buttons = arrows;
     spec.value = value;
     spec.id_source = "dialog_p." + std::string(attr);
     spec.format = std::move(format);
@@ -139,8 +140,11 @@ struct ParagraphPage {
   void percent(std::string_view attr) {
     std::optional<double> v = number(attr);
     if (v) *v *= 100;
-    // Whole percentages, as the justification settings are given.
-    if (std::optional<double> set = spin(attr, NumberFormat{"%", 0}, v, 60)) store(attr, percent_value(*set));
+    // Whole percentages, as the justification settings are given, typed
+    // (the cells have no arrows).
+    if (std::optional<double> set = spin(attr, NumberFormat{"%", 0}, v, 60, std::numeric_limits<double>::lowest(),
+                                         std::numeric_limits<double>::max(), false))
+      store(attr, percent_value(*set));
   }
   // A checkbox; `unset_shows` is what a value that is no boolean shows.
   void checkbox(std::string_view attr, std::string_view label, bool unset_shows) {
@@ -285,11 +289,13 @@ void show_justification_page(ParagraphPage& page) {
         if (dialog_selectable(frame, "dialog_p.composer_singleLine", tr(frame, "Single-line Composer"), single))
           page.store("composer", "singleLine");
       }};
-  dialog_line(frame, "psj_composer", composers);
+  // These rows' controls run on over the empty percentage cells beside
+  // them, so the three columns keep the fields' width.
+  dialog_grid_overflowing([&] { dialog_line(frame, "psj_composer", composers); });
   page.row("Insert Kashidas:");
-  page.checkbox("kashidas", "In justified Arabic text", true);
+  dialog_grid_overflowing([&] { page.checkbox("kashidas", "In justified Arabic text", true); });
   page.row("Korean Line Breaks:");
-  page.checkbox("koreanCharBreaks", "Between syllables (not only at spaces)", false);
+  dialog_grid_overflowing([&] { page.checkbox("koreanCharBreaks", "Between syllables (not only at spaces)", false); });
   end_dialog_grid();
 }
 

@@ -334,6 +334,15 @@ TEST(StyleOptionsWindow, JustificationCellsShowWholePercentages) {
   EXPECT_EQ(d.rect("dialog_p.wordSpaceDesired").value, std::optional<std::string>("100%"));
   EXPECT_EQ(d.rect("dialog_p.glyphScaleMax").value, std::optional<std::string>("105%"));
   EXPECT_EQ(d.rect("dialog_p.wordSpaceMin").value, std::optional<std::string>("83%"));
+  // Typed cells without arrows, the three columns as wide as their fields
+  // (the long check box labels below them run on over the empty cells),
+  // so Maximum stands inside the dialog.
+  EXPECT_FALSE(find_widget_rect(window->widget_store(), "dialog_p.wordSpaceMin.up"));
+  const WidgetRect min = d.rect("dialog_p.wordSpaceMin"), desired = d.rect("dialog_p.wordSpaceDesired"),
+                   max = d.rect("dialog_p.wordSpaceMax"), body = d.rect("dialog_body");
+  EXPECT_NEAR(desired.min.x - min.max.x, 8, 1);
+  EXPECT_NEAR(max.min.x - desired.max.x, 8, 1);
+  EXPECT_LE(max.max.x, body.max.x);
 }
 
 // What the pages show of a style: the × of every rule row says "Delete";

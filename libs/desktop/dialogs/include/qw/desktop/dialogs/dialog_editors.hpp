@@ -115,6 +115,11 @@ void dialog_grid_row();
 // The next cell of the row; past the last column, the first of a new row.
 void dialog_grid_cell();
 void end_dialog_grid();
+// Draws a cell's contents that may run on over the empty cells after it
+// in its row (a check box with a long label under a row of narrow
+// fields): they do not widen the cell's column. In a mirrored grid they
+// end at the cell's right edge and run on leftwards.
+void dialog_grid_overflowing(const std::function<void()>& contents);
 // Whether the grid being drawn is mirrored.
 bool dialog_grid_mirrored();
 
