@@ -20,6 +20,7 @@
 #include "qw/desktop/widgets/object_buttons.hpp"
 #include "qw/desktop/widgets/page_options.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
+#include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
@@ -248,6 +249,20 @@ void chip_swatch_list(AppState& state, uikit::Window& window, const doc::Documen
   if (picked) send(state, command, json::Value::object({{"swatch", *picked}}));
 }
 
+// A swatch picker: the face (the current swatch's chip and a chevron, 30 by
+// 18, centred on the row) opening the document's swatches below it.
+void swatch_picker(AppState& state, uikit::Window& window, const doc::Document* d, const std::string& id,
+                   const std::string& current, std::string_view command) {
+  if (!d) {
+    (void)allocate(id, kSwatchPickerWidth, 21);
+    return;
+  }
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::SetCursorScreenPos(ImVec2(at.x, at.y + (21 - kSwatchPickerHeight) / 2));
+  const WidgetResponse chip = swatch_picker_face(window, id, *d, current);
+  chip_swatch_list(state, window, d, chip, id, current, command);
+}
+
 // A row's label (translated, 11 points, the palette's text colour) in
 // `width`, aligned towards the widget it names.
 float row_label_width(uikit::Window& window, AppState& state, std::string_view english) {
@@ -290,22 +305,13 @@ void fill_stroke_row(AppState& state, uikit::Window& window, const std::optional
   constexpr float kWeightWidth = 46;
   const std::function<void()> fill_row[] = {
       [&] { row_label(window, state, "Fill", label_width, c, rtl); },
-      [&] {
-        const FillPreview fill = summary ? swatch_fill_preview(d, summary->fill) : FillPreview{};
-        const WidgetResponse chip = fill_chip_button(window, "ctlfill", fill, 21);
-        chip_swatch_list(state, window, d, chip, "ctlfill", summary ? summary->fill : "", "object.fill");
-      }};
+      [&] { swatch_picker(state, window, d, "ctlfill", summary ? summary->fill : "", "object.fill"); }};
   // Right to left the fill's chip stands over the stroke's, past the weight.
   if (rtl) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + kWeightWidth + 4);
   in_reading_order(rtl, fill_row);
   const std::function<void()> stroke_row[] = {
       [&] { row_label(window, state, "Stroke", label_width, c, rtl); },
-      [&] {
-        WidgetResponse stroke = allocate("ctlstroke", 21, 21);
-        const FillPreview preview = summary ? swatch_fill_preview(d, summary->stroke) : FillPreview{};
-        paint_stroke_chip(ImGui::GetWindowDrawList(), stroke.min, stroke.max, preview.solid, bar_fill(c.palette));
-        chip_swatch_list(state, window, d, stroke, "ctlstroke", summary ? summary->stroke : "", "object.stroke");
-      },
+      [&] { swatch_picker(state, window, d, "ctlstroke", summary ? summary->stroke : "", "object.stroke"); },
       [&] {
         SpinFieldSpec weight;
         weight.value = summary ? std::optional<double>(summary->stroke_weight) : std::nullopt;

@@ -177,11 +177,8 @@ void apply_font_family_to_selection(AppState& state, const std::string& family) 
       json::Value::object({{"attrs", json::Value::object({{"fontFamily", family}, {"fontStyle", style}})}}));
 }
 
-std::optional<PickedCommand> swatch_chip_picker(AppState& state, uikit::Window& window, const std::string& id,
-                                                SwatchTarget target, const std::string& current,
-                                                std::string_view attribute) {
-  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
-  if (!slot || !slot->document) return std::nullopt;
+WidgetResponse swatch_picker_face(uikit::Window& window, const std::string& id, const doc::Document& document,
+                                  const std::string& current) {
   WidgetResponse chip = allocate(id, kSwatchPickerWidth, kSwatchPickerHeight);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 chip_max(chip.min.x + 18, chip.min.y + 18);
@@ -190,13 +187,22 @@ std::optional<PickedCommand> swatch_chip_picker(AppState& state, uikit::Window& 
   if (current.empty()) {
     dl->AddRectFilled(chip.min, chip_max, kUnsetSwatchGrey);
   } else {
-    const std::vector<Rgb8> colours = swatch_preview_colors(*slot->document, current);
+    const std::vector<Rgb8> colours = swatch_preview_colors(document, current);
     paint_fill_chip(dl, chip.min, chip_max, fill_preview_of(colours, colours.size() > 1));
   }
   const std::optional<UiPalette> palette = load_ui_palette(window.widget_store());
   paint_icon(dl, ImVec2(chip.min.x + 18, chip.min.y + 3), ImVec2(chip.min.x + 30, chip.min.y + 15), "chevron-down",
              palette ? (*palette)[kPaletteIcon] : IM_COL32(0xC8, 0xC8, 0xC8, 0xFF));
   uikit::record_drawn(window.widget_store(), {.name = id, .value = current});
+  return chip;
+}
+
+std::optional<PickedCommand> swatch_chip_picker(AppState& state, uikit::Window& window, const std::string& id,
+                                                SwatchTarget target, const std::string& current,
+                                                std::string_view attribute) {
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  if (!slot || !slot->document) return std::nullopt;
+  const WidgetResponse chip = swatch_picker_face(window, id, *slot->document, current);
   const std::string popup = id + "_popup";
   if (chip.clicked) ImGui::OpenPopup(popup.c_str());
   hang_popup_below(chip, window.right_to_left());

@@ -171,6 +171,9 @@ TEST_F(ControlBarInWindow, TheChipsOfferEverySwatch) {
   for (const char* chip : {"ctlfill", "ctlstroke"}) {
     auto r = find_widget_rect(window->widget_store(), chip);
     ASSERT_TRUE(r) << chip;
+    // The swatch picker's face: its chip and chevron, 30 by 18.
+    EXPECT_EQ(r->max.x - r->min.x, 30) << chip;
+    EXPECT_EQ(r->max.y - r->min.y, 18) << chip;
     const float x = (r->min.x + r->max.x) / 2, y = (r->min.y + r->max.y) / 2;
     window->inject({uikit::mouse_move(x, y), uikit::mouse_press(x, y), uikit::mouse_release(x, y)});
     frames();

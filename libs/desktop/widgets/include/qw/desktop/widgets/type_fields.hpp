@@ -14,6 +14,7 @@
 
 #include "qw/base/json.hpp"
 #include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 
@@ -74,6 +75,10 @@ inline constexpr ImU32 kUnsetSwatchGrey = IM_COL32(0xA0, 0xA0, 0xA0, 0xFF);
 std::optional<PickedCommand> swatch_chip_picker(AppState& state, uikit::Window& window, const std::string& id,
                                                 SwatchTarget target, const std::string& current,
                                                 std::string_view attribute = {});
+// The picker's face alone, drawn with `document`'s colours of `current`:
+// its click opens whatever list the caller hangs below it.
+WidgetResponse swatch_picker_face(uikit::Window& window, const std::string& id, const doc::Document& document,
+                                  const std::string& current);
 
 // What the kerning face shows for a kerning attribute: a manual value in its
 // shortest form, "0" for none, "Optical", else "Metrics".
