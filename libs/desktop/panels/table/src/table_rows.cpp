@@ -10,6 +10,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
@@ -25,15 +26,19 @@ ImU32 text_color(uikit::Window& window) {
   return palette ? (*palette)[kPaletteText] : IM_COL32(0xD8, 0xD8, 0xD8, 0xFF);
 }
 
-void grid_label(AppState& state, uikit::Window& window, std::string_view english) {
+void grid_label_text(uikit::Window& window, const std::string& text) {
   ImGui::TableNextColumn();
   ImGui::AlignTextToFramePadding();
-  caption_label(window, tr(state, english), 11, text_color(window));
+  caption_label(window, text, 11, text_color(window));
 }
 
-std::optional<double> grid_field(uikit::Window& window, const char* id, std::optional<double> value,
+void grid_label(AppState& state, uikit::Window& window, std::string_view english) {
+  grid_label_text(window, std::string(tr(state, english)));
+}
+
+// A number field where the cursor stands.
+std::optional<double> field_here(uikit::Window& window, const char* id, std::optional<double> value,
                                  FieldFormat format, float width) {
-  ImGui::TableNextColumn();
   SpinFieldSpec spec;
   spec.value = value;
   spec.id_source = id;
@@ -43,6 +48,13 @@ std::optional<double> grid_field(uikit::Window& window, const char* id, std::opt
   const SpinResult r = spin_field(window, spec);
   if (const auto* set = std::get_if<SpinSet>(&r)) return set->value;
   return std::nullopt;
+}
+
+// A number field in the grid's next cell.
+std::optional<double> grid_field(uikit::Window& window, const char* id, std::optional<double> value,
+                                 FieldFormat format, float width) {
+  ImGui::TableNextColumn();
+  return field_here(window, id, value, std::move(format), width);
 }
 
 const json::Value* record_at(const json::Value& list, std::uint64_t index) {
@@ -56,9 +68,9 @@ std::optional<double> number_of(const json::Value* record, std::string_view key)
   return v && v->is_number() ? v->get_f64() : std::nullopt;
 }
 
-bool begin_grid(const char* id) {
+bool begin_grid(const char* id, int columns = 4) {
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(3, 3));
-  const bool open = ImGui::BeginTable(id, 4, ImGuiTableFlags_SizingFixedFit);
+  const bool open = ImGui::BeginTable(id, columns, ImGuiTableFlags_SizingFixedFit);
   if (!open) ImGui::PopStyleVar();
   return open;
 }
@@ -85,7 +97,21 @@ void show_table_cell_type_row(AppState& state, uikit::Window& window) {
 void show_table_dimension_grid(AppState& state, uikit::Window& window, const json::Value& rows,
                                const json::Value& table, const json::Value& columns, std::uint64_t r0,
                                std::uint64_t c0, geom::Unit unit) {
-  if (!begin_grid("table_panel")) return;
+  // "Columns" as a table's columns are called (a page's are another word
+  // in some languages).
+  const std::string columns_label = translate_ui_text_in_context(state.ui.language, "Columns", "table");
+  // Four columns: Rows and Columns side by side, the mode list and the
+  // height beside their label, the width under the height. Where the panel
+  // is narrower than that, one label and its fields a row.
+  const float gap = 2 * 3 + ImGui::GetStyle().ItemSpacing.x;
+  auto label_width = [&](std::string_view text) {
+    return uikit::layout_bidi_text(window, text, text_format(11, 0))->width;
+  };
+  const float first = std::max({label_width(tr(state, "Rows")), label_width(tr(state, "Row Height")),
+                                label_width(tr(state, "Column Width"))});
+  const float needed = first + 70 + std::max(label_width(columns_label), 64.0f) + 52 + 4 * gap;
+  const bool narrow = needed > ImGui::GetContentRegionAvail().x;
+  if (!begin_grid("table_panel", narrow ? 2 : 4)) return;
   const std::uint64_t row_count = rows.is_array() ? rows.size() : 0;
   const std::uint64_t column_count = columns.is_array() ? columns.size() : 0;
   std::optional<TableCommand> resize;
@@ -95,7 +121,8 @@ void show_table_dimension_grid(AppState& state, uikit::Window& window, const jso
   if (std::optional<double> x = grid_field(window, "tp_rows", static_cast<double>(row_count), NumberFormat{}, 52))
     if (std::optional<std::uint64_t> n = table_count_from_field(*x))
       resize = resize_table_command(true, table, row_count, *n);
-  grid_label(state, window, "Columns");
+  if (narrow) ImGui::TableNextRow();
+  grid_label_text(window, columns_label);
   if (std::optional<double> x =
           grid_field(window, "tp_cols", static_cast<double>(column_count), NumberFormat{}, 52))
     if (std::optional<std::uint64_t> n = table_count_from_field(*x))
@@ -115,15 +142,18 @@ void show_table_dimension_grid(AppState& state, uikit::Window& window, const jso
   if (picked && (*picked == 1) != exactly && height)
     (void)run_command_from_gui(state, "table.setRowHeight",
                                json::Value::object({{"height", *height}, {"mode", *picked == 1 ? "exactly" : "atLeast"}}));
-  if (std::optional<double> h = grid_field(window, "tp_rowh", height, LengthFormat{unit}, 64))
+  // Narrow, the height follows the mode list in its cell.
+  if (narrow) ImGui::SameLine();
+  else ImGui::TableNextColumn();
+  if (std::optional<double> h = field_here(window, "tp_rowh", height, LengthFormat{unit}, 64))
     (void)run_command_from_gui(state, "table.setRowHeight",
                                json::Value::object({{"height", *h}, {"mode", exactly ? "exactly" : "atLeast"}}));
-  grid_label(state, window, "");
+  if (!narrow) grid_label(state, window, "");
 
   ImGui::TableNextRow();
   grid_label(state, window, "Column Width");
   // An empty cell under the mode list: the width stands under the height.
-  ImGui::TableNextColumn();
+  if (!narrow) ImGui::TableNextColumn();
   if (std::optional<double> w =
           grid_field(window, "tp_colw", number_of(record_at(columns, c0), "width"), LengthFormat{unit}, 64))
     (void)run_command_from_gui(state, "table.setColumnWidth", json::Value::object({{"width", *w}}));

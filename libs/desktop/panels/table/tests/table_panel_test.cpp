@@ -244,6 +244,18 @@ TEST(TablePanel, ShortInsetsAndTheColumnWidthUnderTheHeight) {
   EXPECT_EQ(calls(state), (std::vector<std::string>{R"(table.setCell {"insets":[2.0,2.0,6.0,4.0]})",
                                                     R"(table.setCell {"insets":[0.0,2.0,4.0,4.0]})"}));
   EXPECT_NEAR(d.widget("tp_colw")->min.x, d.widget("tp_rowh")->min.x, 0.5);
+
+  // In a panel too narrow for the four columns (the docked 236 points) each
+  // label has its row: every field keeps its width inside the panel.
+  PanelDriver narrow(state, table_body(), 236);
+  narrow.frames();
+  for (const char* field : {"tp_rows", "tp_cols", "tp_rowh", "tp_colw"}) {
+    const auto r = narrow.widget(field);
+    ASSERT_TRUE(r) << field;
+    EXPECT_GE(r->max.x - r->min.x, 52) << field;
+    EXPECT_LE(r->max.x, 236) << field;
+  }
+  EXPECT_GT(narrow.widget("tp_cols")->min.y, narrow.widget("tp_rows")->max.y);
 }
 
 engine::CommandResult canned_table(engine::Engine&, const json::Value&) {
