@@ -1,6 +1,7 @@
 // The Export PDF, Print, Place PDF and Import Options bodies.
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -192,7 +193,12 @@ void show_import_options_body(DialogFrame& frame) {
     for (const auto& style : slot->document->styles->paragraph) document_styles.push_back(style.name);
   // The list's "(import)" is translated; a row's face shows it as stored.
   const std::string import_label = tr(frame, "(import)");
-  ImGui::BeginChild("imp_map_scroll", ImVec2(0, 180));
+  // As tall as its rows, at most 180 (then it scrolls).
+  std::size_t rows = 0;
+  if (const json::Array* styles = fields["styles"].as_array())
+    for (const json::Value& s : *styles) rows += s.is_string() ? 1 : 0;
+  const float rows_height = static_cast<float>(rows) * (ImGui::GetFrameHeight() + 4) + 4;
+  ImGui::BeginChild("imp_map_scroll", ImVec2(0, std::clamp(rows_height, 1.0f, 180.0f)));
   if (begin_dialog_grid("imp_map", 2, 4)) {
     if (const json::Array* styles = fields["styles"].as_array())
       for (const json::Value& s : *styles) {

@@ -340,6 +340,9 @@ TEST(ImportOptionsDialog, TheStyleMappingRowsStandFourPointsApart) {
   const WidgetRect note = drive.rect("imp_mapNote");
   EXPECT_FLOAT_EQ(head.min.y - body.max.y, 4);
   EXPECT_FLOAT_EQ(note.min.y - head.max.y, 4);
+  // The list is as tall as its three rows (at most 180): the buttons follow
+  // soon after the last one.
+  EXPECT_LT(drive.rect("dialog_ok").min.y - note.max.y, 80);
 
   // A row writes its choice into "map" only while that is an object (as
   // the dialog opens it); any other "map" stays as it is, picked or not.
