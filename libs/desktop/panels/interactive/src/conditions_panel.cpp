@@ -15,6 +15,7 @@
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
+#include "qw/desktop/widgets/text_blocks.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/context_menus.hpp"
@@ -154,8 +155,9 @@ void show_conditions_panel(AppState& state, uikit::Window& window) {
   for (const doc::Condition& c : conditions)
     condition_row(state, window, c, std::find(applied.begin(), applied.end(), c.name) != applied.end(), caret);
   if (conditions.empty())
-    caption_label(window, tr(state, "No conditions. Create one, then select text and click it to apply."), 11,
-                  weak_text(window));
+    // Wrapped at the panel's width: a docked panel cut it off.
+    text_block(window, {}, tr(state, "No conditions. Create one, then select text and click it to apply."),
+               text_format(11, weak_text(window)), reading_start(right_to_left_language(state.ui.language)));
   ImGui::Dummy(ImVec2(0, 6));
   new_condition_row(state, window);
   if (caret && !applied.empty())

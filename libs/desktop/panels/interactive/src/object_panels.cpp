@@ -95,7 +95,8 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
   if (changed) (void)run_command_from_gui(state, "page.transition", params(json::Value(spread), "spread"));
   if (push_button(window, "transitions_all", tr(state, "Apply to All Spreads")).clicked)
     (void)run_command_from_gui(state, "page.transition", params(json::Value(true), "all"));
-  caption_label(window, tr(state, "Transitions play in interactive PDF (full-screen mode)."), 10.5f, weak_text(window));
+  text_block(window, {}, tr(state, "Transitions play in interactive PDF (full-screen mode)."),
+             text_format(10.5f, weak_text(window)), reading_start(right_to_left_language(state.ui.language)));
 }
 
 std::string first_characters(std::string_view text, std::size_t count) {
@@ -203,8 +204,10 @@ void show_states_panel(AppState& state, uikit::Window& window) {
 void show_media_panel(AppState& state, uikit::Window& window) {
   engine::CommandResult r = engine::execute_command(state.engine, "media.get", json::Value::empty_object());
   if (!r || !r->is_object()) {
-    caption_label(window, tr(state, "Select a placed video or sound (File \xE2\x80\xBA Place a .mp4, .mov, .mp3, .wav \xE2\x80\xA6)."),
-          11, weak_text(window));
+    // Wrapped at the panel's width: a docked panel cut it off.
+    text_block(window, {},
+               tr(state, "Select a placed video or sound (File \xE2\x80\xBA Place a .mp4, .mov, .mp3, .wav \xE2\x80\xA6)."),
+               text_format(11, weak_text(window)), reading_start(right_to_left_language(state.ui.language)));
     return;
   }
   const json::Value media = *r;
@@ -235,7 +238,8 @@ void show_media_panel(AppState& state, uikit::Window& window) {
     if (push_button(window, "media_poster_none", tr(state, "None")).clicked)
       (void)run_command_from_gui(state, "media.options", json::Value::object({{"poster", nullptr}}));
   }
-  caption_label(window, tr(state, "Plays in EPUB export; print and PDF show the poster."), 10.5f, weak_text(window));
+  text_block(window, {}, tr(state, "Plays in EPUB export; print and PDF show the poster."),
+             text_format(10.5f, weak_text(window)), reading_start(right_to_left_language(state.ui.language)));
 }
 
 }  // namespace qw::desktop::interactive

@@ -15,6 +15,7 @@
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/tools/tools.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::interactive {
@@ -543,6 +544,38 @@ TEST(LiquidPanel, ObjectConstraintsFollowThePageRule) {
     EXPECT_EQ(sent[0].params, parse(R"({"pinBottom": true})"));
     EXPECT_TRUE(sent[0].ok) << sent[0].error;
     EXPECT_EQ(h.widget("liquid_pinBottom")->value, "true");
+  }
+}
+
+// The panels' long hints wrap at a docked panel's width (236 points),
+// where they ran past its edge, cut: the media hint, the empty conditions
+// list.
+TEST(InteractivePanels, LongHintsWrapInADockedPanel) {
+  struct Case {
+    void (*panel)(AppState&, uikit::Window&);
+    std::string_view hint;
+  } cases[] = {{show_media_panel, "Select a placed video or sound"}, {show_conditions_panel, "No conditions."}};
+  for (const Case& c : cases) {
+    testing::PanelWindow p(c.panel, 236, 400);
+    p.run("file.new", "{}");
+    p.frame();
+    // A frame as the panel driver draws it, its texts kept for the tree.
+    uikit::AccessTree tree;
+    p.window->frame([&](uikit::Window& w) {
+      uikit::keep_texts(w.widget_store(), true);
+      ImGui::SetNextWindowPos(ImVec2(0, 0));
+      ImGui::SetNextWindowSize(ImVec2(236, 400));
+      ImGui::Begin("panel", nullptr, ImGuiWindowFlags_NoDecoration);
+      p.driver.body(p.state, w);
+      ImGui::End();
+      tree = uikit::build_access_tree(w.widget_store(), "t", ImVec2(236, 400));
+    });
+    const uikit::AccessNode* hint = nullptr;
+    for (const uikit::AccessNode& n : tree.nodes)
+      if (n.name.starts_with(c.hint)) hint = &n;
+    ASSERT_TRUE(hint) << c.hint;
+    EXPECT_LE(hint->max.x, 236) << c.hint;
+    EXPECT_GT(hint->max.y - hint->min.y, 20) << c.hint << ": on one line";
   }
 }
 

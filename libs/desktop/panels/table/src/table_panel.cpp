@@ -15,6 +15,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
+#include "qw/desktop/widgets/text_blocks.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
@@ -56,7 +57,9 @@ void run_plain(AppState& state, std::string_view id, json::Value params) {
 }
 
 void show_empty_state(AppState& state, uikit::Window& window, const PanelColors& c) {
-  caption_label(window, tr(state, "Place the insertion point in a table, or create one."), 11, c.weak);
+  // Wrapped at the panel's width, as a translation may run longer.
+  text_block(window, {}, tr(state, "Place the insertion point in a table, or create one."), text_format(11, c.weak),
+             reading_start(right_to_left_language(state.ui.language)));
   ImGui::Dummy(ImVec2(0, 6));
   if (text_button(window, "table_create", tr(state, "Create Table\u2026")).clicked) {
     // A refusal (no insertion point in a text frame) opens nothing and
