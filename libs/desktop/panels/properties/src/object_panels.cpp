@@ -459,17 +459,15 @@ void show_attributes_panel(AppState& state, uikit::Window& window) {
   ImGui::PushID("attributes_panel");
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(16, 6));
   const std::array<AttributeRow, 4> rows = attribute_rows(*item);
-  // Two columns, the first at the row's start (the right edge in Arabic and
-  // Hebrew), the second 150 from it.
-  for (std::size_t i = 0; i < rows.size(); i += 2) {
+  // One check box a row, from the row's start (the right edge in Arabic and
+  // Hebrew).
+  for (const AttributeRow& row : rows) {
     const RowBlock block(state);
-    for (std::size_t j = i; j < std::min(i + 2, rows.size()); ++j) {
-      bool on = rows[j].state;
-      const std::string_view text = tr(state, rows[j].label);
-      block.at(j == i ? 0 : 150, 0, check_box_width(window, text));
-      if (check_box(window, "attr_" + std::string(rows[j].key), on, text, block.right_to_left()).changed)
-        send(state, "object.attributes", one_key(rows[j].key, on));
-    }
+    bool on = row.state;
+    const std::string_view text = tr(state, row.label);
+    block.at(0, 0, check_box_width(window, text));
+    if (check_box(window, "attr_" + std::string(row.key), on, text, block.right_to_left()).changed)
+      send(state, "object.attributes", one_key(row.key, on));
     block.end(21);
   }
   ImGui::PopStyleVar();

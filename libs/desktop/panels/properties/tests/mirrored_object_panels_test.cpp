@@ -127,9 +127,6 @@ TEST(MirroredObjectPanels, ControlsSwapSidesOrKeepTheirGroupsOrder) {
       // Align: the edges keep their order; the distribute buttons swap.
       {Body::align, "align_left", "align_bottom", false},
       {Body::align, "distribute_h", "distribute_v", true},
-      // Attributes: two columns.
-      {Body::attributes, "attr_overprintFill", "attr_overprintStroke", true},
-      {Body::attributes, "attr_nonprinting", "attr_overprintGap", true},
       // Pathfinder: each section's buttons in their order.
       {Body::pathfinder, "pf_paths0_0", "pf_paths0_3", false},
       {Body::pathfinder, "pf_ops0_0", "pf_ops0_4", false},

@@ -189,6 +189,16 @@ TEST(ObjectPanelInWindow, WithoutWrapTheOffsetsSendNothing) {
 
 TEST(ObjectPanelInWindow, AttributeBoxAndStrokeWeight) {
   ObjectPanelInWindow p(attributes_body);
+  // One box a row, each inside the panel (two a row cut "Overprint Stroke"
+  // at a docked panel's edge).
+  const char* boxes[] = {"attr_overprintFill", "attr_overprintStroke", "attr_nonprinting", "attr_overprintGap"};
+  for (std::size_t i = 1; i < std::size(boxes); ++i) {
+    const std::optional<WidgetRect> above = p.driver.widget(boxes[i - 1]), box = p.driver.widget(boxes[i]);
+    ASSERT_TRUE(above && box) << boxes[i];
+    EXPECT_EQ(box->min.x, above->min.x) << boxes[i];
+    EXPECT_GE(box->min.y, above->max.y) << boxes[i];
+    EXPECT_LE(box->max.x, 320) << boxes[i];
+  }
   ASSERT_TRUE(p.click("attr_nonprinting"));
   EXPECT_TRUE(p.item().nonprinting);
   EXPECT_FALSE(p.item().fill.overprint);
