@@ -199,6 +199,9 @@ std::optional<float> tint_row(const AppState& state, uikit::Window& window, floa
   spec.min = 0;
   spec.max = 100;
   spec.width = 44;
+  // Typed, without arrows: beside them "100%" does not fit in 44 points.
+  // The slider steps it.
+  spec.spin_buttons = false;
   spec.mirrored = block.right_to_left();
   const SpinResult typed = spin_field(window, spec);
   if (const auto* set = std::get_if<SpinSet>(&typed)) out = static_cast<float>(set->value / 100);

@@ -135,6 +135,9 @@ TEST_F(ColorPanelFrame, ADragOnAStripSendsOneCommandOnReleaseAndItIsOneUndoStep)
   frame();
   auto strip = rect("color_strip_M");
   ASSERT_TRUE(strip);
+  // The 44-point tint field is typed, without arrows: "100%" shows whole.
+  ASSERT_TRUE(rect("color_tint"));
+  EXPECT_FALSE(rect("color_tint.up"));
   const float y = (strip->min.y + strip->max.y) / 2;
   press_drag_release(ImVec2(strip->min.x + 5, y), ImVec2(strip->min.x + (strip->max.x - strip->min.x) / 2, y));
   EXPECT_EQ(ran_before_release, 0u);
