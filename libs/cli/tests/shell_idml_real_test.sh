@@ -52,7 +52,8 @@ for name in sorted(glob.glob("band*.ppm")):
 PY
 
 # The notes sit in the outside margin beside the text: on the left page
-# left of the text, on the right page right of it, never over a word.
+# left of the text, on the right page right of it, never over a word, the
+# left page's two alike wherever the authoring program laid them out.
 check "marginalia: the notes beside the text, not over it" python3 - <<'PY'
 words = [l.split() for l in open("marginalia.words")]
 def box(w): return [float(v) for v in w[2:6]]
@@ -61,11 +62,12 @@ for page, note_word, outside in ((1, "Leftnote", "left"), (2, "Rightnote", "righ
     assert note, (page, "no note")
     body = [box(w) for w in words if int(w[0]) == page and w[1] not in (note_word, "words")]
     left, right = min(b[0] for b in body), max(b[2] for b in body)
-    n = note[0]
-    if outside == "left":
-        assert n[2] < left, (page, n, left)
-    else:
-        assert n[0] > right, (page, n, right)
+    for n in note:
+        if outside == "left":
+            assert n[2] < left, (page, n, left)
+        else:
+            assert n[0] > right, (page, n, right)
+assert len([w for w in words if w[1] == "Leftnote"]) == 2, "both notes of the left page"
 PY
 
 # Pages with neither bounds nor a transform lie side by side about the

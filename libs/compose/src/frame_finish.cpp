@@ -278,7 +278,22 @@ void place_anchored_objects(ComposedFrame& frame, const FrameSlot& slot, const d
     const Box column = line.column < frame.columns.size() ? frame.columns[line.column] : content;
     const doc::AnchoredObject& object = *story.objects[a.object];
 
-    if (const auto* custom = std::get_if<doc::CustomPosition>(&object.position)) {
+    if (const auto* given = std::get_if<doc::CustomPosition>(&object.position)) {
+      // Settings relative to the spine are mirrored on a left-hand page,
+      // the page this frame (and so the anchor) lands on.
+      doc::CustomPosition mirrored;
+      const doc::CustomPosition* custom = given;
+      if (given->spine_relative && slot.left_page) {
+        mirrored = *given;
+        auto turned = [](std::uint8_t point) {
+          const std::uint8_t at = std::min<std::uint8_t>(point, 8);
+          return static_cast<std::uint8_t>(at - at % 3 + (2 - at % 3));
+        };
+        mirrored.ref_point = turned(given->ref_point);
+        mirrored.object_point = turned(given->object_point);
+        mirrored.x_offset = -given->x_offset;
+        custom = &mirrored;
+      }
       auto reference_box = [&](doc::AnchorRelative rel) -> Box {
         switch (rel) {
           case doc::AnchorRelative::kTextFrame: return content;

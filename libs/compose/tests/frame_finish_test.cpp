@@ -368,6 +368,42 @@ TEST(AnchoredObjects, CustomPositionsAgainstEachReference) {
   }
 }
 
+// Settings relative to the spine are those of a right-hand page: on a
+// left-hand page they are mirrored, so a note 12 pt out from the frame's
+// outside edge stands left of the frame there; other settings, and any on
+// a right-hand page, are taken as given.
+TEST(AnchoredObjects, SpineRelativeSettingsMirroredOnALeftHandPage) {
+  ComposedFrame f;
+  f.columns = {{10, 10, 110, 210}};
+  f.lines = {make_line(0, 80, 8, 2, 0, 10, 110)};
+  struct Case {
+    std::string name;
+    bool spine_relative, left_page;
+    double x;  // the note's left edge; it is 40 wide, the frame 10..110
+  };
+  const std::vector<Case> cases = {
+      {"right-hand page", true, false, 122},
+      {"left-hand page", true, true, -42},
+      {"left-hand page, not relative to the spine", false, true, 122},
+  };
+  for (const Case& c : cases) {
+    doc::CustomPosition p;
+    p.x_relative = doc::AnchorRelative::kTextFrame;
+    p.ref_point = 2;     // the frame's top right
+    p.object_point = 0;  // the note's top left
+    p.x_offset = 12;
+    p.spine_relative = c.spine_relative;
+    FrameSlot slot = slot_of(10, 10, 110, 210);
+    slot.left_page = c.left_page;
+    const doc::Story story = story_with({p});
+    ComposedFrame frame = f;
+    frame.anchors = {{0, 0, 40, 20, 0, 0, 50, 9}};
+    place_anchored_objects(frame, slot, story);
+    EXPECT_DOUBLE_EQ(frame.anchors[0].x, c.x) << c.name;
+    EXPECT_DOUBLE_EQ(frame.anchors[0].y, 80) << c.name;  // the note's top on the baseline
+  }
+}
+
 TEST(ParagraphDecor, ShadingAndBordersPerPiece) {
   // Paragraph 1 runs over both columns of frame 0 and into frame 1.
   std::vector<ComposedFrame> frames(2);

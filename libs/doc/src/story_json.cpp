@@ -586,7 +586,9 @@ const json::Tagged<AnchorPosition>& describe_json(json::Of<AnchorPosition>) {
                        .field("object_point", &CustomPosition::object_point, json::defaulted)
                        .field("ref_point", &CustomPosition::ref_point, json::defaulted)
                        .field("keep_within_column", &CustomPosition::keep_within_column,
-                              json::defaulted));
+                              json::defaulted)
+                       .field("spine_relative", &CustomPosition::spine_relative, json::defaulted,
+                              json::omit_if_false));
   return t;
 }
 

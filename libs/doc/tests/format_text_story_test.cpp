@@ -419,6 +419,11 @@ TEST(FormatTextStory, AnchoredObjects) {
       {R"({"kind":"custom","xOffset":12})",
        R"({"kind":"custom","x_relative":"anchor","y_relative":"anchor","x_offset":0.0,"y_offset":0.0,)"
        R"("object_point":0,"ref_point":0,"keep_within_column":false})"},
+      // Relative to the spine is written only when set, so records without
+      // it read and write as before.
+      {R"({"kind":"custom","spine_relative":true})",
+       R"({"kind":"custom","x_relative":"anchor","y_relative":"anchor","x_offset":0.0,"y_offset":0.0,)"
+       R"("object_point":0,"ref_point":0,"keep_within_column":false,"spine_relative":true})"},
       {R"({"y_offset":4})", "error: missing field `kind`"},
       {"{}", "error: missing field `kind`"},
       {"[]", "error: missing field `kind`"},

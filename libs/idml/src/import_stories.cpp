@@ -200,7 +200,7 @@ void insert_index_ref(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b,
 // The anchored-object settings of an item: each value from the item's own
 // AnchoredObjectSetting, else from those of its object style chain (files
 // usually write only what differs from the style).
-doc::AnchorPosition read_anchor_position(const ImportContext& ctx, const IdmlElement& item, bool on_left_page) {
+doc::AnchorPosition read_anchor_position(const ImportContext& ctx, const IdmlElement& item) {
   std::vector<const IdmlElement*> settings;
   if (const IdmlElement* own = find_child(item, "AnchoredObjectSetting")) settings.push_back(own);
   for (const IdmlElement* style : object_style_chain(ctx, item))
@@ -243,18 +243,10 @@ doc::AnchorPosition read_anchor_position(const ImportContext& ctx, const IdmlEle
   p.object_point = parse_reference_point(text("AnchorPoint"));
   p.keep_within_column = text("PinPosition") == "true";
   // Placed relative to the spine, the settings read as for a right-hand
-  // page and are mirrored on a left-hand one, so that a note in the
-  // outside margin stays outside. The item's own transform says where the
-  // authoring program laid it out: left of the spine (x 0 of the spread), it
-  // stood on a left-hand page, and the settings are mirrored here.
-  if (text("SpineRelative") == "true" && on_left_page) {
-    auto mirrored = [](std::uint8_t point) {
-      return static_cast<std::uint8_t>(point - point % 3 + (2 - point % 3));
-    };
-    p.ref_point = mirrored(p.ref_point);
-    p.object_point = mirrored(p.object_point);
-    p.x_offset = -p.x_offset;
-  }
+  // page; the composition mirrors them on whichever left-hand page the
+  // anchor lands on, which need not be the page the authoring program
+  // laid the item out on.
+  p.spine_relative = text("SpineRelative") == "true";
   return p;
 }
 
@@ -283,9 +275,8 @@ void insert_anchored_object(ImportContext& ctx, const IdmlElement& e, StoryBuild
     return;
   }
   const Box box = doc::item_bounds(*item);
-  const bool on_left_page = ctx.settings.facing_pages && std::isfinite(box.x1) && (box.x0 + box.x1) / 2 < 0;
   if (std::isfinite(box.x0) && std::isfinite(box.y0)) item->xf = item->xf.then(Transform::translate(-box.x0, -box.y0));
-  b.objects.push_back(doc::AnchoredObject{std::move(*item), read_anchor_position(ctx, e, on_left_page)});
+  b.objects.push_back(doc::AnchoredObject{std::move(*item), read_anchor_position(ctx, e)});
   append_marker(b, doc::kAnchoredObjectMarker, rc.chars);
 }
 

@@ -327,6 +327,7 @@ class StoryWriter {
       set_attr(s, "AnchorXoffset", num(custom.x_offset));
       set_attr(s, "AnchorYoffset", num(custom.y_offset));
       set_attr(s, "PinPosition", flag(custom.keep_within_column));
+      if (custom.spine_relative) set_attr(s, "SpineRelative", "true");
     }
   }
 

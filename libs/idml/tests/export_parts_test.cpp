@@ -394,7 +394,8 @@ TEST(IdmlStories, MarkersInTheText) {
   s.index_refs.emplace_back(ref);
   doc::AnchoredObject object;
   object.item.id = ItemId(40);
-  object.position = doc::CustomPosition{doc::AnchorRelative::kPageEdge, doc::AnchorRelative::kAnchor, 1, 2, 9, 7, true};
+  object.position =
+      doc::CustomPosition{doc::AnchorRelative::kPageEdge, doc::AnchorRelative::kAnchor, 1, 2, 9, 7, true, true};
   s.objects.emplace_back(object);
   ExportContext ctx(d, true);
   std::string text = element_text([&](XmlElement h) { write_story_content(ctx, h, s); });
@@ -414,7 +415,8 @@ TEST(IdmlStories, MarkersInTheText) {
   EXPECT_EQ(ctx.xref_sources, (std::vector<std::pair<std::string, std::uint64_t>>{{"u4e9", 77}}));
   for (auto [name, value] : {std::pair{"AnchorPoint", "BottomRightAnchor"}, std::pair{"HorizontalAlignment", "CenterAlign"},
                              std::pair{"VerticalAlignment", "BottomAlign"}, std::pair{"HorizontalReferencePoint", "PageEdge"},
-                             std::pair{"VerticalReferencePoint", "LineBaseline"}, std::pair{"PinPosition", "true"}})
+                             std::pair{"VerticalReferencePoint", "LineBaseline"}, std::pair{"PinPosition", "true"},
+                             std::pair{"SpineRelative", "true"}})
     EXPECT_EQ(attr_values(text, name), std::vector<std::string>{value}) << name;
 }
 

@@ -306,39 +306,38 @@ TEST(IdmlImportPageItems, AnchoredSettingsInheritFromTheObjectStyle) {
   EXPECT_EQ(std::get<doc::InlinePosition>(s.objects[1]->position).y_offset, 3);
 }
 
-// Settings relative to the spine read as for a right-hand page: an item
-// the authoring program laid out left of the spine (on a left-hand page)
-// has them mirrored, so a note in the outside margin stays outside.
-TEST(IdmlImportPageItems, SpineRelativeSettingsAreMirroredOnALeftHandPage) {
+// Settings relative to the spine are read as written, for a right-hand
+// page, and marked so: the composition mirrors them on whichever left-hand
+// page the anchor lands on, wherever the authoring program laid the item
+// out.
+TEST(IdmlImportPageItems, SpineRelativeSettingsAreKeptForTheComposition) {
   const struct {
     const char* name;
-    bool facing;
     const char* spine_relative;
     double x;  // the item's place in the spread, the spine at 0
-    std::uint8_t ref_point, object_point;
-    double x_offset;
+    bool marked;
   } cases[] = {
-      {"left-hand page", true, "true", -300, 0, 2, -12},
-      {"right-hand page", true, "true", 200, 2, 0, 12},
-      {"not relative to the spine", true, "false", -300, 2, 0, 12},
-      {"single pages", false, "true", -300, 2, 0, 12},
+      {"laid out left of the spine", "true", -300, true},
+      {"laid out right of the spine", "true", 200, true},
+      {"not relative to the spine", "false", -300, false},
   };
   for (const auto& c : cases) {
     auto ctx = imported(fmt::format(
-        "<DocumentPreference FacingPages='{}'/><Story Self='s'><Content>a</Content>"
+        "<DocumentPreference FacingPages='true'/><Story Self='s'><Content>a</Content>"
         "<Rectangle ItemTransform='1 0 0 1 {} 10'><Properties><PathGeometry><GeometryPathType><PathPointArray>"
         "<PathPointType Anchor='0 0'/><PathPointType Anchor='80 40'/></PathPointArray></GeometryPathType>"
         "</PathGeometry></Properties><AnchoredObjectSetting AnchoredPosition='Anchored' SpineRelative='{}'"
         " AnchorPoint='TopLeftAnchor' HorizontalAlignment='RightAlign' VerticalAlignment='CenterAlign'"
         " HorizontalReferencePoint='TextFrame' AnchorXoffset='12'/></Rectangle></Story>",
-        c.facing ? "true" : "false", c.x, c.spine_relative));
+        c.x, c.spine_relative));
     const auto& s = testing::story(ctx, "s");
     ASSERT_EQ(s.objects.size(), 1u) << c.name;
     const auto* custom = std::get_if<doc::CustomPosition>(&s.objects[0]->position);
     ASSERT_TRUE(custom) << c.name;
-    EXPECT_EQ(custom->ref_point, 3 + c.ref_point) << c.name;  // the vertical part stays
-    EXPECT_EQ(custom->object_point, c.object_point) << c.name;
-    EXPECT_EQ(custom->x_offset, c.x_offset) << c.name;
+    EXPECT_EQ(custom->ref_point, 5) << c.name;
+    EXPECT_EQ(custom->object_point, 0) << c.name;
+    EXPECT_EQ(custom->x_offset, 12) << c.name;
+    EXPECT_EQ(custom->spine_relative, c.marked) << c.name;
   }
 }
 

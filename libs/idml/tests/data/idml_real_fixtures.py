@@ -82,16 +82,21 @@ def marginalia():
                'VerticalAlignment="TopAlign" VerticalReferencePoint="LineBaseline" AnchorXoffset="12" '
                'AnchorYoffset="0"/>')
 
-    def body(side, story, x):
+    def body(side, notes):
         return ('<ParagraphStyleRange><CharacterStyleRange PointSize="11">'
-                f'<Content>{side} heading</Content><Br/><Content>{LOREM}</Content>'
-                f'{note("n" + story, "note" + story, setting, x)}<Content>{LOREM * 2}</Content>'
-                '</CharacterStyleRange></ParagraphStyleRange>')
+                f'<Content>{side} heading</Content><Br/>'
+                + "".join(f'<Content>{LOREM}</Content>{note("n" + story, story, setting, x)}' for story, x in notes)
+                + f'<Content>{LOREM * 2}</Content></CharacterStyleRange></ParagraphStyleRange>')
 
+    # The second note of the left page was laid out right of the spine, as
+    # where the authoring program's composition put its paragraph on a
+    # right-hand page: it follows the page its anchor lands on here.
     items = (text_frame("fl", "bodyl", -462, -342, -54, 342) + text_frame("fr", "bodyr", 54, -342, 462, 342))
     return package([spread(items)],
-                   [("bodyl", body("Left", "l", -558)), ("bodyr", body("Right", "r", 474)),
+                   [("bodyl", body("Left", [("notel", -558), ("notel2", 474)])),
+                    ("bodyr", body("Right", [("noter", 474)])),
                     ("notel", para("Leftnote words", chars=' PointSize="8"')),
+                    ("notel2", para("Leftnote words", chars=' PointSize="8"')),
                     ("noter", para("Rightnote words", chars=' PointSize="8"'))])
 
 

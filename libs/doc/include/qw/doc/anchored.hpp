@@ -42,6 +42,11 @@ struct CustomPosition {
   std::uint8_t object_point = 0;  // 0 to 8, a point of the 3 by 3 grid over the item
   std::uint8_t ref_point = 0;     // 0 to 8
   bool keep_within_column = false;
+  // The settings are those of a right-hand page and are mirrored on a
+  // left-hand one (left and right reference points swapped, the horizontal
+  // offset reversed), so that an object in the outside margin stays there
+  // whichever page its anchor lands on.
+  bool spine_relative = false;
   bool operator==(const CustomPosition&) const = default;
 };
 
