@@ -313,6 +313,11 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
     }
     request_frame_until_fitted(window, drag, body_changed);
     keep_hidden_until_fitted(window, opening, body_changed);
+    // A frame the dialog is not shown in (measured unseen) is followed by
+    // one at once: a dialog a control request opened waited unseen for the
+    // next input, though the answer said it was open.
+    if (const ImGuiWindow* shown = ImGui::GetCurrentWindow(); shown->Hidden || shown->HiddenFramesCannotSkipItems > 0)
+      window.request_repaint();
     ImGui::PopItemWidth();
     ImGui::EndPopup();
   }
