@@ -1,7 +1,9 @@
 // What a control request does to the open dialog is what the user sees,
 // in the program's own frames: a dialog a request opened is drawn before
 // the window waits for input again (opened a second time, it waited unseen
-// for the next input, though the answer said it was open).
+// for the next input, though the answer said it was open), and a
+// Preferences number row given its number as text shows that number, which
+// OK then commits (it showed the default).
 #include <gtest/gtest.h>
 
 #include <imgui_internal.h>
@@ -54,6 +56,24 @@ TEST(DialogRequests, ADialogARequestOpensIsDrawnBeforeTheWindowWaits) {
       until_idle(p);
     }
   }
+}
+
+TEST(DialogRequests, APreferencesNumberGivenAsTextShowsWhatOKCommits) {
+  ProgramWindow p;
+  auto [sender, receiver] = make_control_channel();
+  p.state().control_requests = std::move(receiver);
+  ask(p, sender, "ui.menu.invoke", json::Value::object({{"id", "app.preferences"}}));
+  until_idle(p);
+  ask(p, sender, "ui.dialog.set", json::Value::object({{"field", "section"}, {"value", "interface"}}));
+  ask(p, sender, "ui.dialog.set", json::Value::object({{"field", "uiScale"}, {"value", "150"}}));
+  until_idle(p);
+  const std::optional<WidgetRect> row = p.rect("dialog_uiScale");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->value, std::optional<std::string>("150%"));
+  ask(p, sender, "ui.dialog.confirm", json::Value::empty_object());
+  until_idle(p);
+  EXPECT_FALSE(p.state().dialog);
+  EXPECT_DOUBLE_EQ(p.state().ui.ui_scale, 1.5);
 }
 
 }  // namespace

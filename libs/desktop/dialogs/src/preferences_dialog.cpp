@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
@@ -311,17 +312,22 @@ struct Page {
     }
     record(key);
   }
-  // A slider or drag on a number; the range's `otherwise` when the field
-  // is no number.
+  // A slider or drag on a number, which may be given as the text of one
+  // ("150", as OK reads it); the range's `otherwise` when the field holds
+  // no number. It showed the default for a number given as text, which OK
+  // then committed.
   void number(std::string_view key, const NumberRange& range, bool slider) {
-    const json::Value* v = fields.find(key);
-    float n = static_cast<float>(v && v->is_number() && std::isfinite(*v->get_f64()) ? *v->get_f64() : range.otherwise);
+    const std::optional<double> given = json_field_number(fields, key);
+    float n = static_cast<float>(given && std::isfinite(*given) ? *given : range.otherwise);
     const std::string id = "##" + std::string(key);
     const std::string fmt(range.format);
     ImGui::SetNextItemWidth(220);
     const bool changed = slider ? ImGui::SliderFloat(id.c_str(), &n, range.min, range.max, fmt.c_str())
                                 : ImGui::DragFloat(id.c_str(), &n, range.step, range.min, range.max, fmt.c_str());
-    record(key);
+    // What the row shows, as its format writes it.
+    char shown[64];
+    std::snprintf(shown, sizeof shown, fmt.c_str(), static_cast<double>(n));
+    uikit::record_last_item_as("dialog_" + std::string(key), std::string_view(shown));
     if (changed) fields.set(std::string(key), finite_or_null(slider && range.step > 0 ? std::round(n / range.step) * range.step : n));
   }
   // A multi-line box, one entry a line: Enter types a line break here.
