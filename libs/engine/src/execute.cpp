@@ -296,7 +296,7 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   // taken back and nothing it would write is written; the command's own
   // refusal of that parameter keeps its words ("missing story").
   const std::optional<MissingParameter> missing =
-      missing_required_parameter(described_required_parameters(row->params), params);
+      missing_required_parameter(described_required_parameters(row->params, row->defaulted), params);
   if (std::optional<std::string> unknown = unknown_object_id(engine, *row, params))
     return fail(CommandError::not_available(std::string(id), std::move(*unknown)));
   bool state_changing = row->changes_state || row->edits_document;

@@ -262,13 +262,24 @@ std::string missing_message(const RequiredParameter& parameter, const json::Valu
   return out;
 }
 
+// Whether `name` is one of the space-separated names of `names`.
+bool among_names(std::string_view names, std::string_view name) {
+  std::size_t at = 0;
+  while (at < names.size()) {
+    const std::size_t end = std::min(names.find(' ', at), names.size());
+    if (names.substr(at, end - at) == name) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool RequiredParameters::empty() const {
   return forms.empty() || std::any_of(forms.begin(), forms.end(), [](const auto& form) { return form.empty(); });
 }
 
-RequiredParameters described_required_parameters(std::string_view description) {
+RequiredParameters described_required_parameters(std::string_view description, std::string_view defaulted) {
   RequiredParameters out;
   std::string_view text = description.substr(0, description.find(kAnswerArrow));
   if (trim(text).empty() || trim(text).front() != '{') return out;
@@ -292,8 +303,12 @@ RequiredParameters described_required_parameters(std::string_view description) {
   for (std::string_view group : groups) {
     std::vector<RequiredParameter> form;
     for (std::string_view member : split_top(group, ','))
-      if (std::optional<RequiredParameter> required = member_requirement(member, out.null_values))
-        form.push_back(std::move(*required));
+      if (std::optional<RequiredParameter> required = member_requirement(member, out.null_values)) {
+        const bool is_defaulted = std::ranges::any_of(required->alternatives, [&](const auto& keys) {
+          return std::ranges::any_of(keys, [&](const std::string& key) { return among_names(defaulted, key); });
+        });
+        if (!is_defaulted) form.push_back(std::move(*required));
+      }
     out.forms.push_back(std::move(form));
   }
   add_prose_null_values(text, out.null_values);
@@ -382,12 +397,12 @@ std::optional<std::string_view> first_brace_group(std::string_view description) 
 
 }  // namespace
 
-std::vector<DescribedParameter> described_parameters(std::string_view description) {
+std::vector<DescribedParameter> described_parameters(std::string_view description, std::string_view defaulted) {
   std::vector<DescribedParameter> out;
   const std::optional<std::string_view> inner = first_brace_group(description);
   if (!inner) return out;
   std::vector<std::string> required_names;
-  const RequiredParameters required = described_required_parameters(description);
+  const RequiredParameters required = described_required_parameters(description, defaulted);
   if (!required.forms.empty())
     for (const RequiredParameter& parameter : required.forms.front())
       for (const auto& together : parameter.alternatives)

@@ -376,8 +376,8 @@ std::vector<engine::CommandDescriptor> data_merge_commands() {
   using namespace datamerge;
   return {
       {std::nullopt, "data.source.select", "Select Data Source\u2026", {},
-       "{path | bytes+name | base64+name, delimiter?: comma|tab|semicolon, sheet?} \u2192 {fields, records, warnings}",
-       require_document, cmd_data_source_select, true, true},
+       "{path | bytes|base64, name, delimiter?: comma|tab|semicolon, sheet?} \u2192 {fields, records, warnings}",
+       require_document, cmd_data_source_select, true, true, "name"},
       {std::nullopt, "data.source.update", "Update Data Source", {}, "{} \u2192 re-read the linked file",
        require_document, cmd_data_source_update, true, true},
       {std::nullopt, "data.source.remove", "Remove Data Source", {}, "{} \u2192 drop the source; placeholders stay",

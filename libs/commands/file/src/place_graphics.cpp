@@ -445,7 +445,8 @@ std::vector<engine::CommandDescriptor> place_cursor_commands() {
        "{path | base64, name?} \u2014 load a graphic into the place cursor (then click/drag with the placeGun tool)",
        engine::require_document, cmd_place_load, true, true},
       {std::nullopt, kDrop, "Place Loaded Graphic", {},
-       "{spread?, x?, y? (0), rect?: [x0,y0,x1,y1], frame?: id}", engine::require_document, cmd_place_drop, true, true},
+       "{spread?, x, y, rect?: [x0,y0,x1,y1], frame?: id}", engine::require_document, cmd_place_drop, true, true,
+       "x y"},
   };
 }
 

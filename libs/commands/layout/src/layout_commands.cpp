@@ -329,9 +329,9 @@ std::vector<engine::CommandDescriptor> layout_commands() {
        "{count?: 1, after?: page index (default: last), parent?: \"A\"|null}", require_document, cmd_pages_insert,
        true, true},
       {std::nullopt, "layout.rotateSpreadView", "Rotate Spread", {},
-       "{spread?: index (0), angle?: 90 (clockwise) | -90 | 180 | 0 (clear)} \u2014 turn one spread on screen (output "
+       "{spread?: index (0), angle: 90 (clockwise) | -90 | 180 | 0 (clear)} \u2014 turn one spread on screen (output "
        "is unaffected)",
-       require_document, cmd_rotate_spread_view, true, true},
+       require_document, cmd_rotate_spread_view, true, true, "angle"},
       {std::nullopt, "layout.pages.delete", "Delete Pages", kPagesMenu, "{pages: [index]}", require_document,
        cmd_pages_delete, true, true},
       {std::nullopt, "layout.pages.move", "Move Pages\u2026", kPagesMenu, "{from, to}", require_document,
@@ -346,8 +346,8 @@ std::vector<engine::CommandDescriptor> layout_commands() {
        "{pages: [index], parent: \"A\"|null}", require_document, cmd_pages_apply_parent, true, true},
       {std::nullopt, "layout.parents.new", "New Parent\u2026", kPagesMenu, "{prefix?, name?: \"Parent\"}",
        require_document, cmd_parents_new, true, true},
-      {std::nullopt, "layout.parents.edit", "Edit Parents", {}, "{on?: bool (default: toggle)} \u2014 show parent spreads on the canvas",
-       require_document, cmd_parents_edit, true, false},
+      {std::nullopt, "layout.parents.edit", "Edit Parents", {}, "{on: bool} \u2014 show parent spreads on the canvas",
+       require_document, cmd_parents_edit, true, false, "on"},
       {std::nullopt, "layout.marginsAndColumns", "Margins and Columns\u2026", kRodoveMenu,
        "{pages?: [index] (default all), parent?: index (edit that parent spread instead; `pages` then index its "
        "pages), margins?: number|{top,bottom,inside,outside}, columns?, gutter?, adjustLayout?: bool (objects follow "
@@ -363,9 +363,8 @@ std::vector<engine::CommandDescriptor> layout_commands() {
        "shuffling)",
        require_document, cmd_pages_to_spread, true, true},
       {std::nullopt, "layout.spreadShuffle", "Allow Selected Spread to Shuffle", kPagesMenu,
-       "{spread (0-based), allow?: bool (default true)} \u2014 off keeps the spread's pages together when pages are added or "
-       "removed",
-       require_document, cmd_spread_shuffle, true, true},
+       "{spread (0-based), allow: bool} \u2014 off keeps the spread's pages together when pages are added or removed",
+       require_document, cmd_spread_shuffle, true, true, "allow"},
       {std::nullopt, "layout.pageSize", "Page Size", {},
        "{pages: [1-based page numbers], width?, height?, preset?: \"A4\"|\"Letter\"|\u2026, anchor?: 0\u20138 "
        "(reference point that stays put, row-major from the top-left; default 0)} \u2014 pages of their own size "
@@ -383,8 +382,8 @@ std::vector<engine::CommandDescriptor> layout_commands() {
        "{page (1-based; starts a section there), startNumber?: n|null (continue), style?: "
        "arabic|upperRoman|lowerRoman|upperLetters|lowerLetters, prefix?, includePrefix?, marker?, remove?: bool}",
        require_document, cmd_section, true, true},
-      {std::nullopt, "layer.move", "Move Layer", {}, "{id, to?: index (0 = top/frontmost)}", require_document,
-       cmd_layer_move, true, true},
+      {std::nullopt, "layer.move", "Move Layer", {}, "{id, to: index (0 = top/frontmost)}", require_document,
+       cmd_layer_move, true, true, "to"},
       {std::nullopt, "layer.selectItems", "Select All on Layer", {}, "{id}", require_document, cmd_layer_select_items,
        true, false},
       {std::nullopt, "layer.new", "New Layer\u2026", {}, "{name?}", require_document, cmd_layer_new, true, true},

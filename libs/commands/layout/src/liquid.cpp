@@ -214,12 +214,12 @@ std::vector<engine::CommandDescriptor> liquid_commands() {
       {std::nullopt, "liquid.object", "Object Liquid Settings", {},
        "{ids?, resizeWidth?, resizeHeight?, pinTop?, pinBottom?, pinLeft?, pinRight?} \u2014 for object-based pages",
        engine::require_selection, cmd_liquid_object, true, true},
-      {std::nullopt, "guide.liquid", "Convert to Liquid Guide", {}, "{spread?, page?, index, on?: bool (default true)}",
-       require_document, cmd_guide_liquid, true, true},
+      {std::nullopt, "guide.liquid", "Convert to Liquid Guide", {}, "{spread?, page, index, on?: bool (default true)}",
+       require_document, cmd_guide_liquid, true, true, "page"},
       {std::nullopt, "layout.createAlternate", "Create Alternate Rodove\u2026", kRodoveMenu,
-       "{name? (default \"Alternate\"), width, height, rule?: page rule for the copies (default: keep each page's)} \u2014 every page copied "
+       "{name, width, height, rule?: page rule for the copies (default: keep each page's)} \u2014 every page copied "
        "after the last at the new size (a new section marked `name`), objects following the liquid rules",
-       require_document, cmd_create_alternate, true, true},
+       require_document, cmd_create_alternate, true, true, "name"},
   };
 }
 

@@ -147,9 +147,9 @@ std::vector<engine::CommandDescriptor> parent_override_commands() {
   using engine::require_document;
   return {
       {"Cmd+Alt+Shift+L", "layout.overrideParentItems", "Override All Parent Page Items", kPagesMenu,
-       "{page? (0-based; default: the first selected item's page), ids?: parent items (default: all on the page's parent page)} \u2192 {ids} the page's "
+       "{page (0-based), ids?: parent items (default: all on the page's parent page)} \u2192 {ids} the page's "
        "editable copies",
-       require_document, cmd_override_parent_items, true, true},
+       require_document, cmd_override_parent_items, true, true, "page"},
       {std::nullopt, "layout.removeOverrides", "Remove All Local Overrides", kPagesMenu,
        "{page (0-based)} \u2014 deletes the page's overridden copies; the parent items show again", require_document,
        cmd_remove_overrides, true, true},

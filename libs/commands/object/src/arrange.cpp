@@ -436,11 +436,11 @@ std::vector<engine::CommandDescriptor> arrange_rows() {
       {"Cmd+Shift+G", "object.ungroup", "Ungroup", kObjectMenu, "{ids?}", require_selection, cmd_object_ungroup, true,
        true},
       {std::nullopt, "object.fit", "Fitting", kFittingMenu,
-       "{mode?: fillProportionally (preserves aspect ratio, covers frame, clips overflow)|fitProportionally (preserves "
-       "aspect ratio, shows whole image, may leave empty space)|fitContentToFrame (stretches content to "
+       "{mode: fillProportionally (preserves aspect ratio, covers frame, clips overflow)|fitProportionally "
+       "(preserves aspect ratio, shows whole image, may leave empty space)|fitContentToFrame (stretches content to "
        "frame)|centerContent (keeps current size, positions at fitting alignment)|fitFrameToContent (resizes frame to "
        "content), ids?}",
-       require_selection, cmd_object_fit, true, true},
+       require_selection, cmd_object_fit, true, true, "mode"},
       {std::nullopt, "object.align", "Align", kAlignMenu,
        "{edge: left|hcenter|right|top|vcenter|bottom, to?: selection|keyObject|margins|page|spread, ids?}",
        require_selection, cmd_object_align, true, true},

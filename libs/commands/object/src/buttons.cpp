@@ -194,9 +194,9 @@ std::vector<engine::CommandDescriptor> button_commands() {
       {std::nullopt, "button.clear", "Convert to Object", kInteractiveMenu, "{ids?}", require_selection,
        cmd_button_clear, true, true},
       {std::nullopt, "form.set", "Convert to Form Field", kInteractiveMenu,
-       "{ids?, kind?: textField|checkBox|comboBox|listBox|signature, name?, value?, options?: [string], multiline?, "
+       "{ids?, kind: textField|checkBox|comboBox|listBox|signature, name?, value?, options?: [string], multiline?, "
        "required?, fontSize?} \u2014 interactive PDF form fields",
-       require_selection, cmd_form_set, true, true},
+       require_selection, cmd_form_set, true, true, "kind"},
       {std::nullopt, "form.clear", "Convert to Object", {}, "{ids?} \u2014 no longer a form field", require_selection,
        cmd_form_clear, true, true},
       {std::nullopt, "form.list", "Form Fields", {}, "{} \u2192 [{id, kind, name, value, options}]", require_document,

@@ -265,8 +265,8 @@ std::vector<engine::CommandDescriptor> metadata_rows() {
       {std::nullopt, "object.rename", "Rename", {}, "{id?, ids?, name} \u2014 without `id` or `ids`, the selection",
        require_document, cmd_object_rename, true, true},
       {std::nullopt, "object.distribute", "Distribute", kAlignMenu,
-       "{axis?: horizontal|vertical, by?: centers|spacing, spacing?: points, ids?}", require_selection,
-       cmd_object_distribute, true, true},
+       "{axis: horizontal|vertical, by?: centers|spacing, spacing?: points, ids?}", require_selection,
+       cmd_object_distribute, true, true, "axis"},
       {std::nullopt, "tool.polygonSettings", "Polygon Settings\u2026", {},
        "{sides?: 3\u2013100, starInset?: 0\u2013100 (%)} \u2192 the settings new polygons use", always_available,
        cmd_tool_polygon_settings, true, false},
@@ -288,8 +288,8 @@ std::vector<engine::CommandDescriptor> metadata_rows() {
        "{text, ids?} \u2014 alternative text for tagged PDF and EPUB", require_selection, cmd_object_alt_text, true,
        true},
       {std::nullopt, "object.findByLabel", "Find by Script Label", {},
-       "{label?: text (default: the empty label)} \u2192 ids of objects whose label is `label`", require_document, cmd_object_find_by_label, false,
-       false},
+       "{label} \u2192 ids of objects whose label is `label`", require_document, cmd_object_find_by_label, false,
+       false, "label"},
   };
 }
 

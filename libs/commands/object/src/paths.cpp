@@ -413,10 +413,10 @@ std::vector<engine::CommandDescriptor> path_commands() {
        "several, so Ungroup separates the lines) \u2192 {ids}",
        require_selection, cmd_create_outlines, true, true},
       {std::nullopt, "object.pathfinder", "Pathfinder", kPathfinderMenu,
-       "{op?: add|subtract|intersect|exclude|minusBack, ids?} \u2014 combine the selected shapes into one, which "
+       "{op: add|subtract|intersect|exclude|minusBack, ids?} \u2014 combine the selected shapes into one, which "
        "keeps the frontmost object's look and content (a placed graphic stays in it); Subtract keeps the backmost "
        "\u2192 {id}",
-       require_selection, cmd_pathfinder, true, true},
+       require_selection, cmd_pathfinder, true, true, "op"},
       {std::nullopt, "object.gradientFeather", "Gradient Feather", kEffectsMenu,
        "{on?: true, radial?, angle?, start?: opacity 0\u2013100 (100), end?: (0), from?: [x,y], to?: [x,y] (spread "
        "coords: the Gradient Feather tool's drag), ids?}",

@@ -171,10 +171,10 @@ Result<doc::Item, std::string> make_qr_code_item(ItemId id, LayerId layer, std::
 std::vector<engine::CommandDescriptor> qr_code_commands() {
   return {
       {std::nullopt, "object.qrCode", "Generate QR Code\u2026", kObjectMenu,
-       "{type?: url|text|sms|email|vcard (default url), content? (required for url/text), number?, message?, to?, subject?, "
-       "body?, name?, phone?, email?, org?, url?, color? (swatch, [Black]), rect? (new object; else into the "
-       "selected frame, or re-encode a selected code), spread?} \u2192 {id, content}",
-       engine::require_document, cmd_object_qr_code, true, true},
+       "{type?: url|text|sms|email|vcard (default url), content (url/text), number?, message?, to?, subject?, body?, "
+       "name?, phone?, email?, org?, url?, color? (swatch, [Black]), rect? (new object; else into the selected frame, "
+       "or re-encode a selected code), spread?} \u2192 {id, content}",
+       engine::require_document, cmd_object_qr_code, true, true, "content"},
   };
 }
 

@@ -738,8 +738,8 @@ std::vector<engine::CommandDescriptor> transform_rows() {
        require_selection, cmd_transform_resize, true, true},
       {std::nullopt, "transform.rotate", "Rotate", kTransformMenu, "{angle (degrees, CCW), ids?}", require_selection,
        cmd_transform_rotate, true, true},
-      {std::nullopt, "transform.scale", "Scale", kTransformMenu, "{sx, sy? (default sx), ids?} (about the selection centre)",
-       require_selection, cmd_transform_scale, true, true},
+      {std::nullopt, "transform.scale", "Scale", kTransformMenu, "{sx, sy, ids?} (about the selection centre)",
+       require_selection, cmd_transform_scale, true, true, "sy"},
       {"Cmd+Alt+3", "transform.again", "Transform Again", kTransformAgainMenu,
        "{individually?: bool, sequence?: bool, ids?} \u2014 repeat the last transform (or the whole sequence applied "
        "to this selection), on the selection as a whole or on each object about its own centre",

@@ -10,6 +10,7 @@
 #include "qw/commands/registry.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/param_keys.hpp"
 #include "qw/engine/script.hpp"
 #include "qw/engine/required_params.hpp"
 #include "qw/engine/table.hpp"
@@ -52,7 +53,7 @@ TEST(RequiredParams, EachLeftOutIsRefusedByNameByEveryCommand) {
   const engine::CommandTable& table = process_command_table();
   std::size_t commands = 0;
   for (const engine::CommandDescriptor& row : table.rows()) {
-    const engine::RequiredParameters required = engine::described_required_parameters(row.params);
+    const engine::RequiredParameters required = engine::described_required_parameters(row.params, row.defaulted);
     if (required.empty()) continue;
     Sample* s = !row.check(text.engine) ? &text : !row.check(frame.engine) ? &frame : nullptr;
     if (!s) continue;
@@ -132,6 +133,50 @@ TEST(RequiredParams, OptionalOnesAndNullValuesKeepTheirMeaning) {
   auto r = engine::execute_command(s.engine, "xml.tag", json::parse("{}").value());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "invalid parameters for `xml.tag`: missing `tag`");
+}
+
+// A parameter the description writes without "?" but the command reads
+// with a default (the row's `defaulted`) is one the description lists, and
+// is read as optional, where the description alone asks for it.
+TEST(RequiredParams, DefaultedOnesAreListedAndNotAsked) {
+  std::size_t rows = 0;
+  for (const engine::CommandDescriptor& row : process_command_table().rows()) {
+    if (row.defaulted.empty()) continue;
+    ++rows;
+    SCOPED_TRACE(row.id);
+    const std::vector<engine::DescribedParameter> listed = engine::described_parameters(row.params, row.defaulted);
+    json::Value call = json::Value::empty_object();
+    const engine::RequiredParameters required = engine::described_required_parameters(row.params, row.defaulted);
+    if (!required.forms.empty())
+      for (const engine::RequiredParameter& p : required.forms.front())
+        for (const std::string& key : p.alternatives.front()) call.set(key, 1);
+    std::size_t at = 0;
+    while (at < row.defaulted.size()) {
+      const std::size_t end = std::min(row.defaulted.find(' ', at), row.defaulted.size());
+      const std::string name(row.defaulted.substr(at, end - at));
+      at = end + 1;
+      const auto it = std::ranges::find(listed, name, &engine::DescribedParameter::key);
+      ASSERT_NE(it, listed.end()) << name;
+      EXPECT_TRUE(it->optional) << name;
+      // Read without the row's names, the description asks for it.
+      EXPECT_TRUE(engine::missing_required_parameter(engine::described_required_parameters(row.params), call)) << name;
+    }
+    EXPECT_FALSE(engine::missing_required_parameter(required, call));
+  }
+  EXPECT_GT(rows, 0u);
+}
+
+// Left out, the defaulted parameters take their defaults: the caret at the
+// story's start, moved right, the paragraph's style link broken.
+TEST(RequiredParams, DefaultedOnesTakeTheirDefaults) {
+  Sample s;
+  s.run_ok("text.select", R"({"story": 26})");
+  EXPECT_EQ(s.slot().selection.text->anchor, 0u);
+  EXPECT_EQ(s.slot().selection.text->focus, 0u);
+  s.run_ok("text.move", "{}");
+  EXPECT_EQ(s.slot().selection.text->focus, 1u);
+  s.run_ok("style.breakLink", "{}");
+  EXPECT_EQ(doc::story_by_id(*s.slot().document, StoryId{26})->paras.front().style, "[No Paragraph Style]");
 }
 
 }  // namespace

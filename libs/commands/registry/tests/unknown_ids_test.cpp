@@ -76,7 +76,8 @@ TEST(UnknownIds, ObjectIdsAreRefusedByEveryCommandThatTakesThem) {
       continue;
     ++commands;
     const json::Value call =
-        call_with(engine::described_required_parameters(row.params), "ids", json::Value::array({999999}));
+        call_with(engine::described_required_parameters(row.params, row.defaulted), "ids",
+                  json::Value::array({999999}));
     SCOPED_TRACE(std::string(row.id) + " " + json::to_compact(call).value());
     auto r = engine::execute_command(s.engine, row.id, call);
     ASSERT_FALSE(r);
@@ -108,7 +109,8 @@ TEST(UnknownIds, OtherRecordsThatNameNothingChangeNothing) {
       if (std::ranges::find(*keys, u.key) == keys->end()) continue;
       Sample s;
       const engine::DocumentRef before = s.slot().document;
-      const json::Value call = call_with(engine::described_required_parameters(row.params), std::string(u.key), u.value);
+      const json::Value call =
+          call_with(engine::described_required_parameters(row.params, row.defaulted), std::string(u.key), u.value);
       auto r = engine::execute_command(s.engine, row.id, call);
       if (r && s.slot().document.get() != before.get())
         succeeded.push_back(std::string(row.id) + " " + json::to_compact(call).value());
@@ -185,7 +187,8 @@ TEST(UnknownIds, NamesAndIdsThatNameNothingAreRefusedByName) {
       Sample s;
       const engine::DocumentRef before = s.slot().document;
       const std::size_t undo = s.slot().undo.size();
-      json::Value call = call_with(engine::described_required_parameters(row.params), std::string(u.key), u.value);
+      json::Value call =
+          call_with(engine::described_required_parameters(row.params, row.defaulted), std::string(u.key), u.value);
       for (const auto& [key, value] : workable)
         if (key != u.key && call.find(key)) call.set(std::string(key), value);
       auto r = engine::execute_command(s.engine, row.id, call);

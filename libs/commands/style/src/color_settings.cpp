@@ -129,9 +129,9 @@ std::vector<engine::CommandDescriptor> color_settings_commands() {
        "{path} \u2014 an ICC profile (.icc/.icm) to use as a working space or proof target", always_available,
        cmd_color_load_profile, true, false},
       {std::nullopt, "color.convert", "Convert Color", {},
-       "{color: {model: rgb, r, g, b} | {model: cmyk, c, m, y, k} | {model: gray, k}, to?: rgb|cmyk|gray|lab} "
-       "\u2014 through the working spaces",
-       always_available, cmd_color_convert, false, false},
+       "{color: {model: rgb, r, g, b} | {model: cmyk, c, m, y, k} | {model: gray, k}, to: rgb|cmyk|gray|lab} \u2014 "
+       "through the working spaces",
+       always_available, cmd_color_convert, false, false, "to"},
   };
 }
 

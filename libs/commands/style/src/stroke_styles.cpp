@@ -110,9 +110,9 @@ std::vector<engine::CommandDescriptor> stroke_style_commands() {
       {std::nullopt, "strokeStyle.list", "Stroke Styles", {}, "{} \u2192 [{name, kind}]", require_document,
        cmd_stroke_style_list, false, false},
       {std::nullopt, "strokeStyle.new", "New Stroke Style\u2026", kStrokeStyleMenu,
-       "{name, type?: stripes|dash|dot, bands?: [[start, width] (fractions of the weight)], pattern?: [dash, gap, "
+       "{name, type: stripes|dash|dot, bands?: [[start, width] (fractions of the weight)], pattern?: [dash, gap, "
        "\u2026] (pt)} \u2014 apply with object.stroke {type: {kind: \"style\", name}}",
-       require_document, cmd_stroke_style_new, true, true},
+       require_document, cmd_stroke_style_new, true, true, "type"},
       {std::nullopt, "strokeStyle.delete", "Delete Stroke Style", {},
        "{name} \u2014 strokes using it become solid", require_document, cmd_stroke_style_delete, true, true},
   };

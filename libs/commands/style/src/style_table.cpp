@@ -35,8 +35,10 @@ std::vector<engine::CommandDescriptor> style_commands() {
        "{name}",
        require_text_target, cmd_style_character_apply, true, true},
       {std::nullopt, "style.paragraph.create", "New Paragraph Style\u2026", {},
-       "{name?, basedOn?, nextStyle?, para?: {paragraph attributes, as type.para names them: align, leftIndent, firstLineIndent, spaceBefore, spaceAfter, \u2026}, chars?: {character attributes, as type.char names them: fontFamily, fontStyle, size, leading, tracking, fill, \u2026}, fromSelection?: bool}",
-       require_document, cmd_style_paragraph_create, true, true},
+       "{name, basedOn?, nextStyle?, para?: {paragraph attributes, as type.para names them: align, leftIndent, "
+       "firstLineIndent, spaceBefore, spaceAfter, \u2026}, chars?: {character attributes, as type.char names them: "
+       "fontFamily, fontStyle, size, leading, tracking, fill, \u2026}, fromSelection?: bool}",
+       require_document, cmd_style_paragraph_create, true, true, "name"},
       {std::nullopt, "style.paragraph.edit", "Paragraph Style Options\u2026", {},
        "{name, rename?, basedOn?, nextStyle?, para?: {paragraph attributes, as type.para names them: align, leftIndent, spaceBefore, \u2026; ruleAbove?/ruleBelow?: only the named rule fields change}, chars?: {character attributes, as type.char names them: fontFamily, fontStyle, size, leading, tracking, fill, \u2026}}",
        require_document, cmd_style_paragraph_edit, true, true},
@@ -44,8 +46,12 @@ std::vector<engine::CommandDescriptor> style_commands() {
        "{name, replaceWith?}",
        require_document, cmd_style_paragraph_delete, true, true},
       {std::nullopt, "style.character.create", "New Character Style\u2026", {},
-       "{name?, basedOn?: style | \"[None]\", chars?: {character attributes, as type.char names them: fontFamily, fontStyle, size, leading, tracking, fill, \u2026}, fromSelection?: bool (default false)} \u2014 if true, capture the first selected character's style/local overrides (caret: typing format), then overlay chars (null unsets); only explicit fill names are validated; paragraph formatting stays inherited; no text target: chars only \u2192 {name} (made unique)",
-       require_document, cmd_style_character_create, true, true},
+       "{name, basedOn?: style | \"[None]\", chars?: {character attributes, as type.char names them: fontFamily, "
+       "fontStyle, size, leading, tracking, fill, \u2026}, fromSelection?: bool (default false)} \u2014 if true, "
+       "capture the first selected character's style/local overrides (caret: typing format), then overlay chars (null "
+       "unsets); only explicit fill names are validated; paragraph formatting stays inherited; no text target: chars "
+       "only \u2192 {name} (made unique)",
+       require_document, cmd_style_character_create, true, true, "name"},
       {std::nullopt, "style.character.edit", "Character Style Options\u2026", {},
        "{name, rename?, basedOn?: style | \"[None]\" | null, chars?: {character attribute (as type.char names them: fontFamily, fontStyle, size, \u2026): value | null (no longer set)}} \u2014 renaming updates every use",
        require_document, cmd_style_character_edit, true, true},
@@ -59,8 +65,8 @@ std::vector<engine::CommandDescriptor> style_commands() {
        "{name, ids?}",
        require_selection, cmd_style_object_apply, true, true},
       {std::nullopt, "style.object.create", "New Object Style\u2026", {},
-       "{name?, fromSelection?: true, fill?, paragraphStyle?}",
-       require_document, cmd_style_object_create, true, true},
+       "{name, fromSelection?: true, fill?, paragraphStyle?}",
+       require_document, cmd_style_object_create, true, true, "name"},
       {std::nullopt, "swatch.create", "New Color Swatch\u2026", {},
        "{name?, color: \"#rrggbb\"|{c,m,y,k}(0..100)|[r,g,b]|{model: cmyk|rgb|gray, \u2026}(0..1), spot?: bool}",
        require_document, cmd_swatch_create, true, true},

@@ -22,9 +22,9 @@ std::vector<engine::CommandDescriptor> table_commands() {
   constexpr std::optional<std::string_view> none;
   return {
       {none, "style.cell.create", "New Cell Style\u2026", {},
-       "{name?, fromSelection?: bool (the target cell's look), fill?, tint?, insets?: n|[t,l,b,r], "
-       "vj?: top|center|bottom|justify, stroke?: {weight, color, tint?}, paragraphStyle?} \u2192 {name}",
-       require_document, cmd_style_cell_create, true, true},
+       "{name, fromSelection?: bool (the target cell's look), fill?, tint?, insets?: n|[t,l,b,r], vj?: "
+       "top|center|bottom|justify, stroke?: {weight, color, tint?}, paragraphStyle?} \u2192 {name}",
+       require_document, cmd_style_cell_create, true, true, "name"},
       {none, "style.cell.apply", "Apply Cell Style", {},
        "{name, story?, table?} \u2014 the target cells (the whole table when the cursor is in it)", check_in_table,
        cmd_style_cell_apply, true, true},
@@ -32,9 +32,9 @@ std::vector<engine::CommandDescriptor> table_commands() {
        "{name, \u2026same as style.cell.create} \u2014 cells using the style follow", require_document,
        cmd_style_cell_edit, true, true},
       {none, "style.table.create", "New Table Style\u2026", {},
-       "{name?, header?, body?, footer?, leftColumn?, rightColumn?: cell style names, border?: {weight, color}, "
+       "{name, header?, body?, footer?, leftColumn?, rightColumn?: cell style names, border?: {weight, color}, "
        "altRows?: {first, firstColor, next, nextColor}, spaceBefore?, spaceAfter?} \u2192 {name}",
-       require_document, cmd_style_table_create, true, true},
+       require_document, cmd_style_table_create, true, true, "name"},
       {none, "style.table.apply", "Apply Table Style", {}, "{name, story?, table?}", check_in_table,
        cmd_style_table_apply, true, true},
       {none, "style.table.edit", "Table Style Options\u2026", {},
@@ -96,8 +96,8 @@ std::vector<engine::CommandDescriptor> table_commands() {
        "{fill?: swatch, tint?, insets?: n | [t,l,b,r], vj?: top|center|bottom|justify, text?, stroke?: {weight?, "
        "color?, tint?, type?: solid|dashed|dotted, edges?: all|outer|inner|top|left|bottom|right}}",
        check_in_table, cmd_table_set_cell, true, true},
-      {none, "table.setRowHeight", "Row Height", {}, "{height?, mode?: atLeast|exactly} (either, or both)", check_in_table,
-       cmd_table_set_row_height, true, true},
+      {none, "table.setRowHeight", "Row Height", {}, "{height, mode?: atLeast|exactly}", check_in_table,
+       cmd_table_set_row_height, true, true, "height"},
       {none, "table.setColumnWidth", "Column Width", {}, "{width}", check_in_table, cmd_table_set_column_width, true,
        true},
       {none, "table.distributeColumns", "Distribute Columns Evenly", kTableMenu, "{}", check_in_table,

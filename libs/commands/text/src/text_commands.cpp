@@ -27,10 +27,10 @@ std::vector<engine::CommandDescriptor> text_commands() {
        "{frame, point} \u2014 the word (or run of spaces) under the point", require_document, cmd_text_select_word, true,
        false},
       {std::nullopt, "text.selectAt", "Select Text Unit", {},
-       "{frame, point, unit?: word|line|paragraph|story} \u2014 what a double, triple, quadruple or quintuple click "
+       "{frame, point, unit: word|line|paragraph|story} \u2014 what a double, triple, quadruple or quintuple click "
        "selects: the word (or run of spaces) under the point, its line, its paragraph with the paragraph return, or "
        "the whole story",
-       require_document, cmd_text_select_at, true, false},
+       require_document, cmd_text_select_at, true, false, "unit"},
       {std::nullopt, "text.selectSentence", "Select Sentence", {}, "{frame, point} \u2014 the sentence under the point",
        require_document, cmd_text_select_sentence, true, false},
       {std::nullopt, "text.selectParagraph", "Select Paragraph", {},
@@ -40,9 +40,9 @@ std::vector<engine::CommandDescriptor> text_commands() {
        "{frame, point} \u2014 all the text of the story under the point, threaded frames included", require_document,
        cmd_text_select_story, true, false},
       {std::nullopt, "text.select", "Select Text", {},
-       "{story, anchor? (0), focus? (default: the anchor)} (UTF-8 byte offsets into the story text, as find.find reports them: \u00E1 or "
-       "\u2014 counts 2 or 3)",
-       require_document, cmd_text_select, true, false},
+       "{story, anchor, focus} (UTF-8 byte offsets into the story text, as find.find reports them: \u00E1 or \u2014 "
+       "counts 2 or 3)",
+       require_document, cmd_text_select, true, false, "anchor focus"},
       {std::nullopt, "text.insert", "Type", {}, "{text, raw?: bool (no typographer's quotes)} \u2014 replaces the selected text",
        require_insertion_point, cmd_text_insert, true, true},
       {std::nullopt, "text.compose", "Compose Text", {},
@@ -52,8 +52,8 @@ std::vector<engine::CommandDescriptor> text_commands() {
       {std::nullopt, "text.delete", "Delete Text", {}, "{forward?: bool, word?: bool}", require_insertion_point,
        cmd_text_delete, true, true},
       {std::nullopt, "text.move", "Move Caret", {},
-       "{dir?: left|right|up|down|lineStart|lineEnd|storyStart|storyEnd (default right), extend?, word?}", require_insertion_point,
-       cmd_text_move, true, false},
+       "{dir: left|right|up|down|lineStart|lineEnd|storyStart|storyEnd, extend?, word?}", require_insertion_point,
+       cmd_text_move, true, false, "dir"},
       {std::nullopt, "text.exitToFrame", "Select Frame", {}, "{}", require_document, cmd_text_exit_to_frame, true,
        false},
       {std::nullopt, "story.setDirection", "Story Column Direction", kStoryDirectionMenu,
@@ -69,17 +69,15 @@ std::vector<engine::CommandDescriptor> text_commands() {
       {std::nullopt, "type.fillWithPlaceholder", "Fill with Placeholder Text", kTypeMenu,
        "{frame?}", require_text_target, cmd_type_fill_with_placeholder, true, true},
       {std::nullopt, "type.char", "Character Formatting", {},
-       "{attrs?: {fontFamily?, fontStyle?, size?, leading?: {kind:auto}|{kind:points,value}, tracking?, kerning?, "
-       "hScale?, vScale?, baselineShift?, fill?, capitalization?, underline?, \u2026}} "
-       "(or those attributes at the top level)",
-       require_text_target, cmd_type_char, true, true},
+       "{attrs: {fontFamily?, fontStyle?, size?, leading?: {kind:auto}|{kind:points,value}, tracking?, kerning?, "
+       "hScale?, vScale?, baselineShift?, fill?, capitalization?, underline?, \u2026}}",
+       require_text_target, cmd_type_char, true, true, "attrs"},
       {std::nullopt, "type.para", "Paragraph Formatting", {},
-       "{attrs?: {align?, leftIndent?, firstLineIndent?, spaceBefore?, spaceAfter?, dropCapLines?, dropCapChars?, "
-       "dropCapStyle?, dropCapAlignLeft?, dropCapScaleDescenders?, hyphenate?: bool (default true), composer?, "
-       "tabs?: [{position, align?: left|center|right|char, leader?, alignOn?}], "
+       "{attrs: {align?, leftIndent?, firstLineIndent?, spaceBefore?, spaceAfter?, dropCapLines?, dropCapChars?, "
+       "dropCapStyle?, dropCapAlignLeft?, dropCapScaleDescenders?, hyphenate?: bool (default true), composer?, tabs?, "
        "ruleAbove?/ruleBelow?: {on?, weight?, color?, tint?, columnWidth?, offset?, leftIndent?, rightIndent?} (only "
-       "the named rule fields change), \u2026}} (or those attributes at the top level)",
-       require_text_target, cmd_type_para, true, true},
+       "the named rule fields change), \u2026}}",
+       require_text_target, cmd_type_para, true, true, "attrs"},
       {std::nullopt, "type.align", "Align", {}, "{align: left|center|right|leftJustified|\u2026}", require_text_target,
        cmd_type_align, true, true},
       {"Cmd+Shift+L", "type.alignLeft", "Align Left", {}, "{}", require_text_target, cmd_type_align_left, true, true},
@@ -135,7 +133,7 @@ std::vector<engine::CommandDescriptor> text_commands() {
       {std::nullopt, "style.breakLink", "Break Link to Style", {},
        "{kind: paragraph|character} \u2014 the selected text keeps its look as local formatting, with [No Paragraph "
        "Style] / [None]",
-       require_text_target, cmd_style_break_link, true, true},
+       require_text_target, cmd_style_break_link, true, true, "kind"},
       {std::nullopt, "type.selectionAttrs", "Selection Attributes", {},
        "{} \u2192 resolved character/paragraph attributes at the text selection, and its start as `selectedText` (one "
        "line, up to 60 characters)",

@@ -35,7 +35,7 @@ TEST(TextCommandRows, IdsLabelsShortcutsMenusParamsChecksAndFlagsInTableOrder) {
       {"text.selectWord", "Select Word", none, no_menu, kDoc, true, false,
        "{frame, point} \u2014 the word (or run of spaces) under the point"},
       {"text.selectAt", "Select Text Unit", none, no_menu, kDoc, true, false,
-       "{frame, point, unit?: word|line|paragraph|story} \u2014 what a double, triple, quadruple or quintuple click "
+       "{frame, point, unit: word|line|paragraph|story} \u2014 what a double, triple, quadruple or quintuple click "
        "selects: the word (or run of spaces) under the point, its line, its paragraph with the paragraph return, or "
        "the whole story"},
       {"text.selectSentence", "Select Sentence", none, no_menu, kDoc, true, false,
@@ -45,8 +45,8 @@ TEST(TextCommandRows, IdsLabelsShortcutsMenusParamsChecksAndFlagsInTableOrder) {
       {"text.selectStory", "Select Story", none, no_menu, kDoc, true, false,
        "{frame, point} \u2014 all the text of the story under the point, threaded frames included"},
       {"text.select", "Select Text", none, no_menu, kDoc, true, false,
-       "{story, anchor? (0), focus? (default: the anchor)} (UTF-8 byte offsets into the story text, as find.find reports them: \u00E1 or "
-       "\u2014 counts 2 or 3)"},
+       "{story, anchor, focus} (UTF-8 byte offsets into the story text, as find.find reports them: \u00E1 or \u2014 "
+       "counts 2 or 3)"},
       {"text.insert", "Type", none, no_menu, kCaret, true, true,
        "{text, raw?: bool (no typographer's quotes)} \u2014 replaces the selected text"},
       {"text.compose", "Compose Text", none, no_menu, kDoc, false, false,
@@ -54,7 +54,7 @@ TEST(TextCommandRows, IdsLabelsShortcutsMenusParamsChecksAndFlagsInTableOrder) {
        "until text.insert types the result; \"\" drops it"},
       {"text.delete", "Delete Text", none, no_menu, kCaret, true, true, "{forward?: bool, word?: bool}"},
       {"text.move", "Move Caret", none, no_menu, kCaret, true, false,
-       "{dir?: left|right|up|down|lineStart|lineEnd|storyStart|storyEnd (default right), extend?, word?}"},
+       "{dir: left|right|up|down|lineStart|lineEnd|storyStart|storyEnd, extend?, word?}"},
       {"text.exitToFrame", "Select Frame", none, no_menu, kDoc, true, false, "{}"},
       {"story.setDirection", "Story Column Direction", none, {"Type", "Story Column Direction"}, kDoc, true, true,
        "{story?, direction: leftToRight|rightToLeft} \u2014 column progression, independent of paragraph direction"},
@@ -66,15 +66,13 @@ TEST(TextCommandRows, IdsLabelsShortcutsMenusParamsChecksAndFlagsInTableOrder) {
        "{story? | frame?} \u2192 text, frames, paragraphs, vertical, overset"},
       {"type.fillWithPlaceholder", "Fill with Placeholder Text", none, type_menu, kType, true, true, "{frame?}"},
       {"type.char", "Character Formatting", none, no_menu, kType, true, true,
-       "{attrs?: {fontFamily?, fontStyle?, size?, leading?: {kind:auto}|{kind:points,value}, tracking?, kerning?, "
-       "hScale?, vScale?, baselineShift?, fill?, capitalization?, underline?, \u2026}} "
-       "(or those attributes at the top level)"},
+       "{attrs: {fontFamily?, fontStyle?, size?, leading?: {kind:auto}|{kind:points,value}, tracking?, kerning?, "
+       "hScale?, vScale?, baselineShift?, fill?, capitalization?, underline?, \u2026}}"},
       {"type.para", "Paragraph Formatting", none, no_menu, kType, true, true,
-       "{attrs?: {align?, leftIndent?, firstLineIndent?, spaceBefore?, spaceAfter?, dropCapLines?, dropCapChars?, "
-       "dropCapStyle?, dropCapAlignLeft?, dropCapScaleDescenders?, hyphenate?: bool (default true), composer?, "
-       "tabs?: [{position, align?: left|center|right|char, leader?, alignOn?}], "
+       "{attrs: {align?, leftIndent?, firstLineIndent?, spaceBefore?, spaceAfter?, dropCapLines?, dropCapChars?, "
+       "dropCapStyle?, dropCapAlignLeft?, dropCapScaleDescenders?, hyphenate?: bool (default true), composer?, tabs?, "
        "ruleAbove?/ruleBelow?: {on?, weight?, color?, tint?, columnWidth?, offset?, leftIndent?, rightIndent?} (only "
-       "the named rule fields change), \u2026}} (or those attributes at the top level)"},
+       "the named rule fields change), \u2026}}"},
       {"type.align", "Align", none, no_menu, kType, true, true, "{align: left|center|right|leftJustified|\u2026}"},
       {"type.alignLeft", "Align Left", "Cmd+Shift+L", no_menu, kType, true, true, "{}"},
       {"type.alignCenter", "Align Center", "Cmd+Shift+C", no_menu, kType, true, true, "{}"},

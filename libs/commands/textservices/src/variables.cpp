@@ -243,10 +243,11 @@ std::vector<engine::CommandDescriptor> variable_commands() {
       {std::nullopt, "variables.list", "Text Variables", {}, "{} \u2192 [{index, name, type, \u2026, value (page 1)}]",
        engine::require_document, cmd_variables_list, false, false},
       {std::nullopt, "variables.define", "Define Text Variable\u2026", kVariablesMenu,
-       "{name, type?: custom|lastPageNumber|chapterNumber|fileName|creationDate|modificationDate|outputDate|"
-       "runningHeader, text?, format?, style?, use?: firstOnPage|lastOnPage, character?, section?, extension?, "
-       "before?, after?} \u2014 creates or replaces by name",
-       engine::require_document, cmd_variables_define, true, true},
+       "{name, type: "
+       "custom|lastPageNumber|chapterNumber|fileName|creationDate|modificationDate|outputDate|runningHeader, text?, "
+       "format?, style?, use?: firstOnPage|lastOnPage, character?, section?, extension?, before?, after?} \u2014 "
+       "creates or replaces by name",
+       engine::require_document, cmd_variables_define, true, true, "type"},
       {std::nullopt, "variables.delete", "Delete Text Variable", {},
        "{name} \u2014 instances become plain text of their current value", engine::require_document,
        cmd_variables_delete, true, true},

@@ -26,7 +26,7 @@ std::optional<std::string> selection_style(AppState& state, std::string_view key
 // A command that needs what a person has to enter first: its label ends
 // with an ellipsis, or one of its parameters is required.
 bool needs_command_form(const engine::CommandDescriptor& command) {
-  std::vector<CommandFormField> fields = parse_command_params_doc(command.params);
+  std::vector<CommandFormField> fields = parse_command_params_doc(command.params, command.defaulted);
   if (fields.empty()) return false;
   if (command.label.ends_with("…")) return true;
   for (const CommandFormField& f : fields)

@@ -130,7 +130,7 @@ std::string_view command_id_of(std::string_view kind) { return kind.size() >= 4 
 
 std::vector<CommandFormField> form_fields(const AppState& state, std::string_view command_id) {
   const engine::CommandDescriptor* row = state.engine.table().find(command_id);
-  return parse_command_params_doc(row ? row->params : std::string_view());
+  return row ? parse_command_params_doc(row->params, row->defaulted) : std::vector<CommandFormField>{};
 }
 
 std::string form_title(const AppState& state, const DialogState& dialog) {
@@ -291,9 +291,9 @@ std::string command_form_hint(std::string_view key, std::string_view type_text) 
   return hint;
 }
 
-std::vector<CommandFormField> parse_command_params_doc(std::string_view doc) {
+std::vector<CommandFormField> parse_command_params_doc(std::string_view doc, std::string_view defaulted) {
   std::vector<CommandFormField> fields;
-  for (engine::DescribedParameter& parameter : engine::described_parameters(doc)) {
+  for (engine::DescribedParameter& parameter : engine::described_parameters(doc, defaulted)) {
     CommandFormField field;
     field.key = std::move(parameter.key);
     field.type_text = std::move(parameter.type_text);

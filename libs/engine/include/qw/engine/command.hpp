@@ -71,6 +71,11 @@ struct CommandDescriptor {
   CommandHandler run = nullptr;
   bool changes_state = false;
   bool edits_document = false;
+  // Parameters the description writes without "?" that the command reads
+  // with a default when a call leaves them out, separated by spaces
+  // ("dir", "anchor focus"): the description keeps its words, and such a
+  // call is not refused as missing them.
+  std::string_view defaulted;
 };
 
 }  // namespace qw::engine

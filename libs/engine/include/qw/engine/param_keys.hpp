@@ -41,7 +41,8 @@ struct DescribedParameter {
 
 // The members of the first brace group, in order, each name once; a name
 // that can't be read is left out. Never fails.
-std::vector<DescribedParameter> described_parameters(std::string_view description);
+// `defaulted` as for `described_required_parameters`.
+std::vector<DescribedParameter> described_parameters(std::string_view description, std::string_view defaulted = {});
 
 // "{id}: unknown parameter `{key}` (ignored)" for each key of `params`, in
 // order, that the command's description does not list; nothing for an id

@@ -34,7 +34,9 @@ struct RequiredParameters {
   bool empty() const;
 };
 
-RequiredParameters described_required_parameters(std::string_view description);
+// `defaulted`: names the description writes without "?" that the command
+// defaults (a row's `defaulted`), asked for by no form.
+RequiredParameters described_required_parameters(std::string_view description, std::string_view defaulted = {});
 
 // A required parameter a call left out: "missing `text`" (or "missing
 // `path` or `json`"), and the names of every required parameter the call

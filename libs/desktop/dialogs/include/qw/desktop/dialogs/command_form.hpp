@@ -40,7 +40,7 @@ struct CommandFormField {
 // The fields of "{axis: horizontal|vertical, by?: …} → … — …", as the
 // engine reads the description (each optional where the engine lets a call
 // leave it out); never fails.
-std::vector<CommandFormField> parse_command_params_doc(std::string_view doc);
+std::vector<CommandFormField> parse_command_params_doc(std::string_view doc, std::string_view defaulted = {});
 // The hint a text field of the form shows, in a user's words: "n|null
 // (continue)" reads "a number, or empty to continue"; "1-based" for a page
 // "a page number"; "[x0,y0,x1,y1]" "x0, y0, x1, y1".
