@@ -32,7 +32,7 @@ constexpr std::string_view kScriptUsage =
     "Options:\n"
     "  --in FILE / --sample   open a document (.quirewright or .idml) or the sample first\n"
     "  --save OUT             save as .quirewright after the script succeeds\n"
-    "  --export OUT           export after the script succeeds (.pdf, .idml, .epub, .pptx, .html, .png, .jpg); repeatable\n"
+    "  --export OUT           export after the script succeeds (.pdf, .idml, .epub, .png, .jpg); repeatable\n"
     "  --keep-going           run every step, recording failures as {\"error\": ...} results\n"
     "\n"
     "Prints {\"completed\": n, \"results\": [...]}, plus failedIndex / failedCommand / error and a\n"

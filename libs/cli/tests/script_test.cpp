@@ -46,6 +46,9 @@ TEST(ScriptSubcommand, HelpStandingAsAnOptionPrintsUsage) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.out.starts_with("usage: omlayout-cli script [FILE|-]"));
   EXPECT_TRUE(r.out.ends_with("non-zero exit when a step fails.\n"));
+  EXPECT_NE(r.out.find("\n  --export OUT           export after the script succeeds (.pdf, .idml, .epub, .png, .jpg); "
+                       "repeatable\n"),
+            std::string::npos);
   // After --in it is the file name.
   auto taken = run_program({"script", "--in", "--help"}, "");
   EXPECT_EQ(taken.status, 1);
