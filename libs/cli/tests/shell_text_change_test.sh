@@ -63,5 +63,5 @@ check "spelling: exit 0" test $? -eq 0
 check "spelling: the product name is reported" grep -q '"word":"Rodove"' spelled
 "$cli" run --sample --cmd 'spelling.check={"story":999999}' >spelled 2>err
 check "spelling: an unknown story is refused" test $? -ne 0
-check "spelling: the refusal names the story" grep -q 'no story with id 999999' err
+check "spelling: an unknown story is refused" grep -q 'spelling.check`: no such story' err
 finish

@@ -217,7 +217,7 @@ CommandResult cmd_data_placeholder_remove(engine::Engine& engine, const json::Va
   auto& list = d.data_merge.placeholders;
   auto found = std::ranges::find_if(list, [&](const doc::Placeholder& p) { return p.id == *id; });
   if (found == list.end())
-    return fail(engine::invalid_params_error_owned(kId, fmt::format("no placeholder with id {}", *id)));
+    return fail(engine::invalid_params_error(kId, "no placeholder"));
   if (const auto* t = std::get_if<Anchor::Text>(&found->anchor.value)) {
     const Anchor::Text range = *t;
     const std::string marker = marker_of(found->field);

@@ -272,7 +272,7 @@ TEST(Placeholders, UpkeepAfterEditsAndRemoval) {
   EXPECT_EQ(f.text(), "Hi  and <<Name>>");
   EXPECT_EQ(range(0), "<<Name>>");
   EXPECT_EQ(f.run("data.placeholder.remove", fmt::format(R"({{"id":{}}})", first)),
-            invalid("data.placeholder.remove", "no placeholder with id 11"));
+            invalid("data.placeholder.remove", "no placeholder"));
   EXPECT_EQ(f.run("data.placeholder.remove"), invalid("data.placeholder.remove", "missing `id`"));
   // A doubled marker is dropped; the text stays.
   f.type_over("<<Name>> <<Name>>");

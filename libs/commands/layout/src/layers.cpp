@@ -82,7 +82,7 @@ CommandResult cmd_layer_set(Engine& engine, const json::Value& params) {
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   doc::Layer* layer = find_layer(edited, id);
-  if (!layer) return fail(engine::invalid_params_error_owned("layer.set", fmt::format("no layer with id {}", id)));
+  if (!layer) return fail(engine::invalid_params_error("layer.set", "no such layer"));
   if (params.is_object()) {
     if (const json::Value* v = engine::typed_param(params, "name", engine::ParamType::String); v) {
       // Find/change of objects names layers by name, as a user does in the
@@ -107,10 +107,10 @@ CommandResult cmd_layer_delete(Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& current = *(*slot)->document;
-  if (!has_layer(current, id))
-    return fail(engine::invalid_params_error_owned("layer.delete", fmt::format("no layer with id {}", id)));
+  // A one-layer document keeps its layer whatever the id names.
   if (current.layers.size() < 2)
     return fail(engine::invalid_params_error("layer.delete", "a document needs at least one layer"));
+  if (!has_layer(current, id)) return fail(engine::invalid_params_error("layer.delete", "no such layer"));
 
   // The layer's objects go with it: top-level objects of the document
   // spreads first, then of the parent spreads.
@@ -135,7 +135,7 @@ CommandResult cmd_layer_move(Engine& engine, const json::Value& params) {
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   auto it = std::ranges::find_if(edited.layers, [&](const doc::Layer& l) { return l.id.value == id; });
-  if (it == edited.layers.end()) return fail(engine::invalid_params_error_owned("layer.move", fmt::format("no layer with id {}", id)));
+  if (it == edited.layers.end()) return fail(engine::invalid_params_error("layer.move", "no such layer"));
   doc::Layer layer = std::move(*it);
   edited.layers.erase(it);
   const std::size_t at = static_cast<std::size_t>(std::min<std::uint64_t>(to, edited.layers.size()));
@@ -197,7 +197,7 @@ CommandResult cmd_layer_others(Engine& engine, const json::Value& params) {
   if (!slot) return fail(slot.error());
   const auto& layers = (*slot)->document->layers;
   if (std::ranges::none_of(layers, [&](const doc::Layer& l) { return l.id.value == id; }))
-    return fail(engine::invalid_params_error("layer.others", fmt::format("no layer with id {}", id)));
+    return fail(engine::invalid_params_error("layer.others", "no such layer"));
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   for (doc::Layer& layer : edited.layers) {
     if (show) layer.visible = true;
@@ -216,7 +216,7 @@ CommandResult cmd_layer_activate(Engine& engine, const json::Value& params) {
   if (!slot) return fail(slot.error());
   const auto& layers = (*slot)->document->layers;
   if (std::ranges::none_of(layers, [&](const doc::Layer& l) { return l.id.value == id; }))
-    return fail(engine::invalid_params_error_owned("layer.activate", fmt::format("no layer with id {}", id)));
+    return fail(engine::invalid_params_error("layer.activate", "no such layer"));
   (*slot)->active_layer = id;
   ++(*slot)->generation;
   return json::Value();
@@ -227,7 +227,7 @@ CommandResult cmd_layer_select_items(Engine& engine, const json::Value& params) 
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   if (!has_layer(*(*slot)->document, id))
-    return fail(engine::invalid_params_error_owned("layer.selectItems", fmt::format("no layer with id {}", id)));
+    return fail(engine::invalid_params_error("layer.selectItems", "no such layer"));
   // Unlocked top-level objects of the document spreads only.
   std::vector<std::uint64_t> ids;
   for (const doc::SpreadHandle& spread : (*slot)->document->spreads)

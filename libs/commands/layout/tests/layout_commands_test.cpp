@@ -313,7 +313,7 @@ TEST(Layers, NewSetDeleteAndActivate) {
   }
   EXPECT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "color": [1, 2, 3]}})", top)), "null");
   EXPECT_EQ(f.doc().layers[0].color, (doc::Rgb8{1, 2, 3}));
-  EXPECT_EQ(f.run("layer.set", R"({"id": 999})"), "invalid parameters for `layer.set`: no layer with id 999");
+  EXPECT_EQ(f.run("layer.set", R"({"id": 999})"), "invalid parameters for `layer.set`: no such layer");
 
   // Deleting the active layer takes its objects along and leaves an
   // existing layer active; the selection is emptied.
@@ -330,15 +330,16 @@ TEST(Layers, NewSetDeleteAndActivate) {
   EXPECT_EQ(f.run("layer.activate", R"({"id": 1})"), "null");
   EXPECT_EQ(f.slot().active_layer, 1u);
   const auto generation = f.slot().generation;
-  EXPECT_EQ(f.run("layer.activate", R"({"id": 999})"), "invalid parameters for `layer.activate`: no layer with id 999");
+  EXPECT_EQ(f.run("layer.activate", R"({"id": 999})"), "invalid parameters for `layer.activate`: no such layer");
   EXPECT_EQ(f.slot().active_layer, 1u);
   EXPECT_EQ(f.slot().generation, generation);
   // An unknown id is refused by name and deletes nothing.
-  EXPECT_EQ(f.run("layer.delete", R"({"id": 999})"), "invalid parameters for `layer.delete`: no layer with id 999");
+  EXPECT_EQ(f.run("layer.delete", R"({"id": 999})"), "invalid parameters for `layer.delete`: no such layer");
   EXPECT_EQ(f.doc().layers.size(), 3u);
 
   Fixture one(1);
-  EXPECT_EQ(one.run("layer.delete", R"({"id": 999})"), "invalid parameters for `layer.delete`: no layer with id 999");
+  EXPECT_EQ(one.run("layer.delete", R"({"id": 999})"),
+            "invalid parameters for `layer.delete`: a document needs at least one layer");
   EXPECT_EQ(one.run("layer.delete", R"({"id": 1})"),
             "invalid parameters for `layer.delete`: a document needs at least one layer");
 }
@@ -445,7 +446,7 @@ TEST(Layers, MoveMergeDeleteUnusedAndOthers) {
   EXPECT_EQ(order(), "Layer 3,Layer 2,Layer 1,Layer 4");
   EXPECT_EQ(f.run("layer.move", fmt::format(R"({{"id": {}}})", id_of("Layer 1"))), "null");
   EXPECT_EQ(order(), "Layer 1,Layer 3,Layer 2,Layer 4");
-  EXPECT_EQ(f.run("layer.move", R"({"id": 999})"), "invalid parameters for `layer.move`: no layer with id 999");
+  EXPECT_EQ(f.run("layer.move", R"({"id": 999})"), "invalid parameters for `layer.move`: no such layer");
   // A layer can't take another layer's name; its own is no change.
   EXPECT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "name": "Layer 3"}})", id_of("Layer 2"))),
             "invalid parameters for `layer.set`: can't rename to `Layer 3`");

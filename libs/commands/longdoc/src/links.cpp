@@ -139,7 +139,7 @@ CommandResult cmd_links_relink(Engine& engine, const json::Value& params) {
   const auto asset = uint_param(params, "asset");
   if (!asset) return fail(invalid(kId, "missing asset"));
   if (!slot->document->assets.contains(doc::AssetId(*asset)))
-    return fail(invalid(kId, fmt::format("no graphic with id {}", *asset)));
+    return fail(invalid(kId, "no such graphic"));
   auto file = read_linked_graphic(*path);
   if (!file) return fail(file.error());
   doc::Document edited = engine::clone_document_snapshot(*slot->document);
@@ -159,16 +159,9 @@ CommandResult cmd_links_update(Engine& engine, const json::Value& params) {
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Document& current = *slot->document;
   engine::LinkFilter filter;
-  if (const auto asset = uint_param(params, "asset")) {
-    if (!current.assets.contains(doc::AssetId(*asset)))
-      return fail(invalid("links.update", fmt::format("no graphic with id {}", *asset)));
-    filter.asset = doc::AssetId(*asset);
-  }
-  if (const auto story = uint_param(params, "story")) {
-    if (!doc::story_by_id(current, StoryId(*story)))
-      return fail(invalid("links.update", fmt::format("no story with id {}", *story)));
-    filter.story = StoryId(*story);
-  }
+  // An id that names no asset or story chooses nothing to reload.
+  if (const auto asset = uint_param(params, "asset")) filter.asset = doc::AssetId(*asset);
+  if (const auto story = uint_param(params, "story")) filter.story = StoryId(*story);
 
   // Everything to reload is read before anything changes.
   std::vector<std::pair<doc::AssetId, LinkedGraphic>> graphics;
@@ -214,11 +207,11 @@ CommandResult cmd_links_embed(Engine& engine, const json::Value& params) {
   doc::Document edited = engine::clone_document_snapshot(*slot->document);
   if (story) {
     doc::Story* s = doc::story_by_id_mut(edited, StoryId(*story));
-    if (!s) return fail(invalid(kId, fmt::format("no story with id {}", *story)));
+    if (!s) return fail(invalid(kId, "no such story"));
     s->file_link.reset();
   } else {
     auto it = edited.assets.find(doc::AssetId(*asset));
-    if (it == edited.assets.end()) return fail(invalid(kId, fmt::format("no graphic with id {}", *asset)));
+    if (it == edited.assets.end()) return fail(invalid(kId, "no such graphic"));
     it->second.mut().link.reset();
   }
   engine::commit_document(engine, *slot, std::move(edited));
@@ -263,12 +256,10 @@ CommandResult cmd_links_go_to(Engine& engine, const json::Value& params) {
   if (!slot) return fail(CommandError::no_active_document());
   const doc::Document& d = *slot->document;
   std::vector<std::uint64_t> ids;
+  // A story or asset that isn't there has no frames to select.
   if (const auto story = uint_param(params, "story")) {
-    const doc::Story* s = doc::story_by_id(d, StoryId(*story));
-    if (!s) return fail(invalid(kId, fmt::format("no story with id {}", *story)));
-    ids = s->frames;
+    if (const doc::Story* s = doc::story_by_id(d, StoryId(*story))) ids = s->frames;
   } else if (const auto asset = uint_param(params, "asset")) {
-    if (!d.assets.contains(doc::AssetId(*asset))) return fail(invalid(kId, fmt::format("no graphic with id {}", *asset)));
     ids = engine::asset_use_ids(d, doc::AssetId(*asset));
   } else {
     return fail(invalid(kId, "missing asset"));

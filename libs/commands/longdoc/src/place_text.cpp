@@ -137,7 +137,7 @@ constexpr std::uint64_t kAutoflowPages = 2000;
 // Fills the frame (made a text frame when it is not one) with the import.
 Result<StoryId, CommandError> fill_frame(doc::Document& d, ItemId frame, const Placement& p) {
   doc::Item* item = doc::item_by_id_mut(d, frame);
-  if (!item) return fail(invalid(fmt::format("no object with id {}", frame.value)));
+  if (!item) return fail(invalid("no such frame"));
   StoryId story;
   if (const doc::TextFrame* t = item->content.text()) {
     story = t->story;

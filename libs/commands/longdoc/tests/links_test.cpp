@@ -150,10 +150,10 @@ TEST(Links, RelinkStoryAndRefusals) {
   EXPECT_EQ(f.run("links.relink", fmt::format(R"({{"path":"{}"}})", other)),
             "invalid parameters for `links.relink`: missing asset");
   EXPECT_EQ(f.run("links.relink", fmt::format(R"({{"asset":99,"path":"{}"}})", other)),
-            "invalid parameters for `links.relink`: no graphic with id 99");
+            "invalid parameters for `links.relink`: no such graphic");
   EXPECT_EQ(f.run("links.relink", fmt::format(R"({{"story":999,"path":"{}"}})", other)),
             "story 999 isn't linked to a file");
-  EXPECT_EQ(f.run("links.embed", R"({"story":999})"), "invalid parameters for `links.embed`: no story with id 999");
+  EXPECT_EQ(f.run("links.embed", R"({"story":999})"), "invalid parameters for `links.embed`: no such story");
   EXPECT_EQ(f.run("links.embed"), "invalid parameters for `links.embed`: missing asset");
   EXPECT_EQ(&f.doc(), before);
 
@@ -423,7 +423,7 @@ TEST(Links, GoToSelectsTheFramesShowingALink) {
       {R"({"asset":1})", fmt::format(R"({{"ids":[{}]}})", frame)},
       {fmt::format(R"({{"story":{}}})", f.story.value), fmt::format(R"({{"ids":[{}]}})", f.frame.value)},
       {R"({"asset":2})", "invalid parameters for `links.goTo`: the graphic isn't placed"},
-      {R"({"story":999})", "invalid parameters for `links.goTo`: no story with id 999"},
+      {R"({"story":999})", "invalid parameters for `links.goTo`: the graphic isn't placed"},
       {R"({})", "invalid parameters for `links.goTo`: missing asset"},
       {R"({"story":"5"})", "invalid parameters for `links.goTo`: `story` must be a non-negative integer"},
       {R"({"asset":-1})", "invalid parameters for `links.goTo`: `asset` must be a non-negative integer"},

@@ -142,7 +142,7 @@ TEST(PlaceText, RefusalsLeaveTheDocument) {
   Fixture f;
   const auto before = f.doc();
   const std::string refused[][2] = {
-      {fmt::format(R"({{"base64":"{}","name":"a.txt","frame":999}})", b64("x")), invalid("no object with id 999")},
+      {fmt::format(R"({{"base64":"{}","name":"a.txt","frame":999}})", b64("x")), invalid("no such frame")},
       {fmt::format(R"({{"base64":"{}","name":"a.txt","styleConflicts":"keep"}})", b64("x")),
        invalid("unknown styleConflicts `keep` (useExisting, redefine, autoRename)")},
       {fmt::format(R"({{"base64":"{}","name":"a.docx"}})", b64("not a zip")),

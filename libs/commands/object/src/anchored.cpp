@@ -261,7 +261,7 @@ CommandResult cmd_anchored_list(Engine& engine, const json::Value& params) {
   const doc::Document& d = *slot->document;
   const auto only = uint_param(params, "story");
   if (only && !doc::story_by_id(d, StoryId{*only}))
-    return fail(invalid("anchored.list", fmt::format("no story with id {}", *only)));
+    return fail(invalid("anchored.list", "no such story"));
   json::Array out;
   for (const auto& [id, ref] : d.stories) {
     if (only && id.value != *only) continue;

@@ -67,7 +67,7 @@ CommandResult apply_object_set_layer(Engine& engine, const std::vector<ItemId>& 
   if (!edit) return fail(edit.error());
   if (std::none_of(edit->doc.layers.begin(), edit->doc.layers.end(),
                    [&](const doc::Layer& l) { return l.id == layer; }))
-    return fail(engine::invalid_params_error_owned("object.setLayer", fmt::format("no layer with id {}", layer.value)));
+    return fail(engine::invalid_params_error("object.setLayer", "no such layer"));
   for (ItemId id : ids)
     if (doc::Item* item = doc::item_by_id_mut(edit->doc, id)) item->layer = layer;
   return changed_json(commit_changed(engine, *edit, ids));

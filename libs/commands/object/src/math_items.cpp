@@ -58,7 +58,7 @@ CommandResult apply_math_edit(Engine& engine, ItemId id, const MathRequest& r) {
   if (!edit) return fail(edit.error());
   doc::Document& d = edit->doc;
   auto found = doc::item_by_id(d, id);
-  if (!found) return fail(engine::invalid_params_error_owned(kInsert, fmt::format("no object with id {}", id.value)));
+  if (!found) return fail(engine::invalid_params_error(kInsert, "no such object"));
   // Only a graphic frame can take the formula's picture: a text frame would
   // leave its story naming a frame without text, a group would lose its
   // members.

@@ -70,7 +70,7 @@ CommandResult cmd_states_list(Engine& engine, const json::Value& params) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   auto item = doc::item_by_id(*slot->document, *id);
-  if (!item) return fail(invalid("states.list", fmt::format("no object with id {}", id->value)));
+  if (!item) return fail(invalid("states.list", "no such object"));
   json::Array names;
   for (const std::string& s : (*item)->states) names.emplace_back(s);
   return json::Value::object({{"states", json::Value(std::move(names))}, {"active", (*item)->active_state}});
@@ -121,7 +121,7 @@ CommandResult apply_states_show(Engine& engine, ItemId id, std::optional<std::ui
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Item* item = doc::item_by_id_mut(edit->doc, id);
-  if (!item) return fail(invalid(kId, fmt::format("no object with id {}", id.value)));
+  if (!item) return fail(invalid(kId, "no such object"));
   if (item->states.empty()) return fail(invalid(kId, "not a multi-state object"));
   std::uint64_t chosen = 0;
   if (index) {
@@ -144,7 +144,7 @@ CommandResult apply_states_rename(Engine& engine, ItemId id, std::uint64_t index
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Item* item = doc::item_by_id_mut(edit->doc, id);
-  if (!item) return fail(invalid(kId, fmt::format("no object with id {}", id.value)));
+  if (!item) return fail(invalid(kId, "no such object"));
   if (index >= item->states.size()) return fail(invalid(kId, fmt::format("no state {}", index)));
   item->states[index] = std::move(name);
   commit(engine, *edit);
@@ -155,7 +155,7 @@ CommandResult apply_states_release(Engine& engine, ItemId id) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Item* item = doc::item_by_id_mut(edit->doc, id);
-  if (!item) return fail(invalid("states.release", fmt::format("no object with id {}", id.value)));
+  if (!item) return fail(invalid("states.release", "no such object"));
   item->states.clear();
   item->active_state = 0;
   commit(engine, *edit);

@@ -600,7 +600,7 @@ CommandResult cmd_transform_info(Engine& engine, const json::Value& params) {
   const doc::Document& d = *slot->document;
   const bool totals = engine.prefs.transformations_are_totals;
   auto t = item_transform_in_spread(d, ids->front(), totals);
-  if (!t) return fail(engine::invalid_params_error_owned(kId, fmt::format("no object with id {}", ids->front().value)));
+  if (!t) return fail(engine::invalid_params_error(kId, "no such object"));
   json::Value result = transform_values_json(t->a, t->b, t->c, t->d);
   const doc::Item& item = **doc::item_by_id(d, ids->front());
   if (const auto* graphic = item.content.graphic()) {

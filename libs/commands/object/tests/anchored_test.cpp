@@ -160,7 +160,7 @@ TEST(Anchored, ListStopsWhereMarkersOrObjectsRunOut) {
   const std::string list = f.run("anchored.list", "{}");
   EXPECT_NE(list.find(R"("index":0)"), std::string::npos) << list;
   EXPECT_EQ(list.find(R"("index":1)"), std::string::npos) << list;
-  EXPECT_EQ(f.run("anchored.list", R"({"story":999})"), "invalid parameters for `anchored.list`: no story with id 999");
+  EXPECT_EQ(f.run("anchored.list", R"({"story":999})"), "invalid parameters for `anchored.list`: no such story");
 }
 
 }  // namespace

@@ -153,7 +153,7 @@ TEST(Flags, LockHideShowAndLayers) {
   testing::expect_refused_unchanged(f, "object.setLayer", fmt::format(R"({{"ids":[{}]}})", b.value),
                                     "invalid parameters for `object.setLayer`: missing `layer`");
   testing::expect_refused_unchanged(f, "object.setLayer", fmt::format(R"({{"layer":0,"ids":[{}]}})", b.value),
-                                    "invalid parameters for `object.setLayer`: no layer with id 0");
+                                    "invalid parameters for `object.setLayer`: no such layer");
 }
 
 TEST(MatchAttributes, CopiesTheAppearanceButNotTheWrap) {

@@ -94,7 +94,7 @@ TEST(MathCommands, EditKeepsPlaceIdAndName) {
   EXPECT_GT(doc::path_box(item.path).height(), 20);
 
   const std::string p = "invalid parameters for `math.insert`: ";
-  expect_refused_unchanged(f, "math.insert", R"({"id":4242,"latex":"y"})", p + "no object with id 4242");
+  expect_refused_unchanged(f, "math.insert", R"({"id":4242,"latex":"y"})", p + "no such object");
   const ItemId text = f.rect({0, 0, 50, 50}, "text");
   expect_refused_unchanged(f, "math.insert", fmt::format(R"({{"id":{},"latex":"y"}})", text.value),
                            p + "not a math expression");

@@ -323,7 +323,7 @@ TEST(Refusals, LeaveDocumentSelectionAndGenerationAlone) {
       {"object.opacity", R"({"blend":3})", "invalid parameters for `object.opacity`: blend must be a string"},
       {"object.globalLight", R"({"angle":"east"})", "invalid parameters for `object.globalLight`: `angle` must be a number"},
       {"object.primaryTextFrame", "{}", "invalid parameters for `object.primaryTextFrame`: select a text frame"},
-      {"object.setLayer", R"({"layer":12345})", "invalid parameters for `object.setLayer`: no layer with id 12345"},
+      {"object.setLayer", R"({"layer":12345})", "invalid parameters for `object.setLayer`: no such layer"},
       {"object.arrange", R"({"to":"up"})",
        "invalid parameters for `object.arrange`: unknown `to` `up`: use front, forward, backward or back"},
       {"object.convertShape", R"({"to":"star"})", "invalid parameters for `object.convertShape`: unknown shape `star`"},

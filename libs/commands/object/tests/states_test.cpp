@@ -76,8 +76,8 @@ TEST(States, CreateShowRenameListRelease) {
   testing::expect_refused_unchanged(f, "states.rename", fmt::format(R"({{{},"index":0,"name":"x"}})", id),
                                     err("states.rename", "no state 0"));
   testing::expect_refused_unchanged(f, "states.show", R"({"id":999999,"index":0})",
-                                    err("states.show", "no object with id 999999"));
-  testing::expect_refused_unchanged(f, "states.list", R"({"id":999999})", err("states.list", "no object with id 999999"));
+                                    err("states.show", "no such object"));
+  testing::expect_refused_unchanged(f, "states.list", R"({"id":999999})", err("states.list", "no such object"));
 }
 
 TEST(States, SeveralObjectsAreGroupedAndConvertedInOneEdit) {

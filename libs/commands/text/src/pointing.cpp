@@ -60,14 +60,6 @@ std::optional<std::uint64_t> read_frame(const json::Value& params) {
   return *n;
 }
 
-// "no object with id N" for a frame that is not there, else "not a text
-// frame".
-std::string not_a_text_frame(const Engine& engine, std::uint64_t frame) {
-  const engine::DocumentSlot* slot = engine::active_slot(engine);
-  if (slot && !doc::item_by_id(*slot->document, ItemId{frame})) return fmt::format("no object with id {}", frame);
-  return "not a text frame";
-}
-
 std::optional<TextHit> hit_test_text_frame(Engine& engine, std::uint64_t frame_id, PositionFn position, Point point) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return std::nullopt;
@@ -146,7 +138,7 @@ CommandResult place_or_extend_caret(Engine& engine, const json::Value& params, b
   }
 
   const std::optional<TextHit> hit = hit_test_text_frame(engine, *frame_id, caret_at_point, point);
-  if (!hit) return fail(engine::invalid_params_error_owned(kId, not_a_text_frame(engine, *frame_id)));
+  if (!hit) return fail(engine::invalid_params_error(kId, "not a text frame"));
   engine::DocumentSlot& slot = *engine::active_slot(engine);
   const std::optional<engine::TextCaret>& current = slot.selection.text;
   std::size_t anchor = hit->offset;
@@ -207,7 +199,7 @@ CommandResult select_text_unit_at_point(Engine& engine, const json::Value& param
   const std::optional<Point> point = engine::read_point_param(params, "point");
   if (!point) return fail(engine::invalid_params_error(kId, "missing point"));
   const std::optional<TextHit> hit = hit_test_text_frame(engine, *frame, char_at_point, *point);
-  if (!hit) return fail(engine::invalid_params_error_owned(kId, not_a_text_frame(engine, *frame)));
+  if (!hit) return fail(engine::invalid_params_error(kId, "not a text frame"));
   const engine::TextCaret as_caret{hit->story, 0, 0, std::nullopt, hit->cell};
   const doc::Document& document = *(*found)->document;
   const doc::Story* target = doc::text_target(document, hit->story, sub_target_of(as_caret));
@@ -243,7 +235,7 @@ CommandResult select_range_at_point(Engine& engine, const json::Value& params, s
   if (!frame) return fail(engine::invalid_params_error(id, "missing frame"));
   const Point point = engine::read_point_param(params, "point").value_or(Point{0, 0});
   const std::optional<TextHit> hit = hit_test_text_frame(engine, *frame, caret_at_point, point);
-  if (!hit) return fail(engine::invalid_params_error_owned(id, not_a_text_frame(engine, *frame)));
+  if (!hit) return fail(engine::invalid_params_error(id, "not a text frame"));
   const engine::TextCaret as_caret{hit->story, 0, 0, std::nullopt, hit->cell};
   const doc::Story* target = doc::text_target(*(*found)->document, hit->story, sub_target_of(as_caret));
   const std::string_view text = target ? std::string_view(target->text) : std::string_view();

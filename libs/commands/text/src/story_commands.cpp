@@ -41,19 +41,6 @@ std::optional<StoryId> story_from_params_or_selection(const Engine& engine, cons
   return frame_story(slot->selection.items.front());
 }
 
-std::string no_story_reason(const Engine& engine, const json::Value& params, std::string_view fallback) {
-  const engine::DocumentSlot* slot = engine::active_slot(engine);
-  if (!slot) return std::string(fallback);
-  if (const std::uint64_t* n = params["story"].as_u64())
-    if (!doc::story_by_id(*slot->document, StoryId{*n})) return fmt::format("no story with id {}", *n);
-  if (const std::uint64_t* n = params["frame"].as_u64()) {
-    const auto item = doc::item_by_id(*slot->document, ItemId{*n});
-    if (!item) return fmt::format("no object with id {}", *n);
-    if (!(*item)->content.text()) return fmt::format("object {} is not a text frame", *n);
-  }
-  return std::string(fallback);
-}
-
 namespace {
 
 using engine::CommandError;
@@ -84,7 +71,7 @@ CommandResult cmd_story_get(Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const std::optional<StoryId> id = story_from_params_or_selection(engine, params);
-  if (!id) return fail(engine::invalid_params_error_owned("story.get", no_story_reason(engine, params, "no story")));
+  if (!id) return fail(engine::invalid_params_error("story.get", "no story"));
   const doc::Document& document = *(*slot)->document;
   std::optional<json::Value> summary = doc::story_summary(document, *id);
   if (!summary) return fail(no_such_story(*id));
@@ -102,7 +89,7 @@ CommandResult cmd_story_set_direction(Engine& engine, const json::Value& params)
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const std::optional<StoryId> id = story_from_params_or_selection(engine, params);
-  if (!id) return fail(engine::invalid_params_error_owned(kId, no_story_reason(engine, params, "no story")));
+  if (!id) return fail(engine::invalid_params_error(kId, "no story"));
   const json::Value* given = params.find("direction");
   if (!given) return fail(engine::invalid_params_error(kId, "missing direction"));
   auto direction = json::decode<doc::TextDirection>(*given);

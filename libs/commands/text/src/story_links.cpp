@@ -133,7 +133,7 @@ CommandResult cmd_story_update_link(Engine& engine, const json::Value& params) {
   if (!found) return fail(found.error());
   engine::DocumentSlot& slot = **found;
   if (only && !doc::story_by_id(*slot.document, StoryId{*only}))
-    return fail(engine::invalid_params_error_owned("story.updateLink", fmt::format("no story with id {}", *only)));
+    return fail(engine::invalid_params_error("story.updateLink", "no such story"));
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
   std::vector<std::pair<StoryId, StoryId>> pairs;  // (child, parent)
   for (const auto& [id, story] : edited.stories) {
@@ -162,7 +162,7 @@ CommandResult cmd_story_unlink(Engine& engine, const json::Value& params) {
   engine::DocumentSlot& slot = **found;
   doc::Document edited = engine::clone_document_snapshot(*slot.document);
   doc::Story* story = doc::story_by_id_mut(edited, StoryId{*id});
-  if (!story) return fail(engine::invalid_params_error_owned("story.unlink", fmt::format("no story with id {}", *id)));
+  if (!story) return fail(engine::invalid_params_error("story.unlink", "no such story"));
   // A story that copies no parent: nothing changes, so there is nothing to
   // undo.
   if (!story->link) return json::Value();

@@ -92,7 +92,7 @@ CommandResult cmd_text_select(Engine& engine, const json::Value& params) {
   const std::uint64_t* id = story_param ? story_param->as_u64() : nullptr;
   const doc::Story* story = id ? doc::story_by_id(*(*slot)->document, StoryId{*id}) : nullptr;
   if (!story && id)
-    return fail(engine::invalid_params_error_owned("text.select", fmt::format("no story with id {}", *id)));
+    return fail(engine::invalid_params_error("text.select", "no such story"));
   if (!story) return fail(engine::invalid_params_error("text.select", "no such story"));
   // A missing anchor is the story's start; a missing focus is the anchor,
   // an insertion point.

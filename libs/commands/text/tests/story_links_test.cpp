@@ -147,7 +147,7 @@ TEST_F(LinkFixture, Refusals) {
       {"story.placeAndLink", q({{"story", 99}, {"rect", json::Value::array({0, 0, 1, 1})}}),
        "invalid parameters for `story.placeAndLink`: no story 99"},
       {"story.unlink", q({{"story", "1"}}), "invalid parameters for `story.unlink`: `story` must be a non-negative integer"},
-      {"story.unlink", q({{"story", 99}}), "invalid parameters for `story.unlink`: no story with id 99"},
+      {"story.unlink", q({{"story", 99}}), "invalid parameters for `story.unlink`: no such story"},
   };
   expect_refused(cases);
   EXPECT_EQ(ok("story.links"), json::Value::array({q({{"outOfDate", true}, {"parent", 1}, {"story", child}})}));

@@ -186,7 +186,7 @@ TEST_F(TextFixture, SelectErrorsLeaveEverythingAlone) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), params["story"].is_string()
                                        ? "invalid parameters for `text.select`: `story` must be a non-negative integer"
-                                       : params.find("story") ? "invalid parameters for `text.select`: no story with id 7"
+                                       : params.find("story") ? "invalid parameters for `text.select`: no such story"
                                                               : "invalid parameters for `text.select`: no such story");
     before.expect_same(slot());
   }
@@ -612,12 +612,12 @@ TEST_F(TextFixture, StoryCommandErrorsChangeNothing) {
       {"story.replaceRange", json::Value::object({{"story", 1}, {"start", 3}, {"end", 1.5}, {"text", "x"}}),
        "invalid parameters for `story.replaceRange`: `end` must be a UTF-8 byte offset (a non-negative integer)"},
       {"story.get", json::Value::object({{"story", 9}}), "no such story s9"},
-      {"story.get", json::Value::object({{"frame", 77}}), "invalid parameters for `story.get`: no object with id 77"},
+      {"story.get", json::Value::object({{"frame", 77}}), "invalid parameters for `story.get`: no story"},
       {"story.setDirection", json::Value::object({{"story", 1}}),
        "invalid parameters for `story.setDirection`: missing direction"},
       {"story.setDirection", json::Value::object({{"story", 9}, {"direction", "rightToLeft"}}), "no such story s9"},
       {"story.setDirection", json::Value::object({{"frame", 77}, {"direction", "rightToLeft"}}),
-       "invalid parameters for `story.setDirection`: no object with id 77"},
+       "invalid parameters for `story.setDirection`: no story"},
   };
   expect_refused(cases);
   auto bad = run("story.setDirection", json::Value::object({{"story", 1}, {"direction", "upward"}}));
@@ -853,7 +853,7 @@ TEST_F(TextFixture, PlaceCaretErrorsLeaveTheSelectionAlone) {
       {json::Value::object({{"point", json::Value::array({40.0, 40.0})}}),
        "invalid parameters for `text.placeCaret`: missing frame"},
       {json::Value::object({{"frame", 99}, {"point", json::Value::array({40.0, 40.0})}}),
-       "invalid parameters for `text.placeCaret`: no object with id 99"},
+       "invalid parameters for `text.placeCaret`: not a text frame"},
       {json::Value::object({{"frame", 11}, {"point", json::Value::array({40.0, 40.0})}}),
        "invalid parameters for `text.placeCaret`: the frame is locked"},
   };
@@ -944,13 +944,13 @@ TEST_F(TextFixture, SelectAtErrorsLeaveTheSelectionAlone) {
       {"text.selectAt", json::Value::object({{"point", point}}), "invalid parameters for `text.selectAt`: missing frame"},
       {"text.selectWord", json::Value::object({{"frame", 10}}), "invalid parameters for `text.selectAt`: missing point"},
       {"text.selectAt", json::Value::object({{"frame", 3}, {"point", point}}),
-       "invalid parameters for `text.selectAt`: no object with id 3"},
+       "invalid parameters for `text.selectAt`: not a text frame"},
       {"text.selectAt", json::Value::object({{"frame", 10}, {"point", point}, {"unit", "page"}}),
        "invalid parameters for `text.selectAt`: unknown unit `page` (word, line, paragraph or story)"},
       {"text.selectSentence", json::Value::object({{"point", point}}),
        "invalid parameters for `text.selectSentence`: missing frame"},
       {"text.selectStory", json::Value::object({{"frame", 3}, {"point", point}}),
-       "invalid parameters for `text.selectStory`: no object with id 3"},
+       "invalid parameters for `text.selectStory`: not a text frame"},
   };
   expect_refused(cases);
 }

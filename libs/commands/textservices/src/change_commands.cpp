@@ -60,7 +60,7 @@ CommandResult accept_or_reject(engine::Engine& engine, const json::Value& params
   engine::SelectionState selection = slot.selection;
   auto ref = edited.stories.find(StoryId{*story_id});
   if (ref == edited.stories.end())
-    return fail(engine::invalid_params_error_owned(id, fmt::format("no story with id {}", *story_id)));
+    return fail(engine::invalid_params_error(id, "no such story"));
   std::size_t run_start = 0;
   std::optional<std::pair<std::size_t, doc::ChangeMark>> change;
   for (const doc::CharRun& run : ref->second->chars) {

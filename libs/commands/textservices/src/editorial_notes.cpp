@@ -77,7 +77,7 @@ CommandResult cmd_note_list(Engine& engine, const json::Value&) {
 // The story under edit, or "no such story" of the command.
 Result<doc::Story*, CommandError> note_story(DocumentEdit& edit, StoryId story, std::string_view command) {
   doc::Story* s = doc::story_by_id_mut(edit.doc, story);
-  if (!s) return fail(engine::invalid_params_error_owned(command, fmt::format("no story with id {}", story.value)));
+  if (!s) return fail(engine::invalid_params_error(command, "no such story"));
   return s;
 }
 

@@ -112,7 +112,7 @@ Result<std::pair<doc::Story*, std::size_t>, CommandError> endnote_under_edit(doc
                                                                              std::uint64_t id,
                                                                              std::string_view command) {
   doc::Story* s = doc::story_by_id_mut(d, story);
-  if (!s) return fail(engine::invalid_params_error_owned(command, fmt::format("no story with id {}", story.value)));
+  if (!s) return fail(engine::invalid_params_error(command, "no such story"));
   auto it = std::find_if(s->endnotes.begin(), s->endnotes.end(), [&](const auto& n) { return n->id == id; });
   if (it == s->endnotes.end())
     return fail(engine::invalid_params_error_owned(command, fmt::format("no endnote {}", id)));
@@ -155,7 +155,7 @@ CommandResult apply_endnote_insert(Engine& engine, StoryId story, std::size_t po
     frame = *made;
   }
   doc::Story* s = doc::story_by_id_mut(edit->doc, story);
-  if (!s) return fail(engine::invalid_params_error_owned(kId, fmt::format("no story with id {}", story.value)));
+  if (!s) return fail(engine::invalid_params_error(kId, "no such story"));
   const std::size_t at = doc::normalize_offset(s->text, position);
   const std::uint64_t id = doc::insert_endnote(*s, at, text, endnote_para_format(edit->doc));
   if (auto& caret = edit->selection.text) caret->anchor = caret->focus = at + 3;

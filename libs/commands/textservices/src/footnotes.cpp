@@ -64,7 +64,7 @@ CommandResult cmd_footnote_list(Engine& engine, const json::Value& params) {
   const doc::Document& d = *(*slot)->document;
   const std::optional<std::uint64_t> filter = uint_param(params, "story");
   if (filter && !doc::story_by_id(d, StoryId{*filter}))
-    return fail(engine::invalid_params_error_owned("footnote.list", fmt::format("no story with id {}", *filter)));
+    return fail(engine::invalid_params_error("footnote.list", "no such story"));
   json::Value out = json::Value::empty_array();
   for (const auto& [id, ref] : d.stories) {
     if (filter && id.value != *filter) continue;

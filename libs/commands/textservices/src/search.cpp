@@ -71,7 +71,7 @@ Result<std::vector<engine::SearchRange>, CommandError> scope_ranges(const engine
       return ranges;
     case SearchScopeKind::kStoryById: {
       const doc::Story* story = doc::story_by_id(document, scope.story);
-      if (!story) return fail(find_error(fmt::format("no story with id {}", scope.story.value)));
+      if (!story) return fail(find_error("no such story"));
       ranges.push_back({scope.story, 0, story->text.size()});
       return ranges;
     }
@@ -131,7 +131,7 @@ SearchScope parse_search_scope(const json::Value& params) {
 Result<std::string_view, CommandError> check_story_range(const doc::Document& document, StoryId id,
                                                          std::size_t start, std::size_t end) {
   const doc::Story* story = doc::story_by_id(document, id);
-  if (!story) return fail(find_error(fmt::format("no story with id {}", id.value)));
+  if (!story) return fail(find_error("no such story"));
   const std::string_view text = story->text;
   if (end < start || !on_boundary(text, start) || !on_boundary(text, end))
     return fail(find_error("invalid selection bounds or UTF-8 boundary"));

@@ -218,7 +218,7 @@ engine::CommandResult cmd_spelling_check(engine::Engine& engine, const json::Val
   std::vector<StoryId> ids;
   if (const std::optional<std::uint64_t> only = read_id(params, "story")) {
     if (!doc::story_by_id(document, StoryId{*only}))
-      return fail(engine::invalid_params_error_owned("spelling.check", fmt::format("no story with id {}", *only)));
+      return fail(engine::invalid_params_error("spelling.check", "no such story"));
     ids.push_back(StoryId{*only});
   } else
     for (const auto& [id, story] : document.stories) ids.push_back(id);

@@ -153,7 +153,7 @@ Result<std::uint64_t, CommandError> resolve_xref_target(doc::Document& d, const 
   auto para = uint_param(params, "para");
   if (story && para) {
     const doc::Story* s = doc::story_by_id(d, StoryId{*story});
-    if (!s) return fail(insert_error(fmt::format("no story with id {}", *story)));
+    if (!s) return fail(insert_error("no such story"));
     const auto ranges = doc::story_paragraph_ranges(*s);
     if (*para >= ranges.size()) return fail(insert_error("no such paragraph"));
     return anchor_paragraph(d, StoryId{*story}, ranges[*para].first);

@@ -153,7 +153,7 @@ TEST_F(ChangesFixture, RefusalsChangeNothing) {
   const Refusal cases[] = {
       {"changes.accept", q({{"start", 0}}), "invalid parameters for `changes.accept`: `story` required"},
       {"changes.reject", q({{"story", 1}, {"start", -1}}), "invalid parameters for `changes.reject`: `start` must be a non-negative integer"},
-      {"changes.accept", q({{"story", 7}, {"start", 0}}), "invalid parameters for `changes.accept`: no story with id 7"},
+      {"changes.accept", q({{"story", 7}, {"start", 0}}), "invalid parameters for `changes.accept`: no such story"},
       {"changes.accept", q({{"story", 1}, {"start", 1}}), "invalid parameters for `changes.accept`: no change there"},
       {"changes.reject", q({{"story", 1}, {"start", 4}}), "invalid parameters for `changes.reject`: no change there"},
   };

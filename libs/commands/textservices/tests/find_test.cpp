@@ -129,8 +129,8 @@ TEST_F(FindFixture, RefusalsLeaveDocumentSelectionAndCursorAlone) {
       {q({{"find", 5}}), "`find` must be a string"},
       {q({{"find", "("}, {"grep", true}}), "bad GREP: missing closing parenthesis at offset 1"},
       {q({{"find", "(*CR)a"}, {"grep", true}}), "bad GREP: only the line feed may end a line"},
-      {q({{"find", "(a+)+$"}, {"grep", true}, {"story", 3}}), "no story with id 3"},
-      {q({{"find", "a"}, {"story", 9}}), "no story with id 9"},
+      {q({{"find", "(a+)+$"}, {"grep", true}, {"story", 3}}), "no such story"},
+      {q({{"find", "a"}, {"story", 9}}), "no such story"},
       {q({{"find", "a"}, {"scope", "story"}}), "Story/Selection search in table cells or notes is not supported",
        true},
   };

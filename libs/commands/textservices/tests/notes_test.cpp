@@ -94,7 +94,7 @@ TEST(Footnotes, ListFiltersAndMissingMarkers) {
   // A record whose marker is gone from the text lists with a null anchor.
   doc::Story& s = const_cast<doc::Story&>(f.story(2));
   s.notes.push_back(Shared<doc::Footnote>(doc::Footnote{4, doc::new_story(0)}));
-  EXPECT_EQ(f.run("footnote.list", R"({"story":5})"), "invalid parameters for `footnote.list`: no story with id 5");
+  EXPECT_EQ(f.run("footnote.list", R"({"story":5})"), "invalid parameters for `footnote.list`: no such story");
   EXPECT_EQ(f.run("footnote.list", R"({"story":"1"})"),
             invalid("footnote.list", "`story` must be a non-negative integer"));
   EXPECT_EQ(f.run("footnote.list", R"({})"),
@@ -191,7 +191,7 @@ TEST(Endnotes, EditDeleteAndNumberingInStoryOrder) {
   expect_refused(g, {
                         {"endnote.edit", R"({"id":1})", invalid("endnote", "`story` required")},
                         {"endnote.delete", R"({"story":1})", invalid("endnote", "`id` required")},
-                        {"endnote.edit", R"({"story":7,"id":1,"text":"x"})", invalid("endnote.edit", "no story with id 7")},
+                        {"endnote.edit", R"({"story":7,"id":1,"text":"x"})", invalid("endnote.edit", "no such story")},
                         {"endnote.delete", R"({"story":2,"id":1})", invalid("endnote.delete", "no endnote 1")},
                     });
   // A record without its marker cannot be deleted.
@@ -232,7 +232,7 @@ TEST(EditorialNotes, NewEditConvertDeleteAndList) {
                         {"note.delete", R"({"id":1})", invalid("note", "`story` required")},
                         {"note.edit", R"({"story":2})", invalid("note", "`id` required")},
                         {"note.delete", R"({"story":2,"id":1})", invalid("note.delete", "no note 1")},
-                        {"note.convertToText", R"({"story":3,"id":1})", invalid("note.convertToText", "no story with id 3")},
+                        {"note.convertToText", R"({"story":3,"id":1})", invalid("note.convertToText", "no such story")},
                         {"note.edit", R"({"story":2,"id":1})", invalid("note.edit", "no note 1")},
                     });
   f.slot().selection.text->cell = engine::TableCellRef{3, 0, 0};

@@ -87,7 +87,7 @@ TEST_F(SpellingFixture, CheckGivesOffsetsAndSuggestions) {
                                    {"word", "teh"}})}));
   auto unknown = run("spelling.check", q({{"story", 9}}));
   ASSERT_FALSE(unknown);
-  EXPECT_EQ(unknown.error().display(), "invalid parameters for `spelling.check`: no story with id 9");
+  EXPECT_EQ(unknown.error().display(), "invalid parameters for `spelling.check`: no such story");
 }
 
 TEST_F(SpellingFixture, OtherLanguagesArePassedOver) {

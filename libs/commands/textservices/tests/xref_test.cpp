@@ -29,7 +29,7 @@ TEST(Xrefs, TargetsAndTheirErrors) {
       {R"({"anchor":5,"paragraph":"Grid"})", "no anchor 5"},
       {R"({"paragraph":"absent"})", "no paragraph contains `absent`"},
       {R"({"story":1,"para":3})", "no such paragraph"},
-      {R"({"story":4,"para":0})", "no story with id 4"},
+      {R"({"story":4,"para":0})", "no such story"},
       {R"({"story":1})", "give `anchor`, `paragraph` or `story` + `para`"},
       {R"({"story":1,"para":0,"format":"Nope"})", "no cross-reference format `Nope`"},
   };

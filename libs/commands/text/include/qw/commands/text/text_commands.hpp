@@ -117,10 +117,6 @@ CommandResult cmd_type_fill_with_placeholder(Engine& engine, const json::Value& 
 // the text selection's story when no item is selected, else the first
 // selected item's story.
 std::optional<StoryId> story_from_params_or_selection(const Engine& engine, const json::Value& params);
-// Why the call names no story: "no story with id N", "no object with id N",
-// "object N is not a text frame" for a `story` or `frame` given; `fallback`
-// when neither was.
-std::string no_story_reason(const Engine& engine, const json::Value& params, std::string_view fallback);
 CommandResult cmd_story_set_direction(Engine& engine, const json::Value& params);
 CommandResult cmd_story_set_text(Engine& engine, const json::Value& params);
 CommandResult cmd_story_replace_range(Engine& engine, const json::Value& params);
