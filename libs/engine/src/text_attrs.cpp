@@ -139,6 +139,7 @@ std::optional<TypingFormat> current_typing_format(const Engine& engine) {
 }
 
 std::size_t delete_story_range_tracked(doc::Story& story, std::size_t start, std::size_t end) {
+  if (start >= end) return start;  // nothing to delete, nothing changes
   const std::vector<ByteRange> inserted = tracked_insertion_ranges_within(story.chars, start, end);
   for (auto it = inserted.rbegin(); it != inserted.rend(); ++it) {
     doc::delete_story_range(story, it->start, it->end);

@@ -3,6 +3,7 @@
 #include "doc_fixture.hpp"
 #include "qw/doc/table_model.hpp"
 #include "qw/engine/queries_text.hpp"
+#include "qw/engine/text_attrs.hpp"
 
 namespace qw::engine {
 namespace {
@@ -20,6 +21,43 @@ std::vector<doc::CharRun> runs(std::initializer_list<std::uint64_t> lengths, std
     ++i;
   }
   return out;
+}
+
+// A tracked deletion removes tracked insertions outright and marks the rest
+// deleted; the answer is the range's end less what was removed.
+TEST(TrackedDeletion, RemovesInsertionsAndMarksTheRest) {
+  struct Case {
+    std::size_t start, end;
+    std::size_t answer;
+    std::string text;
+    std::vector<doc::ChangeMark> marks;  // of the runs left, in order
+  };
+  // "abcde" plain, "fgh" a tracked insertion, "ijkl" already deleted.
+  const Case cases[] = {
+      {5, 8, 5, "abcdeijkl", {doc::ChangeMark::kNone, doc::ChangeMark::kDeleted}},
+      {0, 5, 5, "abcdefghijkl", {doc::ChangeMark::kDeleted, doc::ChangeMark::kInserted, doc::ChangeMark::kDeleted}},
+      {3, 7, 5, "abcdehijkl",
+       {doc::ChangeMark::kNone, doc::ChangeMark::kDeleted, doc::ChangeMark::kInserted, doc::ChangeMark::kDeleted}},
+      {3, 3, 3, "abcdefghijkl", {doc::ChangeMark::kNone, doc::ChangeMark::kInserted, doc::ChangeMark::kDeleted}},
+      {7, 2, 7, "abcdefghijkl", {doc::ChangeMark::kNone, doc::ChangeMark::kInserted, doc::ChangeMark::kDeleted}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + ".." + std::to_string(c.end));
+    doc::Story story;
+    story.text = "abcdefghijkl";
+    story.chars = runs({5, 3, 4}, 1, 2);
+    const std::uint64_t rev = story.rev;
+    EXPECT_EQ(delete_story_range_tracked(story, c.start, c.end), c.answer);
+    EXPECT_EQ(story.text, c.text);
+    std::vector<doc::ChangeMark> marks;
+    for (const doc::CharRun& run : story.chars)
+      marks.push_back(run.format->over.change.value_or(doc::ChangeMark::kNone));
+    EXPECT_EQ(marks, c.marks);
+    // A range that deletes nothing changes nothing, its revision included.
+    if (c.start >= c.end) {
+      EXPECT_EQ(story.rev, rev);
+    }
+  }
 }
 
 TEST(QueriesText, RunRanges) {
