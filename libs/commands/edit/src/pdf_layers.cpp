@@ -42,7 +42,6 @@ engine::CommandResult cmd_object_pdf_layers(engine::Engine& engine, const json::
     return fail(engine::invalid_params_error(kList, "no selection"));
   }
   auto item = doc::item_by_id(d, id);
-  if (!item) return fail(engine::invalid_params_error_owned(kList, fmt::format("no object with id {}", id.value)));
   const std::vector<std::uint8_t>* bytes = item ? placed_pdf_bytes(d, **item) : nullptr;
   if (!bytes) return fail(engine::invalid_params_error(kList, "not a placed PDF"));
   const std::vector<std::string>& hidden = (*item)->pdf_hidden_layers;

@@ -109,6 +109,8 @@ TEST(PdfLayers, Refusals) {
   Fixture f = make_fixture();
   f.e.slots[0].selection.items = {f.text.value};
   EXPECT_EQ(run(f, "object.pdfLayers", "{}"), "invalid parameters for `object.pdfLayers`: not a placed PDF");
+  EXPECT_EQ(run(f, "object.pdfLayers", R"({"id":999999})"),
+            "invalid parameters for `object.pdfLayers`: not a placed PDF");
   EXPECT_EQ(run(f, "object.layerOptions", R"({"hidden":["A"]})"),
             "invalid parameters for `object.layerOptions`: select a placed PDF");
   EXPECT_TRUE((*doc::item_by_id(*f.e.slots[0].document, f.text))->pdf_hidden_layers.empty());

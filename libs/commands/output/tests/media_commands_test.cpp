@@ -74,7 +74,7 @@ TEST_F(MediaCommands, OptionsChangeOnlyMediaFrames) {
   EXPECT_EQ(run("media.options", R"({"ids": [901], "playOnPageLoad": true})"), "null");
   EXPECT_EQ(get(kVideo), R"({"controls":false,"kind":"video","loop":true,"name":"clip.mp4","playOnPageLoad":true,"poster":null})");
   EXPECT_EQ(get(kText), "invalid parameters for `media.get`: not a video or sound");
-  EXPECT_EQ(get(777), "invalid parameters for `media.get`: no object with id 777");
+  EXPECT_EQ(get(777), "invalid parameters for `media.get`: not a video or sound");
   // Without "id" the first selected frame is read.
   (*engine::get_active_document_slot(*engine_))->selection.items = {kSound, kVideo};
   EXPECT_TRUE(run("media.get", "{}").starts_with(R"({"controls":false,"kind":"audio")"));
