@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <map>
 
+#include <fmt/format.h>
+
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/engine/file_access.hpp"
@@ -78,7 +80,42 @@ void build_dialog(const AppState& state, DialogState& dialog) {
 
 bool object_mode(const DialogState& dialog) { return field_is_true(dialog.fields, "objectMode"); }
 
+// What a dialog of the kind holds before anything is given: what each of
+// its fields takes.
+json::Value fresh_fields(AppState& state, const std::string& kind) {
+  DialogState fresh{kind, json::Value::empty_object()};
+  if (const DialogKind* entry = find_dialog_kind(state, kind); entry && entry->prefill) entry->prefill(state, fresh);
+  build_dialog(state, fresh);
+  return fresh.fields;
+}
+
+// Text that reads as a number or a length ("12", "12 mm", "1p6"); blank
+// text keeps the dialog's reading of an emptied field.
+bool reads_as_number(const json::Value& value) {
+  if (value.is_number()) return true;
+  const std::string* text = value.as_string();
+  if (!text) return false;
+  const json::Value probe = json::Value::object({{"v", value}});
+  return field_is_blank(probe, "v") || json_field_number(probe, "v") ||
+         get_json_map_field_as_points(probe, "v").has_value();
+}
+
 }  // namespace
+
+std::optional<std::string> dialog_field_refusal(const json::Value& like, std::string_view key, const json::Value& value) {
+  if (value.is_null() || like.is_null()) return std::nullopt;
+  if (like.is_bool() && !value.is_bool())
+    return fmt::format("`{}` takes true or false, not {}; it keeps its value", key, json::describe(value));
+  if (like.is_number() && !reads_as_number(value))
+    return fmt::format("`{}` takes a number, and {} does not read as one; it keeps its value", key, json::describe(value));
+  if (like.is_string() && !value.is_string() && !value.is_number())
+    return fmt::format("`{}` takes text, not {}; it keeps its value", key, json::describe(value));
+  if (like.is_array() && !value.is_array())
+    return fmt::format("`{}` takes a list, not {}; it keeps its value", key, json::describe(value));
+  if (like.is_object() && !value.is_object())
+    return fmt::format("`{}` takes a map, not {}; it keeps its value", key, json::describe(value));
+  return std::nullopt;
+}
 
 DialogKind make_dialog_kind(std::string kind, std::string title, DialogCommit commit, DialogBody body,
                             DialogPrefill prefill) {
@@ -151,6 +188,15 @@ bool set_dialog_field(DialogState& dialog, std::string key, json::Value value) {
 
 Result<void, std::string> set_open_dialog_field(AppState& state, std::string key, json::Value value) {
   if (!state.dialog) return fail(std::string("no dialog open"));
+  // A value of another type than the field takes is refused and the field
+  // keeps what it holds: "five" for a start number was stored, and OK then
+  // read it as no number without a word.
+  const json::Value* held = state.dialog->fields.find(key);
+  const json::Value fresh = fresh_fields(state, state.dialog->id);
+  const json::Value* like = fresh.find(key);
+  if (!like || like->is_null()) like = held;
+  if (like)
+    if (std::optional<std::string> refused = dialog_field_refusal(*like, key, value)) return fail(std::move(*refused));
   if (set_dialog_field(*state.dialog, std::move(key), std::move(value))) state.engine.search_cursor.reset();
   if (state.in_control_request) state.dialog->automation = true;
   return {};

@@ -96,14 +96,20 @@ Result<json::Value, std::string> build_footnote_options_params(const DialogState
   for (std::string_view key : {"style", "restart", "prefix", "suffix", "affixIn", "refPosition", "refCharStyle",
                                "paraStyle", "firstBaseline"})
     params.set(std::string(key), json_field_text(fields, key));
+  // Text that is no number is said, and the document keeps its start; it
+  // was read as 1 without a word.
+  std::optional<std::string> unread;
   std::uint64_t start = 1;
-  if (std::optional<double> n = json_field_number(fields, "startAt"))
-    start = std::isnan(*n) ? 0 : static_cast<std::uint64_t>(std::clamp(*n, 0.0, 4294967295.0));
+  if (!field_is_blank(fields, "startAt")) {
+    if (std::optional<double> n = json_field_number(fields, "startAt"))
+      start = std::isnan(*n) ? 0 : static_cast<std::uint64_t>(std::clamp(*n, 0.0, 4294967295.0));
+    else
+      unread = unread_value_message("start at");
+  }
   params.set("startAt", start);
   params.set("separator", unescape_caret_codes(json_field_text(fields, "separator")));
   params.set("spanColumns", field_is_true(fields, "spanColumns"));
 
-  std::optional<std::string> unread;
   // An emptied length is left out, so the document keeps it; text that is
   // no length names the field.
   auto length = [&](json::Value& into, std::string_view key, std::string_view member, std::string_view name) {

@@ -541,6 +541,10 @@ Result<json::Value, std::string> application_preferences_params(const DialogStat
   for (auto& [from, to] : autocorrect_pairs_from_text(json_field_text(dialog.fields, "autocorrectText")))
     pairs.push(json::Value::array({json::Value(std::move(from)), json::Value(std::move(to))}));
   out.set("autocorrectList", std::move(pairs));
+  // Read again as OK applies them: text that is no number was passed over
+  // without a word.
+  (void)read.number("uiScale", "UI size");
+  (void)read.number("snap.zone", "snap zone");
   if (read.refused) return fail(*read.refused);
   return out;
 }

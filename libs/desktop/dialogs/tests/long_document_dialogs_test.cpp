@@ -29,7 +29,6 @@ TEST(FootnoteOptions, OkSendsTheWholeSetWithTheSeparatorAndLengthsRead) {
       {"startAt", json::Value("3"), "3"},
       {"startAt", json::Value("-4"), "0"},
       {"startAt", json::Value("99999999999"), "4294967295"},
-      {"startAt", json::Value("abc"), "1"},
       {"spaceBefore", json::Value("1p"), "12"},
       {"spaceBefore", json::Value("12"), "12"},
       {"spaceBefore", json::Value(""), "-"},
@@ -43,6 +42,12 @@ TEST(FootnoteOptions, OkSendsTheWholeSetWithTheSeparatorAndLengthsRead) {
     if (c.sent == "-") EXPECT_FALSE(params.find(c.key)) << c.key;
     else EXPECT_SAME_JSON(params[c.key], parse(c.sent)) << c.key << " " << json::to_compact(c.value).value_or("");
   }
+  // A start that is no number is refused by name: it was sent as 1.
+  DialogState unread = *state.dialog;
+  unread.fields.set("startAt", "abc");
+  Result<json::Value, std::string> refused = build_footnote_options_params(unread);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("start at"), std::string::npos) << refused.error();
   DialogState rule = *state.dialog;
   rule.fields.set("rule.on", "true");
   rule.fields.set("rule.width", " ");

@@ -12,6 +12,7 @@
 // Kinds are matched exactly first; a kind registered as a prefix ("cmd:")
 // takes every other kind that begins with it.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -109,8 +110,17 @@ void open_dialog(AppState& state, std::string kind, json::Value given);
 // change search in progress (the scope or object mode of a "findChange"
 // dialog changed), which the caller then discards.
 bool set_dialog_field(DialogState& dialog, std::string key, json::Value value);
+// Why `value` cannot go into a field that takes what `like` is (the field's
+// value in a new dialog of its kind): a number field takes a number or text
+// that reads as a number or a length, a check box true or false, a text
+// field text or a number, a list a list and a map a map; null clears any.
+// None when it can.
+std::optional<std::string> dialog_field_refusal(const json::Value& like, std::string_view key, const json::Value& value);
 // The same on the open dialog, discarding the search progress when asked:
-// "no dialog open" without one.
+// "no dialog open" without one. A value of another type than the field
+// takes (`dialog_field_refusal`, against a new dialog of the kind, or what
+// the field holds when a new one has no such field) is refused, and the
+// field keeps its value.
 Result<void, std::string> set_open_dialog_field(AppState& state, std::string key, json::Value value);
 
 // {"id": kind, "fields": the map}.
