@@ -87,8 +87,14 @@ void paint_page(const PageCtx& c, const doc::Document& d, const doc::Spread& spr
   const doc::BaselineGrid& grid = d.settings.baseline_grid;
   if (ui.baseline_grid && c.t.zoom >= grid.view_threshold) {
     double inc = std::max(grid.increment, 1.0);
-    double off = std::fmod(grid.start, inc);
-    if (off < 0) off += inc;
+    // The first line is the grid's Start, as snapping counts it; a Start
+    // above the page's top begins with its first line on the page. (The
+    // lines went up from Start to the top of the page as well.)
+    double off = grid.start;
+    if (off < 0) {
+      off = std::fmod(off, inc);
+      if (off < 0) off += inc;
+    }
     Rgba color{static_cast<std::uint8_t>(std::min(255.0, std::round(grid.color.r * 0.8))),
                static_cast<std::uint8_t>(std::min(255.0, std::round(grid.color.g * 0.8))),
                static_cast<std::uint8_t>(std::min(255.0, std::round(grid.color.b * 0.8))), 204};

@@ -83,19 +83,28 @@ TEST(Decorations, GuidesOnHiddenLayersStayHiddenAndSpreadGuidesRunPastTheSpread)
   EXPECT_NEAR(spread_guide->points[1].x - spread_guide->points[0].x, page.width + 72, 1e-3);
 }
 
-TEST(Decorations, TheBaselineGridStartsAtItsOffsetAndHidesBelowItsThreshold) {
+TEST(Decorations, TheBaselineGridStartsAtItsStartAndHidesBelowItsThreshold) {
   Scene s;
   s.ui.baseline_grid = true;
+  Rgba grid{112, 164, 184, 204};  // (140, 205, 230) × 0.8
+  auto first_line = [&]() -> double {
+    for (const Drawn& d : s.p.drawn)
+      if (d.op == "line" && d.color == grid) return d.points[0].y - 10;
+    return -1;
+  };
+  // Start 36, every 12 points: nothing above 36 (there were lines at 0, 12
+  // and 24), 36 … 780 on the 792-point page.
+  s.d.settings.baseline_grid.start = 36;
+  s.d.settings.baseline_grid.increment = 12;
+  s.paint();
+  EXPECT_NEAR(first_line(), 36, 1e-3);
+  EXPECT_EQ(s.p.count("line", grid), 63u);
+  // A Start above the page: its first line on the page, −5 + 100 = 95.
   s.d.settings.baseline_grid.start = -5;
   s.d.settings.baseline_grid.increment = 100;
-  Rgba grid{112, 164, 184, 204};  // (140, 205, 230) × 0.8
   s.paint();
-  // −5 modulo 100 is 95: lines at 95, 195 … below 792.
   EXPECT_EQ(s.p.count("line", grid), 7u);  // 95 … 695
-  const Drawn* first = nullptr;
-  for (const Drawn& d : s.p.drawn)
-    if (d.op == "line" && d.color == grid && !first) first = &d;
-  EXPECT_NEAR(first->points[0].y, 10 + 95, 1e-3);
+  EXPECT_NEAR(first_line(), 95, 1e-3);
   s.d.settings.baseline_grid.increment = 0.25;  // taken as 1
   s.paint();
   EXPECT_EQ(s.p.count("line", grid), 792u);
