@@ -54,6 +54,11 @@ std::string_view tool_id(const AppState& state) {
 
 json::Value number_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
 
+// A factor shown in percent: the text's scale read "1%" unscaled.
+std::optional<double> percent_of(std::optional<double> factor) {
+  return factor ? std::optional<double>(*factor * 100) : std::nullopt;
+}
+
 void send(AppState& state, std::string_view id, json::Value params) {
   (void)run_command_from_gui(state, id, std::move(params));
 }
@@ -433,7 +438,7 @@ void text_controls(AppState& state, uikit::Window& window, const BarColors& c) {
             {"\u0100", true, nullptr, "clead", leading_field_value(chars, para), NumberFormat{" pt", 2}, 54, true, 0,
              5000, "Leading"},
             {"VA", false, nullptr, "ctrack", json_number(chars, "tracking"), NumberFormat{"", 0}, 48},
-            {"IT", false, nullptr, "chs", json_number(chars, "hScale"), NumberFormat{"%", 0}, 48},
+            {"IT", false, nullptr, "chs", percent_of(json_number(chars, "hScale")), NumberFormat{"%", 0}, 48},
         };
         grid(window, state, "ctl_char", chars_cells, c, [&](int i, double v) {
           if (i == 1) {
@@ -442,7 +447,8 @@ void text_controls(AppState& state, uikit::Window& window, const BarColors& c) {
             return;
           }
           static constexpr const char* kKeys[4] = {"size", "leading", "tracking", "hScale"};
-          send(state, "type.char", attrs(kKeys[i], number_or_null(v)));
+          // The scale is kept as a factor (1 unscaled) and shown in percent.
+          send(state, "type.char", attrs(kKeys[i], number_or_null(i == 3 ? v / 100 : v)));
         });
       },
       [&] {

@@ -329,5 +329,29 @@ TEST_F(ControlBarInWindow, InArabicTheRowRunsFromTheRight) {
   EXPECT_EQ((*state.command_record)[0].params, Value::object({{"x", 120.0}}));
 }
 
+// The text's horizontal scale is kept as a factor (1 unscaled): the field
+// shows it in percent and sends what is typed as a factor again. It read
+// "1%" and sent 150 for "150".
+TEST_F(ControlBarInWindow, TheTextScaleIsShownAndSentInPercent) {
+  state = with_document(Value::object({{"width", 612}, {"height", 792}}));
+  ASSERT_TRUE(run_command_from_gui(state, "tool.select", Value::object({{"tool", "type"}})));
+  ASSERT_TRUE(run_command_from_gui(
+      state, "frame.create",
+      Value::object({{"rect", Value::array({72, 72, 300, 144})}, {"content", "text"}, {"text", "Hello"}})));
+  frames();
+  ASSERT_EQ(control_bar_mode(state), ControlBarMode::text);
+  auto scale = find_widget_rect(window->widget_store(), "chs");
+  ASSERT_TRUE(scale && scale->value);
+  EXPECT_EQ(*scale->value, "100%");
+  state.command_record.emplace();
+  type_into("chs", "150");
+  ASSERT_FALSE(state.command_record->empty());
+  const CommandCallRecord& sent = state.command_record->front();
+  EXPECT_EQ(sent.id, "type.char");
+  EXPECT_EQ(sent.params["attrs"]["hScale"], Value(1.5)) << json::to_compact(sent.params).value();
+  frames();
+  EXPECT_EQ(find_widget_rect(window->widget_store(), "chs")->value, std::optional<std::string>("150%"));
+}
+
 }  // namespace
 }  // namespace qw::desktop
