@@ -462,7 +462,7 @@ std::vector<engine::CommandDescriptor> book_commands() {
       {std::nullopt, "book.add", "Add Document", {}, "{path, at?: index}", book_open_check, cmd_book_add, true, false},
       {std::nullopt, "book.remove", "Remove Document", {}, "{index}", book_open_check, cmd_book_remove, true, false},
       {std::nullopt, "book.styleSource", "Style Source", {}, "{index}", book_open_check, cmd_book_style_source, true,
-       false},
+       false, "index"},
       {std::nullopt, "book.list", "Book", {}, "{} → {path, styleSource, documents: [{path, pages, firstPage}]}",
        book_open_check, cmd_book_list, false, false},
       {std::nullopt, "book.paginate", "Update Numbering", {},

@@ -188,6 +188,8 @@ TEST(Book, RemoveKeepsTheStyleSourceChapter) {
                     c = f.chapter("c.quirewright", 1);
   f.open_book({a, b, c});
   EXPECT_EQ(f.run("book.styleSource", R"({"index":3})"), "invalid parameters for `book.styleSource`: no document 3");
+  EXPECT_EQ(f.run("book.styleSource", "{}"), "null");  // the first chapter
+  EXPECT_EQ(f.engine.book->book.style_source, 0u);
   EXPECT_EQ(f.run("book.styleSource", R"({"index":2})"), "null");
   EXPECT_EQ(f.run("book.remove", R"({"index":0})"), "null");  // c is still the source, now at 1
   EXPECT_EQ(f.engine.book->book.style_source, 1u);

@@ -446,11 +446,11 @@ std::vector<engine::CommandDescriptor> anchor_commands() {
        require_document, cmd_add_anchor, true, true},
       {std::nullopt, "path.deleteAnchor", "Delete Anchor Point", {},
        "{id, subpath, anchor} \u2014 removes the point (and the object when no path is left)", require_document,
-       cmd_delete_anchor, true, true},
+       cmd_delete_anchor, true, true, "subpath"},
       {std::nullopt, "path.convertAnchor", "Convert Direction Point", {},
        "{id, subpath, anchor, to?: [x,y] (spread coords: drag out symmetric handles to there), corner?: bool} "
        "\u2014 without `to`, a smooth point becomes a corner and a corner gets smooth handles",
-       require_document, cmd_convert_anchor, true, true},
+       require_document, cmd_convert_anchor, true, true, "subpath"},
       {std::nullopt, "path.erase", "Erase", {},
        "{id, points: [[x,y], \u2026] (spread coords: the Erase tool's drag), tolerance?: pt (default 4)} \u2014 "
        "removes the stretch of path the drag ran along",

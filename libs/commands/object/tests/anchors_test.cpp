@@ -109,6 +109,10 @@ TEST(DeleteAnchor, SubPathsShrinkOpenAndGo) {
   EXPECT_EQ(f.run("path.deleteAnchor", fmt::format(R"({{"id":{},"subpath":0,"anchor":1}})", triangle.value)), R"({"deleted":false})");
   EXPECT_FALSE(sub(f, triangle).closed);
   EXPECT_EQ(sub(f, triangle).anchors.size(), 2u);
+  // Without `subpath` the first sub-path is meant.
+  const ItemId open = path(f, R"([{"p":[0,0]},{"p":[10,0]},{"p":[20,10]}])");
+  EXPECT_EQ(f.run("path.deleteAnchor", fmt::format(R"({{"id":{},"anchor":1}})", open.value)), R"({"deleted":false})");
+  EXPECT_EQ(sub(f, open).anchors.size(), 2u);
 
   const ItemId rect = f.rect({0, 0, 10, 10});
   f.run("path.deleteAnchor", fmt::format(R"({{"id":{},"subpath":0,"anchor":0}})", rect.value));
@@ -139,7 +143,7 @@ TEST(ConvertAnchor, ToggleDragAndEnds) {
   const ItemId p = path(f, R"([{"p":[0,0]},{"p":[30,0]},{"p":[60,30]}])");
   // A click on a corner gives handles along the chord, a third of the way
   // to each neighbour; a second click retracts them.
-  EXPECT_EQ(f.run("path.convertAnchor", fmt::format(R"({{"id":{},"subpath":0,"anchor":1}})", p.value)), R"({"kind":"smooth"})");
+  EXPECT_EQ(f.run("path.convertAnchor", fmt::format(R"({{"id":{},"anchor":1}})", p.value)), R"({"kind":"smooth"})");
   const doc::AnchorRepr smooth = sub(f, p).anchors[1];
   EXPECT_NEAR(length(smooth.in, smooth.p), 10, 1e-9);
   EXPECT_NEAR(length(smooth.out, smooth.p), length({30, 0}, {60, 30}) / 3, 1e-9);
