@@ -24,13 +24,13 @@ TEST(Dispatch, HelpVersionAndLinksGoToStdoutAndIgnoreFurtherArguments) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out, std::string(usage_text()) + "\n\nCommunity: https://desktop.omvex.com/  \u00b7  " +
-                          "https://desktop.omvex.com/rodove  \u00b7  https://desktop.omvex.com/rodove\n");
+                          "https://desktop.omvex.com/products/omlayout/  \u00b7  https://desktop.omvex.com/products/omlayout/\n");
   EXPECT_EQ(run_program({"-h"}).out, help.out);
   EXPECT_EQ(run_program({"--help"}).out, help.out);
 
   auto version = run_program({"--version", "x"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "omlayout-cli 0.8.1\nhttps://desktop.omvex.com/rodove\n");
+  EXPECT_EQ(version.out, "omlayout-cli 0.8.1\nhttps://desktop.omvex.com/products/omlayout/\n");
   EXPECT_EQ(run_program({"-V"}).out, version.out);
   EXPECT_EQ(run_program({"version"}).out, version.out);
 
@@ -38,8 +38,8 @@ TEST(Dispatch, HelpVersionAndLinksGoToStdoutAndIgnoreFurtherArguments) {
   EXPECT_EQ(links.status, 0);
   EXPECT_EQ(links.out,
             "Discord   https://desktop.omvex.com/\nWebsite   https://omvex.com/\n"
-            "App page  https://desktop.omvex.com/rodove\nGitHub    https://desktop.omvex.com/rodove\n"
-            "Issues    https://desktop.omvex.com/rodove\n");
+            "App page  https://desktop.omvex.com/products/omlayout/\nGitHub    https://desktop.omvex.com/products/omlayout/\n"
+            "Issues    https://desktop.omvex.com/products/omlayout/\n");
 }
 
 TEST(Dispatch, SubcommandFailureIsOneErrorLineAndStatusOne) {

@@ -97,7 +97,7 @@ TEST(Startup, TheCommandLineTakesOptionsExactlyAndEverythingElseAsFiles) {
 }
 
 TEST(Startup, TheVersionIsTwoLines) {
-  EXPECT_EQ(version_text(), "Omvex Rodove 0.8.1\nhttps://desktop.omvex.com/rodove\n");
+  EXPECT_EQ(version_text(), "Omvex Rodove 0.8.1\nhttps://desktop.omvex.com/products/omlayout/\n");
 }
 
 TEST(Startup, TheRecoveryNoticeCountsTheReopenedDocuments) {

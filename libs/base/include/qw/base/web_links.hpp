@@ -16,7 +16,7 @@ inline constexpr std::string_view kDesktopSite = QW_LINK_DESKTOP_SITE;
 inline constexpr std::string_view kMakerSite = QW_LINK_MAKER_SITE;
 // This program's page on the desktop-software site, which also serves as its
 // repository and issue tracker.
-#define QW_LINK_PRODUCT_PAGE "https://desktop.omvex.com/rodove"
+#define QW_LINK_PRODUCT_PAGE "https://desktop.omvex.com/products/omlayout/"
 inline constexpr std::string_view kProductPage = QW_LINK_PRODUCT_PAGE;
 
 }  // namespace qw::links
