@@ -6,6 +6,7 @@
 #include <concepts>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -41,7 +42,13 @@ inline bool fits_decode_limit(std::uint64_t width, std::uint64_t height) {
 
 template <RgbaImage Image>
 std::optional<Image> decode_png(Bytes bytes);
+// The canvas's picture of the file halved `halvings` times, made by rows
+// (see HalvedRows); none for interlaced rows, which arrive in passes, or
+// sides HalvedRows cannot halve.
+std::optional<Pixmap> decode_png_halved(Bytes bytes, unsigned halvings);
 std::optional<PixelSize> png_size(Bytes bytes);
+// Whether the PNG's rows are interlaced; none when its header cannot be read.
+std::optional<bool> png_interlaced(Bytes bytes);
 // An 8-bit RGBA PNG of straight pixels; the error is the encoder's message.
 Res<std::vector<std::uint8_t>> encode_png_rgba(std::uint32_t width, std::uint32_t height,
                                                const std::uint8_t* rgba, PngEffort effort = PngEffort::kSmall);
@@ -52,6 +59,8 @@ Res<std::vector<std::uint8_t>> encode_png_rgba_in_bands(std::uint32_t width, std
 
 template <RgbaImage Image>
 std::optional<Image> decode_jpeg(Bytes bytes);
+// As decode_png_halved, for a JPEG.
+std::optional<Pixmap> decode_jpeg_halved(Bytes bytes, unsigned halvings);
 std::optional<PixelSize> jpeg_size(Bytes bytes);
 
 template <RgbaImage Image>
@@ -120,6 +129,64 @@ std::uint8_t* append_bytes(Pixels& v, std::size_t n, std::size_t total) {
   extend_to(v, at + n, total);
   return v.data() + at;
 }
+
+// Where a decoder puts a picture's straight RGBA rows, top to bottom (the
+// passes of an interlaced PNG each go over the rows again).
+class RowTarget {
+ public:
+  virtual ~RowTarget() = default;
+  // Room for row `y`'s width × 4 bytes.
+  virtual std::uint8_t* row(std::uint32_t y) = 0;
+  // Row `y` is written.
+  virtual void row_done(std::uint32_t) {}
+};
+
+// The whole picture, grown as its rows arrive.
+template <RgbaImage Image>
+class WholeRows final : public RowTarget {
+ public:
+  WholeRows(std::uint32_t width, std::uint32_t height) : image_{width, height, {}} {}
+  std::uint8_t* row(std::uint32_t y) override {
+    const std::size_t row_bytes = std::size_t{image_.width} * 4;
+    extend_to(image_.pixels, row_bytes * (std::size_t{y} + 1), row_bytes * image_.height);
+    return image_.pixels.data() + row_bytes * y;
+  }
+  Image take() { return std::move(image_); }
+
+ private:
+  Image image_;
+};
+
+// Premultiplies straight RGBA in place, as the canvas's pictures are:
+// each colour of a pixel not opaque becomes (c × a + 127) / 255.
+void premultiply_straight_rgba(std::span<std::uint8_t> rgba);
+
+// The picture premultiplied and halved `halvings` times as halve_pixmap
+// halves it, pixel for pixel, made band by band of 2^halvings rows as they
+// arrive: only one band of the picture's own rows is ever held.
+class HalvedRows final : public RowTarget {
+ public:
+  static constexpr unsigned kMostHalvings = 8;
+  // Whether both sides stay 2 or more before every halving (where
+  // halve_pixmap repeats a lone row or column instead, the bands would not
+  // give its pixels), with 1 to kMostHalvings of them.
+  static bool halvable(std::uint32_t width, std::uint32_t height, unsigned halvings);
+  // For a picture `halvable` allows.
+  HalvedRows(std::uint32_t width, std::uint32_t height, unsigned halvings);
+  std::uint8_t* row(std::uint32_t y) override;
+  void row_done(std::uint32_t y) override;
+  // The halved copy; none unless every row arrived.
+  std::optional<Pixmap> take();
+
+ private:
+  std::uint32_t width_;
+  unsigned halvings_;
+  std::uint32_t band_rows_;
+  std::uint32_t kept_rows_ = 0;
+  Pixmap band_;
+  PixelBytes spare_;
+  Pixmap out_;
+};
 
 inline bool starts_with(Bytes bytes, std::string_view sig) {
   if (bytes.size() < sig.size()) return false;

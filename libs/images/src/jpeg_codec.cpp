@@ -30,10 +30,6 @@ struct State {
     if (created) jpeg_destroy_decompress(&cinfo);
   }
 };
-template <class Image>
-struct ImageState : State {
-  Image image;
-};
 
 void open_decoder(State& s, Bytes bytes) {
   s.cinfo.err = jpeg_errors_by_jump(s.err);
@@ -47,19 +43,19 @@ void open_decoder(State& s, Bytes bytes) {
   jpeg_mem_src(&s.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
 }
 
-// The header alone gives an image with its size and no pixels. libjpeg
-// reports errors by longjmp, so everything from setjmp on stays in one frame.
-template <class Image>
-std::optional<Image> read_jpeg(Bytes bytes, bool header_only) {
-  if (bytes.size() < 3) return std::nullopt;
-  auto st = std::make_unique<ImageState<Image>>();
-  ImageState<Image>* s = st.get();
-  if (setjmp(s->err.jump)) return std::nullopt;
+// Reads the picture's rows as straight RGBA into the target `start` gives
+// for its size (null: not read); false on any failure. libjpeg reports
+// errors by longjmp, so everything from setjmp on stays in one frame.
+template <class Start>
+bool read_jpeg_rows(Bytes bytes, Start&& start) {
+  if (bytes.size() < 3) return false;
+  auto st = std::make_unique<State>();
+  State* s = st.get();
+  if (setjmp(s->err.jump)) return false;
   open_decoder(*s, bytes);
-  if (jpeg_read_header(&s->cinfo, TRUE) != JPEG_HEADER_OK) return std::nullopt;
-  if (header_only) return Image{s->cinfo.image_width, s->cinfo.image_height, {}};
+  if (jpeg_read_header(&s->cinfo, TRUE) != JPEG_HEADER_OK) return false;
   const std::uint32_t width = s->cinfo.image_width, height = s->cinfo.image_height;
-  if (!fits_decode_limit(width, height)) return std::nullopt;
+  if (!fits_decode_limit(width, height)) return false;
   bool cmyk = false;
   switch (s->cinfo.jpeg_color_space) {
     case JCS_GRAYSCALE: s->cinfo.out_color_space = JCS_GRAYSCALE; break;
@@ -69,16 +65,15 @@ std::optional<Image> read_jpeg(Bytes bytes, bool header_only) {
   }
   jpeg_start_decompress(&s->cinfo);
   const int components = s->cinfo.output_components;
-  if (s->cinfo.output_width != width || s->cinfo.output_height != height) return std::nullopt;
-  s->image.width = width;
-  s->image.height = height;
-  s->image.pixels.assign(std::size_t{width} * height * 4, 0);
+  if (s->cinfo.output_width != width || s->cinfo.output_height != height) return false;
+  RowTarget* target = start(width, height);
+  if (!target) return false;
   s->row.resize(std::size_t{width} * components);
   while (s->cinfo.output_scanline < height) {
-    const std::size_t y = s->cinfo.output_scanline;
+    const std::uint32_t y = s->cinfo.output_scanline;
     JSAMPROW rows[1] = {s->row.data()};
-    if (jpeg_read_scanlines(&s->cinfo, rows, 1) != 1) return std::nullopt;
-    std::uint8_t* out = s->image.pixels.data() + y * width * 4;
+    if (jpeg_read_scanlines(&s->cinfo, rows, 1) != 1) return false;
+    std::uint8_t* out = target->row(y);
     const std::uint8_t* in = s->row.data();
     for (std::uint32_t x = 0; x < width; ++x, out += 4, in += components) {
       if (components == 1) {
@@ -95,24 +90,44 @@ std::optional<Image> read_jpeg(Bytes bytes, bool header_only) {
       }
       out[3] = 255;
     }
+    target->row_done(y);
   }
   jpeg_finish_decompress(&s->cinfo);
-  return std::move(s->image);
+  return true;
 }
 
 }  // namespace
 
 std::optional<PixelSize> jpeg_size(Bytes bytes) {
-  auto header = read_jpeg<DecodedImage>(bytes, true);
-  if (!header) return std::nullopt;
-  return PixelSize{header->width, header->height};
+  if (bytes.size() < 3) return std::nullopt;
+  auto st = std::make_unique<State>();
+  State* s = st.get();
+  if (setjmp(s->err.jump)) return std::nullopt;
+  open_decoder(*s, bytes);
+  if (jpeg_read_header(&s->cinfo, TRUE) != JPEG_HEADER_OK) return std::nullopt;
+  return PixelSize{s->cinfo.image_width, s->cinfo.image_height};
 }
 
 template <RgbaImage Image>
 std::optional<Image> decode_jpeg(Bytes bytes) {
-  return read_jpeg<Image>(bytes, false);
+  std::optional<WholeRows<Image>> image;
+  if (!read_jpeg_rows(bytes, [&](std::uint32_t width, std::uint32_t height) -> RowTarget* {
+        return &image.emplace(width, height);
+      }))
+    return std::nullopt;
+  return image->take();
 }
 template std::optional<DecodedImage> decode_jpeg(Bytes);
 template std::optional<Pixmap> decode_jpeg(Bytes);
+
+std::optional<Pixmap> decode_jpeg_halved(Bytes bytes, unsigned halvings) {
+  std::optional<HalvedRows> image;
+  if (!read_jpeg_rows(bytes, [&](std::uint32_t width, std::uint32_t height) -> RowTarget* {
+        if (!HalvedRows::halvable(width, height, halvings)) return nullptr;
+        return &image.emplace(width, height, halvings);
+      }))
+    return std::nullopt;
+  return image->take();
+}
 
 }  // namespace qw::images::detail

@@ -13,6 +13,7 @@
 #include "codecs.hpp"
 #include "qw/base/log.hpp"
 #include "qw/images/decode.hpp"
+#include "qw/images/eps.hpp"
 #include "qw/images/pdf.hpp"
 #include "qw/images/sniff.hpp"
 #include "qw/images/svg.hpp"
@@ -72,13 +73,47 @@ std::optional<Pixmap> render_placed_preview(Bytes bytes, std::uint32_t page) {
   if (!image || image->width == 0 || image->height == 0 || image->width > kMaxPixmapSide ||
       image->height > kMaxPixmapSide)
     return std::nullopt;
-  PixelBytes& pixels = image->pixels;
+  detail::premultiply_straight_rgba(image->pixels);
+  return image;
+}
+
+void detail::premultiply_straight_rgba(std::span<std::uint8_t> pixels) {
   for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
     const unsigned a = pixels[i + 3];
     if (a == 255) continue;
     for (int c = 0; c < 3; ++c) pixels[i + c] = static_cast<std::uint8_t>((pixels[i + c] * a + 127) / 255);
   }
-  return image;
+}
+
+namespace {
+
+// PNG and JPEG, which render_placed_preview decodes as they are: not PDF,
+// SVG, PSD or EPS (whose preview may be a PNG), and not a palette TIFF.
+RasterFormat halvable_format(Bytes bytes) {
+  if (is_pdf(bytes) || looks_like_svg(bytes) || detail::starts_with(bytes, "8BPS") || is_eps(bytes))
+    return RasterFormat::unknown;
+  const RasterFormat format = guess_raster_format(bytes);
+  if (format == RasterFormat::png && detail::png_interlaced(bytes) != false) return RasterFormat::unknown;
+  return format == RasterFormat::png || format == RasterFormat::jpeg ? format : RasterFormat::unknown;
+}
+
+}  // namespace
+
+std::optional<PixelSize> halvable_preview_size(Bytes bytes) {
+  const RasterFormat format = halvable_format(bytes);
+  if (format == RasterFormat::unknown) return std::nullopt;
+  const auto size = format == RasterFormat::png ? detail::png_size(bytes) : detail::jpeg_size(bytes);
+  // The sizes render_placed_preview refuses.
+  if (!size || !detail::fits_decode_limit(size->width, size->height) || size->width > kMaxPixmapSide ||
+      size->height > kMaxPixmapSide)
+    return std::nullopt;
+  return size;
+}
+
+std::optional<Pixmap> render_halved_preview(Bytes bytes, unsigned halvings) {
+  if (!halvable_preview_size(bytes)) return std::nullopt;
+  return guess_raster_format(bytes) == RasterFormat::png ? detail::decode_png_halved(bytes, halvings)
+                                                        : detail::decode_jpeg_halved(bytes, halvings);
 }
 
 Pixmap halve_pixmap(const Pixmap& src) {

@@ -55,10 +55,6 @@ struct ReadState {
   MemoryReader reader;
   ~ReadState() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
-template <class Image>
-struct ImageReadState : ReadState {
-  Image image;
-};
 
 // Sets up a reader over the bytes and reads the header; false on failure.
 bool open_reader(ReadState& st, Bytes bytes) {
@@ -86,16 +82,28 @@ std::optional<PixelSize> png_size(Bytes bytes) {
   return PixelSize{png_get_image_width(st->png, st->info), png_get_image_height(st->png, st->info)};
 }
 
-template <RgbaImage Image>
-std::optional<Image> decode_png(Bytes bytes) {
-  auto st = std::make_unique<ImageReadState<Image>>();
+std::optional<bool> png_interlaced(Bytes bytes) {
+  auto st = std::make_unique<ReadState>();
   if (!open_reader(*st, bytes)) return std::nullopt;
-  ImageReadState<Image>* s = st.get();
-  if (setjmp(png_jmpbuf(s->png))) return std::nullopt;
+  if (setjmp(png_jmpbuf(st->png))) return std::nullopt;
+  png_read_info(st->png, st->info);
+  return png_get_interlace_type(st->png, st->info) != PNG_INTERLACE_NONE;
+}
+
+namespace {
+
+// Reads the picture's rows as 8-bit straight RGBA into the target `start`
+// gives for its size and interlacing (null: not read); false on any failure.
+template <class Start>
+bool read_png_rows(Bytes bytes, Start&& start) {
+  auto st = std::make_unique<ReadState>();
+  if (!open_reader(*st, bytes)) return false;
+  ReadState* s = st.get();
+  if (setjmp(png_jmpbuf(s->png))) return false;
   png_read_info(s->png, s->info);
   png_uint_32 width = png_get_image_width(s->png, s->info);
   png_uint_32 height = png_get_image_height(s->png, s->info);
-  if (!fits_decode_limit(width, height)) return std::nullopt;
+  if (!fits_decode_limit(width, height)) return false;
   int color_type = png_get_color_type(s->png, s->info);
   // Everything becomes 8-bit RGBA: palettes and low bit depths expanded,
   // transparency chunks turned into alpha, 16-bit samples scaled with
@@ -106,24 +114,44 @@ std::optional<Image> decode_png(Bytes bytes) {
   png_set_add_alpha(s->png, 0xff, PNG_FILLER_AFTER);
   const int passes = png_set_interlace_handling(s->png);
   png_read_update_info(s->png, s->info);
-  const std::size_t row_bytes = std::size_t{width} * 4;
-  if (png_get_rowbytes(s->png, s->info) != row_bytes) return std::nullopt;
-  s->image.width = width;
-  s->image.height = height;
+  if (png_get_rowbytes(s->png, s->info) != std::size_t{width} * 4) return false;
+  RowTarget* target = start(width, height, passes > 1);
+  if (!target) return false;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(s->png, target->row(y), nullptr);
+      target->row_done(y);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+template <RgbaImage Image>
+std::optional<Image> decode_png(Bytes bytes) {
   // The canvas grows as rows arrive (the first pass of an interlaced image
   // reaches every row band in order), so a file whose data runs out early
   // fails without having allocated its whole canvas.
-  const std::size_t total = row_bytes * height;
-  for (int pass = 0; pass < passes; ++pass) {
-    for (png_uint_32 y = 0; y < height; ++y) {
-      extend_to(s->image.pixels, row_bytes * (std::size_t{y} + 1), total);
-      png_read_row(s->png, s->image.pixels.data() + row_bytes * y, nullptr);
-    }
-  }
-  return std::move(s->image);
+  std::optional<WholeRows<Image>> image;
+  if (!read_png_rows(bytes, [&](std::uint32_t width, std::uint32_t height, bool) -> RowTarget* {
+        return &image.emplace(width, height);
+      }))
+    return std::nullopt;
+  return image->take();
 }
 template std::optional<DecodedImage> decode_png(Bytes);
 template std::optional<Pixmap> decode_png(Bytes);
+
+std::optional<Pixmap> decode_png_halved(Bytes bytes, unsigned halvings) {
+  std::optional<HalvedRows> image;
+  if (!read_png_rows(bytes, [&](std::uint32_t width, std::uint32_t height, bool interlaced) -> RowTarget* {
+        if (interlaced || !HalvedRows::halvable(width, height, halvings)) return nullptr;
+        return &image.emplace(width, height, halvings);
+      }))
+    return std::nullopt;
+  return image->take();
+}
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fixtures.hpp"
+#include "peak_memory.hpp"
 #include "qw/images/decode.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/images/png_encode.hpp"
@@ -23,30 +24,6 @@ namespace qw::images {
 namespace {
 
 using ByteVec = std::vector<std::uint8_t>;
-
-std::optional<std::uint64_t> status_kb(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field, 0) == 0) return std::stoull(line.substr(std::string(field).size()));
-  return std::nullopt;
-}
-
-// The growth of the resident set's high-water mark while `run` runs, in
-// bytes; none where the mark cannot be reset.
-std::optional<std::uint64_t> peak_growth(const std::function<void()>& run) {
-  {
-    std::ofstream reset("/proc/self/clear_refs");
-    if (!reset) return std::nullopt;
-    reset << "5";
-    if (!reset.flush()) return std::nullopt;
-  }
-  auto before = status_kb("VmRSS:");
-  run();
-  auto peak = status_kb("VmHWM:");
-  if (!before || !peak) return std::nullopt;
-  return (*peak > *before ? *peak - *before : 0) * 1024;
-}
 
 void put16(ByteVec& b, std::uint16_t v) {
   b.push_back(static_cast<std::uint8_t>(v));
@@ -266,6 +243,15 @@ TEST(RasterMemory, ThePreviewOfAPictureHoldsItOnce) {
   if (!kResidentSetIsTheProgramsOwn)
     GTEST_SKIP() << "under ThreadSanitizer the peak (" << *peak << " bytes) is not the program's own";
   EXPECT_LE(*peak, resident_allowance(kPicture + kSlack));
+
+  // Shown at an eighth of its pixels, it is decoded straight to that copy
+  // (1 MiB), its own rows held eight at a time: far below the picture.
+  std::optional<Pixmap> eighth;
+  auto halved_peak = peak_growth([&] { eighth = render_halved_preview(*png, 3); });
+  ASSERT_TRUE(eighth);
+  EXPECT_EQ(eighth->width, kSide / 8);
+  ASSERT_TRUE(halved_peak);
+  EXPECT_LE(*halved_peak, resident_allowance(kPicture / 4));
 }
 
 TEST(RasterMemory, HeadersWithoutPixelsFailBeforeTheCanvasIsWritten) {

@@ -74,6 +74,10 @@ inline void fuzz_raster_one(RasterKind kind, const std::uint8_t* data, std::size
   (void)measure_placed_content(bytes);
   if (auto preview = render_placed_preview(bytes, 0))
     require(preview->pixels.size() == std::size_t{preview->width} * preview->height * 4);
+  (void)halvable_preview_size(bytes);
+  for (unsigned halvings : {1u, 3u})
+    if (auto halved = render_halved_preview(bytes, halvings))
+      require(halved->pixels.size() == std::size_t{halved->width} * halved->height * 4);
   switch (kind) {
     case RasterKind::tiff:
       (void)is_cmyk_tiff(bytes);

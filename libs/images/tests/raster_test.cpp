@@ -111,6 +111,61 @@ TEST_F(RasterDecoding, AgreesWithImageMagick) {
   }
 }
 
+// A PNG or JPEG shown smaller is decoded straight to its halved copy,
+// band by band: the same pixels as the full picture halved, whatever rows
+// the last band leaves over; other content, interlaced rows and sides too
+// small to halve so often give none (the canvas then decodes it whole).
+TEST_F(RasterDecoding, HalvedDecodesGiveTheHalvedPixels) {
+  struct Case {
+    std::string file;
+    std::string args;
+    bool alpha;
+    bool halvable;
+  };
+  const Case cases[] = {
+      {"halved-rgba.png", "", true, true},
+      {"halved-rgb16.png", "-depth 16", false, true},
+      {"halved-grey-alpha.png", "-colorspace gray -define png:color-type=4", true, true},
+      {"halved-palette.png", "-colors 16 -define png:color-type=3", false, true},
+      {"halved-rgb.jpg", "-quality 95", false, true},
+      {"halved-progressive.jpg", "-interlace JPEG -quality 90", false, true},
+      {"halved-grey.jpg", "-colorspace gray", false, true},
+      {"halved-cmyk.jpg", "-colorspace cmyk -quality 95", false, true},
+      {"halved-interlaced.png", "-interlace PNG", true, false},
+      {"halved.gif", "", false, false},
+      {"halved.webp", "-define webp:lossless=true", true, false},
+      {"halved.tif", "-compress lzw", false, false},
+  };
+  for (const auto& c : cases) {
+    const ByteVec bytes = make(c.file, c.args, c.alpha);
+    auto full = render_placed_preview(bytes, 0);
+    ASSERT_TRUE(full) << c.file;
+    EXPECT_EQ(halvable_preview_size(bytes).has_value(), c.halvable) << c.file;
+    if (c.halvable) {
+      EXPECT_EQ(*halvable_preview_size(bytes), (PixelSize{37, 23})) << c.file;
+    }
+    // 37 × 23 halves to 18 × 11, 9 × 5, 4 × 2 and 2 × 1, the last from a
+    // side of 2; a fifth halving would halve a side of 1.
+    Pixmap halved = *full;
+    for (unsigned k = 1; k <= 5; ++k) {
+      halved = halve_pixmap(halved);
+      auto straight = render_halved_preview(bytes, k);
+      if (!c.halvable || k == 5) {
+        EXPECT_FALSE(straight) << c.file << " halved " << k << " times";
+        continue;
+      }
+      ASSERT_TRUE(straight) << c.file << " halved " << k << " times";
+      EXPECT_EQ(*straight, halved) << c.file << " halved " << k << " times";
+    }
+    EXPECT_FALSE(render_halved_preview(bytes, 0)) << c.file;
+  }
+  // A file cut short in its rows gives nothing, as its whole decoding does.
+  const ByteVec png = make("cut.png", "", true);
+  const ByteVec cut(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
+  EXPECT_FALSE(render_placed_preview(cut, 0));
+  EXPECT_FALSE(render_halved_preview(cut, 1));
+}
+
 TEST_F(RasterDecoding, TallPicturesGrowRowByRowToTheSamePixels) {
   // Tall enough that the canvas is moved several times while rows arrive;
   // interlaced rows come out of order and a GIF frame may leave rows of the

@@ -17,8 +17,8 @@ const void* identity(const doc::AssetBytes& asset) { return &asset.get(); }
 
 }  // namespace
 
-DecodedImageCache::DecodedImageCache(ImageDecoder decode, ImageCacheLimits limits)
-    : decode_(std::move(decode)), limits_(limits) {}
+DecodedImageCache::DecodedImageCache(ImageDecoder decode, ImageCacheLimits limits, HalvedImageDecoder halved)
+    : decode_(std::move(decode)), limits_(limits), halved_(std::move(halved)) {}
 
 std::uint64_t DecodedImageCache::total_bytes() const {
   std::lock_guard lock(mutex_);
@@ -154,9 +154,11 @@ PixmapRef DecodedImageCache::decoded_image(const doc::AssetBytes& asset, std::ui
 }
 
 // Level `level` (1 or more): held, or halved by this thread from the finest
-// level held below it (else from a new decode) while others asking wait.
-// The steps below it that no one drew are dropped once it is held.
-PixmapRef DecodedImageCache::halved_level(const doc::AssetBytes& asset, std::uint32_t page, std::uint8_t level) {
+// level held below it (else decoded straight to it where the halved decoder
+// can, else from a new decode) while others asking wait. The steps below it
+// that no one drew are dropped once it is held.
+PixmapRef DecodedImageCache::halved_level(const doc::AssetBytes& asset, std::uint32_t page, std::uint8_t level,
+                                          std::optional<images::PixelSize> full) {
   const Key key{identity(asset), page, level};
   PixmapRef from;
   unsigned from_level = 0;
@@ -184,11 +186,18 @@ PixmapRef DecodedImageCache::halved_level(const doc::AssetBytes& asset, std::uin
   }
   PixmapRef current;
   try {
+    if (!from && full && halved_.decode)
+      if (auto halved = halved_.decode(asset.get(), page, level)) {
+        from = std::make_shared<const images::Pixmap>(std::move(*halved));
+        from_level = level;
+        full_width = full->width;
+        full_height = full->height;
+      }
     if (!from) {
-      const Found full = level_zero(asset, page, false, false);
-      from = full.pixmap;
-      full_width = full.full_width;
-      full_height = full.full_height;
+      const Found decoded = level_zero(asset, page, false, false);
+      from = decoded.pixmap;
+      full_width = decoded.full_width;
+      full_height = decoded.full_height;
     }
     current = from;
     for (unsigned k = from_level; current && k < level; ++k)
@@ -220,9 +229,26 @@ PixmapRef DecodedImageCache::halved_level(const doc::AssetBytes& asset, std::uin
 
 PixmapRef DecodedImageCache::image_for_resolution(const doc::AssetBytes& asset, std::uint32_t page,
                                                   double placed_width, double needed_scale) {
-  // Level 0's size decides the level; it is known from any level held.
-  const Found full = level_zero(asset, page, false, true);
-  if (!full.pixmap) return nullptr;
+  // Level 0's size decides the level; it is known from any level held,
+  // else from the header where the halved decoder reads one, else from a
+  // decode.
+  std::optional<images::PixelSize> header;
+  if (halved_.full_size) {
+    bool known = false;
+    {
+      std::lock_guard lock(mutex_);
+      known = failures_.contains(FailureKey{identity(asset), page}) || sized_level_locked(asset, page, std::nullopt);
+    }
+    if (!known) header = halved_.full_size(asset.get(), page);
+  }
+  Found full;
+  if (header) {
+    full.full_width = header->width;
+    full.full_height = header->height;
+  } else {
+    full = level_zero(asset, page, false, true);
+    if (!full.pixmap) return nullptr;
+  }
   const double density = full.full_width / std::max(placed_width, 0.000001);  // pixels per point
   const double need = needed_scale * 1.2;
   std::uint32_t w = full.full_width, h = full.full_height;
@@ -237,12 +263,17 @@ PixmapRef DecodedImageCache::image_for_resolution(const doc::AssetBytes& asset, 
       if (density / std::ldexp(1.0, static_cast<int>(k) + 1) < need) break;
     }
   if (level == 0) return level_zero(asset, page, true, false).pixmap;
-  return halved_level(asset, page, static_cast<std::uint8_t>(level));
+  return halved_level(asset, page, static_cast<std::uint8_t>(level), header);
 }
 
 DecodedImageCache& decoded_image_cache() {
   static DecodedImageCache cache(
-      [](images::Bytes bytes, std::uint32_t page) { return images::render_placed_preview(bytes, page); });
+      [](images::Bytes bytes, std::uint32_t page) { return images::render_placed_preview(bytes, page); }, {},
+      HalvedImageDecoder{
+          [](images::Bytes bytes, std::uint32_t) { return images::halvable_preview_size(bytes); },
+          [](images::Bytes bytes, std::uint32_t, std::uint8_t level) {
+            return images::render_halved_preview(bytes, level);
+          }});
   return cache;
 }
 

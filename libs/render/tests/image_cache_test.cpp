@@ -112,6 +112,72 @@ TEST(ImageCache, HoldsTheLevelsDrawnAndNotTheStepsToThem) {
   EXPECT_EQ(*dec.calls, before + 1);
 }
 
+// A halved decoder that reads the size from a header and makes a level
+// straight (or fails), counting both.
+struct FakeHalvedDecoder {
+  std::uint32_t width = 1000, height = 800;
+  bool fail = false;
+  std::shared_ptr<std::atomic<int>> sizes = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<std::atomic<int>> decodes = std::make_shared<std::atomic<int>>(0);
+  HalvedImageDecoder fn() const {
+    return {[self = *this](images::Bytes, std::uint32_t) -> std::optional<images::PixelSize> {
+              ++*self.sizes;
+              return images::PixelSize{self.width, self.height};
+            },
+            [self = *this](images::Bytes, std::uint32_t, std::uint8_t level) -> std::optional<images::Pixmap> {
+              ++*self.decodes;
+              if (self.fail) return std::nullopt;
+              return blank(self.width >> level, self.height >> level);
+            }};
+  }
+};
+
+TEST(ImageCache, DecodesStraightToTheLevelDrawnWhereItCan) {
+  FakeDecoder dec;
+  FakeHalvedDecoder halved;
+  DecodedImageCache cache(dec.fn(), {}, halved.fn());
+  const doc::AssetBytes asset = asset_bytes(1);
+  PixmapRef a = cache.image_for_resolution(asset, 0, 1000, 0.2);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->width, 250u);
+  EXPECT_EQ(*halved.decodes, 1);
+  EXPECT_EQ(*dec.calls, 0);
+  EXPECT_EQ(cache.total_bytes(), 250u * 200 * 4);
+  // Held, and the level's size known: smaller is halved from it, with no
+  // header read or decode.
+  EXPECT_EQ(cache.image_for_resolution(asset, 0, 1000, 0.2), a);
+  EXPECT_EQ(cache.image_for_resolution(asset, 0, 1000, 0.1)->width, 125u);
+  EXPECT_EQ(*halved.sizes, 1);
+  EXPECT_EQ(*halved.decodes, 1);
+  EXPECT_EQ(*dec.calls, 0);
+  // The full size drawn is decoded whole.
+  EXPECT_EQ(cache.image_for_resolution(asset_bytes(2), 0, 1000, 1)->width, 1000u);
+  EXPECT_EQ(*dec.calls, 1);
+
+  // Where the halved decoder fails, the picture is decoded whole and halved.
+  FakeDecoder dec2;
+  FakeHalvedDecoder refusing;
+  refusing.fail = true;
+  DecodedImageCache fallback(dec2.fn(), {}, refusing.fn());
+  PixmapRef b = fallback.image_for_resolution(asset, 0, 1000, 0.2);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->width, 250u);
+  EXPECT_EQ(*dec2.calls, 1);
+  EXPECT_FALSE(fallback.find_image_level(asset, 0, 0));
+
+  // A file that fails both ways is remembered as failed: it is not read
+  // again on every redraw.
+  FakeDecoder broken;
+  broken.fail = true;
+  DecodedImageCache failing(broken.fn(), {}, refusing.fn());
+  EXPECT_FALSE(failing.image_for_resolution(asset, 0, 1000, 0.2));
+  const int sizes = *refusing.sizes, decodes = *refusing.decodes;
+  EXPECT_FALSE(failing.image_for_resolution(asset, 0, 1000, 0.2));
+  EXPECT_EQ(*refusing.sizes, sizes);
+  EXPECT_EQ(*refusing.decodes, decodes);
+  EXPECT_EQ(*broken.calls, 1);
+}
+
 // The raster threads drawing tiles of one picture ask for its image at
 // once: one decodes (and halves), the others wait for its pixels instead of
 // each decoding (and holding) a copy; a failed decode is seen by all the

@@ -30,6 +30,17 @@ std::optional<NaturalSize> measure_placed_page(Bytes bytes, std::uint32_t page);
 // their own size, premultiplied.
 std::optional<Pixmap> render_placed_preview(Bytes bytes, std::uint32_t page);
 
+// The size render_placed_preview gives a picture render_halved_preview
+// can make (a PNG whose rows are not interlaced, or a JPEG), read from its
+// header; none for any other content, or a picture the preview refuses.
+std::optional<PixelSize> halvable_preview_size(Bytes bytes);
+// render_placed_preview's picture halved `halvings` times (1 to 8) by
+// halve_pixmap, pixel for pixel, decoded row by row so that no more than
+// 2^halvings of the picture's own rows are held at once; none where
+// halvable_preview_size gives none, where a side would fall below 2 before
+// the last halving, or where decoding fails.
+std::optional<Pixmap> render_halved_preview(Bytes bytes, unsigned halvings);
+
 // A side of a halved copy: half the side, rounded down, never below 1.
 constexpr std::uint32_t halved_side(std::uint32_t side) { return side < 2 ? 1 : side / 2; }
 

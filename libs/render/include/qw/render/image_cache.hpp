@@ -4,7 +4,8 @@
 // the coarsest copy that still carries enough pixels. Only the copies drawn
 // are kept: the full-size decode and the halvings between it and the copy
 // drawn are steps, dropped once it is made, unless the full size itself was
-// asked for. Entries are keyed
+// asked for; where the halved decoder can (PNG, JPEG), a picture first shown
+// smaller is decoded straight to the copy drawn, without the full size. Entries are keyed
 // by the identity of the asset's shared byte buffer (never its content) and
 // hold a reference to it, so the identity cannot be reused while they live.
 // Decodes that failed are remembered so that a broken file is not decoded
@@ -32,6 +33,14 @@ using PixmapRef = std::shared_ptr<const images::Pixmap>;
 // bytes cannot be decoded.
 using ImageDecoder = std::function<std::optional<images::Pixmap>(images::Bytes, std::uint32_t page)>;
 
+// For the formats that allow it, a page of placed bytes decoded straight to
+// a halved level (the pixels halve_pixmap makes of the full decode, without
+// the full decode), and level 0's size read without decoding.
+struct HalvedImageDecoder {
+  std::function<std::optional<images::PixelSize>(images::Bytes, std::uint32_t page)> full_size;
+  std::function<std::optional<images::Pixmap>(images::Bytes, std::uint32_t page, std::uint8_t level)> decode;
+};
+
 struct ImageCacheLimits {
   // Eviction starts when the pixels held exceed `high_bytes` after an
   // insertion and stops once they are at most `low_bytes`.
@@ -45,13 +54,14 @@ inline constexpr std::uint8_t kMaxImageLevel = 8;
 
 class DecodedImageCache {
  public:
-  explicit DecodedImageCache(ImageDecoder decode, ImageCacheLimits limits = {});
+  explicit DecodedImageCache(ImageDecoder decode, ImageCacheLimits limits = {}, HalvedImageDecoder halved = {});
 
   // The image of the asset's page for a drawing that needs `needed_scale`
   // device pixels per point of a graphic `placed_width` points wide: the
   // coarsest level that still carries 1.2 times that, made on first need
-  // from the finest level held, else from a new decode. Null when the asset
-  // cannot be decoded.
+  // from the finest level held, else decoded straight to it where the
+  // halved decoder can, else from a new decode. Null when the asset cannot
+  // be decoded.
   PixmapRef image_for_resolution(const doc::AssetBytes& asset, std::uint32_t page,
                                  double placed_width, double needed_scale);
   // Level 0, decoded on first request and kept; null when decoding fails.
@@ -85,7 +95,9 @@ class DecodedImageCache {
   };
 
   Found level_zero(const doc::AssetBytes& asset, std::uint32_t page, bool drawn, bool any_level);
-  PixmapRef halved_level(const doc::AssetBytes& asset, std::uint32_t page, std::uint8_t level);
+  // `full`: level 0's size where only the header was read.
+  PixmapRef halved_level(const doc::AssetBytes& asset, std::uint32_t page, std::uint8_t level,
+                         std::optional<images::PixelSize> full);
   std::map<Key, Level>::iterator store_locked(const Key& key, const doc::AssetBytes& asset, PixmapRef pixmap,
                                               std::uint64_t now, std::uint32_t full_width, std::uint32_t full_height);
   // A level of the asset's page, other than `skip`, that knows level 0's
@@ -97,6 +109,7 @@ class DecodedImageCache {
 
   ImageDecoder decode_;
   ImageCacheLimits limits_;
+  HalvedImageDecoder halved_;
   mutable std::mutex mutex_;
   std::condition_variable decoded_;
   std::set<Key> making_;  // levels being decoded or halved now
@@ -108,7 +121,8 @@ class DecodedImageCache {
 
 // The process-wide cache, created on first use, decoding with the placed
 // content previews (PDF pages and SVG at 3000 pixels on the longer side,
-// raster images at their own size).
+// raster images at their own size; PNG and JPEG shown smaller decoded
+// straight to the level drawn).
 DecodedImageCache& decoded_image_cache();
 
 }  // namespace qw::render
