@@ -69,10 +69,14 @@ void trash(const IconPen& pen, std::string_view) {
   icon_polyline(pen, {V(8, 5), V(8.5f, 3), V(11.5f, 3), V(12, 5)});
 }
 
+// An upward arc of radius 8 from 21.6 to 158.4 degrees, its centre moved
+// below the box's middle so the arc and its heads sit in the box, with a
+// head at each end along the arc.
 void swap(const IconPen& pen, std::string_view) {
-  icon_polyline(pen, {V(5, 15), V(5, 8), V(8, 5), V(15, 5)});
-  icon_polyline(pen, {V(12.5f, 2.5f), V(15, 5), V(12.5f, 7.5f)});
-  icon_polyline(pen, {V(2.5f, 12.5f), V(5, 15), V(7.5f, 12.5f)});
+  std::vector<V> points = swap_arrow_arc_points(V(10, 14.5f), 0.12f * kPi, 0.88f * kPi, 0, 12);
+  icon_polyline(pen, points);
+  arrow_head(pen, points.front(), points[1], 2.5f);
+  arrow_head(pen, points.back(), points[points.size() - 2], 2.5f);
 }
 
 void share(const IconPen& pen, std::string_view) {

@@ -204,6 +204,23 @@ TEST_F(Icons, TheSelectionArrowIsFilledOrOutlined) {
   EXPECT_EQ(pixel(outlined, 16, 22)[0], 255);
 }
 
+TEST_F(Icons, TheSwapIconFollowsItsArc) {
+  const uikit::Image img = icon_image("swap", 40);
+  auto ink = [&](ImVec2 at) {
+    int darkest = 255;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        darkest = std::min<int>(darkest, pixel(img, static_cast<int>(at.x * 2) + dx, static_cast<int>(at.y * 2) + dy)[0]);
+    return darkest;
+  };
+  const float pi = std::numbers::pi_v<float>;
+  for (ImVec2 on : swap_arrow_arc_points(ImVec2(10, 14.5f), 0.12f * pi, 0.88f * pi, 0, 12))
+    EXPECT_LT(ink(on), 120) << on.x << ", " << on.y;
+  // Nothing of a bent line up the left side and along the top.
+  EXPECT_EQ(ink(ImVec2(5, 13)), 255);
+  EXPECT_EQ(ink(ImVec2(12, 5)), 255);
+}
+
 TEST_F(Icons, ButtonsDrawTheirIconInTheCentralSquare) {
   auto [min, max] = icon_button_icon_rect(ImVec2(0, 0), 24);
   EXPECT_NEAR(min.x, 3.84f, 1e-4f);
