@@ -72,8 +72,8 @@ void dialog_title_drag(uikit::Window& window, ImGuiID drag_id, const ImRect& tit
   s.dragging = held;
   s.drag_pointer = pointer;
   s.title_depth = std::max(title_strip.Max.y - host->Pos.y, 0.f);
-  if (held) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
-  else if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  if (held) window.set_frame_cursor(uikit::Cursor::grabbing);
+  else if (hovered) window.set_frame_cursor(uikit::Cursor::grab);
 }
 
 }  // namespace qw::desktop

@@ -91,12 +91,19 @@ TEST(DialogPlacement, TheTitleStripDragsTheWindow) {
   const float x = before->min.x + 50, y = (before->min.y + before->max.y) / 2;
   // The pointer comes from far off in the press's own frame, as over an
   // idle window, and is held over several frames.
+  // The open hand over the strip, the closed one while it is held.
+  (*w)->inject({uikit::mouse_move(x, y)});
+  frame();
+  EXPECT_EQ((*w)->current_cursor(), uikit::Cursor::grab);
   for (auto events : {std::vector{uikit::mouse_move(x, y), uikit::mouse_press(x, y)},
                       std::vector{uikit::mouse_move(x + 50, y + 30)}, std::vector{uikit::mouse_move(x + 80, y + 50)},
-                      std::vector{uikit::mouse_move(x + 100, y + 60)}, std::vector{uikit::mouse_release(x + 100, y + 60)}}) {
+                      std::vector{uikit::mouse_move(x + 100, y + 60)}}) {
     (*w)->inject(events);
     frame();
+    EXPECT_EQ((*w)->current_cursor(), uikit::Cursor::grabbing);
   }
+  (*w)->inject({uikit::mouse_release(x + 100, y + 60)});
+  frame();
   frame();
   std::optional<WidgetRect> after = find_widget_rect((*w)->widget_store(), "title");
   ASSERT_TRUE(after);
