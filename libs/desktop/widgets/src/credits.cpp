@@ -177,7 +177,7 @@ std::string u64_to_string(std::uint64_t n) {
 }
 
 std::string format_signed_delta(std::uint64_t magnitude, bool negative) {
-  return (negative && magnitude > 0 ? "−" : "+") + u64_to_string(magnitude);
+  return (negative && magnitude > 0 ? "−" : "+") + std::to_string(magnitude);
 }
 
 std::string line_delta_text(const CreditRow& row) {

@@ -100,7 +100,11 @@ TEST(Credits, NamesAndFigures) {
   EXPECT_EQ(u64_to_string(18446744073709551615ull), "18,446,744,073,709,551,615");
   EXPECT_EQ(line_delta_text(kRows[1]), "−30");
   EXPECT_EQ(line_delta_text(kRows[2]), "+0");
-  EXPECT_EQ(line_delta_text(row("x", "", 0, 18446744073709551615ull, 0)), "+18,446,744,073,709,551,615");
+  // The delta's digits stand ungrouped, the counts beside it grouped.
+  EXPECT_EQ(line_delta_text(row("x", "", 0, 18446744073709551615ull, 0)), "+18446744073709551615");
+  EXPECT_EQ(line_delta_text(row("x", "", 0, 0, 18446744073709551615ull)), "−18446744073709551615");
+  EXPECT_EQ(line_delta_text(row("x", "", 0, 1200000, 7)), "+1199993");
+  EXPECT_EQ(line_delta_text(row("x", "", 0, 0, 7)), "−7");
   EXPECT_EQ(credit_date_text("2025-03-04T10:00:00Z"), "2025-03-04");
   EXPECT_EQ(credit_date_text(""), "—");
   EXPECT_EQ(credit_date_text("2025-03"), "2025-03");

@@ -81,7 +81,8 @@ std::vector<const CreditRow*> sort_contributors(std::span<const CreditRow> rows,
 
 // 12345 → "12,345".
 std::string u64_to_string(std::uint64_t n);
-// "+" or "−" (U+2212) and the grouped absolute value; zero is "+0".
+// "+" or "−" (U+2212) and the absolute value's digits, ungrouped; zero is
+// "+0".
 std::string format_signed_delta(std::uint64_t magnitude, bool negative);
 std::string line_delta_text(const CreditRow& row);
 // The calendar date of a commit time, the whole text when it is shorter,
