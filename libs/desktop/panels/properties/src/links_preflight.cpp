@@ -86,11 +86,10 @@ const json::Value& cached_links(AppState& state, PerEdit<json::Value>& cache, do
   return cache.value;
 }
 
-ImU32 tone_colour(LinkTone tone, ImU32 weak, ImU32 text) {
+ImU32 tone_colour(LinkTone tone, ImU32 weak) {
   switch (tone) {
     case LinkTone::amber: return kAmber;
     case LinkTone::red: return kRed;
-    case LinkTone::text: return text;
     default: return weak;
   }
 }
@@ -192,8 +191,9 @@ LinkCell link_use_cell(const json::Value& entry) {
   LinkTone tone = LinkTone::weak;
   if (std::optional<double> ppi = number_at(first, "ppi")) {
     text += fmt::format(" \u00B7 {:.0f} ppi", *ppi);
-    // Below 150 ppi an image is coarse for print.
-    tone = *ppi < 150 ? LinkTone::amber : LinkTone::text;
+    // Below 150 ppi an image is coarse for print; finer ones stay as quiet
+    // as the rest of the row.
+    if (*ppi < 150) tone = LinkTone::amber;
   }
   if (uses->size() > 1) text += fmt::format(" (+{})", uses->size() - 1);
   return {text, tone};
@@ -336,10 +336,10 @@ void link_rows(AppState& state, uikit::Window& window, const json::Value& list, 
     if (hovered && path && !path->empty()) show_tooltip(window, *path);
     ImGui::PopID();
     const LinkCell status = link_status_cell(e), use = link_use_cell(e);
-    bottom = std::max(bottom, link_cell(window, block, status_x, tr(state, status.text), text_format(11, tone_colour(status.tone, weak, text))));
+    bottom = std::max(bottom, link_cell(window, block, status_x, tr(state, status.text), text_format(11, tone_colour(status.tone, weak))));
     uikit::record_last_item_as(widget + "_status:" + status.text);
     const std::string use_text = use.text == "unused" ? std::string(tr(state, "unused")) : use.text;
-    bottom = std::max(bottom, link_cell(window, block, use_x, use_text, text_format(11, tone_colour(use.tone, weak, text))));
+    bottom = std::max(bottom, link_cell(window, block, use_x, use_text, text_format(11, tone_colour(use.tone, weak))));
     uikit::record_last_item_as(widget + "_use:" + use.text);
     dl->ChannelsSetCurrent(0);
     if (striped)
