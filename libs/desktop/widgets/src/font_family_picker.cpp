@@ -264,7 +264,7 @@ std::optional<std::string> show_font_family_combo(AppState& state, uikit::Window
 }
 
 std::optional<std::string> font_family_picker_combo(AppState& state, uikit::Window& window, std::string_view id,
-                                                    std::string_view current, float width) {
+                                                    std::string_view current, float width, FontFace face) {
   const std::vector<FontFamilyEntry>& families = font_family_list(state);
   const bool english = state.engine.prefs.show_font_names_in_english;
   // The face records its own rectangle and text.
@@ -272,7 +272,8 @@ std::optional<std::string> font_family_picker_combo(AppState& state, uikit::Wind
       window, id, current, width, families, english,
       [&](std::span<const FontFamilyEntry> entries, std::string_view shown_current) {
         return show_font_family_combo(state, window, entries, shown_current, width);
-      });
+      },
+      face);
   uikit::record_drawn(window.widget_store(),
                       {.name = id, .label = font_family_access_label(families, current, english).label});
   return picked;

@@ -8,7 +8,9 @@
 
 #include "qw/color/convert.hpp"
 #include "qw/color/swatches.hpp"
+#include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/theme.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
@@ -49,13 +51,43 @@ AccessDescription font_family_access_label(std::span<const FontFamilyEntry> fami
   return {"combo", true, font_combo_text(families, current, names_in_english)};
 }
 
+namespace {
+
+// The face of every dropdown with no caption of its own, and inside it, from
+// the leading edge, a search icon, a small chevron and the family's name at
+// 11.5 points (mirrored in a right-to-left interface).
+WidgetResponse font_search_face(uikit::Window& window, std::string_view id, const std::string& shown, float width) {
+  const WidgetResponse r = combo_button_face(window, id, "", width, kFontComboFaceHeight);
+  const BarColors c = bar_colors(window);
+  const bool mirrored = face_mirrored(window, std::nullopt);
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  // x measured from the leading edge.
+  auto at = [&](float x) { return mirrored ? r.max.x - x : r.min.x + x; };
+  const float cy = r.min.y + kFontComboFaceHeight / 2;
+  const float icon = mirrored ? r.max.x - 3 - 14 : r.min.x + 3;
+  paint_icon(dl, ImVec2(icon, r.min.y + 3), ImVec2(icon + 14, r.min.y + 17), "search", c.at(11));
+  const ImVec2 chevron[3] = {{at(18), cy - 2}, {at(22), cy + 2}, {at(26), cy - 2}};
+  dl->AddPolyline(chevron, 3, c.at(11), ImDrawFlags_None, 1.0f);
+  // The name runs up to the face's own divider and chevron at its far end.
+  const float room = std::max(width - 30 - 20, 0.0f);
+  uikit::BidiTextRef laid = uikit::layout_bidi_text_elided(window, shown, text_format(11.5f, c.at(7)), room);
+  if (laid->elided && r.hovered) show_tooltip(window, shown);
+  const float x = mirrored ? r.max.x - 30 - laid->width : r.min.x + 30;
+  uikit::draw_bidi_text(window, dl, *laid, ImVec2(x, std::round(cy - laid->height / 2)));
+  uikit::record_drawn(window.widget_store(), {.name = id, .value = shown});
+  return r;
+}
+
+}  // namespace
+
 std::optional<std::string> font_family_combo(uikit::Window& window, std::string_view id, std::string_view current,
                                              float width, std::span<const FontFamilyEntry> families,
-                                             bool names_in_english, const FontListDrawer& list) {
+                                             bool names_in_english, const FontListDrawer& list, FontFace face_kind) {
   const std::string shown = font_combo_text(families, current, names_in_english);
   const std::string popup = text_of(id) + "_popup";
   // The face every dropdown of the panels and dialogs has, 21 high.
-  const WidgetResponse face = combo_button_face(window, id, shown, width, kFontComboFaceHeight);
+  const WidgetResponse face = face_kind == FontFace::search ? font_search_face(window, id, shown, width)
+                                                            : combo_button_face(window, id, shown, width, kFontComboFaceHeight);
   std::optional<std::string> picked;
   if (begin_face_popup(window, face, popup, width, kFontComboPopupHeight)) {
     picked = list(families, current);

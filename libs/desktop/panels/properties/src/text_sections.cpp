@@ -68,7 +68,7 @@ void show_character_section(AppState& state, uikit::Window& window) {
 
   const std::optional<std::string> family = string_at(chars, "fontFamily");
   RowBlock(state).at(0, 0, w);
-  if (std::optional<std::string> picked = font_family_picker_combo(state, window, "cfamily", family.value_or(""), w))
+  if (std::optional<std::string> picked = font_family_picker_combo(state, window, "cfamily", family.value_or(""), w, FontFace::search))
     apply_font_family_to_selection(state, *picked);
   ImGui::Dummy(ImVec2(1, 1));
   RowBlock(state).at(0, 0, w);

@@ -155,6 +155,36 @@ TEST(PanelInWindow, LinkedWidthScalesTheFrame) {
   EXPECT_NEAR(box.y1 - box.y0, 100, 1e-6);
 }
 
+// The family face of the Character section: a search icon and a small
+// chevron at its leading edge, the family's name from 30 points in, and the
+// dropdowns' own divider and chevron at its far end.
+TEST(PanelInWindow, TheFamilyFaceLeadsWithASearchIconAndAChevron) {
+  PanelInWindow p(properties_body);
+  p.text_document("Hello");
+  p.driver.frames(3);
+  const std::optional<WidgetRect> face = p.widget("cfamily");
+  ASSERT_TRUE(face && face->value);
+  EXPECT_FLOAT_EQ(face->max.y - face->min.y, 21);
+  auto image = p.window->screenshot(1);
+  ASSERT_TRUE(image) << image.error().message;
+  auto inked = [&](float x0, float y0, float x1, float y1) {
+    const std::uint8_t* ground = &image->rgba[(static_cast<std::size_t>(face->min.y + 1) * image->width +
+                                               static_cast<std::size_t>(face->min.x + 1)) * 4];
+    int n = 0;
+    for (float y = face->min.y + y0; y < face->min.y + y1; ++y)
+      for (float x = face->min.x + x0; x < face->min.x + x1; ++x) {
+        const std::uint8_t* at =
+            &image->rgba[(static_cast<std::size_t>(y) * image->width + static_cast<std::size_t>(x)) * 4];
+        n += std::abs(at[0] - ground[0]) > 60;
+      }
+    return n;
+  };
+  EXPECT_GE(inked(3, 3, 17, 17), 6) << "no search icon";
+  EXPECT_GE(inked(18, 8, 27, 13), 4) << "no chevron before the name";
+  EXPECT_EQ(inked(27, 2, 30, 19), 0) << "the name starts 30 points in";
+  EXPECT_GE(inked(30, 4, face->max.x - face->min.x - 20, 17), 10) << "no family name";
+}
+
 TEST(PanelInWindow, DocumentSectionSendsThePageCount) {
   PanelInWindow p(properties_body);
   p.run("layout.pages.insert", Value::object({{"count", 9u}}));
@@ -380,7 +410,7 @@ TEST(PropertiesNarrow, EveryControlStaysInsideAndNoneCoversAnother) {
         float before, after, size;  // where its text may stand, and its size
       };
       static constexpr Face kFaces[] = {
-          {"cfamily", 7, 20, 11},    {"cstyle", 7, 20, 11},   {"clanguage", 7, 20, 11},
+          {"cfamily", 30, 20, 11.5f}, {"cstyle", 7, 20, 11},   {"clanguage", 7, 20, 11},
           {"ckern", 7, 20, 11},      {"page_size", 7, 20, 11}, {"page_pick", 7, 20, 11},
           {"blend", 7, 20, 11},      {"stype", 7, 20, 11},     {"properties_flex_mode_width", 7, 20, 11},
           {"properties_flex_mode_height", 7, 20, 11},          {"textstyle_face", 36, 20, 11.5f}};

@@ -58,6 +58,7 @@ std::optional<std::string> show_font_family_combo(AppState& state, uikit::Window
 // The font family combo of the interface with this picker as its list,
 // named `id` for tests and control clients (its face's rectangle and text).
 std::optional<std::string> font_family_picker_combo(AppState& state, uikit::Window& window, std::string_view id,
-                                                    std::string_view current, float width);
+                                                    std::string_view current, float width,
+                                                    FontFace face = FontFace::plain);
 
 }  // namespace qw::desktop

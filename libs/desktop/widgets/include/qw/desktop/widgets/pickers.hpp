@@ -57,12 +57,16 @@ using FontListDrawer = std::function<std::optional<std::string>(std::span<const 
 
 inline constexpr float kFontComboPopupHeight = 440;
 inline constexpr float kFontComboFaceHeight = 21;
+// The face of the combo box: the dropdowns' own, or that face with a search
+// icon and a small chevron before the family's name (the Properties panel's).
+enum class FontFace : std::uint8_t { plain, search };
 // The combo box: a dropdown face (its identity from `id`, `width` points
 // wide, 21 high, as the other dropdowns) and below it its popup, at most 440
 // points high; the family picked this frame, if any.
 std::optional<std::string> font_family_combo(uikit::Window& window, std::string_view id, std::string_view current,
                                              float width, std::span<const FontFamilyEntry> families,
-                                             bool names_in_english, const FontListDrawer& list);
+                                             bool names_in_english, const FontListDrawer& list,
+                                             FontFace face = FontFace::plain);
 
 // ---- Swatch pickers ----
 
