@@ -127,9 +127,11 @@ CommandOutcome run_command_from_gui(AppState& state, std::string_view id, json::
     if (answer) {
       CommandOutcome outcome = answer->has_value() ? CommandOutcome(**answer) : fail(answer->error());
       record_call(state, id, params, outcome);
-      // An interface action that fails says why, as an engine command does:
-      // a caller with nothing more to do about a failure may drop it.
-      if (!outcome) state.status = outcome.error();
+      // An interface action that fails from the menus, a key or a panel
+      // says why, as an engine command does: those callers drop the answer.
+      // A control request hands it to its client and leaves the status as
+      // it was.
+      if (!outcome && !state.in_control_request) state.status = outcome.error();
       return outcome;
     }
   }

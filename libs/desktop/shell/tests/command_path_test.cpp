@@ -46,7 +46,8 @@ AppState test_state() {
 }
 
 // An interface action that fails says why in the status text, as an
-// engine command does; one that works leaves the status alone.
+// engine command does, unless a control client asked and is told; one that
+// works leaves the status alone.
 TEST(CommandPath, TheInterfacesOwnCommandsNeverReachTheEngineAndTheirFailuresAreShown) {
   AppState state = test_state();
   int views = 0;
@@ -64,6 +65,13 @@ TEST(CommandPath, TheInterfacesOwnCommandsNeverReachTheEngineAndTheirFailuresAre
   EXPECT_EQ(run_command_from_gui(state, "app.broken", {}).error(), "no dialog");
   EXPECT_EQ(state.status, "no dialog");
   EXPECT_EQ(views, 0);
+  // Asked by a control client, which is told, the status is not touched.
+  state.status = "earlier";
+  state.in_control_request = true;
+  EXPECT_EQ(run_command_from_gui(state, "app.broken", {}).error(), "no dialog");
+  EXPECT_EQ(state.status, "earlier");
+  state.in_control_request = false;
+  state.status.clear();
 
   EXPECT_EQ(run_command_from_gui(state, "test.echo", parse(R"({"a": 1})")), parse(R"({"a": 1})"));
   leave_request();
@@ -71,9 +79,9 @@ TEST(CommandPath, TheInterfacesOwnCommandsNeverReachTheEngineAndTheirFailuresAre
   ASSERT_FALSE(unknown);
   EXPECT_EQ(state.status, unknown.error());
   EXPECT_EQ(views, 2);  // after successes and failures alike
-  ASSERT_EQ(state.command_record->size(), 4u);
-  EXPECT_EQ((*state.command_record)[2], (CommandCallRecord{"test.echo", parse(R"({"a": 1})"), true, ""}));
-  EXPECT_FALSE((*state.command_record)[3].ok);
+  ASSERT_EQ(state.command_record->size(), 5u);
+  EXPECT_EQ((*state.command_record)[3], (CommandCallRecord{"test.echo", parse(R"({"a": 1})"), true, ""}));
+  EXPECT_FALSE((*state.command_record)[4].ok);
 }
 
 TEST(CommandPath, FileCommandsOpenAnAlertOnFailureAndOnImportWarnings) {
