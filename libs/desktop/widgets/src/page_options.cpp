@@ -119,12 +119,11 @@ void page_preset_combo(AppState& state, uikit::Window& window, const PageOptions
 
 void liquid_page_rule_combo(AppState& state, uikit::Window& window, const PageOptions& page) {
   std::optional<UiPalette> palette = load_ui_palette(window.widget_store());
-  ImFont* small = window.widget_font("small");
-  if (small) ImGui::PushFont(small);
+  // The body text's 11 points, as the bar's other labels.
   ImGui::PushStyleColor(ImGuiCol_Text, palette ? (*palette)[kPaletteText] : kDefaultLabel);
   uikit::text(tr(state, "Liquid Page Rule:"));
+  uikit::record_last_item_as("ctl_page_rule_label");
   ImGui::PopStyleColor();
-  if (small) ImGui::PopFont();
   ImGui::SameLine();
   const std::string shown(tr(state, liquid_rule_label(page.rule)));
   ImGui::SetNextItemWidth(150);

@@ -5,6 +5,7 @@
 
 #include "qw/color/swatch.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/interface_fonts.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/control_bar.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
@@ -133,6 +134,25 @@ TEST_F(ControlBarInWindow, PageWidthKeepsTheReferencePoint) {
   for (const char* arrow : {"cpx.up", "cpx.down", "cpy.up", "cpy.down"})
     EXPECT_FALSE(find_widget_rect(window->widget_store(), arrow)) << arrow;
   EXPECT_TRUE(find_widget_rect(window->widget_store(), "cpw.up"));
+}
+
+// The rule's label is body text, 11 points as the bar's other labels.
+TEST_F(ControlBarInWindow, TheLiquidRuleLabelIsBodyText) {
+  state = with_document(Value::object({{"width", 612}, {"height", 792}}));
+  ASSERT_TRUE(run_command_from_gui(state, "tool.select", Value::object({{"tool", "page"}})));
+  engine::active_slot(state.engine)->selection.page = 0;
+  // The interface's own fonts, its 10-point small text among them.
+  setup_interface_fonts(*window, "en");
+  float body = 0;
+  for (int i = 0; i < 4; ++i)
+    window->frame([&](uikit::Window& win) {
+      body = ImGui::GetTextLineHeight();
+      ImRect region(ImVec2(0, 0), ImVec2(1400, 300));
+      show_control_bar(state, win, region);
+    });
+  const std::optional<WidgetRect> label = find_widget_rect(window->widget_store(), "ctl_page_rule_label");
+  ASSERT_TRUE(label);
+  EXPECT_FLOAT_EQ(label->max.y - label->min.y, body);
 }
 
 // The stroke weight and opacity fields have no spin arrows: a click at
