@@ -96,6 +96,7 @@ void paint_selected_text(AppState& state, uikit::Window& window, DrawListPainter
       if (ImTextureID texture = window.textures().id(inverse_texture))
         painter.draw_list()->AddImage(texture, ImVec2(v.rect.x0, v.rect.y0), ImVec2(v.rect.x1, v.rect.y1));
   }
+  state.caret_frame_rect = shown.caret_frame;
   if (shown.caret) {
     const CaretLine& caret = *shown.caret;
     window.set_ime_rect(caret.top.x, caret.top.y, 1, caret.bottom.y - caret.top.y);
@@ -339,6 +340,7 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
   bool presentation = state.ui.screen_mode == ScreenMode::presentation;
   CanvasLayout l = layout_canvas(region, slot != nullptr, rotation, state.ui.rulers, presentation);
   state.canvas_rect = l.view_frame;
+  state.caret_frame_rect.reset();
 
   ImGui::SetNextWindowPos(ImVec2(region.x0, region.y0));
   ImGui::SetNextWindowSize(ImVec2(region.width(), region.height()));

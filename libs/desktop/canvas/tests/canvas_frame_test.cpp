@@ -271,6 +271,29 @@ void canvas_frame(uikit::Window& w, AppState& state, std::vector<uikit::Event> e
   });
 }
 
+// The frame that holds the caret is kept on screen for the contextual task
+// bar, and let go of once the caret is gone.
+TEST(CanvasFrame, KeepsTheBoundsOfTheFrameHoldingTheCaret) {
+  auto w = uikit::Window::open_offscreen(800, 600);
+  ASSERT_TRUE(w) << w.error().message;
+  EditedDocument d;
+  AppState& state = d.state;
+  d.text_frame({10, 20, 200, 100}, "ab");
+  d.slot().selection.items.clear();
+  // Not fitted yet: the first frame fits the spread into the view.
+  show(state, ScreenRect{0, 0, 800, 600}, CanvasView{{0, 0}, 1, 0, false});
+  canvas_frame(**w, state, {});
+  canvas_frame(**w, state, {});
+  ASSERT_TRUE(state.caret_frame_rect);
+  const double zoom = active_view(state)->zoom;
+  const ScreenRect& f = *state.caret_frame_rect;
+  EXPECT_NEAR(f.width(), 190 * zoom, 1);
+  EXPECT_NEAR(f.height(), 80 * zoom, 1);
+  d.slot().selection.text.reset();
+  canvas_frame(**w, state, {});
+  EXPECT_FALSE(state.caret_frame_rect);
+}
+
 // Space held over the canvas shows the open hand and a Space drag the
 // closed one, as Alt does while text is typed; the pointer kept the
 // tool's arrow under Space and showed the open hand through an Alt pan.

@@ -448,7 +448,14 @@ void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selecti
 std::optional<ImRect> selection_screen_rect(const AppState& state) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   const CanvasView* view = active_view(state);
-  if (!slot || !view || !state.canvas_rect || slot->selection.items.empty()) return std::nullopt;
+  if (!slot || !view || !state.canvas_rect) return std::nullopt;
+  // While text is edited with no object selected, the frame that holds the
+  // caret stands for the selection.
+  if (slot->selection.items.empty()) {
+    if (!slot->selection.text || !state.caret_frame_rect) return std::nullopt;
+    const ScreenRect& f = *state.caret_frame_rect;
+    return ImRect(ImVec2(f.x0, f.y0), ImVec2(f.x1, f.y1));
+  }
   const doc::Document& d = *slot->document;
   const ViewTransform t = make_view_transform(*view, *state.canvas_rect);
   const std::shared_ptr<const tools::SpreadLayout> kept = active_spread_layout(state);

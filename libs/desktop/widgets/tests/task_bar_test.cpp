@@ -66,6 +66,40 @@ TEST(TaskBar, TheSelectionOnScreen) {
   EXPECT_FLOAT_EQ(r->Max.y, 40 + 300);
 }
 
+// With the caret in a text frame and no object selected, the bar stands by
+// the frame that holds the caret, with the text controls.
+TEST(TaskBar, ShowsByTheFrameHoldingTheCaret) {
+  auto w = uikit::Window::open_offscreen(1000, 800);
+  ASSERT_TRUE(w) << w.error().message;
+  AppState state = new_app_state(tools::make_engine(), {});
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  ASSERT_TRUE(run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({100, 100, 300, 200})},
+                                                                       {"content", "text"},
+                                                                       {"text", "Hello"}})));
+  engine::DocumentSlot& slot = *engine::active_slot(state.engine);
+  ASSERT_TRUE(slot.selection.text);
+  slot.selection.items.clear();
+  state.ui.screen_mode = ScreenMode::normal;
+  state.canvas_rect = ScreenRect{0, 0, 1000, 800};
+  *active_view_mut(state) = CanvasView{{0, 0}, 1.0, 0, true};
+  auto frames = [&] {
+    for (int i = 0; i < 3; ++i) (*w)->frame([&](uikit::Window& win) { show_task_bar_over_canvas(state, win); });
+  };
+  // No frame drawn with the caret: nothing to stand by.
+  frames();
+  EXPECT_FALSE(find_widget_rect((*w)->widget_store(), "tb_grip"));
+  state.caret_frame_rect = ScreenRect{100, 100, 300, 200};
+  const std::optional<ImRect> by = selection_screen_rect(state);
+  ASSERT_TRUE(by);
+  EXPECT_FLOAT_EQ(by->Max.y, 200);
+  frames();
+  const std::optional<WidgetRect> grip = find_widget_rect((*w)->widget_store(), "tb_grip");
+  ASSERT_TRUE(grip);
+  EXPECT_GT(grip->min.y, 200 + 14 - 1) << "under the frame";
+  EXPECT_TRUE(find_widget_rect((*w)->widget_store(), "tb_size")) << "the text controls";
+  EXPECT_FALSE(find_widget_rect((*w)->widget_store(), "tb_fit_text")) << "editing: no Fit Text";
+}
+
 // Over the canvas the bar shows in the normal, bleed and slug modes; the
 // preview and presentation modes show the pages alone.
 TEST(TaskBar, NotOverThePagesInPreviewAndPresentation) {

@@ -201,6 +201,10 @@ struct AppState {
   // rectangle of the window being drawn (none until it was laid out).
   std::unordered_map<ViewKey, CanvasView, ViewKeyHash> views;
   std::optional<ScreenRect> canvas_rect;
+  // The screen bounds of the frame that holds the caret, as the canvas
+  // drew it this frame (none without a caret in view): the contextual
+  // task bar stands by it while text is edited.
+  std::optional<ScreenRect> caret_frame_rect;
   std::uint8_t window_in_use = 0;
   PowerZoom power_zoom;
   // The window whose canvas state the next frame starts with, and whether

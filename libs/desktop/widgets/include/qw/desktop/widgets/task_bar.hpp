@@ -43,7 +43,9 @@ struct FitTextButtonLayout {
 FitTextButtonLayout fit_text_button_layout(ImVec2 at, float label_width, bool rtl);
 
 // The selection's bounds on screen in the active view, none without a
-// selection, a view or a canvas rectangle.
+// selection, a view or a canvas rectangle; while text is edited with no
+// object selected, the bounds of the frame holding the caret as the canvas
+// drew it.
 std::optional<ImRect> selection_screen_rect(const AppState& state);
 // The bar for the active view, when the selection lies on its canvas.
 void show_task_bar_over_canvas(AppState& state, uikit::Window& window);
