@@ -62,10 +62,10 @@ void highlight(ImDrawList* dl, const WidgetResponse& r, const BarColors& c) {
   dl->AddRect(r.min, r.max, c.at(25), 2);
 }
 
+// A line at the top of the free space; it takes no room of its own.
 void separator(ImDrawList* dl, float left, float right) {
   const float y = snap(ImGui::GetCursorScreenPos().y);
   dl->AddLine(ImVec2(snap(left + 6), y + 0.5f), ImVec2(snap(right - 6), y + 0.5f), kSeparator);
-  ImGui::Dummy(ImVec2(0, 1));
 }
 
 void run(AppState& state, std::string_view id, json::Value params = json::Value::empty_object()) {

@@ -331,6 +331,28 @@ TEST_F(Bars, ToolButtonsAndTheFooterRunTheirCommands) {
   EXPECT_TRUE(state.transients.stroke_front);
 }
 
+// The footer's rows stand one under another at their heights and gaps; a
+// separator is a line that takes no room.
+TEST_F(Bars, TheFootersRowsKeepTheirHeightsAndGaps) {
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  frame();
+  frame();
+  auto top = [&](std::string_view name) {
+    const std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), name);
+    EXPECT_TRUE(r) << name;
+    return r ? r->min.y : 0.f;
+  };
+  const float y = top("proxy_default");
+  EXPECT_FLOAT_EQ(top("proxy_fill"), y + 11 + 2);
+  EXPECT_FLOAT_EQ(top("proxy_fmt0"), y + 11 + 2 + 31 + 3);
+  const float apply = y + 11 + 2 + 31 + 3 + 13 + 5;
+  EXPECT_FLOAT_EQ(top("proxy_apply"), apply);
+  // The View Options area after 6, 4, the line and 5; the screen modes
+  // after 4, the line and 5, a 21-high button centred in its 22.
+  EXPECT_FLOAT_EQ(top("view_options"), apply + 21 + 15);
+  EXPECT_FLOAT_EQ(top("screen_mode"), apply + 21 + 15 + 24 + 9 + 0.5f);
+}
+
 // The first frame of a window too short for one column is laid out again
 // before it is shown: that same frame has two columns; the next is built
 // once.
