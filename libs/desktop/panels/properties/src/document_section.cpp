@@ -11,6 +11,7 @@
 
 #include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/canvas/view_ops.hpp"
+#include "qw/desktop/panels/properties/action_rows.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
@@ -352,12 +353,14 @@ void show_document_section(AppState& state, uikit::Window& window) {
   if (smart != state.ui.smart_guides) send(state, "view.smartGuides", json::Value::empty_object());
   separator_line(window);
   section_heading(window, tr(state, "Quick Actions"), rtl(state));
-  const float half = std::max((ImGui::GetContentRegionAvail().x - 14) / 2, 40.0f);
+  // Two halves of the section's width, 10 apart, as the other quick-action
+  // pairs.
+  const float half = (quick_action_width(ImGui::GetContentRegionAvail().x) - 10) / 2;
   RowCursor row(state);
   row.next(half);
   if (flat_text_button(window, "import_file", tr(state, "Import File"), half).clicked)
     send(state, "app.placeDialog", json::Value::empty_object());
-  row.next(half, 6);
+  row.next(half, 10);
   if (flat_text_button(window, "insert_page", tr(state, "Insert Page"), half).clicked)
     send(state, "layout.pages.insert", json::Value::object({{"after", p}, {"count", 1u}}));
   row.end(20);

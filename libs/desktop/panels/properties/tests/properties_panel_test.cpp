@@ -185,6 +185,20 @@ TEST(PanelInWindow, TheFamilyFaceLeadsWithASearchIconAndAChevron) {
   EXPECT_GE(inked(30, 4, face->max.x - face->min.x - 20, 17), 10) << "no family name";
 }
 
+// Import File and Insert Page split the section's width in two halves 10
+// apart, the width the full-width buttons above them take.
+TEST(PanelInWindow, TheDocumentsQuickActionsAreTwoHalves) {
+  PanelInWindow p(properties_body);
+  ASSERT_TRUE(p.widget("properties_title:No Selection"));
+  const std::optional<WidgetRect> whole = p.widget("adjust_layout"), import = p.widget("import_file"),
+                                  insert = p.widget("insert_page");
+  ASSERT_TRUE(whole && import && insert);
+  EXPECT_FLOAT_EQ(import->max.x - import->min.x, insert->max.x - insert->min.x);
+  EXPECT_FLOAT_EQ(insert->min.x - import->max.x, 10);
+  EXPECT_FLOAT_EQ(import->min.x, whole->min.x);
+  EXPECT_FLOAT_EQ(insert->max.x, whole->max.x);
+}
+
 TEST(PanelInWindow, DocumentSectionSendsThePageCount) {
   PanelInWindow p(properties_body);
   p.run("layout.pages.insert", Value::object({{"count", 9u}}));
