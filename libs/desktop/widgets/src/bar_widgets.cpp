@@ -39,7 +39,12 @@ std::optional<float> first_baseline(const uikit::BidiText& laid) {
 }  // namespace
 
 BarColors bar_colors(uikit::Window& window) {
-  return BarColors{load_ui_palette(window.widget_store()).value_or(build_ui_palette(Brightness::Dark))};
+  BarColors c{load_ui_palette(window.widget_store()).value_or(build_ui_palette(Brightness::Dark))};
+  // Inside a disabled stretch the toolkit lowers its style's alpha: the
+  // widgets drawn here in palette colours are greyed out as its own are.
+  if (ImGui::GetCurrentContext() && ImGui::GetStyle().Alpha < 1)
+    for (ImU32& colour : c.palette.colors) colour = ImGui::GetColorU32(colour);
+  return c;
 }
 
 uikit::TextFormat text_format(float size, ImU32 color) {

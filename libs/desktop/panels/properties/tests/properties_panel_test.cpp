@@ -199,6 +199,37 @@ TEST(PanelInWindow, TheDocumentsQuickActionsAreTwoHalves) {
   EXPECT_FLOAT_EQ(insert->max.x, whole->max.x);
 }
 
+// The transparency group boxes of a plain frame are greyed out as well as
+// inert: drawn fainter than the usable Drop Shadow box.
+TEST(PanelInWindow, TheEffectsGroupBoxesOfAFrameAreGreyedOut) {
+  PanelInWindow p(effects_body);
+  select(p.state, {frame_at(p.state, 72, 72, 172, 122)});
+  p.driver.frames(3);
+  auto image = p.window->screenshot(1);
+  ASSERT_TRUE(image) << image.error().message;
+  auto contrast = [&](std::string_view name) {
+    const std::optional<WidgetRect> r = p.widget(name);
+    EXPECT_TRUE(r) << name;
+    if (!r) return 0;
+    auto at = [&](float x, float y) {
+      return &image->rgba[(static_cast<std::size_t>(y) * image->width + static_cast<std::size_t>(x)) * 4];
+    };
+    const int ground = at(r->max.x + 2, r->min.y + 1)[0];
+    int most = 0;
+    for (float y = r->min.y; y < r->max.y; ++y)
+      for (float x = r->min.x; x < r->max.x; ++x) most = std::max(most, std::abs(at(x, y)[0] - ground));
+    return most;
+  };
+  const int usable = contrast("drop_shadow"), isolate = contrast("isolate_blending"),
+            knockout = contrast("knockout_group");
+  EXPECT_GT(usable, 60);
+  EXPECT_LT(isolate, usable * 3 / 4);
+  EXPECT_LT(knockout, usable * 3 / 4);
+  (void)p.sent();
+  ASSERT_TRUE(p.click("isolate_blending"));
+  EXPECT_TRUE(p.sent().empty()) << "inert";
+}
+
 TEST(PanelInWindow, DocumentSectionSendsThePageCount) {
   PanelInWindow p(properties_body);
   p.run("layout.pages.insert", Value::object({{"count", 9u}}));
