@@ -351,6 +351,24 @@ WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, st
   return r;
 }
 
+bool overflow_menu_button(uikit::Window& window, std::string_view id, std::string_view tooltip, bool mirrored) {
+  const BarColors c = bar_colors(window);
+  const float width = std::max(ImGui::GetContentRegionAvail().x, 26.0f);
+  const WidgetResponse row = allocate({}, width, 14);
+  const ImVec2 below = ImGui::GetCursorScreenPos();
+  const float x0 = mirrored ? row.min.x : row.max.x - 26;
+  ImGui::SetCursorScreenPos(ImVec2(x0, row.min.y));
+  const WidgetResponse r = allocate(id, 26, 14, {.label = tooltip, .role = uikit::AccessRole::button});
+  ImGui::SetCursorScreenPos(below);
+  const float cy = (row.min.y + row.max.y) / 2;
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  for (float from_end : {22.0f, 15.0f, 8.0f})
+    dl->AddCircleFilled(ImVec2(mirrored ? row.min.x + from_end : row.max.x - from_end, cy), 1.9f,
+                        r.hovered ? c.at(8) : c.at(11));
+  if (r.hovered && !tooltip.empty()) show_tooltip(window, tooltip);
+  return r.clicked;
+}
+
 float check_box_width(uikit::Window& window, std::string_view text) {
   return uikit::layout_bidi_text(window, text, text_format(11, bar_colors(window).at(7)))->width + 18;
 }

@@ -173,15 +173,15 @@ void align_buttons_row(AppState& state, uikit::Window& window) {
 
 WrapRowLook wrap_panel_row_look() { return WrapRowLook{26, 26, ImGui::GetStyle().ItemSpacing.x, 6}; }
 
-bool text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_view mode, bool invert, bool more,
+void text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_view mode, bool invert,
                            const WrapRowLook& look) {
   const std::span<const ActionButton> modes = text_wrap_actions();
   const std::string_view invert_text = tr(state, "Invert");
   // In a panel too narrow for the row, the mode buttons close up (down to
-  // 1 point apart) and Invert and the more button go on the next line.
+  // 1 point apart) and Invert goes on the next line.
   const float room = ImGui::GetContentRegionAvail().x;
   const float full = button_group_width(modes.size(), look.gap, look.width) + look.before_invert +
-                     check_box_width(window, invert_text) + (more ? 6 + 21 : 0);
+                     check_box_width(window, invert_text);
   const bool narrow = full > room;
   const float gap =
       narrow && modes.size() > 1
@@ -203,13 +203,7 @@ bool text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_v
   if (check_box(window, "wrap_invert", flag, invert_text, rtl(state)).changed && enabled)
     send(state, "object.textWrap", json::Value::object({{"mode", std::string(mode)}, {"invert", flag}}));
   ImGui::EndDisabled();
-  bool more_clicked = false;
-  if (more) {
-    row.next(21, 6);
-    more_clicked = icon_toggle_button(window, "wrap_more", "more", false, {}, 21, 21).clicked;
-  }
   row.end(std::max(look.height, 21.0f));
-  return more_clicked;
 }
 
 void appearance_buttons_row(AppState& state, uikit::Window& window, bool shadow_on) {

@@ -174,25 +174,15 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
   // edge and closer together where the panel has no room for that.
   const std::size_t buttons = rotate_flip_buttons().size();
   const float room = ImGui::GetContentRegionAvail().x;
-  const bool narrow = 36 + button_group_width(buttons, 10) + 10 + 21 > room;
-  const float gap = narrow ? std::clamp(std::floor((room - 21 - button_group_width(buttons, 0)) / buttons), 2.0f, 10.0f)
-                           : 10.0f;
+  const bool narrow = 36 + button_group_width(buttons, 10) > room;
+  const float gap =
+      narrow ? std::clamp(std::floor((room - button_group_width(buttons, 0)) / buttons), 2.0f, 10.0f) : 10.0f;
   RowCursor row(state);
   row.next(button_group_width(buttons, gap), narrow ? 0 : 36);
   action_button_row(state, window, "rotflip", rotate_flip_buttons(), gap);
-  // Where even closed up they leave it no room, "more" goes on a line of
-  // its own.
-  if (button_group_width(buttons, gap) + gap + 21 > room) {
-    row.end(21);
-    row = RowCursor(state);
-    row.next(21);
-  } else {
-    row.next(21, gap);
-  }
-  // Named for the panel it opens.
-  if (icon_toggle_button(window, "transform_more", "more", false, tr(state, "Info"), 21, 21).clicked)
-    open_panel(state, "info");
   row.end(21);
+  // The "more" row under them, named for the panel it opens.
+  if (overflow_menu_button(window, "transform_more", tr(state, "More Options"), rtl(state))) open_panel(state, "info");
 }
 
 std::string_view stroke_kind_name(const doc::Item& item) {
@@ -261,8 +251,8 @@ void object_sections(AppState& state, uikit::Window& window, const SelectionSumm
     }
     between_sections(state, window, "Text Wrap");
     const uikit::RecordedNamePrefix own(kOwnNames);
-    if (text_wrap_buttons_row(state, window, wrap_mode_name(first.wrap.mode), first.wrap.invert, true))
-      open_panel(state, "textWrap");
+    text_wrap_buttons_row(state, window, wrap_mode_name(first.wrap.mode), first.wrap.invert);
+    if (overflow_menu_button(window, "wrap_more", tr(state, "More Options"), rtl(state))) open_panel(state, "textWrap");
   }
   between_sections(state, window, "Quick Actions");
   show_quick_actions(state, window, quick_actions_for(false, summary.first_is_text_frame, summary.kind_label),

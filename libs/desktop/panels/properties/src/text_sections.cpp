@@ -47,13 +47,10 @@ void icon_at(uikit::Window& window, const char* icon, ImVec2 min, float side) {
   paint_icon(ImGui::GetWindowDrawList(), min, ImVec2(min.x + side, min.y + side), icon, bar_colors(window).at(11));
 }
 
-// A row 14 high with the "more" icon at its end (the left end in Arabic
+// The section's "more" row: three dots at its end (the left end in Arabic
 // and Hebrew); true when clicked.
-bool more_row(const AppState& state, uikit::Window& window, std::string_view id) {
-  const float width = std::max(ImGui::GetContentRegionAvail().x, 20.0f);
-  WidgetResponse r = allocate(id, width, 14);
-  icon_at(window, "more", ImVec2(rtl(state) ? r.min.x + 2 : r.max.x - 16, r.min.y), 14);
-  return r.clicked;
+bool more_row(AppState& state, uikit::Window& window, std::string_view id) {
+  return overflow_menu_button(window, id, tr(state, "More Options"), rtl(state));
 }
 
 }  // namespace

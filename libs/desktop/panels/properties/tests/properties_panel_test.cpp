@@ -230,6 +230,42 @@ TEST(PanelInWindow, TheEffectsGroupBoxesOfAFrameAreGreyedOut) {
   EXPECT_TRUE(p.sent().empty()) << "inert";
 }
 
+// A section's "more" row ends in three dots, the last 26 points of a row
+// 14 high: after Transform, after Text Wrap, and the Character and
+// Paragraph sections' (it drew the outlined square of an icon that does not
+// exist).
+TEST(PanelInWindow, MoreRowsEndInThreeDots) {
+  PanelInWindow p(properties_body);
+  select(p.state, {frame_at(p.state, 72, 72, 172, 122)});
+  p.driver.frames(3);
+  auto dots = [&](std::string_view name) {
+    const std::optional<WidgetRect> r = p.widget(name);
+    EXPECT_TRUE(r) << name;
+    if (!r) return;
+    EXPECT_FLOAT_EQ(r->max.x - r->min.x, 26) << name;
+    EXPECT_FLOAT_EQ(r->max.y - r->min.y, 14) << name;
+    auto image = p.window->screenshot(1);
+    ASSERT_TRUE(image) << image.error().message;
+    auto at = [&](float x, float y) {
+      return static_cast<int>(
+          image->rgba[(static_cast<std::size_t>(y) * image->width + static_cast<std::size_t>(x)) * 4]);
+    };
+    const float cy = (r->min.y + r->max.y) / 2;
+    const int ground = at(r->min.x + 1, r->min.y + 1);
+    for (float from_end : {22.f, 15.f, 8.f})
+      EXPECT_GT(std::abs(at(r->max.x - from_end, cy) - ground), 40) << name << ": no dot " << from_end;
+    // Between the dots, and where a square's sides stood, the row is blank.
+    for (float from_end : {18.5f, 11.5f, 3.f, 26.f})
+      EXPECT_LT(std::abs(at(r->max.x - from_end, cy) - ground), 20) << name << " at " << from_end;
+  };
+  dots("transform_more");
+  dots("properties_wrap_more");
+  p.text_document("Hello");
+  p.driver.frames(3);
+  dots("char_more");
+  dots("para_more");
+}
+
 TEST(PanelInWindow, DocumentSectionSendsThePageCount) {
   PanelInWindow p(properties_body);
   p.run("layout.pages.insert", Value::object({{"count", 9u}}));

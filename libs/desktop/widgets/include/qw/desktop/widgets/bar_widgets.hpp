@@ -133,6 +133,11 @@ std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_vi
                                            std::span<const std::string> options, std::optional<std::size_t> current,
                                            float width, std::span<const std::size_t> separators_before,
                                            std::optional<bool> mirrored = std::nullopt, float least_list_width = 0);
+// The "more" row of a panel section: a row across the available width, 14
+// high, whose last 26 points (the first in a mirrored row) are a button
+// named `id` showing three dots, with `tooltip` on hover; true when
+// clicked.
+bool overflow_menu_button(uikit::Window& window, std::string_view id, std::string_view tooltip, bool mirrored);
 WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, std::string_view text, float width);
 // `text` as the lines it is drawn in within `room` points: one, or where it
 // is wider and holds a space, two, broken at the space that leaves the

@@ -46,10 +46,9 @@ struct WrapRowLook {
 // The Text Wrap panel's: buttons 26 points square, the toolkit's spacing
 // between them and 6 points before "Invert".
 WrapRowLook wrap_panel_row_look();
-// The wrap modes, the current one selected, and "Invert" while it wraps;
-// with `more`, a "more" button after them, whose click it gives.
-bool text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_view mode, bool invert,
-                           bool more = false, const WrapRowLook& look = {});
+// The wrap modes, the current one selected, and "Invert" while it wraps.
+void text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_view mode, bool invert,
+                           const WrapRowLook& look = {});
 // "Frame Fitting" opens the Text Wrap panel; "fx" switches the drop shadow.
 void appearance_buttons_row(AppState& state, uikit::Window& window, bool shadow_on);
 // "Arrange" and, for two or more items, "Group", else "Lock"; each button
