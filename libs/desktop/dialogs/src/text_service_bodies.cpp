@@ -2,6 +2,7 @@
 // its text, GREP and object modes, and Find/Replace Font.
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 
 #include <fmt/format.h>
@@ -26,6 +27,12 @@ namespace qw::desktop {
 namespace {
 
 void set_status(DialogFrame& frame, std::string text) { frame.dialog.fields.set("status", std::move(text)); }
+
+// A list's scroll area is as tall as its rows, at most 180 points (then it
+// scrolls); an empty list takes a point, as a zero height would fill the body.
+float list_height(std::size_t rows, float row_height) {
+  return std::clamp(static_cast<float>(rows) * row_height, 1.0f, 180.0f);
+}
 
 // "Text", "GREP" and "Object"; leaving or entering the object page ends a
 // search in progress.
@@ -197,7 +204,7 @@ void show_user_dictionary_body(DialogFrame& frame) {
   }
   engine::CommandResult listed = engine::execute_command(frame.state.engine, "hyphenation.list", json::Value::empty_object());
   const json::Array* words = listed && listed->is_array() ? listed->as_array() : nullptr;
-  ImGui::BeginChild("ud_list", ImVec2(0, 180), true);
+  ImGui::BeginChild("ud_list", ImVec2(0, list_height(words ? words->size() : 0, ImGui::GetFrameHeightWithSpacing())));
   if (words)
     for (std::size_t i = 0; i < words->size(); ++i) {
       const std::string* text = (*words)[i].as_string();
@@ -240,7 +247,7 @@ void show_find_font_body(DialogFrame& frame) {
   if (std::size_t at = summary.find("{count}"); at != std::string::npos) summary.replace(at, 7, std::to_string(fonts.size()));
   if (std::size_t at = summary.find("{missing}"); at != std::string::npos) summary.replace(at, 9, std::to_string(missing));
   dialog_text(frame, summary);
-  ImGui::BeginChild("ff_list", ImVec2(0, 180), true);
+  ImGui::BeginChild("ff_list", ImVec2(0, list_height(fonts.size(), ImGui::GetTextLineHeightWithSpacing())));
   for (std::size_t i = 0; i < fonts.size(); ++i) {
     const json::Value& f = fonts[i];
     const std::string family = f.is_object() && f["family"].is_string() ? *f["family"].as_string() : std::string();

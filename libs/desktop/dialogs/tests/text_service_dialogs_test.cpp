@@ -63,6 +63,33 @@ TEST(UserDictionary, AddTrimsTheWordAndTheListFollows) {
   EXPECT_TRUE(state.engine.slots[0].document->hyphenation_exceptions.empty());
 }
 
+// The exceptions list is as tall as its rows, at most 180 points: an empty
+// one leaves no band between the Add row and the buttons, a long one scrolls.
+TEST(UserDictionary, TheListIsAsTallAsItsRowsUpTo180) {
+  AppState state = dialog_state(1);
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver drive{state, *window};
+  open_dialog(state, "userDictionary", json::Value::empty_object());
+  drive.frames();
+  auto gap = [&] { return drive.rect("dialog_ok").min.y - drive.rect("dialog_add_word").max.y; };
+  const float empty = gap();
+  EXPECT_LT(empty, 60);
+  ASSERT_TRUE(engine::execute_command(state.engine, "hyphenation.addException", parse(R"({"word": "ex~am~ple"})")));
+  drive.frames();
+  const float one = gap();
+  EXPECT_GT(one, empty);
+  EXPECT_LT(one, 80);
+  for (int i = 0; i < 30; ++i)
+    ASSERT_TRUE(engine::execute_command(state.engine, "hyphenation.addException",
+                                        json::Value::object({{"word", "wo~rd" + std::to_string(i)}})));
+  drive.frames();
+  // Past 180 points the list scrolls: the buttons move no further.
+  const float full = gap();
+  EXPECT_GT(full - empty, 150);
+  EXPECT_LE(full - empty, 181);
+}
+
 TEST(FindFont, TheReplacementStyleIsChosenAmongTheFamilysStyles) {
   AppState state = dialog_state(1);
   // A family of the font list with more than one style.
