@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -30,6 +32,11 @@ struct RunState {
   double scale = 1.0;
   std::vector<json::Value> results;
   bool document_opened = false;
+  // What the open said of the document (a linked file not found, an
+  // overset frame): an export that finds the same is not made to say it
+  // again. An export's own warnings are said with each export, as each
+  // leaves out what it leaves out.
+  std::set<std::string> said_on_open;
 };
 
 Result<json::Value, std::string> execute(RunState& state, std::string_view id, const json::Value& params) {
@@ -38,10 +45,15 @@ Result<json::Value, std::string> execute(RunState& state, std::string_view id, c
   return std::move(*result);
 }
 
-// "warning: {}" for each element of the result's "warnings".
-void print_warnings(Console& console, const json::Value& result) {
+// "warning: {}" for each element of the result's "warnings" that the open
+// has not said; the open's own are kept as said.
+void print_warnings(Console& console, RunState& state, const json::Value& result, bool opening = false) {
   if (const json::Array* warnings = result["warnings"].as_array())
-    for (const json::Value& w : *warnings) write_err(console, fmt::format("warning: {}\n", w.get_string().value_or("")));
+    for (const json::Value& w : *warnings) {
+      std::string text(w.get_string().value_or(""));
+      const bool said = opening ? !state.said_on_open.insert(text).second : state.said_on_open.contains(text);
+      if (!said) write_err(console, fmt::format("warning: {}\n", text));
+    }
 }
 
 // An export whose report line names the bytes written, followed by its
@@ -50,7 +62,7 @@ Outcome export_reporting_bytes(Console& console, RunState& state, std::string_vi
   auto r = execute(state, command, json::Value::object({{"path", name}}));
   if (!r) return fail(r.error());
   write_err(console, fmt::format("wrote {} ({} bytes)\n", name, compact_or_null(r->find("bytes"))));
-  print_warnings(console, *r);
+  print_warnings(console, state, *r);
   return {};
 }
 
@@ -62,7 +74,7 @@ Outcome export_reporting_count(Console& console, RunState& state, std::string_vi
   if (!r) return fail(r.error());
   write_err(console, fmt::format("wrote {} ({} {}, {} bytes)\n", name, compact_or_null(r->find(count_key)), count_key,
                                  compact_or_null(r->find("bytes"))));
-  print_warnings(console, *r);
+  print_warnings(console, state, *r);
   return {};
 }
 
@@ -235,7 +247,7 @@ Outcome subcommand_run(Console& console, Args args) {
       // What the open could not read (parts missing from a package, linked
       // files not found, font files skipped) is told as an export's
       // warnings are, before anything is exported from what was read.
-      print_warnings(console, *r);
+      print_warnings(console, state, *r, true);
       state.document_opened = true;
     } else if (option == "--cmd") {
       if (auto done = run_cmd(console, state, value); !done) return done;

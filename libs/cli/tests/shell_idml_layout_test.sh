@@ -313,10 +313,11 @@ PY
 # that is not installed) and the installed serif reach below the bottom,
 # so neither frame gets a line. The export says the first is overset
 # because of the substitution; the second, set in its own face, is not
-# blamed on it. The open says so and the export again, in the same words.
-check "caption fit: the substitution is named as the cause" \
-  test "$(sort -u caption_fit.err | grep -c 'overset: font `Imaginary Caption Pro` is not installed')" -eq 1
-check "caption fit: only the substituted caption is blamed" test "$(sort -u caption_fit.err | grep -c 'is overset')" -eq 1
+# blamed on it. The open says so, and the export, whose words are the same,
+# does not say it again: once in the run.
+check "caption fit: the substitution is named as the cause, once" \
+  test "$(grep -c 'overset: font `Imaginary Caption Pro` is not installed' caption_fit.err)" -eq 1
+check "caption fit: only the substituted caption is blamed" test "$(grep -c 'is overset' caption_fit.err)" -eq 1
 # The open tells it among its warnings too (the desktop's Import Warnings).
 "$cli" run --cmd file.openIdml='{"path": "caption_fit.idml"}' >open_caption_fit.json 2>/dev/null
 check "caption fit: the open's warnings name the substitution as the cause" python3 - <<'PY'

@@ -96,10 +96,16 @@ check "truncated: the missing parts are warned of" \
 check "truncated: what is there is exported" grep -q Kept <(cut -d' ' -f2 truncated.words)
 
 # Missing linked pictures are named on opening and marked in the PDF.
+# Each is said once in the run: the export, which would say it in the same
+# words, does not say it again.
 for name in gone1 gone2; do
-  check "missing link: $name named on opening" grep -q "linked file \`/Volumes/Work/Links/$name.jpg\` not found" missing_link.err
+  check "missing link: $name named once, on opening" \
+    test "$(grep -c "linked file \`/Volumes/Work/Links/$name.jpg\` not found; its frame shows a placeholder" missing_link.err)" -eq 1
 done
-check "missing link: the export says the frames show a placeholder" grep -q "its frame shows a placeholder" missing_link.err
+"$cli" run --in missing_link.idml --export twice1.pdf --export twice2.pdf 2>twice.err >/dev/null
+check "missing link: two exports, each link said once" test "$(grep -c 'gone1.jpg` not found' twice.err)" -eq 1
+check "missing link: said before the export's report" \
+  test "$(grep -n 'gone2.jpg' missing_link.err | cut -d: -f1)" -lt "$(grep -n '^wrote missing_link.pdf' missing_link.err | cut -d: -f1)"
 pdftoppm -r 144 -gray missing_link.pdf gone >/dev/null 2>&1
 check "missing link: a grey box with a cross where each picture was" python3 - <<'PY'
 import glob

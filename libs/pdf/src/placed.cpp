@@ -464,8 +464,10 @@ void draw_missing_picture(PdfExporter& ex, Surface& surface, const doc::Asset& a
   StrokeStyle style;
   style.width = doc::kMissingPictureLineWidth;
   surface.stroke_path(lines, grey(doc::kMissingPictureLines), style);
-  ex.add_warning_once(fmt::format("image `{}` is missing{}; its frame shows a placeholder", asset.name,
-                                  asset.link ? fmt::format(" ({})", *asset.link) : std::string()));
+  // Said as the open of a document whose linked file is not found says it,
+  // so that a run that opens and exports says it once.
+  ex.add_warning_once(
+      fmt::format("linked file `{}` not found; its frame shows a placeholder", asset.link.value_or(asset.name)));
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ TEST(PlacedImages, UndecodableImagesAreSkippedAndMissingOnesMarkedWithAWarning) 
   auto r = export_with(t.d, PdfStandard::kNone);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->warnings, (std::vector<std::string>{"image `noise.png` could not be decoded and was skipped",
-                                                   "image `gone.tif` is missing (/photos/gone.tif); its frame shows a placeholder"}));
+                                                   "linked file `/photos/gone.tif` not found; its frame shows a placeholder"}));
 }
 
 TEST(PlacedPdf, MutatedFilesNeverCrash) {
