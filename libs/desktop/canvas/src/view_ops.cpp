@@ -142,9 +142,12 @@ void fit_view(AppState& state, const ScreenRect& canvas, std::string_view target
   const std::vector<engine::SpreadPlacement>& layout = kept->placements;
   if (layout.empty()) return;
 
+  // A view not fitted yet shows nothing the user chose: the first fit of a
+  // document opened is to its first spread, wherever the view's default
+  // place would put its centre.
   const CanvasView* stored = active_view(state);
   std::optional<Point> center;
-  if (stored && state.canvas_rect) center = view_center(*stored, *state.canvas_rect);
+  if (stored && stored->fitted && state.canvas_rect) center = view_center(*stored, *state.canvas_rect);
   const engine::SpreadPlacement& current = layout[center ? nearest_placement(layout, center->y) : 0];
 
   std::optional<Box> bounds;

@@ -109,6 +109,31 @@ TEST(ViewOps, FittingFillsTheCanvasLessFortyPointsEachSide) {
 
 }
 
+// The first fit of a document shows its first spread: a view made before
+// it (at its default place, unfitted) does not choose the spread, though
+// its centre lies nearer the second spread of small pages.
+TEST(ViewOps, TheFirstFitShowsTheFirstSpread) {
+  doc::NewDocumentOptions o;
+  o.pages = 3;
+  o.page_width = 420;
+  o.page_height = 298;
+  o.facing_pages = false;
+  AppState state = state_with(doc::new_document(o));
+  const std::vector<engine::SpreadPlacement> layout = active_spread_layout(state)->placements;
+  ASSERT_EQ(layout.size(), 3u);
+  show(state, kCanvas, CanvasView{});
+  fit_view(state, kCanvas, "spread");
+  EXPECT_TRUE(active_view(state)->fitted);
+  Point centre = canvas_point_under(state, {600, 450});
+  EXPECT_NEAR(centre.y, layout[0].bounds.center().y, 1e-9);
+
+  // Once fitted, a fit is of the spread at the view's centre.
+  active_view_mut(state)->origin.y += layout[1].bounds.center().y - layout[0].bounds.center().y;
+  fit_view(state, kCanvas, "spread");
+  centre = canvas_point_under(state, {600, 450});
+  EXPECT_NEAR(centre.y, layout[1].bounds.center().y, 1e-9);
+}
+
 TEST(ViewOps, FittingTheSelectionGrowsItsBoxAndSkipsWhatIsNotThere) {
   doc::Document d = document(1);
   doc::spread_mut(d, doc::SpreadRef::doc(0))->items.push_back(rect_item(7, {100, 100, 110, 110}));
