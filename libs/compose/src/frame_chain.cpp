@@ -70,11 +70,7 @@ std::size_t page_of_frame(const doc::Spread& spread, double centre_x) {
   return doc::spread_page_at_x(spread, centre_x).value_or(0);
 }
 
-std::optional<PageRects> page_rects(const doc::Spread& spread, double centre_x,
-                                    const std::optional<Transform>& inverse) {
-  std::optional<std::size_t> index = doc::spread_page_at_x(spread, centre_x);
-  if (!index || *index >= spread.pages.size()) return std::nullopt;
-  const doc::Page& page = spread.pages[*index];
+PageRects page_rects_of(const doc::Page& page, const std::optional<Transform>& inverse) {
   const double right = page.x + page.width;
   Box page_box{page.x, 0, right, page.height};
   Box margins;
@@ -89,7 +85,14 @@ std::optional<PageRects> page_rects(const doc::Spread& spread, double centre_x,
   }
   margins.x1 = std::max(margins.x1, margins.x0);
   margins.y1 = std::max(margins.y1, margins.y0);
-  return PageRects{map_box(inverse, page_box), map_box(inverse, margins)};
+  return PageRects{map_box(inverse, page_box), map_box(inverse, margins), page.side == doc::PageSide::kLeft};
+}
+
+std::optional<PageRects> page_rects(const doc::Spread& spread, double centre_x,
+                                    const std::optional<Transform>& inverse) {
+  std::optional<std::size_t> index = doc::spread_page_at_x(spread, centre_x);
+  if (!index || *index >= spread.pages.size()) return std::nullopt;
+  return page_rects_of(spread.pages[*index], inverse);
 }
 
 std::string section_marker_of(const doc::Document& d, std::uint64_t page_index) {
@@ -161,6 +164,10 @@ void fit_slot_to_frame(const doc::Document& d, const doc::Story& story, const do
       if (slot.page_rects) {
         slot.page_rects->page = turn(slot.page_rects->page, cmin, cmax);
         slot.page_rects->margins = turn(slot.page_rects->margins, cmin, cmax);
+      }
+      for (PageRects& page : slot.spread_pages) {
+        page.page = turn(page.page, cmin, cmax);
+        page.margins = turn(page.margins, cmin, cmax);
       }
       slot.content_min = {0, 0};
       slot.content_max = {cmax.y - cmin.y, cmax.x - cmin.x};
@@ -367,6 +374,8 @@ std::vector<FrameSlot> build_frame_chain(const doc::Document& d, StoryId story_i
       slot.page_number = spread.parent ? spread.parent->prefix : std::string("A");
     }
     slot.page_rects = page_rects(spread, centre_x, inverse);
+    if (spread.pages.size() > 1)
+      for (const doc::Page& page : spread.pages) slot.spread_pages.push_back(page_rects_of(page, inverse));
 
     double grid_start = d.settings.baseline_grid.start, grid_increment = d.settings.baseline_grid.increment;
     if (opts.baseline_grid) {

@@ -270,6 +270,28 @@ void move_placed_tables(ComposedFrame& frame, std::span<const double> shifts) {
 
 }  // namespace
 
+namespace {
+
+// The page an anchor at `at` (frame coordinates) lands on: of the frame's
+// spread pages the one that holds it, else the nearest; the page under the
+// frame's centre when the frame knows no other.
+const PageRects* anchor_page(const FrameSlot& slot, Point at) {
+  const PageRects* best = nullptr;
+  double best_distance = 0;
+  for (const PageRects& p : slot.spread_pages) {
+    const double dx = std::max({p.page.x0 - at.x, 0.0, at.x - p.page.x1});
+    const double dy = std::max({p.page.y0 - at.y, 0.0, at.y - p.page.y1});
+    const double distance = dx * dx + dy * dy;
+    if (!best || distance < best_distance) {
+      best = &p;
+      best_distance = distance;
+    }
+  }
+  return best ? best : slot.page_rects ? &*slot.page_rects : nullptr;
+}
+
+}  // namespace
+
 void place_anchored_objects(ComposedFrame& frame, const FrameSlot& slot, const doc::Story& story) {
   const Box content{slot.content_min.x, slot.content_min.y, slot.content_max.x, slot.content_max.y};
   for (AnchorPlacement& a : frame.anchors) {
@@ -279,11 +301,14 @@ void place_anchored_objects(ComposedFrame& frame, const FrameSlot& slot, const d
     const doc::AnchoredObject& object = *story.objects[a.object];
 
     if (const auto* given = std::get_if<doc::CustomPosition>(&object.position)) {
-      // Settings relative to the spine are mirrored on a left-hand page,
-      // the page this frame (and so the anchor) lands on.
+      // The page margins and edge are those of the page the anchor lands
+      // on, and settings relative to the spine are mirrored when that is a
+      // left-hand page.
+      const PageRects* page = anchor_page(slot, {a.anchor_x, line.baseline});
+      const bool on_left_page = page ? page->left : slot.left_page;
       doc::CustomPosition mirrored;
       const doc::CustomPosition* custom = given;
-      if (given->spine_relative && slot.left_page) {
+      if (given->spine_relative && on_left_page) {
         mirrored = *given;
         auto turned = [](std::uint8_t point) {
           const std::uint8_t at = std::min<std::uint8_t>(point, 8);
@@ -298,8 +323,8 @@ void place_anchored_objects(ComposedFrame& frame, const FrameSlot& slot, const d
         switch (rel) {
           case doc::AnchorRelative::kTextFrame: return content;
           case doc::AnchorRelative::kColumnEdge: return column;
-          case doc::AnchorRelative::kPageMargin: return slot.page_rects ? slot.page_rects->margins : content;
-          case doc::AnchorRelative::kPageEdge: return slot.page_rects ? slot.page_rects->page : content;
+          case doc::AnchorRelative::kPageMargin: return page ? page->margins : content;
+          case doc::AnchorRelative::kPageEdge: return page ? page->page : content;
           case doc::AnchorRelative::kAnchor: break;
         }
         return content;

@@ -404,6 +404,47 @@ TEST(AnchoredObjects, SpineRelativeSettingsMirroredOnALeftHandPage) {
   }
 }
 
+// In a frame across the spine, an anchored object goes by the page its
+// anchor lands on: mirrored beside a line on the left-hand page, placed
+// against that page's edge, where the page under the frame's centre is
+// the right-hand one.
+TEST(AnchoredObjects, PlacedByThePageTheAnchorLandsOn) {
+  ComposedFrame f;
+  f.columns = {{10, 10, 90, 210}, {110, 10, 190, 210}};
+  f.lines = {make_line(0, 80, 8, 2, 0, 10, 90), make_line(0, 80, 8, 2, 1, 110, 190)};
+  FrameSlot slot = slot_of(10, 10, 190, 210);
+  const PageRects left{{0, 0, 100, 300}, {5, 5, 95, 295}, true}, right{{100, 0, 200, 300}, {105, 5, 195, 295}, false};
+  slot.page_rects = right;
+  slot.spread_pages = {left, right};
+  doc::CustomPosition beside;  // 12 out from the column's outside edge
+  beside.x_relative = doc::AnchorRelative::kColumnEdge;
+  beside.ref_point = 2;
+  beside.x_offset = 12;
+  beside.spine_relative = true;
+  doc::CustomPosition edge;  // on the page's right edge, not mirrored
+  edge.x_relative = doc::AnchorRelative::kPageEdge;
+  edge.ref_point = 2;
+  edge.object_point = 2;
+  const doc::Story story = story_with({beside, edge});
+  struct Case {
+    std::string name;
+    std::size_t line, object;
+    double anchor_x, x;  // the object is 20 wide
+  };
+  const std::vector<Case> cases = {
+      {"beside a line on the left-hand page", 0, 0, 40, 10 - 12 - 20},
+      {"beside a line on the right-hand page", 1, 0, 140, 190 + 12},
+      {"the left-hand page's edge", 0, 1, 40, 100 - 20},
+      {"the right-hand page's edge", 1, 1, 140, 200 - 20},
+  };
+  for (const Case& c : cases) {
+    ComposedFrame frame = f;
+    frame.anchors = {{0, 0, 20, 10, c.object, c.line, c.anchor_x, 9}};
+    place_anchored_objects(frame, slot, story);
+    EXPECT_DOUBLE_EQ(frame.anchors[0].x, c.x) << c.name;
+  }
+}
+
 TEST(ParagraphDecor, ShadingAndBordersPerPiece) {
   // Paragraph 1 runs over both columns of frame 0 and into frame 1.
   std::vector<ComposedFrame> frames(2);

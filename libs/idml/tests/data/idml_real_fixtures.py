@@ -100,6 +100,43 @@ def marginalia():
                     ("noter", para("Rightnote words", chars=' PointSize="8"'))])
 
 
+def marginalia_across():
+    """Notes of object style "Marginalie" anchored in a text frame that runs
+    across the spread, one column on each page, as the authoring program
+    writes them: the style holds the position (relative to the spine, the
+    note's inside top corner 12 pt out from its column's outside edge), the
+    notes name the style. A note of the left page's column, placed as for a
+    right-hand page, would stand across the spine over the right page's
+    text."""
+    style = ('<idPkg:Styles ' + PKG + '><RootObjectStyleGroup Self="osg">'
+             '<ObjectStyle Self="ObjectStyle/$ID/[None]" Name="$ID/[None]"><AnchoredObjectSetting '
+             'AnchoredPosition="InlinePosition" SpineRelative="false" AnchorPoint="BottomRightAnchor" '
+             'HorizontalAlignment="LeftAlign" HorizontalReferencePoint="TextFrame" VerticalAlignment="BottomAlign" '
+             'VerticalReferencePoint="LineBaseline" AnchorXoffset="0" AnchorYoffset="0"/></ObjectStyle>'
+             '<ObjectStyle Self="ObjectStyle/Marginalie" Name="Marginalie">'
+             '<Properties><BasedOn type="object">ObjectStyle/$ID/[None]</BasedOn></Properties>'
+             '<AnchoredObjectSetting AnchoredPosition="Anchored" SpineRelative="true" PinPosition="false" '
+             'AnchorPoint="TopLeftAnchor" HorizontalAlignment="RightAlign" HorizontalReferencePoint="ColumnEdge" '
+             'VerticalAlignment="TopAlign" VerticalReferencePoint="LineBaseline" AnchorXoffset="12"/>'
+             '</ObjectStyle></RootObjectStyleGroup></idPkg:Styles>')
+
+    def marginalie(self, story):
+        return (f'<TextFrame Self="{self}" ParentStory="{story}" PreviousTextFrame="n" NextTextFrame="n" '
+                f'AppliedObjectStyle="ObjectStyle/Marginalie" ItemTransform="1 0 0 1 474 -300">'
+                f'{frame_path(0, 0, 100, 40)}</TextFrame>')
+    body = ('<ParagraphStyleRange><CharacterStyleRange PointSize="11"><Content>Left heading</Content><Br/>'
+            f'<Content>{LOREM}</Content>{marginalie("nl", "notel")}<Content>{LOREM * 30}</Content>'
+            '<Br/><Content>Right heading</Content><Br/>'
+            f'<Content>{LOREM}</Content>{marginalie("nr", "noter")}<Content>{LOREM}</Content>'
+            '</CharacterStyleRange></ParagraphStyleRange>')
+    columns = ('<TextFramePreference TextColumnCount="2" TextColumnGutter="108"/>')
+    frame = (f'<TextFrame Self="across" ParentStory="body" PreviousTextFrame="n" NextTextFrame="n" '
+             f'ItemTransform="1 0 0 1 0 0">{frame_path(-462, -342, 462, 342)}{columns}</TextFrame>')
+    return layout_package([spread(frame)], [
+        ("body", body), ("notel", para("Leftnote words", chars=' PointSize="8"')),
+        ("noter", para("Rightnote words", chars=' PointSize="8"'))], styles_xml=style, prefs_xml=prefs())
+
+
 def truncated():
     """A package whose designmap lists parts it does not hold: what is left
     opens, and what is missing is said."""
@@ -166,6 +203,7 @@ def counted_pages():
 FIXTURES = {
     "pages_without_bounds.idml": pages_without_bounds,
     "marginalia.idml": marginalia,
+    "marginalia_across.idml": marginalia_across,
     "truncated.idml": truncated,
     "missing_link.idml": missing_link,
     "older_format.idml": older_format,

@@ -437,6 +437,7 @@ struct BaselineGrid {
 struct PageRects {
   Box page;
   Box margins;
+  bool left = false;  // a left-hand page
   bool operator==(const PageRects&) const = default;
 };
 
@@ -446,7 +447,11 @@ struct FrameSlot {
   bool on_document_spread = false;
   std::uint64_t page_index = 0;  // absolute; meaningful on document spreads only
   std::optional<BaselineGrid> baseline_grid;
-  std::optional<PageRects> page_rects;
+  std::optional<PageRects> page_rects;  // of the page under the frame's centre
+  // Every page of the frame's spread, in frame coordinates: an anchored
+  // object is placed against the page its anchor lands on, which in a frame
+  // across the spine need not be the page under the frame's centre.
+  std::vector<PageRects> spread_pages;
   std::vector<WrapObstacle> obstacles;
   std::string page_number;
   std::optional<std::string> section_marker;
