@@ -2,6 +2,7 @@
 // story.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "document_edit.hpp"
 #include "qw/commands/textservices/thread_commands.hpp"
@@ -232,11 +233,12 @@ void shrink_story(doc::Document& d, StoryId id, const std::vector<std::uint64_t>
 
 // A batch is estimated from the frames filled so far; frames larger than
 // those leave the last new pages empty. They go again, each with its frame,
-// from the end back to the first new frame that holds text. Returns how
-// many pages went.
-std::uint64_t drop_empty_added_pages(doc::Document& d, StoryId id, std::uint64_t added) {
+// from the end back to the first new frame that holds text. `composed` is
+// the story's composition in `d` as it is (removing a trailing empty frame
+// changes nothing before it). Returns how many pages went.
+std::uint64_t drop_empty_added_pages(doc::Document& d, StoryId id, std::uint64_t added,
+                                     const compose::ComposedStory& composed) {
   std::uint64_t dropped = 0;
-  const compose::ComposedStory composed = compose::compose_story(d, id, {});
   while (dropped < added) {
     const doc::Story* story = doc::story_by_id(d, id);
     if (!story || story->frames.size() < 2) break;
@@ -253,8 +255,10 @@ std::uint64_t drop_empty_added_pages(doc::Document& d, StoryId id, std::uint64_t
 
 }  // namespace
 
-OversetState story_overset_state(const doc::Document& document, StoryId story) {
-  const compose::ComposedStory composed = compose::compose_story(document, story, {});
+namespace {
+
+OversetState overset_state_of(const compose::ComposedStory& composed, const doc::Document& document,
+                              StoryId story) {
   OversetState state;
   const doc::Story* s = doc::story_by_id(document, story);
   const std::string_view text = s ? std::string_view(s->text) : std::string_view();
@@ -270,13 +274,23 @@ OversetState story_overset_state(const doc::Document& document, StoryId story) {
   return state;
 }
 
+}  // namespace
+
+OversetState story_overset_state(const doc::Document& document, StoryId story) {
+  return overset_state_of(compose::compose_story(document, story, {}), document, story);
+}
+
 Result<std::uint64_t, CommandError> autoflow_story(doc::Document& d, StoryId story, std::uint64_t limit,
                                                    std::string_view command) {
   const doc::Story* s = doc::story_by_id(d, story);
   if (!s || s->frames.empty()) return fail(invalid(command, "the story has no frame"));
   ItemId last{s->frames.back()};
   if (!on_document_spread(d, last)) return fail(invalid(command, "autoflow works only from a frame on a document page"));
-  OversetState state = story_overset_state(d, story);
+  // The last composition is kept for the empty pages' check after the
+  // loop, which would otherwise compose the same story again; it goes
+  // before each new one, so that two are never held at once.
+  std::optional<compose::ComposedStory> composed = compose::compose_story(d, story, {});
+  OversetState state = overset_state_of(*composed, d, story);
   std::uint64_t added = 0;
   while (state.overset) {
     if (added >= limit) return fail(invalid(command, fmt::format("autoflow stopped after {} pages", added)));
@@ -301,9 +315,11 @@ Result<std::uint64_t, CommandError> autoflow_story(doc::Document& d, StoryId sto
       last = *frame;
     }
     added += batch;
-    state = story_overset_state(d, story);
+    composed.reset();
+    composed = compose::compose_story(d, story, {});
+    state = overset_state_of(*composed, d, story);
   }
-  return added - drop_empty_added_pages(d, story, added);
+  return added - drop_empty_added_pages(d, story, added, *composed);
 }
 
 void smart_text_reflow(Engine& engine, engine::DocumentSlot& slot) {

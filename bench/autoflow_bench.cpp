@@ -1,0 +1,84 @@
+// One long text placed with autoflow, as File › Place does with a text
+// file and "autoflow": a million characters of body text (1,639 paragraphs
+// of 60 to 140 words) into a new Letter document, which adds the pages and
+// threaded frames until the text fits (228 pages), then written as PDF.
+// The engine is the command line's (with its composition cache); the
+// processor time counted is the process's.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "qw/engine/execute.hpp"
+#include "qw/engine/file_access.hpp"
+#include "qw/tools/tools.hpp"
+
+namespace {
+
+using namespace qw;
+
+std::string million_characters() {
+  static const char* const words[] = {"the",     "quick",   "brown", "fox",     "jumps",   "over",     "a",
+                                      "lazy",    "dog",     "while", "seven",   "wizards", "quietly",  "judge",
+                                      "boxing",  "matches", "under", "pale",    "northern", "lights", "and",
+                                      "remember", "every",  "movement"};
+  std::mt19937 random(7);
+  std::string text;
+  while (text.size() < 1000000) {
+    if (!text.empty()) text += '\n';
+    const int count = std::uniform_int_distribution<int>(60, 140)(random);
+    for (int i = 0; i < count; ++i) {
+      if (i > 0) text += ' ';
+      text += words[std::uniform_int_distribution<std::size_t>(0, std::size(words) - 1)(random)];
+    }
+    text += '.';
+  }
+  text.resize(1000000);
+  return text;
+}
+
+void BM_PlaceMillionCharactersWithAutoflow(benchmark::State& state) {
+  const bool export_pdf = state.range(0) == 1;
+  const std::string encoded = engine::encode_base64(million_characters());
+  const std::string pdf = (std::filesystem::temp_directory_path() / "qw_autoflow_bench.pdf").string();
+  std::uint64_t pages = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto engine = std::make_unique<engine::Engine>(tools::make_engine());
+    (void)engine::execute_command(*engine, "file.new", json::Value::empty_object());
+    state.ResumeTiming();
+    auto placed = engine::execute_command(
+        *engine, "file.place", json::Value::object({{"base64", encoded}, {"name", "text.txt"}, {"autoflow", true}}));
+    if (!placed) {
+      state.SkipWithError(placed.error().display().c_str());
+      break;
+    }
+    pages = placed->find("pagesAdded")->get_u64().value_or(0) + 1;
+    if (export_pdf) {
+      auto written = engine::execute_command(*engine, "file.exportPdf", json::Value::object({{"path", pdf}}));
+      if (!written) {
+        state.SkipWithError(written.error().display().c_str());
+        break;
+      }
+    }
+    state.PauseTiming();
+    engine.reset();
+    state.ResumeTiming();
+  }
+  std::remove(pdf.c_str());
+  state.counters["pages"] = static_cast<double>(pages);
+}
+BENCHMARK(BM_PlaceMillionCharactersWithAutoflow)
+    ->ArgName("pdf")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
