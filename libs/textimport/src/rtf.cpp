@@ -200,6 +200,8 @@ void RtfReader::open_group() {
 
 void RtfReader::close_group() {
   flush();
+  // Fallback characters left to skip after a \u end with its group.
+  fallback_ = 0;
   if (overflow_ > 0) {
     if (overflow_ignored_from_ && overflow_ == *overflow_ignored_from_) {
       overflow_ignored_from_.reset();

@@ -124,6 +124,23 @@ TEST(Rtf, TableCellsAndRows) {
   EXPECT_EQ(paragraphs(t.story), (std::vector<std::string>{"a\tb", "c\td", "after"}));
 }
 
+// The fallback characters still to skip after a \u end with its group:
+// the letter after the group is kept.
+TEST(Rtf, UnicodeFallbackEndsWithItsGroup) {
+  const struct {
+    std::string source, text;
+  } cases[] = {
+      {"{\\rtf1\\ansi {\\u8226 \\tab}First\\par}", "\u2022\tFirst"},
+      {"{\\rtf1 {\\uc2 \\u8226}AB}", "\u2022AB"},
+      {"{\\rtf1 {\\u8226}?x}", "\u2022?x"},
+      {"{\\rtf1 \\u8226?x}", "\u2022x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(read_rtf(c.source).story.text, c.text);
+  }
+}
+
 TEST(Rtf, DeepGroupsAreCountedNotCopied) {
   std::string deep = "{\\rtf1 a";
   for (int i = 0; i < 5000; ++i) deep += "{";
