@@ -37,6 +37,9 @@ struct RtfGroupState {
   bool ignored = false;
   // Inside a list item's label as written for readers without lists.
   bool list_label = false;
+  // Inside the properties of a nested table's row, which end with the
+  // row's \nestrow: the group's text is skipped but the row's end is read.
+  bool nested_row_props = false;
 };
 
 // Windows-1252 for 0x80 to 0x9F; the five unassigned bytes stay C1 controls.
@@ -46,11 +49,13 @@ constexpr std::array<char16_t, 32> kCp1252High = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 bool is_skipped_destination(std::string_view w) {
-  static constexpr std::array<std::string_view, 19> kWords = {
+  // nonesttables: the text written for readers without nested tables,
+  // which are read here.
+  static constexpr std::array<std::string_view, 20> kWords = {
       "info",      "pict",      "header",    "footer",     "object",         "fonttbl",
       "rsidtbl",   "fldinst",   "colortbl",  "footnote",   "xmlnstbl",       "listtable",
       "generator", "themedata", "datastore", "stylesheet", "latentstyles",   "listoverridetable",
-      "colorschememapping"};
+      "colorschememapping", "nonesttables"};
   for (auto k : kWords)
     if (k == w) return true;
   return false;
@@ -83,6 +88,8 @@ class RtfReader {
   void hex_escape(std::size_t& i);
   void unicode_escape(std::int64_t value);
   void paragraph_break();
+  void end_row(bool nested);
+  void separate_nested_row();
   void set_code_page(std::int64_t cp);
 
   std::string_view source_;
@@ -98,6 +105,9 @@ class RtfReader {
   std::uint64_t fallback_ = 0;
   bool first_brace_ = true;
   bool after_cell_ = false;
+  // A nested table's row ended: a line break before what comes next in
+  // the outer cell, none before the outer cell's end.
+  bool after_nested_row_ = false;
   std::unique_ptr<UConverter, ConverterCloser> converter_;  // none: Windows-1252
   std::string hex_bytes_;
   doc::Story story_ = doc::new_story(0);
@@ -167,8 +177,15 @@ void RtfReader::flush() {
 
 void RtfReader::add_char(char32_t c) {
   flush_hex();
+  separate_nested_row();
   append_utf8(pending_, c);
   after_cell_ = false;
+}
+
+void RtfReader::separate_nested_row() {
+  if (!after_nested_row_) return;
+  after_nested_row_ = false;
+  append_utf8(pending_, U'\u2028');
 }
 
 void RtfReader::add_file_char(char32_t c) {
@@ -217,6 +234,20 @@ void RtfReader::paragraph_break() {
   flush();
   append_text(build_, story_, "\n", current_format());
   after_cell_ = false;
+  after_nested_row_ = false;
+}
+
+// The end of a table's row: the tab after its last cell would be a stray
+// empty cell. An outer row ends its paragraph; a nested row, which stands
+// in one cell of the outer row, ends its line.
+void RtfReader::end_row(bool nested) {
+  flush();
+  if (after_cell_) drop_last_char(story_, '\t');
+  after_cell_ = false;
+  if (nested)
+    after_nested_row_ = true;
+  else
+    paragraph_break();
 }
 
 void RtfReader::set_code_page(std::int64_t cp) {
@@ -259,6 +290,7 @@ void RtfReader::hex_escape(std::size_t& i) {
   }
   pending_high_.reset();
   after_cell_ = false;
+  separate_nested_row();
   if (converter_) {
     hex_bytes_.push_back(static_cast<char>(value));
     return;
@@ -321,6 +353,16 @@ void RtfReader::control_word(std::size_t& i) {
       warnings_.emplace_back(warning);
     return;
   }
+  if (word == "nesttableprops") {
+    // Read only for the \nestrow it holds, when the group around it is read.
+    top().nested_row_props =
+        overflow_ == 0 && stack_.size() > 1 && !stack_[stack_.size() - 2].ignored && !overflow_ignored_;
+    return;
+  }
+  if (word == "nestrow") {
+    if (!ignored() || (overflow_ == 0 && top().nested_row_props)) end_row(true);
+    return;
+  }
   if (ignored()) return;
 
   const bool toggle = !param || *param != 0;
@@ -358,14 +400,14 @@ void RtfReader::control_word(std::size_t& i) {
     }
   } else if (word == "par" || word == "sect") {
     paragraph_break();
-  } else if (word == "cell") {
+  } else if (word == "cell" || word == "nestcell") {
+    // A cell that ends right after a nested table's row needs no line
+    // break before its tab.
+    if (word == "cell") after_nested_row_ = false;
     add_char(U'\t');
     after_cell_ = true;
   } else if (word == "row") {
-    // The tab after a row's last cell would be a stray empty cell.
-    flush();
-    if (after_cell_) drop_last_char(story_, '\t');
-    paragraph_break();
+    end_row(false);
   } else if (word == "tab") add_char(U'\t');
   else if (word == "line") add_char(U'\u2028');
   else if (word == "page") add_char(doc::kPageBreak);
@@ -419,6 +461,7 @@ ImportResult RtfReader::run() {
           flush();
           append_line_feed(build_, story_);
           after_cell_ = false;
+          after_nested_row_ = false;
         } else if (n == U'-') add_char(U'\u00AD');
         else if (n == U'_') add_char(U'\u2011');
         else if (n == U'~') add_char(U'\u00A0');

@@ -124,6 +124,33 @@ TEST(Rtf, TableCellsAndRows) {
   EXPECT_EQ(paragraphs(t.story), (std::vector<std::string>{"a\tb", "c\td", "after"}));
 }
 
+// Nested tables: their cells are separated as the outer cells are, each of
+// their rows ends a line of the outer cell, and the text written for
+// readers without nested tables is dropped.
+TEST(Rtf, NestedTableCellsAndRows) {
+  const std::string nested_row = "{\\*\\nesttableprops\\trowd\\cellx50\\cellx100\\nestrow}";
+  const struct {
+    const char* name;
+    std::string source;
+    std::vector<std::string> paragraphs;
+  } cases[] = {
+      {"one nested row",
+       "{\\rtf1 \\trowd\\cellx200\\cellx400 \\intbl Outer\\cell \\intbl\\itap2 Deep A\\nestcell Deep B\\nestcell" +
+           nested_row + "{\\nonesttables\\par Deep A Deep B}\\intbl\\itap1 \\cell\\row after}",
+       {"Outer\tDeep A\tDeep B", "after"}},
+      {"two nested rows, text after them in the cell",
+       "{\\rtf1 \\trowd\\cellx200 \\intbl A\\nestcell B\\nestcell" + nested_row + "C\\nestcell D\\nestcell" +
+           nested_row + "{\\*\\nonesttables A B C D}tail\\cell\\row}",
+       {"A\tB\u2028C\tD\u2028tail"}},
+      {"a nested row in a skipped group is not read",
+       "{\\rtf1 x{\\header A\\nestcell B\\nestcell" + nested_row + "}y}", {"xy"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(paragraphs(read_rtf(c.source).story), c.paragraphs);
+  }
+}
+
 // The fallback characters still to skip after a \u end with its group:
 // the letter after the group is kept.
 TEST(Rtf, UnicodeFallbackEndsWithItsGroup) {
