@@ -39,6 +39,21 @@ bool on_off(const XmlElement& element) {
   return !(*v == "0" || *v == "false" || *v == "off" || *v == "none");
 }
 
+// Calls f for every child element named `name`, and for every such child
+// of a content control (sdt) among the children, in order.
+template <class F>
+void for_each_in_controls(const XmlElement& element, std::string_view name, F&& f) {
+  for (const XmlNode& node : element.children) {
+    const auto* e = std::get_if<XmlElement>(&node);
+    if (!e) continue;
+    if (e->name == name) {
+      f(*e);
+    } else if (e->name == "sdt") {
+      if (const XmlElement* content = child_element(*e, "sdtContent")) for_each_in_controls(*content, name, f);
+    }
+  }
+}
+
 class BodyReader {
  public:
   BodyReader(DocxContext& ctx, StoryBuild& build) : ctx_(ctx), build_(build) {}
@@ -90,9 +105,10 @@ void BodyReader::read_block_content(const XmlElement& container, doc::Story& sto
       first = false;
     } else if (e->name == "tbl") {
       if (read_table(*e, story)) first = false;
-    } else if (e->name == "sdt") {
-      if (const XmlElement* content = child_element(*e, "sdtContent"))
-        read_block_content(*content, story, notes);
+    } else if (e->name == "sdt" || e->name == "customXml") {
+      // A content control, or custom markup, around paragraphs and tables.
+      const XmlElement* content = e->name == "sdt" ? child_element(*e, "sdtContent") : e;
+      if (content) read_block_content(*content, story, notes);
       first = story.text.empty() && first;
     }
   }
@@ -161,6 +177,9 @@ void BodyReader::read_inline_content(const XmlElement& element, doc::Story& stor
     } else if (e->name == "ins" || e->name == "moveTo" || e->name == "smartTag" ||
                e->name == "hyperlink" || e->name == "fldSimple" || e->name == "customXml") {
       read_inline_content(*e, story, notes);
+    } else if (e->name == "sdt") {
+      // An inline content control's text is the paragraph's text.
+      if (const XmlElement* content = child_element(*e, "sdtContent")) read_inline_content(*content, story, notes);
     }
   }
 }
@@ -264,9 +283,11 @@ std::string join_lines(const std::vector<std::string>& entries) {
 bool BodyReader::read_table(const XmlElement& tbl, doc::Story& story) {
   std::vector<std::vector<std::string>> rows;
   std::size_t columns = 0;
-  for_each_child(tbl, "tr", [&](const XmlElement& tr) {
+  // A content control may wrap a row or a cell: its rows and cells are the
+  // table's, in their places.
+  for_each_in_controls(tbl, "tr", [&](const XmlElement& tr) {
     std::vector<std::string> row;
-    for_each_child(tr, "tc", [&](const XmlElement& tc) {
+    for_each_in_controls(tr, "tc", [&](const XmlElement& tc) {
       row.push_back(join_lines(read_table_cell_texts(tc)));
     });
     columns = std::max(columns, row.size());

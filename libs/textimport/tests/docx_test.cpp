@@ -2,6 +2,8 @@
 // footnotes, styles and lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "qw/doc/story_notes.hpp"
 #include "textimport_support.hpp"
 
@@ -115,6 +117,33 @@ TEST(Docx, TablesTakeTheSpreadsheetLimits) {
   EXPECT_EQ(limited.rows.size(), 100u);
   EXPECT_EQ(w.warnings, (std::vector<std::string>{"only the first 1000 columns were placed",
                                                   "only the first 100 rows were placed"}));
+}
+
+// Content controls: one inside a paragraph gives the paragraph its text,
+// one around a table cell or row gives the table that cell or row, in its
+// place.
+TEST(Docx, ContentControlsInParagraphsAndTables) {
+  auto t = read_docx(
+      "<w:p><w:r><w:t xml:space=\"preserve\">Before </w:t></w:r><w:sdt><w:sdtPr><w:alias w:val=\"x\"/></w:sdtPr>"
+      "<w:sdtContent><w:r><w:t>inside</w:t></w:r><w:sdt><w:sdtContent><w:r><w:t>!</w:t></w:r></w:sdtContent>"
+      "</w:sdt></w:sdtContent></w:sdt><w:r><w:t xml:space=\"preserve\"> after</w:t></w:r></w:p>"
+      "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>A</w:t></w:r></w:p></w:tc>"
+      "<w:sdt><w:sdtContent><w:tc><w:p><w:r><w:t>B</w:t></w:r></w:p></w:tc></w:sdtContent></w:sdt>"
+      "<w:tc><w:p><w:r><w:t>C</w:t></w:r></w:p></w:tc></w:tr>"
+      "<w:sdt><w:sdtContent><w:tr><w:tc><w:p><w:r><w:t>D</w:t></w:r></w:p></w:tc></w:tr></w:sdtContent></w:sdt>"
+      "</w:tbl>");
+  EXPECT_EQ(paragraphs(t.story).at(0), "Before inside! after");
+  ASSERT_EQ(t.story.tables.size(), 1u);
+  const doc::Table& table = *t.story.tables.begin()->second;
+  ASSERT_EQ(table.rows.size(), 2u);
+  ASSERT_EQ(table.columns.size(), 3u);
+  std::vector<std::string> cells;
+  for (const auto& c : table.cells) cells.push_back(c.text.text);
+  EXPECT_EQ(cells, (std::vector<std::string>{"A", "B", "C", "D", "", ""}));
+  EXPECT_TRUE(t.warnings.empty());
+  // So is custom markup around paragraphs: its text is the story's own.
+  const auto custom = read_docx("<w:customXml w:element=\"a\"><w:p><w:r><w:t>held</w:t></w:r></w:p></w:customXml>");
+  EXPECT_EQ(custom.story.text, "held");
 }
 
 TEST(Docx, Footnotes) {
