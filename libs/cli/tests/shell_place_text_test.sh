@@ -87,4 +87,41 @@ printf 'not a zip' >broken.docx
 "$cli" run --sample --cmd 'file.place={"path":"broken.docx"}' --export bad.pdf >out 2>err
 check "broken docx: import message" grep -qF "invalid parameters for \`file.place\`: can't read the file" err
 check "broken docx: no PDF" test ! -e bad.pdf
+# A Word file as its author wrote it: a content control inside a
+# paragraph, an endnote, a comment and a text box. The control's text is
+# placed; the answer names what was left out, by kind and count.
+/usr/bin/python3 - <<'PY'
+import zipfile
+src = zipfile.ZipFile("t.docx")
+body = ('<w:p><w:r><w:t xml:space="preserve">Before </w:t></w:r><w:sdt><w:sdtContent><w:r><w:t>Quillwort</w:t>'
+        '</w:r></w:sdtContent></w:sdt><w:r><w:t xml:space="preserve"> after</w:t></w:r>'
+        '<w:r><w:endnoteReference w:id="2"/></w:r><w:r><w:endnoteReference w:id="3"/></w:r>'
+        '<w:r><w:commentReference w:id="0"/></w:r>'
+        '<w:r><w:pict><v:shape><v:textbox><w:txbxContent><w:p><w:r><w:t>Boxwood</w:t></w:r></w:p>'
+        '</w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>')
+document = src.read("word/document.xml").decode()
+start, end = document.index("<w:body>") + len("<w:body>"), document.index("<w:sectPr")
+document = document[:start] + body + document[end:]
+for name, main in (("authored.docx", "word/document.xml"), ("elsewhere.docx", "word/main.xml")):
+    with zipfile.ZipFile(name, "w") as out:
+        for item in src.infolist():
+            data = src.read(item.filename)
+            if item.filename == "word/document.xml":
+                out.writestr(main, document)
+            elif item.filename in ("[Content_Types].xml", "_rels/.rels"):
+                out.writestr(item.filename, data.decode().replace("/word/document.xml", "/" + main)
+                             .replace('"word/document.xml"', '"' + main + '"'))
+            else:
+                out.writestr(item, data)
+PY
+"$cli" run --sample --cmd 'file.place={"path":"authored.docx","page":2}' --export authored.pdf >out 2>err
+check "authored docx: placed" test $? -eq 0
+check "authored docx: what was left out is named" \
+  grep -qF '"2 endnotes, 1 comment and 1 text box were not placed"' out
+check "authored docx: the content control's text is placed, the text box's is not" python3 - <<'PY'
+import subprocess
+text = subprocess.run(["pdftotext", "-f", "2", "-l", "2", "authored.pdf", "-"], capture_output=True,
+                      text=True).stdout
+assert "Quillwort" in text and "Boxwood" not in text, text
+PY
 finish

@@ -39,6 +39,21 @@ bool on_off(const XmlElement& element) {
   return !(*v == "0" || *v == "false" || *v == "off" || *v == "none");
 }
 
+// The text boxes a picture, shape or drawing holds. Alternatives for older
+// readers hold the same box again: an AlternateContent counts the boxes of
+// its richest choice.
+std::uint64_t text_boxes_in(const XmlElement& e) {
+  if (e.name == "txbxContent") return 1;
+  std::uint64_t total = 0, richest = 0;
+  for (const XmlNode& node : e.children)
+    if (const auto* c = std::get_if<XmlElement>(&node)) {
+      const std::uint64_t n = text_boxes_in(*c);
+      total += n;
+      richest = std::max(richest, n);
+    }
+  return e.name == "AlternateContent" ? richest : total;
+}
+
 // Calls f for every child element named `name`, and for every such child
 // of a content control (sdt) among the children, in order.
 template <class F>
@@ -110,6 +125,8 @@ void BodyReader::read_block_content(const XmlElement& container, doc::Story& sto
       const XmlElement* content = e->name == "sdt" ? child_element(*e, "sdtContent") : e;
       if (content) read_block_content(*content, story, notes);
       first = story.text.empty() && first;
+    } else if (e->name == "altChunk") {
+      ++ctx_.embedded_parts;
     }
   }
 }
@@ -180,6 +197,8 @@ void BodyReader::read_inline_content(const XmlElement& element, doc::Story& stor
     } else if (e->name == "sdt") {
       // An inline content control's text is the paragraph's text.
       if (const XmlElement* content = child_element(*e, "sdtContent")) read_inline_content(*content, story, notes);
+    } else if (e->name == "del" || e->name == "moveFrom") {
+      if (!descendant_text(*e).empty()) ++ctx_.deletions;
     }
   }
 }
@@ -218,10 +237,17 @@ void BodyReader::read_run(const XmlElement& run, doc::Story& story, bool notes) 
       append(story, "\u2011", format);
     } else if (n == "footnoteReference") {
       if (notes && !ctx_.footnotes.empty()) read_footnote_reference(*e, story);
+    } else if (n == "endnoteReference") {
+      ++ctx_.endnotes;
+    } else if (n == "commentReference") {
+      ++ctx_.comments;
     } else if (n == "pict" || n == "object" || n == "drawing" || n == "AlternateContent") {
       // A picture or shape may come wrapped in alternatives for older
       // readers (as LibreOffice writes every picture): it is skipped too.
       ctx_.warn_once(std::string(kImagesWarning), "Images");
+      const std::uint64_t boxes = text_boxes_in(*e);
+      ctx_.text_boxes += boxes;
+      if (boxes == 0) ++ctx_.pictures;
     }
   }
 }
@@ -317,6 +343,49 @@ bool BodyReader::read_table(const XmlElement& tbl, doc::Story& story) {
                                           doc::default_char_format(), 300);
   doc::insert_table_into_story(story, story.text.size(), std::move(table));
   return true;
+}
+
+// "2 endnotes", "1 comment": a count and its noun.
+std::string counted(std::uint64_t n, std::string_view one, std::string_view many) {
+  return fmt::format("{} {}", n, n == 1 ? one : many);
+}
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& parts) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += i + 1 == parts.size() ? " and " : ", ";
+    out += parts[i];
+  }
+  return out;
+}
+
+// What the body held that was not placed, by kind with the counts; and,
+// when the story came in empty, why.
+void warn_of_what_was_left_out(DocxContext& ctx, const doc::Story& story) {
+  std::vector<std::string> left;
+  if (ctx.endnotes) left.push_back(counted(ctx.endnotes, "endnote", "endnotes"));
+  if (ctx.comments) left.push_back(counted(ctx.comments, "comment", "comments"));
+  if (ctx.text_boxes) left.push_back(counted(ctx.text_boxes, "text box", "text boxes"));
+  if (!left.empty())
+    ctx.warnings.push_back(
+        fmt::format("{} {} not placed", listed(left), left.size() == 1 && left[0].starts_with("1 ") ? "was" : "were"));
+  // A story of empty paragraphs is as empty as one without any.
+  if (story.text.find_first_not_of("\n\t ") != std::string::npos) return;
+  std::vector<std::string> elsewhere;
+  if (ctx.text_boxes) elsewhere.push_back(counted(ctx.text_boxes, "text box", "text boxes"));
+  if (ctx.deletions) elsewhere.push_back(counted(ctx.deletions, "tracked deletion", "tracked deletions"));
+  if (ctx.embedded_parts)
+    elsewhere.push_back(counted(ctx.embedded_parts, "embedded file part (altChunk)", "embedded file parts (altChunk)"));
+  if (ctx.pictures) elsewhere.push_back(counted(ctx.pictures, "picture or drawing", "pictures or drawings"));
+  if (ctx.endnotes) elsewhere.push_back(counted(ctx.endnotes, "endnote", "endnotes"));
+  if (ctx.comments) elsewhere.push_back(counted(ctx.comments, "comment", "comments"));
+  ctx.warnings.push_back(elsewhere.empty()
+                             ? std::string("The story is empty: the Word file's body holds no text.")
+                             : fmt::format("The story is empty: the Word file's body holds no text of its own, "
+                                           "only {}, which {} not placed.",
+                                           listed(elsewhere),
+                                           elsewhere.size() == 1 && elsewhere[0].starts_with("1 ") ? "is" : "are"));
 }
 
 void collect_used(const doc::Story& story, std::set<std::string>& paras,
@@ -477,6 +546,7 @@ ImportResult import_docx(Bytes bytes) {
   reader.read_block_content(*body, out.story, true);
   if (auto c = build.check(out.story); !c) return fail(std::move(c.error()));
   split_paragraphs_after_breaks(out.story);
+  warn_of_what_was_left_out(ctx, out.story);
 
   std::set<std::string> used_paras, used_chars;
   collect_used(out.story, used_paras, used_chars);

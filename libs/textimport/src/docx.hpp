@@ -63,6 +63,14 @@ struct DocxContext {
   std::uint32_t last_list_number = 0;
   bool table_limit_warned_columns = false;
   bool table_limit_warned_rows = false;
+  // What the body holds that is not placed, counted as it is met: told by
+  // kind with the counts, and as the reason when the story comes in empty.
+  std::uint64_t endnotes = 0;
+  std::uint64_t comments = 0;
+  std::uint64_t text_boxes = 0;
+  std::uint64_t deletions = 0;  // tracked deletions and moves away that hold text
+  std::uint64_t embedded_parts = 0;  // altChunk: another file's text kept as a part of its own
+  std::uint64_t pictures = 0;
   void warn_once(const std::string& text, std::string_view prefix);
 };
 

@@ -146,6 +146,58 @@ TEST(Docx, ContentControlsInParagraphsAndTables) {
   EXPECT_EQ(custom.story.text, "held");
 }
 
+// What the body holds that is not placed is named by kind with its count;
+// a text box written twice, for newer and older readers, counts once.
+TEST(Docx, EndnotesCommentsAndTextBoxesAreCounted) {
+  const std::string box =
+      "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wps:txbx><w:txbxContent><w:p><w:r>"
+      "<w:t>boxed</w:t></w:r></w:p></w:txbxContent></wps:txbx></w:drawing></mc:Choice><mc:Fallback><w:pict>"
+      "<v:textbox><w:txbxContent><w:p><w:r><w:t>boxed</w:t></w:r></w:p></w:txbxContent></v:textbox></w:pict>"
+      "</mc:Fallback></mc:AlternateContent></w:r>";
+  const std::string endnote = "<w:r><w:endnoteReference w:id=\"2\"/></w:r>";
+  const std::string comment = "<w:commentRangeStart w:id=\"0\"/><w:r><w:t>x</w:t></w:r><w:commentRangeEnd "
+                              "w:id=\"0\"/><w:r><w:commentReference w:id=\"0\"/></w:r>";
+  const struct {
+    std::string body, warning;
+  } cases[] = {
+      {"<w:p>" + endnote + comment + box + endnote + "</w:p>",
+       "2 endnotes, 1 comment and 1 text box were not placed"},
+      {"<w:p>" + comment + "</w:p>", "1 comment was not placed"},
+      {"<w:p>" + comment + comment + "</w:p>", "2 comments were not placed"},
+      {"<w:p><w:r><w:t>y</w:t></w:r>" + endnote + "</w:p><w:tbl><w:tr><w:tc><w:p>" + box + "</w:p></w:tc></w:tr></w:tbl>",
+       "1 endnote and 1 text box were not placed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const auto t = read_docx(c.body);
+    EXPECT_NE(std::find(t.warnings.begin(), t.warnings.end(), c.warning), t.warnings.end())
+        << ::testing::PrintToString(t.warnings);
+  }
+}
+
+// A story that comes in empty says why: what the body held instead, or
+// that it held nothing.
+TEST(Docx, AnEmptyStorySaysWhy) {
+  const struct {
+    std::string body, reason;
+  } cases[] = {
+      {"<w:p><w:del><w:r><w:delText>gone</w:delText></w:r></w:del></w:p><w:p/>",
+       "The story is empty: the Word file's body holds no text of its own, only 1 tracked deletion, which is not "
+       "placed."},
+      {"<w:p><w:r><w:pict><v:textbox><w:txbxContent><w:p/></w:txbxContent></v:textbox></w:pict></w:r></w:p>"
+       "<w:altChunk r:id=\"c1\"/><w:altChunk r:id=\"c2\"/><w:p><w:r><w:drawing/></w:r></w:p>",
+       "The story is empty: the Word file's body holds no text of its own, only 1 text box, 2 embedded file parts "
+       "(altChunk) and 1 picture or drawing, which are not placed."},
+      {"<w:p/><w:sectPr/>", "The story is empty: the Word file's body holds no text."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const auto t = read_docx(c.body);
+    ASSERT_FALSE(t.warnings.empty());
+    EXPECT_EQ(t.warnings.back(), c.reason);
+  }
+}
+
 TEST(Docx, Footnotes) {
   auto t = read_docx(
       "<w:p><w:r><w:t>see</w:t><w:footnoteReference w:id=\"2\"/><w:footnoteReference w:id=\"0\"/>"
@@ -195,7 +247,7 @@ TEST(Docx, PackageErrors) {
     }
   }
   // Broken list definitions only warn.
-  auto t = read_docx("<w:p/>", {{"word/numbering.xml", "<w:numbering"}});
+  auto t = read_docx("<w:p><w:r><w:t>a</w:t></w:r></w:p>", {{"word/numbering.xml", "<w:numbering"}});
   EXPECT_EQ(t.warnings, std::vector<std::string>{
                             "The Word file's list definitions could not be read: lists were "
                             "imported as plain paragraphs."});
