@@ -124,4 +124,8 @@ text = subprocess.run(["pdftotext", "-f", "2", "-l", "2", "authored.pdf", "-"], 
                       text=True).stdout
 assert "Quillwort" in text and "Boxwood" not in text, text
 PY
+"$cli" run --sample --cmd 'file.place={"path":"elsewhere.docx"}' >out 2>err
+check "main part elsewhere: refused" test $? -eq 1
+check "main part elsewhere: the package's own name for it is said" \
+  grep -qF 'the package names its main part elsewhere (`word/main.xml`)' err
 finish

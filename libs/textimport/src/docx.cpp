@@ -388,6 +388,27 @@ void warn_of_what_was_left_out(DocxContext& ctx, const doc::Story& story) {
                                            elsewhere.size() == 1 && elsewhere[0].starts_with("1 ") ? "is" : "are"));
 }
 
+// The main part a package names in its content types, when it is not
+// word/document.xml (none when it names none).
+std::optional<std::string> main_part_named_elsewhere(const ZipArchive& zip) {
+  auto types = read_package_entry(zip, "[Content_Types].xml", kNumberingLimit);
+  if (!types || !*types) return std::nullopt;
+  auto root = parse_xml(**types);
+  if (!root) return std::nullopt;
+  std::optional<std::string> found;
+  for_each_child(*root, "Override", [&](const XmlElement& o) {
+    const std::string* type = attribute(o, "ContentType");
+    const std::string* name = attribute(o, "PartName");
+    // A document's or template's main part, with or without macros.
+    if (!found && type && name && type->starts_with("application/vnd.") && type->ends_with(".main+xml") &&
+        (type->find(".wordprocessingml.") != std::string::npos || type->find(".ms-word.") != std::string::npos))
+      found = *name;
+  });
+  if (found && found->starts_with('/')) found->erase(0, 1);
+  if (found && *found == "word/document.xml") return std::nullopt;
+  return found;
+}
+
 void collect_used(const doc::Story& story, std::set<std::string>& paras,
                   std::set<std::string>& chars) {
   for (const auto& p : story.paras.refs()) paras.insert(p->style);
@@ -486,7 +507,16 @@ ImportResult import_docx(Bytes bytes) {
 
   auto document_bytes = read_package_entry(*zip, "word/document.xml", kMainLimit);
   if (!document_bytes) return fail(unreadable(document_bytes.error().message));
-  if (!*document_bytes) return fail(unreadable("no word/document.xml (not a Word document)"));
+  if (!*document_bytes) {
+    // Only word/document.xml is read as the main part; a package that
+    // names another is told so, not called something else than Word.
+    if (auto elsewhere = main_part_named_elsewhere(*zip))
+      return fail(unreadable(fmt::format(
+          "no word/document.xml: the package names its main part elsewhere (`{}`), and only "
+          "word/document.xml is read",
+          *elsewhere)));
+    return fail(unreadable("no word/document.xml (not a Word document)"));
+  }
   auto document = parse_xml(**document_bytes);
   if (!document) return fail(unreadable(document.error().message));
   const std::uint64_t main_bytes = (**document_bytes).size();

@@ -230,6 +230,17 @@ TEST(Docx, FileTextCannotForgeMarkers) {
 }
 
 TEST(Docx, PackageErrors) {
+  // A package whose content types name its main part.
+  auto naming = [](std::string part, std::string type) {
+    const std::string types =
+        "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Override PartName=\"/" + part +
+        "\" ContentType=\"application/vnd." + type + ".main+xml\"/></Types>";
+    return make_zip({{"[Content_Types].xml", types}, {part, word_document("<w:p/>")}});
+  };
+  const std::string elsewhere =
+      "no word/document.xml: the package names its main part elsewhere (`word/document2.xml`), and only "
+      "word/document.xml is read";
   struct Case {
     std::string bytes, error;
   } cases[] = {
@@ -237,6 +248,10 @@ TEST(Docx, PackageErrors) {
       {make_zip({{"word/document.xml", "<w:document xmlns:w=\"u\"/>"}}), "no document body"},
       {docx("<w:p>", {}), ""},
       {docx("", {{"word/styles.xml", "<w:styles"}}), ""},
+      {naming("word/document2.xml", "openxmlformats-officedocument.wordprocessingml.document"), elsewhere},
+      {naming("word/document2.xml", "ms-word.document.macroEnabled"), elsewhere},
+      {naming("xl/workbook.xml", "openxmlformats-officedocument.spreadsheetml.sheet"),
+       "no word/document.xml (not a Word document)"},
   };
   for (const auto& c : cases) {
     auto r = import_text_file("x.docx", as_bytes(c.bytes));
