@@ -52,7 +52,8 @@ check "warnings run: four results (text.select answers null)" test "$(wc -l <ran
 footnotes='"Footnotes were not exported (1 in the story)."'
 tables='"Tables were not exported (1 in the story): tagged text holds the story'"'"'s text only."'
 check "txt: the footnote is named" test "$(sed -n 1p ran | jq -c .warnings)" = "[$footnotes]"
-check "rtf: the footnote is named" test "$(sed -n 2p ran | jq -c .warnings)" = "[$footnotes]"
+styles='"Paragraph styles were not exported (2 in the story): each paragraph keeps their formatting as its own."'
+check "rtf: the footnote and the paragraph styles are named" test "$(sed -n 2p ran | jq -c .warnings)" = "[$footnotes,$styles]"
 check "tagged: the table is named" test "$(sed -n 3p ran | jq -c .warnings)" = "[$tables]"
 check "txt of the table's story: nothing left out" test "$(sed -n 4p ran | jq -c .warnings)" = "[]"
 check "txt: the table's cells as text" grep -q 'Ink Plum' <<<"$(sed -n 4p ran | jq -r .text)"

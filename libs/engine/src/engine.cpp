@@ -38,6 +38,13 @@ Engine create_engine(std::shared_ptr<const EngineContext> context) {
 
 compose::CompositionCache* composition_cache_of(const Engine& engine) { return engine.composition_cache.get(); }
 
+ExportCache::ExportCache(const Engine& engine) : cache(composition_cache_of(engine)) {
+  if (!cache) {
+    own = compose::make_composition_cache();
+    cache = own.get();
+  }
+}
+
 Engine create_engine(const CommandTable& table) {
   auto context = std::make_shared<EngineContext>();
   context->table = std::make_shared<const CommandTable>(table);

@@ -6,6 +6,8 @@
 #include "parts.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/style_resolve.hpp"
 
 namespace qw::epub {
 
@@ -176,15 +178,36 @@ bool table_is_filled(const doc::Document& doc, const doc::Table& table) {
                      [&](const doc::Cell& cell) { return cell_is_filled(doc, cell); });
 }
 
+// The stories of the reading order, in its order.
+std::vector<const doc::Story*> stories_in_reading_order(const doc::Document& doc) {
+  std::vector<const doc::Story*> out;
+  for (const ReadingOrderEntry& entry : reading_order(doc)) {
+    if (entry.kind != ReadingOrderEntry::Kind::kStory) continue;
+    if (const auto story = doc.stories.find(StoryId{entry.id}); story != doc.stories.end())
+      out.push_back(&*story->second);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::size_t tables_with_cell_fills(const doc::Document& doc) {
   std::size_t count = 0;
-  for (const ReadingOrderEntry& entry : reading_order(doc)) {
-    if (entry.kind != ReadingOrderEntry::Kind::kStory) continue;
-    const auto story = doc.stories.find(StoryId{entry.id});
-    if (story == doc.stories.end()) continue;
-    for (const auto& [id, table] : story->second->tables) count += table_is_filled(doc, *table);
+  for (const doc::Story* story : stories_in_reading_order(doc))
+    for (const auto& [id, table] : story->tables) count += table_is_filled(doc, *table);
+  return count;
+}
+
+std::size_t paragraphs_with_unexported_bullets(const doc::Document& doc) {
+  std::size_t count = 0;
+  for (const doc::Story* story : stories_in_reading_order(doc)) {
+    const std::size_t paragraphs = doc::story_paragraph_ranges(*story).size();
+    for (std::size_t p = 0; p < paragraphs; ++p) {
+      const doc::ParaFormat format = p < story->paras.size() ? story->paras[p] : doc::default_para_format();
+      if (doc::resolve_paragraph_attrs(*doc.styles, format).para.list_type != doc::ListType::kBullets) continue;
+      const doc::ExportTag* tag = doc::style_export_tag(*doc.styles, format.style, false);
+      count += !tag || tag->tag != "li";
+    }
   }
   return count;
 }

@@ -115,6 +115,21 @@ Res<Bytes> export_idml(const doc::Document& document, bool embed_images) {
   return export_idml(document, embed_images, *archive);
 }
 
+namespace {
+
+// The form fields among the items, groups searched to kMaxItemDepth.
+std::size_t count_form_fields(const std::vector<doc::ItemRef>& items, int depth) {
+  std::size_t n = 0;
+  for (const doc::ItemRef& item : items) {
+    n += item->form_field.has_value();
+    if (const auto* group = item->content.group(); group && depth < doc::kMaxItemDepth)
+      n += count_form_fields(group->items, depth + 1);
+  }
+  return n;
+}
+
+}  // namespace
+
 std::vector<std::string> export_warnings(const doc::Document& document) {
   std::size_t endnotes = 0;
   for (const auto& [id, story] : document.stories) endnotes += doc::count_endnote_markers_before(*story, story->text.size());
@@ -130,6 +145,19 @@ std::vector<std::string> export_warnings(const doc::Document& document) {
     out.push_back(fmt::format("{} editorial note{} can't be written to IDML and {} left out, with {} author and text",
                               editorial, editorial == 1 ? "" : "s", editorial == 1 ? "is" : "are",
                               editorial == 1 ? "its" : "their"));
+  std::size_t fields = 0;
+  for (const auto& spread : document.spreads) fields += count_form_fields(spread->items, 0);
+  for (const auto& spread : document.parents) fields += count_form_fields(spread->items, 0);
+  if (fields > 0)
+    out.push_back(fmt::format("{} form field{} can't be written to IDML and {} left out; {} exported as {}", fields,
+                              fields == 1 ? "" : "s", fields == 1 ? "is" : "are",
+                              fields == 1 ? "its frame is" : "their frames are",
+                              fields == 1 ? "a plain frame" : "plain frames"));
+  if (const std::size_t links = document.hyperlinks.size(); links > 0)
+    out.push_back(fmt::format("{} hyperlink{} can't be written to IDML and {} left out; {} text and frames are "
+                              "exported without {}",
+                              links, links == 1 ? "" : "s", links == 1 ? "is" : "are", links == 1 ? "its" : "their",
+                              links == 1 ? "it" : "them"));
   return out;
 }
 

@@ -69,7 +69,8 @@ bool hidden_by_conditions(const doc::Document& doc, const doc::TextList& conditi
   return true;
 }
 
-std::vector<std::string> text_export_warnings(const doc::Story& story, TextExportFormat format) {
+std::vector<std::string> text_export_warnings(const doc::Document& document, const doc::Story& story,
+                                              TextExportFormat format) {
   std::size_t footnotes = 0, endnotes = 0, objects = 0, tables = 0, xrefs = 0;
   for (std::size_t i = 0; i < story.text.size();) {
     const char32_t c = utf8::decode(story.text, i);
@@ -91,6 +92,25 @@ std::vector<std::string> text_export_warnings(const doc::Story& story, TextExpor
   if (format == TextExportFormat::kTagged && tables && !story.tables.empty())
     out.push_back(fmt::format("Tables were not exported ({} in the story): tagged text holds the story's text only.",
                               tables));
+  if (format == TextExportFormat::kRtf) {
+    // RTF is written with each paragraph's resolved formatting and no
+    // style sheet or list table.
+    std::vector<std::string> styles;
+    std::size_t bullets = 0;
+    const std::size_t paragraphs = doc::story_paragraph_ranges(story).size();
+    for (std::size_t p = 0; p < paragraphs; ++p) {
+      const doc::ParaFormat para_format = p < story.paras.size() ? story.paras[p] : doc::default_para_format();
+      if (para_format.style != doc::kBasicParagraph && std::ranges::find(styles, para_format.style) == styles.end())
+        styles.push_back(para_format.style);
+      bullets += doc::resolve_paragraph_attrs(*document.styles, para_format).para.list_type == doc::ListType::kBullets;
+    }
+    if (!styles.empty())
+      out.push_back(fmt::format("Paragraph styles were not exported ({} in the story): each paragraph keeps their "
+                                "formatting as its own.",
+                                styles.size()));
+    if (bullets)
+      out.push_back(fmt::format("Bullets were not exported ({} paragraph{} in the story).", bullets, bullets == 1 ? "" : "s"));
+  }
   return out;
 }
 

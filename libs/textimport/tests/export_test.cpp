@@ -255,6 +255,15 @@ TEST(TextExportWarnings, WhatEachFormatLeavesOut) {
   doc::Story xref = doc::new_story(3);
   add(xref, "See ");
   (void)doc::insert_xref_marker(xref, xref.text.size(), {1, "Full Paragraph"});
+  // Two bulleted paragraphs, one of them and a third in a style of their own.
+  doc::Story lists = doc::new_story(4);
+  add(lists, "One\nTwo\nThree\nFour");
+  lists.paras.resize(4);
+  lists.paras.edit(0).para.list_type = doc::ListType::kBullets;
+  lists.paras.edit(1).para.list_type = doc::ListType::kBullets;
+  lists.paras.edit(1).style = "Item";
+  lists.paras.edit(2).style = "Item";
+  lists.paras.edit(3).para.list_type = doc::ListType::kNumbers;
   const std::string footnotes = "Footnotes were not exported (2 in the story).";
   const std::string endnotes = "Endnotes were not exported (1 in the story).";
   const std::string one_footnote = "Footnotes were not exported (1 in the story).";
@@ -272,8 +281,12 @@ TEST(TextExportWarnings, WhatEachFormatLeavesOut) {
       {"every marker, tagged", marker_story(), TextExportFormat::kTagged, {one_footnote, tables}},
       {"no text", doc::new_story(2), TextExportFormat::kTagged, {}},
       {"a cross-reference, rtf", xref, TextExportFormat::kRtf, {"Cross-references were not exported (1 in the story)."}},
+      {"styles and bullets, rtf", lists, TextExportFormat::kRtf,
+       {"Paragraph styles were not exported (1 in the story): each paragraph keeps their formatting as its own.",
+        "Bullets were not exported (2 paragraphs in the story)."}},
+      {"styles and bullets, tagged", lists, TextExportFormat::kTagged, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(text_export_warnings(c.story, c.format), c.warnings) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(text_export_warnings(doc::Document{}, c.story, c.format), c.warnings) << c.name;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/compose/missing_fonts.hpp"
+#include "qw/compose/missing_glyphs.hpp"
 #include "qw/commands/file/file_helpers.hpp"
 #include "qw/commands/file/relink.hpp"
 #include "qw/engine/checks.hpp"
@@ -96,13 +97,8 @@ engine::CommandResult open_idml_document(engine::Engine& engine, const json::Val
   // substitute face is told with the import's warnings, as the PDF export
   // tells it: the composition is the one the open document is shown with.
   if (!missing_fonts.empty()) {
-    compose::CompositionCacheRef own;
-    compose::CompositionCache* cache = engine::composition_cache_of(engine);
-    if (!cache) {
-      own = compose::make_composition_cache();
-      cache = own.get();
-    }
-    for (std::string& w : compose::substitution_overset_warnings(*cache, *engine.slots[index].document))
+    const engine::ExportCache cache(engine);
+    for (std::string& w : compose::substitution_overset_warnings(*cache.cache, *engine.slots[index].document))
       warnings.emplace_back(std::move(w));
   }
   return json::Value::object(
@@ -124,6 +120,9 @@ engine::CommandResult export_idml_document(engine::Engine& engine, const json::V
   // What the package leaves out is told, as the other exports tell theirs.
   json::Array warnings;
   for (std::string& w : idml::export_warnings(*(*slot)->document)) warnings.emplace_back(std::move(w));
+  const engine::ExportCache cache(engine);
+  for (std::string& w : compose::missing_glyph_warnings(*cache.cache, *(*slot)->document))
+    warnings.emplace_back(std::move(w));
   if (auto path = engine::get_json_str_field(params, "path")) {
     if (auto written = engine::write_file_checked(*path, *bytes); !written)
       return fail(engine::CommandError::message(std::move(written.error())));

@@ -12,6 +12,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/engine/table.hpp"
+#include "qw/geom/shapes.hpp"
 #include "qw/idml/export.hpp"
 
 namespace qw::commands {
@@ -102,6 +103,41 @@ TEST_F(IdmlExport, TellsThatEditorialNotesAreLeftOut) {
             R"(["1 endnote reference can't be written to IDML and is left out; the endnotes' text stays in the )"
             R"(endnote story, without links to the references",)"
             R"("2 editorial notes can't be written to IDML and are left out, with their author and text"])");
+}
+
+// Form fields and hyperlinks have no place in the package, and a face
+// that lacks the characters set in it shows boxes in InDesign as here: the
+// export names each. The frame with the field is written, as a frame.
+TEST_F(IdmlExport, TellsOfFormFieldsHyperlinksAndMissingGlyphs) {
+  doc::Document d = *engine_.slots[0].document;
+  auto frame_with = [&](std::string_view text) {
+    doc::Item frame = doc::new_item(ItemId{++d.next_id}, d.layers.front().id, doc::Shape::kRectangle,
+                                    geom::make_rect_path({72, 72}, {400, 300}));
+    doc::Story story = doc::new_story_with_text(++d.next_id, text, doc::default_para_format());
+    story.frames = {frame.id.value};
+    doc::TextFrame tf;
+    tf.story = StoryId(story.id);
+    tf.options = doc::default_text_frame_options();
+    frame.content.value = tf;
+    d.stories[StoryId(story.id)] = doc::StoryRef(std::move(story));
+    return frame;
+  };
+  doc::Item field = frame_with("Name");
+  field.form_field = doc::FormField{};
+  const ItemId field_id = field.id;
+  d.spreads.front().mut().items.push_back(doc::ItemRef(std::move(field)));
+  // "مرحبا" in the default Source Serif 4, which has no Arabic.
+  d.spreads.front().mut().items.push_back(doc::ItemRef(frame_with("\u0645\u0631\u062D\u0628\u0627")));
+  d.hyperlinks.push_back({1, "Site", {doc::HyperlinkSource::Item{field_id}}, {doc::HyperlinkDest::Url{"https://x.org"}}});
+  d.hyperlinks.push_back({2, "Back", {doc::HyperlinkSource::Item{field_id}}, {doc::HyperlinkDest::Page{0}}});
+  engine_.slots[0] = engine::make_document_slot(std::move(d), std::nullopt);
+  auto r = cmd_file_export_idml(engine_, json::Value::empty_object());
+  ASSERT_TRUE(r) << r.error().display();
+  EXPECT_EQ(json::to_compact((*r)["warnings"]).value_or(""),
+            R"(["1 form field can't be written to IDML and is left out; its frame is exported as a plain frame",)"
+            R"("2 hyperlinks can't be written to IDML and are left out; their text and frames are exported without them",)"
+            "\"font `Source Serif 4 Regular` lacks 5 character(s) of the text set in it (\u0645 \u0631 \u062D \u0628 "
+            "\u0627): they show as missing-glyph boxes\"]");
 }
 
 TEST_F(IdmlExport, ARefusedEntryFailsAndWritesNoFile) {

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "qw/compose/missing_fonts.hpp"
+#include "qw/compose/missing_glyphs.hpp"
 #include "qw/doc/item_index.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
@@ -342,18 +343,14 @@ engine::CommandResult cmd_file_export_pdf(engine::Engine& engine, const json::Va
   for (std::string& w : some_pages ? compose::substitution_overset_warnings(*cache, source, shown)
                                    : compose::substitution_overset_warnings(*cache, source))
     warnings.emplace_back(std::move(w));
+  for (std::string& w : some_pages ? compose::missing_glyph_warnings(*cache, source, shown)
+                                   : compose::missing_glyph_warnings(*cache, source))
+    warnings.emplace_back(std::move(w));
 
   json::Value out = json::Value::empty_object();
   out.set("pages", result->pages);
   out.set("warnings", json::Value(std::move(warnings)));
   return deliver_export(params, result->bytes, std::move(out));
-}
-
-ExportCache::ExportCache(const engine::Engine& engine) : cache(engine::composition_cache_of(engine)) {
-  if (!cache) {
-    own = compose::make_composition_cache();
-    cache = own.get();
-  }
 }
 
 engine::CommandResult deliver_export(const json::Value& params, const std::vector<std::uint8_t>& bytes, json::Value out,
@@ -389,10 +386,13 @@ std::vector<engine::CommandDescriptor> export_commands() {
        "by default), cover?: bool (the first page as the cover image), embedFonts?: bool (package the stylesheet's fonts "
        "whose licence allows it, whole files), fixedLayout?: bool (pre-paginated: each page as an image with its text)} "
        "\u2192 {path, bytes, warnings} (no path: {base64, bytes, warnings}); warnings name images without alt text, "
-       "exported as decorative, fonts that could not be embedded and table cell fills left out",
+       "exported as decorative, fonts that could not be embedded, what is left out (table cell fills, bullets of "
+       "paragraphs whose style has no list export tag, hyperlinks) and characters a font lacks",
        engine::require_document, cmd_file_export_epub, true, false},
       {std::nullopt, "file.exportFixedEpub", "Export EPUB (Fixed Rodove)\u2026", kFileMenu,
-       "{path?, title?, author?, language?} \u2014 pre-paginated EPUB \u2192 {path, bytes} (no path: {base64, bytes})",
+       "{path?, title?, author?, language?} \u2014 pre-paginated EPUB \u2192 {path, bytes, pages, warnings} (no path: "
+       "{base64, \u2026}); warnings name what the text layer leaves out (table cells, footnotes) and characters a "
+       "font lacks",
        engine::require_document, cmd_file_export_fixed_epub, true, false},
       {std::nullopt, "file.printBooklet", "Print Booklet\u2026", kFileMenu,
        "{path?, type?: saddleStitch|twoUpConsecutive, spaceBetween? (pt)} \u2014 printer spreads as PDF (pages imposed "
@@ -401,7 +401,8 @@ std::vector<engine::CommandDescriptor> export_commands() {
       {std::nullopt, "file.exportHtml", "Export HTML\u2026", kFileMenu,
        "{path?, title?, language?} \u2014 one self-contained page (styles inline, images embedded), stories and "
        "graphics in reading order \u2192 {path, bytes, warnings} (no path: {text, bytes, warnings}); warnings name "
-       "table cell fills left out",
+       "what is left out (table cell fills, bullets of paragraphs whose style has no list export tag, hyperlinks) "
+       "and characters a font lacks",
        engine::require_document, cmd_file_export_html, true, false},
       {std::nullopt, "file.exportPptx", "Export PowerPoint\u2026", kFileMenu,
        "{path?, pages?: \"1-3,5\" | [1,3] (1-based positions; default all), lineBreaks?: keep|reflow (keep: Omvex "
@@ -415,7 +416,7 @@ std::vector<engine::CommandDescriptor> export_commands() {
        "{path?, format?: \"txt\"|\"rtf\"|\"tagged\" (Tagged Text; default from the path, else txt), story?, "
        "frame?} \u2014 the story being edited or of the selected frame \u2192 {path, bytes, warnings} (no path: "
        "{text, bytes, warnings}); warnings name what the format leaves out (footnotes, endnotes, anchored objects, "
-       "cross-references; tables in tagged text)",
+       "cross-references; tables in tagged text; paragraph styles and bullets in RTF) and characters a font lacks",
        check_text_export, cmd_file_export_text, true, false},
   };
 }

@@ -10,6 +10,7 @@
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/output/rasterize.hpp"
 #include "qw/compose/composition_cache.hpp"
+#include "qw/compose/missing_glyphs.hpp"
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
@@ -69,12 +70,24 @@ std::optional<std::vector<std::uint8_t>> render_page_png(const doc::Document& do
 }
 
 // The text of one page: the lines of the story frames on it, story by story.
-std::string page_text(const doc::Document& doc, compose::CompositionCache& cache, std::size_t page) {
+// What the text layer of the fixed-layout pages leaves out.
+struct TextLayerLoss {
+  std::size_t tables = 0;
+  std::size_t notes = 0;
+};
+
+// The lines of the stories' own frames on the page; the table cells and
+// footnotes those frames carry are counted in `lost`.
+std::string page_text(const doc::Document& doc, compose::CompositionCache& cache, std::size_t page,
+                      TextLayerLoss& lost) {
   std::string out;
   for (const auto& [id, story] : doc.stories) {
     const compose::ComposedStoryRef composed = compose::compose_story_cached(cache, doc, id);
     for (const compose::ComposedFrame& frame : composed->frames) {
       if (doc::item_page_index(doc, ItemId(frame.frame_id)) != page) continue;
+      lost.tables += static_cast<std::size_t>(std::ranges::count_if(frame.tables, [](const auto& t) { return t != nullptr; }));
+      lost.notes += static_cast<std::size_t>(
+          std::ranges::count_if(frame.notes, [](const auto& n) { return n && n->body && !n->body->frames.empty(); }));
       for (const compose::ComposedLine& line : frame.lines) {
         if (line.start > line.end || line.end > story->text.size()) continue;
         const std::string_view raw = std::string_view(story->text).substr(line.start, line.end - line.start);
@@ -149,6 +162,23 @@ void warn_of_cell_fills(const doc::Document& doc, json::Array& warnings) {
         tables));
 }
 
+// The reflowable exports write list items only for paragraphs whose style
+// is exported as one, and no links.
+void warn_of_lists_and_links(const doc::Document& doc, json::Array& warnings) {
+  if (const std::size_t bullets = epub::paragraphs_with_unexported_bullets(doc))
+    warnings.emplace_back(fmt::format(
+        "bullets of {} paragraph(s) are not exported: their paragraph styles have no list export tag (li)", bullets));
+  std::size_t urls = 0, pages = 0;
+  for (const doc::Hyperlink& link : doc.hyperlinks)
+    ++(link.dest.kind() == doc::HyperlinkDestKind::kPage ? pages : urls);
+  if (urls + pages > 0)
+    warnings.emplace_back(fmt::format("hyperlinks are not exported: {} URL and {} page link(s)", urls, pages));
+}
+
+void warn_of_missing_glyphs(compose::CompositionCache& cache, const doc::Document& doc, json::Array& warnings) {
+  for (std::string& w : compose::missing_glyph_warnings(cache, doc)) warnings.emplace_back(std::move(w));
+}
+
 engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -167,17 +197,28 @@ engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const json::V
 
   if (fixed) {
     std::vector<epub::FixedLayoutPage> pages;
+    TextLayerLoss lost;
     std::size_t index = 0;
     for (const doc::SpreadHandle& spread : source.spreads)
       for (const doc::Page& page : spread->pages) {
         if (auto png = render_page_png(source, *cache.cache, index))
-          pages.push_back({std::move(*png), page_text(source, *cache.cache, index), page.width, page.height});
+          pages.push_back({std::move(*png), page_text(source, *cache.cache, index, lost), page.width, page.height});
         ++index;
       }
     auto bytes = epub::write_fixed_layout_epub(source, pages, options);
     if (!bytes) return fail(engine::CommandError::message(bytes.error().message));
+    // The pages' text layer holds the lines of the stories' own frames.
+    json::Array warnings;
+    if (lost.tables > 0)
+      warnings.emplace_back(fmt::format(
+          "table cells of {} table(s) are not in the text layer: only the page images show them", lost.tables));
+    if (lost.notes > 0)
+      warnings.emplace_back(
+          fmt::format("{} footnote(s) are not in the text layer: only the page images show them", lost.notes));
+    warn_of_missing_glyphs(*cache.cache, source, warnings);
     json::Value out = json::Value::empty_object();
     out.set("pages", static_cast<std::uint64_t>(pages.size()));
+    out.set("warnings", json::Value(std::move(warnings)));
     return deliver_export(params, *bytes, std::move(out));
   }
 
@@ -228,6 +269,8 @@ engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const json::V
   for (const std::string& name : epub::images_without_alt_text(exported))
     warnings.push_back(engine::missing_alt_text_warning(name));
   warn_of_cell_fills(exported, warnings);
+  warn_of_lists_and_links(exported, warnings);
+  warn_of_missing_glyphs(*cache.cache, source, warnings);
   json::Value out = json::Value::empty_object();
   out.set("warnings", json::Value(std::move(warnings)));
   return deliver_export(params, *bytes, std::move(out));
@@ -251,6 +294,8 @@ engine::CommandResult cmd_file_export_html(engine::Engine& engine, const json::V
   const std::string page = epub::write_html_page(*(*slot)->document, options);
   json::Array warnings;
   warn_of_cell_fills(*(*slot)->document, warnings);
+  warn_of_lists_and_links(*(*slot)->document, warnings);
+  warn_of_missing_glyphs(*cache.cache, *(*slot)->document, warnings);
   json::Value out = json::Value::empty_object();
   out.set("warnings", json::Value(std::move(warnings)));
   return deliver_export(params, std::vector<std::uint8_t>(page.begin(), page.end()), std::move(out), true);
@@ -297,6 +342,7 @@ engine::CommandResult cmd_file_export_pptx(engine::Engine& engine, const json::V
   json::Array warnings;
   for (const std::string& w : result->warnings) warnings.emplace_back(w);
   if (replaced > 0) warnings.emplace_back(fmt::format("{} object(s) went in as images", replaced));
+  warn_of_missing_glyphs(*cache.cache, source, warnings);
   json::Value out = json::Value::empty_object();
   out.set("slides", static_cast<std::uint64_t>(result->slide_count));
   out.set("warnings", json::Value(std::move(warnings)));

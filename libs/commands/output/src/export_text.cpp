@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "qw/commands/output/export_commands.hpp"
+#include "qw/compose/missing_glyphs.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
@@ -82,7 +83,11 @@ engine::CommandResult cmd_file_export_text(engine::Engine& engine, const json::V
   }
 
   json::Array warnings;
-  for (std::string& warning : textimport::text_export_warnings(story, format)) warnings.emplace_back(std::move(warning));
+  for (std::string& warning : textimport::text_export_warnings(document, story, format)) warnings.emplace_back(std::move(warning));
+  ExportCache cache(engine);
+  const StoryId stories[] = {*id};
+  for (std::string& warning : compose::missing_glyph_warnings(*cache.cache, document, stories))
+    warnings.emplace_back(std::move(warning));
   json::Value out = json::Value::empty_object();
   out.set("warnings", json::Value(std::move(warnings)));
   if (path_text) {

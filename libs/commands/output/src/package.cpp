@@ -15,6 +15,7 @@
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/output/preflight.hpp"
 #include "qw/compose/composition_cache.hpp"
+#include "qw/compose/missing_glyphs.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/link_copies.hpp"
@@ -150,7 +151,7 @@ std::string copy_font_file(const engine::OutputRoot& root, const fonts::FontFace
 }
 
 void collect_fallback_faces(const compose::ComposedStory& composition, int depth, std::vector<compose::FaceRef>& faces) {
-  walk_composed_frames(composition, {}, depth,
+  compose::walk_composed_frames(composition, {}, depth,
                        [&](const compose::ComposedStory& composed, const compose::ComposedFrame& frame, std::string_view) {
                          for (const compose::ComposedLine& line : frame.lines)
                            for (const compose::PlacedGlyph& glyph : line.glyphs.unpack()) {

@@ -1,6 +1,5 @@
 #include "qw/commands/output/preflight.hpp"
 
-#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +18,7 @@
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/compose/missing_fonts.hpp"
+#include "qw/compose/missing_glyphs.hpp"
 #include "qw/compose/notes.hpp"
 #include "qw/compose/table_compose.hpp"
 #include "qw/doc/bounds.hpp"
@@ -33,8 +33,6 @@
 namespace qw::commands {
 namespace {
 
-constexpr int kMaxNesting = 16;
-
 // A linked graphic whose file is gone (or is no file) is missing, though
 // the document still holds the copy read when it was placed: the link
 // can't be updated, and the Links panel shows it missing too.
@@ -46,14 +44,6 @@ bool linked_file_present(const std::string& path) {
 std::uint64_t count_chars_from(std::string_view text, std::uint64_t from) {
   if (from >= text.size()) return 0;
   return utf8::count_chars(text.substr(utf8::clamp_forward(text, from)));
-}
-
-// Characters a missing glyph never reports: controls, white space and the
-// text model's markers.
-bool skipped_char(char32_t c) {
-  if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == ' ') return true;
-  if (c >= 0xE000 && c <= 0xE1FF) return true;
-  return u_isUWhiteSpace(static_cast<UChar32>(c));
 }
 
 // The box `b` carried through `t`: the bounds of its four corners.
@@ -73,7 +63,7 @@ struct Checker {
   const doc::Document& doc;
   std::vector<doc::PreflightIssue> issues;
   std::set<std::string> notes;
-  MissingGlyphs missing_glyphs;
+  compose::MissingGlyphs missing_glyphs;
 
   // The page index of an item whose box (in spread coordinates) is `b` on
   // document spread `spread`.
@@ -144,54 +134,6 @@ struct Checker {
   }
 };
 
-}  // namespace
-
-void walk_composed_frames(const compose::ComposedStory& story, std::string_view text, int depth,
-                          const ComposedFrameVisit& visit) {
-  if (depth > kMaxNesting) return;
-  for (const compose::ComposedFrame& frame : story.frames) {
-    visit(story, frame, text);
-    for (const auto& note : frame.notes)
-      if (note && note->body) walk_composed_frames(*note->body, note->text ? *note->text : "", depth + 1, visit);
-    for (const auto& table : frame.tables)
-      if (table)
-        for (const compose::PlacedCell& cell : table->cells)
-          if (cell.text) walk_composed_frames(*cell.text, cell.plain_text ? *cell.plain_text : "", depth + 1, visit);
-  }
-}
-
-namespace {
-
-// The character listed under its face, each face and character once, in
-// the order first met.
-void add_missing_char(MissingGlyphs& missing, const compose::FaceRef& glyph_face, char32_t c) {
-  auto face = std::find_if(missing.begin(), missing.end(), [&](const auto& m) { return m.first->id == glyph_face->id; });
-  if (face == missing.end()) face = missing.insert(missing.end(), {glyph_face, {}});
-  if (std::find(face->second.begin(), face->second.end(), c) == face->second.end()) face->second.push_back(c);
-}
-
-// The missing glyphs of one frame's lines.
-void frame_missing_glyphs(const compose::ComposedStory& composed, const compose::ComposedFrame& frame,
-                        std::string_view chars, MissingGlyphs& missing) {
-  for (const compose::ComposedLine& line : frame.lines) {
-    for (const compose::PlacedGlyph& g : line.glyphs.unpack()) {
-      const compose::FaceRef& glyph_face = compose::glyph_face(composed.faces, g).face;
-      if (!g.drawn || g.glyph_id != 0 || g.text_length == 0 || !glyph_face) continue;
-      if (g.style < composed.styles.size() && composed.styles[g.style].missing_font) continue;
-      std::size_t at = compose::glyph_text_start(line, g);
-      if (at >= chars.size() || !utf8::is_boundary(chars, at)) continue;
-      const char32_t c = utf8::decode(chars, at);
-      if (skipped_char(c)) continue;
-      add_missing_char(missing, glyph_face, c);
-    }
-  }
-}
-
-void add_missing(MissingGlyphs& into, const MissingGlyphs& found) {
-  for (const auto& [glyph_face, chars] : found)
-    for (char32_t c : chars) add_missing_char(into, glyph_face, c);
-}
-
 // What the check found in each frame of the last composition of a story it
 // read. A composition after an edit holds the lines of the frames the edit
 // left alone, moved or not, and their text moved with them: their findings
@@ -199,7 +141,7 @@ void add_missing(MissingGlyphs& into, const MissingGlyphs& found) {
 // every keystroke. The compositions are not kept alive for it.
 struct StoryFindings {
   std::weak_ptr<const compose::ComposedStory> composed;
-  std::vector<MissingGlyphs> frames;
+  std::vector<compose::MissingGlyphs> frames;
 };
 
 struct FindingsMemo {
@@ -217,9 +159,10 @@ bool plain_frame(const compose::ComposedFrame& f) { return f.notes.empty() && f.
 
 // The missing glyphs of a story's composition, frame by frame as
 // collect_missing_glyphs finds them.
-void story_missing_glyphs(const compose::ComposedStoryRef& composed, std::string_view text, MissingGlyphs& missing) {
+void story_missing_glyphs(const compose::ComposedStoryRef& composed, std::string_view text,
+                          compose::MissingGlyphs& missing) {
   if (!std::all_of(composed->frames.begin(), composed->frames.end(), plain_frame)) {
-    collect_missing_glyphs(*composed, text, 0, missing);
+    compose::collect_missing_glyphs(*composed, text, 0, missing);
     return;
   }
   FindingsMemo& memo = findings_memo();
@@ -242,9 +185,9 @@ void story_missing_glyphs(const compose::ComposedStoryRef& composed, std::string
       now.frames.push_back(before.frames[at->second]);
     } else {
       now.frames.emplace_back();
-      frame_missing_glyphs(*composed, frame, text, now.frames.back());
+      compose::frame_missing_glyphs(*composed, frame, text, now.frames.back());
     }
-    add_missing(missing, now.frames.back());
+    compose::add_missing_glyphs(missing, now.frames.back());
   }
   std::lock_guard guard(memo.lock);
   if (memo.stories.size() >= FindingsMemo::kMost) memo.stories.clear();
@@ -252,14 +195,6 @@ void story_missing_glyphs(const compose::ComposedStoryRef& composed, std::string
 }
 
 }  // namespace
-
-void collect_missing_glyphs(const compose::ComposedStory& story, std::string_view text, int depth,
-                            MissingGlyphs& missing) {
-  walk_composed_frames(story, text, depth, [&](const compose::ComposedStory& composed,
-                                               const compose::ComposedFrame& frame, std::string_view chars) {
-    frame_missing_glyphs(composed, frame, chars, missing);
-  });
-}
 
 std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, double min_ppi, PreflightMemo* memo) {
   auto slot = engine::get_active_document_slot(engine);

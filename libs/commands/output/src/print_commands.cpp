@@ -6,6 +6,7 @@
 
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/output/rasterize.hpp"
+#include "qw/compose/missing_glyphs.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/print/print.hpp"
@@ -113,6 +114,7 @@ engine::CommandResult cmd_file_print_booklet(engine::Engine& engine, const json:
   json::Array warnings;
   for (const std::string& w : booklet->warnings) warnings.emplace_back(w);
   for (const std::string& w : prepared.warnings) warnings.emplace_back(w);
+  for (std::string& w : compose::missing_glyph_warnings(*cache, source)) warnings.emplace_back(std::move(w));
   json::Value out = json::Value::empty_object();
   out.set("sheets", booklet->sheets);
   out.set("warnings", json::Value(std::move(warnings)));

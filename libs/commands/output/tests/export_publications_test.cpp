@@ -11,6 +11,9 @@
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_markers.hpp"
+#include "qw/doc/story_notes.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/doc/table_model.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/geom/shapes.hpp"
@@ -91,6 +94,68 @@ TEST_F(PublicationCommands, ResultsCarryTheirCounts) {
   const std::string page = *html->find("text")->as_string();
   EXPECT_NE(page.find("<title>A&lt;B</title>"), std::string::npos);
   EXPECT_NE(page.find("Hello reader"), std::string::npos);
+}
+
+// What each export leaves out is named: list items only for paragraphs
+// whose style is exported as one, no links, a text layer of the stories'
+// own lines (the cell and the note are in the page images only), and text
+// in a face without its characters, in every export.
+TEST_F(PublicationCommands, WarningsNameWhatTheExportsLeaveOut) {
+  engine::DocumentSlot& slot = engine_->slots.at(*engine_->active);
+  auto d = std::make_shared<doc::Document>(*slot.document);
+  doc::Story& story = d->stories[StoryId{1}].mut();
+  doc::insert_text_at(story, story.text.size(), "\nA bullet\nAn item\n\u0645\u0631\u062D\u0628\u0627");
+  story.paras.resize(4);
+  story.paras.edit(1).para.list_type = doc::ListType::kBullets;
+  story.paras.edit(2).para.list_type = doc::ListType::kBullets;
+  story.paras.edit(2).style = "Item";
+  d->styles.mut().export_tags["p:Item"] = {"li", ""};
+  doc::insert_footnote(story, 5, "A note.", doc::default_para_format());
+  doc::insert_table_into_story(story, story.text.size(),
+                               doc::table_from_text(50, {{"a", "b"}}, doc::default_para_format(),
+                                                    doc::default_char_format(), 100));
+  ++story.rev;
+  d->hyperlinks.push_back({1, "Site", {doc::HyperlinkSource::Item{ItemId{10}}}, {doc::HyperlinkDest::Url{"https://x.org"}}});
+  d->hyperlinks.push_back({2, "Mail", {doc::HyperlinkSource::Item{ItemId{10}}}, {doc::HyperlinkDest::Email{"a@x.org"}}});
+  d->hyperlinks.push_back({3, "Back", {doc::HyperlinkSource::Item{ItemId{10}}}, {doc::HyperlinkDest::Page{0}}});
+  slot.document = d;
+  slot.selection.items = {10};  // the text export's story
+
+  const std::string bullets = "bullets of 1 paragraph(s) are not exported: their paragraph styles have no list export "
+                              "tag (li)";
+  const std::string links = "hyperlinks are not exported: 2 URL and 1 page link(s)";
+  const std::string cells = "table cells of 1 table(s) are not in the text layer: only the page images show them";
+  const std::string notes = "1 footnote(s) are not in the text layer: only the page images show them";
+  const std::string glyphs = "font `Source Serif 4 Regular` lacks 5 character(s) of the text set in it "
+                             "(\u0645 \u0631 \u062D \u0628 \u0627): they show as missing-glyph boxes";
+  struct Case {
+    std::string id, params;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"file.exportEpub", "{}", {bullets, links, glyphs}},
+      {"file.exportHtml", "{}", {bullets, links, glyphs}},
+      {"file.exportFixedEpub", "{}", {cells, notes, glyphs}},
+      {"file.exportPptx", "{}", {glyphs}},
+      {"file.exportPdf", "{}", {glyphs}},
+      {"file.exportText", R"({"story": 1, "format": "rtf"})",
+       {"Footnotes were not exported (1 in the story).", "Bullets were not exported (2 paragraphs in the story).",
+        glyphs}},
+  };
+  for (const Case& c : cases) {
+    auto r = run(c.id, c.params);
+    ASSERT_TRUE(r) << c.id << ": " << r.error().display();
+    std::vector<std::string> told;
+    for (const json::Value& w : *r->find("warnings")->as_array()) told.push_back(*w.as_string());
+    // Each named once, in the order the export gives; other warnings
+    // (fonts to embed, pictures) may come between.
+    std::size_t at = 0;
+    for (const std::string& w : c.told) {
+      const auto found = std::find(told.begin() + static_cast<std::ptrdiff_t>(at), told.end(), w);
+      ASSERT_NE(found, told.end()) << c.id << " lacks: " << w << "\n" << json::to_compact(*r->find("warnings")).value_or("");
+      at = static_cast<std::size_t>(found - told.begin()) + 1;
+    }
+  }
 }
 
 // A new document saved as ch1.quirewright is titled ch1 in what it

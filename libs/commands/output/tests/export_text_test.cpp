@@ -53,7 +53,8 @@ TEST_F(ExportTextCommand, TheRowAndItsAvailability) {
             "{path?, format?: \"txt\"|\"rtf\"|\"tagged\" (Tagged Text; default from the path, else txt), "
             "story?, frame?} \u2014 the story being edited or of the selected frame \u2192 {path, bytes, warnings} "
             "(no path: {text, bytes, warnings}); warnings name what the format leaves out (footnotes, endnotes, "
-            "anchored objects, cross-references; tables in tagged text)");
+            "anchored objects, cross-references; tables in tagged text; paragraph styles and bullets in RTF) and "
+            "characters a font lacks");
   // Nothing selected: refused even when the parameters name a story.
   auto refused = run(R"({"story": 1})");
   ASSERT_FALSE(refused);

@@ -360,6 +360,13 @@ void commit_document(Engine& engine, DocumentSlot& slot, doc::Document edited, S
 // The engine's composition cache, or nullptr for an engine made without one.
 compose::CompositionCache* composition_cache_of(const Engine& engine);
 
+// The composition cache of the engine, or one of the command's own.
+struct ExportCache {
+  compose::CompositionCacheRef own;
+  compose::CompositionCache* cache = nullptr;
+  explicit ExportCache(const Engine& engine);
+};
+
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b);
 
 }  // namespace qw::engine

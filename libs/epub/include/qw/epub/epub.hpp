@@ -71,6 +71,11 @@ std::vector<std::string> images_without_alt_text(const doc::Document& doc);
 // has no cell colours, so the exports' warnings name what is lost.
 std::size_t tables_with_cell_fills(const doc::Document& doc);
 
+// The paragraphs of the stories in reading order that have bullets while
+// their style's export tag is no list item ("li"): they are written as
+// paragraphs and lose their bullets, which the exports' warnings name.
+std::size_t paragraphs_with_unexported_bullets(const doc::Document& doc);
+
 // The (family, style) pairs the paragraph styles resolve to, each once, in
 // style order.
 std::vector<std::pair<std::string, std::string>> collect_paragraph_style_fonts(const doc::Document& doc);

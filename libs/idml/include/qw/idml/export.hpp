@@ -50,7 +50,8 @@ Res<Bytes> export_idml(const doc::Document& document, bool embed_images, Package
 
 // What the package cannot hold of the document, one warning each: the
 // endnote references are left out of the story text (their notes' text
-// stays in the endnote story, unlinked), and so are the editorial notes.
+// stays in the endnote story, unlinked), and so are the editorial notes,
+// the form fields (their frames stay, as plain frames) and the hyperlinks.
 std::vector<std::string> export_warnings(const doc::Document& document);
 
 }  // namespace qw::idml

@@ -24,8 +24,11 @@ std::string export_tagged_text(const doc::Document& doc, const doc::Story& story
 enum class TextExportFormat : std::uint8_t { kPlain, kRtf, kTagged };
 
 // One sentence for each kind of the story's content that the format leaves
-// out, in a fixed order: footnotes, endnotes, anchored objects, and for
-// tagged text also tables. Nothing when the export keeps everything.
-std::vector<std::string> text_export_warnings(const doc::Story& story, TextExportFormat format);
+// out, in a fixed order: footnotes, endnotes, anchored objects,
+// cross-references, for tagged text also tables, and for RTF the paragraph
+// styles (other than "[Basic Paragraph]") and bullets. Nothing when the
+// export keeps everything.
+std::vector<std::string> text_export_warnings(const doc::Document& document, const doc::Story& story,
+                                              TextExportFormat format);
 
 }  // namespace qw::textimport

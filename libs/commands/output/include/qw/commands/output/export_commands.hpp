@@ -17,12 +17,7 @@
 
 namespace qw::commands {
 
-// The composition cache of the engine, or one of the command's own.
-struct ExportCache {
-  compose::CompositionCacheRef own;
-  compose::CompositionCache* cache = nullptr;
-  explicit ExportCache(const engine::Engine& engine);
-};
+using engine::ExportCache;
 
 // Sets "bytes" and sends the bytes to the "path" file, else into the reply
 // as "base64" (or "text" for a page of text).

@@ -38,21 +38,6 @@ struct PreflightMemo {
 std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, double min_ppi,
                                                       PreflightMemo* memo = nullptr);
 
-// Calls `visit` with each composed frame of the story (with the story's
-// composition and text), then walks the notes and table cells composed in
-// that frame one level deeper, to at most 16 levels.
-using ComposedFrameVisit = std::function<void(const compose::ComposedStory& composition,
-                                              const compose::ComposedFrame& frame, std::string_view text)>;
-void walk_composed_frames(const compose::ComposedStory& story, std::string_view text, int depth,
-                          const ComposedFrameVisit& visit);
-
-// Adds the characters the composed story (and the notes and table cells it
-// carries, up to 16 levels down) could not draw to `missing`, grouped by
-// font face in the order the faces are met.
-using MissingGlyphs = std::vector<std::pair<compose::FaceRef, std::vector<char32_t>>>;
-void collect_missing_glyphs(const compose::ComposedStory& story, std::string_view text, int depth,
-                            MissingGlyphs& missing);
-
 // "preflight.run": {errors, issues, warnings}.
 engine::CommandResult cmd_preflight_run(engine::Engine& engine, const json::Value& params);
 
