@@ -64,9 +64,11 @@ std::string border(SlideWriter& w, std::string_view element, const compose::Plac
   return fmt::format(R"(<a:{0} w="0"><a:noFill/></a:{0}>)", element);
 }
 
-// The cell's paragraphs and the margins that put them where the layout did.
-std::pair<std::string, std::string> cell_text(SlideWriter& w, const compose::PlacedCell& cell, double s,
-                                              double opacity) {
+// The cell's paragraphs and the margins that put them where the layout did;
+// `record` (none: unknown) is the cell's own, whose paragraphs say which run
+// from right to left.
+std::pair<std::string, std::string> cell_text(SlideWriter& w, const compose::PlacedCell& cell,
+                                              const doc::Cell* record, double s, double opacity) {
   const std::string zero = R"( marL="0" marR="0" marT="0" marB="0")";
   if (!cell.text || cell.text->frames.empty()) return {std::string(kEmptyParagraph), zero};
   const compose::ComposedFrame& frame = cell.text->frames.front();
@@ -78,6 +80,7 @@ std::pair<std::string, std::string> cell_text(SlideWriter& w, const compose::Pla
     box.right = std::max(box.right, line.x1);
     box.lines.push_back(std::move(rec));
   }
+  if (record) mark_right_to_left_lines(w, record->text, std::span(&box, 1));
   if (box.lines.empty() || std::ranges::all_of(box.lines, [](const LineRecord& r) { return r.runs.empty(); }))
     return {std::string(kEmptyParagraph), zero};
   const double left = box.left, right = std::max(box.right, box.left + 1);
@@ -94,11 +97,20 @@ std::pair<std::string, std::string> cell_text(SlideWriter& w, const compose::Pla
 
 }  // namespace
 
-void write_frame_tables(SlideWriter& w, const compose::ComposedFrame& frame, const Transform& m, double s,
-                        double opacity) {
+void write_frame_tables(SlideWriter& w, const compose::ComposedFrame& frame, const doc::Story* story,
+                        const Transform& m, double s, double opacity) {
   for (const auto& placed : frame.tables) {
     if (!placed || placed->cells.empty()) continue;
     const compose::PlacedTable& table = *placed;
+    const doc::Table* record = nullptr;
+    if (story)
+      if (const auto it = story->tables.find(table.table); it != story->tables.end()) record = &*it->second;
+    // The record of the cell laid out at row r, column c.
+    const auto cell_record = [&](const compose::PlacedCell& c) -> const doc::Cell* {
+      if (!record || c.column >= record->columns.size()) return nullptr;
+      const std::size_t at = c.row * record->columns.size() + c.column;
+      return at < record->cells.size() ? &record->cells[at] : nullptr;
+    };
     const auto placement = placement_from_transform({table.left, table.top, table.right, table.bottom}, m);
     if (!placement) continue;
     if (std::abs(std::remainder(placement->rotation, 360.0)) > 0.01 || placement->flip_v)
@@ -152,7 +164,7 @@ void write_frame_tables(SlideWriter& w, const compose::ComposedFrame& frame, con
         const compose::PlacedCell& cell = *slot.cell;
         const auto [paragraphs, margins] = cell.graphic ? std::pair{std::string(kEmptyParagraph),
                                                                     std::string(R"( marL="0" marR="0" marT="0" marB="0")")}
-                                                        : cell_text(w, cell, s, opacity);
+                                                        : cell_text(w, cell, cell_record(cell), s, opacity);
         const Box& b = cell.box;
         const bool narrow = b.x1 - b.x0 < 0.25;
         std::string borders = border(w, "lnL", table, true, b.x0, b.y0, b.y1, s, opacity) +

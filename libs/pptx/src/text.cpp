@@ -406,8 +406,9 @@ std::vector<LineBox> group_lines_into_boxes(SlideWriter& w, const compose::Compo
   return boxes;
 }
 
-// Marks the lines of the paragraphs of `story` that run from right to left.
-void mark_right_to_left_lines(SlideWriter& w, const doc::Story& story, std::vector<LineBox>& boxes) {
+}  // namespace
+
+void mark_right_to_left_lines(SlideWriter& w, const doc::Story& story, std::span<LineBox> boxes) {
   std::map<std::uint64_t, bool> rtl;
   for (LineBox& box : boxes)
     for (LineRecord& rec : box.lines) {
@@ -421,6 +422,8 @@ void mark_right_to_left_lines(SlideWriter& w, const doc::Story& story, std::vect
       rec.right_to_left = it->second;
     }
 }
+
+namespace {
 
 Box line_box_bounds(const LineBox& box) {
   const double left = box.left, right = std::max(box.right, box.left + 1);
@@ -660,13 +663,15 @@ void write_text_frame(SlideWriter& w, const doc::Item& item, const doc::TextFram
     if (!note || !note->body || note->body->frames.empty()) continue;
     const compose::ComposedFrame& nf = note->body->frames.front();
     const std::string note_text = note->text ? *note->text : std::string();
-    const auto note_boxes = group_lines_into_boxes(w, *note->body, nf, note_text, {});
+    auto note_boxes = group_lines_into_boxes(w, *note->body, nf, note_text, {});
+    if (story && note->index < story->notes.size() && story->notes[note->index]->id == note->id)
+      mark_right_to_left_lines(w, story->notes[note->index]->text, note_boxes);
     const Point at = m.apply(note->origin);
     const Transform mn{m.a, m.b, m.c, m.d, at.x, at.y};
     write_paragraph_shading(w, nf.rects, mn, opacity);
     for (const LineBox& box : note_boxes) write_text_box_shape(w, box, mn, "Footnote", s, opacity);
   }
-  write_frame_tables(w, *frame, m, s, opacity);
+  write_frame_tables(w, *frame, story, m, s, opacity);
   write_anchored_objects(w, tf.story, frame->anchors, t, opacity);
 }
 

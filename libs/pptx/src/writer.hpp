@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -201,13 +202,16 @@ struct LineBox {
   double left = 0, right = 0;
 };
 std::string write_fixed_paragraphs(SlideWriter& w, const LineBox& box, double origin, double s, double opacity);
+// Marks the lines of the paragraphs of `story` that run from right to left.
+void mark_right_to_left_lines(SlideWriter& w, const doc::Story& story, std::span<LineBox> boxes);
 
 // ---- tables ----
 
 // Sorted, without values closer than 0.25 pt to the last one kept.
 std::vector<double> grid_lines(std::vector<double> values);
-void write_frame_tables(SlideWriter& w, const compose::ComposedFrame& frame, const Transform& m, double s,
-                        double opacity);
+// `story` (none: unknown) holds the tables' records.
+void write_frame_tables(SlideWriter& w, const compose::ComposedFrame& frame, const doc::Story* story,
+                        const Transform& m, double s, double opacity);
 
 // ---- package ----
 

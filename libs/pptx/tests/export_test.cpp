@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pptx_fixture.hpp"
+#include "qw/doc/story_notes.hpp"
 #include "qw/doc/style_defaults.hpp"
 
 namespace qw::pptx {
@@ -355,6 +356,55 @@ TEST(PptxText, RightToLeftTextRunsInTypedOrder) {
     EXPECT_NE(read.find("rl-tb " + second + "\n"), std::string::npos) << name << "\n" << read;
     EXPECT_NE(read.find("rl-tb " + hello + " " + test), std::string::npos) << name << "\n" << read;
   }
+}
+
+}  // namespace
+}  // namespace qw::pptx
+
+namespace qw::pptx {
+namespace {
+
+// A footnote and a table cell written as text boxes and table cells of
+// their own are marked right-to-left by their own paragraphs, not the
+// story's: a right-to-left note of a left-to-right paragraph is marked, a
+// left-to-right cell beside a right-to-left one is not.
+TEST(PptxText, NotesAndCellsTellTheirOwnDirection) {
+  const std::string hello = "\u0645\u0631\u062D\u0628\u0627";  // مرحبا
+  TestDoc t(1);
+  doc::Story& story = t.text_frame(0, {72, 72, 400, 500}, "Before\n\U0000E009");
+  doc::ParaFormat arabic = doc::default_para_format();
+  arabic.chars.font_family = "Noto Sans Arabic";
+  arabic.para.direction = doc::TextDirection::kRightToLeft;
+  doc::insert_footnote(story, 6, hello + " " + hello, arabic);
+  doc::Table table;
+  table.id = 11;
+  table.rows.resize(1);
+  table.columns.assign(2, doc::Column{100});
+  table.cells.resize(2);
+  table.cells[0].text = doc::new_story_with_text(0, hello, arabic);
+  table.cells[1].text = doc::new_story_with_text(0, "Right cell", {});
+  story.tables[11] = qw::Shared<doc::Table>(table);
+  story.paras.edit(1).table = 11;
+  ++story.rev;
+
+  auto cache = compose::make_composition_cache();
+  SlideWriter w = new_slide_writer(t.d, *cache, PptxOptions{});
+  w.slide_area = {-1e6, -1e6, 1e6, 1e6};
+  auto slide = write_slide(w, 0);
+  ASSERT_TRUE(slide);
+  const std::string& xml = slide->xml;
+  // Each paragraph's pPr with the text of its runs.
+  std::vector<std::pair<bool, std::string>> paragraphs;
+  for (std::size_t at = 0; (at = xml.find("<a:p>", at)) != std::string::npos;) {
+    const std::size_t end = xml.find("</a:p>", at);
+    const std::string p = xml.substr(at, end - at);
+    at = end;
+    const std::string text = testing::run_texts(p + "</a:p>");
+    if (text != "\n") paragraphs.emplace_back(p.find(R"(rtl="1")") != std::string::npos, text);
+  }
+  const std::vector<std::pair<bool, std::string>> expected{
+      {false, "Before1\n"}, {true, "1" + hello + " " + hello + "\n"}, {true, hello + "\n"}, {false, "Right cell\n"}};
+  EXPECT_EQ(paragraphs, expected) << xml;
 }
 
 }  // namespace
