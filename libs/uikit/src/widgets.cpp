@@ -93,7 +93,9 @@ Access access_of(const RecordedAs& as, Access access) {
   return access;
 }
 
+// Records nothing for a widget `as` gives no name: it is not to be known.
 void record_as(const RecordedAs& as, std::optional<std::string_view> value, Access access) {
+  if (as.name.empty()) return;
   record_last_item_as(as.name, as.value ? as.value : value, access_of(as, access));
   if (as.label)
     if (WidgetStore* store = current_widget_store()) record_widget_label(*store, as.name, *as.label);
@@ -171,6 +173,22 @@ bool invisible_button(const RecordedAs& as, const char* id, ImVec2 size, ImGuiBu
   return clicked;
 }
 
+bool check_button(const RecordedAs& as, const char* id, ImVec2 size, bool& ticked, ImGuiButtonFlags flags) {
+  const bool clicked = ImGui::InvisibleButton(id, size, flags) && ImGui::IsMouseReleased(ImGuiMouseButton_Left);
+  if (clicked) ticked = !ticked;
+  record_as(as, ticked ? "true" : "false", check_access(ticked, false));
+  return clicked;
+}
+
+bool disclosure_button(const RecordedAs& as, const char* id, ImVec2 size, bool& open, ImGuiButtonFlags flags) {
+  const bool clicked = ImGui::InvisibleButton(id, size, flags) && ImGui::IsMouseReleased(ImGuiMouseButton_Left);
+  if (clicked) open = !open;
+  record_as(as, open ? "open" : "closed",
+            {.role = AccessRole::button,
+             .states = static_cast<std::uint16_t>(access_state::expandable | (open ? access_state::expanded : 0))});
+  return clicked;
+}
+
 bool selectable(const RecordedAs& as, const char* label, bool selected, ImGuiSelectableFlags flags, ImVec2 size) {
   const bool clicked = ImGui::Selectable(label, selected, flags, size);
   record_as(captioned(as, label), std::nullopt, selectable_access(selected));
@@ -216,6 +234,14 @@ bool shaped_button(Window& window, const char* id, const LayoutJob& caption) {
   return clicked;
 }
 
+bool shaped_button(Window& window, const RecordedAs& as, const char* id, const LayoutJob& caption) {
+  const bool clicked = shaped_button(window, id, caption);
+  RecordedAs named = as;
+  if (!named.label) named.label = caption.text;
+  record_as(named, std::nullopt, {.role = AccessRole::button});
+  return clicked;
+}
+
 bool three_state_checkbox(const char* label, bool checked, bool mixed) {
   bool shown = checked && !mixed;
   if (mixed) ImGui::PushItemFlag(ImGuiItemFlags_MixedValue, true);
@@ -251,12 +277,40 @@ Access field_access(const RecordedAs& as) {
   return {.role = as.range ? AccessRole::spin_field : AccessRole::text_field};
 }
 
+// What assistive technology asked of a number field just made (the
+// toolkit's last item), taken out of the frame: a value given is typed
+// over its text, a step moves its number by the range's step within its
+// bounds. True when the text changed.
+bool take_number_requests(const RecordedAs& as, std::string& text) {
+  WidgetStore* store = current_widget_store();
+  if (!as.range || !store) return false;
+  bool changed = false;
+  for (const AccessRequest& r : take_access_requests(*store, ImGui::GetItemID())) {
+    if (r.action == AccessAction::set_value) {
+      text = r.text;
+      changed = true;
+      continue;
+    }
+    const double step = r.action == AccessAction::increment ? as.range->step
+                        : r.action == AccessAction::decrement ? -as.range->step
+                                                              : 0;
+    if (step == 0) continue;
+    const double next = std::clamp(as.range->value + step, as.range->minimum, as.range->maximum);
+    char shown[64];
+    std::snprintf(shown, sizeof shown, "%.10g", next);
+    text = shown;
+    changed = true;
+  }
+  return changed;
+}
+
 }  // namespace
 
 bool input_text(const RecordedAs& as, const char* label, std::string& text, ImGuiInputTextFlags flags) {
   if (text.capacity() < 16) text.reserve(16);
-  const bool changed = ImGui::InputText(label, text.data(), text.capacity() + 1,
-                                        flags | ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+  bool changed = ImGui::InputText(label, text.data(), text.capacity() + 1, flags | ImGuiInputTextFlags_CallbackResize,
+                                  grow_string, &text);
+  changed = take_number_requests(as, text) || changed;
   record_as(captioned(as, label), field_text(text), field_access(as));
   return changed;
 }
@@ -264,8 +318,9 @@ bool input_text(const RecordedAs& as, const char* label, std::string& text, ImGu
 bool input_text_with_hint(const RecordedAs& as, const char* label, const char* hint, std::string& text,
                           ImGuiInputTextFlags flags) {
   if (text.capacity() < 16) text.reserve(16);
-  const bool changed = ImGui::InputTextWithHint(label, hint, text.data(), text.capacity() + 1,
-                                                flags | ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+  bool changed = ImGui::InputTextWithHint(label, hint, text.data(), text.capacity() + 1,
+                                          flags | ImGuiInputTextFlags_CallbackResize, grow_string, &text);
+  changed = take_number_requests(as, text) || changed;
   RecordedAs named = captioned(as, label);
   if (!named.label && hint && *hint) named.label = hint;
   record_as(named, field_text(text), field_access(as));
@@ -302,6 +357,61 @@ bool drag_int(const RecordedAs& as, const char* label, int* value, float speed, 
   return changed;
 }
 
+bool drag_u32(const RecordedAs& as, const char* label, std::uint32_t* value, float speed, std::uint32_t minimum,
+              std::uint32_t maximum, const char* format, ImGuiSliderFlags flags) {
+  const bool changed = ImGui::DragScalar(label, ImGuiDataType_U32, value, speed, &minimum, &maximum, format, flags);
+  RecordedAs ranged = as;
+  if (!ranged.range && minimum < maximum)
+    ranged.range = AccessRange{.value = static_cast<double>(*value), .minimum = static_cast<double>(minimum),
+                               .maximum = static_cast<double>(maximum), .step = 1};
+  const std::string shown = std::to_string(*value);
+  record_as(captioned(ranged, label), shown, {.role = AccessRole::spin_field});
+  return changed;
+}
+
+bool drag_double(const RecordedAs& as, const char* label, double* value, float speed,
+                 std::optional<std::pair<double, double>> bounds, const char* format, ImGuiSliderFlags flags) {
+  double lo = bounds ? bounds->first : 0, hi = bounds ? bounds->second : 0;
+  const bool changed = ImGui::DragScalar(label, ImGuiDataType_Double, value, speed, bounds ? &lo : nullptr,
+                                         bounds ? &hi : nullptr, format, flags);
+  RecordedAs ranged = as;
+  if (!ranged.range && bounds && lo < hi) ranged.range = AccessRange{.value = *value, .minimum = lo, .maximum = hi};
+  char shown[64];
+  std::snprintf(shown, sizeof shown, "%g", *value);
+  record_as(captioned(ranged, label), shown, {.role = AccessRole::spin_field});
+  return changed;
+}
+
+namespace {
+
+// A float widget's record: its number as `format` writes it, within its
+// bounds unless `as` says them.
+void record_float(const RecordedAs& as, const char* label, float value, float minimum, float maximum,
+                  const char* format, AccessRole role) {
+  RecordedAs ranged = as;
+  if (!ranged.range && minimum < maximum)
+    ranged.range = AccessRange{.value = value, .minimum = minimum, .maximum = maximum};
+  char shown[64];
+  ImFormatString(shown, sizeof shown, format, value);
+  record_as(captioned(ranged, label), shown, {.role = role});
+}
+
+}  // namespace
+
+bool drag_float(const RecordedAs& as, const char* label, float* value, float speed, float minimum, float maximum,
+                const char* format, ImGuiSliderFlags flags) {
+  const bool changed = ImGui::DragFloat(label, value, speed, minimum, maximum, format, flags);
+  record_float(as, label, *value, minimum, maximum, format, AccessRole::spin_field);
+  return changed;
+}
+
+bool slider_float(const RecordedAs& as, const char* label, float* value, float minimum, float maximum,
+                  const char* format, ImGuiSliderFlags flags) {
+  const bool changed = ImGui::SliderFloat(label, value, minimum, maximum, format, flags);
+  record_float(as, label, *value, minimum, maximum, format, AccessRole::slider);
+  return changed;
+}
+
 bool slider_int(const RecordedAs& as, const char* label, int* value, int minimum, int maximum, const char* format,
                 ImGuiSliderFlags flags) {
   const bool changed = ImGui::SliderInt(label, value, minimum, maximum, format, flags);
@@ -310,20 +420,35 @@ bool slider_int(const RecordedAs& as, const char* label, int* value, int minimum
   return changed;
 }
 
-bool color_picker3(const RecordedAs& as, const char* label, float rgb[3], ImGuiColorEditFlags flags) {
-  const bool changed = ImGui::ColorPicker3(label, rgb, flags);
+namespace {
+
+// "#RRGGBB" of a colour of three channels from 0 to 1.
+std::string colour_text(const float rgb[3]) {
   auto channel = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
   char shown[8];
   std::snprintf(shown, sizeof shown, "#%02X%02X%02X", channel(rgb[0]), channel(rgb[1]), channel(rgb[2]));
-  record_as(captioned(as, label), shown, {.role = AccessRole::button});
+  return shown;
+}
+
+}  // namespace
+
+bool color_picker3(const RecordedAs& as, const char* label, float rgb[3], ImGuiColorEditFlags flags) {
+  const bool changed = ImGui::ColorPicker3(label, rgb, flags);
+  record_as(captioned(as, label), colour_text(rgb), {.role = AccessRole::button});
+  return changed;
+}
+
+bool color_edit3(const RecordedAs& as, const char* label, float rgb[3], ImGuiColorEditFlags flags) {
+  const bool changed = ImGui::ColorEdit3(label, rgb, flags);
+  record_as(captioned(as, label), colour_text(rgb), {.role = AccessRole::button});
   return changed;
 }
 
 Press button_at(const RecordedAs& as, ImGuiID id, ImVec2 min, ImVec2 max, ImGuiButtonFlags flags) {
   const ImRect bb(min, max);
-  ImGui::ItemAdd(bb, id);
-  ImGui::KeepAliveID(id);
   Press press;
+  press.visible = ImGui::ItemAdd(bb, id);
+  ImGui::KeepAliveID(id);
   press.pressed = ImGui::ButtonBehavior(bb, id, &press.hovered, &press.held, flags);
   if (WidgetStore* store = current_widget_store(); store && !as.name.empty())
     record_drawn(*store, {.name = as.name,

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "qw/base/result.hpp"
 #include "qw/uikit/accessible.hpp"
@@ -58,6 +59,15 @@ bool checkbox(const RecordedAs& as, const char* label, bool* ticked);
 bool radio_button(const RecordedAs& as, const char* label, bool active);
 bool three_state_checkbox(const RecordedAs& as, const char* label, bool checked, bool mixed);
 bool invisible_button(const RecordedAs& as, const char* id, ImVec2 size, ImGuiButtonFlags flags = 0);
+// An invisible button its caller paints as a check box: a click (a
+// release of the primary button over it) flips `ticked`, and it is
+// recorded as a check box in the state the click left it in. True on the
+// frame it is clicked.
+bool check_button(const RecordedAs& as, const char* id, ImVec2 size, bool& ticked, ImGuiButtonFlags flags = 0);
+// The same for a heading its caller paints that shows or hides what
+// follows it: a click flips `open`, and it is recorded as a button that
+// can be expanded, expanded while open, showing "open" or "closed".
+bool disclosure_button(const RecordedAs& as, const char* id, ImVec2 size, bool& open, ImGuiButtonFlags flags = 0);
 bool selectable(const RecordedAs& as, const char* label, bool selected = false, ImGuiSelectableFlags flags = 0,
                 ImVec2 size = ImVec2(0, 0));
 bool begin_combo(const RecordedAs& as, const char* label, const char* face, ImGuiComboFlags flags = 0);
@@ -76,7 +86,9 @@ bool begin_menu(const RecordedAs& as, const char* id, bool enabled, ImVec2 min, 
 // Dear ImGui's text fields, on a string that grows as it is typed into,
 // recorded as `as` says with the text as what they show: a text field (a
 // number field where `as` gives its range) made to be typed into. A field
-// with a hint is known by the hint while `as` gives no name.
+// with a hint is known by the hint while `as` gives no name. A number
+// field takes what assistive technology asks of it: a value is typed over
+// its text, a step moves its number (true then, as for typing).
 bool input_text(const RecordedAs& as, const char* label, std::string& text, ImGuiInputTextFlags flags = 0);
 bool input_text_with_hint(const RecordedAs& as, const char* label, const char* hint, std::string& text,
                           ImGuiInputTextFlags flags = 0);
@@ -85,19 +97,32 @@ bool input_text_multiline(const RecordedAs& as, const char* label, std::string& 
 
 // Dear ImGui's number widgets of the same arguments, recorded as `as` says
 // with the number and its bounds: a dragged field as a number field, a
-// slider as a slider. The colour picker is recorded as a button of the
-// colour it picks, which is what it shows ("#RRGGBB").
+// slider as a slider. The colour picker and the colour button are
+// recorded as buttons showing the colour they pick ("#RRGGBB").
 bool drag_int(const RecordedAs& as, const char* label, int* value, float speed, int minimum, int maximum,
               const char* format = "%d", ImGuiSliderFlags flags = 0);
+bool drag_u32(const RecordedAs& as, const char* label, std::uint32_t* value, float speed, std::uint32_t minimum,
+              std::uint32_t maximum, const char* format = "%u", ImGuiSliderFlags flags = 0);
+// A dragged field over a double, clamped to `bounds` where given.
+bool drag_double(const RecordedAs& as, const char* label, double* value, float speed,
+                 std::optional<std::pair<double, double>> bounds, const char* format = "%.3f",
+                 ImGuiSliderFlags flags = 0);
+// These two show their number as `format` writes it.
+bool drag_float(const RecordedAs& as, const char* label, float* value, float speed, float minimum, float maximum,
+                const char* format = "%.3f", ImGuiSliderFlags flags = 0);
+bool slider_float(const RecordedAs& as, const char* label, float* value, float minimum, float maximum,
+                  const char* format = "%.3f", ImGuiSliderFlags flags = 0);
 bool slider_int(const RecordedAs& as, const char* label, int* value, int minimum, int maximum,
                 const char* format = "%d", ImGuiSliderFlags flags = 0);
 bool color_picker3(const RecordedAs& as, const char* label, float rgb[3], ImGuiColorEditFlags flags = 0);
+bool color_edit3(const RecordedAs& as, const char* label, float rgb[3], ImGuiColorEditFlags flags = 0);
 
 // What the user did with a button the interface paints itself.
 struct Press {
   bool pressed = false;  // clicked (as the flags say), or pressed by assistive technology
   bool hovered = false;
   bool held = false;
+  bool visible = false;  // not clipped away: the toolkit added the item where it can be seen
 };
 // A button the caller paints over `min`–`max` (window points): the toolkit
 // item `id` is added there, kept alive while held across frames, senses
@@ -106,10 +131,11 @@ struct Press {
 // assistive technology can press it. A dock's tab, grip or close button.
 Press button_at(const RecordedAs& as, ImGuiID id, ImVec2 min, ImVec2 max, ImGuiButtonFlags flags = 0);
 
-// A part of the window the interface paints that takes no input of its
-// own, from `min` to `max` (window points): a pane, a list's frame, a
-// panel's body, a drawn readout. Recorded as `as` says; `item` is the
-// toolkit item that senses input there, if any (the canvas).
+// A part of the window the interface paints, from `min` to `max` (window
+// points), that takes no input of its own (a pane, a list's frame, a
+// panel's body, a drawn readout) or takes it through a toolkit item inside
+// it, `item` (the canvas, a number field made of a text and its buttons).
+// Recorded as `as` says.
 void region(const RecordedAs& as, ImVec2 min, ImVec2 max, ImGuiID item = 0);
 // The same for the toolkit item made last (a group, a child window just
 // ended, a text): recorded as `as` says, where it stands.
@@ -137,6 +163,9 @@ Status shaped_text(Window& window, const LayoutJob& job, ImU32 color);
 // right-to-left caption is shown in its visual order and, with a wrap
 // width, elided with "…".
 bool shaped_button(Window& window, const char* id, const LayoutJob& caption);
+// The same recorded as `as` says, a button named by its caption unless
+// `as` names it.
+bool shaped_button(Window& window, const RecordedAs& as, const char* id, const LayoutJob& caption);
 
 // A checkbox that can also show a mixed state (a value not set, or set
 // differently across a selection): drawn with the toolkit's mixed mark when
