@@ -3,8 +3,10 @@
 window, the menu bar and the File menu's entries by name and role on the
 accessibility bus, presses "New Document…" through the bus and finds the
 dialog, reads the dialog's fields and their names (each its label's)
-and the relations between them, opens its page size drop-down and picks a
-size, sets its pages field and presses OK by its bare name, opens the View
+and the relations between them, opens its page size drop-down (named by
+its label, not its size) and picks a size, reads and sets its pages field
+through the value interface of a spin button, as its width, height and
+margins are, sets it as text and presses OK by its bare name, opens the View
 menu and finds its entries that can be ticked as check menu items named by
 their words alone, sets a spin field of the control bar, steps it with its
 arrow buttons and reads a length typed as "4p6" back as 4.5 picas through
@@ -263,6 +265,22 @@ until("the page size list stays open", lambda: not has(preset, pyatspi.STATE_EXP
 until(f"the drop-down does not show {picked}", lambda: inspect()["widgetValues"].get("dialog_preset") == picked)
 ok(f"the page size drop-down opened through the bus, its {len(sizes)} entries list items under it; "
    f"{picked} pressed sets {fields_now.get('width')} x {fields_now.get('height')}")
+
+# The dialog's lengths and counts are number fields to a screen reader:
+# spin buttons whose value interface reads the number and sets it.
+numbers = [f for f in fields if widget_id(f) in ("dialog_width", "dialog_height", "dialog_pages", "dialog_marginTop")]
+not_spin = [(widget_id(f), f.getRoleName()) for f in numbers if f.getRole() != pyatspi.ROLE_SPIN_BUTTON]
+if len(numbers) != 4 or not_spin:
+    fail(f"the dialog's number fields: {[widget_id(f) for f in numbers]}, not spin buttons: {not_spin}")
+shown_pages = float((inspect().get("dialog") or {}).get("fields", {}).get("pages") or 0)
+if pages.queryValue().currentValue != shown_pages:
+    fail(f"the pages field's value reads {pages.queryValue().currentValue}, its text {shown_pages}")
+pages.queryValue().currentValue = 4
+until("the pages field did not take 4 through its value",
+      lambda: str((inspect().get("dialog") or {}).get("fields", {}).get("pages")) == "4")
+ok("the dialog's width, height, pages and margin are spin buttons; the pages field's value reads and sets its number")
+if preset.name == inspect()["widgetValues"].get("dialog_preset"):
+    fail(f"the page size drop-down is named by the size it shows ({preset.name!r})")
 
 pages.queryEditableText().setTextContents("3")
 until("the pages field did not take 3",

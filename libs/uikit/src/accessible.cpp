@@ -150,9 +150,10 @@ std::string window_caption(const ImGuiWindow* w) {
   if (!w || !w->Name) return {};
   std::string_view name(w->Name);
   if (std::size_t mark = name.find("##"); mark != std::string_view::npos) name = name.substr(0, mark);
-  // A child window's name is its parent's, a slash, and its own.
-  if (w->Flags & ImGuiWindowFlags_ChildWindow)
-    if (std::size_t slash = name.rfind('/'); slash != std::string_view::npos) name = name.substr(slash + 1);
+  // A child window's name is its parent's, a slash, and the id it was
+  // begun with (and the toolkit's number for it): an id, no name for
+  // anyone to hear. It is named only as it was described.
+  if (w->Flags & ImGuiWindowFlags_ChildWindow) return {};
   return std::string(name);
 }
 
@@ -284,11 +285,15 @@ struct Builder {
   }
 
   // A widget that gives no name of its own is named by the texts drawn in
-  // it (a style row by its style).
+  // it (a style row by its style). What a field or a drop-down shows is
+  // its value, not its name: it is named by its label (see
+  // `name_fields_by_their_labels`).
   void name_by_captions() {
     for (const auto& [widget, caption] : captions)
       if (auto at = by_record.find(widget); at != by_record.end() && at->second >= 0)
-        if (AccessNode& n = tree.nodes[static_cast<std::size_t>(at->second)]; n.name.empty())
+        if (AccessNode& n = tree.nodes[static_cast<std::size_t>(at->second)];
+            n.name.empty() && n.role != AccessRole::combo_box && n.role != AccessRole::text_field &&
+            n.role != AccessRole::spin_field)
           n.name = utf8::trim_white_space(caption);
   }
 

@@ -37,15 +37,6 @@ struct MenuPass {
   bool rtl;
   std::optional<Choice> chosen;
 
-  // An entry, under its path, named by its words, a check mark before
-  // them told as its checked state.
-  void record(const std::string& name, std::string_view label) {
-    const SpokenMenuText spoken = spoken_menu_text(label);
-    uikit::record_last_item_as("menu:" + name, std::nullopt,
-                               {.role = uikit::AccessRole::menu_item, .states = spoken.states});
-    uikit::record_drawn(window.widget_store(), {.name = "menu:" + name, .label = spoken.words});
-  }
-
   bool hidden(const std::string& path) const {
     const std::vector<std::string>& list = state.ui.hidden_menu_items;
     return std::find(list.begin(), list.end(), path) != list.end();
@@ -78,9 +69,10 @@ struct MenuPass {
         const std::string text = menu_item_text(state, item->id, item->label, item->params);
         const std::optional<std::string> shortcut = shortcut_text_for(state, item->id);
         const std::string shown = shortcut ? format_shortcut_for_display(*shortcut) : std::string();
-        if (shaped_menu_item(window, path + suffix, text, shown, is_menu_entry_enabled(state, item->id), rtl))
+        // Recorded under its path, named by its words, a check mark before
+        // them told as its checked state.
+        if (shaped_menu_item(window, "menu:" + path + suffix, text, shown, is_menu_entry_enabled(state, item->id), rtl))
           chosen = Choice{item->id, item->params};
-        record(path, text);
       }
     }
     return skipped;
@@ -117,12 +109,9 @@ void show_view_options_menu(AppState& state, uikit::Window& window) {
     const InterfaceAction* action = find_interface_action(e.id);
     const std::string shortcut = action && action->shortcut ? std::string(*action->shortcut) : std::string();
     const std::string text = view_options_entry_text(state, e);
-    if (shaped_menu_item(window, e.id, text, shortcut, true, right_to_left_language(state.ui.language)))
+    if (shaped_menu_item(window, "view_options:" + std::string(e.id), text, shortcut, true,
+                         right_to_left_language(state.ui.language)))
       chosen = e.id;
-    const SpokenMenuText spoken = spoken_menu_text(text);
-    const std::string name = "view_options:" + std::string(e.id);
-    uikit::record_last_item_as(name, std::nullopt, {.role = uikit::AccessRole::menu_item, .states = spoken.states});
-    uikit::record_drawn(window.widget_store(), {.name = name, .label = spoken.words});
   }
   if (chosen) (void)run_command_from_gui(state, *chosen, json::Value::empty_object());
 }
@@ -153,10 +142,8 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
     // reading order in Arabic).
     uikit::BidiTextRef laid = uikit::layout_bidi_text(window, tr(state, title), format);
     const bool open_now = ImGui::IsPopupOpen(popup.c_str());
-    WidgetResponse r = allocate("menu:" + title, std::ceil(laid->width) + 14, 22);
-    uikit::record_drawn(window.widget_store(), {.name = "menu:" + title,
-                                                .label = tr(state, title),
-                                                .access = uikit::Access{.role = uikit::AccessRole::menu}});
+    WidgetResponse r = allocate("menu:" + title, std::ceil(laid->width) + 14, 22,
+                                {.label = tr(state, title), .role = uikit::AccessRole::menu});
     if (open_now || r.held || r.hovered)
       ImGui::GetWindowDrawList()->AddRectFilled(r.min, r.max, open_now || r.held ? c.at(24) : c.at(12), 2.0f);
     uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *laid,
@@ -180,10 +167,9 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
       const int skipped = pass.items(menu->nodes, title);
       if (skipped > 0 && !state.ui.show_full_menus) {
         ImGui::Separator();
-        if (shaped_menu_item(window, title + "/show_all", tr(state, "Show All Menu Items"),
-                             {}, true, rtl))
+        if (shaped_menu_item(window, "menu:" + title + "/Show All Menu Items##show_all",
+                             tr(state, "Show All Menu Items"), {}, true, rtl))
           state.ui.show_full_menus = true;
-        pass.record(title + "/Show All Menu Items", tr(state, "Show All Menu Items"));
       }
       ImGui::EndPopup();
     }

@@ -15,6 +15,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/uikit/keys.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -49,8 +50,7 @@ void show_quick_apply_palette(AppState& state, uikit::Window& window) {
                              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoSavedSettings)) {
     kit::input_text_in_place(window, "##quick_apply_query", query, kBodyWidth,
-                             tr(state, "Search styles and commands…"));
-    uikit::record_last_item_as("quickApply:query", query);
+                             tr(state, "Search styles and commands…"), {.name = "quickApply:query"});
     // The field takes the keyboard on the next frame: draw it without
     // waiting for input, so the first key typed is not spent on the focus.
     if (!ImGui::IsItemActive()) {
@@ -68,9 +68,9 @@ void show_quick_apply_palette(AppState& state, uikit::Window& window) {
         const SearchResult& m = matches[i];
         if (enter && i == 0) pick = Pick{m.id, m.params};
         const std::string right = m.shortcut ? format_shortcut_for_display(*m.shortcut) : m.kind;
-        if (shaped_list_row(window, "match" + std::to_string(i), m.label, right, ImVec2(kRowWidth, kRowHeight), rtl))
+        if (shaped_list_row(window, "quickApply:" + m.id + "##" + std::to_string(i), m.label, right,
+                            ImVec2(kRowWidth, kRowHeight), rtl))
           pick = Pick{m.id, m.params};
-        uikit::record_last_item_as("quickApply:" + m.id);
       }
     }
     if (!matches.empty()) ImGui::EndChild();

@@ -115,9 +115,8 @@ void show_body(DialogFrame& frame) {
     (void)run_command_from_gui(frame.state, "window.setShortcut", json::Value::object({{"id", *reset}, {"shortcut", json::Value()}}));
   if (const std::string message = json_field_text(fields, "message"); !message.empty()) {
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(240, 180, 60, 255));
-    uikit::text_wrapped(message);
+    uikit::text_wrapped({.name = "dialog_message"}, message);
     ImGui::PopStyleColor();
-    uikit::record_last_item_as("dialog_message");
   }
   if (uikit::button({.name = "dialog_resetShortcuts"}, tr(frame, "Reset All to Defaults").c_str()))
     (void)run_command_from_gui(frame.state, "window.resetShortcuts", json::Value::empty_object());

@@ -96,8 +96,9 @@ TEST(DialogWidths, EveryFieldAndDropDownShowsItsValueWhole) {
       for (const auto& [name, r] : drawn) {
         if (!name.starts_with("dialog_") || !r.value || r.value->empty() || *r.value == "true" || *r.value == "false")
           continue;
-        // Labels and wrapped messages are as wide as their text, not fields.
-        if (name.ends_with("_label") || name.ends_with("_message")) continue;
+        // Labels and wrapped messages are as wide as their text, not fields:
+        // a text is no toolkit item.
+        if (name.ends_with("_label") || name.ends_with("_message") || !r.item) continue;
         // Cut by the body's scrolling: what shows of it is not its width.
         if (body && (r.min.y < body->min.y || r.max.y > body->max.y || r.max.x >= body->max.x)) continue;
         const float width = r.max.x - r.min.x, text = ImGui::CalcTextSize(r.value->c_str()).x;

@@ -94,9 +94,8 @@ TEST(AccessibleLabels, TypeFacesOfTheTextSections) {
   ui.run("frame.create", R"({"rect": [72, 72, 400, 200], "content": "text", "text": "Type"})");
   const json::Value values = inspect_interface(ui.state, ui.window.get())["widgetValues"];
   ASSERT_TRUE(values.find("cfamily")) << "no family face drawn";
-  expect_labels(ui,
-                {{"cfamily", *values["cfamily"].as_string()}, {"ckern", "Kerning"}, {"clanguage", "Language"}},
-                "text");
+  // Each face is named for what it sets, never by the value it shows.
+  expect_labels(ui, {{"cfamily", "Font Family"}, {"ckern", "Kerning"}, {"clanguage", "Language"}}, "text");
 }
 
 // With a docking layout: tabs by their English titles, the floating

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -194,15 +196,45 @@ TEST(AccessibleTree, UiInspectNamesTheWidgetsAsTheBusDoes) {
   EXPECT_EQ(label(agree("newDocument"), "dialog_pages"), "Pages");
 }
 
+// Whether a name is made of signs alone (a menu's "☰", an arrow, "×",
+// "…"): a glyph drawn for the eye, nothing a screen reader can say.
+bool only_signs(std::string_view name) {
+  for (std::size_t i = 0; i < name.size();) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c < 0x80) {
+      if (std::isalnum(c)) return false;
+      ++i;
+      continue;
+    }
+    // The code point of the sequence at i, for the blocks of signs.
+    const std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    std::uint32_t cp = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+    for (std::size_t k = 1; k < n && i + k < name.size(); ++k) cp = cp << 6 | (name[i + k] & 0x3F);
+    const bool sign = cp == 0xD7 || (cp >= 0x2000 && cp <= 0x2BFF);
+    if (!sign) return false;
+    i += n;
+  }
+  return true;
+}
+
+// Whether a name reads as a programmer's id: one word holding an
+// underscore ("dialog_body_paragraphStyleOptions_F93CB4F7").
+bool id_like(std::string_view name) {
+  return !name.empty() && name.find(' ') == std::string_view::npos && name.find('_') != std::string_view::npos;
+}
+
 // What is wrong, to a screen reader's user, with a node that can be acted
-// on: none said of what it is, no name, or a name with what the node shows
+// on: none said of what it is, no name, a name with what the node shows
 // beside its words (padding spaces, a check mark standing for its checked
-// state); empty when right. (A label may take the focus: an icon that
-// shows its tooltip, the flyout's title dragged to float its panel; a
-// scrolled pane, a dialog's body, takes it to be scrolled.)
+// state), a glyph for a name, or a drop-down named by the value it shows;
+// and with a pane or a list, a name that is an id. Empty when right. (A
+// label may take the focus: an icon that shows its tooltip, the flyout's
+// title dragged to float its panel; a scrolled pane, a dialog's body,
+// takes it to be scrolled.)
 std::string unfit(const uikit::AccessNode& n) {
-  if (!(n.actions & (uikit::access_action::press | uikit::access_action::focus))) return {};
   using uikit::AccessRole;
+  if (n.id.starts_with("window:") && id_like(n.name)) return "a pane named by its id '" + n.name + "'";
+  if (!(n.actions & (uikit::access_action::press | uikit::access_action::focus))) return {};
   if (n.role == AccessRole::unknown || n.role == AccessRole::window)
     return "a " + std::string(uikit::access_role_name(n.role)) + " that can be acted on";
   if (n.name.empty()) return "no name";
@@ -210,63 +242,97 @@ std::string unfit(const uikit::AccessNode& n) {
   if (n.name == n.id && n.id.find_first_of("_.:") != std::string::npos) return "named by its id";
   if (n.name.front() == ' ' || n.name.back() == ' ') return "padded name '" + n.name + "'";
   if (n.name.starts_with("\u2713")) return "check mark in the name '" + n.name + "'";
+  if (only_signs(n.name)) return "named by a glyph '" + n.name + "'";
+  if (n.role == AccessRole::combo_box && n.name == n.value) return "named by its value '" + n.name + "'";
   return {};
 }
 
-// Every node that can be pressed or focused, with each panel open (in the
-// panel column or docked) and each dialog kind open, over a selected frame,
-// says what it is and is named for its purpose, as a screen reader reads
-// it while its client listens (the window then keeps the texts it draws,
-// which name the fields beside them).
-TEST(AccessibleTree, EveryNodeThatCanBeActedOnHasARoleAndAName) {
-  Interface ui("en");
-  ui.run("frame.create", R"({"rect": [72, 72, 216, 216]})");
-  ui.run("edit.selectAll", "{}");
-  std::vector<std::string> faults;
-  int looked_at = 0;
-  int icons = 0;
-  auto check = [&](std::string_view where) {
-    ui.tree(true);
-    const uikit::AccessTree tree = ui.tree(true);
-    for (const uikit::AccessNode& n : tree.nodes) {
-      // The icon column's panel buttons, which went as labels that could
-      // not be pressed (those scrolled out of the column take no input).
-      if (n.id.starts_with("icon_")) {
-        ++icons;
-        if (n.role != uikit::AccessRole::button ||
-            ((n.states & uikit::access_state::focusable) && !(n.actions & uikit::access_action::press)))
-          faults.push_back(std::string(where) + ": " + n.id + " (" + std::string(uikit::access_role_name(n.role)) +
-                           "): not a button to press");
-      }
-      if (!(n.actions & (uikit::access_action::press | uikit::access_action::focus))) continue;
-      ++looked_at;
-      if (const std::string why = unfit(n); !why.empty())
-        faults.push_back(std::string(where) + ": " + n.id + " (" + std::string(uikit::access_role_name(n.role)) +
-                         "): " + why);
+// The states a screen reader's user meets the interface in.
+enum class Scene { no_document, sample, frame, text };
+std::string_view scene_name(Scene s) {
+  switch (s) {
+    case Scene::no_document: return "no document";
+    case Scene::sample: return "the sample";
+    case Scene::frame: return "a frame selected";
+    case Scene::text: return "a text selection";
+  }
+  return {};
+}
+void set_scene(Interface& ui, Scene scene) {
+  switch (scene) {
+    case Scene::no_document: ui.run("file.close", "{}"); break;
+    case Scene::sample: ui.run("file.newSample", "{}"); break;
+    case Scene::frame:
+      ui.run("frame.create", R"({"rect": [72, 72, 216, 216]})");
+      ui.run("edit.selectAll", "{}");
+      break;
+    case Scene::text: {
+      auto made = run_command_from_gui(ui.state, "frame.create",
+                                       json::parse(R"({"rect": [72, 72, 400, 200], "content": "text", "text": "Body text"})")
+                                           .value());
+      ASSERT_TRUE(made) << made.error();
+      const std::uint64_t story = (*made)["story"].get_u64().value_or(0);
+      ui.run("text.select", json::Value::object({{"story", story}, {"anchor", 0}, {"focus", 4}}));
+      break;
     }
-  };
-  for (const docking::PanelDescriptor& panel : docking::panel_registry()) {
-    ui.state.ui.docking.reset();
+  }
+  ui.frames();
+}
+
+// Every node that can be pressed or focused, with each panel open (in the
+// panel column or docked) and each dialog kind open, with no document, the
+// sample open, a frame selected and text selected, says what it is and is
+// named for its purpose, as a screen reader reads it while its client
+// listens (the window then keeps the texts it draws, which name the fields
+// beside them); no pane is named by its id.
+TEST(AccessibleTree, EveryNodeThatCanBeActedOnHasARoleAndAName) {
+  std::vector<std::string> faults;
+  for (const Scene scene : {Scene::no_document, Scene::sample, Scene::frame, Scene::text}) {
+    Interface ui("en");
+    set_scene(ui, scene);
+    int looked_at = 0;
+    int icons = 0;
+    auto check = [&](std::string_view where) {
+      ui.tree(true);
+      const uikit::AccessTree tree = ui.tree(true);
+      for (const uikit::AccessNode& n : tree.nodes) {
+        const std::string place = std::string(scene_name(scene)) + ", " + std::string(where) + ": " + n.id + " (" +
+                                  std::string(uikit::access_role_name(n.role)) + "): ";
+        // The icon column's panel buttons, which went as labels that could
+        // not be pressed (those scrolled out of the column take no input).
+        if (n.id.starts_with("icon_")) {
+          ++icons;
+          if (n.role != uikit::AccessRole::button ||
+              ((n.states & uikit::access_state::focusable) && !(n.actions & uikit::access_action::press)))
+            faults.push_back(place + "not a button to press");
+        }
+        if (n.actions & (uikit::access_action::press | uikit::access_action::focus)) ++looked_at;
+        if (const std::string why = unfit(n); !why.empty()) faults.push_back(place + why);
+      }
+    };
+    for (const docking::PanelDescriptor& panel : docking::panel_registry()) {
+      ui.state.ui.docking.reset();
+      ui.state.ui.open_panel.reset();
+      if (std::ranges::any_of(docking::icon_column_panels(),
+                              [&](const docking::PanelDescriptor& p) { return p.id == panel.id; }))
+        ui.state.ui.open_panel = std::string(panel.id);
+      else
+        ui.state.ui.dock_tab = std::string(panel.id);
+      ui.frames();
+      check(panel.id);
+    }
     ui.state.ui.open_panel.reset();
-    if (std::ranges::any_of(docking::icon_column_panels(),
-                            [&](const docking::PanelDescriptor& p) { return p.id == panel.id; }))
-      ui.state.ui.open_panel = std::string(panel.id);
-    else
-      ui.state.ui.dock_tab = std::string(panel.id);
-    ui.frames();
-    check(panel.id);
+    for (std::string kind : dialog_kind_names(ui.state)) {
+      if (kind == "cmd:") kind = "cmd:layout.pageSize";
+      open_dialog(ui.state, kind, json::Value::empty_object());
+      ui.frames(4);
+      check(kind);
+      cancel_dialog(ui.state);
+      ui.frames(1);
+    }
+    EXPECT_GT(looked_at, 500) << scene_name(scene);
+    EXPECT_GT(icons, 20) << scene_name(scene);
   }
-  ui.state.ui.open_panel.reset();
-  for (std::string kind : dialog_kind_names(ui.state)) {
-    if (kind == "cmd:") kind = "cmd:layout.pageSize";
-    open_dialog(ui.state, kind, json::Value::empty_object());
-    ui.frames(4);
-    check(kind);
-    cancel_dialog(ui.state);
-    ui.frames(1);
-  }
-  EXPECT_GT(looked_at, 1000);
-  EXPECT_GT(icons, 20);
   std::string listed;
   for (const std::string& f : faults) listed += "\n  " + f;
   EXPECT_TRUE(faults.empty()) << faults.size() << " nodes:" << listed;

@@ -24,6 +24,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/tools_panel.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "right_click_fixture.hpp"
 
 namespace qw::desktop::testing {
@@ -43,10 +44,8 @@ void layers_button(AppState& state, uikit::Window& window) {
 void canvas(AppState& state, uikit::Window& window) {
   show_canvas(state, window);
   if (state.canvas_rect)
-    uikit::record_drawn(window.widget_store(),
-                        {.name = "ruler",
-                         .rect = {{ImVec2(state.canvas_rect->x0, state.canvas_rect->y0 - kRulerThickness + 2),
-                                   ImVec2(state.canvas_rect->x1, state.canvas_rect->y0 - 2)}}});
+    uikit::region({.name = "ruler"}, ImVec2(state.canvas_rect->x0, state.canvas_rect->y0 - kRulerThickness + 2),
+                  ImVec2(state.canvas_rect->x1, state.canvas_rect->y0 - 2));
 }
 
 // The open menu at `depth` (0 the menu itself, 1 its submenu) as shown.

@@ -355,13 +355,12 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
   DrawListPainter painter(window, ImGui::GetWindowDrawList(), region);
 
   ImGui::SetCursorScreenPos(ImVec2(l.widget.x0, l.widget.y0));
-  ImGui::InvisibleButton("canvas-area", ImVec2(std::max(l.widget.width(), 1.0f), std::max(l.widget.height(), 1.0f)),
-                         ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonMiddle |
-                             ImGuiButtonFlags_MouseButtonRight);
   // The canvas is one node to assistive technology, named by what is
   // selected on it.
-  uikit::record_last_item_as("canvas", std::nullopt, {.role = uikit::AccessRole::canvas});
-  uikit::record_drawn(window.widget_store(), {.name = "canvas", .label = canvas_selection_description(slot)});
+  uikit::invisible_button({.name = "canvas", .label = canvas_selection_description(slot), .role = uikit::AccessRole::canvas},
+                          "canvas-area", ImVec2(std::max(l.widget.width(), 1.0f), std::max(l.widget.height(), 1.0f)),
+                          ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonMiddle |
+                              ImGuiButtonFlags_MouseButtonRight);
   if (slot && (!stored || !stored->fitted)) fit_view(state, l.view_frame, "spread");
   if (slot) handle_canvas_input(state, window, l.widget, l.view_frame);
   bool panning = ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Middle);

@@ -144,9 +144,7 @@ void show_ruler_units_menu(AppState& state, uikit::Window& window, std::string_v
   for (std::size_t i = 0; i < texts.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     const std::string name = "ruler_units." + std::string(geom::kUnitNames[i]);
-    if (mirrored_menu_entry(window, name, "\u200F" + texts[i], rtl, [&] {
-          return ImGui::Selectable(texts[i].c_str(), false, ImGuiSelectableFlags_DontClosePopups);
-        })) {
+    if (mirrored_menu_entry(window, name, "\u200F" + texts[i], rtl, MenuEntryLook::row_kept_open)) {
       (void)run_command_from_gui(state, "document.preferences",
                                  ruler_units_params(key, static_cast<geom::Unit>(i)));
       ImGui::CloseCurrentPopup();

@@ -2,6 +2,7 @@
 #include "qw/desktop/dialogs/char_attr_sections.hpp"
 
 #include <imgui.h>
+#include <fmt/format.h>
 
 #include <array>
 #include <cmath>
@@ -241,7 +242,6 @@ void show_basic_character_section(DialogFrame& frame, const CharAttrFieldContext
             store(frame, "fontFamily", *picked);
         },
         kFontComboPopupHeight);
-    uikit::record_drawn(frame.window.widget_store(), {.name = widget_name("fontFamily"), .value = family_face});
 
     row_label(frame, "Font Style:");
     const json::Value style_value = shown_value(frame, context, "fontStyle");
@@ -409,9 +409,14 @@ void show_opentype_features_section(DialogFrame& frame, const CharAttrFieldConte
         const bool on = (mask >> (n - 1)) & 1u;
         const std::string id = std::to_string(n) + "##ss";
         if (on) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-        const bool clicked = ImGui::Button(id.c_str(), ImVec2(28, 20));
+        // A toggle named for the set it turns on, pressed while on.
+        const bool clicked = uikit::button(
+            {.name = "dialog_otf_ss" + std::to_string(n),
+             .label = fmt::format("{} {}", tr(frame, "Stylistic Set"), n),
+             .role = uikit::AccessRole::toggle_button,
+             .states = on ? uikit::access_state::checked : std::uint16_t{0}},
+            id.c_str(), ImVec2(28, 20));
         if (on) ImGui::PopStyleColor();
-        uikit::record_last_item_as("dialog_otf_ss" + std::to_string(n));
         if (clicked) {
           list = feature_list(toggle_stylistic_set(feature_json(list), n));
           changed = true;

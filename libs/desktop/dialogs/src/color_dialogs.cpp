@@ -144,9 +144,9 @@ void show_color_picker_body(DialogFrame& frame) {
   block.at(0, 0, kPicker);
   float rgb[3] = {now[0] / 255.f, now[1] / 255.f, now[2] / 255.f};
   ImGui::SetNextItemWidth(kPicker);
-  if (ImGui::ColorPicker3("##picker", rgb, ImGuiColorEditFlags_NoSidePreview | ImGuiColorEditFlags_NoInputs))
+  if (uikit::color_picker3({.name = "dialog_picker", .label = tr(frame, "Color Picker")}, "##picker", rgb,
+                           ImGuiColorEditFlags_NoSidePreview | ImGuiColorEditFlags_NoInputs))
     now = {channel(rgb[0]), channel(rgb[1]), channel(rgb[2])};
-  uikit::record_last_item_as("dialog_picker");
   const float picker_height = ImGui::GetItemRectSize().y;
 
   block.at(kPicker + style.ItemSpacing.x, 0, values_width);
@@ -160,8 +160,7 @@ void show_color_picker_body(DialogFrame& frame) {
   auto labelled = [&](std::string_view text, float y, const std::string& name) {
     values.at(0, y, label_width);
     ImGui::AlignTextToFramePadding();
-    uikit::text(text);
-    uikit::record_last_item_as(name);
+    uikit::text({.name = name}, text);
     values.at(field_at, y, kField);
   };
   float y = 0;
@@ -170,23 +169,21 @@ void show_color_picker_body(DialogFrame& frame) {
     labelled(letter, y, "dialog_cp_" + letter + "_label");
     int v = now[i];
     ImGui::SetNextItemWidth(kField);
-    if (ImGui::DragInt(("##cp_" + letter).c_str(), &v, 1, 0, 255))
+    if (uikit::drag_int({.name = "dialog_cp_" + letter}, ("##cp_" + letter).c_str(), &v, 1, 0, 255))
       now[i] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
-    uikit::record_last_item_as("dialog_cp_" + letter);
   }
   y += 6;
   const std::array<int, 4> cmyk = cmyk_readout(now);
   const std::string readout = "C " + std::to_string(cmyk[0]) + "%  M " + std::to_string(cmyk[1]) + "%  Y " +
                               std::to_string(cmyk[2]) + "%  K " + std::to_string(cmyk[3]) + "%";
   values.at(0, y, ImGui::CalcTextSize(readout.c_str()).x);
-  uikit::text(readout);
-  uikit::record_last_item_as("dialog_cmyk");
+  uikit::text({.name = "dialog_cmyk", .value = readout}, readout);
   y += ImGui::GetTextLineHeight() + style.ItemSpacing.y + 6;
   labelled("#", y, "dialog_cp_hex_label");
   const std::string digits = picker_hex(now).substr(1);
   DialogState probe{frame.dialog.id, json::Value::object({{"hexDigits", digits}}), frame.dialog.unit};
   DialogFrame inner{frame.state, frame.window, probe, frame.width};
-  edit_json_text_field(inner, "hexDigits", kField);
+  edit_json_text_field(inner, "hexDigits", kField, {}, tr(frame, "Hex Value"));
   if (const std::string typed = json_field_text(probe.fields, "hexDigits"); typed != digits)
     if (std::optional<PickerRgb> c = picker_color(typed)) now = *c;
   y += ImGui::GetFrameHeight();

@@ -16,6 +16,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
+#include "qw/geom/units.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/widget_rects.hpp"
@@ -116,16 +117,20 @@ bool dialog_reads_right_to_left(const DialogFrame& frame) { return right_to_left
 
 bool has_arabic_text(std::string_view text) { return uikit::holds_right_to_left(text); }
 
-void dialog_text(DialogFrame& frame, std::string_view text) {
-  if (needs_bidi(text)) bidi_text(frame, text, false);
-  else uikit::text(text);
+void dialog_text(DialogFrame& frame, std::string_view text, std::string_view name) {
+  if (!needs_bidi(text)) {
+    uikit::text({.name = name, .value = text}, text);
+    return;
+  }
+  bidi_text(frame, text, false);
+  uikit::region({.name = name, .label = text, .value = text});
 }
 
-void dialog_wrapped_text(DialogFrame& frame, std::string_view text) {
+void dialog_wrapped_text(DialogFrame& frame, std::string_view text, std::string_view name) {
   const float width = std::max(1.f, std::min(frame.width, ImGui::GetContentRegionAvail().x));
   if (!frame.mirrored && !needs_bidi(text)) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-    uikit::text(text);
+    uikit::text({.name = name, .value = text}, text);
     ImGui::PopTextWrapPos();
     return;
   }
@@ -135,6 +140,7 @@ void dialog_wrapped_text(DialogFrame& frame, std::string_view text) {
   if (frame.mirrored) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, width - laid->width));
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(laid->width, std::max(laid->height, ImGui::GetTextLineHeight())));
+  uikit::region({.name = name, .label = text, .value = text});
   uikit::draw_bidi_text(frame.window, ImGui::GetWindowDrawList(), *laid, at);
 }
 
@@ -193,7 +199,6 @@ void edit_json_choice_combo_showing(DialogFrame& frame, std::string_view key, st
   for (const DialogChoice& c : choices) needed = std::max(needed, combo_width_holding(c.label));
   ImGui::SetNextItemWidth(std::max(width > 0 ? width : ImGui::CalcItemWidth(), needed));
   const bool open = begin_dialog_combo(frame, "##" + std::string(key), face, widget_name(key));
-  uikit::record_drawn(frame.window.widget_store(), {.name = widget_name(key), .value = face});
   if (!open) return;
   for (const DialogChoice& c : choices)
     if (dialog_selectable(frame, widget_name(key) + "_" + c.value, c.label, c.value == current, true))
@@ -201,11 +206,32 @@ void edit_json_choice_combo_showing(DialogFrame& frame, std::string_view key, st
   ImGui::EndCombo();
 }
 
-void edit_json_text_field(DialogFrame& frame, std::string_view key, float width, std::string_view hint) {
+void edit_json_number_field(DialogFrame& frame, std::string_view key, float width, FieldNumber kind,
+                            std::optional<std::string_view> label) {
+  // The largest a length (in points) or a count may be said to reach.
+  constexpr double kMostPoints = 1e6, kMostCount = 1e6;
+  const double per_unit = geom::points_per_unit(frame.dialog.unit);
+  const std::optional<double> read =
+      kind == FieldNumber::length ? get_json_field_as_measure(frame.dialog, key) : get_json_field_as_number(frame.dialog, key);
+  double value = read && std::isfinite(*read) ? *read : 0;
+  if (kind == FieldNumber::length) value /= per_unit;
+  const double most = kind == FieldNumber::length ? kMostPoints / per_unit : kMostCount;
   std::string text = json_field_text(frame.dialog.fields, key);
-  if (kit::input_text_in_place(frame.window, "##" + std::string(key), text, width, hint)) frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
+  if (kit::input_text_in_place(frame.window, "##" + std::string(key), text, width, {},
+                               {.name = widget_name(key),
+                                .label = label,
+                                .range = uikit::AccessRange{.value = std::clamp(value, 0.0, most), .minimum = 0,
+                                                            .maximum = most, .step = 1}}))
+    frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
+}
+
+void edit_json_text_field(DialogFrame& frame, std::string_view key, float width, std::string_view hint,
+                          std::optional<std::string_view> label) {
+  std::string text = json_field_text(frame.dialog.fields, key);
   // What it shows, for control clients and assistive technology alike.
-  uikit::record_last_item_as(widget_name(key), std::string_view(text.c_str()));
+  if (kit::input_text_in_place(frame.window, "##" + std::string(key), text, width, hint,
+                               {.name = widget_name(key), .label = label}))
+    frame.dialog.fields.set(std::string(key), std::string(text.c_str()));
 }
 
 void edit_json_measure_field(DialogFrame& frame, std::string_view key, float width) {
@@ -265,12 +291,14 @@ void dialog_paged_layout(DialogFrame& frame, std::string_view id, float list_wid
   body();
 }
 
-void dialog_label(DialogFrame& frame, std::string_view english) { dialog_label_text(frame, tr(frame, english)); }
+void dialog_label(DialogFrame& frame, std::string_view english, std::string_view name) {
+  dialog_label_text(frame, tr(frame, english), name);
+}
 
-void dialog_label_text(DialogFrame& frame, std::string_view text) {
+void dialog_label_text(DialogFrame& frame, std::string_view text, std::string_view name) {
   if (frame.mirrored) place_from_right(text_width(frame, text));
   ImGui::AlignTextToFramePadding();
-  dialog_text(frame, text);
+  dialog_text(frame, text, name);
 }
 
 void dialog_inline_label(DialogFrame& frame, std::string_view english) {
@@ -343,15 +371,15 @@ float combo_width_holding(std::string_view face) {
          ImGui::GetFrameHeight();
 }
 
-bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_view face, std::string_view name) {
+bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_view face, std::string_view name,
+                        std::optional<std::string_view> named) {
   const std::string label(id);
   // However narrow its caller made it, the box shows its value whole.
   ImGui::SetNextItemWidth(std::max(ImGui::CalcItemWidth(), combo_width_holding(face)));
   if (!needs_bidi(face) && !frame.mirrored)
-    return uikit::begin_combo({.name = name}, label.c_str(), std::string(face).c_str());
-  const bool open = uikit::begin_combo({.name = name}, label.c_str(), "");
+    return uikit::begin_combo({.name = name, .label = named}, label.c_str(), std::string(face).c_str());
   // What it shows is the face painted over it.
-  uikit::record_drawn(frame.window.widget_store(), {.name = name, .value = face});
+  const bool open = uikit::begin_combo({.name = name, .label = named, .value = face}, label.c_str(), "");
   // The face is painted over the closed box, inside its frame padding;
   // mirrored, it ends at the arrow.
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();

@@ -129,10 +129,9 @@ void status_line(DialogFrame& frame) {
   std::optional<UiPalette> palette = load_ui_palette(frame.window.widget_store());
   if (!plain) ImGui::PushStyleColor(ImGuiCol_Text, palette ? (*palette)[kPaletteWeakText] : kDefaultWeak);
   ImGui::PushTextWrapPos(0);
-  dialog_text(frame, *status->as_string());
+  dialog_text(frame, *status->as_string(), "dialog_status");
   ImGui::PopTextWrapPos();
   if (!plain) ImGui::PopStyleColor();
-  uikit::record_last_item_as("dialog_status");
 }
 
 // The body in a scroll area of its own for each dialog id (each keeps its
@@ -169,9 +168,7 @@ bool dialog_body_area(DialogFrame& frame, const DialogKind* kind) {
   content = measured;
   ImGui::EndChild();
   // A pane that takes the focus to be scrolled, named by its dialog.
-  uikit::record_last_item_as("dialog_body", std::nullopt, {.role = uikit::AccessRole::panel});
-  uikit::record_drawn(frame.window.widget_store(),
-                      {.name = "dialog_body", .label = dialog_title(frame.state, frame.dialog)});
+  uikit::region({.name = "dialog_body", .label = dialog_title(frame.state, frame.dialog), .role = uikit::AccessRole::panel});
   return changed;
 }
 
@@ -283,13 +280,12 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
     }
     if (bidi_title) {
       if (heading) ImGui::PopFont();
-      (void)bidi_label(window, title, title_format);
+      const WidgetResponse shown = bidi_label(window, title, title_format);
+      uikit::region({.name = "dialog_title", .label = title}, shown.min, shown.max);
     } else {
-      uikit::text(title);
+      uikit::text({.name = "dialog_title", .label = title}, title);
       if (heading) ImGui::PopFont();
     }
-    uikit::record_last_item_as("dialog_title");
-    uikit::record_drawn(window.widget_store(), {.name = "dialog_title", .label = title});
     {
       const ImGuiStyle& style = ImGui::GetStyle();
       const float left = ImGui::GetWindowPos().x + style.WindowPadding.x;

@@ -15,9 +15,11 @@ namespace qw::desktop {
 
 namespace {
 
+// A label and its field: a check box, or a number (a length unless said).
 struct Pair {
   std::string_view label, key;
   bool checkbox = false;
+  FieldNumber number = FieldNumber::length;
 };
 
 // A label and its field; right to left the label stands right of its
@@ -27,16 +29,13 @@ void pair_cells(DialogFrame& frame, const Pair& p, bool rtl) {
   auto label = [&] {
     dialog_grid_cell();
     if (p.checkbox) return;
-    dialog_label(frame, p.label);
     // Shown as the field's name too (the field drawn next takes it).
-    const std::string name = "dialog_label_" + std::string(p.key);
-    uikit::record_last_item_as(name);
-    uikit::record_drawn(frame.window.widget_store(), {.name = name, .label = tr(frame, p.label)});
+    dialog_label(frame, p.label, "dialog_label_" + std::string(p.key));
   };
   auto field = [&] {
     dialog_grid_cell();
     if (p.checkbox) edit_json_bool_checkbox(frame, p.key, tr(frame, p.label));
-    else edit_json_text_field(frame, p.key, 80);
+    else edit_json_number_field(frame, p.key, 80, p.number);
   };
   if (rtl) {
     field();
@@ -49,8 +48,8 @@ void pair_cells(DialogFrame& frame, const Pair& p, bool rtl) {
 
 constexpr std::array<std::array<Pair, 2>, 6> kNewDocumentRows = {{
     {{{"Width", "width"}, {"Height", "height"}}},
-    {{{"Pages", "pages"}, {"Facing Pages", "facingPages", true}}},
-    {{{"Columns", "columns"}, {"Gutter", "gutter"}}},
+    {{{"Pages", "pages", false, FieldNumber::count}, {"Facing Pages", "facingPages", true}}},
+    {{{"Columns", "columns", false, FieldNumber::count}, {"Gutter", "gutter"}}},
     {{{"Top", "marginTop"}, {"Bottom", "marginBottom"}}},
     {{{"Inside", "marginInside"}, {"Outside", "marginOutside"}}},
     {{{"Bleed", "bleed"}, {"Primary Text Frame", "primaryTextFrame", true}}},
@@ -82,9 +81,7 @@ void show_new_document_body(DialogFrame& frame) {
   row_start(260);
   const std::string preset = json_field_text(frame.dialog.fields, "preset");
   auto label = [&] {
-    dialog_label(frame, "Preset");
-    uikit::record_last_item_as("dialog_label_preset");
-    uikit::record_drawn(frame.window.widget_store(), {.name = "dialog_label_preset", .label = tr(frame, "Preset")});
+    dialog_label(frame, "Preset", "dialog_label_preset");
   };
   // Right to left the label stands at the row's right end.
   if (rtl) {
@@ -134,12 +131,12 @@ void document_setup_pages(DialogFrame& frame) {
   edit_json_choice_combo(frame, "intent", intents, 110, "print");
   ImGui::TableNextRow();
   grid_label(frame, "Number of Pages:");
-  edit_json_text_field(frame, "pages", 60);
+  edit_json_number_field(frame, "pages", 60, FieldNumber::count);
   dialog_grid_cell();
   edit_json_bool_checkbox(frame, "facingPages", tr(frame, "Facing Pages"));
   ImGui::TableNextRow();
   grid_label(frame, "Start Page #:");
-  edit_json_text_field(frame, "startPage", 60);
+  edit_json_number_field(frame, "startPage", 60, FieldNumber::count);
   ImGui::TableNextRow();
   grid_label(frame, "Binding:");
   edit_json_choice_combo(frame, "binding", bindings, 110, "leftToRight");
@@ -170,9 +167,9 @@ void document_setup_page_size(DialogFrame& frame) {
   }
   ImGui::TableNextRow();
   grid_label(frame, "Width:");
-  edit_json_text_field(frame, "width", 80);
+  edit_json_number_field(frame, "width", 80, FieldNumber::length);
   grid_label(frame, "Height:");
-  edit_json_text_field(frame, "height", 80);
+  edit_json_number_field(frame, "height", 80, FieldNumber::length);
   end_dialog_grid();
 }
 
@@ -194,11 +191,10 @@ void document_setup_bleed_slug(DialogFrame& frame) {
     for (std::string_view side : kSides) {
       dialog_grid_cell();
       const std::string key = std::string(prefix) + std::string(side);
-      edit_json_text_field(frame, key, 60);
       // Named by its row and its column ("Bleed Top"): the row's label
       // stands only before the first.
-      uikit::record_widget_label(frame.window.widget_store(), "dialog_" + key,
-                                 tr(frame, prefix == "bleed" ? "Bleed" : "Slug") + " " + tr(frame, side));
+      edit_json_number_field(frame, key, 60, FieldNumber::length,
+                             tr(frame, prefix == "bleed" ? "Bleed" : "Slug") + " " + tr(frame, side));
     }
   }
   end_dialog_grid();

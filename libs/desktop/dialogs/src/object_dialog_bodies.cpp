@@ -220,8 +220,7 @@ void show_insert_table_body(DialogFrame& frame) {
   dialog_grid_cell();
   dialog_label_text(frame, columns);
   dialog_grid_cell();
-  edit_json_text_field(frame, "columns", 60);
-  uikit::record_drawn(frame.window.widget_store(), {.name = "dialog_columns", .label = columns});
+  edit_json_text_field(frame, "columns", 60, {}, columns);
   ImGui::TableNextRow();
   label_and_field(frame, "Header Rows", "headerRows", 60);
   label_and_field(frame, "Footer Rows", "footerRows", 60);

@@ -118,9 +118,7 @@ namespace {
 void percent_cell(DialogFrame& frame, const std::string& key) {
   edit_json_text_field(frame, key, 50);
   ImGui::SameLine(0, 4);
-  uikit::text("%");
-  uikit::record_last_item_as("dialog_" + key + "_unit");
-  uikit::record_drawn(frame.window.widget_store(), {.name = "dialog_" + key + "_unit", .value = "%"});
+  uikit::text({.name = "dialog_" + key + "_unit", .value = "%"}, "%");
 }
 
 }  // namespace

@@ -122,9 +122,8 @@ void show_print_body(DialogFrame& frame) {
   same_line();
   if (dialog_radio(frame, "dialog_range_range", "Range:", range == "range")) fields.set("range", "range");
   same_line();
-  edit_json_text_field(frame, "pages", 120);
   // The pages of the range, after its button: named for what it holds.
-  uikit::record_widget_label(frame.window.widget_store(), "dialog_pages", tr(frame, "Page Range"));
+  edit_json_text_field(frame, "pages", 120, {}, tr(frame, "Page Range"));
   ImGui::EndGroup();
   ImGui::TableNextRow();
   dialog_grid_cell();
@@ -148,8 +147,7 @@ void show_pdf_import_body(DialogFrame& frame) {
   for (std::size_t at = label.find("{count}"); at != std::string::npos; at = label.find("{count}", at))
     label.replace(at, 7, count);
   ImGui::AlignTextToFramePadding();
-  dialog_text(frame, label);
-  uikit::record_last_item_as("dialog_page_label", label);
+  dialog_text(frame, label, "dialog_page_label");
   same_line();
   edit_json_text_field(frame, "page", 60);
   dialog_inline_label(frame, "Crop to:");
@@ -162,7 +160,7 @@ void show_import_options_body(DialogFrame& frame) {
   const std::string path = json_field_text(fields, "path");
   // The imported file's path in small text; a name in Arabic shaped.
   const WidgetResponse shown = bidi_label(frame.window, path, text_format(10.5f, ImGui::GetColorU32(ImGuiCol_Text)));
-  uikit::record_drawn(frame.window.widget_store(), {.name = "dialog_import_path", .rect = {{shown.min, shown.max}}});
+  uikit::region({.name = "dialog_import_path", .label = path, .value = path}, shown.min, shown.max);
   edit_json_bool_checkbox(frame, "removeStyles", tr(frame, "Remove Styles and Formatting from Text and Tables"));
   if (field_is_true(fields, "removeStyles")) return;
 

@@ -54,8 +54,7 @@ void show_delete_style_body(DialogFrame& frame, bool paragraph) {
   const std::string shown = display_name(frame, name);
   for (std::size_t at = question.find("{name}"); at != std::string::npos; at = question.find("{name}", at + shown.size()))
     question.replace(at, 6, shown);
-  uikit::text_wrapped(question);
-  uikit::record_last_item_as("dialog_question");
+  uikit::text_wrapped({.name = "dialog_question", .value = question}, question);
   ImGui::Dummy(ImVec2(0, 8));
   const doc::Document* document = active_document(frame.state);
   if (!document) return;
@@ -166,15 +165,14 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
       [&] {
         ImGui::SetNextItemWidth(130);
         const std::string face = tr(frame, rule == "ruleBelow" ? "Rule Below" : "Rule Above");
-        if (begin_dialog_combo(frame, "##rule_which", face, "dialog_rule")) {
+        // Named for what it chooses: the rule its other fields set.
+        if (begin_dialog_combo(frame, "##rule_which", face, "dialog_rule", tr(frame, "Rule"))) {
           for (std::string_view r : kRuleNames)
             if (dialog_selectable(frame, "dialog_rule_" + std::string(r),
                                   tr(frame, r == "ruleBelow" ? "Rule Below" : "Rule Above"), r == rule, true))
               fields.set("rule", std::string(r));
           ImGui::EndCombo();
         }
-        // Named for what it chooses: the rule its other fields set.
-        uikit::record_widget_label(frame.window.widget_store(), "dialog_rule", tr(frame, "Rule"));
       },
       [&] {
         if (dialog_check_box(frame, "dialog_" + key("on"), tr(frame, "Rule On"),

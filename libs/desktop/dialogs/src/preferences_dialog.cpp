@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
@@ -16,6 +15,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/list_filters.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -305,12 +305,11 @@ struct Page {
     if (is_rgb_colour(fields[key]))
       for (std::size_t i = 0; i < 3; ++i) rgb[i] = static_cast<float>(*fields[key][i].get_i64()) / 255.f;
     const std::string id = "##" + std::string(key);
-    if (ImGui::ColorEdit3(id.c_str(), rgb, ImGuiColorEditFlags_NoInputs)) {
+    if (uikit::color_edit3({.name = recorded(key)}, id.c_str(), rgb, ImGuiColorEditFlags_NoInputs)) {
       json::Value out = json::Value::empty_array();
       for (float c : rgb) out.push(static_cast<std::uint64_t>(std::clamp(std::lround(c * 255), 0L, 255L)));
       fields.set(std::string(key), std::move(out));
     }
-    record(key);
   }
   // A slider or drag on a number, which may be given as the text of one
   // ("150", as OK reads it); the range's `otherwise` when the field holds
@@ -322,12 +321,10 @@ struct Page {
     const std::string id = "##" + std::string(key);
     const std::string fmt(range.format);
     ImGui::SetNextItemWidth(220);
-    const bool changed = slider ? ImGui::SliderFloat(id.c_str(), &n, range.min, range.max, fmt.c_str())
-                                : ImGui::DragFloat(id.c_str(), &n, range.step, range.min, range.max, fmt.c_str());
-    // What the row shows, as its format writes it.
-    char shown[64];
-    std::snprintf(shown, sizeof shown, fmt.c_str(), static_cast<double>(n));
-    uikit::record_last_item_as("dialog_" + std::string(key), std::string_view(shown));
+    const std::string name = recorded(key);
+    const bool changed = slider ? uikit::slider_float({.name = name}, id.c_str(), &n, range.min, range.max, fmt.c_str())
+                                : uikit::drag_float({.name = name}, id.c_str(), &n, range.step, range.min, range.max,
+                                                    fmt.c_str());
     if (changed) fields.set(std::string(key), finite_or_null(slider && range.step > 0 ? std::round(n / range.step) * range.step : n));
   }
   // A multi-line box, one entry a line: Enter types a line break here.
@@ -336,13 +333,12 @@ struct Page {
     text.reserve(text.size() + 64);
     const std::string id = "##" + std::string(key);
     if (frame.mirrored) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, ImGui::GetContentRegionAvail().x - 280));
-    if (ImGui::InputTextMultiline(id.c_str(), text.data(), text.capacity() + 1, ImVec2(280, height),
-                                  ImGuiInputTextFlags_CallbackResize, kit::grow_string, &text))
+    if (uikit::input_text_multiline({.name = recorded(key)}, id.c_str(), text, ImVec2(280, height)))
       fields.set(std::string(key), std::string(text.c_str()));
     if (ImGui::IsItemActive()) frame.enter_taken = true;
-    record(key);
   }
-  void record(std::string_view key) { uikit::record_last_item_as("dialog_" + std::string(key)); }
+  // The name a field of `key` is recorded under.
+  static std::string recorded(std::string_view key) { return "dialog_" + std::string(key); }
 
   void field(const PrefRow& row) {
     switch (row.kind) {
@@ -418,11 +414,7 @@ void show_rows(Page& page, std::string_view section, std::span<const PrefRow> ro
       continue;
     }
     const std::string label = row.as_stored ? std::string(row.label) : tr(frame, row.label);
-    dialog_label_text(frame, label);
-    if (!row.key.empty()) {
-      const std::string name = "dialog_" + std::string(row.key) + "_label";
-      uikit::record_last_item_as(name, label);
-    }
+    dialog_label_text(frame, label, row.key.empty() ? std::string() : "dialog_" + std::string(row.key) + "_label");
     dialog_grid_cell();
     page.field(row);
   }

@@ -42,8 +42,7 @@ void show_update_link_body(DialogFrame& frame) {
       tr(frame, "\u201c{}\u201d has been edited in this layout. Updating replaces those edits with the text from the file.");
   if (const std::size_t at = message.find("\u201c{}\u201d"); at != std::string::npos)
     message.replace(at, std::string_view("\u201c{}\u201d").size(), files);
-  dialog_wrapped_text(frame, message);
-  uikit::record_last_item_as("dialog_message", message);
+  dialog_wrapped_text(frame, message, "dialog_message");
 }
 
 }  // namespace qw::desktop

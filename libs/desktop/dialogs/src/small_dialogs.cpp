@@ -33,9 +33,8 @@ void show_alert_body(DialogFrame& frame) {
   for (const auto& [name, text] : {std::pair<std::string_view, const std::string&>{"dialog_file", file},
                                    std::pair<std::string_view, const std::string&>{"dialog_message", message}}) {
     if (text.empty()) continue;
-    if (has_arabic_text(text)) dialog_text(frame, text);
-    else uikit::text(text);
-    uikit::record_last_item_as(name);
+    if (has_arabic_text(text)) dialog_text(frame, text, name);
+    else uikit::text({.name = name, .value = text}, text);
   }
   ImGui::PopTextWrapPos();
 }
@@ -52,8 +51,7 @@ void show_close_document_body(DialogFrame& frame) {
     message.replace(at, std::string_view("\u201c{}\u201d").size(), title);
   else if (const std::size_t bare = message.find("{}"); bare != std::string::npos)
     message.replace(bare, 2, title);
-  dialog_wrapped_text(frame, message);
-  uikit::record_last_item_as("dialog_message", message);
+  dialog_wrapped_text(frame, message, "dialog_message");
 }
 
 CommandOutcome commit_ruby(AppState& state, DialogState dialog) {

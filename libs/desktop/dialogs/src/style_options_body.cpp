@@ -316,10 +316,9 @@ void entry_list(ParagraphPage& page, std::string_view attr, Row row) {
     RowItems items;
     row(entries[i], prefix, items, changed);
     items.emplace_back([&, i] {
-      if (ImGui::SmallButton("\u00d7")) removed = i;
       const std::string remove_label = tr(page.frame, "Delete");
+      if (uikit::small_button({.name = "dialog_" + prefix + "_remove", .label = remove_label}, "\u00d7")) removed = i;
       if (ImGui::IsItemHovered()) show_tooltip(page.frame.window, remove_label);
-      uikit::record_last_item(remove_label + "##dialog_" + prefix + "_remove");
     });
     dialog_line(page.frame, prefix + "_line", items);
     ImGui::PopID();
@@ -343,8 +342,7 @@ bool drag_count(DialogFrame& frame, const std::string& name, json::Value& entry,
   const json::Value& v = entry[member];
   int n = v.is_integer() && v.get_i64().value_or(-1) >= 0 ? static_cast<int>(std::min<std::int64_t>(*v.get_i64(), 999)) : 1;
   ImGui::SetNextItemWidth(50);
-  const bool changed = ImGui::DragInt(("##" + name).c_str(), &n, 0.2f, 1, 999);
-  uikit::record_last_item_as("dialog_" + name);
+  const bool changed = uikit::drag_int({.name = "dialog_" + name}, ("##" + name).c_str(), &n, 0.2f, 1, 999);
   if (changed) entry.set(std::string(member), static_cast<std::uint64_t>(std::clamp(n, 1, 999)));
   return changed;
 }
@@ -638,10 +636,8 @@ void show_character_style_options_body(DialogFrame& frame) {
       // from the style it is based on: that one is named first.
       const std::string summary = character_style_summary(frame.state.ui.language, shown_style_name(frame, base),
                                                           doc::char_attrs_to_json(style.chars), fields);
-      uikit::text_wrapped(summary);
+      uikit::text_wrapped({.name = "dialog_style_settings", .value = summary}, summary);
       ImGui::PopStyleColor();
-      uikit::record_last_item_as("dialog_style_settings");
-      uikit::record_drawn(frame.window.widget_store(), {.name = "dialog_style_settings", .value = summary});
     }
   });
 }

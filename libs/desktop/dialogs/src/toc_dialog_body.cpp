@@ -115,8 +115,7 @@ void entry_section(DialogFrame& frame, const std::vector<std::string>& styles, T
 
   ImGui::TableNextRow();
   dialog_label_cell(frame, "Between Entry and Number:");
-  kit::input_text_in_place(frame.window, "##toc_separator", row.separator, 80);
-  uikit::record_last_item_as("toc_separator");
+  kit::input_text_in_place(frame.window, "##toc_separator", row.separator, 80, {}, {.name = "toc_separator"});
 
   ImGui::TableNextRow();
   dialog_label_cell(frame, "Level:");

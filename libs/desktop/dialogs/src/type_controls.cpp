@@ -98,8 +98,7 @@ void show_control_bar_font_controls(AppState& state, uikit::Window& window, cons
   ImGui::BeginGroup();
   if (std::optional<std::string> picked = font_family_picker_combo(state, window, "cb_font_family", family, 170))
     apply_font_family_to_selection(state, *picked);
-  show_font_style_combo(state, window, family, style, 170);
-  uikit::record_last_item_as("cb_font_style");
+  show_font_style_combo(state, window, family, style, 170, "cb_font_style");
   ImGui::EndGroup();
 }
 

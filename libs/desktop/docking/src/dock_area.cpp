@@ -15,6 +15,7 @@
 #include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/accessible.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -33,13 +34,6 @@ ImVec2 hi(const DockRect& r) { return {r.max_x, r.max_y}; }
 ImRect im(const DockRect& r) { return ImRect(lo(r), hi(r)); }
 bool inside(const DockRect& r, ImVec2 p) { return p.x >= r.min_x && p.x <= r.max_x && p.y >= r.min_y && p.y <= r.max_y; }
 FloatRect to_float(const DockRect& r) { return {r.min_x, r.min_y, r.width(), r.height()}; }
-
-// An interactive element of the area. It is kept alive by hand as well:
-// an element that stays pressed across frames must count as seen in each.
-void add_item(const ImRect& bb, ImGuiID id) {
-  ImGui::ItemAdd(bb, id);
-  ImGui::KeepAliveID(id);
-}
 
 ImU32 scaled(ImU32 c, float f) {
   auto channel = [&](int shift) {
@@ -95,19 +89,16 @@ bool begin_panel_list(Frame& f, const std::string& name, const std::vector<std::
   const float tall = rows * ImGui::GetTextLineHeight() + std::max(rows - 1, 0.0f) * style.ItemSpacing.y;
   const float height = std::min(std::max(tall, 1.0f), kMenuListHeight);
   const float width = widest + 2 * style.ItemSpacing.x + (tall > kMenuListHeight ? style.ScrollbarSize : 0);
-  const bool open = ImGui::BeginChild(name.c_str(), ImVec2(std::max(width, 1.0f), height));
-  uikit::record_drawn(f.store(),
-                      {.name = name,
-                       .rect = {{ImGui::GetWindowPos(), ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x,
-                                                               ImGui::GetWindowPos().y + ImGui::GetWindowSize().y)}}});
+  const bool open = uikit::begin_child({.name = name, .role = uikit::AccessRole::list}, name.c_str(),
+                                        ImVec2(std::max(width, 1.0f), height));
   if (open) mark_scroll_area(f.store());
   return open;
 }
 void end_panel_list() { ImGui::EndChild(); }
 
 // A handle's place and accessible name, recorded under `name`.
-void record_handle(Frame& f, const std::string& name, const DockRect& rect, std::string_view label, ImGuiID item) {
-  uikit::record_drawn(f.store(), {.name = name, .rect = {{lo(rect), hi(rect)}}, .label = label, .item = item});
+void record_handle(const std::string& name, const DockRect& rect, std::string_view label, ImGuiID item) {
+  uikit::region({.name = name, .label = label}, lo(rect), hi(rect), item);
 }
 
 // A tab's title laid out in the interface font at the toolkit's size.
@@ -122,7 +113,7 @@ void draw_body(Frame& f, std::string_view panel, DockRect body) {
   if (!rect_is_usable(body)) return;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(lo(body), hi(body), f.in.style.fill);
-  uikit::record_drawn(f.store(), {.name = "dock.body." + std::string(panel), .rect = {{lo(body), hi(body)}}});
+  uikit::region({.name = "dock.body." + std::string(panel)}, lo(body), hi(body));
   const float margin = 8.0f;
   ImGui::SetCursorScreenPos(ImVec2(body.min_x + margin, body.min_y + margin));
   const ImVec2 size(std::max(body.width() - 2 * margin, 1.0f), std::max(body.height() - 2 * margin, 1.0f));
@@ -152,9 +143,7 @@ void tab_context_menu(Frame& f, std::string_view panel, const DockRect& group) {
   // Each entry recorded under "dock.tab_menu.<what>", for real input.
   auto item = [&](std::string_view label, std::string_view name) {
     const std::string id = "dock.tab_menu." + std::string(name);
-    const bool chosen = shaped_menu_item(f.window, id, label, {}, true, rtl);
-    uikit::record_last_item_as(id);
-    return chosen;
+    return shaped_menu_item(f.window, id, label, {}, true, rtl);
   };
   if (p.movable && p.floatable && item(f.in.style.float_label, "float")) {
     DockRect moved{group.min_x + 24, group.min_y + 24, group.max_x + 24, group.max_y + 24};
@@ -189,9 +178,15 @@ void draw_tab(Frame& f, std::string_view panel, DockRect rect, bool active, Dock
   const PanelPermissions p = f.permissions(panel);
   const ImGuiID id = f.widget("tab", panel);
   const ImRect bb = im(rect);
-  add_item(bb, id);
-  bool hovered = false, held = false;
-  const bool clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held, ImGuiButtonFlags_MouseButtonLeft);
+  // The title is shown translated and named in English to assistive
+  // technology.
+  const uikit::Press sensed = uikit::button_at(
+      {.name = "dock.tab." + std::string(panel),
+       .label = english_title(panel),
+       .role = uikit::AccessRole::tab,
+       .states = static_cast<std::uint16_t>(uikit::access_state::selectable | (active ? uikit::access_state::selected : 0))},
+      id, bb.Min, bb.Max, ImGuiButtonFlags_MouseButtonLeft);
+  const bool hovered = sensed.hovered, held = sensed.held, clicked = sensed.pressed;
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(bb.Min, bb.Max, active || hovered ? f.in.style.active_tab_fill : f.in.style.tab_fill);
   // The title through the right-to-left layout: Arabic titles are shaped
@@ -203,16 +198,6 @@ void draw_tab(Frame& f, std::string_view panel, DockRect rect, bool active, Dock
   uikit::draw_bidi_text(f.window, dl, *title, at);
   dl->PopClipRect();
   if (ImGui::GetFocusID() == id) dl->AddRect(bb.Min, bb.Max, f.in.accent);
-  // The title is shown translated and named in English to assistive
-  // technology.
-  uikit::record_drawn(
-      f.store(), {.name = "dock.tab." + std::string(panel),
-                  .rect = {{bb.Min, bb.Max}},
-                  .label = english_title(panel),
-                  .access = uikit::Access{.role = uikit::AccessRole::tab,
-                                          .states = static_cast<std::uint16_t>(
-                                              uikit::access_state::selectable | (active ? uikit::access_state::selected : 0))},
-                  .item = id});
 
   const PanelDrag* drag = f.store().find<PanelDrag>(drag_record_id(f.in.dock_id));
   if (clicked && !(drag && drag->panel == panel)) {
@@ -257,13 +242,12 @@ void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t ac
     const float w = std::min(kGripWidth, bar.width());
     const DockRect grip{x, bar.min_y, x + w, bar.max_y};
     const ImGuiID id = f.widget("move-group", joined(panels));
-    add_item(im(grip), id);
-    bool hovered = false, held = false;
-    ImGui::ButtonBehavior(im(grip), id, &hovered, &held, ImGuiButtonFlags_MouseButtonLeft);
+    const uikit::Press press = uikit::button_at({.name = "dock.grip." + panels.front(), .label = f.in.style.move_window_label},
+                                                id, lo(grip), hi(grip), ImGuiButtonFlags_MouseButtonLeft);
+    const bool hovered = press.hovered, held = press.held;
     if (hovered || held) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     const float cx = (grip.min_x + grip.max_x) / 2, cy = (grip.min_y + grip.max_y) / 2;
     dl->AddLine(ImVec2(cx, cy - 5), ImVec2(cx, cy + 5), f.in.style.separator.color, std::max(f.in.style.separator.width, 1.0f));
-    uikit::record_drawn(f.store(), {.name = "dock.grip." + panels.front(), .rect = {{lo(grip), hi(grip)}}});
     const bool movable = std::all_of(panels.begin(), panels.end(), [&](const PanelId& p) { return f.permissions(p).movable; });
     if (movable && held) {
       const StateId rid = group_record_id(f.in.dock_id);
@@ -284,16 +268,13 @@ void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t ac
     tabs_end -= kCloseWidth;
     const DockRect close{tabs_end, bar.min_y, bar.max_x, bar.max_y};
     const ImGuiID id = f.widget("close-floating", panels[active]);
-    add_item(im(close), id);
-    bool hovered = false, held = false;
-    if (ImGui::ButtonBehavior(im(close), id, &hovered, &held)) f.add(action::Close{panels[active]});
-    if (hovered) show_tooltip(f.window, f.in.style.close_label);
+    const uikit::Press press = uikit::button_at(
+        {.name = "dock.close." + panels[active], .label = f.in.style.close_label}, id, lo(close), hi(close));
+    if (press.pressed) f.add(action::Close{panels[active]});
+    if (press.hovered) show_tooltip(f.window, f.in.style.close_label);
     const ImVec2 size = ImGui::CalcTextSize("\u00d7");
     dl->AddText(ImVec2((close.min_x + close.max_x - size.x) / 2, (close.min_y + close.max_y - size.y) / 2),
                 f.in.style.text, "\u00d7");
-    uikit::record_drawn(
-        f.store(),
-        {.name = "dock.close." + panels[active], .rect = {{lo(close), hi(close)}}, .label = f.in.style.close_label});
   }
   std::vector<float> wanted;
   for (const PanelId& p : panels) wanted.push_back(tab_title_layout(f, p, f.in.style.text)->width + kTabPadding);
@@ -309,11 +290,10 @@ void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t ac
   if (fit.overflow) {
     const DockRect button{x, bar.min_y, x + fit.button, bar.max_y};
     const ImGuiID id = f.widget("overflow", panels[active]);
-    add_item(im(button), id);
-    bool hovered = false, held = false;
     const std::string menu = "dock-overflow-" + panels[active];
-    if (ImGui::ButtonBehavior(im(button), id, &hovered, &held)) ImGui::OpenPopup(menu.c_str());
-    uikit::record_drawn(f.store(), {.name = "dock.overflow", .rect = {{lo(button), hi(button)}}});
+    if (uikit::button_at({.name = "dock.overflow", .label = f.in.style.overflow_label}, id, lo(button), hi(button))
+            .pressed)
+      ImGui::OpenPopup(menu.c_str());
     const ImVec2 size = ImGui::CalcTextSize("\xe2\x80\xa6");
     dl->AddText(ImVec2((button.min_x + button.max_x - size.x) / 2, (button.min_y + button.max_y - size.y) / 2),
                 f.in.style.text, "\xe2\x80\xa6");
@@ -329,8 +309,7 @@ void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t ac
         for (std::size_t k = 0; k < hidden.size(); ++k) {
           const PanelId& p = panels[hidden[k]];
           // Read from the right, shaped against the list's right edge.
-          if (mirrored_menu_entry(f.window, "dock.overflow." + p, titles[k], f.window.right_to_left(),
-                                  [&] { return ImGui::Selectable(titles[k].c_str()); })) {
+          if (mirrored_menu_entry(f.window, "dock.overflow." + p, titles[k], f.window.right_to_left())) {
             f.add(action::Activate{p});
             f.result.activated = p;
             ImGui::CloseCurrentPopup();
@@ -387,7 +366,7 @@ void draw_split(Frame& f, const SplitNode& s, DockRect rect) {
   f.path.pop_back();
   const ImGuiID id = f.widget("split", path_key(f.path));
   DividerResponse r = divider_handle(ImGui::GetWindowDrawList(), divider(f, g->divider, id, !h));
-  record_handle(f, "dock.split." + path_key(f.path), g->divider, f.in.style.resize_label, id);
+  record_handle("dock.split." + path_key(f.path), g->divider, f.in.style.resize_label, id);
   if (r.changed && r.delta != 0 && g->available > 0) {
     const float next = std::clamp(extent + r.delta, lower, upper);
     float value = next;
@@ -408,14 +387,18 @@ void draw_stack(Frame& f, const StackNode& k, DockRect rect) {
                           row.header.max_x, row.header.max_y};
     if (rect_is_usable(button)) {
       const ImGuiID id = f.widget("collapse", e.panel);
-      add_item(im(button), id);
-      bool hovered = false, held = false;
-      if (ImGui::ButtonBehavior(im(button), id, &hovered, &held)) f.add(action::SetStackOpen{e.panel, !e.open});
+      // Named by the panel it shows or hides, expanded while it shows.
+      const uikit::Press press = uikit::button_at(
+          {.name = "dock.collapse." + e.panel,
+           .label = english_title(e.panel),
+           .states = static_cast<std::uint16_t>(uikit::access_state::expandable |
+                                                (e.open ? uikit::access_state::expanded : 0))},
+          id, lo(button), hi(button));
+      if (press.pressed) f.add(action::SetStackOpen{e.panel, !e.open});
       const char* glyph = e.open ? "\xe2\x88\x92" : "+";
       const ImVec2 size = ImGui::CalcTextSize(glyph);
       dl->AddText(ImVec2((button.min_x + button.max_x - size.x) / 2, (button.min_y + button.max_y - size.y) / 2),
                   f.in.style.text, glyph);
-      uikit::record_drawn(f.store(), {.name = "dock.collapse." + e.panel, .rect = {{lo(button), hi(button)}}});
     }
     if (e.open) draw_body(f, e.panel, DockRect{row.entry.min_x, row.header.max_y, row.entry.max_x, row.entry.max_y});
     DropRegion region;
@@ -430,7 +413,7 @@ void draw_stack(Frame& f, const StackNode& k, DockRect rect) {
   for (const StackSeam& seam : g.seams) {
     const ImGuiID id = f.widget("stack-resize", k.entries[seam.upper].panel);
     DividerResponse r = divider_handle(dl, divider(f, seam.rect, id, true));
-    record_handle(f, "dock.seam." + k.entries[seam.upper].panel, seam.rect, f.in.style.resize_label, id);
+    record_handle("dock.seam." + k.entries[seam.upper].panel, seam.rect, f.in.style.resize_label, id);
     if (!r.changed) continue;
     if (auto heights = stack_seam_heights(k, seam, r.delta, f.metrics, limits.min_height, limits.min_height)) {
       f.add(action::ResizeStack{k.entries[seam.upper].panel, heights->first});
@@ -494,10 +477,10 @@ void draw_floating(Frame& f) {
                         rect.max_x, rect.max_y};
     const ImGuiID gid = toolkit_id(state_id(state_id(state_id(f.in.dock_id, "floating"), group.panels.front()), "resize"));
     if (add_owned_interaction(f.owned, gid)) register_owned_interaction(f.store(), f.in.dock_id, gid);
-    add_item(im(grip), gid);
-    bool hovered = false, held = false;
-    ImGui::ButtonBehavior(im(grip), gid, &hovered, &held);
-    record_handle(f, "dock.resize." + group.panels.front(), grip, f.in.style.resize_window_label, gid);
+    const uikit::Press sensed = uikit::button_at(
+        {.name = "dock.resize." + group.panels.front(), .label = f.in.style.resize_window_label}, gid, lo(grip),
+        hi(grip));
+    const bool hovered = sensed.hovered, held = sensed.held;
     const bool focused = ImGui::GetFocusID() == gid;
     ImVec2 change = held ? ImGui::GetIO().MouseDelta : ImVec2(0, 0);
     if (focused) {
@@ -642,7 +625,7 @@ DockAreaPass show_docked_tree(uikit::Window& window, const DockLayout& layout, c
   Frame f{window, layout, in, frame_metrics(in), {}, {}, {}, {}};
   if (layout.root && area) {
     draw_node(f, *layout.root, *area);
-    uikit::record_drawn(f.store(), {.name = "dock.area", .rect = {{lo(*area), hi(*area)}}});
+    uikit::region({.name = "dock.area"}, lo(*area), hi(*area));
   }
   return DockAreaPass{std::move(f.regions), std::move(f.owned), std::move(f.result)};
 }

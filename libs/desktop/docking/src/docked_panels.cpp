@@ -21,6 +21,7 @@
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/keys.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::docking {
@@ -99,9 +100,8 @@ bool has_panel_body(const AppState& state, std::string_view panel) {
 void show_panel_content(AppState& state, uikit::Window& window, std::string_view panel) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const ImVec2 room = ImGui::GetContentRegionAvail();
-  uikit::record_drawn(window.widget_store(),
-                      {.name = "panel_body:" + std::string(panel),
-                       .rect = {{at, ImVec2(at.x + std::max(room.x, 1.0f), at.y + std::max(room.y, 1.0f))}}});
+  uikit::region({.name = "panel_body:" + std::string(panel)}, at,
+                ImVec2(at.x + std::max(room.x, 1.0f), at.y + std::max(room.y, 1.0f)));
   if (panel != "info")
     if (const PanelBody* body = find_body(state, panel)) {
       (*body)(state, window, panel);
@@ -249,11 +249,8 @@ bool show_docked_panels(AppState& state, uikit::Window& window, DockRect& region
     edge.label = in.style.resize_label;
     edge.hovered_color = edge.dragged_color = edge.focused_color = in.accent;
     DividerResponse moved = divider_handle(ImGui::GetWindowDrawList(), edge);
-    uikit::record_drawn(store,
-                        {.name = "dock.edge",
-                         .rect = {{ImVec2(edge.rect.min_x, edge.rect.min_y), ImVec2(edge.rect.max_x, edge.rect.max_y)}},
-                         .label = edge.label,
-                         .item = edge.id});
+    uikit::region({.name = "dock.edge", .label = edge.label}, ImVec2(edge.rect.min_x, edge.rect.min_y),
+                  ImVec2(edge.rect.max_x, edge.rect.max_y), edge.id);
     if (moved.changed) width = std::clamp(width - moved.delta, kDockMinWidth, kDockMaxWidth);
     in.tree_rect = DockRect{side.min_x + 2, side.min_y, side.max_x, side.max_y};
     pending.pass = show_docked_tree(window, layout, in);
@@ -351,7 +348,6 @@ void panel_tab_context_menu(AppState& state, uikit::Window& window, std::string_
       // Shaped, and read from the right against the list's right edge.
       const std::string title = panel_display_title(language, p.id), name = "panel_menu.group." + std::string(p.id);
       const bool chosen = shaped_menu_item(window, name, title, {}, true, right_to_left_language(language));
-      uikit::record_last_item_as(name);
       if (chosen) {
         // A panel that could not be brought forward has no group to join.
         if (run("window.panel.activate", json::Value::object({{"panel", p.id}})))

@@ -84,6 +84,8 @@ DockStyle interface_dock_style(const ImGuiStyle& style, std::string_view languag
   s.panels_menu_title = label("Panels");
   s.resize_label = label("Resize panels");
   s.resize_window_label = label("Resize panel window");
+  s.move_window_label = label("Move panel window");
+  s.overflow_label = label("More Panels");
   s.tab_height = 27.0f;
   s.separator.width = 1.0f;
   if (palette) {

@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/uikit/painter.hpp"
 #include "qw/uikit/widget_rects.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -209,7 +210,8 @@ namespace {
 
 // The button under the toolkit id `id_text`, showing the icon `name`.
 IconButtonResponse icon_button_of(uikit::WidgetStore& store, std::string_view id_text, std::string_view name,
-                                  bool selected, std::optional<std::string_view> tooltip, float size) {
+                                  bool selected, std::optional<std::string_view> tooltip, float size,
+                                  const uikit::RecordedAs& as = {}) {
   IconButtonResponse out;
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (window->SkipItems) return out;
@@ -220,10 +222,11 @@ IconButtonResponse icon_button_of(uikit::WidgetStore& store, std::string_view id
   ImGui::ItemSize(bb);
   out.min = bb.Min;
   out.max = bb.Max;
-  if (!ImGui::ItemAdd(bb, id)) return out;
+  const uikit::Press press = uikit::button_at(as, id, bb.Min, bb.Max);
+  if (!press.visible) return out;
   out.item = id;
-  bool hovered = false, held = false;
-  out.clicked = ImGui::ButtonBehavior(bb, id, &hovered, &held);
+  const bool hovered = press.hovered;
+  out.clicked = press.pressed;
   out.hovered = hovered;
 
   const IconButtonColors colors = icon_button_colors(store);
@@ -260,17 +263,12 @@ IconButtonResponse icon_button(uikit::Window& window, std::string_view name, boo
 
 IconButtonResponse named_icon_button(uikit::Window& window, std::string_view id, std::string_view icon, bool selected,
                                      std::optional<std::string_view> tooltip, float size) {
-  IconButtonResponse out = icon_button_of(window.widget_store(), id, icon, selected, std::nullopt, size);
-  if (out.hovered && tooltip) show_tooltip(window, *tooltip);
   // A button named by its tooltip, selected while on, pressed as it is
   // clicked: the toolkit item it is made as senses the press.
-  uikit::record_drawn(window.widget_store(),
-                      {.name = id,
-                       .rect = {{out.min, out.max}},
-                       .label = tooltip,
-                       .access = uikit::Access{.role = uikit::AccessRole::button,
-                                               .states = selected ? uikit::access_state::selected : std::uint16_t{0}},
-                       .item = out.item});
+  IconButtonResponse out = icon_button_of(
+      window.widget_store(), id, icon, selected, std::nullopt, size,
+      {.name = id, .label = tooltip, .states = selected ? uikit::access_state::selected : std::uint16_t{0}});
+  if (out.hovered && tooltip) show_tooltip(window, *tooltip);
   return out;
 }
 

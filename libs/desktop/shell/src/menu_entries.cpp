@@ -10,11 +10,16 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
 
 namespace {
+
+// The name an entry of id `id` is recorded under: the id up to a "##" in
+// it, which keeps entries of the same name apart as toolkit items.
+std::string_view recorded_name(std::string_view id) { return id.substr(0, id.find("##")); }
 
 // The size menu entries are laid out at, as the menu bar's titles.
 constexpr float kMenuTextSize = 12;
@@ -100,7 +105,10 @@ bool shaped_menu_item(uikit::Window& window, std::string_view id, std::string_vi
   // The row's text starts at the cursor; the highlight reaches half the
   // item spacing further out. Rows are as high as the toolkit's submenus.
   const float left = ImGui::GetCursorScreenPos().x;
-  const bool chosen = ImGui::Selectable(name.c_str(), selected, flags, ImVec2(min_w, 0));
+  const SpokenMenuText spoken = spoken_menu_text(label);
+  const bool chosen =
+      uikit::menu_entry({.name = recorded_name(id), .label = spoken.words, .states = spoken.states}, name.c_str(),
+                        selected, flags, ImVec2(min_w, 0));
   const ImVec2 min(left, ImGui::GetItemRectMin().y), max = ImGui::GetItemRectMax();
   paint_menu_label(window, *text, min, max, rtl);
   if (keys) {
@@ -120,7 +128,7 @@ bool shaped_list_row(uikit::Window& window, std::string_view id, std::string_vie
     right = uikit::layout_bidi_text(window, trailing, menu_format(ImGui::GetColorU32(ImGuiCol_TextDisabled)));
   const ImVec2 min = ImGui::GetCursorScreenPos(), max(min.x + size.x, min.y + size.y);
   const std::string name = "##" + std::string(id);
-  const bool clicked = ImGui::Selectable(name.c_str(), false, 0, size);
+  const bool clicked = uikit::selectable({.name = recorded_name(id), .label = label}, name.c_str(), false, 0, size);
   ImDrawList* painter = ImGui::GetWindowDrawList();
   // Read from the right, the row is the mirror of the row read from the left.
   auto paint = [&](const uikit::BidiText& t, float inset, bool at_left) {
@@ -144,11 +152,10 @@ MenuEntryResponse shaped_begin_menu(uikit::Window& window, std::string_view id, 
   r.min = ImGui::GetCursorScreenPos();
   r.max = ImVec2(r.min.x + std::max(ImGui::GetContentRegionAvail().x, 1.0f), r.min.y + ImGui::GetFontSize());
   const std::string name = "##" + std::string(id);
-  // Recorded before the submenu may begin, while the row's menu is current.
-  uikit::record_drawn(window.widget_store(), {.name = id, .rect = {{r.min, r.max}}});
   const bool leftwards = uikit::place_next_submenu(window);
   const int first_vertex = painter->VtxBuffer.Size;
-  r.open = uikit::begin_menu(name.c_str(), enabled);
+  r.open = uikit::begin_menu({.name = recorded_name(id), .label = spoken_menu_text(label).words}, name.c_str(),
+                             enabled, r.min, r.max);
   if (leftwards && rtl) mirror_submenu_arrow(painter, first_vertex, r.min, r.max);
   const float x = rtl ? r.max.x - menu_mark_width() - text->width : r.min.x;
   uikit::draw_bidi_text(window, painter, *text,
@@ -157,15 +164,26 @@ MenuEntryResponse shaped_begin_menu(uikit::Window& window, std::string_view id, 
 }
 
 bool mirrored_menu_entry(uikit::Window& window, std::string_view name, std::string_view label, bool rtl,
-                         const std::function<bool()>& toolkit, bool selected) {
-  const bool chosen = rtl ? shaped_menu_item(window, name, label, {}, true, true, selected) : toolkit();
-  // Named by its words, its check column told as its state.
+                         MenuEntryLook look, bool selected) {
+  if (rtl) return shaped_menu_item(window, name, label, {}, true, true, selected);
+  // The toolkit's own entry, named by its words, its check column told as
+  // its state.
   const SpokenMenuText spoken = spoken_menu_text(label);
-  uikit::record_last_item_as(
-      name, std::nullopt,
-      {.states = static_cast<std::uint16_t>(spoken.states | (selected ? uikit::access_state::checked : 0))});
-  uikit::record_drawn(window.widget_store(), {.name = name, .label = spoken.words});
-  return chosen;
+  const uikit::RecordedAs as{
+      .name = name, .label = spoken.words, .role = uikit::AccessRole::menu_item, .states = spoken.states};
+  // A direction mark set before the label for the shaped layout is not
+  // the toolkit's to draw.
+  std::string_view caption = label;
+  for (std::string_view mark : {std::string_view("\u200F"), std::string_view("\u200E")})
+    if (caption.starts_with(mark)) caption.remove_prefix(mark.size());
+  const std::string shown(caption);
+  switch (look) {
+    case MenuEntryLook::small_button: return uikit::small_button(as, shown.c_str());
+    case MenuEntryLook::row_kept_open:
+      return uikit::menu_entry(as, shown.c_str(), selected, ImGuiSelectableFlags_DontClosePopups);
+    case MenuEntryLook::row: break;
+  }
+  return uikit::menu_entry(as, shown.c_str(), selected);
 }
 
 }  // namespace qw::desktop

@@ -15,6 +15,7 @@
 #include "qw/geom/units.hpp"
 #include "qw/uikit/painter.hpp"
 #include "qw/uikit/text.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -68,12 +69,8 @@ bool caption_button(uikit::Window& window, std::string_view id, const Shaped& ca
                     ImVec2 at, ImVec2 size, const ButtonLook& look) {
   ImGui::SetCursorScreenPos(at);
   const std::string widget = "##" + std::string(id);
-  const bool clicked = ImGui::InvisibleButton(widget.c_str(), size);
+  const bool clicked = uikit::invisible_button({.name = "welcome." + std::string(id), .label = label}, widget.c_str(), size);
   const ImVec2 hi(at.x + size.x, at.y + size.y);
-  uikit::record_drawn(window.widget_store(), {.name = "welcome." + std::string(id),
-                                              .rect = {{at, hi}},
-                                              .label = label,
-                                              .item = ImGui::GetItemID()});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(at, hi, ImGui::IsItemHovered() ? look.hover : look.fill, look.radius);
   if (look.outline) dl->AddRect(at, hi, look.outline, look.radius);
@@ -214,12 +211,9 @@ float community_card(AppState& state, uikit::Window& window, const UiRegion& are
     const float left = rtl ? lx[i] + 8 : lx[i];
     ImGui::SetCursorScreenPos(ImVec2(left, at));
     const std::string id = "##link." + std::string(links[i].action);
-    const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(std::max(link_widths[i], 1.0f), link_height));
-    uikit::record_drawn(window.widget_store(),
-                        {.name = "welcome." + std::string(links[i].action),
-                         .rect = {{ImVec2(left, at), ImVec2(left + link_widths[i], at + link_height)}},
-                         .label = links[i].label,
-                         .item = ImGui::GetItemID()});
+    const bool clicked =
+        uikit::invisible_button({.name = "welcome." + std::string(links[i].action), .label = links[i].label},
+                                id.c_str(), ImVec2(std::max(link_widths[i], 1.0f), link_height));
     if (ImGui::IsItemHovered()) {
       const std::string address = help_address(state, links[i].key);
       if (!address.empty()) show_tooltip(window, address);
@@ -256,11 +250,9 @@ void preset_cards(AppState& state, uikit::Window& window, const UiRegion& area, 
     const ImVec2 hi(lo.x + kPresetSize.x, lo.y + kPresetSize.y);
     ImGui::SetCursorScreenPos(lo);
     const std::string id = "##preset." + std::string(preset.name);
-    if (ImGui::InvisibleButton(id.c_str(), kPresetSize)) picked = preset.name;
-    uikit::record_drawn(window.widget_store(), {.name = "welcome.preset." + std::string(preset.name),
-                                                .rect = {{lo, hi}},
-                                                .label = tr(state, preset.name),
-                                                .item = ImGui::GetItemID()});
+    if (uikit::invisible_button({.name = "welcome.preset." + std::string(preset.name), .label = tr(state, preset.name)},
+                                id.c_str(), kPresetSize))
+      picked = preset.name;
     dl->AddRectFilled(lo, hi, ImGui::IsItemHovered() ? p[kPaletteHover] : p[kPalettePanel], 6.0f);
     const ImVec2 thumb = preset_thumbnail(preset.width, preset.height);
     const ImVec2 centre(lo.x + kPresetSize.x / 2, lo.y + kPresetSize.y / 2 - 14);

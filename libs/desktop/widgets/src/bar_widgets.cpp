@@ -13,6 +13,7 @@
 #include "qw/desktop/shell/menu_entries.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -63,7 +64,11 @@ uikit::TextFormat semibold_format(float size, ImU32 color) {
 
 namespace {
 
-WidgetResponse allocate_as(std::string_view id, float width, float height, const AllocatedAs* as) {
+// With `flipped`, a check box or a heading that shows what follows it, as
+// `kind` says, which the caller paints: flipped as it is clicked.
+enum class Flipped { check, disclosure };
+WidgetResponse allocate_as(std::string_view id, float width, float height, const AllocatedAs* as,
+                           bool* flipped = nullptr, Flipped kind = Flipped::check) {
   WidgetResponse r;
   const ImVec2 at = ImGui::GetCursorScreenPos();
   r.min = ImVec2(snap(at.x), snap(at.y));
@@ -74,26 +79,29 @@ WidgetResponse allocate_as(std::string_view id, float width, float height, const
     r.hovered = ImGui::IsItemHovered();
     return r;
   }
+  // Recorded under its id, unless that is the toolkit's hidden kind.
+  uikit::RecordedAs recorded{.name = id.starts_with("##") ? std::string_view() : id};
+  if (as) {
+    recorded.label = as->label;
+    recorded.value = as->value;
+    recorded.role = as->role;
+    recorded.states = as->states;
+  }
   ImGui::PushID(id.data(), id.data() + id.size());
-  r.clicked = ImGui::InvisibleButton("##b", size, ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
-  r.clicked = r.clicked && ImGui::IsMouseReleased(ImGuiMouseButton_Left);
+  const ImGuiButtonFlags buttons = ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight;
+  if (flipped) {
+    r.clicked = r.changed = kind == Flipped::check ? uikit::check_button(recorded, "##b", size, *flipped, buttons)
+                                                   : uikit::disclosure_button(recorded, "##b", size, *flipped, buttons);
+  } else {
+    r.clicked = uikit::invisible_button(recorded, "##b", size, buttons);
+    r.clicked = r.clicked && ImGui::IsMouseReleased(ImGuiMouseButton_Left);
+  }
   r.secondary = ImGui::IsItemHovered() && ImGui::IsMouseReleased(ImGuiMouseButton_Right);
   r.hovered = ImGui::IsItemHovered();
   r.held = ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left);
   r.double_clicked = r.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
   r.item = ImGui::GetItemID();
   ImGui::PopID();
-  // Recorded under its id, unless that is the toolkit's hidden kind.
-  if (!id.starts_with("##"))
-    if (uikit::WidgetStore* store = uikit::current_widget_store()) {
-      uikit::Drawn drawn{.name = id, .rect = {{r.min, r.max}}, .item = r.item};
-      if (as) {
-        drawn.label = as->label;
-        drawn.value = as->value;
-        drawn.access = uikit::Access{.role = as->role, .states = as->states};
-      }
-      uikit::record_drawn(*store, drawn);
-    }
   return r;
 }
 
@@ -113,6 +121,11 @@ WidgetResponse allocate(std::string_view id, float width, float height) {
 
 WidgetResponse allocate(std::string_view id, float width, float height, const AllocatedAs& as) {
   return allocate_as(id, width, height, &as);
+}
+
+WidgetResponse allocate_disclosure(std::string_view id, float width, float height, bool& open,
+                                   const AllocatedAs& as) {
+  return allocate_as(id, width, height, &as, &open, Flipped::disclosure);
 }
 
 uikit::BidiTextRef paint_bidi_text(uikit::Window& window, ImDrawList* painter, std::string_view text,
@@ -148,9 +161,10 @@ WidgetResponse bidi_label(uikit::Window& window, std::string_view text, const ui
   return r;
 }
 
-bool sized_bidi_button(uikit::Window& window, std::string_view id, std::string_view text, float width, float height) {
+bool sized_bidi_button(uikit::Window& window, std::string_view id, std::string_view text, float width, float height,
+                       std::optional<std::string_view> label) {
   const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate(id_text(id), width, height, {.label = text});
+  WidgetResponse r = allocate(id_text(id), width, height, {.label = label.value_or(text)});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImU32 fill = r.held ? c.at(24) : r.hovered ? c.at(12) : c.at(4);
   dl->AddRectFilled(r.min, r.max, fill, 2.0f);
@@ -193,9 +207,11 @@ bool face_mirrored(const uikit::Window& window, std::optional<bool> mirrored) {
 }
 
 WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std::string_view text, float width,
-                                 float height, std::optional<bool> mirrored) {
+                                 float height, std::optional<bool> mirrored, std::optional<std::string_view> label,
+                                 std::optional<std::string_view> value) {
   const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate(id_text(id), width, height, {.role = uikit::AccessRole::combo_box, .value = text});
+  WidgetResponse r = allocate(id_text(id), width, height,
+                              {.label = label, .role = uikit::AccessRole::combo_box, .value = value.value_or(text)});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   // A value wider than the face ends with "…" before the chevron, the whole
   // of it in the face's tooltip, where it was cut mid-letter.
@@ -213,7 +229,6 @@ WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std
   dl->PushClipRect(ImVec2(l.clip_x0, r.min.y), ImVec2(l.clip_x1, r.max.y), true);
   uikit::draw_bidi_text(window, dl, *laid, ImVec2(l.text_x, std::round((r.min.y + r.max.y - laid->height) / 2)));
   dl->PopClipRect();
-  if (!id.empty()) uikit::record_drawn(window.widget_store(), {.name = id, .value = text});
   return r;
 }
 
@@ -232,16 +247,18 @@ bool begin_face_popup(uikit::Window& window, const WidgetResponse& face, const s
 
 std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
                                            std::span<const std::string> options, std::optional<std::size_t> current,
-                                           float width, std::optional<bool> mirrored) {
-  return dropdown_select(window, id, face, options, current, width, {}, mirrored);
+                                           float width, std::optional<bool> mirrored,
+                                           std::optional<std::string_view> label) {
+  return dropdown_select(window, id, face, options, current, width, {}, mirrored, 0, label);
 }
 
 std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
                                            std::span<const std::string> options, std::optional<std::size_t> current,
                                            float width, std::span<const std::size_t> separators_before,
-                                           std::optional<bool> mirrored, float least_list_width) {
+                                           std::optional<bool> mirrored, float least_list_width,
+                                           std::optional<std::string_view> label) {
   const std::string popup = std::string(id) + "_popup";
-  WidgetResponse r = combo_button_face(window, id, face, width, 21, mirrored);
+  WidgetResponse r = combo_button_face(window, id, face, width, 21, mirrored, label);
   std::optional<std::size_t> chosen;
   if (begin_face_popup(window, r, popup, std::max(width, least_list_width), 320, mirrored)) {
     // The options are shaped and, in a mirrored dropdown, stand at the
@@ -252,13 +269,12 @@ std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_vi
       const std::string name = std::string(id) + ":" + std::to_string(i);
       if (std::ranges::find(separators_before, i) != separators_before.end()) {
         ImGui::Separator();
-        uikit::record_last_item_as(std::string(id) + ":separator:" + std::to_string(i));
+        uikit::region({.name = std::string(id) + ":separator:" + std::to_string(i)});
       }
       if (shaped_menu_item(window, name, options[i], {}, true, rtl, current == i)) {
         chosen = i;
         ImGui::CloseCurrentPopup();
       }
-      uikit::record_last_item_as(name);
     }
     ImGui::EndPopup();
   }
@@ -278,9 +294,10 @@ void paint_flat_button(ImDrawList* dl, const WidgetResponse& r, const BarColors&
 
 }  // namespace
 
-WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, std::string_view text, float width) {
+WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, std::string_view text, float width,
+                                std::optional<std::string_view> label) {
   const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate(id_text(id), width, 20);
+  WidgetResponse r = allocate(id_text(id), width, 20, {.label = label.value_or(text)});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   paint_flat_button(dl, r, c);
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
@@ -377,10 +394,8 @@ WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticke
                          bool mirrored) {
   const BarColors c = bar_colors(window);
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
-  WidgetResponse r = allocate(id_text(id), laid->width + 18, 21,
-                              {.label = text, .role = uikit::AccessRole::check_box,
-                               .states = static_cast<std::uint16_t>(uikit::access_state::checkable |
-                                                                    (ticked ? uikit::access_state::checked : 0))});
+  const AllocatedAs as{.label = text, .role = uikit::AccessRole::check_box};
+  WidgetResponse r = allocate_as(id_text(id), laid->width + 18, 21, &as, &ticked);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float cy = (r.min.y + r.max.y) / 2;
   const float box_x = mirrored ? r.max.x - 12.5f : r.min.x + 0.5f;
@@ -395,11 +410,6 @@ WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticke
   }
   uikit::draw_bidi_text(window, dl, *laid,
                         ImVec2(mirrored ? r.min.x : r.min.x + 18, std::round(cy - laid->height / 2)));
-  if (r.clicked) {
-    ticked = !ticked;
-    r.changed = true;
-  }
-  if (!id.empty()) uikit::record_drawn(window.widget_store(), {.name = id, .value = ticked ? "true" : "false"});
   return r;
 }
 

@@ -24,6 +24,7 @@
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/accessible.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -244,6 +245,7 @@ void show_app_bar(AppState& state, uikit::Window& window, ImRect& region) {
   const BarColors c = bar_colors(window);
   BarPanel panel{"app_bar", BarSide::top, 43, c.at(1), 0, 0, 8, 10, 0, 7};
   show_bar_panel(panel, region, [&](const ImRect& content) {
+    uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, tr(state, "Application Bar"));
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const float left = content.Min.x, right = content.Max.x, top = content.Min.y;
     AppBarParts parts;
@@ -288,6 +290,7 @@ void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region) 
   BarPanel panel{"document_tabs", BarSide::top, 28, c.at(28), 0, 0, 0, 0, 0, 0};
   std::optional<std::size_t> close, activate;
   show_bar_panel(panel, region, [&](const ImRect& s) {
+    uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, tr(state, "Document Tabs"));
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddLine(ImVec2(s.Min.x, s.Max.y - 0.5f), ImVec2(s.Max.x, s.Max.y - 0.5f), c.at(22));
     const double active_zoom = active_view(state) ? active_view(state)->zoom : 1.0;
@@ -325,9 +328,10 @@ void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region) 
       // The close button is asked first, so that it takes the pointer
       // from the tab it lies on.
       ImGui::SetCursorScreenPos(ImVec2(cross_x - 7, s.Min.y + 7));
-      WidgetResponse x_button = allocate(fmt::format("docclose{}", i), 14, 14);
+      const std::string close_label = fmt::format("{} {}", tr(state, "Close"), name);
+      WidgetResponse x_button = allocate(fmt::format("docclose{}", i), 14, 14, {.label = close_label});
       ImGui::SetCursorScreenPos(ImVec2(x, s.Min.y));
-      WidgetResponse tab = allocate(fmt::format("doctab{}", i), w, 28);
+      WidgetResponse tab = allocate(fmt::format("doctab{}", i), w, 28, {.label = name});
       if (title->elided && tab.hovered) show_tooltip(window, name);
       dl->AddRectFilled(tab.min, tab.max, active ? c.at(2) : c.at(28));
       uikit::BidiTextRef cross = uikit::layout_bidi_text(window, "\u00D7", text_format(14, x_button.hovered ? c.at(8) : c.at(9)));
@@ -341,10 +345,6 @@ void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region) 
         close = i;
       else if (tab.clicked)
         activate = i;
-      uikit::record_drawn(window.widget_store(), {.name = fmt::format("doctab{}", i), .label = name});
-      uikit::record_drawn(window.widget_store(),
-                          {.name = fmt::format("docclose{}", i),
-                           .label = fmt::format("{} {}", tr(state, "Close"), name)});
     }
   });
   if (close)
@@ -435,7 +435,7 @@ void status_page_field(AppState& state, StatusRow& row, const doc::Document& d, 
   const bool absolute = state.engine.prefs.absolute_page_numbers;
   const std::string page_label = page_list_label(d, at, absolute);
   ImGui::SetCursorScreenPos(ImVec2(row.place.take(80, row.gap), row.cy - 7));
-  WidgetResponse field = allocate("status_page", 80, 14);
+  WidgetResponse field = allocate("status_page", 80, 14, {.value = page_label});
   row.dl->AddRectFilled(field.min, field.max, c.at(4));
   row.dl->AddRect(field.min, field.max, c.at(23));
   uikit::BidiTextRef pl = uikit::layout_bidi_text(window, page_label, text_format(10.5f, c.at(7)));
@@ -451,7 +451,6 @@ void status_page_field(AppState& state, StatusRow& row, const doc::Document& d, 
     if (std::optional<std::uint64_t> picked = page_list_popup_body(window, d, absolute)) go = picked;
     ImGui::EndPopup();
   }
-  uikit::record_drawn(window.widget_store(), {.name = "status_page", .value = page_label});
 }
 
 // First and previous spread, the page field, next and last spread; the
@@ -474,15 +473,13 @@ void status_page_navigator(AppState& state, StatusRow& row, const doc::Document&
 // is in).
 void status_preflight(AppState& state, StatusRow& row) {
   const ImRect profile = status_label(row, tr(state, "[Basic] (working) \u25BE"), row.c.at(9), 12);
-  uikit::record_drawn(row.window.widget_store(), {.name = "status_profile", .rect = {{profile.Min, profile.Max}}});
+  uikit::region({.name = "status_profile"}, profile.Min, profile.Max);
   const std::size_t errors = count_preflight_errors(state).value_or(0);
   const float dot = row.place.take(9, 8);
   row.dl->AddCircleFilled(ImVec2(dot + 4.5f, row.cy), 4, status_error_dot_color(errors));
   const std::string errors_text = status_errors_text(state.ui.language, errors);
-  uikit::record_drawn(row.window.widget_store(),
-                      {.name = "status_error_dot",
-                       .rect = {{ImVec2(dot, row.cy - 4.5f), ImVec2(dot + 9, row.cy + 4.5f)}},
-                       .value = errors_text});
+  uikit::region({.name = "status_error_dot", .value = errors_text}, ImVec2(dot, row.cy - 4.5f),
+                ImVec2(dot + 9, row.cy + 4.5f));
   status_label(row, errors_text, row.c.at(9), 4);
   row.gap = 12;
 }
@@ -497,8 +494,10 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
     const bool rtl = right_to_left_language(state.ui.language);
     StatusRow row{window, c, ImGui::GetWindowDrawList(), content, (content.Min.y + content.Max.y) / 2, rtl,
                   uikit::EdgeCursor{rtl ? content.Max.x : content.Min.x, rtl}};
-    // Read by assistive technology as the bar's message.
-    uikit::describe_window(window.widget_store(), uikit::AccessRole::status_bar, state.status);
+    // Read by assistive technology as the bar's message; without one, by
+    // what it is.
+    uikit::describe_window(window.widget_store(), uikit::AccessRole::status_bar,
+                           state.status.empty() ? std::string_view(tr(state, "Status Bar")) : std::string_view(state.status));
     if (const engine::DocumentSlot* slot = active_slot(state)) {
       const engine::DocumentRef document = slot->document;
       status_zoom_button(state, row);

@@ -17,6 +17,7 @@
 #include "qw/desktop/widgets/text_blocks.hpp"
 #include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/text.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -342,10 +343,8 @@ void show_credits_view(uikit::Window& window, std::span<const CreditRow> rows, s
   const std::string summary = fmt::format("{} contributors · {} commits", sorted.size(), u64_to_string(total));
   const ImVec2 at = ImGui::GetCursorScreenPos();
   text_block(window, {}, summary, cell_format(window), reading_start(rtl));
-  uikit::record_drawn(window.widget_store(),
-                      {.name = "credits_summary",
-                       .rect = {{at, ImVec2(at.x + ImGui::GetContentRegionAvail().x, ImGui::GetCursorScreenPos().y)}},
-                       .value = summary});
+  uikit::region({.name = "credits_summary", .value = summary}, at,
+                ImVec2(at.x + ImGui::GetContentRegionAvail().x, ImGui::GetCursorScreenPos().y));
   ImGui::Separator();
   if (ImGui::BeginChild("credits_scroll", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar))
     show_credits_body(window, sorted, state, rtl);

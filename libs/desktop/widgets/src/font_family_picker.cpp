@@ -167,9 +167,13 @@ std::optional<std::string> show_font_family_combo(AppState& state, uikit::Window
   ImGui::SameLine();
   const std::string favourites_label(tr(state, "Favorites"));
   const uikit::BidiTextRef toggle_text = uikit::layout_bidi_text(window, favourites_label, text_format(11.5f, colors.text));
-  const WidgetResponse toggle = allocate("font_picker.favorites", toggle_text->width + 14, 22);
-  uikit::record_drawn(window.widget_store(),
-                      {.name = "font_picker.favorites", .value = memory.favorites_only ? "true" : "false"});
+  const WidgetResponse toggle =
+      allocate("font_picker.favorites", toggle_text->width + 14, 22,
+               {.label = favourites_label,
+                .role = uikit::AccessRole::check_box,
+                .states = static_cast<std::uint16_t>(uikit::access_state::checkable |
+                                                     (memory.favorites_only ? uikit::access_state::checked : 0)),
+                .value = memory.favorites_only ? "true" : "false"});
   if (memory.favorites_only || toggle.hovered)
     ImGui::GetWindowDrawList()->AddRectFilled(toggle.min, toggle.max, memory.favorites_only ? colors.selection : colors.hover, 2);
   paint_bidi_text(window, ImGui::GetWindowDrawList(), favourites_label, text_format(11.5f, colors.text),
@@ -216,7 +220,7 @@ std::optional<std::string> show_font_family_combo(AppState& state, uikit::Window
     if (highlighted && moved) ImGui::SetScrollHereY(0.5f);
     const ImVec2 star_lo(lo.x + 2, lo.y + 4), star_hi(star_lo.x + kStarSide, star_lo.y + kStarSide);
     const bool favourite = std::find(favorites.begin(), favorites.end(), e.family) != favorites.end();
-    uikit::record_drawn(window.widget_store(), {.name = "font_picker.star." + e.family, .rect = {{star_lo, star_hi}}});
+    uikit::region({.name = "font_picker.star." + e.family}, star_lo, star_hi);
     if (row_clicked) {
       const ImVec2 m = ImGui::GetIO().MousePos;
       if (m.x >= star_lo.x && m.x < star_hi.x && m.y >= star_lo.y && m.y < star_hi.y) {
@@ -267,16 +271,14 @@ std::optional<std::string> font_family_picker_combo(AppState& state, uikit::Wind
                                                     std::string_view current, float width, FontFace face) {
   const std::vector<FontFamilyEntry>& families = font_family_list(state);
   const bool english = state.engine.prefs.show_font_names_in_english;
-  // The face records its own rectangle and text.
-  std::optional<std::string> picked = font_family_combo(
+  // The face records its own rectangle and text, and is named for what it
+  // sets, not by the family it shows.
+  return font_family_combo(
       window, id, current, width, families, english,
       [&](std::span<const FontFamilyEntry> entries, std::string_view shown_current) {
         return show_font_family_combo(state, window, entries, shown_current, width);
       },
-      face);
-  uikit::record_drawn(window.widget_store(),
-                      {.name = id, .label = font_family_access_label(families, current, english).label});
-  return picked;
+      face, tr(state, "Font Family"));
 }
 
 }  // namespace qw::desktop

@@ -121,8 +121,7 @@ void liquid_page_rule_combo(AppState& state, uikit::Window& window, const PageOp
   std::optional<UiPalette> palette = load_ui_palette(window.widget_store());
   // The body text's 11 points, as the bar's other labels.
   ImGui::PushStyleColor(ImGuiCol_Text, palette ? (*palette)[kPaletteText] : kDefaultLabel);
-  uikit::text(tr(state, "Liquid Page Rule:"));
-  uikit::record_last_item_as("ctl_page_rule_label");
+  uikit::text({.name = "ctl_page_rule_label"}, tr(state, "Liquid Page Rule:"));
   ImGui::PopStyleColor();
   ImGui::SameLine();
   const std::string shown(tr(state, liquid_rule_label(page.rule)));
@@ -169,8 +168,7 @@ void show_page_size_menu(AppState& state, uikit::Window& window, const doc::Docu
     const std::string label(tr(state, preset.name));
     const std::string name = "page_size." + std::string(preset.name);
     const bool selected = preset.name == current;
-    const bool chosen = kit::named_selectable(window, name, label, selected);
-    uikit::record_drawn(window.widget_store(), {.name = name, .value = selected ? "true" : "false"});
+    const bool chosen = uikit::selectable({.name = name, .value = selected ? "true" : "false"}, label.c_str(), selected);
     if (chosen) {
       (void)run_command_from_gui(state, "layout.pageSize", preset_page_size_params(*page, preset));
       ImGui::CloseCurrentPopup();

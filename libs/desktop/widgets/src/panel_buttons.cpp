@@ -27,9 +27,11 @@ WidgetResponse caption_button(uikit::Window& window, std::string_view name, std:
   uikit::BidiTextRef laid =
       uikit::layout_bidi_text(window, caption, text_format(look.size, look.enabled ? c.at(7) : c.at(10)));
   const float height = std::max(kMinButtonHeight, std::ceil(laid->height) + 6);
+  // Named by its caption.
   ImGui::BeginDisabled(!look.enabled);
   WidgetResponse r = allocate(name.empty() ? std::string_view("##caption") : name,
-                              std::ceil(laid->width) + 2 * look.padding, height);
+                              std::ceil(laid->width) + 2 * look.padding, height,
+                              {.label = caption, .states = look.enabled ? std::uint16_t{0} : uikit::access_state::disabled});
   ImGui::EndDisabled();
   if (!look.enabled) r.clicked = r.secondary = r.double_clicked = r.held = r.hovered = false;
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -46,16 +48,6 @@ WidgetResponse caption_button(uikit::Window& window, std::string_view name, std:
   uikit::draw_bidi_text(window, dl, *laid,
                         ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),
                                std::round((r.min.y + r.max.y - laid->height) / 2)));
-  // Named by its caption.
-  if (!name.empty())
-    uikit::record_drawn(window.widget_store(), {.name = name,
-                                                .rect = {{r.min, r.max}},
-                                                .label = caption,
-                                                .access = uikit::Access{.role = uikit::AccessRole::button,
-                                                                        .states = look.enabled
-                                                                                      ? std::uint16_t{0}
-                                                                                      : uikit::access_state::disabled},
-                                                .item = r.item});
   return r;
 }
 

@@ -87,15 +87,6 @@ void tooltip(uikit::Window& window, const WidgetResponse& response, std::string_
   ImGui::EndTooltip();
 }
 
-int grow_string(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* s = static_cast<std::string*>(data->UserData);
-    s->resize(static_cast<std::size_t>(data->BufTextLen));
-    data->Buf = s->data();
-  }
-  return 0;
-}
-
 std::optional<ShapedFieldText> shaped_field_text(uikit::Window& window, std::string_view text,
                                                  const uikit::TextFormat& format, ImVec2 min, ImVec2 max) {
   if (!uikit::holds_right_to_left(text)) return std::nullopt;
@@ -109,7 +100,7 @@ std::optional<ShapedFieldText> shaped_field_text(uikit::Window& window, std::str
 }
 
 bool input_text_in_place(uikit::Window& window, const std::string& label, std::string& text, float width,
-                         std::string_view hint) {
+                         std::string_view hint, const uikit::RecordedAs& as) {
   ImGui::SetNextItemWidth(width);
   if (text.capacity() < 16) text.reserve(16);
   const std::string hint_text(hint);
@@ -122,11 +113,8 @@ bool input_text_in_place(uikit::Window& window, const std::string& label, std::s
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
     ImGui::PushStyleColor(ImGuiCol_TextDisabled, IM_COL32(0, 0, 0, 0));
   }
-  const bool changed = hint.empty() ? ImGui::InputText(label.c_str(), text.data(), text.capacity() + 1,
-                                                       ImGuiInputTextFlags_CallbackResize, grow_string, &text)
-                                    : ImGui::InputTextWithHint(label.c_str(), hint_text.c_str(), text.data(),
-                                                               text.capacity() + 1, ImGuiInputTextFlags_CallbackResize,
-                                                               grow_string, &text);
+  const bool changed = hint.empty() ? uikit::input_text(as, label.c_str(), text)
+                                    : uikit::input_text_with_hint(as, label.c_str(), hint_text.c_str(), text);
   if (shaped) {
     ImGui::PopStyleColor(2);
     const ImU32 colour = ImGui::GetColorU32(text.empty() ? ImGuiCol_TextDisabled : ImGuiCol_Text);
@@ -142,18 +130,15 @@ bool input_text_in_place(uikit::Window& window, const std::string& label, std::s
   return changed;
 }
 
-bool text_field(uikit::Window& window, std::string_view id, std::string& buffer, float width, std::string_view hint) {
-  const bool changed = input_text_in_place(window, "##" + std::string(id), buffer, width, hint);
-  uikit::record_last_item_as(id, buffer);
+bool text_field(uikit::Window& window, std::string_view id, std::string& buffer, float width, std::string_view hint,
+                std::optional<std::string_view> label) {
   // Without a label beside it, a field is known by the hint it shows
   // while empty ("Search", "URL").
-  if (!hint.empty())
-    if (uikit::WidgetStore* store = uikit::current_widget_store()) uikit::record_widget_label(*store, id, hint);
-  return changed;
+  return input_text_in_place(window, "##" + std::string(id), buffer, width, hint, {.name = id, .label = label});
 }
 
 bool text_box(uikit::Window& window, std::string_view id, std::string& buffer, ImVec2 size, std::string_view hint,
-              ImU32 hint_color) {
+              ImU32 hint_color, std::optional<std::string_view> value, std::optional<std::string_view> named) {
   if (buffer.capacity() < 16) buffer.reserve(16);
   const std::string label = "##" + std::string(id);
   // The box is a child window drawn over this one: the hint goes under it,
@@ -175,10 +160,11 @@ bool text_box(uikit::Window& window, std::string_view id, std::string& buffer, I
     painter->PopClipRect();
     ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
   }
-  const bool changed = ImGui::InputTextMultiline(label.c_str(), buffer.data(), buffer.capacity() + 1, size,
-                                                 ImGuiInputTextFlags_CallbackResize, grow_string, &buffer);
+  // Known by the hint it shows while empty, where no label names it.
+  const bool changed = uikit::input_text_multiline(
+      {.name = id, .label = named ? named : hint.empty() ? std::nullopt : std::optional<std::string_view>(hint), .value = value},
+      label.c_str(), buffer, size);
   if (hinted) ImGui::PopStyleColor();
-  uikit::record_last_item_as(id);
   return changed;
 }
 

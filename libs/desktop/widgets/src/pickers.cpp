@@ -46,18 +46,14 @@ std::string font_combo_text(std::span<const FontFamilyEntry> families, std::stri
   return text_of(current);
 }
 
-AccessDescription font_family_access_label(std::span<const FontFamilyEntry> families, std::string_view current,
-                                           bool names_in_english) {
-  return {"combo", true, font_combo_text(families, current, names_in_english)};
-}
-
 namespace {
 
 // The face of every dropdown with no caption of its own, and inside it, from
 // the leading edge, a search icon, a small chevron and the family's name at
 // 11.5 points (mirrored in a right-to-left interface).
-WidgetResponse font_search_face(uikit::Window& window, std::string_view id, const std::string& shown, float width) {
-  const WidgetResponse r = combo_button_face(window, id, "", width, kFontComboFaceHeight);
+WidgetResponse font_search_face(uikit::Window& window, std::string_view id, const std::string& shown, float width,
+                                std::optional<std::string_view> label) {
+  const WidgetResponse r = combo_button_face(window, id, "", width, kFontComboFaceHeight, std::nullopt, label, shown);
   const BarColors c = bar_colors(window);
   const bool mirrored = face_mirrored(window, std::nullopt);
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -74,7 +70,6 @@ WidgetResponse font_search_face(uikit::Window& window, std::string_view id, cons
   if (laid->elided && r.hovered) show_tooltip(window, shown);
   const float x = mirrored ? r.max.x - 30 - laid->width : r.min.x + 30;
   uikit::draw_bidi_text(window, dl, *laid, ImVec2(x, std::round(cy - laid->height / 2)));
-  uikit::record_drawn(window.widget_store(), {.name = id, .value = shown});
   return r;
 }
 
@@ -82,12 +77,14 @@ WidgetResponse font_search_face(uikit::Window& window, std::string_view id, cons
 
 std::optional<std::string> font_family_combo(uikit::Window& window, std::string_view id, std::string_view current,
                                              float width, std::span<const FontFamilyEntry> families,
-                                             bool names_in_english, const FontListDrawer& list, FontFace face_kind) {
+                                             bool names_in_english, const FontListDrawer& list, FontFace face_kind,
+                                             std::optional<std::string_view> label) {
   const std::string shown = font_combo_text(families, current, names_in_english);
   const std::string popup = text_of(id) + "_popup";
   // The face every dropdown of the panels and dialogs has, 21 high.
-  const WidgetResponse face = face_kind == FontFace::search ? font_search_face(window, id, shown, width)
-                                                            : combo_button_face(window, id, shown, width, kFontComboFaceHeight);
+  const WidgetResponse face = face_kind == FontFace::search
+                                  ? font_search_face(window, id, shown, width, label)
+                                  : combo_button_face(window, id, shown, width, kFontComboFaceHeight, std::nullopt, label);
   std::optional<std::string> picked;
   if (begin_face_popup(window, face, popup, width, kFontComboPopupHeight)) {
     picked = list(families, current);
@@ -221,12 +218,14 @@ std::optional<PickedCommand> swatch_picker(std::string_view id, const doc::Docum
 
 // ---- Small helpers ----
 
-bool translated_button(uikit::Window& window, std::string_view language, std::string_view caption) {
+bool translated_button(uikit::Window& window, std::string_view language, std::string_view caption,
+                       std::string_view name) {
   const std::string shown(translate_ui_text(language, caption));
-  if (!uikit::holds_right_to_left(shown)) return ImGui::Button(shown.c_str());
+  if (!uikit::holds_right_to_left(shown)) return uikit::button({.name = name}, shown.c_str());
   const std::string id = "##" + text_of(caption);
   const TextStyleFont body = load_text_styles(window.widget_store())[static_cast<std::size_t>(TextStyle::Button)];
-  return uikit::shaped_button(window, id.c_str(), uikit::LayoutJob{shown, std::string(body.family), body.size});
+  return uikit::shaped_button(window, {.name = name}, id.c_str(),
+                              uikit::LayoutJob{shown, std::string(body.family), body.size});
 }
 
 std::optional<std::string> stroke_type_name(const json::Value& value) {

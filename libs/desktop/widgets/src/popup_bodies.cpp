@@ -111,7 +111,7 @@ void list_above_footer(uikit::Window& window, std::string_view id, float footer_
   const float height = std::max(std::min(measured.value_or(room), room), 1.0f);
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   const ImVec2 top = ImGui::GetCursorScreenPos();
-  uikit::record_drawn(window.widget_store(), {.name = id, .rect = {{top, ImVec2(top.x + width, top.y + height)}}});
+  uikit::region({.name = id}, top, ImVec2(top.x + width, top.y + height));
   if (ImGui::BeginChild(child, ImVec2(width, height), false, ImGuiWindowFlags_NoBackground)) {
     mark_scroll_area(window.widget_store());
     if (rows) rows();
@@ -153,8 +153,7 @@ std::optional<std::uint64_t> page_list_popup_body(uikit::Window& window, const d
         const std::size_t page = static_cast<std::size_t>(p);
         const std::string label = page_list_label(document, page, absolute_numbers);
         const std::string name = "page_list_" + std::to_string(p);
-        if (uikit::selectable({.name = name}, label.c_str(), false)) picked = page;
-        uikit::record_last_item_as(name, label);
+        if (uikit::selectable({.name = name, .value = label}, label.c_str(), false)) picked = page;
         ImGui::PopID();
       }
   });
@@ -173,13 +172,11 @@ WidgetResponse add_prepared_widget(uikit::Window& window, const PreparedMenuEntr
   r.hovered = ImGui::IsItemHovered();
   r.min = ImGui::GetItemRectMin();
   r.max = ImGui::GetItemRectMax();
-  uikit::record_drawn(window.widget_store(),
-                      {.name = entry.name, .rect = {{r.min, r.max}}, .label = entry.label, .item = ImGui::GetItemID()});
   return r;
 }
 
 bool context_menu_action(uikit::Window& window, std::string_view name, std::string_view label, bool rtl) {
-  return mirrored_menu_entry(window, name, label, rtl, [&] { return ImGui::SmallButton(std::string(label).c_str()); });
+  return mirrored_menu_entry(window, name, label, rtl, MenuEntryLook::small_button);
 }
 
 WidgetResponse icon_option_row(uikit::Window& window, std::string_view id, std::string_view icon, ImU32 colour,
@@ -188,22 +185,19 @@ WidgetResponse icon_option_row(uikit::Window& window, std::string_view id, std::
   const WidgetResponse cell = allocate({}, 22, 16);
   paint_icon(ImGui::GetWindowDrawList(), cell.min, cell.max, icon, colour);
   ImGui::SameLine(0, 4);
-  const uikit::BidiTextRef text = uikit::layout_bidi_text(
-      window, translate_ui_text(language, label), text_format(window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
+  const std::string_view shown = translate_ui_text(language, label);
+  const uikit::BidiTextRef text =
+      uikit::layout_bidi_text(window, shown, text_format(window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
   const std::string hidden = "##" + std::string(id);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   WidgetResponse r;
-  r.clicked = ImGui::Selectable(hidden.c_str(), current == value, ImGuiSelectableFlags_None,
+  r.clicked = uikit::selectable({.name = id, .label = shown, .value = current == value ? "true" : "false"},
+                                hidden.c_str(), current == value, ImGuiSelectableFlags_None,
                                 ImVec2(std::max(text->width, 1.f), 16));
   r.hovered = ImGui::IsItemHovered();
   r.min = ImGui::GetItemRectMin();
   r.max = ImGui::GetItemRectMax();
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *text, ImVec2(at.x, r.min.y + (16 - text->height) / 2));
-  uikit::record_drawn(window.widget_store(),
-                      {.name = id,
-                       .rect = {{r.min, r.max}},
-                       .value = current == value ? "true" : "false",
-                       .item = ImGui::GetItemID()});
   return r;
 }
 

@@ -8,6 +8,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -29,10 +30,8 @@ void record_navigator(uikit::Window& window, std::string_view language, std::uin
                       ImU32 label_colour, std::optional<std::uint32_t>& picked) {
   ImGui::PushID("record-navigator");
   // Each control is named for tests and control clients.
-  auto named = [&](std::string_view name) { uikit::record_last_item_as(name); };
   auto button = [&](std::string_view caption, RecordControl control, std::string_view name) {
-    if (translated_button(window, language, caption)) picked = record_pick(control, current, count);
-    named(name);
+    if (translated_button(window, language, caption, name)) picked = record_pick(control, current, count);
     ImGui::SameLine();
   };
   button("First", RecordControl::first, "record_first");
@@ -41,18 +40,17 @@ void record_navigator(uikit::Window& window, std::string_view language, std::uin
   std::uint32_t shown = current;
   const std::uint32_t low = 1, high = std::max<std::uint32_t>(count, 1);
   ImGui::SetNextItemWidth(64);
-  if (ImGui::DragScalar("##record", ImGuiDataType_U32, &shown, 1.0f, &low, &high, "%u", ImGuiSliderFlags_AlwaysClamp) &&
+  if (uikit::drag_u32({.name = "record_field", .label = translate_ui_text(language, "Record")}, "##record", &shown,
+                      1.0f, low, high, "%u", ImGuiSliderFlags_AlwaysClamp) &&
       shown != current)
     picked = record_pick(RecordControl::field, current, count, shown);
-  named("record_field");
   ImGui::SameLine();
   // Shaped and ordered as the buttons' captions are (Arabic came out as
   // unjoined letters left to right).
   bidi_label(window, translate_ui_text(language, "Record"), text_format(window.font_size_points(), label_colour));
   ImGui::SameLine();
   button("Next", RecordControl::next, "record_next");
-  if (translated_button(window, language, "Last")) picked = record_pick(RecordControl::last, current, count);
-  named("record_last");
+  if (translated_button(window, language, "Last", "record_last")) picked = record_pick(RecordControl::last, current, count);
   ImGui::PopID();
 }
 

@@ -13,7 +13,7 @@ namespace qw::desktop {
 
 WidgetResponse link_label_button(uikit::Window& window, std::string_view id, std::string_view text, float width) {
   const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate(id, width, 21);
+  WidgetResponse r = allocate(id, width, 21, {.label = text, .value = text});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   // Weak text until hovered, then strong text.
   const ImU32 colour = r.hovered ? c.at(kPaletteStrongText + 1) : c.at(kPaletteWeakText + 1);
@@ -26,9 +26,6 @@ WidgetResponse link_label_button(uikit::Window& window, std::string_view id, std
   const float line = std::round(cy + 6.5f) + 0.5f;
   dl->AddLine(ImVec2(x, line), ImVec2(x + std::min(laid->width, width), line), colour, 1.0f);
   dl->PopClipRect();
-  if (!id.empty()) {
-    uikit::record_drawn(window.widget_store(), {.name = id, .value = text});
-  }
   return r;
 }
 
@@ -102,11 +99,9 @@ bool collapsing_heading(uikit::Window& window, std::string_view id, std::string_
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const ImGuiID key = ImGui::GetID(id.data(), id.data() + id.size());
   bool open = storage->GetBool(key, default_open);
-  WidgetResponse r = allocate(id, std::max(ImGui::GetContentRegionAvail().x, 1.0f), 20);
-  if (r.clicked) {
-    open = !open;
-    storage->SetBool(key, open);
-  }
+  WidgetResponse r = allocate_disclosure(id, std::max(ImGui::GetContentRegionAvail().x, 1.0f), 20, open,
+                                         {.label = text});
+  if (r.changed) storage->SetBool(key, open);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(r.min, r.max, ImGui::GetColorU32(r.hovered ? ImGuiCol_HeaderHovered : ImGuiCol_Header), 2);
   // The arrow points down when open, else towards the reading end.
@@ -123,7 +118,6 @@ bool collapsing_heading(uikit::Window& window, std::string_view id, std::string_
   dl->PushClipRect(r.min, r.max, true);
   uikit::draw_bidi_text(window, dl, *laid, ImVec2(x, std::round(cy - laid->height / 2)));
   dl->PopClipRect();
-  uikit::record_drawn(window.widget_store(), {.name = id, .value = open ? "open" : "closed"});
   return open;
 }
 

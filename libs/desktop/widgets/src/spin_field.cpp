@@ -378,13 +378,14 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
   ImGui::SetCursorScreenPos(r0);
   ImGui::Dummy(ImVec2(spec.width, kHeight));
   ImGui::PopID();
-  uikit::record_drawn(store, {.name = spec.id_source,
-                              .rect = {{r0, r1}},
-                              .label = spec.label.empty() ? std::nullopt : std::optional<std::string_view>(spec.label),
-                              .value = text_buf,
-                              .access = uikit::Access{.role = uikit::AccessRole::spin_field,
-                                                      .range = spin_access_range(spec)},
-                              .item = text_id});
+  // The whole field, its text and its buttons, is one number field to
+  // assistive technology, sensed by its text.
+  uikit::region({.name = spec.id_source,
+                 .label = spec.label.empty() ? std::nullopt : std::optional<std::string_view>(spec.label),
+                 .role = uikit::AccessRole::spin_field,
+                 .value = text_buf,
+                 .range = spin_access_range(spec)},
+                r0, r1, text_id);
   if (cleared) return SpinCleared{};
   if (set) return SpinSet{*set};
   return SpinUnchanged{};

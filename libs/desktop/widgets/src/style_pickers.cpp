@@ -52,15 +52,15 @@ std::string paragraph_style_face(std::string_view language, std::string_view cur
 }
 
 void show_font_style_combo(AppState& state, uikit::Window& window, std::string_view family, std::string_view current,
-                           float width) {
+                           float width, std::string_view name) {
   (void)window;
   const std::vector<std::string> styles = font_family_styles(state, family);
   std::optional<std::string> picked;
   ImGui::PushID("font_style");
   ImGui::SetNextItemWidth(width);
-  if (uikit::begin_combo({.name = "font_style_combo"}, "##font_style", font_style_face(current).c_str())) {
+  if (uikit::begin_combo({.name = name}, "##font_style", font_style_face(current).c_str())) {
     for (const std::string& s : styles)
-      if (uikit::selectable({.name = "font_style_combo:" + s}, s.c_str(), s == current)) picked = s;
+      if (uikit::selectable({.name = std::string(name) + ":" + s}, s.c_str(), s == current)) picked = s;
     ImGui::EndCombo();
   }
   ImGui::PopID();

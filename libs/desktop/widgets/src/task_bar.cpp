@@ -56,7 +56,8 @@ std::optional<std::string> swatch_chip(AppState& state, uikit::Window& window, c
                                        std::string_view word, std::string_view label, std::string_view name,
                                        bool as_stroke) {
   const std::string id = "tb_" + std::string(word);
-  WidgetResponse r = allocate(id, 17, 17);
+  const std::string popup = "Task Bar " + std::string(word);
+  WidgetResponse r = allocate(id, 17, 17, {.label = popup});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const FillPreview p = swatch_fill_preview(&d, name);
   if (as_stroke)
@@ -64,8 +65,6 @@ std::optional<std::string> swatch_chip(AppState& state, uikit::Window& window, c
   else
     paint_fill_chip(dl, r.min, r.max, p);
   if (r.hovered) show_tooltip(window, std::string(label) + ": " + std::string(name));
-  const std::string popup = "Task Bar " + std::string(word);
-  uikit::record_drawn(window.widget_store(), {.name = id, .label = popup});
   if (r.clicked) ImGui::OpenPopup(popup.c_str());
   std::optional<std::string> picked;
   if (uikit::begin_menu_popup(popup.c_str())) {
@@ -234,7 +233,7 @@ void text_controls(AppState& state, uikit::Window& window, bool editing) {
     auto icon = [&] {
       WidgetResponse size_icon = allocate({}, 18, 18);
       paint_icon(ImGui::GetWindowDrawList(), size_icon.min, size_icon.max, "font-size", c.at(11));
-      uikit::record_drawn(window.widget_store(), {.name = "tb_size_icon", .rect = {{size_icon.min, size_icon.max}}});
+      uikit::region({.name = "tb_size_icon"}, size_icon.min, size_icon.max);
     };
     auto field = [&] {
       SpinFieldSpec size;

@@ -189,7 +189,12 @@ ToolsColumns tools_columns(bool double_column, std::optional<float> single_colum
 WidgetResponse tool_button(uikit::Window& window, std::string_view id, std::string_view icon, bool selected,
                            std::string_view tooltip) {
   const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate(id, 24, 24);
+  // A selectable button with its selected state, named by its tooltip.
+  WidgetResponse r = allocate(
+      id, 24, 24,
+      {.label = tooltip.empty() ? std::nullopt : std::optional<std::string_view>(tooltip),
+       .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
+                                            (selected ? uikit::access_state::selected : 0))});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 centre((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2);
   const ImVec2 h0(centre.x - 14, centre.y - 10), h1(centre.x + 14, centre.y + 10);
@@ -202,14 +207,6 @@ WidgetResponse tool_button(uikit::Window& window, std::string_view id, std::stri
   paint_icon(dl, ImVec2(centre.x - 8.5f, centre.y - 8.5f), ImVec2(centre.x + 8.5f, centre.y + 8.5f), icon,
              selected ? c.palette[kPaletteStrongText] : c.palette[kPaletteIcon]);
   if (r.hovered && !tooltip.empty()) show_tooltip(window, tooltip);
-  // A selectable button with its selected state, named by its tooltip.
-  uikit::record_drawn(window.widget_store(),
-                      {.name = id,
-                       .label = tooltip.empty() ? std::nullopt : std::optional<std::string_view>(tooltip),
-                       .access = uikit::Access{.role = uikit::AccessRole::button,
-                                               .states = static_cast<std::uint16_t>(
-                                                   uikit::access_state::selectable |
-                                                   (selected ? uikit::access_state::selected : 0))}});
   return r;
 }
 
@@ -397,9 +394,9 @@ void screen_mode_buttons(AppState& state, uikit::Window& window, const FooterPla
   };
   if (at.two_columns) {
     ImGui::SetCursorScreenPos(ImVec2(cx - 15 - 14, my - 10.5f));
-    WidgetResponse normal = allocate("screen_normal", 28, 21);
+    WidgetResponse normal = allocate("screen_normal", 28, 21, {.label = tr(state, "Normal")});
     ImGui::SetCursorScreenPos(ImVec2(cx + 15 - 14, my - 10.5f));
-    WidgetResponse mode = allocate("screen_mode", 28, 21);
+    WidgetResponse mode = allocate("screen_mode", 28, 21, {.label = tr(state, "Preview")});
     highlight(p.dl, preview_on ? mode : normal, p.c);
     mode_icon(normal, "screen-normal", !preview_on);
     mode_icon(mode, "screen-preview", preview_on);
@@ -410,11 +407,9 @@ void screen_mode_buttons(AppState& state, uikit::Window& window, const FooterPla
     if (mode.clicked) run(state, "view.screenMode", json::Value::object({{"mode", "preview"}}));
     if (mode.secondary) ImGui::OpenPopup("screen_mode_menu");
     mode_menu(false);
-    uikit::record_drawn(window.widget_store(), {.name = "screen_normal", .label = tr(state, "Normal")});
-    uikit::record_drawn(window.widget_store(), {.name = "screen_mode", .label = tr(state, "Preview")});
   } else {
     ImGui::SetCursorScreenPos(ImVec2(cx - 14, my - 10.5f));
-    WidgetResponse mode = allocate("screen_mode", 28, 21);
+    WidgetResponse mode = allocate("screen_mode", 28, 21, {.label = tr(state, preview_on ? "Preview" : "Normal")});
     highlight(p.dl, mode, p.c);
     mode_icon(mode, preview_on ? "screen-preview" : "screen-normal", true);
     corner_triangle(p.dl, mode.max, p.icon);
@@ -423,8 +418,6 @@ void screen_mode_buttons(AppState& state, uikit::Window& window, const FooterPla
     if (mode.clicked) run(state, "view.togglePreview");
     if (mode.secondary) ImGui::OpenPopup("screen_mode_menu");
     mode_menu(true);
-    uikit::record_drawn(window.widget_store(),
-                        {.name = "screen_mode", .label = tr(state, preview_on ? "Preview" : "Normal")});
   }
   ImGui::SetCursorScreenPos(ImVec2(at.left, y + 22));
 }
@@ -471,7 +464,7 @@ namespace {
 bool tool_flyout_row(AppState& state, uikit::Window& window, const BarColors& c, const engine::ToolInfo& tool,
                      bool active) {
   const std::string id = "flyout_tool_" + std::string(tool.id);
-  const WidgetResponse r = allocate(id, 210, 24);
+  const WidgetResponse r = allocate(id, 210, 24, {.label = tool.name});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (r.hovered) dl->AddRectFilled(r.min, r.max, c.at(12), 2);
   paint_icon(dl, ImVec2(r.min.x + 4, r.min.y + 3), ImVec2(r.min.x + 22, r.min.y + 21), tool.icon, c.palette[kPaletteIcon]);
@@ -487,7 +480,6 @@ bool tool_flyout_row(AppState& state, uikit::Window& window, const BarColors& c,
   const uikit::BidiTextRef label = uikit::layout_bidi_text_elided(window, tr(state, tool.name), text_format(12.5f, c.at(7)),
                                                                   std::max(label_end - (r.min.x + 28), 1.0f));
   uikit::draw_bidi_text(window, dl, *label, ImVec2(r.min.x + 28, std::round(r.min.y + 12 - label->height / 2)));
-  uikit::record_drawn(window.widget_store(), {.name = id, .label = tool.name});
   return r.clicked;
 }
 

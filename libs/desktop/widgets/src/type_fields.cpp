@@ -179,7 +179,7 @@ void apply_font_family_to_selection(AppState& state, const std::string& family) 
 
 WidgetResponse swatch_picker_face(uikit::Window& window, const std::string& id, const doc::Document& document,
                                   const std::string& current) {
-  WidgetResponse chip = allocate(id, kSwatchPickerWidth, kSwatchPickerHeight);
+  WidgetResponse chip = allocate(id, kSwatchPickerWidth, kSwatchPickerHeight, {.value = current});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 chip_max(chip.min.x + 18, chip.min.y + 18);
   // No swatch at all is plain grey: the white chip with the red stroke
@@ -193,7 +193,6 @@ WidgetResponse swatch_picker_face(uikit::Window& window, const std::string& id, 
   const std::optional<UiPalette> palette = load_ui_palette(window.widget_store());
   paint_icon(dl, ImVec2(chip.min.x + 18, chip.min.y + 3), ImVec2(chip.min.x + 30, chip.min.y + 15), "chevron-down",
              palette ? (*palette)[kPaletteIcon] : IM_COL32(0xC8, 0xC8, 0xC8, 0xFF));
-  uikit::record_drawn(window.widget_store(), {.name = id, .value = current});
   return chip;
 }
 
@@ -231,8 +230,7 @@ void kerning_field(AppState& state, uikit::Window& window, std::string_view id, 
                    float width) {
   const std::string face = kerning_face_text(kerning);
   const std::string popup = std::string(id) + "_popup";
-  WidgetResponse r = combo_button_face(window, id, tr(state, face), width, 21);
-  uikit::record_drawn(window.widget_store(), {.name = id, .label = tr(state, "Kerning")});
+  WidgetResponse r = combo_button_face(window, id, tr(state, face), width, 21, std::nullopt, tr(state, "Kerning"));
   if (r.clicked) ImGui::OpenPopup(popup.c_str());
   hang_popup_below(r, face_mirrored(window));
   if (!uikit::begin_menu_popup(popup.c_str())) return;

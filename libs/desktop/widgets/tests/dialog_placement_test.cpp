@@ -7,6 +7,7 @@
 
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/dialog_placement.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -78,7 +79,7 @@ TEST(DialogPlacement, TheTitleStripDragsTheWindow) {
         ImGui::TextUnformatted("Title");
         const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
         const ImRect strip(ImVec2(min.x - 8, min.y - 8), ImVec2(min.x + 392, max.y));
-        uikit::record_drawn(win.widget_store(), {.name = "title", .rect = {{strip.Min, strip.Max}}});
+        uikit::region({.name = "title"}, strip.Min, strip.Max);
         dialog_title_drag(win, drag, strip);
         ImGui::EndPopup();
       }

@@ -30,12 +30,7 @@ TEST(FontFamilyCombo, TheClosedBoxShowsTheFamilysNameInItsOwnScriptUnlessAskedFo
       {"no own name", "Inter", false, "Inter"},
       {"matched exactly", "inter", false, "inter"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(font_combo_text(families, c.current, c.english), c.shown) << c.name;
-    // Assistive technology hears what the button shows.
-    EXPECT_EQ(font_family_access_label(families, c.current, c.english), (AccessDescription{"combo", true, c.shown}))
-        << c.name;
-  }
+  for (const Case& c : cases) EXPECT_EQ(font_combo_text(families, c.current, c.english), c.shown) << c.name;
 }
 
 TEST(SwatchPickers, EachTargetRunsItsCommand) {

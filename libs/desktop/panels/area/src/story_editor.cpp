@@ -18,6 +18,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::area {
@@ -223,7 +224,7 @@ void show_overset_note(AppState& state, uikit::Window& window, std::string_view 
   if (std::size_t at = note.find("{count}"); at != std::string::npos)
     note.replace(at, 7, std::to_string(overset_characters(text, overset_start)));
   const WidgetResponse r = bidi_label(window, note, text_format(12, secondary));
-  uikit::record_drawn(window.widget_store(), {.name = "story_editor.overset", .rect = {{r.min, r.max}}, .value = note});
+  uikit::region({.name = "story_editor.overset", .label = note, .value = note}, r.min, r.max);
 }
 
 void show_story_editing_body(AppState& state, uikit::Window& window, const doc::Story& story, float text_size,
@@ -275,15 +276,13 @@ void show_story_editing_body(AppState& state, uikit::Window& window, const doc::
   // The toolkit's id of the box kit::text_box draws.
   const ImGuiID box = ImGui::GetID("##story_editor.text");
   follow_outside_change(window, box, text);
-  const bool changed = kit::text_box(window, "story_editor.text", text, ImVec2(box_width, rows_height));
+  // Showing the story's text as it stands, not its wrapped lines.
+  const bool changed =
+      kit::text_box(window, "story_editor.text", text, ImVec2(box_width, rows_height), {}, 0, story.text);
   remember_edited_text(window, box, text);
   ImGui::SetWindowFontScale(1.0f);
   std::optional<PendingStoryEdit> typed;
   if (changed && text != shown) typed = story_edit_of(story.text, shown, text);
-  // What the box holds, as story text.
-  std::string value = story.text;
-  if (typed) value.replace(typed->start, typed->end - typed->start, typed->text);
-  uikit::record_drawn(window.widget_store(), {.name = "story_editor.text", .value = std::move(value)});
   if (typed) {
     window.widget_store().insert<std::size_t>(edit_caret_key(box), typed->start + typed->text.size());
     edit = std::move(typed);
@@ -309,8 +308,10 @@ void show_story_editor(AppState& state, uikit::Window& window) {
   bool open = true;
   std::optional<PendingStoryEdit> edit;
   if (ImGui::Begin(title.c_str(), &open)) {
-    uikit::record_drawn(window.widget_store(),
-                        {.name = "story_editor.title", .value = title.substr(0, title.find("###"))});
+    // The title bar, named and showing what it says.
+    const std::string shown_title = title.substr(0, title.find("###"));
+    uikit::region({.name = "story_editor.title", .label = shown_title, .role = uikit::AccessRole::label, .value = shown_title},
+                  ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     const ImU32 secondary = kit::weak_text(window);
     ImGui::BeginChild("##story_scroll", ImVec2(0, 0), false);
     show_story_editing_body(state, window, story, state.ui.story_editor_size, secondary, edit);

@@ -146,12 +146,11 @@ void show_scripts_panel(AppState& state, uikit::Window& window) {
 
   if (selected < scripts.size()) {
     const float width = ImGui::GetContentRegionAvail().x;
-    kit::text_field(window, "scripts_title", scripts[selected].first, width);
-    uikit::record_widget_label(window.widget_store(), "scripts_title", tr(state, "Script Name"));
+    kit::text_field(window, "scripts_title", scripts[selected].first, width, {}, tr(state, "Script Name"));
     ImFont* mono = window.widget_font("monospace");
     if (mono) ImGui::PushFont(mono);
-    kit::text_box(window, "scripts_text", scripts[selected].second, ImVec2(width, ImGui::GetTextLineHeight() * 8 + 8));
-    uikit::record_widget_label(window.widget_store(), "scripts_text", tr(state, "Script"));
+    kit::text_box(window, "scripts_text", scripts[selected].second, ImVec2(width, ImGui::GetTextLineHeight() * 8 + 8),
+                  {}, 0, std::nullopt, tr(state, "Script"));
     if (mono) ImGui::PopFont();
   }
 

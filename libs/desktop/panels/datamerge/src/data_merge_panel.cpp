@@ -67,15 +67,11 @@ bool number_field(uikit::Window& window, std::string_view id, std::string_view p
   ImGui::SetNextItemWidth(std::min(200.0f, ImGui::GetContentRegionAvail().x));
   const std::string format = std::string(prefix) + (whole ? "%.0f" : "%.2f");
   const std::string label = "##" + std::string(id);
-  double lo = range ? range->first : 0, hi = range ? range->second : 0;
-  const bool changed = ImGui::DragScalar(label.c_str(), ImGuiDataType_Double, &value, speed, range ? &lo : nullptr,
-                                         range ? &hi : nullptr, format.c_str(),
-                                         range ? ImGuiSliderFlags_AlwaysClamp : ImGuiSliderFlags_None);
   // Named by the words the field shows before its number ("Limit").
   const std::string_view words = utf8::trim_white_space(prefix);
-  uikit::record_last_item_as(id);
-  if (!words.empty())
-    if (uikit::WidgetStore* store = uikit::current_widget_store()) uikit::record_widget_label(*store, id, words);
+  const bool changed = uikit::drag_double({.name = id, .label = words.empty() ? std::nullopt : std::optional(words)},
+                                          label.c_str(), &value, speed, range, format.c_str(),
+                                          range ? ImGuiSliderFlags_AlwaysClamp : ImGuiSliderFlags_None);
   if (changed && whole) value = std::round(value);
   return changed;
 }
@@ -89,7 +85,8 @@ std::string merge_choice_face(std::string_view value, std::span<const MergeChoic
 }
 
 std::optional<std::string> merge_option_combo(uikit::Window& window, std::string_view id, std::string_view current,
-                                              std::span<const MergeChoice> choices, std::string_view language) {
+                                              std::span<const MergeChoice> choices, std::string_view language,
+                                              std::optional<std::string_view> named) {
   std::optional<std::string> chosen;
   std::string face = merge_choice_face(current, choices);
   bool known = false;
@@ -97,7 +94,7 @@ std::optional<std::string> merge_option_combo(uikit::Window& window, std::string
   if (known) face = std::string(translate_ui_text(language, face));
   ImGui::SetNextItemWidth(std::min(200.0f, ImGui::GetContentRegionAvail().x));
   const std::string label = "##" + std::string(id);
-  if (uikit::begin_combo({.name = id}, label.c_str(), face.c_str())) {
+  if (uikit::begin_combo({.name = id, .label = named}, label.c_str(), face.c_str())) {
     for (const MergeChoice& c : choices)
       if (named_selectable(window, std::string(id) + ":" + c.value, std::string(translate_ui_text(language, c.label)),
                            current == c.value))
@@ -241,9 +238,9 @@ void merge_option_rows(AppState& state, uikit::Window& window, const doc::MergeO
   if (std::optional<std::string> v = merge_option_combo(window, "dm_per_page", options.per_page, kPerPageChoices, language))
     send_option(state, "perPage", *v);
   if (options.per_page == "multiple") multiple_per_page_rows(state, window, options);
-  if (std::optional<std::string> v = merge_option_combo(window, "dm_fitting", options.fitting, kFittingChoices, language))
+  if (std::optional<std::string> v =
+          merge_option_combo(window, "dm_fitting", options.fitting, kFittingChoices, language, tr(state, "Fitting")))
     send_option(state, "fitting", *v);
-  uikit::record_widget_label(window.widget_store(), "dm_fitting", tr(state, "Fitting"));
   bool center = options.center, link = options.link_images;
   if (check_box(window, "dm_center", center, tr(state, "Center in frame")).changed) send_option(state, "center", center);
   if (check_box(window, "dm_link_images", link, tr(state, "Link images")).changed) send_option(state, "linkImages", link);

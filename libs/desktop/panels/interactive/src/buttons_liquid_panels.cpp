@@ -138,11 +138,11 @@ std::optional<json::Value> button_action_rows(AppState& state, uikit::Window& wi
     // A document without pages has no page to go to: the field is off.
     ImGui::BeginDisabled(pages < 1);
     ImGui::SetNextItemWidth(90);
-    if (ImGui::DragInt("##button_page", &shown, 0.25f, 1, std::max(1, pages), "%d", ImGuiSliderFlags_AlwaysClamp) &&
+    if (uikit::drag_int({.name = "button_page"}, "##button_page", &shown, 0.25f, 1, std::max(1, pages), "%d",
+                        ImGuiSliderFlags_AlwaysClamp) &&
         pages >= 1)
       pending = json::Value::object({{"action", "page"}, {"page", std::clamp(shown, 1, pages) - 1}});
     ImGui::EndDisabled();
-    uikit::record_last_item_as("button_page");
   }
   if (action == 6) {
     const uikit::WidgetStore::Id key = item_key("button_url", uid, item_id);

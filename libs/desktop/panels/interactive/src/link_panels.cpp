@@ -46,8 +46,7 @@ void show_hyperlinks_panel(AppState& state, uikit::Window& window) {
   std::string& url = kept_text(window, "new_hyperlink_url", "https://");
   const bool can_create = has_text_range(state) || has_selected_objects(state);
 
-  text_field(window, "new_hyperlink_url", url, 170);
-  uikit::record_widget_label(window.widget_store(), "new_hyperlink_url", tr(state, "URL"));
+  text_field(window, "new_hyperlink_url", url, 170, {}, tr(state, "URL"));
   ImGui::SameLine();
   const WidgetResponse create = push_button(window, "hyperlinks_new", tr(state, "New"), can_create);
   if (can_create) tooltip(window, create, tr(state, "Hyperlink from the selected text or frames"));

@@ -76,11 +76,10 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
     caption_label(window, tr(state, "Speed"), 11, palette_color(window, kPaletteText, 0xD8D8D8));
     ImGui::SameLine();
     ImGui::SetNextItemWidth(90);
-    if (ImGui::DragScalar("##transition_speed", ImGuiDataType_Double, &duration, 0.1f, nullptr, nullptr, "%.1f s")) {
+    if (uikit::drag_double({.name = "transition_speed"}, "##transition_speed", &duration, 0.1f, std::nullopt, "%.1f s")) {
       duration = std::clamp(duration, 0.1, 10.0);
       changed = true;
     }
-    uikit::record_last_item_as("transition_speed");
     if (const char* direction = kTransitionKinds[*kind].direction)
       if (check_box(window, "transition_direction", horizontal, tr(state, direction)).changed) changed = true;
   }

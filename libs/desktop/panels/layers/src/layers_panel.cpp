@@ -66,13 +66,15 @@ struct RowState {
   Part part = Part::row;
 };
 
-RowState allocate_row(std::string_view name, std::uint64_t id, uikit::Window& window, std::string_view record) {
+// A row of the tree of layers and their objects, recorded as `as` says (its
+// name, and its states beyond a tree item's).
+RowState allocate_row(std::string_view name, std::uint64_t id, const uikit::RecordedAs& as) {
   RowState r;
   r.min = ImGui::GetCursorScreenPos();
   ImGui::PushID(static_cast<int>(key(name, id)));
-  // A row of the tree of layers and their objects, named and marked by its
-  // caller.
-  uikit::invisible_button({.name = record, .role = uikit::AccessRole::tree_item}, "row",
+  uikit::RecordedAs row = as;
+  row.role = uikit::AccessRole::tree_item;
+  uikit::invisible_button(row, "row",
                           ImVec2(std::max(ImGui::GetContentRegionAvail().x, 1.0f), kRowHeight),
                           ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
   ImGui::PopID();
@@ -83,13 +85,11 @@ RowState allocate_row(std::string_view name, std::uint64_t id, uikit::Window& wi
   r.secondary = r.hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right);
   r.part = part_at(ImGui::GetIO().MousePos.x, r.min.x, r.max.x);
   // The toggles' own places, for tests and control clients.
+  const std::string_view record = as.name;
   const std::string suffix(record.substr(record.find_last_of('.') + 1));
   const std::string base(record.substr(0, record.rfind('.', record.find_last_of('.') - 1) + 1));
-  uikit::record_drawn(window.widget_store(),
-                      {.name = base + "eye." + suffix, .rect = {{r.min, ImVec2(r.min.x + 22, r.max.y)}}});
-  uikit::record_drawn(
-      window.widget_store(),
-      {.name = base + "lock." + suffix, .rect = {{ImVec2(r.min.x + 22, r.min.y), ImVec2(r.min.x + 44, r.max.y)}}});
+  uikit::region({.name = base + "eye." + suffix}, r.min, ImVec2(r.min.x + 22, r.max.y));
+  uikit::region({.name = base + "lock." + suffix}, ImVec2(r.min.x + 22, r.min.y), ImVec2(r.min.x + 44, r.max.y));
   return r;
 }
 
@@ -148,10 +148,10 @@ void show_rename_field(Frame& f, const RowState& r, Rename& rename, const doc::I
   ImGui::PushID(static_cast<int>(key("rename", item.id.value)));
   if (!rename.had_focus) ImGui::SetKeyboardFocusHere();
   const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
-  kit::input_text_in_place(f.window, "##name", rename.text, std::max(r.max.x - 28 - (r.min.x + 72), 10.0f));
+  kit::input_text_in_place(f.window, "##name", rename.text, std::max(r.max.x - 28 - (r.min.x + 72), 10.0f), {},
+                           {.name = "layers.rename", .label = tr(f.state, "Name")});
   const bool active = ImGui::IsItemActive();
   const bool lost = ImGui::IsItemDeactivated();
-  uikit::record_last_item_as("layers.rename");
   ImGui::PopID();
   ImGui::PopStyleVar();
   ImGui::SetCursorScreenPos(ImVec2(r.min.x, r.max.y));
@@ -171,15 +171,14 @@ void show_rename_field(Frame& f, const RowState& r, Rename& rename, const doc::I
 }
 
 void show_item_row(Frame& f, const doc::Item& item, const doc::Layer& layer) {
-  const RowState r = allocate_row("item", item.id.value, f.window, "layers.item." + std::to_string(item.id.value));
-  ImDrawList* painter = ImGui::GetWindowDrawList();
   const bool selected = std::find(f.revealed.begin(), f.revealed.end(), item.id.value) != f.revealed.end();
-  uikit::record_drawn(f.window.widget_store(),
-                      {.name = "layers.item." + std::to_string(item.id.value),
-                       .label = layer_item_label(f.document, item),
-                       .access = uikit::Access{.states = static_cast<std::uint16_t>(
-                                                   uikit::access_state::selectable |
-                                                   (selected ? uikit::access_state::selected : 0))}});
+  const RowState r = allocate_row(
+      "item", item.id.value,
+      {.name = "layers.item." + std::to_string(item.id.value),
+       .label = layer_item_label(f.document, item),
+       .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
+                                            (selected ? uikit::access_state::selected : 0))});
+  ImDrawList* painter = ImGui::GetWindowDrawList();
   if (selected) {
     painter->AddRectFilled(r.min, r.max, f.c.selection);
     if (f.selection_changed && !f.scrolled) {
@@ -236,16 +235,15 @@ void show_layer_row(Frame& f, const doc::Layer& layer) {
     open = true;
     store.insert(open_key, true);
   }
-  const RowState r = allocate_row("layer", layer.id.value, f.window, "layers.layer." + std::to_string(layer.id.value));
-  ImDrawList* painter = ImGui::GetWindowDrawList();
   const bool active = layer.id.value == f.active_layer;
-  uikit::record_drawn(
-      store, {.name = "layers.layer." + std::to_string(layer.id.value),
-              .label = layer.name,
-              .access = uikit::Access{.states = static_cast<std::uint16_t>(
-                                          uikit::access_state::selectable | uikit::access_state::expandable |
-                                          (active ? uikit::access_state::selected : 0) |
-                                          (open ? uikit::access_state::expanded : 0))}});
+  const RowState r = allocate_row(
+      "layer", layer.id.value,
+      {.name = "layers.layer." + std::to_string(layer.id.value),
+       .label = layer.name,
+       .states = static_cast<std::uint16_t>(uikit::access_state::selectable | uikit::access_state::expandable |
+                                            (active ? uikit::access_state::selected : 0) |
+                                            (open ? uikit::access_state::expanded : 0))});
+  ImDrawList* painter = ImGui::GetWindowDrawList();
   if (active)
     painter->AddRectFilled(r.min, r.max, f.c.selection);
   else if (r.hovered)

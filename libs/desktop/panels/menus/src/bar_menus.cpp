@@ -25,9 +25,7 @@ constexpr std::array<double, 10> kZoomPresets = {0.05, 0.125, 0.25, 0.5, 0.75, 1
 // A menu row, its label shaped and, in a right-to-left language, standing
 // at the menu's right edge; recorded under `name`.
 bool menu_row(uikit::Window& window, const std::string& name, std::string_view label, bool selected, bool rtl) {
-  const bool clicked = shaped_menu_item(window, name, label, {}, true, rtl, selected);
-  uikit::record_last_item_as(name);
-  return clicked;
+  return shaped_menu_item(window, name, label, {}, true, rtl, selected);
 }
 
 }  // namespace

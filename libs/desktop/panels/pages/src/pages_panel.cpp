@@ -188,10 +188,13 @@ void show_page_thumbnail(AppState& state, uikit::Window& window, const doc::Docu
   const ImVec2 max(min.x + size.x, min.y + size.y);
   ImGui::SetCursorScreenPos(min);
   ImGui::PushID(static_cast<int>(p));
-  // The page's thumbnail, the current page's the selected one.
+  // The page's thumbnail, the current page's the selected one, named by
+  // its page number (not by its parent's badge, which is drawn in it).
   const bool is_current = p == pass.current && !pass.parent_editing;
+  const std::string number = page_label(state, document, p);
   uikit::invisible_button(
       {.name = "pages.page." + std::to_string(p),
+       .label = std::string(tr(state, "Page")) + " " + number,
        .role = uikit::AccessRole::list_item,
        .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
                                             (is_current ? uikit::access_state::selected : 0))},
@@ -224,7 +227,6 @@ void show_page_thumbnail(AppState& state, uikit::Window& window, const doc::Docu
         uikit::draw_bidi_text(window, painter, *laid, ImVec2(left + 1, min.y - 0.5f));
         break;
       }
-  const std::string number = page_label(state, document, p);
   if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   PageDragPayload payload;
   payload.page = p;
@@ -319,7 +321,6 @@ void show_page_menu(AppState& state, uikit::Window& window, const doc::Document&
   };
   // Each entry recorded under "page_menu." and its English label, for
   // real input aimed at it.
-  auto record = [&](const PageMenuEntry& e) { uikit::record_last_item_as("page_menu." + e.label); };
   auto item = [&](const PageMenuEntry& e, bool translated) {
     const std::string label(translated ? tr(state, e.label) : std::string_view(e.label));
     if (add_prepared_widget(window, {"page_menu." + e.label, label, {}, true, right_to_left_language(lang)}).clicked)
@@ -348,14 +349,13 @@ void show_page_menu(AppState& state, uikit::Window& window, const doc::Document&
         break;
       case PageMenuEntry::Kind::shuffle: {
         bool ticked = e.checked;
-        const bool toggled = ImGui::Checkbox(std::string(tr(state, e.label)).c_str(), &ticked);
-        record(e);
+        const bool toggled =
+            uikit::checkbox({.name = "page_menu." + e.label}, std::string(tr(state, e.label)).c_str(), &ticked);
         if (toggled) act(e);
         break;
       }
       case PageMenuEntry::Kind::add_to_previous: {
-        const bool pressed = ImGui::Button(std::string(tr(state, e.label)).c_str());
-        record(e);
+        const bool pressed = uikit::button({.name = "page_menu." + e.label}, std::string(tr(state, e.label)).c_str());
         if (pressed) act(e);
         if (ImGui::IsItemHovered()) show_tooltip(window, tr(state, "Spreads of up to 10 pages"));
         break;

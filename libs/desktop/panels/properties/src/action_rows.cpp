@@ -50,9 +50,7 @@ bool popup_entry(AppState& state, uikit::Window& window, std::string_view popup,
                  std::string_view value, bool selected = false) {
   const std::string name = std::string(popup) + "." + std::string(value);
   const std::string_view text = tr(state, label);
-  return mirrored_menu_entry(
-      window, name, text, rtl(state), [&] { return ImGui::Selectable(std::string(text).c_str(), selected); },
-      selected);
+  return mirrored_menu_entry(window, name, text, rtl(state), MenuEntryLook::row, selected);
 }
 
 void menu_entries(AppState& state, uikit::Window& window, std::string_view popup,

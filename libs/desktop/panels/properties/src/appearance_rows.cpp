@@ -71,7 +71,9 @@ std::optional<std::string> swatch_chip(uikit::Window& window, const RowBlock& ro
                                        std::string_view label, bool letter) {
   const BarColors c = bar_colors(window);
   row.at(4, 2, 17);
-  WidgetResponse chip = allocate(id, 17, 17);
+  // Assistive technology hears "Fill swatch" or "Stroke swatch" in every
+  // interface language.
+  WidgetResponse chip = allocate(id, 17, 17, {.label = stroke ? "Stroke swatch" : "Fill swatch", .value = swatch});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const std::vector<Rgb8> colors = swatch_preview_colors(document, swatch);
   if (stroke) {
@@ -89,10 +91,6 @@ std::optional<std::string> swatch_chip(uikit::Window& window, const RowBlock& ro
                           ImVec2(std::round((chip.min.x + chip.max.x - laid->width) / 2),
                                  std::round((chip.min.y + chip.max.y - laid->height) / 2)));
   }
-  uikit::record_drawn(window.widget_store(), {.name = id, .value = swatch});
-  // Assistive technology hears "Fill swatch" or "Stroke swatch" in every
-  // interface language.
-  uikit::record_drawn(window.widget_store(), {.name = id, .label = stroke ? "Stroke swatch" : "Fill swatch"});
   // Swatch names are shown as stored, whatever the interface language.
   if (chip.hovered) show_tooltip(window, std::string(label) + ": " + swatch);
   const std::string popup = id + "_popup";
@@ -415,9 +413,9 @@ void show_text_appearance_section(AppState& state, uikit::Window& window) {
   second.at(34, 0, 56);
   if (link_label_button(window, "tappearance_stroke", tr(state, "Stroke"), 56).clicked) open_panel(state, "stroke");
   second.at(kFieldX, 0, 69);
-  if (auto v = committed(spin_field(
-          window, spin_spec("tsw", shown.stroke_weight, NumberFormat{" pt", 3}, 0, 100, 69, kTextWeights, true))))
-    send(state, "type.char", attrs("strokeWeight", finite_or_null(*v)));
+  SpinFieldSpec weight = spin_spec("tsw", shown.stroke_weight, NumberFormat{" pt", 3}, 0, 100, 69, kTextWeights, true);
+  weight.label = tr(state, "Stroke Weight");
+  if (auto v = committed(spin_field(window, weight))) send(state, "type.char", attrs("strokeWeight", finite_or_null(*v)));
   reserve_rows(origin, wrapped ? 3 : 2);
   ImGui::Dummy(ImVec2(1, 1));
   bool behind = shown.stroke_behind_fill;

@@ -184,13 +184,17 @@ void margin_block(AppState& state, uikit::Window& window, const doc::Document& d
   for (int i = 0; i < 4; ++i) {
     const Row& r = rows[i];
     block.at(r.x, r.y + 2, 17);
-    WidgetResponse icon = allocate("micon" + std::to_string(i), 17, 17);
+    // The icon stands for the field's label: a label showing its tooltip,
+    // and the field named by it.
+    const std::string_view label = tr(state, r.label);
+    WidgetResponse icon = allocate("micon" + std::to_string(i), 17, 17, {.label = label, .role = uikit::AccessRole::label});
     paint_icon(ImGui::GetWindowDrawList(), icon.min, icon.max, r.icon, icon_colour(window));
-    if (icon.hovered) show_tooltip(window, tr(state, r.label));
+    if (icon.hovered) show_tooltip(window, label);
     const float field = r.x > 0 ? second_field : first_field;
     block.at(r.x + 20, r.y, field);
-    if (auto v = committed(spin_field(window, length_spec(r.label, r.value, unit, 0, 8000, field))))
-      edited = edited_margins(m, i, *v, linked);
+    SpinFieldSpec spec = length_spec(r.label, r.value, unit, 0, 8000, field);
+    spec.label = std::string(label);
+    if (auto v = committed(spin_field(window, spec))) edited = edited_margins(m, i, *v, linked);
   }
   block.at(link_x, 12.5f, 22);
   if (icon_toggle_button(window, "margins_link", linked ? "link" : "link-broken", linked, "Make all settings the same",

@@ -128,7 +128,8 @@ void blend_opacity_row(AppState& state, uikit::Window& window, doc::BlendMode mo
       std::find(kBlendListOrder.begin(), kBlendListOrder.end(), number) - kBlendListOrder.begin());
   RowCursor row(state);
   row.next(130);
-  if (auto picked = dropdown_select(window, "blend", names[current], names, current, 130))
+  if (auto picked = dropdown_select(window, "blend", names[current], names, current, 130, std::nullopt,
+                                    tr(state, "Blending Mode")))
     send(state, "object.opacity",
          json::Value::object({{"opacity", finite_or_null(opacity)}, {"blend", std::string(kBlendList[*picked].sent)}}));
   const std::string_view label = tr(state, "Opacity");

@@ -189,9 +189,10 @@ void size_rows(AppState& state, uikit::Window& window, const std::optional<doc::
 // The justification's face, 58 by 21: the current justification's icon on
 // a light field that keeps its colours in every theme, and the chevron in
 // the 18 points at its reading end, filled as the bar's widgets are.
-WidgetResponse justify_face(uikit::Window& window, const char* icon) {
+// The face shows its value as an icon: named for what it sets.
+WidgetResponse justify_face(uikit::Window& window, const char* icon, std::string_view label) {
   const BarColors c = bar_colors(window);
-  const WidgetResponse r = allocate("flex_justify", 58, 21);
+  const WidgetResponse r = allocate("flex_justify", 58, 21, {.label = label, .role = uikit::AccessRole::combo_box});
   const bool mirrored = face_mirrored(window);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float split = mirrored ? r.min.x + 18 : r.max.x - 18;
@@ -214,9 +215,7 @@ void arrangement_row(AppState& state, uikit::Window& window, const std::optional
   const RowPlaces places = row_places(block.across.width);
   const int justify = flex ? static_cast<int>(flex->justify) : 0;
   block.at(0, 0, 58);
-  const WidgetResponse face = justify_face(window, kJustifyIcons[justify]);
-  // The face shows its value as an icon: named for what it sets.
-  uikit::record_widget_label(window.widget_store(), "flex_justify", tr(state, "Justify"));
+  const WidgetResponse face = justify_face(window, kJustifyIcons[justify], tr(state, "Justify"));
   if (face.clicked) ImGui::OpenPopup("flex_justify_popup");
   hang_popup_below(face, block.right_to_left());
   if (uikit::begin_menu_popup("flex_justify_popup")) {

@@ -266,9 +266,11 @@ struct LinkColumns {
 // A cell's text against its column's reading start; gives the cell's
 // bottom.
 float link_cell(uikit::Window& window, const RowBlock& block, float x, std::string_view text,
-                const uikit::TextFormat& format) {
+                const uikit::TextFormat& format, std::string_view name = {}) {
   block.at(x, 0, laid_width(window, text, format));
-  bidi_label(window, text, format);
+  const WidgetResponse cell = bidi_label(window, text, format);
+  // A cell a client reads by name, named by what it says.
+  uikit::region({.name = name, .label = text}, cell.min, cell.max);
   return last_item_bottom();
 }
 
@@ -325,9 +327,10 @@ void link_rows(AppState& state, uikit::Window& window, const json::Value& list, 
       const ImVec2 p0(n0.x, bottom), p1(n0.x + name_width, bottom + laid_path->height);
       ImGui::SetCursorScreenPos(p0);
       // A click on the path selects the row as one on the name does.
-      if (ImGui::InvisibleButton("##path", ImVec2(name_width, std::max(laid_path->height, 1.0f)))) selected = id;
+      if (uikit::invisible_button({.name = widget + "_path", .label = *path, .value = *path}, "##path",
+                                  ImVec2(name_width, std::max(laid_path->height, 1.0f))))
+        selected = id;
       hovered = hovered || ImGui::IsItemHovered();
-      uikit::record_drawn(window.widget_store(), {.name = widget + "_path", .rect = {{p0, p1}}, .value = *path});
       dl->PushClipRect(p0, p1, true);
       uikit::draw_bidi_text(window, dl, *laid_path, ImVec2(block.right_to_left() ? p1.x - laid_path->width : p0.x, p0.y));
       dl->PopClipRect();
@@ -336,11 +339,11 @@ void link_rows(AppState& state, uikit::Window& window, const json::Value& list, 
     if (hovered && path && !path->empty()) show_tooltip(window, *path);
     ImGui::PopID();
     const LinkCell status = link_status_cell(e), use = link_use_cell(e);
-    bottom = std::max(bottom, link_cell(window, block, status_x, tr(state, status.text), text_format(11, tone_colour(status.tone, weak))));
-    uikit::record_last_item_as(widget + "_status:" + status.text);
+    bottom = std::max(bottom, link_cell(window, block, status_x, tr(state, status.text),
+                                        text_format(11, tone_colour(status.tone, weak)), widget + "_status:" + status.text));
     const std::string use_text = use.text == "unused" ? std::string(tr(state, "unused")) : use.text;
-    bottom = std::max(bottom, link_cell(window, block, use_x, use_text, text_format(11, tone_colour(use.tone, weak))));
-    uikit::record_last_item_as(widget + "_use:" + use.text);
+    bottom = std::max(bottom, link_cell(window, block, use_x, use_text, text_format(11, tone_colour(use.tone, weak)),
+                                        widget + "_use:" + use.text));
     dl->ChannelsSetCurrent(0);
     if (striped)
       dl->AddRectFilled(block.origin, ImVec2(block.origin.x + block.across.width, bottom), ImGui::GetColorU32(ImGuiCol_TableRowBgAlt));

@@ -292,9 +292,8 @@ void show_align_panel(AppState& state, uikit::Window& window) {
     if (i) ImGui::SameLine(0, 4);
     const Edge& e = kEdges[i];
     const std::string id = std::string("align_") + e.edge;
-    if (sized_bidi_button(window, id, e.glyph, 28, 22))
+    if (sized_bidi_button(window, id, e.glyph, 28, 22, tr(state, e.tip)))
       send(state, "object.align", json::Value::object({{"edge", e.edge}}));
-    uikit::record_last_item_as(id);
     if (ImGui::IsItemHovered()) show_tooltip(window, tr(state, e.tip));
   }
   edges.end(22);
@@ -379,11 +378,10 @@ void arrowhead_row(AppState& state, uikit::Window& window, const StrokeColumns& 
     if (kArrowheads[i].value == current) current_row = i;
   const std::string popup = std::string(id) + "_popup";
   // The face names the current head; the list shows each head's picture.
-  WidgetResponse face =
-      combo_button_face(window, id, current_row ? tr(state, kArrowheads[*current_row].shown) : "", 140, 21);
-  row.end(21);
   // Named for the end it sets: the one label "Start/End:" stands for both.
-  uikit::record_drawn(window.widget_store(), {.name = id, .label = tr(state, start ? "Start" : "End")});
+  WidgetResponse face = combo_button_face(window, id, current_row ? tr(state, kArrowheads[*current_row].shown) : "",
+                                          140, 21, std::nullopt, tr(state, start ? "Start" : "End"));
+  row.end(21);
   const bool mirrored = face_mirrored(window);
   if (face.clicked) ImGui::OpenPopup(popup.c_str());
   hang_popup_below(face, mirrored);

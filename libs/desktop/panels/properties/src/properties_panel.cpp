@@ -24,6 +24,7 @@
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -74,7 +75,7 @@ void title_row(AppState& state, uikit::Window& window, const std::string& englis
                         ImVec2(x, std::round(origin.y + (33 - laid->height) / 2)));
   // The title is named after its English text, so a control client reads the
   // panel's mode from the widget list.
-  uikit::record_drawn(window.widget_store(), {.name = "properties_title:" + english, .rect = {{r.min, r.max}}});
+  uikit::region({.name = "properties_title:" + english, .label = shown}, r.min, r.max);
   separator_line(window);
 }
 
@@ -320,8 +321,8 @@ void show_properties_panel(AppState& state, uikit::Window& window) {
     const uikit::TextFormat format = text_format(11.5f, bar_colors(window).at(9));
     const RowBlock block(state);
     block.at(0, 0, uikit::layout_bidi_text(window, tr(state, title.title), format)->width);
-    bidi_label(window, tr(state, title.title), format);
-    uikit::record_last_item_as("properties_title:" + title.title);
+    const WidgetResponse shown = bidi_label(window, tr(state, title.title), format);
+    uikit::region({.name = "properties_title:" + title.title, .label = tr(state, title.title)}, shown.min, shown.max);
     return;
   }
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 5));

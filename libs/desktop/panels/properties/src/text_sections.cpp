@@ -74,7 +74,8 @@ void show_character_section(AppState& state, uikit::Window& window) {
   std::optional<std::size_t> marked;
   for (std::size_t i = 0; i < styles.size(); ++i)
     if (style && styles[i] == *style) marked = i;
-  if (auto pick = dropdown_select(window, "cstyle", style.value_or("\u2014"), styles, marked, w))
+  if (auto pick = dropdown_select(window, "cstyle", style.value_or("\u2014"), styles, marked, w, std::nullopt,
+                                  tr(state, "Font Style")))
     send(state, "type.char", attrs("fontStyle", styles[*pick]));
   ImGui::Dummy(ImVec2(1, 1));
 
@@ -84,6 +85,10 @@ void show_character_section(AppState& state, uikit::Window& window) {
   SpinFieldSpec leading = number_spec(lead.automatic ? "cleadauto" : "clead", lead.value, " pt", 2, 0, 5000, 0);
   leading.derived = lead.automatic;
   SpinFieldSpec tracking = number_spec("ctrack", number_at(chars, "tracking"), "", 0, -1000, 10000, 0);
+  // Named for what they set: the icons beside them say it to the eye.
+  size.label = tr(state, "Font Size");
+  leading.label = tr(state, "Leading");
+  tracking.label = tr(state, "Tracking");
   size.presets = leading.presets = kSizePresets;
   tracking.presets = kTrackingPresets;
   // Two columns of fields where each shows its value whole beside its
@@ -126,8 +131,7 @@ void show_character_section(AppState& state, uikit::Window& window) {
 
   const std::string language = string_at(chars, "language").value_or("English: USA");
   RowBlock(state).at(0, 0, w);
-  WidgetResponse face = combo_button_face(window, "clanguage", tr(state, language), w, 21);
-  uikit::record_drawn(window.widget_store(), {.name = "clanguage", .label = tr(state, "Language")});
+  WidgetResponse face = combo_button_face(window, "clanguage", tr(state, language), w, 21, std::nullopt, tr(state, "Language"));
   // The language cut short is named whole in place of the field's name.
   if (face.hovered && !face.elided) show_tooltip(window, tr(state, "Language"));
   if (face.clicked) ImGui::OpenPopup("clanguage_popup");

@@ -82,16 +82,14 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
     painter->AddLine(ImVec2(max.x - 0.5f, min.y), ImVec2(max.x - 0.5f, max.y), palette[kPaletteSeparator]);
     ImGui::SetCursorScreenPos(min);
     const std::string id = "docktab_" + std::string(tab.id);
-    if (ImGui::InvisibleButton(id.c_str(), ImVec2(max.x - min.x, 27))) state.ui.dock_tab = std::string(tab.id);
-    uikit::record_drawn(window.widget_store(), {.name = id, .rect = {{min, max}}, .item = ImGui::GetItemID()});
     // Shown translated, named in English to assistive technology.
-    uikit::record_drawn(window.widget_store(),
-                        {.name = id,
-                         .label = tab.title,
-                         .access = uikit::Access{.role = uikit::AccessRole::tab,
-                                                 .states = static_cast<std::uint16_t>(
-                                                     uikit::access_state::selectable |
-                                                     (active ? uikit::access_state::selected : 0))}});
+    if (uikit::invisible_button({.name = id,
+                                 .label = tab.title,
+                                 .role = uikit::AccessRole::tab,
+                                 .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
+                                                                      (active ? uikit::access_state::selected : 0))},
+                                id.c_str(), ImVec2(max.x - min.x, 27)))
+      state.ui.dock_tab = std::string(tab.id);
     hand_to_dock(state, window, tab.id, min, max, column, true);
     x = max.x;
   }
@@ -99,13 +97,10 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
   // Pages), then its panel menu.
   const ImVec2 menu_min(strip.x + width - 24, strip.y + 4), menu_max(menu_min.x + 18, menu_min.y + 18);
   ImGui::SetCursorScreenPos(menu_min);
-  const bool pressed = ImGui::InvisibleButton("dock-menu", ImVec2(18, 18));
+  const bool pressed =
+      uikit::invisible_button({.name = "dock-menu", .label = tr(state, "Panel Menu")}, "dock-menu", ImVec2(18, 18));
   if (ImGui::IsItemHovered()) painter->AddRectFilled(menu_min, menu_max, palette[kPaletteHover], 3);
   paint_icon(painter, menu_min, menu_max, "menu", palette[kPaletteIcon]);
-  uikit::record_drawn(window.widget_store(), {.name = "dock-menu",
-                                              .rect = {{menu_min, menu_max}},
-                                              .label = tr(state, "Panel Menu"),
-                                              .item = ImGui::GetItemID()});
   if (pressed) ImGui::OpenPopup("dock-menu-popup");
   if (uikit::begin_context_menu(window, "dock-menu-popup")) {
     // A copy: an entry may switch the tab while the menu is drawn.

@@ -136,8 +136,7 @@ void show_panel_flyout(AppState& state, uikit::Window& window) {
     ImDrawList* painter = ImGui::GetWindowDrawList();
     const ImVec2 head = ImGui::GetCursorScreenPos();
     const ImVec2 head_max(head.x + kFlyoutWidth, head.y + 26);
-    uikit::record_drawn(window.widget_store(),
-                        {.name = "panel_flyout", .rect = {{head, ImVec2(head.x + kFlyoutWidth, head.y + 26)}}});
+    uikit::region({.name = "panel_flyout"}, head, head_max);
     painter->AddRectFilled(head, head_max, palette[kPaletteHeader]);
     paint_title(window, painter, title, palette[kPaletteStrongText], head, 26);
     // The header's drag area: torn off by more than 24 points, the panel floats near the pointer.

@@ -22,6 +22,7 @@
 #include "qw/desktop/shell/dock_records_json.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/tools/tools.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop::panels {
@@ -228,8 +229,7 @@ TEST_F(Hosts, AModalDialogStandsInFrontOfTheFlyout) {
 // a style row's menu in the Paragraph Styles flyout.
 TEST_F(Hosts, AContextMenuInTheFlyoutStandsInFrontOfIt) {
   docking::register_panel_body(state, "notes", [](AppState&, uikit::Window& win, std::string_view) {
-    ImGui::Button("row", ImVec2(200, 22));
-    uikit::record_last_item_as("test.row");
+    uikit::button({.name = "test.row"}, "row", ImVec2(200, 22));
     if (ImGui::BeginPopupContextItem("row_menu")) {
       ImGui::Selectable("An entry");
       ImGui::EndPopup();

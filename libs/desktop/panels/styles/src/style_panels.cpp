@@ -59,9 +59,8 @@ void show_group_menu(AppState& state, uikit::Window& window, bool paragraph, std
   }
   ImGui::Separator();
   NewGroupText& typed = window.widget_store().get<NewGroupText>(key("new_style_group", paragraph));
-  kit::input_text_in_place(window, "##new_group", typed.text, 140,
-                           tr(state, "New group\u2026"));
-  uikit::record_last_item_as("style_menu.new_group");
+  kit::input_text_in_place(window, "##new_group", typed.text, 140, tr(state, "New group\u2026"),
+                           {.name = "style_menu.new_group"});
   const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
                      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter));
   if (ImGui::IsItemDeactivated() && enter) {

@@ -113,6 +113,7 @@ void header(AppState& state, uikit::Window& window, const doc::Document& documen
 
 struct ChannelRow {
   const char* letter;
+  const char* name;  // what assistive technology calls the channel ("Cyan")
   std::size_t channel;
   float scale;
   const char* format;  // the drag field's, with its suffix
@@ -135,8 +136,9 @@ void channel_row(const AppState& state, uikit::Window& window, const ChannelRow&
   block.at(strip_at, 0, w);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   // Dragged along to set the channel, which the field beside it also sets.
-  uikit::invisible_button({.name = std::string("color_strip_") + row.letter, .role = uikit::AccessRole::slider}, "strip",
-                          ImVec2(w, h));
+  const std::string_view name = tr(state, row.name);
+  uikit::invisible_button({.name = std::string("color_strip_") + row.letter, .label = name, .role = uikit::AccessRole::slider},
+                          "strip", ImVec2(w, h));
   ImDrawList* painter = ImGui::GetWindowDrawList();
   for (int i = 0; i < 24; ++i) {
     const float v = (static_cast<float>(i) + 0.5f) / 24;
@@ -166,9 +168,9 @@ void channel_row(const AppState& state, uikit::Window& window, const ChannelRow&
   block.at(field_at, 0, field_width);
   ImGui::SetNextItemWidth(field_width);
   int shown = nearest(static_cast<double>(values[row.channel]) * row.scale);
-  if (ImGui::DragInt("##value", &shown, 1, 0, static_cast<int>(row.scale), row.format))
+  if (uikit::drag_int({.name = std::string("color_value_") + row.letter, .label = name}, "##value", &shown, 1, 0,
+                      static_cast<int>(row.scale), row.format))
     values[row.channel] = static_cast<float>(shown) / row.scale;
-  uikit::record_last_item_as(std::string("color_value_") + row.letter);
   if (ImGui::IsItemDeactivatedAfterEdit()) changed = true;
   block.end(ImGui::GetFrameHeight(), field_at + field_width);
   ImGui::PopID();
@@ -186,8 +188,7 @@ std::optional<float> tint_row(const AppState& state, uikit::Window& window, floa
   const float slider_at = letter_width + 6, slider_width = std::max(block.across.width - slider_at - 60, 60.0f);
   block.at(slider_at, 0, slider_width);
   ImGui::SetNextItemWidth(slider_width);
-  ImGui::SliderInt("##tint", &percent, 0, 100, "");
-  uikit::record_last_item_as("color_tint_slider");
+  uikit::slider_int({.name = "color_tint_slider", .label = tr(state, "Tint")}, "##tint", &percent, 0, 100, "");
   if (ImGui::IsItemDeactivatedAfterEdit()) out = static_cast<float>(percent) / 100;
   const float field_at = slider_at + slider_width + 4;
   block.at(field_at, 0, 44);
@@ -343,7 +344,8 @@ void show_color_panel(AppState& state, uikit::Window& window) {
   switch (mode) {
     case ColorPanelMode::rgb: {
       std::array<float, 4> v{display.r, display.g, display.b, 0};
-      static constexpr ChannelRow kRows[] = {{"R", 0, 255, "%d", false}, {"G", 1, 255, "%d", false}, {"B", 2, 255, "%d", false}};
+      static constexpr ChannelRow kRows[] = {
+          {"R", "Red", 0, 255, "%d", false}, {"G", "Green", 1, 255, "%d", false}, {"B", "Blue", 2, 255, "%d", false}};
       for (const ChannelRow& row : kRows) channel_row(state, window, row, v, changed, palette);
       if (changed) run_panel_command(state, "object.color", rgb_color_params({v[0], v[1], v[2]}, target, text));
       break;
@@ -351,7 +353,10 @@ void show_color_panel(AppState& state, uikit::Window& window) {
     case ColorPanelMode::cmyk: {
       std::array<float, 4> v = cmyk_readings(*colour, display);
       static constexpr ChannelRow kRows[] = {
-          {"C", 0, 100, "%d%%", true}, {"M", 1, 100, "%d%%", true}, {"Y", 2, 100, "%d%%", true}, {"K", 3, 100, "%d%%", true}};
+          {"C", "Cyan", 0, 100, "%d%%", true},
+          {"M", "Magenta", 1, 100, "%d%%", true},
+          {"Y", "Yellow", 2, 100, "%d%%", true},
+          {"K", "Black", 3, 100, "%d%%", true}};
       for (const ChannelRow& row : kRows) channel_row(state, window, row, v, changed, palette);
       if (changed) run_panel_command(state, "object.color", cmyk_color_params(v, target, text));
       break;
@@ -371,7 +376,6 @@ void show_color_panel(AppState& state, uikit::Window& window) {
   const WidgetResponse add =
       flat_text_button(window, "color_add_swatch", tr(state, "Add to Swatches"), 120);
   ImGui::EndDisabled();
-  uikit::record_drawn(window.widget_store(), {.name = "color_add_swatch", .rect = {{add.min, add.max}}});
   if (add.clicked && addable)
     run_panel_command(state, "swatch.addToSwatches", Value::object({{"swatch", name}, {"target", target}}));
 }

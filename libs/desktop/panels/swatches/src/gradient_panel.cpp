@@ -90,7 +90,6 @@ void kind_row(AppState& state, uikit::Window& window, color::GradientKind kind, 
        [&](float width) {
          const WidgetResponse reverse =
              flat_text_button(window, "grad_reverse", tr(state, "Reverse"), width);
-         uikit::record_drawn(window.widget_store(), {.name = "grad_reverse", .rect = {{reverse.min, reverse.max}}});
          if (reverse.hovered)
            show_tooltip(window, tr(state, "Reverse the gradient"));
          if (reverse.clicked) send(state, target, Value::object({{"reverse", true}}));
@@ -214,14 +213,14 @@ void stop_color_row(AppState& state, uikit::Window& window, std::span<const Grad
     const color::Rgb d = color::convert_color_to_display_rgb(stops[selected].color);
     auto byte = [](float v) { return std::floor(std::clamp(v * 255.0f, 0.0f, 255.0f)); };
     float rgb[3] = {byte(d.r) / 255, byte(d.g) / 255, byte(d.b) / 255};
-    if (ImGui::ColorEdit3("##grad_stop_color", rgb, ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoLabel)) {
+    if (uikit::color_edit3({.name = "grad_stop_color", .label = tr(state, "Stop Color")}, "##grad_stop_color", rgb,
+                           ImGuiColorEditFlags_NoInputs | ImGuiColorEditFlags_NoLabel)) {
       auto channel = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
       send(state, target,
            Value::object({{"stops", stops_with(stops, selected, "color",
                                                fmt::format("#{:02x}{:02x}{:02x}", channel(rgb[0]), channel(rgb[1]),
                                                            channel(rgb[2])))}}));
     }
-    uikit::record_last_item_as("grad_stop_color");
   };
   const LabelledCell cells[] = {{"Stop Color:", 0, ImGui::GetFrameHeight(), swatch}};
   labelled_row(state, window, cells, std::max(21.0f, ImGui::GetFrameHeight()));
@@ -300,7 +299,6 @@ void show_gradient_panel(AppState& state, uikit::Window& window) {
     if (rtl) ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - 120));
     const WidgetResponse apply =
         flat_text_button(window, "grad_apply", tr(state, "Apply Gradient"), 120);
-    uikit::record_drawn(window.widget_store(), {.name = "grad_apply", .rect = {{apply.min, apply.max}}});
     if (apply.clicked) send(state, target, Value::empty_object());
     return;
   }

@@ -21,6 +21,7 @@
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/accessible.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -62,10 +63,8 @@ WidgetRect paint_text(uikit::Window& window, ImDrawList* painter, const uikit::M
 // Records a part of a row (its chip, name or kind text) under `prefix`
 // and the row's name, so that tests and control clients see where each
 // part stands.
-void record_part(uikit::Window& window, std::string_view prefix, std::string_view name, const WidgetRect& r) {
-  if (r.max.x > r.min.x)
-    uikit::record_drawn(window.widget_store(),
-                        {.name = std::string(prefix) + std::string(name), .rect = {{r.min, r.max}}});
+void record_part(std::string_view prefix, std::string_view name, const WidgetRect& r) {
+  if (r.max.x > r.min.x) uikit::region({.name = std::string(prefix) + std::string(name)}, r.min, r.max);
 }
 
 // ---- the rows ----
@@ -123,18 +122,15 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
   // Made under the row's own name, so that a row scrolled out of sight is
   // known by it too.
-  const WidgetResponse r = allocate("swatch_row:" + swatch.name, width, 22);
   // A list item named by its swatch, also while it is out of sight (a row
   // scrolled away, a frame drawn again before its window shows).
   const bool selected = highlighted && *highlighted == swatch.name;
-  uikit::record_drawn(window.widget_store(),
-                      {.name = "swatch_row:" + swatch.name,
-                       .label = swatch.name,
-                       .access = uikit::Access{.role = uikit::AccessRole::list_item,
-                                               .states = static_cast<std::uint16_t>(
-                                                   uikit::access_state::selectable |
-                                                   (selected ? uikit::access_state::selected : 0))},
-                       .item = r.item});
+  const WidgetResponse r = allocate(
+      "swatch_row:" + swatch.name, width, 22,
+      {.label = swatch.name,
+       .role = uikit::AccessRole::list_item,
+       .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
+                                            (selected ? uikit::access_state::selected : 0))});
   // Rows scrolled out of sight take their place and nothing more: a long
   // list would otherwise lay out every name each frame.
   if (!ImGui::IsRectVisible(r.min, r.max)) {
@@ -165,11 +161,11 @@ void draw_swatch_row(AppState& state, uikit::Window& window, const doc::Document
   if (swatch.locked) {
     const ImVec2 lock(across.x(width - 64, 13), r.min.y + 4);
     paint_icon(painter, lock, ImVec2(lock.x + 13, lock.y + 13), "lock", weak);
-    record_part(window, "swatch_lock:", swatch.name, {lock, ImVec2(lock.x + 13, lock.y + 13)});
+    record_part("swatch_lock:", swatch.name, {lock, ImVec2(lock.x + 13, lock.y + 13)});
   }
-  record_part(window, "swatch_chip:", swatch.name, {chip, ImVec2(chip.x + 16, chip.y + 16)});
-  record_part(window, "swatch_name:", swatch.name, name);
-  record_part(window, "swatch_kind:", swatch.name, kind);
+  record_part("swatch_chip:", swatch.name, {chip, ImVec2(chip.x + 16, chip.y + 16)});
+  record_part("swatch_name:", swatch.name, name);
+  record_part("swatch_kind:", swatch.name, kind);
   if (r.clicked) {
     window.widget_store().insert(picked_id(), PickedSwatch{uid, swatch.name});
     (void)selection_queries(state).apply_swatch(state, stroke_front ? PaintSide::stroke : PaintSide::fill, swatch.name,
@@ -190,14 +186,12 @@ void draw_group_header(AppState& state, uikit::Window& window, const color::Colo
                        const UiPalette& palette) {
   ImGui::PushID(static_cast<int>(index));
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
-  const WidgetResponse r = allocate("swatch_group:" + group.name, width, 22);
+  // A heading named by its group, expanded while its swatches show.
+  bool open = group_is_open(window, group.name);
+  const WidgetResponse r = allocate_disclosure("swatch_group:" + group.name, width, 22, open, {.label = group.name});
+  if (r.changed) window.widget_store().insert(group_open_id(group.name), open);
   ImDrawList* painter = ImGui::GetWindowDrawList();
   if (r.hovered) painter->AddRectFilled(r.min, r.max, palette[kPaletteHover]);
-  bool open = group_is_open(window, group.name);
-  if (r.clicked) {
-    open = !open;
-    window.widget_store().insert(group_open_id(group.name), open);
-  }
   // Mirrored in Arabic and Hebrew as a swatch row is; a closed group's
   // chevron then points left, the way the row reads.
   const bool rtl = right_to_left_language(state.ui.language);
@@ -208,10 +202,8 @@ void draw_group_header(AppState& state, uikit::Window& window, const color::Colo
   paint_folder(painter, across.x(20, 16), r.min.y, palette[kPaletteWeakText]);
   const WidgetRect name =
       paint_text(window, painter, across, 42, r.min.y + 11, 12.5f, palette[kPaletteText], group.name);
-  uikit::record_drawn(window.widget_store(),
-                      {.name = "swatch_group:" + group.name, .rect = {{r.min, r.max}}, .item = r.item});
-  record_part(window, "swatch_group_chevron:", group.name, {chevron, ImVec2(chevron.x + 16, chevron.y + 16)});
-  record_part(window, "swatch_group_name:", group.name, name);
+  record_part("swatch_group_chevron:", group.name, {chevron, ImVec2(chevron.x + 16, chevron.y + 16)});
+  record_part("swatch_group_name:", group.name, name);
   if (r.secondary) ImGui::OpenPopup("color-group-menu");
   if (uikit::begin_context_menu(window, "color-group-menu")) {
     if (menu_entry(state, window, tr(state, "Ungroup Color Group"), "color_group_menu.ungroup")) {
@@ -258,10 +250,9 @@ void draw_header(AppState& state, uikit::Window& window, const doc::Document& do
   // proxy, the two toggles, "Tint:", the field and "%".
   RowCursor row(state);
   row.next(27);
-  const WidgetResponse proxy = allocate("swatches_proxy", 27, 27);
-  paint_proxy(ImGui::GetWindowDrawList(), document, proxy.min, fill, stroke, stroke_front, palette);
   const std::string proxy_label(tr(state, stroke_front ? "Stroke" : "Fill"));
-  uikit::record_drawn(window.widget_store(), {.name = "swatches_proxy", .label = proxy_label});
+  const WidgetResponse proxy = allocate("swatches_proxy", 27, 27, {.label = proxy_label});
+  paint_proxy(ImGui::GetWindowDrawList(), document, proxy.min, fill, stroke, stroke_front, palette);
   if (proxy.hovered) show_tooltip(window, proxy_label);
   if (proxy.clicked) run_panel_command(state, "color.toggleFillStroke", Value::empty_object());
   row.next(20, 4);
@@ -335,8 +326,7 @@ void draw_footer(AppState& state, uikit::Window& window, const std::optional<std
   const WidgetResponse group = new_color_group_button(window, tr(state, "New Color Group"));
   if (group.clicked) run_panel_command(state, "swatch.newColorGroup", Value::empty_object());
   row.next(24, 2);
-  const WidgetResponse menu = flat_text_button(window, "swatches_menu", "\u2630", 24);
-  uikit::record_drawn(store, {.name = "swatches_menu", .rect = {{menu.min, menu.max}}});
+  const WidgetResponse menu = flat_text_button(window, "swatches_menu", "\u2630", 24, tr(state, "Panel Menu"));
   if (menu.clicked) ImGui::OpenPopup("swatches-panel-menu");
   if (uikit::begin_context_menu(window, "swatches-panel-menu")) {
     swatches_panel_menu(state, window);
@@ -420,15 +410,13 @@ std::optional<std::string> deletable_picked_swatch(const doc::Document& document
 
 WidgetResponse new_color_group_button(uikit::Window& window, std::string_view label) {
   const UiPalette palette = panel_palette(window);
-  const WidgetResponse r = allocate("new_color_group", 20, 20);
+  const WidgetResponse r = allocate("swatch_new_group", 20, 20, {.label = label});
   ImDrawList* painter = ImGui::GetWindowDrawList();
   if (r.hovered) painter->AddRectFilled(r.min, r.max, palette[kPaletteHover], 3);
   const ImU32 icon = palette[kPaletteIcon];
   painter->AddRect(ImVec2(r.min.x + 3, r.min.y + 5), ImVec2(r.min.x + 17, r.min.y + 15), icon, 2, 0, 1.2f);
   painter->AddLine(ImVec2(r.min.x + 4, r.min.y + 8), ImVec2(r.min.x + 16, r.min.y + 8), icon, 1);
   if (r.hovered) show_tooltip(window, label);
-  uikit::record_drawn(window.widget_store(),
-                      {.name = "swatch_new_group", .rect = {{r.min, r.max}}, .label = label, .item = r.item});
   return r;
 }
 

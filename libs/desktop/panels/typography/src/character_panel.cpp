@@ -19,6 +19,7 @@
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
 
@@ -323,12 +324,14 @@ void variable_font_block(AppState& state, uikit::Window& window, const std::stri
     const std::string id = "vf_" + axes[i].tag;
     float v = static_cast<float>(settings[i].value);
     ImGui::SetNextItemWidth(slider);
-    // Whole steps from the axis's minimum.
-    if (ImGui::SliderFloat(("##" + id).c_str(), &v, axes[i].min, axes[i].max, "%g")) {
+    // Whole steps from the axis's minimum, named by its axis as the label
+    // before it says, showing the setting as it stands.
+    const std::string shown = fmt::format("{}", settings[i].value);
+    if (uikit::slider_float({.name = id, .label = name, .value = shown}, ("##" + id).c_str(), &v, axes[i].min,
+                            axes[i].max, "%g")) {
       settings[i].value = axis_slider_value(v, axes[i].min, axes[i].max);
       changed = true;
     }
-    uikit::record_last_item_as(id, fmt::format("{}", settings[i].value));
     block.end(height, block.across.width);
   }
   ImGui::PopStyleVar();
@@ -358,7 +361,8 @@ void show_character_panel(AppState& state, uikit::Window& window) {
   for (std::size_t i = 0; i < styles.size(); ++i)
     if (style && styles[i] == *style) marked = i;
   RowBlock(state).at(0, 0, 220);
-  if (auto pick = dropdown_select(window, "font_style", style.value_or("\u2014"), styles, marked, 220, rtl(state)))
+  if (auto pick = dropdown_select(window, "font_style", style.value_or("\u2014"), styles, marked, 220, rtl(state),
+                                  tr(state, "Font Style")))
     send(state, "type.char", attrs("fontStyle", styles[*pick]));
   if (string_at(chars, "fontFamily")) variable_font_block(state, window, family, style.value_or("Regular"));
 

@@ -168,12 +168,12 @@ void paragraph_title_row(AppState& state, uikit::Window& window) {
     block.at(0, 0, laid->width);
     bidi_label(window, title, title_format);
     block.at(std::max(block.across.width - 24, laid->width + 8), 0, 24);
-    if (flat_text_button(window, "para_menu", "\u2630", 24).clicked) ImGui::OpenPopup("para_menu_popup");
+    if (flat_text_button(window, "para_menu", "\u2630", 24, tr(state, "Panel Menu")).clicked)
+      ImGui::OpenPopup("para_menu_popup");
     block.end(std::max(laid->height, 21.0f));
   }
   if (uikit::begin_context_menu(window, "para_menu_popup")) {
     const bool rules = shaped_menu_item(window, "para_menu.rules", tr(state, "Paragraph Rules\u2026"), {}, true, rtl(state));
-    uikit::record_last_item_as("para_menu.rules");
     if (rules) {
       send(state, "app.paragraphRulesDialog", json::Value::empty_object());
       ImGui::CloseCurrentPopup();

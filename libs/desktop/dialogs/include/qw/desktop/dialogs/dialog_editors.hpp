@@ -5,7 +5,9 @@
 // writes the dialog's field in the frame the user changed it, and records
 // its rectangle under "dialog_" and the key, where tests and control
 // clients aim real input.
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,8 +50,17 @@ void edit_json_choice_combo(DialogFrame& frame, std::string_view key, std::span<
 // name a choice in another spelling, or none.
 void edit_json_choice_combo_showing(DialogFrame& frame, std::string_view key, std::span<const DialogChoice> choices,
                                     float width, std::string_view face);
-// The field's text; every edit stores the whole text as a string.
-void edit_json_text_field(DialogFrame& frame, std::string_view key, float width, std::string_view hint = {});
+// The field's text; every edit stores the whole text as a string. Named
+// `label` where given, else by the label beside it.
+void edit_json_text_field(DialogFrame& frame, std::string_view key, float width, std::string_view hint = {},
+                          std::optional<std::string_view> label = std::nullopt);
+// What a number field holds: a length (in the dialog's unit) or a count.
+enum class FieldNumber : std::uint8_t { length, count };
+// The text field of a number: to assistive technology a number field whose
+// value is the field's number (a length in the dialog's unit), from 0 up,
+// which it may set or step. Named `label` where given.
+void edit_json_number_field(DialogFrame& frame, std::string_view key, float width, FieldNumber kind,
+                            std::optional<std::string_view> label = std::nullopt);
 // As the text field; when it loses focus a text that reads as a length is
 // rewritten in the dialog's unit (1in → 6p0), anything else stays.
 void edit_json_measure_field(DialogFrame& frame, std::string_view key, float width);
@@ -68,16 +79,19 @@ void dialog_paged_layout(DialogFrame& frame, std::string_view id, float list_wid
 // layout shapes and orders (the toolkit's own text shows it unjoined).
 bool has_arabic_text(std::string_view text);
 // A text (not translated here), Arabic through the right-to-left layout.
-void dialog_text(DialogFrame& frame, std::string_view text);
+// Each of these texts given a `name` is recorded under it, named by what
+// it says and showing it, for a client that reads it (a dialog's message,
+// a field's label).
+void dialog_text(DialogFrame& frame, std::string_view text, std::string_view name = {});
 // A paragraph (not translated here) wrapped at the dialog's width; Arabic,
 // or any text of a mirrored page, through the right-to-left layout and, in
 // a mirrored page, against the right edge.
-void dialog_wrapped_text(DialogFrame& frame, std::string_view text);
+void dialog_wrapped_text(DialogFrame& frame, std::string_view text, std::string_view name = {});
 // A translated label of the dialog; in a mirrored page it ends at the right
 // edge of the space (of the grid cell it stands in).
-void dialog_label(DialogFrame& frame, std::string_view english);
+void dialog_label(DialogFrame& frame, std::string_view english, std::string_view name = {});
 // The same with a text already translated (or not to be).
-void dialog_label_text(DialogFrame& frame, std::string_view text);
+void dialog_label_text(DialogFrame& frame, std::string_view text, std::string_view name = {});
 // A translated label that keeps the cursor's place, for a line of widgets
 // set one after another.
 void dialog_inline_label(DialogFrame& frame, std::string_view english);
@@ -92,7 +106,9 @@ bool dialog_selectable(DialogFrame& frame, std::string_view name, std::string_vi
 // A combo box `id` whose closed face shows `face`, Arabic through the
 // right-to-left layout, recorded under `name` with the face as its value;
 // true while its list is open (end it with ImGui::EndCombo).
-bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_view face, std::string_view name);
+// Named `label` where given (else by the label beside it).
+bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_view face, std::string_view name,
+                        std::optional<std::string_view> label = std::nullopt);
 // A button showing `label` (already translated), Arabic through the right-to-left layout, its
 // rectangle recorded under `name`; true when clicked.
 bool dialog_text_button(DialogFrame& frame, std::string_view name, std::string_view label);

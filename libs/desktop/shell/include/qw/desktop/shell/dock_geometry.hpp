@@ -68,6 +68,8 @@ struct DockStyle {
   std::string panels_menu_title = "Panels";
   std::string resize_label = "Resize panels";
   std::string resize_window_label = "Resize panel window";
+  std::string move_window_label = "Move panel window";  // a floating window's grip
+  std::string overflow_label = "More Panels";            // the button listing the tabs that do not fit
   DockStroke separator;  // the line between docked panels
   float tab_height = 26.0f;
   float tab_spacing = 4.0f;

@@ -72,6 +72,11 @@ struct AllocatedAs {
 // (a place its caller names as it paints it).
 WidgetResponse allocate(std::string_view id, float width, float height);
 WidgetResponse allocate(std::string_view id, float width, float height, const AllocatedAs& as);
+// The same for a heading its caller paints that shows or hides what
+// follows it: a click flips `open` (`changed` says so), and it is recorded
+// in the state the click left it in (see uikit::disclosure_button).
+WidgetResponse allocate_disclosure(std::string_view id, float width, float height, bool& open,
+                                   const AllocatedAs& as = {});
 
 // What assistive technology calls the reference point `index` of the nine,
 // row by row from the top left ("Top Left Reference Point"); empty past
@@ -90,7 +95,9 @@ WidgetResponse bidi_label(uikit::Window& window, std::string_view text, const ui
 // centred in a cell as high as the field (21 points).
 void field_label(uikit::Window& window, std::string_view text);
 // A button of exactly width × height with the text centred.
-bool sized_bidi_button(uikit::Window& window, std::string_view id, std::string_view text, float width, float height);
+// Named `label` where given (a glyph's meaning), else by its text.
+bool sized_bidi_button(uikit::Window& window, std::string_view id, std::string_view text, float width, float height,
+                       std::optional<std::string_view> label = std::nullopt);
 
 // A drop-down's closed face: its text from the reading start, the chevron
 // in a segment of 18 at the far end (the left one when `mirrored`). Faces
@@ -108,8 +115,13 @@ ComboFaceLayout combo_face_layout(ImVec2 min, ImVec2 max, float text_width, bool
 // tooltip while it is hovered (a caller's own tooltip, drawn after, takes
 // its place).
 float combo_face_text_room(float width);
+// Recorded under `id` as a drop-down showing `text` (or `value`, for a face
+// its caller paints), named `label` where given (else by the label beside
+// it, as a field is).
 WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std::string_view text, float width,
-                                 float height, std::optional<bool> mirrored = std::nullopt);
+                                 float height, std::optional<bool> mirrored = std::nullopt,
+                                 std::optional<std::string_view> label = std::nullopt,
+                                 std::optional<std::string_view> value = std::nullopt);
 // Places the popup opened next below `anchor`, hanging from its reading
 // start: its left edge, or with `rtl` its right edge.
 void hang_popup_below(const WidgetResponse& anchor, bool rtl);
@@ -121,10 +133,13 @@ bool face_mirrored(const uikit::Window& window, std::optional<bool> mirrored = s
 bool begin_face_popup(uikit::Window& window, const WidgetResponse& face, const std::string& popup, float min_width,
                       float max_height, std::optional<bool> mirrored = std::nullopt);
 // The face, and its popup list of options below it, hanging from the
-// face's reading start; the index chosen.
+// face's reading start; the index chosen. The face is named `label` where
+// given (see `combo_button_face`); each option is a menu item recorded as
+// "<id>:<index>", the current one checked.
 std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
                                            std::span<const std::string> options, std::optional<std::size_t> current,
-                                           float width, std::optional<bool> mirrored = std::nullopt);
+                                           float width, std::optional<bool> mirrored = std::nullopt,
+                                           std::optional<std::string_view> label = std::nullopt);
 // The same with a separator line drawn before each option whose index is
 // in `separators_before`: the lines cannot be picked and the options keep
 // their indices. Each line is recorded as "<id>:separator:<index>". The
@@ -132,13 +147,16 @@ std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_vi
 std::optional<std::size_t> dropdown_select(uikit::Window& window, std::string_view id, std::string_view face,
                                            std::span<const std::string> options, std::optional<std::size_t> current,
                                            float width, std::span<const std::size_t> separators_before,
-                                           std::optional<bool> mirrored = std::nullopt, float least_list_width = 0);
+                                           std::optional<bool> mirrored = std::nullopt, float least_list_width = 0,
+                                           std::optional<std::string_view> label = std::nullopt);
 // The "more" row of a panel section: a row across the available width, 14
 // high, whose last 26 points (the first in a mirrored row) are a button
 // named `id` showing three dots, with `tooltip` on hover; true when
 // clicked.
 bool overflow_menu_button(uikit::Window& window, std::string_view id, std::string_view tooltip, bool mirrored);
-WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, std::string_view text, float width);
+// Named `label` where given (what a glyph stands for), else by its text.
+WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, std::string_view text, float width,
+                                std::optional<std::string_view> label = std::nullopt);
 // `text` as the lines it is drawn in within `room` points: one, or where it
 // is wider and holds a space, two, broken at the space that leaves the
 // wider line narrowest.

@@ -56,7 +56,8 @@ std::optional<std::string> show_font_family_combo(AppState& state, uikit::Window
                                                   float min_width = 0);
 
 // The font family combo of the interface with this picker as its list,
-// named `id` for tests and control clients (its face's rectangle and text).
+// named `id` for tests and control clients (its face's rectangle and text)
+// and "Font Family" to assistive technology, whatever family it shows.
 std::optional<std::string> font_family_picker_combo(AppState& state, uikit::Window& window, std::string_view id,
                                                     std::string_view current, float width,
                                                     FontFace face = FontFace::plain);

@@ -14,6 +14,7 @@
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/uikit/widgets.hpp"
 
 namespace qw::uikit {
 class Window;
@@ -49,12 +50,15 @@ void tooltip(uikit::Window& window, const WidgetResponse& response, std::string_
 // A single-line text field over `buffer`, `width` points wide, with a hint
 // shown while it is empty; true when the text changed this frame.
 bool text_field(uikit::Window& window, std::string_view id, std::string& buffer, float width,
-                std::string_view hint = {});
+                std::string_view hint = {}, std::optional<std::string_view> label = std::nullopt);
 // A multi-line text box over `buffer` of `size` points, the hint drawn in
 // `hint_color` while it is empty and not being typed in; true when the
-// text changed this frame.
+// text changed this frame. Recorded under `id`, showing `value` where
+// given (the text it stands for, where the box holds another form of it),
+// named `label` where given (else by its hint).
 bool text_box(uikit::Window& window, std::string_view id, std::string& buffer, ImVec2 size,
-              std::string_view hint = {}, ImU32 hint_color = 0);
+              std::string_view hint = {}, ImU32 hint_color = 0, std::optional<std::string_view> value = std::nullopt,
+              std::optional<std::string_view> label = std::nullopt);
 
 // The toolkit's single-line text field over `text`'s own storage (grown
 // as the text grows), `width` points wide, with a hint while it is empty;
@@ -62,9 +66,11 @@ bool text_box(uikit::Window& window, std::string_view id, std::string& buffer, I
 // The toolkit draws text left to right in stored order with unjoined
 // letters, so while the field is not being edited a text (or hint) holding
 // Arabic or Hebrew is shown as shaped_field_text lays it out; while the
-// caret is in it the toolkit shows and edits the stored text.
+// caret is in it the toolkit shows and edits the stored text. Recorded as
+// `as` says where it gives a name (see uikit::input_text: a field showing
+// its text, known by its hint where nothing else names it).
 bool input_text_in_place(uikit::Window& window, const std::string& label, std::string& text, float width,
-                         std::string_view hint = {});
+                         std::string_view hint = {}, const uikit::RecordedAs& as = {});
 
 // How a field from `min` to `max` shows a text holding right-to-left
 // script that is not being edited: shaped and in visual order through the
@@ -78,9 +84,6 @@ struct ShapedFieldText {
 };
 std::optional<ShapedFieldText> shaped_field_text(uikit::Window& window, std::string_view text,
                                                  const uikit::TextFormat& format, ImVec2 min, ImVec2 max);
-// The toolkit's resize callback for a text edited in a std::string's own
-// storage (passed with the string as user data).
-int grow_string(ImGuiInputTextCallbackData* data);
 
 // The text kept under `key` in the window's widget store (`initial` when
 // nothing is kept), and storing it back.

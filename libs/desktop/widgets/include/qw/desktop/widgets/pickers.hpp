@@ -40,17 +40,6 @@ struct FontFamilyEntry {
 std::string font_combo_text(std::span<const FontFamilyEntry> families, std::string_view current,
                             bool names_in_english);
 
-// How the font family button describes itself to assistive technology: a
-// combo box, enabled, labelled with the text the button shows.
-struct AccessDescription {
-  std::string kind;
-  bool enabled = true;
-  std::string label;
-  bool operator==(const AccessDescription&) const = default;
-};
-AccessDescription font_family_access_label(std::span<const FontFamilyEntry> families, std::string_view current,
-                                           bool names_in_english);
-
 // Draws the list inside the open popup; gives the family picked.
 using FontListDrawer = std::function<std::optional<std::string>(std::span<const FontFamilyEntry> families,
                                                                 std::string_view current)>;
@@ -62,11 +51,13 @@ inline constexpr float kFontComboFaceHeight = 21;
 enum class FontFace : std::uint8_t { plain, search };
 // The combo box: a dropdown face (its identity from `id`, `width` points
 // wide, 21 high, as the other dropdowns) and below it its popup, at most 440
-// points high; the family picked this frame, if any.
+// points high; the family picked this frame, if any. The face is named
+// `label` where given.
 std::optional<std::string> font_family_combo(uikit::Window& window, std::string_view id, std::string_view current,
                                              float width, std::span<const FontFamilyEntry> families,
                                              bool names_in_english, const FontListDrawer& list,
-                                             FontFace face = FontFace::plain);
+                                             FontFace face = FontFace::plain,
+                                             std::optional<std::string_view> label = std::nullopt);
 
 // ---- Swatch pickers ----
 
@@ -126,8 +117,10 @@ std::optional<PickedCommand> swatch_picker(std::string_view id, const doc::Docum
 // ---- Small helpers ----
 
 // A button with the caption translated into `language`; right-to-left
-// captions are shaped and ordered for display. True when clicked.
-bool translated_button(uikit::Window& window, std::string_view language, std::string_view caption);
+// captions are shaped and ordered for display. True when clicked. Recorded
+// under `name` where given, named by its caption.
+bool translated_button(uikit::Window& window, std::string_view language, std::string_view caption,
+                       std::string_view name = {});
 
 // A stroke type's name from JSON: a string itself, an object's string
 // "kind"; nothing otherwise.

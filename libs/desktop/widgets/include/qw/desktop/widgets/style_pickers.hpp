@@ -33,8 +33,9 @@ std::vector<StyleChoice> character_style_choices(const AppState& state);
 // The closed box's text: the style as shown, "+" for overrides.
 std::string paragraph_style_face(std::string_view language, std::string_view current, bool overrides);
 
+// The font style box, recorded as `name` and each style as "<name>:<style>".
 void show_font_style_combo(AppState& state, uikit::Window& window, std::string_view family, std::string_view current,
-                           float width);
+                           float width, std::string_view name = "font_style_combo");
 // The paragraph style box, its face and list laid out by the interface so
 // that Arabic and Hebrew names are shaped; the face is recorded as `name`
 // and each entry as "<name>:<index>" in the order offered.
