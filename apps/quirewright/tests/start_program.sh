@@ -69,17 +69,20 @@ ok() { echo "ok   $*"; }
 
 # start NAME [ARGS...] starts the program ($qw) with a control port of the
 # system's choice, its standard error in $t/NAME.err, and sets $port and
-# $pid once the port is printed.
+# $pid once the port is printed: the port that program reports, the last
+# it printed, which every request then goes to. A loaded machine may take
+# a minute to start it.
 start() {
   local name=$1
   shift
   "$qw" --control 0 "$@" 2>"$t/$name.err" &
   pid=$!
   pids+=($pid)
-  for _ in $(seq 1 600); do
+  for _ in $(seq 1 1200); do
     # The error file is made by the started program's shell, which may not
     # have run yet on a loaded machine.
-    port=$(sed -n 's/^quirewright: control server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$t/$name.err" 2>/dev/null || true)
+    port=$(sed -n 's/^quirewright: control server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$t/$name.err" 2>/dev/null |
+      tail -1 || true)
     [ -n "$port" ] && return 0
     kill -0 "$pid" 2>/dev/null || { cat "$t/$name.err" >&2; fail "$name: the program ended"; }
     sleep 0.05
@@ -105,7 +108,7 @@ window_origin() {
 # without its splash and waits so.
 wait_window() {
   find_window
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 300); do
     [ -n "$(app --method ui.inspect | jq -r '.window[0] // empty')" ] && break
     sleep 0.1
   done
@@ -114,9 +117,9 @@ launch() {
   OM_NO_SPLASH=1 start "$@"
   wait_window
 }
-# wait_for NAME waits until the named widget is drawn.
+# wait_for NAME waits until the named widget is drawn, for up to 30 s.
 wait_for() {
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 300); do
     [ -n "$(widget "$1")" ] && return 0
     sleep 0.1
   done
@@ -128,7 +131,43 @@ wait_for() {
 # in the start folder (requests may write nowhere else), in the out folder
 # $out; widget NAME gives the centre of a named widget in window points from
 # ui.inspect; click NAME is a real X click there.
-app() { "$cli" app --port "$port" "$@"; }
+#
+# On a loaded machine a request can come before the program takes
+# connections, or the program can close a connection it waited on too long
+# for its first line; the client then cannot connect, or says the
+# operation may have completed. A request that never reached the program
+# is sent again, and so is a read whose answer was lost (app_reads), every
+# half second for up to 30 s; a command that may have run is never sent
+# twice, its failure is the caller's.
+app() {
+  local err out= status=1
+  err=$(mktemp "$t/app.XXXXXX")
+  for _ in $(seq 1 60); do
+    out=$("$cli" app --port "$port" "$@" 2>"$err") && status=0 || status=$?
+    ((status == 0)) && break
+    if grep -q "^cannot connect to the Omvex Rodove app" "$err" ||
+      { app_reads "$@" && grep -q "operation may have completed" "$err"; }; then
+      sleep 0.5
+      continue
+    fi
+    break
+  done
+  [ -n "$out" ] && printf '%s\n' "$out"
+  cat "$err" >&2
+  rm -f "$err"
+  return "$status"
+}
+# app_reads ARGS...: whether the request only reads (ui.inspect,
+# document.inspect, document.history, a screenshot), and so may be sent
+# again when its answer was lost.
+app_reads() {
+  local method=$1
+  [ "$1" = --method ] && method=${2:-}
+  case $method in
+    ui.inspect | document.inspect | document.history | ui.screenshot) return 0 ;;
+  esac
+  return 1
+}
 quit() {
   app --method app.quit '{"discard": true}' >/dev/null || true
   wait "$pid" || true
@@ -213,18 +252,18 @@ wait_typed() {
 }
 
 # until_ui TEST polls ui.inspect (kept in $t/now.json) until the jq test
-# holds, for up to 10 s; fails (status 1) if it never does.
+# holds, for up to 30 s; fails (status 1) if it never does.
 until_ui() {
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 600); do
     app --method ui.inspect >"$t/now.json"
     jq -e "$1" "$t/now.json" >/dev/null && return 0
     sleep 0.05
   done
   return 1
 }
-# until_doc TEST: polls document.inspect until the jq test holds, up to 10 s.
+# until_doc TEST: polls document.inspect until the jq test holds, up to 30 s.
 until_doc() {
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 600); do
     app document.inspect | jq -e "$1" >/dev/null && return 0
     sleep 0.05
   done
