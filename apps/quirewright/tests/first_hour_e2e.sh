@@ -100,18 +100,12 @@ ok "a package without its pictures names both links and marks them ($grey grey p
 fresh actions
 new_document
 xdotool mousemove --window "$wid" 800 500 click 1
+# The status is read until it says so: a loaded machine can take longer
+# than a fixed pause to handle the keys.
 xdotool key --window "$wid" ctrl+s
-sleep 0.5
-case "$(status)" in
-  *"no file dialogs"*) ;;
-  *) fail "Save of an untitled document said \"$(status)\"" ;;
-esac
+until_ui '(.status // "") | contains("no file dialogs")' || fail "Save of an untitled document said \"$(status)\""
 xdotool key --window "$wid" ctrl+shift+s
-sleep 0.5
-case "$(status)" in
-  "Save As: "*"no file dialogs"*) ;;
-  *) fail "Save As said \"$(status)\"" ;;
-esac
+until_ui '(.status // "") | startswith("Save As: ") and contains("no file dialogs")' || fail "Save As said \"$(status)\""
 # A document with a file of its own: Export PDF… > OK writes next to it.
 app file.saveAs "{\"path\": \"$t/work/Leaflet.quirewright\"}" >/dev/null
 app --method ui.dialog.open '{"id": "pdfExport"}' >/dev/null
