@@ -8,7 +8,6 @@
 
 #include "qw/doc/document_json.hpp"
 
-#include "qw/base/json_non_finite.hpp"
 
 #include <algorithm>
 #include <array>
@@ -120,10 +119,10 @@ const j::Record<Document>& describe_json(j::Of<Document>) {
 }
 
 Res<std::string> document_to_json_pretty(const Document& doc) {
-  // A number that is not finite is written as null, so that a document can
-  // always be saved (and recovered); reading it back leaves an optional
-  // member unset.
-  j::NullForNonFinite nulls;
+  // A number that is not finite fails the writing by name: the reader
+  // refuses null where a number belongs, so a file written with one would
+  // not open. Only a caller that holds a NullForNonFinite (the recovery copy,
+  // better kept with a hole than lost) has it written as null.
   j::Writer w(j::Style::pretty);
   j::write(w, doc);
   return std::move(w).finish();

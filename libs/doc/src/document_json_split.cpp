@@ -1,6 +1,7 @@
 #include "qw/doc/document_json_split.hpp"
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "qw/base/jobs.hpp"
@@ -43,8 +44,10 @@ Res<std::vector<std::string>> document_to_json_pretty_split(const Document& doc)
   if (at == std::string::npos) return whole();
   std::vector<std::string> pieces(2 * doc.spreads.size() + 1);
   std::vector<bool> failed(doc.spreads.size(), false);
+  const bool null_for_non_finite = j::NullForNonFinite::active();
   run_on_threads(doc.spreads.size(), [&](std::size_t i) {
-    j::NullForNonFinite nulls;  // as the document's own writing
+    std::optional<j::NullForNonFinite> nulls;  // as this thread's own writing
+    if (null_for_non_finite) nulls.emplace();
     j::Writer part(j::Style::pretty, 2);
     j::Codec<SpreadHandle>::write(part, doc.spreads[i]);
     auto text = std::move(part).finish();

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/json_non_finite.hpp"
 #include "qw/engine/recovery.hpp"
 #include "qw/package/package.hpp"
 #include "recovery_fs.hpp"
@@ -38,6 +39,9 @@ Result<std::string, CommandError> side_record_text(const DocumentSlot& slot) {
 }
 
 Result<std::string, CommandError> recovery_package_bytes(const doc::Document& document) {
+  // A number that is not finite would fail the copy that a crash must not
+  // lose: here alone it is written as null.
+  json::NullForNonFinite nulls;
   auto bytes = package::save_document_package(document);
   if (!bytes) return fail(CommandError::message(package::fmt_package_error(bytes.error())));
   return std::string(bytes->begin(), bytes->end());

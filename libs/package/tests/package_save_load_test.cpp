@@ -10,6 +10,7 @@
 
 #include "package_support.hpp"
 #include "qw/base/json.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/doc/document_json.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -82,30 +83,37 @@ TEST(PackageSave, EntriesOrderMethodsDatesAndModes) {
   EXPECT_NE(tree["assets"].find("8"), nullptr);  // kept though it has no bytes
 }
 
-// A number that is not finite never stops a save (nor so the recovery copy,
-// which is the same package): it is written as null.
-TEST(PackageSave, NumberNotFiniteIsSavedAsNull) {
+// A number that is not finite fails the save by name, as the reader would
+// refuse the null written in its place; only the recovery copy (which
+// holds a json::NullForNonFinite) is written with null there.
+TEST(PackageSave, NumberNotFiniteFailsTheSaveByName) {
   doc::Document d = sample_document();
   d.settings.page_width = std::numeric_limits<double>::infinity();
-  d.settings.page_height = std::numeric_limits<double>::quiet_NaN();
   auto saved = save_document_package(d);
-  ASSERT_TRUE(saved) << error_text(saved.error());
-  auto entries = entries_of(*saved);
-  ASSERT_GE(entries.size(), 3u);
-  json::Value tree = json::parse(entries[2].data).value();
+  ASSERT_FALSE(saved);
+  EXPECT_NE(error_text(saved.error()).find("`pageWidth` is not finite"), std::string::npos)
+      << error_text(saved.error());
+  json::NullForNonFinite nulls;
+  auto kept = save_document_package(d);
+  ASSERT_TRUE(kept) << error_text(kept.error());
+  json::Value tree = json::parse(entries_of(*kept)[2].data).value();
   EXPECT_TRUE(tree["settings"]["pageWidth"].is_null());
-  EXPECT_TRUE(tree["settings"]["pageHeight"].is_null());
 }
 
 // Sixteen parent spreads or more are written side by side on other threads;
-// a number there that is not finite is null too.
-TEST(PackageSave, NumberNotFiniteAmongManyParentSpreadsIsSavedAsNull) {
+// a number there that is not finite fails the save as well, or is null
+// where the caller asked for that.
+TEST(PackageSave, NumberNotFiniteAmongManyParentSpreads) {
   doc::Document d = sample_document();
   for (int i = 0; i < 20; ++i) doc::add_parent_spread(d, "P" + std::to_string(i), "Parent", 1, 12, {});
   d.parents.back().mut().pages.front().width = std::numeric_limits<double>::infinity();
   auto saved = save_document_package(d);
-  ASSERT_TRUE(saved) << error_text(saved.error());
-  json::Value tree = json::parse(entries_of(*saved)[2].data).value();
+  ASSERT_FALSE(saved);
+  EXPECT_NE(error_text(saved.error()).find("`width` is not finite"), std::string::npos) << error_text(saved.error());
+  json::NullForNonFinite nulls;
+  auto kept = save_document_package(d);
+  ASSERT_TRUE(kept) << error_text(kept.error());
+  json::Value tree = json::parse(entries_of(*kept)[2].data).value();
   const json::Value& parents = tree["parents"];
   ASSERT_EQ(parents.as_array()->size(), d.parents.size());
   EXPECT_TRUE(parents.as_array()->back()["pages"][0]["width"].is_null());

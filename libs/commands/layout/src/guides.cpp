@@ -52,9 +52,8 @@ Result<std::optional<double>, CommandError> read_finite_number_param(const json:
 // within the widest spread (ten pages of the largest side), a horizontal one
 // within the largest page side. Past them a guide of 1e40 is nowhere on any
 // pasteboard.
-constexpr std::size_t kMaxSpreadPages = 10;
 double guide_reach(doc::Orientation orientation) {
-  return orientation == doc::Orientation::kVertical ? engine::kMaxPageSide * kMaxSpreadPages : engine::kMaxPageSide;
+  return orientation == doc::Orientation::kVertical ? engine::kMaxPageSide * engine::kMaxSpreadPages : engine::kMaxPageSide;
 }
 
 std::optional<CommandError> guide_position_refused(doc::Orientation orientation, double position, std::string_view id) {

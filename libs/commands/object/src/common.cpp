@@ -2,8 +2,10 @@
 #include <cmath>
 
 #include "object_internal.hpp"
+#include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/number_params.hpp"
 
 namespace qw::commands::object_detail {
 
@@ -117,6 +119,37 @@ Result<void, CommandError> check_items_finite(const doc::Document& doc, const st
   for (ItemId id : ids)
     if (auto item = doc::item_by_id(doc, id); item && !item_is_finite(**item))
       return fail(CommandError::message(std::string(kNonFinite)));
+  return {};
+}
+
+namespace {
+bool strokes_within_reach(const doc::Item& item, int depth) {
+  if (!(std::abs(item.stroke.weight) <= engine::kMaxPageSide)) return false;
+  if (depth < doc::kMaxItemDepth)
+    if (const auto* group = item.content.group())
+      for (const doc::ItemRef& child : group->items)
+        if (!strokes_within_reach(*child, depth + 1)) return false;
+  return true;
+}
+
+bool item_within_reach(const doc::Item& item) {
+  constexpr double reach = engine::kMaxPageSide * engine::kMaxSpreadPages;
+  const Box b = doc::item_bounds(item);
+  for (double v : {b.x0, b.y0, b.x1, b.y1})
+    if (!(std::abs(v) <= reach)) return false;
+  return strokes_within_reach(item, 0);
+}
+}  // namespace
+
+Result<void, CommandError> check_items_within_reach(const doc::Document& doc, const doc::Document& before,
+                                                    const std::vector<ItemId>& ids) {
+  if (auto finite = check_items_finite(doc, ids); !finite) return finite;
+  for (ItemId id : ids) {
+    auto item = doc::item_by_id(doc, id);
+    if (!item || item_within_reach(**item)) continue;
+    auto old = doc::item_by_id(before, id);
+    if (!old || item_within_reach(**old)) return fail(CommandError::message(std::string(kPastReach)));
+  }
   return {};
 }
 

@@ -97,6 +97,7 @@ CommandResult change_each(Engine& engine, const std::vector<ItemId>& ids, std::s
 
 inline constexpr std::string_view kNotInvertible = "the object's transform can't be inverted";
 inline constexpr std::string_view kNonFinite = "the change would give the object coordinates that are not finite";
+inline constexpr std::string_view kPastReach = "the change would take the object far past any page";
 
 bool is_finite(const Transform& t);
 bool is_finite(const doc::PathData& path);
@@ -107,6 +108,14 @@ bool item_is_finite(const doc::Item& item);
 // Fails with kNonFinite when an item among `ids` (looked up in `doc`) got
 // a coordinate that is not finite.
 Result<void, CommandError> check_items_finite(const doc::Document& doc, const std::vector<ItemId>& ids);
+// Fails when an item among `ids` that lay within reach of the pages in
+// `before` (its box in its parent within ±kMaxPageSide × kMaxSpreadPages,
+// every stroke weight in it within ±kMaxPageSide) no longer does in `doc`:
+// a scale by 1e200 made its stroke infinite, which no saved file can hold,
+// and its corners lay where no page ever will. Coordinates that are not
+// finite fail with kNonFinite.
+Result<void, CommandError> check_items_within_reach(const doc::Document& doc, const doc::Document& before,
+                                                    const std::vector<ItemId>& ids);
 // The item's transform into its spread: its own after those of the groups
 // holding it.
 std::optional<Transform> item_full_transform(const doc::Document& doc, ItemId id);

@@ -213,7 +213,7 @@ CommandResult apply_transform_move(Engine& engine, const std::vector<ItemId>& id
   // A child dropped inside a flex container takes its place in the order.
   if (!copy)
     for (ItemId id : targets) place_moved_flex_child(d, id);
-  if (auto finite = check_items_finite(d, targets); !finite) return fail(finite.error());
+  if (auto reach = check_items_within_reach(d, *edit->slot->document, targets); !reach) return fail(reach.error());
   const json::Value listed = ids_json(targets);
   std::size_t moved = engine::count_changed_items(*edit->slot->document, d, targets);
   for (ItemId id : carried)
@@ -238,7 +238,7 @@ CommandResult apply_transform_scale(Engine& engine, const std::vector<ItemId>& i
     if (auto done = transform_item(*item, m, scale_strokes, factor); !done)
       return fail(not_invertible("transform.scale"));
   }
-  if (auto finite = check_items_finite(edit->doc, ids); !finite) return fail(finite.error());
+  if (auto reach = check_items_within_reach(edit->doc, *edit->slot->document, ids); !reach) return fail(reach.error());
   commit(engine, *edit);
   return json::Value();
 }
@@ -249,7 +249,7 @@ CommandResult transform_items_about_center(Engine& engine, const std::vector<Ite
   const Transform m = about(linear, union_bounds_of_ids(edit->doc, ids).center());
   for (ItemId id : ids)
     if (doc::Item* item = doc::item_by_id_mut(edit->doc, id)) item->xf = item->xf.then(m);
-  if (auto finite = check_items_finite(edit->doc, ids); !finite) return fail(finite.error());
+  if (auto reach = check_items_within_reach(edit->doc, *edit->slot->document, ids); !reach) return fail(reach.error());
   commit(engine, *edit);
   return json::Value();
 }

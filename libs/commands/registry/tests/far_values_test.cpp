@@ -50,6 +50,10 @@ TEST(FarValues, AreRefusedByName) {
        "`widths[2]` must be from -15552 to 15552 pt, not 1e+40"},
       {"object.feather", R"({"width": 3.4e38})", "`width` must be from -15552 to 15552 pt"},
       {"object.stroke", R"({"weight": 1e300})", "`weight` must be from -15552 to 15552 pt, not 1e+300"},
+      // A scale whose stroke factor √|sx·sy| overflows, or whose corners
+      // land past any spread.
+      {"transform.scale", R"({"sx": 1e200})", "the change would take the object far past any page"},
+      {"transform.scale", R"({"sx": 1e6, "sy": 1})", "the change would take the object far past any page"},
       {"object.textWrap", R"({"mode": "boundingBox", "offset": [0, 0, 0, 1e40]})",
        "`offset[3]` must be from -15552 to 15552 pt, not 1e+40"},
       {"object.textWrap", R"({"mode": "boundingBox", "offset": -2147483648})",

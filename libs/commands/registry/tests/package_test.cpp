@@ -206,9 +206,9 @@ TEST(Package, Refusals) {
   }
 }
 
-TEST(Package, ANumberThatIsNotFiniteIsPackagedAsNull) {
-  // A guide at a position that is not a number is written with null there:
-  // the package is made, rather than stopping with an error.
+TEST(Package, ANumberThatIsNotFiniteIsRefusedByName) {
+  // A guide at a position that is not a number can't be read back: the
+  // package stops there rather than writing a document that won't open.
   Fixture f("Broken");
   doc::Document d = engine::clone_document_snapshot(*f.engine.slots[0].document);
   doc::Guide guide;
@@ -216,8 +216,9 @@ TEST(Package, ANumberThatIsNotFiniteIsPackagedAsNull) {
   d.spreads.at(0).mut().pages.at(0).guides.push_back(guide);
   engine::commit_document(f.engine, f.engine.slots[0], std::move(d));
   auto r = f.package(f.params());
-  ASSERT_TRUE(r) << r.error();
-  EXPECT_TRUE(fs::exists(f.dir / "pkg/Broken.quirewright"));
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.error().find("`position` is not finite"), std::string::npos) << r.error();
+  EXPECT_FALSE(fs::exists(f.dir / "pkg/Broken.quirewright"));
 }
 
 TEST(Package, FontFilesCopiedOnceOrExplained) {

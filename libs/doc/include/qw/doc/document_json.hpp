@@ -12,8 +12,9 @@ namespace qw::doc {
 const json::Record<Document>& describe_json(json::Of<Document>);
 
 // The pretty text of document.json (two-space indentation, no line end
-// after the closing brace). A number that is not finite is written as null;
-// it fails only on nesting past the writer's depth.
+// after the closing brace). It fails on a number that is not finite, naming
+// its member (written as null instead while the caller holds a
+// json::NullForNonFinite), and on nesting past the writer's depth.
 Res<std::string> document_to_json_pretty(const Document& doc);
 
 // Reads a Document from its value tree: an object or an array, otherwise

@@ -1,6 +1,7 @@
 #pragma once
 // The reader of a number parameter that a command keeps in 32 bits (tints,
 // opacities, colour components), beside the typed readers of checks.hpp.
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -18,6 +19,9 @@ std::optional<float> read_f32_param(const json::Value& params, std::string_view 
 // position a command stores lies farther from zero: past it a coordinate
 // of 1e40 loses the item's own size to rounding, for good.
 inline constexpr double kMaxPageSide = 15552;
+// The most pages a spread holds side by side; a spread is at most this many
+// page sides wide.
+inline constexpr std::size_t kMaxSpreadPages = 10;
 
 // A number from `minimum` to `maximum`: none when absent; one outside (or
 // not finite) is none and noted by name ("`{key}` must be from {minimum}

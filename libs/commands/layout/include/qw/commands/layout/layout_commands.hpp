@@ -7,6 +7,7 @@
 
 #include "qw/doc/document.hpp"
 #include "qw/engine/command.hpp"
+#include "qw/engine/number_params.hpp"
 
 namespace qw::commands {
 
@@ -21,11 +22,12 @@ std::vector<engine::CommandDescriptor> parent_override_commands();
 // The ruler guide group.
 std::vector<engine::CommandDescriptor> guide_commands();
 
-// The most pages one "layout.pages.insert" adds, and one spread holds.
+// The most pages one "layout.pages.insert" adds; one spread holds at most
+// engine::kMaxSpreadPages, and page sides stay within engine::kMaxPageSide
+// (what "file.new" accepts, 216 in).
 inline constexpr std::uint64_t kMaxInsertPages = 9999;
-inline constexpr std::size_t kMaxSpreadPages = 10;
-// Page sides stay within what "file.new" accepts (216 in).
-inline constexpr double kMaxPageSide = 15552;
+using engine::kMaxPageSide;
+using engine::kMaxSpreadPages;
 
 // Resizes the pages with the given 1-based numbers (a number listed twice
 // is resized twice; one that names no page is skipped) to the width and
