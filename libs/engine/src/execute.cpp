@@ -128,14 +128,33 @@ struct GuardKeep {
   std::uint64_t generation = 0;
   std::size_t journal_length = 0;
   std::optional<PendingComposition> pending_composition;
+  // What the engine holds for all its documents and a refused command must
+  // not lose: the conveyor, the clipboard, the graphic loaded for placing,
+  // the format the next typed text takes and the preferences.
+  std::vector<Engine::ConveyorEntry> conveyor;
+  std::optional<Engine::ClipboardText> clipboard_text;
+  std::shared_ptr<const doc::Document> clipboard_document;
+  std::optional<Engine::PlaceCursor> place_cursor;
+  std::optional<TypingFormat> typing_format;
+  Prefs prefs;
 };
 
 CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value& params,
                           const ParamFaultScope& faults);
 
+void restore_engine_state(Engine& engine, GuardKeep& keep) {
+  engine.conveyor = std::move(keep.conveyor);
+  engine.clipboard_text = std::move(keep.clipboard_text);
+  engine.clipboard_document = std::move(keep.clipboard_document);
+  engine.place_cursor = std::move(keep.place_cursor);
+  engine.typing_format = std::move(keep.typing_format);
+  engine.prefs = std::move(keep.prefs);
+}
+
 // A command refused for a wrong-typed parameter keeps nothing it did: the
-// open documents (their undo steps with them), the active index, the journal
-// and a pending composition are as they were before it ran.
+// open documents (their undo steps with them), the active index, the journal,
+// a pending composition and the engine's own state kept in GuardKeep are as
+// they were before it ran.
 void param_fault_restore(Engine& engine, GuardKeep& keep) {
   // Slot by slot while the count is the same, so that a caller's reference
   // to a slot stays good.
@@ -147,6 +166,7 @@ void param_fault_restore(Engine& engine, GuardKeep& keep) {
   engine.active = keep.active;
   if (engine.journal.size() > keep.journal_length) engine.journal.resize(keep.journal_length);
   engine.pending_composition = std::move(keep.pending_composition);
+  restore_engine_state(engine, keep);
 }
 
 // The guard's first line, logged for every fault caught in a command
@@ -170,6 +190,7 @@ CommandResult fault_restore(Engine& engine, std::string_view id, GuardKeep& keep
   engine.slots = std::move(keep.slots);
   engine.active = keep.active;
   if (engine.journal.size() > keep.journal_length) engine.journal.resize(keep.journal_length);
+  restore_engine_state(engine, keep);
 
   if (auto* slot = active_slot(engine)) {
     slot->interaction.reset();
@@ -436,6 +457,12 @@ CommandResult execute_command(Engine& engine, std::string_view id, const json::V
   if (const DocumentSlot* slot = active_slot(engine)) keep.generation = slot->generation;
   keep.journal_length = engine.journal.size();
   keep.pending_composition = engine.pending_composition;
+  keep.conveyor = engine.conveyor;
+  keep.clipboard_text = engine.clipboard_text;
+  keep.clipboard_document = engine.clipboard_document;
+  keep.place_cursor = engine.place_cursor;
+  keep.typing_format = engine.typing_format;
+  keep.prefs = engine.prefs;
   RunningCommand running(engine);
   ParamFaultScope faults;
   try {

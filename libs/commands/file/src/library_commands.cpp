@@ -207,7 +207,8 @@ CommandResult cmd_conveyor_collect(Engine& engine, const json::Value& params) {
       outcome = fail(snippet.error());
       break;
     }
-    engine.conveyor.push_back(Engine::ConveyorEntry{std::move(name), std::move(*snippet)});
+    engine.conveyor.push_back(Engine::ConveyorEntry{
+        std::move(name), std::make_shared<const std::vector<std::uint8_t>>(std::move(*snippet))});
   }
   slot->selection = kept;
   if (!outcome) return fail(outcome.error());
@@ -219,7 +220,7 @@ CommandResult cmd_conveyor_place(Engine& engine, const json::Value& params) {
   if (index >= engine.conveyor.size()) return fail(invalid("conveyor.place", "the conveyor is empty"));
   const json::Value* keep_value = engine::typed_param(params, "keep", engine::ParamType::Bool);
   const bool keep = keep_value && keep_value->get_bool().value_or(false);
-  auto placed = place_snippet_text(engine, params, engine::encode_base64(engine.conveyor[index].snippet));
+  auto placed = place_snippet_text(engine, params, engine::encode_base64(*engine.conveyor[index].snippet));
   if (!placed) return placed;
   if (!keep) engine.conveyor.erase(engine.conveyor.begin() + static_cast<std::ptrdiff_t>(index));
   return placed;

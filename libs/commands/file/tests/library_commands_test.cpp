@@ -291,6 +291,25 @@ TEST_F(Libraries, ConveyorCollectsByKindAndPlacesOldestFirst) {
   EXPECT_EQ(error_of("conveyor.place"), "invalid parameters for `conveyor.place`: the conveyor is empty");
 }
 
+// A placing refused for a parameter of the wrong type keeps the entry, the
+// document and its undo list as they were: it was read as given, the object
+// placed and taken off the conveyor, and only then the call refused.
+TEST_F(Libraries, ARefusedPlacingKeepsTheConveyor) {
+  select({frame_});
+  ASSERT_TRUE(run("conveyor.collect"));
+  const engine::DocumentRef before = engine_.slots[0].document;
+  const std::size_t undo = engine_.slots[0].undo.size();
+  for (const char* params : {R"({"index": "abc"})", R"({"x": "abc", "y": 0})", R"({"keep": "yes"})"}) {
+    SCOPED_TRACE(params);
+    auto r = run("conveyor.place", *json::parse(params));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, engine::CommandError::Kind::InvalidParams) << r.error().display();
+    EXPECT_EQ(*run("conveyor.list"), *json::parse(R"(["<text frame>"])"));
+    EXPECT_EQ(engine_.slots[0].document.get(), before.get());
+    EXPECT_EQ(engine_.slots[0].undo.size(), undo);
+  }
+}
+
 TEST_F(Libraries, ConveyorRefusesToCollectAMissingObject) {
   select({rect_});  // the check wants a selection; `ids` then names the targets
   EXPECT_EQ(error_of("conveyor.collect", json::Value::object({{"ids", json::Value::array({999})}})),

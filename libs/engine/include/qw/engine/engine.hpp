@@ -294,10 +294,12 @@ struct Engine {
   };
   std::optional<OpenLibrary> library;
   // Objects collected to be placed again, oldest first: each the snippet
-  // package of one object and a name for its kind. Never saved.
+  // package of one object and a name for its kind. Never saved. The bytes
+  // are shared, so that a command's run keeps the conveyor as it found it
+  // (to put it back when the command is refused) without copying them.
   struct ConveyorEntry {
     std::string name;
-    std::vector<std::uint8_t> snippet;
+    std::shared_ptr<const std::vector<std::uint8_t>> snippet;
   };
   std::vector<ConveyorEntry> conveyor;
   // Command runs in progress on this engine, the outermost included; a
