@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "unrun_refusals.hpp"
 #include "qw/base/json_non_finite.hpp"
 #include "qw/base/log.hpp"
 #include "qw/base/utf8.hpp"
@@ -141,6 +142,14 @@ struct GuardKeep {
 
 CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value& params,
                           const ParamFaultScope& faults);
+
+thread_local std::uint64_t t_unrun_refusals = 0;
+
+// A refusal before the handler runs, counted.
+CommandResult refused_unrun(CommandError error) {
+  ++t_unrun_refusals;
+  return fail(std::move(error));
+}
 
 void restore_engine_state(Engine& engine, GuardKeep& keep) {
   engine.conveyor = std::move(keep.conveyor);
@@ -319,7 +328,7 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   const std::optional<MissingParameter> missing =
       missing_required_parameter(described_required_parameters(row->params, row->defaulted), params);
   if (std::optional<std::string> unknown = unknown_object_id(engine, *row, params))
-    return fail(CommandError::not_available(std::string(id), std::move(*unknown)));
+    return refused_unrun(CommandError::not_available(std::string(id), std::move(*unknown)));
   bool state_changing = row->changes_state || row->edits_document;
 
   if ((state_changing && id != "text.compose") || writes_document_out(id)) abort_pending_interaction(engine);
@@ -329,12 +338,13 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
       std::vector<std::uint64_t> ids;
       if (*refusal == "nothing selected") ids = explicit_target_ids(*row, params);
       if (faults.fault()) return fail(CommandError::invalid_params(std::string(id), *faults.fault()));
-      if (ids.empty()) return fail(CommandError::not_available(std::string(id), *refusal));
+      if (ids.empty()) return refused_unrun(CommandError::not_available(std::string(id), *refusal));
       const DocumentSlot* slot = active_slot(engine);
-      if (!slot) return fail(CommandError::no_active_document());
+      if (!slot) return refused_unrun(CommandError::no_active_document());
       for (std::uint64_t item : ids)
         if (!doc::item_by_id(*slot->document, ItemId{item}))
-          return fail(CommandError::not_available(std::string(id), fmt::format("no object with id {}", item)));
+          return refused_unrun(
+              CommandError::not_available(std::string(id), fmt::format("no object with id {}", item)));
     }
   }
 
@@ -407,6 +417,8 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
 }
 
 }  // namespace
+
+std::uint64_t unrun_refusals_on_this_thread() { return t_unrun_refusals; }
 
 std::vector<std::uint64_t> explicit_target_ids(const CommandDescriptor& row, const json::Value& params) {
   std::vector<std::uint64_t> ids;

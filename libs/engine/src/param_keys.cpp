@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "unrun_refusals.hpp"
 #include "qw/engine/required_params.hpp"
 
 namespace qw::engine {
@@ -457,7 +458,7 @@ std::vector<std::string> unknown_parameter_warnings(const CommandTable& table, s
 }
 
 ParameterCheck::ParameterCheck(const CommandTable& table, std::string_view id, const json::Value& params)
-    : id_(id) {
+    : id_(id), unrun_refusals_(unrun_refusals_on_this_thread()) {
   const json::Object* given = params.as_object();
   if (!table.find(id) || !given) return;
   if (auto unlisted = unlisted_keys(table, id, params)) {
@@ -472,7 +473,10 @@ ParameterCheck::ParameterCheck(const CommandTable& table, std::string_view id, c
 
 std::vector<std::string> ParameterCheck::warnings(bool command_succeeded) const {
   std::vector<std::string> out;
-  if (!watch_) return out;
+  // A command refused before it ran (not available, no document) ignored
+  // nothing: its refusal is the answer, and once it can run the keys it
+  // does not read are named.
+  if (!watch_ || unrun_refusals_on_this_thread() != unrun_refusals_) return out;
   for (const std::string& key : watched_) {
     const bool unlisted = std::find(unlisted_.begin(), unlisted_.end(), key) != unlisted_.end();
     if (watch_->looked_up(key) || (!command_succeeded && !unlisted)) continue;

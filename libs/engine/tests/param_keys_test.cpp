@@ -235,6 +235,27 @@ TEST(ParameterCheck, WhatTheHandlerReadsIsNotIgnored) {
   EXPECT_EQ(warnings("view.open", R"({"fail": true, "zom": 1})"), Keys{});
 }
 
+// A command refused before it ran ignored nothing: the refusal is all it
+// answers, though the key is one its description leaves to the top level
+// ("type.para {align}" with nothing to format warned it was ignored).
+TEST(ParameterCheck, ACommandThatDidNotRunIgnoredNothing) {
+  auto never = [](const Engine&) -> std::optional<std::string> { return std::string("select text"); };
+  auto reads_zoom = [](Engine&, const json::Value& params) -> CommandResult {
+    (void)params["zoom"];
+    return json::Value();
+  };
+  CommandTable table({{std::nullopt, "view.set", "View", {}, "{path?}", never, reads_zoom}});
+  Engine engine = create_engine(table);
+  for (const char* text : {R"({"zoom": 2})", R"({"path": "a", "zom": 2})"}) {
+    const json::Value params = json::parse(text).value();
+    ParameterCheck check(table, "view.set", params);
+    auto r = execute_command(engine, "view.set", params);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().kind, CommandError::Kind::NotAvailable);
+    EXPECT_EQ(check.warnings(false), Keys{}) << text;
+  }
+}
+
 // Formatting given at the top of the parameters, as type.char {size: 24}
 // takes it, and the preferences the preference commands merge, are read by
 // walking the members: none of them is called ignored, also when the

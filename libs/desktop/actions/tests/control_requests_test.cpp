@@ -109,7 +109,7 @@ TEST(ControlRequests, MethodNamesAreExactAndTheShortcutsBuildTheirParameters) {
 // Asked to, the program names the parameters a command did not read, by
 // what the command read here: type.char's attributes at the top level are
 // read and named by none; a misspelt key is named, also when the command
-// fails.
+// fails, unless it was refused before it ran.
 TEST(ControlRequests, ACheckedCommandSendsTheWarningsOfTheParametersItDidNotRead) {
   AppState state = state_with_pages(1);
   auto made = run(state, "engine.execute",
@@ -129,8 +129,11 @@ TEST(ControlRequests, ACheckedCommandSendsTheWarningsOfTheParametersItDidNotRead
       {R"({"checkParameters": true, "command": "type.para", "params": {"align": "center"}})", true, "null"},
       {R"({"checkParameters": true, "command": "edit.deselectAll", "params": {"cuont": 1}})", true,
        R"j(["edit.deselectAll: unknown parameter `cuont` (ignored)"])j"},
-      {R"({"checkParameters": true, "command": "type.align", "params": {"alin": "center"}})", false,
-       R"j(["type.align: unknown parameter `alin` (ignored)"])j"},
+      {R"({"checkParameters": true, "command": "layer.set", "params": {"id": 999, "nmae": "Art"}})", false,
+       R"j(["layer.set: unknown parameter `nmae` (ignored)"])j"},
+      // Refused before it ran (nothing is selected to align): it ignored
+      // nothing, and its refusal is all the reply says.
+      {R"({"checkParameters": true, "command": "type.align", "params": {"alin": "center"}})", false, "null"},
       // Not asked for: the reply is as it was.
       {R"({"command": "edit.deselectAll", "params": {"cuont": 1}})", true, "null"},
   };

@@ -3,6 +3,7 @@
 // the names a caller gives that it does not: most commands ignore a
 // parameter they do not know, so a typing slip ("standart" for "standard")
 // would otherwise pass without a word.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,7 +59,8 @@ std::vector<std::string> unknown_parameter_warnings(const CommandTable& table, s
 // looked it up while the command ran, so a parameter the handler reads but
 // the description leaves out is never called ignored. A command that
 // failed may have stopped before reading its parameters: then only keys
-// the description does not list are named.
+// the description does not list are named. A command refused before its
+// handler ran (not available right now) ignored nothing: no warnings.
 class ParameterCheck {
  public:
   ParameterCheck(const CommandTable& table, std::string_view id, const json::Value& params);
@@ -69,6 +71,7 @@ class ParameterCheck {
   std::vector<std::string> unlisted_;  // by the description, when its names can be read
   std::vector<std::string> watched_;
   std::optional<json::LookupWatch> watch_;
+  std::uint64_t unrun_refusals_ = 0;
 };
 
 }  // namespace qw::engine
