@@ -274,6 +274,21 @@ struct RunningCommand {
   Engine& engine_;
 };
 
+// An answer that counts the pages a command added, and says whether its
+// story is overset, says so after Smart Text Reflow has flowed the story
+// on: it answered {"pagesAdded": 0, "overset": true} for a placed text file
+// that the reflow then gave new pages.
+void answer_after_reflow(CommandResult& result, const ReflowOutcome& reflowed) {
+  json::Object* answer = result ? result->as_object() : nullptr;
+  if (!answer) return;
+  if (json::Value* added = answer->find("pagesAdded"))
+    if (std::optional<std::int64_t> n = added->get_i64())
+      *added = json::Value(std::max<std::int64_t>(0, *n + reflowed.pages));
+  const json::Value* story = answer->find("story");
+  if (json::Value* overset = answer->find("overset"); overset && overset->is_bool())
+    if (!story || story->get_u64() == std::optional<std::uint64_t>(reflowed.story)) *overset = reflowed.overset;
+}
+
 bool is_outermost_run(const Engine& engine) { return engine.command_depth <= 1; }
 
 // Whether `after` holds what `before` holds: equal, or equal but for the
@@ -401,7 +416,9 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   record_step();
 
   if (row->edits_document && engine.prefs.smart_text_reflow && engine.hooks().smart_text_reflow)
-    if (auto* slot = active_slot(engine); slot && !slot->interaction) engine.hooks().smart_text_reflow(engine, *slot);
+    if (auto* slot = active_slot(engine); slot && !slot->interaction)
+      if (std::optional<ReflowOutcome> reflowed = engine.hooks().smart_text_reflow(engine, *slot))
+        answer_after_reflow(result, *reflowed);
 
   if (row->edits_document && engine.hooks().refresh_live_captions)
     if (auto* slot = active_slot(engine); slot && !slot->interaction && has_live_caption_items(*slot->document)) {

@@ -11,6 +11,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/file_access.hpp"
 
 namespace qw::commands {
 namespace {
@@ -63,6 +64,25 @@ TEST(SmartReflow, TextTakenOutGivesBackOnlyThePagesItFilled) {
   EXPECT_EQ(f.pages(), 1u);  // every page after the first held text before
   f.run("edit.undo", "{}");
   EXPECT_EQ(f.pages(), grown);
+}
+
+// A text file placed into the primary story answers with what the command
+// did once Smart Text Reflow has flowed it on: it answered no pages added
+// and overset text, and the reflow then added the pages that held it.
+TEST(SmartReflow, ThePlacingAnswerCountsThePagesTheReflowAdded) {
+  Fixture f;
+  f.run("file.new", R"({"preset":"A4","pages":1,"primaryTextFrame":true})");
+  const std::uint64_t story = f.doc().settings.primary_story->value;
+  const std::uint64_t frame = doc::story_by_id(f.doc(), StoryId{story})->frames.front();
+  std::string text;
+  while (text.size() < 40000) text += "The words of a long story that flows on. ";
+  const json::Value params = json::Value::object(
+      {{"base64", engine::encode_base64(text)}, {"name", "long.txt"}, {"frame", frame}});
+  const json::Value placed = f.run("file.place", json::to_compact(params).value());
+  ASSERT_GT(f.pages(), 1u);
+  EXPECT_EQ(placed["pagesAdded"].get_u64(), std::optional<std::uint64_t>(f.pages() - 1)) << json::to_compact(placed).value();
+  EXPECT_EQ(placed["overset"], json::Value(false));
+  EXPECT_EQ(placed["story"].get_u64(), std::optional<std::uint64_t>(story));
 }
 
 }  // namespace

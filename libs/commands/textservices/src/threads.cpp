@@ -322,9 +322,9 @@ Result<std::uint64_t, CommandError> autoflow_story(doc::Document& d, StoryId sto
   return added - drop_empty_added_pages(d, story, added, *composed);
 }
 
-void smart_text_reflow(Engine& engine, engine::DocumentSlot& slot) {
+std::optional<engine::ReflowOutcome> smart_text_reflow(Engine& engine, engine::DocumentSlot& slot) {
   const std::optional<StoryId> primary = slot.document->settings.primary_story;
-  if (!primary || !doc::story_by_id(*slot.document, *primary)) return;
+  if (!primary || !doc::story_by_id(*slot.document, *primary)) return std::nullopt;
   compose::CompositionCache* cache = engine::composition_cache_of(engine);
   auto compose_in = [&](const doc::Document& d) {
     return cache ? compose::compose_story_cached(*cache, d, *primary)
@@ -347,14 +347,20 @@ void smart_text_reflow(Engine& engine, engine::DocumentSlot& slot) {
   std::vector<std::uint64_t> emptied;
   if (shrink && before && doc::story_by_id(*before, *primary)) emptied = frames_holding_text(*compose_in(*before));
   if (shrink && std::find(emptied.begin(), emptied.end(), story.frames.back()) == emptied.end()) shrink = false;
-  if (!grow && !shrink) return;
+  if (!grow && !shrink) return std::nullopt;
   doc::Document clone = engine::clone_document_snapshot(*slot.document);
+  const std::size_t pages_before = doc::total_pages(clone);
   // What the reflow added before a failure stays: the story flows as far
   // as it could.
   if (grow) (void)autoflow_story(clone, *primary, kReflowPageLimit, "Smart Text Reflow");
   shrink_story(clone, *primary, emptied);
+  engine::ReflowOutcome outcome;
+  outcome.story = primary->value;
+  outcome.pages = static_cast<std::int64_t>(doc::total_pages(clone)) - static_cast<std::int64_t>(pages_before);
+  outcome.overset = compose_in(clone)->overset.has_value();
   slot.document = std::make_shared<doc::Document>(std::move(clone));
   slot.generation = engine::saturating_add(slot.generation, 1);
+  return outcome;
 }
 
 std::vector<engine::CommandDescriptor> thread_commands() {

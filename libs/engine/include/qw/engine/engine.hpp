@@ -198,6 +198,15 @@ struct DocumentSlot {
   bool modified() const { return document.get() != saved_document.get(); }
 };
 
+// What Smart Text Reflow did after a command: the story it flowed, the
+// pages it added (fewer than none when it gave pages back) and whether the
+// story is still overset.
+struct ReflowOutcome {
+  std::uint64_t story = 0;
+  std::int64_t pages = 0;
+  bool overset = false;
+};
+
 // Services of higher subsystems that the engine calls at fixed points of a
 // command. Each may be left empty; the step it serves is then skipped.
 struct EngineHooks {
@@ -206,9 +215,9 @@ struct EngineHooks {
   // When a slot closes: remove its recovery copies.
   std::function<void(Engine&, std::size_t index, const std::optional<std::string>& folder)>
       discard_recovery_copies;
-  // Keeps the primary story flowing through pages; true when it changed
-  // the given document.
-  std::function<void(Engine&, DocumentSlot&)> smart_text_reflow;
+  // Keeps the primary story flowing through pages; what it did when it
+  // changed the given document, so that the command's answer can say it.
+  std::function<std::optional<ReflowOutcome>(Engine&, DocumentSlot&)> smart_text_reflow;
   // Refreshes live captions in `doc`; true when something changed.
   std::function<bool(doc::Document& doc)> refresh_live_captions;
   // Makes the canvas tool with the given id (never null when set).

@@ -47,6 +47,6 @@ Result<std::uint64_t, engine::CommandError> autoflow_story(doc::Document& docume
 // before it runs this hook; a command that changed nothing records no step,
 // and the top step is then the one the last reflow already gave pages
 // back against.
-void smart_text_reflow(engine::Engine& engine, engine::DocumentSlot& slot);
+std::optional<engine::ReflowOutcome> smart_text_reflow(engine::Engine& engine, engine::DocumentSlot& slot);
 
 }  // namespace qw::commands
