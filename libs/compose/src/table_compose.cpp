@@ -277,6 +277,7 @@ void emit_table_slice(const TableLayout& t, std::uint64_t marker, std::size_t pa
       cell_fill(t, cell, r.row, c, out);
       if (auto text = t.plain_texts.find({r.row, c}); text != t.plain_texts.end()) out.plain_text = text->second;
       out.graphic = cell.graphic;
+      out.graphic_origin = {out.box.x0 + cell.insets.left, out.box.y0 + cell.insets.top};
       placed.cells.push_back(std::move(out));
     }
   }

@@ -331,7 +331,15 @@ void draw_frame_decorations(PdfExporter& ex, Surface& surface, const ComposedFra
         if (std::optional<SolidPaint> p = swatch_paint(ex, *cell.fill, cell.fill_tint))
           fill_rect_with_paint(surface, cell.box, *p);
     for (const compose::PlacedCell& cell : table->cells) {
-      if (cell.text && !cell.text->frames.empty()) {
+      // A graphic cell shows its picture; the text it keeps is hidden.
+      if (cell.graphic) {
+        if (surface.push_clip(rect_path(cell.box), FillRule::kNonZero)) {
+          surface.push_transform(Transform::translate(cell.graphic_origin.x, cell.graphic_origin.y));
+          draw_placed_graphic(ex, surface, *cell.graphic);
+          surface.pop();
+          surface.pop();
+        }
+      } else if (cell.text && !cell.text->frames.empty()) {
         surface.push_transform(Transform::translate(cell.text_origin.x, cell.text_origin.y));
         const std::optional<Box> saved = ex.text_bounds;
         ex.text_bounds = text_frame_bounds(cell.text->frames.front());
@@ -339,13 +347,6 @@ void draw_frame_decorations(PdfExporter& ex, Surface& surface, const ComposedFra
                         cell.plain_text ? std::string_view(*cell.plain_text) : std::string_view{});
         ex.text_bounds = saved;
         surface.pop();
-      } else if (cell.graphic) {
-        if (surface.push_clip(rect_path(cell.box), FillRule::kNonZero)) {
-          surface.push_transform(Transform::translate(cell.box.x0, cell.box.y0));
-          draw_placed_graphic(ex, surface, *cell.graphic);
-          surface.pop();
-          surface.pop();
-        }
       }
     }
     for (const compose::StrokeSegment& seg : table->strokes) {

@@ -113,19 +113,20 @@ void draw_table(FrameDraw& d, const compose::PlacedTable& table, const Transform
     }
   }
   for (const auto& cell : table.cells) {
-    if (cell.text && !cell.text->frames.empty()) {
+    // A graphic cell shows its picture; the text it keeps is hidden.
+    if (cell.graphic) {
+      cairo_save(cr);
+      cairo_rectangle(cr, cell.box.x0, cell.box.y0, cell.box.width(), cell.box.height());
+      cairo_clip(cr);
+      cairo_translate(cr, cell.graphic_origin.x, cell.graphic_origin.y);
+      draw_placed_graphic(cr, d.params, *cell.graphic);
+      cairo_restore(cr);
+    } else if (cell.text && !cell.text->frames.empty()) {
       const Transform moved = Transform::translate(cell.text_origin.x, cell.text_origin.y);
       detail::set_matrix(cr, moved.then(to_picture));
       draw_frame(d, cell.text, cell.text->frames.front(), moved.then(line_xf),
                  objects ? compose::placed_cell_text(*objects, table, cell) : nullptr);
       detail::set_matrix(cr, to_picture);
-    } else if (cell.graphic) {
-      cairo_save(cr);
-      cairo_rectangle(cr, cell.box.x0, cell.box.y0, cell.box.width(), cell.box.height());
-      cairo_clip(cr);
-      cairo_translate(cr, cell.box.x0, cell.box.y0);
-      draw_placed_graphic(cr, d.params, *cell.graphic);
-      cairo_restore(cr);
     }
   }
   for (const auto& s : table.strokes) stroke_cell_segment(cr, d.params, s);

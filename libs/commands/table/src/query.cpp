@@ -32,7 +32,7 @@ json::Value cell_to_value(const doc::Table& table, std::size_t row, std::size_t 
   const doc::Cell* cell = doc::table_cell(table, row, column);
   if (!cell) return json::Value();
   const doc::Insets& in = cell->insets;
-  return json::Value::object({
+  json::Value value = json::Value::object({
       {"col", column},
       {"colSpan", std::max<std::uint32_t>(cell->col_span, 1)},
       {"fill", cell->fill},
@@ -44,6 +44,9 @@ json::Value cell_to_value(const doc::Table& table, std::size_t row, std::size_t 
       {"text", cell->text.text},
       {"vj", vj_name(cell->vj)},
   });
+  // A graphic cell names the asset it shows, so that placing one is seen.
+  if (cell->graphic) value.as_object()->set("graphic", cell->graphic->asset);
+  return value;
 }
 
 json::Value range_value(std::size_t r0, std::size_t c0, std::size_t r1, std::size_t c1) {

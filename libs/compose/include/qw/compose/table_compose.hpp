@@ -42,12 +42,16 @@ struct PlacedCell {
   bool overset = false;
   std::uint64_t overset_offset = 0;  // in the cell's text
   bool repeated = false;  // a header or footer row repeated in a later slice
+  // A graphic cell's picture, drawn in place of the text (which it keeps),
+  // its transform taking the picture to the cell's inner box, whose top
+  // left corner is graphic_origin.
   std::optional<doc::Graphic> graphic;
+  Point graphic_origin;
   bool operator==(const PlacedCell& o) const {
     return row == o.row && column == o.column && box == o.box && fill == o.fill && fill_tint == o.fill_tint &&
            text_origin == o.text_origin && same_record(text, o.text) && same_record(plain_text, o.plain_text) &&
            overset == o.overset && overset_offset == o.overset_offset && repeated == o.repeated &&
-           graphic == o.graphic;
+           graphic == o.graphic && graphic_origin == o.graphic_origin;
   }
 };
 
