@@ -74,8 +74,13 @@ CommandError unknown_parent(std::string_view command, const json::Value& params)
 // ---- pages ----
 
 CommandResult cmd_pages_insert(Engine& engine, const json::Value& params) {
+  // A count that is no whole number, none at all or more than one call
+  // inserts is refused by name: 0 inserted a page, and 2147483648 quietly
+  // inserted 9999.
   std::uint64_t count = 1;
-  if (auto n = uint_param(params, "count")) count = *n == 0 ? 1 : std::min(*n, kMaxInsertPages);
+  if (const json::Value* n = engine::typed_param(params, "count", engine::ParamType::Uint))
+    if (engine::check_number_in_range("count", *n, 1, static_cast<double>(kMaxInsertPages)))
+      count = *n->get_u64();
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& current = *(*slot)->document;

@@ -14,8 +14,12 @@ TEST(PagesInsert, CountsAfterAndParents) {
   };
   const Case cases[] = {
       {R"({"count": 3, "after": 0})", R"({"pages":3,"total":8})"},
-      {R"({"count": 20000})", R"({"pages":9999,"total":10004})"},
-      {R"({"count": 0})", R"({"pages":1,"total":6})"},
+      {R"({"count": 9999})", R"({"pages":9999,"total":10004})"},
+      // None, or more than one call inserts, is refused by name: 0 inserted
+      // one page and 2147483648 quietly 9999.
+      {R"({"count": 0})", "invalid parameters for `layout.pages.insert`: `count` must be from 1 to 9999, not 0"},
+      {R"({"count": 2147483648})",
+       "invalid parameters for `layout.pages.insert`: `count` must be from 1 to 9999, not 2147483648"},
       {R"({"count": -2})", "invalid parameters for `layout.pages.insert`: `count` must be a non-negative integer"},
       {R"({"count": 2.5})", "invalid parameters for `layout.pages.insert`: `count` must be a non-negative integer"},
       {R"({"count": "4"})", "invalid parameters for `layout.pages.insert`: `count` must be a non-negative integer"},
