@@ -1,6 +1,7 @@
 #include "qw/engine/params.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "qw/engine/unicode_text.hpp"
 
@@ -21,6 +22,14 @@ std::vector<std::uint64_t> collect_json_uints(const json::Array& elements) {
   std::vector<std::uint64_t> out;
   for (const auto& e : elements)
     if (const std::uint64_t* n = e.as_u64()) out.push_back(*n);
+  return out;
+}
+
+std::vector<std::uint64_t> collect_json_uint_set(const json::Array& elements) {
+  std::vector<std::uint64_t> out;
+  std::unordered_set<std::uint64_t> seen;
+  for (const auto& e : elements)
+    if (const std::uint64_t* n = e.as_u64(); n && seen.insert(*n).second) out.push_back(*n);
   return out;
 }
 

@@ -35,7 +35,7 @@ doc::Article* find_article(doc::Document& d, std::string_view name) {
 // `ids` when it is an array (its non-negative integers), else the selection.
 std::vector<std::uint64_t> ids_or_selection(const Engine& engine, const json::Value& params) {
   const json::Value* ids = engine::typed_param(params, "ids", engine::ParamType::Array);
-  if (ids && ids->is_array()) return engine::collect_json_uints(*ids->as_array());
+  if (ids && ids->is_array()) return engine::collect_json_uint_set(*ids->as_array());
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   return slot ? slot->selection.items : std::vector<std::uint64_t>{};
 }
@@ -91,7 +91,7 @@ CommandResult cmd_article_options(Engine& engine, const json::Value& params) {
   auto export_ = bool_param(params, "export");
   std::optional<std::vector<std::uint64_t>> order;
   if (const json::Value* v = engine::typed_param(params, "order", engine::ParamType::Array); v)
-    order = engine::collect_json_uints(*v->as_array());
+    order = engine::collect_json_uint_set(*v->as_array());
   return edit_returning_null(engine,
                              [&](doc::Document& d) { return apply_article_options(d, name, to, export_, order); });
 }

@@ -49,9 +49,10 @@ TEST(Articles, ARunOfCommands) {
       {"article.add", R"({"name":"Article 2","ids":[9,4,4,7]})", "null"},
       {"article.list", "{}",
        R"([{"export":true,"items":[],"name":"Article 1"},{"export":true,"items":[7,9,4],"name":"Article 2"}])"},
-      {"article.options", R"({"name":"Article 2","order":[4,4,9],"export":false,"to":"Main"})", "null"},
+      // An order is a set: 4 named twice takes its first place once.
+      {"article.options", R"({"name":"Article 2","order":[4,4,9,4],"export":false,"to":"Main"})", "null"},
       {"article.list", "{}",
-       R"([{"export":true,"items":[],"name":"Article 1"},{"export":false,"items":[4,4,9,7],"name":"Main"}])"},
+       R"([{"export":true,"items":[],"name":"Article 1"},{"export":false,"items":[4,9,7],"name":"Main"}])"},
       {"article.remove", R"({"name":"Main","ids":[7,33]})", unknown("article.remove", 33)},
       {"article.remove", R"({"name":"Main","ids":[7]})", "null"},
       {"article.add", R"({"ids":[4]})", err("article.add", "missing `name`")},
@@ -59,7 +60,7 @@ TEST(Articles, ARunOfCommands) {
       {"article.options", R"({"name":"Article 1","to":"Main"})", "null"},  // a name may repeat by renaming
       {"article.add", R"({"name":"Main","ids":[9]})", "null"},              // the first "Main"
       {"article.list", "{}",
-       R"([{"export":true,"items":[9],"name":"Main"},{"export":false,"items":[4,4,9],"name":"Main"}])"},
+       R"([{"export":true,"items":[9],"name":"Main"},{"export":false,"items":[4,9],"name":"Main"}])"},
       {"article.delete", R"({"name":"Main"})", "null"},  // both go
       {"article.delete", R"({"name":"Main"})", err("article.delete", "no article `Main`")},
       {"article.new", R"({"name":""})", R"({"name":""})"},

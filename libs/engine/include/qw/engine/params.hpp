@@ -16,6 +16,8 @@ std::vector<std::string> collect_json_string_array(const json::Array& elements);
 std::vector<std::string> collect_json_string_items(const json::Array& elements);
 // Non-negative integers only (5.0 and -1 are skipped).
 std::vector<std::uint64_t> collect_json_uints(const json::Array& elements);
+// The same, each number once at its first place: an id list is a set.
+std::vector<std::uint64_t> collect_json_uint_set(const json::Array& elements);
 // Arrays of at least two numbers; the first two are taken.
 std::vector<std::pair<double, double>> collect_json_points(const json::Array& elements);
 // Trimmed of white space and lower-cased; empty results dropped.
