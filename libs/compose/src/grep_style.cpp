@@ -2,10 +2,13 @@
 // and a match loop under limits.
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include "grep_style.hpp"
+#include "qw/compose/grep_styles.hpp"
 
+#include <fmt/format.h>
 #include <pcre2.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -33,10 +36,12 @@ struct ContextFree {
   void operator()(pcre2_match_context* m) const { pcre2_match_context_free(m); }
 };
 
-// A compiled pattern, or none when it failed to compile or gave up.
+// A compiled pattern, or none when it failed to compile or gave up; why it
+// gave up (a limit reached) when it did.
 struct CompiledPattern {
   std::unique_ptr<pcre2_code, CodeFree> code;
   std::unique_ptr<pcre2_match_data, MatchDataFree> data;
+  std::optional<std::string> gave_up;
 };
 
 struct ThreadPatterns {
@@ -73,22 +78,22 @@ CompiledPattern& compiled_pattern(ThreadPatterns& cache, const std::string& patt
   return it->second;
 }
 
-}  // namespace
-
-void grep_style_matches(const doc::GrepStyle& grep, std::string_view text, std::uint64_t start, std::uint64_t end,
-                        std::vector<OverlaySpan>& out) {
+// The matches into `out`; the pattern as this thread keeps it, none when
+// the range is empty.
+const CompiledPattern* match_grep_style(const doc::GrepStyle& grep, std::string_view text, std::uint64_t start,
+                                        std::uint64_t end, std::vector<OverlaySpan>& out) {
   if (end > text.size()) end = text.size();
-  if (start >= end) return;
+  if (start >= end) return nullptr;
   ThreadPatterns& cache = thread_patterns();
   CompiledPattern& pattern = compiled_pattern(cache, grep.pattern);
-  if (!pattern.code) return;
+  if (!pattern.code) return &pattern;
   const std::string_view stretch = text.substr(start, end - start);
   const auto* subject = reinterpret_cast<PCRE2_SPTR>(stretch.data());
   PCRE2_SIZE from = 0;
   while (from <= stretch.size()) {
     int rc = pcre2_match(pattern.code.get(), subject, stretch.size(), from, 0, pattern.data.get(),
                          cache.context.get());
-    if (rc == PCRE2_ERROR_NOMATCH) return;
+    if (rc == PCRE2_ERROR_NOMATCH) return &pattern;
     if (rc < 0) {
       PCRE2_UCHAR message[256];
       pcre2_get_error_message(rc, message, sizeof message);
@@ -97,19 +102,36 @@ void grep_style_matches(const doc::GrepStyle& grep, std::string_view text, std::
       // A pattern that ran away once would do so again on every paragraph.
       pattern.code.reset();
       pattern.data.reset();
-      return;
+      pattern.gave_up = reinterpret_cast<const char*>(message);
+      return &pattern;
     }
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(pattern.data.get());
     PCRE2_SIZE s = ovector[0], e = ovector[1];
-    if (e < s) return;  // \K may end a match before its start
+    if (e < s) return &pattern;  // \K may end a match before its start
     if (s < e) out.push_back(OverlaySpan{start + s, start + e, grep.style});
     if (s < e) {
       from = e;
     } else {
-      if (e >= stretch.size()) return;
+      if (e >= stretch.size()) return &pattern;
       from = utf8::clamp_forward(stretch, e + 1);
     }
   }
+  return &pattern;
+}
+
+}  // namespace
+
+void grep_style_matches(const doc::GrepStyle& grep, std::string_view text, std::uint64_t start, std::uint64_t end,
+                        std::vector<OverlaySpan>& out) {
+  (void)match_grep_style(grep, text, start, end, out);
+}
+
+std::optional<std::string> grep_style_gave_up(const doc::GrepStyle& grep, std::string_view text, std::uint64_t start,
+                                              std::uint64_t end) {
+  std::vector<OverlaySpan> spans;
+  const CompiledPattern* pattern = match_grep_style(grep, text, start, end, spans);
+  if (!pattern || !pattern->gave_up) return std::nullopt;
+  return fmt::format("GREP style `{}` gave up on pattern `{}`: {}", grep.style, grep.pattern, *pattern->gave_up);
 }
 
 std::uint64_t grep_patterns_compiled() { return thread_patterns().compiled; }

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "qw/base/utf8.hpp"
+#include "qw/compose/grep_styles.hpp"
 #include "qw/compose/missing_fonts.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
@@ -19,7 +20,10 @@ namespace qw::commands {
 
 PreflightMemo::PreflightMemo() : stories(std::make_unique<Stories>()) {}
 PreflightMemo::~PreflightMemo() = default;
-void PreflightMemo::clear() { stories->stories.clear(); }
+void PreflightMemo::clear() {
+  stories->stories.clear();
+  stories->graphics.clear();
+}
 
 namespace {
 
@@ -74,6 +78,12 @@ ParagraphFindings read_paragraph(const doc::Document& d, const doc::Story& story
       add_once(found.notes, "Paragraph Kashida width preset is preserved; automatic elongation uses the engine's "
                             "bounded allocation");
   }
+  // A GREP style whose pattern runs away lays its style over nothing: the
+  // page shows the paragraph as if it had none, so it is said here.
+  for (const doc::GrepStyle& g : para.para.grep_styles)
+    if (!g.style.empty() && !g.pattern.empty())
+      if (std::optional<std::string> gave_up = compose::grep_style_gave_up(g, story.text, start, end))
+        add_once(found.notes, *gave_up);
   const std::string& moji = para.para.mojikumi;
   if (!moji.empty() && moji != "None" && moji != "Nothing")
     add_once(found.notes, fmt::format("Mojikumi `{}` is preserved, but its spacing table is not applied", moji));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,8 +38,18 @@ struct StoryParagraphs {
   std::uint64_t checked = 0;                 // the memo's check that last read the story
 };
 
+// Why a placed graphic's bytes cannot be drawn (none when they can), kept
+// with the bytes it was found for.
+struct GraphicFinding {
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+  std::optional<std::string> undrawable;
+  std::uint64_t checked = 0;
+};
+
 struct PreflightMemo::Stories {
   std::unordered_map<std::uint64_t, StoryParagraphs> stories;
+  // By the address of the bytes each holds.
+  std::unordered_map<const void*, GraphicFinding> graphics;
   std::uint64_t checks = 0;
 };
 

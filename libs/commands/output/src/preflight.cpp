@@ -28,6 +28,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/fonts/font_face.hpp"
+#include "qw/images/placed.hpp"
 #include "qw/images/sniff.hpp"
 
 namespace qw::commands {
@@ -59,11 +60,36 @@ Box transform_box(const Transform& t, const Box& b) {
   return out;
 }
 
+// Why the bytes cannot be drawn: refused before they are read (an SVG whose
+// references run too deep, one declaring entities, a picture too large to
+// decode) or not readable at all. A package holding such a picture opened
+// and drew a blank frame with nothing said but a log line.
+std::optional<std::string> undrawable_graphic(const std::vector<std::uint8_t>& bytes) {
+  const images::Bytes view(bytes.data(), bytes.size());
+  if (std::optional<std::string> refused = images::placed_content_refusal(view)) return refused;
+  if (!images::measure_placed_content(view)) return std::string("the picture cannot be read");
+  return std::nullopt;
+}
+
 struct Checker {
   const doc::Document& doc;
   std::vector<doc::PreflightIssue> issues;
   std::set<std::string> notes;
   compose::MissingGlyphs missing_glyphs;
+  // Each asset's bytes are looked at once a check, and once for as long
+  // as a memo keeps them.
+  std::unordered_map<const void*, GraphicFinding>& graphics;
+  std::uint64_t check = 0;
+
+  const std::optional<std::string>& undrawable(const doc::AssetBytes& data) {
+    GraphicFinding& found = graphics[data.ptr().get()];
+    if (!found.bytes) {
+      found.bytes = data.ptr();
+      found.undrawable = undrawable_graphic(*data);
+    }
+    found.checked = check;
+    return found.undrawable;
+  }
 
   // The page index of an item whose box (in spread coordinates) is `b` on
   // document spread `spread`.
@@ -115,6 +141,10 @@ struct Checker {
       const std::vector<std::uint8_t>& bytes = *asset.data;
       if (bytes.empty() || (asset.link && !linked_file_present(*asset.link))) {
         add("error", "missingLink", fmt::format("Missing link: {}", asset.link.value_or(asset.name)));
+        return;
+      }
+      if (const std::optional<std::string>& why = undrawable(asset.data)) {
+        add("error", "missingLink", fmt::format("Graphic cannot be drawn: {}: {}", asset.name, *why));
         return;
       }
       const std::string_view head(reinterpret_cast<const char*>(bytes.data()), std::min<std::size_t>(bytes.size(), 4));
@@ -202,9 +232,10 @@ std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, do
   const doc::Document& doc = *(*slot)->document;
   ExportCache export_cache(engine);
   compose::CompositionCache* cache = export_cache.cache;
-  Checker c{doc, {}, {}, {}};
   PreflightMemo::Stories* kept = memo ? memo->stories.get() : nullptr;
   const std::uint64_t check = kept ? ++kept->checks : 0;
+  std::unordered_map<const void*, GraphicFinding> fresh_graphics;
+  Checker c{doc, {}, {}, {}, kept ? kept->graphics : fresh_graphics, check};
   std::vector<std::string> families;
 
   // Stories in ascending id order (the map's order).
@@ -249,6 +280,7 @@ std::vector<doc::PreflightIssue> run_preflight_checks(engine::Engine& engine, do
   }
   for (std::size_t s = 0; s < doc.spreads.size(); ++s)
     for (const doc::ItemRef& ref : doc.spreads[s]->items) c.item(ref, Transform{}, s, min_ppi);
+  if (kept) std::erase_if(kept->graphics, [&](const auto& entry) { return entry.second.checked != check; });
   if (doc.settings.intent == doc::Intent::kPrint)
     for (const auto& sw : doc.swatches)
       if (const auto* color = std::get_if<color::SwatchColor>(&sw.value.value); color && color->color.as_rgb())

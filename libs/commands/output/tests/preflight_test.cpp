@@ -14,6 +14,7 @@
 #include "qw/engine/execute.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/geom/shapes.hpp"
+#include "qw/images/png_encode.hpp"
 
 namespace qw::commands {
 namespace {
@@ -86,7 +87,9 @@ struct Doc {
   }
 };
 
-const std::vector<std::uint8_t> kPng{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// A picture that reads: one white pixel.
+const std::vector<std::uint8_t> kPng =
+    images::encode_rgba_png(std::vector<std::uint8_t>{255, 255, 255, 255}, 1, 1, images::PngEffort::kFast).value();
 
 std::string preflight(Doc& doc, std::string_view params = "{}") {
   std::vector<engine::GroupBuilder> groups{preflight_commands};
@@ -121,7 +124,10 @@ TEST(Preflight, ImageResolutionAgainstTheThreshold) {
     EXPECT_EQ(preflight(doc, c.params), c.want) << c.name;
   }
   // A PDF page or an SVG is never too coarse.
-  for (std::string_view head : {"%PDF-1.7\n", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"}) {
+  for (std::string_view head :
+       {"%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+        "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 10 10]>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>"}) {
     Doc doc;
     doc.image(0, {36, 36, 3000, 3000}, {10, 10}, std::vector<std::uint8_t>(head.begin(), head.end()));
     EXPECT_EQ(preflight(doc), R"({"errors":0,"issues":[],"warnings":0})") << head;
@@ -141,6 +147,49 @@ TEST(Preflight, FramesLinksAndSwatches) {
             R"({"item":5001,"kind":"emptyText","message":"Empty text frame","page":1,"severity":"warning"},)"
             R"({"item":5006,"kind":"missingLink","message":"Missing link: /pictures/cover.tif","page":1,"severity":"error"},)"
             R"({"kind":"rgbColor","message":"RGB swatch in a print document: Screen Blue","severity":"warning"}],"warnings":2})");
+}
+
+// A placed picture that cannot be drawn is an error where the user looks,
+// not a blank frame and a log line: bytes that read as no picture, an SVG
+// refused before it is drawn (one declaring entities), one librsvg cannot
+// read. Each asset is named once however many frames show it.
+TEST(Preflight, APictureThatCannotBeDrawnIsSaid) {
+  auto bytes = [](std::string_view text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, "the picture cannot be read"},
+      {bytes("<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a 'x'><!ENTITY b '&a;&a;'>]><svg "
+             "xmlns='http://www.w3.org/2000/svg' width='10' height='10'><desc>&b;</desc></svg>"),
+       "the drawing declares entities (<!ENTITY>), which are not read"},
+      {bytes("<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect"), "the picture cannot be read"},
+  };
+  for (const Case& c : cases) {
+    Doc doc;
+    doc.image(0, {36, 36, 100, 100}, {10, 10}, c.bytes);
+    const std::string out = preflight(doc);
+    EXPECT_NE(out.find(std::string(R"("kind":"missingLink","message":"Graphic cannot be drawn: photo.png: )") +
+                       c.reason + "\""),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(R"("errors":1)"), std::string::npos) << out;
+  }
+}
+
+// A GREP style whose pattern reaches the match limit lays its style over
+// nothing: the paragraph shows as if it had none, which is said once.
+TEST(Preflight, AGrepStyleThatGivesUpIsSaid) {
+  Doc doc;
+  doc::Story& story = doc.text(0, {36, 36, 500, 500}, std::string(40, 'a') + "!\n" + std::string(40, 'a') + "!");
+  story.paras.resize(2);
+  story.paras.edit_each([](doc::ParaFormat& p) { p.para.grep_styles = {doc::GrepStyle{"Bold", "(a+)+$"}}; });
+  const std::string out = preflight(doc);
+  const std::string note = "GREP style `Bold` gave up on pattern `(a+)+$`: ";
+  const std::size_t at = out.find(R"("kind":"unsupportedTypography","message":")" + note);
+  EXPECT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.find(note, at + 60), std::string::npos) << out;
 }
 
 TEST(Preflight, LinkedFileGoneIsMissing) {
