@@ -13,8 +13,8 @@ namespace qw::images::detail {
 // Why the document's references may not be given to librsvg: they chain
 // deeper than kMaxSvgReferenceDepth or repeat its elements more than
 // kMaxSvgExpandedElements times, or they can't be followed here (the text
-// did not parse, or its document type declares entities holding markup,
-// which librsvg expands and this tree does not); nothing when they may.
+// did not parse); nothing when they may. A document type that declares
+// entities is refused before this is asked.
 std::optional<std::string> svg_reference_refusal(std::string_view text, const pugi::xml_document& doc, bool parsed);
 
 }  // namespace qw::images::detail

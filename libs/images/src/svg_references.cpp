@@ -227,32 +227,12 @@ class ReferenceWalk {
   std::size_t expanded_ = 0;
 };
 
-// Whether the document type declares an entity whose text holds markup:
-// its elements are not in the tree read here.
-bool declares_markup_entities(const pugi::xml_document& doc) {
-  for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
-    if (n.type() != pugi::node_doctype) continue;
-    const std::string_view subset = n.value();
-    std::size_t at = 0;
-    while ((at = subset.find("<!ENTITY", at)) != std::string_view::npos) {
-      at += 8;
-      const std::size_t open = subset.find_first_of("\"'>", at);
-      if (open == std::string_view::npos || subset[open] == '>') continue;
-      const std::size_t close = subset.find(subset[open], open + 1);
-      const std::string_view value = subset.substr(open + 1, close == std::string_view::npos ? std::string_view::npos
-                                                                                            : close - open - 1);
-      if (value.find('<') != std::string_view::npos || value.find('&') != std::string_view::npos) return true;
-      if (close == std::string_view::npos) break;
-      at = close + 1;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 std::optional<std::string> svg_reference_refusal(std::string_view text, const pugi::xml_document& doc, bool parsed) {
-  if (!parsed || declares_markup_entities(doc)) {
+  // A document type that declares entities is refused before this is asked
+  // (svg_refusal), so the tree holds every element the drawing has.
+  if (!parsed) {
     if (text.find("href") != std::string_view::npos || text.find("url(") != std::string_view::npos)
       return std::string("references in the drawing can't be followed before it is drawn");
     return std::nullopt;

@@ -201,6 +201,19 @@ bool reuses_elements(const pugi::xml_node& root) {
   return !root.select_nodes("//*[local-name()='use' or local-name()='tref']").empty();
 }
 
+// The document type declares an entity: librsvg's XML reader expands
+// internal entities nested in one another and leaks what it expanded, and
+// the drawing's other readers here never expand one. Read from the tree's
+// document type when the tree was read, else from the whole text.
+constexpr std::string_view kEntitiesRefused = "the drawing declares entities (<!ENTITY>), which are not read";
+bool declares_entities(std::string_view text, const pugi::xml_document& doc, bool parsed) {
+  if (!parsed) return text.find("<!ENTITY") != std::string_view::npos;
+  for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+    if (n.type() == pugi::node_doctype && std::string_view(n.value()).find("<!ENTITY") != std::string_view::npos)
+      return true;
+  return false;
+}
+
 bool text_sizes_drawable(std::string_view text, const pugi::xml_document& doc, bool parsed) {
   SheetSizes sheets;
   if (!parsed) {
@@ -240,6 +253,7 @@ std::optional<std::string> svg_refusal(Bytes bytes) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   pugi::xml_document doc;
   const bool parsed = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_doctype);
+  if (declares_entities(text, doc, parsed)) return std::string(kEntitiesRefused);
   if (parsed && nests_too_deep(doc)) return fmt::format("elements nest deeper than {} levels", kMaxSvgDepth);
   if (std::optional<std::string> refused = detail::svg_reference_refusal(text, doc, parsed)) return refused;
   if (!text_sizes_drawable(text, doc, parsed)) return "text in the drawing could be set too large to draw";

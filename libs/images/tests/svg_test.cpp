@@ -160,7 +160,18 @@ TEST(SvgImages, ReferenceChainsAndFanOutsAreRefusedWithTheirReason) {
       {"markup in an entity",
        "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY u '<use href=\"#r\"/>'>]><svg "
        "xmlns='http://www.w3.org/2000/svg' width='20' height='10'><rect id='r' width='20' height='10'/>&u;</svg>",
-       "references in the drawing can't be followed before it is drawn"},
+       "the drawing declares entities (<!ENTITY>), which are not read"},
+      // Internal entities nested in one another: librsvg's XML reader leaked
+      // what it expanded; like the other XML readers here, none is read.
+      {"nested entities",
+       "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a 'aaaa'><!ENTITY b '&a;&a;&a;'><!ENTITY c '&b;&b;'>]><svg "
+       "xmlns='http://www.w3.org/2000/svg' width='20' height='10'><rect width='20' height='10' fill='red'/>"
+       "<desc>&c;</desc></svg>",
+       "the drawing declares entities (<!ENTITY>), which are not read"},
+      {"an entity in a text the tree reader refuses",
+       "<!DOCTYPE svg [<!ENTITY a 'aaaa'>]><svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'><rect "
+       "width='20' height='10' fill='red'/>&a;<unclosed></svg>",
+       "the drawing declares entities (<!ENTITY>), which are not read"},
       {"the longest chain allowed", pattern_chain(127), std::nullopt},
       {"a chain of 127 <use>s", use_chain(127), std::nullopt},
       {"a fan-out of 10,000", use_fan(4, 10), std::nullopt},

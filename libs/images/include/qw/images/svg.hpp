@@ -50,7 +50,7 @@ inline constexpr std::size_t kMaxSvgExpandedElements = 100'000;
 // reference) or repeat its elements more than kMaxSvgExpandedElements
 // times (each time is drawn anew), or text in it
 // could be set at a size librsvg cannot lay out (it would abort the
-// process).
+// process), or its document type declares an entity.
 std::optional<std::string> svg_refusal(Bytes bytes);
 
 // The one way every reader of a placed SVG opens it: after the check
