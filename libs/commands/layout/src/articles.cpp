@@ -12,6 +12,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/settings_json.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/name_params.hpp"
 #include "qw/engine/params.hpp"
 
 namespace qw::commands {
@@ -66,6 +67,7 @@ CommandResult cmd_article_list(Engine& engine, const json::Value&) {
 CommandResult cmd_article_new(Engine& engine, const json::Value& params) {
   auto ids = ids_or_selection(engine, params);
   auto name = string_param(params, "name");
+  if (name && !engine::check_found_name("name", *name)) return fail(engine::CommandError::message("bad name"));
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
     auto made = apply_article_new(d, name, ids);
     if (!made) return fail(made.error());
@@ -88,6 +90,7 @@ CommandResult cmd_article_remove(Engine& engine, const json::Value& params) {
 CommandResult cmd_article_options(Engine& engine, const json::Value& params) {
   std::string name = string_param(params, "name").value_or("");
   auto to = string_param(params, "to");
+  if (to && !engine::check_found_name("to", *to)) return fail(engine::CommandError::message("bad name"));
   auto export_ = bool_param(params, "export");
   std::optional<std::vector<std::uint64_t>> order;
   if (const json::Value* v = engine::typed_param(params, "order", engine::ParamType::Array); v)

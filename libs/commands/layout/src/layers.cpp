@@ -11,6 +11,7 @@
 #include "qw/doc/layer.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/name_params.hpp"
 #include "qw/engine/queries_items.hpp"
 
 namespace qw::commands {
@@ -61,6 +62,7 @@ CommandResult cmd_layer_new(Engine& engine, const json::Value& params) {
   std::optional<std::string> name;
   if (const json::Value* v = engine::typed_param(params, "name", engine::ParamType::String); v)
     name = *v->as_string();
+  if (name && !engine::check_found_name("name", *name)) return fail(engine::CommandError::message("bad name"));
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
@@ -88,6 +90,7 @@ CommandResult cmd_layer_set(Engine& engine, const json::Value& params) {
       // Find/change of objects names layers by name, as a user does in the
       // Layers panel: two layers of one name could not be told apart.
       const std::string& wanted = *v->as_string();
+      if (!engine::check_found_name("name", wanted)) return fail(engine::CommandError::message("bad name"));
       if (std::ranges::any_of(edited.layers, [&](const doc::Layer& l) { return l.id != layer->id && l.name == wanted; }))
         return fail(engine::invalid_params_error_owned("layer.set", fmt::format("can't rename to `{}`", wanted)));
       layer->name = wanted;

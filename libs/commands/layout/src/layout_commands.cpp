@@ -13,6 +13,7 @@
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/name_params.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/params.hpp"
 
@@ -173,6 +174,8 @@ CommandResult cmd_parents_new(Engine& engine, const json::Value& params) {
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   std::string prefix;
   if (const json::Value* v = engine::typed_param(params, "prefix", engine::ParamType::String); v) {
+    // Pages name their parent by its prefix.
+    if (!engine::check_found_name("prefix", *v->as_string())) return fail(CommandError::message("bad prefix"));
     prefix = *v->as_string();
   } else {
     prefix = doc::next_parent_prefix(edited);

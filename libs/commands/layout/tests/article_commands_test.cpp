@@ -63,7 +63,10 @@ TEST(Articles, ARunOfCommands) {
        R"([{"export":true,"items":[9],"name":"Main"},{"export":false,"items":[4,9],"name":"Main"}])"},
       {"article.delete", R"({"name":"Main"})", "null"},  // both go
       {"article.delete", R"({"name":"Main"})", err("article.delete", "no article `Main`")},
-      {"article.new", R"({"name":""})", R"({"name":""})"},
+      // An article is found by its name: none is empty or holds a NUL.
+      {"article.new", R"({"name":""})", err("article.new", "`name` must not be empty")},
+      {"article.new", R"({"name":"a\u0000b"})", err("article.new", "`name` must not hold a NUL character")},
+      {"article.options", R"({"name":"Main","to":""})", err("article.options", "`to` must not be empty")},
       {"article.new", "{}", R"({"name":"Article 1"})"},
       {"article.new", R"({"name":"Article 3"})", R"({"name":"Article 3"})"},
       {"article.new", "{}", R"({"name":"Article 2"})"},

@@ -292,13 +292,17 @@ TEST(Section, StartsChangesAndRemovesSections) {
 TEST(Layers, NewSetDeleteAndActivate) {
   Fixture f(1);
   EXPECT_EQ(f.run("layer.new", "{}"), fmt::format(R"({{"id":{}}})", f.doc().next_id + 1));
-  EXPECT_EQ(f.run("layer.new", R"({"name": ""})"), fmt::format(R"({{"id":{}}})", f.doc().next_id + 1));
+  // A layer is found by its name: none may be empty or hold a NUL.
+  EXPECT_EQ(f.run("layer.new", R"({"name": ""})"), "invalid parameters for `layer.new`: `name` must not be empty");
+  EXPECT_EQ(f.run("layer.new", R"({"name": "a\u0000b"})"),
+            "invalid parameters for `layer.new`: `name` must not hold a NUL character");
+  EXPECT_EQ(f.run("layer.new", R"({"name": "Notes"})"), fmt::format(R"({{"id":{}}})", f.doc().next_id + 1));
   ASSERT_EQ(f.run("layer.new", "{}"), fmt::format(R"({{"id":{}}})", f.doc().next_id + 1));
   const auto& layers = f.doc().layers;
   ASSERT_EQ(layers.size(), 4u);
   EXPECT_EQ(layers[0].name, "Layer 4");
   EXPECT_EQ(layers[0].color, (doc::Rgb8{0, 0, 255}));  // entry 3, "Blue"
-  EXPECT_EQ(layers[1].name, "");
+  EXPECT_EQ(layers[1].name, "Notes");
   EXPECT_EQ(f.slot().active_layer, layers[0].id.value);
   const std::uint64_t top = layers[0].id.value;
 
@@ -307,6 +311,8 @@ TEST(Layers, NewSetDeleteAndActivate) {
   EXPECT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "name": "Art", "visible": "no", "locked": true}})", top)),
             "invalid parameters for `layer.set`: `visible` must be true or false");
   EXPECT_EQ(f.doc().layers[0].name, "Layer 4");
+  EXPECT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "name": ""}})", top)),
+            "invalid parameters for `layer.set`: `name` must not be empty");
   for (const char* color : {"[300, 0, 0]", "[1, 2]", "\"red\"", "[1, 2, 3.5]"}) {
     EXPECT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "color": {}, "name": "Art", "locked": true}})", top, color)),
               "null");

@@ -5,6 +5,7 @@
 
 #include "handlers.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/name_params.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/queries_records.hpp"
 #include "style_common.hpp"
@@ -46,6 +47,7 @@ CommandResult cmd_swatch_new_color_group(Engine& engine, const json::Value& para
   constexpr std::string_view kId = "swatch.newColorGroup";
   const std::vector<std::string> names = swatch_names_param(params);
   const std::optional<std::string> given = string_param(params, "name");
+  if (given && !engine::check_found_name("name", *given)) return fail(invalid(kId, "bad name"));
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& document = edit->document;
@@ -101,6 +103,7 @@ CommandResult cmd_swatch_rename_color_group(Engine& engine, const json::Value& p
   constexpr std::string_view kId = "swatch.renameColorGroup";
   const std::string name = string_param(params, "name").value_or("");
   std::string to = string_param(params, "to").value_or("");
+  if (!to.empty() && !engine::check_found_name("to", to)) return fail(invalid(kId, "bad name"));
   const auto first = to.find_first_not_of(" \t\r\n\f\v");
   to = first == std::string::npos ? std::string() : to.substr(first, to.find_last_not_of(" \t\r\n\f\v") - first + 1);
   auto edit = begin_edit(engine);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "qw/commands/style/style_commands.hpp"
+#include "qw/engine/name_params.hpp"
 #include "style_common.hpp"
 
 namespace qw::commands {
@@ -23,8 +24,11 @@ json::Value lists_result(const doc::Document& document) {
 CommandResult cmd_list_define(Engine& engine, const json::Value& params) {
   const std::optional<std::string> name = string_param(params, "name");
   if (!name) return fail(invalid("list.define", "missing name"));
+  const std::optional<std::string> renamed = string_param(params, "rename");
+  if (!engine::check_found_name("name", *name) || (renamed && !engine::check_found_name("rename", *renamed)))
+    return fail(invalid("list.define", "bad name"));
   const json::Value* flag = param(params, "continueAcrossStories");
-  return apply_list_define(engine, *name, flag ? flag->get_bool() : std::nullopt, string_param(params, "rename"));
+  return apply_list_define(engine, *name, flag ? flag->get_bool() : std::nullopt, renamed);
 }
 
 CommandResult cmd_list_delete(Engine& engine, const json::Value& params) {

@@ -7,6 +7,7 @@
 #include "qw/commands/style/style_names.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/name_params.hpp"
 #include "qw/engine/params.hpp"
 #include "style_common.hpp"
 #include "text_ranges.hpp"
@@ -18,6 +19,7 @@ using namespace style_detail;
 CommandResult cmd_style_object_create(Engine& engine, const json::Value& params) {
   doc::ObjectStyle style;
   style.name = string_param(params, "name").value_or("Object Style 1");
+  if (!engine::check_found_name("name", style.name)) return fail(engine::CommandError::message("bad name"));
   const json::Value* from = engine::typed_param(params, "fromSelection", engine::ParamType::Bool);
   const bool capture = !(from && from->is_bool() && !*from->get_bool());
   auto edit = begin_edit(engine);

@@ -12,6 +12,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_ranges.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/name_params.hpp"
 #include "style_common.hpp"
 
 namespace qw::commands {
@@ -166,6 +167,7 @@ CommandResult cmd_swatch_create(Engine& engine, const json::Value& params) {
   if (!color) return fail(invalid(kId, with_reason("bad color", color.error())));
   const bool spot = true_param(params, "spot");
   const std::string wanted = string_param(params, "name").value_or(color_value_name(*color));
+  if (!engine::check_found_name("name", wanted)) return fail(invalid(kId, "bad name"));
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   std::string name = unique_swatch_name(edit->document.swatches, wanted);
@@ -220,6 +222,7 @@ CommandResult cmd_swatch_add_to_swatches(Engine& engine, const json::Value& para
     wanted = string_param(params, "target") == "stroke" ? (*item)->stroke.swatch : (*item)->fill.swatch;
   }
   const std::optional<std::string> renamed = string_param(params, "name");
+  if (renamed && !engine::check_found_name("name", *renamed)) return fail(invalid(kId, "bad name"));
 
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());

@@ -13,6 +13,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/name_params.hpp"
 #include "qw/engine/para_param.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/text_attrs.hpp"
@@ -54,6 +55,7 @@ bool makes_cycle(const Chain& chain, std::string_view based_on, std::string_view
 CommandResult cmd_style_character_create(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "style.character.create";
   const std::string wanted = string_param(params, "name").value_or("Character Style 1");
+  if (!engine::check_found_name("name", wanted)) return fail(invalid(kId, "bad name"));
   auto chars = read_char_attrs_param(kId, params);
   if (!chars) return fail(chars.error());
   auto slot = engine::get_active_document_slot(engine);
@@ -98,6 +100,7 @@ CommandResult cmd_style_character_create(Engine& engine, const json::Value& para
 CommandResult cmd_style_paragraph_create(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "style.paragraph.create";
   const std::string wanted = string_param(params, "name").value_or("Paragraph Style 1");
+  if (!engine::check_found_name("name", wanted)) return fail(invalid(kId, "bad name"));
   auto para = read_para_attrs_object(kId, params);
   if (!para) return fail(para.error());
   auto chars = read_char_attrs_param(kId, params);
@@ -162,6 +165,7 @@ CommandResult cmd_style_character_edit(Engine& engine, const json::Value& params
     const auto first = r->find_first_not_of(" \t\r\n\f\v");
     const auto last = r->find_last_not_of(" \t\r\n\f\v");
     renamed = first == std::string::npos ? std::string() : r->substr(first, last - first + 1);
+    if (!engine::check_found_name("rename", *renamed)) return fail(invalid(kId, "bad name"));
   }
   // nullopt: leave; an empty optional inside: remove; a name: set.
   std::optional<std::optional<std::string>> based_on;
@@ -208,6 +212,7 @@ CommandResult cmd_style_paragraph_edit(Engine& engine, const json::Value& params
   if (!slot) return fail(slot.error());
   if (auto ok = engine::ensure_char_fill_swatch_exists(*(*slot)->document, *patch, kId); !ok) return fail(ok.error());
   const std::optional<std::string> renamed = string_param(params, "rename");
+  if (renamed && !engine::check_found_name("rename", *renamed)) return fail(invalid(kId, "bad name"));
   const json::Value* based_on = param(params, "basedOn");
   const json::Value* next_style = param(params, "nextStyle");
 

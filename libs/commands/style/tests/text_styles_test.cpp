@@ -38,7 +38,6 @@ TEST_F(StyleFixture, NewStylesTakeFreeNames) {
       {"style.paragraph.create", Value::empty_object(), "Paragraph Style 1"},
       {"style.paragraph.create", Value::empty_object(), "Paragraph Style 1 2"},
       {"style.paragraph.create", Value::object({{"name", "Paragraph Style 1"}}), "Paragraph Style 1 3"},
-      {"style.paragraph.create", Value::object({{"name", ""}}), ""},
       {"style.character.create", Value::empty_object(), "Character Style 1"},
       {"style.character.create", Value::empty_object(), "Character Style 1 2"},
       {"style.object.create", Value::object({{"fromSelection", false}}), "Object Style 1"},
@@ -50,6 +49,18 @@ TEST_F(StyleFixture, NewStylesTakeFreeNames) {
     EXPECT_EQ(ok(c.id, c.params)["name"], Value(c.expected)) << c.id;
     EXPECT_EQ(slot().generation, generation + 1) << c.id;
   }
+  // A style is found by its name: none is empty or holds a NUL (an empty
+  // one was made).
+  for (std::string_view id : {"style.paragraph.create", "style.character.create", "style.object.create"})
+    for (std::string_view name : {std::string_view(""), std::string_view("a\0b", 3)}) {
+      const auto before = slot().document;
+      auto r = run(id, Value::object({{"name", std::string(name)}}));
+      ASSERT_FALSE(r) << id;
+      EXPECT_NE(r.error().display().find(name.empty() ? "`name` must not be empty" : "`name` must not hold a NUL"),
+                std::string::npos)
+          << r.error().display();
+      EXPECT_EQ(slot().document.get(), before.get());
+    }
 }
 
 TEST_F(StyleFixture, CreateReadsAttributesAndBasedOn) {

@@ -15,6 +15,7 @@
 #include "qw/doc/style_names.hpp"
 #include "qw/doc/table_styles.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::commands::table {
 namespace {
@@ -206,6 +207,7 @@ CommandResult cmd_style_cell_create(Engine& engine, const json::Value& params) {
   constexpr std::string_view kName = "style.cell.create";
   doc::CellStyle style;
   style.name = std::string(string_member(params, "name").value_or("Cell Style 1"));
+  if (!engine::check_found_name("name", style.name)) return fail(invalid(kName, "bad name"));
   const json::Value* from = member(params, "fromSelection");
   if (from && from->get_bool() == true) {
     auto target = resolve_table_target(engine, params, kName);
@@ -281,6 +283,7 @@ namespace qw::commands::table {
 CommandResult cmd_style_table_create(Engine& engine, const json::Value& params) {
   doc::TableStyle style;
   style.name = std::string(string_member(params, "name").value_or("Table Style 1"));
+  if (!engine::check_found_name("name", style.name)) return fail(invalid("style.table.create", "bad name"));
   read_table_style_params(params, style);
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());

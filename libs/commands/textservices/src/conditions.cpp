@@ -11,6 +11,7 @@
 #include "qw/doc/table.hpp"
 #include "qw/doc/text_targets.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/name_params.hpp"
 #include "qw/engine/text_attrs.hpp"
 
 namespace qw::commands {
@@ -117,6 +118,7 @@ CommandResult cmd_condition_new(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "condition.new";
   const std::string name = trimmed(string_param(params, "name").value_or(""));
   if (name.empty()) return fail(engine::invalid_params_error(kId, "`name` required"));
+  if (!engine::check_found_name("name", name)) return fail(engine::invalid_params_error(kId, "bad name"));
   const std::optional<doc::Rgb8> color = read_condition_color(params);
   const bool visible = bool_param(params, "visible").value_or(true);
   auto edit = begin_document_edit(engine);
@@ -132,7 +134,10 @@ CommandResult cmd_condition_new(Engine& engine, const json::Value& params) {
 CommandResult cmd_condition_options(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "condition.options";
   const std::string name(string_param(params, "name").value_or(""));
-  std::optional<std::string> to = trimmed(string_param(params, "to").value_or(""));
+  const std::string to_name = trimmed(string_param(params, "to").value_or(""));
+  if (!to_name.empty() && !engine::check_found_name("to", to_name))
+    return fail(engine::invalid_params_error(kId, "bad name"));
+  std::optional<std::string> to = to_name;
   if (to->empty() || *to == name) to.reset();
   const std::optional<doc::Rgb8> color = read_condition_color(params);
   const std::optional<bool> visible = bool_param(params, "visible");

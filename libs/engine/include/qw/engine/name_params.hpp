@@ -1,0 +1,24 @@
+#pragma once
+// Names a command gives to what it is found by again: a style, a swatch or a
+// colour group, a layer, a parent page's prefix, an article, a list, a
+// condition. An empty one, or one holding a NUL, would be stored and could
+// never be named again (a NUL ends the name in every file and panel that
+// shows it).
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "qw/base/json.hpp"
+
+namespace qw::engine {
+
+// Whether `name` may be given as `key`; else the fault is noted for the
+// running command ("`{key}` must not be empty", "`{key}` must not hold a
+// NUL character"), so that it is refused with nothing changed.
+bool check_found_name(std::string_view key, std::string_view name);
+
+// The string `key` when check_found_name takes it; none when absent, of
+// another type (noted as a wrong type) or refused (noted).
+std::optional<std::string> read_found_name(const json::Value& params, std::string_view key);
+
+}  // namespace qw::engine
