@@ -181,6 +181,33 @@ void param_fault_restore(Engine& engine, GuardKeep& keep) {
 // The guard's first line, logged for every fault caught in a command
 // before anything is restored: "panic at file:line: message", or without
 // the place when the fault does not carry one.
+// Whether a command changed an open document, the selection in one, its
+// undo lists or which is active.
+bool documents_changed(const Engine& engine, const GuardKeep& keep) {
+  if (engine.active != keep.active || engine.slots.size() != keep.slots.size()) return true;
+  for (std::size_t i = 0; i < keep.slots.size(); ++i) {
+    const DocumentSlot &now = engine.slots[i], &was = keep.slots[i];
+    if (now.uid != was.uid || now.document.get() != was.document.get() || !(now.selection == was.selection) ||
+        now.undo.size() != was.undo.size() || now.redo.size() != was.redo.size())
+      return true;
+  }
+  return false;
+}
+
+// A refused command changes no document: one that changed a document before
+// it refused (through a command it ran that was refused in turn, say) has
+// the documents, their selections and undo lists, the active index and the
+// journal put back, as a refusal for a wrong-typed parameter does.
+void refusal_restore(Engine& engine, GuardKeep& keep) {
+  if (engine.slots.size() == keep.slots.size()) {
+    for (std::size_t i = 0; i < keep.slots.size(); ++i) engine.slots[i] = keep.slots[i];
+  } else {
+    engine.slots = keep.slots;
+  }
+  engine.active = keep.active;
+  if (engine.journal.size() > keep.journal_length) engine.journal.resize(keep.journal_length);
+}
+
 void log_fault(std::string_view text, const std::source_location* where) {
   if (where)
     log::error(kGuardTarget, "panic at {}:{}: {}", where->file_name(), where->line(), text);
@@ -497,6 +524,7 @@ CommandResult execute_command(Engine& engine, std::string_view id, const json::V
   try {
     CommandResult result = run_guarded(engine, id, params, faults);
     if (faults.fault()) param_fault_restore(engine, keep);
+    else if (!result && engine.command_depth <= 1 && documents_changed(engine, keep)) refusal_restore(engine, keep);
     // A number that is not finite has no JSON text: every caller (a script,
     // the MCP server, the control port) is given null in its place rather
     // than a result it cannot write.

@@ -56,6 +56,15 @@ CommandResult refuse(Engine& e, const json::Value&) {
   return fail(CommandError::invalid_params("doc.refuse", "`x` required"));
 }
 
+// Renames the document and selects, then runs a command that refuses, and
+// refuses with its words: as a table drag places the caret and then fails
+// to extend the selection.
+CommandResult rename_then_refuse(Engine& e, const json::Value& p) {
+  if (auto renamed = execute_command(e, "doc.rename", p); !renamed) return renamed;
+  if (auto selected = execute_command(e, "doc.select", json::Value::object({{"id", 7}})); !selected) return selected;
+  return execute_command(e, "doc.refuse", json::Value::empty_object());
+}
+
 const CommandTable& test_table() {
   static const CommandTable table({
       {std::nullopt, "doc.count", "Count", {}, "{}", nullptr, query, false, false},
@@ -65,6 +74,7 @@ const CommandTable& test_table() {
       {std::nullopt, "transform.move", "Move", {}, "{dx, dy, ids?}", needs_selection, move, true, true},
       {std::nullopt, "object.noIds", "No ids", {}, "{id}", needs_selection, move, true, true},
       {std::nullopt, "doc.refuse", "Refuse", {}, "{}", nullptr, refuse, true, true},
+      {std::nullopt, "doc.renameThenRefuse", "Rename", {}, "{title}", needs_document, rename_then_refuse, true, true},
   });
   return table;
 }
@@ -125,6 +135,24 @@ TEST(Execute, UndoOnlyWhenDocumentIdentityChanges) {
   EXPECT_EQ(r.error().display(), "invalid parameters for `doc.refuse`: `x` required");
   EXPECT_EQ(slot.undo.size(), 1u);
   EXPECT_EQ(e.journal.size(), 2u);
+}
+
+// A refused command changes no document, also when what changed it was a
+// command it ran: the document, the selection, the undo list and the
+// journal are as they were.
+TEST(Execute, ARefusalLeavesNoChangeMadeOnTheWay) {
+  Engine e = engine_with_document();
+  const DocumentRef before = e.slots[0].document;
+  const SelectionState selection = e.slots[0].selection;
+  const std::size_t journal = e.journal.size();
+  auto r = execute_command(e, "doc.renameThenRefuse", json::Value::object({{"title", "changed"}}));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().display(), "invalid parameters for `doc.refuse`: `x` required");
+  EXPECT_EQ(e.slots[0].document.get(), before.get());
+  EXPECT_EQ(e.slots[0].selection, selection);
+  EXPECT_TRUE(e.slots[0].undo.empty());
+  EXPECT_FALSE(e.slots[0].modified());
+  EXPECT_EQ(e.journal.size(), journal);
 }
 
 TEST(Execute, GuardRestoresDocumentsAndLogs) {
