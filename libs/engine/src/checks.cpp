@@ -101,7 +101,7 @@ bool check_number_in_range(std::string_view key, const json::Value& value, doubl
   const double n = *value.get_f64();
   if (std::isfinite(n) && n >= minimum && n <= maximum) return true;
   note_param_fault(fmt::format("`{}` must be from {} to {}{}, not {}", key, minimum, maximum, unit,
-                               json::to_compact(value).value_or("?")));
+                               json::to_compact(value).value_or(fmt::format("{}", n))));
   return false;
 }
 
@@ -227,6 +227,12 @@ std::optional<Point> read_point_param(const json::Value& params, std::string_vie
     note_wrong_param_type(key, "an array of two numbers [x, y]");
     return std::nullopt;
   }
+  // A place on a spread: within the widest spread (ten pages of the largest
+  // side) either way; past it a coordinate of 1e40 swallows the object's
+  // own size.
+  constexpr double reach = kMaxPageSide * kMaxSpreadPages;
+  for (std::size_t i = 0; i < 2; ++i)
+    if (!check_number_in_range(fmt::format("{}[{}]", key, i), (*a)[i], -reach, reach, " pt")) return std::nullopt;
   return Point{*(*a)[0].get_f64(), *(*a)[1].get_f64()};
 }
 
@@ -240,6 +246,9 @@ std::optional<Box> read_rect_param(const json::Value& params, std::string_view k
     note_wrong_param_type(key, "an array of four numbers [x0, y0, x1, y1]");
     return std::nullopt;
   }
+  constexpr double reach = kMaxPageSide * kMaxSpreadPages;  // as a point's
+  for (std::size_t i = 0; i < 4; ++i)
+    if (!check_number_in_range(fmt::format("{}[{}]", key, i), (*a)[i], -reach, reach, " pt")) return std::nullopt;
   return Box{*(*a)[0].get_f64(), *(*a)[1].get_f64(), *(*a)[2].get_f64(), *(*a)[3].get_f64()};
 }
 

@@ -15,8 +15,10 @@ void note_record_fault(std::string_view key, std::string_view message) {
 std::optional<doc::Margins> read_margins_param(const json::Value& params, std::string_view key) {
   const json::Value* v = given_param(params, key);
   if (!v) return std::nullopt;
+  // A margin lies inside the page: none is below 0 (the panels and the
+  // new-document dialog take none) or past the largest page.
   if (v->is_number()) {
-    if (!check_number_in_range(key, *v, -kMaxPageSide, kMaxPageSide, " pt")) return std::nullopt;
+    if (!check_number_in_range(key, *v, 0, kMaxPageSide, " pt")) return std::nullopt;
     const double all = *v->get_f64();
     return doc::Margins{all, all, all, all};
   }
@@ -24,9 +26,8 @@ std::optional<doc::Margins> read_margins_param(const json::Value& params, std::s
     note_wrong_param_type(key, "a number or an object");
     return std::nullopt;
   }
-  // Each side a length within the largest page.
   for (const json::Member& m : *v->as_object())
-    if (!check_number_in_range(fmt::format("{}.{}", key, m.key), m.value, -kMaxPageSide, kMaxPageSide, " pt"))
+    if (!check_number_in_range(fmt::format("{}.{}", key, m.key), m.value, 0, kMaxPageSide, " pt"))
       return std::nullopt;
   return read_record_param<doc::Margins>(params, key);
 }

@@ -358,7 +358,6 @@ TEST(EditClipboard, TextPastedWithoutInsertionPointGetsAFrameOfItsOwn) {
       // Without `at`: the middle of the first page's first column (36 to 576
       // across, 36 to 756 down on the letter page).
       {json::Value::object({{"text", "a\r\nb\uE00A"}}), "a\nb", {306, 396}},
-      {json::Value::object({{"text", "far"}, {"at", json::Value::array({1e9, -1e9})}}), "far", {100000, -100000}},
   };
   for (const Case& c : cases) {
     select_items(f.e, {});
@@ -378,6 +377,12 @@ TEST(EditClipboard, TextPastedWithoutInsertionPointGetsAFrameOfItsOwn) {
     EXPECT_GE(b.y1 - b.y0, 12) << c.text;
     EXPECT_LT(b.y1 - b.y0, 40) << c.text;
   }
+  // A place past any spread is refused by name, nothing pasted.
+  const engine::DocumentRef before = f.e.slots[0].document;
+  auto far = run(f.e, "edit.paste", json::Value::object({{"text", "far"}, {"at", json::Value::array({1e9, -1e9})}}));
+  ASSERT_FALSE(far);
+  EXPECT_EQ(far.error().display(), "invalid parameters for `edit.paste`: `at[0]` must be from -155520 to 155520 pt, not 1000000000.0");
+  EXPECT_EQ(f.e.slots[0].document.get(), before.get());
 }
 
 TEST(EditClipboard, PlainTextPastedAsAFrameTakesTheDefaultParagraphStyle) {

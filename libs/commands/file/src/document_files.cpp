@@ -12,6 +12,7 @@
 #include "qw/doc/text_enums.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/engine/record_params.hpp"
 
 namespace qw::commands {
@@ -20,8 +21,7 @@ using engine::CommandError;
 using engine::DocumentSlot;
 namespace {
 
-// The largest page side: 216 inches.
-constexpr double kMaxPageSide = 15552;
+using engine::kMaxPageSide;
 
 // Runs the recovery module's clean-up of a slot's recovery copies, when one
 // is installed.
@@ -83,10 +83,11 @@ CommandResult cmd_file_new(Engine& engine, const json::Value& params) {
     if (auto facing = engine::read_bool_param(params, "facingPages")) o.facing_pages = *facing;
     if (auto columns = read_id_param(params, "columns"))
       o.columns = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*columns, 1, 216));
-    if (auto gutter = engine::read_number_opt(params, "gutter")) o.gutter = *gutter;
+    if (auto gutter = engine::read_number_in_range(params, "gutter", 0, kMaxPageSide, " pt")) o.gutter = *gutter;
     o.primary_text_frame = engine::read_bool_param(params, "primaryTextFrame") == std::optional<bool>(true);
     if (auto margins = engine::read_margins_param(params, "margins")) o.margins = *margins;
-    if (auto bleed = engine::read_number_opt(params, "bleed")) o.bleed = doc::PageInsets{*bleed, *bleed, *bleed, *bleed};
+    if (auto bleed = engine::read_number_in_range(params, "bleed", 0, kMaxPageSide, " pt"))
+      o.bleed = doc::PageInsets{*bleed, *bleed, *bleed, *bleed};
   }
   // Every attempt uses up a number, also one that fails on the page size.
   engine.untitled_count += 1;

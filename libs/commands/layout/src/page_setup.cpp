@@ -101,8 +101,16 @@ void follow_margin_changes(doc::Document& document, const std::vector<engine::Pa
 std::optional<doc::PageInsets> read_insets(const json::Value& params, std::string_view key) {
   const json::Value* v = engine::given_param(params, key);
   if (!v) return std::nullopt;
+  // A side below 0 counts as 0; one past the largest page is refused by
+  // name (1e40 was kept, and drawn as a bleed no sheet holds).
+  auto past_page = [&](double side) {
+    if (!(side > kMaxPageSide)) return false;
+    engine::note_param_fault(fmt::format("`{}` must be from 0 to {} pt, not {}", key, kMaxPageSide, side));
+    return true;
+  };
   if (auto n = v->get_f64()) {
     const double side = std::max(*n, 0.0);
+    if (past_page(side)) return std::nullopt;
     return doc::PageInsets{side, side, side, side};
   }
   const json::Array* a = v->as_array();
@@ -112,6 +120,8 @@ std::optional<doc::PageInsets> read_insets(const json::Value& params, std::strin
     engine::note_wrong_param_type(key, "a number or an array of four numbers [top, bottom, inside, outside]");
     return std::nullopt;
   }
+  for (double side : sides)
+    if (past_page(side)) return std::nullopt;
   return doc::PageInsets{sides[0], sides[1], sides[2], sides[3]};
 }
 

@@ -16,6 +16,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_markers.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/number_params.hpp"
 
 namespace qw::commands {
 
@@ -52,7 +53,7 @@ Result<doc::AnchorPosition, CommandError> read_anchor_position(const json::Value
   const bool same = kind == kind_name(c);
   if (kind == "inline") {
     doc::InlinePosition out = same ? std::get<doc::InlinePosition>(c) : doc::InlinePosition{};
-    if (auto y = number_param(p, "yOffset")) out.y_offset = *y;
+    if (auto y = engine::read_length_param(p, "yOffset")) out.y_offset = *y;
     return doc::AnchorPosition(out);
   }
   if (kind == "aboveLine") {
@@ -63,8 +64,8 @@ Result<doc::AnchorPosition, CommandError> read_anchor_position(const json::Value
       else if (*align == "right") out.align = doc::AnchorAlign::kRight;
       else return fail(invalid("anchored", fmt::format("unknown align `{}`", *align)));
     }
-    if (auto v = number_param(p, "spaceBefore")) out.space_before = *v;
-    if (auto v = number_param(p, "spaceAfter")) out.space_after = *v;
+    if (auto v = engine::read_length_param(p, "spaceBefore")) out.space_before = *v;
+    if (auto v = engine::read_length_param(p, "spaceAfter")) out.space_after = *v;
     return doc::AnchorPosition(out);
   }
   if (kind == "custom") {
@@ -81,8 +82,8 @@ Result<doc::AnchorPosition, CommandError> read_anchor_position(const json::Value
     if (!y) return fail(y.error());
     out.x_relative = *x;
     out.y_relative = *y;
-    if (auto v = number_param(p, "xOffset")) out.x_offset = *v;
-    if (auto v = number_param(p, "yOffset")) out.y_offset = *v;
+    if (auto v = engine::read_length_param(p, "xOffset")) out.x_offset = *v;
+    if (auto v = engine::read_length_param(p, "yOffset")) out.y_offset = *v;
     out.object_point = reference_point_param(p, "objectPoint", out.object_point);
     out.ref_point = reference_point_param(p, "refPoint", out.ref_point);
     out.keep_within_column = bool_param(p, "keepWithinColumn").value_or(out.keep_within_column);

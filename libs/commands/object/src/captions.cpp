@@ -14,6 +14,7 @@
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/number_params.hpp"
 
 namespace qw::commands {
 
@@ -131,8 +132,8 @@ CommandResult cmd_object_caption(Engine& engine, const json::Value& params) {
   s.position = string_param(params, "position").value_or("below");
   if (s.position != "left" && s.position != "below" && s.position != "above" && s.position != "right")
     return fail(invalid(fmt::format("unknown position `{}`", s.position)));
-  s.offset = number_param(params, "offset").value_or(0);
-  if (auto h = number_param(params, "height")) s.height = std::max(*h, 1.0);
+  s.offset = engine::read_length_param(params, "offset").value_or(0);
+  if (auto h = engine::read_length_param(params, "height")) s.height = std::max(*h, 1.0);
   s.style = string_param(params, "style");
   s.live = bool_param(params, "live").value_or(false);
   const engine::DocumentSlot* slot = engine::active_slot(engine);

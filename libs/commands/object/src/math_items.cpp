@@ -15,6 +15,7 @@
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/engine/queries_pages.hpp"
 #include "qw/geom/shapes.hpp"
 #include "qw/math/math_svg.hpp"
@@ -122,7 +123,8 @@ CommandResult cmd_math_insert(Engine& engine, const json::Value& params) {
   if (caret && caret->cell) caret.reset();
   auto spread = engine::read_spread_param(params, kInsert);
   if (!spread) return fail(spread.error());
-  return apply_math_insert(engine, r, caret, *spread, number_param(params, "x"), number_param(params, "y"));
+  return apply_math_insert(engine, r, caret, *spread, engine::read_length_param(params, "x"),
+                           engine::read_length_param(params, "y"));
 }
 
 }  // namespace

@@ -50,9 +50,6 @@ void swap_fill_and_stroke_colors(doc::Item& item) {
 }
 
 // Reads one parameter into a field when it has the expected JSON type.
-void take(const json::Value& p, std::string_view key, double& field) {
-  if (auto n = number_param(p, key)) field = *n;
-}
 void take(const json::Value& p, std::string_view key, bool& field) {
   if (auto b = bool_param(p, key)) field = *b;
 }
@@ -76,6 +73,16 @@ void take_size(const json::Value& p, std::string_view key, double& field) {
 // The distance of a shadow or satin: a length within the largest page.
 void take_distance(const json::Value& p, std::string_view key, double& field) {
   if (auto n = engine::read_length_param(p, key)) field = *n;
+}
+
+// The angle of a shadow, bevel or satin: degrees, within a turn either way
+// (1e40 was kept, and no sine of it means a direction).
+void take_angle(const json::Value& p, std::string_view key, double& field) {
+  if (auto n = engine::read_number_in_range(p, key, -360, 360, "\u00b0")) field = *n;
+}
+// A spread or choke (percent of the size), or a bevel's depth (percent).
+void take_percent(const json::Value& p, std::string_view key, double& field, double most) {
+  if (auto n = engine::read_number_in_range(p, key, 0, most, "%")) field = *n;
 }
 
 // A length, or an array of lengths, each within the largest page; one past
@@ -189,34 +196,37 @@ CommandResult apply_object_effect(Engine& engine, const std::vector<ItemId>& ids
       case EffectKind::kDropShadow: {
         auto& s = e.drop_shadow;
         switch_effect(p, s.on);
-        take_distance(p, "distance", s.distance), take(p, "angle", s.angle), take(p, "globalLight", s.global_light);
-        take_fraction(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "spread", s.spread), take(p, "color", s.color);
+        take_distance(p, "distance", s.distance), take_angle(p, "angle", s.angle), take(p, "globalLight", s.global_light);
+        take_fraction(p, "opacity", s.opacity), take_size(p, "size", s.size), take_percent(p, "spread", s.spread, 100);
+        take(p, "color", s.color);
         break;
       }
       case EffectKind::kInnerShadow: {
         auto& s = e.inner_shadow;
         switch_effect(p, s.on);
-        take_distance(p, "distance", s.distance), take(p, "angle", s.angle), take(p, "globalLight", s.global_light);
-        take_fraction(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "choke", s.choke), take(p, "color", s.color);
+        take_distance(p, "distance", s.distance), take_angle(p, "angle", s.angle), take(p, "globalLight", s.global_light);
+        take_fraction(p, "opacity", s.opacity), take_size(p, "size", s.size), take_percent(p, "choke", s.choke, 100);
+        take(p, "color", s.color);
         break;
       }
       case EffectKind::kOuterGlow: {
         auto& s = e.outer_glow;
         switch_effect(p, s.on);
-        take_fraction(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "spread", s.spread), take(p, "color", s.color);
+        take_fraction(p, "opacity", s.opacity), take_size(p, "size", s.size), take_percent(p, "spread", s.spread, 100);
+        take(p, "color", s.color);
         break;
       }
       case EffectKind::kInnerGlow: {
         auto& s = e.inner_glow;
         switch_effect(p, s.on);
-        take_fraction(p, "opacity", s.opacity), take_size(p, "size", s.size), take(p, "choke", s.choke);
+        take_fraction(p, "opacity", s.opacity), take_size(p, "size", s.size), take_percent(p, "choke", s.choke, 100);
         take(p, "center", s.center), take(p, "color", s.color);
         break;
       }
       case EffectKind::kBevel: {
         auto& s = e.bevel;
         switch_effect(p, s.on);
-        take_size(p, "size", s.size), take(p, "depth", s.depth), take(p, "angle", s.angle);
+        take_size(p, "size", s.size), take_percent(p, "depth", s.depth, 1000), take_angle(p, "angle", s.angle);
         take(p, "globalLight", s.global_light), take_fraction(p, "highlightOpacity", s.highlight_opacity);
         take_fraction(p, "shadowOpacity", s.shadow_opacity), take(p, "highlight", s.highlight), take(p, "shadow", s.shadow);
         break;
@@ -224,7 +234,7 @@ CommandResult apply_object_effect(Engine& engine, const std::vector<ItemId>& ids
       case EffectKind::kSatin: {
         auto& s = e.satin;
         switch_effect(p, s.on);
-        take_fraction(p, "opacity", s.opacity), take(p, "angle", s.angle), take_distance(p, "distance", s.distance);
+        take_fraction(p, "opacity", s.opacity), take_angle(p, "angle", s.angle), take_distance(p, "distance", s.distance);
         take_size(p, "size", s.size), take(p, "invert", s.invert), take(p, "color", s.color);
         break;
       }
@@ -410,7 +420,8 @@ CommandResult cmd_object_transparency_group(Engine& engine, const json::Value& p
 
 CommandResult cmd_object_corner_options(Engine& engine, const json::Value& params) {
   const doc::CornerShape shape = read_record_param<doc::CornerShape>(params, "shape").value_or(doc::CornerShape::kRounded);
-  const double size = engine::read_length_param(params, "size").value_or(12);
+  // A corner is cut or rounded inward by its size: none below 0.
+  const double size = engine::read_number_in_range(params, "size", 0, engine::kMaxPageSide, " pt").value_or(12);
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   return apply_object_corner_options(engine, *ids, size, shape);

@@ -357,7 +357,7 @@ CommandResult apply_transform_set(Engine& engine, const std::vector<ItemId>& ids
       }
     }
   }
-  if (auto finite = check_items_finite(d, ids); !finite) return fail(finite.error());
+  if (auto reach = check_items_within_reach(d, *edit->slot->document, ids); !reach) return fail(reach.error());
   commit(engine, *edit);
   return json::Value();
 }
@@ -406,7 +406,7 @@ CommandResult apply_transform_set_2(Engine& engine, const std::vector<ItemId>& i
       if (!transform_item(*item, s, scale_strokes, std::sqrt(std::abs(kx * ky)))) return fail(not_invertible(kId));
     }
   }
-  if (auto finite = check_items_finite(d, ids); !finite) return fail(finite.error());
+  if (auto reach = check_items_within_reach(d, *edit->slot->document, ids); !reach) return fail(reach.error());
   commit(engine, *edit);
   return json::Value();
 }

@@ -352,7 +352,8 @@ TEST(Refusals, LeaveDocumentSelectionAndGenerationAlone) {
                                     "invalid parameters for `transform.move`: `dx` must be from -15552 to 15552 pt, "
                                     "not 1.7e+308");
   testing::expect_refused_unchanged(f, "frame.create", R"({"rect":[-1e308,0,1e308,10],"shape":"polygon"})",
-                                    "the change would give the object coordinates that are not finite");
+                                    "invalid parameters for `frame.create`: `rect[0]` must be from -155520 to 155520 pt, "
+                                    "not -1e+308");
 }
 
 }  // namespace

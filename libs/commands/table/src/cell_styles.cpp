@@ -42,7 +42,7 @@ Result<doc::VerticalJustification, std::string> read_vj(const json::Value& value
 std::optional<doc::CellStroke> read_cell_style_stroke_param(const json::Value& value) {
   if (!value.is_object()) return std::nullopt;
   doc::CellStroke stroke;  // solid, weight 1, "[Black]", tint 1
-  if (auto w = number_member(value, "weight")) stroke.weight = std::isnan(*w) ? 0 : std::max(*w, 0.0);
+  if (auto w = length_member(value, "weight")) stroke.weight = std::isnan(*w) ? 0 : std::max(*w, 0.0);
   if (auto c = string_member(value, "color")) stroke.color = std::string(*c);
   if (auto t = number_member(value, "tint")) stroke.tint = clamp_tint(*t);
   return stroke;
@@ -172,8 +172,8 @@ void read_table_style_params(const json::Value& params, doc::TableStyle& style) 
     fills.skip_last = count("skipLast", 0);
     style.alt_rows = fills;
   }
-  if (auto n = number_member(params, "spaceBefore")) style.space_before = *n;
-  if (auto n = number_member(params, "spaceAfter")) style.space_after = *n;
+  if (auto n = length_member(params, "spaceBefore")) style.space_before = *n;
+  if (auto n = length_member(params, "spaceAfter")) style.space_after = *n;
 }
 
 void apply_table_style(const doc::TableStyle& resolved, doc::Table& table,

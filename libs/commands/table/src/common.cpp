@@ -13,6 +13,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/engine/text_attrs.hpp"
 
 namespace qw::commands::table {
@@ -105,6 +106,10 @@ std::optional<double> number_member(const json::Value& params, std::string_view 
   return engine::read_number_opt(params, key);
 }
 
+std::optional<double> length_member(const json::Value& params, std::string_view key) {
+  return engine::read_length_param(params, key);
+}
+
 std::optional<std::string_view> string_member(const json::Value& params, std::string_view key) {
   return engine::get_json_str_field(params, key);
 }
@@ -116,9 +121,13 @@ CommandError invalid(std::string_view name, std::string message) {
 float clamp_tint(double tint) { return static_cast<float>(std::isnan(tint) ? 0.0 : std::clamp(tint, 0.0, 1.0)); }
 
 std::optional<doc::Insets> read_insets_value(const json::Value& value) {
+  // Below 0 counts as 0; past the largest page is refused by name (1e40
+  // was kept as a cell's inset).
   auto inset = [](const json::Value& x) {
     const double n = x.get_f64().value_or(0);
-    return std::isnan(n) ? 0.0 : std::max(n, 0.0);
+    if (n > engine::kMaxPageSide)
+      engine::note_param_fault(fmt::format("`insets` must be from 0 to {} pt, not {}", engine::kMaxPageSide, n));
+    return std::isnan(n) ? 0.0 : std::clamp(n, 0.0, engine::kMaxPageSide);
   };
   if (value.is_number()) {
     const double n = inset(value);

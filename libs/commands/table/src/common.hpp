@@ -43,6 +43,9 @@ const json::Value* member(const json::Value& params, std::string_view key);
 // A non-negative JSON integer.
 std::optional<std::uint64_t> uint_member(const json::Value& params, std::string_view key);
 std::optional<double> number_member(const json::Value& params, std::string_view key);
+// A length within the largest page either way (engine::read_length_param):
+// one past it is refused by name.
+std::optional<double> length_member(const json::Value& params, std::string_view key);
 std::optional<std::string_view> string_member(const json::Value& params, std::string_view key);
 CommandError invalid(std::string_view name, std::string message);
 // A tint clamped to 0..1 (a NaN reads as 0).

@@ -10,6 +10,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/style_resolve.hpp"
+#include "qw/engine/number_params.hpp"
 
 namespace qw::commands::table {
 namespace {
@@ -76,7 +77,7 @@ CommandResult cmd_table_insert(Engine& engine, const json::Value& params) {
                                                     : read_limited(params, "columns", 4, kMaxColumns, true);
   const std::uint64_t header = read_limited(params, "headerRows", 0, kMaxHeaderRows, false);
   const std::uint64_t footer = read_limited(params, "footerRows", 0, kMaxHeaderRows, false);
-  std::optional<double> width = number_member(params, "width");
+  std::optional<double> width = engine::read_length_param(params, "width");
 
   auto edit = begin_table_edit(engine, caret.story, std::nullopt, kName);
   if (!edit) return fail(edit.error());
@@ -110,7 +111,7 @@ CommandResult cmd_table_convert_from_text(Engine& engine, const json::Value& par
   const engine::TextCaret caret = *(*slot)->selection.text;
   if (caret.cell) return fail(invalid(kName, "select text outside tables"));
   const char separator = string_member(params, "columnSeparator") == "comma" ? ',' : '\t';
-  std::optional<double> width = number_member(params, "width");
+  std::optional<double> width = engine::read_length_param(params, "width");
 
   auto edit = begin_table_edit(engine, caret.story, std::nullopt, kName);
   if (!edit) return fail(edit.error());

@@ -50,7 +50,7 @@ std::optional<std::uint32_t> count32(const json::Value& params, std::string_view
 
 doc::CellStroke merge_cell_stroke_params(const json::Value& params, doc::CellStroke base) {
   if (!params.is_object()) return base;
-  if (auto w = number_member(params, "weight")) base.weight = std::isnan(*w) ? 0 : std::max(*w, 0.0);
+  if (auto w = length_member(params, "weight")) base.weight = std::isnan(*w) ? 0 : std::max(*w, 0.0);
   if (auto c = string_member(params, "color")) base.color = std::string(*c);
   if (auto t = number_member(params, "tint")) base.tint = clamp_tint(*t);
   if (auto type = string_member(params, "type")) {
@@ -248,8 +248,8 @@ CommandResult cmd_table_options(Engine& engine, const json::Value& params) {
     o.border = merge_cell_stroke_params(*v, o.border);
     o.borders = {};
   }
-  if (auto n = number_member(params, "spaceBefore")) o.space_before = *n;
-  if (auto n = number_member(params, "spaceAfter")) o.space_after = *n;
+  if (auto n = length_member(params, "spaceBefore")) o.space_before = *n;
+  if (auto n = length_member(params, "spaceAfter")) o.space_after = *n;
   if (const json::Value* v = engine::typed_param(params, "repeatHeader", engine::ParamType::Bool); v && v->is_bool()) o.repeat_header = *v->get_bool();
   if (const json::Value* v = engine::typed_param(params, "repeatFooter", engine::ParamType::Bool); v && v->is_bool()) o.repeat_footer = *v->get_bool();
   if (const json::Value* v = member(params, "altRows")) o.alt_rows = read_alt_fills_param(*v);

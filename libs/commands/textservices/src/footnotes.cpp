@@ -2,6 +2,7 @@
 // the document's footnote options, and the way back from a footnote's text
 // to its reference.
 #include <algorithm>
+#include <cmath>
 
 #include "document_edit.hpp"
 #include "qw/commands/textservices/note_commands.hpp"
@@ -10,6 +11,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/engine/text_attrs.hpp"
 
 namespace qw::commands {
@@ -48,8 +50,24 @@ CommandResult cmd_footnote_options(Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::FootnoteOptions& current = (*slot)->document->footnote_options;
+  // The spaces and the rule's lengths lie within the largest page (1e40 was
+  // kept as the first baseline's least offset).
+  if (params.is_object()) {
+    for (std::string_view key : {"spaceBefore", "spaceBetween", "firstBaselineMin"})
+      if (const json::Value* v = params.find(key))
+        engine::check_number_in_range(key, *v, -engine::kMaxPageSide, engine::kMaxPageSide, " pt");
+    if (const json::Value* rule = params.find("rule"); rule && rule->is_object()) {
+      for (std::string_view key : {"weight", "width", "offset", "leftIndent"})
+        if (const json::Value* v = rule->find(key))
+          engine::check_number_in_range(fmt::format("rule.{}", key), *v, -engine::kMaxPageSide, engine::kMaxPageSide,
+                                        " pt");
+    }
+  }
   auto options = doc::footnote_options_with(current, params);
   if (!options) return fail(engine::invalid_params_error_owned(kId, std::move(options.error().message)));
+  // The rule's tint clamps to 0..1 as every other tint does (2147483648 was
+  // kept).
+  if (std::isfinite(options->rule.tint)) options->rule.tint = std::clamp(options->rule.tint, 0.0f, 1.0f);
   json::Value result = json::to_value(*options);
   // An unchanged call takes no snapshot, so it leaves no undo step.
   if (*options == current) return result;

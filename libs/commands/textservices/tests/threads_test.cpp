@@ -118,7 +118,8 @@ TEST(Threads, ThreadFramesAndRectangles) {
     EXPECT_EQ(f.run("text.thread", params), invalid("text.thread", "give two of from, to and rect")) << params;
   const json::Value infinite = json::Value::object(
       {{"from", 11}, {"rect", json::Value::array({0.0, 0.0, HUGE_VAL, 9.0})}, {"spread", "bad"}});
-  EXPECT_EQ(f.run_value("text.thread", infinite), invalid("text.thread", "rect must be finite"));
+  EXPECT_EQ(f.run_value("text.thread", infinite),
+            invalid("text.thread", "`rect[2]` must be from -155520 to 155520 pt, not inf"));
   EXPECT_EQ(f.run("text.thread", R"({"from":11,"to":11})"), "cannot thread a frame to itself");
   EXPECT_EQ(f.slot().document.get(), before.get());
 }

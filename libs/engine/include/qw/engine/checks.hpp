@@ -80,8 +80,10 @@ Result<std::vector<std::uint64_t>, CommandError> resolve_target_ids(const Engine
 std::optional<std::vector<std::uint64_t>> selection_waiver_ids(const CommandDescriptor& row,
                                                                const json::Value& params);
 // [x, y]: the first two elements must be numbers; other forms read as none.
+// Each lies within the widest spread (kMaxPageSide × kMaxSpreadPages)
+// either way; one past it is none and noted ("`{key}[0]` must be from …").
 std::optional<Point> read_point_param(const json::Value& params, std::string_view key);
-// [x0, y0, x1, y1] in the order given.
+// [x0, y0, x1, y1] in the order given, each held to a point's bounds.
 std::optional<Box> read_rect_param(const json::Value& params, std::string_view key);
 double read_number_param(const json::Value& params, std::string_view key, double fallback);
 std::optional<std::string_view> get_json_str_field(const json::Value& params, std::string_view key);
