@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <exception>
 #include <limits>
 #include <unordered_set>
@@ -85,6 +86,40 @@ std::optional<json::Value> without_repeated_ids(const CommandDescriptor& row, co
   }
   if (kept.size() == list->as_array()->size()) return std::nullopt;
   return clone_params_with_field(params, "ids", json::Value(std::move(kept)));
+}
+
+// A number nearer to zero than any normal double (1e-320) is no amount
+// anyone meant: it is read as 0, so that no page is stored 1e-320 points
+// wide and no geometry carries it into arithmetic that slows on it.
+bool holds_subnormal(const json::Value& v, int depth) {
+  if (depth > 256) return false;
+  if (v.is_f64()) {
+    const double d = *v.get_f64();
+    return d != 0 && std::abs(d) < std::numeric_limits<double>::min();
+  }
+  if (const json::Array* a = v.as_array())
+    return std::any_of(a->begin(), a->end(), [&](const json::Value& e) { return holds_subnormal(e, depth + 1); });
+  if (const json::Object* o = v.as_object())
+    return std::any_of(o->begin(), o->end(), [&](const json::Member& m) { return holds_subnormal(m.value, depth + 1); });
+  return false;
+}
+
+json::Value flush_subnormal(json::Value v, int depth) {
+  if (depth > 256) return v;
+  if (v.is_f64()) {
+    const double d = *v.get_f64();
+    return d != 0 && std::abs(d) < std::numeric_limits<double>::min() ? json::Value(0.0) : v;
+  }
+  if (json::Array* a = v.as_array())
+    for (json::Value& e : *a) e = flush_subnormal(std::move(e), depth + 1);
+  if (json::Object* o = v.as_object())
+    for (json::Member& m : o->members_for_move()) m.value = flush_subnormal(std::move(m.value), depth + 1);
+  return v;
+}
+
+std::optional<json::Value> without_subnormal_numbers(const json::Value& params) {
+  if (!holds_subnormal(params, 0)) return std::nullopt;
+  return flush_subnormal(params, 0);
 }
 
 bool has_live_caption_items(const doc::Document& d) {
@@ -361,7 +396,9 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   const CommandDescriptor* row = table.find(id);
   if (!row) return fail(CommandError::unknown_command(std::string(id)));
   const std::optional<json::Value> once = without_repeated_ids(*row, given_params);
-  const json::Value& params = once ? *once : given_params;
+  const json::Value& deduped = once ? *once : given_params;
+  const std::optional<json::Value> flushed = without_subnormal_numbers(deduped);
+  const json::Value& params = flushed ? *flushed : deduped;
   // A parameter the command needs, left out, would be read as its default
   // and stand for something else: the empty text, the selection. It is
   // noted as the run's parameter fault, so that whatever the command does is

@@ -4,6 +4,7 @@
 // 1e40 overset its story, for good.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -130,6 +131,21 @@ TEST(FarValues, ValuesWithinTheBoundsAreKept) {
   EXPECT_EQ(story.paras.front().para.rule_above->tint, 1.0f);
   EXPECT_EQ(s.slot().document->footnote_options.start_at, 2147483648u);
   EXPECT_EQ(s.slot().document->endnote_options.start_at, 4294967295u);
+}
+
+// A number nearer to zero than any normal double is no amount anyone
+// meant: it reads as 0, so that no page is 1e-320 points wide and no guide
+// stands 1e-320 from the edge.
+TEST(FarValues, NumbersNearerZeroThanAnyNormalOneReadAsZero) {
+  Sample s;
+  auto page = s.run("file.new", R"({"width": 1e-320})");
+  ASSERT_FALSE(page);
+  EXPECT_EQ(page.error().display(), "invalid parameters for `file.new`: page size out of range (0 < size \u2264 216 in)");
+  ASSERT_TRUE(s.run("guide.add", R"({"orientation": "vertical", "position": 1e-320})"));
+  const auto& guides = s.slot().document->spreads.front()->pages.front().guides;
+  ASSERT_FALSE(guides.empty());
+  EXPECT_EQ(guides.back().position, 0.0);
+  EXPECT_FALSE(std::signbit(guides.back().position));
 }
 
 }  // namespace
