@@ -1,0 +1,146 @@
+#pragma once
+// A harness that thinks of cases itself: every command of the table is run
+// in sequences from a small document holding the objects the commands need
+// (frames with text, a table, a picture, a path, a group, layers, styles,
+// swatches, pages, a parent page, a note, a condition, the conveyor), with
+// parameters drawn from the commands' descriptions and from the edges
+// callers get wrong (0, -5, 1e-320, 1e40, 2147483648, empty and very long
+// names, repeated ids, ids and names that name nothing, wrong types, left
+// out parameters, nested records with a key nobody reads). After every
+// step it checks what users rely on:
+//   1. what saves, opens: the document saved and opened again is the one
+//      saved, and it exports to PDF, PNG and IDML;
+//   2. a refusal changes nothing: the documents, the selection and caret,
+//      the conveyor, the clipboard, the undo lists and the modified flags;
+//   3. a success shows what its answer names (the ids it gives exist, a
+//      count of changes matches a changed document, the pages it counts
+//      are there), and one that changed nothing leaves no undo step and no
+//      modified flag;
+//   4. nothing stored lies far past any page (kMaxPageSide) or is a number
+//      no one meant (1e-320), no name that must be found again is empty or
+//      holds a NUL, and an id list holds each id once;
+//   5. every step ends within a bound of its input's size, in time and in
+//      memory (64 times the input).
+// A sequence that breaks one is given back as a script that
+// `quirewright-cli script FILE --keep-going` runs.
+//
+// The test target runs a fixed seed; the fuzz target takes the choices of
+// one sequence from each input.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qw::commands::harness {
+
+// Where a run's choices come from.
+class Choices {
+ public:
+  virtual ~Choices() = default;
+  // A number below `n` (0 when n ≤ 1, and once the choices have run out).
+  virtual std::uint64_t below(std::uint64_t n) = 0;
+  virtual bool exhausted() const = 0;
+};
+
+// From a seeded generator: never runs out.
+class SeededChoices final : public Choices {
+ public:
+  explicit SeededChoices(std::uint64_t seed) : rng_(seed) {}
+  std::uint64_t below(std::uint64_t n) override;
+  bool exhausted() const override { return false; }
+
+ private:
+  std::mt19937_64 rng_;
+};
+
+// From the bytes of an input, as few as each choice needs.
+class ByteChoices final : public Choices {
+ public:
+  explicit ByteChoices(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::uint64_t below(std::uint64_t n) override;
+  bool exhausted() const override { return at_ >= bytes_.size(); }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t at_ = 0;
+};
+
+enum class Invariant : std::uint8_t {
+  kSavesAndOpens,
+  kRefusalChangesNothing,
+  kAnswerShowsChange,
+  kStoredValuesInRange,
+  kBoundedStep,
+};
+inline constexpr std::size_t kInvariants = 5;
+// "1 what saves, opens", "2 a refusal changes nothing", …
+std::string_view invariant_name(Invariant invariant);
+
+struct Failure {
+  Invariant invariant = Invariant::kSavesAndOpens;
+  std::string command;  // the step that broke it
+  std::string what;     // how
+  std::string script;   // the sequence, fixture first, as a command script
+};
+
+struct Counts {
+  std::size_t commands = 0;   // rows of the table the steps are drawn from
+  std::size_t sequences = 0;
+  std::size_t steps = 0;      // the steps run, the fixture's not counted
+  std::size_t refused = 0;    // of those, the refused ones
+  std::size_t checked = 0;    // documents saved, opened and exported
+  std::size_t learned = 0;    // rows whose parameters, learned from their refusals, they take
+  std::array<std::size_t, kInvariants> failures{};
+};
+
+struct Options {
+  // Where the files the steps read and write go; made and emptied by the
+  // harness. Every path a step is given lies inside it.
+  std::filesystem::path scratch;
+  std::size_t steps = 12;  // at most, a sequence
+  // Exports to PDF, PNG and IDML after every step that changed the
+  // document (else only saving and opening again).
+  bool exports = true;
+  // The bounds of invariant 5: a step may take this long and grow the
+  // process by this much, plus 64 times its input (its parameters and the
+  // saved document).
+  double step_seconds = 30;
+  std::uint64_t step_bytes = std::uint64_t{768} << 20;
+};
+
+class Harness {
+ public:
+  explicit Harness(Options options);
+  ~Harness();
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
+
+  // One sequence from the fixture: steps drawn from `choices` until it runs
+  // out or the sequence is long enough. The first failure ends it.
+  std::optional<Failure> run_sequence(Choices& choices);
+  // Every row once for each number its valid parameters hold (nested ones
+  // too), given as each of the numbers callers get wrong (1e40,
+  // 2147483648, 1e-320, -5), and once for each name given empty or with a
+  // NUL; each a sequence of one step (after what makes the row available)
+  // from the fixture. Every failure found, in table order.
+  std::vector<Failure> sweep_edges();
+  const Counts& counts() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The fuzz target's body: the input's bytes are the choices of one
+// sequence; a failure is printed with its script and ends the process, so
+// that libFuzzer keeps the input.
+void fuzz_one(const std::uint8_t* data, std::size_t size);
+
+}  // namespace qw::commands::harness

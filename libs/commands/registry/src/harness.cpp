@@ -1,0 +1,667 @@
+// The command harness: the fixture, the steps drawn from the descriptions,
+// the checks after each step, and the script a failure is given back as.
+#include "qw/commands/harness.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
+#include <set>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "harness_internal.hpp"
+#include "qw/base/json.hpp"
+#include "qw/base/json_codec.hpp"
+#include "qw/base/json_non_finite.hpp"
+#include "qw/commands/registry.hpp"
+#include "qw/doc/asset_ops.hpp"
+#include "qw/doc/document_json.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/file_access.hpp"
+#include "qw/engine/number_params.hpp"
+#include "qw/engine/script.hpp"
+#include "qw/engine/table.hpp"
+#include "qw/images/png_encode.hpp"
+#include "qw/package/package.hpp"
+#include "qw/render/page_renderer.hpp"
+
+namespace qw::commands::harness {
+
+std::uint64_t SeededChoices::below(std::uint64_t n) {
+  if (n <= 1) return 0;
+  return rng_() % n;
+}
+
+std::uint64_t ByteChoices::below(std::uint64_t n) {
+  if (n <= 1) return 0;
+  std::uint64_t value = 0;
+  for (std::uint64_t room = 1; room < n && at_ < bytes_.size(); room <<= 8) value = (value << 8) | bytes_[at_++];
+  return value % n;
+}
+
+std::string_view invariant_name(Invariant invariant) {
+  switch (invariant) {
+    case Invariant::kSavesAndOpens: return "1 what saves, opens";
+    case Invariant::kRefusalChangesNothing: return "2 a refusal changes nothing";
+    case Invariant::kAnswerShowsChange: return "3 a success shows what it names";
+    case Invariant::kStoredValuesInRange: return "4 what is stored is in range";
+    case Invariant::kBoundedStep: return "5 a step ends within its bounds";
+  }
+  return "?";
+}
+
+namespace {
+
+using engine::CommandDescriptor;
+using engine::DocumentSlot;
+using engine::Engine;
+
+// ---- the fixture ----
+
+// A picture of 4 × 4 pixels, half of them transparent.
+std::string fixture_png_base64() {
+  std::vector<std::uint8_t> rgba;
+  for (int i = 0; i < 16; ++i) rgba.insert(rgba.end(), {200, 40, 40, static_cast<std::uint8_t>(i % 2 ? 255 : 0)});
+  const auto png = images::encode_rgba_png(rgba, 4, 4, images::PngEffort::kFast);
+  return png ? engine::encode_base64(std::string_view(reinterpret_cast<const char*>(png->data()), png->size()))
+             : std::string();
+}
+
+// The steps that build the fixture, in script form: a letter document of
+// three pages, two text frames (one with a table, a note, a footnote and a
+// conditioned word), a picture, a path, a group of two shapes, a second
+// layer, a parent page, styles, a swatch, a list, an article and the
+// conveyor holding one object. Ids are those the steps give (the script
+// runs them the same way).
+std::vector<std::pair<std::string, std::string>> fixture_lines() {
+  const std::string png = fixture_png_base64();
+  return {
+      {"file.new", R"({"preset":"Letter","pages":3,"facingPages":false,"title":"Harness"})"},
+      {"frame.create", R"({"rect":[72,72,300,300],"content":"text"})"},
+      {"frame.create", R"({"rect":[320,72,540,300],"content":"text"})"},
+      {"frame.create", R"({"rect":[72,340,200,460],"shape":"ellipse","content":"unassigned"})"},
+      {"frame.create", R"({"rect":[220,340,320,460],"shape":"rectangle","content":"unassigned"})"},
+      {"frame.create", R"({"rect":[340,340,440,460],"shape":"polygon","content":"unassigned"})"},
+      {"path.create", R"({"anchors":[{"p":[72,500]},{"p":[200,560]},{"p":[300,500]}],"closed":false})"},
+      {"file.place", fmt::format(R"({{"base64":"{}","name":"dot.png","x":320,"y":500,"width":80}})", png)},
+      {"object.group", R"({"ids":["$3.id","$4.id"]})"},
+      {"layer.new", R"({"name":"Notes"})"},
+      {"layout.parents.new", R"({"prefix":"B","name":"Other"})"},
+      {"style.paragraph.create", R"({"name":"Body","para":{"spaceAfter":6}})"},
+      {"style.character.create", R"({"name":"Strong","chars":{"fontStyle":"Bold"}})"},
+      {"style.object.create", R"({"name":"Boxed","fromSelection":false})"},
+      {"style.cell.create", R"({"name":"Cellish"})"},
+      {"style.table.create", R"({"name":"Grid"})"},
+      {"swatch.create", R"({"name":"Harness Blue","color":"#3366cc"})"},
+      {"condition.new", R"({"name":"Draft"})"},
+      {"list.define", R"({"name":"Steps"})"},
+      {"strokeStyle.new", R"({"name":"Dashes","type":"dash","pattern":[6,3]})"},
+      {"selection.set", R"({"ids":["$1.id"]})"},
+      {"story.setText", R"({"story":"$1.story","text":"The first words of the story.\nA second paragraph with more words in it.\nA third."})"},
+      {"text.select", R"({"story":"$1.story","anchor":4,"focus":9})"},
+      {"condition.apply", R"({"name":"Draft"})"},
+      {"text.select", R"({"story":"$1.story","anchor":29,"focus":29})"},
+      {"table.insert", R"({"rows":2,"cols":2})"},
+      {"text.select", R"({"story":"$1.story","anchor":12,"focus":12})"},
+      {"note.new", R"({"text":"A note."})"},
+      {"text.select", R"({"story":"$1.story","anchor":20,"focus":20})"},
+      {"footnote.insert", R"({"text":"A footnote."})"},
+      {"selection.set", R"({"ids":["$2.id"]})"},
+      {"story.setText", R"({"story":"$2.story","text":"Another story in the second frame."})"},
+      {"article.new", R"({"name":"Main","ids":["$1.id","$2.id"]})"},
+      {"conveyor.collect", R"({"ids":["$5.id"]})"},
+      {"selection.set", R"({"ids":["$1.id"]})"},
+  };
+}
+
+// ---- the state a step may change ----
+
+struct StateShot {
+  struct Slot {
+    engine::DocumentRef document;
+    engine::SelectionState selection;
+    std::size_t undo = 0;
+    std::size_t redo = 0;
+    const void* undo_top = nullptr;
+    bool modified = false;
+    std::uint64_t uid = 0;
+  };
+  std::vector<Slot> slots;
+  std::optional<std::size_t> active;
+  std::vector<std::pair<std::string, const void*>> conveyor;
+  const void* clipboard_text = nullptr;
+  const void* clipboard_document = nullptr;
+};
+
+StateShot shoot(const Engine& engine) {
+  StateShot shot;
+  for (const DocumentSlot& s : engine.slots)
+    shot.slots.push_back({s.document, s.selection, s.undo.size(), s.redo.size(),
+                          s.undo.empty() ? nullptr : s.undo.back().document.get(), s.modified(), s.uid});
+  shot.active = engine.active;
+  for (const Engine::ConveyorEntry& e : engine.conveyor) shot.conveyor.emplace_back(e.name, e.snippet.get());
+  shot.clipboard_text = engine.clipboard_text ? engine.clipboard_text->slice.get() : nullptr;
+  shot.clipboard_document = engine.clipboard_document.get();
+  return shot;
+}
+
+// What differs between two shots, in words; nothing when they agree.
+std::optional<std::string> shot_difference(const StateShot& a, const StateShot& b) {
+  if (a.slots.size() != b.slots.size())
+    return fmt::format("the open documents went from {} to {}", a.slots.size(), b.slots.size());
+  if (a.active != b.active) return std::string("another document became the active one");
+  for (std::size_t i = 0; i < a.slots.size(); ++i) {
+    const StateShot::Slot &x = a.slots[i], &y = b.slots[i];
+    if (x.uid != y.uid) return fmt::format("document {} was replaced by another", i);
+    if (x.document.get() != y.document.get()) return fmt::format("document {} changed", i);
+    if (x.undo != y.undo || x.undo_top != y.undo_top) return fmt::format("the undo list of document {} changed", i);
+    if (x.redo != y.redo) return fmt::format("the redo list of document {} changed", i);
+    if (x.modified != y.modified) return fmt::format("the modified flag of document {} changed", i);
+    if (!(x.selection == y.selection)) return fmt::format("the selection or caret of document {} changed", i);
+  }
+  if (a.conveyor != b.conveyor)
+    return fmt::format("the conveyor went from {} to {} entries (or its entries changed)", a.conveyor.size(),
+                       b.conveyor.size());
+  if (a.clipboard_text != b.clipboard_text || a.clipboard_document != b.clipboard_document)
+    return std::string("the clipboard changed");
+  return std::nullopt;
+}
+
+// ---- the document as its file holds it ----
+
+// The document.json text less the stories' edit counters, which count
+// edits and hold no content.
+std::string content_text(const doc::Document& d) {
+  json::NullForNonFinite nulls;
+  auto text = doc::document_to_json_pretty(d);
+  if (!text) return "(not written: " + text.error().message + ")";
+  std::string out;
+  std::size_t at = 0;
+  while (at < text->size()) {
+    std::size_t end = text->find('\n', at);
+    if (end == std::string::npos) end = text->size();
+    std::string_view line(text->data() + at, end - at);
+    if (line.find("\"rev\":") == std::string_view::npos) out.append(line).push_back('\n');
+    at = end + 1;
+  }
+  return out;
+}
+
+// The first line where two texts differ, both ways.
+std::string first_difference(std::string_view a, std::string_view b) {
+  std::size_t at = 0, line = 1;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) {
+    if (a[at] == '\n') ++line;
+    ++at;
+  }
+  auto line_at = [](std::string_view t, std::size_t i) {
+    std::size_t s = t.rfind('\n', i == 0 ? 0 : i - 1);
+    s = s == std::string_view::npos ? 0 : s + 1;
+    std::size_t e = t.find('\n', i);
+    return std::string(t.substr(s, std::min<std::size_t>((e == std::string_view::npos ? t.size() : e) - s, 160)));
+  };
+  return fmt::format("line {}: `{}` became `{}`", line, line_at(a, at), line_at(b, at));
+}
+
+// ---- what invariant 4 looks for in a document ----
+
+// Keys whose numbers are ids, counters, times or sizes in bytes or pixels,
+// not lengths: they may be large. The counts the file keeps in 32 bits
+// (from the first note number to the lines of a drop cap) take any value
+// of that range.
+bool counts_not_lengths(std::string_view key) {
+  static const std::set<std::string_view> counts = {
+      "jidori",      "warichuLines", "warichuCharsBeforeBreak", "warichuCharsAfterBreak", "dropCapLines",
+      "dropCapChars", "hyphMinWord", "hyphAfterFirst",          "hyphBeforeLast",         "hyphLimit",
+      "keepWithNext", "keepFirst",   "keepLast",                "limit",                  "startNumber",
+      "first",        "next",        "skipFirst",               "skipLast",               "count",
+      "lines",        "columns",     "startAt",                 "polygonSides",           "chapterNumber",
+      "subdivisions"};
+  if (counts.contains(key)) return true;
+  static const std::set<std::string_view> keys = {
+      "id",       "ids",     "nextId",   "rev",       "created", "modified", "story",    "stories", "frames",
+      "items",    "asset",   "assets",   "parent",    "basedOn", "layer",    "pixels",   "uid",     "frame",
+      "item",     "anchor",  "table",    "record",    "seed",    "page",     "pages",    "note",    "notes",
+      "group",    "source",  "target",   "bytes",     "size",    "index",    "start",    "end",     "offset",
+      "from",     "to",      "cell",     "row",       "col",     "length",   "at",       "version", "endnoteStory",
+      "primaryStory", "hyperlink", "destination", "bookmark", "sourceId", "destinationId", "mtime", "hash"};
+  if (keys.contains(key)) return true;
+  return key.ends_with("Id") || key.ends_with("Ids") || key.ends_with("Story") || key.ends_with("Offset");
+}
+
+// Lengths that have no sense below zero: page margins, bleed and slug,
+// frame and cell insets, corner sizes.
+bool never_negative(std::string_view path) {
+  for (std::string_view place : {".margins.", ".bleed[", ".slug[", ".inset[", ".insets[", ".insets.", ".inset."})
+    if (path.find(place) != std::string_view::npos) return true;
+  return path.find(".corners[") != std::string_view::npos && path.ends_with(".size");
+}
+
+// Numbers past any page (or no one's meaning: subnormal), by their path in
+// the document's value tree; each with its value.
+void far_numbers(const json::Value& v, std::string& path, std::string_view key, int depth,
+                 std::set<std::pair<std::string, std::string>>& out) {
+  if (depth > 64) return;
+  if (v.is_number()) {
+    const double n = v.get_f64().value_or(0);
+    const double a = std::abs(n);
+    const bool subnormal = a > 0 && a < std::numeric_limits<double>::min();
+    // A place on a spread may lie as far as the widest spread reaches; every
+    // other length within the largest page.
+    const bool place = key == "p" || key == "in" || key == "out" || key == "xf" || key == "position";
+    const double bound = place ? engine::kMaxPageSide * engine::kMaxSpreadPages : engine::kMaxPageSide;
+    const bool far = !std::isfinite(n) || (!counts_not_lengths(key) && a > bound);
+    if (subnormal || far || (n < 0 && never_negative(path))) out.emplace(path, json::to_compact(v).value_or("?"));
+    return;
+  }
+  const std::size_t keep = path.size();
+  if (const json::Array* a = v.as_array()) {
+    for (std::size_t i = 0; i < a->size(); ++i) {
+      path += fmt::format("[{}]", i);
+      far_numbers((*a)[i], path, key, depth + 1, out);
+      path.resize(keep);
+    }
+  } else if (const json::Object* o = v.as_object()) {
+    for (const json::Member& m : *o) {
+      path += "." + m.key;
+      far_numbers(m.value, path, m.key, depth + 1, out);
+      path.resize(keep);
+    }
+  }
+}
+
+std::set<std::pair<std::string, std::string>> far_numbers_of(const doc::Document& d) {
+  std::set<std::pair<std::string, std::string>> out;
+  const json::Value tree = json::to_value(d);
+  std::string path;
+  far_numbers(tree, path, "", 0, out);
+  return out;
+}
+
+// The names that must be found again, each with what names it: empty ones
+// and ones holding a NUL are what invariant 4 looks for.
+std::vector<std::pair<std::string, std::string>> found_names(const doc::Document& d) {
+  std::vector<std::pair<std::string, std::string>> out;
+  auto add = [&](std::string_view kind, const std::string& name) { out.emplace_back(std::string(kind), name); };
+  for (const auto& s : d.styles->paragraph) add("paragraph style", s.name);
+  for (const auto& s : d.styles->character) add("character style", s.name);
+  for (const auto& s : d.styles->object) add("object style", s.name);
+  for (const auto& s : d.styles->cell) add("cell style", s.name);
+  for (const auto& s : d.styles->table) add("table style", s.name);
+  for (const auto& s : d.swatches) add("swatch", s.name);
+  for (const auto& g : d.color_groups) add("colour group", g.name);
+  for (const auto& l : d.layers) add("layer", l.name);
+  for (const auto& p : d.parents)
+    if (p->parent) add("parent page prefix", p->parent->prefix);
+  for (const auto& a : d.articles) add("article", a.name);
+  for (const auto& c : d.conditions) add("condition", c.name);
+  for (const auto& l : d.settings.lists) add("list", l.name);
+  for (const auto& s : d.stroke_styles) add("stroke style", s.name);
+  return out;
+}
+
+std::optional<std::string> bad_name(const std::vector<std::pair<std::string, std::string>>& names,
+                                    const std::vector<std::pair<std::string, std::string>>& before) {
+  for (const auto& n : names) {
+    const bool bad = n.second.empty() || n.second.find('\0') != std::string::npos;
+    if (!bad || std::find(before.begin(), before.end(), n) != before.end()) continue;
+    return n.second.empty() ? fmt::format("a {} with an empty name was stored", n.first)
+                            : fmt::format("a {} whose name holds a NUL was stored", n.first);
+  }
+  return std::nullopt;
+}
+
+// An id list that names an id twice.
+std::optional<std::string> repeated_ids(const doc::Document& d) {
+  for (const doc::Article& a : d.articles) {
+    std::unordered_set<std::uint64_t> seen;
+    for (ItemId id : a.items)
+      if (!seen.insert(id.value).second) return fmt::format("article `{}` lists object {} twice", a.name, id.value);
+  }
+  for (const auto& [id, story] : d.stories) {
+    std::unordered_set<std::uint64_t> seen;
+    for (std::uint64_t f : story->frames)
+      if (!seen.insert(f).second) return fmt::format("story {} threads frame {} twice", id.value, f);
+  }
+  return std::nullopt;
+}
+
+// ---- the bounds of a step ----
+
+std::uint64_t peak_resident_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmHWM:")) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+  return 0;
+}
+
+std::uint64_t resident_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmRSS:")) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+  return 0;
+}
+
+// Starts the process's peak resident size again from what it holds now.
+void reset_peak_resident() {
+  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
+}  // namespace
+
+// ---- the harness ----
+
+struct Harness::Impl {
+  Options options;
+  Counts counts;
+  std::vector<const CommandDescriptor*> rows;
+  std::vector<std::pair<std::string, std::string>> fixture;
+
+  // The fixture's engine, built once; each sequence starts from a copy of
+  // what it holds.
+  Engine built = make_engine();
+  std::vector<std::string> fixture_script;
+  std::optional<std::string> fixture_fault;
+  std::vector<json::Value> fixture_results;
+
+  // Parameters each row took (or came nearest to taking), learned from its
+  // description and its refusals the first time it is drawn.
+  std::map<std::string, json::Value, std::less<>> learned;
+
+  // The sequence so far, as script lines.
+  std::vector<std::string> lines;
+
+  const json::Value* learn(const CommandDescriptor& row) {
+    if (auto it = learned.find(row.id); it != learned.end()) return &it->second;
+    // Its own choices, so that what a row learns does not hang on when.
+    SeededChoices choices(std::hash<std::string_view>{}(row.id));
+    json::Value params = drawn_parameters(choices, options.scratch, row, built);
+    keep_inside(row.id, params);
+    for (int attempt = 0; attempt < 48; ++attempt) {
+      Engine e = fresh();
+      for (int n = 0; n < 2; ++n)
+        if (std::optional<Step> ready = step_preparation(choices, row, e))
+          (void)engine::execute_command(e, ready->command, ready->params);
+      const engine::CommandResult r = engine::execute_command(e, row.id, params);
+      if (r) ++counts.learned;
+      if (r || !mend_parameters(choices, e, row.id, params, r.error().display())) break;
+      keep_inside(row.id, params);
+    }
+    return &learned.emplace(std::string(row.id), std::move(params)).first->second;
+  }
+
+  explicit Impl(Options o) : options(std::move(o)) {
+    std::filesystem::remove_all(options.scratch);
+    std::filesystem::create_directories(options.scratch);
+    write_scratch_files(options.scratch);
+    for (const CommandDescriptor& row : process_command_table().rows()) rows.push_back(&row);
+    counts.commands = rows.size();
+    fixture = fixture_lines();
+    for (const auto& [id, text] : fixture) {
+      auto params = json::parse(text);
+      auto r = params ? run_line(built, fixture_results, id, *params)
+                      : engine::CommandResult(fail(engine::CommandError::message("unreadable fixture line")));
+      if (!r && !fixture_fault) fixture_fault = "`" + id + "`: " + r.error().display();
+    }
+    fixture_script = std::move(lines);
+    fixture_script.insert(fixture_script.begin(), "# the fixture");
+    fixture_script.push_back("# the steps");
+    lines.clear();
+  }
+
+  // A new engine holding what the fixture's does.
+  Engine fresh() const {
+    Engine e = make_engine();
+    e.slots = built.slots;
+    e.active = built.active;
+    e.conveyor = built.conveyor;
+    e.clipboard_text = built.clipboard_text;
+    e.clipboard_document = built.clipboard_document;
+    e.untitled_count = built.untitled_count;
+    return e;
+  }
+
+  std::string script(const Failure& f) const {
+    std::string out = fmt::format(
+        "# invariant {}: `{}`: {}\n"
+        "# run: quirewright-cli script FILE --keep-going (files the steps read are in {})\n",
+        invariant_name(f.invariant), f.command, f.what, options.scratch.string());
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+  }
+
+  Failure failure(Invariant invariant, std::string command, std::string what) {
+    ++counts.failures[static_cast<std::size_t>(invariant)];
+    Failure f{invariant, std::move(command), std::move(what), {}};
+    f.script = script(f);
+    return f;
+  }
+
+  // Runs one step and records it; references to earlier results resolve.
+  engine::CommandResult run_line(Engine& engine, std::vector<json::Value>& results, const std::string& id,
+                                 const json::Value& params) {
+    lines.push_back(id + " " + json::to_compact(params).value_or("{}"));
+    auto resolved = engine::resolve_script_references(params, results);
+    engine::CommandResult r = resolved ? engine::execute_command(engine, id, *resolved)
+                                       : engine::CommandResult(fail(engine::CommandError::message(resolved.error())));
+    results.push_back(r ? *r : json::Value::object({{"error", r.error().display()}}));
+    return r;
+  }
+
+  // Invariant 1 on the active document: saved, opened again, the same;
+  // exported. None when it holds.
+  std::optional<std::string> check_saves_and_opens(const doc::Document& d) {
+    ++counts.checked;
+    auto saved = package::save_document_package(d);
+    if (!saved) return "the document does not save: " + package::fmt_package_error(saved.error());
+    auto opened = package::load_document_package(*saved);
+    if (!opened) return "the saved document does not open: " + package::fmt_package_error(opened.error());
+    doc::Document pruned = d;
+    doc::prune_unused_assets(pruned);
+    const std::string a = content_text(pruned), b = content_text(*opened);
+    if (a != b) return "opened again, the saved document differs: " + first_difference(a, b);
+    if (!options.exports) return std::nullopt;
+    Engine check = make_engine();
+    engine::add_document_slot(check, engine::make_document_slot(d, std::nullopt));
+    const std::size_t pages = doc::total_pages(d);
+    const std::string pdf = (options.scratch / "check.pdf").string();
+    json::Value pdf_params = json::Value::object({{"path", pdf}});
+    if (pages > 3) pdf_params.as_object()->set("pages", "1-2," + std::to_string(pages));
+    if (auto r = engine::execute_command(check, "file.exportPdf", pdf_params); !r)
+      return "the document does not export to PDF: " + r.error().display();
+    const std::string idml = (options.scratch / "check.idml").string();
+    if (auto r = engine::execute_command(check, "file.exportIdml", json::Value::object({{"path", idml}})); !r)
+      return "the document does not export to IDML: " + r.error().display();
+    std::unique_ptr<render::PageRenderer> renderer = render::create_page_renderer();
+    for (std::size_t page : {std::size_t{0}, pages > 0 ? pages - 1 : 0}) {
+      if (page >= pages) break;
+      if (!render::render_page_to_pixmap(*renderer, d, render::uncached_story_composer(), page, true, 0.25, {}))
+        return fmt::format("page {} does not render to a picture", page);
+    }
+    std::error_code ignored;
+    std::filesystem::remove(pdf, ignored);
+    std::filesystem::remove(idml, ignored);
+    return std::nullopt;
+  }
+
+  std::optional<Failure> run_sequence(Choices& choices) {
+    ++counts.sequences;
+    lines = fixture_script;
+    if (fixture_fault) return failure(Invariant::kRefusalChangesNothing, "fixture", "a fixture step failed: " + *fixture_fault);
+    Engine engine = fresh();
+    std::vector<json::Value> results = fixture_results;
+    Steps steps(choices, options.scratch, rows, [this](const CommandDescriptor& row) { return learn(row); });
+    const DocumentSlot* first = engine::active_slot(engine);
+    engine::DocumentRef checked = first ? first->document : nullptr;
+    for (std::size_t n = 0; n < options.steps && !choices.exhausted(); ++n) {
+      const Step step = steps.next(engine);
+      ++counts.steps;
+      if (std::optional<Failure> f = run_step(engine, results, step, checked)) return f;
+    }
+    return std::nullopt;
+  }
+
+  std::vector<Failure> sweep_edges();
+
+  // What `after` stores that `before` (nothing: an empty document) did not
+  // and invariant 4 forbids.
+  static std::optional<std::string> stored_out_of_range(const doc::Document& after, const doc::Document* before) {
+    const auto far_after = far_numbers_of(after);
+    const auto far_before = before ? far_numbers_of(*before) : decltype(far_after){};
+    for (const auto& far : far_after)
+      if (!far_before.contains(far)) return fmt::format("{} was stored at {}", far.second, far.first);
+    if (std::optional<std::string> name =
+            bad_name(found_names(after), before ? found_names(*before) : decltype(found_names(after)){}))
+      return name;
+    if (!before || !repeated_ids(*before))
+      if (std::optional<std::string> twice = repeated_ids(after)) return twice;
+    return std::nullopt;
+  }
+
+  std::optional<Failure> run_step(Engine& engine, std::vector<json::Value>& results, const Step& step,
+                                  engine::DocumentRef& checked) {
+    const StateShot before = shoot(engine);
+    const DocumentSlot* slot = engine::active_slot(engine);
+    const engine::DocumentRef doc_before = slot ? slot->document : nullptr;
+    const std::string params_text = json::to_compact(step.params).value_or("{}");
+    std::uint64_t input = params_text.size();
+    if (doc_before)
+      if (auto bytes = package::save_document_package(*doc_before)) input += bytes->size();
+
+    reset_peak_resident();
+    const std::uint64_t resident = resident_bytes();
+    const auto start = std::chrono::steady_clock::now();
+    const engine::CommandResult r = run_line(engine, results, step.command, step.params);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::uint64_t peak = peak_resident_bytes();
+
+    // 5. Bounded in time and memory.
+    const double time_bound = options.step_seconds + static_cast<double>(input) * 1e-5;
+    if (seconds > time_bound)
+      return failure(Invariant::kBoundedStep, step.command,
+                     fmt::format("the step took {:.1f} s, more than {:.1f} s for {} bytes of input", seconds,
+                                 time_bound, input));
+    const std::uint64_t memory_bound = options.step_bytes + 64 * input;
+    if (peak > resident && peak - resident > memory_bound)
+      return failure(Invariant::kBoundedStep, step.command,
+                     fmt::format("the step grew the process by {} MB, more than {} MB for {} bytes of input",
+                                 (peak - resident) >> 20, memory_bound >> 20, input));
+
+    const StateShot after = shoot(engine);
+    if (!r) {
+      ++counts.refused;
+      // 2. A refusal changes nothing.
+      if (std::optional<std::string> changed = shot_difference(before, after))
+        return failure(Invariant::kRefusalChangesNothing, step.command,
+                       fmt::format("refused (\"{}\") yet {}", r.error().display(), *changed));
+      return std::nullopt;
+    }
+
+    slot = engine::active_slot(engine);
+    const bool same_slot = slot && doc_before && before.active && *before.active < before.slots.size() &&
+                           slot->uid == before.slots[*before.active].uid;
+    if (!same_slot) {
+      // Another document (made, opened, or the one left when this closed):
+      // held to what it stores, from nothing.
+      checked = slot ? slot->document : nullptr;
+      if (!slot || !checked || (doc_before && checked.get() == doc_before.get())) return std::nullopt;
+      if (std::optional<std::string> stored = stored_out_of_range(*checked, nullptr))
+        return failure(Invariant::kStoredValuesInRange, step.command, *stored);
+      if (std::optional<std::string> broken = check_saves_and_opens(*checked))
+        return failure(Invariant::kSavesAndOpens, step.command, *broken);
+      return std::nullopt;
+    }
+    const engine::DocumentRef doc_after = slot->document;
+    const bool changed_record = doc_after.get() != doc_before.get();
+    const std::string content_before = changed_record ? content_text(*doc_before) : std::string();
+    const std::string content_after = changed_record ? content_text(*doc_after) : std::string();
+    const bool changed = changed_record && content_before != content_after;
+
+    // 3. What the answer names, the documents show.
+    const StateShot::Slot& was = before.slots[*before.active];
+    if (!changed && (slot->undo.size() > was.undo || (slot->modified() && !was.modified)))
+      return failure(Invariant::kAnswerShowsChange, step.command,
+                     "the document holds what it held, yet an undo step or the modified flag was added");
+    if (std::optional<std::string> lie = answer_mismatch(step, *r, *doc_before, *doc_after, changed))
+      return failure(Invariant::kAnswerShowsChange, step.command, *lie);
+
+    if (!changed) return std::nullopt;
+    // 4. Nothing stored out of range; names found again; id lists as sets.
+    if (std::optional<std::string> stored = stored_out_of_range(*doc_after, doc_before.get()))
+      return failure(Invariant::kStoredValuesInRange, step.command, *stored);
+
+    // 1. What saves, opens.
+    if (doc_after.get() != checked.get()) {
+      checked = doc_after;
+      if (std::optional<std::string> broken = check_saves_and_opens(*doc_after))
+        return failure(Invariant::kSavesAndOpens, step.command, *broken);
+    }
+    return std::nullopt;
+  }
+};
+
+std::vector<Failure> Harness::Impl::sweep_edges() {
+  std::vector<Failure> found;
+  if (fixture_fault) return found;
+  SeededChoices choices(130);
+  for (const CommandDescriptor* row : rows) {
+    for (const Step& step : edge_steps(*row, *learn(*row))) {
+      ++counts.sequences;
+      lines = fixture_script;
+      Engine engine = fresh();
+      std::vector<json::Value> results = fixture_results;
+      engine::DocumentRef checked = engine::active_slot(engine)->document;
+      // What makes the row available goes first, as a sequence would.
+      for (int n = 0; n < 2; ++n)
+        if (std::optional<Step> ready = step_preparation(choices, *row, engine))
+          (void)run_line(engine, results, ready->command, ready->params);
+      ++counts.steps;
+      if (std::optional<Failure> f = run_step(engine, results, step, checked)) found.push_back(std::move(*f));
+
+    }
+  }
+  return found;
+}
+
+Harness::Harness(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+std::vector<Failure> Harness::sweep_edges() { return impl_->sweep_edges(); }
+Harness::~Harness() = default;
+std::optional<Failure> Harness::run_sequence(Choices& choices) { return impl_->run_sequence(choices); }
+const Counts& Harness::counts() const { return impl_->counts; }
+
+void fuzz_one(const std::uint8_t* data, std::size_t size) {
+  static Harness harness([] {
+    Options o;
+    o.scratch = std::filesystem::temp_directory_path() / fmt::format("qw-harness-fuzz-{}", ::getpid());
+    o.steps = 16;
+    // libFuzzer's own -timeout and -rss_limit_mb watch a run as a whole.
+    o.step_seconds = 60;
+    return o;
+  }());
+  ByteChoices choices({data, size});
+  if (std::optional<Failure> f = harness.run_sequence(choices)) {
+    std::fprintf(stderr, "%s\n", f->script.c_str());
+    std::fflush(stderr);
+    std::abort();
+  }
+}
+
+}  // namespace qw::commands::harness

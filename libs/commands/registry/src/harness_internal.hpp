@@ -1,0 +1,82 @@
+#pragma once
+// The command harness's steps: what each is drawn from (the table's rows,
+// their descriptions, the active document) and how an answer is held to the
+// change it names.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qw/base/json.hpp"
+#include "qw/commands/harness.hpp"
+#include "qw/doc/document.hpp"
+#include "qw/engine/command.hpp"
+#include "qw/engine/engine.hpp"
+
+namespace qw::commands::harness {
+
+struct Step {
+  std::string command;
+  json::Value params;
+};
+
+// The files steps read: a picture, a text file, a table of records, a
+// document, a swatch-free style source; in `scratch`.
+void write_scratch_files(const std::filesystem::path& scratch);
+
+// Draws steps: a row of the table and parameters from its description,
+// valid or with one edge; a row the engine would not run yet is often
+// preceded by a step that makes it available (something selected, the
+// caret in a story or a table).
+class Steps {
+ public:
+  // `learned` gives parameters a row took before (null when none).
+  using Learned = std::function<const json::Value*(const engine::CommandDescriptor&)>;
+  Steps(Choices& choices, std::filesystem::path scratch, const std::vector<const engine::CommandDescriptor*>& rows,
+        Learned learned);
+  Step next(const engine::Engine& engine);
+
+ private:
+  Choices& choices_;
+  std::filesystem::path scratch_;
+  const std::vector<const engine::CommandDescriptor*>& rows_;
+  Learned learned_;
+  const engine::CommandDescriptor* pending_ = nullptr;
+  int prepared_ = 0;
+};
+
+// Valid parameters for the row as drawn from its description: every member
+// it lists, each with a value of its kind.
+json::Value drawn_parameters(Choices& choices, const std::filesystem::path& scratch, const engine::CommandDescriptor& row,
+                             const engine::Engine& engine);
+
+// The parameters mended after the refusal `error` (its display text) says
+// what it wanted: a member of another type, a value among the ones it
+// names, an object that exists, a field it knows. False when the refusal
+// says nothing to mend.
+bool mend_parameters(Choices& choices, const engine::Engine& engine, std::string_view command, json::Value& params,
+                     std::string_view error);
+
+// The parameters as no step may leave them: a print is a dry run, a script
+// runs a script of harmless steps.
+void keep_inside(std::string_view command, json::Value& params);
+
+// The row with valid parameters and, one step each, every number in them
+// put as 1e40, 2147483648, 1e-320 and -5, every name as empty and as one
+// holding a NUL.
+std::vector<Step> edge_steps(const engine::CommandDescriptor& row, const json::Value& base);
+// A step that makes the row available on the engine as it is; none when it
+// is, or when nothing here can make it so.
+std::optional<Step> step_preparation(Choices& choices, const engine::CommandDescriptor& row,
+                                     const engine::Engine& engine);
+
+// Why the answer of a success does not match the change: ids it gives that
+// name nothing, a count of changes the document does not show, pages it
+// counts that are not there. None when it matches.
+std::optional<std::string> answer_mismatch(const Step& step, const json::Value& answer, const doc::Document& before,
+                                           const doc::Document& after, bool changed);
+
+}  // namespace qw::commands::harness

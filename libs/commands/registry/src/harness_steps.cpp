@@ -1,0 +1,840 @@
+// The command harness's steps: parameters drawn from a row's description
+// and the active document, the edges callers get wrong, the steps that make
+// a row available, and the answers held to the change they name.
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "harness_internal.hpp"
+#include "qw/doc/item_index.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/pages.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/engine/file_access.hpp"
+#include "qw/engine/param_keys.hpp"
+#include "qw/images/png_encode.hpp"
+#include "qw/package/package.hpp"
+
+namespace qw::commands::harness {
+
+namespace {
+
+using engine::CommandDescriptor;
+using engine::Engine;
+
+void write_bytes(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string png_bytes() {
+  std::vector<std::uint8_t> rgba;
+  for (int i = 0; i < 64; ++i) rgba.insert(rgba.end(), {40, 120, 200, 255});
+  const auto png = images::encode_rgba_png(rgba, 8, 8, images::PngEffort::kFast);
+  return png ? std::string(png->begin(), png->end()) : std::string();
+}
+
+// ---- what the active document holds, for parameters that name it ----
+
+struct Facts {
+  std::vector<std::uint64_t> items;   // every object, groups' members too
+  std::vector<std::uint64_t> frames;  // text frames
+  std::vector<std::pair<std::uint64_t, std::size_t>> stories;  // id, text length
+  std::vector<std::pair<std::uint64_t, std::size_t>> tables;   // story, anchor offset
+  std::vector<std::uint64_t> tables_ids;
+  std::vector<std::uint64_t> assets;
+  std::vector<std::uint64_t> layer_ids;
+  std::vector<std::string> paragraph_styles, character_styles, object_styles, cell_styles, table_styles, swatches,
+      layers, parents, articles, conditions, lists, stroke_styles, color_groups;
+  std::size_t pages = 0;
+  std::size_t spreads = 0;
+};
+
+Facts facts_of(const Engine& engine) {
+  Facts f;
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot) return f;
+  const doc::Document& d = *slot->document;
+  for (const auto* list : {&d.spreads, &d.parents})
+    for (const doc::SpreadHandle& spread : *list)
+      for (const doc::ItemRef& item : spread->items) {
+        std::vector<ItemId> ids;
+        doc::collect_item_ids(*item, ids);
+        for (ItemId id : ids) f.items.push_back(id.value);
+        std::vector<std::pair<ItemId, StoryId>> frames;
+        doc::collect_text_frame_stories(*item, frames);
+        for (const auto& [frame, story] : frames) f.frames.push_back(frame.value);
+      }
+  for (const auto& [id, story] : d.stories) {
+    f.stories.emplace_back(id.value, story->text.size());
+    for (const auto& [table, t] : story->tables) {
+      f.tables_ids.push_back(table);
+      if (auto at = doc::table_anchor_offset(*story, table)) f.tables.emplace_back(id.value, *at);
+    }
+  }
+  for (const auto& [id, asset] : d.assets) f.assets.push_back(id);
+  for (const doc::Layer& l : d.layers) {
+    f.layer_ids.push_back(l.id.value);
+    f.layers.push_back(l.name);
+  }
+  for (const auto& s : d.styles->paragraph) f.paragraph_styles.push_back(s.name);
+  for (const auto& s : d.styles->character) f.character_styles.push_back(s.name);
+  for (const auto& s : d.styles->object) f.object_styles.push_back(s.name);
+  for (const auto& s : d.styles->cell) f.cell_styles.push_back(s.name);
+  for (const auto& s : d.styles->table) f.table_styles.push_back(s.name);
+  for (const auto& s : d.swatches) f.swatches.push_back(s.name);
+  for (const auto& p : d.parents)
+    if (p->parent) f.parents.push_back(p->parent->prefix);
+  for (const auto& a : d.articles) f.articles.push_back(a.name);
+  for (const auto& c : d.conditions) f.conditions.push_back(c.name);
+  for (const auto& l : d.settings.lists) f.lists.push_back(l.name);
+  for (const auto& s : d.stroke_styles) f.stroke_styles.push_back(s.name);
+  for (const auto& g : d.color_groups) f.color_groups.push_back(g.name);
+  f.pages = doc::total_pages(d);
+  f.spreads = d.spreads.size();
+  return f;
+}
+
+// ---- drawing values ----
+
+class Draw {
+ public:
+  Draw(Choices& choices, const Facts& facts, const std::filesystem::path& scratch, std::string_view command)
+      : c_(choices), f_(facts), scratch_(scratch), command_(command) {}
+
+  std::uint64_t below(std::uint64_t n) { return c_.below(n); }
+  bool one_in(std::uint64_t n) { return c_.below(n) == 0; }
+  template <class T>
+  const T& pick(const std::vector<T>& from) {
+    return from[c_.below(from.size())];
+  }
+
+  std::uint64_t item() { return f_.items.empty() ? 1 : pick(f_.items); }
+  std::uint64_t story() { return f_.stories.empty() ? 1 : pick(f_.stories).first; }
+  json::Value ids() {
+    json::Value out = json::Value::empty_array();
+    const std::uint64_t n = 1 + below(3);
+    for (std::uint64_t i = 0; i < n; ++i) out.push(item());
+    return out;
+  }
+  json::Value point() { return json::Value::array({json::Value(60 + below(480)), json::Value(60 + below(660))}); }
+  json::Value rect() {
+    const std::uint64_t x = 40 + below(400), y = 40 + below(500);
+    return json::Value::array(
+        {json::Value(x), json::Value(y), json::Value(x + 20 + below(150)), json::Value(y + 20 + below(150))});
+  }
+
+  // A name of the collection the command or the key is about, or a new one.
+  std::string name(std::string_view key) {
+    const std::vector<std::string>* from = collection(key);
+    if (from && !from->empty() && !one_in(4)) return pick(*from);
+    return fmt::format("Harness {}", below(1000));
+  }
+
+  std::filesystem::path path(std::string_view key) {
+    const std::string_view id = command_;
+    if (key == "dir" || key.ends_with("Dir") || key == "folder") return scratch_ / fmt::format("dir-{}", below(4));
+    std::string_view ext = ".quirewright";
+    bool existing = id.starts_with("file.open") || id.starts_with("library.open") || id == "file.revert";
+    if (id.find("Pdf") != std::string_view::npos || id.find("Booklet") != std::string_view::npos) ext = ".pdf";
+    else if (id.find("Idml") != std::string_view::npos) ext = ".idml";
+    else if (id.find("Epub") != std::string_view::npos) ext = ".epub";
+    else if (id.find("Html") != std::string_view::npos) ext = ".html";
+    else if (id.find("Pptx") != std::string_view::npos) ext = ".pptx";
+    else if (id.find("Text") != std::string_view::npos) ext = ".txt";
+    else if (id.find("Xml") != std::string_view::npos) ext = ".xml";
+    else if (id.starts_with("book.")) ext = ".qwbook";
+    else if (id.starts_with("library.")) ext = ".qwlibrary";
+    else if (id.starts_with("swatch.")) ext = ".ase";
+    else if (id.starts_with("data.")) return scratch_ / "records.csv";
+    else if (id.find("place") != std::string_view::npos || id.starts_with("links.") || key == "coverImage" ||
+             id.starts_with("table.")) {
+      static constexpr std::string_view kPlaced[] = {"picture.png", "words.txt", "fixture.quirewright"};
+      return scratch_ / std::string(kPlaced[below(3)]);
+    }
+    if (existing || one_in(3)) return scratch_ / ("fixture" + std::string(ext));
+    return scratch_ / fmt::format("out-{}{}", below(8), ext);
+  }
+
+  // A value for one described parameter.
+  json::Value value(const engine::DescribedParameter& p, int depth) {
+    const std::string_view key = p.key, type = p.type_text;
+    auto has = [&](std::string_view word) { return type.find(word) != std::string_view::npos; };
+    if (key == "path" || key == "dir" || key == "coverImage" || key.ends_with("Path") || key.ends_with("Dir"))
+      return path(key).string();
+    if (key == "base64") return engine::encode_base64(one_in(2) ? png_bytes() : std::string("Words of a text file.\n"));
+    if (key == "text" || key == "contents" || key == "find" || key == "replace" || key == "changeTo" ||
+        key == "findWhat" || key == "label" || key == "description" || key == "author" || key == "title")
+      return text(key);
+    if (key == "ids" || key == "order" || key == "items" || key == "frames" || has("[ids") || has("[id"))
+      return ids();
+    if (key == "story") return story();
+    if (key == "table") return f_.tables_ids.empty() ? json::Value(1) : json::Value(pick(f_.tables_ids));
+    if (key == "asset" || key == "assets")
+      return key == "assets" ? json::Value::array({asset()}) : json::Value(asset());
+    if (key == "id" || key == "item" || key == "frame" || key == "source" || key == "target" || key == "from" ||
+        key == "to" || key == "anchorItem" || has(": id") || has("id (")) {
+      if ((key == "to" || key == "from") && !has("id") && !command_.starts_with("text.thread")) return name(key);
+      return item();
+    }
+    if (key == "rect" || key == "bounds" || has("[x0")) return rect();
+    if (key == "at" || key == "p" || key == "in" || key == "out" || key == "point" || key == "center" || has("[x,y]") ||
+        has("[x, y]"))
+      return point();
+    if (key == "points") return json::Value::array({point(), point(), point()});
+    if (key == "anchors" && command_ == "path.create")
+      return json::Value::array({json::Value::object({{"p", point()}}), json::Value::object({{"p", point()}})});
+    if (key == "color" && (has("#rr") || has("[r")))
+      return one_in(2) ? json::Value("#336699") : json::Value::array({json::Value(30), json::Value(60), json::Value(90)});
+    if (key == "spread") return json::Value(below(std::max<std::size_t>(f_.spreads, 1)));
+    if (key == "page" || key == "after" || key == "index" || key == "at" || key == "record" || key == "level")
+      return json::Value(below(3));
+    if (key == "pages") {
+      if (has("\"1-3")) return json::Value("1");
+      return json::Value::array({json::Value(1 + below(2))});
+    }
+    if (key == "layer") return one_in(2) && !f_.layer_ids.empty() ? json::Value(pick(f_.layer_ids)) : json::Value(name(key));
+    // A record: its members as its own description lists them.
+    if (type.starts_with("{") && depth < 3) {
+      json::Value record = json::Value::empty_object();
+      std::vector<engine::DescribedParameter> members = engine::described_parameters(type);
+      for (const engine::DescribedParameter& m : members)
+        if (!m.optional || one_in(2)) record.as_object()->set(m.key, value(m, depth + 1));
+      return record;
+    }
+    if (key == "attrs" || key == "para" || key == "chars") return attributes(key);
+    if (has("bool") || has("true") || has("false")) return json::Value(one_in(2));
+    if (std::optional<std::string> word = one_of(type)) return *word;
+    if (key.find("ame") != std::string_view::npos || key.find("tyle") != std::string_view::npos ||
+        key == "swatch" || key == "fill" || key == "stroke" || key == "prefix" || key == "group" ||
+        key == "condition" || key == "tag" || key == "field" || key == "rename" || key == "basedOn" ||
+        key == "nextStyle" || key == "replaceWith")
+      return name(key);
+    return number(key);
+  }
+
+  // A number fitting the key: a position, a length, a count, an angle, a
+  // share.
+  json::Value number(std::string_view key) {
+    auto is = [&](std::initializer_list<std::string_view> words) {
+      for (std::string_view w : words)
+        if (key.find(w) != std::string_view::npos) return true;
+      return false;
+    };
+    if (is({"count", "rows", "cols", "columns", "sides", "copies", "number", "records", "levels", "startAt", "lines",
+            "chars", "limit", "perPage", "repeat"}))
+      return json::Value(1 + below(3));
+    if (is({"angle", "rotation", "shear", "skew"})) return json::Value(static_cast<double>(below(90)) - 45);
+    if (is({"tint", "opacity", "fraction", "ratio", "scale", "sx", "sy"}))
+      return json::Value(0.25 * static_cast<double>(1 + below(4)));
+    if (is({"percent", "Scale", "size", "Size"})) return json::Value(6 + below(60));
+    if (key == "x" || key == "y" || key == "dx" || key == "dy" || is({"Offset", "offset", "position", "Position"}))
+      return json::Value(static_cast<double>(below(400)) - 100);
+    return json::Value(1 + below(36));
+  }
+
+  json::Value text(std::string_view key) {
+    static constexpr std::string_view kTexts[] = {"Harness words", "one\ntwo", "a", "The first", "\u00e9t\u00e9"};
+    return std::string(kTexts[below(std::size(kTexts))]);
+  }
+
+  json::Value attributes(std::string_view key) {
+    if (key == "chars" || command_ == "type.char")
+      return one_in(2) ? json::Value::object({{"size", 6 + below(30)}})
+                       : json::Value::object({{"tracking", json::Value(static_cast<double>(below(100)))}});
+    return one_in(2) ? json::Value::object({{"leftIndent", json::Value(static_cast<double>(below(50)))}})
+                     : json::Value::object({{"align", "center"}});
+  }
+
+  std::uint64_t asset() { return f_.assets.empty() ? 1 : pick(f_.assets); }
+
+  // One of the words a description lists as the values (`left|center`,
+  // `"Letter"|"A4"`), when it lists them.
+  std::optional<std::string> one_of(std::string_view type) {
+    const std::size_t end = type.find_first_of(" ,(");
+    std::string_view head = type.substr(0, end);
+    if (head.find('|') == std::string_view::npos) return std::nullopt;
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at <= head.size()) {
+      std::size_t bar = head.find('|', at);
+      if (bar == std::string_view::npos) bar = head.size();
+      std::string_view w = head.substr(at, bar - at);
+      if (w.size() >= 2 && w.front() == '"' && w.back() == '"') w = w.substr(1, w.size() - 2);
+      if (!w.empty() && engine::is_parameter_name(w)) words.emplace_back(w);
+      at = bar + 1;
+    }
+    if (words.empty()) return std::nullopt;
+    return pick(words);
+  }
+
+ private:
+  const std::vector<std::string>* collection(std::string_view key) {
+    const std::string_view id = command_;
+    if (key.ends_with("Swatch") || (key.ends_with("Color") && key != "layerColor")) return &f_.swatches;
+    if (key == "swatch" || key == "fill" || key == "stroke" || key == "swatches" || id.starts_with("swatch.") ||
+        key == "color")
+      return id.find("ColorGroup") != std::string_view::npos && key == "name" ? &f_.color_groups : &f_.swatches;
+    if (id.starts_with("style.paragraph.") || key == "paragraphStyle" || key == "nextStyle") return &f_.paragraph_styles;
+    if (id.starts_with("style.character.") || key == "characterStyle" || key == "charStyle") return &f_.character_styles;
+    if (id.starts_with("style.object.") || key == "objectStyle") return &f_.object_styles;
+    if (id.starts_with("style.cell.") || key == "cellStyle") return &f_.cell_styles;
+    if (id.starts_with("style.table.") || key == "tableStyle") return &f_.table_styles;
+    if (id.starts_with("layer.") || key == "layer") return &f_.layers;
+    if (id.starts_with("layout.parents.") || key == "parent" || key == "prefix") return &f_.parents;
+    if (id.starts_with("article.")) return &f_.articles;
+    if (id.starts_with("condition.") || key == "condition") return &f_.conditions;
+    if (id.starts_with("list.") || key == "listName") return &f_.lists;
+    if (id.starts_with("strokeStyle.") || key == "strokeStyle") return &f_.stroke_styles;
+    if (key == "style" || key == "basedOn" || key == "replaceWith") return &f_.paragraph_styles;
+    return nullptr;
+  }
+
+  Choices& c_;
+  const Facts& f_;
+  const std::filesystem::path& scratch_;
+  std::string_view command_;
+};
+
+// ---- the edges ----
+
+// A leaf of the value tree, by the path of keys and indices to it.
+struct Leaf {
+  json::Value* value = nullptr;
+  json::Value* parent = nullptr;
+  std::string key;  // in the parent object; empty in an array
+};
+
+void collect_leaves(json::Value& v, json::Value* parent, const std::string& key, int depth, std::vector<Leaf>& out) {
+  if (depth > 6) return;
+  if (json::Array* a = v.as_array()) {
+    out.push_back({&v, parent, key});
+    for (json::Value& e : *a) collect_leaves(e, &v, "", depth + 1, out);
+  } else if (json::Object* o = v.as_object()) {
+    if (parent) out.push_back({&v, parent, key});
+    for (json::Member& m : o->members_for_move()) collect_leaves(m.value, &v, m.key, depth + 1, out);
+  } else {
+    out.push_back({&v, parent, key});
+  }
+}
+
+enum class Edge : std::uint8_t {
+  kZero,
+  kMinusFive,
+  kSubnormal,
+  kHuge,
+  kTwoToThe31,
+  kEmptyString,
+  kLongString,
+  kNulInName,
+  kRepeatedIds,
+  kIdOfNothing,
+  kNameOfNothing,
+  kWrongType,
+  kLeftOut,
+  kUnknownNestedKey,
+  kCount,
+};
+
+// The parameters with one edge put in, where there is a place for it; the
+// parameters as they were when there is none.
+void put_edge(Draw& draw, json::Value& params, Edge edge, const std::vector<engine::DescribedParameter>& described,
+              const std::filesystem::path& scratch) {
+  std::vector<Leaf> leaves;
+  collect_leaves(params, nullptr, "", 0, leaves);
+  auto leaves_where = [&](auto pred) {
+    std::vector<Leaf*> out;
+    for (Leaf& l : leaves)
+      if (l.parent && pred(*l.value)) out.push_back(&l);
+    return out;
+  };
+  auto is_path = [](const Leaf& l) { return l.key == "path" || l.key == "dir" || l.key.ends_with("Path"); };
+  switch (edge) {
+    case Edge::kZero:
+    case Edge::kMinusFive:
+    case Edge::kSubnormal:
+    case Edge::kHuge:
+    case Edge::kTwoToThe31: {
+      auto numbers = leaves_where([](const json::Value& v) { return v.is_number(); });
+      if (numbers.empty()) return;
+      static const json::Value kNumbers[] = {json::Value(0), json::Value(-5), json::Value(1e-320), json::Value(1e40),
+                                             json::Value(std::uint64_t{2147483648})};
+      *numbers[draw.below(numbers.size())]->value = kNumbers[static_cast<int>(edge)];
+      return;
+    }
+    case Edge::kEmptyString:
+    case Edge::kLongString:
+    case Edge::kNulInName:
+    case Edge::kNameOfNothing: {
+      auto strings = leaves_where([](const json::Value& v) { return v.is_string(); });
+      if (strings.empty()) return;
+      Leaf& l = *strings[draw.below(strings.size())];
+      const bool path = is_path(l);
+      if (edge == Edge::kEmptyString) *l.value = "";
+      else if (edge == Edge::kLongString) *l.value = path ? (scratch / std::string(100'000, 'a')).string() : std::string(100'000, 'a');
+      else if (edge == Edge::kNulInName) *l.value = path ? (scratch / std::string("a\0b", 3)).string() : std::string("Harness\0name", 12);
+      else *l.value = path ? (scratch / "nothing" / "here.qw").string() : std::string("NoSuchName");
+      return;
+    }
+    case Edge::kRepeatedIds: {
+      // A list of ids (`ids`, an `order`, …): its first given again.
+      auto lists = leaves_where([](const json::Value& v) {
+        return v.is_array() && !v.as_array()->empty() && v.as_array()->front().is_u64();
+      });
+      json::Value* ids = !lists.empty() ? lists[draw.below(lists.size())]->value
+                                        : params.is_object() ? params.as_object()->find("ids") : nullptr;
+      if (!ids || !ids->is_array()) {
+        if (!params.is_object()) return;
+        const json::Value one(draw.item());
+        params.as_object()->set("ids", json::Value::array({one, one}));
+        return;
+      }
+      if (ids->as_array()->empty()) ids->push(json::Value(draw.item()));
+      const json::Value first = ids->as_array()->front();
+      const std::uint64_t times = draw.one_in(8) ? 100'000 : 2;
+      for (std::uint64_t i = 0; i < times; ++i) ids->push(first);
+      return;
+    }
+    case Edge::kIdOfNothing: {
+      auto integers = leaves_where([](const json::Value& v) { return v.is_u64(); });
+      if (integers.empty()) return;
+      *integers[draw.below(integers.size())]->value = json::Value(std::uint64_t{987654});
+      return;
+    }
+    case Edge::kWrongType: {
+      std::vector<Leaf*> all = leaves_where([](const json::Value&) { return true; });
+      if (all.empty()) return;
+      json::Value& v = *all[draw.below(all.size())]->value;
+      if (v.is_number()) v = "abc";
+      else if (v.is_string()) v = json::Value(5);
+      else if (v.is_bool()) v = "yes";
+      else if (v.is_array()) v = json::Value::object({{"zz", 1}});
+      else v = json::Value::array({json::Value(1)});
+      return;
+    }
+    case Edge::kLeftOut: {
+      std::vector<std::string> required;
+      for (const engine::DescribedParameter& p : described)
+        if (!p.optional) required.push_back(p.key);
+      if (required.empty() || !params.is_object()) return;
+      params.as_object()->erase(required[draw.below(required.size())]);
+      return;
+    }
+    case Edge::kUnknownNestedKey: {
+      std::vector<Leaf*> records = leaves_where([](const json::Value& v) { return v.is_object(); });
+      if (records.empty()) return;
+      records[draw.below(records.size())]->value->as_object()->set("zzUnknown", json::Value(1));
+      return;
+    }
+    case Edge::kCount: return;
+  }
+}
+
+// ---- steps that make a row available ----
+
+std::optional<Step> preparation(Draw& draw, const Facts& facts, std::string_view refusal) {
+  auto has = [&](std::string_view w) { return refusal.find(w) != std::string_view::npos; };
+  if (has("no document")) return Step{"file.new", json::Value::object({{"pages", 2}})};
+  if (has("library")) return Step{"library.new", json::Value::empty_object()};
+  if (has("table") || has("cell")) {
+    if (facts.tables.empty()) return std::nullopt;
+    const auto& [story, at] = draw.pick(facts.tables);
+    return Step{"text.select", json::Value::object({{"story", story}, {"anchor", at}, {"focus", at}})};
+  }
+  if (has("text") || has("insertion point") || has("caret") || has("story")) {
+    if (facts.stories.empty()) return std::nullopt;
+    const auto& [story, length] = draw.pick(facts.stories);
+    const std::uint64_t anchor = draw.below(length + 1);
+    const std::uint64_t focus = draw.one_in(2) ? anchor : anchor + draw.below(length + 1 - anchor);
+    return Step{"text.select", json::Value::object({{"story", story}, {"anchor", anchor}, {"focus", focus}})};
+  }
+  if (has("select") || has("nothing")) {
+    const bool frame = !facts.frames.empty() && draw.one_in(2);
+    return Step{"selection.set",
+                json::Value::object({{"ids", json::Value::array({frame ? draw.pick(facts.frames) : draw.item()})}})};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void write_scratch_files(const std::filesystem::path& scratch) {
+  write_bytes(scratch / "picture.png", png_bytes());
+  write_bytes(scratch / "words.txt", "Words of a text file.\nA second paragraph.\n");
+  write_bytes(scratch / "records.csv", "name,age\nAnn,3\nBob,4\n");
+  if (auto bytes = package::save_document_package(doc::new_document({})))
+    write_bytes(scratch / "fixture.quirewright", std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
+
+Steps::Steps(Choices& choices, std::filesystem::path scratch, const std::vector<const CommandDescriptor*>& rows,
+             Learned learned)
+    : choices_(choices), scratch_(std::move(scratch)), rows_(rows), learned_(std::move(learned)) {}
+
+Step Steps::next(const Engine& engine) {
+  const Facts facts = facts_of(engine);
+  const CommandDescriptor* row = pending_;
+  pending_ = nullptr;
+  if (!row) {
+    row = rows_[choices_.below(rows_.size())];
+    prepared_ = 0;
+  }
+  Draw draw(choices_, facts, scratch_, row->id);
+  // A row the engine would refuse as things are is most often prepared for.
+  if (row->check && prepared_ < 2 && !draw.one_in(4))
+    if (std::optional<std::string> refusal = row->check(engine))
+      if (std::optional<Step> ready = preparation(draw, facts, *refusal)) {
+        pending_ = row;
+        ++prepared_;
+        return *ready;
+      }
+  const std::vector<engine::DescribedParameter> described = engine::described_parameters(row->params);
+  json::Value params = json::Value::empty_object();
+  const json::Value* learned = learned_ ? learned_(*row) : nullptr;
+  if (learned && learned->is_object() && !draw.one_in(3)) {
+    // What the row took before, some members left out.
+    for (const json::Member& m : *learned->as_object())
+      if (!draw.one_in(3)) params.as_object()->set(m.key, m.value);
+  } else {
+    for (const engine::DescribedParameter& p : described)
+      if (!p.optional || draw.one_in(2)) params.as_object()->set(p.key, draw.value(p, 0));
+  }
+  // Half the steps carry one edge.
+  if (draw.one_in(2)) put_edge(draw, params, static_cast<Edge>(draw.below(static_cast<int>(Edge::kCount))), described, scratch_);
+  keep_inside(row->id, params);
+  return Step{std::string(row->id), std::move(params)};
+}
+
+void keep_inside(std::string_view command, json::Value& params) {
+  if (!params.is_object()) return;
+  // Nothing leaves the scratch folder or the process: a print is a dry run.
+  if (command == "file.print") params.as_object()->set("dryRun", true);
+  if (command == "script.run")
+    params.as_object()->set("text", "type.align {\"align\": \"center\"}\nselection.set {\"ids\": [2]}");
+}
+
+std::optional<Step> step_preparation(Choices& choices, const CommandDescriptor& row, const Engine& engine) {
+  if (!row.check) return std::nullopt;
+  const std::optional<std::string> refusal = row.check(engine);
+  if (!refusal) return std::nullopt;
+  const Facts facts = facts_of(engine);
+  Draw draw(choices, facts, std::filesystem::path(), row.id);
+  return preparation(draw, facts, *refusal);
+}
+
+json::Value drawn_parameters(Choices& choices, const std::filesystem::path& scratch, const CommandDescriptor& row,
+                             const Engine& engine) {
+  const Facts facts = facts_of(engine);
+  Draw draw(choices, facts, scratch, row.id);
+  json::Value base = json::Value::empty_object();
+  for (const engine::DescribedParameter& p : engine::described_parameters(row.params))
+    base.as_object()->set(p.key, draw.value(p, 0));
+  return base;
+}
+
+namespace {
+
+// The text between the first pair of backticks after `from`.
+std::optional<std::string> quoted(std::string_view text, std::size_t from = 0) {
+  const std::size_t open = text.find('`', from);
+  if (open == std::string_view::npos) return std::nullopt;
+  const std::size_t close = text.find('`', open + 1);
+  if (close == std::string_view::npos) return std::nullopt;
+  return std::string(text.substr(open + 1, close - open - 1));
+}
+
+// The member at a dotted path ("margins.left", "widths[2]"), made when
+// `make` is set; none when the path leads through something else.
+json::Value* at_path(json::Value& root, std::string_view path, bool make) {
+  json::Value* v = &root;
+  std::size_t at = 0;
+  while (at < path.size() && v) {
+    std::size_t end = path.find_first_of(".[", at);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string key(path.substr(at, end - at));
+    if (!key.empty()) {
+      json::Object* o = v->as_object();
+      if (!o) return nullptr;
+      json::Value* next = o->find(key);
+      if (!next && make) next = &o->set(key, json::Value());
+      v = next;
+    }
+    at = end;
+    if (at < path.size() && path[at] == '[') {
+      const std::size_t close = path.find(']', at);
+      if (close == std::string_view::npos) return nullptr;
+      const std::size_t index = std::strtoull(std::string(path.substr(at + 1, close - at - 1)).c_str(), nullptr, 10);
+      json::Array* a = v ? v->as_array() : nullptr;
+      v = a && index < a->size() ? &(*a)[index] : nullptr;
+      at = close + 1;
+    }
+    if (at < path.size() && path[at] == '.') ++at;
+  }
+  return v;
+}
+
+// A leaf under `root` whose compact text is `text`.
+json::Value* leaf_with_text(json::Value& root, std::string_view text) {
+  std::vector<Leaf> leaves;
+  collect_leaves(root, nullptr, "", 0, leaves);
+  for (Leaf& l : leaves)
+    if (json::to_compact(*l.value).value_or("") == text) return l.value;
+  return nullptr;
+}
+
+// The first member named `key` anywhere under `root`.
+json::Value* member_named(json::Value& root, std::string_view key) {
+  std::vector<Leaf> leaves;
+  collect_leaves(root, nullptr, "", 0, leaves);
+  for (Leaf& l : leaves)
+    if (l.parent && l.key == key) return l.value;
+  return nullptr;
+}
+
+// A value of the kind a refusal expects ("a string", "f64", "an array of
+// length 3", "a boolean", "string or map" …).
+json::Value value_for(Draw& draw, std::string_view expected, std::string_view key) {
+  auto has = [&](std::string_view w) { return expected.find(w) != std::string_view::npos; };
+  if (has("length ")) {
+    const std::size_t n = std::strtoull(std::string(expected.substr(expected.find("length ") + 7)).c_str(), nullptr, 10);
+    json::Value a = json::Value::empty_array();
+    for (std::size_t i = 0; i < std::min<std::size_t>(n, 16); ++i) a.push(json::Value(i == 0 ? 100 : 50));
+    return a;
+  }
+  if (has("bool") || has("true or false")) return json::Value(true);
+  if (has("tuple of size ")) {
+    const std::size_t n = std::strtoull(std::string(expected.substr(expected.find("size ") + 5)).c_str(), nullptr, 10);
+    json::Value a = json::Value::empty_array();
+    for (std::size_t i = 0; i < std::min<std::size_t>(n, 16); ++i) a.push(json::Value(1));
+    return a;
+  }
+  // {"kind": …}: the variant is named by the refusal that follows.
+  if (has("tagged enum")) return json::Value::object({{"kind", "harness"}});
+  if (has("object id")) return has("array") ? json::Value::array({draw.item()}) : json::Value(draw.item());
+  if (has("array") || has("sequence") || has("list")) return json::Value::array({json::Value(1)});
+  if (has("string")) return json::Value(draw.name(key));
+  if (has("map") || has("object") || has("struct")) return json::Value::empty_object();
+  if (has("non-negative integer") || has("u32") || has("u64") || has("integer") || has("u8") || has("u16"))
+    return json::Value(1);
+  return json::Value(1.0);
+}
+
+}  // namespace
+
+bool mend_parameters(Choices& choices, const Engine& engine, std::string_view command, json::Value& params,
+                     std::string_view error) {
+  const Facts facts = facts_of(engine);
+  Draw draw(choices, facts, std::filesystem::path(), command);
+  if (!params.is_object()) {
+    params = json::Value::empty_object();
+    return true;
+  }
+  // "invalid parameters for `id`: …": what follows names the parameter.
+  std::string_view text = error;
+  if (const std::size_t colon = text.find("`: "); text.starts_with("invalid parameters for") && colon != std::string_view::npos)
+    text = text.substr(colon + 3);
+  // The parameter is named in backticks, or as the first word ("tint must
+  // be a tint from 0 to 1", "hScale: must be from 0.01 to 10").
+  std::optional<std::string> key = text.starts_with("`") ? quoted(text) : std::nullopt;
+  if (!key) {
+    const std::size_t word = text.find_first_of(" :");
+    if (word != std::string_view::npos && word > 0 && engine::is_parameter_name(text.substr(0, word)) &&
+        (text.substr(word).starts_with(" must be ") || text.substr(word).starts_with(": must be ")))
+      key = std::string(text.substr(0, word));
+  }
+  std::string_view rule = text;
+  if (key && !text.starts_with("`")) {
+    // "k must be …" reads as "`k` must be …" does.
+    static thread_local std::string normal;
+    const std::size_t at = text.find("must be ");
+    normal = "`" + *key + "` " + std::string(text.substr(at));
+    rule = normal;
+  }
+  text = rule;
+  json::Value* member = key ? at_path(params, *key, false) : nullptr;
+  if (key && !member) member = member_named(params, *key);
+  auto after = [&](std::string_view w) -> std::optional<std::string_view> {
+    const std::size_t at = text.find(w);
+    if (at == std::string_view::npos) return std::nullopt;
+    return text.substr(at + w.size());
+  };
+  // "`k` must be a string" and its kin.
+  if (key && member) {
+    if (auto rest = after("` must be ")) {
+      const std::size_t from = rest->find("from ");
+      if (from != std::string_view::npos && from < 12) {
+        const double low = std::strtod(std::string(rest->substr(from + 5)).c_str(), nullptr);
+        *member = json::Value(low > 0 ? low : 0.0);
+        return true;
+      }
+      json::Value fixed = value_for(draw, *rest, *key);
+      if (json::to_compact(fixed).value_or("") == json::to_compact(*member).value_or("")) return false;
+      *member = std::move(fixed);
+      return true;
+    }
+  }
+  // "…: unknown variant `x`, expected one of `a`, `b`" / "expected `a` or `b`".
+  if (auto rest = after("unknown variant `")) {
+    const std::string given = std::string(rest->substr(0, rest->find('`')));
+    const std::size_t expected = rest->find("expected");
+    const std::optional<std::string> first = expected == std::string_view::npos ? std::nullopt : quoted(*rest, expected);
+    json::Value* leaf = leaf_with_text(member ? *member : params, json::to_compact(json::Value(given)).value_or(""));
+    if (first && leaf) {
+      *leaf = json::Value(*first);
+      return true;
+    }
+  }
+  // "…: invalid type: integer `12`, expected a string".
+  if (auto rest = after("invalid type: ")) {
+    const std::optional<std::string> shown = quoted(*rest);
+    const std::size_t expected = rest->find("expected ");
+    if (expected != std::string_view::npos) {
+      const std::string_view wanted = rest->substr(expected + 9);
+      json::Value* leaf = shown ? leaf_with_text(member ? *member : params, *shown) : nullptr;
+      if (!leaf && member && !shown) leaf = member;
+      if (!leaf && member && rest->starts_with("null")) leaf = member;
+      if (leaf) {
+        *leaf = value_for(draw, wanted, key.value_or(""));
+        return true;
+      }
+      if (member) {
+        *member = value_for(draw, wanted, *key);
+        return true;
+      }
+    }
+  }
+  // "…: unknown field `f`, expected …": the member goes.
+  if (auto rest = after("unknown field `")) {
+    const std::string field(rest->substr(0, rest->find('`')));
+    std::vector<Leaf> leaves;
+    collect_leaves(params, nullptr, "", 0, leaves);
+    for (Leaf& l : leaves)
+      if (l.parent && l.key == field && l.parent->as_object()) {
+        l.parent->as_object()->erase(field);
+        return true;
+      }
+  }
+  // "missing `k`" / "missing field `f`": a value is given, its kind mended next.
+  if (auto rest = after("missing ")) {
+    if (std::optional<std::string> name = quoted(*rest)) {
+      json::Value* made = at_path(member ? *member : params, *name, true);
+      if (made && made->is_null()) {
+        *made = json::Value(draw.name(*name));
+        return true;
+      }
+    }
+  }
+  // A new name the document does not know: one it does.
+  for (std::size_t at = text.find('`'); at != std::string_view::npos; at = text.find('`', text.find('`', at + 1) + 1)) {
+    const std::optional<std::string> shown = quoted(text, at);
+    if (!shown || !shown->starts_with("Harness ")) {
+      if (!shown) break;
+      continue;
+    }
+    std::vector<Leaf> leaves;
+    collect_leaves(params, nullptr, "", 0, leaves);
+    for (Leaf& l : leaves)
+      if (l.value->is_string() && *l.value->as_string() == *shown) {
+        const std::string other = draw.name(l.key);
+        if (other == *shown) return false;
+        *l.value = other;
+        return true;
+      }
+    break;
+  }
+  if (auto rest = after("no layer with id ")) {
+    const std::string id(rest->substr(0, rest->find_first_not_of("0123456789")));
+    if (json::Value* leaf = leaf_with_text(params, id); leaf && !facts.layer_ids.empty()) {
+      *leaf = json::Value(draw.pick(facts.layer_ids));
+      return true;
+    }
+  }
+  // "no object with id 5", "no such …": an object the document holds.
+  if (auto rest = after("no object with id ")) {
+    const std::string id(rest->substr(0, rest->find_first_not_of("0123456789")));
+    if (json::Value* leaf = leaf_with_text(params, id)) {
+      *leaf = json::Value(draw.item());
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<Step> edge_steps(const CommandDescriptor& row, const json::Value& given) {
+  json::Value base = given;
+  std::vector<Leaf> leaves;
+  collect_leaves(base, nullptr, "", 0, leaves);
+  std::vector<Step> out;
+  const std::string id(row.id);
+  for (std::size_t i = 0; i < leaves.size(); ++i) {
+    const Leaf& leaf = leaves[i];
+    if (!leaf.parent) continue;
+    std::vector<json::Value> edges;
+    if (leaf.value->is_number()) {
+      edges = {json::Value(1e40), json::Value(std::uint64_t{2147483648}), json::Value(1e-320), json::Value(-5)};
+    } else if (leaf.value->is_string()) {
+      const std::string_view key = leaf.key;
+      const bool named = key.find("ame") != std::string_view::npos || key == "prefix" || key == "to" ||
+                         key == "rename" || key == "group" || key == "swatch";
+      if (named) edges = {json::Value(""), json::Value(std::string("Harness\0name", 12))};
+    } else if (const json::Array* list = leaf.value->as_array(); list && !list->empty() && list->front().is_u64()) {
+      // A list of ids with its first named again: a set holds it once.
+      json::Value twice = *leaf.value;
+      twice.push(list->front());
+      edges = {std::move(twice)};
+    }
+    for (const json::Value& edge : edges) {
+      json::Value params = base;
+      std::vector<Leaf> copy;
+      collect_leaves(params, nullptr, "", 0, copy);
+      *copy[i].value = edge;
+      keep_inside(id, params);
+      out.push_back(Step{id, std::move(params)});
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> answer_mismatch(const Step& step, const json::Value& answer, const doc::Document& before,
+                                           const doc::Document& after, bool changed) {
+  const json::Object* o = answer.as_object();
+  if (!o) return std::nullopt;
+  // Ids of what the command made or moved (objects, or the hyperlinks
+  // made of them) are there afterwards.
+  auto holds = [&](std::uint64_t n) {
+    return doc::item_by_id(after, ItemId{n}) || doc::find_anchored_item(after, ItemId{n}) ||
+           std::ranges::any_of(after.hyperlinks, [&](const doc::Hyperlink& h) { return h.id == n; });
+  };
+  if (const json::Value* ids = o->find("ids"); ids && ids->is_array() && changed)
+    for (const json::Value& id : *ids->as_array())
+      if (const std::uint64_t* n = id.as_u64(); n && !holds(*n) && !doc::item_by_id(before, ItemId{*n}))
+        return fmt::format("the answer names object {}, which the document does not hold", *n);
+  // A count of changes: one above none changed the document, and none
+  // changed nothing.
+  for (std::string_view key : {"moved", "changed", "replaced", "removed", "deleted", "updated", "applied", "added"}) {
+    const json::Value* v = o->find(key);
+    const std::optional<std::uint64_t> n = v ? v->get_u64() : std::nullopt;
+    if (!n) continue;
+    if (*n > 0 && !changed)
+      return fmt::format("the answer counts {} `{}`, yet the document holds what it held", *n, key);
+  }
+  // Pages the answer counts are there.
+  const std::size_t pages_before = doc::total_pages(before), pages_after = doc::total_pages(after);
+  if (const json::Value* v = o->find("pagesAdded"); v && v->get_u64()) {
+    const std::uint64_t added = *v->get_u64();
+    const std::uint64_t grown = pages_after > pages_before ? pages_after - pages_before : 0;
+    if (added != grown)
+      return fmt::format("the answer says {} pages were added, the document grew by {}", added, grown);
+  }
+  if (const json::Value* v = o->find("total"); v && v->get_u64() && step.command.starts_with("layout.pages."))
+    if (*v->get_u64() != pages_after)
+      return fmt::format("the answer gives {} pages in all, the document has {}", *v->get_u64(), pages_after);
+  return std::nullopt;
+}
+
+}  // namespace qw::commands::harness

@@ -1,0 +1,58 @@
+// The command harness on a fixed seed: sequences of steps drawn from every
+// command of the table, checked after every step (qw/commands/harness.hpp).
+// A failure prints the sequence as a script to run with quirewright-cli.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "qw/commands/harness.hpp"
+
+namespace qw::commands::harness {
+namespace {
+
+TEST(Harness, AFixedSeedBreaksNothing) {
+  Options options;
+  options.scratch = std::filesystem::temp_directory_path() / "qw-harness-test";
+  Harness harness(options);
+  SeededChoices choices(20261230);
+  std::size_t failed = 0;
+  for (int sequence = 0; sequence < 150 && failed < 5; ++sequence)
+    if (auto f = harness.run_sequence(choices)) {
+      ++failed;
+      ADD_FAILURE() << f->script;
+    }
+  const Counts& c = harness.counts();
+  std::string by_invariant;
+  for (std::size_t i = 0; i < kInvariants; ++i) by_invariant += " " + std::to_string(c.failures[i]);
+  std::printf("harness: %zu commands, %zu sequences, %zu steps (%zu refused), %zu documents checked; failures by "
+              "invariant:%s\n",
+              c.commands, c.sequences, c.steps, c.refused, c.checked, by_invariant.c_str());
+  if (!failed) std::filesystem::remove_all(options.scratch);
+}
+
+// Every command with each number of its parameters given as the numbers
+// callers get wrong, and each name empty or holding a NUL: nothing far past
+// any page, no subnormal number and no such name is stored, whatever
+// else the answers are.
+TEST(Harness, EveryNumberAndNameAtItsEdges) {
+  Options options;
+  options.scratch = std::filesystem::temp_directory_path() / "qw-harness-sweep";
+  options.exports = false;
+  Harness harness(options);
+  const std::vector<Failure> found = harness.sweep_edges();
+  std::set<std::string> commands;
+  for (const Failure& f : found) {
+    commands.insert(f.command);
+    ADD_FAILURE() << invariant_name(f.invariant) << ": " << f.command << ": " << f.what << "\n"
+                  << f.script.substr(f.script.rfind("# the steps"));
+  }
+  const Counts& c = harness.counts();
+  std::printf("sweep: %zu steps, %zu failures in %zu commands\n", c.steps, found.size(), commands.size());
+  if (found.empty()) std::filesystem::remove_all(options.scratch);
+}
+
+}  // namespace
+}  // namespace qw::commands::harness
