@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "peak_memory.hpp"
+#include "qw/base/resident_peak.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/render/image_cache.hpp"
 #include "qw/render/jpeg_encode.hpp"
@@ -58,7 +58,7 @@ void BM_PlacedPictureFirstDrawnSmall(benchmark::State& state) {
   std::uint32_t drawn_width = 0;
   for (auto _ : state) {
     render::DecodedImageCache cache(whole, {}, halved);
-    const auto grew = images::peak_growth([&] {
+    const auto grew = resident_peak_growth([&] {
       render::PixmapRef p = cache.image_for_resolution(bytes, 0, 100, 1.0);
       drawn_width = p ? p->width : 0;
     });

@@ -6,15 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "fixtures.hpp"
-#include "peak_memory.hpp"
+#include "qw/base/resident_peak.hpp"
 #include "qw/images/decode.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/images/png_encode.hpp"
@@ -191,7 +189,7 @@ TEST(RasterMemory, CmykAlphaTiffAtTheLimitStaysWithinIt) {
   const ByteVec big = shared_row_cmyka_tiff(10000, 10700);
   ASSERT_LT(big.size(), 200'000u);
   std::optional<DecodedImage> rgba;
-  auto rgba_peak = peak_growth([&] { rgba = decode_image_to_rgba(big); });
+  auto rgba_peak = resident_peak_growth([&] { rgba = decode_image_to_rgba(big); });
   ASSERT_TRUE(rgba);
   EXPECT_EQ(rgba->width, 10000u);
   EXPECT_EQ(rgba->height, 10700u);
@@ -201,7 +199,7 @@ TEST(RasterMemory, CmykAlphaTiffAtTheLimitStaysWithinIt) {
   rgba.reset();
 
   std::optional<CmykTiffImage> cmyk;
-  auto cmyk_peak = peak_growth([&] { cmyk = read_cmyk_tiff(big); });
+  auto cmyk_peak = resident_peak_growth([&] { cmyk = read_cmyk_tiff(big); });
   ASSERT_TRUE(cmyk);
   EXPECT_EQ(cmyk->cmyk.size(), std::size_t{10000} * 10700 * 4);
   ASSERT_TRUE(cmyk->alpha);
@@ -233,7 +231,7 @@ TEST(RasterMemory, ThePreviewOfAPictureHoldsItOnce) {
   }
   ASSERT_TRUE(png);
   std::optional<Pixmap> preview;
-  auto peak = peak_growth([&] { preview = render_placed_preview(*png, 0); });
+  auto peak = resident_peak_growth([&] { preview = render_placed_preview(*png, 0); });
   ASSERT_TRUE(preview);
   EXPECT_EQ(preview->width, kSide);
   EXPECT_EQ(preview->height, kSide);
@@ -247,7 +245,7 @@ TEST(RasterMemory, ThePreviewOfAPictureHoldsItOnce) {
   // Shown at an eighth of its pixels, it is decoded straight to that copy
   // (1 MiB), its own rows held eight at a time: far below the picture.
   std::optional<Pixmap> eighth;
-  auto halved_peak = peak_growth([&] { eighth = render_halved_preview(*png, 3); });
+  auto halved_peak = resident_peak_growth([&] { eighth = render_halved_preview(*png, 3); });
   ASSERT_TRUE(eighth);
   EXPECT_EQ(eighth->width, kSide / 8);
   ASSERT_TRUE(halved_peak);
@@ -267,7 +265,7 @@ TEST(RasterMemory, HeadersWithoutPixelsFailBeforeTheCanvasIsWritten) {
   for (const auto& c : cases) {
     EXPECT_LE(c.bytes.size(), 60u) << c.name;
     std::optional<DecodedImage> image;
-    auto peak = peak_growth([&] { image = decode_image_to_rgba(c.bytes); });
+    auto peak = resident_peak_growth([&] { image = decode_image_to_rgba(c.bytes); });
     EXPECT_FALSE(image) << c.name;
     if (peak) {
       EXPECT_LT(*peak, kSlack) << c.name;
@@ -299,7 +297,7 @@ TEST(RasterMemory, StreamsThatStopShortFailWithMemoryForWhatTheyBrought) {
   };
   for (const auto& c : cases) {
     std::optional<DecodedImage> image;
-    auto peak = peak_growth([&] { image = decode_image_to_rgba(c.bytes); });
+    auto peak = resident_peak_growth([&] { image = decode_image_to_rgba(c.bytes); });
     EXPECT_FALSE(image) << c.name;
     if (peak) {
       EXPECT_LT(*peak, kSlack) << c.name;

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
@@ -24,6 +23,7 @@
 #include "qw/base/json.hpp"
 #include "qw/base/json_codec.hpp"
 #include "qw/base/json_non_finite.hpp"
+#include "qw/base/resident_peak.hpp"
 #include "qw/commands/registry.hpp"
 #include "qw/doc/asset_ops.hpp"
 #include "qw/doc/document_json.hpp"
@@ -339,32 +339,6 @@ std::optional<std::string> repeated_ids(const doc::Document& d) {
   return std::nullopt;
 }
 
-// ---- the bounds of a step ----
-
-std::uint64_t peak_resident_bytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("VmHWM:")) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
-  return 0;
-}
-
-std::uint64_t resident_bytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("VmRSS:")) return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
-  return 0;
-}
-
-// Starts the process's peak resident size again from what it holds now.
-void reset_peak_resident() {
-  if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-    std::fputs("5", f);
-    std::fclose(f);
-  }
-}
-
 }  // namespace
 
 // ---- the harness ----
@@ -546,12 +520,11 @@ struct Harness::Impl {
     if (doc_before)
       if (auto bytes = package::save_document_package(*doc_before)) input += bytes->size();
 
-    reset_peak_resident();
-    const std::uint64_t resident = resident_bytes();
     const auto start = std::chrono::steady_clock::now();
-    const engine::CommandResult r = run_line(engine, results, step.command, step.params);
+    engine::CommandResult r = fail(engine::CommandError::message("not run"));
+    const std::uint64_t grown =
+        resident_peak_growth([&] { r = run_line(engine, results, step.command, step.params); }).value_or(0);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const std::uint64_t peak = peak_resident_bytes();
 
     // 5. Bounded in time and memory.
     const double time_bound = options.step_seconds + static_cast<double>(input) * 1e-5;
@@ -560,10 +533,10 @@ struct Harness::Impl {
                      fmt::format("the step took {:.1f} s, more than {:.1f} s for {} bytes of input", seconds,
                                  time_bound, input));
     const std::uint64_t memory_bound = options.step_bytes + 64 * input;
-    if (peak > resident && peak - resident > memory_bound)
+    if (grown > memory_bound)
       return failure(Invariant::kBoundedStep, step.command,
                      fmt::format("the step grew the process by {} MB, more than {} MB for {} bytes of input",
-                                 (peak - resident) >> 20, memory_bound >> 20, input));
+                                 grown >> 20, memory_bound >> 20, input));
 
     const StateShot after = shoot(engine);
     if (!r) {
