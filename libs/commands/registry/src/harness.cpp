@@ -232,12 +232,14 @@ bool counts_not_lengths(std::string_view key) {
       "subdivisions"};
   if (counts.contains(key)) return true;
   static const std::set<std::string_view> keys = {
-      "id",       "ids",     "nextId",   "rev",       "created", "modified", "story",    "stories", "frames",
-      "items",    "asset",   "assets",   "parent",    "basedOn", "layer",    "pixels",   "uid",     "frame",
-      "item",     "anchor",  "table",    "record",    "seed",    "page",     "pages",    "note",    "notes",
-      "group",    "source",  "target",   "bytes",     "size",    "index",    "start",    "end",     "offset",
-      "from",     "to",      "cell",     "row",       "col",     "length",   "at",       "version", "endnoteStory",
-      "primaryStory", "hyperlink", "destination", "bookmark", "sourceId", "destinationId", "mtime", "hash"};
+      "id",       "ids",      "nextId",        "rev",          "created",  "modified",      "story",
+      "stories",  "frames",   "items",         "asset",        "assets",   "parent",        "basedOn",
+      "layer",    "pixels",   "uid",           "frame",        "item",     "anchor",        "table",
+      "record",   "seed",     "page",          "pages",        "note",     "notes",         "group",
+      "source",   "target",   "bytes",         "size",         "index",    "start",         "end",
+      "offset",   "from",     "to",            "cell",         "row",      "col",           "length",
+      "len",      "at",       "version",       "endnoteStory", "primaryStory", "hyperlink", "destination",
+      "bookmark", "sourceId", "destinationId", "mtime",        "hash"};
   if (keys.contains(key)) return true;
   return key.ends_with("Id") || key.ends_with("Ids") || key.ends_with("Story") || key.ends_with("Offset");
 }

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "qw/base/testing/fuzz_smoke.hpp"
 #include "qw/commands/harness.hpp"
 
 namespace qw::commands::harness {
@@ -52,6 +54,26 @@ TEST(Harness, EveryNumberAndNameAtItsEdges) {
   const Counts& c = harness.counts();
   std::printf("sweep: %zu steps, %zu failures in %zu commands\n", c.steps, found.size(), commands.size());
   if (found.empty()) std::filesystem::remove_all(options.scratch);
+}
+
+// The fuzz target's smoke corpus, each file the choices of one sequence as
+// the target reads them: what a long run starts from breaks nothing.
+TEST(Harness, TheFuzzCorpusBreaksNothing) {
+  Options options;
+  options.scratch = std::filesystem::temp_directory_path() / "qw-harness-corpus";
+  options.steps = 16;
+  Harness harness(options);
+  const std::vector<std::string> seeds = qw::testing::fuzz_corpus("../fuzz/corpus/harness");
+  std::size_t failed = 0;
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    ByteChoices choices({reinterpret_cast<const std::uint8_t*>(seeds[i].data()), seeds[i].size()});
+    if (auto f = harness.run_sequence(choices)) {
+      ++failed;
+      ADD_FAILURE() << "input " << i << ": " << f->script;
+    }
+  }
+  EXPECT_GT(harness.counts().steps, seeds.size()) << "the seeds ran no sequence of steps";
+  if (!failed) std::filesystem::remove_all(options.scratch);
 }
 
 }  // namespace
