@@ -13,6 +13,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/textimport/import.hpp"
 
 namespace qw::commands::datamerge {
@@ -163,11 +164,19 @@ Result<void, std::string> apply_merge_option_params(doc::MergeOptions& o, const 
     const json::Array* a = v->as_array();
     const auto finite = [](const json::Value& x) { return x.is_number() && std::isfinite(*x.get_f64()); };
     if (!a || a->size() != 4 || !std::ranges::all_of(*a, finite)) return fail(std::string("insets need four numbers"));
+    // The insets are the merged page's margins: none below zero or past the
+    // largest page.
+    bool within = true;
+    for (std::size_t i = 0; i < 4; ++i)
+      within &= engine::check_number_in_range(fmt::format("insets[{}]", i), (*a)[i], 0, engine::kMaxPageSide, " pt");
+    if (!within) return fail(std::string("insets out of range"));
     for (std::size_t i = 0; i < 4; ++i) o.insets[i] = *(*a)[i].get_f64();
   }
   for (auto [key, target] : {std::pair{"columnSpacing", &o.column_spacing}, std::pair{"rowSpacing", &o.row_spacing}})
     if (const json::Value* v = params.find(key)) {
       if (!v->is_number() || !std::isfinite(*v->get_f64())) return fail(fmt::format("{} must be a number", key));
+      if (!engine::check_number_in_range(key, *v, -engine::kMaxPageSide, engine::kMaxPageSide, " pt"))
+        return fail(fmt::format("{} out of range", key));
       *target = *v->get_f64();
     }
   if (auto v = text_member(params, "fitting")) o.fitting = *v;

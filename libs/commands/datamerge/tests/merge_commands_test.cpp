@@ -117,6 +117,12 @@ TEST(DataOptions, ApplyAndCheck) {
       {R"({"one":4294967296})", "one is too large"},
       {R"({"insets":[1,2,3]})", "insets need four numbers"},
       {R"({"columnSpacing":"x"})", "columnSpacing must be a number"},
+      // Spaces and insets stay within the largest page; the insets are margins.
+      {R"({"columnSpacing":1e40})", "`columnSpacing` must be from -15552 to 15552 pt, not 1e+40"},
+      {R"({"rowSpacing":2147483648})", "`rowSpacing` must be from -15552 to 15552 pt, not 2147483648"},
+      {R"({"insets":[1e40,0,0,0]})", "`insets[0]` must be from 0 to 15552 pt, not 1e+40"},
+      {R"({"insets":[36,36,36,-5]})", "`insets[3]` must be from 0 to 15552 pt, not -5"},
+      {R"({"columnSpacing":-12,"rowSpacing":6,"insets":[0,0,0,0]})", nullptr},
       {R"({"limit":0.5})", "limit must be a number"},
       {R"({"limit":4294967296})", "limit is too large"},
       {R"({"perPage":"many"})", "unknown perPage value \"many\""},
