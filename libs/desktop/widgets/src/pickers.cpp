@@ -218,14 +218,27 @@ std::optional<PickedCommand> swatch_picker(std::string_view id, const doc::Docum
 
 // ---- Small helpers ----
 
+namespace {
+uikit::LayoutJob shaped_caption(uikit::Window& window, const std::string& shown) {
+  const TextStyleFont body = load_text_styles(window.widget_store())[static_cast<std::size_t>(TextStyle::Button)];
+  return uikit::LayoutJob{shown, std::string(body.family), body.size};
+}
+}  // namespace
+
 bool translated_button(uikit::Window& window, std::string_view language, std::string_view caption,
                        std::string_view name) {
   const std::string shown(translate_ui_text(language, caption));
   if (!uikit::holds_right_to_left(shown)) return uikit::button({.name = name}, shown.c_str());
   const std::string id = "##" + text_of(caption);
-  const TextStyleFont body = load_text_styles(window.widget_store())[static_cast<std::size_t>(TextStyle::Button)];
-  return uikit::shaped_button(window, {.name = name}, id.c_str(),
-                              uikit::LayoutJob{shown, std::string(body.family), body.size});
+  return uikit::shaped_button(window, {.name = name}, id.c_str(), shaped_caption(window, shown));
+}
+
+float translated_button_width(uikit::Window& window, std::string_view language, std::string_view caption) {
+  const std::string shown(translate_ui_text(language, caption));
+  float text = 0;
+  if (!uikit::holds_right_to_left(shown)) text = ImGui::CalcTextSize(shown.c_str(), nullptr, true).x;
+  else if (auto laid = window.layout_cached(shaped_caption(window, shown))) text = (*laid)->width;
+  return text + ImGui::GetStyle().FramePadding.x * 2;
 }
 
 std::optional<std::string> stroke_type_name(const json::Value& value) {

@@ -30,27 +30,40 @@ void record_navigator(uikit::Window& window, std::string_view language, std::uin
                       ImU32 label_colour, std::optional<std::uint32_t>& picked) {
   ImGui::PushID("record-navigator");
   // Each control is named for tests and control clients.
+  // The row goes on to the next line where the panel has no room left for
+  // the next control (in the panel's 236 points Last was cut to nothing).
+  bool first_in_row = true;
+  auto room_for = [&](float width) {
+    if (!first_in_row) {
+      ImGui::SameLine();
+      if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
+    }
+    first_in_row = false;
+  };
   auto button = [&](std::string_view caption, RecordControl control, std::string_view name) {
+    room_for(translated_button_width(window, language, caption));
     if (translated_button(window, language, caption, name)) picked = record_pick(control, current, count);
-    ImGui::SameLine();
   };
   button("First", RecordControl::first, "record_first");
   button("Previous", RecordControl::previous, "record_previous");
   // The field works on a copy of the record shown, for this frame only.
   std::uint32_t shown = current;
   const std::uint32_t low = 1, high = std::max<std::uint32_t>(count, 1);
-  ImGui::SetNextItemWidth(64);
+  constexpr float kFieldWidth = 64;
+  room_for(kFieldWidth);
+  ImGui::SetNextItemWidth(kFieldWidth);
   if (uikit::drag_u32({.name = "record_field", .label = translate_ui_text(language, "Record")}, "##record", &shown,
                       1.0f, low, high, "%u", ImGuiSliderFlags_AlwaysClamp) &&
       shown != current)
     picked = record_pick(RecordControl::field, current, count, shown);
-  ImGui::SameLine();
   // Shaped and ordered as the buttons' captions are (Arabic came out as
   // unjoined letters left to right).
-  bidi_label(window, translate_ui_text(language, "Record"), text_format(window.font_size_points(), label_colour));
-  ImGui::SameLine();
+  const std::string label(translate_ui_text(language, "Record"));
+  const uikit::TextFormat label_format = text_format(window.font_size_points(), label_colour);
+  room_for(uikit::layout_bidi_text(window, label, label_format)->width);
+  bidi_label(window, label, label_format);
   button("Next", RecordControl::next, "record_next");
-  if (translated_button(window, language, "Last", "record_last")) picked = record_pick(RecordControl::last, current, count);
+  button("Last", RecordControl::last, "record_last");
   ImGui::PopID();
 }
 

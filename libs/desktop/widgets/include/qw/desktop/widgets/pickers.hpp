@@ -121,6 +121,8 @@ std::optional<PickedCommand> swatch_picker(std::string_view id, const doc::Docum
 // under `name` where given, named by its caption.
 bool translated_button(uikit::Window& window, std::string_view language, std::string_view caption,
                        std::string_view name = {});
+// The width `translated_button` gives the button.
+float translated_button_width(uikit::Window& window, std::string_view language, std::string_view caption);
 
 // A stroke type's name from JSON: a string itself, an object's string
 // "kind"; nothing otherwise.
