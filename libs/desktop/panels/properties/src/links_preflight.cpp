@@ -126,23 +126,40 @@ void relink_folder_of_chosen(AppState& state) {
 void link_actions(AppState& state, uikit::Window& window, const json::Value& list, std::uint64_t selected) {
   const json::Value target = link_target(list, selected);
   const bool text_file = target.find("story") != nullptr;
-  // The four buttons follow each other from the row's start.
+  // The four buttons follow each other from the row's start, each as wide
+  // as its caption needs; one that the row has no room left for starts the
+  // next row (in the panel's 236 points the fourth was cut to 28 of its 60).
+  const float room = ImGui::GetContentRegionAvail().x;
   RowCursor row(state);
-  row.next(70);
-  if (flat_text_button(window, "link_relink", tr(state, "Relink\u2026"), 70).clicked)
+  float used = 0;
+  auto place = [&](std::string_view caption, float least) {
+    const float width = std::max(least, laid_width(window, caption, text_format(11, 0)) + 12);
+    float gap = used > 0 ? 6.0f : 0.0f;
+    if (used > 0 && used + gap + width > room) {
+      row.end(20);
+      row = RowCursor(state, room);
+      used = gap = 0;
+    }
+    row.next(width, gap);
+    used += gap + width;
+    return width;
+  };
+  const std::string relink_caption(tr(state, "Relink\u2026"));
+  if (flat_text_button(window, "link_relink", relink_caption, place(relink_caption, 70)).clicked)
     relink_to_chosen(state, target);
-  row.next(60, 6);
-  if (flat_text_button(window, "link_goto", tr(state, "Go To"), 60).clicked) send(state, "links.goTo", target);
-  row.next(60, 6);
-  WidgetResponse update = flat_text_button(window, "link_update", tr(state, "Update"), 60);
+  const std::string goto_caption(tr(state, "Go To"));
+  if (flat_text_button(window, "link_goto", goto_caption, place(goto_caption, 60)).clicked)
+    send(state, "links.goTo", target);
+  const std::string update_caption(tr(state, "Update"));
+  WidgetResponse update = flat_text_button(window, "link_update", update_caption, place(update_caption, 60));
   for (const json::Value& e : *list.as_array())
     if (text_file && link_row_id(e) == selected && e.find("edited") &&
         e["edited"].get_bool() == std::optional<bool>(true) && update.hovered)
       show_tooltip(window, std::string(tr(state, "This story was edited in the layout: you'll be asked before those "
                                               "edits are replaced")));
   if (update.clicked) (void)update_link(state, target);
-  row.next(60, 6);
-  if (flat_text_button(window, "link_embed", tr(state, text_file ? "Unlink" : "Embed"), 60).clicked)
+  const std::string embed_caption(tr(state, text_file ? "Unlink" : "Embed"));
+  if (flat_text_button(window, "link_embed", embed_caption, place(embed_caption, 60)).clicked)
     send(state, "links.embed", target);
   row.end(20);
 }
@@ -305,7 +322,11 @@ void link_rows(AppState& state, uikit::Window& window, const json::Value& list, 
     ImGui::PushID(widget.c_str());
     block.at(0, 0, name_width);
     // The name at the cells' size, shaped, from the column's reading start.
-    const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, name, text_format(11, bar_colors(window).at(7)));
+    // A name longer than the column ends with "…" (its path shows on hover),
+    // where its end was cut away at the column's edge.
+    uikit::BidiTextRef laid = uikit::layout_bidi_text(window, name, text_format(11, bar_colors(window).at(7)));
+    if (laid->width > name_width)
+      laid = uikit::layout_bidi_text_elided(window, name, text_format(11, bar_colors(window).at(7)), name_width);
     // The selectable's own box reaches into the spacing around it: the name
     // is set in the column itself.
     const ImVec2 n0 = ImGui::GetCursorScreenPos(), n1(n0.x + name_width, n0.y + laid->height);
@@ -388,8 +409,12 @@ void show_links_panel(AppState& state, uikit::Window& window) {
   const ImGuiID sel_key = ImGui::GetID("links_panel_sel");
   std::optional<std::uint64_t> selected;
   if (const int stored = storage->GetInt(sel_key, -1); stored >= 0) selected = static_cast<std::uint64_t>(stored);
+  // The use column is as wide as its head: "Page · PPI" in Arabic is half
+  // as wide again as the 62 points it had, and its end was cut away.
+  const float use_width =
+      std::max(62.0f, laid_width(window, tr(state, "Page \u00B7 PPI"), text_format(11, weak)) + 2);
   LinkColumns columns;
-  columns.name_width = std::max(ImGui::GetContentRegionAvail().x - 160, 50.0f);
+  columns.name_width = std::max(ImGui::GetContentRegionAvail().x - 98 - use_width, 50.0f);
   columns.status_x = columns.name_width + 18;
   columns.use_x = columns.name_width + 98;
   link_header_row(state, window, columns, weak);
