@@ -196,8 +196,13 @@ void edit_json_choice_combo_showing(DialogFrame& frame, std::string_view key, st
   const std::string current = json_field_text(frame.dialog.fields, key);
   // As wide as its longest choice, so that no pick shows cut.
   float needed = 0;
-  for (const DialogChoice& c : choices) needed = std::max(needed, combo_width_holding(c.label));
-  ImGui::SetNextItemWidth(std::max(width > 0 ? width : ImGui::CalcItemWidth(), needed));
+  for (const DialogChoice& c : choices) needed = std::max(needed, combo_width_holding(frame, c.label));
+  // The toolkit's own width is what is left of the line; in a mirrored
+  // cell that depends on where the cell's last width placed the box, so
+  // the box grew and slid over its label frame after frame (Color
+  // Settings' Intent in Arabic). There it is as wide as its choices need.
+  const float own = dialog_grid_mirrored() ? needed : ImGui::CalcItemWidth();
+  ImGui::SetNextItemWidth(std::max(width > 0 ? width : own, needed));
   const bool open = begin_dialog_combo(frame, "##" + std::string(key), face, widget_name(key));
   if (!open) return;
   for (const DialogChoice& c : choices)
@@ -365,17 +370,16 @@ bool selectable(DialogFrame& frame, std::string_view name, std::string_view labe
 
 }  // namespace
 
-float combo_width_holding(std::string_view face) {
+float combo_width_holding(DialogFrame& frame, std::string_view face) {
   const ImGuiStyle& style = ImGui::GetStyle();
-  return std::ceil(ImGui::CalcTextSize(face.data(), face.data() + face.size()).x) + 2 * style.FramePadding.x +
-         ImGui::GetFrameHeight();
+  return std::ceil(text_width(frame, face)) + 2 * style.FramePadding.x + ImGui::GetFrameHeight();
 }
 
 bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_view face, std::string_view name,
                         std::optional<std::string_view> named) {
   const std::string label(id);
   // However narrow its caller made it, the box shows its value whole.
-  ImGui::SetNextItemWidth(std::max(ImGui::CalcItemWidth(), combo_width_holding(face)));
+  ImGui::SetNextItemWidth(std::max(ImGui::CalcItemWidth(), combo_width_holding(frame, face)));
   if (!needs_bidi(face) && !frame.mirrored)
     return uikit::begin_combo({.name = name, .label = named}, label.c_str(), std::string(face).c_str());
   // What it shows is the face painted over it.

@@ -102,7 +102,7 @@ void option_list_combo(DialogFrame& frame, OptionList list, float width) {
   for (const OptionEntry& e : spec.entries) {
     const std::string_view label = list == OptionList::pdf_crop ? page_box_label(frame.state.ui.language, *e.value.as_string())
                                                                 : tr(frame.state, e.label);
-    width = std::max(width, combo_width_holding(label));
+    width = std::max(width, combo_width_holding(frame, label));
   }
   ImGui::SetNextItemWidth(width);
   const bool open = uikit::begin_combo(("##" + std::string(spec.id)).c_str(), face.c_str());
