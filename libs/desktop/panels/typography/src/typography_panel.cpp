@@ -6,6 +6,7 @@
 
 #include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/panels/typography/type_panels.hpp"
+#include "qw/desktop/shell/tooltips.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/mirrored_rows.hpp"
@@ -80,7 +81,13 @@ void slant_vertices(ImDrawList* dl, int first, float baseline_y) {
 std::optional<bool> feature_row(const AppState& state, uikit::Window& window, const std::string& id,
                                 const std::string& label, const FeatureState& s) {
   const BarColors c = bar_colors(window);
+  // A label longer than the panel has room for ends with "…" and shows
+  // whole on hover ("Cyrillic: Serbian and Macedonian alternates (ss02)"
+  // was cut at the panel's edge).
+  const float room = std::max(ImGui::GetContentRegionAvail().x - 22, 20.0f);
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, label, text_format(11.5f, c.at(7)));
+  const bool elided = laid->width > room;
+  if (elided) laid = uikit::layout_bidi_text_elided(window, label, text_format(11.5f, c.at(7)), room);
   const RowBlock block(state);
   const bool mirrored = block.right_to_left();
   block.at(0, 0, laid->width + 22);
@@ -104,6 +111,7 @@ std::optional<bool> feature_row(const AppState& state, uikit::Window& window, co
   uikit::draw_bidi_text(window, dl, *laid, at);
   // The interface has no italic face: the label is slanted as one would be.
   if (s.available == FeatureAmount::some) slant_vertices(dl, first_vertex, cy);
+  if (elided && r.hovered) show_tooltip(window, label);
   if (!r.clicked) return std::nullopt;
   return s.applied != FeatureAmount::all;
 }
