@@ -308,7 +308,10 @@ void swatches_panel_menu(AppState& state, uikit::Window& window) {
 void draw_footer(AppState& state, uikit::Window& window, const std::optional<std::string>& picked) {
   uikit::WidgetStore& store = window.widget_store();
   // The buttons from the reading edge: delete, new, new group, the menu.
-  RowCursor row(state);
+  // From the right edge they keep clear of a floating window's resize
+  // grip in its bottom-right corner, which stood over the delete button.
+  constexpr float kGripRoom = 6;
+  RowCursor row(state, ImGui::GetContentRegionAvail().x - (right_to_left_language(state.ui.language) ? kGripRoom : 0));
   row.next(20);
   ImGui::BeginDisabled(!picked);
   const IconButtonResponse trash = named_icon_button(window, "swatch_delete", "trash", false, tr(state, "Delete Swatch"), 20);

@@ -77,7 +77,9 @@ TEST(MirroredSwatches, PartsSwapSidesInArabicAndHebrew) {
 }
 
 // Mirrored, a part stands as far from the right edge as it stood from the
-// left one (the translated "Tint:" aside, whose width differs).
+// left one (the translated "Tint:" aside, whose width differs); the
+// footer 6 points farther, clear of a floating window's resize grip in
+// the bottom-right corner.
 TEST(MirroredSwatches, PartsStandAsFarFromTheRightEdgeAsTheyStoodFromTheLeft) {
   Swatches s;
   const std::string names[] = {"swatch_chip:Mine",   "swatch_chip:Member", "swatch_lock:[Black]", "swatch_kind:Mine",
@@ -89,7 +91,8 @@ TEST(MirroredSwatches, PartsStandAsFarFromTheRightEdgeAsTheyStoodFromTheLeft) {
   s.in("ar");
   for (std::size_t i = 0; i < std::size(names); ++i) {
     const WidgetRect r = s.rect(names[i]);
-    EXPECT_NEAR(kWidth - r.max.x, english[i].min.x, 1) << names[i];
+    const bool footer = names[i] == "swatch_delete" || names[i] == "swatches_menu";
+    EXPECT_NEAR(kWidth - r.max.x, english[i].min.x + (footer ? 6 : 0), 1) << names[i];
     EXPECT_NEAR(r.max.x - r.min.x, english[i].max.x - english[i].min.x, 1) << names[i];
     EXPECT_NEAR(r.min.y, english[i].min.y, 0.5) << names[i];
   }
