@@ -370,6 +370,10 @@ void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selecti
 
   float width = 420;
   if (ImGuiWindow* last = ImGui::FindWindowByName(area_id.c_str()); last && last->Size.x > 1) width = last->Size.x;
+  // A canvas too narrow for the bar and its margins shows none: it stood
+  // over the dock beside the canvas (at 900 points the text controls are
+  // wider than the canvas), covering the dock's controls.
+  if (width + 2 * kMargin > canvas.GetWidth()) return;
   std::optional<std::array<float, 2>> pin;
   if (state.ui.task_bar_pin) pin = std::array<float, 2>{(*state.ui.task_bar_pin)[0], (*state.ui.task_bar_pin)[1]};
   const ImVec2 at = task_bar_position(selection, canvas, width, pin);
