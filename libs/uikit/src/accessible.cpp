@@ -100,7 +100,25 @@ void record_text(WidgetStore& store, std::string_view text, ImVec2 min, ImVec2 m
     all.texts.clear();
     all.texts_frame = frame;
   }
-  all.texts.push_back({std::string(text), min, max, w->ID, all.next_order++});
+  // What shows is what the window's clipping and a clipping its painter
+  // was given by hand (a list cell cut to its column) leave of it; the
+  // latter cuts it for good, as nothing scrolls it into view.
+  ImRect clip = w->ClipRect;
+  float cut = cut_where_nothing_scrolls(min, max);
+  if (w->DrawList && !w->DrawList->_ClipRectStack.empty()) {
+    const ImVec4 by_hand = w->DrawList->_ClipRectStack.back();
+    const ImRect hand(by_hand.x, by_hand.y, by_hand.z, by_hand.w);
+    if (hand.Min.x > clip.Min.x + 0.5f || hand.Max.x < clip.Max.x - 0.5f) {
+      cut = std::max({cut, hand.Min.x - min.x, max.x - hand.Max.x});
+      clip.ClipWithFull(hand);
+    }
+  }
+  auto inside = [&](ImVec2 p) {
+    return ImVec2(std::clamp(p.x, clip.Min.x, std::max(clip.Min.x, clip.Max.x)),
+                  std::clamp(p.y, clip.Min.y, std::max(clip.Min.y, clip.Max.y)));
+  };
+  all.texts.push_back({std::string(text), min, max, w->ID, all.next_order++, inside(min), inside(max), cut,
+                       current_root_window()});
 }
 
 void keep_texts(WidgetStore& store, bool keep) { rects_of(store).keep_texts = keep; }

@@ -40,6 +40,9 @@ struct PlainText {
   ImVec2 min, max;
   ImGuiID layer = 0;
   std::uint64_t order = 0;  // among the widget records
+  ImVec2 shown_min, shown_max;  // cut to the inside of its windows
+  float cut = 0;                // where nothing scrolls (see `cut_where_nothing_scrolls`)
+  ImGuiID root = 0;
 };
 
 struct WidgetRects {
@@ -70,6 +73,15 @@ struct WidgetRects {
 // `access` with what the toolkit knows of its last item added: disabled,
 // made to be typed into.
 Access with_last_item_flags(const Access& access);
+
+// How far a rectangle drawn now in the toolkit's current window passes a
+// side of the innermost window (it or a window it stands in) whose inside
+// it passes, where that window cannot be scrolled that way: what of a
+// control is cut away, never to be seen, in points. 0 when it is whole or
+// scrolls into view, and while the window measures itself unseen.
+float cut_where_nothing_scrolls(ImVec2 min, ImVec2 max);
+// The top-level toolkit window the current window stands in.
+ImGuiID current_root_window();
 
 WidgetRects& rects_of(WidgetStore& store);
 const WidgetRects* find_rects(const WidgetStore& store);

@@ -66,6 +66,38 @@ Access with_item_flags(Access access) {
 
 Access with_last_item_flags(const Access& access) { return with_item_flags(access); }
 
+float cut_where_nothing_scrolls(ImVec2 min, ImVec2 max) {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  const ImGuiWindow* w = g ? g->CurrentWindow : nullptr;
+  if (!w || (w->RootWindow && w->RootWindow->Hidden) || !(min.x < max.x || min.y < max.y)) return 0;
+  bool x_done = false, y_done = false;
+  float cut = 0;
+  for (; w && !(x_done && y_done); w = w->ParentWindow) {
+    if (w->Hidden) return 0;
+    const ImRect& inside = w->InnerRect;
+    const float past_x = std::max({inside.Min.x - min.x, max.x - inside.Max.x, 0.0f});
+    const float past_y = std::max({inside.Min.y - min.y, max.y - inside.Max.y, 0.0f});
+    // Across, only a window with a scroll bar that way scrolls: the toolkit
+    // counts room to scroll to wherever something passes the right side.
+    if (!x_done && past_x > 0) {
+      if (w->ScrollMax.x <= 0 || !w->ScrollbarX) cut = std::max(cut, past_x);
+      x_done = true;
+    }
+    if (!y_done && past_y > 0) {
+      if (w->ScrollMax.y <= 0) cut = std::max(cut, past_y);
+      y_done = true;
+    }
+    if (!(w->Flags & ImGuiWindowFlags_ChildWindow) || (w->Flags & ImGuiWindowFlags_Popup)) break;
+  }
+  return cut;
+}
+
+ImGuiID current_root_window() {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  const ImGuiWindow* w = g ? g->CurrentWindow : nullptr;
+  return w && w->RootWindow ? w->RootWindow->ID : 0;
+}
+
 WidgetRects& rects_of(WidgetStore& store) { return store.get<WidgetRects>(kRectsId); }
 const WidgetRects* find_rects(const WidgetStore& store) { return store.find<WidgetRects>(kRectsId); }
 bool recent_frame(int frame) { return frame >= ImGui::GetFrameCount() - 1; }
@@ -218,6 +250,8 @@ namespace {
 
 void record_rect_as_named(WidgetStore& store, std::string_view name, ImVec2 min, ImVec2 max) {
   WidgetRects& all = rects_of(store);
+  const ImVec2 drawn_min = min, drawn_max = max;
+  const float cut = cut_where_nothing_scrolls(min, max);
   // An empty rectangle names no place to cut.
   if (min.x < max.x && min.y < max.y)
     if (std::optional<ImRect> visible = scroll_clip(all)) clip_to(*visible, min, max);
@@ -237,6 +271,10 @@ void record_rect_as_named(WidgetStore& store, std::string_view name, ImVec2 min,
   }
   const ImGuiContext* g = ImGui::GetCurrentContext();
   r.layer = g && g->CurrentWindow ? g->CurrentWindow->ID : 0;
+  r.drawn_min = drawn_min;
+  r.drawn_max = drawn_max;
+  r.cut = cut;
+  r.root = current_root_window();
   // The innermost group begun in the window it is drawn in.
   for (auto open = all.open_groups.rbegin(); open != all.open_groups.rend(); ++open)
     if (auto group = all.groups.find(*open); group != all.groups.end() && group->second.layer == r.layer) {
@@ -268,6 +306,15 @@ std::map<std::string, WidgetRect> recent_widget_rects(const WidgetStore& store) 
   if (const WidgetRects* all = find_rects(store))
     for (const auto& [name, r] : all->rects)
       if (recent(r)) out.emplace(name, r);
+  return out;
+}
+
+std::vector<DrawnText> recent_plain_texts(const WidgetStore& store) {
+  std::vector<DrawnText> out;
+  const WidgetRects* all = find_rects(store);
+  if (!all || !all->keep_texts || !recent_frame(all->texts_frame)) return out;
+  for (const PlainText& t : all->texts)
+    out.push_back({t.text, t.min, t.max, t.shown_min, t.shown_max, t.cut, t.layer, t.root});
   return out;
 }
 

@@ -37,7 +37,30 @@ struct WidgetRect {
   ImGuiID layer = 0;
   std::string group;
   std::uint64_t order = 0;
+  // How it was laid out, for the checks of the layout: the rectangle as it
+  // was drawn, before a scroll area cut it to what shows; how far (in
+  // points) a side of a window it is drawn in cut it where that window
+  // cannot be scrolled towards it (what lies beyond is never seen); and the
+  // top-level toolkit window it stands in.
+  ImVec2 drawn_min{0, 0};
+  ImVec2 drawn_max{0, 0};
+  float cut = 0;
+  ImGuiID root = 0;
 };
+
+// A plain text of the last frame (see `record_text`), while texts are
+// kept: what it says, where it was drawn and where it shows (cut to the
+// inside of the windows it is drawn in), how far such a cut hides it where
+// nothing scrolls, and its toolkit window and top-level window.
+struct DrawnText {
+  std::string text;
+  ImVec2 min, max;
+  ImVec2 shown_min, shown_max;
+  float cut = 0;
+  ImGuiID layer = 0;
+  ImGuiID root = 0;
+};
+std::vector<DrawnText> recent_plain_texts(const WidgetStore& store);
 
 // The store of the window, or headless context, whose toolkit context is
 // current: where the widget calls record what they drew. None without a

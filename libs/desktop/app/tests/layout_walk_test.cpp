@@ -1,0 +1,375 @@
+// The layout walked by table, in the program's own frames in a window
+// without a display: every panel docked, in the icon column's flyout and
+// floating at its default size, and every dialog kind, at four window
+// sizes, in English and in Arabic, with no document, with the sample, with
+// a frame selected in it and with text selected in it. In each, no control
+// may be of zero width or height or cut where nothing scrolls, none may
+// stand over another, none may move from frame to frame, and every text
+// must be whole and clear of the texts and controls beside it.
+// Each window size, language and state is a test of its own, so that the
+// walk runs in parallel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include "program_window.hpp"
+#include "qw/desktop/dialogs/dialog_registry.hpp"
+#include "qw/desktop/docking/panels.hpp"
+#include "qw/desktop/shell/views.hpp"
+#include "qw/uikit/accessible.hpp"
+
+namespace qw::desktop {
+namespace {
+
+struct Size {
+  int width, height;
+};
+
+enum class Held { nothing, sample, object, text };
+
+struct Walk {
+  Size size;
+  const char* language;
+  Held held;
+};
+
+std::string walk_name(const Walk& w) {
+  const char* held = w.held == Held::nothing  ? "NoDocument"
+                     : w.held == Held::sample ? "Sample"
+                     : w.held == Held::object ? "FrameSelected"
+                                              : "TextSelected";
+  return fmt::format("{}x{}_{}_{}", w.size.width, w.size.height, w.language, held);
+}
+
+bool interactive(uikit::AccessRole role) {
+  using uikit::AccessRole;
+  return uikit::access_role_takes_presses(role) || role == AccessRole::text_field || role == AccessRole::spin_field ||
+         role == AccessRole::slider;
+}
+// A toolkit item recorded without a role is a button to assistive
+// technology (see the access tree), and as much a control here.
+bool interactive(const WidgetRect& r) {
+  return interactive(r.access.role) || (r.access.role == uikit::AccessRole::unknown && r.item != 0);
+}
+
+struct Box2 {
+  ImVec2 min, max;
+  float width() const { return max.x - min.x; }
+  float height() const { return max.y - min.y; }
+  bool empty() const { return width() < 0.5f || height() < 0.5f; }
+};
+
+float overlap_area(const Box2& a, const Box2& b) {
+  const float w = std::min(a.max.x, b.max.x) - std::max(a.min.x, b.min.x);
+  const float h = std::min(a.max.y, b.max.y) - std::max(a.min.y, b.min.y);
+  return w > 0 && h > 0 ? w * h : 0;
+}
+
+// Within `outer`, a point of slack on each side.
+bool within(const Box2& inner, const Box2& outer) {
+  constexpr float kSlack = 1;
+  return inner.min.x >= outer.min.x - kSlack && inner.min.y >= outer.min.y - kSlack &&
+         inner.max.x <= outer.max.x + kSlack && inner.max.y <= outer.max.y + kSlack;
+}
+
+std::string box_text(const Box2& b) {
+  return fmt::format("[{:.0f} {:.0f} {:.0f}x{:.0f}]", b.min.x, b.min.y, b.width(), b.height());
+}
+
+// What the last frame drew wrongly, each as one line; `scene` says where.
+class Findings {
+ public:
+  void add(const std::string& scene, const std::string& what) {
+    if (seen_.insert(what).second) lines_.push_back(what + "   (first in " + scene + ")");
+  }
+  bool empty() const { return lines_.empty(); }
+  std::string text() const {
+    std::string out;
+    for (const std::string& l : lines_) out += "  " + l + "\n";
+    return out;
+  }
+
+ private:
+  std::set<std::string> seen_;
+  std::vector<std::string> lines_;
+};
+
+struct Control {
+  std::string name;
+  Box2 shown, drawn;
+  float cut;
+  ImGuiID root;
+};
+
+// Controls drawn over each other by design: the tools panel's fill and
+// stroke squares overlap as one proxy, each square taking the presses
+// where it shows.
+bool made_to_overlap(const std::string& a, const std::string& b) {
+  static const std::set<std::pair<std::string, std::string>> pairs = {{"proxy_fill", "proxy_stroke"}};
+  return pairs.contains({a, b}) || pairs.contains({b, a});
+}
+
+// A list row or tab reaches half the toolkit's item spacing past its
+// window's inside, as the toolkit draws them; more than that is cut away.
+constexpr float kCutSlack = 4;
+
+// With QW_LAYOUT_WALK_SHOTS set to a folder, each scene is also kept there
+// as a picture, to be looked at.
+void keep_picture(ProgramWindow& p, const std::string& walk, const std::string& scene) {
+  const char* folder = std::getenv("QW_LAYOUT_WALK_SHOTS");
+  if (!folder || !*folder) return;
+  std::string name = walk + "_" + scene;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.') c = '-';
+  if (auto shot = p.window->screenshot(1)) (void)uikit::write_png(*shot, std::string(folder) + "/" + name + ".png");
+}
+
+void check_frame(ProgramWindow& p, const std::string& scene, Findings& findings) {
+  const uikit::WidgetStore& store = p.window->widget_store();
+  const std::map<std::string, WidgetRect> rects = recent_widget_rects(store);
+  int frame = 0;
+  for (const auto& [name, r] : rects) frame = std::max(frame, r.frame);
+  std::vector<Control> controls;
+  for (const auto& [name, r] : rects) {
+    if (r.frame != frame || !interactive(r)) continue;
+    controls.push_back({name, {r.min, r.max}, {r.drawn_min, r.drawn_max}, r.cut, r.root});
+  }
+  for (const Control& c : controls) {
+    if (c.drawn.width() < 1 || c.drawn.height() < 1)
+      findings.add(scene, fmt::format("{} is drawn {} ", c.name, box_text(c.drawn)));
+    else if (c.cut > kCutSlack)
+      findings.add(scene, fmt::format("{} is cut by its container: drawn {}, shows {}", c.name, box_text(c.drawn),
+                                      box_text(c.shown)));
+  }
+  for (std::size_t i = 0; i < controls.size(); ++i)
+    for (std::size_t j = i + 1; j < controls.size(); ++j) {
+      const Control &a = controls[i], &b = controls[j];
+      if (a.root != b.root || a.shown.empty() || b.shown.empty() || made_to_overlap(a.name, b.name)) continue;
+      if (within(a.shown, b.shown) || within(b.shown, a.shown)) continue;
+      if (overlap_area(a.shown, b.shown) > 4)
+        findings.add(scene, fmt::format("{} {} and {} {} stand over each other", a.name, box_text(a.shown), b.name,
+                                        box_text(b.shown)));
+    }
+  // The task bar floats over the canvas and only there: it stood over the
+  // dock where the canvas was narrower than the bar.
+  if (const std::optional<ScreenRect>& canvas = p.state().canvas_rect)
+    for (const Control& c : controls)
+      if (c.name.starts_with("tb_") && !within(c.shown, {ImVec2(canvas->x0, canvas->y0), ImVec2(canvas->x1, canvas->y1)}))
+        findings.add(scene, fmt::format("the task bar's {} {} stands outside the canvas {}", c.name, box_text(c.shown),
+                                        box_text({ImVec2(canvas->x0, canvas->y0), ImVec2(canvas->x1, canvas->y1)})));
+  const std::vector<uikit::DrawnText> texts = uikit::recent_plain_texts(store);
+  // A text's box is its line's: the letters stand in the middle of it, a
+  // fifth of its height clear of its top and bottom (Arabic's line is
+  // taller than the rows it is set in).
+  auto letters = [](const uikit::DrawnText& t) {
+    const float inset = (t.shown_max.y - t.shown_min.y) / 5;
+    return Box2{ImVec2(t.shown_min.x, t.shown_min.y + inset), ImVec2(t.shown_max.x, t.shown_max.y - inset)};
+  };
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const uikit::DrawnText& t = texts[i];
+    const Box2 shown = letters(t);
+    if (t.cut > kCutSlack) findings.add(scene, fmt::format("the text \"{}\" is cut: drawn {}", t.text, box_text({t.min, t.max})));
+    if (shown.empty()) continue;
+    for (std::size_t j = i + 1; j < texts.size(); ++j) {
+      const uikit::DrawnText& o = texts[j];
+      const Box2 other = letters(o);
+      if (o.root != t.root || other.empty() || o.text == t.text) continue;
+      if (overlap_area(shown, other) > 4)
+        findings.add(scene, fmt::format("the texts \"{}\" {} and \"{}\" {} are drawn over each other", t.text,
+                                        box_text(shown), o.text, box_text(other)));
+    }
+    for (const Control& c : controls) {
+      if (c.root != t.root || c.shown.empty() || within(shown, c.shown) || within(c.shown, shown)) continue;
+      if (overlap_area(shown, c.shown) > 4)
+        findings.add(scene, fmt::format("the text \"{}\" {} runs over {} {}", t.text, box_text(shown), c.name,
+                                        box_text(c.shown)));
+    }
+  }
+}
+
+// With no input, nothing moves: a control that stands elsewhere in the
+// next frame is laid out from where it stood before (a box in a mirrored
+// dialog grew and slid over its label, frame after frame).
+void check_steady(ProgramWindow& p, const std::string& scene, Findings& findings) {
+  std::map<std::string, WidgetRect> before = recent_widget_rects(p.window->widget_store());
+  int frame = 0;
+  for (const auto& [name, r] : before) frame = std::max(frame, r.frame);
+  p.frames(1);
+  for (const auto& [name, now] : recent_widget_rects(p.window->widget_store())) {
+    auto was = before.find(name);
+    if (was == before.end() || was->second.frame != frame || !interactive(now)) continue;
+    const WidgetRect& r = was->second;
+    if (std::abs(r.drawn_min.x - now.drawn_min.x) > 0.5f || std::abs(r.drawn_max.x - now.drawn_max.x) > 0.5f ||
+        std::abs(r.drawn_min.y - now.drawn_min.y) > 0.5f || std::abs(r.drawn_max.y - now.drawn_max.y) > 0.5f)
+      findings.add(scene, fmt::format("{} moves from frame to frame: {} then {}", name,
+                                      box_text({r.drawn_min, r.drawn_max}), box_text({now.drawn_min, now.drawn_max})));
+  }
+}
+
+// A floating panel or the flyout opens at its own height, as far as the
+// window lets it: none of its controls may stand hidden below its body,
+// to be scrolled to, while the window has room for all of them. A list
+// that scrolls in a place of its own hides its rows by design; what the
+// body itself cuts away is what counts.
+void check_opens_whole(ProgramWindow& p, std::string_view panel, bool floating, const std::string& scene,
+                       Findings& findings) {
+  const std::optional<WidgetRect> frame =
+      p.rect(floating ? "dock.body." + std::string(panel) : std::string("panel_flyout"));
+  if (!frame) {
+    findings.add(scene, fmt::format("{} is not shown {}", panel, floating ? "floating" : "in the flyout"));
+    return;
+  }
+  float content_bottom = frame->max.y;
+  std::vector<std::string> hidden;
+  for (const auto& [name, r] : recent_widget_rects(p.window->widget_store())) {
+    if (r.root != frame->root || r.layer != frame->root || !interactive(r)) continue;
+    content_bottom = std::max(content_bottom, r.drawn_max.y);
+    if (r.drawn_max.y - r.drawn_min.y > 1 && r.max.y - r.min.y < r.drawn_max.y - r.drawn_min.y - 1) hidden.push_back(name);
+  }
+  // What is taller than the window can show is scrolled to, however tall
+  // the panel opens.
+  if (hidden.empty() || content_bottom >= static_cast<float>(p.window->height_points()) - 24) return;
+  std::string names;
+  for (std::size_t i = 0; i < hidden.size() && i < 4; ++i) names += (i ? ", " : "") + hidden[i];
+  findings.add(scene, fmt::format("{} opens too short {}: {}{} hidden below", panel,
+                                  floating ? "floating" : "in the flyout", names, hidden.size() > 4 ? ", …" : ""));
+}
+
+// The dock as the program starts, put back after each panel's turn.
+struct DockPlaces {
+  std::optional<docking::DockLayout> layout;
+  std::vector<FloatingPanel> floating;
+  std::optional<std::string> open_panel;
+  std::string dock_tab;
+};
+DockPlaces dock_places(const AppState& s) { return {s.ui.docking, s.ui.floating, s.ui.open_panel, s.ui.dock_tab}; }
+void put_back(AppState& s, const DockPlaces& d) {
+  s.ui.docking = d.layout;
+  s.ui.floating = d.floating;
+  s.ui.open_panel = d.open_panel;
+  s.ui.dock_tab = d.dock_tab;
+  ++s.dock_generation;
+}
+
+// What a document is given so that the panels show all they have: a data
+// source (the Data Merge navigator), a book of two chapters (the Book
+// panel's list and buttons) and a gradient swatch made from a stop edit.
+void fill_for_panels(ProgramWindow& p, const std::filesystem::path& folder) {
+  p.run("data.source.select", R"({"bytes": "bmFtZSxjaXR5CkFubixPc2xvCkJlbixSb21lCg==", "name": "people.csv"})");
+  const std::string one = (folder / "one.quirewright").string(), two = (folder / "two.quirewright").string();
+  const std::string book = (folder / "novel.qwbook").string();
+  p.run("file.saveACopy", json::to_compact(json::Value::object({{"path", one}})).value());
+  p.run("file.saveACopy", json::to_compact(json::Value::object({{"path", two}})).value());
+  p.run("book.new", json::to_compact(json::Value::object({{"path", book}})).value());
+  p.run("book.open", json::to_compact(json::Value::object({{"path", book}})).value());
+  p.run("book.add", json::to_compact(json::Value::object({{"path", one}})).value());
+  p.run("book.add", json::to_compact(json::Value::object({{"path", two}})).value());
+}
+
+// What a panel shows once something is picked in it: the Links panel's
+// buttons under a chosen link.
+void pick_in_panel(ProgramWindow& p, std::string_view panel) {
+  if (panel == "links" && p.rect("link_row0")) p.click("link_row0");
+}
+
+class LayoutWalk : public ::testing::TestWithParam<Walk> {};
+
+TEST_P(LayoutWalk, NothingIsCutCoveredOrUnreadable) {
+  const Walk& w = GetParam();
+  ProgramWindow p({.sample = w.held != Held::nothing, .width = w.size.width, .height = w.size.height,
+                   .language = w.language});
+  p.window->keep_plain_texts(true);
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("layout-walk-" + walk_name(w) + "-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  if (w.held != Held::nothing) fill_for_panels(p, folder);
+  if (w.held == Held::object || w.held == Held::text) {
+    // The selection in view, and the task bar over it. The sample opens
+    // in Preview, which shows no task bar.
+    center_view_on_page(p.state(), 1);
+    p.state().ui.screen_mode = ScreenMode::normal;
+  }
+  if (w.held == Held::object) {
+    p.run("tool.select", R"({"tool": "selection"})");
+    p.run("selection.set", R"({"ids": [37]})");  // the first frame of the story on page 2
+  }
+  if (w.held == Held::text) {
+    p.run("tool.select", R"({"tool": "type"})");
+    p.run("text.select", R"({"story": 38, "anchor": 0, "focus": 20})");
+  }
+  p.frames(4);
+  Findings findings;
+  check_frame(p, "the window as it starts", findings);
+
+  AppState& s = p.state();
+  const DockPlaces start = dock_places(s);
+  struct Placement {
+    const char* name;
+    const char* command;
+  } placements[] = {{"docked", "window.panel.dock"}, {"in the flyout", "window.panel"}, {"floating", "window.panel.float"}};
+  for (const docking::PanelDescriptor& panel : docking::panel_registry())
+    for (const Placement& placement : placements) {
+      const std::string scene = fmt::format("{} {}", panel.id, placement.name);
+      put_back(s, start);
+      p.frames(1);
+      auto placed = run_command_from_gui(s, placement.command,
+                                         json::Value::object({{"panel", std::string(panel.id)}}));
+      if (!placed) {
+        findings.add(scene, fmt::format("{} cannot be shown {}: {}", panel.id, placement.name, placed.error()));
+        continue;
+      }
+      p.frames(4);
+      pick_in_panel(p, panel.id);
+      check_frame(p, scene, findings);
+      check_steady(p, scene, findings);
+      const auto column = docking::dock_column_panels();
+      const bool in_column = std::any_of(column.begin(), column.end(), [&](const auto& c) { return c.id == panel.id; });
+      // The dock column's panels open as its tabs, not in the flyout.
+      if (placement.command != std::string_view("window.panel.dock") &&
+          !(in_column && placement.command == std::string_view("window.panel")))
+        check_opens_whole(p, panel.id, placement.command == std::string_view("window.panel.float"), scene, findings);
+      keep_picture(p, walk_name(w), scene);
+    }
+  put_back(s, start);
+  p.frames(2);
+
+  std::vector<std::string> kinds = dialog_kind_names(s);
+  for (std::string& kind : kinds)
+    if (kind == "cmd:") kind = "cmd:layout.pageSize";
+  for (const std::string& kind : kinds) {
+    open_dialog(s, kind, json::Value::empty_object());
+    p.frames(4);
+    check_frame(p, "the dialog " + kind, findings);
+    check_steady(p, "the dialog " + kind, findings);
+    keep_picture(p, walk_name(w), "dialog " + kind);
+    cancel_dialog(s);
+    p.frames(1);
+  }
+  EXPECT_TRUE(findings.empty()) << walk_name(w) << ":\n" << findings.text();
+  std::filesystem::remove_all(folder);
+}
+
+std::vector<Walk> walks() {
+  std::vector<Walk> out;
+  for (Size size : {Size{900, 600}, Size{1024, 768}, Size{1440, 900}, Size{1920, 1080}})
+    for (const char* language : {"en", "ar"})
+      for (Held held : {Held::nothing, Held::sample, Held::object, Held::text}) out.push_back({size, language, held});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPanelAndDialog, LayoutWalk, ::testing::ValuesIn(walks()),
+                         [](const ::testing::TestParamInfo<Walk>& info) { return walk_name(info.param); });
+
+}  // namespace
+}  // namespace qw::desktop
