@@ -62,9 +62,9 @@ void highlight(ImDrawList* dl, const WidgetResponse& r, const BarColors& c) {
   dl->AddRect(r.min, r.max, c.at(25), 2);
 }
 
-// A line at the top of the free space; it takes no room of its own.
-void separator(ImDrawList* dl, float left, float right) {
-  const float y = snap(ImGui::GetCursorScreenPos().y);
+// A line at `top`, 6 points in from each side; it takes no room of its own.
+void separator(ImDrawList* dl, float left, float right, float top) {
+  const float y = snap(top);
   dl->AddLine(ImVec2(snap(left + 6), y + 0.5f), ImVec2(snap(right - 6), y + 0.5f), kSeparator);
 }
 
@@ -367,7 +367,7 @@ void apply_buttons(AppState& state, uikit::Window& window, const FooterPlace& at
 
 // A separator across the footer and the gap under it.
 void footer_separator(const FooterPlace& at, const FooterPaint& p) {
-  separator(p.dl, at.left, at.left + at.width);
+  separator(p.dl, at.left, at.left + at.width, ImGui::GetCursorScreenPos().y);
   ImGui::SetCursorScreenPos(ImVec2(at.left, ImGui::GetCursorScreenPos().y + 5));
 }
 
@@ -504,10 +504,12 @@ void tools_panel_contents(AppState& state, uikit::Window& window, const ToolsCol
       !layout.does_not_fit)
     state.ui.tools_double_column = !state.ui.tools_double_column;
   ImGui::EndDisabled();
-  float y = top + 16 + 2 + 4;
+  // Rows of 24-point buttons one point apart, as the column's item
+  // spacing, after 2 points under the toggle.
+  float y = top + 16 + 1 + 2;
   int in_row = 0;
   auto end_row = [&] {
-    if (in_row > 0) y += 28;
+    if (in_row > 0) y += 24 + 1;
     in_row = 0;
   };
   auto cell = [&](std::span<const engine::ToolInfo> group) {
@@ -561,9 +563,10 @@ void tools_panel_contents(AppState& state, uikit::Window& window, const ToolsCol
   };
   for (const std::vector<engine::ToolInfo>& group : engine::tool_groups()) {
     if (group.empty()) {
+      // A line where the next row would stand, and 5 points under it.
       end_row();
-      dl->AddLine(ImVec2(left + 6, y + 2.5f), ImVec2(left + width - 6, y + 2.5f), kSeparator);
-      y += 6;
+      separator(dl, left, left + width, y);
+      y += 5;
       continue;
     }
     if (columns == 2 && group.front().id == "contentCollector") {
@@ -573,7 +576,7 @@ void tools_panel_contents(AppState& state, uikit::Window& window, const ToolsCol
     cell(group);
   }
   end_row();
-  ImGui::SetCursorScreenPos(ImVec2(left, y + 6));
+  ImGui::SetCursorScreenPos(ImVec2(left, y + 8));
   show_tools_footer(state, window, columns, width);
   if (chosen && *chosen != current) run(state, "tool.select", json::Value::object({{"tool", *chosen}}));
 }

@@ -331,17 +331,38 @@ TEST_F(Bars, ToolButtonsAndTheFooterRunTheirCommands) {
   EXPECT_TRUE(state.transients.stroke_front);
 }
 
+// The top of a widget drawn in the last frame; 0, and a failure, when it
+// was not drawn.
+float widget_top(uikit::Window& window, std::string_view name) {
+  const std::optional<WidgetRect> r = find_widget_rect(window.widget_store(), name);
+  EXPECT_TRUE(r) << name;
+  return r ? r->min.y : 0.f;
+}
+
+// The tool buttons stand in rows 25 points apart (24 and the column's one
+// point of spacing), 3 points under the column toggle; a separator adds 5;
+// the footer begins 8 under the last row.
+TEST_F(Bars, ToolRowsAreOnePointApart) {
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  frame();
+  frame();
+  auto top = [&](std::string_view name) { return widget_top(*window, name); };
+  const std::optional<WidgetRect> toggle = find_widget_rect(window->widget_store(), "tools_column_toggle");
+  ASSERT_TRUE(toggle);
+  EXPECT_FLOAT_EQ(top("tool_selection"), toggle->max.y + 1 + 2);
+  EXPECT_FLOAT_EQ(top("tool_directSelection") - top("tool_selection"), 25);
+  // After Content Collector a separator, then the type tools.
+  EXPECT_FLOAT_EQ(top("tool_type") - top("tool_contentCollector"), 25 + 5);
+  EXPECT_FLOAT_EQ(top("proxy_default"), top("tool_zoom") + 25 + 8);
+}
+
 // The footer's rows stand one under another at their heights and gaps; a
 // separator is a line that takes no room.
 TEST_F(Bars, TheFootersRowsKeepTheirHeightsAndGaps) {
   ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
   frame();
   frame();
-  auto top = [&](std::string_view name) {
-    const std::optional<WidgetRect> r = find_widget_rect(window->widget_store(), name);
-    EXPECT_TRUE(r) << name;
-    return r ? r->min.y : 0.f;
-  };
+  auto top = [&](std::string_view name) { return widget_top(*window, name); };
   const float y = top("proxy_default");
   EXPECT_FLOAT_EQ(top("proxy_fill"), y + 11 + 2);
   EXPECT_FLOAT_EQ(top("proxy_fmt0"), y + 11 + 2 + 31 + 3);
