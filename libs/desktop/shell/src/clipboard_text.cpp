@@ -28,14 +28,14 @@ std::string engine_clipboard_text(const engine::Engine& engine) {
     std::vector<StoryId> stories;
     std::set<StoryId> seen;
     collect_stories(clip->spreads.front()->items, stories, seen);
+    // Every story on a line of its own, an empty one too.
+    bool first = true;
     for (StoryId id : stories) {
       const doc::Story* story = doc::story_by_id(*clip, id);
       if (!story) continue;
-      std::string plain;
-      engine::append_plain_text(story->text, plain);
-      if (plain.empty()) continue;
-      if (!text.empty()) text += '\n';
-      text += plain;
+      if (!first) text += '\n';
+      first = false;
+      engine::append_plain_text(story->text, text);
     }
   }
   return text.empty() ? std::string("\xEF\xBF\xBC") : text;

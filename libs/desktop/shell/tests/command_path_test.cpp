@@ -192,7 +192,7 @@ TEST(CommandPath, PastesTakeTheSystemClipboardUnlessItHoldsWhatTheInterfacePutTh
   ASSERT_TRUE(run_command_from_gui(c.state, "selection.set", json::Value::object({{"ids", json::Value::array({ids[0], ids[1]})}})));
   ASSERT_TRUE(run_command_from_gui(c.state, "edit.copy", json::Value::empty_object()));
   ASSERT_TRUE(c.state.clipboard_marker);
-  EXPECT_EQ(*c.state.clipboard_marker, "\xEF\xBF\xBC");  // two empty frames: no text
+  EXPECT_EQ(*c.state.clipboard_marker, "\n");  // two empty stories, a line each
 
   // The system clipboard still holds the marker (with Windows line
   // endings as another program may give them back): the frames are pasted.
@@ -241,6 +241,8 @@ TEST(CommandPath, ACopyPutsItsStoriesTextsOnTheSystemClipboardOneALine) {
   EXPECT_EQ(copied({first, second}), "Spring\nIssue") << "two stories, in the order of the copy";
   EXPECT_EQ(copied({picture}), "\xEF\xBF\xBC") << "a picture alone has no text";
   EXPECT_EQ(copied({picture, second}), "Issue");
+  const json::Value empty = create(R"({"content": "text", "rect": [10, 300, 200, 360]})");
+  EXPECT_EQ(copied({first, empty, second}), "Spring\n\nIssue") << "an empty story keeps its line";
 }
 
 TEST(CommandPath, LineEndingsAloneDoNotMakeTheClipboardForeign) {
