@@ -22,6 +22,7 @@
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
+#include "text_slant.hpp"
 
 namespace qw::desktop::typography {
 
@@ -33,9 +34,14 @@ SpinFieldSpec grid_field(std::string id, std::optional<double> value, FieldForma
   return spin_spec(std::move(id), value, std::move(format), -kHuge, kHuge, width, {}, false);
 }
 
+// How a style button's letters are set: "B" in bold type, "I" in italic
+// type (the regular face leant, the interface having no italic one), the
+// others in the regular face.
+enum class LetterFace : std::uint8_t { regular, bold, italic };
+
 // A toggle drawn as a letter button, highlighted when on; true when clicked.
 bool letter_toggle(uikit::Window& window, std::string_view id, std::string_view text, bool on,
-                   const std::string& tooltip) {
+                   const std::string& tooltip, LetterFace face = LetterFace::regular) {
   const BarColors c = bar_colors(window);
   WidgetResponse r = allocate(id, std::max(24.0f, 0.0f), 22);
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -43,10 +49,13 @@ bool letter_toggle(uikit::Window& window, std::string_view id, std::string_view 
     dl->AddRectFilled(r.min, r.max, c.at(24), 3);
   else if (r.hovered)
     dl->AddRectFilled(r.min, r.max, c.at(12), 3);
-  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, semibold_format(12, on ? c.at(8) : c.at(7)));
-  uikit::draw_bidi_text(window, dl, *laid,
-                        ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),
-                               std::round((r.min.y + r.max.y - laid->height) / 2)));
+  const ImU32 colour = on ? c.at(8) : c.at(7);
+  uikit::BidiTextRef laid = uikit::layout_bidi_text(
+      window, text, face == LetterFace::bold ? semibold_format(12, colour) : text_format(12, colour));
+  const float top = std::round((r.min.y + r.max.y - laid->height) / 2);
+  const int first_vertex = dl->VtxBuffer.Size;
+  uikit::draw_bidi_text(window, dl, *laid, ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2), top));
+  if (face == LetterFace::italic) slant_vertices(dl, first_vertex, top + laid->height / 2);
   if (r.hovered) show_tooltip(window, tooltip);
   return r.clicked;
 }
@@ -110,10 +119,12 @@ void style_buttons(AppState& state, uikit::Window& window, const json::Value& ch
   constexpr float kToggleGap = 4;
   RowCursor row(state);
   row.next(button_group_width(6, kToggleGap, 24));
-  if (letter_toggle(window, "char_bold", "B", traits.weight >= 650, tooltip_with_shortcut(state, "Bold", "type.bold")))
+  if (letter_toggle(window, "char_bold", "B", traits.weight >= 650, tooltip_with_shortcut(state, "Bold", "type.bold"),
+                    LetterFace::bold))
     send(state, "type.bold", json::Value::empty_object());
   ImGui::SameLine(0, 4);
-  if (letter_toggle(window, "char_italic", "I", traits.italic, tooltip_with_shortcut(state, "Italic", "type.italic")))
+  if (letter_toggle(window, "char_italic", "I", traits.italic, tooltip_with_shortcut(state, "Italic", "type.italic"),
+                    LetterFace::italic))
     send(state, "type.italic", json::Value::empty_object());
   struct Toggle {
     TypeToggle toggle;

@@ -14,6 +14,7 @@
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/window.hpp"
+#include "text_slant.hpp"
 
 namespace qw::desktop::typography {
 
@@ -65,13 +66,6 @@ const std::vector<FeatureOption>& capitals() {
   static const std::vector<FeatureOption> g = {
       {"Caps to Small Caps", {"c2sc"}}, {"Small Caps", {"smcp"}}, {"All Small Caps", {"c2sc", "smcp"}}};
   return g;
-}
-
-// Leans the vertices drawn from `first` on by 12 degrees about the line
-// `baseline_y`, as an oblique face leans its letters.
-void slant_vertices(ImDrawList* dl, int first, float baseline_y) {
-  constexpr float kLean = 0.2126f;  // tan 12°
-  for (int i = first; i < dl->VtxBuffer.Size; ++i) dl->VtxBuffer[i].pos.x += (baseline_y - dl->VtxBuffer[i].pos.y) * kLean;
 }
 
 // One feature row: a box ticked, mixed or empty; the label in italics when

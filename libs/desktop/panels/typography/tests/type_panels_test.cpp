@@ -260,6 +260,22 @@ TEST(TypePanelInWindow, UnderlineButtonUnderlinesTheSelection) {
   EXPECT_EQ((*query_selection_type_attrs(p.state))["chars"]["underline"], Value(false));
 }
 
+// The slope of x over y of the vertices drawn inside a button.
+double lean_inside(const WidgetRect& r) {
+  return label_lean(WidgetRect{ImVec2(r.min.x - 16, r.min.y), ImVec2(r.max.x - 8, r.max.y)});
+}
+
+// "I" is set in italic type: its letter leans 12 degrees, where the other
+// style buttons' letters stand upright.
+TEST(TypePanelInWindow, TheItalicButtonsLetterLeans) {
+  TypePanelInWindow p(character_body);
+  p.driver.frames(2);
+  const std::optional<WidgetRect> italic = p.widget("char_italic"), underline = p.widget("char_underline");
+  ASSERT_TRUE(italic && underline);
+  EXPECT_NEAR(lean_inside(*italic), -0.2126, 0.05);
+  EXPECT_NEAR(lean_inside(*underline), 0, 0.05);
+}
+
 TEST(TypePanelInWindow, AxisSliderWritesEveryAxisIntoTheStyle) {
   TypePanelInWindow p(character_body);
   // The variable face the font folder of this test holds.
