@@ -169,7 +169,12 @@ void align_buttons_row(AppState& state, uikit::Window& window) {
   row.end(21);
 }
 
-WrapRowLook wrap_panel_row_look() { return WrapRowLook{26, 26, ImGui::GetStyle().ItemSpacing.x, 6}; }
+// 6 points of space before "Invert" come on top of the spacing after the
+// last mode button.
+WrapRowLook wrap_panel_row_look() {
+  const float spacing = ImGui::GetStyle().ItemSpacing.x;
+  return WrapRowLook{26, 26, spacing, spacing + 6};
+}
 
 void text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_view mode, bool invert,
                            const WrapRowLook& look) {

@@ -121,8 +121,9 @@ TEST(ObjectPanelInWindow, UnequalWrapOffsetsEditOneSide) {
   EXPECT_DOUBLE_EQ(p.item().wrap.offsets.right, 0);
 }
 
-// The Text Wrap panel's mode buttons are 26 points square with 6 points
-// before "Invert"; the Properties panel keeps its compact 23 × 21 row.
+// The Text Wrap panel's mode buttons are 26 points square, the toolkit's
+// spacing apart, with 6 points of space more before "Invert"; the
+// Properties panel keeps its compact 23 × 21 row.
 TEST(ObjectPanelInWindow, WrapModeButtonsTakeTheirPanelsSize) {
   for (const bool wrap_panel : {true, false}) {
     ObjectPanelInWindow p(wrap_panel ? testing::PanelDriver::Body(wrap_body)
@@ -138,7 +139,10 @@ TEST(ObjectPanelInWindow, WrapModeButtonsTakeTheirPanelsSize) {
     ASSERT_TRUE(first && last && invert) << wrap_panel;
     EXPECT_FLOAT_EQ(first->max.x - first->min.x, wrap_panel ? 26 : 23) << wrap_panel;
     EXPECT_FLOAT_EQ(first->max.y - first->min.y, wrap_panel ? 26 : 21) << wrap_panel;
-    EXPECT_NEAR(invert->min.x - last->max.x, wrap_panel ? 6 : 2, 0.5) << wrap_panel;
+    const std::optional<WidgetRect> second = p.widget(own + "wrapmode1");
+    ASSERT_TRUE(second);
+    const float spacing = second->min.x - first->max.x;
+    EXPECT_NEAR(invert->min.x - last->max.x, wrap_panel ? spacing + 6 : 2, 0.5) << wrap_panel;
     EXPECT_TRUE(p.sent().empty());
     if (!wrap_panel) continue;
     ASSERT_TRUE(p.click("wrapmode2"));

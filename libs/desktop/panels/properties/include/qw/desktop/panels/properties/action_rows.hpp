@@ -44,7 +44,7 @@ struct WrapRowLook {
   float before_invert = 2;  // between the last mode and "Invert"
 };
 // The Text Wrap panel's: buttons 26 points square, the toolkit's spacing
-// between them and 6 points before "Invert".
+// between them and 6 points more before "Invert".
 WrapRowLook wrap_panel_row_look();
 // The wrap modes, the current one selected, and "Invert" while it wraps.
 void text_wrap_buttons_row(AppState& state, uikit::Window& window, std::string_view mode, bool invert,
