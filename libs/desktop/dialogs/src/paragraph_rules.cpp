@@ -196,7 +196,7 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
     label("Color:");
     {
       const std::string color = values["color"].is_string() ? *values["color"].as_string() : std::string();
-      ImGui::SetNextItemWidth(140);
+      ImGui::SetNextItemWidth(130);
       const std::string id = "##" + key("color");
       if (begin_dialog_combo(frame, id, color, "dialog_" + key("color"))) {
         for (std::size_t i = 0; i < swatches.size(); ++i)
@@ -222,7 +222,7 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
     label("Width:");
     {
       const bool column = values["columnWidth"] != json::Value(false);
-      ImGui::SetNextItemWidth(140);
+      ImGui::SetNextItemWidth(130);
       const std::string id = "##" + key("columnWidth");
       if (begin_dialog_combo(frame, id, tr(frame, column ? "Column" : "Text"), "dialog_" + key("columnWidth"))) {
         for (bool option : {true, false})

@@ -259,7 +259,7 @@ TEST(ParagraphRules, OnlyEditedMembersAreSent) {
 
 // The rule fields: the weight in points whatever the unit, the tint as a
 // whole percentage, the offset in the vertical unit and the indents in the
-// horizontal one.
+// horizontal one; the colour and width lists 130 wide, as the rule chooser.
 TEST(ParagraphRules, FieldsReadInTheirOwnUnits) {
   AppState state = engine_state(1);
   engine::DocumentSlot& slot = state.engine.slots[*state.engine.active];
@@ -280,6 +280,10 @@ TEST(ParagraphRules, FieldsReadInTheirOwnUnits) {
                                                        {"dialog_ruleAbove.leftIndent", "25.4 mm"}};
   for (const auto& [field, text] : shown)
     EXPECT_EQ(driver.rect(field).value, std::optional<std::string>(text)) << field;
+  for (const char* list : {"dialog_ruleAbove.color", "dialog_ruleAbove.columnWidth"}) {
+    const WidgetRect r = driver.rect(list);
+    EXPECT_FLOAT_EQ(r.max.x - r.min.x, 130) << list;
+  }
   driver.retype("dialog_ruleAbove.weight", "1500");
   driver.key(uikit::kKeyTab);
   EXPECT_EQ(state.dialog->fields["ruleAbove.weight"], json::Value(1000.0));
