@@ -123,7 +123,7 @@ TEST(ObjectPanelInWindow, UnequalWrapOffsetsEditOneSide) {
 
 // The Text Wrap panel's mode buttons are 26 points square, the toolkit's
 // spacing apart, with 6 points of space more before "Invert"; the
-// Properties panel keeps its compact 23 × 21 row.
+// Properties panel keeps its compact 23 × 21 row, 7 apart, with 2 more.
 TEST(ObjectPanelInWindow, WrapModeButtonsTakeTheirPanelsSize) {
   for (const bool wrap_panel : {true, false}) {
     ObjectPanelInWindow p(wrap_panel ? testing::PanelDriver::Body(wrap_body)
@@ -142,7 +142,10 @@ TEST(ObjectPanelInWindow, WrapModeButtonsTakeTheirPanelsSize) {
     const std::optional<WidgetRect> second = p.widget(own + "wrapmode1");
     ASSERT_TRUE(second);
     const float spacing = second->min.x - first->max.x;
-    EXPECT_NEAR(invert->min.x - last->max.x, wrap_panel ? spacing + 6 : 2, 0.5) << wrap_panel;
+    if (!wrap_panel) {
+      EXPECT_FLOAT_EQ(spacing, 7);
+    }
+    EXPECT_NEAR(invert->min.x - last->max.x, spacing + (wrap_panel ? 6 : 2), 0.5) << wrap_panel;
     EXPECT_TRUE(p.sent().empty());
     if (!wrap_panel) continue;
     ASSERT_TRUE(p.click("wrapmode2"));

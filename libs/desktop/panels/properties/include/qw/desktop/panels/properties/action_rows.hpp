@@ -40,8 +40,9 @@ void align_buttons_row(AppState& state, uikit::Window& window);
 // by default.
 struct WrapRowLook {
   float width = 23, height = 21;
-  float gap = 7;            // between the mode buttons
-  float before_invert = 2;  // between the last mode and "Invert"
+  float gap = 7;  // between the mode buttons
+  // Between the last mode and "Invert": the spacing and 2 points more.
+  float before_invert = 7 + 2;
 };
 // The Text Wrap panel's: buttons 26 points square, the toolkit's spacing
 // between them and 6 points more before "Invert".
