@@ -349,7 +349,11 @@ std::vector<std::size_t> top_level_swatches(const doc::Document& document) {
   std::vector<std::size_t> out;
   for (std::size_t i = 0; i < document.swatches.size(); ++i) {
     const Swatch& s = document.swatches[i];
-    if (!s.hidden && std::find(grouped.begin(), grouped.end(), s.name) == grouped.end()) out.push_back(i);
+    // An unnamed gradient (what a Gradient panel edit makes) is listed: it
+    // has no Add to Swatches of its own as an unnamed colour has, and
+    // unlisted it could not be picked for another object.
+    const bool listed = !s.hidden || std::holds_alternative<color::SwatchGradient>(s.value.value);
+    if (listed && std::find(grouped.begin(), grouped.end(), s.name) == grouped.end()) out.push_back(i);
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "qw/desktop/panels/swatches/swatches_panel.hpp"
+#include "qw/desktop/panels/swatches/gradient_panel.hpp"
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -228,6 +229,46 @@ TEST_F(SwatchesPanelFrame, AGroupHeaderClosesItsGroupAtOnce) {
   click("swatch_group:" + group);
   for (int i = 0; i < 3; ++i) frame();
   EXPECT_FALSE(find_widget_rect(window->widget_store(), "swatch_row:Mine"));
+}
+
+// A stop edit in the Gradient panel gives the fill an unnamed gradient of
+// its own: the list shows it (every swatch but the unnamed colours), and a
+// click on its row gives it to another object.
+TEST_F(SwatchesPanelFrame, TheGradientAStopEditMakesIsListedAndApplies) {
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", Value::empty_object()));
+  std::vector<std::uint64_t> ids;
+  for (double x : {0.0, 100.0}) {
+    CommandOutcome made =
+        run_command_from_gui(state, "frame.create", Value::object({{"rect", Value::array({x, 0, x + 50, 50})}}));
+    ASSERT_TRUE(made);
+    ids.push_back(*(*made)["id"].get_u64());
+  }
+  ASSERT_TRUE(run_command_from_gui(state, "object.color",
+                                   Value::object({{"color", "#336699"}, {"ids", Value::array({ids[1]})}})));
+  ASSERT_TRUE(run_command_from_gui(state, "selection.set", Value::object({{"ids", Value::array({ids[0]})}})));
+  const std::vector<color::GradientStop> stops = {{0, color::Color::rgb(1, 0, 0), 1, 0.5f},
+                                                  {1, color::Color::rgb(0, 0, 1), 1, 0.5f}};
+  CommandOutcome edited = run_command_from_gui(
+      state, "object.gradient", Value::object({{"target", "fill"}, {"stops", gradient_stops_value(stops)}}));
+  ASSERT_TRUE(edited);
+  const std::string gradient(*(*edited)["swatch"].get_string());
+  frame();
+  frame();
+  for (const Swatch& s : engine::active_slot(state.engine)->document->swatches) {
+    const bool unnamed_colour = s.hidden && !std::holds_alternative<color::SwatchGradient>(s.value.value);
+    EXPECT_EQ(find_widget_rect(window->widget_store(), "swatch_row:" + s.name).has_value(), !unnamed_colour) << s.name;
+  }
+  ASSERT_TRUE(run_command_from_gui(state, "selection.set", Value::object({{"ids", Value::array({ids[1]})}})));
+  state.command_record.emplace();
+  frame();
+  click("swatch_row:" + gradient);
+  const std::vector<CommandCallRecord> ran = commands();
+  ASSERT_FALSE(ran.empty());
+  EXPECT_EQ(ran[0].params, Value::object({{"swatch", gradient}}));
+  EXPECT_TRUE(ran[0].ok) << ran[0].error;
+  const auto item = doc::item_by_id(*engine::active_slot(state.engine)->document, ItemId{ids[1]});
+  ASSERT_TRUE(item);
+  EXPECT_EQ((*item)->fill.swatch, gradient);
 }
 
 }  // namespace

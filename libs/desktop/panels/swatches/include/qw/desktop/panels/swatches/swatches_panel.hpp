@@ -39,7 +39,7 @@ struct SwatchListLine {
   float indent = 0;
   bool operator==(const SwatchListLine&) const = default;
 };
-// The lines in their order: unhidden swatches in no group, then each group
+// The lines in their order: unhidden swatches and gradients in no group, then each group
 // with, when open, the first swatch of each member name.
 std::vector<SwatchListLine> swatch_list_lines(const doc::Document& document,
                                               const std::function<bool(std::string_view group)>& is_open);
