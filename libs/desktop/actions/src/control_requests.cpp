@@ -265,8 +265,13 @@ Outcome run_control_method(AppState& state, uikit::Window* window, std::string_v
   if (method == "engine.execute" || method == "command") return execute_request(state, params);
   if (method == "engine.commands") return describe_control_commands(state.engine);
   if (method == "document.inspect") return run_command_from_gui(state, "document.inspect", json::Value::empty_object());
-  if (method == "app.open")
-    return run_command_from_gui(state, "file.open", json::Value::object({{"path", optional_path(params)}}));
+  if (method == "app.open") {
+    // As the Open dialog does: a file open already is shown, not opened twice.
+    const json::Value path = optional_path(params);
+    if (const std::optional<std::string_view> given = path.get_string())
+      if (std::optional<Outcome> shown = show_document_of_file(state, *given)) return std::move(*shown);
+    return run_command_from_gui(state, "file.open", json::Value::object({{"path", path}}));
+  }
   if (method == "app.save")
     return run_command_from_gui(state, "file.save", json::Value::object({{"path", optional_path(params)}}));
   if (method == "app.export") {

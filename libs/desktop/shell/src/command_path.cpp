@@ -232,6 +232,19 @@ std::optional<std::string> unusable_file(const json::Value& params) {
 
 }  // namespace
 
+std::optional<CommandOutcome> show_document_of_file(AppState& state, std::string_view path) {
+  const std::vector<engine::DocumentSlot>& slots = state.engine.slots;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    std::error_code error;
+    const std::optional<std::string>& own = slots[i].path;
+    if (!own || (*own != path && !std::filesystem::equivalent(*own, std::string(path), error))) continue;
+    CommandOutcome shown = run_command_from_gui(state, "file.activate", json::Value::object({{"index", i}}));
+    if (!shown) return shown;
+    return CommandOutcome(json::Value::object({{"index", i}}));
+  }
+  return std::nullopt;
+}
+
 CommandOutcome run_file_command(AppState& state, std::string_view id, json::Value params) {
   std::string label = file_label(params);
   if (std::optional<std::string> unusable = unusable_file(params)) {
@@ -239,6 +252,11 @@ CommandOutcome run_file_command(AppState& state, std::string_view id, json::Valu
     alert_file_failure(state, id, label, *unusable);
     return fail(std::move(*unusable));
   }
+  // A file that is open already (a copy recovered after a crash among them)
+  // is shown, not opened a second time beside it: the open copy holds what
+  // was done since it was saved.
+  if (const std::optional<std::string_view> path = params["path"].get_string(); id == "file.open" && path)
+    if (std::optional<CommandOutcome> shown = show_document_of_file(state, *path)) return std::move(*shown);
   CommandOutcome outcome = run_command_from_gui(state, id, std::move(params));
   if (!outcome) {
     alert_file_failure(state, id, label, outcome.error());

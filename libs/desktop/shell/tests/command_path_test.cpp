@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/views.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/table.hpp"
+#include "qw/tools/tools.hpp"
 #include "shell_test_support.hpp"
 
 namespace qw::desktop::testing {
@@ -166,6 +167,48 @@ TEST(CommandPath, AFileAlertSaysWhyTheFileCannotBeUsed) {
   AppState state = test_state();
   (void)run_file_command(state, "file.place", parse(R"({"path": ")" + folder + R"("})"));
   EXPECT_TRUE(state.command_record->empty()) << "the folder reached the command";
+  std::filesystem::remove_all(dir);
+}
+
+// A kill and a restart: the recovered copy of a saved file is bound to
+// its path, and opening that file again (from the command line, the Open
+// dialog, a control client) shows the recovered copy with its unsaved work,
+// whatever the path's spelling, where it opened the file a second time.
+TEST(CommandPath, OpeningAFileThatIsOpenAlreadyShowsItsDocument) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("qw-open-twice-" + std::to_string(::getpid()));
+  const json::Value recovery = json::Value::object({{"dir", (dir / "recovery").string()}});
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "recovery");
+  const std::string file = (dir / "poster.quirewright").string(), other = (dir / "flyer.quirewright").string();
+  auto items = [](const AppState& s) { return engine::active_slot(s.engine)->document->spreads[0]->items.size(); };
+  {
+    AppState before = state_with(document(1));
+    ASSERT_TRUE(run_command_from_gui(before, "file.save", json::Value::object({{"path", other}})));
+    ASSERT_TRUE(run_command_from_gui(before, "frame.create", parse(R"({"rect": [0, 0, 50, 50]})")));
+    ASSERT_TRUE(run_command_from_gui(before, "file.save", json::Value::object({{"path", file}})));
+    ASSERT_TRUE(run_command_from_gui(before, "frame.create", parse(R"({"rect": [60, 0, 110, 50]})")));
+    ASSERT_TRUE(run_command_from_gui(before, "file.recovery.save", recovery));
+  }
+  AppState state = new_app_state(tools::make_engine(), {});
+  ASSERT_TRUE(run_command_from_gui(state, "file.recovery.open", recovery));
+  ASSERT_EQ(state.engine.slots.size(), 1u);
+  ASSERT_EQ(state.engine.slots[0].path, file);
+  ASSERT_TRUE(run_command_from_gui(state, "file.new", json::Value::empty_object()));
+  for (const std::string& spelling : {file, (dir / "." / "poster.quirewright").string()}) {
+    ASSERT_TRUE(run_command_from_gui(state, "file.activate", parse(R"({"index": 1})")));
+    CommandOutcome opened = run_file_command(state, "file.open", json::Value::object({{"path", spelling}}));
+    ASSERT_TRUE(opened) << opened.error();
+    EXPECT_EQ(*opened, parse(R"({"index": 0})")) << spelling;
+    EXPECT_EQ(state.engine.slots.size(), 2u) << spelling;
+    EXPECT_EQ(state.engine.active, std::optional<std::size_t>(0)) << spelling;
+    EXPECT_EQ(items(state), 2u) << "the recovered copy's unsaved frame is not what shows";
+    EXPECT_TRUE(state.engine.slots[0].modified());
+  }
+  // Another file opens beside it, once.
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(run_file_command(state, "file.open", json::Value::object({{"path", other}})));
+  EXPECT_EQ(state.engine.slots.size(), 3u);
+  EXPECT_EQ(engine::active_slot(state.engine)->path, other);
   std::filesystem::remove_all(dir);
 }
 

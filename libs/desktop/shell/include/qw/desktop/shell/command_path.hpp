@@ -3,6 +3,7 @@
 // commands first, then the engine on the active document, with the paste
 // and copy steps that link the engine's clipboard to the system's, the
 // interface's reaction to what the command asked for, and the status text.
+#include <optional>
 #include <string_view>
 
 #include "qw/base/json.hpp"
@@ -18,7 +19,14 @@ CommandOutcome run_command_from_gui(AppState& state, std::string_view id, json::
 // The same for commands that open or place a file: a failure opens the
 // "Can't Open the File" (or "Can't Place the File") alert, warnings of a
 // successful import the "Import Warnings" one.
+// A "file.open" of a file an open document was read from (or saved to,
+// or recovered for) shows that document instead.
 CommandOutcome run_file_command(AppState& state, std::string_view id, json::Value params);
+
+// When `path` is the file of an open document (under another spelling
+// too), that document becomes the active one: its index, or why it could
+// not be shown; nothing when no open document has that file.
+std::optional<CommandOutcome> show_document_of_file(AppState& state, std::string_view path);
 
 // Whether a call runs for the user (not for a control client): only such
 // calls read and write the system clipboard.
