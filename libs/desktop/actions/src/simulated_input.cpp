@@ -216,7 +216,11 @@ Outcome pointer_request(AppState& state, uikit::Window* window, const json::Valu
   if (!inspected) return inspected;
   const json::Value* selection = inspected->is_object() ? inspected->find("selection") : nullptr;
   engine::Tool* tool = engine::active_tool(state.engine);
+  // A dialog the gesture opened (a tap of a frame tool asks for the size)
+  // waits for an answer before the next gesture reaches the canvas: named,
+  // as the answer of a menu command names it.
   return json::Value::object({{"cursor", std::move(cursor)},
+                              {"dialog", state.dialog ? json::Value(state.dialog->id) : json::Value()},
                               {"selection", selection ? *selection : json::Value()},
                               {"tool", tool ? json::Value(std::string(tool->id())) : json::Value()}});
 }

@@ -326,6 +326,19 @@ TEST(SimulatedInput, PointerEventsDriveTheActiveTool) {
   EXPECT_TRUE((*drawn)["cursor"].is_string());
   ASSERT_TRUE((*drawn)["selection"].is_object()) << json::to_compact(*drawn).value_or("?");
   EXPECT_EQ((*drawn)["selection"]["items"].size(), 1u) << json::to_compact(*drawn).value_or("?");
+  EXPECT_EQ((*drawn)["dialog"], json::Value());
+
+  // A tap of a frame tool opens the frame size dialog: the answer names it.
+  for (const char* tool : {"rectangleFrame", "rectangle", "ellipse"}) {
+    state.dialog.reset();
+    ASSERT_TRUE(run(state, "ui.tool.select", fmt::format(R"({{"tool": "{}"}})", tool)));
+    auto tapped = run(state, "ui.pointer",
+                      R"({"events": [{"kind": "down", "x": 300, "y": 300}, {"kind": "up", "x": 300, "y": 300}]})");
+    ASSERT_TRUE(tapped) << tapped.error();
+    ASSERT_TRUE(state.dialog) << tool;
+    EXPECT_EQ((*tapped)["dialog"], json::Value(state.dialog->id)) << tool;
+  }
+  state.dialog.reset();
 
   // No events: the state as it is, and no cursor.
   auto none = run(state, "ui.pointer", R"({"events": []})");
