@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <exception>
-#include <limits>
 #include <unordered_set>
 #include <utility>
 
@@ -94,8 +93,7 @@ std::optional<json::Value> without_repeated_ids(const CommandDescriptor& row, co
 bool holds_subnormal(const json::Value& v, int depth) {
   if (depth > 256) return false;
   if (v.is_f64()) {
-    const double d = *v.get_f64();
-    return d != 0 && std::abs(d) < std::numeric_limits<double>::min();
+    return std::fpclassify(*v.get_f64()) == FP_SUBNORMAL;
   }
   if (const json::Array* a = v.as_array())
     return std::any_of(a->begin(), a->end(), [&](const json::Value& e) { return holds_subnormal(e, depth + 1); });
@@ -107,8 +105,7 @@ bool holds_subnormal(const json::Value& v, int depth) {
 json::Value flush_subnormal(json::Value v, int depth) {
   if (depth > 256) return v;
   if (v.is_f64()) {
-    const double d = *v.get_f64();
-    return d != 0 && std::abs(d) < std::numeric_limits<double>::min() ? json::Value(0.0) : v;
+    return std::fpclassify(*v.get_f64()) == FP_SUBNORMAL ? json::Value(0.0) : v;
   }
   if (json::Array* a = v.as_array())
     for (json::Value& e : *a) e = flush_subnormal(std::move(e), depth + 1);

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <limits>
 #include <map>
 #include <set>
 #include <unordered_set>
@@ -260,7 +259,7 @@ void far_numbers(const json::Value& v, std::string& path, std::string_view key, 
   if (v.is_number()) {
     const double n = v.get_f64().value_or(0);
     const double a = std::abs(n);
-    const bool subnormal = a > 0 && a < std::numeric_limits<double>::min();
+    const bool subnormal = std::fpclassify(n) == FP_SUBNORMAL;
     // A place on a spread may lie as far as the widest spread reaches; every
     // other length within the largest page.
     const bool place = key == "p" || key == "in" || key == "out" || key == "xf" || key == "position";
