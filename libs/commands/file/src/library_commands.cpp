@@ -217,7 +217,12 @@ CommandResult cmd_conveyor_collect(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_conveyor_place(Engine& engine, const json::Value& params) {
   const std::size_t index = static_cast<std::size_t>(read_id_param(params, "index").value_or(0));
-  if (index >= engine.conveyor.size()) return fail(invalid("conveyor.place", "the conveyor is empty"));
+  if (engine.conveyor.empty()) return fail(invalid("conveyor.place", "the conveyor is empty"));
+  // Past the end of a conveyor that holds entries: the range, by name.
+  if (index >= engine.conveyor.size())
+    return fail(invalid("conveyor.place", fmt::format("the conveyor is empty past index {0}: `index` must be from 0 "
+                                                      "to {0}, not {1}",
+                                                      engine.conveyor.size() - 1, index)));
   const json::Value* keep_value = engine::typed_param(params, "keep", engine::ParamType::Bool);
   const bool keep = keep_value && keep_value->get_bool().value_or(false);
   auto placed = place_snippet_text(engine, params, engine::encode_base64(*engine.conveyor[index].snippet));

@@ -285,8 +285,11 @@ TEST_F(Libraries, ConveyorCollectsByKindAndPlacesOldestFirst) {
   ASSERT_TRUE(by_index);
   EXPECT_EQ(*run("conveyor.list"), *json::parse(R"(["<ellipse>"])"));
 
-  EXPECT_EQ(error_of("conveyor.place", json::Value::object({{"index", 5}})),
-            "invalid parameters for `conveyor.place`: the conveyor is empty");
+  // Past the end of a conveyor that holds an entry, the range is given.
+  EXPECT_EQ(error_of("conveyor.place", json::Value::object({{"index", 99}})),
+            "invalid parameters for `conveyor.place`: the conveyor is empty past index 0: `index` must be from 0 to "
+            "0, not 99");
+  EXPECT_EQ(*run("conveyor.list"), *json::parse(R"(["<ellipse>"])"));
   ASSERT_EQ(error_of("conveyor.clear"), "ok");
   EXPECT_EQ(error_of("conveyor.place"), "invalid parameters for `conveyor.place`: the conveyor is empty");
 }
