@@ -466,6 +466,19 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   // on top of the undo list; a change that only the reflow or the caption
   // refresh made is recorded after them.
   bool outermost = is_outermost_run(engine);
+  // Text edited in a live caption is written over by the caption refresh
+  // below (its text follows its source): a command whose whole change the
+  // refresh takes back is refused, where it answered a success that left an
+  // undo step and changed nothing.
+  if (outermost && before && row->edits_document && engine.hooks().refresh_live_captions)
+    if (const auto* slot = active_slot(engine);
+        slot && slot->uid == before_uid && slot->document.get() != before.get() && !slot->interaction &&
+        slot->undo.size() == undo_length && slot->redo.size() == redo_length &&
+        has_live_caption_items(*slot->document) && !same_content(*slot->document, *before)) {
+      doc::Document clone = clone_document_snapshot(*slot->document);
+      if (engine.hooks().refresh_live_captions(clone) && same_content(clone, *before))
+        return fail(CommandError::not_available(std::string(id), "the text of a live caption follows its source"));
+    }
   auto record_step = [&] {
     if (outermost && before && row->edits_document)
       if (auto* slot = active_slot(engine);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <fmt/format.h>
+
 #include "qw/commands/registry.hpp"
 #include "qw/doc/document_json.hpp"
 #include "qw/engine/execute.hpp"
@@ -80,6 +82,49 @@ TEST(NoOpSteps, NoCommandOfTheRegistryLeavesAStepThatUndoesNothing) {
     }
   }
   EXPECT_EQ(steps, std::vector<std::string>());
+}
+
+// A live caption's text follows its source: the caption refresh after every
+// edit writes over text typed into it. A command whose whole change is that
+// text is refused and leaves the document, its undo list and the caret as
+// they were; once the source is gone, the caption keeps what is typed.
+TEST(NoOpSteps, TextTypedIntoALiveCaptionIsRefused) {
+  Sample s;
+  auto made = s.run("object.caption", R"({"ids": [25], "text": "one two", "live": true})");
+  ASSERT_TRUE(made) << made.error().display();
+  const std::uint64_t caption = *(*made)["ids"][0].get_u64();
+  const engine::CommandResult got = s.run("story.get", fmt::format(R"({{"frame": {}}})", caption));
+  ASSERT_TRUE(got) << got.error().display();
+  const std::uint64_t story = *(*got)["id"].get_u64();
+  ASSERT_TRUE(s.run("text.select", fmt::format(R"({{"story": {}, "anchor": 2, "focus": 2}})", story)));
+  const struct {
+    std::string_view id;
+    std::string params;
+  } typed[] = {
+      {"anchor.create", R"({"name": "Here"})"},
+      {"text.insert", R"({"text": "typed"})"},
+      {"story.setText", fmt::format(R"({{"story": {}, "text": "typed"}})", story)},
+  };
+  for (const auto& t : typed) {
+    SCOPED_TRACE(std::string(t.id) + " " + t.params);
+    const engine::DocumentRef before = s.slot().document;
+    const std::size_t undo = s.slot().undo.size();
+    const engine::SelectionState selection = s.slot().selection;
+    const engine::CommandResult r = s.run(t.id, t.params);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), fmt::format("command `{}` is not available right now: the text of a live caption "
+                                               "follows its source",
+                                               t.id));
+    EXPECT_EQ(s.slot().document.get(), before.get());
+    EXPECT_EQ(s.slot().undo.size(), undo);
+    EXPECT_EQ(s.slot().selection, selection);
+  }
+  ASSERT_TRUE(s.run("selection.set", R"({"ids": [25]})"));
+  ASSERT_TRUE(s.run("edit.clear", "{}"));
+  const std::size_t undo = s.slot().undo.size();
+  ASSERT_TRUE(s.run("story.setText", fmt::format(R"({{"story": {}, "text": "typed"}})", story)));
+  EXPECT_EQ(s.slot().undo.size(), undo + 1);
+  EXPECT_EQ(*(*s.run("story.get", fmt::format(R"({{"story": {}}})", story)))["text"].as_string(), "typed");
 }
 
 }  // namespace
