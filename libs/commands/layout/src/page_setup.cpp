@@ -18,6 +18,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/engine/queries_pages.hpp"
 #include "qw/engine/queries_text.hpp"
 #include "qw/engine/record_params.hpp"
@@ -181,6 +182,11 @@ CommandResult cmd_margins_and_columns(Engine& engine, const json::Value& params)
   // A margins object lacking a side, or margins of another kind, refuse the
   // command rather than leave the margins as they were without a word.
   const std::optional<doc::Margins> margins = engine::read_margins_param(params, "margins");
+  // A gutter below 0 counts as 0; one wider than the largest page is refused
+  // by name (1e40 was kept).
+  if (const json::Value* g = engine::typed_param(params, "gutter", engine::ParamType::Number);
+      g && g->get_f64().value_or(0) > 0)
+    (void)engine::check_number_in_range("gutter", *g, 0, engine::kMaxPageSide, " pt");
   return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
     if (parent && *parent >= edited.parents.size())
       return fail(engine::invalid_params_error_owned("layout.marginsAndColumns",

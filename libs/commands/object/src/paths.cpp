@@ -11,6 +11,7 @@
 #include "qw/commands/object/path_commands.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/geom/anchor_edit.hpp"
 #include "qw/geom/boolean.hpp"
 #include "qw/geom/path_data.hpp"
@@ -328,7 +329,7 @@ CommandResult apply_object_gradient_feather(Engine& engine, const std::vector<It
     g.on = bool_param(params, "on").value_or(true);
     if (!params.is_object()) continue;
     if (auto radial = bool_param(params, "radial")) g.radial = *radial;
-    if (auto angle = number_param(params, "angle")) {
+    if (auto angle = engine::read_number_in_range(params, "angle", -360, 360, "\u00b0")) {
       g.angle = *angle;
       g.vector.reset();
     }

@@ -92,6 +92,11 @@ TEST(FarValues, AreRefusedByName) {
        "`advancedType.subscriptSize` must be from 1 to 200%, not 1e+40"},
       {"document.preferences", R"({"grid": {"horizontal": 2147483648}})",
        "`grid.horizontal` must be from 0 to 15552 pt, not 2147483648"},
+      {"object.gradient", R"({"angle": 1e40})", "`angle` must be from -360 to 360\u00b0, not 1e+40"},
+      {"object.gradientFeather", R"({"angle": 2147483648})", "`angle` must be from -360 to 360\u00b0, not 2147483648"},
+      {"layout.marginsAndColumns", R"({"gutter": 1e40})", "`gutter` must be from 0 to 15552 pt, not 1e+40"},
+      {"find.changeObjects", R"({"change": {"strokeWeight": 2147483648}})",
+       "`strokeWeight` must be from -15552 to 15552 pt, not 2147483648"},
       // A count past the unsigned 32 bits of the record, in the reader's words.
       {"footnote.options", R"({"startAt": 4294967296})", "invalid value: integer `4294967296`, expected u32"},
       {"endnote.options", R"({"startAt": -1})", "invalid value: integer `-1`, expected u32"},
@@ -120,6 +125,8 @@ TEST(FarValues, ValuesWithinTheBoundsAreKept) {
            {"object.cornerOptions", R"({"size": 15552})"},
            {"guide.add", R"({"orientation": "vertical", "position": 155520})"},
            {"guide.add", R"({"orientation": "horizontal", "position": -15552})"},
+           {"object.gradient", R"({"angle": -360})"},
+           {"layout.marginsAndColumns", R"({"gutter": 15552})"},
            // The first note's number is any unsigned 32-bit count.
            {"footnote.options", R"({"startAt": 2147483648})"},
            {"endnote.options", R"({"startAt": 4294967295})"}}) {

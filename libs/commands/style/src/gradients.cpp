@@ -14,6 +14,7 @@
 #include "qw/commands/style/style_names.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/number_params.hpp"
 #include "style_common.hpp"
 
 namespace qw::commands {
@@ -125,7 +126,9 @@ Result<GradientRequest, CommandError> read_request(Engine& engine, const json::V
     request.stops = std::move(list);
   }
   request.reverse = true_param(params, "reverse");
-  if (const json::Value* angle = engine::typed_param(params, "angle", engine::ParamType::Number); angle && angle->is_number()) request.angle = angle->get_f64();
+  // Degrees within a turn either way (1e40 was kept: no sine of it is a
+  // direction).
+  request.angle = engine::read_number_in_range(params, "angle", -360, 360, "\u00b0");
   if (auto target = string_param(params, "target")) {
     if (*target == "stroke")
       request.stroke = true;

@@ -8,6 +8,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/item_changes.hpp"
+#include "qw/engine/number_params.hpp"
 
 namespace qw::commands {
 namespace {
@@ -64,7 +65,8 @@ CommandResult cmd_find_change_objects(Engine& engine, const json::Value& params)
     return fail(engine::invalid_params_error("find.changeObjects", "`change` required"));
   const std::optional<std::string> fill = text_param(*change, "fill");
   const std::optional<std::string> stroke = text_param(*change, "stroke");
-  const std::optional<double> weight = number_param(*change, "strokeWeight");
+  // Within the largest page, as object.stroke reads its weight.
+  const std::optional<double> weight = engine::read_length_param(*change, "strokeWeight");
   const std::optional<double> opacity = number_param(*change, "opacity");
   auto edit = begin_document_edit(engine);
   if (!edit) return fail(edit.error());
