@@ -31,6 +31,7 @@
 #include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/number_params.hpp"
+#include "qw/engine/param_keys.hpp"
 #include "qw/engine/script.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/images/png_encode.hpp"
@@ -228,7 +229,7 @@ bool counts_not_lengths(std::string_view key) {
       "keepWithNext", "keepFirst",   "keepLast",                "limit",                  "startNumber",
       "first",        "next",        "skipFirst",               "skipLast",               "count",
       "lines",        "columns",     "startAt",                 "polygonSides",           "chapterNumber",
-      "subdivisions"};
+      "subdivisions", "one"};
   if (counts.contains(key)) return true;
   static const std::set<std::string_view> keys = {
       "id",       "ids",      "nextId",        "rev",          "created",  "modified",      "story",
@@ -360,6 +361,8 @@ struct Harness::Impl {
   // Parameters each row took (or came nearest to taking), learned from its
   // description and its refusals the first time it is drawn.
   std::map<std::string, json::Value, std::less<>> learned;
+  // The rows whose learned parameters they take.
+  std::set<std::string, std::less<>> takes;
 
   // The sequence so far, as script lines.
   std::vector<std::string> lines;
@@ -369,18 +372,98 @@ struct Harness::Impl {
     // Its own choices, so that what a row learns does not hang on when.
     SeededChoices choices(std::hash<std::string_view>{}(row.id));
     json::Value params = drawn_parameters(choices, options.scratch, row, built);
+    if (take(choices, row, params, 48)) {
+      ++counts.learned;
+      takes.insert(std::string(row.id));
+    }
+    return &learned.emplace(std::string(row.id), std::move(params)).first->second;
+  }
+
+  // Mends `params` from the row's refusals, each on a fresh engine made
+  // ready as a sequence would, until the row takes them (true) or a refusal
+  // says nothing to mend.
+  bool take(Choices& choices, const CommandDescriptor& row, json::Value& params, int attempts) {
     keep_inside(row.id, params);
-    for (int attempt = 0; attempt < 48; ++attempt) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
       Engine e = fresh();
       for (int n = 0; n < 2; ++n)
         if (std::optional<Step> ready = step_preparation(choices, row, e))
           (void)engine::execute_command(e, ready->command, ready->params);
       const engine::CommandResult r = engine::execute_command(e, row.id, params);
-      if (r) ++counts.learned;
-      if (r || !mend_parameters(choices, e, row.id, params, r.error().display())) break;
+      if (r) return true;
+      if (!mend_parameters(choices, e, row.id, params, r.error().display())) return false;
       keep_inside(row.id, params);
     }
-    return &learned.emplace(std::string(row.id), std::move(params)).first->second;
+    return false;
+  }
+
+  // The row's edge steps: those of its learned call, then, in a call it
+  // takes, those of each optional key the description lists (and of each
+  // optional member of a record it describes) that the call lacks, added
+  // alone. The learned call holds every key the description lists, and
+  // when all of them together are refused (a `range` beside `records`)
+  // none of its edges is ever read: the keys are then tried one by one
+  // beside the required ones.
+  std::vector<Step> sweep_steps(Choices& choices, const CommandDescriptor& row) {
+    const json::Value& learned_call = *learn(row);
+    std::vector<Step> out = edge_steps(row, learned_call);
+    const std::vector<engine::DescribedParameter> described = engine::described_parameters(row.params);
+    json::Value base = learned_call;
+    if (!takes.contains(row.id)) {
+      if (!base.is_object()) return out;
+      for (const engine::DescribedParameter& p : described)
+        if (p.optional) base.as_object()->erase(p.key);
+      if (!take(choices, row, base, 24)) return out;
+      std::vector<Step> required = edge_steps(row, base);
+      out.insert(out.end(), std::make_move_iterator(required.begin()), std::make_move_iterator(required.end()));
+    }
+    auto edge_alone = [&](const std::string& path, json::Value value) {
+      json::Value wider = base;
+      json::Value* at = member_at(wider, path, true);
+      if (!at) return;
+      *at = std::move(value);
+      // Mending may take the key out again: then it is not edged.
+      if (!take(choices, row, wider, 12) || !member_at(wider, path, false)) return;
+      ++counts.optional_keys;
+      std::vector<Step> edged = edge_steps(row, wider, path);
+      out.insert(out.end(), std::make_move_iterator(edged.begin()), std::make_move_iterator(edged.end()));
+    };
+    for (const engine::DescribedParameter& p : described) {
+      const json::Object* given = base.as_object();
+      if (!given) break;
+      if (const json::Value* record = given->find(p.key)) {
+        // A record the call holds: its optional members it lacks.
+        if (!record->is_object() || !p.type_text.starts_with("{")) continue;
+        for (const engine::DescribedParameter& m : engine::described_parameters(p.type_text))
+          if (m.optional && !record->as_object()->find(m.key))
+            edge_alone(p.key + "." + m.key, drawn_value(choices, options.scratch, row, built, m));
+        continue;
+      }
+      if (!p.optional) continue;
+      const json::Object* was = learned_call.as_object();
+      const json::Value* learned_value = was ? was->find(p.key) : nullptr;
+      edge_alone(p.key, learned_value ? *learned_value : drawn_value(choices, options.scratch, row, built, p));
+    }
+    return out;
+  }
+
+  // The member at a dotted path of records, made (null) where missing when
+  // `make` is set; none when the path leads through something that is not
+  // a record.
+  static json::Value* member_at(json::Value& root, std::string_view path, bool make) {
+    json::Value* v = &root;
+    while (v) {
+      const std::size_t dot = path.find('.');
+      json::Object* o = v->as_object();
+      if (!o) return nullptr;
+      const std::string key(path.substr(0, dot));
+      json::Value* next = o->find(key);
+      if (!next && !make) return nullptr;
+      v = next ? next : &o->set(key, json::Value());
+      if (dot == std::string_view::npos) return v;
+      path.remove_prefix(dot + 1);
+    }
+    return nullptr;
   }
 
   explicit Impl(Options o) : options(std::move(o)) {
@@ -597,7 +680,7 @@ std::vector<Failure> Harness::Impl::sweep_edges() {
   if (fixture_fault) return found;
   SeededChoices choices(130);
   for (const CommandDescriptor* row : rows) {
-    for (const Step& step : edge_steps(*row, *learn(*row))) {
+    for (const Step& step : sweep_steps(choices, *row)) {
       ++counts.sequences;
       lines = fixture_script;
       Engine engine = fresh();

@@ -15,6 +15,7 @@
 #include "qw/doc/document.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/param_keys.hpp"
 
 namespace qw::commands::harness {
 
@@ -53,6 +54,11 @@ class Steps {
 json::Value drawn_parameters(Choices& choices, const std::filesystem::path& scratch, const engine::CommandDescriptor& row,
                              const engine::Engine& engine);
 
+// A value for one described member of the row, as drawn_parameters draws
+// it.
+json::Value drawn_value(Choices& choices, const std::filesystem::path& scratch, const engine::CommandDescriptor& row,
+                        const engine::Engine& engine, const engine::DescribedParameter& member);
+
 // The parameters mended after the refusal `error` (its display text) says
 // what it wanted: a member of another type, a value among the ones it
 // names, an object that exists, a field it knows. False when the refusal
@@ -66,8 +72,10 @@ void keep_inside(std::string_view command, json::Value& params);
 
 // The row with valid parameters and, one step each, every number in them
 // put as 1e40, 2147483648, 1e-320 and -5, every name as empty and as one
-// holding a NUL.
-std::vector<Step> edge_steps(const engine::CommandDescriptor& row, const json::Value& base);
+// holding a NUL. With `under` (a dotted path: "insets", "rule.weight"), only
+// the values at it and inside it.
+std::vector<Step> edge_steps(const engine::CommandDescriptor& row, const json::Value& base,
+                             std::string_view under = {});
 // A step that makes the row available on the engine as it is; none when it
 // is, or when nothing here can make it so.
 std::optional<Step> step_preparation(Choices& choices, const engine::CommandDescriptor& row,

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include <fmt/format.h>
@@ -537,6 +538,13 @@ json::Value drawn_parameters(Choices& choices, const std::filesystem::path& scra
   return base;
 }
 
+json::Value drawn_value(Choices& choices, const std::filesystem::path& scratch, const CommandDescriptor& row,
+                        const Engine& engine, const engine::DescribedParameter& member) {
+  const Facts facts = facts_of(engine);
+  Draw draw(choices, facts, scratch, row.id);
+  return draw.value(member, 0);
+}
+
 namespace {
 
 // The text between the first pair of backticks after `from`.
@@ -646,6 +654,22 @@ bool mend_parameters(Choices& choices, const Engine& engine, std::string_view co
     if (word != std::string_view::npos && word > 0 && engine::is_parameter_name(text.substr(0, word)) &&
         (text.substr(word).starts_with(" must be ") || text.substr(word).starts_with(": must be ")))
       key = std::string(text.substr(0, word));
+  }
+  // "insets need four numbers": a list of that many.
+  if (!key) {
+    const std::size_t word = text.find(' ');
+    const std::string_view rest = word == std::string_view::npos ? std::string_view() : text.substr(word + 1);
+    static constexpr std::string_view kCounts[] = {"two", "three", "four"};
+    for (std::size_t n = 0; n < std::size(kCounts); ++n)
+      for (std::string_view verb : {"need ", "needs "})
+        if (rest == fmt::format("{}{} numbers", verb, kCounts[n]))
+          if (json::Value* member = member_named(params, text.substr(0, word))) {
+            json::Value list = json::Value::empty_array();
+            for (std::size_t i = 0; i < n + 2; ++i) list.push(json::Value(12));
+            if (json::to_compact(list).value_or("") == json::to_compact(*member).value_or("")) return false;
+            *member = std::move(list);
+            return true;
+          }
   }
   std::string_view rule = text;
   if (key && !text.starts_with("`")) {
@@ -765,15 +789,25 @@ bool mend_parameters(Choices& choices, const Engine& engine, std::string_view co
   return false;
 }
 
-std::vector<Step> edge_steps(const CommandDescriptor& row, const json::Value& given) {
+std::vector<Step> edge_steps(const CommandDescriptor& row, const json::Value& given, std::string_view under) {
   json::Value base = given;
   std::vector<Leaf> leaves;
   collect_leaves(base, nullptr, "", 0, leaves);
+  // The values at `under` and inside it, by where they are in `base`.
+  std::unordered_set<const json::Value*> wanted;
+  if (!under.empty()) {
+    json::Value* at = at_path(base, under, false);
+    if (!at) return {};
+    std::vector<Leaf> inside;
+    collect_leaves(*at, &base, "", 1, inside);
+    for (const Leaf& l : inside) wanted.insert(l.value);
+    wanted.insert(at);
+  }
   std::vector<Step> out;
   const std::string id(row.id);
   for (std::size_t i = 0; i < leaves.size(); ++i) {
     const Leaf& leaf = leaves[i];
-    if (!leaf.parent) continue;
+    if (!leaf.parent || (!under.empty() && !wanted.contains(leaf.value))) continue;
     std::vector<json::Value> edges;
     if (leaf.value->is_number()) {
       edges = {json::Value(1e40), json::Value(std::uint64_t{2147483648}), json::Value(1e-320), json::Value(-5)};

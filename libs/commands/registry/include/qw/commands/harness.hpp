@@ -97,6 +97,9 @@ struct Counts {
   std::size_t refused = 0;    // of those, the refused ones
   std::size_t checked = 0;    // documents saved, opened and exported
   std::size_t learned = 0;    // rows whose parameters, learned from their refusals, they take
+  // Described optional keys (nested ones too) the sweep gave edges one at a
+  // time in a call the row takes, beside the keys of the learned call.
+  std::size_t optional_keys = 0;
   std::array<std::size_t, kInvariants> failures{};
 };
 
@@ -129,7 +132,10 @@ class Harness {
   // too), given as each of the numbers callers get wrong (1e40,
   // 2147483648, 1e-320, -5), and once for each name given empty or with a
   // NUL; each a sequence of one step (after what makes the row available)
-  // from the fixture. Every failure found, in table order.
+  // from the fixture. The optional keys its description lists (and those
+  // of the records it describes) are edged too, each added alone to a call
+  // the row takes: all of them at once are often refused for how they go
+  // together, before any is read. Every failure found, in table order.
   std::vector<Failure> sweep_edges();
   const Counts& counts() const;
 
