@@ -118,21 +118,21 @@ void write_nested_styles(ExportContext& ctx, PropertyList& props, const doc::Par
   }
 }
 
-}  // namespace
+// The effective attributes of a paragraph's base style, read once when
+// first asked for: for the values that IDML keeps together where the
+// model keeps them apart.
+struct BaseParaProps {
+  ExportContext& ctx;
+  std::optional<std::string_view> style;
+  std::optional<doc::ParaProps> read;
+  const doc::ParaProps& props() {
+    if (!read) read = style ? doc::resolve_paragraph_style(*ctx.document.styles, *style).para : doc::default_para_props();
+    return *read;
+  }
+};
 
-void write_para_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, const doc::ParaAttrs& a,
-                      std::optional<std::string_view> base_style) {
-  // The effective attributes of the base style, for the values that IDML
-  // keeps together where the model keeps them apart.
-  std::optional<doc::ParaProps> base;
-  const auto base_props = [&]() -> const doc::ParaProps& {
-    if (!base) {
-      base = base_style ? doc::resolve_paragraph_style(*ctx.document.styles, *base_style).para
-                        : doc::default_para_props();
-    }
-    return *base;
-  };
-
+// Mojikumi, kinsoku and the other settings of CJK text.
+void write_cjk_para_attrs(XmlElement e, PropertyList& props, const doc::ParaAttrs& a) {
   if (a.mojikumi)
     props.add_typed("Mojikumi", a.mojikumi->starts_with("MojikumiTable/") ? "object" : "enumeration", *a.mojikumi);
   if (a.kinsoku_type) set_attr(e, "KinsokuType", *a.kinsoku_type);
@@ -150,6 +150,10 @@ void write_para_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, con
     else
       props.add_typed("KinsokuSet", "object", "KinsokuTable/" + escape_idml_ref_name(k.name));
   }
+}
+
+// The list a paragraph numbers in, and its nested, line and GREP styles.
+void write_list_and_nested_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, const doc::ParaAttrs& a, BaseParaProps& base) {
   if (a.list_name)
     set_attr(e, "AppliedNumberingList",
              a.list_name->empty() || *a.list_name == "[Default]" ? std::string("NumberingList/$ID/[Default]")
@@ -163,7 +167,7 @@ void write_para_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, con
     }
   }
   const bool base_needed_for_nested = a.drop_cap_style && !a.drop_cap_style->empty() && !a.nested_styles;
-  write_nested_styles(ctx, props, a, base_needed_for_nested && base_style ? &base_props() : nullptr);
+  write_nested_styles(ctx, props, a, base_needed_for_nested && base.style ? &base.props() : nullptr);
   if (a.nested_line_styles) {
     XmlElement all = props.add("AllNestedLineStyles");
     set_attr(all, "type", "list");
@@ -182,6 +186,10 @@ void write_para_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, con
       append_typed(item, "GrepExpression", "string", g.pattern);
     }
   }
+}
+
+// Justification and direction, indents and spaces, drop caps, the grid and the composer.
+void write_layout_para_attrs(XmlElement e, const doc::ParaAttrs& a, BaseParaProps& base) {
   if (a.align) set_attr(e, "Justification", pick(*a.align, kJustification));
   if (a.direction)
     set_attr(e, "ParagraphDirection",
@@ -199,8 +207,8 @@ void write_para_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, con
   if (a.drop_cap_lines) set_attr(e, "DropCapLines", num(*a.drop_cap_lines));
   if (a.drop_cap_chars) set_attr(e, "DropCapCharacters", num(*a.drop_cap_chars));
   if (a.drop_cap_align_left || a.drop_cap_scale_descenders) {
-    bool left = a.drop_cap_align_left ? *a.drop_cap_align_left : base_props().drop_cap_align_left;
-    bool scale = a.drop_cap_scale_descenders ? *a.drop_cap_scale_descenders : base_props().drop_cap_scale_descenders;
+    bool left = a.drop_cap_align_left ? *a.drop_cap_align_left : base.props().drop_cap_align_left;
+    bool scale = a.drop_cap_scale_descenders ? *a.drop_cap_scale_descenders : base.props().drop_cap_scale_descenders;
     set_attr(e, "DropcapDetail", dec((left ? 1u : 0u) + (scale ? 2u : 0u)));
   }
   if (a.grid_align) {
@@ -213,6 +221,10 @@ void write_para_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, con
   }
   if (a.composer)
     set_attr(e, "Composer", *a.composer == doc::Composer::kSingleLine ? "HL Single" : "HL Composer");
+}
+
+// Hyphenation, and the word, letter and glyph spacing of justification.
+void write_hyphenation_spacing_attrs(XmlElement e, const doc::ParaAttrs& a) {
   if (a.hyphenate) set_attr(e, "Hyphenation", flag(*a.hyphenate));
   if (a.hyph_min_word) set_attr(e, "HyphenateWordsLongerThan", num(*a.hyph_min_word));
   if (a.hyph_after_first) set_attr(e, "HyphenateAfterFirst", num(*a.hyph_after_first));
@@ -234,6 +246,10 @@ void write_para_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, con
   if (a.glyph_scale_max) set_attr(e, "MaximumGlyphScaling", pct(*a.glyph_scale_max));
   if (a.auto_leading) set_attr(e, "AutoLeading", pct(*a.auto_leading));
   if (a.single_word_justify) set_attr(e, "SingleWordJustification", pick(*a.single_word_justify, kJustification));
+}
+
+// Keep options, and spanning and splitting columns.
+void write_keeps_and_columns(XmlElement e, PropertyList& props, const doc::ParaAttrs& a) {
   if (a.keep_with_next) set_attr(e, "KeepWithNext", num(*a.keep_with_next));
   if (a.keep_lines_together) set_attr(e, "KeepLinesTogether", flag(*a.keep_lines_together));
   if (a.keep_all_lines) set_attr(e, "KeepAllLinesTogether", flag(*a.keep_all_lines));
@@ -254,6 +270,10 @@ void write_para_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, con
   }
   if (a.split_inside_gutter) set_attr(e, "SplitColumnInsideGutter", num(*a.split_inside_gutter));
   if (a.split_outside_gutter) set_attr(e, "SplitColumnOutsideGutter", num(*a.split_outside_gutter));
+}
+
+// Rules, tab stops, bullets and numbering.
+void write_rules_tabs_and_bullets(ExportContext& ctx, XmlElement e, PropertyList& props, const doc::ParaAttrs& a) {
   if (a.rule_above) write_paragraph_rule(ctx, e, props, "RuleAbove", *a.rule_above);
   if (a.rule_below) write_paragraph_rule(ctx, e, props, "RuleBelow", *a.rule_below);
   if (a.tabs) {
@@ -289,6 +309,10 @@ void write_para_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, con
   }
   if (a.balance_ragged)
     props.add_typed("BalanceRaggedLines", "enumeration", *a.balance_ragged ? "FullyBalanced" : "NoBalancing");
+}
+
+// Paragraph shading and border.
+void write_shading_and_border(ExportContext& ctx, XmlElement e, PropertyList& props, const doc::ParaAttrs& a) {
   if (a.shading_on) set_attr(e, "ParagraphShadingOn", flag(*a.shading_on));
   if (a.shading_color) props.add_typed("ParagraphShadingColor", "object", swatch_ref(ctx, *a.shading_color));
   if (a.shading_tint) set_attr(e, "ParagraphShadingTint", pct(*a.shading_tint));
@@ -298,6 +322,20 @@ void write_para_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, con
   if (a.border_tint) set_attr(e, "ParagraphBorderTint", pct(*a.border_tint));
   if (a.border_weights) write_four(e, "ParagraphBorder", "LineWeight", *a.border_weights);
   if (a.border_offsets) write_four(e, "ParagraphBorder", "Offset", *a.border_offsets);
+}
+
+}  // namespace
+
+void write_para_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, const doc::ParaAttrs& a,
+                      std::optional<std::string_view> base_style) {
+  BaseParaProps base{ctx, base_style, std::nullopt};
+  write_cjk_para_attrs(e, props, a);
+  write_list_and_nested_attrs(ctx, e, props, a, base);
+  write_layout_para_attrs(e, a, base);
+  write_hyphenation_spacing_attrs(e, a);
+  write_keeps_and_columns(e, props, a);
+  write_rules_tabs_and_bullets(ctx, e, props, a);
+  write_shading_and_border(ctx, e, props, a);
 }
 
 void write_char_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, const doc::CharAttrs& a) {

@@ -1015,10 +1015,7 @@ std::uint32_t PdfWriter::srgb_space() {
   return srgb_space_;
 }
 
-Res<ByteVec> PdfWriter::finish() {
-  for (const PdfFontRef& font : fonts_) {
-    if (Status s = font->write(*this); !s) return fail(s.error());
-  }
+std::string PdfWriter::write_structure_tree() {
   // The structure tree: one element per entry, its marked content on the
   // pages, and the parent tree from each page's MCIDs to their elements.
   std::string catalog_extra;
@@ -1069,13 +1066,10 @@ Res<ByteVec> PdfWriter::finish() {
                                parent_tree, next_key));
     catalog_extra += fmt::format("/MarkInfo<</Marked true>>/StructTreeRoot {} 0 R", tree_root);
   }
-  if (!outline_.empty()) {
-    const std::uint32_t outlines = reserve();
-    std::uint32_t total = 0, last = 0;
-    const std::uint32_t first = write_outline(outline_, outlines, total, last);
-    put(outlines, fmt::format("<</Type/Outlines/First {} 0 R/Last {} 0 R/Count {}>>", first, last, total));
-    catalog_extra += fmt::format("/Outlines {} 0 R", outlines);
-  }
+  return catalog_extra;
+}
+
+void PdfWriter::write_page_dictionaries() {
   for (std::size_t i = 0; i < pages_.size(); ++i) {
     Page& page = pages_[i];
     std::string dict = page.dict;
@@ -1088,23 +1082,9 @@ Res<ByteVec> PdfWriter::finish() {
     }
     put(page.object, dict + ">>");
   }
+}
 
-  std::string kids;
-  for (const Page& p : pages_) kids += fmt::format("{}{} 0 R", kids.empty() ? "" : " ", p.object);
-  put(pages_root_, fmt::format("<</Type/Pages/Kids[{}]/Count {}>>", kids, pages_.size()));
-  const std::uint32_t metadata = reserve();
-  put_raw_stream(metadata, "/Type/Metadata/Subtype/XML", xmp_packet(metadata_, conformance_));
-  std::string catalog = fmt::format("<</Type/Catalog/Pages {} 0 R/Metadata {} 0 R{}", pages_root_, metadata, catalog_extra);
-  if (conformance_ == Conformance::kPdfA2b) {
-    const std::uint32_t profile = reserve();
-    put_stream(profile, "/N 3", srgb_profile(), true);
-    catalog += fmt::format(
-        "/OutputIntents[<</Type/OutputIntent/S/GTS_PDFA1/OutputConditionIdentifier(sRGB IEC61966-2.1)"
-        "/Info(sRGB IEC61966-2.1)/DestOutputProfile {} 0 R>>]",
-        profile);
-  }
-  put(catalog_, catalog + ">>");
-
+std::uint32_t PdfWriter::write_info() {
   std::string info = "<<";
   info += "/Title" + pdf_text_string(metadata_.title);
   if (!metadata_.authors.empty()) {
@@ -1123,8 +1103,10 @@ Res<ByteVec> PdfWriter::finish() {
                         tm.tm_hour, tm.tm_min, tm.tm_sec);
   }
   info += ">>";
-  const std::uint32_t info_obj = add(std::move(info));
+  return add(std::move(info));
+}
 
+Res<ByteVec> PdfWriter::write_file(std::uint32_t info_obj) {
   // The file is made in one buffer of about its size, each object let go
   // of once it is in: a doubling text and a copy of it beside every object
   // held the file three or four times over at the export's end.
@@ -1162,6 +1144,39 @@ Res<ByteVec> PdfWriter::finish() {
     if (!findings.empty()) return error("PDF/A-2b: " + findings.front());
   }
   return out;
+}
+
+Res<ByteVec> PdfWriter::finish() {
+  for (const PdfFontRef& font : fonts_) {
+    if (Status s = font->write(*this); !s) return fail(s.error());
+  }
+  std::string catalog_extra = write_structure_tree();
+  if (!outline_.empty()) {
+    const std::uint32_t outlines = reserve();
+    std::uint32_t total = 0, last = 0;
+    const std::uint32_t first = write_outline(outline_, outlines, total, last);
+    put(outlines, fmt::format("<</Type/Outlines/First {} 0 R/Last {} 0 R/Count {}>>", first, last, total));
+    catalog_extra += fmt::format("/Outlines {} 0 R", outlines);
+  }
+  write_page_dictionaries();
+  std::string kids;
+  for (const Page& p : pages_) kids += fmt::format("{}{} 0 R", kids.empty() ? "" : " ", p.object);
+  put(pages_root_, fmt::format("<</Type/Pages/Kids[{}]/Count {}>>", kids, pages_.size()));
+  const std::uint32_t metadata = reserve();
+  put_raw_stream(metadata, "/Type/Metadata/Subtype/XML", xmp_packet(metadata_, conformance_));
+  std::string catalog = fmt::format("<</Type/Catalog/Pages {} 0 R/Metadata {} 0 R{}", pages_root_, metadata, catalog_extra);
+  if (conformance_ == Conformance::kPdfA2b) {
+    const std::uint32_t profile = reserve();
+    put_stream(profile, "/N 3", srgb_profile(), true);
+    catalog += fmt::format(
+        "/OutputIntents[<</Type/OutputIntent/S/GTS_PDFA1/OutputConditionIdentifier(sRGB IEC61966-2.1)"
+        "/Info(sRGB IEC61966-2.1)/DestOutputProfile {} 0 R>>]",
+        profile);
+  }
+  put(catalog_, catalog + ">>");
+
+  const std::uint32_t info_obj = write_info();
+  return write_file(info_obj);
 }
 
 Res<PdfFontRef> PdfWriter::create_font(std::shared_ptr<const fonts::FontFace> face) {

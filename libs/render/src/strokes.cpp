@@ -73,6 +73,84 @@ void fill_path(cairo_t* cr, const geom::CurvePath& path) {
 
 }  // namespace
 
+namespace {
+
+// How cairo strokes the stroke: its weight, joins and caps, and the dashes
+// of a dotted or dashed type.
+StrokeStyle stroke_style_of(const doc::Stroke& stroke, const doc::StrokeType& type) {
+  const double weight = stroke.weight;
+  StrokeStyle style;
+  style.width = weight;
+  style.miter_limit = stroke.miter_limit;
+  style.join = join_of(stroke.join);
+  style.cap = cap_of(stroke.cap);
+  if (type.kind() == doc::StrokeKind::kDotted) {
+    style.dashes = {0, 2 * weight};
+    style.cap = CAIRO_LINE_CAP_ROUND;
+  } else if (const auto* dashed = std::get_if<doc::StrokeType::Dashed>(&type.value);
+             dashed && detail::usable_dashes(dashed->pattern)) {
+    style.dashes = dashed->pattern;
+  }
+  return style;
+}
+
+// The stroke's body along `body` in the current source: the outline a
+// stroke type draws, or the path stroked centred, or inside or outside a
+// closed path (stroked twice as wide, cut to its inside or with its inside
+// erased). `set_paint` sets the stroke's source again after a group.
+template <class SetPaint>
+void paint_stroke_body(cairo_t* cr, const PaintParams& params, const doc::Stroke& stroke, const doc::StrokeType& type,
+                       const geom::CurvePath& body, const StrokeStyle& style, bool closed, const SetPaint& set_paint) {
+  const double weight = stroke.weight;
+  if (auto outline = doc::stroke_path_by_type(type, body, weight, 0.05 * params.device_pixel, stroke.join,
+                                                     stroke.miter_limit)) {
+    fill_path(cr, *outline);
+  } else if (stroke.align == doc::StrokeAlign::kCenter || !closed) {
+    stroke_path(cr, body, style);
+  } else {
+    StrokeStyle doubled = style;
+    doubled.width = 2 * weight;
+    if (stroke.align == doc::StrokeAlign::kInside) {
+      cairo_save(cr);
+      cairo_new_path(cr);
+      append_curve_path(cr, body);
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+      cairo_clip(cr);
+      stroke_path(cr, body, doubled);
+      cairo_restore(cr);
+    } else {
+      // Outside: the doubled stroke with the path's interior erased.
+      cairo_push_group(cr);
+      stroke_path(cr, body, doubled);
+      cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+      cairo_set_source_rgba(cr, 0, 0, 0, 1);
+      fill_path(cr, body);
+      cairo_pop_group_to_source(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+      cairo_paint(cr);
+      set_paint();
+    }
+  }
+}
+
+// The heads of an arrowed stroke, filled or outlined.
+void paint_arrowheads(cairo_t* cr, const doc::ArrowheadOutline& arrows) {
+  StrokeStyle head_style;
+  head_style.miter_limit = 4;
+  head_style.join = CAIRO_LINE_JOIN_MITER;
+  head_style.cap = CAIRO_LINE_CAP_ROUND;
+  for (const doc::ArrowheadShape& head : arrows.heads) {
+    if (head.filled) {
+      fill_path(cr, head.path);
+    } else {
+      head_style.width = head.outline_width;
+      stroke_path(cr, head.path, head_style);
+    }
+  }
+}
+
+}  // namespace
+
 void paint_item_stroke(cairo_t* cr, const PaintParams& params, const doc::Item& item,
                        const geom::CurvePath& path) {
   const doc::Stroke& stroke = item.stroke;
@@ -84,21 +162,8 @@ void paint_item_stroke(cairo_t* cr, const PaintParams& params, const doc::Item& 
       !is_gradient_swatch(doc, stroke.swatch))
     return;
 
-  const double weight = stroke.weight;
-  StrokeStyle style;
-  style.width = weight;
-  style.miter_limit = stroke.miter_limit;
-  style.join = join_of(stroke.join);
-  style.cap = cap_of(stroke.cap);
   const doc::StrokeType type = doc::resolve_stroke_type(doc, stroke.type);
-  if (type.kind() == doc::StrokeKind::kDotted) {
-    style.dashes = {0, 2 * weight};
-    style.cap = CAIRO_LINE_CAP_ROUND;
-  } else if (const auto* dashed = std::get_if<doc::StrokeType::Dashed>(&type.value);
-             dashed && detail::usable_dashes(dashed->pattern)) {
-    style.dashes = dashed->pattern;
-  }
-
+  const StrokeStyle style = stroke_style_of(stroke, type);
   cairo_save(cr);
   const Box box = geom::path_bounds(path).value_or(Box{});
   auto set_paint = [&] {
@@ -131,50 +196,8 @@ void paint_item_stroke(cairo_t* cr, const PaintParams& params, const doc::Item& 
     }
   }
 
-  if (auto outline = doc::stroke_path_by_type(type, body, weight, 0.05 * params.device_pixel, stroke.join,
-                                                     stroke.miter_limit)) {
-    fill_path(cr, *outline);
-  } else if (stroke.align == doc::StrokeAlign::kCenter || !closed) {
-    stroke_path(cr, body, style);
-  } else {
-    StrokeStyle doubled = style;
-    doubled.width = 2 * weight;
-    if (stroke.align == doc::StrokeAlign::kInside) {
-      cairo_save(cr);
-      cairo_new_path(cr);
-      append_curve_path(cr, body);
-      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-      cairo_clip(cr);
-      stroke_path(cr, body, doubled);
-      cairo_restore(cr);
-    } else {
-      // Outside: the doubled stroke with the path's interior erased.
-      cairo_push_group(cr);
-      stroke_path(cr, body, doubled);
-      cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
-      cairo_set_source_rgba(cr, 0, 0, 0, 1);
-      fill_path(cr, body);
-      cairo_pop_group_to_source(cr);
-      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-      cairo_paint(cr);
-      set_paint();
-    }
-  }
-
-  if (arrows) {
-    StrokeStyle head_style;
-    head_style.miter_limit = 4;
-    head_style.join = CAIRO_LINE_JOIN_MITER;
-    head_style.cap = CAIRO_LINE_CAP_ROUND;
-    for (const doc::ArrowheadShape& head : arrows->heads) {
-      if (head.filled) {
-        fill_path(cr, head.path);
-      } else {
-        head_style.width = head.outline_width;
-        stroke_path(cr, head.path, head_style);
-      }
-    }
-  }
+  paint_stroke_body(cr, params, stroke, type, body, style, closed, set_paint);
+  if (arrows) paint_arrowheads(cr, *arrows);
   cairo_restore(cr);
 }
 

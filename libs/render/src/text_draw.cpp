@@ -142,20 +142,110 @@ bool text_is_anchor_at(const doc::Story* story, std::uint64_t offset) {
   return rest.size() >= 3 && rest.substr(0, 3) == "\xEE\x80\x90";  // U+E010
 }
 
+// The style a glyph was set in; none for an index past the story's.
+const compose::GlyphStyle* glyph_style(const compose::ComposedStory& story, const compose::PlacedGlyph& g) {
+  return g.style < story.styles.size() ? &story.styles[g.style] : nullptr;
+}
+
+// Brackets around each run of glyphs tagged alike, in the tag's colour.
+void draw_tag_markers(FrameDraw& d, const compose::ComposedStory& story, const compose::ComposedFrame& frame) {
+  cairo_t* cr = d.cr;
+  const double p =
+      1.0 / std::max(std::sqrt(std::abs(detail::current_matrix(cr).determinant())), 1e-12);
+  const double t = std::max(p, 0.3), h = t / 2, l = 2.5 * p;
+  auto bracket = [&](const std::string& tag, const compose::ComposedLine& line, double s,
+                     double e) {
+    DrawColor color = rgb(d.params, 100, 100, 220);
+    if (d.params.doc)
+      for (const auto& x : d.params.doc->xml.tags)
+        if (x.name == tag) {
+          color = rgb(d.params, x.color.r, x.color.g, x.color.b);
+          break;
+        }
+    set_source_color(cr, color);
+    const double top = line.baseline - line.ascent, bottom = line.baseline + line.descent;
+    fill_box(cr, s - h, top, s + h, bottom);
+    fill_box(cr, s, top, s + l, top + t);
+    fill_box(cr, s, bottom - t, s + l, bottom);
+    fill_box(cr, e - h, top, e + h, bottom);
+    fill_box(cr, e - l, top, e, top + t);
+    fill_box(cr, e - l, bottom - t, e, bottom);
+  };
+  for (const auto& line : frame.lines) {
+    const std::string* run_tag = nullptr;
+    double s = 0, e = 0;
+    for (const auto& g : line.glyphs.unpack()) {
+      if (g.text_length == 0) continue;
+      const compose::GlyphStyle* st = glyph_style(story, g);
+      const std::string* tag = st && st->xml_tag ? &*st->xml_tag : nullptr;
+      if (run_tag && (!tag || *tag != *run_tag)) {
+        bracket(*run_tag, line, s, e);
+        run_tag = nullptr;
+      }
+      if (tag) {
+        if (!run_tag) {
+          run_tag = tag;
+          s = g.x;
+        }
+        e = g.x + g.advance;
+      }
+    }
+    if (run_tag) bracket(*run_tag, line, s, e);
+  }
+}
+
+// A marker at each anchor of an editorial note in the frame's text.
+void draw_note_anchors(FrameDraw& d, const compose::ComposedStory& story, const compose::ComposedFrame& frame) {
+  cairo_t* cr = d.cr;
+  const RenderOptions& o = *d.params.options;
+  const doc::Story* doc_story =
+      d.params.doc ? doc::story_by_id(*d.params.doc, StoryId{story.story}) : nullptr;
+  if (o.show_note_anchors && doc_story && !doc_story->editorial.empty()) {
+    set_source_color(cr, rgb(d.params, 232, 160, 32));
+    for (const auto& line : frame.lines)
+      for (const auto& g : line.glyphs.unpack()) {
+        if (!text_is_anchor_at(doc_story, compose::glyph_text_start(line, g))) continue;
+        const double s = std::max(line.ascent, 4.0), x = g.x, b = line.baseline;
+        cairo_move_to(cr, x - s / 4, b - s);
+        cairo_line_to(cr, x + s / 4, b - s);
+        cairo_line_to(cr, x, b - 0.55 * s);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        fill_box(cr, x - 0.03 * s, b - 0.6 * s, x + 0.03 * s, b + line.descent / 2);
+      }
+  }
+}
+
+// A line under each glyph shown by a condition, in the condition's colour.
+void draw_condition_marks(FrameDraw& d, const compose::ComposedStory& story, const compose::ComposedFrame& frame) {
+  cairo_t* cr = d.cr;
+  const double p =
+      1.0 / std::max(std::sqrt(std::abs(detail::current_matrix(cr).determinant())), 1e-12);
+  for (const auto& line : frame.lines)
+    for (const auto& g : line.glyphs.unpack()) {
+      const compose::GlyphStyle* st = glyph_style(story, g);
+      if (!g.drawn || !(g.advance > 0) || !st || !st->condition) continue;
+      for (const auto& cond : d.params.doc->conditions)
+        if (cond.name == *st->condition) {
+          set_source_color(cr, rgb(d.params, cond.color.r, cond.color.g, cond.color.b));
+          const double top = line.baseline + 0.6 * line.descent;
+          fill_box(cr, g.x, top, g.x + g.advance, top + 2 * p);
+          break;
+        }
+    }
+}
+
 void draw_highlights(FrameDraw& d, const compose::ComposedStory& story,
                      const compose::ComposedFrame& frame) {
   cairo_t* cr = d.cr;
   const RenderOptions& o = *d.params.options;
   const auto& styles = story.styles;
-  auto style_of = [&](const compose::PlacedGlyph& g) -> const compose::GlyphStyle* {
-    return g.style < styles.size() ? &styles[g.style] : nullptr;
-  };
   auto any_style = [&](auto pred) { return std::any_of(styles.begin(), styles.end(), pred); };
   auto glyph_marks = [&](auto pred, const DrawColor& color) {
     set_source_color(cr, color);
     for (const auto& line : frame.lines)
       for (const auto& g : line.glyphs.unpack()) {
-        const compose::GlyphStyle* s = style_of(g);
+        const compose::GlyphStyle* s = glyph_style(story, g);
         if (s && pred(*s, g))
           fill_box(cr, g.x, line.baseline - line.ascent, g.x + g.advance,
                    line.baseline + line.descent);
@@ -184,52 +274,8 @@ void draw_highlights(FrameDraw& d, const compose::ComposedStory& story,
     glyph_marks([](const auto& s, const auto&) { return s.custom_spacing; },
                 rgb(d.params, 176, 236, 176));
 
-  // Tag markers: brackets around runs of glyphs tagged alike.
-  if (o.show_tag_markers && any_style([](const auto& s) { return s.xml_tag.has_value(); })) {
-    const double p =
-        1.0 / std::max(std::sqrt(std::abs(detail::current_matrix(cr).determinant())), 1e-12);
-    const double t = std::max(p, 0.3), h = t / 2, l = 2.5 * p;
-    auto bracket = [&](const std::string& tag, const compose::ComposedLine& line, double s,
-                       double e) {
-      DrawColor color = rgb(d.params, 100, 100, 220);
-      if (d.params.doc)
-        for (const auto& x : d.params.doc->xml.tags)
-          if (x.name == tag) {
-            color = rgb(d.params, x.color.r, x.color.g, x.color.b);
-            break;
-          }
-      set_source_color(cr, color);
-      const double top = line.baseline - line.ascent, bottom = line.baseline + line.descent;
-      fill_box(cr, s - h, top, s + h, bottom);
-      fill_box(cr, s, top, s + l, top + t);
-      fill_box(cr, s, bottom - t, s + l, bottom);
-      fill_box(cr, e - h, top, e + h, bottom);
-      fill_box(cr, e - l, top, e, top + t);
-      fill_box(cr, e - l, bottom - t, e, bottom);
-    };
-    for (const auto& line : frame.lines) {
-      const std::string* run_tag = nullptr;
-      double s = 0, e = 0;
-      for (const auto& g : line.glyphs.unpack()) {
-        if (g.text_length == 0) continue;
-        const compose::GlyphStyle* st = style_of(g);
-        const std::string* tag = st && st->xml_tag ? &*st->xml_tag : nullptr;
-        if (run_tag && (!tag || *tag != *run_tag)) {
-          bracket(*run_tag, line, s, e);
-          run_tag = nullptr;
-        }
-        if (tag) {
-          if (!run_tag) {
-            run_tag = tag;
-            s = g.x;
-          }
-          e = g.x + g.advance;
-        }
-      }
-      if (run_tag) bracket(*run_tag, line, s, e);
-    }
-  }
-
+  if (o.show_tag_markers && any_style([](const auto& s) { return s.xml_tag.has_value(); }))
+    draw_tag_markers(d, story, frame);
   if (o.show_added_text && any_style([](const auto& s) { return s.inserted; })) {
     DrawColor color = rgb(d.params, 120, 190, 255, 110);
     if (d.params.modes.plate_mode) {
@@ -239,39 +285,8 @@ void draw_highlights(FrameDraw& d, const compose::ComposedStory& story,
     glyph_marks([](const auto& s, const auto& g) { return s.inserted && g.advance > 0; }, color);
   }
 
-  const doc::Story* doc_story =
-      d.params.doc ? doc::story_by_id(*d.params.doc, StoryId{story.story}) : nullptr;
-  if (o.show_note_anchors && doc_story && !doc_story->editorial.empty()) {
-    set_source_color(cr, rgb(d.params, 232, 160, 32));
-    for (const auto& line : frame.lines)
-      for (const auto& g : line.glyphs.unpack()) {
-        if (!text_is_anchor_at(doc_story, compose::glyph_text_start(line, g))) continue;
-        const double s = std::max(line.ascent, 4.0), x = g.x, b = line.baseline;
-        cairo_move_to(cr, x - s / 4, b - s);
-        cairo_line_to(cr, x + s / 4, b - s);
-        cairo_line_to(cr, x, b - 0.55 * s);
-        cairo_close_path(cr);
-        cairo_fill(cr);
-        fill_box(cr, x - 0.03 * s, b - 0.6 * s, x + 0.03 * s, b + line.descent / 2);
-      }
-  }
-
-  if (o.show_conditions && d.params.doc && !d.params.doc->conditions.empty()) {
-    const double p =
-        1.0 / std::max(std::sqrt(std::abs(detail::current_matrix(cr).determinant())), 1e-12);
-    for (const auto& line : frame.lines)
-      for (const auto& g : line.glyphs.unpack()) {
-        const compose::GlyphStyle* st = style_of(g);
-        if (!g.drawn || !(g.advance > 0) || !st || !st->condition) continue;
-        for (const auto& cond : d.params.doc->conditions)
-          if (cond.name == *st->condition) {
-            set_source_color(cr, rgb(d.params, cond.color.r, cond.color.g, cond.color.b));
-            const double top = line.baseline + 0.6 * line.descent;
-            fill_box(cr, g.x, top, g.x + g.advance, top + 2 * p);
-            break;
-          }
-      }
-  }
+  draw_note_anchors(d, story, frame);
+  if (o.show_conditions && d.params.doc && !d.params.doc->conditions.empty()) draw_condition_marks(d, story, frame);
 }
 
 // ---- lines ----

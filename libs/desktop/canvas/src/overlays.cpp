@@ -154,39 +154,24 @@ void paint_all_frame_edges(CanvasPainter& p, const ViewTransform& t, const doc::
   }
 }
 
-std::optional<ScreenRect> paint_selection_overlays(CanvasPainter& p, const ViewTransform& t, const doc::Document& d,
-                                                   std::span<const engine::SpreadPlacement> placements,
-                                                   const engine::SelectionState& selection,
-                                                   std::string_view tool_id, compose::CompositionCache* cache) {
-  float pixel = 1.0f / p.pixels_per_point();
-  std::optional<ScreenRect> box;
-  struct Selected {
-    const doc::Item* item;
-    Transform to_canvas;  // the item's own transform included
-  };
-  std::vector<Selected> items;
-  std::vector<doc::ItemRef> keep;  // the records drawn from, alive for the call
-  for (std::uint64_t id : selection.items) {
-    std::optional<doc::ItemRef> ref = doc::item_by_id(d, ItemId(id));
-    std::optional<Transform> placed = item_canvas_transform(d, placements, id);
-    if (!ref || !placed) continue;
-    keep.push_back(*ref);
-    const doc::Item& item = **ref;
-    items.push_back({&item, item.xf.then(*placed)});
-    Rgba color = layer_color(d, item.layer);
-    for (const auto& line : item_outline_polylines(item, t, *placed)) {
-      p.polyline(line, false, color, 1);
-      ScreenRect r = screen_bounds(line);
-      if (valid(r)) box = united(box, r);
-    }
-  }
-  if (items.empty()) return std::nullopt;
-  Rgba color = layer_color(d, items.front().item->layer);
+namespace {
 
-  for (const Selected& s : items) {
+// An item of the selection and where it stands on the canvas, its own
+// transform included.
+struct SelectedItem {
+  const doc::Item* item;
+  Transform to_canvas;
+};
+
+// The in and out ports of the selected text frames, where the selection
+// tool takes a press on them: a triangle where the story comes from or
+// goes on, a red plus on the last frame of an overset story.
+void paint_thread_ports(CanvasPainter& p, const ViewTransform& t, const doc::Document& d,
+                        std::span<const engine::SpreadPlacement> placements, std::span<const SelectedItem> items,
+                        compose::CompositionCache* cache, Rgba color, float pixel) {
+  for (const SelectedItem& s : items) {
     const doc::TextFrame* text = s.item->content.text();
     if (!text) continue;
-    // Drawn where the selection tool takes a press on them.
     const std::uint64_t id = s.item->id.value;
     std::optional<Point> in_at = tools::thread_port_position(d, placements, id, tools::ThreadSide::In, t.zoom);
     std::optional<Point> out_at = tools::thread_port_position(d, placements, id, tools::ThreadSide::Out, t.zoom);
@@ -212,9 +197,76 @@ std::optional<ScreenRect> paint_selection_overlays(CanvasPainter& p, const ViewT
       }
     }
   }
+}
+
+// Every anchor of the selected paths with its handles, for the tools that
+// edit anchors.
+void paint_anchors(CanvasPainter& p, const ViewTransform& t, const doc::Document& d,
+                   std::span<const SelectedItem> items) {
+  for (const SelectedItem& s : items) {
+    Rgba c = layer_color(d, s.item->layer);
+    for (const geom::SubPath& sub : s.item->path.subpaths)
+      for (const geom::AnchorRepr& a : sub.anchors) {
+        ScreenPoint at = canvas_to_screen_point(t, s.to_canvas.apply(a.p));
+        for (Point handle : {a.in, a.out})
+          if (std::hypot(handle.x - a.p.x, handle.y - a.p.y) > 1e-9) {
+            ScreenPoint h = canvas_to_screen_point(t, s.to_canvas.apply(handle));
+            p.line(at, h, c, 1);
+            p.fill_circle(h, 2.5f, c);
+          }
+        square(p, at, 5, kWhite, c, 1);
+      }
+  }
+}
+
+// The selection's bounding box (around several items), its centre and its
+// handles, with the corner options' square of a single rectangle and the
+// content grabber of a graphic frame.
+void paint_selection_handles(CanvasPainter& p, std::span<const SelectedItem> items, const ScreenRect& box, Rgba color) {
+  if (items.size() > 1) p.stroke_rect({box.x0, box.y0}, {box.x1, box.y1}, color, 1);
+  ScreenPoint centre{(box.x0 + box.x1) / 2, (box.y0 + box.y1) / 2};
+  p.fill_rect({centre.x - 1.75f, centre.y - 1.75f}, {centre.x + 1.75f, centre.y + 1.75f}, color);
+  const doc::Item& first = *items.front().item;
+  if (items.size() == 1 && first.shape == doc::Shape::kRectangle && !first.is_group())
+    square(p, {box.x1 + 11.5f, box.y0}, 6, {255, 229, 0, 255}, color, 1);
+  for (ScreenPoint h : handle_points(box)) square(p, h, 6.5f, kWhite, color, 1);
+  if (items.size() == 1 && first.content.kind() == doc::ContentKind::kGraphic) {
+    p.circle(centre, 8, {170, 170, 170, 170}, 1.5f);
+    p.circle(centre, 4, {170, 170, 170, 170}, 1.5f);
+  }
+}
+
+}  // namespace
+
+std::optional<ScreenRect> paint_selection_overlays(CanvasPainter& p, const ViewTransform& t, const doc::Document& d,
+                                                   std::span<const engine::SpreadPlacement> placements,
+                                                   const engine::SelectionState& selection,
+                                                   std::string_view tool_id, compose::CompositionCache* cache) {
+  float pixel = 1.0f / p.pixels_per_point();
+  std::optional<ScreenRect> box;
+  std::vector<SelectedItem> items;
+  std::vector<doc::ItemRef> keep;  // the records drawn from, alive for the call
+  for (std::uint64_t id : selection.items) {
+    std::optional<doc::ItemRef> ref = doc::item_by_id(d, ItemId(id));
+    std::optional<Transform> placed = item_canvas_transform(d, placements, id);
+    if (!ref || !placed) continue;
+    keep.push_back(*ref);
+    const doc::Item& item = **ref;
+    items.push_back({&item, item.xf.then(*placed)});
+    Rgba color = layer_color(d, item.layer);
+    for (const auto& line : item_outline_polylines(item, t, *placed)) {
+      p.polyline(line, false, color, 1);
+      ScreenRect r = screen_bounds(line);
+      if (valid(r)) box = united(box, r);
+    }
+  }
+  if (items.empty()) return std::nullopt;
+  Rgba color = layer_color(d, items.front().item->layer);
+
+  paint_thread_ports(p, t, d, placements, items, cache, color, pixel);
 
   if (selection.content)
-    for (const Selected& s : items)
+    for (const SelectedItem& s : items)
       if (const doc::Graphic* g = s.item->content.graphic()) {
         Transform to_canvas = g->xf.then(s.to_canvas);
         ScreenPoint pts[4] = {canvas_to_screen_point(t, to_canvas.apply({0, 0})),
@@ -227,36 +279,11 @@ std::optional<ScreenRect> paint_selection_overlays(CanvasPainter& p, const ViewT
   bool anchor_tool = tool_id == "pen" || tool_id == "addAnchor" || tool_id == "deleteAnchor" ||
                      tool_id == "directSelection" || tool_id == "convertDirection";
   if (anchor_tool) {
-    for (const Selected& s : items) {
-      Rgba c = layer_color(d, s.item->layer);
-      for (const geom::SubPath& sub : s.item->path.subpaths)
-        for (const geom::AnchorRepr& a : sub.anchors) {
-          ScreenPoint at = canvas_to_screen_point(t, s.to_canvas.apply(a.p));
-          for (Point handle : {a.in, a.out})
-            if (std::hypot(handle.x - a.p.x, handle.y - a.p.y) > 1e-9) {
-              ScreenPoint h = canvas_to_screen_point(t, s.to_canvas.apply(handle));
-              p.line(at, h, c, 1);
-              p.fill_circle(h, 2.5f, c);
-            }
-          square(p, at, 5, kWhite, c, 1);
-        }
-    }
+    paint_anchors(p, t, d, items);
     return box;
   }
 
-  if (box && !selection.content && !selection.text) {
-    if (items.size() > 1) p.stroke_rect({box->x0, box->y0}, {box->x1, box->y1}, color, 1);
-    ScreenPoint centre{(box->x0 + box->x1) / 2, (box->y0 + box->y1) / 2};
-    p.fill_rect({centre.x - 1.75f, centre.y - 1.75f}, {centre.x + 1.75f, centre.y + 1.75f}, color);
-    const doc::Item& first = *items.front().item;
-    if (items.size() == 1 && first.shape == doc::Shape::kRectangle && !first.is_group())
-      square(p, {box->x1 + 11.5f, box->y0}, 6, {255, 229, 0, 255}, color, 1);
-    for (ScreenPoint h : handle_points(*box)) square(p, h, 6.5f, kWhite, color, 1);
-    if (items.size() == 1 && first.content.kind() == doc::ContentKind::kGraphic) {
-      p.circle(centre, 8, {170, 170, 170, 170}, 1.5f);
-      p.circle(centre, 4, {170, 170, 170, 170}, 1.5f);
-    }
-  }
+  if (box && !selection.content && !selection.text) paint_selection_handles(p, items, *box, color);
   return box;
 }
 

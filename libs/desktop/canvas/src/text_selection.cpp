@@ -359,84 +359,74 @@ std::optional<std::uint64_t> last_frame_in_view(const CanvasPainter& p, const Vi
 
 }  // namespace
 
-TextSelectionPaint paint_text_selection(CanvasPainter& p, const ViewTransform& t, const doc::Document& d,
-                                        std::span<const engine::SpreadPlacement> placements,
-                                        compose::CompositionCache* cache, const TextSelectionInput& input,
-                                        std::optional<std::uint64_t> kept_key) {
-  TextSelectionPaint out;
-  if (!cache || (!input.text && !input.cells)) return out;
-  StoryId story_id = input.cells ? input.cells->story : input.text->story;
-  compose::ComposedStoryRef story;
-  if (input.cells || input.text->cell) {
-    story = compose::compose_story_cached(*cache, d, story_id);
-  } else {
-    // Only the frames in view are drawn: the story is read through the last
-    // of them, so that after a keystroke in a long story the frames past the
-    // view are not composed for the caret. A caret past what that read
-    // reaches is read whole, where it stands as it always did.
-    const std::optional<std::uint64_t> last = last_frame_in_view(p, t, d, placements, story_id);
-    if (!last) return out;
-    story = compose::compose_story_through(*cache, d, story_id, *last);
-    if (story && story->partial && input.text->anchor == input.text->focus &&
-        (story->frames.empty() || input.text->focus >= story->frames.back().text_end))
-      story = compose::compose_story_cached(*cache, d, story_id);
-  }
-  if (!story) return out;
+namespace {
 
-  // Where each frame of the story lies on the canvas. Of the plain text's
-  // frames only those near the view and the caret's are placed: nothing of
-  // the others shows, and the lines of a long story's frames after an edit
-  // are not made for them.
-  const bool plain_text = !input.cells && !input.text->cell;
-  std::optional<compose::CaretLocation> caret_at;
-  if (plain_text && input.text->anchor == input.text->focus)
-    caret_at = compose::locate_caret_in_layout(*story, input.text->focus);
-  const std::size_t caret_frame = caret_at ? caret_at->frame : story->frames.size();
+// The story of the selection, composed as far as the painter needs it: a
+// plain text's story through the last of its frames in view (so that after
+// a keystroke in a long story the frames past the view are not composed
+// for the caret), whole for a caret past what that read reaches, for a
+// table's cells and for text in a cell. None when nothing of it shows.
+compose::ComposedStoryRef story_for_selection(const CanvasPainter& p, const ViewTransform& t, const doc::Document& d,
+                                              std::span<const engine::SpreadPlacement> placements,
+                                              compose::CompositionCache& cache, const TextSelectionInput& input,
+                                              StoryId story_id) {
+  if (input.cells || input.text->cell) return compose::compose_story_cached(cache, d, story_id);
+  const std::optional<std::uint64_t> last = last_frame_in_view(p, t, d, placements, story_id);
+  if (!last) return {};
+  compose::ComposedStoryRef story = compose::compose_story_through(cache, d, story_id, *last);
+  if (story && story->partial && input.text->anchor == input.text->focus &&
+      (story->frames.empty() || input.text->focus >= story->frames.back().text_end))
+    story = compose::compose_story_cached(cache, d, story_id);
+  return story;
+}
+
+// Where each frame of the story lies on the canvas. Of a plain text's
+// frames only those near the view and the caret's (`caret_frame`) are
+// placed: nothing of the others shows, and the lines of a long story's
+// frames after an edit are not made for them.
+std::vector<std::optional<PlacedFrame>> place_story_frames(const CanvasPainter& p, const ViewTransform& t,
+                                                           const doc::Document& d,
+                                                           std::span<const engine::SpreadPlacement> placements,
+                                                           const compose::ComposedStory& story, bool plain_text,
+                                                           std::size_t caret_frame) {
   const SpreadsNearView near(p, t, placements);
-  std::vector<std::optional<PlacedFrame>> frames(story->frames.size());
+  std::vector<std::optional<PlacedFrame>> frames(story.frames.size());
   const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(d);
-  for (std::size_t i = 0; i < story->frames.size(); ++i) {
-    if (plain_text && i != caret_frame && !near.holds(*index, story->frames[i].frame_id)) continue;
-    std::optional<CanvasItem> placed = canvas_item(d, *index, placements, story->frames[i].frame_id);
+  for (std::size_t i = 0; i < story.frames.size(); ++i) {
+    if (plain_text && i != caret_frame && !near.holds(*index, story.frames[i].frame_id)) continue;
+    std::optional<CanvasItem> placed = canvas_item(d, *index, placements, story.frames[i].frame_id);
     if (!placed) continue;
     const doc::ItemRef& item = placed->item;
     PlacedFrame f{item, placed->canvas, doc::text_frame_text_transform(d, *item).then(placed->canvas), std::nullopt};
     const doc::TextFrame* text = item->content.text();
-    if (text && text->options.path) f.path = compose::build_type_on_path_segments(*item, story->frames[i].lines);
+    if (text && text->options.path) f.path = compose::build_type_on_path_segments(*item, story.frames[i].lines);
     frames[i] = std::move(f);
   }
+  return frames;
+}
 
-  if (input.cells) {
-    paint_cells(p, t, d, *story, frames, *input.cells);
-    return out;
-  }
-  const engine::TextCaret& caret = *input.text;
-  Mode mode = Mode::kSelection;
-  Range range{std::min(caret.anchor, caret.focus), std::max(caret.anchor, caret.focus)};
-  if (input.composition > 0 && caret.anchor == caret.focus && caret.focus >= input.composition) {
-    mode = Mode::kComposition;
-    range = {caret.focus - input.composition, caret.focus};
-  }
-  if (caret.cell) {
-    paint_inner_text(p, t, *story, frames, caret, range, mode, input.time_seconds, out);
-    return out;
-  }
-
+// Paints each placed frame's outline and, on a path, the selected range's
+// quads; gives what the inverse video shows of the other frames: the
+// selected range's quads and glyphs, a frame an entry.
+std::vector<InverseEntry> selection_entries(CanvasPainter& p, const ViewTransform& t, const doc::Document& d,
+                                            const compose::ComposedStory& story,
+                                            const std::vector<std::optional<PlacedFrame>>& frames, Range range,
+                                            Mode mode) {
   std::vector<InverseEntry> entries;
-  for (std::size_t i = 0; i < story->frames.size(); ++i) {
+  for (std::size_t i = 0; i < story.frames.size(); ++i) {
     if (!frames[i]) continue;
     const PlacedFrame& placed = *frames[i];
     const doc::Item& item = *placed.item;
     std::vector<std::vector<ScreenPoint>> outline = item_outline_polylines(item, t, placed.canvas);
     for (const auto& line : outline) p.polyline(line, false, outline_color(d, item.layer), 1);
     if (range.empty()) continue;
-    const compose::ComposedFrame& frame = story->frames[i];
+    const compose::ComposedFrame& frame = story.frames[i];
     if (placed.path) {
       Rgba fill = mode == Mode::kSelection ? kSelectionQuad : kCompositionPathQuad;
       for (const compose::ComposedLine& line : frame.lines) {
         std::uint64_t s = std::max(range.start, line.start), e = std::min(range.end, line.end);
         if (s >= e) continue;
-        paint_path_quads(p, t, placed, compose::selection_shapes_for_line(story->faces, line, s, e, false), fill);
+        paint_path_quads(p, t, placed, compose::selection_shapes_for_line(story.faces, line, s, e, false), fill);
       }
       continue;
     }
@@ -445,7 +435,7 @@ TextSelectionPaint paint_text_selection(CanvasPainter& p, const ViewTransform& t
       const compose::ComposedLine& line = frame.lines[l];
       std::optional<LinePart> part = line_part(line, range);
       if (!part) continue;
-      std::vector<Quad> quads = compose::selection_shapes_for_line(story->faces, line, part->s, part->e, part->continues);
+      std::vector<Quad> quads = compose::selection_shapes_for_line(story.faces, line, part->s, part->e, part->continues);
       entry.quads.insert(entry.quads.end(), quads.begin(), quads.end());
       if (line.drop_cap) {
         double lo = INFINITY, hi = -INFINITY;
@@ -469,66 +459,75 @@ TextSelectionPaint paint_text_selection(CanvasPainter& p, const ViewTransform& t
     }
     if (!entry.quads.empty()) entries.push_back(std::move(entry));
   }
+  return entries;
+}
 
-  if (!entries.empty()) {
-    ScreenRect b{INFINITY, INFINITY, -INFINITY, -INFINITY};
-    for (const InverseEntry& e : entries)
-      for (const Quad& q : e.quads)
-        for (Point c : q) {
-          ScreenPoint s = canvas_to_screen_point(t, e.to_canvas.apply(c));
-          if (std::isnan(s.x) || std::isnan(s.y)) continue;
-          b.x0 = std::min(b.x0, s.x), b.y0 = std::min(b.y0, s.y);
-          b.x1 = std::max(b.x1, s.x), b.y1 = std::max(b.y1, s.y);
-        }
-    ScreenRect clip = p.clip();
-    b = {std::max(b.x0, clip.x0), std::max(b.y0, clip.y0), std::min(b.x1, clip.x1), std::min(b.y1, clip.y1)};
-    if (b.x1 > b.x0 && b.y1 > b.y0 && std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) &&
-        std::isfinite(b.y1)) {
-      double ppp = std::max(static_cast<double>(p.pixels_per_point()), 0.01);
-      double x0 = std::floor(b.x0 * ppp) / ppp, y0 = std::floor(b.y0 * ppp) / ppp;
-      double x1 = std::ceil(b.x1 * ppp) / ppp, y1 = std::ceil(b.y1 * ppp) / ppp;
-      auto side = [](double v) {
-        return static_cast<std::uint32_t>(std::clamp(std::round(v), 1.0, static_cast<double>(kInverseSelectionMaxSide)));
-      };
-      std::uint32_t w = side((x1 - x0) * ppp), h = side((y1 - y0) * ppp);
-      Hash key;
-      key.add(input.document);
-      key.add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(input.snapshot)));
-      key.add(input.generation);
-      key.add(story_id.value);
-      std::size_t quads = 0, glyphs = 0;
-      for (const InverseEntry& e : entries) quads += e.quads.size(), glyphs += e.glyphs.size();
-      key.add(static_cast<std::uint64_t>(quads));
-      key.add(static_cast<std::uint64_t>(glyphs));
-      key.add(static_cast<std::uint64_t>(w));
-      key.add(static_cast<std::uint64_t>(h));
-      key.add(x0);
-      key.add(y0);
-      key.add(t.zoom);
-      key.add(static_cast<std::uint64_t>(caret.anchor));
-      key.add(static_cast<std::uint64_t>(caret.focus));
-      key.add(static_cast<std::uint64_t>(mode));
-      key.add(static_cast<std::uint64_t>(t.rotation & 3));
-      InverseVideo video{key.h, {}, {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
-                                     static_cast<float>(y1)}};
-      if (kept_key != video.key) {
-        // Canvas points onto the picture's pixels; a picture limited in size
-        // is stretched over the rectangle.
-        double sx = w / (x1 - x0), sy = h / (y1 - y0);
-        Transform to_pixels = canvas_to_screen_transform(t)
-                                  .then(Transform::translate(-x0, -y0))
-                                  .then(Transform::scale(sx, sy));
-        video.pixels = render_inverse_video(d, *story, entries, to_pixels, w, h, mode);
+// The inverse video over the entries' quads, cut to the painter's clip, its
+// picture drawn unless `kept_key` says the one kept is still right; none
+// when nothing of it lies in the clip.
+std::optional<InverseVideo> inverse_video_of(const CanvasPainter& p, const ViewTransform& t, const doc::Document& d,
+                                             const compose::ComposedStory& story,
+                                             const std::vector<InverseEntry>& entries,
+                                             const TextSelectionInput& input, StoryId story_id, Mode mode,
+                                             std::optional<std::uint64_t> kept_key) {
+  const engine::TextCaret& caret = *input.text;
+  ScreenRect b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (const InverseEntry& e : entries)
+    for (const Quad& q : e.quads)
+      for (Point c : q) {
+        ScreenPoint s = canvas_to_screen_point(t, e.to_canvas.apply(c));
+        if (std::isnan(s.x) || std::isnan(s.y)) continue;
+        b.x0 = std::min(b.x0, s.x), b.y0 = std::min(b.y0, s.y);
+        b.x1 = std::max(b.x1, s.x), b.y1 = std::max(b.y1, s.y);
       }
-      out.inverse = std::move(video);
-    }
+  ScreenRect clip = p.clip();
+  b = {std::max(b.x0, clip.x0), std::max(b.y0, clip.y0), std::min(b.x1, clip.x1), std::min(b.y1, clip.y1)};
+  if (!(b.x1 > b.x0 && b.y1 > b.y0 && std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) &&
+        std::isfinite(b.y1)))
+    return std::nullopt;
+  double ppp = std::max(static_cast<double>(p.pixels_per_point()), 0.01);
+  double x0 = std::floor(b.x0 * ppp) / ppp, y0 = std::floor(b.y0 * ppp) / ppp;
+  double x1 = std::ceil(b.x1 * ppp) / ppp, y1 = std::ceil(b.y1 * ppp) / ppp;
+  auto side = [](double v) {
+    return static_cast<std::uint32_t>(std::clamp(std::round(v), 1.0, static_cast<double>(kInverseSelectionMaxSide)));
+  };
+  std::uint32_t w = side((x1 - x0) * ppp), h = side((y1 - y0) * ppp);
+  Hash key;
+  key.add(input.document);
+  key.add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(input.snapshot)));
+  key.add(input.generation);
+  key.add(story_id.value);
+  std::size_t quads = 0, glyphs = 0;
+  for (const InverseEntry& e : entries) quads += e.quads.size(), glyphs += e.glyphs.size();
+  key.add(static_cast<std::uint64_t>(quads));
+  key.add(static_cast<std::uint64_t>(glyphs));
+  key.add(static_cast<std::uint64_t>(w));
+  key.add(static_cast<std::uint64_t>(h));
+  key.add(x0);
+  key.add(y0);
+  key.add(t.zoom);
+  key.add(static_cast<std::uint64_t>(caret.anchor));
+  key.add(static_cast<std::uint64_t>(caret.focus));
+  key.add(static_cast<std::uint64_t>(mode));
+  key.add(static_cast<std::uint64_t>(t.rotation & 3));
+  InverseVideo video{key.h, {}, {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                                 static_cast<float>(y1)}};
+  if (kept_key != video.key) {
+    // Canvas points onto the picture's pixels; a picture limited in size
+    // is stretched over the rectangle.
+    double sx = w / (x1 - x0), sy = h / (y1 - y0);
+    Transform to_pixels =
+        canvas_to_screen_transform(t).then(Transform::translate(-x0, -y0)).then(Transform::scale(sx, sy));
+    video.pixels = render_inverse_video(d, story, entries, to_pixels, w, h, mode);
   }
+  return video;
+}
 
-  if (caret.anchor != caret.focus) return out;
-  const std::optional<compose::CaretLocation>& at = caret_at;
-  if (!at || at->frame >= story->frames.size() || !frames[at->frame]) return out;
-  const PlacedFrame& placed = *frames[at->frame];
-  Point top{at->x, at->baseline - at->ascent}, bottom{at->x, at->baseline + at->descent};
+// Draws the caret where `at` says in its placed frame, into `out` with the
+// frame's screen bounds.
+void paint_caret(CanvasPainter& p, const ViewTransform& t, const compose::CaretLocation& at, const PlacedFrame& placed,
+                 double time_seconds, TextSelectionPaint& out) {
+  Point top{at.x, at.baseline - at.ascent}, bottom{at.x, at.baseline + at.descent};
   CaretLine line;
   if (placed.path) {
     line = {path_text_point_to_screen(t, placed.to_canvas, *placed.path, top),
@@ -537,10 +536,54 @@ TextSelectionPaint paint_text_selection(CanvasPainter& p, const ViewTransform& t
     line = {canvas_to_screen_point(t, placed.to_canvas.apply(top)),
             canvas_to_screen_point(t, placed.to_canvas.apply(bottom))};
   }
-  draw_caret(p, line, input.time_seconds);
+  draw_caret(p, line, time_seconds);
   out.caret = line;
   ScreenRect box = bounds_of(item_outline_polylines(*placed.item, t, placed.canvas));
   if (box.x0 <= box.x1 && box.y0 <= box.y1) out.caret_frame = box;
+}
+
+}  // namespace
+
+TextSelectionPaint paint_text_selection(CanvasPainter& p, const ViewTransform& t, const doc::Document& d,
+                                        std::span<const engine::SpreadPlacement> placements,
+                                        compose::CompositionCache* cache, const TextSelectionInput& input,
+                                        std::optional<std::uint64_t> kept_key) {
+  TextSelectionPaint out;
+  if (!cache || (!input.text && !input.cells)) return out;
+  const StoryId story_id = input.cells ? input.cells->story : input.text->story;
+  const compose::ComposedStoryRef story = story_for_selection(p, t, d, placements, *cache, input, story_id);
+  if (!story) return out;
+
+  const bool plain_text = !input.cells && !input.text->cell;
+  std::optional<compose::CaretLocation> caret_at;
+  if (plain_text && input.text->anchor == input.text->focus)
+    caret_at = compose::locate_caret_in_layout(*story, input.text->focus);
+  const std::size_t caret_frame = caret_at ? caret_at->frame : story->frames.size();
+  const std::vector<std::optional<PlacedFrame>> frames =
+      place_story_frames(p, t, d, placements, *story, plain_text, caret_frame);
+
+  if (input.cells) {
+    paint_cells(p, t, d, *story, frames, *input.cells);
+    return out;
+  }
+  const engine::TextCaret& caret = *input.text;
+  Mode mode = Mode::kSelection;
+  Range range{std::min(caret.anchor, caret.focus), std::max(caret.anchor, caret.focus)};
+  if (input.composition > 0 && caret.anchor == caret.focus && caret.focus >= input.composition) {
+    mode = Mode::kComposition;
+    range = {caret.focus - input.composition, caret.focus};
+  }
+  if (caret.cell) {
+    paint_inner_text(p, t, *story, frames, caret, range, mode, input.time_seconds, out);
+    return out;
+  }
+
+  const std::vector<InverseEntry> entries = selection_entries(p, t, d, *story, frames, range, mode);
+  if (!entries.empty()) out.inverse = inverse_video_of(p, t, d, *story, entries, input, story_id, mode, kept_key);
+
+  if (caret.anchor != caret.focus) return out;
+  if (!caret_at || caret_at->frame >= story->frames.size() || !frames[caret_at->frame]) return out;
+  paint_caret(p, t, *caret_at, *frames[caret_at->frame], input.time_seconds, out);
   return out;
 }
 

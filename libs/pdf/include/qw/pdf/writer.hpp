@@ -354,6 +354,13 @@ class PdfWriter {
   std::string link_object(const LinkAnnotation& link, double page_height) const;
   std::uint32_t write_outline(const std::vector<OutlineItem>& items, std::uint32_t parent, std::uint32_t& total,
                               std::uint32_t& last);
+  // The steps of finish(): the structure tree and its parent tree (the
+  // catalog's entries for them), each page's dictionary with its links,
+  // the document information dictionary (its object), and the file.
+  std::string write_structure_tree();
+  void write_page_dictionaries();
+  std::uint32_t write_info();
+  Res<ByteVec> write_file(std::uint32_t info_obj);
   std::vector<StructElem> struct_tree_;
   std::map<std::uint32_t, std::uint32_t> form_keys_;  // form object → parent-tree key
   std::vector<OutlineItem> outline_;
