@@ -3,17 +3,25 @@
 // of 60 to 140 words) into a new Letter document, which adds the pages and
 // threaded frames until the text fits (228 pages), then written as PDF.
 // The engine is the command line's (with its composition cache); the
-// processor time counted is the process's.
+// processor time counted is the process's. The command line's peak memory
+// for the same text into A4 pages, written as PDF, is measured as a
+// program of its own ("--cli=PATH" measures another build of it, for a
+// before and after in one run).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
+
+#include <fmt/format.h>
 
 #include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/tools/tools.hpp"
+#include "command_peak.hpp"
 
 namespace {
 
@@ -79,6 +87,40 @@ BENCHMARK(BM_PlaceMillionCharactersWithAutoflow)
     ->UseRealTime()
     ->Iterations(3);
 
+// "quirewright-cli run" placing the text with autoflow into a new A4
+// document and exporting it as PDF: the most memory it held at once.
+std::string g_cli = QW_CLI_PROGRAM;
+
+void BM_CommandLineMillionCharactersPeak(benchmark::State& state) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path();
+  const std::string text = (dir / fmt::format("qw_autoflow_bench_{}.txt", ::getpid())).string();
+  const std::string pdf = (dir / fmt::format("qw_autoflow_bench_{}.pdf", ::getpid())).string();
+  std::ofstream(text, std::ios::binary) << million_characters();
+  double peak_kib = 0;
+  for (auto _ : state) {
+    const std::optional<double> peak =
+        bench::command_peak_kib({g_cli, "run", "--cmd", R"(file.new={"preset":"A4"})", "--cmd",
+                                 fmt::format(R"(file.place={{"path":"{}","autoflow":true}})", text), "--export", pdf});
+    if (!peak) {
+      state.SkipWithError("the command-line export failed");
+      break;
+    }
+    peak_kib = *peak;
+  }
+  std::remove(text.c_str());
+  std::remove(pdf.c_str());
+  state.counters["peak_MiB"] = peak_kib / 1024.0;
+}
+BENCHMARK(BM_CommandLineMillionCharactersPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (const int peak = bench::peak_of_main(argc, argv); peak >= 0) return peak;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--cli=", 6) == 0) g_cli = argv[i] + 6;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

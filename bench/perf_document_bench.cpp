@@ -35,6 +35,7 @@
 #include "qw/package/package.hpp"
 #include "qw/render/page_renderer.hpp"
 #include "qw/tools/tools.hpp"
+#include "command_peak.hpp"
 #include "repetitions.hpp"
 
 namespace {
@@ -110,30 +111,6 @@ void BM_OpenAndExportPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAndExportPdf)->ArgsProduct({{200, 1000}, {0, 1, 2}})->ArgNames({"pages", "range"})->Apply(once_five_times);
 
-// Runs the command with its output dropped and prints its peak resident
-// memory in KiB as the system reports it when the command ends. A program
-// keeps the peak of what it was before it started another program in its
-// place, so the command is started from this small fresh process rather
-// than from the benchmark, whose own peak it would otherwise report.
-int print_peak_of(char** command) {
-  const pid_t pid = fork();
-  if (pid < 0) return 1;
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-    }
-    execv(command[0], command);
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
-  std::printf("%ld\n", usage.ru_maxrss);
-  return 0;
-}
-
 // The command-line export's peak memory: "quirewright-cli run --in
 // perf.quirewright --export perf.pdf" on the 200-page document's million
 // characters of text alone (no pictures), run as a program of its own: the
@@ -151,37 +128,14 @@ void BM_CommandLinePdfPeak(benchmark::State& state) {
     std::ofstream(in, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
   }
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string(), peak_of = "--peak-of",
-              program = QW_CLI_PROGRAM, run = "run", in_flag = "--in", in_path = in.string(), export_flag = "--export",
-              out_path = out.string();
-  char* argv[] = {self.data(),    peak_of.data(),     program.data(),  run.data(), in_flag.data(),
-                  in_path.data(), export_flag.data(), out_path.data(), nullptr};
   double peak_kib = 0;
   for (auto _ : state) {
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) {
-      state.SkipWithError("no pipe for the peak");
-      break;
-    }
-    posix_spawn_file_actions_t to_pipe;
-    posix_spawn_file_actions_init(&to_pipe);
-    posix_spawn_file_actions_adddup2(&to_pipe, pipe_ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&to_pipe, pipe_ends[0]);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self.c_str(), &to_pipe, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&to_pipe);
-    close(pipe_ends[1]);
-    std::string said;
-    char buffer[64];
-    for (ssize_t n; spawned == 0 && (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
-    close(pipe_ends[0]);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        said.empty()) {
+    const std::optional<double> peak = bench::command_peak_kib({QW_CLI_PROGRAM, "run", "--in", in.string(), "--export", out.string()});
+    if (!peak) {
       state.SkipWithError("the command-line export failed");
       break;
     }
-    peak_kib = std::stod(said);
+    peak_kib = *peak;
   }
   state.counters["peak_MiB"] = peak_kib / 1024.0;
   std::filesystem::remove(in);
@@ -291,7 +245,7 @@ BENCHMARK(BM_DrawPerfView)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::strcmp(argv[1], "--peak-of") == 0) return print_peak_of(argv + 2);
+  if (const int peak = bench::peak_of_main(argc, argv); peak >= 0) return peak;
   std::uint64_t pages = 200;
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], "--pages=", 8) == 0)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <span>
 #include <unordered_map>
 
@@ -14,8 +15,9 @@ namespace qw::compose {
 namespace {
 
 #if defined(__GLIBCXX__) && defined(__x86_64__)
-// Every field of a record is kept by its kind; one added to the record
-// must be compared here too.
+// Every field of a record is kept by its kind or by its base; one added to
+// the record must be compared here too (and kept by the kind if characters
+// of one run differ in it).
 static_assert(sizeof(ShapedChar) == 296, "a new ShapedChar field must be compared by same_record_but_positions");
 #endif
 
@@ -79,6 +81,48 @@ struct RecordHash {
   }
 };
 
+// The kind's own fields of a record, and the record with them cleared (its
+// base).
+PackedKind kind_of(const ShapedChar& c, const RelativePositions& at) {
+  return PackedKind{.text_offset = at.text_offset,
+                    .text_length = c.text_length,
+                    .bidi_start = at.bidi_start,
+                    .bidi_end = at.bidi_end,
+                    .advance = c.advance,
+                    .x_offset = c.x_offset,
+                    .y_offset = c.y_offset,
+                    .hang = c.hang,
+                    .code_point = c.code_point,
+                    .display_char = c.display_char,
+                    .glyph_id = c.glyph_id,
+                    .break_after = c.break_after};
+}
+ShapedChar base_of(const ShapedChar& c) {
+  ShapedChar b = c;
+  b.text_offset = b.text_length = b.bidi_start = b.bidi_end = 0;
+  b.advance = b.x_offset = b.y_offset = b.hang = 0;
+  b.code_point = b.display_char = 0;
+  b.glyph_id = 0;
+  b.break_after = BreakAfter::kByRules;
+  return b;
+}
+
+// The number of the paragraph's base equal to `base`, added when new. A
+// paragraph's records share one base or a few: the last found and a few
+// before it are compared, and a base not among them is kept again (an
+// equal base twice costs only its room).
+constexpr std::size_t kBasesCompared = 8;
+std::optional<std::uint16_t> base_number(std::vector<ShapedChar>& bases, const ShapedChar& base,
+                                         std::uint16_t& last) {
+  if (last < bases.size() && same_record_but_positions(bases[last], base)) return last;
+  const std::size_t from = bases.size() > kBasesCompared ? bases.size() - kBasesCompared : 0;
+  for (std::size_t i = bases.size(); i-- > from;)
+    if (same_record_but_positions(bases[i], base)) return last = static_cast<std::uint16_t>(i);
+  if (bases.size() > UINT16_MAX) return std::nullopt;
+  bases.push_back(base);
+  return last = static_cast<std::uint16_t>(bases.size() - 1);
+}
+
 struct RecordEqual {
   const RelativeRecords* records;
   bool operator()(std::size_t a, std::size_t b) const noexcept {
@@ -115,6 +159,7 @@ PackedParagraphRef pack_paragraph(const PreparedParagraph& prepared, std::uint64
   };
   std::array<Recent, 64> recent{};
   const RecordEqual equal{&records};
+  std::uint16_t last_base = 0;
   for (std::size_t i = 0; i < prepared.chars.size(); ++i) {
     Recent& seen = recent[prepared.chars[i].glyph_id % recent.size()];
     if (seen.first != SIZE_MAX && equal(seen.first, i)) {
@@ -124,16 +169,16 @@ PackedParagraphRef pack_paragraph(const PreparedParagraph& prepared, std::uint64
     auto [it, added] = kinds.try_emplace(i, static_cast<std::uint16_t>(kinds.size()));
     if (added) {
       if (kinds.size() > UINT16_MAX) return nullptr;
-      ShapedChar& kind = out->kinds.emplace_back(prepared.chars[i]);
-      kind.text_offset = records.positions[i].text_offset;
-      kind.bidi_start = records.positions[i].bidi_start;
-      kind.bidi_end = records.positions[i].bidi_end;
+      const std::optional<std::uint16_t> base = base_number(out->bases, base_of(prepared.chars[i]), last_base);
+      if (!base) return nullptr;
+      PackedKind& kind = out->kinds.emplace_back(kind_of(prepared.chars[i], records.positions[i]));
+      kind.base = *base;
     }
     out->order.push_back(it->second);
     seen = Recent{it->first, it->second};
   }
   std::vector<std::uint32_t> used;
-  for (const ShapedChar& k : out->kinds) used.push_back(k.style);
+  for (const ShapedChar& b : out->bases) used.push_back(b.style);
   if (prepared.first_style) used.push_back(*prepared.first_style);
   if (prepared.last_style) used.push_back(*prepared.last_style);
   std::sort(used.begin(), used.end());
@@ -155,9 +200,11 @@ PackedParagraphRef pack_paragraph(const PreparedParagraph& prepared, std::uint64
   out->counter_after = counter_after;
   // Grown a record at a time; trimmed so that what the memory's limit
   // counts is what the pack holds.
+  out->bases.shrink_to_fit();
   out->kinds.shrink_to_fit();
   out->styles.shrink_to_fit();
-  out->bytes = sizeof(PackedParagraph) + out->kinds.size() * sizeof(ShapedChar) +
+  out->bytes = sizeof(PackedParagraph) + out->bases.size() * sizeof(ShapedChar) +
+               out->kinds.size() * sizeof(PackedKind) +
                out->order.size() * sizeof(std::uint16_t) + out->points.size() +
                out->styles.size() * sizeof(std::pair<std::uint32_t, GlyphStyle>);
   return out;
@@ -183,10 +230,20 @@ PreparedParagraph unpack_paragraph(const PackedParagraph& packed, std::uint64_t 
   out.chars.reserve(packed.order.size());
   std::uint64_t text_end = start, bidi_end = 0;
   for (std::uint16_t k : packed.order) {
-    ShapedChar& c = out.chars.emplace_back(packed.kinds[k]);
-    c.text_offset += text_end;
-    c.bidi_start += bidi_end;
-    c.bidi_end += c.bidi_start;
+    const PackedKind& kind = packed.kinds[k];
+    ShapedChar& c = out.chars.emplace_back(packed.bases[kind.base]);
+    c.text_length = kind.text_length;
+    c.advance = kind.advance;
+    c.x_offset = kind.x_offset;
+    c.y_offset = kind.y_offset;
+    c.hang = kind.hang;
+    c.code_point = kind.code_point;
+    c.display_char = kind.display_char;
+    c.glyph_id = kind.glyph_id;
+    c.break_after = kind.break_after;
+    c.text_offset = kind.text_offset + text_end;
+    c.bidi_start = kind.bidi_start + bidi_end;
+    c.bidi_end = kind.bidi_end + c.bidi_start;
     text_end = c.text_offset + c.text_length;
     bidi_end = c.bidi_end;
   }

@@ -9,8 +9,11 @@
 //
 // A paragraph is kept packed: its distinct character records once, each
 // with its text and bidi positions as the difference from the record
-// before, and per character the number of its record. Unpacked at another
-// start, every record is the one shaping gives there.
+// before, and per character the number of its record. A distinct record
+// keeps only what tells one character from the next (its glyph, advance,
+// offsets, positions, break) and names the record of all the rest (face,
+// size, metrics, language...), which a run of text shares. Unpacked at
+// another start, every record is the one shaping gives there.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,8 +28,21 @@
 
 namespace qw::compose {
 
+// What tells a distinct record from the others of its paragraph; the
+// rest of the record is its base's.
+struct PackedKind {
+  std::uint64_t text_offset = 0, text_length = 0;  // the offset as a difference
+  std::uint64_t bidi_start = 0, bidi_end = 0;      // as differences
+  double advance = 0, x_offset = 0, y_offset = 0, hang = 0;
+  char32_t code_point = 0, display_char = 0;
+  std::uint32_t glyph_id = 0;
+  std::uint16_t base = 0;  // in PackedParagraph::bases
+  BreakAfter break_after = BreakAfter::kByRules;
+};
+
 struct PackedParagraph {
-  std::vector<ShapedChar> kinds;      // the distinct records, positions as differences
+  std::vector<ShapedChar> bases;      // records without what a kind holds
+  std::vector<PackedKind> kinds;      // the distinct records
   std::vector<std::uint16_t> order;   // per character: its record in `kinds`
   std::vector<std::uint8_t> points;   // hyphenation points, one per character
   std::uint64_t length = 0;           // of the paragraph's text, in bytes

@@ -76,6 +76,44 @@ TEST(PreparedMemory, UnpackedAtAnotherStartEqualsThePreparedParagraphThere) {
   }
 }
 
+// A run of letters keeps its metrics once, whatever its letters; runs that
+// differ in them (more of them than are compared, met again after others)
+// unpack to their own records.
+TEST(PreparedMemory, ARunKeepsItsMetricsOnceAndRunsUnpackToTheirOwn) {
+  const std::vector<GlyphStyle> styles(1);
+  auto paragraph = [](std::size_t runs) {
+    PreparedParagraph p;
+    for (std::size_t i = 0; i < 26 * 24; ++i) {
+      ShapedChar s;
+      s.text_offset = i;
+      s.text_length = 1;
+      s.code_point = s.display_char = static_cast<char32_t>(U'a' + i % 26);
+      s.glyph_id = static_cast<std::uint32_t>(s.code_point) + 3;
+      s.advance = 4 + static_cast<double>(i % 26) / 8;
+      s.font_size = 10 + static_cast<double>(i / 26 % runs);
+      s.ascent = s.font_size * 0.8;
+      s.language = i / 26 % runs == 1 ? "de" : "en-GB";
+      s.break_after = i % 26 == 25 ? BreakAfter::kAlways : BreakAfter::kByRules;
+      s.bidi_start = i;
+      s.bidi_end = i + 1;
+      p.chars.push_back(s);
+      p.points.push_back(static_cast<std::uint8_t>(i % 3 == 0));
+    }
+    return p;
+  };
+  for (std::size_t runs : {std::size_t{1}, std::size_t{12}}) {
+    SCOPED_TRACE(runs);
+    const PreparedParagraph was = paragraph(runs);
+    const PackedParagraphRef packed = pack_paragraph(was, 0, was.chars.size(), {}, {}, styles);
+    ASSERT_TRUE(packed);
+    if (runs == 1) {
+      EXPECT_EQ(packed->bases.size(), 1u);
+      EXPECT_EQ(packed->kinds.size(), 26u);
+    }
+    EXPECT_TRUE(same_chars(unpack_paragraph(*packed, 0, {}).chars, was.chars));
+  }
+}
+
 // The glyph styles the characters name are checked against the table of the
 // composition that takes them: a style changed or missing there refuses.
 TEST(PreparedMemory, GlyphStylesMustBeThoseOfTheTakingComposition) {
