@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "qw/base/utf8.hpp"
+#include "qw/uikit/open_popups.hpp"
 #include "qw/uikit/text.hpp"
 #include "qw/uikit/widget_store.hpp"
 #include "widget_records.hpp"
@@ -67,6 +68,26 @@ void describe_window(WidgetStore& store, AccessRole role, std::string_view label
 
 void record_popup_owner(WidgetStore& store, std::string_view owner) {
   this_frames_layer(store).owner = recorded_name(rects_of(store), owner);
+}
+
+void record_popup_id(WidgetStore& store, std::string_view id) { this_frames_layer(store).popup_id = std::string(id); }
+
+std::vector<std::string> open_popup_names(const WidgetStore& store) {
+  std::vector<std::string> names;
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  if (!g) return names;
+  const WidgetRects* all = find_rects(store);
+  for (const ImGuiPopupData& popup : g->OpenPopupStack) {
+    const ImGuiWindow* w = popup.Window;
+    if (!w || (w->Flags & ImGuiWindowFlags_Modal)) continue;
+    const AccessLayer* said = nullptr;
+    if (all)
+      if (auto it = all->layers.find(w->ID); it != all->layers.end() && recent_frame(it->second.frame)) said = &it->second;
+    if (said && !said->owner.empty()) names.push_back(said->owner);
+    else if (said && !said->popup_id.empty()) names.push_back(said->popup_id);
+    else names.emplace_back(w->Name ? w->Name : "");
+  }
+  return names;
 }
 
 void begin_access_group(WidgetStore& store, std::string_view given, AccessRole role, std::string_view label) {

@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include "qw/uikit/accessible.hpp"
+#include "qw/uikit/open_popups.hpp"
 #include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
@@ -103,6 +104,7 @@ bool begin_menu_popup(const char* id, ImGuiWindowFlags flags) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, unpushed_item_spacing());
   const bool open = ImGui::BeginPopup(id, flags);
   ImGui::PopStyleVar(2);
+  if (WidgetStore* store = current_widget_store(); open && store) record_popup_id(*store, id);
   return open;
 }
 

@@ -506,7 +506,13 @@ ControlOutcome handle_control_request(AppState& state, uikit::Window& window, Co
     const bool inline_png = request.params.is_object() && request.params["inline"].get_bool() == std::optional<bool>(true);
     return PendingScreenshotOutcome{string_param(request.params, "path"), inline_png};
   }
-  return control_method_reply(state, &window, request.method, request.params);
+  json::Value reply = control_method_reply(state, &window, request.method, request.params);
+  // Keys, clicks and drags are taken by the frames to come: their answer
+  // waits for those frames, to name what the input opened. The reply
+  // channel goes with it, and the reply returned here is sent nowhere.
+  const bool input = request.method == "ui.key" || request.method == "ui.click" || request.method == "ui.drag";
+  if (input && reply["ok"] == json::Value(true)) answer_after_queued_input(state, std::move(request.reply));
+  return reply;
 }
 
 json::Value control_method_reply(AppState& state, uikit::Window* window, std::string_view method,

@@ -9,6 +9,7 @@
 #include "qw/desktop/actions/control_requests.hpp"
 #include "qw/desktop/canvas/canvas_input.hpp"
 #include "qw/desktop/shell/canvas_view.hpp"
+#include "qw/desktop/shell/control_replies.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/input_queries.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
@@ -16,6 +17,7 @@
 #include "qw/engine/interaction.hpp"
 #include "qw/uikit/key_names.hpp"
 #include "qw/uikit/keys.hpp"
+#include "qw/uikit/open_popups.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -23,6 +25,45 @@ namespace qw::desktop {
 namespace {
 
 using Outcome = Result<json::Value, std::string>;
+
+// A request's reply held until the frames took its events: the number of
+// its last event among all ever queued, and the frame in which the queue
+// had given that event to the window.
+struct HeldReply {
+  ReplySender reply;
+  std::uint64_t last = 0;
+  std::optional<std::uint64_t> given_in;
+};
+
+struct QueuedInput {
+  std::uint64_t queued = 0;  // events ever queued
+  std::vector<HeldReply> held;
+};
+
+QueuedInput& queued_input(AppState& state) { return state.layer_services.get<QueuedInput>(); }
+
+// Every simulated event is queued here, so that the count of those given
+// to the window is the count queued less those still waiting.
+void queue_event(AppState& state, uikit::Event event) {
+  state.control_input.push_back(std::move(event));
+  ++queued_input(state).queued;
+}
+
+// The window takes at most one button change, a move before it and a key's
+// press or release per frame, and a release after a move waits a frame:
+// the last event is taken at most a frame after it was given, and drawn in
+// the frame after that. A frame of no input at all then shows that the
+// window has nothing left to take; where input goes on arriving (a person
+// moving the mouse on the same display), the answer waits no longer than
+// this many frames.
+constexpr std::uint64_t kFramesToTakeInput = 2;
+constexpr std::uint64_t kMostFramesToTakeInput = 30;
+
+json::Value what_input_opened(const AppState& state, const uikit::Window& window) {
+  const std::vector<std::string> popups = uikit::open_popup_names(window.widget_store());
+  return json::Value::object({{"dialog", state.dialog ? json::Value(state.dialog->id) : json::Value()},
+                              {"popup", popups.empty() ? json::Value() : json::Value(popups.back())}});
+}
 
 void repaint(uikit::Window* window) {
   if (window) window->request_repaint();
@@ -80,13 +121,14 @@ Outcome key_request(AppState& state, uikit::Window* window, const json::Value& p
   std::optional<int> key = name ? uikit::key_from_name(*name) : std::nullopt;
   if (!key) return fail(std::string("unknown or missing `key`"));
   std::uint16_t mods = request_mods(params);
-  state.control_input.push_back(uikit::key_press(*key, mods));
-  state.control_input.push_back(uikit::key_release(*key, mods));
+  queue_event(state, uikit::key_press(*key, mods));
+  queue_event(state, uikit::key_release(*key, mods));
   // The text a key types comes with the key's modifiers, as the window's
   // own does.
   if (std::optional<std::string> text = string_param(params, "text")) {
-    state.control_input.push_back(uikit::typed_text(*text));
-    state.control_input.back().mods = mods;
+    uikit::Event typed = uikit::typed_text(*text);
+    typed.mods = mods;
+    queue_event(state, std::move(typed));
   }
   repaint(window);
   return json::Value();
@@ -96,7 +138,7 @@ Outcome text_request(AppState& state, uikit::Window* window, const json::Value& 
   std::optional<std::string> text = string_param(params, "text");
   if (!text) return fail(std::string("missing `text`"));
   if (interface_takes_text(state, window)) {
-    state.control_input.push_back(uikit::typed_text(*text));
+    queue_event(state, uikit::typed_text(*text));
     repaint(window);
     return json::Value();
   }
@@ -108,8 +150,8 @@ Outcome text_request(AppState& state, uikit::Window* window, const json::Value& 
 }
 
 Outcome move_request(AppState& state, uikit::Window* window, const json::Value& params) {
-  state.control_input.push_back(uikit::mouse_move(static_cast<float>(number_param(params, "x")),
-                                                  static_cast<float>(number_param(params, "y"))));
+  queue_event(state, uikit::mouse_move(static_cast<float>(number_param(params, "x")),
+                                       static_cast<float>(number_param(params, "y"))));
   repaint(window);
   return json::Value();
 }
@@ -154,20 +196,20 @@ Outcome click_request(AppState& state, uikit::Window* window, const json::Value&
   std::uint16_t mods = request_mods(params);
   const float from_x = *x, from_y = *y, end_x = *to_x, end_y = *to_y;
 
-  std::vector<uikit::Event>& queue = state.control_input;
-  queue.push_back(uikit::mouse_move(from_x, from_y));
-  queue.push_back(pointer_event(uikit::EventKind::mouse_down, from_x, from_y, button, mods));
+  auto queue = [&state](uikit::Event e) { queue_event(state, std::move(e)); };
+  queue(uikit::mouse_move(from_x, from_y));
+  queue(pointer_event(uikit::EventKind::mouse_down, from_x, from_y, button, mods));
   for (std::uint64_t i = 1; i <= steps; ++i) {
     float t = static_cast<float>(i) / static_cast<float>(steps);
     // The last step lands on the end point exactly.
     float px = i == steps ? end_x : from_x + (end_x - from_x) * t;
     float py = i == steps ? end_y : from_y + (end_y - from_y) * t;
-    queue.push_back(uikit::mouse_move(px, py));
+    queue(uikit::mouse_move(px, py));
   }
-  queue.push_back(pointer_event(uikit::EventKind::mouse_up, end_x, end_y, button, mods));
+  queue(pointer_event(uikit::EventKind::mouse_up, end_x, end_y, button, mods));
   for (std::uint64_t i = 1; i < count; ++i) {
-    queue.push_back(pointer_event(uikit::EventKind::mouse_down, end_x, end_y, button, mods));
-    queue.push_back(pointer_event(uikit::EventKind::mouse_up, end_x, end_y, button, mods));
+    queue(pointer_event(uikit::EventKind::mouse_down, end_x, end_y, button, mods));
+    queue(pointer_event(uikit::EventKind::mouse_up, end_x, end_y, button, mods));
   }
   repaint(window);
   return json::Value();
@@ -223,6 +265,30 @@ Outcome pointer_request(AppState& state, uikit::Window* window, const json::Valu
                               {"dialog", state.dialog ? json::Value(state.dialog->id) : json::Value()},
                               {"selection", selection ? *selection : json::Value()},
                               {"tool", tool ? json::Value(std::string(tool->id())) : json::Value()}});
+}
+
+void answer_after_queued_input(AppState& state, ReplySender reply) {
+  QueuedInput& input = queued_input(state);
+  input.held.push_back({std::move(reply), input.queued, std::nullopt});
+}
+
+void answer_input_requests(AppState& state, uikit::Window& window) {
+  QueuedInput& input = queued_input(state);
+  if (input.held.empty()) return;
+  const std::uint64_t waiting = state.control_input.size();
+  const std::uint64_t given = input.queued > waiting ? input.queued - waiting : 0;
+  const std::uint64_t frame = window.frame_count();
+  const bool no_input = window.frame_events().empty();
+  std::erase_if(input.held, [&](HeldReply& held) {
+    if (!held.reply.waiting()) return true;  // the client stopped waiting
+    if (given < held.last) return false;
+    if (!held.given_in) held.given_in = frame;
+    const std::uint64_t since = frame - *held.given_in;
+    if (since < kFramesToTakeInput || (!no_input && since < kMostFramesToTakeInput)) return false;
+    (void)held.reply.send(control_result_reply(what_input_opened(state, window)));
+    return true;
+  });
+  if (!input.held.empty()) window.request_repaint();
 }
 
 }  // namespace qw::desktop

@@ -17,6 +17,7 @@
 #include "qw/desktop/actions/interface_actions.hpp"
 #include "qw/desktop/actions/keyboard_dispatch.hpp"
 #include "qw/desktop/actions/menu_bar.hpp"
+#include "qw/desktop/actions/simulated_input.hpp"
 #include "qw/desktop/widgets/chrome.hpp"
 #include "qw/desktop/widgets/control_bar.hpp"
 #include "qw/desktop/widgets/task_bar.hpp"
@@ -249,6 +250,7 @@ void update_application_frame(DesktopApp& app, uikit::Window& window) {
   if (app.gpu) window.request_repaint();
   frame_update(app.state, window);
   if (app.state.first_frame_done) dispatch_keyboard_shortcuts(app.state, window);
+  answer_input_requests(app.state, window);
 }
 
 void save_state_on_exit(DesktopApp& app) {

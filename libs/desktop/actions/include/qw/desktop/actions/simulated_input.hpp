@@ -5,6 +5,12 @@
 // sent them; "ui.pointer" instead hands pointer events straight to the
 // active canvas tool and answers with what they did; "ui.text" types into
 // the document when no interface field takes it.
+//
+// The answers of "ui.key", "ui.click" and "ui.drag" wait for the frames
+// that take their events, and name what those opened: {"dialog": the open
+// dialog's id, "popup": the innermost open menu, drop-down or flyout, by
+// the name of the control that opened it ("menu:File") or else by the id
+// it was opened under ("ckern_popup"); each null when none is open}.
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -12,6 +18,7 @@
 #include "qw/base/json.hpp"
 #include "qw/base/result.hpp"
 #include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/shell/control_request.hpp"
 
 namespace qw::uikit {
 class Window;
@@ -30,7 +37,15 @@ Result<json::Value, std::string> move_request(AppState& state, uikit::Window* wi
 // steps, the release, then the further clicks of "count".
 Result<json::Value, std::string> click_request(AppState& state, uikit::Window* window, const json::Value& params,
                                                bool drag);
-// "ui.pointer": {"selection", "tool", "cursor"} after the events.
+// "ui.pointer": {"selection", "tool", "cursor", "dialog"} after the events.
 Result<json::Value, std::string> pointer_request(AppState& state, uikit::Window* window, const json::Value& params);
+
+// Holds `reply` until the frames have taken every event queued so far and
+// drawn what they did; the answer is then {"dialog", "popup"} as above.
+void answer_after_queued_input(AppState& state, ReplySender reply);
+// Once a frame, after the frame's update: answers the held replies whose
+// events the frames before took (see the .cpp for when exactly), and asks
+// for another frame while any waits.
+void answer_input_requests(AppState& state, uikit::Window& window);
 
 }  // namespace qw::desktop
