@@ -124,6 +124,9 @@ HeadlessContext::HeadlessContext(float width, float height) {
   // The widget calls record where they were drawn in the context's store.
   io.UserData = &store_;
   io.IniFilename = nullptr;
+  // A click on a number field changed by dragging, without a drag, opens
+  // it for typing: the keys typed next are the field's, not the canvas's.
+  io.ConfigDragClickToInputText = true;
   io.DisplaySize = ImVec2(width, height);
   io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
   unsigned char* pixels = nullptr;

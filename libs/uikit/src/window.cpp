@@ -151,6 +151,9 @@ ImGuiContext* make_toolkit_context(Window* owner, const char* (*get)(void*), voi
   ImGui::SetCurrentContext(context);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
+  // A click on a number field changed by dragging, without a drag, opens
+  // it for typing: the keys typed next are the field's, not the canvas's.
+  io.ConfigDragClickToInputText = true;
   io.BackendPlatformName = "qw_uikit";
   io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
   io.ClipboardUserData = owner;

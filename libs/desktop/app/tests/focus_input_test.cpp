@@ -75,5 +75,24 @@ TEST(FocusInput, AClickOnTheSearchFieldOpensQuickApplyForWhatIsTypedNext) {
   EXPECT_EQ(p.state().ui.screen_mode, mode) << "W switched the screen mode";
 }
 
+// A click on a number field changed by dragging, without a drag, opens it
+// for typing: the Colour panel's C field took no keys from a click, and
+// "-60" typed after Ctrl+A replaced the selected story's text.
+TEST(FocusInput, AClickOnADraggedNumberFieldTakesWhatIsTypedNext) {
+  ProgramWindow p;
+  p.run("window.panel.dock", R"({"panel": "color"})");
+  p.frames(4);
+  select_text(p);
+  const std::uint64_t before = story_length(p);
+  p.click("color_value_C");
+  p.key(uikit::kKeyA, uikit::kModCtrl);
+  p.type("40");
+  p.key(uikit::kKeyReturn);
+  EXPECT_EQ(story_length(p), before);
+  const std::optional<WidgetRect> field = p.rect("color_value_C");
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field->value, std::optional<std::string>("40"));
+}
+
 }  // namespace
 }  // namespace qw::desktop
