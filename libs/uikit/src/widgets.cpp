@@ -461,13 +461,18 @@ Press button_at(const RecordedAs& as, ImGuiID id, ImVec2 min, ImVec2 max, ImGuiB
 }
 
 void region(const RecordedAs& as, ImVec2 min, ImVec2 max, ImGuiID item) {
-  if (WidgetStore* store = current_widget_store(); store && !as.name.empty())
-    record_drawn(*store, {.name = as.name,
+  // A place painted within a greyed block takes no input, as the toolkit's
+  // own items there take none.
+  RecordedAs said = as;
+  if (const ImGuiContext* g = ImGui::GetCurrentContext(); g && (g->CurrentItemFlags & ImGuiItemFlags_Disabled))
+    said.states |= access_state::disabled;
+  if (WidgetStore* store = current_widget_store(); store && !said.name.empty())
+    record_drawn(*store, {.name = said.name,
                           .rect = {{min, max}},
-                          .label = as.label,
-                          .value = as.value,
-                          .access = as.role != AccessRole::unknown || as.states || as.range
-                                        ? std::optional<Access>(access_of(as, {}))
+                          .label = said.label,
+                          .value = said.value,
+                          .access = said.role != AccessRole::unknown || said.states || said.range
+                                        ? std::optional<Access>(access_of(said, {}))
                                         : std::nullopt,
                           .item = item});
 }

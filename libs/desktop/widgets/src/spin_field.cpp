@@ -383,6 +383,7 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
   uikit::region({.name = spec.id_source,
                  .label = spec.label.empty() ? std::nullopt : std::optional<std::string_view>(spec.label),
                  .role = uikit::AccessRole::spin_field,
+                 .states = spec.enabled ? std::uint16_t{0} : uikit::access_state::disabled,
                  .value = text_buf,
                  .range = spin_access_range(spec)},
                 r0, r1, text_id);
