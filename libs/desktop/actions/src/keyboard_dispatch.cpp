@@ -84,6 +84,7 @@ void dispatch_keyboard_shortcuts(AppState& state, const ShortcutFrame& frame) {
   for (const uikit::Event& e : events) {
     if (e.kind != uikit::EventKind::key_down || e.repeat) continue;
     const uikit::Modifiers mods = uikit::modifiers_of(e.mods);
+    if (frame.list_focused && !mods.command && !mods.alt) continue;
     const int key = pressed_key(e, mods);
     bool fired = false;
     for (const auto& [id, text] : list_effective_shortcuts(state)) {
@@ -107,6 +108,7 @@ void dispatch_keyboard_shortcuts(AppState& state, uikit::Window& window) {
   frame.events = &window.frame_events();
   frame.widget_has_keyboard = ImGui::GetIO().WantTextInput;
   frame.popup_open = popup_holds_keyboard();
+  frame.list_focused = list_holds_keyboard(window.widget_store());
   frame.consume = [&window](int key, const uikit::Modifiers& mods) {
     (void)uikit::consume_key_presses(window.frame_events(), ImGui::GetIO(), key,
                                      [&](const uikit::Modifiers& m) { return m == mods; });

@@ -94,5 +94,46 @@ TEST(FocusInput, AClickOnADraggedNumberFieldTakesWhatIsTypedNext) {
   EXPECT_EQ(field->value, std::optional<std::string>("40"));
 }
 
+// The keys typed after a click on a row of a panel's list are the list's:
+// none reaches the story, the tools or the plain-key shortcuts. With a
+// frame selected, Backspace after a click on a row in the Layers panel
+// deleted the frame, and after Ctrl+A every frame on the spread.
+TEST(FocusInput, KeysTypedAfterAClickOnAListRowNeverReachTheCanvas) {
+  struct Row {
+    const char* panel;
+    const char* row;
+  } rows[] = {
+      {"layers", "layers.layer.1"},    {"pages", "pages.page.0"},         {"swatches", "swatch_row:[Paper]"},
+      {"paragraphStyles", "pstyle.[Basic Paragraph]"}, {"links", "link_row0"},
+  };
+  ProgramWindow p;
+  p.run("layout.selectPage", R"({"page": 1})");
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.row);
+    p.run("window.panel.dock", std::string(R"({"panel": ")") + r.panel + R"("})");
+    p.frames(4);
+    select_text(p);
+    const std::uint64_t before = story_length(p);
+    p.click(r.row);
+    p.type("w5v");
+    p.key(uikit::kKeyBackspace);
+    p.key(uikit::kKeyReturn);
+    EXPECT_EQ(story_length(p), before);
+    EXPECT_EQ(p.state().engine.tool->id(), "type") << "a typed letter ran a tool shortcut";
+  }
+  p.run("tool.select", R"({"tool": "selection"})");
+  p.run("selection.set", R"({"ids": [37]})");
+  const auto items = [&] { return engine::active_slot(p.state().engine)->document->spreads[1]->items.size(); };
+  const std::size_t before = items();
+  p.run("window.panel.dock", R"({"panel": "layers"})");
+  p.frames(4);
+  p.click("layers.layer.1");
+  p.key(uikit::kKeyBackspace);
+  EXPECT_EQ(items(), before) << "Backspace deleted the frame";
+  // Shortcuts held with the command key still run from the list.
+  p.key(uikit::kKeyA, uikit::kModCtrl);
+  EXPECT_GT(engine::active_slot(p.state().engine)->selection.items.size(), 1u);
+}
+
 }  // namespace
 }  // namespace qw::desktop

@@ -374,14 +374,17 @@ bool tool_key(AppState& state, const uikit::Event& e) {
 
 // Keys, clipboard keys, text and the input method, unless a text field
 // of the interface, an open drop-down or menu, or a modal window (an open
-// dialog, with a field of it focused or not) holds the keyboard.
+// dialog, with a field of it focused or not) holds the keyboard. A list
+// row clicked last leaves only the keys held with the command key.
 void canvas_keys(CanvasPass& c) {
   AppState& state = c.state;
   CanvasGestures& g = c.g;
   if (c.text_field || modal_holds_keyboard(state) || popup_holds_keyboard()) return;
+  const bool list = list_holds_keyboard(c.window.widget_store());
   bool typing = canvas_typing(state);
   for (const uikit::Event& e : c.window.frame_events()) {
     bool command = (e.mods & uikit::kModCtrl) != 0;
+    if (list && !(e.kind == uikit::EventKind::key_down && command)) continue;
     if (e.kind == uikit::EventKind::key_down && command && (e.key == kScanC || e.key == kScanX || e.key == kScanV)) {
       clipboard_key(state, e, typing);
     } else if (e.kind == uikit::EventKind::key_down) {

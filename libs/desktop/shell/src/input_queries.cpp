@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include <imgui_internal.h>
+
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/uikit/keys.hpp"
+#include "qw/uikit/widget_rects.hpp"
 
 namespace qw::desktop {
 
@@ -31,6 +34,29 @@ bool modal_holds_keyboard(const AppState& state) { return state.dialog || state.
 
 bool popup_holds_keyboard() {
   return ImGui::GetCurrentContext() && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+}
+
+namespace {
+
+// What the focused toolkit item was found to be, worked out once per item.
+struct ListFocus {
+  ImGuiID item = 0;
+  bool row = false;
+};
+
+}  // namespace
+
+bool list_holds_keyboard(uikit::WidgetStore& store) {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  if (!g || !g->NavId || !g->NavWindow) return false;
+  ListFocus& known = store.get<ListFocus>(state_id("list_keyboard_focus"));
+  if (known.item != g->NavId) {
+    known = {g->NavId, false};
+    for (const auto& [name, r] : uikit::recent_widget_rects(store))
+      if (r.item == g->NavId)
+        known.row = r.access.role == uikit::AccessRole::list_item || r.access.role == uikit::AccessRole::tree_item;
+  }
+  return known.row;
 }
 
 // ---- Records ----

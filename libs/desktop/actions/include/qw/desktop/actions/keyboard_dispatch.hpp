@@ -22,6 +22,7 @@ struct ShortcutFrame {
   const std::vector<uikit::Event>* events = nullptr;
   bool widget_has_keyboard = false;
   bool popup_open = false;  // a drop-down or menu shows, and holds the keyboard
+  bool list_focused = false;  // a list row was clicked last: plain keys are the list's
   // Takes a press (key and modifiers exactly) out of the frame.
   std::function<void(int key, const uikit::Modifiers& mods)> consume;
 };
