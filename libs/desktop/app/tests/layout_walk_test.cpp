@@ -23,6 +23,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include "panel_walk.hpp"
 #include "program_window.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/docking/panels.hpp"
@@ -86,24 +87,6 @@ bool within(const Box2& inner, const Box2& outer) {
 std::string box_text(const Box2& b) {
   return fmt::format("[{:.0f} {:.0f} {:.0f}x{:.0f}]", b.min.x, b.min.y, b.width(), b.height());
 }
-
-// What the last frame drew wrongly, each as one line; `scene` says where.
-class Findings {
- public:
-  void add(const std::string& scene, const std::string& what) {
-    if (seen_.insert(what).second) lines_.push_back(what + "   (first in " + scene + ")");
-  }
-  bool empty() const { return lines_.empty(); }
-  std::string text() const {
-    std::string out;
-    for (const std::string& l : lines_) out += "  " + l + "\n";
-    return out;
-  }
-
- private:
-  std::set<std::string> seen_;
-  std::vector<std::string> lines_;
-};
 
 struct Control {
   std::string name;
@@ -244,37 +227,6 @@ void check_opens_whole(ProgramWindow& p, std::string_view panel, bool floating, 
   for (std::size_t i = 0; i < hidden.size() && i < 4; ++i) names += (i ? ", " : "") + hidden[i];
   findings.add(scene, fmt::format("{} opens too short {}: {}{} hidden below", panel,
                                   floating ? "floating" : "in the flyout", names, hidden.size() > 4 ? ", …" : ""));
-}
-
-// The dock as the program starts, put back after each panel's turn.
-struct DockPlaces {
-  std::optional<docking::DockLayout> layout;
-  std::vector<FloatingPanel> floating;
-  std::optional<std::string> open_panel;
-  std::string dock_tab;
-};
-DockPlaces dock_places(const AppState& s) { return {s.ui.docking, s.ui.floating, s.ui.open_panel, s.ui.dock_tab}; }
-void put_back(AppState& s, const DockPlaces& d) {
-  s.ui.docking = d.layout;
-  s.ui.floating = d.floating;
-  s.ui.open_panel = d.open_panel;
-  s.ui.dock_tab = d.dock_tab;
-  ++s.dock_generation;
-}
-
-// What a document is given so that the panels show all they have: a data
-// source (the Data Merge navigator), a book of two chapters (the Book
-// panel's list and buttons) and a gradient swatch made from a stop edit.
-void fill_for_panels(ProgramWindow& p, const std::filesystem::path& folder) {
-  p.run("data.source.select", R"({"bytes": "bmFtZSxjaXR5CkFubixPc2xvCkJlbixSb21lCg==", "name": "people.csv"})");
-  const std::string one = (folder / "one.quirewright").string(), two = (folder / "two.quirewright").string();
-  const std::string book = (folder / "novel.qwbook").string();
-  p.run("file.saveACopy", json::to_compact(json::Value::object({{"path", one}})).value());
-  p.run("file.saveACopy", json::to_compact(json::Value::object({{"path", two}})).value());
-  p.run("book.new", json::to_compact(json::Value::object({{"path", book}})).value());
-  p.run("book.open", json::to_compact(json::Value::object({{"path", book}})).value());
-  p.run("book.add", json::to_compact(json::Value::object({{"path", one}})).value());
-  p.run("book.add", json::to_compact(json::Value::object({{"path", two}})).value());
 }
 
 // What a panel shows once something is picked in it: the Links panel's

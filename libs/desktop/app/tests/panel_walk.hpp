@@ -1,0 +1,68 @@
+#pragma once
+// What the walks over every panel share: what they found, the dock as the
+// program started, put back before each panel's turn, and a document
+// given what makes every panel show all it has.
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "program_window.hpp"
+#include "qw/desktop/docking/panels.hpp"
+
+namespace qw::desktop {
+
+// What a walk found wrong, each fault as one line, once; `scene` says where
+// it was first seen.
+class Findings {
+ public:
+  void add(const std::string& what) {
+    if (seen_.insert(what).second) lines_.push_back(what);
+  }
+  void add(const std::string& scene, const std::string& what) {
+    if (seen_.insert(what).second) lines_.push_back(what + "   (first in " + scene + ")");
+  }
+  bool empty() const { return lines_.empty(); }
+  std::string text() const {
+    std::string out;
+    for (const std::string& l : lines_) out += "  " + l + "\n";
+    return out;
+  }
+
+ private:
+  std::set<std::string> seen_;
+  std::vector<std::string> lines_;
+};
+
+struct DockPlaces {
+  std::optional<docking::DockLayout> layout;
+  std::vector<FloatingPanel> floating;
+  std::optional<std::string> open_panel;
+  std::string dock_tab;
+};
+inline DockPlaces dock_places(const AppState& s) { return {s.ui.docking, s.ui.floating, s.ui.open_panel, s.ui.dock_tab}; }
+inline void put_back(AppState& s, const DockPlaces& d) {
+  s.ui.docking = d.layout;
+  s.ui.floating = d.floating;
+  s.ui.open_panel = d.open_panel;
+  s.ui.dock_tab = d.dock_tab;
+  ++s.dock_generation;
+}
+
+// What a document is given so that the panels show all they have: a data
+// source (the Data Merge navigator), a book of two chapters (the Book
+// panel's list and buttons), its copies kept in `folder`.
+inline void fill_for_panels(ProgramWindow& p, const std::filesystem::path& folder) {
+  p.run("data.source.select", R"({"bytes": "bmFtZSxjaXR5CkFubixPc2xvCkJlbixSb21lCg==", "name": "people.csv"})");
+  const std::string one = (folder / "one.quirewright").string(), two = (folder / "two.quirewright").string();
+  const std::string book = (folder / "novel.qwbook").string();
+  p.run("file.saveACopy", json::to_compact(json::Value::object({{"path", one}})).value());
+  p.run("file.saveACopy", json::to_compact(json::Value::object({{"path", two}})).value());
+  p.run("book.new", json::to_compact(json::Value::object({{"path", book}})).value());
+  p.run("book.open", json::to_compact(json::Value::object({{"path", book}})).value());
+  p.run("book.add", json::to_compact(json::Value::object({{"path", one}})).value());
+  p.run("book.add", json::to_compact(json::Value::object({{"path", two}})).value());
+}
+
+}  // namespace qw::desktop
