@@ -133,6 +133,12 @@ TEST(FocusInput, KeysTypedAfterAClickOnAListRowNeverReachTheCanvas) {
   // Shortcuts held with the command key still run from the list.
   p.key(uikit::kKeyA, uikit::kModCtrl);
   EXPECT_GT(engine::active_slot(p.state().engine)->selection.items.size(), 1u);
+  // A click on the canvas gives the keys back to it.
+  const std::optional<ScreenRect> canvas = p.state().canvas_rect;
+  ASSERT_TRUE(canvas);
+  p.click_at(ImVec2(canvas->x0 + 8, canvas->y1 - 8));
+  p.key(uikit::kKeyA + ('m' - 'a'));
+  EXPECT_EQ(p.state().engine.tool->id(), "rectangle");
 }
 
 }  // namespace
