@@ -1,6 +1,7 @@
 // Input walked by real events, in the program's own frames in a window
 // without a display, with the sample open beside a second document and the
-// type tool's caret or a text selection in the sample's story. In every
+// type tool's caret or a text selection in the sample's story (and, for
+// the panels, again with a frame selected by the selection tool). In every
 // panel (docked, in the icon column's flyout, floating) and every dialog
 // kind, each text field, spin field, drop-down and list is clicked where it
 // was drawn, then given Ctrl+A, a few letters, Backspace and Enter (Escape
@@ -186,12 +187,31 @@ void put_caret(ProgramWindow& p, bool selection) {
   p.run("text.select", selection ? R"({"story": 38, "anchor": 0, "focus": 20})" : R"({"story": 38, "anchor": 5, "focus": 5})");
 }
 
+// What is selected while a field is typed in: text (a selection of the
+// story's first twenty characters or a caret in it, field by field), or the
+// story's first frame with the selection tool, which brings up the fields
+// of an object and greys those of text.
+enum class Held { text, frame };
+
+// The selection `held` says for the field of this number; what it is
+// called.
+std::string_view hold(ProgramWindow& p, Held held, std::size_t field) {
+  if (held == Held::text) {
+    put_caret(p, field % 2 == 0);
+    return field % 2 == 0 ? "text selected" : "caret";
+  }
+  p.run("file.activate", R"({"index": 0})");
+  p.run("tool.select", R"({"tool": "selection"})");
+  p.run("selection.set", R"({"ids": [37]})");
+  return "frame selected";
+}
+
 // Clicks each field of the area, then Ctrl+A, "w5v", Backspace and the
 // closing key, and says what changed that may not. `reopen` shows the area
 // again after each field (a key may close it).
 void type_in_each_field(ProgramWindow& p, const std::string& scene, const std::function<std::optional<Area>()>& reopen,
-                        int closing_key, Findings& findings) {
-  put_caret(p, true);
+                        int closing_key, Findings& findings, Held held = Held::text) {
+  hold(p, held, 0);
   std::optional<Area> area = reopen();
   if (!area) {
     findings.add(scene + " is not shown");
@@ -201,7 +221,7 @@ void type_in_each_field(ProgramWindow& p, const std::string& scene, const std::f
   if (std::getenv("QW_INPUT_WALK_LIST")) fmt::print("WALK {}: {} fields\n", scene, names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
-    put_caret(p, i % 2 == 0);
+    const std::string_view holding = hold(p, held, i);
     area = reopen();
     if (!area) {
       findings.add(scene + " is not shown again");
@@ -225,7 +245,7 @@ void type_in_each_field(ProgramWindow& p, const std::string& scene, const std::f
     p.key(closing_key);
     const std::vector<std::string> changed = changes(before, untouched(p));
     for (const std::string& c : changed)
-      findings.add(fmt::format("{}: typing in {} ({}): {}", scene, name, i % 2 == 0 ? "text selected" : "caret", c));
+      findings.add(fmt::format("{}: typing in {} ({}): {}", scene, name, holding, c));
     // What leaked is taken back, so that the next field starts from the
     // same document (the same leak would change nothing the second time).
     if (!changed.empty()) {
@@ -258,7 +278,7 @@ std::optional<Area> show_panel(ProgramWindow& p, const DockPlaces& start, std::s
   // The panel's body, where its content scrolls; the frame around it where
   // it records none.
   std::optional<WidgetRect> frame = drawn_now(p, "panel_body:" + std::string(panel));
-  if (!frame) frame = drawn_now(p, "dock.body." + std::string(panel));
+  if (!frame || frame->max.y - frame->min.y < 24) frame = drawn_now(p, "dock.body." + std::string(panel));
   if (!frame && placement.command == std::string_view("window.panel")) frame = drawn_now(p, "panel_flyout");
   if (!frame) return std::nullopt;
   return Area{frame->min, frame->max, frame->root};
@@ -288,10 +308,11 @@ TEST_P(PanelInput, TypingInAFieldChangesOnlyWhatTheFieldSets) {
   const std::string panel = GetParam();
   const DockPlaces start = dock_places(p_.state());
   Findings findings;
-  for (const Placement& placement : kPlacements)
-    type_in_each_field(
-        p_, fmt::format("{} {}", panel, placement.name),
-        [&] { return show_panel(p_, start, panel, placement); }, uikit::kKeyReturn, findings);
+  for (const Held held : {Held::text, Held::frame})
+    for (const Placement& placement : kPlacements)
+      type_in_each_field(
+          p_, fmt::format("{} {}{}", panel, placement.name, held == Held::frame ? " (a frame selected)" : ""),
+          [&] { return show_panel(p_, start, panel, placement); }, uikit::kKeyReturn, findings, held);
   EXPECT_TRUE(findings.empty()) << findings.text();
 }
 
