@@ -139,6 +139,12 @@ TEST(FocusInput, KeysTypedAfterAClickOnAListRowNeverReachTheCanvas) {
   p.click_at(ImVec2(canvas->x0 + 8, canvas->y1 - 8));
   p.key(uikit::kKeyA + ('m' - 'a'));
   EXPECT_EQ(p.state().engine.tool->id(), "rectangle");
+  // So does the closing of the list's panel.
+  p.click("layers.layer.1");
+  p.run("window.panel.close", R"({"panel": "layers"})");
+  p.frames(3);
+  p.key(uikit::kKeyA + ('v' - 'a'));
+  EXPECT_EQ(p.state().engine.tool->id(), "selection") << "the closed list still held the keys";
 }
 
 }  // namespace
