@@ -7,11 +7,13 @@
 #include "qw/cli/cli.hpp"
 
 int main(int argc, char** argv) {
-  // Composition and export share their work among as many threads as the
-  // machine has; a memory pool for each of them keeps what each freed to
-  // itself (a 1 M-character export held 4 MB more at its peak), while four
-  // pools serve them as fast.
-  mallopt(M_ARENA_MAX, 4);
+  // Composition, export and the opening of a package share their work
+  // among as many threads as the machine has; a memory pool for each of
+  // them keeps what each freed to itself (a 1 M-character export held 4 MB
+  // more at its peak, sixteen pools 2 MB more). Eight serve them as fast
+  // as one each: with four, threads waited for the pools, and opening the
+  // 1,000-page document took a third longer.
+  mallopt(M_ARENA_MAX, 8);
   // The mapping and trimming thresholds are the allocator's own: with the
   // page images recycled, fixing both at 256 KiB saved about 1 MiB of the
   // 1 M-character export's 72 MiB peak and cost a tenth of the perf run's
