@@ -101,30 +101,9 @@ std::vector<json::Value> link_rows(const doc::Document& doc, const AssetLinkStat
   return out;
 }
 
-std::vector<double> item_gaps(const std::vector<Box>& rects, bool horizontal) {
-  std::vector<double> out;
-  for (std::size_t i = 0; i + 1 < rects.size(); ++i) {
-    const Box& a = rects[i];
-    const Box& b = rects[i + 1];
-    double a_max = horizontal ? std::max(a.x0, a.x1) : std::max(a.y0, a.y1);
-    double b_min = horizontal ? std::min(b.x0, b.x1) : std::min(b.y0, b.y1);
-    out.push_back(b_min - a_max);
-  }
-  return out;
-}
-
 std::vector<std::vector<std::uint64_t>> individual_groups(const std::vector<std::uint64_t>& ids) {
   std::vector<std::vector<std::uint64_t>> out;
   for (std::uint64_t id : ids) out.push_back({id});
-  return out;
-}
-
-std::vector<std::string> state_names(std::uint64_t first, std::uint64_t last) {
-  std::vector<std::string> out;
-  for (std::uint64_t n = first; n <= last; ++n) {
-    out.push_back(fmt::format("State {}", n));
-    if (n == UINT64_MAX) break;
-  }
   return out;
 }
 
@@ -141,23 +120,6 @@ std::vector<std::size_t> index_range(std::size_t first, std::size_t last) {
     if (i == SIZE_MAX) break;
   }
   return out;
-}
-
-std::vector<doc::Guide> guides_moved_to_page(const std::vector<doc::Guide>& guides, double source_x, double new_x) {
-  std::vector<doc::Guide> out = guides;
-  for (auto& g : out)
-    if (g.orientation == doc::Orientation::kVertical) g.position += new_x - source_x;
-  return out;
-}
-
-std::vector<std::string> point_texts(const std::vector<Point>& points, double dx, double dy) {
-  std::vector<std::string> out;
-  for (const auto& p : points) out.push_back(fmt::format("{:.3f},{:.3f}", p.x + dx, p.y + dy));
-  return out;
-}
-
-std::vector<std::string> pdf_duration_entries(std::size_t count, double seconds) {
-  return std::vector<std::string>(count, fmt::format("/Dur {:.2f}", seconds));
 }
 
 std::size_t first_paragraph_end(std::string_view text) {

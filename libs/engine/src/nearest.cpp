@@ -33,13 +33,6 @@ std::optional<NearestItem> nearest_box_to_point(std::span<const Box> bounds, Poi
   return best;
 }
 
-std::optional<NearestItem> nearest_item_to_point(std::span<const doc::ItemRef> items, Point point) {
-  std::vector<Box> bounds;
-  bounds.reserve(items.size());
-  for (const doc::ItemRef& item : items) bounds.push_back(doc::item_bounds(*item));
-  return nearest_box_to_point(bounds, point);
-}
-
 bool is_nearest_page_x(double x, std::span<const PageExtent> pages, const PageExtent& page) {
   const PageExtent* best = nullptr;
   double best_distance = 0;
@@ -56,19 +49,6 @@ bool is_nearest_page_x(double x, std::span<const PageExtent> pages, const PageEx
     }
   }
   return best && best->page == page.page;
-}
-
-bool is_nearest_page(const doc::Item& item, std::span<const PageExtent> pages, const PageExtent& page) {
-  const Box b = doc::item_bounds(item);
-  return is_nearest_page_x((b.x0 + b.x1) / 2, pages, page);
-}
-
-void keep_stories_shown_in(std::map<StoryId, doc::StoryRef>& stories, const std::set<std::uint64_t>& frame_ids) {
-  std::erase_if(stories, [&](const auto& entry) {
-    for (std::uint64_t frame : entry.second->frames)
-      if (frame_ids.contains(frame)) return false;
-    return true;
-  });
 }
 
 }  // namespace qw::engine

@@ -16,37 +16,11 @@ bool has_name(const std::vector<Style>& list, std::string_view name) {
 
 }  // namespace
 
-std::vector<StoryId> story_ids_all_or_given(const doc::Document& doc, std::optional<StoryId> given) {
-  std::vector<StoryId> out;
-  for (const auto& [id, story] : doc.stories)
-    if (!given || *given == id) out.push_back(id);
-  return out;
-}
-
-std::vector<doc::ParagraphStyle> paragraph_styles_not_in_document(const doc::Document& doc,
-                                                                  const std::vector<doc::ParagraphStyle>& incoming) {
-  std::vector<doc::ParagraphStyle> out;
-  for (const auto& s : incoming)
-    if (!has_name(doc.styles->paragraph, s.name)) out.push_back(s);
-  return out;
-}
-
 std::vector<doc::CharacterStyle> character_styles_not_in_document(const doc::Document& doc,
                                                                   const std::vector<doc::CharacterStyle>& incoming) {
   std::vector<doc::CharacterStyle> out;
   for (const auto& s : incoming)
     if (!has_name(doc.styles->character, s.name)) out.push_back(s);
-  return out;
-}
-
-std::vector<std::string_view> conflicting_style_names(const doc::Document& doc,
-                                                      const std::vector<doc::ParagraphStyle>& paragraph,
-                                                      const std::vector<doc::CharacterStyle>& character) {
-  std::vector<std::string_view> out;
-  for (const auto& s : paragraph)
-    if (has_name(doc.styles->paragraph, s.name)) out.push_back(s.name);
-  for (const auto& s : character)
-    if (has_name(doc.styles->character, s.name)) out.push_back(s.name);
   return out;
 }
 
@@ -74,46 +48,10 @@ std::vector<std::pair<StoryId, std::string>> modified_text_file_links(const doc:
   return out;
 }
 
-std::vector<std::pair<StoryId, StoryId>> out_of_date_linked_stories(const doc::Document& doc,
-                                                                    std::optional<StoryId> given) {
-  std::vector<std::pair<StoryId, StoryId>> out;
-  for (const auto& [id, story] : doc.stories) {
-    if (!story->link) continue;
-    StoryId parent{story->link->first};
-    if (given) {
-      if (*given == id) out.emplace_back(id, parent);
-      continue;
-    }
-    const doc::Story* p = doc::story_by_id(doc, parent);
-    if (p && p->rev != story->link->second) out.emplace_back(id, parent);
-  }
-  return out;
-}
-
-std::vector<std::pair<std::uint64_t, std::uint64_t>> text_placeholder_ranges_of_story(const doc::Document& doc,
-                                                                                      StoryId story) {
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> out;
-  for (const auto& ph : doc.data_merge.placeholders) {
-    if (ph.role != doc::PlaceholderRole::kText) continue;
-    const auto* text = std::get_if<doc::PlaceholderAnchor::Text>(&ph.anchor.value);
-    if (text && text->story == story) out.emplace_back(text->start, text->end);
-  }
-  return out;
-}
-
 std::vector<const TextFill*> text_placeholder_fills_of_story(const std::vector<TextFill>& fills, StoryId story) {
   std::vector<const TextFill*> out;
   for (const auto& f : fills)
     if (f.story == story) out.push_back(&f);
-  return out;
-}
-
-std::vector<TaggedFrame> tagged_text_frames(const doc::Document& doc, const std::vector<std::uint64_t>& ids) {
-  std::vector<TaggedFrame> out;
-  for (std::uint64_t id : ids)
-    if (std::optional<doc::ItemRef> item = doc::item_by_id(doc, ItemId{id}))
-      if (const doc::TextFrame* tf = (*item)->content.text(); tf && !(*item)->xml_tag.empty())
-        out.push_back({(*item)->xml_tag, tf->story, false});
   return out;
 }
 
@@ -143,33 +81,6 @@ void append_text_without_markers(std::string_view text, std::string& out, char l
 
 void append_plain_text(std::string_view text, std::string& out) {
   append_text_without_markers(text, out, '\n', false);
-}
-
-void append_single_line_text(std::string_view text, std::string& out) {
-  append_text_without_markers(text, out, ' ', true);
-}
-
-std::vector<json::Value> structure_element_rows(const doc::Document& doc, const std::vector<std::uint64_t>& ids,
-                                                const PlainText& plain_text) {
-  std::vector<json::Value> out;
-  for (std::uint64_t id : ids) {
-    std::optional<doc::ItemRef> item = doc::item_by_id(doc, ItemId{id});
-    if (!item) continue;
-    const doc::Item& it = **item;
-    std::string_view kind = "object";
-    json::Value text;
-    if (it.content.graphic()) kind = "graphic";
-    if (const doc::TextFrame* tf = it.content.text()) {
-      kind = "text";
-      if (const doc::Story* story = doc::story_by_id(doc, tf->story)) {
-        std::string plain;
-        (plain_text ? plain_text : PlainText(append_plain_text))(story->text, plain);
-        text = json::Value(std::move(plain));
-      }
-    }
-    out.push_back(json::Value::object({{"tag", it.xml_tag}, {"id", id}, {"kind", kind}, {"text", std::move(text)}}));
-  }
-  return out;
 }
 
 std::vector<json::Value> spot_ink_rows(const doc::Document& doc) {

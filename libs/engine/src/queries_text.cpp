@@ -50,78 +50,6 @@ std::vector<ByteRange> tracked_insertion_ranges_within(const std::vector<doc::Ch
   return out;
 }
 
-std::vector<ByteRange> change_mark_ranges(const std::vector<doc::CharRun>& runs, doc::ChangeMark mark) {
-  std::vector<ByteRange> out;
-  if (mark == doc::ChangeMark::kNone) return out;
-  walk_runs(runs, [&](const doc::CharRun& run, std::size_t s, std::size_t e) {
-    if (mark_of(run) == mark) out.push_back({s, e});
-  });
-  return out;
-}
-
-std::vector<ByteRange> spelling_run_ranges(const doc::Story& story, const RunAccepted& accepted) {
-  std::vector<ByteRange> out;
-  walk_runs(story.chars, [&](const doc::CharRun& run, std::size_t s, std::size_t e) {
-    if (accepted && accepted(story, run, s, e)) out.push_back({s, e});
-  });
-  return out;
-}
-
-std::vector<ByteRange> run_pieces_within(const std::vector<doc::CharRun>& runs, std::size_t start, std::size_t end) {
-  std::vector<ByteRange> out;
-  walk_runs(runs, [&](const doc::CharRun&, std::size_t s, std::size_t e) {
-    std::size_t a = std::max(s, start), b = std::min(e, end);
-    if (a < b) out.push_back({a, b});
-  });
-  return out;
-}
-
-std::vector<json::Value> table_cells_in_grid_order(const doc::Table& table, const DescribeCell& describe) {
-  std::vector<json::Value> out;
-  std::vector<doc::SlotPos> grid = doc::table_cell_grid(table);
-  std::size_t columns = table.columns.size();
-  if (columns == 0) return out;
-  for (std::size_t i = 0; i < grid.size(); ++i) {
-    doc::SlotPos self{i / columns, i % columns};
-    if (grid[i] != self || !describe) continue;
-    if (std::optional<json::Value> cell = describe(table, self.first, self.second)) out.push_back(std::move(*cell));
-  }
-  return out;
-}
-
-std::vector<std::string> styles_based_on(const std::vector<NamedBasedOn>& styles, std::string_view target) {
-  std::vector<std::string> out;
-  for (const auto& style : styles) {
-    std::string_view name = style.first;
-    for (std::size_t count = 0;;) {
-      if (name == target) {
-        out.push_back(style.first);
-        break;
-      }
-      auto entry = std::find_if(styles.begin(), styles.end(), [&](const NamedBasedOn& s) { return s.first == name; });
-      if (entry == styles.end() || !entry->second) break;
-      name = *entry->second;
-      if (++count >= kMaxStyleChain) break;
-    }
-  }
-  return out;
-}
-
-std::vector<std::string> stylistic_set_names(const FontFeatureNames& fonts, std::uint32_t n) {
-  std::vector<std::string> out;
-  for (const auto& [font, sets] : fonts)
-    if (auto it = sets.find(n); it != sets.end()) out.push_back(it->second);
-  return out;
-}
-
-std::vector<std::int32_t> positive_stroke_priorities(const std::vector<doc::Cell>& cells) {
-  std::vector<std::int32_t> out;
-  for (const auto& cell : cells)
-    for (std::int32_t p : cell.stroke_priorities)
-      if (p > 0) out.push_back(p);
-  return out;
-}
-
 std::vector<std::uint64_t> collect_json_uint_items(const json::Array& elements) {
   std::vector<std::uint64_t> out;
   for (const auto& e : elements)
@@ -191,27 +119,6 @@ std::vector<ElementParagraph> paragraph_lines_of_element_text(std::string_view t
   std::vector<ElementParagraph> out;
   for (std::string_view piece : split_at(trim_white_space(text), "\n"))
     out.push_back({std::nullopt, std::string(trim_white_space(piece))});
-  return out;
-}
-
-std::vector<std::vector<std::string>> table_rows_from_text(std::string_view text, char32_t separator) {
-  std::vector<std::vector<std::string>> rows;
-  std::string sep = utf8::encode(separator);
-  for (std::string_view line : split_at(text, "\n")) {
-    std::vector<std::string> cells;
-    for (std::string_view cell : split_at(line, sep)) cells.emplace_back(trim_white_space(cell));
-    rows.push_back(std::move(cells));
-  }
-  return rows;
-}
-
-std::vector<std::size_t> char_start_offsets(std::size_t start, std::string_view bytes) {
-  std::vector<std::size_t> out;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    out.push_back(start + i);
-    utf8::decode(bytes, i);
-  }
   return out;
 }
 

@@ -60,68 +60,6 @@ TEST(TrackedDeletion, RemovesInsertionsAndMarksTheRest) {
   }
 }
 
-TEST(QueriesText, RunRanges) {
-  auto r = runs({5, 3, 4}, 1);
-  struct Case {
-    std::size_t start, end;
-    std::vector<ByteRange> insertions;
-  } cases[] = {
-      {4, 7, {{5, 7}}},
-      {8, 12, {}},
-      {5, 8, {{5, 8}}},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(tracked_insertion_ranges_within(r, c.start, c.end), c.insertions) << c.start << ".." << c.end;
-  EXPECT_EQ(run_pieces_within(r, 4, 9), (std::vector<ByteRange>{{4, 5}, {5, 8}, {8, 9}}));
-  EXPECT_TRUE(change_mark_ranges(runs({5, 3}), doc::ChangeMark::kDeleted).empty());
-  EXPECT_EQ(change_mark_ranges(runs({5, 3, 4}, 0, 2), doc::ChangeMark::kDeleted), (std::vector<ByteRange>{{8, 12}}));
-  EXPECT_TRUE(change_mark_ranges(runs({5, 3}), doc::ChangeMark::kNone).empty());
-
-  doc::Story story;
-  story.chars = runs({2, 3});
-  auto accept_second = [](const doc::Story&, const doc::CharRun&, std::size_t s, std::size_t) { return s == 2; };
-  EXPECT_EQ(spelling_run_ranges(story, accept_second), (std::vector<ByteRange>{{2, 5}}));
-}
-
-TEST(QueriesText, CellsInGridOrderSkipCoveredSlots) {
-  doc::Table t = doc::new_table(1, 2, 2, 0, 0, 200);
-  doc::apply_table_spans(t, {doc::TableSpan{0, 0, 1, 2}});
-  std::vector<std::pair<std::size_t, std::size_t>> seen;
-  auto describe = [&](const doc::Table&, std::size_t r, std::size_t c) -> std::optional<json::Value> {
-    seen.emplace_back(r, c);
-    if (r == 1 && c == 1) return std::nullopt;
-    return json::Value(static_cast<std::uint64_t>(r * 10 + c));
-  };
-  auto cells = table_cells_in_grid_order(t, describe);
-  EXPECT_EQ(seen, (std::vector<std::pair<std::size_t, std::size_t>>{{0, 0}, {1, 0}, {1, 1}}));
-  EXPECT_EQ(cells, (std::vector<json::Value>{0, 10}));
-}
-
-TEST(QueriesText, StylesBasedOnFollowChainsUpTo32) {
-  std::vector<NamedBasedOn> styles = {
-      {"A", std::nullopt}, {"B", "A"}, {"C", "B"}, {"D", "Missing"}, {"E", "E"},
-  };
-  EXPECT_EQ(styles_based_on(styles, "A"), (std::vector<std::string>{"A", "B", "C"}));
-  EXPECT_EQ(styles_based_on(styles, "E"), (std::vector<std::string>{"E"}));
-  EXPECT_EQ(styles_based_on(styles, "D"), (std::vector<std::string>{"D"}));
-
-  std::vector<NamedBasedOn> chain;
-  for (int i = 0; i < 40; ++i)
-    chain.emplace_back("s" + std::to_string(i), i ? std::optional<std::string>("s" + std::to_string(i - 1)) : std::nullopt);
-  auto got = styles_based_on(chain, "s0");
-  ASSERT_EQ(got.size(), 32u);
-  EXPECT_EQ(got.back(), "s31");
-}
-
-TEST(QueriesText, StylisticSetsAndStrokePriorities) {
-  FontFeatureNames fonts = {{"B", {{1, "Alt B"}}}, {"A", {{1, "Alt A"}, {2, "Two"}}}, {"C", {{2, "x"}}}};
-  EXPECT_EQ(stylistic_set_names(fonts, 1), (std::vector<std::string>{"Alt A", "Alt B"}));
-  std::vector<doc::Cell> cells(2);
-  EXPECT_TRUE(positive_stroke_priorities(cells).empty());
-  cells[1].stroke_priorities = {0, 3, -1, 7};
-  EXPECT_EQ(positive_stroke_priorities(cells), (std::vector<std::int32_t>{3, 7}));
-}
-
 TEST(QueriesText, ParameterLists) {
   EXPECT_EQ(collect_json_numbers({1, -2, 3.5, "4", nullptr}), (std::vector<double>{1.0, -2.0, 3.5}));
   auto nn = collect_json_non_negative_numbers({-3, 0.5, -0.0});
@@ -140,27 +78,6 @@ TEST(QueriesText, ParameterLists) {
   EXPECT_EQ(entries[1].key, "slugColor");
   EXPECT_TRUE(preference_entries(json::Value(5)).empty());
   EXPECT_TRUE(collect_json_numbers({}).empty());
-}
-
-TEST(QueriesText, TextPieces) {
-  EXPECT_EQ(split_path_components("..\\a//b/"), (std::vector<std::string>{"..", "a", "b"}));
-  EXPECT_TRUE(split_path_components("").empty());
-
-  auto paras = paragraph_lines_of_element_text("\n  first \n\nthird");
-  ASSERT_EQ(paras.size(), 3u);
-  EXPECT_EQ(paras[0].text, "first");
-  EXPECT_EQ(paras[1].text, "");
-  EXPECT_EQ(paras[2].text, "third");
-  EXPECT_FALSE(paras[0].style);
-  EXPECT_EQ(paragraph_lines_of_element_text("").size(), 1u);
-
-  EXPECT_EQ(table_rows_from_text("a, b\nc", U','),
-            (std::vector<std::vector<std::string>>{{"a", "b"}, {"c"}}));
-  EXPECT_EQ(table_rows_from_text("", U'\t'), (std::vector<std::vector<std::string>>{{""}}));
-  // A separator is a whole character, never a byte inside another one.
-  EXPECT_EQ(table_rows_from_text("x\u00ACy", U'\u00AC'), (std::vector<std::vector<std::string>>{{"x", "y"}}));
-
-  EXPECT_EQ(char_start_offsets(10, "a\u00E9\U0001F600"), (std::vector<std::size_t>{10, 11, 13}));
 }
 
 TEST(QueriesText, RunAndLineSlices) {

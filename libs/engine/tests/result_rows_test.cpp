@@ -68,23 +68,6 @@ TEST(ResultRows, RowsAndWarnings) {
 namespace qw::engine {
 namespace {
 
-TEST(JsonForms, EnumNamesAndArrays) {
-  std::vector<std::string_view> models = {"rgb", "cmyk", "gray"};
-  EXPECT_EQ(read_enum_name(json::Value("cmyk"), models).value(), 1u);
-  for (std::string_view bad : {"Gray", "RGB"}) {
-    auto r = read_enum_name(json::Value(bad), models);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().message.rfind("unknown variant `" + std::string(bad) + "`", 0), 0u) << r.error().message;
-  }
-  auto number = read_enum_name(json::Value(1), models);
-  ASSERT_FALSE(number);
-  EXPECT_EQ(number.error().message.rfind("invalid type: integer `1`", 0), 0u) << number.error().message;
-
-  EXPECT_EQ(four_numbers_to_json({1, NAN, INFINITY, 2.5}), json::Value::array({1.0, nullptr, nullptr, 2.5}));
-  EXPECT_EQ(*json::to_compact(rgb_to_json(255, 0, 128)), "[255,0,128]");
-  EXPECT_EQ(*json::to_compact(json::Value(0.1f)), "0.10000000149011612");
-}
-
 std::string fmt_name(doc::AssetId id) { return "asset " + std::to_string(id); }
 
 // A graphic frame showing `asset` scaled to `width` points across.

@@ -8,7 +8,7 @@ namespace qw::geom {
 namespace {
 
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 
 // Per coordinate; a NaN coordinate of q takes p's.
 std::pair<Point, Point> normalise(Point p, Point q) {
@@ -30,7 +30,8 @@ std::vector<AnchorRepr> ring(int count, double cx, double cy, double rotation_de
   std::vector<AnchorRepr> anchors;
   anchors.reserve(std::size_t(count));
   for (int i = 0; i < count; ++i) {
-    double a = i * 2 * std::numbers::pi / count + rotation_degrees * kRadiansPerDegree - std::numbers::pi / 2;
+    // In degrees, the first vertex straight above the centre, then turned.
+    double a = (i * 360.0 / count + rotation_degrees - 90.0) * kRadiansPerDegree;
     double r = radius_of(i);
     anchors.push_back(AnchorRepr::corner({cx + r * std::cos(a), cy + r * std::sin(a)}));
   }

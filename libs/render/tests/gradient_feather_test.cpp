@@ -1,8 +1,14 @@
 #include "qw/render/gradient_feather.hpp"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "../src/cairo_support.hpp"
 #include "qw/geom/shapes.hpp"
+#include "qw/images/image.hpp"
+#include "qw/render/item_paint.hpp"
 
 namespace qw::render {
 namespace {
@@ -22,6 +28,27 @@ images::Pixmap opaque_white(std::uint32_t w, std::uint32_t h) {
 
 std::uint8_t alpha_at(const images::Pixmap& p, std::uint32_t x, std::uint32_t y) {
   return p.pixels[(std::size_t{y} * p.width + x) * 4 + 3];
+}
+
+// The layer faded as the program fades an item's layer: its pixels a cairo
+// surface, the context placing the item's coordinates on them (`item_xf`
+// then `page_to_device`), within `clip` (device pixels) when given.
+void apply_gradient_feather(images::Pixmap& layer, const Transform& page_to_device, const doc::Item& item,
+                            const Transform& item_xf, const std::optional<Box>& clip = std::nullopt) {
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(layer.pixels.data(), CAIRO_FORMAT_ARGB32, static_cast<int>(layer.width),
+                                          static_cast<int>(layer.height), static_cast<int>(layer.width) * 4);
+  cairo_t* cr = cairo_create(surface);
+  if (clip) {
+    cairo_rectangle(cr, clip->x0, clip->y0, clip->width(), clip->height());
+    cairo_clip(cr);
+  }
+  const cairo_matrix_t m = detail::to_cairo(item_xf.then(page_to_device));
+  cairo_set_matrix(cr, &m);
+  apply_gradient_feather_mask(cr, item);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
 }
 
 TEST(GradientFeather, RampGeometry) {

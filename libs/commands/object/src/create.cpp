@@ -22,24 +22,9 @@ using namespace object_detail;
 
 doc::PathData make_polygon_frame_path(const Box& rect, std::uint32_t sides, double star_inset) {
   const std::uint32_t n = std::max<std::uint32_t>(sides, 3);
-  doc::SubPath sub;
-  sub.closed = true;
-  const double deg = std::numbers::pi / 180.0;
-  if (star_inset > 0) {
-    const double inner = std::max(1.0 - star_inset, 0.0);
-    for (std::uint32_t k = 0; k < 2 * n; ++k) {
-      const double angle = (static_cast<double>(k) * 360.0 / (2.0 * n) - 90.0) * deg;
-      const double r = k % 2 == 0 ? 1.0 : inner;
-      sub.anchors.push_back(doc::AnchorRepr::corner({r * std::cos(angle), r * std::sin(angle)}));
-    }
-  } else {
-    for (std::uint32_t i = 0; i < n; ++i) {
-      const double angle = (static_cast<double>(i) * 360.0 / n - 90.0) * deg;
-      sub.anchors.push_back(doc::AnchorRepr::corner({std::cos(angle), std::sin(angle)}));
-    }
-  }
-  doc::PathData unit;
-  unit.subpaths.push_back(std::move(sub));
+  // The shape around a unit circle, then stretched over the rectangle.
+  doc::PathData unit = star_inset > 0 ? geom::make_star_path(n, 0, 0, 1, std::max(1.0 - star_inset, 0.0), 0)
+                                      : geom::make_polygon_path(n, 0, 0, 1, 0);
   const Box box = geom::compute_path_data_bounds(unit).value_or(Box{});
   const double sx = rect.width() / std::max(box.width(), 1e-9);
   const double sy = rect.height() / std::max(box.height(), 1e-9);

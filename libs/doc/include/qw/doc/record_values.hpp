@@ -23,16 +23,8 @@ namespace qw::doc {
 
 // ---- records of the query commands ----
 json::Value layer_to_value(const Layer& layer);
-json::Value condition_to_value(const Condition& condition);
-json::Value xml_tag_to_value(const XmlTag& tag);
-json::Value article_to_value(const Article& article);
 json::Value hyperlink_to_value(const Hyperlink& hyperlink);
-json::Value export_tag_to_value(const ExportTag& tag);
 json::Value xref_format_to_value(const XrefFormat& format);
-
-// {name, intent, width, height, units}: the sizes in points whatever the
-// unit the preset shows them in.
-json::Value document_preset_to_value(const PagePreset& preset);
 
 // One problem found by the preflight check.
 struct PreflightIssue {
@@ -53,23 +45,10 @@ json::Value preflight_result_to_value(const std::vector<PreflightIssue>& issues)
 json::Value baseline_grid_to_value(const BaselineGrid& grid);
 json::Value document_grid_to_value(const DocumentGrid& grid);
 json::Value advanced_type_to_value(const AdvancedType& advanced);
-json::Value numbered_list_to_value(const NumberedList& list);
-Res<BaselineGrid> baseline_grid_from_value(json::Value value);
 Res<DocumentGrid> document_grid_from_value(json::Value value);
 Res<AdvancedType> advanced_type_from_value(json::Value value);
 Res<NumberedList> numbered_list_from_value(json::Value value);
-Res<TocEntry> toc_entry_from_value(json::Value value);
-// Every element one record, object and array forms mixed; the first
-// failing element fails the whole list.
-Res<std::vector<NumberedList>> numbered_lists_from_array(json::Value value);
 Res<std::vector<TocEntry>> toc_entries_from_array(json::Value value);
-Res<GridRelative> grid_relative_from_value(json::Value value);
-Res<TocPageNumber> toc_page_number_from_value(json::Value value);
 
-// ---- enumerations of the document settings ----
-json::Value blend_space_to_value(BlendSpace space);
-Res<BlendSpace> blend_space_from_value(json::Value value);
-json::Value intent_to_value(Intent intent);
-Res<Intent> intent_from_value(json::Value value);
 
 }  // namespace qw::doc

@@ -46,34 +46,14 @@ std::vector<std::uint64_t> asset_use_ids(const doc::Document& doc, doc::AssetId 
 // id; `status` gives the link status of an asset.
 std::vector<json::Value> link_rows(const doc::Document& doc, const AssetLinkStatus& status);
 
-// Gap i: rectangle i+1's minimum on the axis minus rectangle i's maximum.
-std::vector<double> item_gaps(const std::vector<Box>& rects, bool horizontal);
-
 // ---- small list builders ----
 
 // One group per id, each holding that id alone.
 std::vector<std::vector<std::uint64_t>> individual_groups(const std::vector<std::uint64_t>& ids);
-// "State {n}" for first..=last.
-std::vector<std::string> state_names(std::uint64_t first, std::uint64_t last);
 // The page number texts of [begin, end).
 std::vector<std::string> page_number_texts(const doc::Document& doc, std::size_t begin, std::size_t end);
 // first..=last; empty when first > last.
 std::vector<std::size_t> index_range(std::size_t first, std::size_t last);
-// Copies of the guides; a vertical guide moves by new_x - source_x.
-std::vector<doc::Guide> guides_moved_to_page(const std::vector<doc::Guide>& guides, double source_x, double new_x);
-// "{:.3},{:.3}" of each point moved by (dx, dy).
-std::vector<std::string> point_texts(const std::vector<Point>& points, double dx, double dy);
-// `count` copies of "/Dur {:.2}".
-std::vector<std::string> pdf_duration_entries(std::size_t count, double seconds);
-// Each row paired with its record number: start plus its 1-based position.
-template <class Row>
-std::vector<std::pair<std::uint64_t, Row>> numbered_rows(std::vector<Row> rows, std::uint64_t start) {
-  std::vector<std::pair<std::uint64_t, Row>> out;
-  out.reserve(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) out.emplace_back(start + i + 1, std::move(rows[i]));
-  return out;
-}
-
 // The offset of the first line feed, or the text's length.
 std::size_t first_paragraph_end(std::string_view text);
 

@@ -22,11 +22,9 @@ struct NearestItem {
   bool operator==(const NearestItem&) const = default;
 };
 
-// The item whose bounds centre lies nearest to the point; the earlier one
-// on a tie, and a distance that is not a number never wins. Nothing for an
+// The bounds whose centre lies nearest to the point; the earlier one on a
+// tie, and a distance that is not a number never wins. Nothing for an
 // empty list.
-std::optional<NearestItem> nearest_item_to_point(std::span<const doc::ItemRef> items, Point point);
-// The same over bounds already computed.
 std::optional<NearestItem> nearest_box_to_point(std::span<const Box> bounds, Point point);
 
 // One page as the nearest-page test sees it: its spread, its id and its
@@ -40,9 +38,8 @@ struct PageExtent {
 };
 
 // True when `page` is, among the pages of its own spread, the one nearest
-// to the item's horizontal centre (distance 0 inside a page; the earlier
-// page on a tie). False when the list has no page of that spread.
-bool is_nearest_page(const doc::Item& item, std::span<const PageExtent> pages, const PageExtent& page);
+// to the horizontal centre `centre_x` (distance 0 inside a page; the
+// earlier page on a tie). False when the list has no page of that spread.
 bool is_nearest_page_x(double centre_x, std::span<const PageExtent> pages, const PageExtent& page);
 
 // The number of a plain or typed id.
@@ -53,15 +50,5 @@ constexpr std::uint64_t id_number(const Key& key) {
   else
     return static_cast<std::uint64_t>(key);
 }
-
-// Removes every entry whose key is not in the set.
-template <class Key, class Value, class Compare>
-void keep_entries_with_ids(std::map<Key, Value, Compare>& entries, const std::set<std::uint64_t>& ids) {
-  std::erase_if(entries, [&](const auto& entry) { return !ids.contains(id_number(entry.first)); });
-}
-
-// Removes every story none of whose frames is in the set (a story without
-// frames goes too).
-void keep_stories_shown_in(std::map<StoryId, doc::StoryRef>& stories, const std::set<std::uint64_t>& frame_ids);
 
 }  // namespace qw::engine

@@ -31,29 +31,19 @@ struct ByteRange {
 
 std::vector<ByteRange> tracked_insertion_ranges_within(const std::vector<doc::CharRun>& runs, std::size_t start,
                                                        std::size_t end);
-// A run without a change mark never matches.
-std::vector<ByteRange> change_mark_ranges(const std::vector<doc::CharRun>& runs, doc::ChangeMark mark);
 // `accepted` decides per run (with its start and end) whether it is checked.
 using RunAccepted = std::function<bool(const doc::Story&, const doc::CharRun&, std::size_t start, std::size_t end)>;
-std::vector<ByteRange> spelling_run_ranges(const doc::Story& story, const RunAccepted& accepted);
-std::vector<ByteRange> run_pieces_within(const std::vector<doc::CharRun>& runs, std::size_t start, std::size_t end);
 
 // ---- chain queries ----
 
 // `describe` gives the description of the anchor cell at (row, column),
 // or nothing; slots covered by another anchor are skipped.
 using DescribeCell = std::function<std::optional<json::Value>(const doc::Table&, std::size_t row, std::size_t col)>;
-std::vector<json::Value> table_cells_in_grid_order(const doc::Table& table, const DescribeCell& describe);
 
 using NamedBasedOn = std::pair<std::string, std::optional<std::string>>;
 inline constexpr std::size_t kMaxStyleChain = 32;
-// The styles that are the target or inherit from it, in list order; at
-// most 32 names are compared per style, which also ends a cycle.
-std::vector<std::string> styles_based_on(const std::vector<NamedBasedOn>& styles, std::string_view target);
 // Per font (in key order) the name it gives to stylistic set `n`.
 using FontFeatureNames = std::map<std::string, std::map<std::uint32_t, std::string>>;
-std::vector<std::string> stylistic_set_names(const FontFeatureNames& fonts, std::uint32_t n);
-std::vector<std::int32_t> positive_stroke_priorities(const std::vector<doc::Cell>& cells);
 
 // ---- parameter lists ----
 
@@ -80,10 +70,6 @@ struct ElementParagraph {
   bool operator==(const ElementParagraph&) const = default;
 };
 std::vector<ElementParagraph> paragraph_lines_of_element_text(std::string_view text);
-// Rows split at line feeds, cells at `separator`, each cell trimmed.
-std::vector<std::vector<std::string>> table_rows_from_text(std::string_view text, char32_t separator);
-// The story offset of the first byte of every character of the slice.
-std::vector<std::size_t> char_start_offsets(std::size_t start, std::string_view bytes);
 
 // ---- run and line slices ----
 

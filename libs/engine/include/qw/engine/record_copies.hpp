@@ -10,18 +10,5 @@
 
 namespace qw::engine {
 
-inline doc::Story clone_story(const doc::Story& story) { return story; }
-// The copy "table.sortRows" and "swatch.addToSwatches" take.
-inline doc::Story clone_story_twin(const doc::Story& story) { return story; }
-inline doc::Item clone_item(const doc::Item& item) { return item; }
-// The copy of the handlers that take items out of or into containers.
-inline doc::Item clone_item_outlined(const doc::Item& item) { return item; }
-inline doc::Content clone_item_content(const doc::Content& content) { return content; }
-// A new shared table with one owner; the cells' stories are copied by the
-// story rules.
-inline Shared<doc::Table> clone_table(const Shared<doc::Table>& table) { return Shared<doc::Table>(table.get()); }
-inline Shared<doc::EditorialNote> clone_editorial_note(const Shared<doc::EditorialNote>& note) {
-  return Shared<doc::EditorialNote>(note.get());
-}
 
 }  // namespace qw::engine
