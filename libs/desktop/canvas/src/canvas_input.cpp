@@ -13,6 +13,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
 #include "qw/desktop/shell/input_queries.hpp"
+#include "qw/desktop/shell/status_line.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/interaction.hpp"
@@ -334,10 +335,18 @@ std::vector<engine::PointerEvent> tool_pointer_events(CanvasPass& c) {
 void run_tool_pointer_events(AppState& state, const std::vector<engine::PointerEvent>& events) {
   if (events.empty()) return;
   engine::ToolView tv = canvas_tool_view(state);
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  const engine::DocumentRef before = slot ? slot->document : nullptr;
+  bool refused = false;
   for (const engine::PointerEvent& e : events)
-    if (auto applied = engine::handle_tool_pointer_event(state.engine, e, tv); !applied)
-      state.status = engine::format_command_error(applied.error());
+    if (auto applied = engine::handle_tool_pointer_event(state.engine, e, tv); !applied) {
+      show_refusal(state, engine::format_command_error(applied.error()));
+      refused = true;
+    }
   after_command_update(state);
+  // What the tool drew or moved ends the reason a press before was refused.
+  slot = engine::active_slot(state.engine);
+  if (!refused && slot && slot->document != before) clear_refusal(state);
 }
 
 // Ctrl+C, Ctrl+X and Ctrl+V (with Shift while typing, a paste without
@@ -367,7 +376,7 @@ bool tool_key(AppState& state, const uikit::Event& e) {
   if (press->key == engine::ToolKey::Escape && (!handled || !*handled))
     run_quietly(state, "edit.deselectAll", json::Value::empty_object());
   else if (!handled)
-    state.status = engine::format_command_error(handled.error());
+    show_refusal(state, engine::format_command_error(handled.error()));
   after_command_update(state);
   return true;
 }

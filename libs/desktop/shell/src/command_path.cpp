@@ -9,6 +9,7 @@
 #include "qw/desktop/shell/alerts.hpp"
 #include "qw/desktop/shell/clipboard_text.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
+#include "qw/desktop/shell/status_line.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/engine/clipboard_document.hpp"
@@ -131,7 +132,7 @@ CommandOutcome run_command_from_gui(AppState& state, std::string_view id, json::
       // says why, as an engine command does: those callers drop the answer.
       // A control request hands it to its client and leaves the status as
       // it was.
-      if (!outcome && !state.in_control_request) state.status = outcome.error();
+      if (!outcome && !state.in_control_request) show_refusal(state, outcome.error());
       return outcome;
     }
   }
@@ -151,9 +152,14 @@ CommandOutcome run_command_from_gui(AppState& state, std::string_view id, json::
   after_command_update(state);
   record_call(state, id, params, outcome);
   if (!outcome) {
-    state.status = outcome.error();
+    show_refusal(state, outcome.error());
     return outcome;
   }
+  // A step that changed something takes away the reason an earlier one
+  // was refused; a query leaves it.
+  if (const engine::CommandDescriptor* row = state.engine.table().find(id);
+      row && (row->changes_state || row->edits_document))
+    clear_refusal(state);
   if (interactive && (id == "edit.cut" || id == "edit.copy")) copy_to_system_clipboard(state, *outcome);
   return outcome;
 }

@@ -495,16 +495,18 @@ void show_status_bar(AppState& state, uikit::Window& window, ImRect& region) {
     StatusRow row{window, c, ImGui::GetWindowDrawList(), content, (content.Min.y + content.Max.y) / 2, rtl,
                   uikit::EdgeCursor{rtl ? content.Max.x : content.Min.x, rtl}};
     // Read by assistive technology as the bar's message; without one, by
-    // what it is.
+    // what it is. The message is shown in the interface's language where
+    // it has a translation.
+    const std::string_view message = tr(state, state.status);
     uikit::describe_window(window.widget_store(), uikit::AccessRole::status_bar,
-                           state.status.empty() ? std::string_view(tr(state, "Status Bar")) : std::string_view(state.status));
+                           message.empty() ? tr(state, "Status Bar") : message);
     if (const engine::DocumentSlot* slot = active_slot(state)) {
       const engine::DocumentRef document = slot->document;
       status_zoom_button(state, row);
       status_page_navigator(state, row, *document);
       status_preflight(state, row);
     }
-    status_label(row, state.status, c.at(7), row.gap);
+    status_label(row, message, c.at(7), row.gap);
   });
   ImGui::GetForegroundDrawList()->AddLine(ImVec2(r.Min.x, r.Min.y + 0.5f), ImVec2(r.Max.x, r.Min.y + 0.5f), c.at(22));
 }
