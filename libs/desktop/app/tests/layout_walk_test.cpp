@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <imgui_internal.h>
 #include <unistd.h>
 
 #include "panel_walk.hpp"
@@ -151,6 +152,25 @@ void check_frame(ProgramWindow& p, const std::string& scene, Findings& findings)
       if (c.name.starts_with("tb_") && !within(c.shown, {ImVec2(canvas->x0, canvas->y0), ImVec2(canvas->x1, canvas->y1)}))
         findings.add(scene, fmt::format("the task bar's {} {} stands outside the canvas {}", c.name, box_text(c.shown),
                                         box_text({ImVec2(canvas->x0, canvas->y0), ImVec2(canvas->x1, canvas->y1)})));
+  // The status bar covers what the windows behind it draw under it. A
+  // control there is hidden unless a window it is drawn in shows a scroll
+  // bar to bring it into view: the tools panel's last row stood under the
+  // bar at a short window, its column scrolling without a bar, and as a
+  // control that scrolls it counted as whole.
+  if (ImGuiWindow* bar = ImGui::FindWindowByName("status_bar"); bar && bar->Active) {
+    const int bar_order = ImGui::FindWindowDisplayIndex(bar);
+    for (const auto& [name, r] : rects) {
+      if (r.frame != frame || !interactive(r) || r.drawn_max.y <= bar->Pos.y + kCutSlack) continue;
+      ImGuiWindow* root = ImGui::FindWindowByID(r.root);
+      if (!root || root == bar || ImGui::FindWindowDisplayIndex(root) > bar_order) continue;
+      bool scrolls = false;
+      for (ImGuiWindow* w = ImGui::FindWindowByID(r.layer); w && !scrolls; w = w == root ? nullptr : w->ParentWindow)
+        scrolls = w->ScrollbarY;
+      if (!scrolls)
+        findings.add(scene, fmt::format("{} drawn {} stands under the status bar (from {:.0f})", name,
+                                        box_text({r.drawn_min, r.drawn_max}), bar->Pos.y));
+    }
+  }
   const std::vector<uikit::DrawnText> texts = uikit::recent_plain_texts(store);
   // A text's box is its line's: the letters stand in the middle of it, a
   // fifth of its height clear of its top and bottom (Arabic's line is
@@ -310,6 +330,23 @@ TEST_P(LayoutWalk, NothingIsCutCoveredOrUnreadable) {
   }
   EXPECT_TRUE(findings.empty()) << walk_name(w) << ":\n" << findings.text();
   std::filesystem::remove_all(folder);
+}
+
+// A window too short for the tools panel's two columns and the icon
+// column's smallest icons (900 by 400 points: 1350 by 600 at the
+// interface scale of 150 %): their last rows lie under the status bar, and each column shows
+// the scroll bar that brings them up.
+TEST(LayoutWalkShortWindow, TheToolsColumnShowsWhatLiesUnderTheStatusBar) {
+  for (const char* language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    ProgramWindow p({.width = 1350, .height = 600, .language = language});
+    p.state().ui.ui_scale = 1.5f;
+    p.frames(6);
+    ASSERT_LT(p.window->height_points(), 450);
+    Findings findings;
+    check_frame(p, "a short window", findings);
+    EXPECT_TRUE(findings.empty()) << findings.text();
+  }
 }
 
 std::vector<Walk> walks() {

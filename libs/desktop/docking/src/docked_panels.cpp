@@ -140,6 +140,7 @@ DockAreaInput main_dock_input(AppState& state, uikit::Window& window, std::optio
 }
 
 constexpr float kPanelIconStripWidth = 38.0f;
+constexpr float kSlimScrollbar = 4;  // the scroll bar of the icon strip, clear of its icons
 
 // Takes `width` off the right of `region` and begins a window there,
 // filled with `fill`, without padding or border; its rectangle. End it
@@ -176,8 +177,12 @@ void show_panel_icon_strip(AppState& state, uikit::Window& window, const DockLay
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
   if (shown) {
     ImGui::SetCursorScreenPos(ImVec2(strip.min_x, strip.min_y + 4));
-    ImGui::BeginChild("shared-panel-icons-scroll", ImVec2(strip.width(), std::max(strip.height() - 4, 1.0f)), false,
-                      ImGuiWindowFlags_NoScrollbar);
+    // Icons that do not fit even at their smallest scroll, with a slim bar
+    // at the strip's edge, clear of them.
+    ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, kSlimScrollbar);
+    ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarRounding, kSlimScrollbar / 2);
+    ImGui::BeginChild("shared-panel-icons-scroll", ImVec2(strip.width(), std::max(strip.height() - 4, 1.0f)), false);
+    ImGui::PopStyleVar(2);
     mark_scroll_area(store);
     std::size_t count = 0;
     for (const PanelDescriptor& p : panel_registry())

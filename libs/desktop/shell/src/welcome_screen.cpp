@@ -306,9 +306,12 @@ void show_welcome_host(AppState& state, uikit::Window& window, UiRegion& region,
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, palette[kPaletteFaint]);
+  // A window too short for the presets scrolls, and shows its scroll bar:
+  // without one the presets lay under the status bar with nothing to say
+  // they were there.
   ImGui::Begin("##welcome", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoBringToFrontOnFocus);
+               ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
   const UiRegion area{ImVec2(region.min.x + kWelcomeInset, region.min.y + kWelcomeInset),
                       ImVec2(region.max.x - kWelcomeInset, region.max.y - kWelcomeInset)};
   if (area.width() > 0 && area.height() > 0) show_welcome_screen(state, window, area, palette);

@@ -43,6 +43,7 @@ constexpr float kProxySquare = 19.5f;
 constexpr float kStrokeOffset = 10;
 constexpr float kProxyWidth = 30;
 constexpr float kSwapSize = 11;
+constexpr float kSlimScrollbar = 4;  // the scroll bar of a column of buttons, clear of them
 
 std::string_view active_tool(const AppState& state) {
   return state.engine.tool ? state.engine.tool->id() : std::string_view("selection");
@@ -595,7 +596,14 @@ void show_tools_panel(AppState& state, uikit::Window& window, ImRect& region) {
   const ImRect r = show_bar_panel(panel, region, [&](const ImRect&) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
-    if (ImGui::BeginChild("tools_scroll", ImVec2(layout.width, available), false, ImGuiWindowFlags_NoScrollbar)) {
+    // A window too short even for two columns scrolls the column, with a
+    // slim bar at its edge, clear of the buttons: without one the last rows
+    // lay under the status bar with nothing to say they were there.
+    ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, kSlimScrollbar);
+    ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarRounding, kSlimScrollbar / 2);
+    const bool scrolled = ImGui::BeginChild("tools_scroll", ImVec2(layout.width, available), false);
+    ImGui::PopStyleVar(2);
+    if (scrolled) {
       const float top = ImGui::GetCursorScreenPos().y;
       tools_panel_contents(state, window, layout);
       if (layout.columns == 1) {

@@ -32,6 +32,8 @@ std::string floating_window_name(std::string_view panel) { return "##floating_pa
 
 namespace {
 
+constexpr float kSlimScrollbar = 4;  // the scroll bar of the icon column, clear of its icons
+
 StateId dock_width_id() {
   static const StateId id = state_id("dock");
   return id;
@@ -131,10 +133,18 @@ void draw_default_icons(AppState& state, uikit::Window& window, DockRect column)
   const IconColumnFit fit =
       fit_icon_column(room, docking::icon_column_panels().size(), ImGui::GetStyle().ItemSpacing.y);
   const float side = fit.side;
-  ImGui::SetCursorScreenPos(ImVec2(column.min_x + (column.width() - side) / 2, ImGui::GetCursorScreenPos().y));
-  ImGui::BeginChild("icon-buttons", ImVec2(side + 2, room), false, ImGuiWindowFlags_NoScrollbar);
+  // Icons that do not fit even at their smallest scroll, with a slim bar
+  // at the column's edge, clear of them: without one the last ones lay
+  // under the status bar with nothing to say they were there.
+  const float left = (column.width() - side) / 2;
+  ImGui::SetCursorScreenPos(ImVec2(column.min_x, ImGui::GetCursorScreenPos().y));
+  ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, kSlimScrollbar);
+  ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarRounding, kSlimScrollbar / 2);
+  ImGui::BeginChild("icon-buttons", ImVec2(column.width(), room), false);
+  ImGui::PopStyleVar(2);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, fit.spacing));
   for (const docking::PanelDescriptor& p : docking::icon_column_panels()) {
+    ImGui::SetCursorPosX(left);
     ImGui::PushID(p.id.data(), p.id.data() + p.id.size());
     const std::string_view label = tr(state, p.title);
     const IconButtonResponse r =
