@@ -8,6 +8,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <imgui.h>
 
@@ -35,6 +40,7 @@
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/graphics.hpp"
+#include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
 #include "story_document.hpp"
 
@@ -49,6 +55,27 @@ double processor_ms(int who) {
   getrusage(who, &use);
   auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
   return ms(use.ru_utime) + ms(use.ru_stime);
+}
+
+// The processor time of each of the process's threads so far, by name
+// (the thread's own, or the driver's: llvmpipe's are "llvmpipe-N").
+std::map<std::string, double> processor_ms_by_thread() {
+  std::map<std::string, double> by_name;
+  std::error_code failed;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", failed)) {
+    std::ifstream comm(task.path() / "comm"), stat(task.path() / "stat");
+    std::string name, line;
+    std::getline(comm, name);
+    std::getline(stat, line);
+    // After the name in parentheses: state, then 10 fields, then utime and stime.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 0; i < 13 && fields >> field; ++i)
+      if (i >= 11) ticks += std::stod(field);
+    by_name[name] += ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+  return by_name;
 }
 
 struct Interface {
@@ -247,6 +274,23 @@ void BM_InterfaceFrameTypingWithTheDesignersPanels(benchmark::State& st) {
 }
 BENCHMARK(BM_InterfaceFrameTypingWithTheDesignersPanels)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The caret at `at` of the book's story and the book's page 151 (where
+// the middle of its story lies) in view; false, and the benchmark skipped
+// with the reason, when either fails.
+bool caret_in_view(benchmark::State& st, Interface& ui, std::uint64_t story, std::size_t at) {
+  if (!desktop::run_command_from_gui(ui.state, "text.select",
+                                     json::Value::object({{"story", story}, {"anchor", at}, {"focus", at}}))) {
+    st.SkipWithError("the caret could not be placed");
+    return false;
+  }
+  const auto shown = desktop::run_view_action(ui.state, "view.goToPage", json::Value::object({{"page", 151}}));
+  if (!shown || !*shown) {
+    st.SkipWithError("page 151 could not be brought into view");
+    return false;
+  }
+  return true;
+}
+
 // Typing in a book: 300 pages held in one story (1.5 M characters), the
 // caret in the middle of the story and the view on its page, as a writer
 // types there; each frame follows a typed character (five letters, then a
@@ -260,16 +304,7 @@ void BM_InterfaceFrameTypingInABook(benchmark::State& st) {
   const std::size_t middle = book.stories.begin()->second->text.size() / 2;
   Interface ui(true, true, 300, designers_panels(), std::nullopt, std::move(book));
   std::size_t at = middle;
-  if (!desktop::run_command_from_gui(ui.state, "text.select",
-                                     json::Value::object({{"story", story}, {"anchor", at}, {"focus", at}}))) {
-    st.SkipWithError("the caret could not be placed");
-    return;
-  }
-  const auto shown = desktop::run_view_action(ui.state, "view.goToPage", json::Value::object({{"page", 151}}));
-  if (!shown || !*shown) {
-    st.SkipWithError("page 151 could not be brought into view");
-    return;
-  }
+  if (!caret_in_view(st, ui, story, at)) return;
   for (int i = 0; i < 4; ++i) ui.frame();
   // Let the first checks and thumbnails of the book finish before timing.
   std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -303,9 +338,9 @@ void BM_InterfaceFrameTypingInABook(benchmark::State& st) {
 }
 BENCHMARK(BM_InterfaceFrameTypingInABook)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The same frame drawn and shown by a graphics back end (run under an X
-// server: tools/with-display); Mesa's software drivers where there is no
-// graphics card, so the figure is mostly their rasterising.
+// The same frame drawn whole and shown by a graphics back end (run under
+// an X server: tools/with-display); Mesa's software drivers where there is
+// no graphics card, so the figure is mostly their rasterising.
 void BM_DrawnInterfaceFrameWithThePerfDocument(benchmark::State& st) {
   const auto backend = static_cast<uikit::GraphicsBackend>(st.range(0));
   st.SetLabel(std::string(uikit::graphics_backend_name(backend)));
@@ -318,7 +353,12 @@ void BM_DrawnInterfaceFrameWithThePerfDocument(benchmark::State& st) {
     st.SkipWithError(ui.error.c_str());
     return;
   }
-  for (auto _ : st) ui.frame();
+  // Each frame is drawn whole, though it looks like the last (which the
+  // window would not draw again).
+  for (auto _ : st) {
+    ui.window->draw_whole_next_frame();
+    ui.frame();
+  }
   st.counters["interface_ms"] = ui.state.frame_ms;
   st.counters["vertices"] = ui.vertices;
 }
@@ -327,6 +367,132 @@ BENCHMARK(BM_DrawnInterfaceFrameWithThePerfDocument)
     ->Arg(static_cast<int>(uikit::GraphicsBackend::gl))
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+
+// Typing in the book in a window on the display (run under an X server:
+// tools/with-display), drawn and shown by a back end: Mesa's software
+// drivers where there is no graphics card. Keys come as the platform sends
+// them (press, typed text, release), five letters then a space; the first
+// argument is the back end, the second the keys a second (0: each key as
+// soon as the window has settled after the last). A round is 100 keys.
+// Reported: the processor time of the whole process a key (the driver
+// rasterises on threads of its own), the interface thread's a frame, the
+// frames a key, and how late a key was shown (from its arrival to the end
+// of the frame that showed it): the last one's and the worst.
+void BM_DrawnTypingInABook(benchmark::State& st) {
+  const auto backend = static_cast<uikit::GraphicsBackend>(st.range(0));
+  const int per_second = static_cast<int>(st.range(1));
+  st.SetLabel(std::string(uikit::graphics_backend_name(backend)));
+  if (!std::getenv("DISPLAY")) {
+    st.SkipWithError("no display (run under tools/with-display)");
+    return;
+  }
+  doc::Document book = bench::make_book_document(300, bench::BookShape::kOneFlow);
+  const StoryId story = book.stories.begin()->first;
+  const std::size_t middle = book.stories.begin()->second->text.size() / 2;
+  Interface ui(true, true, 300, designers_panels(), backend, std::move(book));
+  if (!ui.window) {
+    st.SkipWithError(ui.error.c_str());
+    return;
+  }
+  // The type tool takes the keys, as after a click into the text.
+  if (!desktop::run_command_from_gui(ui.state, "tool.select", json::Value::object({{"tool", "type"}}))) {
+    st.SkipWithError("the type tool could not be chosen");
+    return;
+  }
+  if (!caret_in_view(st, ui, story.value, middle)) return;
+  auto story_size = [&] {
+    const engine::DocumentSlot* slot = engine::active_slot(ui.state.engine);
+    return slot->document->stories.find(story)->second->text.size();
+  };
+  auto settle = [&] {
+    for (int i = 0; i < 50 && ui.window->needs_frame(); ++i) ui.frame();
+  };
+  for (int i = 0; i < 4; ++i) ui.frame();
+  // Let the first checks and thumbnails of the book finish before timing.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  settle();
+  using Clock = std::chrono::steady_clock;
+  constexpr std::size_t kKeys = 100;
+  double process_ms = 0, thread_ms = 0, frame_wall_ms = 0, last_late_ms = 0, worst_late_ms = 0;
+  std::size_t frames = 0, keys = 0;
+  for (auto _ : st) {
+    const std::size_t before = story_size();
+    std::vector<Clock::time_point> arrival(kKeys);
+    std::size_t sent = 0, typed = 0, frames_since_sent = 0;
+    const double process_before = processor_ms(RUSAGE_SELF), thread_before = processor_ms(RUSAGE_THREAD);
+    const std::map<std::string, double> threads_before = processor_ms_by_thread();
+    const Clock::time_point start = Clock::now();
+    auto due = [&](std::size_t k) {
+      return start + std::chrono::microseconds(static_cast<long long>(k) * 1000000 / std::max(per_second, 1));
+    };
+    while (typed < kKeys) {
+      const Clock::time_point now = Clock::now();
+      // The keys whose time has come join the window's input.
+      while (sent < kKeys && (per_second > 0 ? due(sent) <= now
+                                            : sent == typed && (!ui.window->needs_frame() || frames_since_sent >= 8))) {
+        const std::size_t k = keys + sent;
+        const int key = k % 6 == 5 ? uikit::kKeySpace : uikit::kKeyA + static_cast<int>(k % 6);
+        const std::string text = k % 6 == 5 ? " " : std::string(1, static_cast<char>('a' + k % 6));
+        arrival[sent] = per_second > 0 ? due(sent) : now;
+        ui.window->inject({uikit::key_press(key), uikit::typed_text(text), uikit::key_release(key)});
+        ++sent;
+        frames_since_sent = 0;
+      }
+      if (ui.window->needs_frame()) {
+        const Clock::time_point frame_start = Clock::now();
+        ui.frame();
+        const Clock::time_point end = Clock::now();
+        frame_wall_ms += std::chrono::duration<double, std::milli>(end - frame_start).count();
+        ++frames;
+        ++frames_since_sent;
+        const std::size_t now_typed = std::min(story_size() - before, kKeys);
+        for (; typed < now_typed; ++typed) {
+          const double late = std::chrono::duration<double, std::milli>(end - arrival[typed]).count();
+          worst_late_ms = std::max(worst_late_ms, late);
+          last_late_ms = late;
+        }
+      } else if (per_second > 0 && sent < kKeys) {
+        std::this_thread::sleep_until(due(sent));
+      } else if (sent == typed && sent < kKeys) {
+        continue;
+      } else {
+        ui.window->blink();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    // The frames the last key still asks for.
+    for (int i = 0; i < 50 && ui.window->needs_frame(); ++i) {
+      ui.frame();
+      ++frames;
+    }
+    // With QW_BENCH_THREADS set, what each thread spent a key, on the
+    // standard error.
+    if (std::getenv("QW_BENCH_THREADS"))
+      for (const auto& [name, ms] : processor_ms_by_thread()) {
+        const auto was = threads_before.find(name);
+        const double spent = ms - (was == threads_before.end() ? 0.0 : was->second);
+        if (spent > 0) std::fprintf(stderr, "  %-20s %8.2f ms a key\n", name.c_str(), spent / kKeys);
+      }
+    thread_ms += processor_ms(RUSAGE_THREAD) - thread_before;
+    process_ms += processor_ms(RUSAGE_SELF) - process_before;
+    keys += kKeys;
+  }
+  const double n = static_cast<double>(std::max<std::size_t>(keys, 1));
+  st.counters["cpu_ms_per_key"] = process_ms / n;
+  st.counters["interface_cpu_ms_per_key"] = thread_ms / n;
+  st.counters["frames_per_key"] = static_cast<double>(frames) / n;
+  st.counters["frame_wall_ms"] = frames ? frame_wall_ms / static_cast<double>(frames) : 0.0;
+  st.counters["last_late_ms"] = last_late_ms;
+  st.counters["worst_late_ms"] = worst_late_ms;
+}
+BENCHMARK(BM_DrawnTypingInABook)
+    ->Args({static_cast<int>(uikit::GraphicsBackend::gl), 0})
+    ->Args({static_cast<int>(uikit::GraphicsBackend::vulkan), 0})
+    ->Args({static_cast<int>(uikit::GraphicsBackend::gl), 30})
+    ->Args({static_cast<int>(uikit::GraphicsBackend::vulkan), 30})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 void BM_InterfaceFrameOnTheWelcomeScreen(benchmark::State& st) {
   Interface ui(false);

@@ -9,7 +9,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "qw/uikit/graphics.hpp"
 #include "qw/uikit/window.hpp"
@@ -268,6 +272,88 @@ TEST(Backends, AVulkanWindowShowsWhatItsScreenshotDraws) {
   ASSERT_TRUE(shot);
   expected = opaque(*shot);
   EXPECT_LE(compare(shown_by(*w, expected), expected).max, 1) << "a blink drawn into its box";
+}
+
+}  // namespace
+}  // namespace qw::uikit
+
+namespace qw::uikit {
+namespace {
+
+// A frame that changed in a few places is drawn again only there, and the
+// window then shows what a whole frame draws, on each back end: a letter
+// typed (the text grows, the blinking caret moves), a shape moved, a part
+// of a texture drawn four times its size replaced, and a frame like the
+// last one, which draws nothing. A blink between frames is kept in step.
+TEST(Backends, AFrameDrawnOnlyWhereItChangedShowsWhatAWholeFrameDraws) {
+  for (const GraphicsBackend backend : {GraphicsBackend::gl, GraphicsBackend::vulkan}) {
+    if (backend == GraphicsBackend::vulkan && !vulkan_built()) continue;
+    const std::string name(graphics_backend_name(backend));
+    auto w = open_with({backend}, 240, 160);
+    ASSERT_TRUE(w) << name;
+    std::string text = "Typed";
+    float rect_x = 10, caret_x = 60;
+    std::optional<std::uint8_t> patch;
+    auto build = [&](Window& win) {
+      if (!win.textures().contains("page")) {
+        std::vector<std::uint8_t> rgba(32 * 32 * 4);
+        for (std::size_t i = 0; i < rgba.size(); i += 4)
+          rgba[i] = static_cast<std::uint8_t>(i / 4 % 32 * 8), rgba[i + 1] = static_cast<std::uint8_t>(i / 128 * 8),
+          rgba[i + 2] = 128, rgba[i + 3] = 255;
+        ASSERT_TRUE(win.textures().set("page", 32, 32, rgba.data()));
+      }
+      if (patch) {
+        const std::vector<std::uint8_t> part(4 * 4 * 4, *patch);
+        ASSERT_TRUE(win.textures().update("page", 8, 8, 4, 4, part.data()));
+        patch.reset();
+      }
+      ImDrawList* d = ImGui::GetBackgroundDrawList();
+      d->AddImage(win.textures().id("page"), ImVec2(100, 10), ImVec2(228, 138));
+      d->AddRectFilled(ImVec2(rect_x, 100), ImVec2(rect_x + 30, 130), IM_COL32(30, 120, 200, 255), 4);
+      d->AddText(ImVec2(10, 10), IM_COL32(0, 0, 0, 255), text.c_str());
+      win.add_blinking_line(d, ImVec2(caret_x, 40), ImVec2(caret_x, 60), IM_COL32(0, 0, 0, 255), 2);
+      ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(90, 50), ImVec2(140, 80), IM_COL32(255, 0, 0, 128));
+    };
+    auto check = [&](const char* what) {
+      auto shot = w->screenshot(1);
+      ASSERT_TRUE(shot) << name;
+      const Image expected = opaque(*shot);
+      EXPECT_LE(compare(shown_by(*w, expected), expected).max, 1) << name << ": " << what;
+    };
+    for (int i = 0; i < 10 && (i < 2 || w->needs_frame()); ++i) w->frame(build);
+    check("the first frames");
+    const struct {
+      const char* what;
+      std::function<void()> change;
+      bool nothing;
+    } steps[] = {
+        {"a letter typed", [&] { text += "x", caret_x += 7; }, false},
+        {"a shape moved", [&] { rect_x += 13; }, false},
+        {"a part of the texture replaced", [&] { patch = 250; }, false},
+        {"nothing changed", [] {}, true},
+        {"a letter typed after a blink", [&] {
+           const auto blinks = w->blink_count();
+           for (int i = 0; i < 30 && w->blink_count() == blinks; ++i) w->wait_and_frame(build, 100ms);
+           text += "y", caret_x += 7;
+         }, false},
+    };
+    for (const auto& step : steps) {
+      step.change();
+      const auto partial = w->partial_frame_count();
+      w->frame(build);
+      EXPECT_EQ(w->partial_frame_count(), partial + 1) << name << ": " << step.what;
+      if (step.nothing) EXPECT_EQ(w->last_drawn_pixels(), 0) << name;
+      else EXPECT_LT(w->last_drawn_pixels(), 240 * 160 / 4) << name << ": " << step.what;
+      check(step.what);
+    }
+    // A window's pixels lost (exposed again) are drawn whole.
+    w->draw_whole_next_frame();
+    const auto partial = w->partial_frame_count();
+    rect_x -= 13;
+    w->frame(build);
+    EXPECT_EQ(w->partial_frame_count(), partial) << name;
+    check("a whole frame");
+  }
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
+#include <vector>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -173,28 +175,46 @@ class GlRenderer final : public Renderer {
 
   void present() override { SDL_GL_SwapWindow(window_); }
 
-  void redraw_box(ImDrawData& data, int x0, int y0, int x1, int y1) override {
+  bool redraw_boxes(ImDrawData& data, std::span<const PixelBox> boxes) override {
     SDL_GL_MakeCurrent(window_, context_);
+    const int fb_width = static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x);
+    const int fb_height = static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y);
+    if (!copy_sub_buffer_ && (!kept_frame_ || fb_width != kept_width_ || fb_height != kept_height_)) return false;
+    // With the window's sub-buffer copy the boxes are drawn in the back
+    // buffer and only they are shown; otherwise they are drawn in the kept
+    // frame, which is copied to the window whole.
+    glBindFramebuffer(GL_FRAMEBUFFER, copy_sub_buffer_ ? 0 : kept_frame_);
+    glViewport(0, 0, fb_width, fb_height);
+    for (const PixelBox& b : boxes) draw_in_box(data, fb_height, b.x0, b.y0, b.x1, b.y1);
+    if (copy_sub_buffer_) {
+      // The copy waits for the drawing (Mesa flushes first).
+      for (const PixelBox& b : boxes) copy_sub_buffer_(b.x0, fb_height - b.y1, b.x1 - b.x0, b.y1 - b.y0);
+      return true;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, kept_frame_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, fb_width, fb_height, 0, 0, fb_width, fb_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    SDL_GL_SwapWindow(window_);
+    return true;
+  }
+
+  // Draws `data` into the bound framebuffer again inside the box
+  // (x0, y0)–(x1, y1), rows from the top, over the clear grey.
+  void draw_in_box(ImDrawData& data, int fb_height, int x0, int y0, int x1, int y1) {
     const ImVec2 off = data.DisplayPos, scale = data.FramebufferScale;
-    const int fb_width = static_cast<int>(data.DisplaySize.x * scale.x);
-    const int fb_height = static_cast<int>(data.DisplaySize.y * scale.y);
-    if (!copy_sub_buffer_ && (!kept_frame_ || fb_width != kept_width_ || fb_height != kept_height_)) return;
     // Every command is drawn again clipped to the box: its clip rectangle
     // becomes one the renderer turns into exactly its scissor box (as the
     // renderer computes it from the rectangle, with rows from the bottom)
-    // met with the line's box. Lists that draw nothing there are left out.
-    struct Saved {
-      ImDrawCmd* cmd;
-      ImVec4 clip;
-    };
-    std::vector<Saved> saved;
-    std::vector<ImDrawList*> lists;
+    // met with the box. Lists that draw nothing there are left out.
+    saved_.clear();
+    lists_.clear();
     for (int n = 0; n < data.CmdListsCount; ++n) {
       ImDrawList* list = data.CmdLists[n];
       bool any = false;
       for (ImDrawCmd& cmd : list->CmdBuffer) {
         if (cmd.UserCallback) continue;
-        saved.push_back({&cmd, cmd.ClipRect});
+        saved_.push_back({&cmd, cmd.ClipRect});
         const float cx0 = (cmd.ClipRect.x - off.x) * scale.x, cy0 = (cmd.ClipRect.y - off.y) * scale.y;
         const float cx1 = (cmd.ClipRect.z - off.x) * scale.x, cy1 = (cmd.ClipRect.w - off.y) * scale.y;
         int sx0 = 0, sy0 = 0, sx1 = 0, sy1 = 0;  // the renderer's scissor box, rows from the bottom
@@ -217,36 +237,18 @@ class GlRenderer final : public Renderer {
         cmd.ClipRect = ImVec4((static_cast<float>(ix0) + 0.25f) / scale.x + off.x, (top - 0.5f) / scale.y + off.y,
                               (static_cast<float>(ix1) + 0.5f) / scale.x + off.x, (bottom - 0.25f) / scale.y + off.y);
       }
-      if (any) lists.push_back(list);
+      if (any) lists_.push_back(list);
     }
     ImDrawData box = data;
-    box.CmdLists = lists.data();
-    box.CmdListsCount = static_cast<int>(lists.size());
-    draw_box(box, fb_width, fb_height, x0, y0, x1, y1);
-    for (const Saved& s : saved) s.cmd->ClipRect = s.clip;
-  }
-
-  void draw_box(ImDrawData& box, int fb_width, int fb_height, int x0, int y0, int x1, int y1) {
-    // With the window's sub-buffer copy the box is drawn in the back buffer
-    // and only it is shown; otherwise it is drawn in the kept frame, which
-    // is copied to the window whole.
-    glBindFramebuffer(GL_FRAMEBUFFER, copy_sub_buffer_ ? 0 : kept_frame_);
-    glViewport(0, 0, fb_width, fb_height);
+    box.CmdLists = lists_.data();
+    box.CmdListsCount = static_cast<int>(lists_.size());
     glEnable(GL_SCISSOR_TEST);
     glScissor(x0, fb_height - y1, x1 - x0, y1 - y0);
     glClearColor(kClearGrey, kClearGrey, kClearGrey, 1.f);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
     ImGui_ImplOpenGL3_RenderDrawData(&box);
-    if (copy_sub_buffer_) {
-      copy_sub_buffer_(x0, fb_height - y1, x1 - x0, y1 - y0);
-      return;
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, kept_frame_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, fb_width, fb_height, 0, 0, fb_width, fb_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    SDL_GL_SwapWindow(window_);
+    for (const SavedClip& s : saved_) s.cmd->ClipRect = s.clip;
   }
 
   Res<Image> read_frame(ImDrawData& data, float scale) override {
@@ -336,6 +338,14 @@ class GlRenderer final : public Renderer {
   // height in pixels) in the window, where the platform can; then a blink
   // needs no kept frame.
   std::function<void(int, int, int, int)> copy_sub_buffer_;
+  // A box's commands with their own clip rectangles, put back once drawn,
+  // and the lists drawn into it (kept for their memory).
+  struct SavedClip {
+    ImDrawCmd* cmd;
+    ImVec4 clip;
+  };
+  std::vector<SavedClip> saved_;
+  std::vector<ImDrawList*> lists_;
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 //   auto renderer = make_renderer(GraphicsBackend::vulkan, sdl_window);
 //   id = renderer->upload_texture(0, w, h, 4, rgba, TextureFilter::kLinear);
 //   renderer->begin_frame();  // before the toolkit's frame
-//   renderer->draw(*ImGui::GetDrawData(), keep_for_blink);
+//   renderer->draw(*ImGui::GetDrawData(), keep);
 //   renderer->present();
 #include <cstdint>
 #include <functional>
@@ -20,6 +20,7 @@
 #include "qw/base/result.hpp"
 #include "qw/uikit/graphics.hpp"
 #include "qw/uikit/window.hpp"
+#include "frame_damage.hpp"
 
 struct SDL_Window;
 
@@ -58,15 +59,20 @@ class Renderer {
   // Called before the toolkit builds a frame.
   virtual void begin_frame() {}
   // Draws the frame over the clear grey into the window's back buffer.
-  // `keep` asks the renderer to keep the frame where `redraw_box` can
-  // draw a part of it again (a blinking line's box); a renderer that
-  // cannot keep it says so by returning false, and the line then blinks
-  // with whole frames.
+  // `keep` asks the renderer to keep the frame where `redraw_boxes` can
+  // draw parts of it again; a renderer that cannot keep it says so by
+  // returning false, and the next frames (and a blinking line) are then
+  // drawn whole.
   virtual bool draw(ImDrawData& data, bool keep) = 0;
   virtual void present() = 0;
-  // Draws the last frame `data` again, only inside the pixel box
-  // (x0, y0)–(x1, y1) (rows from the top) of the kept frame, and shows it.
-  virtual void redraw_box(ImDrawData& data, int x0, int y0, int x1, int y1) = 0;
+  // Draws the frame `data` again, only inside the pixel boxes (rows from
+  // the top) of the kept frame, and shows them: a blinking line's box, or
+  // the places where a frame differs from the one kept. False where it
+  // could not (nothing kept, or of another size); nothing was shown then.
+  virtual bool redraw_boxes(ImDrawData& data, std::span<const PixelBox> boxes) = 0;
+  // A frame that looks as the last one did was not drawn: what waits for
+  // a frame to go to the graphics card (texture uploads) goes now.
+  virtual void frame_unchanged() {}
   // Draws `data` again at `scale` pixels per point off the screen and
   // reads it back, RGBA rows top to bottom.
   virtual Res<Image> read_frame(ImDrawData& data, float scale) = 0;

@@ -478,7 +478,11 @@ void Window::translate(const SDL_Event& e, std::vector<Event>& out) {
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) out.push_back(Event{EventKind::close});
       else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) out.push_back(Event{EventKind::focus_lost});
       else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) out.push_back(Event{EventKind::focus_gained});
-      else repaint_ = true;  // exposed, resized, moved
+      else {
+        // Exposed, resized, moved: what the window showed may be gone.
+        repaint_ = true;
+        whole_next_ = true;
+      }
       break;
     default:
       break;  // the wake event and others only end the wait
@@ -690,11 +694,11 @@ void Window::frame(const FrameFn& build) {
   if (io.WantTextInput && GImGui->PlatformImePos.x < FLT_MAX)
     set_ime_rect(GImGui->PlatformImePos.x * zoom_, GImGui->PlatformImePos.y * zoom_, 1, ImGui::GetFontSize() * zoom_);
   sync_atlas();
-  if (!offscreen_) render();
+  const bool shown = !offscreen_ && render();
   for (const auto& tag : screenshot_tags_)
     if (auto shot = screenshot(pixels_per_point())) tagged_[tag] = std::move(*shot);
   screenshot_tags_.clear();
-  if (!offscreen_) renderer_->present();
+  if (!offscreen_ && !shown) renderer_->present();
   apply_cursor();
   ++frames_;
   // Glyphs placed before the atlas started over point at cleared space:
@@ -995,9 +999,40 @@ void Window::set_zoom_factor(float zoom) {
 
 int Window::max_texture_side() const { return renderer_->max_texture_side(); }
 
-void Window::render() {
+bool Window::render() {
   Renderer& r = *renderer_;
-  r.box_kept = r.draw(*ImGui::GetDrawData(), blink_.has_value());
+  ImDrawData& data = *ImGui::GetDrawData();
+  std::vector<TextureChange> changes;
+  changes.reserve(textures_.changes_.size());
+  for (const Textures::Change& c : textures_.changes_) changes.push_back({c.id, c.u0, c.v0, c.u1, c.v1});
+  const bool textures_new = textures_.all_changed_;
+  textures_.changes_.clear();
+  textures_.all_changed_ = false;
+  if (!drawn_) drawn_ = std::make_unique<DrawnFrame>();
+  const long long pixels = static_cast<long long>(data.DisplaySize.x * data.FramebufferScale.x) *
+                           static_cast<long long>(data.DisplaySize.y * data.FramebufferScale.y);
+  // Where the last frame is kept, only the boxes where this one differs
+  // are drawn again and shown (none: it looks the same); a frame that
+  // changed much of the window is drawn whole, as drawing its commands
+  // once costs less than clipping them to many boxes.
+  if (r.box_kept && !whole_next_ && !textures_new) {
+    if (std::optional<std::vector<PixelBox>> boxes = changed_boxes(*drawn_, data, changes)) {
+      long long area = 0;
+      for (const PixelBox& b : *boxes) area += b.area();
+      if (boxes->empty()) r.frame_unchanged();
+      if (area * 2 <= pixels && (boxes->empty() || r.redraw_boxes(data, *boxes))) {
+        keep_drawn_frame(data, *drawn_);
+        ++partial_frames_;
+        last_drawn_pixels_ = area;
+        return true;
+      }
+    }
+  }
+  whole_next_ = false;
+  r.box_kept = r.draw(data, true);
+  last_drawn_pixels_ = pixels;
+  if (r.box_kept) keep_drawn_frame(data, *drawn_);
+  else drawn_->comparable = false;
   if (blink_ && !r.box_kept) {
     // Nowhere to keep the frame: the line blinks with whole frames.
     if (blink_deadline_) {
@@ -1006,6 +1041,7 @@ void Window::render() {
     }
     blink_deadline_.reset();
   }
+  return false;
 }
 
 void Window::add_blinking_line(ImDrawList* list, ImVec2 a, ImVec2 b, ImU32 color, float thickness) {
@@ -1056,6 +1092,8 @@ bool Window::blink() {
   const bool shown = blink_shown(now);
   if (shown != blink_->shown) {
     set_blink_colors(shown);
+    // The frame kept to compare the next one with shows it so too.
+    if (drawn_) refresh_kept_vertices(*drawn_, blink_->list, blink_->first, blink_->end);
     if (!offscreen_) render_blink();
     ++blinks_;
   }
@@ -1076,7 +1114,9 @@ void Window::render_blink() {
   const int bx1 = std::min(fb_width, static_cast<int>(std::ceil((blink_->x1 - off.x) * scale.x)) + 2);
   const int by1 = std::min(fb_height, static_cast<int>(std::ceil((blink_->y1 - off.y) * scale.y)) + 2);
   if (bx1 <= bx0 || by1 <= by0) return;
-  renderer_->redraw_box(*data, bx0, by0, bx1, by1);
+  const PixelBox box{bx0, by0, bx1, by1};
+  // Not drawn: the next frame is drawn whole.
+  if (!renderer_->redraw_boxes(*data, std::span<const PixelBox>(&box, 1))) whole_next_ = true;
 }
 
 void Window::sync_atlas() {
@@ -1329,6 +1369,8 @@ void Textures::clear() {
     if (Renderer* r = gpu())
       for (auto& [name, t] : textures_) r->release_texture(t.id);
   textures_.clear();
+  changes_.clear();
+  all_changed_ = true;
 }
 
 Status Textures::set(const std::string& name, int width, int height, const std::uint8_t* rgba,
@@ -1372,6 +1414,7 @@ Status Textures::upload(const std::string& name, int width, int height, const st
   t.channels = channels;
   t.width = width;
   t.height = height;
+  note_change({texture_id(t.id)});
   return {};
 }
 
@@ -1395,7 +1438,20 @@ Status Textures::update(const std::string& name, int x, int y, int width, int he
   }
   Renderer* r = gpu();
   if (!r) return error(fmt::format("The texture \"{}\" has no window to live in.", name));
+  // A texel more each way: a smoothed texture blends its neighbours in.
+  const float tw = static_cast<float>(t.width), th = static_cast<float>(t.height);
+  note_change({texture_id(t.id), static_cast<float>(x - 1) / tw, static_cast<float>(y - 1) / th,
+                      static_cast<float>(x + width + 1) / tw, static_cast<float>(y + height + 1) / th});
   return r->update_texture(t.id, t.channels, x, y, width, height, pixels, row_pixels);
+}
+
+void Textures::note_change(const Change& change) {
+  // So many between two frames: the next one is drawn whole.
+  if (changes_.size() >= 256) {
+    changes_.clear();
+    all_changed_ = true;
+  }
+  if (!all_changed_) changes_.push_back(change);
 }
 
 ImTextureID Textures::id(const std::string& name) const {
@@ -1415,6 +1471,8 @@ void Textures::remove(const std::string& name) {
   if (it == textures_.end()) return;
   if (!in_memory_)
     if (Renderer* r = gpu()) r->release_texture(it->second.id);
+  // A texture made later may take its id.
+  if (!in_memory_) note_change({texture_id(it->second.id)});
   textures_.erase(it);
 }
 

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -656,12 +657,12 @@ class VulkanRenderer final : public Renderer {
     // it was (or, drawn straight or with nothing kept, the clear grey): the
     // image shown must still be made ready for showing.
     if (keep) {
-      if (!record(frame_commands_, data, swapchain_.clear, swapchain_.kept_framebuffer, swapchain_.extent, nullptr) &&
+      if (!record(frame_commands_, data, swapchain_.clear, swapchain_.kept_framebuffer, swapchain_.extent, {}) &&
           !kept_drawn_)
         clear_only(frame_commands_, swapchain_.clear, swapchain_.kept_framebuffer, swapchain_.extent);
       show_kept(frame_commands_);
     } else if (!record(frame_commands_, data, swapchain_.shown, swapchain_.framebuffers[image_], swapchain_.extent,
-                       nullptr)) {
+                       {})) {
       clear_only(frame_commands_, swapchain_.shown, swapchain_.framebuffers[image_], swapchain_.extent);
     }
     vkEndCommandBuffer(frame_commands_);
@@ -670,6 +671,8 @@ class VulkanRenderer final : public Renderer {
     kept_drawn_ = keep;
     return keep;
   }
+
+  void frame_unchanged() override { (void)skip_frame(); }
 
   // No frame is drawn now: the uploads waiting for one run alone.
   bool skip_frame() {
@@ -791,26 +794,33 @@ class VulkanRenderer final : public Renderer {
     if (r == VK_ERROR_OUT_OF_DATE_KHR || r == VK_SUBOPTIMAL_KHR) stale_ = true;
   }
 
-  void redraw_box(ImDrawData& data, int x0, int y0, int x1, int y1) override {
+  bool redraw_boxes(ImDrawData& data, std::span<const PixelBox> boxes) override {
     settle();
     // A frame drawn straight to the window left the kept image behind.
-    if (!kept_drawn_) return;
+    if (!kept_drawn_) return false;
     const int fb_width = static_cast<int>(data.DisplaySize.x * data.FramebufferScale.x);
     const int fb_height = static_cast<int>(data.DisplaySize.y * data.FramebufferScale.y);
     // The kept image is of another size once the window was resized.
     if (!swapchain_.chain || stale_ || static_cast<std::uint32_t>(fb_width) != swapchain_.extent.width ||
         static_cast<std::uint32_t>(fb_height) != swapchain_.extent.height)
-      return;
-    if (!acquire(false)) return;
-    const VkRect2D box{{x0, y0}, {static_cast<std::uint32_t>(x1 - x0), static_cast<std::uint32_t>(y1 - y0)}};
+      return false;
+    if (!acquire(false)) return false;
+    rects_.clear();
+    for (const PixelBox& b : boxes)
+      rects_.push_back({{b.x0, b.y0}, {static_cast<std::uint32_t>(b.x1 - b.x0), static_cast<std::uint32_t>(b.y1 - b.y0)}});
     vkResetCommandBuffer(frame_commands_, 0);
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     vkBeginCommandBuffer(frame_commands_, &begin);
-    (void)record(frame_commands_, data, swapchain_.load, swapchain_.kept_framebuffer, swapchain_.extent, &box);
+    // Without room for the triangles the kept image stays as it was, and
+    // so does what it shows.
+    const bool recorded =
+        record(frame_commands_, data, swapchain_.load, swapchain_.kept_framebuffer, swapchain_.extent, rects_);
     show_kept(frame_commands_);
     vkEndCommandBuffer(frame_commands_);
-    if (submit_frame(VK_PIPELINE_STAGE_TRANSFER_BIT)) present();
+    if (!submit_frame(VK_PIPELINE_STAGE_TRANSFER_BIT)) return false;
+    present();
+    return recorded;
   }
 
   Res<Image> read_frame(ImDrawData& data, float scale) override {
@@ -853,7 +863,7 @@ class VulkanRenderer final : public Renderer {
     data.FramebufferScale = ImVec2(scale, scale);
     bool recorded = true;
     Status ran = d_->run_now([&](VkCommandBuffer cb) {
-      recorded = record(cb, data, *pass, framebuffer, VkExtent2D{fb.width, fb.height}, nullptr);
+      recorded = record(cb, data, *pass, framebuffer, VkExtent2D{fb.width, fb.height}, {});
       if (!recorded) return;  // nothing drawn to read
       VkBufferImageCopy region{};
       region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
@@ -1152,7 +1162,7 @@ class VulkanRenderer final : public Renderer {
   // only inside `box` (cleared first) when one is given; false when their
   // buffers could not be made.
   bool record(VkCommandBuffer cb, const ImDrawData& data, const VulkanDevice::Pass& pass, VkFramebuffer framebuffer,
-              VkExtent2D extent, const VkRect2D* box) {
+              VkExtent2D extent, std::span<const VkRect2D> boxes) {
     const VkDeviceSize vertex_bytes = static_cast<VkDeviceSize>(data.TotalVtxCount) * sizeof(ImDrawVert);
     const VkDeviceSize index_bytes = static_cast<VkDeviceSize>(data.TotalIdxCount) * sizeof(ImDrawIdx);
     if (data.TotalVtxCount > 0) {
@@ -1196,60 +1206,67 @@ class VulkanRenderer final : public Renderer {
       vkCmdPushConstants(cb, d_->pipeline_layout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof placement, placement);
     };
     setup();
-    if (box) {
-      VkClearAttachment grey{};
-      grey.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
-      grey.colorAttachment = 0;
-      grey.clearValue = clear_grey();
-      VkClearRect rect{*box, 0, 1};
-      vkCmdClearAttachments(cb, 1, &grey, 1, &rect);
-    }
+    // With boxes, each is cleared and drawn again alone; without, the
+    // whole frame is drawn once.
+    const VkRect2D whole{{0, 0}, extent};
+    const std::span<const VkRect2D> areas = boxes.empty() ? std::span<const VkRect2D>(&whole, 1) : boxes;
     const ImVec2 off = data.DisplayPos, scale = data.FramebufferScale;
-    VkDescriptorSet bound = VK_NULL_HANDLE;
-    std::uint32_t vertex_base = 0, index_base = 0;
-    for (int n = 0; n < data.CmdListsCount; ++n) {
-      const ImDrawList* list = data.CmdLists[n];
-      for (const ImDrawCmd& cmd : list->CmdBuffer) {
-        if (cmd.UserCallback) {
-          if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
-            setup();
-            bound = VK_NULL_HANDLE;
-          } else {
-            cmd.UserCallback(list, &cmd);
-          }
-          continue;
-        }
-        float x0 = std::max((cmd.ClipRect.x - off.x) * scale.x, 0.0f);
-        float y0 = std::max((cmd.ClipRect.y - off.y) * scale.y, 0.0f);
-        float x1 = std::min((cmd.ClipRect.z - off.x) * scale.x, static_cast<float>(extent.width));
-        float y1 = std::min((cmd.ClipRect.w - off.y) * scale.y, static_cast<float>(extent.height));
-        VkRect2D scissor;
-        scissor.offset = {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0)};
-        scissor.extent = {static_cast<std::uint32_t>(std::max(x1 - x0, 0.0f)),
-                          static_cast<std::uint32_t>(std::max(y1 - y0, 0.0f))};
-        if (box) {
-          const std::int32_t sx1 = std::min(scissor.offset.x + static_cast<std::int32_t>(scissor.extent.width),
-                                            box->offset.x + static_cast<std::int32_t>(box->extent.width));
-          const std::int32_t sy1 = std::min(scissor.offset.y + static_cast<std::int32_t>(scissor.extent.height),
-                                            box->offset.y + static_cast<std::int32_t>(box->extent.height));
-          scissor.offset.x = std::max(scissor.offset.x, box->offset.x);
-          scissor.offset.y = std::max(scissor.offset.y, box->offset.y);
-          scissor.extent.width = static_cast<std::uint32_t>(std::max(sx1 - scissor.offset.x, 0));
-          scissor.extent.height = static_cast<std::uint32_t>(std::max(sy1 - scissor.offset.y, 0));
-        }
-        if (scissor.extent.width == 0 || scissor.extent.height == 0) continue;
-        vkCmdSetScissor(cb, 0, 1, &scissor);
-        const Texture* t = find(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(cmd.TextureId)));
-        VkDescriptorSet set = t ? t->set : white_->set;
-        if (set != bound) {
-          vkCmdBindDescriptorSets(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, d_->pipeline_layout, 0, 1, &set, 0, nullptr);
-          bound = set;
-        }
-        vkCmdDrawIndexed(cb, cmd.ElemCount, 1, cmd.IdxOffset + index_base,
-                         static_cast<std::int32_t>(cmd.VtxOffset + vertex_base), 0);
+    for (const VkRect2D& area : areas) {
+      if (!boxes.empty()) {
+        VkClearAttachment grey{};
+        grey.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
+        grey.colorAttachment = 0;
+        grey.clearValue = clear_grey();
+        VkClearRect rect{area, 0, 1};
+        vkCmdClearAttachments(cb, 1, &grey, 1, &rect);
       }
-      vertex_base += static_cast<std::uint32_t>(list->VtxBuffer.Size);
-      index_base += static_cast<std::uint32_t>(list->IdxBuffer.Size);
+      const VkRect2D* box = boxes.empty() ? nullptr : &area;
+      VkDescriptorSet bound = VK_NULL_HANDLE;
+      std::uint32_t vertex_base = 0, index_base = 0;
+      for (int n = 0; n < data.CmdListsCount; ++n) {
+        const ImDrawList* list = data.CmdLists[n];
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+          if (cmd.UserCallback) {
+            if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
+              setup();
+              bound = VK_NULL_HANDLE;
+            } else {
+              cmd.UserCallback(list, &cmd);
+            }
+            continue;
+          }
+          float x0 = std::max((cmd.ClipRect.x - off.x) * scale.x, 0.0f);
+          float y0 = std::max((cmd.ClipRect.y - off.y) * scale.y, 0.0f);
+          float x1 = std::min((cmd.ClipRect.z - off.x) * scale.x, static_cast<float>(extent.width));
+          float y1 = std::min((cmd.ClipRect.w - off.y) * scale.y, static_cast<float>(extent.height));
+          VkRect2D scissor;
+          scissor.offset = {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0)};
+          scissor.extent = {static_cast<std::uint32_t>(std::max(x1 - x0, 0.0f)),
+                            static_cast<std::uint32_t>(std::max(y1 - y0, 0.0f))};
+          if (box) {
+            const std::int32_t sx1 = std::min(scissor.offset.x + static_cast<std::int32_t>(scissor.extent.width),
+                                              box->offset.x + static_cast<std::int32_t>(box->extent.width));
+            const std::int32_t sy1 = std::min(scissor.offset.y + static_cast<std::int32_t>(scissor.extent.height),
+                                              box->offset.y + static_cast<std::int32_t>(box->extent.height));
+            scissor.offset.x = std::max(scissor.offset.x, box->offset.x);
+            scissor.offset.y = std::max(scissor.offset.y, box->offset.y);
+            scissor.extent.width = static_cast<std::uint32_t>(std::max(sx1 - scissor.offset.x, 0));
+            scissor.extent.height = static_cast<std::uint32_t>(std::max(sy1 - scissor.offset.y, 0));
+          }
+          if (scissor.extent.width == 0 || scissor.extent.height == 0) continue;
+          vkCmdSetScissor(cb, 0, 1, &scissor);
+          const Texture* t = find(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(cmd.TextureId)));
+          VkDescriptorSet set = t ? t->set : white_->set;
+          if (set != bound) {
+            vkCmdBindDescriptorSets(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, d_->pipeline_layout, 0, 1, &set, 0, nullptr);
+            bound = set;
+          }
+          vkCmdDrawIndexed(cb, cmd.ElemCount, 1, cmd.IdxOffset + index_base,
+                           static_cast<std::int32_t>(cmd.VtxOffset + vertex_base), 0);
+        }
+        vertex_base += static_cast<std::uint32_t>(list->VtxBuffer.Size);
+        index_base += static_cast<std::uint32_t>(list->IdxBuffer.Size);
+      }
     }
     vkCmdEndRenderPass(cb);
     return true;
@@ -1424,6 +1441,7 @@ class VulkanRenderer final : public Renderer {
   std::uint32_t image_ = 0;
   bool drawn_ = false;  // a frame was submitted and waits to be shown
   bool kept_drawn_ = false;  // the kept image holds the last frame
+  std::vector<VkRect2D> rects_;  // the boxes drawn again (kept for their memory)
   bool told_no_buffers_ = false;  // the log has said the frame's buffers cannot be made
   HostBuffer vertices_, indices_, staging_;
   std::unordered_map<unsigned, Texture*> textures_;  // by id, as draw commands name them

@@ -32,6 +32,7 @@ namespace qw::uikit {
 
 class AccessBridge;
 class Renderer;
+struct DrawnFrame;
 
 // RGBA pixels, rows top to bottom.
 struct Image {
@@ -114,6 +115,16 @@ class Textures {
   };
   Status upload(const std::string& name, int width, int height, const std::uint8_t* data, int channels,
                 TextureFilter filter);
+  // The parts of textures given new pixels since the window last drew
+  // (texture coordinates, 0–1 across), for it to draw again where they show.
+  struct Change {
+    ImTextureID id{};
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  };
+  friend class Window;
+  void note_change(const Change& change);
+  std::vector<Change> changes_;
+  bool all_changed_ = false;  // cleared: every texture is new
   std::map<std::string, Texture> textures_;
   bool in_memory_ = false;
   unsigned next_memory_id_ = 1;
@@ -238,6 +249,13 @@ class Window {
   bool blink();
   // How many times `blink` turned the line on or off.
   std::uint64_t blink_count() const { return blinks_; }
+  // How many frames were shown by drawing again only the boxes where they
+  // differ from the frame before (none: the frame looked the same), rather
+  // than whole; and the pixels the last frame drew.
+  std::uint64_t partial_frame_count() const { return partial_frames_; }
+  long long last_drawn_pixels() const { return last_drawn_pixels_; }
+  // The next frame is drawn whole (the window's pixels were lost or may be).
+  void draw_whole_next_frame() { whole_next_ = true; }
 
   // Adds events to the next frame's list, as if the platform had sent them
   // (safe from any thread).
@@ -360,7 +378,9 @@ class Window {
   void take_access_requests();
   void apply_access_requests();
   void publish_access_tree();
-  void render();
+  // Draws the frame built, whole or only where it changed; gives whether
+  // it showed it too.
+  bool render();
   // Draws the blinking line's box of the kept frame again and shows the frame.
   void render_blink();
   void set_blink_colors(bool shown);
@@ -446,6 +466,11 @@ class Window {
     bool shown = true;
   };
   std::optional<BlinkingLine> blink_;
+  // The last frame drawn, to find where the next one differs.
+  std::unique_ptr<DrawnFrame> drawn_;
+  bool whole_next_ = true;
+  std::uint64_t partial_frames_ = 0;
+  long long last_drawn_pixels_ = 0;
   std::optional<std::chrono::steady_clock::time_point> blink_deadline_;
   double clock_at_frame_ = 0;
   std::uint64_t blinks_ = 0;

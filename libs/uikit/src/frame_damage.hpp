@@ -1,0 +1,69 @@
+#pragma once
+// What changed on the screen from one frame to the next: the window keeps
+// a copy of the triangles it drew last and, for a new frame, finds the
+// pixel boxes where the two differ (triangles added, gone, moved or of
+// another colour, and the places where a texture drawn was replaced), so
+// that only those boxes are drawn again and shown. A keystroke then draws
+// its few changed pixels rather than the whole window.
+//
+//   DrawnFrame last;
+//   keep_drawn_frame(*ImGui::GetDrawData(), last);
+//   ... the next frame, with the textures replaced since ...
+//   if (auto boxes = changed_boxes(last, *ImGui::GetDrawData(), changes)) draw only *boxes
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <imgui.h>
+
+namespace qw::uikit {
+
+// Framebuffer pixels, rows from the top, x0 ≤ x < x1.
+struct PixelBox {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  long long area() const { return static_cast<long long>(x1 - x0) * (y1 - y0); }
+  bool operator==(const PixelBox&) const = default;
+};
+
+// A part of a texture given new pixels since the last frame drawn, in the
+// texture's coordinates (0–1 across).
+struct TextureChange {
+  ImTextureID texture{};
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+};
+
+// The triangles of a drawn frame, list by list in drawing order.
+struct DrawnFrame {
+  struct Command {
+    ImTextureID texture{};
+    ImVec4 clip;
+    unsigned vertex_offset = 0, index_offset = 0, elements = 0;
+  };
+  struct List {
+    const ImDrawList* owner = nullptr;
+    std::vector<ImDrawVert> vertices;
+    std::vector<ImDrawIdx> indices;
+    std::vector<Command> commands;
+  };
+  ImVec2 position, size, scale;
+  std::vector<List> lists;
+  int list_count = 0;  // the lists in use (the others keep their memory)
+  // A frame with a command of its own (a callback) is never compared.
+  bool comparable = false;
+};
+
+// Copies the frame's triangles into `kept`, reusing its memory.
+void keep_drawn_frame(const ImDrawData& data, DrawnFrame& kept);
+// The kept frame's vertices [first, end) of `list` as they are now (a
+// blinking line turned on or off between frames).
+void refresh_kept_vertices(DrawnFrame& kept, const ImDrawList* list, int first, int end);
+
+// The boxes where `now` draws other pixels than `last` did, given the
+// textures changed since; at most `most` boxes (near ones merged). Empty:
+// the frames look the same. None: the frames cannot be compared (another
+// size or scale, lists added, gone or reordered, a callback); draw whole.
+std::optional<std::vector<PixelBox>> changed_boxes(const DrawnFrame& last, const ImDrawData& now,
+                                                   std::span<const TextureChange> changes, std::size_t most = 8);
+
+}  // namespace qw::uikit
