@@ -754,9 +754,13 @@ void PdfWriter::put_stream(std::uint32_t num, std::string_view dict, std::string
 }
 
 void PdfWriter::put_raw_stream(std::uint32_t num, std::string_view dict, std::string_view data) {
+  // Held until the file is written: made at its size, where growing it
+  // by the closing keyword doubled the room every page's stream kept.
+  constexpr std::string_view kEnd = "\nendstream";
   std::string body = fmt::format("<<{}/Length {}>>\nstream\n", dict, data.size());
+  body.reserve(body.size() + data.size() + kEnd.size());
   body.append(data);
-  body += "\nendstream";
+  body.append(kEnd);
   put(num, std::move(body));
 }
 
