@@ -61,6 +61,20 @@ bool same_triangle(const ListView& a, const Triangle& ta, const ListView& b, con
   return true;
 }
 
+bool same_list(const ListView& a, const ListView& b) {
+  if (a.vertex_count != b.vertex_count || a.index_count != b.index_count || a.commands.size() != b.commands.size())
+    return false;
+  for (std::size_t c = 0; c < a.commands.size(); ++c) {
+    const Command& ca = a.commands[c];
+    const Command& cb = b.commands[c];
+    if (ca.texture != cb.texture || ca.vertex_offset != cb.vertex_offset || ca.index_offset != cb.index_offset ||
+        ca.elements != cb.elements || std::memcmp(&ca.clip, &cb.clip, sizeof ca.clip) != 0)
+      return false;
+  }
+  return std::memcmp(a.vertices, b.vertices, a.vertex_count * sizeof(ImDrawVert)) == 0 &&
+         std::memcmp(a.indices, b.indices, a.index_count * sizeof(ImDrawIdx)) == 0;
+}
+
 // Points to framebuffer pixels, and the pixels a frame has.
 struct Placement {
   ImVec2 offset, scale;
@@ -196,6 +210,14 @@ class Comparison {
       : at_(at), changes_(changes), boxes_(most) {}
 
   void compare(const ListView& last, const ListView& now) {
+    // Most lists are drawn as before, byte for byte: only the textures
+    // they show may have changed.
+    if (same_list(last, now)) {
+      if (changes_.empty()) return;
+      triangles_of(now, new_);
+      for (const Triangle& t : new_) unchanged(now, t);
+      return;
+    }
     triangles_of(last, old_);
     triangles_of(now, new_);
     const std::size_t n = old_.size(), m = new_.size();
