@@ -324,30 +324,22 @@ void write_shading_and_border(ExportContext& ctx, XmlElement e, PropertyList& pr
   if (a.border_offsets) write_four(e, "ParagraphBorder", "Offset", *a.border_offsets);
 }
 
-}  // namespace
-
-void write_para_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, const doc::ParaAttrs& a,
-                      std::optional<std::string_view> base_style) {
-  BaseParaProps base{ctx, base_style, std::nullopt};
-  write_cjk_para_attrs(e, props, a);
-  write_list_and_nested_attrs(ctx, e, props, a, base);
-  write_layout_para_attrs(e, a, base);
-  write_hyphenation_spacing_attrs(e, a);
-  write_keeps_and_columns(e, props, a);
-  write_rules_tabs_and_bullets(ctx, e, props, a);
-  write_shading_and_border(ctx, e, props, a);
+// A number of the line or spacing settings, or the word that stands for
+// "automatic".
+void write_auto_number(XmlElement e, std::string_view name, const doc::AutoNumber& v, std::string_view automatic) {
+  set_attr(e, name, v ? num(*v) : std::string(automatic));
 }
 
-void write_char_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, const doc::CharAttrs& a) {
-  auto auto_number = [&](std::string_view name, const doc::AutoNumber& v, std::string_view automatic) {
-    set_attr(e, name, v ? num(*v) : std::string(automatic));
-  };
-  auto line_color = [&](std::string_view name, const std::string& swatch) {
-    set_attr(e, name, swatch.empty() ? std::string("Text Color") : swatch_ref(ctx, swatch));
-  };
+// The swatch of an underline or a strikethrough; none is the text's colour.
+void write_line_color(const ExportContext& ctx, XmlElement e, std::string_view name, const std::string& swatch) {
+  set_attr(e, name, swatch.empty() ? std::string("Text Color") : swatch_ref(ctx, swatch));
+}
 
-  if (a.leading_aki) auto_number("LeadingAki", *a.leading_aki, "-1");
-  if (a.trailing_aki) auto_number("TrailingAki", *a.trailing_aki, "-1");
+// The Japanese spacing (aki, tsume, jidori), the leading model and the
+// character alignment.
+void write_cjk_char_attrs(XmlElement e, const doc::CharAttrs& a) {
+  if (a.leading_aki) write_auto_number(e, "LeadingAki", *a.leading_aki, "-1");
+  if (a.trailing_aki) write_auto_number(e, "TrailingAki", *a.trailing_aki, "-1");
   if (a.tsume) set_attr(e, "Tsume", pct(*a.tsume));
   if (a.jidori) set_attr(e, "Jidori", dec(*a.jidori));
   if (a.leading_model)
@@ -359,6 +351,11 @@ void write_char_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, con
     set_attr(e, "CharacterAlignment",
              pick(*a.character_alignment, std::array{"AlignBaseline"sv, "AlignEmTop"sv, "AlignEmCenter"sv,
                                                      "AlignEmBottom"sv, "AlignIcfTop"sv, "AlignIcfBottom"sv}));
+}
+
+// The font, size, leading, kerning, tracking, scales, baseline shift and
+// skew.
+void write_font_char_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, const doc::CharAttrs& a) {
   if (a.font_family) {
     props.add_typed("AppliedFont", "string", *a.font_family);
     ctx.font_usage[*a.font_family].insert(a.font_style ? *a.font_style : std::string("Regular"));
@@ -384,6 +381,11 @@ void write_char_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, con
   if (a.v_scale) set_attr(e, "VerticalScale", pct(*a.v_scale));
   if (a.baseline_shift) set_attr(e, "BaselineShift", num(*a.baseline_shift));
   if (a.skew) set_attr(e, "Skew", num(*a.skew));
+}
+
+// Fill and stroke, case, position, and the underline and strikethrough with
+// their lines.
+void write_colour_and_line_char_attrs(const ExportContext& ctx, XmlElement e, const doc::CharAttrs& a) {
   if (a.fill) set_attr(e, "FillColor", swatch_ref(ctx, *a.fill));
   if (a.fill_tint) set_attr(e, "FillTint", pct(*a.fill_tint));
   if (a.stroke) set_attr(e, "StrokeColor", swatch_ref(ctx, *a.stroke));
@@ -398,14 +400,19 @@ void write_char_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, con
   if (a.underline) set_attr(e, "Underline", flag(*a.underline));
   if (a.strikethrough) set_attr(e, "StrikeThru", flag(*a.strikethrough));
   if (a.ligatures) set_attr(e, "Ligatures", flag(*a.ligatures));
-  if (a.underline_weight) auto_number("UnderlineWeight", *a.underline_weight, "-9999");
-  if (a.underline_offset) auto_number("UnderlineOffset", *a.underline_offset, "-9999");
-  if (a.underline_color) line_color("UnderlineColor", *a.underline_color);
+  if (a.underline_weight) write_auto_number(e, "UnderlineWeight", *a.underline_weight, "-9999");
+  if (a.underline_offset) write_auto_number(e, "UnderlineOffset", *a.underline_offset, "-9999");
+  if (a.underline_color) write_line_color(ctx, e, "UnderlineColor", *a.underline_color);
   if (a.underline_tint) set_attr(e, "UnderlineTint", pct(*a.underline_tint));
-  if (a.strikethrough_weight) auto_number("StrikeThruWeight", *a.strikethrough_weight, "-9999");
-  if (a.strikethrough_offset) auto_number("StrikeThruOffset", *a.strikethrough_offset, "-9999");
-  if (a.strikethrough_color) line_color("StrikeThruColor", *a.strikethrough_color);
+  if (a.strikethrough_weight) write_auto_number(e, "StrikeThruWeight", *a.strikethrough_weight, "-9999");
+  if (a.strikethrough_offset) write_auto_number(e, "StrikeThruOffset", *a.strikethrough_offset, "-9999");
+  if (a.strikethrough_color) write_line_color(ctx, e, "StrikeThruColor", *a.strikethrough_color);
   if (a.strikethrough_tint) set_attr(e, "StrikeThruTint", pct(*a.strikethrough_tint));
+}
+
+// The OpenType features, figure style and stylistic sets, the glyph form and
+// no-break.
+void write_opentype_char_attrs(XmlElement e, const doc::CharAttrs& a) {
   if (a.otf_features) {
     static constexpr std::pair<std::string_view, std::string_view> kFeatures[] = {
         {"OTFDiscretionaryLigature", "dlig"}, {"OTFFraction", "frac"},        {"OTFOrdinal", "ordn"},
@@ -425,6 +432,11 @@ void write_char_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, con
   }
   if (a.glyph_form) set_attr(e, "GlyphForm", *a.glyph_form);
   if (a.no_break) set_attr(e, "NoBreak", flag(*a.no_break));
+}
+
+// Digits, direction, kashidas and the diacritics' place, for Arabic and
+// Hebrew text.
+void write_script_char_attrs(XmlElement e, const doc::CharAttrs& a) {
   if (a.digits)
     set_attr(e, "DigitsType",
              pick(*a.digits, std::array{"DefaultDigits"sv, "ArabicDigits"sv, "HindiDigits"sv, "FarsiDigits"sv,
@@ -442,6 +454,10 @@ void write_char_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, con
   if (a.diacritic_x_offset) set_attr(e, "XOffsetDiacritic", num(*a.diacritic_x_offset));
   if (a.diacritic_y_offset) set_attr(e, "YOffsetDiacritic", num(*a.diacritic_y_offset));
   if (a.positional_form) set_attr(e, "PositionalForm", *a.positional_form);
+}
+
+// Ruby, kenten, tate-chu-yoko and warichu.
+void write_ruby_and_warichu_char_attrs(XmlElement e, const doc::CharAttrs& a) {
   if (a.ruby) {
     set_attr(e, "RubyFlag", flag(!a.ruby->empty()));
     set_attr(e, "RubyString", *a.ruby);
@@ -463,6 +479,29 @@ void write_char_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, con
              pick(*a.warichu_alignment, std::array{"Auto"sv, "Left"sv, "Center"sv, "Right"sv, "FullJustify"sv}));
   if (a.warichu_chars_before_break) set_attr(e, "WarichuCharsBeforeBreak", dec(*a.warichu_chars_before_break));
   if (a.warichu_chars_after_break) set_attr(e, "WarichuCharsAfterBreak", dec(*a.warichu_chars_after_break));
+}
+
+}  // namespace
+
+void write_para_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, const doc::ParaAttrs& a,
+                      std::optional<std::string_view> base_style) {
+  BaseParaProps base{ctx, base_style, std::nullopt};
+  write_cjk_para_attrs(e, props, a);
+  write_list_and_nested_attrs(ctx, e, props, a, base);
+  write_layout_para_attrs(e, a, base);
+  write_hyphenation_spacing_attrs(e, a);
+  write_keeps_and_columns(e, props, a);
+  write_rules_tabs_and_bullets(ctx, e, props, a);
+  write_shading_and_border(ctx, e, props, a);
+}
+
+void write_char_attrs(ExportContext& ctx, XmlElement e, PropertyList& props, const doc::CharAttrs& a) {
+  write_cjk_char_attrs(e, a);
+  write_font_char_attrs(ctx, e, props, a);
+  write_colour_and_line_char_attrs(ctx, e, a);
+  write_opentype_char_attrs(e, a);
+  write_script_char_attrs(e, a);
+  write_ruby_and_warichu_char_attrs(e, a);
   if (a.conditions) {
     std::string refs;
     for (const auto& name : *a.conditions) {

@@ -78,23 +78,9 @@ std::string without_spaces(std::string_view s) {
   return out;
 }
 
-}  // namespace
-
-void write_graphic_part(ExportContext& ctx, XmlElement root) {
-  const auto& d = ctx.document;
-  color_element(root, "Color/Black", "Black", "Process", Color::cmyk(0, 0, 0, 1), "Specialblack", false, false, true);
-  color_element(root, "Color/Paper", "Paper", "Process", paper_color(d), "Specialpaper", true, false, true);
-  color_element(root, "Color/Registration", "Registration", "Registration", Color::cmyk(1, 1, 1, 1),
-                "Specialregistration", false, false, true);
-
-  // Elements of the later groups are built aside, in the same document, and
-  // moved into place.
-  XmlElement aside = root.root().append_child("aside");
-  XmlElement stop_colors = append_element(aside, "stops");
-  XmlElement inks = append_element(aside, "inks");
-  XmlElement tints = append_element(aside, "tints");
-  std::vector<std::pair<Color, std::string>> written;
-
+// The four process inks, in trap order from 1; `ink_count` is the last
+// order given.
+void write_process_inks(XmlElement inks, int& ink_count) {
   static constexpr struct {
     std::string_view name;
     int angle;
@@ -103,7 +89,6 @@ void write_graphic_part(ExportContext& ctx, XmlElement root) {
                       {"Process Magenta", 15, "0.76"},
                       {"Process Yellow", 0, "0.16"},
                       {"Process Black", 45, "1.7"}};
-  int ink_count = 0;
   for (const auto& ink : kProcessInks) {
     XmlElement e = append_element(inks, "Ink");
     set_attr(e, "Self", fmt::format("Ink/$ID/{}", ink.name));
@@ -116,7 +101,13 @@ void write_graphic_part(ExportContext& ctx, XmlElement root) {
     set_attr(e, "TrapOrder", std::to_string(++ink_count));
     set_attr(e, "InkType", "Normal");
   }
+}
 
+// Each colour swatch as a colour (a spot one also as an ink) and each tint,
+// in the swatches' order; `written` gathers the colours and their refs.
+void write_color_and_tint_swatches(ExportContext& ctx, XmlElement root, XmlElement inks, XmlElement tints,
+                                   std::vector<std::pair<Color, std::string>>& written, int& ink_count) {
+  const auto& d = ctx.document;
   for (const auto& s : d.swatches) {
     if (s.name == "[Black]") continue;
     if (const auto* c = std::get_if<color::SwatchColor>(&s.value.value)) {
@@ -157,8 +148,13 @@ void write_graphic_part(ExportContext& ctx, XmlElement root) {
       set_attr(e, "SwatchCreatorID", "7937");
     }
   }
+}
 
-  XmlElement gradients = append_element(aside, "gradients");
+// Each gradient swatch with its stops; a stop's colour that no swatch wrote
+// is written among `stop_colors` under a new id.
+void write_gradient_swatches(ExportContext& ctx, XmlElement gradients, XmlElement stop_colors,
+                             std::vector<std::pair<Color, std::string>>& written) {
+  const auto& d = ctx.document;
   for (const auto& s : d.swatches) {
     const auto* g = std::get_if<color::SwatchGradient>(&s.value.value);
     if (!g) continue;
@@ -194,14 +190,9 @@ void write_graphic_part(ExportContext& ctx, XmlElement root) {
       if (i > 0) set_attr(stop, "Midpoint", pct(stops[i - 1].midpoint));
     }
   }
+}
 
-  auto move_children = [&](XmlElement from) {
-    while (XmlElement c = from.first_child())
-      if (!root.append_move(c)) break;
-  };
-  move_children(stop_colors);
-  move_children(inks);
-  move_children(tints);
+void write_none_swatch(XmlElement root) {
   XmlElement none = append_element(root, "Swatch");
   set_attr(none, "Self", "Swatch/None");
   set_attr(none, "Name", "None");
@@ -209,9 +200,11 @@ void write_graphic_part(ExportContext& ctx, XmlElement root) {
   set_attr(none, "ColorRemovable", "false");
   set_attr(none, "Visible", "true");
   set_attr(none, "SwatchCreatorID", "7937");
-  move_children(gradients);
-  root.root().remove_child(aside);
+}
 
+// The colour groups, each member by the ref its swatch was written under.
+void write_color_groups(const ExportContext& ctx, XmlElement root) {
+  const auto& d = ctx.document;
   for (std::size_t g = 0; g < d.color_groups.size(); ++g) {
     const auto& group = d.color_groups[g];
     XmlElement e = append_element(root, "ColorGroup");
@@ -226,7 +219,11 @@ void write_graphic_part(ExportContext& ctx, XmlElement root) {
       set_attr(member, "SwatchItemRef", it->second);
     }
   }
+}
 
+// The document's dashed, dotted and striped stroke styles, then the
+// built-in ones.
+void write_stroke_styles(const doc::Document& d, XmlElement root) {
   for (const auto& style : d.stroke_styles) {
     XmlElement e;
     if (const auto* dashed = std::get_if<doc::StrokeType::Dashed>(&style.kind.value)) {
@@ -262,6 +259,44 @@ void write_graphic_part(ExportContext& ctx, XmlElement root) {
     set_attr(e, "Self", fmt::format("StrokeStyle/$ID/{}", name));
     set_attr(e, "Name", fmt::format("$ID/{}", name));
   }
+}
+
+}  // namespace
+
+void write_graphic_part(ExportContext& ctx, XmlElement root) {
+  const auto& d = ctx.document;
+  color_element(root, "Color/Black", "Black", "Process", Color::cmyk(0, 0, 0, 1), "Specialblack", false, false, true);
+  color_element(root, "Color/Paper", "Paper", "Process", paper_color(d), "Specialpaper", true, false, true);
+  color_element(root, "Color/Registration", "Registration", "Registration", Color::cmyk(1, 1, 1, 1),
+                "Specialregistration", false, false, true);
+
+  // Elements of the later groups are built aside, in the same document, and
+  // moved into place.
+  XmlElement aside = root.root().append_child("aside");
+  XmlElement stop_colors = append_element(aside, "stops");
+  XmlElement inks = append_element(aside, "inks");
+  XmlElement tints = append_element(aside, "tints");
+  std::vector<std::pair<Color, std::string>> written;
+
+  int ink_count = 0;
+  write_process_inks(inks, ink_count);
+  write_color_and_tint_swatches(ctx, root, inks, tints, written, ink_count);
+  XmlElement gradients = append_element(aside, "gradients");
+  write_gradient_swatches(ctx, gradients, stop_colors, written);
+
+  auto move_children = [&](XmlElement from) {
+    while (XmlElement c = from.first_child())
+      if (!root.append_move(c)) break;
+  };
+  move_children(stop_colors);
+  move_children(inks);
+  move_children(tints);
+  write_none_swatch(root);
+  move_children(gradients);
+  root.root().remove_child(aside);
+
+  write_color_groups(ctx, root);
+  write_stroke_styles(d, root);
 }
 
 void write_fonts_part(ExportContext& ctx, XmlElement root) {
