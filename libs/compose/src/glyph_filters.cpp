@@ -131,20 +131,6 @@ GlyphRefs glyphs_at_point(std::span<const GlyphFace> faces, const GlyphRefs& gly
   return out;
 }
 
-std::vector<const ComposedLine*> lines_of_paragraph(std::span<const ComposedLine> lines, std::uint64_t paragraph) {
-  std::vector<const ComposedLine*> out;
-  for (const ComposedLine& l : lines)
-    if (l.paragraph == paragraph) out.push_back(&l);
-  return out;
-}
-
-std::vector<Box> finite_rects(std::span<const Box> rects) {
-  std::vector<Box> out;
-  for (const Box& b : rects)
-    if (std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1)) out.push_back(b);
-  return out;
-}
-
 std::vector<Quad> span_polygons(std::span<const Span> spans, double top, double bottom) {
   std::vector<Quad> out;
   for (const Span& s : spans) out.push_back(Quad{Point{s.x0, top}, {s.x1, top}, {s.x1, bottom}, {s.x0, bottom}});

@@ -166,17 +166,7 @@ TEST(GlyphFilters, RowsOverlapsAndPoints) {
   EXPECT_EQ(glyphs_in_range(w, 1, 3), (GlyphRefs{&w.glyphs[1], &w.glyphs[2]}));
 }
 
-TEST(GlyphFilters, LinesRectsAndPolygons) {
-  std::vector<ComposedLine> lines = {line_of(0, 2, 10), line_of(2, 4, 20), line_of(4, 6, 30)};
-  lines[0].paragraph = 0;
-  lines[1].paragraph = 1;
-  lines[2].paragraph = 1;
-  EXPECT_EQ(lines_of_paragraph(lines, 1), (std::vector<const ComposedLine*>{&lines[1], &lines[2]}));
-
-  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
-  std::vector<Box> rects = {{0, 0, 1, 1}, {nan, 0, 1, 1}, {2, 2, 3, 3}, {0, inf, 1, 1}};
-  EXPECT_EQ(finite_rects(rects), (std::vector<Box>{{0, 0, 1, 1}, {2, 2, 3, 3}}));
-
+TEST(GlyphFilters, SpanPolygons) {
   std::vector<Span> spans = {{2, 5}};
   EXPECT_EQ(span_polygons(spans, 10, 22), (std::vector<Quad>{{Point{2, 10}, {5, 10}, {5, 22}, {2, 22}}}));
 }

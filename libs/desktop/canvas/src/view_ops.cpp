@@ -244,20 +244,6 @@ void apply_view_request(AppState& state, const json::Value& request) {
   }
 }
 
-void apply_pending_view_requests(AppState& state) {
-  std::vector<json::Value>& requests = state.engine.interface_requests;
-  std::vector<json::Value> views;
-  auto is_view = [](const json::Value& r) {
-    const json::Value* kind = r.is_object() ? r.find("kind") : nullptr;
-    return kind && kind->is_string() && *kind->as_string() == "view";
-  };
-  for (const json::Value& r : requests)
-    if (is_view(r)) views.push_back(r);
-  std::erase_if(requests, is_view);
-  for (const json::Value& r : views)
-    if (const json::Value* params = r.find("params")) apply_view_request(state, *params);
-}
-
 std::optional<GuideHit> guide_at_point(const AppState& state, const ViewTransform& t, ScreenPoint p) {
   const engine::DocumentSlot* slot = active_document_slot(state);
   if (!slot) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "canvas_test_support.hpp"
+#include "qw/desktop/shell/file_actions.hpp"
 #include "qw/doc/lookup.hpp"
 
 namespace qw::desktop::testing {
@@ -240,15 +241,16 @@ TEST(ViewOps, ViewRequestsPanZoomAtAPointAndPowerZoom) {
   EXPECT_FALSE(state.power_zoom.active);
 }
 
-TEST(ViewOps, PendingViewRequestsOfAToolAreCarriedOutAndTakenOff) {
+// What runs after each command carries out the view request a tool left
+// through the canvas's own routine, and takes it off the engine's list.
+TEST(ViewOps, AViewRequestACommandLeavesIsCarriedOutAndTakenOff) {
   AppState state = state_with(document(1));
+  state.services.apply_view_request = apply_view_request;
   CanvasView& view = show(state, kCanvas, CanvasView{{0, 0}, 1, 0, true});
-  state.engine.interface_requests = {parse(R"({"kind": "dialog", "id": "x"})"),
-                                     parse(R"({"kind": "view", "params": {"pan": [10, 0]}})")};
-  apply_pending_view_requests(state);
+  state.engine.interface_requests = {parse(R"({"kind": "view", "params": {"pan": [10, 0]}})")};
+  after_command_update(state);
   EXPECT_EQ(view.origin, (Point{-10, 0}));
-  ASSERT_EQ(state.engine.interface_requests.size(), 1u);
-  EXPECT_EQ(*state.engine.interface_requests[0]["kind"].as_string(), "dialog");
+  EXPECT_TRUE(state.engine.interface_requests.empty());
 }
 
 // A document of two single pages, side by side on one spread, with guides.

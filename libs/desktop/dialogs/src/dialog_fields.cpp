@@ -87,10 +87,6 @@ json::Value get_dialog_char_attr(const json::Value& base, const DialogState& dia
   return json::Value();
 }
 
-void set_dialog_char_attr(DialogState& dialog, std::string_view name, json::Value value) {
-  dialog.fields.set("c." + std::string(name), std::move(value));
-}
-
 std::optional<std::string> optional_name_unless_none(std::optional<std::string> name) {
   if (name && *name == "[None]") return std::nullopt;
   return name;

@@ -230,9 +230,6 @@ CommandOutcome commit_place_pdf(AppState& state, DialogState dialog) {
 
 }  // namespace
 
-void open_pdf_export_dialog(AppState& state) { open_dialog(state, "pdfExport", json::Value::empty_object()); }
-void open_print_dialog(AppState& state) { open_dialog(state, "print", json::Value::empty_object()); }
-
 std::vector<DialogKind> output_dialog_kinds() {
   std::vector<DialogKind> kinds;
   kinds.push_back(make_dialog_kind("pdfExport", "Export PDF", commit_pdf_export, show_pdf_export_body, prefill_pdf_export));

@@ -16,7 +16,7 @@ namespace {
 
 TEST(PdfExportDialog, OpensWithTheKeptSettings) {
   AppState state = dialog_state(2);
-  open_pdf_export_dialog(state);
+  open_dialog(state, "pdfExport", json::Value::empty_object());
   EXPECT_EQ(state.dialog->fields,
             parse(R"({"bleed": true, "compressImages": false, "flatten": "", "marksBleed": false, "marksCrop": false,
                       "marksOffset": "6", "marksPageInfo": false, "marksWeight": "0.25", "pages": "all",
@@ -126,7 +126,7 @@ TEST(PrintDialog, OpensWithThePrintersAndSendsCopies) {
 esac)");
   stubs.stub("lp", R"(echo "$@" > "$D/args"; /bin/cat > "$D/job.pdf")");
   AppState state = dialog_state(3);
-  open_print_dialog(state);
+  open_dialog(state, "print", json::Value::empty_object());
   ASSERT_TRUE(state.dialog);
   EXPECT_EQ(state.dialog->fields["printers"], parse(R"(["office", "lab"])"));
   EXPECT_EQ(state.dialog->fields["printer"], json::Value("lab"));

@@ -50,10 +50,6 @@ void drop_hidden_font_families(std::vector<FontFamilyEntry>& families) {
   std::erase_if(families, [](const FontFamilyEntry& f) { return f.family.starts_with('.'); });
 }
 
-void drop_empty_text_sections(std::vector<TextSection>& sections) {
-  std::erase_if(sections, [](const TextSection& s) { return !(s.start < s.end); });
-}
-
 bool glyph_matches_search(char32_t glyph, std::string_view search, std::optional<char32_t> searched_code) {
   if (searched_code && *searched_code == glyph) return true;
   std::string encoded;
@@ -94,15 +90,6 @@ std::optional<std::string> find_modified_link_name(const json::Value& links, std
   return std::nullopt;
 }
 
-std::vector<std::pair<std::string, json::Value>> known_panel_states(
-    const json::Value& saved, const std::function<bool(std::string_view)>& known) {
-  std::vector<std::pair<std::string, json::Value>> kept;
-  if (const json::Object* panels = saved.as_object())
-    for (const json::Member& m : *panels)
-      if (known && known(m.key)) kept.emplace_back(m.key, m.value);
-  return kept;
-}
-
 std::vector<std::string> xml_problem_texts(const json::Value& problems) {
   std::vector<std::string> texts;
   if (const json::Array* list = problems.as_array())
@@ -118,10 +105,6 @@ std::vector<std::string> style_setting_texts(
   if (const json::Object* attrs = attributes.as_object())
     for (const json::Member& m : *attrs) texts.push_back(label(m.key) + ": " + value(m.value));
   return texts;
-}
-
-void choice_entries_from_rows(std::span<const std::string> names, std::vector<Choice>& choices) {
-  for (const std::string& name : names) choices.push_back(Choice{json::Value(name), name});
 }
 
 }  // namespace qw::desktop

@@ -33,13 +33,10 @@ TEST(ListFilters, SearchTextInEitherTextLowerCased) {
     EXPECT_EQ(matches_search_text(c.search, c.first, c.second), c.found) << c.search << " in " << c.first;
 }
 
-TEST(ListFilters, HiddenFamiliesAndEmptySectionsGoTheRestKeepTheirOrder) {
+TEST(ListFilters, HiddenFamiliesGoTheRestKeepTheirOrder) {
   std::vector<FontFamilyEntry> families = {{".SF NS", {}}, {"Inter", {}}, {"", {}}, {".Hidden", "x"}, {"Noto", {}}};
   drop_hidden_font_families(families);
   EXPECT_EQ(families, (std::vector<FontFamilyEntry>{{"Inter", {}}, {"", {}}, {"Noto", {}}}));
-  std::vector<TextSection> sections = {{0, 3}, {3, 3}, {5, 4}, {4, 9}};
-  drop_empty_text_sections(sections);
-  EXPECT_EQ(sections, (std::vector<TextSection>{{0, 3}, {4, 9}}));
 }
 
 TEST(ListFilters, GlyphSearchByCodeCharacterOrHexadecimal) {
@@ -77,24 +74,13 @@ TEST(ListFilters, HiddenLayersAndModifiedLinks) {
   EXPECT_EQ(find_modified_link_name(links, 7, false), std::nullopt);
 }
 
-TEST(ListFilters, OnlyKnownPanelStatesAreKept) {
-  auto kept = known_panel_states(parse(R"({"layers": {"w": 1}, "nope": {}, "pages": 2})"),
-                                 [](std::string_view id) { return id == "pages" || id == "layers"; });
-  ASSERT_EQ(kept.size(), 2u);
-  EXPECT_EQ(kept[0].first, "layers");
-  EXPECT_EQ(kept[1].second, json::Value(2));
-}
-
-TEST(ListFilters, ProblemStyleAndChoiceTexts) {
+TEST(ListFilters, ProblemAndStyleTexts) {
   EXPECT_EQ(xml_problem_texts(parse(R"([{"path": "/doc/p[2]", "message": "unexpected"}, {"message": "no root"}, 7])")),
             (std::vector<std::string>{"/doc/p[2]: unexpected", ": no root", ": "}));
   auto texts = style_setting_texts(parse(R"({"size": 12, "fontStyle": "Bold"})"),
                                    [](std::string_view key) { return "<" + std::string(key) + ">"; },
                                    [](const json::Value& v) { return v.is_string() ? *v.as_string() : std::string("n"); });
   EXPECT_EQ(texts, (std::vector<std::string>{"<fontStyle>: Bold", "<size>: n"}));
-  std::vector<Choice> choices = {{json::Value(), "None"}};
-  choice_entries_from_rows(std::vector<std::string>{"Body", "Head"}, choices);
-  EXPECT_EQ(choices, (std::vector<Choice>{{json::Value(), "None"}, {json::Value("Body"), "Body"}, {json::Value("Head"), "Head"}}));
 }
 
 }  // namespace

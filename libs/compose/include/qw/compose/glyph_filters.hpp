@@ -90,9 +90,6 @@ GlyphRefs glyphs_off_stacked_rows(const LineRead& line, const GlyphRefs& glyphs,
 // their own baseline) holds the point.
 GlyphRefs glyphs_at_point(std::span<const GlyphFace> faces, const GlyphRefs& glyphs, const LineRead& line, Point p);
 
-std::vector<const ComposedLine*> lines_of_paragraph(std::span<const ComposedLine> lines, std::uint64_t paragraph);
-// The rectangles whose four numbers are all finite, in order.
-std::vector<Box> finite_rects(std::span<const Box> rects);
 std::vector<Quad> span_polygons(std::span<const Span> spans, double top, double bottom);
 
 }  // namespace qw::compose

@@ -44,9 +44,6 @@ void fit_view(AppState& state, const ScreenRect& canvas, std::string_view target
 // "end", "at": [x, y]}, {"pan": [dx, dy]} (screen points), {"zoomAt": [x, y],
 // "factor": f} (a canvas point); several keys in that order.
 void apply_view_request(AppState& state, const json::Value& request);
-// Hands every view request the last command left to `apply_view_request`
-// and takes them off the engine's list; other requests stay.
-void apply_pending_view_requests(AppState& state);
 
 // The ruler guide under a screen point.
 struct GuideHit {

@@ -27,7 +27,6 @@ std::optional<double> get_json_map_field_as_points(const json::Value& fields, st
 // The "c."-prefixed field of a character attribute, else the base object's
 // member, else null.
 json::Value get_dialog_char_attr(const json::Value& base, const DialogState& dialog, std::string_view name);
-void set_dialog_char_attr(DialogState& dialog, std::string_view name, json::Value value);
 
 // "[None]" stands for no style.
 std::optional<std::string> optional_name_unless_none(std::optional<std::string> name);

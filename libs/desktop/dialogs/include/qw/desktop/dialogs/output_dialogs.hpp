@@ -22,10 +22,6 @@ Result<json::Value, std::string> build_pdf_export_params(const DialogState& dial
 // "file.print"'s parameters, or the field whose text is no value.
 Result<json::Value, std::string> build_print_params(const DialogState& dialog);
 
-// Opens Export PDF and Print with what they are filled from.
-void open_pdf_export_dialog(AppState& state);
-void open_print_dialog(AppState& state);
-
 std::vector<DialogKind> output_dialog_kinds();
 
 }  // namespace qw::desktop

@@ -33,14 +33,6 @@ bool matches_search_text(std::string_view lower_search, std::string_view first, 
 // Drops the families whose name begins with "." (an empty name stays).
 void drop_hidden_font_families(std::vector<FontFamilyEntry>& families);
 
-// A byte range of a text job's text; empty when start is not below end.
-struct TextSection {
-  std::size_t start = 0;
-  std::size_t end = 0;
-  bool operator==(const TextSection&) const = default;
-};
-void drop_empty_text_sections(std::vector<TextSection>& sections);
-
 // Whether a glyph is found by the glyphs panel's search: the code point the
 // panel read from the search equals it; or the search holds the character;
 // or its code in upper-case hexadecimal, at least four digits, holds the
@@ -56,10 +48,6 @@ std::vector<json::Value> hidden_layer_names(const json::Value& layers);
 std::optional<std::string> find_modified_link_name(const json::Value& links, std::optional<std::uint64_t> story,
                                                    bool all_stories);
 
-// The saved panel states whose panel id `known` recognises, in key order.
-std::vector<std::pair<std::string, json::Value>> known_panel_states(
-    const json::Value& saved, const std::function<bool(std::string_view)>& known);
-
 // "path: message" for every problem of an XML validation, in order.
 std::vector<std::string> xml_problem_texts(const json::Value& problems);
 
@@ -68,14 +56,5 @@ std::vector<std::string> xml_problem_texts(const json::Value& problems);
 std::vector<std::string> style_setting_texts(
     const json::Value& attributes, const std::function<std::string(std::string_view key)>& label,
     const std::function<std::string(const json::Value&)>& value);
-
-// A choice of a dialog selector: its value and its label.
-struct Choice {
-  json::Value value;
-  std::string label;
-  bool operator==(const Choice&) const = default;
-};
-// Appends a choice per named row, its value the name as a JSON text.
-void choice_entries_from_rows(std::span<const std::string> names, std::vector<Choice>& choices);
 
 }  // namespace qw::desktop
