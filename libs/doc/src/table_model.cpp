@@ -549,10 +549,67 @@ Status split_cell_by_insertion(Table& table, std::size_t row, std::size_t column
   return {};
 }
 
+namespace {
+
+// The horizontal split of a range in a table without merged cells, in one
+// pass over the grid: each row of the range gains a row below it, each
+// cell of the range a blank copy (no graphic) there, and every other cell
+// of the row is stretched over it, as the steps of split_table_cells leave
+// it; they redo the grid for every cell and took seconds for a few thousand.
+void split_rows_without_spans(Table& table, const CellRange& range) {
+  const std::size_t R = table.rows.size(), C = table.columns.size();
+  const std::size_t added = range.r1 - range.r0 + 1;
+  std::vector<Row> rows;
+  rows.reserve(R + added);
+  std::vector<Cell> cells;
+  cells.reserve((R + added) * C);
+  std::vector<Cell> lower;
+  for (std::size_t r = 0; r < R; ++r) {
+    const bool split = r >= range.r0 && r <= range.r1;
+    lower.clear();
+    if (split) {
+      // The new row's cells: a blank copy of the cell above in the range,
+      // else of the row below it (the last row: of itself), hidden under
+      // the stretched cell, as a row inserted there takes.
+      const std::size_t below = r + 1 < R ? r + 1 : r;
+      for (std::size_t c = 0; c < C; ++c) {
+        const bool inside = c >= range.c0 && c <= range.c1;
+        Cell cell = blank_cell_copy(table.cells[(inside ? r : below) * C + c]);
+        if (inside) cell.graphic.reset();
+        cell.row_span = cell.col_span = 1;
+        lower.push_back(std::move(cell));
+      }
+    }
+    const Row row = table.rows[r];
+    rows.push_back(row);
+    if (split) {
+      rows.back().height = row.height / 2;
+      rows.push_back(Row{row.height / 2, row.mode, row.kind});
+    }
+    for (std::size_t c = 0; c < C; ++c) {
+      Cell& cell = cells.emplace_back(std::move(table.cells[r * C + c]));
+      cell.row_span = split && (c < range.c0 || c > range.c1) ? 2 : 1;
+      cell.col_span = 1;
+    }
+    for (Cell& cell : lower) cells.push_back(std::move(cell));
+  }
+  table.rows = std::move(rows);
+  table.cells = std::move(cells);
+}
+
+}  // namespace
+
 Status split_table_cells(Table& table, const CellRange& range, bool horizontally) {
   if (range.r0 > range.r1 || range.c0 > range.c1 || range.r1 >= table.rows.size() ||
       range.c1 >= table.columns.size())
     return error("cell range out of bounds");
+  if (horizontally && table.cells.size() == table.rows.size() * table.columns.size() &&
+      std::ranges::all_of(table.cells, [](const Cell& c) {
+        return span_or_one(c.row_span) == 1 && span_or_one(c.col_span) == 1;
+      })) {
+    split_rows_without_spans(table, range);
+    return {};
+  }
 
   struct Entry {
     std::size_t row, column;

@@ -323,6 +323,46 @@ TEST(TableCells, Split) {
   EXPECT_EQ(split_table_cells(v, {1, 0, 0, 0}, true).error().message, "cell range out of bounds");
 }
 
+// Rows split in a table without merged cells: each row of the range gains
+// one below it with half its height and its kind and mode; the range's
+// cells get a blank copy below (their fill, no text, no graphic), the
+// others are stretched over the new row. Splitting the whole table again
+// and again doubles its rows.
+TEST(TableModel, SplittingRowsOfATableWithoutMergedCells) {
+  Table t = new_table(1, 2, 4, 1, 0, 40);  // a header row, two body rows
+  t.rows[1].height = 12;
+  t.rows[1].mode = RowHeightMode::kExactly;
+  t.rows[2].kind = RowKind::kFooter;
+  for (std::size_t r = 0; r < 3; ++r)
+    for (std::size_t c = 0; c < 4; ++c) set_text(t, r, c, std::to_string(r) + std::to_string(c));
+  table_cell(t, 1, 1)->fill = "Red";
+  table_cell(t, 1, 1)->graphic = Graphic{};
+  ASSERT_TRUE(split_table_cells(t, {0, 1, 1, 2}, true));
+  ASSERT_EQ(t.rows.size(), 5u);
+  EXPECT_EQ(t.rows[2].height, 6);
+  EXPECT_EQ(t.rows[3], (Row{6, RowHeightMode::kExactly, RowKind::kBody}));
+  EXPECT_EQ(t.rows[1].kind, RowKind::kHeader);
+  EXPECT_EQ(t.rows[4].kind, RowKind::kFooter);
+  EXPECT_EQ(text_of(t, 2, 1), "11");
+  EXPECT_EQ(text_of(t, 3, 1), "");
+  EXPECT_EQ(table_cell(t, 3, 1)->fill, "Red");
+  EXPECT_TRUE(table_cell(t, 2, 1)->graphic);
+  EXPECT_FALSE(table_cell(t, 3, 1)->graphic);
+  for (std::size_t c : {0u, 3u}) {
+    EXPECT_EQ(table_cell(t, 2, c)->row_span, 2u) << c;
+    EXPECT_EQ(text_of(t, 2, c), "1" + std::to_string(c));
+  }
+  EXPECT_EQ(table_cell(t, 2, 2)->row_span, 1u);
+  EXPECT_EQ(text_of(t, 4, 3), "23");
+  EXPECT_EQ(check(t), "");
+
+  Table grown = new_table(1, 2, 2, 0, 0, 20);
+  for (int n = 0; n < 11; ++n)
+    ASSERT_TRUE(split_table_cells(grown, {0, 0, grown.rows.size() - 1, 1}, true));
+  EXPECT_EQ(grown.rows.size(), 4096u);
+  EXPECT_EQ(check(grown), "");
+}
+
 TEST(TableText, Conversions) {
   Table t = table_from_text(1, {{"a", "b", "c"}, {"d"}}, ParaFormat{}, CharFormat{"Bold", {}}, 300);
   ASSERT_EQ(t.rows.size(), 2u);
