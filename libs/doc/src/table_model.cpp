@@ -597,17 +597,56 @@ void split_rows_without_spans(Table& table, const CellRange& range) {
   table.cells = std::move(cells);
 }
 
+// The vertical split, as above with columns: each column of the range
+// gains one after it, the two of half its width.
+void split_columns_without_spans(Table& table, const CellRange& range) {
+  const std::size_t R = table.rows.size(), C = table.columns.size();
+  const std::size_t added = range.c1 - range.c0 + 1;
+  std::vector<Column> columns;
+  columns.reserve(C + added);
+  for (std::size_t c = 0; c < C; ++c) {
+    columns.push_back(table.columns[c]);
+    if (c >= range.c0 && c <= range.c1) {
+      columns.back().width = table.columns[c].width / 2;
+      columns.push_back(columns.back());
+    }
+  }
+  std::vector<Cell> cells;
+  cells.reserve(R * (C + added));
+  for (std::size_t r = 0; r < R; ++r) {
+    const bool inside_rows = r >= range.r0 && r <= range.r1;
+    for (std::size_t c = 0; c < C; ++c) {
+      const bool split = c >= range.c0 && c <= range.c1;
+      std::optional<Cell> after;
+      if (split) {
+        // A blank copy of the cell before it in the range, else of the
+        // column after it (the last column: of itself).
+        after = blank_cell_copy(table.cells[r * C + (inside_rows || c + 1 >= C ? c : c + 1)]);
+        if (inside_rows) after->graphic.reset();
+        after->row_span = after->col_span = 1;
+      }
+      Cell& cell = cells.emplace_back(std::move(table.cells[r * C + c]));
+      cell.row_span = 1;
+      cell.col_span = split && !inside_rows ? 2 : 1;
+      if (after) cells.push_back(std::move(*after));
+    }
+  }
+  table.columns = std::move(columns);
+  table.cells = std::move(cells);
+}
+
 }  // namespace
 
 Status split_table_cells(Table& table, const CellRange& range, bool horizontally) {
   if (range.r0 > range.r1 || range.c0 > range.c1 || range.r1 >= table.rows.size() ||
       range.c1 >= table.columns.size())
     return error("cell range out of bounds");
-  if (horizontally && table.cells.size() == table.rows.size() * table.columns.size() &&
+  if (table.cells.size() == table.rows.size() * table.columns.size() &&
       std::ranges::all_of(table.cells, [](const Cell& c) {
         return span_or_one(c.row_span) == 1 && span_or_one(c.col_span) == 1;
       })) {
-    split_rows_without_spans(table, range);
+    if (horizontally) split_rows_without_spans(table, range);
+    else split_columns_without_spans(table, range);
     return {};
   }
 

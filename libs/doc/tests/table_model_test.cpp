@@ -363,6 +363,39 @@ TEST(TableModel, SplittingRowsOfATableWithoutMergedCells) {
   EXPECT_EQ(check(grown), "");
 }
 
+// The same side by side: each column of the range gains one after it, the
+// two of half its width; the cells of the range's rows get a blank copy
+// there, the others in those columns are stretched over it.
+TEST(TableModel, SplittingColumnsOfATableWithoutMergedCells) {
+  Table t = new_table(1, 3, 3, 0, 0, 60);
+  t.columns[2].width = 30;
+  for (std::size_t r = 0; r < 3; ++r)
+    for (std::size_t c = 0; c < 3; ++c) set_text(t, r, c, std::to_string(r) + std::to_string(c));
+  table_cell(t, 1, 2)->fill = "Red";
+  table_cell(t, 1, 2)->graphic = Graphic{};
+  ASSERT_TRUE(split_table_cells(t, {1, 1, 1, 2}, false));
+  ASSERT_EQ(t.columns.size(), 5u);
+  EXPECT_EQ(t.columns[3].width, 15);
+  EXPECT_EQ(t.columns[4].width, 15);
+  EXPECT_EQ(text_of(t, 1, 3), "12");
+  EXPECT_EQ(text_of(t, 1, 4), "");
+  EXPECT_EQ(table_cell(t, 1, 4)->fill, "Red");
+  EXPECT_TRUE(table_cell(t, 1, 3)->graphic);
+  EXPECT_FALSE(table_cell(t, 1, 4)->graphic);
+  for (std::size_t r : {0u, 2u}) {
+    EXPECT_EQ(table_cell(t, r, 1)->col_span, 2u) << r;
+    EXPECT_EQ(table_cell(t, r, 3)->col_span, 2u) << r;
+    EXPECT_EQ(table_cell(t, r, 0)->col_span, 1u) << r;
+  }
+  EXPECT_EQ(check(t), "");
+
+  Table grown = new_table(1, 2, 2, 0, 0, 20);
+  for (int n = 0; n < 11; ++n)
+    ASSERT_TRUE(split_table_cells(grown, {0, 0, 1, grown.columns.size() - 1}, false));
+  EXPECT_EQ(grown.columns.size(), 4096u);
+  EXPECT_EQ(check(grown), "");
+}
+
 TEST(TableText, Conversions) {
   Table t = table_from_text(1, {{"a", "b", "c"}, {"d"}}, ParaFormat{}, CharFormat{"Bold", {}}, 300);
   ASSERT_EQ(t.rows.size(), 2u);
