@@ -9,15 +9,23 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "qw/base/testing/fuzz_smoke.hpp"
 #include "qw/commands/harness.hpp"
 
 namespace qw::commands::harness {
 namespace {
 
+// A scratch folder of this process's own: the harness empties its folder when
+// it starts, and the suite of another checkout may run the same test at once.
+std::filesystem::path scratch(const char* name) {
+  return std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
+}
+
 TEST(Harness, AFixedSeedBreaksNothing) {
   Options options;
-  options.scratch = std::filesystem::temp_directory_path() / "qw-harness-test";
+  options.scratch = scratch("qw-harness-test");
   Harness harness(options);
   SeededChoices choices(20261230);
   std::size_t failed = 0;
@@ -41,7 +49,7 @@ TEST(Harness, AFixedSeedBreaksNothing) {
 // else the answers are.
 TEST(Harness, EveryNumberAndNameAtItsEdges) {
   Options options;
-  options.scratch = std::filesystem::temp_directory_path() / "qw-harness-sweep";
+  options.scratch = scratch("qw-harness-sweep");
   options.exports = false;
   Harness harness(options);
   const std::vector<Failure> found = harness.sweep_edges();
@@ -61,7 +69,7 @@ TEST(Harness, EveryNumberAndNameAtItsEdges) {
 // the target reads them: what a long run starts from breaks nothing.
 TEST(Harness, TheFuzzCorpusBreaksNothing) {
   Options options;
-  options.scratch = std::filesystem::temp_directory_path() / "qw-harness-corpus";
+  options.scratch = scratch("qw-harness-corpus");
   options.steps = 16;
   Harness harness(options);
   const std::vector<std::string> seeds = qw::testing::fuzz_corpus("../fuzz/corpus/harness");
