@@ -26,53 +26,16 @@
 
 #include "qw/cli/perf.hpp"
 #include "qw/compose/compose.hpp"
+#include "counted_heap.hpp"
 #include "repetitions.hpp"
 #include "story_document.hpp"
 
 namespace {
 
-// Live heap bytes and their highest value, counted only while
-// `g_counting` is set so that the threaded timings pay for no shared
-// counter.
-std::atomic<std::int64_t> g_live{0};
-std::atomic<std::int64_t> g_peak{0};
-std::atomic<bool> g_counting{false};
-
-void* counted_alloc(std::size_t size) {
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (!p) throw std::bad_alloc();
-  if (g_counting.load(std::memory_order_relaxed)) {
-    const std::int64_t live =
-        g_live.fetch_add(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed) +
-        static_cast<std::int64_t>(malloc_usable_size(p));
-    std::int64_t peak = g_peak.load(std::memory_order_relaxed);
-    while (live > peak && !g_peak.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
-    }
-  }
-  return p;
-}
-
-void counted_free(void* p) {
-  if (!p) return;
-  if (g_counting.load(std::memory_order_relaxed))
-    g_live.fetch_sub(static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
-  std::free(p);
-}
-
-}  // namespace
-
-// Memory freed while counting that was allocated before it began would
-// lower the figure; the measured section allocates its own result only.
-void* operator new(std::size_t size) { return counted_alloc(size); }
-void* operator new[](std::size_t size) { return counted_alloc(size); }
-void operator delete(void* p) noexcept { counted_free(p); }
-void operator delete[](void* p) noexcept { counted_free(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
-
-namespace {
-
 using namespace qw;
+using bench::g_counting;
+using bench::g_live;
+using bench::g_peak;
 
 constexpr std::size_t kStories = 40;
 constexpr std::size_t kStoryChars = 25000;

@@ -2,7 +2,8 @@
 // template with 200 text placeholders (typing in front of them, so each
 // is found again), the upkeep alone on that template, and the upkeep on a
 // document without placeholders, which must cost nothing. Also the merge
-// of one-page records at 1,000, 10,000 and 100,000 records.
+// of one-page records at 1,000, 10,000 and 100,000 records, and the heap a
+// merged document of an eleven-frame template keeps for each of its items.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,11 +15,16 @@
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/geom/shapes.hpp"
+#include "counted_heap.hpp"
 #include "keystroke.hpp"
 
 namespace {
 
 using namespace qw;
+using bench::g_counting;
+using bench::g_live;
+using bench::g_peak;
 
 // A one-page template whose story holds `count` markers, each bound to a
 // text placeholder; returns the story id through `story`.
@@ -112,6 +118,76 @@ BENCHMARK(BM_MergeOneRecordPerPage)
     ->UseRealTime()
     ->Iterations(1)
     ->Repetitions(3);
+
+// A one-page letter of eleven frames, as a mailing template has them: a
+// heading and a closing paragraph that every copy keeps as they are, two
+// ruled boxes, and seven text frames each holding one field of the
+// record (name, street, town and the like) after a label.
+doc::Document eleven_frame_template() {
+  doc::Document d = doc::new_document({});
+  const LayerId layer = d.layers.front().id;
+  doc::DataSource source;
+  source.id = ++d.next_id;
+  source.name = "people.csv";
+  const auto frame = [&](double top, const std::string& text) {
+    return doc::create_text_frame_with_story(d, doc::SpreadRef::doc(0), {72, top}, {540, top + 40}, layer, text,
+                                             doc::default_para_format())
+        ->second;
+  };
+  frame(40, "Annual meeting of the members");
+  for (int i = 0; i < 7; ++i) {
+    const std::string marker = fmt::format("<<F{}>>", i);
+    const StoryId story = frame(100 + 60 * i, fmt::format("Field {}: {}", i, marker));
+    source.fields.push_back({fmt::format("F{}", i), doc::DataFieldKind::kText});
+    const std::size_t at = d.stories.at(story)->text.find(marker);
+    doc::Placeholder p{++d.next_id, source.id, fmt::format("F{}", i), doc::PlaceholderRole::kText, {}};
+    p.anchor.value = doc::PlaceholderAnchor::Text{story, at, at + marker.size()};
+    d.data_merge.placeholders.push_back(std::move(p));
+  }
+  frame(540, "The meeting begins at ten in the great hall. Please bring this letter with you; it is your ticket.");
+  for (int i = 0; i < 2; ++i) {
+    doc::Item box = doc::new_item(ItemId(++d.next_id), layer, doc::Shape::kRectangle,
+                                  geom::make_rect_path({60.0 + i * 6, 30.0 + i * 6}, {552.0 - i * 6, 762.0 - i * 6}));
+    (void)doc::add_item_to_spread(d, doc::SpreadRef::doc(0), std::move(box));
+  }
+  d.data_merge.sources.push_back(source);
+  return d;
+}
+
+// The heap the merged document keeps for each of its page items once the
+// merge is done (the merged document held open, the template beside it),
+// and the highest heap during the merge, per item. Argument: records, each
+// a page of eleven items; about 14 bytes of CSV a record.
+void BM_MergedDocumentBytesPerItem(benchmark::State& state) {
+  const auto records = static_cast<std::size_t>(state.range(0));
+  const doc::Document templ = eleven_frame_template();
+  std::string csv = "F0,F1,F2,F3,F4,F5,F6\n";
+  for (std::size_t i = 0; i < records; ++i) csv += fmt::format("N{},S{},{},T,A,B,C\n", i, i % 997, i % 100);
+  const json::Value params = json::Value::object({{"csv", csv}});
+  std::int64_t kept = 0, peak = 0;
+  for (auto _ : state) {
+    auto engine = std::make_unique<engine::Engine>(commands::make_engine());
+    engine::activate_document_slot(*engine,
+                                   engine::add_document_slot(*engine, engine::make_document_slot(templ, std::nullopt)));
+    g_live = 0;
+    g_peak = 0;
+    g_counting = true;
+    auto merged = engine::execute_command(*engine, "data.merge", params);
+    g_counting = false;
+    if (!merged) state.SkipWithError(merged.error().display().c_str());
+    kept = g_live.load();
+    peak = g_peak.load();
+    g_counting = true;
+    engine.reset();
+    g_counting = false;
+  }
+  const double items = static_cast<double>(records * 11);
+  state.counters["bytes_per_item"] = static_cast<double>(kept) / items;
+  state.counters["peak_bytes_per_item"] = static_cast<double>(peak) / items;
+  state.counters["kept_MiB"] = static_cast<double>(kept) / 1048576.0;
+  state.counters["csv_bytes"] = static_cast<double>(csv.size());
+}
+BENCHMARK(BM_MergedDocumentBytesPerItem)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

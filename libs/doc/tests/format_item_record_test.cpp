@@ -196,7 +196,7 @@ Item nested_group(int depth) {
                            true}}};
   Item leaf = new_item(ItemId{1000}, LayerId{1}, Shape::kPolygon, square);
   leaf.fill.swatch = "[Black]";
-  leaf.effects.bevel.on = true;
+  leaf.effects->bevel.on = true;
   Item current = leaf;
   for (int level = 0; level < depth; ++level) {
     Item group = new_item(ItemId{static_cast<std::uint64_t>(level + 1)}, LayerId{1}, Shape::kGroup, PathData{});

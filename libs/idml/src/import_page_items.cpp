@@ -232,7 +232,7 @@ void read_transparency(ImportContext& ctx, const IdmlElement& e, doc::Item& item
       item.blend = doc::enum_from_name<doc::BlendMode>(*mode).value_or(doc::BlendMode::kNormal);
   }
   if (const IdmlElement* d = find_child(*t, "DropShadowSetting"); d && raw_attr(*d, "Mode") == "Drop") {
-    auto& s = item.effects.drop_shadow;
+    auto& s = item.effects->drop_shadow;
     s.on = true;
     s.color = element_attr(*d, "EffectColor").transform([&](std::string_view v) {
       return resolve_swatch_ref(ctx, v);
@@ -256,7 +256,7 @@ void read_transparency(ImportContext& ctx, const IdmlElement& e, doc::Item& item
   }
   if (const IdmlElement* f = find_child(*t, "FeatherSetting"))
     if (auto mode = element_attr(*f, "Mode"); mode && *mode != "None")
-      item.effects.feather = attr_or_property_finite(*f, "Width").value_or(9);
+      item.effects->feather = attr_or_property_finite(*f, "Width").value_or(9);
   read_soft_effects(ctx, *t, item);
 }
 

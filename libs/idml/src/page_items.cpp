@@ -309,8 +309,8 @@ XmlElement write_page_item(ExportContext& ctx, XmlElement parent, const doc::Ite
     const double length = path_length(item.path);
     set_attr(tp, "EndBracket", num(path.end ? std::min(*path.end, length) : length));
   }
-  const auto& shadow = item.effects.drop_shadow;
-  const double feather = item.effects.feather;
+  const auto& shadow = item.effects->drop_shadow;
+  const double feather = item.effects->feather;
   const doc::Effects& fx = item.effects;
   const bool soft = fx.inner_shadow.on || fx.outer_glow.on || fx.inner_glow.on || fx.bevel.on || fx.satin.on ||
                     fx.gradient_feather.on || fx.directional_feather.on;

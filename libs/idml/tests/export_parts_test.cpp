@@ -144,9 +144,9 @@ TEST(IdmlPageItems, TextFramesThreadAndShapesCarryTheirGeometry) {
   box.fill.gradient_vector = doc::PointPair{{0, 0}, {10, -10}};
   box.stroke.swatch = "[None]";
   box.stroke.weight = 3;
-  box.effects.drop_shadow.on = true;
-  box.effects.drop_shadow.angle = 120;
-  box.effects.drop_shadow.distance = 10;
+  box.effects->drop_shadow.on = true;
+  box.effects->drop_shadow.angle = 120;
+  box.effects->drop_shadow.distance = 10;
   text = element_text([&](XmlElement h) { write_page_item(ctx, h, box, box.xf); });
   EXPECT_TRUE(text.starts_with("<Rectangle Self=\"u14\" ContentType=\"Unassigned\"")) << text;
   EXPECT_EQ(attr_values(text, "PathOpen"), std::vector<std::string>{"false"});

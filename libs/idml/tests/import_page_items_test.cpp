@@ -74,20 +74,20 @@ TEST(IdmlImportPageItems, PaintStrokeAndEffects) {
   EXPECT_EQ(r.stroke.weight, 1);
   EXPECT_EQ(r.blend, doc::BlendMode::kMultiply);
   EXPECT_FLOAT_EQ(r.opacity, 0.4f);
-  const auto& shadow = r.effects.drop_shadow;
+  const auto& shadow = r.effects->drop_shadow;
   EXPECT_TRUE(shadow.on);
   EXPECT_NEAR(shadow.angle, 233.13, 0.01);
   EXPECT_DOUBLE_EQ(shadow.distance, 5);
   // An opacity beyond full cover is clamped.
   EXPECT_EQ(shadow.opacity, 1.0f);
-  EXPECT_EQ(r.effects.feather, 9);
+  EXPECT_EQ(r.effects->feather, 9);
   EXPECT_EQ(r.wrap.mode, doc::WrapMode::kContour);
   EXPECT_TRUE(r.wrap.invert);
   EXPECT_EQ(r.wrap.offsets, (doc::Insets{1, 2, 3, 4}));
   const doc::Item& plain = *ctx.spreads.at(0).items[1];
-  EXPECT_EQ(plain.effects.drop_shadow.angle, 135);
-  EXPECT_EQ(plain.effects.drop_shadow.distance, 0);
-  EXPECT_EQ(plain.effects.feather, 0);
+  EXPECT_EQ(plain.effects->drop_shadow.angle, 135);
+  EXPECT_EQ(plain.effects->drop_shadow.distance, 0);
+  EXPECT_EQ(plain.effects->feather, 0);
 }
 
 TEST(IdmlImportPageItems, NumbersThatAreNotFiniteTakeTheirDefaults) {
@@ -106,11 +106,11 @@ TEST(IdmlImportPageItems, NumbersThatAreNotFiniteTakeTheirDefaults) {
   EXPECT_EQ(r.stroke.miter_limit, 4);
   EXPECT_FALSE(r.fill.gradient_angle);
   EXPECT_FALSE(r.fill.gradient_vector);
-  const auto& shadow = r.effects.drop_shadow;
+  const auto& shadow = r.effects->drop_shadow;
   EXPECT_NEAR(shadow.distance, std::hypot(4.95, 4.95), 1e-9);
   EXPECT_EQ(shadow.size, 5);
   EXPECT_EQ(shadow.spread, 0);
-  EXPECT_EQ(r.effects.feather, 9);
+  EXPECT_EQ(r.effects->feather, 9);
   EXPECT_EQ(r.wrap.offsets, (doc::Insets{0, 2, 0, 4}));
 }
 

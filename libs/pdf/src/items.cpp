@@ -89,7 +89,7 @@ double cull_margin(const doc::Item& item) {
   if (item.stroke.start != doc::Arrowhead::kNone || item.stroke.end != doc::Arrowhead::kNone)
     m = std::max(item.stroke.weight, 0.5) * 5.5;
   m += 2.0;
-  if (item.effects.drop_shadow.on) m += std::abs(item.effects.drop_shadow.distance) + std::abs(item.effects.drop_shadow.size);
+  if (item.effects->drop_shadow.on) m += std::abs(item.effects->drop_shadow.distance) + std::abs(item.effects->drop_shadow.size);
   return std::isfinite(m) ? m : 0.0;
 }
 
@@ -263,7 +263,7 @@ void draw_item(PdfExporter& ex, Surface& surface, const doc::Item& item, const T
   }
 
   // Drop shadow, offset in page space.
-  const doc::DropShadow& shadow = item.effects.drop_shadow;
+  const doc::DropShadow& shadow = item.effects->drop_shadow;
   if (shadow.on && has_path) {
     if (std::optional<SolidPaint> paint = swatch_paint(ex, shadow.color, 1)) {
       const double theta = (shadow.global_light ? ex.doc.settings.global_light : shadow.angle) * std::numbers::pi / 180.0;
@@ -316,7 +316,7 @@ void draw_item_feathered(PdfExporter& ex, Surface& surface, const doc::Item& ite
   if (ex.options.pictures && !ex.options.pictures->under.empty() && !item.hidden && !item.nonprinting)
     if (const doc::Item* under = picture_under(*ex.options.pictures, item.id))
       draw_item(ex, surface, *under, parent, page_index, depth);
-  const doc::GradientFeather& gf = item.effects.gradient_feather;
+  const doc::GradientFeather& gf = item.effects->gradient_feather;
   if (item.hidden || item.nonprinting || !gf.on) {
     draw_item(ex, surface, item, parent, page_index, depth);
     return;

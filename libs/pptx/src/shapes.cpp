@@ -208,8 +208,8 @@ void write_item(SlideWriter& w, const doc::Item& item, const Transform& t, doubl
   if (stroked && (stroke.start != doc::Arrowhead::kNone || stroke.end != doc::Arrowhead::kNone))
     m = 5.5 * std::max(stroke.weight, 0.5);
   m += 2;
-  if (item.effects.drop_shadow.on)
-    m += std::abs(item.effects.drop_shadow.distance) + std::abs(item.effects.drop_shadow.size);
+  if (item.effects->drop_shadow.on)
+    m += std::abs(item.effects->drop_shadow.distance) + std::abs(item.effects->drop_shadow.size);
   const Box box = map_box(doc::item_bounds(item), t);
   const Box& area = w.slide_area;
   if (box.x1 + m < area.x0 || box.y1 + m < area.y0 || area.x1 < box.x0 - m || area.y1 < box.y0 - m) return;

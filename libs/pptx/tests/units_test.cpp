@@ -121,12 +121,12 @@ TEST(PptxFills, ColoursLinesAndEffects) {
   EXPECT_EQ(write_line(w2, stroke, 1), "<a:ln><a:noFill/></a:ln>");
 
   doc::Item item = f.t.item({0, 0, 10, 10});
-  item.effects.drop_shadow.on = true;
-  item.effects.drop_shadow.angle = 45;
+  item.effects->drop_shadow.on = true;
+  item.effects->drop_shadow.angle = 45;
   EXPECT_NE(write_effects(w2, item, 1).find(R"(dir="8100000")"), std::string::npos);
-  item.effects.drop_shadow.on = false;
-  item.effects.outer_glow.on = true;
-  item.effects.outer_glow.color = "No Such Swatch";
+  item.effects->drop_shadow.on = false;
+  item.effects->outer_glow.on = true;
+  item.effects->outer_glow.color = "No Such Swatch";
   EXPECT_EQ(write_effects(w2, item, 1), "");
 }
 
@@ -171,7 +171,7 @@ TEST(PptxSlides, ObjectsSlidesCannotShowAreNamedOnce) {
   }
   doc::Item beveled = f.t.item({0, 100, 50, 150});
   beveled.fill.swatch = "[Black]";
-  beveled.effects.bevel.on = true;
+  beveled.effects->bevel.on = true;
   f.t.add_item(0, beveled);
   EXPECT_TRUE(needs_rasterising(f.t.d, beveled));
   SlideWriter& w = f.writer();

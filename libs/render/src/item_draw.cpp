@@ -230,7 +230,7 @@ void draw_group(PageRenderer& renderer, DisplayList& list, const PageDrawParams&
     style.opacity = item.opacity;
     list.push_layer(std::move(style));
   }
-  const bool feather = item.effects.gradient_feather.on && params.options().quality != DisplayQuality::kFast;
+  const bool feather = item.effects->gradient_feather.on && params.options().quality != DisplayQuality::kFast;
   if (feather) list.push_layer({});
   auto draw_child = [&](const doc::Item& child) {
     if (item.knockout && !child.hidden) {

@@ -344,7 +344,7 @@ void in_blend_layer(cairo_t* cr, doc::BlendMode blend, F&& draw) {
 }
 
 void draw_inner_glow(cairo_t* cr, const EffectItem& e, const DrawColor& color) {
-  const doc::InnerGlow& g = e.item.effects.inner_glow;
+  const doc::InnerGlow& g = e.item.effects->inner_glow;
   const double size = std::max(g.size, 0.0);
   const double s = fraction(g.choke);
   const double sigma = std::max(size * (1 - s) / 2, 0.0);
@@ -373,7 +373,7 @@ void draw_inner_glow(cairo_t* cr, const EffectItem& e, const DrawColor& color) {
 }
 
 void draw_satin(cairo_t* cr, const EffectItem& e, const DrawColor& color) {
-  const doc::Satin& sa = e.item.effects.satin;
+  const doc::Satin& sa = e.item.effects->satin;
   const Point o = light_offset(sa.distance / 2, sa.angle);
   const double sigma = std::max(sa.size, 0.0) / 2;
   const double reach = std::hypot(o.x, o.y);
@@ -416,7 +416,7 @@ void draw_satin(cairo_t* cr, const EffectItem& e, const DrawColor& color) {
 }
 
 void draw_bevel(cairo_t* cr, const EffectItem& e, double light) {
-  const doc::Bevel& b = e.item.effects.bevel;
+  const doc::Bevel& b = e.item.effects->bevel;
   const double size = std::max(b.size, 0.0);
   const double depth = std::isnan(b.depth) ? 0.01 : std::clamp(b.depth / 100.0, 0.01, 10.0);
   const double l = depth * size * 0.5;
@@ -434,7 +434,7 @@ void draw_bevel(cairo_t* cr, const EffectItem& e, double light) {
 
 // The item fading to transparent over its outer edge.
 void draw_basic_feather(cairo_t* cr, const EffectItem& e, const PaintContent& paint_item) {
-  const double width = e.item.effects.feather;
+  const double width = e.item.effects->feather;
   const double sigma = std::max(width * 0.25, 0.0);
   BlurSurface mask;
   const bool have_mask =
@@ -473,7 +473,7 @@ void draw_basic_feather(cairo_t* cr, const EffectItem& e, const PaintContent& pa
 }
 
 void draw_directional_feather(cairo_t* cr, const EffectItem& e) {
-  const doc::Insets& w = e.item.effects.directional_feather.widths;
+  const doc::Insets& w = e.item.effects->directional_feather.widths;
   const Box box = geom::path_bounds(e.path).value_or(Box{});
   Box cover = box;
   if (std::abs(e.item_xf.determinant()) > 1e-12)

@@ -140,12 +140,12 @@ TEST(ChangedRegions, Cases) {
        [](doc::Document& d) {
          auto& items = d.spreads[2].mut().items;
          items.push_back(d.spreads[2]->items[0]);
-         doc::item_make_mut(items.back()).effects.drop_shadow.on = true;
+         doc::item_make_mut(items.back()).effects->drop_shadow.on = true;
          items.erase(items.begin());
        },
        everything},
       {"a shadowed item moved",
-       [](doc::Document& d) { item_in(d, 2, 0).effects.drop_shadow.on = true; }, everything},
+       [](doc::Document& d) { item_in(d, 2, 0).effects->drop_shadow.on = true; }, everything},
       {"an item given text wrap",
        [](doc::Document& d) { item_in(d, 2, 0).wrap.mode = doc::WrapMode::kBoundingBox; }, everything},
       {"a swatch changed", [](doc::Document& d) { d.swatches.push_back(doc::Swatch{}); }, everything},
@@ -245,7 +245,7 @@ TEST(ChangedRegions, RedrawBoxes) {
   EXPECT_EQ(item_redraw_box(frame), (Box{-26, -26, 36, 36}));
   // An effect deep in a group spills.
   doc::Item shadowed = group;
-  doc::item_make_mut(shadowed.content.group()->items[1]).effects.outer_glow.on = true;
+  doc::item_make_mut(shadowed.content.group()->items[1]).effects->outer_glow.on = true;
   EXPECT_TRUE(item_spills_beyond_bounds(shadowed));
   EXPECT_FALSE(item_redraw_box(shadowed));
 

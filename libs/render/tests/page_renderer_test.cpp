@@ -155,13 +155,13 @@ doc::Document busy_page() {
   // Effects computed on pixels of their own: a blurred drop shadow and a
   // feathered frame reaching across many tiles.
   doc::ItemRef shadowed = rect_item(d, 600, {320, 80, 560, 300}, "Green");
-  shadowed.mut().effects.drop_shadow.on = true;
-  shadowed.mut().effects.drop_shadow.size = 12;
-  shadowed.mut().effects.feather = 6;
+  shadowed.mut().effects->drop_shadow.on = true;
+  shadowed.mut().effects->drop_shadow.size = 12;
+  shadowed.mut().effects->feather = 6;
   add_to_first_spread(d, shadowed);
   doc::ItemRef glowing = rect_item(d, 601, {100, 600, 250, 700}, "Blue");
-  glowing.mut().effects.outer_glow.on = true;
-  glowing.mut().effects.inner_shadow.on = true;
+  glowing.mut().effects->outer_glow.on = true;
+  glowing.mut().effects->inner_shadow.on = true;
   add_to_first_spread(d, glowing);
   return d;
 }

@@ -72,7 +72,7 @@ TEST(Transparency, ItemsOnASpread) {
       {"multiply", with(box_item(1), [](doc::Item& i) { i.blend = doc::BlendMode::kMultiply; }),
        TC::kCompositeInCmyk},
       {"knockout", with(box_item(1), [](doc::Item& i) { i.knockout = true; }), TC::kCompositeInCmyk},
-      {"basic feather", with(box_item(1), [](doc::Item& i) { i.effects.feather = 2; }),
+      {"basic feather", with(box_item(1), [](doc::Item& i) { i.effects->feather = 2; }),
        TC::kCompositeInCmyk},
       {"luminosity", with(box_item(1), [](doc::Item& i) { i.blend = doc::BlendMode::kLuminosity; }),
        TC::kCannotComposite},
@@ -132,7 +132,7 @@ TEST(Transparency, RequestAndDocumentGateTheCmykPath) {
 
 TEST(Transparency, NonprintingItemCountsOnlyOnScreen) {
   doc::Item item = box_item(1);
-  item.effects.drop_shadow.on = true;
+  item.effects->drop_shadow.on = true;
   item.nonprinting = true;
   const doc::Document d = document_with({item});
   RenderOptions output = cmyk_render();
@@ -173,7 +173,7 @@ doc::Document parent_fixture() {
   right.x = 100;
   parent.pages = {left, right};
   doc::Item shadow = box_item(50, 10, 60);
-  shadow.effects.drop_shadow.on = true;
+  shadow.effects->drop_shadow.on = true;
   parent.items.push_back(doc::ItemRef(shadow));
   d.parents.push_back(doc::SpreadHandle(parent));
 

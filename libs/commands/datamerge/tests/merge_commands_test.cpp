@@ -434,6 +434,41 @@ TEST(Merge, CountsTheOversetRecordsOfALargeMerge) {
                                              long_ones));
 }
 
+// The copies of a template item share its outline and its effects with it
+// until one of them is edited: a copy costs what its record changes.
+TEST(Merge, CopiesShareWhatTheRecordLeavesAsItWas) {
+  MergeFixture f(1, "Dear ");
+  {
+    doc::Document d = *f.slot().document;
+    doc::item_by_id_mut(d, f.t.box)->effects->feather = 4;
+    f.slot().document = std::make_shared<doc::Document>(std::move(d));
+  }
+  ASSERT_NE(f.select_csv("Name\nAnn\nBob\nCy\n").find("records"), std::string::npos);
+  f.caret(5, 5);
+  ASSERT_NE(f.run("data.placeholder.add", R"({"field":"Name"})").find("id"), std::string::npos);
+  const auto templ = f.slot().document;
+  const doc::ItemRef box_ref = *doc::item_by_id(*templ, f.t.box);
+  const doc::Item& box = *box_ref;
+  ASSERT_NE(f.run("data.merge").find(R"("pages":3)"), std::string::npos);
+  std::size_t boxes = 0;
+  for (const doc::SpreadHandle& s : f.doc().spreads)
+    for (const doc::ItemRef& item : s->items) {
+      if (item->content.text()) continue;
+      ++boxes;
+      EXPECT_TRUE(item->path.subpaths.shares(box.path.subpaths));
+      EXPECT_TRUE(item->effects.same_as(box.effects));
+      EXPECT_EQ(item->effects->feather, 4);
+    }
+  EXPECT_EQ(boxes, 3u);
+  // Reshaping a copy leaves the template as it was.
+  doc::Document merged = f.doc();
+  doc::Item& copy = doc::item_make_mut(merged.spreads.back().mut().items.front());
+  copy.path.subpaths[0].anchors.pop_back();
+  copy.effects->feather = 1;
+  EXPECT_EQ(box.path.subpaths[0].anchors.size(), 4u);
+  EXPECT_EQ(box.effects->feather, 4);
+}
+
 }  // namespace
 }  // namespace qw::commands::merge_test
 

@@ -261,7 +261,7 @@ CommandResult apply_object_effect(Engine& engine, const std::vector<ItemId>& ids
 }
 
 CommandResult apply_object_feather(Engine& engine, const std::vector<ItemId>& ids, double width) {
-  return change_each(engine, ids, "changed", [&](doc::Item& item) { item.effects.feather = width; });
+  return change_each(engine, ids, "changed", [&](doc::Item& item) { item.effects->feather = width; });
 }
 
 CommandResult apply_object_global_light(Engine& engine, double angle) {

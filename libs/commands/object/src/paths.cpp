@@ -325,7 +325,7 @@ CommandResult apply_object_gradient_feather(Engine& engine, const std::vector<It
     if (!located) continue;
     doc::Item* item = doc::item_by_id_mut(d, id);
     if (!item) continue;
-    doc::GradientFeather& g = item->effects.gradient_feather;
+    doc::GradientFeather& g = item->effects->gradient_feather;
     g.on = bool_param(params, "on").value_or(true);
     if (!params.is_object()) continue;
     if (auto radial = bool_param(params, "radial")) g.radial = *radial;

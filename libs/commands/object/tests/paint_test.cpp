@@ -111,12 +111,12 @@ TEST(Effects, TintsOpacitiesAndSizesStayInTheirRanges) {
   EXPECT_EQ(f.item(a).stroke.tint, 0.0f);
   EXPECT_EQ(f.item(a).stroke.gap_tint, 1.0f);
   EXPECT_EQ(f.run("object.outerGlow", with_ids(R"({"on":true,"opacity":-5,"size":-3})", {a})), R"({"changed":1})");
-  EXPECT_EQ(f.item(a).effects.outer_glow.opacity, 0.0f);
-  EXPECT_EQ(f.item(a).effects.outer_glow.size, 0.0);
+  EXPECT_EQ(f.item(a).effects->outer_glow.opacity, 0.0f);
+  EXPECT_EQ(f.item(a).effects->outer_glow.size, 0.0);
   EXPECT_EQ(f.run("object.bevel", with_ids(R"({"on":true,"highlightOpacity":2147483648,"shadowOpacity":-1})", {a})),
             R"({"changed":1})");
-  EXPECT_EQ(f.item(a).effects.bevel.highlight_opacity, 1.0f);
-  EXPECT_EQ(f.item(a).effects.bevel.shadow_opacity, 0.0f);
+  EXPECT_EQ(f.item(a).effects->bevel.highlight_opacity, 1.0f);
+  EXPECT_EQ(f.item(a).effects->bevel.shadow_opacity, 0.0f);
 }
 
 TEST(SwapAndDefault, LockedObjectsStayAsTheyAre) {
@@ -156,23 +156,23 @@ TEST(Effects, ToggleFractionsInRangeAndFeatherWidths) {
   Fixture f;
   const ItemId a = f.rect({0, 0, 1, 1});
   EXPECT_EQ(f.run("object.dropShadow", "{}"), R"({"changed":1})");
-  EXPECT_TRUE(f.item(a).effects.drop_shadow.on);
+  EXPECT_TRUE(f.item(a).effects->drop_shadow.on);
   EXPECT_EQ(f.run("object.dropShadow", R"({"on":"yes","opacity":5,"color":"Nowhere"})"),
             "invalid parameters for `object.dropShadow`: `on` must be true or false");
-  EXPECT_TRUE(f.item(a).effects.drop_shadow.on);
+  EXPECT_TRUE(f.item(a).effects->drop_shadow.on);
   EXPECT_EQ(f.run("object.dropShadow", R"({"opacity":5,"color":"Nowhere"})"), R"({"changed":1})");
-  EXPECT_FALSE(f.item(a).effects.drop_shadow.on);
-  EXPECT_EQ(f.item(a).effects.drop_shadow.opacity, 1.0f);  // an opacity is a fraction 0..1
-  EXPECT_EQ(f.item(a).effects.drop_shadow.color, "Nowhere");
+  EXPECT_FALSE(f.item(a).effects->drop_shadow.on);
+  EXPECT_EQ(f.item(a).effects->drop_shadow.opacity, 1.0f);  // an opacity is a fraction 0..1
+  EXPECT_EQ(f.item(a).effects->drop_shadow.color, "Nowhere");
   EXPECT_EQ(f.run("object.bevel", "{}"), R"({"changed":1})");
-  EXPECT_TRUE(f.item(a).effects.bevel.on);
-  EXPECT_TRUE(f.item(a).effects.bevel.global_light);
+  EXPECT_TRUE(f.item(a).effects->bevel.on);
+  EXPECT_TRUE(f.item(a).effects->bevel.global_light);
 
   EXPECT_EQ(f.run("object.directionalFeather", R"({"widths":-4})"), R"({"changed":1})");
-  EXPECT_EQ(f.item(a).effects.directional_feather.widths, (doc::Insets{9, 9, 9, 9}));
+  EXPECT_EQ(f.item(a).effects->directional_feather.widths, (doc::Insets{9, 9, 9, 9}));
   EXPECT_EQ(f.run("object.directionalFeather", R"({"widths":[1,2,3]})"), R"({"changed":1})");
-  EXPECT_FALSE(f.item(a).effects.directional_feather.on);
-  EXPECT_EQ(f.item(a).effects.directional_feather.widths, (doc::Insets{9, 9, 9, 9}));
+  EXPECT_FALSE(f.item(a).effects->directional_feather.on);
+  EXPECT_EQ(f.item(a).effects->directional_feather.widths, (doc::Insets{9, 9, 9, 9}));
 
   struct Case {
     std::string_view params;
@@ -185,7 +185,7 @@ TEST(Effects, ToggleFractionsInRangeAndFeatherWidths) {
                   {"{}", 0, "invalid parameters for `object.feather`: missing `width`"}};
   for (const Case& c : feathers) {
     EXPECT_EQ(f.run("object.feather", c.params), c.answer) << c.params;
-    EXPECT_EQ(f.item(a).effects.feather, c.width) << c.params;
+    EXPECT_EQ(f.item(a).effects->feather, c.width) << c.params;
   }
   struct Light {
     std::string_view params, result;

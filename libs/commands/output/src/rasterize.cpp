@@ -114,8 +114,8 @@ void drop_shadows(doc::Document& d, const RasterCandidate& c) {
   for (doc::ItemRef& ref : candidate_spread_mut(d, c).items)
     if (ref->id == c.item) {
       doc::Item& item = ref.mut();
-      item.effects.drop_shadow.on = false;
-      item.effects.outer_glow.on = false;
+      item.effects->drop_shadow.on = false;
+      item.effects->outer_glow.on = false;
       return;
     }
 }
@@ -414,7 +414,7 @@ bool casts_shadows_only(const doc::Item& item) {
   rest.gradient_feather.on = false;  // drawn by the PDF itself
   doc::Item without = item;
   without.effects = rest;
-  return !has_soft_effect(without) && !item.effects.gradient_feather.on && item.opacity >= 0.999f &&
+  return !has_soft_effect(without) && !item.effects->gradient_feather.on && item.opacity >= 0.999f &&
          item.blend == doc::BlendMode::kNormal && !item.content.group() && !item.content.text();
 }
 

@@ -132,12 +132,12 @@ TEST(ObjectRasterisation, MarginsAndSizes) {
   EXPECT_DOUBLE_EQ(export_object_margin(item) - 2, 2.75);
   item.stroke = doc::default_stroke();
   item.stroke.weight = 0;
-  item.effects.drop_shadow.on = true;
-  item.effects.drop_shadow.size = 5;
-  item.effects.drop_shadow.distance = 4;
+  item.effects->drop_shadow.on = true;
+  item.effects->drop_shadow.size = 5;
+  item.effects->drop_shadow.distance = 4;
   EXPECT_DOUBLE_EQ(export_object_margin(item) - 2, 13);
-  item.effects.outer_glow.on = true;
-  item.effects.outer_glow.size = 10;
+  item.effects->outer_glow.on = true;
+  item.effects->outer_glow.size = 10;
   EXPECT_DOUBLE_EQ(export_object_margin(item) - 2, 17);
   EXPECT_EQ(export_picture_size({0, 0, 5000, 5000}, kPptxRasterScale), std::nullopt);
 }
@@ -273,7 +273,7 @@ TEST_F(ExportPdfCommand, FlattenValuesAreChecked) {
 TEST_F(ExportPdfCommand, TheOpenDocumentIsLeftAsItWas) {
   auto& slot = *engine::active_slot(*engine_);
   doc::Document edited = *slot.document;
-  edited.spreads.front().mut().items.front().mut().effects.drop_shadow.on = true;
+  edited.spreads.front().mut().items.front().mut().effects->drop_shadow.on = true;
   slot.document = std::make_shared<const doc::Document>(edited);
   const doc::Document before = *slot.document;
   auto r = run("{}");
@@ -291,12 +291,12 @@ TEST_F(ExportPdfCommand, EffectsAreDrawnForThePagesExportedAndParentItemsOnce) {
   auto& slot = *engine::active_slot(*engine_);
   doc::Document edited = *slot.document;
   doc::Item& box = edited.spreads.front().mut().items.front().mut();
-  box.effects.feather = 4;
+  box.effects->feather = 4;
   const std::uint64_t parent = doc::add_parent_spread(edited, "A", "Parent", 1, 12, doc::Margins{36, 36, 36, 36});
   doc::Item star = doc::new_item(ItemId(901), edited.layers.front().id, doc::Shape::kRectangle,
                                  geom::make_rect_path({300, 300}, {400, 400}));
   star.fill.swatch = "[Black]";
-  star.effects.outer_glow.on = true;
+  star.effects->outer_glow.on = true;
   edited.parents.back().mut().items.push_back(doc::ItemRef(star));
   for (std::size_t s = 0; s < edited.spreads.size(); ++s)
     for (doc::Page& page : edited.spreads[s].mut().pages) page.parent = parent;
@@ -325,7 +325,7 @@ TEST_F(ExportPdfCommand, EffectsAreDrawnForThePagesExportedAndParentItemsOnce) {
   auto made = doc::create_text_frame_with_story(edited, doc::SpreadRef::parent(edited.parents.size() - 1), {40, 40},
                                                 {200, 80}, edited.layers.front().id, "Page", doc::default_para_format());
   ASSERT_TRUE(made);
-  edited.parents.back().mut().items.back().mut().effects.drop_shadow.on = true;
+  edited.parents.back().mut().items.back().mut().effects->drop_shadow.on = true;
   slot.document = std::make_shared<const doc::Document>(edited);
   EXPECT_EQ(warnings_of(R"({"pages": "2-3"})"), (std::vector<std::string>{glow}));
 }
@@ -370,10 +370,10 @@ TEST(ExportPdfEffects, PicturesOfEffectsShowAsTheRendererDrawsThem) {
       doc::Item box = doc::new_item(ItemId(++id), d.layers.front().id, doc::Shape::kRectangle,
                                     geom::make_rect_path({60.0 + 150 * k, 80}, {180.0 + 150 * k, 200}));
       box.fill.swatch = k == 1 ? "[Black]" : "C=100 M=0 Y=0 K=0";
-      box.effects.drop_shadow.on = true;
-      box.effects.drop_shadow.size = 4.0 + 8 * k;
-      box.effects.drop_shadow.distance = 6;
-      box.effects.feather = k == 2 ? 5.0 : 0.0;
+      box.effects->drop_shadow.on = true;
+      box.effects->drop_shadow.size = 4.0 + 8 * k;
+      box.effects->drop_shadow.distance = 6;
+      box.effects->feather = k == 2 ? 5.0 : 0.0;
       d.spreads[spread].mut().items.push_back(doc::ItemRef(box));
       candidates.push_back({spread, ItemId(id)});
     }
@@ -392,7 +392,7 @@ TEST(ExportPdfEffects, PicturesOfEffectsShowAsTheRendererDrawsThem) {
                 "4 drop shadow(s) and outer glow(s) exported as images under their objects"}));
   const doc::Spread& first = *prepared.document->spreads[0];
   ASSERT_EQ(first.items.size(), 3u) << "the spread keeps its items in their places";
-  EXPECT_FALSE(first.items[0]->effects.drop_shadow.on) << "the box keeps no shadow of its own";
+  EXPECT_FALSE(first.items[0]->effects->drop_shadow.on) << "the box keeps no shadow of its own";
   EXPECT_EQ(first.items[0]->fill.swatch, "C=100 M=0 Y=0 K=0");
   const doc::Item* under = pdf::picture_under(*prepared.pictures, first.items[0]->id);
   ASSERT_NE(under, nullptr) << "its shadow's picture lies under it";
@@ -477,7 +477,7 @@ doc::Item shadowed_box(const doc::Document& d, ItemId id) {
   doc::Item box =
       doc::new_item(id, d.layers.front().id, doc::Shape::kRectangle, geom::make_rect_path({60, 80}, {260, 200}));
   box.fill.swatch = "[Black]";
-  box.effects.drop_shadow.on = true;
+  box.effects->drop_shadow.on = true;
   return box;
 }
 
@@ -519,7 +519,7 @@ TEST(ExportPdfEffects, PicturesDrawnAlikeAreDrawnAndEncodedOnce) {
   for (std::size_t page = 0; page < 4; ++page) {
     doc::Item box = shadowed_box(d, ItemId(++id));
     if (page == 2) box.fill.swatch = "C=100 M=0 Y=0 K=0";
-    box.effects.drop_shadow.size = page == 3 ? 12 : 5;
+    box.effects->drop_shadow.size = page == 3 ? 12 : 5;
     d.spreads[page].mut().items.push_back(doc::ItemRef(box));
     candidates.push_back({page, ItemId(id), false, true});
   }
@@ -527,7 +527,7 @@ TEST(ExportPdfEffects, PicturesDrawnAlikeAreDrawnAndEncodedOnce) {
     auto made = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(page), {60, 300}, {260, 340},
                                                   d.layers.front().id, "Text", doc::default_para_format());
     ASSERT_TRUE(made);
-    d.spreads[page].mut().items.back().mut().effects.drop_shadow.on = true;
+    d.spreads[page].mut().items.back().mut().effects->drop_shadow.on = true;
     candidates.push_back({page, made->first, false, false});
   }
   auto cache = compose::make_composition_cache();
@@ -589,10 +589,10 @@ TEST(ExportPdfEffects, ShadowPicturesAreShownOnlyWhereTheirItemsAre) {
   doc::Item hidden_effects = box;
   hidden_effects.id = ItemId(902);
   hidden_effects.nonprinting = true;
-  hidden_effects.effects.feather = 4;
+  hidden_effects.effects->feather = 4;
   d.spreads[2].mut().items.push_back(doc::ItemRef(hidden_effects));
   hidden_effects.id = ItemId(903);
-  hidden_effects.effects.feather = 0;
+  hidden_effects.effects->feather = 0;
   d.spreads[2].mut().items.push_back(doc::ItemRef(hidden_effects));
 
   auto cache = compose::make_composition_cache();
@@ -626,7 +626,7 @@ TEST(ExportPdfEffects, PicturesOfEffectsKeepTheTextWrapOfTheirItems) {
     doc::Item box =
         doc::new_item(ItemId(901), d.layers.front().id, doc::Shape::kRectangle, geom::make_rect_path({220, 200}, {380, 330}));
     box.fill.swatch = "[Black]";
-    box.effects.feather = 6;
+    box.effects->feather = 6;
     box.wrap.mode = mode;
     box.wrap.offsets = doc::Insets{4, 9, 14, 3};
     d.spreads[0].mut().items.push_back(doc::ItemRef(box));

@@ -129,7 +129,7 @@ TEST(FlattenerPreview, ItemsWithTransparencyOrEffectsOnly) {
   doc::Item multiplied = rect_item(3, {0, 0, 10, 10});
   multiplied.blend = doc::BlendMode::kMultiply;
   doc::Item shadowed = rect_item(4, {0, 0, 10, 10});
-  shadowed.effects.drop_shadow.on = true;
+  shadowed.effects->drop_shadow.on = true;
   doc::Item group = doc::new_item(ItemId(5), LayerId{1}, doc::Shape::kGroup, {});
   group.content.value = doc::Content::Group{{plain, shadowed}};
   doc::Item plain_group = doc::new_item(ItemId(6), LayerId{1}, doc::Shape::kGroup, {});

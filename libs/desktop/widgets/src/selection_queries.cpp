@@ -149,7 +149,7 @@ std::optional<SelectionSummary> plain_selection_summary(const AppState& state) {
   out.wrap_offsets = {it.wrap.offsets.top, it.wrap.offsets.left, it.wrap.offsets.bottom, it.wrap.offsets.right};
   out.wrap_invert = it.wrap.invert;
   out.opacity = static_cast<double>(it.opacity);
-  out.drop_shadow = it.effects.drop_shadow.on;
+  out.drop_shadow = it.effects->drop_shadow.on;
   out.locked = it.locked;
   return out;
 }

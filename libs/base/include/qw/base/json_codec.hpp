@@ -64,7 +64,7 @@
 // to none, value = set; written as omitted, null, value), std::vector<T>,
 // std::array<T, N> ("an array of length N"), std::pair<A, B> ("a tuple of
 // size 2"), std::map<std::uint64_t, T> (keys are decimal ids in quotes),
-// std::map<std::string, T>, qw::Shared<T>, qw::SharedVector<T>, qw::SharedList<T> (equal
+// std::map<std::string, T>, qw::Shared<T>, qw::SharedMember<T>, qw::SharedVector<T>, qw::SharedList<T> (equal
 // elements read as one record, through the context's pools when it has
 // them), qw::TypedId (u64), qw::Point
 // ([x, y], "a tuple of size 2"), qw::Transform ("an array of length 6"),
@@ -780,6 +780,22 @@ struct Codec<Shared<T>> {
   }
   static void write(Writer& w, const Shared<T>& x) { Codec<T>::write(w, *x); }
   static Value to_value(const Shared<T>& x) { return Codec<T>::to_value(*x); }
+};
+
+// A shared member is read as the record it holds; a record equal to the
+// default shares the default one, so only the others are charged.
+template <class T>
+struct Codec<SharedMember<T>> {
+  static Status read(Value& v, SharedMember<T>& out, const ReadContext& ctx) {
+    T item{};
+    if (auto s = Codec<T>::read(v, item, ctx); !s) return s;
+    out = SharedMember<T>(std::move(item));
+    if (!out.is_default())
+      if (auto c = detail::charge(ctx, sizeof(T) + detail::kSharedRecordOverhead); !c) return c;
+    return detail::ok();
+  }
+  static void write(Writer& w, const SharedMember<T>& x) { Codec<T>::write(w, *x); }
+  static Value to_value(const SharedMember<T>& x) { return Codec<T>::to_value(*x); }
 };
 
 // ---- kinds that override a member's codec ----

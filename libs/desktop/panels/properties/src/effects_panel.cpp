@@ -178,13 +178,13 @@ void show_effects_panel(AppState& state, uikit::Window& window) {
   }
   ImGui::Dummy(ImVec2(1, 8));
   separator_line(window);
-  bool shadow = item.effects.drop_shadow.on;
+  bool shadow = item.effects->drop_shadow.on;
   if (line_check_box(state, window, "drop_shadow", shadow, tr(state, "Drop Shadow")).changed)
     send(state, "object.dropShadow", json::Value::object({{"on", shadow}}));
-  if (item.effects.drop_shadow.on) {
+  if (item.effects->drop_shadow.on) {
     ImGui::PushID("dsg");
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 4));
-    shadow_grid(state, window, item.effects.drop_shadow);
+    shadow_grid(state, window, item.effects->drop_shadow);
     ImGui::PopStyleVar();
     ImGui::PopID();
   }

@@ -282,7 +282,8 @@ struct Item {
   CornerOptions corners;
   float opacity = 1.0f;
   BlendMode blend = BlendMode::kNormal;
-  Effects effects;
+  // Most items have none; every item without them shares one record.
+  SharedMember<Effects> effects;
   TextWrap wrap;
   bool locked = false;
   bool hidden = false;

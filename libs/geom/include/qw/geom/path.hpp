@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "qw/base/geom.hpp"
+#include "qw/base/shared_vector.hpp"
 
 namespace qw::geom {
 
@@ -44,9 +45,10 @@ struct SubPath {
   bool operator==(const SubPath&) const = default;
 };
 
+// Copies of an item share its outline until one of them reshapes it.
 struct PathData {
   static constexpr std::string_view kRecordName = "struct PathData";
-  std::vector<SubPath> subpaths;
+  SharedVector<SubPath> subpaths;
   bool operator==(const PathData&) const = default;
 };
 
