@@ -3,12 +3,16 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <thread>
+
+#include <unistd.h>
 
 #include <fmt/format.h>
 
 #include "merge_support.hpp"
 #include "qw/base/jobs.hpp"
+#include "qw/base/memory_budget.hpp"
 #include "qw/commands/datamerge/data_merge_commands.hpp"
 #include "qw/commands/datamerge/merge_records.hpp"
 #include "qw/compose/compose.hpp"
@@ -255,6 +259,86 @@ std::size_t count_overset_stories(const doc::Document& d) {
 
 std::optional<std::string> source_folder(const doc::DataSource& s) { return folder_of_file(s.path); }
 
+// What a shared record costs beyond its own bytes (its counts), and a node
+// of the document's story map beyond its story.
+constexpr std::uint64_t kRecordOverhead = 16;
+constexpr std::uint64_t kMapNodeBytes = 48;
+// A list's own record (its pointers and counts) where it is shared.
+constexpr std::uint64_t kListRecordBytes = 40;
+
+std::uint64_t texts_bytes(const std::vector<std::string>& texts) {
+  std::uint64_t bytes = texts.size() * sizeof(std::string);
+  for (const std::string& t : texts) bytes += text_heap_bytes(t.size());
+  return bytes;
+}
+
+// The bytes one copy of a template item takes in the merged document: its
+// own record and texts (the outline and the effects stay shared with the
+// template), and each story it is the first frame of in this copy, whose
+// text and runs the record's values make its own.
+std::uint64_t item_copy_bytes(const doc::Document& templ, const doc::Item& item, std::set<StoryId>& stories,
+                              int depth) {
+  std::uint64_t bytes = sizeof(doc::Item) + kRecordOverhead + sizeof(doc::ItemRef);
+  for (const std::string* t : {&item.name, &item.object_style, &item.label, &item.alt_text, &item.xml_tag})
+    bytes += text_heap_bytes(t->size());
+  bytes += texts_bytes(item.pdf_hidden_layers) + texts_bytes(item.states);
+  if (const auto* group = item.content.group()) {
+    if (depth < doc::kMaxItemDepth)
+      for (const doc::ItemRef& child : group->items) bytes += item_copy_bytes(templ, *child, stories, depth + 1);
+  } else if (const doc::TextFrame* frame = item.content.text()) {
+    bytes += sizeof(std::uint64_t);  // its place in the story's frame list
+    if (stories.insert(frame->story).second) {
+      // The story's record, its frame list and the record of its runs.
+      bytes += sizeof(doc::Story) + 2 * kRecordOverhead + kMapNodeBytes + 3 * sizeof(void*) + kListRecordBytes;
+      if (auto story = templ.stories.find(frame->story); story != templ.stories.end())
+        bytes += text_heap_bytes(story->second->text.size()) + story->second->chars.size() * sizeof(doc::CharRun);
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+// A page to a spread, as pages without facing pages are.
+std::uint64_t estimate_merged_bytes(const doc::Document& templ, std::uint64_t records, bool grid) {
+  std::uint64_t record_bytes = 0;
+  const doc::Page* page = first_page(templ);
+  std::set<StoryId> stories;
+  for (const doc::SpreadHandle& spread : templ.spreads)
+    for (const doc::ItemRef& item : spread->items) {
+      if (grid && page) {
+        const Box b = doc::item_bounds(*item);
+        if (!(b.x0 < page->x + page->width && b.x1 > page->x && b.y0 < page->height && b.y1 > 0)) continue;
+      }
+      record_bytes += item_copy_bytes(templ, *item, stories, 0);
+    }
+  const std::uint64_t page_bytes = sizeof(doc::Page) + sizeof(doc::Spread) + kRecordOverhead + sizeof(doc::SpreadHandle);
+  record_bytes += page_bytes * (grid ? 1 : std::max<std::size_t>(doc::total_pages(templ), 1));
+  return records > std::numeric_limits<std::uint64_t>::max() / std::max<std::uint64_t>(record_bytes, 1)
+             ? std::numeric_limits<std::uint64_t>::max()
+             : records * record_bytes;
+}
+
+std::uint64_t merge_memory_budget() {
+  const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return std::uint64_t{4} << 30;
+  return static_cast<std::uint64_t>(pages) / 2 * static_cast<std::uint64_t>(page_size);
+}
+
+std::optional<std::string> merge_memory_refusal(const doc::Document& templ, std::string_view source,
+                                                std::uint64_t records, bool grid, std::uint64_t budget) {
+  const std::uint64_t bytes = estimate_merged_bytes(templ, records, grid);
+  if (bytes <= budget) return std::nullopt;
+  constexpr std::uint64_t kMiB = 1048576;
+  return fmt::format(
+      "Merging the {} records of {} would take about {} MiB of memory, more than the {} MiB a merged document may "
+      "take (half of this computer's memory); merge fewer records at a time",
+      records, source.empty() ? std::string_view("the data source") : source, (bytes + kMiB - 1) / kMiB,
+      budget / kMiB);
+}
+
+namespace {
+
 void record_source_status(engine::Engine& engine, doc::SourceStatus status) {
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot || slot->document->data_merge.sources.empty()) return;
@@ -286,6 +370,7 @@ CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) 
     data.source.fields = s.fields;
     data.source.records = s.rows;
     data.folder = source_folder(s);
+    data.name = s.name;
     if (s.path) {
       const auto now = engine::file_fingerprint(*s.path);
       if (!now) {
@@ -308,6 +393,10 @@ CommandResult cmd_data_merge(engine::Engine& engine, const json::Value& params) 
   const bool grid = options.per_page == "multiple";
   if (grid && (templ.settings.facing_pages || doc::total_pages(templ) != 1))
     return fail(invalid(kMerge, "multiple records on a page need one page with facing pages off"));
+  // Refused before a copy is made: a merge too large for the machine would
+  // otherwise run out of memory after minutes of work.
+  if (auto refusal = merge_memory_refusal(templ, data.name, rows->size(), grid, merge_memory_budget()))
+    return fail(CommandError::message(std::move(*refusal)));
 
   doc::Document merged = templ;
   MergeRun run{templ, merged, data.source, {}, std::move(warnings), {}, false};

@@ -37,6 +37,7 @@ Result<ParsedSource, std::string> parse_data_source(const std::string& bytes, co
 struct MergeData {
   ParsedSource source;
   std::optional<std::string> folder;  // of the data file
+  std::string name;                   // what a refusal calls the data
 };
 Result<MergeData, std::string> read_merge_data_param(const json::Value& params);
 // Whether the parameters name a data source of their own.
@@ -76,6 +77,18 @@ struct FillContext {
 
 FillResult fill_template_record(doc::Document& document, const FillContext& context,
                                 const std::vector<std::string>& cells, std::uint32_t record, const MergeIdMap& map);
+
+// An estimate of the memory a merge of `records` records builds beside the
+// template: the copies of its items (of the cell's items on a grid), their
+// stories and the pages they stand on.
+std::uint64_t estimate_merged_bytes(const doc::Document& templ, std::uint64_t records, bool grid);
+// The memory a merged document may take: half of the computer's.
+std::uint64_t merge_memory_budget();
+// The refusal of a merge of `records` records of the data named `source`
+// into copies of the template whose estimated memory exceeds `budget`;
+// none when it fits.
+std::optional<std::string> merge_memory_refusal(const doc::Document& templ, std::string_view source,
+                                                std::uint64_t records, bool grid, std::uint64_t budget);
 
 // The engine rows of each area, in table order within their part.
 engine::CommandResult cmd_data_source_select(engine::Engine& engine, const json::Value& params);

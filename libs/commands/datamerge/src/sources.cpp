@@ -130,15 +130,16 @@ Result<MergeData, std::string> read_merge_data_param(const json::Value& params) 
     if (!rows->is_array()) return fail(std::string("rows must be an array"));
     auto parsed = parse_json_rows(*rows->as_array());
     if (!parsed) return fail(std::move(parsed.error()));
-    return MergeData{std::move(*parsed), std::nullopt};
+    return MergeData{std::move(*parsed), std::nullopt, "the rows"};
   }
   if (const json::Value* csv = params.find("csv")) {
     if (!csv->is_string()) return fail(std::string("csv must be a string"));
     auto delimiter = parse_delimiter_param(params);
     if (!delimiter) return fail(std::move(delimiter.error()));
-    auto parsed = parse_delimited_text(*csv->as_string(), text_member(params, "name").value_or("data.csv"), *delimiter);
+    std::string name = text_member(params, "name").value_or("data.csv");
+    auto parsed = parse_delimited_text(*csv->as_string(), name, *delimiter);
     if (!parsed) return fail(std::move(parsed.error()));
-    return MergeData{std::move(*parsed), std::nullopt};
+    return MergeData{std::move(*parsed), std::nullopt, std::move(name)};
   }
   auto delimiter = parse_delimiter_param(params);
   if (!delimiter) return fail(std::move(delimiter.error()));
@@ -146,7 +147,7 @@ Result<MergeData, std::string> read_merge_data_param(const json::Value& params) 
   if (!file) return fail(std::move(file.error()));
   auto parsed = parse_data_source(file->bytes, file->name, *delimiter, text_member(params, "sheet"));
   if (!parsed) return fail(std::move(parsed.error()));
-  return MergeData{std::move(*parsed), folder_of_file(file->path)};
+  return MergeData{std::move(*parsed), folder_of_file(file->path), file->name};
 }
 
 Result<void, std::string> apply_merge_option_params(doc::MergeOptions& o, const json::Value& params) {

@@ -2,6 +2,7 @@
 // placeholders and their upkeep after edits, the options, the preview and
 // the merged document.
 #include "merge_fixture.hpp"
+#include "merge_support.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -467,6 +468,49 @@ TEST(Merge, CopiesShareWhatTheRecordLeavesAsItWas) {
   copy.effects->feather = 1;
   EXPECT_EQ(box.path.subpaths[0].anchors.size(), 4u);
   EXPECT_EQ(box.effects->feather, 4);
+}
+
+// A merge the memory budget cannot hold is refused before a copy is made,
+// naming the data and the figure; the estimate grows with the records, and
+// on a grid it counts only the items of the cell.
+TEST(Merge, RefusesAMergeTheMemoryBudgetCannotHold) {
+  MergeFixture f(1, "Dear ");
+  {
+    doc::Document d = *f.slot().document;
+    for (int i = 0; i < 2000; ++i)
+      ASSERT_TRUE(doc::add_item_to_spread(d, doc::SpreadRef::doc(0),
+                                          rectangle(ItemId(++d.next_id), d.layers.front().id, 10, 10, 20, 20)));
+    f.slot().document = std::make_shared<doc::Document>(std::move(d));
+  }
+  const doc::Document& templ = f.doc();
+  const std::uint64_t one = datamerge::estimate_merged_bytes(templ, 1, false);
+  EXPECT_GT(one, 2000 * sizeof(doc::Item));
+  EXPECT_EQ(datamerge::estimate_merged_bytes(templ, 1000, false), 1000 * one);
+  const std::uint64_t budget = datamerge::merge_memory_budget();
+  const std::uint64_t records = budget / one + 1;
+  std::string csv = "Name\n";
+  for (std::uint64_t i = 0; i < records; ++i) csv += "A\n";
+  ASSERT_NE(f.select_csv(csv).find("records"), std::string::npos);
+  const auto before = f.slot().document;
+  const std::size_t slots = f.engine.slots.size();
+  const std::string refusal = f.run("data.merge");
+  EXPECT_EQ(refusal, datamerge::merge_memory_refusal(*before, "people.csv", records, false, budget));
+  EXPECT_TRUE(refusal.starts_with(fmt::format("Merging the {} records of people.csv would take about ", records)))
+      << refusal;
+  EXPECT_NE(refusal.find(fmt::format("more than the {} MiB a merged document may take", budget / 1048576)),
+            std::string::npos)
+      << refusal;
+  EXPECT_EQ(f.engine.slots.size(), slots);
+  EXPECT_EQ(f.slot().document, before);
+  // One record fewer than the figure allows is not refused (nothing runs).
+  EXPECT_FALSE(datamerge::merge_memory_refusal(*before, "people.csv", records - 1, false, budget));
+  // A grid copies only the items on the page: one far off it costs nothing.
+  doc::Document off = *before;
+  const std::uint64_t grid = datamerge::estimate_merged_bytes(off, 10, true);
+  ASSERT_TRUE(doc::add_item_to_spread(off, doc::SpreadRef::doc(0),
+                                      rectangle(ItemId(++off.next_id), off.layers.front().id, 5000, 10, 5010, 20)));
+  EXPECT_EQ(datamerge::estimate_merged_bytes(off, 10, true), grid);
+  EXPECT_GT(datamerge::estimate_merged_bytes(off, 10, false), datamerge::estimate_merged_bytes(*before, 10, false));
 }
 
 }  // namespace
