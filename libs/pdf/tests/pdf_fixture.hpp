@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
+#include <unistd.h>
 
 #include "qw/base/testing/tools.hpp"
 #include "qw/compose/composition_cache.hpp"
@@ -25,11 +27,24 @@ struct TestDoc : doc::testing::TestDoc {
   }
 };
 
+// A folder of this process's own under the temporary folder, removed when
+// the process ends: another checkout's suite may run the same tests at once.
+inline const std::filesystem::path& temp_folder() {
+  static const struct Folder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("qw_pdf_tests-" + std::to_string(::getpid()));
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } folder;
+  return folder.path;
+}
+
 // Writes the bytes to a file of the test's own under the temporary folder.
 inline std::string write_temp(const std::vector<std::uint8_t>& bytes, const std::string& name) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qw_pdf_tests";
-  std::filesystem::create_directories(dir);
-  return qw::testing::write_file(dir, name, bytes);
+  std::filesystem::create_directories(temp_folder());
+  return qw::testing::write_file(temp_folder(), name, bytes);
 }
 
 inline std::string text_of(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <numbers>
 #include <string>
+#include <unistd.h>
 
 #include "qw/images/placed.hpp"
 #include "render_fixtures.hpp"
@@ -240,7 +241,7 @@ TEST(ItemDraw, MatchesReferencePictures) {
   const auto png = images::encode_pixmap_png(p);
   ASSERT_TRUE(png);
 
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qw_render_reference";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qw_render_reference-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string ours = (dir / "ours.png").string(), theirs = (dir / "reference.png").string();
   std::ofstream(ours, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
@@ -261,6 +262,7 @@ TEST(ItemDraw, MatchesReferencePictures) {
   // pixels); a shape out of place would differ in hundreds.
   EXPECT_GE(differing, 0);
   EXPECT_LE(differing, 100);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

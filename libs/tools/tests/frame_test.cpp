@@ -1,6 +1,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "tool_test_support.hpp"
 
@@ -152,7 +153,7 @@ TEST(DrawingTools, DrawNothingOnALockedOrHiddenLayer) {
 // picture.
 TEST(DrawingCommands, RefuseALockedOrHiddenActiveLayer) {
   const char* kRefusal = "the active layer is locked or hidden";
-  const std::string png_path = (std::filesystem::temp_directory_path() / "locked-layer-place.png").string();
+  const std::string png_path = (std::filesystem::temp_directory_path() / ("locked-layer-place-" + std::to_string(::getpid()) + ".png")).string();
   {
     // A 1 × 1 picture to place.
     static const unsigned char kPng[] = {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "qw/commands/longdoc/place_text.hpp"
 #include "qw/doc/item_edit.hpp"
@@ -237,7 +238,7 @@ TEST(PlaceText, StyleRulesAndMap) {
 }
 
 TEST(PlaceText, LinksRecordTheFile) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qw-place-text-test";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qw-place-text-test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "notes.txt").string();
   std::ofstream(path) << "linked text";

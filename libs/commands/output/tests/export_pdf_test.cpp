@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/commands/output/rasterize.hpp"
@@ -229,7 +230,7 @@ TEST_F(ExportPdfCommand, WithoutAPathTheBytesComeBackInBase64) {
 }
 
 TEST_F(ExportPdfCommand, WritesTheFileOrNothing) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qw_export_pdf_command";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qw_export_pdf_command-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "out.pdf").string();
@@ -254,6 +255,7 @@ TEST_F(ExportPdfCommand, WritesTheFileOrNothing) {
   auto unwritable = run(fmt::format(R"({{"path": "{}"}})", (dir / "missing" / "x.pdf").string()));
   ASSERT_FALSE(unwritable);
   EXPECT_NE(unwritable.error().display().find("missing"), std::string::npos) << unwritable.error().display();
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(ExportPdfCommand, FlattenValuesAreChecked) {

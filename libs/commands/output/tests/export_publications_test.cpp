@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 #include "qw/base/testing/tools.hpp"
 #include "qw/commands/output/export_commands.hpp"
@@ -55,7 +56,7 @@ class PublicationCommands : public ::testing::Test {
 };
 
 TEST_F(PublicationCommands, RefusalsNameTheirCause) {
-  const std::string dir = (std::filesystem::temp_directory_path() / "qw_output_publications").string();
+  const std::string dir = (std::filesystem::temp_directory_path() / ("qw_output_publications-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(dir);
   const std::string gif = dir + "/cover.gif";
   std::ofstream(gif, std::ios::binary) << "GIF89a\x01\x00\x01\x00";
@@ -73,6 +74,7 @@ TEST_F(PublicationCommands, RefusalsNameTheirCause) {
        "invalid parameters for `file.exportPptx`: `lineBreaks` must be a string"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.id, c.params), c.error) << c.id << " " << c.params;
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(PublicationCommands, ResultsCarryTheirCounts) {
@@ -183,7 +185,7 @@ TEST_F(PublicationCommands, ASavedNewDocumentIsTitledAfterItsFile) {
 }
 
 TEST_F(PublicationCommands, CoversFromAFileOrTheFirstPage) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qw_output_publications";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qw_output_publications-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string jpeg = (dir / "cover.jpg").string();
   std::ofstream(jpeg, std::ios::binary) << "\xFF\xD8\xFF\xE0 not really a picture";
@@ -205,6 +207,7 @@ TEST_F(PublicationCommands, CoversFromAFileOrTheFirstPage) {
     EXPECT_NE(bytes.find(c.entry), std::string::npos) << c.params;
     EXPECT_NE(bytes.find("OEBPS/cover.xhtml"), std::string::npos) << c.params;
   }
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(PublicationCommands, CrossReferencesKeepTheTextThePagesShow) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 #include "qw/commands/output/export_commands.hpp"
 #include "qw/doc/new_document.hpp"
@@ -93,7 +94,7 @@ TEST_F(ExportTextCommand, TargetsAndFormats) {
 
 TEST_F(ExportTextCommand, WritesTheFile) {
   slot().selection.items = {10};
-  const auto dir = std::filesystem::temp_directory_path() / "qw_export_text_command";
+  const auto dir = std::filesystem::temp_directory_path() / ("qw_export_text_command-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   for (auto [name, start] : {std::pair{"story.RTF", "{\\rtf1"}, std::pair{"story.tagged", "One"}}) {

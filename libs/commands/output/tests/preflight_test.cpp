@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <unistd.h>
 
 #include "qw/base/utf8.hpp"
 #include "qw/commands/output/preflight.hpp"
@@ -194,7 +195,7 @@ TEST(Preflight, AGrepStyleThatGivesUpIsSaid) {
 
 TEST(Preflight, LinkedFileGoneIsMissing) {
   // The copy read at placing is still in the document; the file is not.
-  const std::filesystem::path here = std::filesystem::temp_directory_path() / "qw_preflight_link.png";
+  const std::filesystem::path here = std::filesystem::temp_directory_path() / ("qw_preflight_link-" + std::to_string(::getpid()) + ".png");
   {
     std::ofstream out(here, std::ios::binary);
     out.write(reinterpret_cast<const char*>(kPng.data()), static_cast<std::streamsize>(kPng.size()));

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "qw/base/testing/tools.hpp"
 #include "qw/commands/registry.hpp"
@@ -69,7 +70,7 @@ TEST(GraphicCell, ThePictureIsDrawnInPlaceOfTheText) {
   ASSERT_TRUE(s.run("table.insert", R"({"rows": 2, "cols": 2})"));
   ASSERT_TRUE(s.run("table.setCell", R"({"text": "cell text"})"));
   ASSERT_TRUE(s.run("table.setRowHeight", R"({"height": 120})"));
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qw_graphic_cell";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qw_graphic_cell-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::size_t green_before = green_pixels(s.engine);
   const std::size_t images_before = pdf_images(s, (dir / "before.pdf").string());

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <regex>
 #include <sstream>
+#include <unistd.h>
 
 #include "qw/base/testing/tools.hpp"
 #include "qw/commands/registry.hpp"
@@ -19,7 +20,7 @@ TEST(SampleExport, TheSampleExportsToAPdfTheReadersAccept) {
   engine::Engine engine = make_engine();
   auto opened = engine::execute_command(engine, "file.newSample", json::Value::empty_object());
   if (!opened) GTEST_SKIP() << "no sample document: " << opened.error().display();
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qw_sample_export";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qw_sample_export-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "sample.pdf").string();
   json::Value params = json::Value::empty_object();
@@ -43,6 +44,7 @@ TEST(SampleExport, TheSampleExportsToAPdfTheReadersAccept) {
   EXPECT_GT(text.size(), 500u) << text;
   const std::string images = run_tool("pdfimages -list " + path);
   EXPECT_NE(images.find(" image "), std::string::npos) << images;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

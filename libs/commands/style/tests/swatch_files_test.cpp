@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "qw/color/swatch_exchange.hpp"
 #include "qw/engine/file_access.hpp"
@@ -72,7 +73,7 @@ TEST_F(StyleFixture, SavedSwatchesLoadBackUnchanged) {
 
 TEST_F(StyleFixture, SwatchSaveWritesFilesAndReportsFailures) {
   open();
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qw_swatch_save_test";
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qw_swatch_save_test-" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   const std::string path = (folder / "out.ase").string();
@@ -101,13 +102,13 @@ TEST_F(StyleFixture, SwatchSaveWritesFilesAndReportsFailures) {
 
 TEST_F(StyleFixture, FilesOutsideTheConfinementAreRefused) {
   open();
-  const std::filesystem::path root = std::filesystem::temp_directory_path() / "qw_swatch_confined";
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / ("qw_swatch_confined-" + std::to_string(::getpid()));
   std::filesystem::remove_all(root);
   std::filesystem::create_directories(root);
   auto policy = engine::build_file_access_policy(root.string(), root.string());
   ASSERT_TRUE(policy.has_value()) << policy.error();
   engine::ScopedAutomationPolicy scope(*policy);
-  const std::string outside = (std::filesystem::temp_directory_path() / "qw_outside.ase").string();
+  const std::string outside = (std::filesystem::temp_directory_path() / ("qw_outside-" + std::to_string(::getpid()) + ".ase")).string();
   for (auto [id, params] : {std::pair{"swatch.save", Value::object({{"path", outside}})},
                             std::pair{"swatch.load", Value::object({{"path", outside}})},
                             std::pair{"color.loadProfile", Value::object({{"path", outside}})}}) {
