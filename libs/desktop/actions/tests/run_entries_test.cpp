@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "qw/desktop/actions/control_requests.hpp"
 #include "qw/desktop/actions/interface_actions.hpp"
@@ -67,7 +68,7 @@ TEST(RunEntries, ClosingAsksOnlyAboutUnsavedWork) {
 // edits a file change does not touch are updated at once.
 TEST(RunEntries, UpdatingLinksAsksBeforeLayoutEditsAreReplaced) {
   AppState state = state_with_document(false);
-  const std::filesystem::path path = std::filesystem::temp_directory_path() / "run_entries_notes.txt";
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / ("run_entries_notes-" + std::to_string(::getpid()) + ".txt");
   std::ofstream(path, std::ios::binary) << "From the file";
   auto run = [&](std::string_view id, json::Value params) {
     CommandOutcome r = run_command_from_gui(state, id, std::move(params));
@@ -95,7 +96,7 @@ TEST(RunEntries, UpdatingLinksAsksBeforeLayoutEditsAreReplaced) {
   run_gui_action(state, "links.update", json::Value::empty_object());
   ASSERT_TRUE(state.dialog);
   EXPECT_EQ(state.dialog->id, "updateLink");
-  EXPECT_EQ(state.dialog->fields["files"], json::Value("run_entries_notes.txt"));
+  EXPECT_EQ(state.dialog->fields["files"], json::Value(path.filename().string()));
   EXPECT_TRUE(calls(state).empty());
   EXPECT_EQ(story_text(), edited);
   // OK updates with the same parameters.

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include <imgui.h>
+#include <unistd.h>
 
 #include "qw/desktop/panels/datamerge/data_merge_panel.hpp"
 #include "qw/desktop/shell/command_path.hpp"
@@ -86,7 +87,7 @@ TEST(DataMergePanel, CancellingTheChooserSaysHowToPassASource) {
   EXPECT_FALSE(h.state.file_choice);
 
   // A chosen file is linked, and the hint is not shown.
-  const std::filesystem::path csv = std::filesystem::temp_directory_path() / "qw-data-merge-chooser.csv";
+  const std::filesystem::path csv = std::filesystem::temp_directory_path() / ("qw-data-merge-chooser-" + std::to_string(::getpid()) + ".csv");
   std::ofstream(csv) << "Name\nAda\n";
   h.state.status = "Ready";
   ASSERT_TRUE(h.click("dm_select_source"));
@@ -102,7 +103,7 @@ TEST(DataMergePanel, CancellingTheChooserSaysHowToPassASource) {
 }
 
 TEST(DataMergePanel, FieldsPreviewAndRecords) {
-  const std::filesystem::path csv = std::filesystem::temp_directory_path() / "qw-data-merge-panel.csv";
+  const std::filesystem::path csv = std::filesystem::temp_directory_path() / ("qw-data-merge-panel-" + std::to_string(::getpid()) + ".csv");
   std::ofstream(csv) << "Name,City\nAda,London\nGrace,Arlington\nEdsger,Nuenen\n";
   Harness h;
   h.run("file.new", Value::empty_object());

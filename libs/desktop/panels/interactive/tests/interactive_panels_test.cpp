@@ -8,6 +8,7 @@
 
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <unistd.h>
 
 #include "qw/desktop/panels/interactive/interactive_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
@@ -303,7 +304,7 @@ TEST(StatesAndMedia, WithoutASelectionOnlyTheHints) {
 }
 
 TEST(MediaPanel, APosterThatFailsNamesThePanel) {
-  const std::filesystem::path clip = std::filesystem::temp_directory_path() / "qw-media-panel-clip.mp4";
+  const std::filesystem::path clip = std::filesystem::temp_directory_path() / ("qw-media-panel-clip-" + std::to_string(::getpid()) + ".mp4");
   std::ofstream(clip, std::ios::binary) << "not really a film";
   PanelHarness h(show_media_panel);
   h.run("file.new", "{}");
