@@ -16,6 +16,7 @@
 #include "qw/base/jobs.hpp"
 #include "qw/base/json.hpp"
 #include "qw/base/json_taker.hpp"
+#include "qw/base/utf8.hpp"
 #include "json_keys.hpp"
 #include "json_words.hpp"
 
@@ -99,64 +100,6 @@ using detail::kSpaces;
 using detail::load_word;
 using detail::lowest_byte;
 using detail::string_stops;
-
-void push_code_point(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0, n = s.size();
-  while (i < n) {
-    // Plain ASCII, the most of every text, eight bytes a step.
-    while (n - i >= 8 && (load_word(s.data() + i) & kHighBits) == 0) i += 8;
-    if (i == n) break;
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len;
-    std::uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (n - i < len) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += len;
-  }
-  return true;
-}
 
 class Parser {
  public:
@@ -469,7 +412,7 @@ class Parser {
       if (c == '"') {
         out.append(s_.data() + start, pos_ - start);
         ++pos_;
-        if (!valid_utf8(out)) throw error(kInvalidUnicode);
+        if (!utf8::is_valid(out)) throw error(kInvalidUnicode);
         return out;
       }
       if (c == '\\') {
@@ -543,7 +486,7 @@ class Parser {
     // A trailing surrogate cannot start a pair.
     if (n >= 0xDC00 && n <= 0xDFFF) throw error(kLoneSurrogate);
     if (n < 0xD800 || n > 0xDBFF) {
-      push_code_point(out, n);
+      utf8::append(out, n);
       return;
     }
     // A leading surrogate must be followed by \u and a trailing one.
@@ -561,7 +504,7 @@ class Parser {
     ++pos_;
     std::uint32_t n2 = decode_hex_escape();
     if (n2 < 0xDC00 || n2 > 0xDFFF) throw error(kLoneSurrogate);
-    push_code_point(out, (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
+    utf8::append(out, (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000);
   }
 
   // ---- numbers ----

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "qw/base/ascii.hpp"
 #include "qw/base/fault.hpp"
 #include "qw/base/json.hpp"
 #include "qw/base/json_non_finite.hpp"
@@ -16,8 +17,6 @@
 namespace qw::json {
 
 namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
 
 // The escape of a byte that needs one.
 void append_escape(std::string& out, unsigned char c) {
@@ -30,7 +29,7 @@ void append_escape(std::string& out, unsigned char c) {
     case '\f': out.append("\\f"); return;
     case '\r': out.append("\\r"); return;
     default: {
-      const char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+      const char u[6] = {'\\', 'u', '0', '0', hex_digit(c >> 4), hex_digit(c)};
       out.append(u, 6);
     }
   }

@@ -13,15 +13,14 @@
 #include <mutex>
 #include <optional>
 
+#include "qw/base/ascii.hpp"
 #include "qw/base/utf8.hpp"
 
 namespace qw::log {
 namespace {
 
 std::optional<Level> parse_level(std::string_view s) {
-  std::string l(s);
-  for (char& c : l)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string l = lower_ascii(s);
   if (l == "off") return Level::off;
   if (l == "error") return Level::error;
   if (l == "warn") return Level::warn;

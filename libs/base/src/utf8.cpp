@@ -1,5 +1,6 @@
 #include "qw/base/utf8.hpp"
 
+#include "json_words.hpp"
 #include "qw/base/fault.hpp"
 
 namespace qw::utf8 {
@@ -93,15 +94,46 @@ std::string encode(char32_t c) {
   return s;
 }
 
-bool is_valid(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    std::size_t start = i;
-    char32_t c = decode(s, i);
-    if (c == 0xFFFD && !(i - start == 3 && s.substr(start, 3) == "\xEF\xBF\xBD")) return false;
+std::size_t first_invalid(std::string_view s) {
+  std::size_t i = 0, n = s.size();
+  while (i < n) {
+    // Plain ASCII, the most of every text, eight bytes a step.
+    while (n - i >= 8 && (json::detail::load_word(s.data() + i) & json::detail::kHighBits) == 0) i += 8;
+    if (i == n) break;
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len;
+    std::uint32_t cp;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      return i;
+    }
+    if (n - i < len) return i;
+    for (std::size_t k = 1; k < len; ++k) {
+      const auto cc = static_cast<unsigned char>(s[i + k]);
+      if (!is_continuation(cc)) return i;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    // No overlong form, no surrogate, nothing above U+10FFFF.
+    if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      return i;
+    i += len;
   }
-  return true;
+  return n;
 }
+
+bool is_valid(std::string_view s) { return first_invalid(s) == s.size(); }
 
 std::size_t count_chars(std::string_view s) {
   std::size_t n = 0;
@@ -153,6 +185,12 @@ std::string_view trim_white_space(std::string_view s) {
     end = back;
   }
   return s.substr(start, end - start);
+}
+
+std::size_t white_space_length(std::string_view s, std::size_t at) {
+  if (at >= s.size()) return 0;
+  std::size_t next = at;
+  return is_white_space(decode(s, next)) ? next - at : 0;
 }
 
 }  // namespace qw::utf8

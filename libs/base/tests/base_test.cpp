@@ -7,6 +7,7 @@
 #include "qw/base/geom.hpp"
 #include "qw/base/ids.hpp"
 #include "qw/base/log.hpp"
+#include "qw/base/replace.hpp"
 #include "qw/base/result.hpp"
 #include "qw/base/shared.hpp"
 #include "qw/base/utf16.hpp"
@@ -264,6 +265,68 @@ TEST(Result, CarriesValueOrError) {
   auto r = half(3);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message, "3 is odd");
+}
+
+// The offset of the first byte that begins no valid sequence, past runs of
+// plain ASCII read eight bytes a step, and the white space that starts at
+// an offset: a multi-byte space at the very end counts, an invalid byte or
+// a zero-width space is none.
+TEST(Utf8, FirstInvalidAndWhiteSpaceLength) {
+  struct Invalid {
+    std::string in;
+    std::size_t at;
+  };
+  const Invalid invalid[] = {
+      {"", 0},
+      {"plain ascii, more than eight bytes", 34},
+      {"0123456789\xC3\xA9\xEF\xBF\xBD", 15},  // é and U+FFFD itself are valid
+      {"0123456789\xC0\xAF", 10},                 // overlong
+      {"01234567\xE0\x80\xAF", 8},                // overlong in three bytes
+      {"ab\xED\xA0\x80", 2},                      // surrogate
+      {"abc\xF4\x90\x80\x80", 3},                 // above U+10FFFF
+      {"abcd\xE2\x82", 4},                        // cut at the end
+      {"\x80z", 0},                               // a lone continuation byte
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98", 4},
+  };
+  for (const Invalid& c : invalid) {
+    EXPECT_EQ(utf8::first_invalid(c.in), c.at) << c.in;
+    EXPECT_EQ(utf8::is_valid(c.in), c.at == c.in.size()) << c.in;
+  }
+
+  struct Space {
+    std::string in;
+    std::size_t at, length;
+  };
+  const Space spaces[] = {
+      {"a b", 1, 1},
+      {"a\tb", 1, 1},
+      {"a", 0, 0},
+      {"a", 1, 0},
+      {"x\u00A0", 1, 2},
+      {"x\u1680y", 1, 3},
+      {"x\u2000", 1, 3},
+      {"x\u200A", 1, 3},
+      {"x\u200B", 1, 0},  // zero-width space is no white space
+      {"x\u3000", 1, 3},
+      {"x\xC2", 1, 0},    // cut
+      {"x\xA0", 1, 0},    // a continuation byte alone
+  };
+  for (const Space& c : spaces) EXPECT_EQ(utf8::white_space_length(c.in, c.at), c.length) << c.in << " at " << c.at;
+}
+
+// Every occurrence replaced, what a replacement puts in not looked at again,
+// and an empty text to replace changes nothing.
+TEST(Replace, EveryOccurrenceOnce) {
+  EXPECT_EQ(replace_all("{n} of {n}", "{n}", "3"), "3 of 3");
+  EXPECT_EQ(replace_all("aa", "a", "aa"), "aaaa");
+  EXPECT_EQ(replace_all("abc", "", "x"), "abc");
+  EXPECT_EQ(replace_all("", "a", "b"), "");
+  EXPECT_EQ(replace_all("\u201c{}\u201d edited", "\u201c{}\u201d", "\u201cA.txt\u201d"), "\u201cA.txt\u201d edited");
+}
+
+TEST(Ascii, HexDigits) {
+  for (unsigned v = 0; v < 256; ++v) EXPECT_EQ(hex_digit_value(hex_digit(v)), static_cast<int>(v & 0xF)) << v;
+  EXPECT_EQ(hex_digit(10), 'a');
 }
 
 }  // namespace

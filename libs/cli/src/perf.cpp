@@ -44,11 +44,6 @@ std::optional<std::string> proc_load_text() {
   return std::move(text).str();
 }
 
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 }  // namespace
 
 Result<std::uint64_t, std::string> parse_count_value(Args args, std::size_t& i) {
@@ -87,9 +82,9 @@ std::optional<double> parse_load_average(std::string_view text) {
   std::u32string chars = utf8::to_u32(text);
   std::size_t i = 0;
   while (i < chars.size()) {
-    while (i < chars.size() && is_unicode_space(chars[i])) ++i;
+    while (i < chars.size() && utf8::is_white_space(chars[i])) ++i;
     std::size_t start = i;
-    while (i < chars.size() && !is_unicode_space(chars[i])) ++i;
+    while (i < chars.size() && !utf8::is_white_space(chars[i])) ++i;
     if (start == i) break;
     std::string field = utf8::from_u32(std::u32string_view(chars).substr(start, i - start));
     std::string_view f = field;

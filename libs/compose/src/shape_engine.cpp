@@ -1,6 +1,7 @@
 // HarfBuzz glue. Buffers are filled straight from the UTF-8 text with
 // byte-offset clusters; ICU gives the embedding levels and scripts that cut
 // horizontal text into runs.
+#include "qw/base/ascii.hpp"
 #include "qw/compose/shape_engine.hpp"
 
 #include <hb-ot.h>
@@ -43,10 +44,7 @@ bool engine_accepts(const fonts::FontFace& face) {
 
 std::string engine_language(std::string_view tag) {
   std::string s(tag);
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c == '_') c = '-';
-  }
+  for (char& c : s) c = c == '_' ? '-' : lower_ascii(c);
   return s;
 }
 

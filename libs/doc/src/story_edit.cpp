@@ -22,8 +22,8 @@ struct MarkerBytes {
 
 // Every marker lies in U+0800..U+FFFF: three bytes in UTF-8.
 MarkerBytes marker_bytes(char32_t c) {
-  return {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-          static_cast<char>(0x80 | (c & 0x3F))};
+  const std::string bytes = utf8::encode(c);
+  return {bytes[0], bytes[1], bytes[2]};
 }
 
 // Calls `hit(offset)` for each marker in text[from, to), in order: a search

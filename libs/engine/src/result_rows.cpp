@@ -1,5 +1,6 @@
 #include "qw/engine/result_rows.hpp"
 
+#include "qw/base/ascii.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/base/xml_text.hpp"
 #include "qw/engine/xml_tree.hpp"
@@ -249,7 +250,7 @@ std::vector<std::string> content_model_names(const std::vector<std::string>& tok
 bool reserved_device_name(std::string_view name, int digit) {
   if (name.size() != 4 || name[3] != static_cast<char>('0' + digit)) return false;
   std::string head;
-  for (char c : name.substr(0, 3)) head.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+  for (char c : name.substr(0, 3)) head.push_back(lower_ascii(c));
   return head == "com" || head == "lpt";
 }
 

@@ -75,19 +75,6 @@ struct TreeBuilder {
   }
 };
 
-// The offset of the first byte that does not begin a valid UTF-8 sequence.
-std::size_t first_invalid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
-                                                                 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-    if (n == 0 || i + n > s.size() || !utf8::is_valid(s.substr(i, n))) return i;
-    i += n;
-  }
-  return s.size();
-}
-
 }  // namespace
 
 std::size_t find_markup_end(std::string_view text, std::size_t from) {
@@ -150,7 +137,7 @@ Result<std::string, std::string> decode_xml_references(std::string_view raw) {
 Result<std::vector<XmlTreeElement>, std::string> parse_xml_tree(std::string_view text) {
   if (!utf8::is_valid(text))
     return fail(fmt::format("cannot decode input using UTF-8: invalid byte sequence at byte {}",
-                            first_invalid_utf8(text)));
+                            utf8::first_invalid(text)));
   pugi::xml_document document;
   const unsigned options = pugi::parse_cdata | pugi::parse_ws_pcdata | pugi::parse_eol;
   pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "qw/base/ascii.hpp"
+
 namespace qw::idml {
 namespace {
 
@@ -345,7 +347,7 @@ doc::StrokeType parse_stroke_type(std::string_view text) {
   std::string key;
   for (char c : last) {
     if (c == ' ' || c == '-') continue;
-    key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    key += lower_ascii(c);
   }
   static constexpr auto m = text_map<K>(
       std::pair{"wavy", K::kWavy}, std::pair{"dashed", K::kDashed}, std::pair{"dashed(3and2)", K::kDashed},

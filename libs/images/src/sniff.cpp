@@ -60,16 +60,6 @@ const Signature* find_signature(Bytes bytes) {
   return nullptr;
 }
 
-bool is_unicode_space(char32_t c) {
-  switch (c) {
-    case 0x09: case 0x0a: case 0x0b: case 0x0c: case 0x0d: case 0x20: case 0x85: case 0xa0:
-    case 0x1680: case 0x2028: case 0x2029: case 0x202f: case 0x205f: case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200a;
-  }
-}
-
 }  // namespace
 
 bool looks_like_svg(Bytes bytes) {
@@ -80,7 +70,7 @@ bool looks_like_svg(Bytes bytes) {
   for (std::size_t offset = 0; offset < raw.size();) text.push_back(utf8::decode(raw, offset));
   std::size_t start = 0;
   while (start < text.size() && text[start] == 0xfeff) ++start;
-  while (start < text.size() && is_unicode_space(text[start])) ++start;
+  while (start < text.size() && utf8::is_white_space(text[start])) ++start;
   if (start == text.size() || text[start] != U'<') return false;
   return text.find(U"<svg", start) != std::u32string::npos;
 }

@@ -45,28 +45,6 @@ using MethodResult = Result<json::Value, MethodError>;
 
 std::string compact(const json::Value& value) { return json_text(value, json::Style::compact); }
 
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-std::string_view trim_unicode_space(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t next = begin;
-    if (!is_unicode_space(utf8::decode(text, next))) break;
-    begin = next;
-  }
-  std::size_t end = text.size();
-  while (end > begin) {
-    std::size_t start = utf8::clamp_back(text, end - 1);
-    std::size_t probe = start;
-    if (!is_unicode_space(utf8::decode(text, probe))) break;
-    end = start;
-  }
-  return text.substr(begin, end - begin);
-}
-
 // Parameters are read only from an object; a member of another type counts
 // as absent.
 std::optional<std::string_view> string_param(const json::Value& params, std::string_view key) {
@@ -171,7 +149,7 @@ std::optional<json::Value> handle_message(McpServer& server, json::Value message
 }
 
 std::optional<std::string> handle_line(McpServer& server, std::string_view line) {
-  std::string_view text = trim_unicode_space(line);
+  std::string_view text = utf8::trim_white_space(line);
   if (text.empty()) return std::nullopt;
   auto parsed = json::parse(text);
   if (!parsed) return compact(error_response(json::Value(), -32700, "parse error: " + parsed.error().message));

@@ -44,44 +44,6 @@ std::string decode_lossy(std::string_view bytes) {
   return out;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-// The length of the white-space character at `at`, 0 when there is none
-// (ASCII white space and the Unicode spaces a spooler might print).
-std::size_t space_at(std::string_view s, std::size_t at) {
-  if (is_space(s[at])) return 1;
-  for (std::string_view seq : {"\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF",
-                               "\xE2\x81\x9F", "\xE3\x80\x80"})
-    if (s.substr(at, seq.size()) == seq) return seq.size();
-  if (at + 2 < s.size() && static_cast<unsigned char>(s[at]) == 0xE2 && static_cast<unsigned char>(s[at + 1]) == 0x80) {
-    const unsigned char d = static_cast<unsigned char>(s[at + 2]);
-    if (d >= 0x80 && d <= 0x8A) return 3;
-  }
-  return 0;
-}
-
-std::string_view trim(std::string_view s) {
-  std::size_t from = 0;
-  while (from < s.size()) {
-    const std::size_t n = space_at(s, from);
-    if (n == 0) break;
-    from += n;
-  }
-  s.remove_prefix(from);
-  // Trailing white space: walk forward so multi-byte spaces are recognised.
-  std::size_t end = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    const std::size_t n = space_at(s, i);
-    if (n == 0) {
-      ++i;
-      end = i;
-    } else {
-      i += n;
-    }
-  }
-  return s.substr(0, end);
-}
-
 std::vector<std::string_view> split_lines(std::string_view s) {
   std::vector<std::string_view> lines;
   for (std::size_t from = 0;;) {
@@ -360,18 +322,18 @@ Res<std::string> print_pdf(const PrintJob& job, std::span<const std::uint8_t> pd
   if (!drained) return qw::error(fmt::format("{}{}", kNotAvailable, os_error_text(drained.error())));
   if (!status) return qw::error(fmt::format("{}{}", kNotAvailable, os_error_text(status.error())));
   if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
-    const std::string message(trim(decode_lossy(err)));
+    const std::string message(utf8::trim_white_space(decode_lossy(err)));
     return qw::error(message.empty() ? std::string("the print job was refused") : message);
   }
   if (panicked) return qw::error(std::string(kNotSent));
   if (!written) return qw::error(fmt::format("{}: {}", kNotSent, written.error().message));
 
   const std::string decoded = decode_lossy(out);
-  std::string_view reply = trim(decoded);
+  std::string_view reply = utf8::trim_white_space(decoded);
   constexpr std::string_view kNoFiles = "(0 file(s))";
   if (reply.size() >= kNoFiles.size() && reply.ends_with(kNoFiles)) {
     reply.remove_suffix(kNoFiles.size());
-    reply = trim(reply);
+    reply = utf8::trim_white_space(reply);
   }
   return std::string(reply);
 }
@@ -382,7 +344,7 @@ std::vector<PrinterEntry> parse_printer_list(std::string_view first, std::option
   std::optional<std::string_view> default_name;
   for (std::string_view line : lines) {
     if (line.starts_with(kDefault)) {
-      default_name = trim(line.substr(kDefault.size()));
+      default_name = utf8::trim_white_space(line.substr(kDefault.size()));
       break;
     }
   }
@@ -395,17 +357,17 @@ std::vector<PrinterEntry> parse_printer_list(std::string_view first, std::option
     std::string_view rest = line.substr(8);
     std::size_t from = 0;
     while (from < rest.size()) {
-      const std::size_t n = space_at(rest, from);
+      const std::size_t n = utf8::white_space_length(rest, from);
       if (n == 0) break;
       from += n;
     }
     std::size_t end = from;
-    while (end < rest.size() && space_at(rest, end) == 0) ++end;
+    while (end < rest.size() && utf8::white_space_length(rest, end) == 0) ++end;
     if (end > from) add(rest.substr(from, end - from));
   }
   if (second) {
     for (std::string_view line : split_lines(*second)) {
-      const std::string_view name = trim(line);
+      const std::string_view name = utf8::trim_white_space(line);
       if (name.empty()) continue;
       if (std::none_of(entries.begin(), entries.end(), [&](const PrinterEntry& e) { return e.printer_name == name; }))
         add(name);

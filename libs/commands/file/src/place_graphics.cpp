@@ -255,9 +255,7 @@ std::optional<std::string_view> media_mime_for_name(std::string_view name) {
   };
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return std::nullopt;
-  std::string ext(name.substr(dot + 1));
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string ext = lower_ascii(name.substr(dot + 1));
   for (const auto& [key, mime] : kTypes)
     if (ext == key) return mime;
   return std::nullopt;

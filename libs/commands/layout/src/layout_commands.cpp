@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "layout_params.hpp"
+#include "qw/base/ascii.hpp"
 #include "qw/doc/enum_json.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
@@ -227,12 +228,7 @@ CommandResult cmd_spread_shuffle(Engine& engine, const json::Value& params) {
 // ---- page size ----
 
 std::optional<doc::PagePreset> find_page_preset(std::string_view name) {
-  auto fold = [](std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-  };
+  const auto fold = [](std::string_view s) { return lower_ascii(s); };
   const std::string wanted = fold(name);
   for (const doc::PagePreset& preset : doc::kPagePresets)
     if (fold(preset.name) == wanted) return preset;

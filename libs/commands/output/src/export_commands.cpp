@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/utf8.hpp"
 #include "qw/compose/missing_fonts.hpp"
 #include "qw/compose/missing_glyphs.hpp"
 #include "qw/doc/item_index.hpp"
@@ -170,32 +171,19 @@ Result<PdfExportOptions, engine::CommandError> parse_pdf_export_options(const js
 }
 
 std::optional<std::uint64_t> first_page_object_number(const std::vector<std::uint8_t>& bytes) {
-  // Read as UTF-8 with invalid sequences replaced; "/Kids[" and the digits
-  // are ASCII, so the bytes can be searched directly, white space decoded.
+  // "/Kids[" and the digits are ASCII, so the bytes are searched as they
+  // are, white space (Unicode's too) read as UTF-8.
   const std::string_view s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const std::size_t kids = s.find("/Kids[");
   if (kids == std::string_view::npos) return std::nullopt;
   std::size_t i = kids + 6;
-  auto space_len = [&](std::size_t at) -> std::size_t {
-    const unsigned char c = static_cast<unsigned char>(s[at]);
-    if (c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ') return 1;
-    auto follows = [&](std::string_view seq) { return s.substr(at, seq.size()) == seq ? seq.size() : 0; };
-    for (std::string_view seq : {"\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF",
-                                 "\xE2\x81\x9F", "\xE3\x80\x80"})
-      if (std::size_t n = follows(seq)) return n;
-    if (at + 2 < s.size() && c == 0xE2 && static_cast<unsigned char>(s[at + 1]) == 0x80) {
-      const unsigned char d = static_cast<unsigned char>(s[at + 2]);
-      if (d >= 0x80 && d <= 0x8A) return 3;
-    }
-    return 0;
-  };
   while (i < s.size()) {
-    const std::size_t n = space_len(i);
+    const std::size_t n = utf8::white_space_length(s, i);
     if (n == 0) break;
     i += n;
   }
   std::size_t end = i;
-  while (end < s.size() && space_len(end) == 0) ++end;
+  while (end < s.size() && utf8::white_space_length(s, end) == 0) ++end;
   return pdf::parse_page_number(s.substr(i, end - i));
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "qw/base/ascii.hpp"
 #include "qw/base/fault.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/commands/textservices/spelling_commands.hpp"
@@ -63,10 +64,7 @@ bool skip_run_for_spelling(const doc::Document& document, const doc::Story& stor
 std::string lowercase(std::string_view word) {
   if (std::ranges::any_of(word, [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
     return engine::to_lower_full(word);
-  std::string out(word);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
+  return lower_ascii(word);
 }
 
 std::optional<std::uint64_t> read_id(const json::Value& params, std::string_view key) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "qw/base/ascii.hpp"
 #include "qw/color/engine.hpp"
 #include "qw/color/convert.hpp"
 #include "qw/color/formulas.hpp"
@@ -209,11 +210,10 @@ std::optional<PickerRgb> picker_color(std::string_view text) {
 }
 
 std::string picker_hex(const PickerRgb& rgb) {
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string out = "#";
   for (std::uint8_t v : rgb) {
-    out += kDigits[v >> 4];
-    out += kDigits[v & 15];
+    out += hex_digit(v >> 4);
+    out += hex_digit(v);
   }
   return out;
 }

@@ -7,6 +7,7 @@
 #include <imgui.h>
 
 #include "dialog_bodies.hpp"
+#include "qw/base/replace.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
@@ -184,9 +185,9 @@ TypeParts split_type_text(std::string_view t) {
   return parts;
 }
 
+// `text` with each `from` replaced by `to`, in place.
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
+  text = qw::replace_all(std::move(text), from, to);
 }
 
 bool names_pages(std::string_view key) {

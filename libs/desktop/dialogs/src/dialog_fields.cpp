@@ -4,32 +4,12 @@
 #include <cmath>
 #include <limits>
 
+#include "qw/base/replace.hpp"
+#include "qw/base/utf8.hpp"
+
 namespace qw::desktop {
 
 namespace {
-
-// Unicode white space at either end, as UTF-8.
-std::string_view trim_unicode_space(std::string_view s) {
-  static constexpr std::string_view kSpaces[] = {
-      " ",  "\t", "\n", "\v", "\f", "\r", "\u0085", "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002",
-      "\u2003", "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200a", "\u2028", "\u2029",
-      "\u202f", "\u205f", "\u3000"};
-  bool changed = true;
-  while (changed && !s.empty()) {
-    changed = false;
-    for (std::string_view sp : kSpaces) {
-      if (s.starts_with(sp)) s.remove_prefix(sp.size()), changed = true;
-      if (s.ends_with(sp)) s.remove_suffix(sp.size()), changed = true;
-    }
-  }
-  return s;
-}
-
-std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
 
 std::optional<double> measure(const json::Value& fields, std::string_view key, geom::Unit unit) {
   const json::Value* v = fields.find(key);
@@ -61,7 +41,7 @@ std::optional<double> json_field_number(const json::Value& fields, std::string_v
   if (v->is_number()) return v->get_f64();
   const std::string* s = v->as_string();
   if (!s) return std::nullopt;
-  std::string_view t = trim_unicode_space(*s);
+  std::string_view t = utf8::trim_white_space(*s);
   if (t.starts_with('+')) t.remove_prefix(1);
   double out = 0;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), out);

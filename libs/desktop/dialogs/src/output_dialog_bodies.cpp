@@ -12,6 +12,7 @@
 #include "qw/desktop/dialogs/option_lists.hpp"
 #include "qw/desktop/dialogs/output_dialogs.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/uikit/widgets.hpp"
@@ -143,9 +144,7 @@ void show_pdf_import_body(DialogFrame& frame) {
   const double pages = json_field_number(fields, "pages").value_or(1);
   char count[32];
   std::snprintf(count, sizeof count, "%g", pages);
-  std::string label = tr(frame, "Page (1\u2013{count}):");
-  for (std::size_t at = label.find("{count}"); at != std::string::npos; at = label.find("{count}", at))
-    label.replace(at, 7, count);
+  const std::string label = fill_placeholder(tr(frame, "Page (1\u2013{count}):"), "count", count);
   ImGui::AlignTextToFramePadding();
   dialog_text(frame, label, "dialog_page_label");
   same_line();

@@ -20,9 +20,7 @@ using SpreadKind = doc::SpreadRef::Kind;
 std::string length_text(geom::Unit unit, double points) { return geom::format_length(unit, 3, points); }
 
 std::string fill_template(std::string_view pattern, std::string_view value) {
-  std::string out(pattern);
-  if (std::size_t at = out.find("{}"); at != std::string::npos) out.replace(at, 2, value);
-  return out;
+  return fill_placeholder(std::string(pattern), "", value);
 }
 
 geom::Unit display_unit(const engine::DocumentSlot* slot) {

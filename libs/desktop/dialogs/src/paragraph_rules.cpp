@@ -13,6 +13,7 @@
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/uikit/window.hpp"
@@ -48,12 +49,10 @@ bool style_in_use(const doc::Document& document, std::string_view name, bool par
 void show_delete_style_body(DialogFrame& frame, bool paragraph) {
   json::Value& fields = frame.dialog.fields;
   ImGui::Dummy(ImVec2(std::max(380.f, 0.f), 0));
-  std::string question =
-      tr(frame, paragraph ? "Delete the paragraph style \"{name}\"?" : "Delete the character style \"{name}\"?");
   const std::string name = json_field_text(fields, "name");
-  const std::string shown = display_name(frame, name);
-  for (std::size_t at = question.find("{name}"); at != std::string::npos; at = question.find("{name}", at + shown.size()))
-    question.replace(at, 6, shown);
+  const std::string question = fill_placeholder(
+      tr(frame, paragraph ? "Delete the paragraph style \"{name}\"?" : "Delete the character style \"{name}\"?"), "name",
+      display_name(frame, name));
   uikit::text_wrapped({.name = "dialog_question", .value = question}, question);
   ImGui::Dummy(ImVec2(0, 8));
   const doc::Document* document = active_document(frame.state);

@@ -4,6 +4,7 @@
 
 #include "dialog_bodies.hpp"
 #include "dialog_sections.hpp"
+#include "qw/base/replace.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -38,10 +39,11 @@ void show_update_link_body(DialogFrame& frame) {
   frame.mirrored = dialog_reads_right_to_left(frame);
   std::string files = "\u201c" + json_field_text(frame.dialog.fields, "files") + "\u201d";
   if (frame.mirrored) files = "\u2068" + files + "\u2069";
-  std::string message =
-      tr(frame, "\u201c{}\u201d has been edited in this layout. Updating replaces those edits with the text from the file.");
-  if (const std::size_t at = message.find("\u201c{}\u201d"); at != std::string::npos)
-    message.replace(at, std::string_view("\u201c{}\u201d").size(), files);
+  // The quotation marks round the placeholder go with it: the name comes
+  // with its own.
+  const std::string message = replace_all(
+      tr(frame, "\u201c{}\u201d has been edited in this layout. Updating replaces those edits with the text from the file."),
+      "\u201c{}\u201d", files);
   dialog_wrapped_text(frame, message, "dialog_message");
 }
 

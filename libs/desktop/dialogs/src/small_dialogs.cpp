@@ -8,12 +8,14 @@
 #include "builtin_kinds.hpp"
 #include "dialog_bodies.hpp"
 #include "find_change_scope.hpp"
+#include "qw/base/replace.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/shell/link_updates.hpp"
 #include "qw/desktop/shell/quit_confirmation.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/list_filters.hpp"
 #include "qw/engine/page_refs.hpp"
 #include "qw/uikit/widgets.hpp"
@@ -46,11 +48,11 @@ void show_close_document_body(DialogFrame& frame) {
   frame.mirrored = dialog_reads_right_to_left(frame);
   std::string title = "\u201c" + json_field_text(frame.dialog.fields, "title") + "\u201d";
   if (frame.mirrored) title = "\u2068" + title + "\u2069";
+  // The quotation marks round the placeholder go with it, the name coming
+  // with its own; a translation without them has the bare placeholder.
   std::string message = tr(frame, "\u201c{}\u201d has changes that are not saved. Save them before closing?");
-  if (const std::size_t at = message.find("\u201c{}\u201d"); at != std::string::npos)
-    message.replace(at, std::string_view("\u201c{}\u201d").size(), title);
-  else if (const std::size_t bare = message.find("{}"); bare != std::string::npos)
-    message.replace(bare, 2, title);
+  message = message.find("\u201c{}\u201d") != std::string::npos ? replace_all(std::move(message), "\u201c{}\u201d", title)
+                                                                : fill_placeholder(std::move(message), "", title);
   dialog_wrapped_text(frame, message, "dialog_message");
 }
 

@@ -16,6 +16,7 @@
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/dialogs/text_service_dialogs.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/desktop/widgets/font_family_picker.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
@@ -243,9 +244,10 @@ void show_find_font_body(DialogFrame& frame) {
   const json::Value fonts = fields["_fonts"].is_array() ? fields["_fonts"] : json::Value::empty_array();
   std::size_t missing = 0;
   for (const json::Value& f : *fonts.as_array()) missing += font_is_missing(f);
-  std::string summary = tr(frame, "Fonts in Document: {count}    Missing: {missing}");
-  if (std::size_t at = summary.find("{count}"); at != std::string::npos) summary.replace(at, 7, std::to_string(fonts.size()));
-  if (std::size_t at = summary.find("{missing}"); at != std::string::npos) summary.replace(at, 9, std::to_string(missing));
+  const std::string summary =
+      fill_placeholder(fill_placeholder(tr(frame, "Fonts in Document: {count}    Missing: {missing}"), "count",
+                                        std::to_string(fonts.size())),
+                       "missing", std::to_string(missing));
   dialog_text(frame, summary);
   ImGui::BeginChild("ff_list", ImVec2(0, list_height(fonts.size(), ImGui::GetTextLineHeightWithSpacing())));
   for (std::size_t i = 0; i < fonts.size(); ++i) {

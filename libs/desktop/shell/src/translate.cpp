@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "qw/base/replace.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/shell/app_state.hpp"
 #include "translation_tables.hpp"
@@ -140,6 +141,10 @@ std::u32string translation_characters(std::string_view language) {
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
+}
+
+std::string fill_placeholder(std::string text, std::string_view name, std::string_view value) {
+  return replace_all(std::move(text), "{" + std::string(name) + "}", value);
 }
 
 std::string_view tr(const AppState& state, std::string_view english) {

@@ -27,6 +27,9 @@ inline bool ends_with_ignoring_ascii_case(std::string_view text, std::string_vie
   return text.size() >= suffix.size() && equal_ignoring_ascii_case(text.substr(text.size() - suffix.size()), suffix);
 }
 
+// The lower-case hexadecimal digit of 0 to 15 (of the low four bits).
+inline char hex_digit(unsigned value) { return "0123456789abcdef"[value & 0xF]; }
+
 // 0 to 15 for '0'–'9', 'a'–'f' and 'A'–'F'; -1 for any other character.
 inline int hex_digit_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -34,6 +34,10 @@ void append(std::string& out, char32_t c);
 std::string encode(char32_t c);
 
 bool is_valid(std::string_view s);
+// The offset of the first byte that begins no valid sequence (strict: no
+// overlong form, no surrogate, nothing above U+10FFFF); the size when all
+// of it is valid.
+std::size_t first_invalid(std::string_view s);
 std::size_t count_chars(std::string_view s);
 // Byte offset of the character with index `char_index` (or the size).
 std::size_t offset_of_char(std::string_view s, std::size_t char_index);
@@ -44,5 +48,8 @@ std::string from_u32(std::u32string_view s);
 bool is_white_space(char32_t c);
 // The text without the White_Space characters at either end.
 std::string_view trim_white_space(std::string_view s);
+// The length in bytes of the White_Space character that starts at `at`; 0
+// where another character (or an invalid byte) does, or at the end.
+std::size_t white_space_length(std::string_view s, std::size_t at);
 
 }  // namespace qw::utf8

@@ -12,6 +12,7 @@
 #include "qw/desktop/shell/draw_slots.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/style_pickers.hpp"
@@ -220,9 +221,8 @@ void show_overset_note(AppState& state, uikit::Window& window, std::string_view 
                        ImU32 secondary) {
   bidi_label(window, tr(state, "OVERSET"), semibold_format(12, kOversetRed));
   ImGui::SameLine();
-  std::string note(tr(state, "{count} characters don't fit"));
-  if (std::size_t at = note.find("{count}"); at != std::string::npos)
-    note.replace(at, 7, std::to_string(overset_characters(text, overset_start)));
+  const std::string note = fill_placeholder(std::string(tr(state, "{count} characters don't fit")), "count",
+                                            std::to_string(overset_characters(text, overset_start)));
   const WidgetResponse r = bidi_label(window, note, text_format(12, secondary));
   uikit::region({.name = "story_editor.overset", .label = note, .value = note}, r.min, r.max);
 }

@@ -214,9 +214,9 @@ void show_glyphs_panel(AppState& state, uikit::Window& window) {
       state.status = "Glyphs: " + r.error();
   }
 
-  std::string footer(tr(state, "{count} glyphs \u2014 click to insert at the text cursor"));
-  if (std::size_t at = footer.find("{count}"); at != std::string::npos)
-    footer.replace(at, 7, std::to_string(glyphs.size()));
+  const std::string footer = fill_placeholder(
+      std::string(tr(state, "{count} glyphs \u2014 click to insert at the text cursor")), "count",
+      std::to_string(glyphs.size()));
   caption_label(window, footer, 10.5f, c.weak);
 
   window.widget_store().insert(panel_state_id(), std::move(panel));

@@ -19,6 +19,10 @@ std::string_view translate_ui_text(std::string_view language, std::string_view e
 // and dialog draws its texts through.
 std::string_view tr(const AppState& state, std::string_view english);
 
+// A translated text with each "{name}" in it (each "{}" for an empty
+// name) filled with `value`: a count, a file's name.
+std::string fill_placeholder(std::string text, std::string_view name, std::string_view value);
+
 // Every character the translations of `language` show, each once, in
 // ascending order (the interface fonts make sure they have a glyph).
 std::u32string translation_characters(std::string_view language);
