@@ -145,7 +145,7 @@ app() {
   for _ in $(seq 1 60); do
     out=$("$cli" app --port "$port" "$@" 2>"$err") && status=0 || status=$?
     ((status == 0)) && break
-    if grep -q "^cannot connect to the Omvex Rodove app" "$err" ||
+    if grep -q "^omlayout-cli: cannot connect to the Omvex Rodove app" "$err" ||
       { app_reads "$@" && grep -q "operation may have completed" "$err"; }; then
       sleep 0.5
       continue
