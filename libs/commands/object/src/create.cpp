@@ -13,6 +13,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/edit_routines.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/geom/path_data.hpp"
 #include "qw/geom/shapes.hpp"
 
@@ -430,6 +431,12 @@ CommandResult cmd_path_append_anchor(Engine& engine, const json::Value& params) 
   const json::Value* value = param(params, "anchor");
   auto anchor = value ? read_anchor_param(*value) : std::nullopt;
   if (!anchor) return fail(engine::invalid_params_error(kId, "missing anchor"));
+  // A point or handle far past any spread is refused, as the transforms
+  // refuse a change that takes an object there (a handle at 1e40 was kept).
+  constexpr double reach = engine::kMaxPageSide * engine::kMaxSpreadPages;
+  for (Point q : {anchor->p, anchor->in, anchor->out})
+    if (std::abs(q.x) > reach || std::abs(q.y) > reach)
+      return fail(engine::invalid_params_error(kId, std::string(kPastReach)));
   return apply_path_append_anchor(engine, ItemId(*id), *anchor, uint_param(params, "subpath"));
 }
 

@@ -66,6 +66,10 @@ TEST(PathEditing, LinesClosedOrExtendedBecomePathsAndEmptyPathsHaveNoSubpath) {
   testing::expect_refused_unchanged(f, "path.appendAnchor",
                                     fmt::format(R"({{"id":{},"anchor":{{"p":[0,0]}}}})", empty.value),
                                     "invalid parameters for `path.appendAnchor`: empty path");
+  // A handle far past any page is refused by name, the path as it was.
+  testing::expect_refused_unchanged(
+      f, "path.appendAnchor", fmt::format(R"({{"id":{},"anchor":{{"p":[20,30],"out":[1e40,30]}}}})", extended.value),
+      "invalid parameters for `path.appendAnchor`: the change would take the object far past any page");
 }
 
 TEST(AddAnchor, ToleranceIsMeasuredOnTheSpread) {
