@@ -350,9 +350,43 @@ void answer_after_reflow(CommandResult& result, const ReflowOutcome& reflowed) {
 
 bool is_outermost_run(const Engine& engine) { return engine.command_depth <= 1; }
 
+// Nested tables deeper than this are compared with their edit counters;
+// a document nested so deep only loses the no-op test, not an edit.
+constexpr int kRevNestingLimit = 32;
+
+// Gives `probe` and the texts it holds (table cells, footnotes, endnotes)
+// the edit counters of `model`'s wherever the two have the same shape, so
+// that texts equal but for their counters compare equal.
+void take_revs(doc::Story& probe, const doc::Story& model, int depth) {
+  probe.rev = model.rev;
+  if (depth >= kRevNestingLimit) return;
+  if (probe.tables.size() == model.tables.size()) {
+    auto theirs = model.tables.begin();
+    for (auto& [id, table] : probe.tables) {
+      const auto& [model_id, model_table] = *theirs++;
+      if (id != model_id || table.same_as(model_table) || table->cells.size() != model_table->cells.size() ||
+          *table == *model_table)
+        continue;
+      std::vector<doc::Cell>& cells = table.mut().cells;
+      for (std::size_t i = 0; i < cells.size(); ++i)
+        if (!(cells[i].text == model_table->cells[i].text))
+          take_revs(cells[i].text, model_table->cells[i].text, depth + 1);
+    }
+  }
+  using Notes = std::vector<qw::Shared<doc::Footnote>>;
+  auto notes = [&](Notes& mine, const Notes& model_notes) {
+    if (mine.size() != model_notes.size()) return;
+    for (std::size_t i = 0; i < mine.size(); ++i)
+      if (!mine[i].same_as(model_notes[i]) && !(*mine[i] == *model_notes[i]))
+        take_revs(mine[i].mut().text, model_notes[i]->text, depth + 1);
+  };
+  notes(probe.notes, model.notes);
+  notes(probe.endnotes, model.endnotes);
+}
+
 // Whether `after` holds what `before` holds: equal, or equal but for the
-// edit counters (`rev`) of stories whose every other field is as it was,
-// which an edit that changed nothing still raised.
+// edit counters (`rev`) of stories and of the texts they hold (a table
+// cell's, a note's), which an edit that changed nothing still raised.
 bool same_content(const doc::Document& after, const doc::Document& before) {
   if (after == before) return true;
   if (after.stories.size() != before.stories.size()) return false;
@@ -361,9 +395,9 @@ bool same_content(const doc::Document& after, const doc::Document& before) {
   for (const auto& [id, story] : after.stories) {
     const auto& [old_id, old_story] = *old++;
     if (id != old_id) return false;
-    if (story.same_as(old_story) || story->rev == old_story->rev || story->text != old_story->text) continue;
+    if (story.same_as(old_story) || story->text != old_story->text || *story == *old_story) continue;
     doc::Story probe = *story;
-    probe.rev = old_story->rev;
+    take_revs(probe, *old_story, 0);
     if (!(probe == *old_story)) return false;
     recounted.push_back(id);
   }

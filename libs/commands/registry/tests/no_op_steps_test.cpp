@@ -84,6 +84,36 @@ TEST(NoOpSteps, NoCommandOfTheRegistryLeavesAStepThatUndoesNothing) {
   EXPECT_EQ(steps, std::vector<std::string>());
 }
 
+// A character format given to the caret in an empty text is stored on the
+// text's one run; given again, it changes nothing, though the edit raised
+// the edit counters of the text and of the story holding it. A table cell
+// and a footnote hold such texts.
+TEST(NoOpSteps, AFormatGivenAgainToAnEmptyCellOrNoteLeavesNoStep) {
+  const std::string_view formats[][2] = {
+      {"type.bold", R"({"on": false})"},
+      {"type.char", R"({"size": 14})"},
+  };
+  for (std::string_view holder : {"table.insert", "footnote.insert"}) {
+    for (const auto& [id, params] : formats) {
+      SCOPED_TRACE(fmt::format("{} {} after {}", id, params, holder));
+      Sample s;
+      ASSERT_TRUE(s.run("text.select", R"({"story": 26, "anchor": 3, "focus": 3})"));
+      const engine::CommandResult made =
+          s.run(holder, holder == "table.insert" ? R"({"rows": 2, "cols": 2})" : R"({"text": ""})");
+      ASSERT_TRUE(made) << made.error().display();
+      const std::string text_before = content_of(*s.slot().document);
+      ASSERT_TRUE(s.run(id, params));  // the first time, the empty text's run takes the format
+      ASSERT_NE(content_of(*s.slot().document), text_before);
+      const engine::DocumentRef before = s.slot().document;
+      const std::size_t undo = s.slot().undo.size();
+      const engine::CommandResult again = s.run(id, params);
+      ASSERT_TRUE(again) << again.error().display();
+      EXPECT_EQ(s.slot().document.get(), before.get());
+      EXPECT_EQ(s.slot().undo.size(), undo);
+    }
+  }
+}
+
 // A live caption's text follows its source: the caption refresh after every
 // edit writes over text typed into it. A command whose whole change is that
 // text is refused and leaves the document, its undo list and the caret as
