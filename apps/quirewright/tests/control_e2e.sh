@@ -60,7 +60,7 @@ app app.exportPdf "{\"path\": \"$t/work/long.pdf\"}" >"$t/long.json" 2>"$t/long.
 exporting=$!
 seen=0 frames=""
 for _ in $(seq 1 600); do
-  kill -0 "$exporting" 2>/dev/null || break
+  running "$exporting" || break
   app --method ui.inspect >"$t/during.json"
   if jq -e '.status | startswith("Exporting long.pdf")' "$t/during.json" >/dev/null; then
     seen=$((seen + 1))

@@ -69,7 +69,7 @@ for _ in $(seq 1 100); do
 done
 [ "$(jq -r '.dialog // "none"' "$t/ui.json")" = none ] || fail "the question stayed after Escape"
 sleep 0.2
-kill -0 "$pid" || fail "the window closed after a cancel"
+running "$pid" || fail "the window closed after a cancel"
 app --method ui.inspect >"$t/ui.json"
 [ "$(jq .activeDocument "$t/ui.json")" = 1 ] || fail "cancel re-activates the document active before: $(jq .activeDocument "$t/ui.json")"
 [ "$(jq '.documents | length' "$t/ui.json")" = 2 ] || fail "a document closed on cancel"
@@ -83,10 +83,10 @@ asked "$second"
 press ctrl+d
 status=0
 for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || break
+  running "$pid" || break
   sleep 0.05
 done
-kill -0 "$pid" 2>/dev/null && fail "the window stayed open after both answers"
+running "$pid" && fail "the window stayed open after both answers"
 wait "$pid" || status=$?
 [ "$status" = 0 ] || fail "exit status $status: $(tail -5 "$t/quit.err")"
 ok "asked about $first, then $second; closed after both answers with status 0"

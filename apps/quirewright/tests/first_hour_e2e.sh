@@ -248,7 +248,7 @@ if command -v xmessage >/dev/null; then
     xdotool mousemove --sync $((wx + vx)) $((wy + vy)) sleep 0.2 click 1
     sleep 0.6
     [ "$(view_open)" = true ] || { shot "menu-from-$way"; fail "the first click on View after another window ($way) did not open it"; }
-    kill "$other" 2>/dev/null || true
+    running "$other" && kill "$other" 2>/dev/null || true
     wait "$other" 2>/dev/null || true
   done
   shot menu-after-another-window

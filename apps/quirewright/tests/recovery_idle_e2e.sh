@@ -30,6 +30,7 @@ for run in $(seq 1 "$runs"); do
     mousemove --sync $((wx + x1)) $((wy + y1)) sleep 0.1 mouseup 1
   sleep $((interval + 3))
   kept=$(find "$QUIREWRIGHT_CONFIG_DIR/Recovery" -type f ! -name '*lock*' 2>/dev/null | wc -l)
+  running "$pid" || fail "run $run: the program ended while it sat idle"
   kill -9 "$pid"
   wait "$pid" 2>/dev/null || true
   [ "$kept" -gt 0 ] || fail "run $run: after $((interval + 3)) s idle the recovery folder held: $(ls -A "$QUIREWRIGHT_CONFIG_DIR/Recovery" 2>/dev/null | paste -sd ' ')"
@@ -58,6 +59,7 @@ read -r x0 y0 x1 y1 < <(jq -r '.canvasRect | "\((.[0] + 200) | floor) \((.[1] + 
 xdotool mousemove --sync $((wx + x0)) $((wy + y0)) mousedown 1 sleep 0.1 \
   mousemove --sync $((wx + x1)) $((wy + y1)) sleep 0.1 mouseup 1
 sleep $((interval + 3))
+running "$pid" || fail "the program ended while it sat idle with the edited file"
 kill -9 "$pid"
 wait "$pid" 2>/dev/null || true
 launch reopened-file "$t/work/poster.quirewright"

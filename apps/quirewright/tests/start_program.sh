@@ -2,6 +2,8 @@
 # folder for screenshots) from their arguments first. $here is the
 # tests' folder.
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# running PID: whether a started process is still this script's own child.
+. "$here/../../../tools/child-process.sh"
 
 # begin_run: an empty out folder, a private temporary folder $t (removed
 # at exit, after the programs in $pids are ended), fail and ok, a private
@@ -38,17 +40,17 @@ start_window_manager() {
   # thing it does before it manages windows.
   for _ in $(seq 1 400); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    kill -0 "$wm" 2>/dev/null || return 1
+    running "$wm" || return 1
     sleep 0.05
   done
   fail "the window manager did not start"
 }
 end_run() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  for p in "${pids[@]}"; do running "$p" && kill "$p" 2>/dev/null || true; done
   # A program told to end still writes its files on the way out: wait a
   # little for it before the folder goes.
   for p in "${pids[@]}"; do
-    for _ in $(seq 1 100); do kill -0 "$p" 2>/dev/null || break; sleep 0.05; done
+    for _ in $(seq 1 100); do running "$p" || break; sleep 0.05; done
   done
   # A sanitizer's report in a started program's standard error (a sanitized
   # build's) fails the run and is shown: the file goes with the folder, and
@@ -84,7 +86,7 @@ start() {
     port=$(sed -n 's/^quirewright: control server listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$t/$name.err" 2>/dev/null |
       tail -1 || true)
     [ -n "$port" ] && return 0
-    kill -0 "$pid" 2>/dev/null || { cat "$t/$name.err" >&2; fail "$name: the program ended"; }
+    running "$pid" || { cat "$t/$name.err" >&2; fail "$name: the program ended"; }
     sleep 0.05
   done
   cat "$t/$name.err" >&2
