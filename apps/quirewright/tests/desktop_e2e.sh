@@ -434,12 +434,15 @@ order=$(jq -c '[.documents[] | [.title, .dirty]] | .[-2:]' "$t/ui2.json")
   fail "reopened first: $(jq -c .documents "$t/ui2.json")"
 [ "$(grep -c '^quirewright: missing.quirewright: ' "$t/second.err")" = 1 ] ||
   fail "missing file argument: $(cat "$t/second.err")"
-kill -0 "$pid" || fail "the program ended after a missing file argument"
+running "$pid" || fail "the program ended after a missing file argument"
 ok "reopened work, then the sample, then the file arguments in order; a missing one is reported and passed over"
 found=0
 for i in $(seq 0 $(($(jq '.documents | length' "$t/ui2.json") - 1))); do
   app file.activate "{\"index\": $i}" >/dev/null
-  if app document.inspect | grep -q "Made over the port"; then found=1; fi
+  # Kept in a file: a request that failed must fail here, not read as a
+  # document without the frame.
+  app document.inspect >"$t/reopened.json" || fail "document.inspect of reopened document $i"
+  if grep -q "Made over the port" "$t/reopened.json"; then found=1; fi
 done
 [ "$found" = 1 ] || fail "the unsaved frame did not reopen"
 ok "the unsaved frame reopens after quit"
@@ -452,7 +455,7 @@ app frame.create '{"rect": [10, 10, 60, 60]}' >/dev/null
 if app --method app.quit >"$t/refused.txt" 2>&1; then fail "app.quit quit without recovery"; fi
 grep -q "recovery is off" "$t/refused.txt" || fail "refusal: $(cat "$t/refused.txt")"
 sleep 0.3
-kill -0 "$pid" || fail "the window closed"
+running "$pid" || fail "the window closed"
 app document.inspect >/dev/null || fail "no longer answering"
 ok "recovery off: app.quit refuses, the window stays open"
 quit '{"discard": true}'
