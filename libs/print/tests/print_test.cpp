@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -215,9 +218,16 @@ class PrivateCups : public ::testing::Test {
                                             << d << "/error_log\nAccessLog " << d << "/access_log\nPageLog " << d
                                             << "/page_log\nSandboxing Relaxed\nServerBin " << d << "/serverbin\n"
                                             << "DataDir /usr/share/cups\n";
-    const std::string start = "/usr/sbin/cupsd -f -c '" + d + "/cupsd.conf' -s '" + d + "/cups-files.conf' & echo $! > '" +
-                              d + "/pid'";
-    ASSERT_EQ(std::system(start.c_str()), 0);
+    // The scheduler is this process's own child, waited for at the end: a
+    // number the test signals is then never another process's, as a
+    // scheduler that ended early and was reaped elsewhere would leave it.
+    const std::string conf = d + "/cupsd.conf", files = d + "/cups-files.conf";
+    scheduler_ = ::fork();
+    ASSERT_GE(scheduler_, 0) << "fork: " << std::strerror(errno);
+    if (scheduler_ == 0) {
+      ::execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
     ::setenv("CUPS_SERVER", server_.c_str(), 1);
     bool up = false;
     for (int i = 0; i < 100 && !up; ++i) {
@@ -236,13 +246,19 @@ class PrivateCups : public ::testing::Test {
   }
   void TearDown() override {
     if (dir_.empty()) return;
-    std::ifstream pid_file(dir_ / "pid");
-    pid_t pid = 0;
-    if (pid_file >> pid && pid > 0 && ::kill(pid, SIGTERM) == 0) {
+    if (scheduler_ > 0) {
       // The scheduler writes its state files as it stops: wait until it has
-      // gone (or is only a zombie no one has reaped yet) before the folder
-      // is removed under it.
-      for (int i = 0; i < 100 && !gone(pid); ++i) ::usleep(50000);
+      // gone before the folder is removed under it.
+      ::kill(scheduler_, SIGTERM);
+      bool gone = false;
+      for (int i = 0; i < 100 && !gone; ++i) {
+        gone = ::waitpid(scheduler_, nullptr, WNOHANG) != 0;
+        if (!gone) ::usleep(50000);
+      }
+      if (!gone) {
+        ::kill(scheduler_, SIGKILL);
+        ::waitpid(scheduler_, nullptr, 0);
+      }
     }
     ::unsetenv("CUPS_SERVER");
     std::error_code ec;
@@ -252,13 +268,8 @@ class PrivateCups : public ::testing::Test {
       ::usleep(50000);
     }
   }
-  static bool gone(pid_t pid) {
-    if (::kill(pid, 0) != 0) return true;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string id, name, state;
-    return stat >> id >> name >> state && state == "Z";
-  }
   fs::path dir_;
+  pid_t scheduler_ = -1;
   std::string server_;
 };
 
