@@ -126,6 +126,152 @@ std::vector<MediaExport> collect_media(const doc::Document& document, const std:
   return out;
 }
 
+namespace {
+
+// The objects an incremental update adds (numbered from `next` on) and the
+// annotations each page gains.
+struct AnnotUpdate {
+  UpdateWriter& out;
+  const std::vector<std::uint64_t>& pages;
+  std::uint64_t next = 0;
+  std::vector<std::vector<std::uint64_t>> annots;
+};
+
+// Each clip as an embedded file, its file specification, a rendition and
+// the screen annotation that plays it.
+void write_media(AnnotUpdate& u, const std::vector<MediaExport>& media) {
+  for (const MediaExport& m : media) {
+    if (m.page >= u.pages.size()) continue;
+    const std::uint64_t n = u.next;
+    u.next += 4;
+    const std::string name = pdf_text_string(m.file_name);
+    const std::vector<std::uint8_t>& data = *m.data;
+    u.out.write_object(n, fmt::format("<</Type/EmbeddedFile/Subtype/{}/Length {}>>\nstream\n", mime_name(m.mime), data.size()) +
+                              std::string(data.begin(), data.end()) + "\nendstream");
+    u.out.write_object(n + 1, fmt::format("<</Type/Filespec/F{}/UF{}/EF<</F {} 0 R>>>>", name, name, n));
+    u.out.write_object(n + 2, fmt::format("<</Type/Rendition/S/MR/N{}/C<</Type/MediaClip/S/MCD/N{}/CT{}/D {} 0 R"
+                                          "/P<</TF(TEMPACCESS)>>>>/P<</BE<</C {}/RC {}>>>>>>",
+                                          name, name, pdf_text_string(m.mime), n + 1, m.controls ? "true" : "false",
+                                          m.loop ? 0 : 1));
+    const std::string action = fmt::format("<</S/Rendition/OP 0/AN {} 0 R/R {} 0 R>>", n + 3, n + 2);
+    u.out.write_object(n + 3, fmt::format("<</Type/Annot/Subtype/Screen/Rect{}/P {} 0 R/F 4/T{}/A{}{}>>",
+                                          rect_text(m.rect), u.pages[m.page], name, action,
+                                          m.play_on_page_load ? "/AA<</PO" + action + ">>" : std::string()));
+    u.annots[m.page].push_back(n + 3);
+  }
+}
+
+// Placements grouped by field name, in the order names first appear.
+std::vector<std::vector<const FormFieldExport*>> fields_by_name(const std::vector<FormFieldExport>& fields,
+                                                                std::size_t page_count) {
+  std::vector<std::vector<const FormFieldExport*>> groups;
+  std::map<std::string, std::size_t> by_name;
+  for (const FormFieldExport& f : fields) {
+    if (f.page >= page_count) continue;
+    auto [it, fresh] = by_name.emplace(f.name, groups.size());
+    if (fresh) groups.emplace_back();
+    groups[it->second].push_back(&f);
+  }
+  return groups;
+}
+
+// The fields of `groups` (one a name, a widget on each page it was placed
+// on) with the font their text is set in (`font`). The fields' numbers.
+std::vector<std::uint64_t> write_form_fields(AnnotUpdate& u,
+                                             const std::vector<std::vector<const FormFieldExport*>>& groups,
+                                             std::uint64_t& font) {
+  std::vector<std::uint64_t> top_fields;
+  if (groups.empty()) return top_fields;
+  font = u.next++;
+  u.out.write_object(font, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica/Encoding/WinAnsiEncoding>>");
+  for (const auto& group : groups) {
+    const FormFieldExport& first = *group.front();
+    const bool checkbox = first.kind == doc::FieldKind::kCheckBox;
+    auto appearance = [&](const FormFieldExport& f) -> std::string {
+      if (!checkbox) return {};
+      const std::uint64_t a = u.next;
+      u.next += 2;
+      write_checkbox_appearances(u.out, a, f.rect);
+      const std::string state = checkbox_state(first);
+      return fmt::format("/AS/{}/AP<</N<</On {} 0 R/Off {} 0 R>>>>", state, a, a + 1);
+    };
+    if (group.size() == 1) {
+      const std::string ap = appearance(first);
+      const std::uint64_t number = u.next++;
+      u.out.write_object(number, "<<" + widget_entries(first, u.pages[first.page], "/T" + pdf_text_string(first.name)) +
+                                     field_entries(first) + ap + ">>");
+      u.annots[first.page].push_back(number);
+      top_fields.push_back(number);
+      continue;
+    }
+    // One field, a widget on each page it was placed on.
+    const std::uint64_t parent = u.next++;
+    std::string kids;
+    for (const FormFieldExport* f : group) {
+      const std::string ap = appearance(*f);
+      const std::uint64_t widget = u.next++;
+      u.out.write_object(widget, "<<" + widget_entries(*f, u.pages[f->page], "") + fmt::format("/Parent {} 0 R", parent) +
+                                     ap + ">>");
+      u.annots[f->page].push_back(widget);
+      kids += fmt::format("{}{} 0 R", kids.empty() ? "" : " ", widget);
+    }
+    u.out.write_object(parent, "<</T" + pdf_text_string(first.name) + field_entries(first) +
+                                   fmt::format("/DA(/Helv {} Tf 0 g)/Kids[{}]>>", one_decimal(first.font_size), kids));
+    top_fields.push_back(parent);
+  }
+  return top_fields;
+}
+
+// Each page that gained annotations names them: in its own /Annots array,
+// in the array object it refers to, or in an array it is given. False
+// where a page or its array can't be read.
+bool add_page_annotations(AnnotUpdate& u, const XrefIndex& index) {
+  for (std::size_t p = 0; p < u.pages.size(); ++p) {
+    if (u.annots[p].empty()) continue;
+    std::string refs;
+    for (std::uint64_t n : u.annots[p]) refs += fmt::format(" {} 0 R", n);
+    std::optional<std::string> page = index.text(u.pages[p]);
+    if (!page) return false;
+    std::string text = *page;
+    if (const std::size_t a = text.find("/Annots["); a != std::string::npos) {
+      const std::size_t close = text.find(']', a);
+      if (close == std::string::npos) return false;
+      text.insert(close, refs);
+    } else if (const std::size_t a2 = text.find("/Annots"); a2 != std::string::npos && trailer_number(text.substr(a2), "/Annots")) {
+      const std::uint64_t array = *trailer_number(text.substr(a2), "/Annots");
+      const std::optional<std::string> body = index.text(array);
+      if (!body) return false;
+      const std::size_t close = body->rfind(']');
+      if (close == std::string::npos) return false;
+      u.out.write_object(array, trim_pdf_space(trim_pdf_space(std::string_view(*body).substr(0, close)) + refs +
+                                               body->substr(close)));
+    } else {
+      const std::size_t close = text.rfind(">>");
+      if (close == std::string::npos) return false;
+      text.insert(close, "/Annots[" + trim_pdf_space(refs) + "]");
+    }
+    if (text != *page) u.out.write_object(u.pages[p], trim_pdf_space(text));
+  }
+  return true;
+}
+
+// The catalog with the interactive form of `top_fields`, whose text is set
+// in `font`. False where the catalog can't be read.
+bool add_acroform(UpdateWriter& out, const XrefIndex& index, const std::string& catalog,
+                  const std::vector<std::uint64_t>& top_fields, std::uint64_t font) {
+  std::string refs;
+  for (std::uint64_t n : top_fields) refs += fmt::format("{}{} 0 R", refs.empty() ? "" : " ", n);
+  const std::size_t close = catalog.rfind(">>");
+  if (close == std::string::npos) return false;
+  const std::string acroform = fmt::format(
+      "/AcroForm<</Fields[{}]/NeedAppearances true/DA(/Helv 0 Tf 0 g)/DR<</Font<</Helv {} 0 R>>>>>>", refs, font);
+  out.write_object(index.trailer().root, trim_pdf_space(trim_pdf_space(std::string_view(catalog).substr(0, close)) +
+                                                        acroform + catalog.substr(close)));
+  return true;
+}
+
+}  // namespace
+
 std::optional<ByteVec> add_forms_and_media(const ByteVec& file, const std::vector<FormFieldExport>& fields,
                                            const std::vector<MediaExport>& media) {
   if (fields.empty() && media.empty()) return file;
@@ -137,118 +283,13 @@ std::optional<ByteVec> add_forms_and_media(const ByteVec& file, const std::vecto
   if (!catalog) return std::nullopt;
 
   UpdateWriter out(as_text(file));
-  std::uint64_t next = index->trailer().size;
-  std::vector<std::vector<std::uint64_t>> annots(pages->size());
-
-  for (const MediaExport& m : media) {
-    if (m.page >= pages->size()) continue;
-    const std::uint64_t n = next;
-    next += 4;
-    const std::string name = pdf_text_string(m.file_name);
-    const std::vector<std::uint8_t>& data = *m.data;
-    out.write_object(n, fmt::format("<</Type/EmbeddedFile/Subtype/{}/Length {}>>\nstream\n", mime_name(m.mime), data.size()) +
-                            std::string(data.begin(), data.end()) + "\nendstream");
-    out.write_object(n + 1, fmt::format("<</Type/Filespec/F{}/UF{}/EF<</F {} 0 R>>>>", name, name, n));
-    out.write_object(n + 2, fmt::format("<</Type/Rendition/S/MR/N{}/C<</Type/MediaClip/S/MCD/N{}/CT{}/D {} 0 R"
-                                        "/P<</TF(TEMPACCESS)>>>>/P<</BE<</C {}/RC {}>>>>>>",
-                                        name, name, pdf_text_string(m.mime), n + 1, m.controls ? "true" : "false",
-                                        m.loop ? 0 : 1));
-    const std::string action = fmt::format("<</S/Rendition/OP 0/AN {} 0 R/R {} 0 R>>", n + 3, n + 2);
-    out.write_object(n + 3, fmt::format("<</Type/Annot/Subtype/Screen/Rect{}/P {} 0 R/F 4/T{}/A{}{}>>",
-                                        rect_text(m.rect), (*pages)[m.page], name, action,
-                                        m.play_on_page_load ? "/AA<</PO" + action + ">>" : std::string()));
-    annots[m.page].push_back(n + 3);
-  }
-
-  // Placements grouped by field name, in the order names first appear.
-  std::vector<std::vector<const FormFieldExport*>> groups;
-  std::map<std::string, std::size_t> by_name;
-  for (const FormFieldExport& f : fields) {
-    if (f.page >= pages->size()) continue;
-    auto [it, fresh] = by_name.emplace(f.name, groups.size());
-    if (fresh) groups.emplace_back();
-    groups[it->second].push_back(&f);
-  }
-  std::vector<std::uint64_t> top_fields;
+  AnnotUpdate update{out, *pages, index->trailer().size, std::vector<std::vector<std::uint64_t>>(pages->size())};
+  write_media(update, media);
   std::uint64_t font = 0;
-  if (!groups.empty()) {
-    font = next++;
-    out.write_object(font, "<</Type/Font/Subtype/Type1/BaseFont/Helvetica/Encoding/WinAnsiEncoding>>");
-    for (const auto& group : groups) {
-      const FormFieldExport& first = *group.front();
-      const bool checkbox = first.kind == doc::FieldKind::kCheckBox;
-      auto appearance = [&](const FormFieldExport& f) -> std::string {
-        if (!checkbox) return {};
-        const std::uint64_t a = next;
-        next += 2;
-        write_checkbox_appearances(out, a, f.rect);
-        const std::string state = checkbox_state(first);
-        return fmt::format("/AS/{}/AP<</N<</On {} 0 R/Off {} 0 R>>>>", state, a, a + 1);
-      };
-      if (group.size() == 1) {
-        const std::string ap = appearance(first);
-        const std::uint64_t number = next++;
-        out.write_object(number, "<<" + widget_entries(first, (*pages)[first.page], "/T" + pdf_text_string(first.name)) +
-                                     field_entries(first) + ap + ">>");
-        annots[first.page].push_back(number);
-        top_fields.push_back(number);
-        continue;
-      }
-      // One field, a widget on each page it was placed on.
-      const std::uint64_t parent = next++;
-      std::string kids;
-      for (const FormFieldExport* f : group) {
-        const std::string ap = appearance(*f);
-        const std::uint64_t widget = next++;
-        out.write_object(widget, "<<" + widget_entries(*f, (*pages)[f->page], "") + fmt::format("/Parent {} 0 R", parent) +
-                                     ap + ">>");
-        annots[f->page].push_back(widget);
-        kids += fmt::format("{}{} 0 R", kids.empty() ? "" : " ", widget);
-      }
-      out.write_object(parent, "<</T" + pdf_text_string(first.name) + field_entries(first) +
-                                   fmt::format("/DA(/Helv {} Tf 0 g)/Kids[{}]>>", one_decimal(first.font_size), kids));
-      top_fields.push_back(parent);
-    }
-  }
-
-  for (std::size_t p = 0; p < pages->size(); ++p) {
-    if (annots[p].empty()) continue;
-    std::string refs;
-    for (std::uint64_t n : annots[p]) refs += fmt::format(" {} 0 R", n);
-    std::optional<std::string> page = index->text((*pages)[p]);
-    if (!page) return std::nullopt;
-    std::string text = *page;
-    if (const std::size_t a = text.find("/Annots["); a != std::string::npos) {
-      const std::size_t close = text.find(']', a);
-      if (close == std::string::npos) return std::nullopt;
-      text.insert(close, refs);
-    } else if (const std::size_t a2 = text.find("/Annots"); a2 != std::string::npos && trailer_number(text.substr(a2), "/Annots")) {
-      const std::uint64_t array = *trailer_number(text.substr(a2), "/Annots");
-      const std::optional<std::string> body = index->text(array);
-      if (!body) return std::nullopt;
-      const std::size_t close = body->rfind(']');
-      if (close == std::string::npos) return std::nullopt;
-      out.write_object(array, trim_pdf_space(trim_pdf_space(std::string_view(*body).substr(0, close)) + refs +
-                                             body->substr(close)));
-    } else {
-      const std::size_t close = text.rfind(">>");
-      if (close == std::string::npos) return std::nullopt;
-      text.insert(close, "/Annots[" + trim_pdf_space(refs) + "]");
-    }
-    if (text != *page) out.write_object((*pages)[p], trim_pdf_space(text));
-  }
-
-  if (!top_fields.empty()) {
-    std::string refs;
-    for (std::uint64_t n : top_fields) refs += fmt::format("{}{} 0 R", refs.empty() ? "" : " ", n);
-    const std::size_t close = catalog->rfind(">>");
-    if (close == std::string::npos) return std::nullopt;
-    const std::string acroform = fmt::format(
-        "/AcroForm<</Fields[{}]/NeedAppearances true/DA(/Helv 0 Tf 0 g)/DR<</Font<</Helv {} 0 R>>>>>>", refs, font);
-    out.write_object(index->trailer().root, trim_pdf_space(trim_pdf_space(std::string_view(*catalog).substr(0, close)) +
-                                                           acroform + catalog->substr(close)));
-  }
-  return out.finish(index->trailer(), next, true);
+  const std::vector<std::uint64_t> top_fields = write_form_fields(update, fields_by_name(fields, pages->size()), font);
+  if (!add_page_annotations(update, *index)) return std::nullopt;
+  if (!top_fields.empty() && !add_acroform(out, *index, *catalog, top_fields, font)) return std::nullopt;
+  return out.finish(index->trailer(), update.next, true);
 }
 
 }  // namespace qw::pdf

@@ -116,93 +116,107 @@ std::vector<Box> hyperlink_boxes(const doc::Document& document, compose::Composi
   return text_boxes(document, cache, text.story, text.start, text.end, spread);
 }
 
-std::vector<LinkAnnotation> page_links(PdfExporter& ex, const std::vector<PlannedPage>& plan, std::size_t current) {
+namespace {
+
+// The link annotations of one exported page, gathered by kind.
+struct PageLinks {
+  PdfExporter& ex;
+  const std::vector<PlannedPage>& plan;
+  const PlannedPage& page;
+  std::size_t spread;
   std::vector<LinkAnnotation> out;
-  const doc::Document& document = ex.doc;
-  const PlannedPage& page = plan[current];
-  const std::size_t spread = static_cast<std::size_t>(page.spread);
-  if (spread >= document.spreads.size()) return out;
+
   // A web address passes only with an allowed scheme; the others are named.
-  auto url_target = [&](const std::string& url) -> std::optional<std::string> {
+  std::optional<std::string> url_target(const std::string& url) {
     if (allowed_link_url(url)) return url;
     ex.add_warning_once(fmt::format("link `{}` was left out: only http, https and mailto links are exported", url));
     return std::nullopt;
-  };
-  auto add = [&](const Box& box, std::optional<std::string> uri, std::uint32_t target, const std::string& alt) {
+  }
+
+  void add(const Box& box, std::optional<std::string> uri, std::uint32_t target, const std::string& alt) {
     if (const std::optional<Box> r = annotation_rect(box, page)) out.push_back({*r, std::move(uri), target, alt});
-  };
-
-  // Hyperlinks.
-  for (const doc::Hyperlink& link : document.hyperlinks) {
-    const std::vector<Box> boxes = hyperlink_boxes(document, ex.cache, link.source, spread);
-    if (boxes.empty()) continue;
-    std::optional<std::string> uri;
-    std::uint32_t target = 0;
-    if (const auto* url = std::get_if<doc::HyperlinkDest::Url>(&link.dest.value)) {
-      uri = url_target(url->value);
-      if (!uri) continue;
-    } else if (const auto* mail = std::get_if<doc::HyperlinkDest::Email>(&link.dest.value)) {
-      uri = url_target("mailto:" + mail->value);
-      if (!uri) continue;
-    } else {
-      const std::optional<std::uint32_t> pos =
-          exported_position(document, plan, std::get<doc::HyperlinkDest::Page>(link.dest.value).value);
-      if (!pos) continue;
-      target = *pos;
-    }
-    for (const Box& b : boxes) add(b, uri, target, link.name);
   }
 
-  // Buttons.
-  std::uint64_t total = 0, first_of_spread = 0;
-  for (std::size_t s = 0; s < document.spreads.size(); ++s) {
-    if (s == spread) first_of_spread = total;
-    total += document.spreads[s]->pages.size();
-  }
-  std::optional<std::uint64_t> current_page;
-  const auto& spread_pages = document.spreads[spread]->pages;
-  for (std::size_t i = 0; i < spread_pages.size(); ++i) {
-    const doc::Page& p = spread_pages[i];
-    const double w = std::min(p.x + p.width, page.trim.x1) - std::max(p.x, page.trim.x0);
-    const double h = std::min(p.height, page.trim.y1) - std::max(0.0, page.trim.y0);
-    if (w > 0 && h > 0) {
-      current_page = first_of_spread + i;
-      break;
-    }
-  }
-  walk_spread_items(document, spread, [&](const doc::Item& item, const Transform& xf) {
-    if (!item.button) return;
-    const Box box = enclosing(doc::item_bounds(item), xf);
-    std::optional<std::uint64_t> target;
-    switch (item.button->kind()) {
-      case doc::ButtonActionKind::kGoToPage:
-        target = std::get<doc::ButtonAction::GoToPage>(item.button->value).page;
-        break;
-      case doc::ButtonActionKind::kGoToFirstPage: target = 0; break;
-      case doc::ButtonActionKind::kGoToLastPage:
-        if (total > 0) target = total - 1;
-        break;
-      case doc::ButtonActionKind::kGoToNextPage:
-        if (current_page && *current_page + 1 < total) target = *current_page + 1;
-        break;
-      case doc::ButtonActionKind::kGoToPreviousPage:
-        if (current_page && *current_page > 0) target = *current_page - 1;
-        break;
-      case doc::ButtonActionKind::kGoToUrl: {
-        if (std::optional<std::string> uri = url_target(std::get<doc::ButtonAction::GoToUrl>(item.button->value).url))
-          add(box, std::move(uri), 0, item.name);
-        return;
+  void add_hyperlinks() {
+    const doc::Document& document = ex.doc;
+    for (const doc::Hyperlink& link : document.hyperlinks) {
+      const std::vector<Box> boxes = hyperlink_boxes(document, ex.cache, link.source, spread);
+      if (boxes.empty()) continue;
+      std::optional<std::string> uri;
+      std::uint32_t target = 0;
+      if (const auto* url = std::get_if<doc::HyperlinkDest::Url>(&link.dest.value)) {
+        uri = url_target(url->value);
+        if (!uri) continue;
+      } else if (const auto* mail = std::get_if<doc::HyperlinkDest::Email>(&link.dest.value)) {
+        uri = url_target("mailto:" + mail->value);
+        if (!uri) continue;
+      } else {
+        const std::optional<std::uint32_t> pos =
+            exported_position(document, plan, std::get<doc::HyperlinkDest::Page>(link.dest.value).value);
+        if (!pos) continue;
+        target = *pos;
       }
+      for (const Box& b : boxes) add(b, uri, target, link.name);
     }
-    if (!target) return;
-    if (const std::optional<std::uint32_t> pos = exported_position(document, plan, *target)) add(box, std::nullopt, *pos, item.name);
-  });
+  }
 
-  // Cross-references.
-  std::vector<std::pair<StoryId, const doc::Story*>> stories;
-  for (const auto& [id, story] : document.stories)
-    if (!story->xrefs.empty()) stories.emplace_back(id, &*story);
-  if (!stories.empty()) {
+  // The document's page count and the number of the document page this
+  // exported page shows (the first of its spread's pages it overlaps).
+  std::pair<std::uint64_t, std::optional<std::uint64_t>> page_numbers() const {
+    const doc::Document& document = ex.doc;
+    std::uint64_t total = 0, first_of_spread = 0;
+    for (std::size_t s = 0; s < document.spreads.size(); ++s) {
+      if (s == spread) first_of_spread = total;
+      total += document.spreads[s]->pages.size();
+    }
+    const auto& spread_pages = document.spreads[spread]->pages;
+    for (std::size_t i = 0; i < spread_pages.size(); ++i) {
+      const doc::Page& p = spread_pages[i];
+      const double w = std::min(p.x + p.width, page.trim.x1) - std::max(p.x, page.trim.x0);
+      const double h = std::min(p.height, page.trim.y1) - std::max(0.0, page.trim.y0);
+      if (w > 0 && h > 0) return {total, first_of_spread + i};
+    }
+    return {total, std::nullopt};
+  }
+
+  void add_buttons() {
+    const doc::Document& document = ex.doc;
+    const auto [total, current_page] = page_numbers();
+    walk_spread_items(document, spread, [&](const doc::Item& item, const Transform& xf) {
+      if (!item.button) return;
+      const Box box = enclosing(doc::item_bounds(item), xf);
+      std::optional<std::uint64_t> target;
+      switch (item.button->kind()) {
+        case doc::ButtonActionKind::kGoToPage:
+          target = std::get<doc::ButtonAction::GoToPage>(item.button->value).page;
+          break;
+        case doc::ButtonActionKind::kGoToFirstPage: target = 0; break;
+        case doc::ButtonActionKind::kGoToLastPage:
+          if (total > 0) target = total - 1;
+          break;
+        case doc::ButtonActionKind::kGoToNextPage:
+          if (current_page && *current_page + 1 < total) target = *current_page + 1;
+          break;
+        case doc::ButtonActionKind::kGoToPreviousPage:
+          if (current_page && *current_page > 0) target = *current_page - 1;
+          break;
+        case doc::ButtonActionKind::kGoToUrl: {
+          if (std::optional<std::string> uri = url_target(std::get<doc::ButtonAction::GoToUrl>(item.button->value).url))
+            add(box, std::move(uri), 0, item.name);
+          return;
+        }
+      }
+      if (!target) return;
+      if (const std::optional<std::uint32_t> pos = exported_position(document, plan, *target)) add(box, std::nullopt, *pos, item.name);
+    });
+  }
+
+  void add_cross_references() {
+    const doc::Document& document = ex.doc;
+    std::vector<std::pair<StoryId, const doc::Story*>> stories;
+    for (const auto& [id, story] : document.stories)
+      if (!story->xrefs.empty()) stories.emplace_back(id, &*story);
+    if (stories.empty()) return;
     std::sort(stories.begin(), stories.end(), [](const auto& a, const auto& b) { return a.first.value < b.first.value; });
     const Rc<compose::AnchorPageMap> anchors = compose::get_anchor_page_map(ex.cache, document);
     static constexpr std::string_view kMarker = "\xEE\x80\x8C";  // U+E00C
@@ -220,7 +234,19 @@ std::vector<LinkAnnotation> page_links(PdfExporter& ex, const std::vector<Planne
       }
     }
   }
-  return out;
+};
+
+}  // namespace
+
+std::vector<LinkAnnotation> page_links(PdfExporter& ex, const std::vector<PlannedPage>& plan, std::size_t current) {
+  const PlannedPage& page = plan[current];
+  const std::size_t spread = static_cast<std::size_t>(page.spread);
+  if (spread >= ex.doc.spreads.size()) return {};
+  PageLinks links{ex, plan, page, spread, {}};
+  links.add_hyperlinks();
+  links.add_buttons();
+  links.add_cross_references();
+  return std::move(links.out);
 }
 
 std::optional<OutlineItem> outline_item(const doc::Document& document, const std::vector<PlannedPage>& plan,

@@ -159,63 +159,31 @@ void draw_glyph_run(PdfExporter& ex, Surface& surface, const ComposedLine& line,
   for (const Surface::TaggedMark& m : surface.end_marked_content()) spans.push_back(McRef{ex.page_index, m.mcid, m.stream});
 }
 
-void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, const ComposedLine& line,
-                             const ComposedStory& composition, std::span<const PlacedGlyph> glyphs, double y,
-                             std::string_view text) {
-  const double baseline = line.baseline;
-  const PlacedGlyph& g0 = glyphs.front();
+// The box a run's gradients span: its glyphs from the baseline up by the
+// size and down by a quarter of it.
+Box glyph_run_box(std::span<const PlacedGlyph> glyphs, double baseline, double size) {
+  const PlacedGlyph& first = glyphs.front();
   const PlacedGlyph& last = glyphs.back();
-  const GlyphStyle& s = qw::at(composition.styles, g0.style);
-  const compose::GlyphFace& f0 = compose::glyph_face(composition.faces, g0);
-  if (!f0.face) return;
-  const double size = f0.face->units_per_em * f0.scale_y;
-  const double ratio = f0.scale_x / f0.scale_y;
-  const double k = s.skew != 0 ? -std::tan(s.skew * std::numbers::pi / 180.0) : 0.0;
-  const Transform t{ratio, 0, k, 1, g0.x, baseline + y};
-  double left = g0.x, right = last.x + last.advance;
+  double left = first.x, right = last.x + last.advance;
   if (std::ranges::any_of(glyphs, [](const PlacedGlyph& g) { return g.rtl; }))
     for (const PlacedGlyph& g : glyphs) {
       left = std::min(left, g.x);
       right = std::max(right, g.x + g.advance);
     }
-  const Box run_box{left, baseline - size, std::max(right, left + 1), baseline + 0.25 * size};
+  return Box{left, baseline - size, std::max(right, left + 1), baseline + 0.25 * size};
+}
 
-  std::optional<Paint> fill = text_paint(ex, s.fill, t, run_box, s.fill_tint);
-  std::optional<Paint> stroke;
-  if (s.stroke != "[None]" && s.stroke_weight > 0) stroke = text_paint(ex, s.stroke, t, run_box, s.stroke_tint);
-  if (!fill && !stroke) return;
-  double w = s.stroke_weight;
-  bool clip = false;
-  if (s.stroke_behind_fill && stroke) {
-    w = 2 * s.stroke_weight;
-    const geom::CurvePath outline = glyph_run_outline(size, composition.faces, glyphs);
-    if (fill) {
-      draw_outlined_glyphs(surface, outline, t, nullptr, &*stroke, w);
-      stroke.reset();
-    } else {
-      const Box b = geom::path_bounds(outline).value_or(Box{}).expanded(2 * w + 10);
-      geom::CurvePath outside = rect_path(b);
-      outside.append(outline);
-      clip = surface.push_clip(geom::transform_path(outside, t), FillRule::kEvenOdd);
-    }
-  }
-
-  std::optional<PdfFontRef> font;
-  if (g0.glyph_id != 0) {
-    font = get_pdf_font(ex, *f0.face, f0.face);
-    if (!font) ex.add_warning_once(fmt::format("font `{} {}` could not be embedded; its text was drawn as outlines",
-                                               f0.face->family, f0.face->style));
-  }
-  if (!font) {
-    draw_outlined_glyphs(surface, glyph_run_outline(size, composition.faces, glyphs), t, fill ? &*fill : nullptr,
-                         stroke ? &*stroke : nullptr, w);
-    if (clip) surface.pop();
-    return;
-  }
-
-  // The run's text and each glyph's range in it.
-  std::string run_text;
+// A run's text as the PDF carries it, and each glyph's range in it.
+struct RunText {
+  std::string text;
   std::vector<std::pair<std::size_t, std::size_t>> ranges;
+};
+
+RunText run_text_of(PdfExporter& ex, const ComposedLine& line, const ComposedStory& composition,
+                    std::span<const PlacedGlyph> glyphs, std::string_view text) {
+  RunText run;
+  std::string& run_text = run.text;
+  auto& ranges = run.ranges;
   bool previous_used = false;
   std::uint64_t previous_offset = 0;
   for (const PlacedGlyph& g : glyphs) {
@@ -255,8 +223,13 @@ void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, const ComposedLi
       ranges.emplace_back(0, run_text.size());
     }
   }
+  return run;
+}
 
-  const double scale = 1.0 / (ratio * size);
+// The glyphs as the PDF shows them: each glyph's advance to the next in
+// text space (`scale` from line units) and its range of the run's text.
+std::vector<PdfGlyph> pdf_glyphs(std::span<const PlacedGlyph> glyphs,
+                                 const std::vector<std::pair<std::size_t, std::size_t>>& ranges, double scale) {
   std::vector<PdfGlyph> out;
   out.reserve(glyphs.size());
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
@@ -269,10 +242,62 @@ void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, const ComposedLi
     p.rtl = glyphs[i].rtl;
     out.push_back(p);
   }
+  return out;
+}
+
+void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, const ComposedLine& line,
+                             const ComposedStory& composition, std::span<const PlacedGlyph> glyphs, double y,
+                             std::string_view text) {
+  const double baseline = line.baseline;
+  const PlacedGlyph& g0 = glyphs.front();
+  const GlyphStyle& s = qw::at(composition.styles, g0.style);
+  const compose::GlyphFace& f0 = compose::glyph_face(composition.faces, g0);
+  if (!f0.face) return;
+  const double size = f0.face->units_per_em * f0.scale_y;
+  const double ratio = f0.scale_x / f0.scale_y;
+  const double k = s.skew != 0 ? -std::tan(s.skew * std::numbers::pi / 180.0) : 0.0;
+  const Transform t{ratio, 0, k, 1, g0.x, baseline + y};
+  const Box run_box = glyph_run_box(glyphs, baseline, size);
+
+  std::optional<Paint> fill = text_paint(ex, s.fill, t, run_box, s.fill_tint);
+  std::optional<Paint> stroke;
+  if (s.stroke != "[None]" && s.stroke_weight > 0) stroke = text_paint(ex, s.stroke, t, run_box, s.stroke_tint);
+  if (!fill && !stroke) return;
+  double w = s.stroke_weight;
+  bool clip = false;
+  if (s.stroke_behind_fill && stroke) {
+    w = 2 * s.stroke_weight;
+    const geom::CurvePath outline = glyph_run_outline(size, composition.faces, glyphs);
+    if (fill) {
+      draw_outlined_glyphs(surface, outline, t, nullptr, &*stroke, w);
+      stroke.reset();
+    } else {
+      const Box b = geom::path_bounds(outline).value_or(Box{}).expanded(2 * w + 10);
+      geom::CurvePath outside = rect_path(b);
+      outside.append(outline);
+      clip = surface.push_clip(geom::transform_path(outside, t), FillRule::kEvenOdd);
+    }
+  }
+
+  std::optional<PdfFontRef> font;
+  if (g0.glyph_id != 0) {
+    font = get_pdf_font(ex, *f0.face, f0.face);
+    if (!font) ex.add_warning_once(fmt::format("font `{} {}` could not be embedded; its text was drawn as outlines",
+                                               f0.face->family, f0.face->style));
+  }
+  if (!font) {
+    draw_outlined_glyphs(surface, glyph_run_outline(size, composition.faces, glyphs), t, fill ? &*fill : nullptr,
+                         stroke ? &*stroke : nullptr, w);
+    if (clip) surface.pop();
+    return;
+  }
+
+  const RunText run = run_text_of(ex, line, composition, glyphs, text);
+  const std::vector<PdfGlyph> out = pdf_glyphs(glyphs, run.ranges, 1.0 / (ratio * size));
   StrokeStyle st;
   st.width = w;
   surface.push_transform(t);
-  surface.show_glyphs(*font, size, out, run_text, fill ? &*fill : nullptr, stroke ? &*stroke : nullptr, st);
+  surface.show_glyphs(*font, size, out, run.text, fill ? &*fill : nullptr, stroke ? &*stroke : nullptr, st);
   surface.pop();
   if (clip) surface.pop();
 }

@@ -198,6 +198,13 @@ struct Surface::Impl {
 
   explicit Impl(PdfWriter& w) : writer(w) {}
 
+  // The tagged text content open on this stream that glyphs shown now
+  // belong to, if any: spans of their own are set beside it.
+  OpenMark* open_text_mark() {
+    if (!marks.empty() && !marks.back().tag.empty() && marks.back().groups == group_frames()) return &marks.back();
+    return nullptr;
+  }
+
   std::size_t group_frames() const {
     return static_cast<std::size_t>(
         std::ranges::count_if(stack, [](const Frame& f) { return f.kind == Frame::Kind::kGroup; }));
@@ -318,6 +325,43 @@ struct Surface::Impl {
     if (fo >= 1 && so >= 1) return false;
     ops += "q /" + ext_gstate(fmt::format("/ca {}/CA {}", pdf_number(fo), pdf_number(so))) + " gs\n";
     return true;
+  }
+
+  // A text object of the font resource `font` at `size`, in a graphics
+  // state of its own with the paints given (a fill, a stroke or both).
+  void begin_text(const std::string& font, double size, const Paint* fill, const Paint* stroke,
+                  const StrokeStyle& stroke_style) {
+    ops += "q\n";
+    if (fill) set_paint(*fill, false);
+    if (stroke) {
+      set_paint(*stroke, true);
+      set_stroke_style(stroke_style);
+    }
+    const int mode = fill && stroke ? 2 : fill ? 0 : 1;
+    ops += fmt::format("BT /{} {} Tf {} Tr 1 0 0 -1 0 0 Tm\n", font, pdf_number(size), mode);
+  }
+
+  // A span with text of its own beside the tagged content `mark`: while
+  // the content has shown nothing (`unused`), its own opening becomes the
+  // span's. Whether the span began a text object afresh.
+  bool open_cluster_span(OpenMark& mark, bool unused, std::string_view own) {
+    const std::string props = "<</MCID {}/ActualText " + pdf_text_string(own) + ">>BDC";
+    if (unused) {
+      ops.replace(mark.at, mark.opening, fmt::format(fmt::runtime("/Span" + props + "\n"), mark.marks.back().mcid));
+      return false;
+    }
+    if (!mark.suspended) ops += " ET EMC ";
+    mark.marks.push_back({next_mcid++, mark.marks.front().stream});
+    ops += fmt::format(fmt::runtime("/Span" + props + " BT 1 0 0 -1 0 0 Tm "), mark.marks.back().mcid);
+    return true;
+  }
+
+  // The tagged content `mark`, set aside by a span, opened again with a
+  // text object of its own.
+  void resume_mark(OpenMark& mark) {
+    mark.marks.push_back({next_mcid++, mark.marks.front().stream});
+    ops += fmt::format("{}<</MCID {}>>BDC BT 1 0 0 -1 0 0 Tm ", pdf_name(mark.tag), mark.marks.back().mcid);
+    mark.suspended = false;
   }
 };
 
@@ -458,6 +502,86 @@ Paint opacity_paint(const Paint& p) {
   return out;
 }
 
+// Glyph codes and pen adjustments in TJ arrays, one after another while
+// nothing comes between them.
+class TjArrays {
+ public:
+  explicit TjArrays(std::string& ops) : ops_(ops) {}
+  void code(std::uint32_t cid) {
+    if (!in_array_) ops_ += "[";
+    if (!in_hex_) ops_ += "<";
+    in_array_ = in_hex_ = true;
+    ops_ += fmt::format("{:04X}", cid);
+  }
+  void adjustment(double adjust) {
+    if (!in_array_) ops_ += "[";
+    if (in_hex_) ops_ += ">";
+    in_array_ = true;
+    in_hex_ = false;
+    ops_ += pdf_number(adjust);
+  }
+  void close() {
+    if (!in_array_) return;
+    ops_ += in_hex_ ? ">]TJ" : "]TJ";
+    in_array_ = in_hex_ = false;
+  }
+
+ private:
+  std::string& ops_;
+  bool in_array_ = false, in_hex_ = false;
+};
+
+// A cluster: the glyphs [begin, end) that share one piece of text, and the
+// text it carries of its own.
+struct GlyphCluster {
+  std::size_t begin = 0, end = 0;
+  std::optional<std::string> own;
+};
+
+std::string_view glyph_text(const PdfGlyph& g, std::string_view text) {
+  return g.text_start <= g.text_end && g.text_end <= text.size() ? text.substr(g.text_start, g.text_end - g.text_start)
+                                                                 : std::string_view{};
+}
+
+// The clusters of `glyphs`, and each glyph's width in `widths` as the font
+// (which learns the glyphs it shows) has it.
+std::vector<GlyphCluster> glyph_clusters(PdfFont& font, const std::vector<PdfGlyph>& glyphs, std::string_view text,
+                                         std::vector<double>& widths) {
+  auto same_text = [](const PdfGlyph& a, const PdfGlyph& b) {
+    return a.text_start == b.text_start && a.text_end == b.text_end;
+  };
+  std::vector<GlyphCluster> clusters;
+  for (std::size_t i = 0; i < glyphs.size();) {
+    std::size_t end = i + 1;
+    while (end < glyphs.size() && same_text(glyphs[end], glyphs[i])) ++end;
+    const std::string_view cluster_text = glyph_text(glyphs[i], text);
+    std::string mapped;
+    for (std::size_t k = i; k < end; ++k) {
+      const std::uint32_t cid = glyphs[k].id & 0xFFFF;
+      widths[k] = font.use(cid, glyph_text(glyphs[k], text), k > i);
+      if (auto it = font.unicode.find(cid); it != font.unicode.end()) mapped += it->second;
+    }
+    // The font's Unicode map gives a glyph the text it was first shown
+    // with; where the cluster's glyphs stand for other text (a capital
+    // shown for a lower-case letter, the one S of an all-caps sharp s) the
+    // cluster carries its own text, so that extraction and search find
+    // what was typed. So does a right-to-left cluster of several
+    // characters, in the order they stand (see the header).
+    GlyphCluster c{i, end, std::nullopt};
+    if (glyphs[i].rtl && utf8::count_chars(cluster_text) > 1) {
+      std::u32string chars;
+      for (std::size_t at = 0; at < cluster_text.size();) chars.push_back(utf8::decode(cluster_text, at));
+      c.own.emplace();
+      for (auto ch = chars.rbegin(); ch != chars.rend(); ++ch) utf8::append(*c.own, *ch);
+    } else if (!cluster_text.empty() && mapped != cluster_text) {
+      c.own = std::string(cluster_text);
+    }
+    clusters.push_back(std::move(c));
+    i = end;
+  }
+  return clusters;
+}
+
 }  // namespace
 
 void Surface::fill_path(const geom::CurvePath& path, const Paint& paint, float opacity, FillRule rule) {
@@ -528,132 +652,46 @@ void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector
   if (!font || glyphs.empty() || (!fill && !stroke)) return;
   const std::string fname = impl_->resource("Font", "F", fmt::format("font{}", font->object),
                                             fmt::format("{} 0 R", font->object));
-  // Tagged text content open on this stream sets its spans beside itself;
-  // while it has shown nothing, its own opening becomes the first span's.
-  Impl::OpenMark* mark = nullptr;
-  if (!impl_->marks.empty() && !impl_->marks.back().tag.empty() &&
-      impl_->marks.back().groups == impl_->group_frames())
-    mark = &impl_->marks.back();
+  Impl::OpenMark* mark = impl_->open_text_mark();
   bool mark_unused = mark && mark->painted == impl_->painted && !mark->suspended;
   ++impl_->painted;
-  std::string& ops = impl_->ops;
-  ops += "q\n";
-  if (fill) impl_->set_paint(*fill, false);
-  if (stroke) {
-    impl_->set_paint(*stroke, true);
-    impl_->set_stroke_style(stroke_style);
-  }
-  const int mode = fill && stroke ? 2 : fill ? 0 : 1;
-  ops += fmt::format("BT /{} {} Tf {} Tr 1 0 0 -1 0 0 Tm\n", fname, pdf_number(size), mode);
-  // The glyph codes go into TJ arrays, one after another while nothing
-  // comes between them.
-  bool in_array = false, in_hex = false;
-  auto put_code = [&](std::uint32_t cid) {
-    if (!in_array) ops += "[";
-    if (!in_hex) ops += "<";
-    in_array = in_hex = true;
-    ops += fmt::format("{:04X}", cid);
-  };
-  auto put_adjustment = [&](double adjust) {
-    if (!in_array) ops += "[";
-    if (in_hex) ops += ">";
-    in_array = true;
-    in_hex = false;
-    ops += pdf_number(adjust);
-  };
-  auto close_array = [&] {
-    if (!in_array) return;
-    ops += in_hex ? ">]TJ" : "]TJ";
-    in_array = in_hex = false;
-  };
-  auto text_of = [&](const PdfGlyph& g) {
-    return g.text_start <= g.text_end && g.text_end <= text.size() ? text.substr(g.text_start, g.text_end - g.text_start)
-                                                                   : std::string_view{};
-  };
-  auto same_text = [](const PdfGlyph& a, const PdfGlyph& b) {
-    return a.text_start == b.text_start && a.text_end == b.text_end;
-  };
-  // The clusters (the glyphs that share one piece of text) and the text
-  // each one carries of its own.
-  struct Cluster {
-    std::size_t begin = 0, end = 0;
-    std::optional<std::string> own;
-  };
-  std::vector<Cluster> clusters;
+  impl_->begin_text(fname, size, fill, stroke, stroke_style);
   std::vector<double> widths(glyphs.size());
-  for (std::size_t i = 0; i < glyphs.size();) {
-    std::size_t end = i + 1;
-    while (end < glyphs.size() && same_text(glyphs[end], glyphs[i])) ++end;
-    const std::string_view cluster_text = text_of(glyphs[i]);
-    std::string mapped;
-    for (std::size_t k = i; k < end; ++k) {
-      const std::uint32_t cid = glyphs[k].id & 0xFFFF;
-      widths[k] = font->use(cid, text_of(glyphs[k]), k > i);
-      if (auto it = font->unicode.find(cid); it != font->unicode.end()) mapped += it->second;
-    }
-    // The font's Unicode map gives a glyph the text it was first shown
-    // with; where the cluster's glyphs stand for other text (a capital
-    // shown for a lower-case letter, the one S of an all-caps sharp s) the
-    // cluster carries its own text, so that extraction and search find
-    // what was typed. So does a right-to-left cluster of several
-    // characters, in the order they stand (see the header).
-    Cluster c{i, end, std::nullopt};
-    if (glyphs[i].rtl && utf8::count_chars(cluster_text) > 1) {
-      std::u32string chars;
-      for (std::size_t at = 0; at < cluster_text.size();) chars.push_back(utf8::decode(cluster_text, at));
-      c.own.emplace();
-      for (auto ch = chars.rbegin(); ch != chars.rend(); ++ch) utf8::append(*c.own, *ch);
-    } else if (!cluster_text.empty() && mapped != cluster_text) {
-      c.own = std::string(cluster_text);
-    }
-    clusters.push_back(std::move(c));
-    i = end;
-  }
+  const std::vector<GlyphCluster> clusters = glyph_clusters(*font, glyphs, text, widths);
+  std::string& ops = impl_->ops;
+  TjArrays tj(ops);
   // A text object begun again starts at the origin: the pen goes to the
   // glyph by the advances before it.
   auto move_from_origin = [&](std::size_t to) {
     double at = 0;
     for (std::size_t k = 0; k < to; ++k) at += static_cast<double>(glyphs[k].x_advance) * 1000.0;
-    if (std::abs(at) >= 0.0005) put_adjustment(-at);
-  };
-  auto open_span = [&](std::string_view own) {
-    const std::string props = "<</MCID {}/ActualText " + pdf_text_string(own) + ">>BDC";
-    if (mark_unused) {
-      ops.replace(mark->at, mark->opening, fmt::format(fmt::runtime("/Span" + props + "\n"), mark->marks.back().mcid));
-      return false;
-    }
-    if (!mark->suspended) ops += " ET EMC ";
-    mark->marks.push_back({impl_->next_mcid++, mark->marks.front().stream});
-    ops += fmt::format(fmt::runtime("/Span" + props + " BT 1 0 0 -1 0 0 Tm "), mark->marks.back().mcid);
-    return true;
+    if (std::abs(at) >= 0.0005) tj.adjustment(-at);
   };
   // One span a cluster: readers that lay text out by position spread a
   // span's text evenly over its glyphs, which tracked letters would break
   // into words.
   for (std::size_t c = 0; c < clusters.size(); ++c) {
-    const Cluster& cl = clusters[c];
+    const GlyphCluster& cl = clusters[c];
     bool from_origin = false;
     if (cl.own) {
-      close_array();
+      tj.close();
       if (mark)
-        from_origin = open_span(*cl.own);
+        from_origin = impl_->open_cluster_span(*mark, mark_unused, *cl.own);
       else
         ops += "/Span<</ActualText " + pdf_text_string(*cl.own) + ">>BDC ";
     } else if (mark && mark->suspended) {
-      mark->marks.push_back({impl_->next_mcid++, mark->marks.front().stream});
-      ops += fmt::format("{}<</MCID {}>>BDC BT 1 0 0 -1 0 0 Tm ", pdf_name(mark->tag), mark->marks.back().mcid);
-      mark->suspended = false;
+      impl_->resume_mark(*mark);
       from_origin = true;
     }
     mark_unused = false;
     if (from_origin) move_from_origin(cl.begin);
     for (std::size_t k = cl.begin; k < cl.end; ++k) {
-      put_code(glyphs[k].id & 0xFFFF);
+      tj.code(glyphs[k].id & 0xFFFF);
       const double adjust = widths[k] - static_cast<double>(glyphs[k].x_advance) * 1000.0;
-      if (k + 1 < cl.end && std::abs(adjust) >= 0.0005) put_adjustment(adjust);
+      if (k + 1 < cl.end && std::abs(adjust) >= 0.0005) tj.adjustment(adjust);
     }
     if (cl.own) {
-      close_array();
+      tj.close();
       ops += mark ? " ET EMC " : " EMC ";
       if (mark) mark->suspended = true;
     }
@@ -661,9 +699,9 @@ void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector
     // content comes between (its text object starts afresh).
     const bool apart = mark && (mark->suspended || (c + 1 < clusters.size() && clusters[c + 1].own));
     const double adjust = widths[cl.end - 1] - static_cast<double>(glyphs[cl.end - 1].x_advance) * 1000.0;
-    if (cl.end < glyphs.size() && !apart && std::abs(adjust) >= 0.0005) put_adjustment(adjust);
+    if (cl.end < glyphs.size() && !apart && std::abs(adjust) >= 0.0005) tj.adjustment(adjust);
   }
-  close_array();
+  tj.close();
   ops += mark && mark->suspended ? "\nQ\n" : " ET\nQ\n";
 }
 
