@@ -325,6 +325,47 @@ namespace {
 // replay alone: the lists that recorded routines replay inside it are not
 // drawn onto the picture itself.
 thread_local bool replaying_onto_picture = false;
+
+// A layer begun: the state saved, the layer's clip set, and a group that
+// its content draws into.
+void open_layer(cairo_t* cr, const LayerStyle& style, const Transform& device_to_surface) {
+  cairo_save(cr);
+  if (style.clip && style.clip->path) {
+    const Transform m = style.clip->transform.then(device_to_surface);
+    cairo_new_path(cr);
+    if (invertible(m)) {
+      set_matrix(cr, m);
+      append_curve_path(cr, *style.clip->path);
+      cairo_set_fill_rule(cr, style.clip->rule == FillRule::kEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                     : CAIRO_FILL_RULE_WINDING);
+    }
+    cairo_identity_matrix(cr);
+    cairo_clip(cr);  // an empty path clips everything away
+  }
+  cairo_identity_matrix(cr);
+  cairo_push_group(cr);
+}
+
+// A layer ended: its group painted onto what lies below, composited,
+// blended and faded as its style says, and the state restored.
+void close_layer(cairo_t* cr, const LayerStyle& style) {
+  cairo_pop_group_to_source(cr);
+  cairo_identity_matrix(cr);
+  switch (style.composite) {
+    case Composite::kDestinationIn: cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN); break;
+    case Composite::kDestinationOut: cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT); break;
+    case Composite::kSourceOver:
+      cairo_set_operator(cr, detail::blend_operator(style.blend));
+      break;
+  }
+  const double alpha = std::clamp(static_cast<double>(style.opacity), 0.0, 1.0);
+  if (alpha >= 1.0) {
+    cairo_paint(cr);
+  } else {
+    cairo_paint_with_alpha(cr, alpha);
+  }
+  cairo_restore(cr);
+}
 }  // namespace
 
 void replay_onto_picture(const DisplayList& list, cairo_t* cr, const Box& area) {
@@ -399,42 +440,11 @@ void DisplayList::replay(cairo_t* cr, const Transform& device_to_surface, const 
             cairo_restore(cr);
             cairo_new_path(cr);
           } else if constexpr (std::is_same_v<T, PushOp>) {
-            cairo_save(cr);
-            if (o.style.clip && o.style.clip->path) {
-              const Transform m = o.style.clip->transform.then(device_to_surface);
-              cairo_new_path(cr);
-              if (invertible(m)) {
-                set_matrix(cr, m);
-                append_curve_path(cr, *o.style.clip->path);
-                cairo_set_fill_rule(cr, o.style.clip->rule == FillRule::kEvenOdd
-                                            ? CAIRO_FILL_RULE_EVEN_ODD
-                                            : CAIRO_FILL_RULE_WINDING);
-              }
-              cairo_identity_matrix(cr);
-              cairo_clip(cr);  // an empty path clips everything away
-            }
-            cairo_identity_matrix(cr);
-            cairo_push_group(cr);
+            open_layer(cr, o.style, device_to_surface);
             ++depth;
           } else if constexpr (std::is_same_v<T, PopOp>) {
             if (depth == 0) return;
-            const LayerStyle& style = std::get<PushOp>(ops[o.push].value).style;
-            cairo_pop_group_to_source(cr);
-            cairo_identity_matrix(cr);
-            switch (style.composite) {
-              case Composite::kDestinationIn: cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN); break;
-              case Composite::kDestinationOut: cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT); break;
-              case Composite::kSourceOver:
-                cairo_set_operator(cr, detail::blend_operator(style.blend));
-                break;
-            }
-            const double alpha = std::clamp(static_cast<double>(style.opacity), 0.0, 1.0);
-            if (alpha >= 1.0) {
-              cairo_paint(cr);
-            } else {
-              cairo_paint_with_alpha(cr, alpha);
-            }
-            cairo_restore(cr);
+            close_layer(cr, std::get<PushOp>(ops[o.push].value).style);
             --depth;
           }
         },

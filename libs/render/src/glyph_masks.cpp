@@ -518,35 +518,51 @@ GroupCoverageRef sum_group_coverage(GlyphMaskCache& cache, MaskMemo& memo, std::
 
 }  // namespace
 
-bool fill_glyph_masks(cairo_t* cr, GlyphMaskCache& cache, std::span<const UprightGlyph> glyphs) {
-  if (cairo_get_antialias(cr) != CAIRO_ANTIALIAS_DEFAULT || cairo_get_tolerance(cr) != 0.1)
-    return false;
+namespace {
+
+// The context's matrix where masks made in device pixels can stand for its
+// drawing: cairo's default antialiasing and tolerance, and a surface
+// offset that moves every pixel alike (whole, unscaled).
+std::optional<Transform> pixel_matrix(cairo_t* cr) {
+  if (cairo_get_antialias(cr) != CAIRO_ANTIALIAS_DEFAULT || cairo_get_tolerance(cr) != 0.1) return std::nullopt;
   cairo_matrix_t cm;
   cairo_get_matrix(cr, &cm);
-  const Transform m{cm.xx, cm.yx, cm.xy, cm.yy, cm.x0, cm.y0};
-  // The surface's own offset moves every pixel alike only when it is whole.
   double ox, oy, dsx, dsy;
   cairo_surface_t* target = cairo_get_group_target(cr);
   cairo_surface_get_device_offset(target, &ox, &oy);
   cairo_surface_get_device_scale(target, &dsx, &dsy);
-  if (ox != std::floor(ox) || oy != std::floor(oy) || dsx != 1 || dsy != 1) return false;
+  if (ox != std::floor(ox) || oy != std::floor(oy) || dsx != 1 || dsy != 1) return std::nullopt;
+  return Transform{cm.xx, cm.yx, cm.xy, cm.yy, cm.x0, cm.y0};
+}
 
+// The clip in device pixels (the matrix only scales and moves).
+PixelBox device_clip(cairo_t* cr, const Transform& m) {
   double cx0, cy0, cx1, cy1;
   cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
-  // The clip in device pixels (the matrix only scales and moves).
-  const PixelBox clip{static_cast<long>(std::floor(m.a * cx0 + m.e)), static_cast<long>(std::floor(m.d * cy0 + m.f)),
-                      static_cast<long>(std::ceil(m.a * cx1 + m.e)), static_cast<long>(std::ceil(m.d * cy1 + m.f))};
+  return PixelBox{static_cast<long>(std::floor(m.a * cx0 + m.e)), static_cast<long>(std::floor(m.d * cy0 + m.f)),
+                  static_cast<long>(std::ceil(m.a * cx1 + m.e)), static_cast<long>(std::ceil(m.d * cy1 + m.f))};
+}
 
-  thread_local MaskMemo memo;
-  memo.start(cache);
+// An A8 mask laid on the context in device pixels at (x, y); the source
+// keeps the user space it was set in.
+void mask_in_pixels(cairo_t* cr, cairo_surface_t* mask, long x, long y) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_mask_surface(cr, mask, static_cast<double>(x), static_cast<double>(y));
+  cairo_restore(cr);
+}
+
+// The group summed whole (kept from before, or now) where it is small;
+// the sum is the same bytes as the masks added tile by tile, and cairo
+// leaves what lies outside the clip alone. True when the glyphs are drawn
+// (or none reach the clip), false when they are left to the masks one by
+// one; nullopt where the glyphs can't be drawn by masks at all.
+std::optional<bool> fill_group_whole(cairo_t* cr, GlyphMaskCache& cache, MaskMemo& memo, const Transform& m,
+                                     const PixelBox& clip, std::span<const UprightGlyph> glyphs) {
   thread_local std::vector<GlyphMaskPlacement> placed;
   placed.clear();
-
-  // The group summed whole (kept from before, or now) where it is small;
-  // the sum is the same bytes as the masks added tile by tile, and cairo
-  // leaves what lies outside the clip alone.
   constexpr long kFar = 1L << 40;
-  if (!place_glyph_masks(m, PixelBox{-kFar, -kFar, kFar, kFar}, glyphs, placed)) return false;
+  if (!place_glyph_masks(m, PixelBox{-kFar, -kFar, kFar, kFar}, glyphs, placed)) return std::nullopt;
   if (placed.empty()) return true;
   // Which of them reach the tile: those the tile-by-tile drawing places.
   thread_local std::vector<GlyphMaskPlacement> reaching;
@@ -570,27 +586,30 @@ bool fill_glyph_masks(cairo_t* cr, GlyphMaskCache& cache, std::span<const Uprigh
     whole = sum_group_coverage(cache, memo, placed, shown);
     if (whole) groups.keep(glyphs.data(), whole);
   }
-  if (whole) {
-    const long x = placed.front().x + whole->left, y = placed.front().y + whole->top;
+  if (!whole) {
     placed.clear();
-    if (whole->coverage.empty() || x >= clip.x1 || y >= clip.y1 || x + whole->width <= clip.x0 ||
-        y + whole->height <= clip.y0)
-      return true;
-    // cairo only reads a mask.
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        const_cast<unsigned char*>(whole->coverage.data()), CAIRO_FORMAT_A8, whole->width, whole->height,
-        whole->stride);
-    const bool made = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-    if (made) {
-      cairo_save(cr);
-      cairo_identity_matrix(cr);
-      cairo_mask_surface(cr, surface, static_cast<double>(x), static_cast<double>(y));
-      cairo_restore(cr);
-    }
-    cairo_surface_destroy(surface);
-    if (made) return true;
+    return false;
   }
+  const long x = placed.front().x + whole->left, y = placed.front().y + whole->top;
+  placed.clear();
+  if (whole->coverage.empty() || x >= clip.x1 || y >= clip.y1 || x + whole->width <= clip.x0 ||
+      y + whole->height <= clip.y0)
+    return true;
+  // cairo only reads a mask.
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      const_cast<unsigned char*>(whole->coverage.data()), CAIRO_FORMAT_A8, whole->width, whole->height,
+      whole->stride);
+  const bool made = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  if (made) mask_in_pixels(cr, surface, x, y);
+  cairo_surface_destroy(surface);
+  return made;
+}
 
+// The glyphs that reach the clip, their masks added into one mask of the
+// area they cover there. False where the glyphs can't be drawn by masks.
+bool fill_glyph_masks_one_by_one(cairo_t* cr, GlyphMaskCache& cache, MaskMemo& memo, const Transform& m,
+                                 const PixelBox& clip, std::span<const UprightGlyph> glyphs) {
+  thread_local std::vector<GlyphMaskPlacement> placed;
   placed.clear();
   if (!place_glyph_masks(m, clip, glyphs, placed)) return false;
   if (placed.empty()) return true;
@@ -621,15 +640,23 @@ bool fill_glyph_masks(cairo_t* cr, GlyphMaskCache& cache, std::span<const Uprigh
     add_mask(*mask, at.first, at.second, data, stride, ax0, ay0, ax1, ay1);
   masks.clear();
   cairo_surface_mark_dirty(surface);
-
-  // The source keeps the user space it was set in; the mask is placed in
-  // device pixels.
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_mask_surface(cr, surface, static_cast<double>(ax0), static_cast<double>(ay0));
-  cairo_restore(cr);
+  mask_in_pixels(cr, surface, ax0, ay0);
   cairo_surface_destroy(surface);
   return true;
+}
+
+}  // namespace
+
+bool fill_glyph_masks(cairo_t* cr, GlyphMaskCache& cache, std::span<const UprightGlyph> glyphs) {
+  const std::optional<Transform> m = pixel_matrix(cr);
+  if (!m) return false;
+  const PixelBox clip = device_clip(cr, *m);
+  thread_local MaskMemo memo;
+  memo.start(cache);
+  const std::optional<bool> whole = fill_group_whole(cr, cache, memo, *m, clip, glyphs);
+  if (!whole) return false;
+  if (*whole) return true;
+  return fill_glyph_masks_one_by_one(cr, cache, memo, *m, clip, glyphs);
 }
 
 }  // namespace qw::render

@@ -126,17 +126,15 @@ std::size_t path_cost(const std::vector<LineOutlines>& lines) {
   return n;
 }
 
-LineOutlines outline_line(OutlineMemo& memo, std::span<const compose::GlyphStyle> styles,
-                          std::span<const compose::GlyphFace> faces, const compose::ComposedLine& line,
-                          bool vertical) {
-  LineOutlines out;
-  // The path commands and glyphs of each style, counted first so that each
-  // group's storage is allocated once.
-  struct GroupSize {
-    std::size_t style = 0, commands = 0, glyphs = 0;
-  };
+// The path commands and glyphs of each style that draws on a line,
+// counted first so that each group's storage is allocated once.
+struct GroupSize {
+  std::size_t style = 0, commands = 0, glyphs = 0;
+};
+
+std::vector<GroupSize> group_sizes(OutlineMemo& memo, std::span<const compose::GlyphStyle> styles,
+                                   std::span<const compose::GlyphFace> faces, const compose::UnpackedGlyphs& glyphs) {
   std::vector<GroupSize> sizes;
-  const compose::UnpackedGlyphs glyphs = line.glyphs.unpack();
   for (std::size_t index = 0; index < glyphs.size(); ++index) {
     const compose::PlacedGlyph& g = glyphs[index];
     if (!g.drawn || g.style >= styles.size()) continue;
@@ -149,97 +147,84 @@ LineOutlines outline_line(OutlineMemo& memo, std::span<const compose::GlyphStyle
     size->commands += outline->size();
     size->glyphs += 1;
   }
-  // Per group: the path made at once (glyphs that turn or slant), and the
-  // bounds of the upright glyphs' segments.
-  struct Made {
-    geom::CurvePath path;
-    bool eager = false;
-    std::optional<Box> bounds;
-    bool points_only = false;  // a glyph of points but no segment
-  };
-  std::vector<Made> made;
-  for (std::size_t index = 0; index < glyphs.size(); ++index) {
-    const compose::PlacedGlyph& g = glyphs[index];
-    if (!g.drawn || g.style >= styles.size()) continue;
-    const compose::GlyphStyle& style = styles[g.style];
-    const double y = compose::glyph_y(line, index);
-    const double deco_baseline = line.baseline + (style.warichu ? y : 0.0);
-    if (style.underline) {
-      const double centre = deco_baseline + style.underline_offset,
-                   half = style.underline_weight * 0.5;
-      add_bar(out.underlines, {style.underline_color, style.underline_tint, g.x, centre - half,
-                               g.x + g.advance, centre + half});
-    }
-    if (style.strikethrough) {
-      const double centre = deco_baseline + style.strikethrough_offset,
-                   half = style.strikethrough_weight * 0.5;
-      add_bar(out.strikethroughs, {style.strikethrough_color, style.strikethrough_tint, g.x,
-                                   centre - half, g.x + g.advance, centre + half});
-    }
-    const compose::GlyphFace& face = compose::glyph_face(faces, g);
-    if (!face.face) continue;
-    const OutlineMemo::Glyph& fetched = memo.get(*face.face, g.glyph_id);
-    const fonts::GlyphOutline& outline = fetched.outline;
-    if (!outline || outline->empty()) continue;
-    const double sx = face.scale_x, sy = face.scale_y;
-    const double k = style.skew == 0 ? 0.0 : -std::tan(style.skew * std::numbers::pi / 180.0);
-    const double x0 = g.x, y0 = line.baseline + y;
-    // In vertical frames sideways glyphs and tate-chu-yoko groups turn.
-    const std::optional<Transform> turn =
-        vertical ? compose::compute_vertical_glyph_transform(face, g, y, compose::glyph_group(line, index), line.baseline)
-                 : std::nullopt;
-    auto group = std::find_if(out.groups.begin(), out.groups.end(),
-                              [&](const GlyphGroup& gg) { return gg.style == g.style; });
-    if (group == out.groups.end()) {
-      out.groups.emplace_back().style = static_cast<std::uint32_t>(g.style);
-      made.emplace_back().eager = vertical || k != 0;
-      group = out.groups.end() - 1;
-      for (const GroupSize& size : sizes)
-        if (size.style == g.style) {
-          group->commands = size.commands;
-          if (made.back().eager)
-            made.back().path.commands.reserve(size.commands);
-          else
-            group->upright.reserve(size.glyphs);
-        }
-    }
-    Made& m = made[static_cast<std::size_t>(group - out.groups.begin())];
-    if (group->all_upright && (turn || k != 0)) {
-      group->all_upright = false;
-      group->upright = {};
-    }
-    UprightGlyph u;
-    u.outline = outline;
-    u.face = face.face->id;
-    u.glyph = g.glyph_id;
-    u.scale_x = sx;
-    u.scale_y = sy;
-    u.x = x0;
-    u.y = y0;
-    u.ink_x0 = fetched.ink.ink_x0;
-    u.ink_y0 = fetched.ink.ink_y0;
-    u.ink_x1 = fetched.ink.ink_x1;
-    u.ink_y1 = fetched.ink.ink_y1;
-    if (m.eager) {
-      const Transform turn_xf = turn.value_or(Transform{});
-      OutlineMemo::append_outline(m.path, *outline, [&](Point p) {
-        const Point placed{sx * p.x + k * sy * p.y + x0, sy * p.y + y0};
-        return turn ? turn_xf.apply(placed) : placed;
-      });
-    } else if (fetched.bounds) {
-      const Box b = place_upright(u, *fetched.bounds);
-      m.bounds = m.bounds ? Box{std::min(m.bounds->x0, b.x0), std::min(m.bounds->y0, b.y0),
-                                std::max(m.bounds->x1, b.x1), std::max(m.bounds->y1, b.y1)}
-                          : b;
-    } else {
-      m.points_only = true;
-    }
-    if (group->all_upright) group->upright.push_back(std::move(u));
-    ++out.glyph_count;
+  return sizes;
+}
+
+// A glyph's underline and strikethrough bars, from the baseline its
+// decorations stand on.
+void add_decoration_bars(LineOutlines& out, const compose::GlyphStyle& style, const compose::PlacedGlyph& g,
+                         double deco_baseline) {
+  if (style.underline) {
+    const double centre = deco_baseline + style.underline_offset,
+                 half = style.underline_weight * 0.5;
+    add_bar(out.underlines, {style.underline_color, style.underline_tint, g.x, centre - half,
+                             g.x + g.advance, centre + half});
   }
+  if (style.strikethrough) {
+    const double centre = deco_baseline + style.strikethrough_offset,
+                 half = style.strikethrough_weight * 0.5;
+    add_bar(out.strikethroughs, {style.strikethrough_color, style.strikethrough_tint, g.x,
+                                 centre - half, g.x + g.advance, centre + half});
+  }
+}
+
+// Per group: the path made at once (glyphs that turn or slant), and the
+// bounds of the upright glyphs' segments.
+struct MadeGroup {
+  geom::CurvePath path;
+  bool eager = false;
+  std::optional<Box> bounds;
+  bool points_only = false;  // a glyph of points but no segment
+};
+
+// The group of `style` on the line, begun (with its storage) if it is the
+// style's first glyph.
+std::size_t group_of(LineOutlines& out, std::vector<MadeGroup>& made, const std::vector<GroupSize>& sizes,
+                     std::size_t style, bool eager) {
+  auto group = std::find_if(out.groups.begin(), out.groups.end(),
+                            [&](const GlyphGroup& gg) { return gg.style == style; });
+  if (group != out.groups.end()) return static_cast<std::size_t>(group - out.groups.begin());
+  out.groups.emplace_back().style = static_cast<std::uint32_t>(style);
+  made.emplace_back().eager = eager;
+  GlyphGroup& added = out.groups.back();
+  for (const GroupSize& size : sizes)
+    if (size.style == style) {
+      added.commands = size.commands;
+      if (made.back().eager)
+        made.back().path.commands.reserve(size.commands);
+      else
+        added.upright.reserve(size.glyphs);
+    }
+  return out.groups.size() - 1;
+}
+
+// A glyph's outline into its group: as path commands where the group is
+// made at once, otherwise into the group's bounds.
+void add_glyph_outline(MadeGroup& m, const UprightGlyph& u, const OutlineMemo::Glyph& fetched,
+                       const std::optional<Transform>& turn, double k) {
+  if (m.eager) {
+    const Transform turn_xf = turn.value_or(Transform{});
+    const double sx = u.scale_x, sy = u.scale_y, x0 = u.x, y0 = u.y;
+    OutlineMemo::append_outline(m.path, *fetched.outline, [&](Point p) {
+      const Point placed{sx * p.x + k * sy * p.y + x0, sy * p.y + y0};
+      return turn ? turn_xf.apply(placed) : placed;
+    });
+  } else if (fetched.bounds) {
+    const Box b = place_upright(u, *fetched.bounds);
+    m.bounds = m.bounds ? Box{std::min(m.bounds->x0, b.x0), std::min(m.bounds->y0, b.y0),
+                              std::max(m.bounds->x1, b.x1), std::max(m.bounds->y1, b.y1)}
+                        : b;
+  } else {
+    m.points_only = true;
+  }
+}
+
+// The groups' paths set and the line's bounds: every group's ink grown by
+// its stroke, and the bars.
+void finish_groups(LineOutlines& out, std::vector<MadeGroup>& made, std::span<const compose::GlyphStyle> styles) {
   for (std::size_t i = 0; i < out.groups.size(); ++i) {
     GlyphGroup& group = out.groups[i];
-    Made& m = made[i];
+    MadeGroup& m = made[i];
     std::optional<Box> b = m.bounds;
     if (m.eager) {
       b = geom::fast_path_bounds(m.path);
@@ -254,6 +239,54 @@ LineOutlines outline_line(OutlineMemo& memo, std::span<const compose::GlyphStyle
   }
   for (const auto& s : out.underlines) include(out.bounds, bar_box(s));
   for (const auto& s : out.strikethroughs) include(out.bounds, bar_box(s));
+}
+
+LineOutlines outline_line(OutlineMemo& memo, std::span<const compose::GlyphStyle> styles,
+                          std::span<const compose::GlyphFace> faces, const compose::ComposedLine& line,
+                          bool vertical) {
+  LineOutlines out;
+  const compose::UnpackedGlyphs glyphs = line.glyphs.unpack();
+  const std::vector<GroupSize> sizes = group_sizes(memo, styles, faces, glyphs);
+  std::vector<MadeGroup> made;
+  for (std::size_t index = 0; index < glyphs.size(); ++index) {
+    const compose::PlacedGlyph& g = glyphs[index];
+    if (!g.drawn || g.style >= styles.size()) continue;
+    const compose::GlyphStyle& style = styles[g.style];
+    const double y = compose::glyph_y(line, index);
+    add_decoration_bars(out, style, g, line.baseline + (style.warichu ? y : 0.0));
+    const compose::GlyphFace& face = compose::glyph_face(faces, g);
+    if (!face.face) continue;
+    const OutlineMemo::Glyph& fetched = memo.get(*face.face, g.glyph_id);
+    const fonts::GlyphOutline& outline = fetched.outline;
+    if (!outline || outline->empty()) continue;
+    const double k = style.skew == 0 ? 0.0 : -std::tan(style.skew * std::numbers::pi / 180.0);
+    // In vertical frames sideways glyphs and tate-chu-yoko groups turn.
+    const std::optional<Transform> turn =
+        vertical ? compose::compute_vertical_glyph_transform(face, g, y, compose::glyph_group(line, index), line.baseline)
+                 : std::nullopt;
+    const std::size_t at = group_of(out, made, sizes, g.style, vertical || k != 0);
+    GlyphGroup& group = out.groups[at];
+    if (group.all_upright && (turn || k != 0)) {
+      group.all_upright = false;
+      group.upright = {};
+    }
+    UprightGlyph u;
+    u.outline = outline;
+    u.face = face.face->id;
+    u.glyph = g.glyph_id;
+    u.scale_x = face.scale_x;
+    u.scale_y = face.scale_y;
+    u.x = g.x;
+    u.y = line.baseline + y;
+    u.ink_x0 = fetched.ink.ink_x0;
+    u.ink_y0 = fetched.ink.ink_y0;
+    u.ink_x1 = fetched.ink.ink_x1;
+    u.ink_y1 = fetched.ink.ink_y1;
+    add_glyph_outline(made[at], u, fetched, turn, k);
+    if (group.all_upright) group.upright.push_back(std::move(u));
+    ++out.glyph_count;
+  }
+  finish_groups(out, made, styles);
   return out;
 }
 
