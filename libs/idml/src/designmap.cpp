@@ -218,26 +218,11 @@ void write_index(ExportContext& ctx, XmlElement parent) {
   write_index_topics(ctx, index, topics, {});
 }
 
-std::string write_designmap(ExportContext& ctx, std::span<const PackagePart> parents,
-                            std::span<const PackagePart> spreads, std::span<const PackagePart> stories) {
+namespace {
+
+// The kinsoku tables the paragraph styles and paragraphs name, each once.
+void write_kinsoku_tables(const ExportContext& ctx, XmlElement root) {
   const auto& d = ctx.document;
-  pugi::xml_document xml;
-  XmlElement root = append_element(xml, "Document");
-  set_attr(root, "xmlns:idPkg", kPackagingNamespace);
-  set_attr(root, "DOMVersion", "16.0");
-  set_attr(root, "Self", "d");
-  std::string story_list;
-  for (const auto& [id, story] : d.stories) story_list += (story_list.empty() ? "" : " ") + u_ref(id.value);
-  set_attr(root, "StoryList", story_list);
-  set_attr(root, "Name", d.title + ".indd");
-  set_attr(root, "ZeroPoint", "0 0");
-  set_attr(root, "ActiveLayer", d.layers.empty() ? std::string("n") : u_ref(d.layers.front().id.value));
-
-  write_language(root, "Language/$ID/[No Language]", "$ID/[No Language]", "''", "\"\"", "$ID/[No Language]",
-                 "$ID/[No Language]", "0", "$ID/");
-  write_language(root, "Language/$ID/English%3a USA", "$ID/English: USA", "\u2018\u2019", "\u201c\u201d",
-                 "$ID/English", "$ID/USA", "269", "Hunspell");
-
   std::map<std::string, doc::Kinsoku> kinsoku;
   auto collect = [&](const doc::ParaAttrs& para) {
     if (para.kinsoku && *para.kinsoku && !(*para.kinsoku)->name.empty())
@@ -255,6 +240,10 @@ std::string write_designmap(ExportContext& ctx, std::span<const PackagePart> par
     set_attr(e, "CantBeSeparatedChars", k.inseparable);
     set_attr(e, "HangingPunctuationChars", k.hanging);
   }
+}
+
+void write_mojikumi_tables(const ExportContext& ctx, XmlElement root) {
+  const auto& d = ctx.document;
   for (const auto& table : d.styles->mojikumi_tables) {
     XmlElement e = append_element(root, "MojikumiTable");
     set_attr(e, "Self", "MojikumiTable/" + escape_idml_ref_name(table.name));
@@ -274,15 +263,10 @@ std::string write_designmap(ExportContext& ctx, std::span<const PackagePart> par
       set_attr(a, "AkiDoesNotFloat", flag(aki.does_not_float));
     }
   }
-  set_attr(append_element(root, "idPkg:Graphic"), "src", "Resources/Graphic.xml");
-  set_attr(append_element(root, "idPkg:Fonts"), "src", "Resources/Fonts.xml");
-  set_attr(append_element(root, "idPkg:Styles"), "src", "Resources/Styles.xml");
-  XmlElement numbering = append_element(root, "NumberingList");
-  set_attr(numbering, "Self", "NumberingList/$ID/[Default]");
-  set_attr(numbering, "Name", "$ID/[Default]");
-  set_attr(numbering, "ContinueNumbersAcrossStories", "false");
-  set_attr(numbering, "ContinueNumbersAcrossDocuments", "false");
-  set_attr(append_element(root, "idPkg:Preferences"), "src", "Resources/Preferences.xml");
+}
+
+void write_conditions(const ExportContext& ctx, XmlElement root) {
+  const auto& d = ctx.document;
   for (const auto& c : d.conditions) {
     XmlElement e = append_element(root, "Condition");
     set_attr(e, "Self", "Condition/" + escape_idml_ref_name(c.name));
@@ -292,13 +276,11 @@ std::string write_designmap(ExportContext& ctx, std::span<const PackagePart> par
     set_attr(e, "UnderlineIndicatorAppearance", "Solid");
     set_attr(e, "Visible", flag(c.visible));
   }
-  for (auto [name, type] : {std::pair{"<?AID 001b?>TV XRefChapterNumber", "XrefChapterNumberType"},
-                            std::pair{"<?AID 001b?>TV XRefPageNumber", "XrefPageNumberType"}}) {
-    XmlElement e = append_element(root, "TextVariable");
-    set_attr(e, "Self", fmt::format("dTextVariablen{}", name));
-    set_attr(e, "Name", name);
-    set_attr(e, "VariableType", type);
-  }
+}
+
+// The layers, topmost first, each with its colour by name or as a list.
+void write_layers(const ExportContext& ctx, XmlElement root) {
+  const auto& d = ctx.document;
   for (auto it = d.layers.rbegin(); it != d.layers.rend(); ++it) {
     const auto& layer = *it;
     XmlElement e = append_element(root, "Layer");
@@ -322,12 +304,10 @@ std::string write_designmap(ExportContext& ctx, std::span<const PackagePart> par
         append_typed(color, "ListItem", "double", num(v));
     }
   }
-  for (const auto& part : parents) set_attr(append_element(root, "idPkg:MasterSpread"), "src", part.name);
-  for (const auto& part : spreads) set_attr(append_element(root, "idPkg:Spread"), "src", part.name);
-  write_sections(ctx, root);
-  write_index(ctx, root);
-  write_xref_formats(root, d.xref_formats);
-  for (const auto& part : stories) set_attr(append_element(root, "idPkg:Story"), "src", part.name);
+}
+
+// A hyperlink for each cross-reference's source.
+void write_xref_hyperlinks(ExportContext& ctx, XmlElement root) {
   for (const auto& [source, target] : ctx.xref_sources) {
     XmlElement e = append_element(root, "Hyperlink");
     set_attr(e, "Self", u_ref(ctx.new_id()));
@@ -342,6 +322,11 @@ std::string write_designmap(ExportContext& ctx, std::span<const PackagePart> par
     append_typed(append_element(e, "Properties"), "Destination", "object",
                  fmt::format("HyperlinkTextDestination/a{}", target));
   }
+}
+
+// The root colour group, with each swatch once.
+void write_root_color_group(ExportContext& ctx, XmlElement root) {
+  const auto& d = ctx.document;
   const std::uint64_t group = ctx.new_id();
   XmlElement colors = append_element(root, "ColorGroup");
   set_attr(colors, "Self", "ColorGroup/[Root Color Group]");
@@ -356,6 +341,58 @@ std::string write_designmap(ExportContext& ctx, std::span<const PackagePart> par
     set_attr(e, "SwatchItemRef", ref);
     seen.push_back(std::move(ref));
   }
+}
+
+}  // namespace
+
+std::string write_designmap(ExportContext& ctx, std::span<const PackagePart> parents,
+                            std::span<const PackagePart> spreads, std::span<const PackagePart> stories) {
+  const auto& d = ctx.document;
+  pugi::xml_document xml;
+  XmlElement root = append_element(xml, "Document");
+  set_attr(root, "xmlns:idPkg", kPackagingNamespace);
+  set_attr(root, "DOMVersion", "16.0");
+  set_attr(root, "Self", "d");
+  std::string story_list;
+  for (const auto& [id, story] : d.stories) story_list += (story_list.empty() ? "" : " ") + u_ref(id.value);
+  set_attr(root, "StoryList", story_list);
+  set_attr(root, "Name", d.title + ".indd");
+  set_attr(root, "ZeroPoint", "0 0");
+  set_attr(root, "ActiveLayer", d.layers.empty() ? std::string("n") : u_ref(d.layers.front().id.value));
+
+  write_language(root, "Language/$ID/[No Language]", "$ID/[No Language]", "''", "\"\"", "$ID/[No Language]",
+                 "$ID/[No Language]", "0", "$ID/");
+  write_language(root, "Language/$ID/English%3a USA", "$ID/English: USA", "\u2018\u2019", "\u201c\u201d",
+                 "$ID/English", "$ID/USA", "269", "Hunspell");
+
+  write_kinsoku_tables(ctx, root);
+  write_mojikumi_tables(ctx, root);
+  set_attr(append_element(root, "idPkg:Graphic"), "src", "Resources/Graphic.xml");
+  set_attr(append_element(root, "idPkg:Fonts"), "src", "Resources/Fonts.xml");
+  set_attr(append_element(root, "idPkg:Styles"), "src", "Resources/Styles.xml");
+  XmlElement numbering = append_element(root, "NumberingList");
+  set_attr(numbering, "Self", "NumberingList/$ID/[Default]");
+  set_attr(numbering, "Name", "$ID/[Default]");
+  set_attr(numbering, "ContinueNumbersAcrossStories", "false");
+  set_attr(numbering, "ContinueNumbersAcrossDocuments", "false");
+  set_attr(append_element(root, "idPkg:Preferences"), "src", "Resources/Preferences.xml");
+  write_conditions(ctx, root);
+  for (auto [name, type] : {std::pair{"<?AID 001b?>TV XRefChapterNumber", "XrefChapterNumberType"},
+                            std::pair{"<?AID 001b?>TV XRefPageNumber", "XrefPageNumberType"}}) {
+    XmlElement e = append_element(root, "TextVariable");
+    set_attr(e, "Self", fmt::format("dTextVariablen{}", name));
+    set_attr(e, "Name", name);
+    set_attr(e, "VariableType", type);
+  }
+  write_layers(ctx, root);
+  for (const auto& part : parents) set_attr(append_element(root, "idPkg:MasterSpread"), "src", part.name);
+  for (const auto& part : spreads) set_attr(append_element(root, "idPkg:Spread"), "src", part.name);
+  write_sections(ctx, root);
+  write_index(ctx, root);
+  write_xref_formats(root, d.xref_formats);
+  for (const auto& part : stories) set_attr(append_element(root, "idPkg:Story"), "src", part.name);
+  write_xref_hyperlinks(ctx, root);
+  write_root_color_group(ctx, root);
   return write_xml_document(root, kProlog);
 }
 

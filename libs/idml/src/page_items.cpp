@@ -225,16 +225,17 @@ XmlElement write_text_frame_preference(XmlElement parent, const doc::TextFrameOp
   return e;
 }
 
-XmlElement write_page_item(ExportContext& ctx, XmlElement parent, const doc::Item& item, const Transform& xf) {
-  const std::string_view name = element_name(item);
+namespace {
+
+// The item's own attributes: its name and links, where it stands, its
+// layer and states, its object style, transform, fill and stroke.
+void write_item_attributes(ExportContext& ctx, XmlElement e, const doc::Item& item, const Transform& xf,
+                           std::string_view name) {
   const bool is_group = name == "Group";
   const auto* text = item.content.text();
-  const bool text_frame = name == "TextFrame";
-  XmlElement e = append_element(parent, name);
-  const std::string self = u_ref(item.id.value);
-  set_attr(e, "Self", self);
+  set_attr(e, "Self", u_ref(item.id.value));
   if (item.overrides) set_attr(e, "OverriddenPageItem", u_ref(item.overrides->value));
-  if (text_frame) {
+  if (name == "TextFrame") {
     set_attr(e, "ParentStory", u_ref(text->story.value));
     FrameLinks links;
     if (auto it = ctx.frame_chain.find(item.id.value); it != ctx.frame_chain.end()) links = it->second;
@@ -263,126 +264,160 @@ XmlElement write_page_item(ExportContext& ctx, XmlElement parent, const doc::Ite
   write_gradient(e, "Fill", item.fill.gradient_vector, item.fill.gradient_angle);
   write_gradient(e, "Stroke", item.stroke.gradient_vector, item.stroke.gradient_angle);
   write_stroke_attributes(ctx, e, item.stroke);
+}
+
+// Each corner's shape and radius, where any corner has one.
+void write_corner_options(XmlElement e, const doc::Item& item) {
   const auto& corners = item.corners.corners;
   bool any_corner = false;
   for (const auto& c : corners) any_corner = any_corner || (c.shape != geom::CornerShape::kNone && c.size > 0);
-  if (any_corner) {
-    static constexpr std::string_view kShapes[] = {"None",        "RoundedCorner", "InverseRoundedCorner",
-                                                   "InsetCorner", "BevelCorner",   "FancyCorner"};
-    auto names = corner_names(item.path);
-    for (std::size_t k = 0; k < 4; ++k) {
-      set_attr(e, names[k] + "CornerOption", pick(static_cast<std::size_t>(corners[k].shape), kShapes));
-      set_attr(e, names[k] + "CornerRadius", num(corners[k].size));
-    }
+  if (!any_corner) return;
+  static constexpr std::string_view kShapes[] = {"None",        "RoundedCorner", "InverseRoundedCorner",
+                                                 "InsetCorner", "BevelCorner",   "FancyCorner"};
+  auto names = corner_names(item.path);
+  for (std::size_t k = 0; k < 4; ++k) {
+    set_attr(e, names[k] + "CornerOption", pick(static_cast<std::size_t>(corners[k].shape), kShapes));
+    set_attr(e, names[k] + "CornerRadius", num(corners[k].size));
   }
+}
 
+// The item's path, each subpath's anchors with their handles.
+void write_path_geometry(XmlElement e, const geom::PathData& path) {
   bool has_anchor = false;
-  for (const auto& sub : item.path.subpaths) has_anchor = has_anchor || !sub.anchors.empty();
-  if (!is_group && has_anchor) {
-    XmlElement geometry = append_element(append_element(e, "Properties"), "PathGeometry");
-    for (const auto& sub : item.path.subpaths) {
-      XmlElement g = append_element(geometry, "GeometryPathType");
-      set_attr(g, "PathOpen", flag(!sub.closed));
-      XmlElement points = append_element(g, "PathPointArray");
-      for (const auto& a : sub.anchors) {
-        XmlElement p = append_element(points, "PathPointType");
-        set_attr(p, "Anchor", format_xml_point(a.p.x, a.p.y));
-        set_attr(p, "LeftDirection", format_xml_point(a.in.x, a.in.y));
-        set_attr(p, "RightDirection", format_xml_point(a.out.x, a.out.y));
-      }
+  for (const auto& sub : path.subpaths) has_anchor = has_anchor || !sub.anchors.empty();
+  if (!has_anchor) return;
+  XmlElement geometry = append_element(append_element(e, "Properties"), "PathGeometry");
+  for (const auto& sub : path.subpaths) {
+    XmlElement g = append_element(geometry, "GeometryPathType");
+    set_attr(g, "PathOpen", flag(!sub.closed));
+    XmlElement points = append_element(g, "PathPointArray");
+    for (const auto& a : sub.anchors) {
+      XmlElement p = append_element(points, "PathPointType");
+      set_attr(p, "Anchor", format_xml_point(a.p.x, a.p.y));
+      set_attr(p, "LeftDirection", format_xml_point(a.in.x, a.in.y));
+      set_attr(p, "RightDirection", format_xml_point(a.out.x, a.out.y));
     }
   }
-  if (text && text->options.path) {
-    const auto& path = *text->options.path;
-    XmlElement tp = append_element(e, "TextPath");
-    set_attr(tp, "Self", self + "tp");
-    set_attr(tp, "ParentStory", u_ref(text->story.value));
-    set_attr(tp, "PreviousTextFrame", "n");
-    set_attr(tp, "NextTextFrame", "n");
-    set_attr(tp, "PathEffect", "RainbowPathEffect");
-    set_attr(tp, "PathAlignment", "CenterPathAlignment");
-    static constexpr std::string_view kAlign[] = {"BaselineAlignment", "AscenderAlignment", "DescenderAlignment",
-                                                  "CenterAlignment"};
-    set_attr(tp, "TextAlignment", pick(static_cast<std::size_t>(path.align), kAlign));
-    set_attr(tp, "FlipPathEffect", path.flip ? "Flipped" : "NotFlipped");
-    set_attr(tp, "StartBracket", num(path.start));
-    const double length = path_length(item.path);
-    set_attr(tp, "EndBracket", num(path.end ? std::min(*path.end, length) : length));
-  }
+}
+
+// The text on the item's path and how it follows the path.
+void write_text_path(XmlElement e, const doc::Item& item, const doc::TextFrame& text) {
+  const auto& path = *text.options.path;
+  XmlElement tp = append_element(e, "TextPath");
+  set_attr(tp, "Self", u_ref(item.id.value) + "tp");
+  set_attr(tp, "ParentStory", u_ref(text.story.value));
+  set_attr(tp, "PreviousTextFrame", "n");
+  set_attr(tp, "NextTextFrame", "n");
+  set_attr(tp, "PathEffect", "RainbowPathEffect");
+  set_attr(tp, "PathAlignment", "CenterPathAlignment");
+  static constexpr std::string_view kAlign[] = {"BaselineAlignment", "AscenderAlignment", "DescenderAlignment",
+                                                "CenterAlignment"};
+  set_attr(tp, "TextAlignment", pick(static_cast<std::size_t>(path.align), kAlign));
+  set_attr(tp, "FlipPathEffect", path.flip ? "Flipped" : "NotFlipped");
+  set_attr(tp, "StartBracket", num(path.start));
+  const double length = path_length(item.path);
+  set_attr(tp, "EndBracket", num(path.end ? std::min(*path.end, length) : length));
+}
+
+// Opacity, blending, the drop shadow, the feather and the other effects,
+// where the item has any.
+void write_transparency(const ExportContext& ctx, XmlElement e, const doc::Item& item) {
   const auto& shadow = item.effects->drop_shadow;
   const double feather = item.effects->feather;
   const doc::Effects& fx = item.effects;
   const bool soft = fx.inner_shadow.on || fx.outer_glow.on || fx.inner_glow.on || fx.bevel.on || fx.satin.on ||
                     fx.gradient_feather.on || fx.directional_feather.on;
-  if (item.opacity < 1 || item.blend != doc::BlendMode::kNormal || shadow.on || feather > 0 || soft) {
-    XmlElement t = append_element(e, "TransparencySetting");
-    XmlElement blending = append_element(t, "BlendingSetting");
-    set_attr(blending, "BlendMode", doc::enum_name(item.blend));
-    set_attr(blending, "Opacity", pct(item.opacity));
-    if (shadow.on) {
-      const double angle = (shadow.global_light ? ctx.document.settings.global_light : shadow.angle) *
-                           0.017453292519943295;
-      XmlElement s = append_element(t, "DropShadowSetting");
-      set_attr(s, "Mode", "Drop");
-      set_attr(s, "XOffset", num(-shadow.distance * std::cos(angle)));
-      set_attr(s, "YOffset", num(shadow.distance * std::sin(angle)));
-      set_attr(s, "Size", num(shadow.size));
-      set_attr(s, "Spread", num(shadow.spread));
-      set_attr(s, "Opacity", pct(shadow.opacity));
-      set_attr(s, "EffectColor", swatch_ref(ctx, shadow.color));
-    }
-    if (feather > 0) {
-      XmlElement f = append_element(t, "FeatherSetting");
-      set_attr(f, "Mode", "Standard");
-      set_attr(f, "Width", num(feather));
-    }
-    if (soft) write_soft_effects(ctx, t, fx);
+  if (!(item.opacity < 1 || item.blend != doc::BlendMode::kNormal || shadow.on || feather > 0 || soft)) return;
+  XmlElement t = append_element(e, "TransparencySetting");
+  XmlElement blending = append_element(t, "BlendingSetting");
+  set_attr(blending, "BlendMode", doc::enum_name(item.blend));
+  set_attr(blending, "Opacity", pct(item.opacity));
+  if (shadow.on) {
+    const double angle = (shadow.global_light ? ctx.document.settings.global_light : shadow.angle) *
+                         0.017453292519943295;
+    XmlElement s = append_element(t, "DropShadowSetting");
+    set_attr(s, "Mode", "Drop");
+    set_attr(s, "XOffset", num(-shadow.distance * std::cos(angle)));
+    set_attr(s, "YOffset", num(shadow.distance * std::sin(angle)));
+    set_attr(s, "Size", num(shadow.size));
+    set_attr(s, "Spread", num(shadow.spread));
+    set_attr(s, "Opacity", pct(shadow.opacity));
+    set_attr(s, "EffectColor", swatch_ref(ctx, shadow.color));
   }
-  if (text) {
-    write_text_frame_preference(e, text->options, swatch_ref(ctx, text->options.column_rule_color));
-    if (const auto& grid = text->options.baseline_grid) {
-      XmlElement g = append_element(e, "BaselineFrameGridOption");
-      set_attr(g, "UseCustomBaselineFrameGrid", "true");
-      set_attr(g, "StartingOffsetForBaselineFrameGrid", num(grid->start));
-      set_attr(g, "BaselineFrameGridIncrement", num(grid->increment));
-    }
+  if (feather > 0) {
+    XmlElement f = append_element(t, "FeatherSetting");
+    set_attr(f, "Mode", "Standard");
+    set_attr(f, "Width", num(feather));
   }
+  if (soft) write_soft_effects(ctx, t, fx);
+}
+
+// The text frame's options and its own baseline grid.
+void write_text_frame_options(const ExportContext& ctx, XmlElement e, const doc::TextFrame& text) {
+  write_text_frame_preference(e, text.options, swatch_ref(ctx, text.options.column_rule_color));
+  if (const auto& grid = text.options.baseline_grid) {
+    XmlElement g = append_element(e, "BaselineFrameGridOption");
+    set_attr(g, "UseCustomBaselineFrameGrid", "true");
+    set_attr(g, "StartingOffsetForBaselineFrameGrid", num(grid->start));
+    set_attr(g, "BaselineFrameGridIncrement", num(grid->increment));
+  }
+}
+
+void write_text_wrap(XmlElement e, const doc::TextWrap& wrap_options) {
   XmlElement wrap = append_element(e, "TextWrapPreference");
-  set_attr(wrap, "Inverse", flag(item.wrap.invert));
+  set_attr(wrap, "Inverse", flag(wrap_options.invert));
   set_attr(wrap, "ApplyToMasterPageOnly", "false");
   static constexpr std::string_view kSides[] = {"BothSides",         "RightSide",         "LeftSide",
                                                 "SideTowardsSpine",  "SideAwayFromSpine", "LargestArea"};
-  set_attr(wrap, "TextWrapSide", pick(static_cast<std::size_t>(item.wrap.side), kSides));
+  set_attr(wrap, "TextWrapSide", pick(static_cast<std::size_t>(wrap_options.side), kSides));
   static constexpr std::string_view kModes[] = {"None", "BoundingBoxTextWrap", "Contour", "JumpObjectTextWrap",
                                                 "NextColumnTextWrap"};
-  set_attr(wrap, "TextWrapMode", pick(static_cast<std::size_t>(item.wrap.mode), kModes));
+  set_attr(wrap, "TextWrapMode", pick(static_cast<std::size_t>(wrap_options.mode), kModes));
   XmlElement offset = append_element(append_element(wrap, "Properties"), "TextWrapOffset");
-  set_attr(offset, "Top", num(item.wrap.offsets.top));
-  set_attr(offset, "Left", num(item.wrap.offsets.left));
-  set_attr(offset, "Bottom", num(item.wrap.offsets.bottom));
-  set_attr(offset, "Right", num(item.wrap.offsets.right));
+  set_attr(offset, "Top", num(wrap_options.offsets.top));
+  set_attr(offset, "Left", num(wrap_options.offsets.left));
+  set_attr(offset, "Bottom", num(wrap_options.offsets.bottom));
+  set_attr(offset, "Right", num(wrap_options.offsets.right));
+}
 
+// How the graphic sits in its frame, where that is not the default.
+void write_frame_fitting(XmlElement e, const doc::Graphic& graphic) {
+  const auto& crop = graphic.crop;
+  const bool default_fit = crop.top == 0 && crop.left == 0 && crop.bottom == 0 && crop.right == 0 &&
+                           graphic.auto_fit == doc::Fitting::kNone && graphic.fit_align == 4;
+  if (default_fit) return;
+  XmlElement f = append_element(e, "FrameFittingOption");
+  set_attr(f, "AutoFit", flag(graphic.auto_fit != doc::Fitting::kNone));
+  set_attr(f, "TopCrop", num(crop.top));
+  set_attr(f, "LeftCrop", num(crop.left));
+  set_attr(f, "BottomCrop", num(crop.bottom));
+  set_attr(f, "RightCrop", num(crop.right));
+  static constexpr std::string_view kFitting[] = {"None", "FillProportionally", "Proportionally",
+                                                  "ContentToFrame", "CenterContent"};
+  set_attr(f, "FittingOnEmptyFrame", pick(static_cast<std::size_t>(graphic.auto_fit), kFitting));
+  set_attr(f, "FittingAlignment", pick(graphic.fit_align, kAnchorPoints));
+}
+
+}  // namespace
+
+XmlElement write_page_item(ExportContext& ctx, XmlElement parent, const doc::Item& item, const Transform& xf) {
+  const std::string_view name = element_name(item);
+  const auto* text = item.content.text();
+  XmlElement e = append_element(parent, name);
+  write_item_attributes(ctx, e, item, xf, name);
+  write_corner_options(e, item);
+  if (name != "Group") write_path_geometry(e, item.path);
+  if (text && text->options.path) write_text_path(e, item, *text);
+  write_transparency(ctx, e, item);
+  if (text) write_text_frame_options(ctx, e, *text);
+  write_text_wrap(e, item.wrap);
   if (const auto* group = item.content.group(); group && ctx.item_depth < doc::kMaxItemDepth) {
     ++ctx.item_depth;
     for (const auto& member : group->items) write_page_item(ctx, e, *member, member->xf);
     --ctx.item_depth;
   }
   if (const auto* graphic = item.content.graphic()) {
-    const auto& crop = graphic->crop;
-    const bool default_fit = crop.top == 0 && crop.left == 0 && crop.bottom == 0 && crop.right == 0 &&
-                             graphic->auto_fit == doc::Fitting::kNone && graphic->fit_align == 4;
-    if (!default_fit) {
-      XmlElement f = append_element(e, "FrameFittingOption");
-      set_attr(f, "AutoFit", flag(graphic->auto_fit != doc::Fitting::kNone));
-      set_attr(f, "TopCrop", num(crop.top));
-      set_attr(f, "LeftCrop", num(crop.left));
-      set_attr(f, "BottomCrop", num(crop.bottom));
-      set_attr(f, "RightCrop", num(crop.right));
-      static constexpr std::string_view kFitting[] = {"None", "FillProportionally", "Proportionally",
-                                                      "ContentToFrame", "CenterContent"};
-      set_attr(f, "FittingOnEmptyFrame", pick(static_cast<std::size_t>(graphic->auto_fit), kFitting));
-      set_attr(f, "FittingAlignment", pick(graphic->fit_align, kAnchorPoints));
-    }
+    write_frame_fitting(e, *graphic);
     auto asset = ctx.document.assets.find(graphic->asset);
     if (asset != ctx.document.assets.end()) write_placed_graphic(ctx, e, *asset->second, *graphic);
   }

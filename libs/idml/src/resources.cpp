@@ -347,9 +347,10 @@ void write_fonts_part(ExportContext& ctx, XmlElement root) {
   }
 }
 
-void write_preferences_part(ExportContext& ctx, XmlElement root) {
-  const auto& d = ctx.document;
-  const auto& s = d.settings;
+namespace {
+
+void write_document_preference(XmlElement root, const doc::DocSettings& settings) {
+  const auto& s = settings;
   XmlElement p = append_element(root, "DocumentPreference");
   set_attr(p, "PageHeight", num(s.page_height));
   set_attr(p, "PageWidth", num(s.page_width));
@@ -379,7 +380,11 @@ void write_preferences_part(ExportContext& ctx, XmlElement root) {
   set_attr(p, "ColumnGuideLocked", "true");
   set_attr(p, "MasterTextFrame", flag(s.primary_text_frame));
   set_attr(p, "SnippetImportUsesOriginalLocation", "false");
+}
 
+// The page whose margins stand for the document's: the first parent page's,
+// or the first page's.
+const doc::Page* margin_page_of(const doc::Document& d) {
   const doc::Page* margin_page = nullptr;
   if (!d.parents.empty() && !d.parents.front()->pages.empty()) {
     margin_page = &d.parents.front()->pages.front();
@@ -390,8 +395,11 @@ void write_preferences_part(ExportContext& ctx, XmlElement root) {
         break;
       }
   }
-  if (margin_page) write_margin_preference(root, *margin_page);
+  return margin_page;
+}
 
+void write_view_preference(XmlElement root, const doc::DocSettings& settings) {
+  const auto& s = settings;
   static constexpr std::string_view kUnits[] = {"Points",      "Picas",       "Inches",  "InchesDecimal",
                                                 "Millimeters", "Centimeters", "Ciceros", "Agates",
                                                 "Pixels",      "U",           "Ha"};
@@ -402,7 +410,10 @@ void write_preferences_part(ExportContext& ctx, XmlElement root) {
   set_attr(view, "RulerOrigin", "SpreadOrigin");
   set_attr(view, "CursorKeyIncrement", num(s.keyboard_increment));
   set_attr(view, "PointsPerInch", "72");
+}
 
+void write_grid_preference(XmlElement root, const doc::DocSettings& settings) {
+  const auto& s = settings;
   XmlElement grid = append_element(root, "GridPreference");
   set_attr(grid, "HorizontalGridlineDivision", num(s.grid.horizontal));
   set_attr(grid, "VerticalGridlineDivision", num(s.grid.vertical));
@@ -415,10 +426,10 @@ void write_preferences_part(ExportContext& ctx, XmlElement root) {
   set_attr(grid, "BaselineGridRelativeOption", s.baseline_grid.relative_to == doc::GridRelative::kTopOfPage
                                                    ? "TopOfPageOfBaselineGridRelativeOption"
                                                    : "TopOfMarginOfBaselineGridRelativeOption");
+}
 
-  set_attr(append_element(root, "PasteboardPreference"), "PasteboardMargins",
-           format_xml_point(s.pasteboard.first, s.pasteboard.second));
-
+void write_footnote_option(ExportContext& ctx, XmlElement root) {
+  const auto& d = ctx.document;
   const auto& f = d.footnote_options;
   XmlElement fo = append_element(root, "FootnoteOption");
   set_attr(fo, "StartAt", dec(f.start_at));
@@ -458,7 +469,21 @@ void write_preferences_part(ExportContext& ctx, XmlElement root) {
     marker = "SubscriptMarker";
   enum_property(props, "MarkerPositioning", marker);
   append_typed(props, "RuleColor", "object", swatch_ref(ctx, f.rule.color));
+}
 
+}  // namespace
+
+void write_preferences_part(ExportContext& ctx, XmlElement root) {
+  const auto& d = ctx.document;
+  const auto& s = d.settings;
+  write_document_preference(root, s);
+  if (const doc::Page* margin_page = margin_page_of(d)) write_margin_preference(root, *margin_page);
+  write_view_preference(root, s);
+  write_grid_preference(root, s);
+  set_attr(append_element(root, "PasteboardPreference"), "PasteboardMargins",
+           format_xml_point(s.pasteboard.first, s.pasteboard.second));
+
+  write_footnote_option(ctx, root);
   set_attr(append_element(root, "TransparencyPreference"), "BlendingSpace",
            d.settings.blend_space == color::BlendSpace::kRgb ? "RGB" : "CMYK");
   XmlElement text = append_element(root, "TextPreference");

@@ -65,12 +65,10 @@ std::string para_ref(std::string_view name) { return format_idml_ref("ParagraphS
 
 }  // namespace
 
-std::string write_styles_part(ExportContext& ctx) {
-  const doc::Styles& styles = *ctx.document.styles;
-  pugi::xml_document doc;
-  XmlElement root = new_part_root(doc, "Styles");
-  XmlElement scratch = append_element(doc, "scratch");
+namespace {
 
+// The character styles, in their group tree.
+void write_character_styles(ExportContext& ctx, XmlElement root, XmlElement scratch, const doc::Styles& styles) {
   StyleGroupNode characters;
   for (const auto& style : styles.character) {
     XmlElement e = append_element(scratch, "CharacterStyle");
@@ -87,7 +85,11 @@ std::string write_styles_part(ExportContext& ctx) {
   XmlElement character_root = append_element(root, "RootCharacterStyleGroup");
   set_attr(character_root, "Self", u_ref(ctx.new_id()));
   write_style_group_tree(characters, character_root, "CharacterStyleGroup", "");
+}
 
+// The paragraph styles, in their group tree; the root style with complete
+// values.
+void write_paragraph_styles(ExportContext& ctx, XmlElement root, XmlElement scratch, const doc::Styles& styles) {
   StyleGroupNode paragraphs;
   for (const auto& style : styles.paragraph) {
     XmlElement e = append_element(scratch, "ParagraphStyle");
@@ -130,10 +132,9 @@ std::string write_styles_part(ExportContext& ctx) {
   XmlElement paragraph_root = append_element(root, "RootParagraphStyleGroup");
   set_attr(paragraph_root, "Self", u_ref(ctx.new_id()));
   write_style_group_tree(paragraphs, paragraph_root, "ParagraphStyleGroup", "");
+}
 
-  write_cell_styles(ctx, root, styles);
-  write_table_styles(ctx, root, styles);
-
+void write_numbering_lists(const ExportContext& ctx, XmlElement root) {
   for (const auto& list : ctx.document.settings.lists) {
     XmlElement e = append_element(root, "NumberingList");
     set_attr(e, "Self", "NumberingList/" + escape_idml_ref_name(list.name));
@@ -141,7 +142,11 @@ std::string write_styles_part(ExportContext& ctx) {
     set_attr(e, "ContinueNumbersAcrossStories", flag(list.continue_across_stories));
     set_attr(e, "ContinueNumbersAcrossDocuments", "false");
   }
+}
 
+// The object styles, the default ones the document lacks too, in their
+// group tree.
+void write_object_styles(ExportContext& ctx, XmlElement root, XmlElement scratch, const doc::Styles& styles) {
   std::vector<const doc::ObjectStyle*> objects;
   for (const auto& style : styles.object) objects.push_back(&style);
   const doc::Styles defaults = doc::default_styles();
@@ -176,39 +181,58 @@ std::string write_styles_part(ExportContext& ctx) {
   XmlElement object_root = append_element(root, "RootObjectStyleGroup");
   set_attr(object_root, "Self", u_ref(ctx.new_id()));
   write_style_group_tree(object_tree, object_root, "ObjectStyleGroup", "");
+}
 
+// The table of contents' style, where the document has a table of
+// contents whose story it holds.
+void write_toc_style(ExportContext& ctx, XmlElement root) {
   const auto& toc = ctx.document.toc;
-  if (toc && ctx.document.stories.contains(StoryId(toc->story))) {
-    XmlElement e = append_element(root, "TOCStyle");
-    set_attr(e, "Self", "TOCStyle/Table of Contents");
-    set_attr(e, "Name", "Table of Contents");
-    set_attr(e, "Title", toc->title);
-    set_attr(e, "TitleStyle", para_ref(toc->title_style ? *toc->title_style : "TOC Title"));
-    for (auto name : {"RunIn", "IncludeHidden", "IncludeBookDocuments", "CreatePdfBookmarks"}) set_attr(e, name, "false");
-    for (const auto& entry : toc->entries) {
-      XmlElement x = append_element(e, "TOCStyleEntry");
-      set_attr(x, "Self", u_ref(ctx.new_id()));
-      set_attr(x, "Name", model_style_name_to_idml(kParagraphStyleNames, entry.style));
-      set_attr(x, "FormatStyle",
-               para_ref(entry.entry_style ? *entry.entry_style : fmt::format("TOC Level {}", entry.level)));
-      set_attr(x, "Level", dec(entry.level));
-      static constexpr std::string_view kPositions[] = {"AfterEntry", "BeforeEntry", "NoPageNumber"};
-      set_attr(x, "PageNumberPosition",
-               toc->page_numbers ? kPositions[std::min<std::size_t>(static_cast<std::size_t>(entry.page_number), 2)]
-                                 : std::string_view("NoPageNumber"));
-      std::string separator;
-      for (char c : entry.separator ? *entry.separator : std::string("\t")) {
-        if (c == '^')
-          separator += "^^";
-        else if (c == '\t')
-          separator += "^t";
-        else
-          separator += c;
-      }
-      set_attr(x, "Separator", separator);
-      set_attr(x, "Sort", "false");
+  if (!toc || !ctx.document.stories.contains(StoryId(toc->story))) return;
+  XmlElement e = append_element(root, "TOCStyle");
+  set_attr(e, "Self", "TOCStyle/Table of Contents");
+  set_attr(e, "Name", "Table of Contents");
+  set_attr(e, "Title", toc->title);
+  set_attr(e, "TitleStyle", para_ref(toc->title_style ? *toc->title_style : "TOC Title"));
+  for (auto name : {"RunIn", "IncludeHidden", "IncludeBookDocuments", "CreatePdfBookmarks"}) set_attr(e, name, "false");
+  for (const auto& entry : toc->entries) {
+    XmlElement x = append_element(e, "TOCStyleEntry");
+    set_attr(x, "Self", u_ref(ctx.new_id()));
+    set_attr(x, "Name", model_style_name_to_idml(kParagraphStyleNames, entry.style));
+    set_attr(x, "FormatStyle",
+             para_ref(entry.entry_style ? *entry.entry_style : fmt::format("TOC Level {}", entry.level)));
+    set_attr(x, "Level", dec(entry.level));
+    static constexpr std::string_view kPositions[] = {"AfterEntry", "BeforeEntry", "NoPageNumber"};
+    set_attr(x, "PageNumberPosition",
+             toc->page_numbers ? kPositions[std::min<std::size_t>(static_cast<std::size_t>(entry.page_number), 2)]
+                               : std::string_view("NoPageNumber"));
+    std::string separator;
+    for (char c : entry.separator ? *entry.separator : std::string("\t")) {
+      if (c == '^')
+        separator += "^^";
+      else if (c == '\t')
+        separator += "^t";
+      else
+        separator += c;
     }
+    set_attr(x, "Separator", separator);
+    set_attr(x, "Sort", "false");
   }
+}
+
+}  // namespace
+
+std::string write_styles_part(ExportContext& ctx) {
+  const doc::Styles& styles = *ctx.document.styles;
+  pugi::xml_document doc;
+  XmlElement root = new_part_root(doc, "Styles");
+  XmlElement scratch = append_element(doc, "scratch");
+  write_character_styles(ctx, root, scratch, styles);
+  write_paragraph_styles(ctx, root, scratch, styles);
+  write_cell_styles(ctx, root, styles);
+  write_table_styles(ctx, root, styles);
+  write_numbering_lists(ctx, root);
+  write_object_styles(ctx, root, scratch, styles);
+  write_toc_style(ctx, root);
   doc.remove_child(scratch);
   return write_xml_part(root);
 }

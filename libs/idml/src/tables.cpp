@@ -187,6 +187,88 @@ void write_table_styles(ExportContext& ctx, XmlElement parent, const doc::Styles
   }
 }
 
+namespace {
+
+// The alternating row and column fills, or none.
+void write_alternating_fills(const ExportContext& ctx, XmlElement e, const doc::TableOptions& o) {
+  for (auto [x, fills] : {std::pair{std::string_view("Row"), &o.alt_rows}, std::pair{std::string_view("Column"), &o.alt_cols}}) {
+    if (*fills) {
+      const auto& f = **fills;
+      set_attr(e, fmt::format("Start{}FillColor", x), swatch_ref(ctx, f.first_color));
+      set_attr(e, fmt::format("Start{}FillCount", x), dec(f.first));
+      set_attr(e, fmt::format("Start{}FillTint", x), pct(f.first_tint));
+      set_attr(e, fmt::format("End{}FillColor", x), swatch_ref(ctx, f.next_color));
+      set_attr(e, fmt::format("End{}FillCount", x), dec(f.next));
+      set_attr(e, fmt::format("End{}FillTint", x), pct(f.next_tint));
+      set_attr(e, fmt::format("SkipFirstAlternatingFill{}s", x), dec(f.skip_first));
+      set_attr(e, fmt::format("SkipLastAlternatingFill{}s", x), dec(f.skip_last));
+    } else {
+      set_attr(e, fmt::format("Start{}FillCount", x), "0");
+      set_attr(e, fmt::format("End{}FillCount", x), "0");
+    }
+  }
+}
+
+// The alternating row and column strokes, or none.
+void write_alternating_strokes(const ExportContext& ctx, XmlElement e, const doc::TableOptions& o) {
+  for (auto [x, strokes] :
+       {std::pair{std::string_view("Row"), &o.row_strokes}, std::pair{std::string_view("Column"), &o.column_strokes}}) {
+    if (*strokes) {
+      const auto& s = **strokes;
+      set_attr(e, fmt::format("Start{}StrokeCount", x), dec(s.first));
+      set_attr(e, fmt::format("End{}StrokeCount", x), dec(s.next));
+      write_edge_stroke(ctx, e, fmt::format("Start{}", x), s.first_stroke);
+      write_edge_stroke(ctx, e, fmt::format("End{}", x), s.next_stroke);
+      if (x == "Column") {
+        e.remove_attribute("EndColumnStrokeType");
+        set_attr(e, "EndColumnLineStyle", stroke_type_reference(s.next_stroke.kind));
+      }
+      set_attr(e, fmt::format("SkipFirstAlternatingStroke{}s", x), dec(s.skip_first));
+      set_attr(e, fmt::format("SkipLastAlternatingStroke{}s", x), dec(s.skip_last));
+    } else {
+      set_attr(e, fmt::format("Start{}StrokeCount", x), "0");
+      set_attr(e, fmt::format("End{}StrokeCount", x), "0");
+    }
+  }
+}
+
+// A cell that starts a slot of the grid (`k` its index, at row `r` and
+// column `c`): its spans, style, fill, insets, the strokes it sets and its
+// text.
+void write_cell(ExportContext& ctx, XmlElement e, const std::string& t, const doc::Cell& cell, std::size_t k,
+                std::size_t r, std::size_t c) {
+  XmlElement x = append_element(e, "Cell");
+  set_attr(x, "Self", fmt::format("{}i{}", t, k));
+  set_attr(x, "Name", fmt::format("{}:{}", c, r));
+  set_attr(x, "RowSpan", dec(cell.row_span));
+  set_attr(x, "ColumnSpan", dec(cell.col_span));
+  set_attr(x, "AppliedCellStyle",
+           format_idml_ref("CellStyle", kCellStyleNames, cell.style.empty() ? "[None]" : cell.style));
+  set_attr(x, "FillColor", swatch_ref(ctx, cell.fill));
+  set_attr(x, "FillTint", pct(cell.fill_tint));
+  set_attr(x, "TopInset", num(cell.insets.top));
+  set_attr(x, "LeftInset", num(cell.insets.left));
+  set_attr(x, "BottomInset", num(cell.insets.bottom));
+  set_attr(x, "RightInset", num(cell.insets.right));
+  set_attr(x, "VerticalJustification", vertical_justification(cell.vj));
+  set_attr(x, "RotationAngle", num(cell.rotation));
+  for (int i = 0; i < 4; ++i) {
+    const bool defined = cell.stroke_defined[i];
+    const bool overrides = cell.border_overrides[i];
+    const std::int32_t priority = cell.stroke_priorities[i];
+    if (!defined && !overrides && priority == 0 && is_default_stroke(cell.strokes[i])) continue;
+    write_edge_stroke(ctx, x, kEdges[i], cell.strokes[i]);
+    const auto name = fmt::format("{}StrokePriority", kEdges[i]);
+    if (overrides && !defined)
+      set_attr(x, name, std::to_string(priority < 2 ? 1 : priority));
+    else if (priority != 0)
+      set_attr(x, name, std::to_string(priority));
+  }
+  write_story_content(ctx, x, cell.text);
+}
+
+}  // namespace
+
 XmlElement write_table(ExportContext& ctx, XmlElement parent, const doc::Table& table) {
   const std::string t = u_ref(table.id);
   XmlElement e = append_element(parent, "Table");
@@ -211,42 +293,8 @@ XmlElement write_table(ExportContext& ctx, XmlElement parent, const doc::Table& 
   set_attr(e, "HeaderBehavior", o.repeat_header ? "RepeatOnEachTextColumn" : "RepeatOnce");
   set_attr(e, "FooterBehavior", o.repeat_footer ? "RepeatOnEachTextColumn" : "RepeatOnce");
   for (int i = 0; i < 4; ++i) write_edge_stroke(ctx, e, kBorders[i], o.borders[i] ? *o.borders[i] : o.border);
-  for (auto [x, fills] : {std::pair{std::string_view("Row"), &o.alt_rows}, std::pair{std::string_view("Column"), &o.alt_cols}}) {
-    if (*fills) {
-      const auto& f = **fills;
-      set_attr(e, fmt::format("Start{}FillColor", x), swatch_ref(ctx, f.first_color));
-      set_attr(e, fmt::format("Start{}FillCount", x), dec(f.first));
-      set_attr(e, fmt::format("Start{}FillTint", x), pct(f.first_tint));
-      set_attr(e, fmt::format("End{}FillColor", x), swatch_ref(ctx, f.next_color));
-      set_attr(e, fmt::format("End{}FillCount", x), dec(f.next));
-      set_attr(e, fmt::format("End{}FillTint", x), pct(f.next_tint));
-      set_attr(e, fmt::format("SkipFirstAlternatingFill{}s", x), dec(f.skip_first));
-      set_attr(e, fmt::format("SkipLastAlternatingFill{}s", x), dec(f.skip_last));
-    } else {
-      set_attr(e, fmt::format("Start{}FillCount", x), "0");
-      set_attr(e, fmt::format("End{}FillCount", x), "0");
-    }
-  }
-  for (auto [x, strokes] :
-       {std::pair{std::string_view("Row"), &o.row_strokes}, std::pair{std::string_view("Column"), &o.column_strokes}}) {
-    if (*strokes) {
-      const auto& s = **strokes;
-      set_attr(e, fmt::format("Start{}StrokeCount", x), dec(s.first));
-      set_attr(e, fmt::format("End{}StrokeCount", x), dec(s.next));
-      write_edge_stroke(ctx, e, fmt::format("Start{}", x), s.first_stroke);
-      write_edge_stroke(ctx, e, fmt::format("End{}", x), s.next_stroke);
-      if (x == "Column") {
-        e.remove_attribute("EndColumnStrokeType");
-        set_attr(e, "EndColumnLineStyle", stroke_type_reference(s.next_stroke.kind));
-      }
-      set_attr(e, fmt::format("SkipFirstAlternatingStroke{}s", x), dec(s.skip_first));
-      set_attr(e, fmt::format("SkipLastAlternatingStroke{}s", x), dec(s.skip_last));
-    } else {
-      set_attr(e, fmt::format("Start{}StrokeCount", x), "0");
-      set_attr(e, fmt::format("End{}StrokeCount", x), "0");
-    }
-  }
-
+  write_alternating_fills(ctx, e, o);
+  write_alternating_strokes(ctx, e, o);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     XmlElement r = append_element(e, "Row");
     set_attr(r, "Self", fmt::format("{}Row{}", t, i));
@@ -268,35 +316,7 @@ XmlElement write_table(ExportContext& ctx, XmlElement parent, const doc::Table& 
     for (std::size_t c = 0; c < ncols; ++c) {
       const std::size_t k = r * ncols + c;
       if (k >= grid.size() || grid[k] != doc::SlotPos{r, c} || k >= table.cells.size()) continue;
-      const doc::Cell& cell = table.cells[k];
-      XmlElement x = append_element(e, "Cell");
-      set_attr(x, "Self", fmt::format("{}i{}", t, k));
-      set_attr(x, "Name", fmt::format("{}:{}", c, r));
-      set_attr(x, "RowSpan", dec(cell.row_span));
-      set_attr(x, "ColumnSpan", dec(cell.col_span));
-      set_attr(x, "AppliedCellStyle",
-               format_idml_ref("CellStyle", kCellStyleNames, cell.style.empty() ? "[None]" : cell.style));
-      set_attr(x, "FillColor", swatch_ref(ctx, cell.fill));
-      set_attr(x, "FillTint", pct(cell.fill_tint));
-      set_attr(x, "TopInset", num(cell.insets.top));
-      set_attr(x, "LeftInset", num(cell.insets.left));
-      set_attr(x, "BottomInset", num(cell.insets.bottom));
-      set_attr(x, "RightInset", num(cell.insets.right));
-      set_attr(x, "VerticalJustification", vertical_justification(cell.vj));
-      set_attr(x, "RotationAngle", num(cell.rotation));
-      for (int i = 0; i < 4; ++i) {
-        const bool defined = cell.stroke_defined[i];
-        const bool overrides = cell.border_overrides[i];
-        const std::int32_t priority = cell.stroke_priorities[i];
-        if (!defined && !overrides && priority == 0 && is_default_stroke(cell.strokes[i])) continue;
-        write_edge_stroke(ctx, x, kEdges[i], cell.strokes[i]);
-        const auto name = fmt::format("{}StrokePriority", kEdges[i]);
-        if (overrides && !defined)
-          set_attr(x, name, std::to_string(priority < 2 ? 1 : priority));
-        else if (priority != 0)
-          set_attr(x, name, std::to_string(priority));
-      }
-      write_story_content(ctx, x, cell.text);
+      write_cell(ctx, e, t, table.cells[k], k, r, c);
     }
   }
   return e;
