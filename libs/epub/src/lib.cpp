@@ -182,26 +182,20 @@ std::string nav_list(const std::vector<NavEntry>& nav, const std::map<std::strin
 
 // ---- the reflowable package ----
 
-Res<Bytes> write_epub(const doc::Document& doc, const EpubOptions& options) {
-  const std::string title = options.title.value_or(doc.title);
-  const std::string identifier = make_book_identifier(doc, options, title);
-  const std::string modified = modified_timestamp_text(doc.created, doc.modified, options.modified);
-  const std::string language = validate_language_tag(options.language);
-  const std::string escaped_title = esc(title);
+namespace {
 
-  const EpubChapters built = build_epub_chapters(doc, package_path_reference(), true, options.anchor_pages.get());
-  const std::string css = build_epub_stylesheet(doc, options.generic_families, options.fonts);
-
+// The chapters' documents, their links to one another's anchors rewritten
+// to the files that hold them; `anchors` gets each anchor's file.
+std::vector<std::string> chapter_documents(std::string_view body, std::string_view language,
+                                           std::string_view escaped_title, std::map<std::string, std::string>& anchors) {
   std::vector<std::string> documents;
-  for (const std::string& chapter : split_chapters(built.body))
+  for (const std::string& chapter : split_chapters(body))
     documents.push_back(fmt::format(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
         "<html xmlns=\"{}\" xmlns:epub=\"{}\" xml:lang=\"{}\" lang=\"{}\">\n"
         "<head><meta charset=\"utf-8\"/><title>{}</title><link rel=\"stylesheet\" type=\"text/css\" "
         "href=\"style.css\"/></head>\n<body>\n{}</body>\n</html>\n",
         kXhtmlNs, kOpsNs, language, language, escaped_title, chapter));
-
-  std::map<std::string, std::string> anchors;
   for (std::size_t i = 0; i < documents.size(); ++i) {
     const std::string_view d = documents[i];
     std::size_t at = 0;
@@ -213,6 +207,34 @@ Res<Bytes> write_epub(const doc::Document& doc, const EpubOptions& options) {
   }
   for (std::size_t i = 0; i < documents.size(); ++i)
     documents[i] = rewrite_chapter_links(documents[i], chapter_file(i + 1), anchors);
+  return documents;
+}
+
+std::string cover_page_xhtml(std::string_view language, std::string_view escaped_title, std::string_view cover_path,
+                             std::string_view title) {
+  return fmt::format(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
+      "<html xmlns=\"{}\" xmlns:epub=\"{}\" xml:lang=\"{}\">\n"
+      "<head><meta charset=\"utf-8\"/><title>{}</title><style>body{{margin:0;text-align:center}} "
+      "img{{max-width:100%;max-height:100vh}}</style></head>\n"
+      "<body epub:type=\"cover\"><img src=\"{}\" alt=\"{}\"/></body>\n</html>\n",
+      kXhtmlNs, kOpsNs, language, escaped_title, cover_path, esc_attr(title));
+}
+
+}  // namespace
+
+Res<Bytes> write_epub(const doc::Document& doc, const EpubOptions& options) {
+  const std::string title = options.title.value_or(doc.title);
+  const std::string identifier = make_book_identifier(doc, options, title);
+  const std::string modified = modified_timestamp_text(doc.created, doc.modified, options.modified);
+  const std::string language = validate_language_tag(options.language);
+  const std::string escaped_title = esc(title);
+
+  const EpubChapters built = build_epub_chapters(doc, package_path_reference(), true, options.anchor_pages.get());
+  const std::string css = build_epub_stylesheet(doc, options.generic_families, options.fonts);
+
+  std::map<std::string, std::string> anchors;
+  std::vector<std::string> documents = chapter_documents(built.body, language, escaped_title, anchors);
 
   const std::string contents_title =
       options.toc_title && !is_blank(*options.toc_title) ? *options.toc_title
@@ -251,13 +273,7 @@ Res<Bytes> write_epub(const doc::Document& doc, const EpubOptions& options) {
         "<item id=\"cover\" href=\"cover.xhtml\" media-type=\"application/xhtml+xml\"/>\n",
         cover_path, jpeg ? "image/jpeg" : "image/png");
     spine += "<itemref idref=\"cover\"/>\n";
-    cover_page = fmt::format(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
-        "<html xmlns=\"{}\" xmlns:epub=\"{}\" xml:lang=\"{}\">\n"
-        "<head><meta charset=\"utf-8\"/><title>{}</title><style>body{{margin:0;text-align:center}} "
-        "img{{max-width:100%;max-height:100vh}}</style></head>\n"
-        "<body epub:type=\"cover\"><img src=\"{}\" alt=\"{}\"/></body>\n</html>\n",
-        kXhtmlNs, kOpsNs, language, escaped_title, cover_path, esc_attr(title));
+    cover_page = cover_page_xhtml(language, escaped_title, cover_path, title);
   }
   for (std::size_t i = 1; i <= documents.size(); ++i) spine += fmt::format("<itemref idref=\"{}\"/>\n", chapter_id(i));
 

@@ -70,8 +70,11 @@ std::string write_relationships(const std::vector<SlideRel>& rels) {
   return out + "</Relationships>";
 }
 
-Res<std::vector<std::uint8_t>> write_pptx_package(const PackageInput& in) {
-  const std::size_t n = in.slides.size();
+namespace {
+
+// The content types: of the parts by extension, and of each part that has
+// its own (the presentation's, the slides').
+std::string content_types(std::size_t n) {
   std::string types = fmt::format(
       R"({}<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Default Extension="png" ContentType="image/png"/><Default Extension="jpeg" ContentType="image/jpeg"/><Default Extension="gif" ContentType="image/gif"/><Default Extension="svg" ContentType="image/svg+xml"/><Default Extension="fntdata" ContentType="application/x-fontdata"/>)",
       kDecl);
@@ -90,12 +93,18 @@ Res<std::vector<std::uint8_t>> write_pptx_package(const PackageInput& in) {
   for (std::size_t i = 1; i <= n; ++i)
     types += fmt::format(R"(<Override PartName="/ppt/slides/slide{}.xml" ContentType="{}presentationml.slide+xml"/>)", i, ov);
   types += "</Types>";
+  return types;
+}
 
-  const std::string root_rels = write_relationships(
-      {{"rId1", rel_type("officeDocument"), "ppt/presentation.xml"},
-       {"rId2", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties", "docProps/core.xml"},
-       {"rId3", rel_type("extended-properties"), "docProps/app.xml"}});
+// The presentation part with its relationships: the master, the slides,
+// the properties, the theme and the embedded fonts (whose files it names).
+struct PresentationPart {
+  std::string xml, rels;
+  std::vector<const std::vector<std::uint8_t>*> font_files;
+};
 
+PresentationPart presentation_part(const PackageInput& in) {
+  const std::size_t n = in.slides.size();
   std::vector<SlideRel> pres_rels{{"rId1", rel_type("slideMaster"), "slideMasters/slideMaster1.xml"}};
   std::string slide_ids;
   for (std::size_t i = 1; i <= n; ++i) {
@@ -105,8 +114,9 @@ Res<std::vector<std::uint8_t>> write_pptx_package(const PackageInput& in) {
   for (const auto& [type, target] : {std::pair{"presProps", "presProps.xml"}, {"viewProps", "viewProps.xml"},
                                      {"theme", "theme/theme1.xml"}, {"tableStyles", "tableStyles.xml"}})
     pres_rels.push_back({fmt::format("rId{}", pres_rels.size() + 1), rel_type(type), target});
+  PresentationPart out;
+  std::vector<const std::vector<std::uint8_t>*>& font_files = out.font_files;
   std::string font_list;
-  std::vector<const std::vector<std::uint8_t>*> font_files;
   static constexpr std::array<std::string_view, 4> kSlots{"regular", "bold", "italic", "boldItalic"};
   for (const auto& family : in.fonts) {
     std::string entry = fmt::format(R"(<p:embeddedFont><p:font typeface="{}"/>)", escape_pptx_text(family.typeface));
@@ -120,11 +130,38 @@ Res<std::vector<std::uint8_t>> write_pptx_package(const PackageInput& in) {
     font_list += entry + "</p:embeddedFont>";
   }
   const bool embedded = !font_files.empty();
-  const std::string presentation = fmt::format(
+  out.xml = fmt::format(
       R"({}<p:presentation{} saveSubsetFonts="1"{}><p:sldMasterIdLst><p:sldMasterId id="2147483648" r:id="rId1"/></p:sldMasterIdLst><p:sldIdLst>{}</p:sldIdLst><p:sldSz cx="{}" cy="{}"/><p:notesSz cx="6858000" cy="9144000"/>{}<p:defaultTextStyle><a:defPPr><a:defRPr lang="en-US"/></a:defPPr></p:defaultTextStyle></p:presentation>)",
       kDecl, three_ns(), embedded ? R"( embedTrueTypeFonts="1")" : "", slide_ids, slide_size(in.width),
       slide_size(in.height), embedded ? "<p:embeddedFontLst>" + font_list + "</p:embeddedFontLst>" : "");
-  const std::string pres_rels_xml = write_relationships(pres_rels);
+  out.rels = write_relationships(pres_rels);
+  return out;
+}
+
+std::string core_properties(const PackageInput& in) {
+  std::string core = fmt::format(
+      R"({}<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:dcterms="http://purl.org/dc/terms/" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">)",
+      kDecl);
+  if (!in.title.empty()) core += fmt::format("<dc:title>{}</dc:title>", escape_pptx_text(in.title));
+  if (!in.author.empty()) core += fmt::format("<dc:creator>{}</dc:creator>", escape_pptx_text(in.author));
+  if (in.created)
+    core += fmt::format(R"(<dcterms:created xsi:type="dcterms:W3CDTF">{}</dcterms:created>)", utc_text(*in.created));
+  core += "</cp:coreProperties>";
+  return core;
+}
+
+}  // namespace
+
+Res<std::vector<std::uint8_t>> write_pptx_package(const PackageInput& in) {
+  const std::size_t n = in.slides.size();
+  const std::string types = content_types(n);
+
+  const std::string root_rels = write_relationships(
+      {{"rId1", rel_type("officeDocument"), "ppt/presentation.xml"},
+       {"rId2", "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties", "docProps/core.xml"},
+       {"rId3", rel_type("extended-properties"), "docProps/app.xml"}});
+
+  const PresentationPart presentation = presentation_part(in);
   const std::string pres_props = fmt::format("{}<p:presentationPr{}/>", kDecl, three_ns());
   const std::string view_props = fmt::format(
       R"({}<p:viewPr{}><p:normalViewPr><p:restoredLeft sz="15620"/><p:restoredTop sz="94660"/></p:normalViewPr><p:slideViewPr><p:cSldViewPr><p:cViewPr varScale="1"><p:scale><a:sx n="100" d="100"/><a:sy n="100" d="100"/></p:scale><p:origin x="0" y="0"/></p:cViewPr></p:cSldViewPr></p:slideViewPr><p:gridSpacing cx="76200" cy="76200"/></p:viewPr>)",
@@ -152,14 +189,7 @@ Res<std::vector<std::uint8_t>> write_pptx_package(const PackageInput& in) {
     rels.insert(rels.end(), slide.rels.begin(), slide.rels.end());
     slide_rels.push_back(write_relationships(rels));
   }
-  std::string core = fmt::format(
-      R"({}<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties" xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:dcterms="http://purl.org/dc/terms/" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">)",
-      kDecl);
-  if (!in.title.empty()) core += fmt::format("<dc:title>{}</dc:title>", escape_pptx_text(in.title));
-  if (!in.author.empty()) core += fmt::format("<dc:creator>{}</dc:creator>", escape_pptx_text(in.author));
-  if (in.created)
-    core += fmt::format(R"(<dcterms:created xsi:type="dcterms:W3CDTF">{}</dcterms:created>)", utc_text(*in.created));
-  core += "</cp:coreProperties>";
+  const std::string core = core_properties(in);
   const std::string app = fmt::format(
       R"({}<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/extended-properties" xmlns:vt="http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes"><Application>Omvex Rodove</Application><Slides>{}</Slides><PresentationFormat>Custom</PresentationFormat></Properties>)",
       kDecl, n);
@@ -167,8 +197,8 @@ Res<std::vector<std::uint8_t>> write_pptx_package(const PackageInput& in) {
   std::vector<package::ZipEntry> entries{
       {"[Content_Types].xml", bytes_of(types)},
       {"_rels/.rels", bytes_of(root_rels)},
-      {"ppt/presentation.xml", bytes_of(presentation)},
-      {"ppt/_rels/presentation.xml.rels", bytes_of(pres_rels_xml)},
+      {"ppt/presentation.xml", bytes_of(presentation.xml)},
+      {"ppt/_rels/presentation.xml.rels", bytes_of(presentation.rels)},
       {"ppt/presProps.xml", bytes_of(pres_props)},
       {"ppt/viewProps.xml", bytes_of(view_props)},
       {"ppt/tableStyles.xml", bytes_of(table_styles)},
@@ -184,8 +214,8 @@ Res<std::vector<std::uint8_t>> write_pptx_package(const PackageInput& in) {
   }
   entries.push_back({"docProps/core.xml", bytes_of(core)});
   entries.push_back({"docProps/app.xml", bytes_of(app)});
-  for (std::size_t k = 0; k < font_files.size(); ++k)
-    entries.push_back({fmt::format("ppt/fonts/font{}.fntdata", k + 1), *font_files[k]});
+  for (std::size_t k = 0; k < presentation.font_files.size(); ++k)
+    entries.push_back({fmt::format("ppt/fonts/font{}.fntdata", k + 1), *presentation.font_files[k]});
   // Media are compressed already, except SVG.
   if (in.media)
     for (const MediaFile& m : *in.media) entries.push_back({"ppt/media/" + m.name, m.bytes, !m.name.ends_with(".svg")});

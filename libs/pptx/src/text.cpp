@@ -74,19 +74,83 @@ struct Piece {
 
 }  // namespace
 
-LineRecord build_line_record(SlideWriter& w, const compose::ComposedStory& composition,
-                             const compose::ComposedLine& line, std::string_view text) {
-  const std::vector<compose::GlyphStyle>& styles = composition.styles;
-  LineRecord rec;
-  const compose::UnpackedGlyphs glyphs = line.glyphs.unpack();
-  auto is_tab = [&](const compose::PlacedGlyph& g) {
-    if (!valid_range(text, compose::glyph_text_start(line, g), g.text_length) || g.text_length == 0) return false;
+namespace {
+
+bool is_tab_glyph(const compose::ComposedLine& line, const compose::PlacedGlyph& g, std::string_view text) {
+  if (!valid_range(text, compose::glyph_text_start(line, g), g.text_length) || g.text_length == 0) return false;
+  std::size_t i = compose::glyph_text_start(line, g);
+  return utf8::decode(text, i) == U'\t' && i == compose::glyph_text_start(line, g) + g.text_length;
+}
+
+// The text a drawn glyph's piece shows: the story's own where it holds no
+// marker (the capital the font shows, where it shows one for a lower-case
+// letter), otherwise the character the glyph draws. False where the glyph
+// adds no letter of its own (a glyph of the story piece before it, or a
+// kashida): it only widens the piece before it.
+bool drawn_piece_text(SlideWriter& w, const compose::ComposedLine& line, const compose::PlacedGlyph& g,
+                      const compose::GlyphFace& face, std::string_view text, const std::vector<Piece>& pieces,
+                      Piece& p) {
+  bool markers = false;
+  const bool valid = g.text_length > 0 && valid_range(text, compose::glyph_text_start(line, g), g.text_length);
+  if (valid) {
     std::size_t i = compose::glyph_text_start(line, g);
-    return utf8::decode(text, i) == U'\t' && i == compose::glyph_text_start(line, g) + g.text_length;
-  };
+    while (i < compose::glyph_text_start(line, g) + g.text_length) {
+      const char32_t c = utf8::decode(text, i);
+      if (c >= 0xE000 && c <= 0xE1FF) markers = true;
+    }
+  }
+  if (valid && !markers) {
+    const std::string_view stored = text.substr(compose::glyph_text_start(line, g), g.text_length);
+    p.text = std::string(stored);
+    if (utf8::count_chars(stored) == 1 && face.face) {
+      std::size_t i = 0;
+      const char32_t c = utf8::decode(stored, i);
+      const auto shown = char_for_glyph(w.fonts, *face.face, g.glyph_id);
+      if (shown && *shown != c) {
+        const auto own = glyph_for_char(w.fonts, *face.face, c);
+        if ((!own || *own != g.glyph_id) && lower_full(*shown) == lower_full(c)) p.text = utf8::encode(*shown);
+      }
+    }
+    p.from_story = true;
+    return true;
+  }
+  if (g.text_length == 0 && !pieces.empty() && pieces.back().from_story && pieces.back().start == compose::glyph_text_start(line, g))
+    return false;
+  const auto shown = face.face ? char_for_glyph(w.fonts, *face.face, g.glyph_id) : std::nullopt;
+  // A tatweel without text of its own is a kashida that justification
+  // set to lengthen a word: width, not a letter.
+  if (!shown || (g.text_length == 0 && *shown == U'\u0640')) return false;
+  p.text = utf8::encode(*shown);
+  return true;
+}
+
+// The width the piece's text takes set plainly in its face.
+double natural_width(SlideWriter& w, const compose::PlacedGlyph& g, const compose::GlyphFace& face, const Piece& p) {
+  if (!face.face) return 0;
+  // Right-to-left letters take the forms their neighbours ask for
+  // (initial, medial, final, ligatures): the glyph's own advance is
+  // the natural one, not the one of each character's plain form.
+  if (p.rtl) return fonts::get_glyph_advance(*face.face, g.glyph_id) * face.scale_x;
+  double natural = 0;
+  std::size_t i = 0;
+  while (i < p.text.size()) {
+    const char32_t c = utf8::decode(p.text, i);
+    const auto adv = advance_for_char(w.fonts, *face.face, c);
+    natural += (adv ? *adv : 0.5 * face.face->units_per_em) * face.scale_x;
+  }
+  return natural;
+}
+
+// The line's pieces: each drawn glyph and tab with its text, style, face
+// and place; a glyph that draws nothing widens the piece before it. White
+// space after the last drawn glyph sets `space`.
+std::vector<Piece> line_pieces(SlideWriter& w, const compose::ComposedStory& composition,
+                               const compose::ComposedLine& line, const compose::UnpackedGlyphs& glyphs,
+                               std::string_view text, bool& space) {
+  const std::vector<compose::GlyphStyle>& styles = composition.styles;
   std::optional<std::size_t> anchor;
   for (std::size_t k = glyphs.size(); k-- > 0;)
-    if (glyphs[k].drawn || is_tab(glyphs[k])) {
+    if (glyphs[k].drawn || is_tab_glyph(line, glyphs[k], text)) {
       anchor = k;
       break;
     }
@@ -99,13 +163,13 @@ LineRecord build_line_record(SlideWriter& w, const compose::ComposedStory& compo
     const compose::PlacedGlyph& g = glyphs[k];
     const compose::GlyphFace& face = compose::glyph_face(composition.faces, g);
     const double x_end = k + 1 < glyphs.size() ? glyphs[k + 1].x : g.x + g.advance;
-    const bool tab = is_tab(g);
+    const bool tab = is_tab_glyph(line, g, text);
     if (!tab && !g.drawn) {
       if (anchor && k > *anchor) {
         if (g.text_length > 0 && valid_range(text, compose::glyph_text_start(line, g), g.text_length)) {
           std::size_t i = compose::glyph_text_start(line, g);
           while (i < compose::glyph_text_start(line, g) + g.text_length)
-            if (is_white(utf8::decode(text, i))) rec.space = true;
+            if (is_white(utf8::decode(text, i))) space = true;
         }
       } else {
         widen(x_end);
@@ -119,55 +183,11 @@ LineRecord build_line_record(SlideWriter& w, const compose::ComposedStory& compo
     if (tab) {
       p.text = "\t";
     } else {
-      bool markers = false;
-      const bool valid = g.text_length > 0 && valid_range(text, compose::glyph_text_start(line, g), g.text_length);
-      if (valid) {
-        std::size_t i = compose::glyph_text_start(line, g);
-        while (i < compose::glyph_text_start(line, g) + g.text_length) {
-          const char32_t c = utf8::decode(text, i);
-          if (c >= 0xE000 && c <= 0xE1FF) markers = true;
-        }
+      if (!drawn_piece_text(w, line, g, face, text, pieces, p)) {
+        widen(x_end);
+        continue;
       }
-      if (valid && !markers) {
-        const std::string_view stored = text.substr(compose::glyph_text_start(line, g), g.text_length);
-        p.text = std::string(stored);
-        if (utf8::count_chars(stored) == 1 && face.face) {
-          std::size_t i = 0;
-          const char32_t c = utf8::decode(stored, i);
-          const auto shown = char_for_glyph(w.fonts, *face.face, g.glyph_id);
-          if (shown && *shown != c) {
-            const auto own = glyph_for_char(w.fonts, *face.face, c);
-            if ((!own || *own != g.glyph_id) && lower_full(*shown) == lower_full(c)) p.text = utf8::encode(*shown);
-          }
-        }
-        p.from_story = true;
-      } else {
-        if (g.text_length == 0 && !pieces.empty() && pieces.back().from_story && pieces.back().start == compose::glyph_text_start(line, g)) {
-          widen(x_end);
-          continue;
-        }
-        const auto shown = face.face ? char_for_glyph(w.fonts, *face.face, g.glyph_id) : std::nullopt;
-        // A tatweel without text of its own is a kashida that justification
-        // set to lengthen a word: width, not a letter.
-        if (!shown || (g.text_length == 0 && *shown == U'\u0640')) {
-          widen(x_end);
-          continue;
-        }
-        p.text = utf8::encode(*shown);
-      }
-      if (face.face && p.rtl) {
-        // Right-to-left letters take the forms their neighbours ask for
-        // (initial, medial, final, ligatures): the glyph's own advance is
-        // the natural one, not the one of each character's plain form.
-        p.natural = fonts::get_glyph_advance(*face.face, g.glyph_id) * face.scale_x;
-      } else if (face.face) {
-        std::size_t i = 0;
-        while (i < p.text.size()) {
-          const char32_t c = utf8::decode(p.text, i);
-          const auto adv = advance_for_char(w.fonts, *face.face, c);
-          p.natural += (adv ? *adv : 0.5 * face.face->units_per_em) * face.scale_x;
-        }
-      }
+      p.natural = natural_width(w, g, face, p);
     }
     if (g.style < styles.size()) p.style = styles[g.style];
     p.face = face.face;
@@ -178,7 +198,11 @@ LineRecord build_line_record(SlideWriter& w, const compose::ComposedStory& compo
     p.style_index = g.style;
     pieces.push_back(std::move(p));
   }
-  // A space after the line's last character belongs to it.
+  return pieces;
+}
+
+// Whether a space after the line's last character belongs to it.
+bool space_after_line(const compose::ComposedLine& line, const compose::UnpackedGlyphs& glyphs, std::string_view text) {
   std::uint64_t e = line.end;
   bool any = false;
   for (const auto& g : glyphs)
@@ -189,8 +213,14 @@ LineRecord build_line_record(SlideWriter& w, const compose::ComposedStory& compo
   if (e < text.size() && utf8::is_boundary(text, e) && !line.last_line) {
     std::size_t i = e;
     const char32_t c = utf8::decode(text, i);
-    if (is_white(c) && c != '\n' && c != '\r') rec.space = true;
+    if (is_white(c) && c != '\n' && c != '\r') return true;
   }
+  return false;
+}
+
+// The pieces joined into runs where one run's letter spacing places them
+// as they were set, with the tab stops of the line's tabs.
+void join_pieces(const std::vector<Piece>& pieces, LineRecord& rec) {
   double running = pieces.empty() ? 0 : pieces.front().x;
   for (const Piece& p : pieces) {
     if (p.tab) {
@@ -223,6 +253,17 @@ LineRecord build_line_record(SlideWriter& w, const compose::ComposedStory& compo
     rec.runs.push_back({p.text, p.style, p.face, p.size, p.offset, spacing, p.style_index, p.rtl, p.start});
     running += spacing * n + p.natural;
   }
+}
+
+}  // namespace
+
+LineRecord build_line_record(SlideWriter& w, const compose::ComposedStory& composition,
+                             const compose::ComposedLine& line, std::string_view text) {
+  LineRecord rec;
+  const compose::UnpackedGlyphs glyphs = line.glyphs.unpack();
+  const std::vector<Piece> pieces = line_pieces(w, composition, line, glyphs, text, rec.space);
+  if (space_after_line(line, glyphs, text)) rec.space = true;
+  join_pieces(pieces, rec);
   // The runs stand in visual order; the slide holds them in the order of
   // their text, for the reader to set right-to-left text from right to left.
   if (std::ranges::any_of(rec.runs, &TextRun::rtl)) std::ranges::stable_sort(rec.runs, {}, &TextRun::start);
@@ -491,16 +532,9 @@ TextScale text_scale(const Transform& m) {
   return {std::sqrt(std::abs(sx * e)), false};
 }
 
-void write_reflow_text_body(SlideWriter& w, const doc::Item& item, const doc::TextFrame& tf,
-                            const compose::ComposedFrame& frame, const compose::ComposedStory& composition,
-                            std::string_view text, const Transform& t, double opacity, bool vertical) {
-  const doc::Story* story = doc::story_by_id(w.doc, tf.story);
-  if (!story) {
-    write_shape(w, item, t, std::nullopt, opacity);
-    return;
-  }
-  const double s = text_scale(t.then(w.to_slide)).s;
-  const doc::TextFrameOptions& o = tf.options;
+// The text body's properties: insets, columns, direction and anchor.
+std::string reflow_body_properties(const doc::TextFrameOptions& o, const compose::ComposedFrame& frame, double s,
+                                   bool vertical) {
   std::string body = fmt::format(R"(<p:txBody><a:bodyPr wrap="square" lIns="{}" tIns="{}" rIns="{}" bIns="{}" rtlCol="0")",
                                  emu_len(o.inset.left * s), emu_len(o.inset.top * s), emu_len(o.inset.right * s),
                                  emu_len(o.inset.bottom * s));
@@ -513,6 +547,100 @@ void write_reflow_text_body(SlideWriter& w, const doc::Item& item, const doc::Te
                                   : o.vertical_justification == doc::VerticalJustification::kJustify ? "just"
                                                                                                      : "t";
   body += fmt::format(R"( anchor="{}"><a:noAutofit/></a:bodyPr><a:lstStyle/>)", anchor);
+  return body;
+}
+
+// A paragraph's properties: alignment, direction, indents, the line
+// spacing its lines (`lines`) were set at, and the space around it (none
+// before the frame's first).
+std::string reflow_paragraph_properties(const doc::ParaProps& p, double font_size,
+                                        const std::vector<const compose::ComposedLine*>& lines, double s, bool first) {
+  std::string_view algn = "l";
+  switch (p.align) {
+    case doc::Align::kCenter: algn = "ctr"; break;
+    case doc::Align::kRight: algn = "r"; break;
+    case doc::Align::kLeftJustified:
+    case doc::Align::kCenterJustified:
+    case doc::Align::kRightJustified: algn = "just"; break;
+    case doc::Align::kFullyJustified: algn = "dist"; break;
+    default: break;
+  }
+  std::string ppr = fmt::format(R"(<a:pPr algn="{}")", algn);
+  if (p.direction == doc::TextDirection::kRightToLeft) ppr += R"( rtl="1")";
+  if (std::abs(p.left_indent) > 0.005)
+    ppr += fmt::format(R"( marL="{}")", std::clamp<std::int64_t>(emu(p.left_indent * s), 0, kMaxMargin));
+  if (std::abs(p.right_indent) > 0.005)
+    ppr += fmt::format(R"( marR="{}")", std::clamp<std::int64_t>(emu(p.right_indent * s), 0, kMaxMargin));
+  if (std::abs(p.first_line_indent) > 0.005)
+    ppr += fmt::format(R"( indent="{}")", std::clamp<std::int64_t>(emu(p.first_line_indent * s), -kMaxMargin, kMaxMargin));
+  ppr += '>';
+  const double z = std::max(font_size, 1.0);
+  double l = 0;
+  for (std::size_t k = 1; k < lines.size() && l == 0; ++k)
+    if (lines[k]->baseline - lines[k - 1]->baseline > 0) l = lines[k]->baseline - lines[k - 1]->baseline;
+  if (l == 0) l = lines.empty() ? p.auto_leading * z : std::max(lines.front()->leading, 1.0);
+  const double pct = l / (z * 1.2) * 100000;
+  ppr += fmt::format(R"(<a:lnSpc><a:spcPct val="{}"/></a:lnSpc>)",
+                     std::isfinite(pct) ? std::clamp<std::int64_t>(round_away(pct), 0, kMaxSpcPct) : 0);
+  if (p.space_before > 0 && !first)
+    ppr += fmt::format(R"(<a:spcBef><a:spcPts val="{}"/></a:spcBef>)",
+                       std::clamp<std::int64_t>(round_away(p.space_before * s * 100), 0, kMaxSpcPts));
+  if (p.space_after > 0)
+    ppr += fmt::format(R"(<a:spcAft><a:spcPts val="{}"/></a:spcAft>)",
+                       std::clamp<std::int64_t>(round_away(p.space_after * s * 100), 0, kMaxSpcPts));
+  ppr += "</a:pPr>";
+  return ppr;
+}
+
+// A line's runs, those of one style and face joined, with the hyphen of a
+// hyphenated line taken off and the space after it kept. `last_size` is
+// the size of the line's last run.
+std::string reflow_line_runs(SlideWriter& w, const compose::ComposedStory& composition,
+                             const compose::ComposedLine* line, std::string_view text, double s, double opacity,
+                             double& last_size) {
+  std::string out;
+  const LineRecord rec = build_line_record(w, composition, *line, text);
+  std::vector<TextRun> joined;
+  for (const TextRun& run : rec.runs) {
+    if (!joined.empty()) {
+      TextRun& prev = joined.back();
+      if (prev.style_index == run.style_index && prev.face && run.face && prev.face->id == run.face->id &&
+          std::abs(prev.size - run.size) < 0.005 && std::abs(prev.baseline_offset - run.baseline_offset) < 0.01) {
+        prev.text += run.text;
+        continue;
+      }
+    }
+    joined.push_back(run);
+  }
+  if (!joined.empty()) {
+    std::string& t_last = joined.back().text;
+    if (line->hyphenated) {
+      if (t_last.ends_with("-"))
+        t_last.pop_back();
+      else if (t_last.ends_with("\u2010"))
+        t_last.resize(t_last.size() - 3);
+    }
+    if (rec.space && !ends_with_white(t_last)) t_last += ' ';
+  }
+  for (const TextRun& run : joined) {
+    out += fmt::format("<a:r>{}<a:t>{}</a:t></a:r>", write_run_properties(w, &run, "a:rPr", run.size, s, opacity),
+                       escape_pptx_text(run.text));
+    last_size = run.size;
+  }
+  return out;
+}
+
+void write_reflow_text_body(SlideWriter& w, const doc::Item& item, const doc::TextFrame& tf,
+                            const compose::ComposedFrame& frame, const compose::ComposedStory& composition,
+                            std::string_view text, const Transform& t, double opacity, bool vertical) {
+  const doc::Story* story = doc::story_by_id(w.doc, tf.story);
+  if (!story) {
+    write_shape(w, item, t, std::nullopt, opacity);
+    return;
+  }
+  const double s = text_scale(t.then(w.to_slide)).s;
+  const doc::TextFrameOptions& o = tf.options;
+  std::string body = reflow_body_properties(o, frame, s, vertical);
   const auto ranges = doc::story_paragraph_ranges(*story);
   bool first = true;
   for (std::size_t i = 0; i < ranges.size(); ++i) {
@@ -524,72 +652,9 @@ void write_reflow_text_body(SlideWriter& w, const doc::Item& item, const doc::Te
     std::vector<const compose::ComposedLine*> lines;
     for (const auto& line : frame.lines)
       if (line.paragraph == i) lines.push_back(&line);
-    std::string_view algn = "l";
-    switch (p.align) {
-      case doc::Align::kCenter: algn = "ctr"; break;
-      case doc::Align::kRight: algn = "r"; break;
-      case doc::Align::kLeftJustified:
-      case doc::Align::kCenterJustified:
-      case doc::Align::kRightJustified: algn = "just"; break;
-      case doc::Align::kFullyJustified: algn = "dist"; break;
-      default: break;
-    }
-    std::string ppr = fmt::format(R"(<a:pPr algn="{}")", algn);
-    if (p.direction == doc::TextDirection::kRightToLeft) ppr += R"( rtl="1")";
-    if (std::abs(p.left_indent) > 0.005)
-      ppr += fmt::format(R"( marL="{}")", std::clamp<std::int64_t>(emu(p.left_indent * s), 0, kMaxMargin));
-    if (std::abs(p.right_indent) > 0.005)
-      ppr += fmt::format(R"( marR="{}")", std::clamp<std::int64_t>(emu(p.right_indent * s), 0, kMaxMargin));
-    if (std::abs(p.first_line_indent) > 0.005)
-      ppr += fmt::format(R"( indent="{}")", std::clamp<std::int64_t>(emu(p.first_line_indent * s), -kMaxMargin, kMaxMargin));
-    ppr += '>';
-    const double z = std::max(resolved.chars.size, 1.0);
-    double l = 0;
-    for (std::size_t k = 1; k < lines.size() && l == 0; ++k)
-      if (lines[k]->baseline - lines[k - 1]->baseline > 0) l = lines[k]->baseline - lines[k - 1]->baseline;
-    if (l == 0) l = lines.empty() ? p.auto_leading * z : std::max(lines.front()->leading, 1.0);
-    const double pct = l / (z * 1.2) * 100000;
-    ppr += fmt::format(R"(<a:lnSpc><a:spcPct val="{}"/></a:lnSpc>)",
-                       std::isfinite(pct) ? std::clamp<std::int64_t>(round_away(pct), 0, kMaxSpcPct) : 0);
-    if (p.space_before > 0 && !first)
-      ppr += fmt::format(R"(<a:spcBef><a:spcPts val="{}"/></a:spcBef>)",
-                         std::clamp<std::int64_t>(round_away(p.space_before * s * 100), 0, kMaxSpcPts));
-    if (p.space_after > 0)
-      ppr += fmt::format(R"(<a:spcAft><a:spcPts val="{}"/></a:spcAft>)",
-                         std::clamp<std::int64_t>(round_away(p.space_after * s * 100), 0, kMaxSpcPts));
-    ppr += "</a:pPr>";
-    body += "<a:p>" + ppr;
+    body += "<a:p>" + reflow_paragraph_properties(p, resolved.chars.size, lines, s, first);
     double last_size = 0;
-    for (const compose::ComposedLine* line : lines) {
-      const LineRecord rec = build_line_record(w, composition, *line, text);
-      std::vector<TextRun> joined;
-      for (const TextRun& run : rec.runs) {
-        if (!joined.empty()) {
-          TextRun& prev = joined.back();
-          if (prev.style_index == run.style_index && prev.face && run.face && prev.face->id == run.face->id &&
-              std::abs(prev.size - run.size) < 0.005 && std::abs(prev.baseline_offset - run.baseline_offset) < 0.01) {
-            prev.text += run.text;
-            continue;
-          }
-        }
-        joined.push_back(run);
-      }
-      if (!joined.empty()) {
-        std::string& t_last = joined.back().text;
-        if (line->hyphenated) {
-          if (t_last.ends_with("-"))
-            t_last.pop_back();
-          else if (t_last.ends_with("\u2010"))
-            t_last.resize(t_last.size() - 3);
-        }
-        if (rec.space && !ends_with_white(t_last)) t_last += ' ';
-      }
-      for (const TextRun& run : joined) {
-        body += fmt::format("<a:r>{}<a:t>{}</a:t></a:r>", write_run_properties(w, &run, "a:rPr", run.size, s, opacity),
-                            escape_pptx_text(run.text));
-        last_size = run.size;
-      }
-    }
+    for (const compose::ComposedLine* line : lines) body += reflow_line_runs(w, composition, line, text, s, opacity, last_size);
     const double endz = last_size > 0 ? last_size : std::max(resolved.chars.size, 1.0);
     body += fmt::format(R"(<a:endParaRPr lang="en-US" sz="{}" dirty="0"/></a:p>)", clamp_size(endz * s * 100));
     first = false;
