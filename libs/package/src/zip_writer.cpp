@@ -220,6 +220,113 @@ Status ZipWriter::add_text(std::string_view name, std::string_view text, bool st
   return add(name, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, stored);
 }
 
+namespace {
+
+// An entry of `n` bytes cut into the pieces that deflate one by one.
+void add_entry_pieces(std::vector<Piece>& pieces, std::size_t entry, std::size_t n, bool primed) {
+  std::size_t from = 0;
+  do {
+    Piece p;
+    p.entry = entry;
+    p.from = from;
+    p.to = std::min(n, from + kDeflatePiece);
+    p.last = p.to == n;
+    p.primed = primed;
+    pieces.push_back(std::move(p));
+    from += kDeflatePiece;
+  } while (from < n);
+}
+
+// The extra field that holds the compressed size of each of an entry's
+// pieces, empty where it would not fit.
+std::vector<std::uint8_t> piece_index_field(std::span<const Piece> pieces) {
+  const std::size_t count = pieces.size();
+  std::vector<std::uint8_t> field;
+  if (count < 2 || 4 + 4 * count + 4 + 28 > kMax16) return field;
+  put16(field, kPieceIndexField);
+  put16(field, 4 + 4 * count);
+  put32(field, kDeflatePiece);
+  for (const Piece& p : pieces) put32(field, p.out.size());
+  return field;
+}
+
+// An entry's local header, its sizes in a zip64 extra where they pass 32
+// bits.
+void put_local_header(std::vector<std::uint8_t>& out, std::string_view name, bool stored, const Written& w) {
+  put32(out, 0x04034b50);
+  put_entry_fields(out, name, stored, w, w.zip64_sizes);
+  put16(out, w.zip64_sizes ? 20 : 0);
+  put_text(out, name);
+  if (w.zip64_sizes) {
+    put16(out, 0x0001);
+    put16(out, 16);
+    put64(out, w.size);
+    put64(out, w.compressed);
+  }
+}
+
+// An entry's record in the central directory, with the zip64 extra where
+// its sizes or its offset pass 32 bits, and its piece index.
+void put_directory_record(std::vector<std::uint8_t>& out, std::string_view name, bool stored, const Written& w,
+                          const std::vector<std::uint8_t>& index) {
+  const bool far = w.offset >= kMax32;
+  const std::uint16_t extra = (w.zip64_sizes ? 16 : 0) + (far ? 8 : 0);
+  put32(out, 0x02014b50);
+  put16(out, kMadeBy);
+  put_entry_fields(out, name, stored, w, w.zip64_sizes || far);
+  put16(out, (extra ? extra + 4 : 0) + index.size());
+  put16(out, 0);  // comment
+  put16(out, 0);  // disk
+  put16(out, 0);  // internal attributes
+  put32(out, kUnixMode << 16);
+  put32(out, far ? kMax32 : w.offset);
+  put_text(out, name);
+  if (extra) {
+    put16(out, 0x0001);
+    put16(out, extra);
+    if (w.zip64_sizes) {
+      put64(out, w.size);
+      put64(out, w.compressed);
+    }
+    if (far) put64(out, w.offset);
+  }
+  put_bytes(out, index);
+}
+
+// The end of the central directory (`count` entries, `directory_size`
+// bytes at `directory`), with the zip64 record and its locator where one
+// of them passes its field.
+void put_directory_end(std::vector<std::uint8_t>& out, std::uint64_t count, std::uint64_t directory,
+                       std::uint64_t directory_size) {
+  if (count >= kMax16 || directory >= kMax32 || directory_size >= kMax32) {
+    const std::uint64_t record = out.size();
+    put32(out, 0x06064b50);
+    put64(out, 44);
+    put16(out, kMadeBy);
+    put16(out, 45);
+    put32(out, 0);
+    put32(out, 0);
+    put64(out, count);
+    put64(out, count);
+    put64(out, directory_size);
+    put64(out, directory);
+    put32(out, 0x07064b50);
+    put32(out, 0);
+    put64(out, record);
+    put32(out, 1);
+  }
+  put32(out, 0x06054b50);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, std::min(count, kMax16));
+  put16(out, std::min(count, kMax16));
+  put32(out, std::min(directory_size, kMax32));
+  put32(out, std::min(directory, kMax32));
+  put16(out, 0);  // comment
+}
+
+}  // namespace
+
 Res<std::vector<std::uint8_t>> ZipWriter::finish() {
   if (!failed_.empty()) return error(failed_);
   {
@@ -237,18 +344,7 @@ Res<std::vector<std::uint8_t>> ZipWriter::finish() {
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     data.push_back(entries_[i].data);
     stored.push_back(entries_[i].stored);
-    const std::size_t n = entries_[i].data.size;
-    std::size_t from = 0;
-    do {
-      Piece p;
-      p.entry = i;
-      p.from = from;
-      p.to = std::min(n, from + kDeflatePiece);
-      p.last = p.to == n;
-      p.primed = !entries_[i].indexed;
-      pieces.push_back(std::move(p));
-      from += kDeflatePiece;
-    } while (from < n);
+    add_entry_pieces(pieces, i, entries_[i].data.size, !entries_[i].indexed);
   }
   run_pieces(data, stored, pieces);
 
@@ -275,13 +371,7 @@ Res<std::vector<std::uint8_t>> ZipWriter::finish() {
   for (std::size_t i = 0, k = 0; i < entries_.size(); ++i) {
     const std::size_t first = k;
     while (k < pieces.size() && pieces[k].entry == i) ++k;
-    const std::size_t count = k - first;
-    if (!entries_[i].indexed || count < 2 || 4 + 4 * count + 4 + 28 > kMax16) continue;
-    std::vector<std::uint8_t>& field = index[i];
-    put16(field, kPieceIndexField);
-    put16(field, 4 + 4 * count);
-    put32(field, kDeflatePiece);
-    for (std::size_t j = first; j < k; ++j) put32(field, pieces[j].out.size());
+    if (entries_[i].indexed) index[i] = piece_index_field(std::span<const Piece>(pieces).subspan(first, k - first));
   }
 
   // Local headers, each followed by its entry's data.
@@ -295,16 +385,7 @@ Res<std::vector<std::uint8_t>> ZipWriter::finish() {
     const Entry& e = entries_[i];
     Written& w = written[i];
     w.offset = out.size();
-    put32(out, 0x04034b50);
-    put_entry_fields(out, e.name, e.stored, w, w.zip64_sizes);
-    put16(out, w.zip64_sizes ? 20 : 0);
-    put_text(out, e.name);
-    if (w.zip64_sizes) {
-      put16(out, 0x0001);
-      put16(out, 16);
-      put64(out, w.size);
-      put64(out, w.compressed);
-    }
+    put_local_header(out, e.name, e.stored, w);
     for (; k < pieces.size() && pieces[k].entry == i; ++k) {
       Piece& p = pieces[k];
       std::vector<std::uint8_t> gathered;
@@ -318,59 +399,9 @@ Res<std::vector<std::uint8_t>> ZipWriter::finish() {
 
   // The central directory.
   const std::uint64_t directory = out.size();
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const Entry& e = entries_[i];
-    const Written& w = written[i];
-    const bool far = w.offset >= kMax32;
-    const std::uint16_t extra = (w.zip64_sizes ? 16 : 0) + (far ? 8 : 0);
-    put32(out, 0x02014b50);
-    put16(out, kMadeBy);
-    put_entry_fields(out, e.name, e.stored, w, w.zip64_sizes || far);
-    put16(out, (extra ? extra + 4 : 0) + index[i].size());
-    put16(out, 0);  // comment
-    put16(out, 0);  // disk
-    put16(out, 0);  // internal attributes
-    put32(out, kUnixMode << 16);
-    put32(out, far ? kMax32 : w.offset);
-    put_text(out, e.name);
-    if (extra) {
-      put16(out, 0x0001);
-      put16(out, extra);
-      if (w.zip64_sizes) {
-        put64(out, w.size);
-        put64(out, w.compressed);
-      }
-      if (far) put64(out, w.offset);
-    }
-    put_bytes(out, index[i]);
-  }
-  const std::uint64_t directory_size = out.size() - directory;
-  const std::uint64_t count = entries_.size();
-  if (count >= kMax16 || directory >= kMax32 || directory_size >= kMax32) {
-    const std::uint64_t record = out.size();
-    put32(out, 0x06064b50);
-    put64(out, 44);
-    put16(out, kMadeBy);
-    put16(out, 45);
-    put32(out, 0);
-    put32(out, 0);
-    put64(out, count);
-    put64(out, count);
-    put64(out, directory_size);
-    put64(out, directory);
-    put32(out, 0x07064b50);
-    put32(out, 0);
-    put64(out, record);
-    put32(out, 1);
-  }
-  put32(out, 0x06054b50);
-  put16(out, 0);
-  put16(out, 0);
-  put16(out, std::min(count, kMax16));
-  put16(out, std::min(count, kMax16));
-  put32(out, std::min(directory_size, kMax32));
-  put32(out, std::min(directory, kMax32));
-  put16(out, 0);  // comment
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    put_directory_record(out, entries_[i].name, entries_[i].stored, written[i], index[i]);
+  put_directory_end(out, entries_.size(), directory, out.size() - directory);
   return out;
 }
 
