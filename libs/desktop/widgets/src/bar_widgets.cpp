@@ -518,15 +518,6 @@ void paint_stroke_chip(ImDrawList* painter, ImVec2 min, ImVec2 max, std::optiona
   }
 }
 
-WidgetResponse fill_chip_button(uikit::Window& window, std::string_view id, const FillPreview& fill, float side) {
-  const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate(id_text(id), side, side);
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  paint_fill_chip(dl, r.min, r.max, fill);
-  dl->AddRect(r.min, r.max, c.at(5));
-  return r;
-}
-
 ColorImage fit_image_to_size(ColorImage image, std::uint32_t max_side) {
   if (max_side == 0) max_side = 1;
   if (image.width <= max_side && image.height <= max_side) return image;

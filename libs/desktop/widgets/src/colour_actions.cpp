@@ -104,14 +104,4 @@ InterfaceCommandAnswer run_colour_action(AppState& state, std::string_view id, c
   return std::nullopt;
 }
 
-void install_colour_actions(AppState& state) {
-  auto before = std::move(state.services.interface_command);
-  state.services.interface_command = [before](AppState& s, std::string_view id,
-                                              const json::Value& params) -> InterfaceCommandAnswer {
-    if (InterfaceCommandAnswer answer = run_colour_action(s, id, params)) return answer;
-    if (before) return before(s, id, params);
-    return std::nullopt;
-  };
-}
-
 }  // namespace qw::desktop

@@ -73,23 +73,6 @@ std::vector<json::Value> hidden_layer_names(const json::Value& layers) {
   return names;
 }
 
-std::optional<std::string> find_modified_link_name(const json::Value& links, std::optional<std::uint64_t> story,
-                                                   bool all_stories) {
-  const json::Array* records = links.as_array();
-  if (!records) return std::nullopt;
-  for (const json::Value& link : *records) {
-    if (!link.is_object()) continue;
-    if (!all_stories) {
-      std::optional<std::uint64_t> of = link["story"].is_integer() ? link["story"].get_u64() : std::nullopt;
-      if (!story || of != story) continue;
-    }
-    if (link["edited"].get_bool() != std::optional<bool>(true)) continue;
-    if (link["status"].get_string() != std::optional<std::string_view>("modified")) continue;
-    if (std::optional<std::string_view> name = link["name"].get_string()) return std::string(*name);
-  }
-  return std::nullopt;
-}
-
 std::vector<std::string> xml_problem_texts(const json::Value& problems) {
   std::vector<std::string> texts;
   if (const json::Array* list = problems.as_array())

@@ -241,21 +241,4 @@ float translated_button_width(uikit::Window& window, std::string_view language, 
   return text + ImGui::GetStyle().FramePadding.x * 2;
 }
 
-std::optional<std::string> stroke_type_name(const json::Value& value) {
-  if (std::optional<std::string_view> s = value.get_string()) return text_of(*s);
-  if (value.is_object())
-    if (std::optional<std::string_view> kind = value["kind"].get_string()) return text_of(*kind);
-  return std::nullopt;
-}
-
-std::string default_stroke_type_name() { return "solid"; }
-
-void overset_row(const std::function<void()>& row, std::optional<std::uint64_t> overset,
-                 const std::function<void(std::uint64_t count)>& badge) {
-  if (row) row();
-  if (!overset) return;
-  ImGui::Dummy(ImVec2(0, 6));
-  if (badge) badge(*overset);
-}
-
 }  // namespace qw::desktop

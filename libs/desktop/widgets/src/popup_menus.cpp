@@ -88,7 +88,6 @@ void show_paragraph_align_menu(AppState& state, uikit::Window& window, std::stri
   }
 }
 
-std::span<const PopupChoice> autosize_choices() { return kAutoSizes; }
 
 void show_autosize_menu(AppState& state, uikit::Window& window) {
   for (const PopupChoice& c : kAutoSizes)

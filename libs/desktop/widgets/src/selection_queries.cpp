@@ -22,8 +22,7 @@ bool is_gradient_swatch(const doc::Document& d, std::string_view name) {
   return false;
 }
 
-// The plain readings, never changed: a state without installed queries
-// reads these.
+// The readings of the selection, never changed.
 const SelectionQueries& plain_queries() {
   static const SelectionQueries q{plain_selection_summary, plain_selection_involves_text, plain_current_fill_stroke,
                                   plain_apply_swatch};
@@ -32,19 +31,7 @@ const SelectionQueries& plain_queries() {
 
 }  // namespace
 
-const SelectionQueries& selection_queries(const AppState& state) {
-  const SelectionQueries* installed = state.layer_services.find<SelectionQueries>();
-  return installed ? *installed : plain_queries();
-}
-
-void install_selection_queries(AppState& state, SelectionQueries q) {
-  SelectionQueries& in = state.layer_services.get<SelectionQueries>();
-  if (!in.summarize) in = plain_queries();
-  if (q.summarize) in.summarize = std::move(q.summarize);
-  if (q.involves_text) in.involves_text = std::move(q.involves_text);
-  if (q.current_fill_stroke) in.current_fill_stroke = std::move(q.current_fill_stroke);
-  if (q.apply_swatch) in.apply_swatch = std::move(q.apply_swatch);
-}
+const SelectionQueries& selection_queries(const AppState&) { return plain_queries(); }
 
 namespace {
 

@@ -303,7 +303,6 @@ std::span<const AlignmentFace, 9> alignment_faces() {
   return kFaces;
 }
 
-std::span<const std::string_view> language_names() { return kLanguages; }
 
 void show_language_list(AppState& state, std::string_view current) {
   for (std::string_view name : kLanguages) {

@@ -14,11 +14,18 @@ namespace {
 
 using json::Value;
 
+// The colour ids answered as the program's action families answer them.
+void answer_colour_actions(AppState& state) {
+  state.services.interface_command = [](AppState& s, std::string_view id, const json::Value& params) {
+    return run_colour_action(s, id, params);
+  };
+}
+
 class ColourActions : public ::testing::Test {
  protected:
   void SetUp() override {
     state = new_app_state(tools::make_engine(), {});
-    install_colour_actions(state);
+    answer_colour_actions(state);
     run("file.new", Value::empty_object());
     frame = id_of(run("frame.create", Value::object({{"rect", Value::array({10, 10, 110, 60})}, {"content", "graphic"}})));
     run("selection.set", Value::object({{"ids", Value::array({frame})}}));
@@ -108,7 +115,7 @@ TEST_F(ColourActions, GradientChoiceAndItsErrors) {
 
   // No document.
   AppState empty = new_app_state(tools::make_engine(), {});  // nothing open
-  install_colour_actions(empty);
+  answer_colour_actions(empty);
   EXPECT_EQ(run_command_from_gui(empty, "color.applyGradient", Value::empty_object()).error(), "no document");
 }
 

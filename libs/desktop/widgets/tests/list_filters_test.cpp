@@ -57,21 +57,11 @@ TEST(ListFilters, GlyphSearchByCodeCharacterOrHexadecimal) {
         << static_cast<std::uint32_t>(c.glyph) << " for " << c.search;
 }
 
-TEST(ListFilters, HiddenLayersAndModifiedLinks) {
+TEST(ListFilters, HiddenLayers) {
   EXPECT_EQ(hidden_layer_names(parse(R"([{"name": "Art", "visible": false}, {"name": "Text", "visible": true},
                                          {"name": "Notes"}, {"visible": false}, {"name": "Odd", "visible": 0}])")),
             (std::vector<json::Value>{json::Value("Art"), json::Value()}));
   EXPECT_TRUE(hidden_layer_names(parse("{}")).empty());
-
-  json::Value links = parse(R"([5, {"name": "other.txt", "story": 9, "edited": true, "status": "modified"},
-                                {"story": 4, "edited": true, "status": "modified"},
-                                {"name": "old.txt", "story": 4, "edited": false, "status": "modified"},
-                                {"name": "ok.txt", "story": 4, "edited": true, "status": "ok"},
-                                {"name": "mine.txt", "story": 4, "edited": true, "status": "modified"}])");
-  EXPECT_EQ(find_modified_link_name(links, 4, false), std::optional<std::string>("mine.txt"));
-  EXPECT_EQ(find_modified_link_name(links, 4, true), std::optional<std::string>("other.txt"));
-  EXPECT_EQ(find_modified_link_name(links, std::nullopt, false), std::nullopt);
-  EXPECT_EQ(find_modified_link_name(links, 7, false), std::nullopt);
 }
 
 TEST(ListFilters, ProblemAndStyleTexts) {

@@ -125,14 +125,5 @@ TEST(SwatchMenu, ALongListScrollsAndAClickGivesTheName) {
   EXPECT_EQ(picked, first);
 }
 
-TEST(StrokeTypeNames, AStringOrAnObjectsStringKind) {
-  EXPECT_EQ(stroke_type_name(json::Value("dashed")), "dashed");
-  EXPECT_EQ(stroke_type_name(parse(R"({"kind": "dotted", "gap": 2})")), "dotted");
-  EXPECT_EQ(stroke_type_name(parse(R"({"kind": 3})")), std::nullopt);
-  EXPECT_EQ(stroke_type_name(parse("[\"solid\"]")), std::nullopt);
-  EXPECT_EQ(stroke_type_name(json::Value()), std::nullopt);
-  EXPECT_EQ(default_stroke_type_name(), "solid");
-}
-
 }  // namespace
 }  // namespace qw::desktop

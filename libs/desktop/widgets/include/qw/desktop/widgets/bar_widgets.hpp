@@ -205,7 +205,6 @@ FillPreview fill_preview_of(std::span<const std::array<std::uint8_t, 3>> colors,
 
 void paint_fill_chip(ImDrawList* painter, ImVec2 min, ImVec2 max, const FillPreview& fill);
 void paint_stroke_chip(ImDrawList* painter, ImVec2 min, ImVec2 max, std::optional<ImU32> stroke, ImU32 hole);
-WidgetResponse fill_chip_button(uikit::Window& window, std::string_view id, const FillPreview& fill, float side);
 
 // The colour of gradient strip i of 12 between two colours.
 ImU32 gradient_strip_color(ImU32 first, ImU32 last, int strip);

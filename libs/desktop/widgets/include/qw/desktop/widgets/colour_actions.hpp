@@ -27,7 +27,5 @@ CommandAnswer set_formatting_affects_text(AppState& state, const json::Value& pa
 // "color.applyNone", "color.swapFillStroke", "color.toggleFillStroke",
 // "color.defaultFillStroke"), or none for another id.
 InterfaceCommandAnswer run_colour_action(AppState& state, std::string_view id, const json::Value& params);
-// Answers those ids before what was installed before.
-void install_colour_actions(AppState& state);
 
 }  // namespace qw::desktop

@@ -43,10 +43,6 @@ bool glyph_matches_search(char32_t glyph, std::string_view search, std::optional
 // exactly false (null for a row without a name), in row order.
 std::vector<json::Value> hidden_layer_names(const json::Value& layers);
 
-// The name of the first link record, of the current story unless all
-// stories count, that was edited and is "modified".
-std::optional<std::string> find_modified_link_name(const json::Value& links, std::optional<std::uint64_t> story,
-                                                   bool all_stories);
 
 // "path: message" for every problem of an XML validation, in order.
 std::vector<std::string> xml_problem_texts(const json::Value& problems);

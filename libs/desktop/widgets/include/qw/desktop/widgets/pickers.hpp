@@ -124,13 +124,5 @@ bool translated_button(uikit::Window& window, std::string_view language, std::st
 // The width `translated_button` gives the button.
 float translated_button_width(uikit::Window& window, std::string_view language, std::string_view caption);
 
-// A stroke type's name from JSON: a string itself, an object's string
-// "kind"; nothing otherwise.
-std::optional<std::string> stroke_type_name(const json::Value& value);
-std::string default_stroke_type_name();
-
-// A panel row with its overset count: the row, then 6 points and the badge.
-void overset_row(const std::function<void()>& row, std::optional<std::uint64_t> overset,
-                 const std::function<void(std::uint64_t count)>& badge);
 
 }  // namespace qw::desktop

@@ -38,8 +38,6 @@ std::optional<std::size_t> marked_paragraph_align(std::string_view current);
 // Five entries, the current one marked; a pick runs type.para.
 void show_paragraph_align_menu(AppState& state, uikit::Window& window, std::string_view current);
 
-// "Off" … "Height and Width" with the autoSize values.
-std::span<const PopupChoice> autosize_choices();
 // Four plain entries; a pick runs object.textFrameOptions.
 void show_autosize_menu(AppState& state, uikit::Window& window);
 

@@ -68,11 +68,8 @@ struct SelectionQueries {
   std::function<CommandAnswer(AppState&, PaintSide, std::string_view swatch, std::optional<double> tint)> apply_swatch;
 };
 
-// The queries in use in `state`; every member is set (the plain readings
-// unless a higher layer installed its own).
+// The queries the panels ask about the selection; every member is set.
 const SelectionQueries& selection_queries(const AppState& state);
-// Installs the members that are set in `state`, keeping the others.
-void install_selection_queries(AppState& state, SelectionQueries queries);
 
 // The resolved type attributes at the text selection ("type.selectionAttrs"
 // run straight on the engine, so a refusal never reaches the status line);

@@ -108,8 +108,6 @@ struct AlignmentFace {
 };
 std::span<const AlignmentFace, 9> alignment_faces();
 
-// The language names every language picker offers, "[No Language]" first.
-std::span<const std::string_view> language_names();
 // The names as selectable rows, `current` marked; a click sends the name
 // with "type.char" and closes the popup that holds the list.
 void show_language_list(AppState& state, std::string_view current);
