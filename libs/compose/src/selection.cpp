@@ -14,31 +14,6 @@ constexpr double kStepSlack = 0.01;
 constexpr double kMergeGap = 0.5;
 constexpr double kContinueWidth = 3;
 
-struct Row {
-  double y = 0;
-  double x0 = 0, x1 = 0;
-};
-
-// The rows of the line's stacked glyphs, in order of first appearance.
-std::vector<Row> stacked_rows(const ComposedLine& l) {
-  const LineRead line(l);
-  std::vector<Row> rows;
-  for (const PlacedGlyph& s : line.glyphs) {
-    if (!carries_text(s) || !glyph_is_stacked_in_line(s, line)) continue;
-    const double d = l.baseline + line.y(s);
-    if (std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return std::abs(r.y - d) <= kRowTolerance; }))
-      continue;
-    Row row{d, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
-    for (const PlacedGlyph& g : line.glyphs) {
-      if (!carries_text(g) || std::abs(l.baseline + line.y(g) - d) > kRowTolerance) continue;
-      row.x0 = std::min(row.x0, glyph_extent(g).x0);
-      row.x1 = std::max(row.x1, glyph_extent(g).x1);
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 Quad quad(double x0, double x1, double top, double bottom) {
   return Quad{Point{x0, top}, {x1, top}, {x1, bottom}, {x0, bottom}};
 }
@@ -60,16 +35,6 @@ std::optional<std::uint64_t> visual_caret_step(const ComposedStory& story, std::
   }
   if (!best) return std::nullopt;
   return best->offset;
-}
-
-std::optional<double> stacked_line_step(const ComposedLine& line, bool upward, double x, double y) {
-  std::optional<double> best;
-  for (const Row& r : stacked_rows(line)) {
-    if (!(r.x0 - kStepSlack <= x && x < r.x1 - kStepSlack)) continue;
-    if (upward && r.y < y - kRowTolerance && (!best || r.y >= *best)) best = r.y;
-    if (!upward && r.y > y + kRowTolerance && (!best || r.y < *best)) best = r.y;
-  }
-  return best;
 }
 
 std::vector<Quad> selection_shapes_for_line(std::span<const GlyphFace> faces, const ComposedLine& line, std::uint64_t range_start,

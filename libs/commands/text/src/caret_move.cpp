@@ -9,6 +9,7 @@
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/compose/notes.hpp"
+#include "qw/compose/selection.hpp"
 #include "qw/compose/table_compose.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -70,28 +71,6 @@ const ComposedStory& composed_text_of_target(const ComposedStory& story, const d
 }
 
 namespace {
-
-// The visual neighbour of `pos` on its line, on the left or the right; none
-// when the line holds no right-to-left text or pos is at that end.
-std::optional<std::size_t> visual_neighbour(const ComposedStory& text, std::size_t pos, bool right) {
-  const std::optional<compose::LinePosition> at = compose::find_caret_line(text, pos);
-  if (!at) return std::nullopt;
-  const compose::ComposedLine& line = text.frames[at->frame].lines[at->line];
-  const compose::UnpackedGlyphs glyphs = line.glyphs.unpack();
-  if (std::none_of(glyphs.begin(), glyphs.end(), [](const auto& g) { return g.rtl; })) return std::nullopt;
-  std::vector<compose::CaretStop> stops = compose::line_caret_stops(line);
-  std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
-  auto here = std::find_if(stops.begin(), stops.end(), [&](const auto& s) { return s.offset == pos; });
-  if (here == stops.end()) return std::nullopt;
-  if (right) {
-    for (auto it = here + 1; it != stops.end(); ++it)
-      if (it->offset != pos) return it->offset;
-  } else {
-    for (auto it = here; it != stops.begin();)
-      if ((--it)->offset != pos) return it->offset;
-  }
-  return std::nullopt;
-}
 
 // The story composed at least through the frame after the one that holds
 // `pos`, the whole story where that is its last: all a caret there reads to
@@ -187,7 +166,7 @@ CommandResult cmd_text_move(Engine& engine, const json::Value& params) {
       const bool agrees = right != compose::line_direction_at(text, pos);
       if (word) {
         moved = agrees ? next_word_end(chars, pos) : prev_word_start(chars, pos);
-      } else if (std::optional<std::size_t> n = visual_neighbour(text, pos, right)) {
+      } else if (std::optional<std::uint64_t> n = compose::visual_caret_step(text, pos, !right)) {
         moved = doc::normalize_offset(chars, *n);
       } else {
         moved = agrees ? next_char_boundary(chars, pos) : prev_char_boundary(chars, pos);

@@ -78,24 +78,14 @@ std::optional<TextHit> hit_test_text_frame(Engine& engine, std::uint64_t frame_i
   for (std::size_t i = 0; i < composed->frames.size(); ++i)
     if (composed->frames[i].frame_id == frame_id) index = i;
   if (!index) return std::nullopt;
-  const compose::ComposedFrame& placed = composed->frames[*index];
-
-  for (const auto& table : placed.tables) {
-    if (!(table->left <= p.x && p.x < table->right && table->top <= p.y && p.y < table->bottom)) continue;
-    for (const compose::PlacedCell& cell : table->cells) {
-      if (!(cell.box.x0 <= p.x && p.x < cell.box.x1 && cell.box.y0 <= p.y && p.y < cell.box.y1)) continue;
-      std::size_t offset = 0;
-      if (cell.text)
-        offset = position(*cell.text, 0, p.x - cell.text_origin.x, p.y - cell.text_origin.y).value_or(0);
-      return TextHit{frame->story, offset,
-                     TableCellRef{table->table, static_cast<std::uint32_t>(cell.row),
-                                  static_cast<std::uint32_t>(cell.column)}};
-    }
-  }
-  const std::optional<compose::NoteHit> note =
-      compose::hit_test_footnotes(*composed, *index, p, [&](const ComposedStory& body, Point at) {
-        return position(body, 0, at.x, at.y);
-      });
+  const compose::OffsetAtPointFn locate = [&](const ComposedStory& body, Point at) {
+    return position(body, 0, at.x, at.y);
+  };
+  if (const std::optional<compose::CellHit> cell = compose::hit_test_table_cell(*composed, *index, p, locate))
+    return TextHit{frame->story, cell->offset,
+                   TableCellRef{cell->table, static_cast<std::uint32_t>(cell->row),
+                                static_cast<std::uint32_t>(cell->column)}};
+  const std::optional<compose::NoteHit> note = compose::hit_test_footnotes(*composed, *index, p, locate);
   if (note)
     return TextHit{frame->story, note->offset,
                    TableCellRef{kFootnoteCellTable, static_cast<std::uint32_t>(note->footnote_id), 0}};

@@ -703,6 +703,9 @@ TEST_F(TextFixture, MoveByCharacterWordAndStory) {
       {"abc", 0, 0, json::Value::object({{"dir", "left"}}), 0, 0},
       {"abc", 1, 2, json::Value::object({{"dir", "storyEnd"}, {"extend", true}}), 1, 3},
       {"abc", 2, 2, json::Value::object({{"dir", "storyStart"}}), 0, 0},
+      // Right-to-left letters: the arrows move on screen, against the text's order.
+      {"\u05D0\u05D1\u05D2", 2, 2, json::Value::object({{"dir", "right"}}), 0, 0},
+      {"\u05D0\u05D1\u05D2", 2, 2, json::Value::object({{"dir", "left"}}), 4, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " " + *json::to_compact(c.params));

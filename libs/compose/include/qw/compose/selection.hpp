@@ -1,8 +1,7 @@
 #pragma once
 // What caret movement and selection drawing need on top of caret location:
-// a visual left/right step in lines with right-to-left text, an up/down step
-// between the stacked rows of one line, and the highlight of a selected
-// range on one line.
+// a visual left/right step in lines with right-to-left text and the
+// highlight of a selected range on one line.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -13,13 +12,10 @@
 namespace qw::compose {
 
 // The next caret offset to the left or right on screen in the offset's
-// line; none when that line has no right-to-left glyph (the caller moves in
-// text order) or no stop lies that way.
+// line: the nearest stop that way at another x (of two stops at one x, the
+// one met first in text order); none when that line has no right-to-left
+// glyph (the caller moves in text order) or no stop lies that way.
 std::optional<std::uint64_t> visual_caret_step(const ComposedStory& story, std::uint64_t offset, bool leftward);
-
-// The baseline of the next stacked row above or below y that spans x; none
-// when the line is not stacked or no row qualifies.
-std::optional<double> stacked_line_step(const ComposedLine& line, bool upward, double x, double y);
 
 // The highlight of [range_start, range_end) on one line; `continues` when
 // the selection goes on past the line's end. `faces` is the composition's
