@@ -47,17 +47,6 @@ color::Gradient default_gradient() {
   return g;
 }
 
-// Offsets mirrored; each midpoint moves to the span it now ends.
-void reverse_stops(std::vector<color::GradientStop>& stops) {
-  std::vector<float> midpoints;
-  for (std::size_t i = stops.size(); i-- > 1;) midpoints.push_back(1.0f - stops[i - 1].midpoint);
-  std::ranges::reverse(stops);
-  for (std::size_t i = 0; i < stops.size(); ++i) {
-    stops[i].offset = 1.0f - stops[i].offset;
-    stops[i].midpoint = i < midpoints.size() ? midpoints[i] : 0.5f;
-  }
-}
-
 const color::Gradient* gradient_of(const doc::Swatch& swatch) {
   const auto* g = std::get_if<color::SwatchGradient>(&swatch.value.value);
   return g ? &g->gradient : nullptr;
@@ -191,7 +180,7 @@ CommandResult cmd_object_gradient(Engine& engine, const json::Value& params) {
     color::Gradient gradient = current ? *current : default_gradient();
     if (request->kind) gradient.kind = *request->kind;
     if (request->stops) gradient.stops = *request->stops;
-    if (request->reverse) reverse_stops(gradient.stops);
+    if (request->reverse) color::reverse_gradient(gradient.stops);
 
     std::string name;
     doc::Swatch* own = nullptr;
