@@ -58,14 +58,17 @@ bool is_english_name(std::string_view name) { return name.size() > 6 && name.sta
 }  // namespace
 
 std::uint8_t hyphenation_language_code(std::string_view name) {
-  if (is_english_name(name)) return kBuiltinLanguage;
-  std::optional<std::string_view> tag = doc::parse_language(name);
-  if (!tag) return kNoHyphenation;
-  std::string_view primary = doc::primary_language_subtag(*tag);
-  if (primary == "en") return kBuiltinLanguage;
-  if (primary == "es") return 2;
-  if (primary == "pt") return 1;
-  if (primary == "nb" || primary == "nn" || primary == "no") return 0;
+  static const hyphen::LanguageParser parse = [](std::string_view text) -> std::optional<std::string> {
+    if (std::optional<std::string_view> tag = doc::parse_language(text)) return std::string(*tag);
+    return std::nullopt;
+  };
+  switch (hyphen::hyphenation_language_of(name, parse)) {
+    case hyphen::HyphenationLanguage::builtin: return kBuiltinLanguage;
+    case hyphen::HyphenationLanguage::norwegian: return 0;
+    case hyphen::HyphenationLanguage::portuguese: return 1;
+    case hyphen::HyphenationLanguage::spanish: return 2;
+    case hyphen::HyphenationLanguage::none: break;
+  }
   return kNoHyphenation;
 }
 
