@@ -146,8 +146,6 @@ json::Value toggle_stylistic_set(const json::Value& features, unsigned n) {
   return feature_json(list);
 }
 
-std::span<const std::string_view> character_language_names() { return kLanguages; }
-
 void edit_dialog_char_attr_checkbox(DialogFrame& frame, const CharAttrFieldContext& context, std::string_view name,
                                     std::string_view label) {
   const json::Value shown = shown_value(frame, context, name);

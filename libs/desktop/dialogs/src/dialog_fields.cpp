@@ -67,11 +67,6 @@ json::Value get_dialog_char_attr(const json::Value& base, const DialogState& dia
   return json::Value();
 }
 
-std::optional<std::string> optional_name_unless_none(std::optional<std::string> name) {
-  if (name && *name == "[None]") return std::nullopt;
-  return name;
-}
-
 std::string escape_caret_codes(std::string_view text) {
   std::string out = replace_all(std::string(text), "\t", "^t");
   out = replace_all(std::move(out), "\u2003", "^m");

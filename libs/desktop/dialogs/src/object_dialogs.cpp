@@ -92,11 +92,6 @@ double get_json_field_as_points_or_zero(const json::Value& fields, std::string_v
   return parse_points_text(*text).value_or(0);
 }
 
-json::Value get_json_field_as_points_value(const json::Value& fields, std::string_view key) {
-  std::optional<double> points = get_json_map_field_as_points(fields, key);
-  return points ? finite_or_null(*points) : json::Value();
-}
-
 Result<std::uint64_t, std::string> parse_count_field(const json::Value& fields, std::string_view key,
                                                       const FieldRange& range) {
   const std::string text = json_field_text(fields, key);

@@ -129,9 +129,4 @@ void adv_type_percent_cell(DialogFrame& frame, std::string_view row, std::string
 
 void view_threshold_cell(DialogFrame& frame) { percent_cell(frame, "bg.viewThreshold"); }
 
-Value get_json_field_or_default(const Value& fields, std::string_view key, const Value& fallback) {
-  if (const Value* v = fields.is_object() ? fields.find(key) : nullptr) return *v;
-  return fallback;
-}
-
 }  // namespace qw::desktop

@@ -234,22 +234,6 @@ std::string page_scope_label(const AppState& state, bool parent, std::size_t spr
   return fill_template(tr(state, "page {}"), number);
 }
 
-void open_margins_and_columns_dialog(AppState& state) {
-  geom::Unit unit = geom::Unit::kPicas;
-  std::optional<json::Value> fields = margins_fields(state, unit);
-  if (!fields) return;
-  open_dialog(state, "marginsAndColumns", std::move(*fields));
-  state.dialog->unit = unit;
-}
-
-void open_create_guides_dialog(AppState& state) {
-  geom::Unit unit = geom::Unit::kPicas;
-  std::optional<json::Value> fields = guides_fields(state, unit);
-  if (!fields) return;
-  open_dialog(state, "createGuides", std::move(*fields));
-  state.dialog->unit = unit;
-}
-
 void sync_linked_margins(DialogState& dialog) {
   static constexpr std::string_view kKeys[] = {"marginTop", "marginBottom", "marginInside", "marginOutside"};
   std::vector<std::string> current;

@@ -146,9 +146,6 @@ TEST(DialogState, CharacterAttributesAndStyleNames) {
   EXPECT_EQ(get_dialog_char_attr(base, d, "fontFamily"), json::Value("Inter"));
   EXPECT_EQ(get_dialog_char_attr(base, d, "tracking"), json::Value(20));
   EXPECT_EQ(get_dialog_char_attr(base, d, "leading"), json::Value());
-  EXPECT_EQ(optional_name_unless_none(std::string("[None]")), std::nullopt);
-  EXPECT_EQ(optional_name_unless_none(std::string("[none]")), std::optional<std::string>("[none]"));
-  EXPECT_EQ(optional_name_unless_none(std::nullopt), std::nullopt);
 }
 
 TEST(DialogState, CaretCodesShowTabsAndSpaces) {

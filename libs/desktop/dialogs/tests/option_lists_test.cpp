@@ -37,14 +37,6 @@ TEST(OptionLists, TheEntryMarkedForAValue) {
   EXPECT_EQ(page_box_label("", ""), "Crop");
 }
 
-TEST(OptionLists, AFieldWithADefault) {
-  const Value fields = Value::object({{"p.align", Value()}, {"p.composer", "single"}});
-  EXPECT_EQ(get_json_field_or_default(fields, "p.align", Value("left")), Value());  // null is a value
-  EXPECT_EQ(get_json_field_or_default(fields, "p.composer", Value("paragraph")), Value("single"));
-  EXPECT_EQ(get_json_field_or_default(fields, "p.kashidas", Value(false)), Value(false));
-  EXPECT_EQ(fields.size(), 2u);
-}
-
 TEST(OptionLists, ChoosingAnEntryStoresItsValueNotItsLabel) {
   auto window = testing::offscreen();
   ASSERT_TRUE(window);

@@ -42,7 +42,7 @@ DialogState margins_dialog(std::string_view fields) {
 
 TEST(MarginsAndColumns, OpensForTheViewedPageInTheDocumentsUnit) {
   AppState state = six_pages(4);
-  open_margins_and_columns_dialog(state);
+  open_dialog(state, "marginsAndColumns", json::Value::empty_object());
   ASSERT_TRUE(state.dialog);
   const json::Value& f = state.dialog->fields;
   EXPECT_EQ(f["marginTop"], json::Value("3p0"));
@@ -55,15 +55,11 @@ TEST(MarginsAndColumns, OpensForTheViewedPageInTheDocumentsUnit) {
   EXPECT_EQ(f["adjustLayout"], json::Value(false));
   EXPECT_EQ(state.dialog->unit, geom::Unit::kPicas);
 
-  // Opened from the menu (no fields given) it gets the same pre-fill.
-  AppState menu = six_pages(4);
-  open_dialog(menu, "marginsAndColumns", json::Value::empty_object());
-  EXPECT_EQ(menu.dialog->fields, state.dialog->fields);
-
-  AppState none = dialog_state();
-  open_margins_and_columns_dialog(none);
-  open_create_guides_dialog(none);
-  EXPECT_FALSE(none.dialog);
+  // Fields given keep their values; the pre-fill fills only the others.
+  AppState given = six_pages(4);
+  open_dialog(given, "marginsAndColumns", json::Value::object({{"marginTop", "5p"}}));
+  EXPECT_EQ(given.dialog->fields["marginTop"], json::Value("5p"));
+  EXPECT_EQ(given.dialog->fields["marginOutside"], json::Value("3p0"));
 }
 
 TEST(MarginsAndColumns, OkSendsTheMarginsColumnsAndPages) {
@@ -127,7 +123,7 @@ TEST(MarginsAndColumns, ALengthThatIsNoValidValueKeepsTheDialogOpen) {
 
 TEST(CreateGuides, OpensForTheViewedSpreadAndSendsCountsFromZero) {
   AppState state = six_pages(4);
-  open_create_guides_dialog(state);
+  open_dialog(state, "createGuides", json::Value::empty_object());
   ASSERT_TRUE(state.dialog);
   EXPECT_EQ(state.dialog->fields["spread"], parse(R"({"index": 2, "kind": "doc"})"));
   EXPECT_EQ(state.dialog->fields["page"], json::Value(std::uint64_t{1}));
@@ -188,7 +184,7 @@ TEST(LivePreview, RunsOncePerChangeAndCancelRestoresTheDocument) {
   AppState state = six_pages(0);
   const auto before = state.engine.slots[0].document;
   const std::size_t undo_before = state.engine.slots[0].undo.size();
-  open_margins_and_columns_dialog(state);
+  open_dialog(state, "marginsAndColumns", json::Value::empty_object());
   set_dialog_field(*state.dialog, "marginTop", "6p");
   preview_frame(state);
   EXPECT_EQ(page_of(state, 0).margins.top, 36);  // "preview" is off
@@ -226,7 +222,7 @@ TEST(LivePreview, RunsOncePerChangeAndCancelRestoresTheDocument) {
 TEST(LivePreview, OkRestoresThenRunsTheCommandOnce) {
   AppState state = six_pages(0);
   const std::size_t undo_before = state.engine.slots[0].undo.size();
-  open_margins_and_columns_dialog(state);
+  open_dialog(state, "marginsAndColumns", json::Value::empty_object());
   set_dialog_field(*state.dialog, "preview", true);
   set_dialog_field(*state.dialog, "columns", 3);
   preview_frame(state);
@@ -243,7 +239,7 @@ TEST(LivePreview, OkRestoresThenRunsTheCommandOnce) {
 
 TEST(LivePreview, ACommandFromOutsideTheDialogSurvivesCancel) {
   AppState state = six_pages(0);
-  open_margins_and_columns_dialog(state);
+  open_dialog(state, "marginsAndColumns", json::Value::empty_object());
   set_dialog_field(*state.dialog, "preview", true);
   set_dialog_field(*state.dialog, "marginTop", "6p");
   preview_frame(state);
@@ -263,7 +259,7 @@ TEST(LivePreview, ACommandFromOutsideTheDialogSurvivesCancel) {
 
 TEST(LivePreview, AFailingPreviewSaysWhyAndStaysOn) {
   AppState state = six_pages(0);
-  open_margins_and_columns_dialog(state);
+  open_dialog(state, "marginsAndColumns", json::Value::empty_object());
   set_dialog_field(*state.dialog, "preview", true);
   set_dialog_field(*state.dialog, "parent", 7);
   preview_frame(state);
@@ -281,7 +277,7 @@ TEST(MarginsAndColumnsWindow, LinkedMarginsPreviewAndEscapeByHand) {
   ASSERT_TRUE(window);
   Driver drive{state, *window};
   const auto before = state.engine.slots[0].document;
-  open_margins_and_columns_dialog(state);
+  open_dialog(state, "marginsAndColumns", json::Value::empty_object());
   drive.frames();
   EXPECT_EQ(state.dialog->fields["link"], json::Value(true));  // the four margins are equal
   // The link button, 20 points square, stands 14 points lower than the
@@ -314,8 +310,8 @@ TEST(PageLayoutDialogsWindow, PreviewStandsBelowTheFields) {
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver drive{state, *window};
-  for (void (*open)(AppState&) : {&open_margins_and_columns_dialog, &open_create_guides_dialog}) {
-    open(state);
+  for (const char* kind : {"marginsAndColumns", "createGuides"}) {
+    open_dialog(state, kind, json::Value::empty_object());
     drive.frames();
     const WidgetRect target = drive.rect("dialog_target"), preview = drive.rect("dialog_preview");
     EXPECT_GE(preview.min.y - target.max.y, 24) << state.dialog->id;
@@ -328,7 +324,7 @@ TEST(CreateGuidesWindow, FitGuidesToIsAPairOfRadioButtons) {
   auto window = offscreen();
   ASSERT_TRUE(window);
   Driver drive{state, *window};
-  open_create_guides_dialog(state);
+  open_dialog(state, "createGuides", json::Value::empty_object());
   drive.frames();
   // Radio buttons, as tall as the check box below them (a selectable
   // label is only a text line tall), each wider than its circle.

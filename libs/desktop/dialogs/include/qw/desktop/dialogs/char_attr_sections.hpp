@@ -62,8 +62,6 @@ void show_opentype_features_section(DialogFrame& frame, const CharAttrFieldConte
 void show_underline_strikethrough_section(DialogFrame& frame, const CharAttrFieldContext& context,
                                           const doc::Document& document, std::string_view which);
 
-// The 32 languages of the Language choice, "[No Language]" first.
-std::span<const std::string_view> character_language_names();
 
 // A feature list after a click on stylistic set `n` (1 to 20).
 json::Value toggle_stylistic_set(const json::Value& features, unsigned n);

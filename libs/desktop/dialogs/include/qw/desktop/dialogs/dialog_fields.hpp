@@ -28,9 +28,6 @@ std::optional<double> get_json_map_field_as_points(const json::Value& fields, st
 // member, else null.
 json::Value get_dialog_char_attr(const json::Value& base, const DialogState& dialog, std::string_view name);
 
-// "[None]" stands for no style.
-std::optional<std::string> optional_name_unless_none(std::optional<std::string> name);
-
 // Tab, em space and en space as "^t", "^m" and "^>", and back.
 std::string escape_caret_codes(std::string_view text);
 std::string unescape_caret_codes(std::string_view text);

@@ -17,9 +17,6 @@ namespace qw::desktop {
 std::optional<double> parse_points_text(std::string_view text);
 // A text field read so; 0 when missing, not a text or no length.
 double get_json_field_as_points_or_zero(const json::Value& fields, std::string_view key);
-// The field as points (numbers are points), a finite result as a JSON
-// number, anything else null.
-json::Value get_json_field_as_points_value(const json::Value& fields, std::string_view key);
 
 // A count typed as decimal digits with an optional "+" inside `range`;
 // empty counts as 1; anything else is refused with the range's message

@@ -47,8 +47,4 @@ void adv_type_percent_cell(DialogFrame& frame, std::string_view row, std::string
 // A text field 50 wide for "bg.viewThreshold", then "%".
 void view_threshold_cell(DialogFrame& frame);
 
-// A copy of the field under `key` (null included), or of `fallback` when
-// the key is absent; the fields are left as they were.
-json::Value get_json_field_or_default(const json::Value& fields, std::string_view key, const json::Value& fallback);
-
 }  // namespace qw::desktop

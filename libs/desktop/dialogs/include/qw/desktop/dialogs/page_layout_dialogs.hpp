@@ -9,10 +9,6 @@
 
 namespace qw::desktop {
 
-// Opens the dialog for the viewed page; nothing without an active document
-// or a page at the view centre.
-void open_margins_and_columns_dialog(AppState& state);
-void open_create_guides_dialog(AppState& state);
 
 // "page 3", "parent A-Parent": how the dialog names the page it sets.
 std::string page_scope_label(const AppState& state, bool parent, std::size_t spread, std::size_t page);
