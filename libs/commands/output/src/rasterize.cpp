@@ -438,83 +438,105 @@ bool has_soft_effect(const doc::Item& item) {
          fx.satin.on || fx.feather > 0 || fx.directional_feather.on || (item.knockout && item.is_group());
 }
 
-PreparedExport prepare_pdf_export(const doc::Document& source, compose::CompositionCache& cache,
-                                  std::optional<double> flatten,
-                                  const std::optional<std::vector<std::uint64_t>>& spreads) {
-  PreparedExport out;
-  std::size_t flattened = 0, layered = 0, effects = 0, shadows = 0;
+namespace {
 
-  if (flatten) {
-    const double s = *flatten / 72.0;
-    doc::Document copy = source;
-    auto renderer = render::create_page_renderer();
-    const render::StoryComposer composer = render::cached_story_composer(cache);
-    std::uint64_t first_page = 0;
-    for (std::size_t si = 0; si < source.spreads.size(); ++si) {
-      const doc::Spread& spread = *source.spreads[si];
-      bool parent_case = false;
-      for (const doc::Page& page : spread.pages) {
-        if (!page.show_parent_items || !page.parent) continue;
-        for (const doc::SpreadHandle& p : source.parents)
-          if (p->id == *page.parent)
-            for (const doc::ItemRef& it : p->items) parent_case |= doc::item_uses_transparency(*it);
-      }
-      if (parent_case) {
-        doc::Spread& target = copy.spreads[si].mut();
-        target.items.clear();
-        render::RenderOptions ro;
-        ro.output = true;
-        ro.paper = true;
-        for (std::size_t pi = 0; pi < spread.pages.size(); ++pi) {
-          const doc::Page& page = spread.pages[pi];
-          auto pixels = render::render_page_to_pixmap(*renderer, source, composer, first_page + pi, false, s, ro);
-          target.pages[pi].show_parent_items = false;
-          if (!pixels) continue;
-          const Box region{page.x, 0, page.x + page.width, page.height};
-          const LayerId layer = copy.layers.empty() ? LayerId{} : copy.layers.front().id;
-          auto made = make_flattened_item(copy, region, *pixels, layer);
-          if (!made) {
-            out.warnings.push_back(fmt::format("transparency flattening skipped a page: {}", made.error()));
-            continue;
-          }
-          copy.spreads[si].mut().items.push_back(doc::ItemRef(std::move(*made)));
-          ++flattened;
-        }
-      } else {
-        for (std::size_t ii = 0; ii < spread.items.size(); ++ii) {
-          const doc::Item& item = *spread.items[ii];
-          if (item.hidden || !doc::item_uses_transparency(item)) continue;
-          const double m = export_object_margin(item) - 1;
-          const Box b = doc::item_bounds(item);
-          const Box region{b.x0 - m, b.y0 - m, b.x1 + m, b.y1 + m};
-          auto side = [&](double v) {
-            const double c = std::ceil(v * s);
-            return c >= 1 ? static_cast<std::uint64_t>(std::min(c, 4294967295.0)) : std::uint64_t{1};
-          };
-          const std::uint64_t w = side(region.width()), h = side(region.height());
-          if (w * h > kMaxFlattenPixels) continue;
-          doc::Document below = source;
-          doc::Spread& cut = below.spreads[si].mut();
-          cut.items.resize(ii + 1);
-          const images::Pixmap pixels = draw_region(*renderer, below, cache, doc::SpreadRef::doc(si), region,
-                                                    static_cast<std::uint32_t>(w),
-                                                    static_cast<std::uint32_t>(h), s);
-          auto made = make_flattened_item(copy, region, pixels, item.layer);
-          if (!made) {
-            // The object is exported as it is rather than as an empty picture.
-            out.warnings.push_back(fmt::format("transparency flattening skipped an object: {}", made.error()));
-            continue;
-          }
-          replace_item(copy, {si, item.id, false}, std::move(*made));
-          ++flattened;
-        }
-      }
-      first_page += spread.pages.size();
+// What the flattener made of the spreads with transparency, and the
+// warnings of what it skipped.
+struct Flattening {
+  std::size_t regions = 0;
+  std::vector<std::string> warnings;
+};
+
+// A spread whose pages show parent items with transparency, flattened
+// whole: each page becomes one picture at `s` pixels a point.
+void flatten_spread_pages(const doc::Document& source, doc::Document& copy, render::PageRenderer& renderer,
+                          const render::StoryComposer& composer, std::size_t si, std::uint64_t first_page, double s,
+                          Flattening& out) {
+  const doc::Spread& spread = *source.spreads[si];
+  doc::Spread& target = copy.spreads[si].mut();
+  target.items.clear();
+  render::RenderOptions ro;
+  ro.output = true;
+  ro.paper = true;
+  for (std::size_t pi = 0; pi < spread.pages.size(); ++pi) {
+    const doc::Page& page = spread.pages[pi];
+    auto pixels = render::render_page_to_pixmap(renderer, source, composer, first_page + pi, false, s, ro);
+    target.pages[pi].show_parent_items = false;
+    if (!pixels) continue;
+    const Box region{page.x, 0, page.x + page.width, page.height};
+    const LayerId layer = copy.layers.empty() ? LayerId{} : copy.layers.front().id;
+    auto made = make_flattened_item(copy, region, *pixels, layer);
+    if (!made) {
+      out.warnings.push_back(fmt::format("transparency flattening skipped a page: {}", made.error()));
+      continue;
     }
-    out.document = std::move(copy);
+    copy.spreads[si].mut().items.push_back(doc::ItemRef(std::move(*made)));
+    ++out.regions;
   }
+}
 
-  // Placed PDF files with hidden layers, as pictures with those layers off.
+// Each visible object of a spread that uses transparency replaced by a
+// picture of it over what lies below it, at `s` pixels a point.
+void flatten_spread_objects(const doc::Document& source, doc::Document& copy, render::PageRenderer& renderer,
+                            compose::CompositionCache& cache, std::size_t si, double s, Flattening& out) {
+  const doc::Spread& spread = *source.spreads[si];
+  for (std::size_t ii = 0; ii < spread.items.size(); ++ii) {
+    const doc::Item& item = *spread.items[ii];
+    if (item.hidden || !doc::item_uses_transparency(item)) continue;
+    const double m = export_object_margin(item) - 1;
+    const Box b = doc::item_bounds(item);
+    const Box region{b.x0 - m, b.y0 - m, b.x1 + m, b.y1 + m};
+    auto side = [&](double v) {
+      const double c = std::ceil(v * s);
+      return c >= 1 ? static_cast<std::uint64_t>(std::min(c, 4294967295.0)) : std::uint64_t{1};
+    };
+    const std::uint64_t w = side(region.width()), h = side(region.height());
+    if (w * h > kMaxFlattenPixels) continue;
+    doc::Document below = source;
+    doc::Spread& cut = below.spreads[si].mut();
+    cut.items.resize(ii + 1);
+    const images::Pixmap pixels = draw_region(renderer, below, cache, doc::SpreadRef::doc(si), region,
+                                              static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), s);
+    auto made = make_flattened_item(copy, region, pixels, item.layer);
+    if (!made) {
+      // The object is exported as it is rather than as an empty picture.
+      out.warnings.push_back(fmt::format("transparency flattening skipped an object: {}", made.error()));
+      continue;
+    }
+    replace_item(copy, {si, item.id, false}, std::move(*made));
+    ++out.regions;
+  }
+}
+
+// The document with its transparency flattened at `ppi`.
+doc::Document flatten_transparency(const doc::Document& source, compose::CompositionCache& cache, double ppi,
+                                   Flattening& out) {
+  const double s = ppi / 72.0;
+  doc::Document copy = source;
+  auto renderer = render::create_page_renderer();
+  const render::StoryComposer composer = render::cached_story_composer(cache);
+  std::uint64_t first_page = 0;
+  for (std::size_t si = 0; si < source.spreads.size(); ++si) {
+    const doc::Spread& spread = *source.spreads[si];
+    bool parent_case = false;
+    for (const doc::Page& page : spread.pages) {
+      if (!page.show_parent_items || !page.parent) continue;
+      for (const doc::SpreadHandle& p : source.parents)
+        if (p->id == *page.parent)
+          for (const doc::ItemRef& it : p->items) parent_case |= doc::item_uses_transparency(*it);
+    }
+    if (parent_case)
+      flatten_spread_pages(source, copy, *renderer, composer, si, first_page, s, out);
+    else
+      flatten_spread_objects(source, copy, *renderer, cache, si, s, out);
+    first_page += spread.pages.size();
+  }
+  return copy;
+}
+
+// Placed PDF files with hidden layers, as pictures with those layers off
+// (in `out.document`, made from `source` where it is not yet). How many.
+std::size_t picture_hidden_pdf_layers(const doc::Document& source, PreparedExport& out) {
   const doc::Document* base = out.document ? &*out.document : &source;
   std::vector<std::pair<std::size_t, ItemId>> hidden_layer_items;
   for (std::size_t si = 0; si < base->spreads.size(); ++si)
@@ -526,39 +548,46 @@ PreparedExport prepare_pdf_export(const doc::Document& source, compose::Composit
       const auto& bytes = *a->second->data;
       if (bytes.size() >= 4 && std::memcmp(bytes.data(), "%PDF", 4) == 0) hidden_layer_items.emplace_back(si, it->id);
     }
-  if (!hidden_layer_items.empty()) {
-    if (!out.document) out.document = source;
-    doc::Document& d = *out.document;
-    for (const auto& [si, id] : hidden_layer_items) {
-      for (doc::ItemRef& ref : d.spreads[si].mut().items) {
-        if (ref->id != id) continue;
-        const doc::Graphic& g = *ref->content.graphic();
-        const doc::Asset& asset = *d.assets.at(g.asset);
-        const double longer = std::max(g.size.width, g.size.height);
-        const double px = std::max(64.0, std::min(8000.0, longer * 300 / 72));
-        auto png = images::render_pdf_page_png(images::Bytes(asset.data->data(), asset.data->size()),
-                                               doc::asset_page_index(asset), static_cast<std::uint32_t>(px),
-                                               ref->pdf_hidden_layers);
-        if (!png) break;
-        doc::Asset picture;
-        picture.id = take_id(d);
-        picture.name = asset.name + ".png";
-        picture.mime = "image/png";
-        picture.data = doc::AssetBytes(std::move(*png));
-        d.assets[picture.id] = doc::AssetRef(picture);
-        doc::Item& item = ref.mut();
-        item.content.graphic()->asset = picture.id;
-        item.pdf_hidden_layers.clear();
-        ++layered;
-        break;
-      }
+  if (hidden_layer_items.empty()) return 0;
+  std::size_t layered = 0;
+  if (!out.document) out.document = source;
+  doc::Document& d = *out.document;
+  for (const auto& [si, id] : hidden_layer_items) {
+    for (doc::ItemRef& ref : d.spreads[si].mut().items) {
+      if (ref->id != id) continue;
+      const doc::Graphic& g = *ref->content.graphic();
+      const doc::Asset& asset = *d.assets.at(g.asset);
+      const double longer = std::max(g.size.width, g.size.height);
+      const double px = std::max(64.0, std::min(8000.0, longer * 300 / 72));
+      auto png = images::render_pdf_page_png(images::Bytes(asset.data->data(), asset.data->size()),
+                                             doc::asset_page_index(asset), static_cast<std::uint32_t>(px),
+                                             ref->pdf_hidden_layers);
+      if (!png) break;
+      doc::Asset picture;
+      picture.id = take_id(d);
+      picture.name = asset.name + ".png";
+      picture.mime = "image/png";
+      picture.data = doc::AssetBytes(std::move(*png));
+      d.assets[picture.id] = doc::AssetRef(picture);
+      doc::Item& item = ref.mut();
+      item.content.graphic()->asset = picture.id;
+      item.pdf_hidden_layers.clear();
+      ++layered;
+      break;
     }
   }
+  return layered;
+}
 
-  // Soft effects: each candidate drawn alone at 300 ppi, only those the
-  // exported spreads show; a parent's item once, however many pages show it.
-  // A nonprinting item is left out with its effects.
-  base = out.document ? &*out.document : &source;
+// Soft effects: each candidate drawn alone at 300 ppi, only those the
+// exported spreads show; a parent's item once, however many pages show it.
+// A nonprinting item is left out with its effects. The objects replaced
+// and the shadows drawn under their objects.
+std::pair<std::size_t, std::size_t> picture_soft_effects(const doc::Document& source, compose::CompositionCache& cache,
+                                                         const std::optional<std::vector<std::uint64_t>>& spreads,
+                                                         PreparedExport& out) {
+  const doc::Document* base = out.document ? &*out.document : &source;
+  std::size_t effects = 0, shadows = 0;
   std::vector<bool> exported(base->spreads.size(), !spreads.has_value());
   if (spreads)
     for (std::uint64_t si : *spreads)
@@ -590,7 +619,24 @@ PreparedExport prepare_pdf_export(const doc::Document& source, compose::Composit
     effects = drawn.replaced;
     shadows = drawn.under;
   }
+  return {effects, shadows};
+}
 
+}  // namespace
+
+PreparedExport prepare_pdf_export(const doc::Document& source, compose::CompositionCache& cache,
+                                  std::optional<double> flatten,
+                                  const std::optional<std::vector<std::uint64_t>>& spreads) {
+  PreparedExport out;
+  std::size_t flattened = 0;
+  if (flatten) {
+    Flattening flattening;
+    out.document = flatten_transparency(source, cache, *flatten, flattening);
+    flattened = flattening.regions;
+    out.warnings = std::move(flattening.warnings);
+  }
+  const std::size_t layered = picture_hidden_pdf_layers(source, out);
+  const auto [effects, shadows] = picture_soft_effects(source, cache, spreads, out);
   if (effects > 0)
     out.warnings.push_back(fmt::format(
         "{} object(s) with soft effects (shadows, glows, feathers, bevels) or knockout groups exported as images", effects));
