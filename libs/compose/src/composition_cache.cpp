@@ -451,6 +451,59 @@ ComposedStoryRef go_on_with(CompositionCache& cache, const StoryMapKey& map_key,
   return result;
 }
 
+// The story last composed for the entry, when its text held no markers.
+CompositionTrailRef marker_free_trail(CompositionCache& cache, const StoryMapKey& map_key) {
+  std::lock_guard guard(cache.stories_lock);
+  auto hit = cache.stories.find(map_key);
+  if (hit != cache.stories.end() && hit->second.trail && hit->second.trail->marker_free && hit->second.trail->story)
+    return hit->second.trail;
+  return nullptr;
+}
+
+// What a composition of the story reads of the rest of the document: the
+// running headers and the anchors' pages where its text asks for them
+// (unless they are being built), and the page's own texts on a page.
+ComposeOptions compose_options(CompositionCache& cache, const doc::Document& d, std::optional<std::uint64_t> page,
+                               const MarkerScan& scan, bool has_xrefs) {
+  ComposeOptions options;
+  if (scan.running_header && building_running_headers == 0)
+    options.variable_context = get_running_headers(cache, d);
+  if (has_xrefs && building_anchor_pages == 0) options.anchor_pages = get_anchor_page_map(cache, d);
+  if (page) {
+    options.page_given = scan.variables;
+    options.page_index = *page;
+    options.page_number_text = doc::format_page_number(d, *page);
+    if (const doc::Section* s = section_of_page(d, *page); s && !s->marker.empty())
+      options.section_marker_text = s->marker;
+  }
+  return options;
+}
+
+// The composition kept for its entry (older entries swept out first when
+// the cache is full); the one it replaced kept as the story's previous
+// composition where it was composed without a page.
+void keep_composition(CompositionCache& cache, const StoryMapKey& map_key, StoryKey key, TracedComposition composed,
+                      const TracedComposition& whole, StoryId id, bool on_page) {
+  std::optional<CachedStory> replaced;
+  {
+    std::lock_guard guard(cache.stories_lock);
+    if (cache.stories.size() > kCacheSweepThreshold) {
+      std::erase_if(cache.stories, [&](const auto& entry) {
+        return cache.clock - entry.second.last_use >= kCacheKeepRecent;
+      });
+    }
+    auto [slot, inserted] = cache.stories.try_emplace(map_key);
+    if (!inserted) replaced = std::move(slot->second);
+    slot->second.key = std::move(key);
+    slot->second.last_use = cache.clock;
+    store(slot->second, std::move(composed), whole.result, whole.trail);
+  }
+  if (!on_page && replaced) {
+    std::lock_guard guard(cache.previous_lock);
+    cache.previous[id.value] = PreviousComposition{std::move(replaced->key.values), std::move(replaced->result)};
+  }
+}
+
 ComposedStoryRef compose_cached(CompositionCache& cache, const doc::Document& d, StoryId id,
                                 std::optional<std::uint64_t> page, std::optional<std::uint64_t> frame,
                                 bool remember = true) {
@@ -466,14 +519,7 @@ ComposedStoryRef compose_cached(CompositionCache& cache, const doc::Document& d,
   // found is handed on to the composition resumed from it. A book's text
   // read whole on every request (and compared again) cost a keystroke
   // milliseconds.
-  CompositionTrailRef marker_free;
-  {
-    std::lock_guard guard(cache.stories_lock);
-    auto hit = cache.stories.find(map_key);
-    if (hit != cache.stories.end() && hit->second.trail && hit->second.trail->marker_free &&
-        hit->second.trail->story)
-      marker_free = hit->second.trail;
-  }
+  const CompositionTrailRef marker_free = marker_free_trail(cache, map_key);
   MarkerScan scan;
   TextAgreement agreement;
   if (!marker_free)
@@ -507,17 +553,7 @@ ComposedStoryRef compose_cached(CompositionCache& cache, const doc::Document& d,
   const bool provisional = (has_xrefs && building_anchor_pages > 0) ||
                            (scan.running_header && building_running_headers > 0) ||
                            (!wrapping.empty() && composing_for_others_wrap());
-  ComposeOptions options;
-  if (scan.running_header && building_running_headers == 0)
-    options.variable_context = get_running_headers(cache, d);
-  if (has_xrefs && building_anchor_pages == 0) options.anchor_pages = get_anchor_page_map(cache, d);
-  if (page) {
-    options.page_given = scan.variables;
-    options.page_index = *page;
-    options.page_number_text = doc::format_page_number(d, *page);
-    if (const doc::Section* s = section_of_page(d, *page); s && !s->marker.empty())
-      options.section_marker_text = s->marker;
-  }
+  const ComposeOptions options = compose_options(cache, d, page, scan, has_xrefs);
   // Only a page-less composition that reads nothing of other stories or
   // pages resumes from the earlier one.
   const bool may_resume =
@@ -540,24 +576,7 @@ ComposedStoryRef compose_cached(CompositionCache& cache, const doc::Document& d,
   ComposedStoryRef result = composed.result;
   if (provisional) return result;
 
-  std::optional<CachedStory> replaced;
-  {
-    std::lock_guard guard(cache.stories_lock);
-    if (cache.stories.size() > kCacheSweepThreshold) {
-      std::erase_if(cache.stories, [&](const auto& entry) {
-        return cache.clock - entry.second.last_use >= kCacheKeepRecent;
-      });
-    }
-    auto [slot, inserted] = cache.stories.try_emplace(map_key);
-    if (!inserted) replaced = std::move(slot->second);
-    slot->second.key = std::move(key);
-    slot->second.last_use = cache.clock;
-    store(slot->second, std::move(composed), whole.result, whole.trail);
-  }
-  if (!page && replaced) {
-    std::lock_guard guard(cache.previous_lock);
-    cache.previous[id.value] = PreviousComposition{std::move(replaced->key.values), std::move(replaced->result)};
-  }
+  keep_composition(cache, map_key, std::move(key), std::move(composed), whole, id, page.has_value());
   return result;
 }
 

@@ -406,31 +406,17 @@ void clear_word_cache() {
 
 // ---- the face run ----
 
-void shape_face_run(std::string_view text, std::uint64_t start, std::uint64_t end,
-                    std::optional<std::string_view> replacement, const doc::CharProps& a,
-                    const fonts::FontFaceRef& face_ref, const ShapingContext& ctx, std::uint32_t style,
-                    std::vector<ShapedGlyph>& out, bool vertical) {
-  if (!face_ref) return;
-  const fonts::FontFace& face = *face_ref;
-  std::string_view shaped = replacement ? *replacement : text.substr(start, end - start);
-  if (shaped.empty()) return;
-  FaceRef pinned = pinned_face(face_ref);
+namespace {
 
-  SizeAndShift ss = effective_size_and_shift(a, ctx);
-  double s = a.size;
-  double leading = a.leading.kind == doc::Leading::Kind::kPoints ? a.leading.value : ctx.auto_leading * s;
-  double scale = ss.size / face.units_per_em;
-  double extra = a.tracking / 1000 * s;
-  if (a.kerning.kind == doc::Kerning::Kind::kManual) extra += a.kerning.value / 1000 * s;
-
-  std::vector<Feature> features = build_feature_list(a);
-  bool all_caps = a.capitalization == doc::Capitalization::kAllCaps;
-  std::optional<std::string_view> language = doc::parse_language(a.language);
-
-  // The engine's glyphs of every sub-run, clusters relative to `shaped`,
-  // with the sub-run's orientation.
+// The engine's glyphs of every sub-run of `shaped` (the text from `start`,
+// or its replacement), clusters relative to `shaped`, with each glyph's
+// orientation in `upright_of`.
+std::vector<EngineGlyph> shape_sub_runs(std::string_view text, std::uint64_t start, std::string_view shaped,
+                                        std::optional<std::string_view> replacement, const doc::CharProps& a,
+                                        const fonts::FontFace& face, const std::vector<Feature>& features,
+                                        bool all_caps, std::optional<std::string_view> language, bool vertical,
+                                        std::vector<bool>& upright_of) {
   std::vector<EngineGlyph> glyphs;
-  std::vector<bool> upright_of;
   glyphs.reserve(shaped.size());
   std::vector<Feature> upright_features;
   for (const SubRun& r : sub_runs(shaped, vertical, a.tate_chu_yoko)) {
@@ -456,6 +442,75 @@ void shape_face_run(std::string_view text, std::uint64_t start, std::uint64_t en
     for (std::size_t k = first; k < glyphs.size(); ++k) glyphs[k].cluster += r.start;
     upright_of.resize(glyphs.size(), r.upright);
   }
+  return glyphs;
+}
+
+// The text of glyph `k` (of `len` bytes from `start`): its cluster's,
+// given to the cluster's first glyph; all of a replacement's to its first.
+void set_glyph_text_range(const std::vector<EngineGlyph>& glyphs, std::size_t k, std::uint64_t start,
+                          std::uint64_t len, bool replaced, ShapedGlyph& g) {
+  const EngineGlyph& e = glyphs[k];
+  if (replaced) {
+    g.text_offset = start;
+    g.text_length = k == 0 ? len : 0;
+  } else {
+    g.text_offset = start + e.cluster;
+    bool same_as_previous = k > 0 && glyphs[k - 1].cluster == e.cluster;
+    std::uint64_t next = len;
+    for (std::size_t j = k + 1; j < glyphs.size(); ++j)
+      if (glyphs[j].cluster > e.cluster) {
+        next = glyphs[j].cluster;
+        break;
+      }
+    g.text_length = same_as_previous ? 0 : (next > e.cluster ? next - e.cluster : 0);
+  }
+}
+
+// A glyph's advance, offsets, ascent and descent at `scale`, across the
+// line or, for an upright glyph in vertical text, down it.
+void set_glyph_extent(const EngineGlyph& e, bool up, double scale, const doc::CharProps& a, const FaceMetrics& m,
+                      ShapedGlyph& g) {
+  if (!up) {
+    g.advance = e.x_advance * scale * a.h_scale;
+    g.x_offset = e.x_offset * scale * a.h_scale;
+    g.y_offset = -e.y_offset * scale * a.v_scale;
+    g.ascent = m.ascender * scale * a.v_scale;
+    g.descent = m.descender * scale * a.v_scale;
+  } else {
+    g.advance = -e.y_advance * scale * a.v_scale;
+    g.x_offset = -e.y_offset * scale * a.v_scale;
+    g.y_offset = -e.x_offset * scale * a.h_scale;
+    g.ascent = m.em_top * scale * a.v_scale;
+    g.descent = -m.em_bottom * scale * a.v_scale;
+  }
+}
+
+}  // namespace
+
+void shape_face_run(std::string_view text, std::uint64_t start, std::uint64_t end,
+                    std::optional<std::string_view> replacement, const doc::CharProps& a,
+                    const fonts::FontFaceRef& face_ref, const ShapingContext& ctx, std::uint32_t style,
+                    std::vector<ShapedGlyph>& out, bool vertical) {
+  if (!face_ref) return;
+  const fonts::FontFace& face = *face_ref;
+  std::string_view shaped = replacement ? *replacement : text.substr(start, end - start);
+  if (shaped.empty()) return;
+  FaceRef pinned = pinned_face(face_ref);
+
+  SizeAndShift ss = effective_size_and_shift(a, ctx);
+  double s = a.size;
+  double leading = a.leading.kind == doc::Leading::Kind::kPoints ? a.leading.value : ctx.auto_leading * s;
+  double scale = ss.size / face.units_per_em;
+  double extra = a.tracking / 1000 * s;
+  if (a.kerning.kind == doc::Kerning::Kind::kManual) extra += a.kerning.value / 1000 * s;
+
+  std::vector<Feature> features = build_feature_list(a);
+  bool all_caps = a.capitalization == doc::Capitalization::kAllCaps;
+  std::optional<std::string_view> language = doc::parse_language(a.language);
+
+  std::vector<bool> upright_of;
+  const std::vector<EngineGlyph> glyphs =
+      shape_sub_runs(text, start, shaped, replacement, a, face, features, all_caps, language, vertical, upright_of);
 
   const FaceMetrics& m = face_metrics(face);
   bool diacritic = a.diacritic_x_offset != 0 || a.diacritic_y_offset != 0;
@@ -467,20 +522,7 @@ void shape_face_run(std::string_view text, std::uint64_t start, std::uint64_t en
     const EngineGlyph& e = glyphs[k];
     ShapedGlyph g;
     g.face = pinned;
-    if (replacement) {
-      g.text_offset = start;
-      g.text_length = k == 0 ? len : 0;
-    } else {
-      g.text_offset = start + e.cluster;
-      bool same_as_previous = k > 0 && glyphs[k - 1].cluster == e.cluster;
-      std::uint64_t next = len;
-      for (std::size_t j = k + 1; j < glyphs.size(); ++j)
-        if (glyphs[j].cluster > e.cluster) {
-          next = glyphs[j].cluster;
-          break;
-        }
-      g.text_length = same_as_previous ? 0 : (next > e.cluster ? next - e.cluster : 0);
-    }
+    set_glyph_text_range(glyphs, k, start, len, replacement.has_value(), g);
     g.code_point = char_at(text, g.text_offset);
     g.display_char = g.code_point;
     if (replacement && is_digit_char(g.code_point) && !replacement->empty()) {
@@ -488,19 +530,7 @@ void shape_face_run(std::string_view text, std::uint64_t start, std::uint64_t en
       g.display_char = utf8::decode(*replacement, i);
     }
     bool up = upright_of[k];
-    if (!up) {
-      g.advance = e.x_advance * scale * a.h_scale;
-      g.x_offset = e.x_offset * scale * a.h_scale;
-      g.y_offset = -e.y_offset * scale * a.v_scale;
-      g.ascent = m.ascender * scale * a.v_scale;
-      g.descent = m.descender * scale * a.v_scale;
-    } else {
-      g.advance = -e.y_advance * scale * a.v_scale;
-      g.x_offset = -e.y_offset * scale * a.v_scale;
-      g.y_offset = -e.x_offset * scale * a.h_scale;
-      g.ascent = m.em_top * scale * a.v_scale;
-      g.descent = -m.em_bottom * scale * a.v_scale;
-    }
+    set_glyph_extent(e, up, scale, a, m, g);
     bool last_of_cluster = k + 1 >= glyphs.size() || glyphs[k + 1].cluster != e.cluster;
     if (last_of_cluster) g.advance += extra;
     if (g.code_point == 0xAD) g.advance = 0;

@@ -231,59 +231,62 @@ struct SliceFrame {
   std::size_t frame = 0, column = 0;
 };
 
-void emit_table_slice(const TableLayout& t, std::uint64_t marker, std::size_t paragraph,
-                      const std::vector<SliceRow>& rows, const SliceFrame& where, double top, double bottom, bool first,
-                      bool last, std::vector<ComposedFrame>& frames) {
-  ComposedFrame& frame = frames[where.frame];
-  PlacedTable placed;
-  placed.table = t.table->id;
-  placed.marker = marker;
-  placed.column = static_cast<std::uint32_t>(where.column);
-  placed.line = frame.lines.size();
-  placed.left = std::min(t.boundary(where.left, 0), t.boundary(where.left, t.columns));
-  placed.right = std::max(t.boundary(where.left, 0), t.boundary(where.left, t.columns));
-  placed.top = top;
-  placed.bottom = bottom;
+// A cell of a slice's row `i` at column `c`: its box (down to the last
+// row it spans that the slice holds), its text moved as the cell's
+// vertical justification asks and cut to the cell, its fill and graphic.
+PlacedCell place_cell(const TableLayout& t, const std::vector<SliceRow>& rows,
+                      const std::map<std::size_t, std::size_t>& slice_index, const SliceFrame& where, std::size_t i,
+                      std::size_t c, const ComposedCell& composed) {
+  const SliceRow& r = rows[i];
+  const doc::Cell& cell = t.cell({r.row, c});
+  PlacedCell out;
+  out.row = r.row;
+  out.column = c;
+  out.repeated = r.repeated;
+  const double xa = t.boundary(where.left, c), xb = t.boundary(where.left, c + composed.col_span);
+  out.box = {std::min(xa, xb), r.y, std::max(xa, xb), r.y + t.heights[r.row]};
+  const std::size_t last_row = r.row + composed.row_span - 1;
+  if (auto it = slice_index.find(last_row); it != slice_index.end() && it->second > i)
+    out.box.y1 = rows[it->second].y + t.heights[last_row];
 
+  const double area = out.box.height() - cell.insets.top - cell.insets.bottom;
+  const double slack = area - composed.content_height;
+  double move = 0;
+  if (slack > 0) {
+    if (cell.vj == doc::VerticalJustification::kCenter) move = slack / 2;
+    if (cell.vj == doc::VerticalJustification::kBottom) move = slack;
+  }
+  out.text_origin = {out.box.x0 + cell.insets.left, out.box.y0 + cell.insets.top + move};
+  cut_cell_text(composed, cell, area, out);
+  cell_fill(t, cell, r.row, c, out);
+  if (auto text = t.plain_texts.find({r.row, c}); text != t.plain_texts.end()) out.plain_text = text->second;
+  out.graphic = cell.graphic;
+  out.graphic_origin = {out.box.x0 + cell.insets.left, out.box.y0 + cell.insets.top};
+  return out;
+}
+
+// The cells of the slice's rows.
+std::vector<PlacedCell> place_slice_cells(const TableLayout& t, const std::vector<SliceRow>& rows,
+                                          const SliceFrame& where) {
+  std::vector<PlacedCell> cells;
   std::map<std::size_t, std::size_t> slice_index;  // row → index in `rows`
   for (std::size_t i = 0; i < rows.size(); ++i) slice_index.emplace(rows[i].row, i);
-
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const SliceRow& r = rows[i];
     for (std::size_t c = 0; c < t.columns; ++c) {
       auto found = t.cell_index.find({r.row, c});
       if (found == t.cell_index.end()) continue;
-      const ComposedCell& composed = t.cells[found->second];
-      const doc::Cell& cell = t.cell({r.row, c});
-      PlacedCell out;
-      out.row = r.row;
-      out.column = c;
-      out.repeated = r.repeated;
-      const double xa = t.boundary(where.left, c), xb = t.boundary(where.left, c + composed.col_span);
-      out.box = {std::min(xa, xb), r.y, std::max(xa, xb), r.y + t.heights[r.row]};
-      const std::size_t last_row = r.row + composed.row_span - 1;
-      if (auto it = slice_index.find(last_row); it != slice_index.end() && it->second > i)
-        out.box.y1 = rows[it->second].y + t.heights[last_row];
-
-      const double area = out.box.height() - cell.insets.top - cell.insets.bottom;
-      const double slack = area - composed.content_height;
-      double move = 0;
-      if (slack > 0) {
-        if (cell.vj == doc::VerticalJustification::kCenter) move = slack / 2;
-        if (cell.vj == doc::VerticalJustification::kBottom) move = slack;
-      }
-      out.text_origin = {out.box.x0 + cell.insets.left, out.box.y0 + cell.insets.top + move};
-      cut_cell_text(composed, cell, area, out);
-      cell_fill(t, cell, r.row, c, out);
-      if (auto text = t.plain_texts.find({r.row, c}); text != t.plain_texts.end()) out.plain_text = text->second;
-      out.graphic = cell.graphic;
-      out.graphic_origin = {out.box.x0 + cell.insets.left, out.box.y0 + cell.insets.top};
-      placed.cells.push_back(std::move(out));
+      cells.push_back(place_cell(t, rows, slice_index, where, i, c, t.cells[found->second]));
     }
   }
+  return cells;
+}
 
-  // Horizontal edges, line by line, then vertical edges, boundary by
-  // boundary, so that neighbouring segments of one line merge.
+// The slice's strokes: horizontal edges, line by line, then vertical
+// edges, boundary by boundary, so that neighbouring segments of one line
+// merge; in the order of their priority.
+void add_slice_strokes(const TableLayout& t, const std::vector<SliceRow>& rows, const SliceFrame& where,
+                       double bottom, PlacedTable& placed) {
   auto body = [&](std::size_t row) { return row >= t.kinds.body_start && row < t.kinds.footer_start; };
   for (std::size_t i = 0; i <= rows.size(); ++i) {
     const double y = i < rows.size() ? rows[i].y : bottom;
@@ -329,6 +332,25 @@ void emit_table_slice(const TableLayout& t, std::uint64_t marker, std::size_t pa
   }
   std::stable_sort(placed.strokes.begin(), placed.strokes.end(),
                    [](const StrokeSegment& a, const StrokeSegment& b) { return a.priority < b.priority; });
+}
+
+void emit_table_slice(const TableLayout& t, std::uint64_t marker, std::size_t paragraph,
+                      const std::vector<SliceRow>& rows, const SliceFrame& where, double top, double bottom, bool first,
+                      bool last, std::vector<ComposedFrame>& frames) {
+  ComposedFrame& frame = frames[where.frame];
+  PlacedTable placed;
+  placed.table = t.table->id;
+  placed.marker = marker;
+  placed.column = static_cast<std::uint32_t>(where.column);
+  placed.line = frame.lines.size();
+  placed.left = std::min(t.boundary(where.left, 0), t.boundary(where.left, t.columns));
+  placed.right = std::max(t.boundary(where.left, 0), t.boundary(where.left, t.columns));
+  placed.top = top;
+  placed.bottom = bottom;
+
+  placed.cells = place_slice_cells(t, rows, where);
+
+  add_slice_strokes(t, rows, where, bottom, placed);
 
   ComposedLine line;
   line.start = marker;

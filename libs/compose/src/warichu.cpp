@@ -56,6 +56,89 @@ std::vector<std::size_t> split_lines(std::span<const double> adv, std::size_t k,
 
 }  // namespace
 
+namespace {
+
+// How many lines the group is set in: as many as asked, no more than its
+// members allow with the characters asked before and after a break.
+std::size_t warichu_line_count(const GlyphStyle& s, std::size_t m) {
+  std::size_t lines_wanted = s.warichu_lines;
+  std::size_t before = std::max<std::uint32_t>(s.warichu_chars_before_break, 1);
+  std::size_t after = std::max<std::uint32_t>(s.warichu_chars_after_break, 1);
+  std::size_t k = 1;
+  if (lines_wanted > 0 && std::min(lines_wanted, m) >= 2) {
+    k = 1;
+    for (std::size_t n = std::min({lines_wanted, m, std::size_t{kMaxWarichuLines}}); n >= 2; --n)
+      if (before + after + (n - 2) <= m) {
+        k = n;
+        break;
+      }
+  }
+  return k;
+}
+
+// The group's lines (`counts` members each, `widths` wide) set one above
+// another around the baseline, `pitch` apart, aligned in the block's width
+// from `left`.
+void set_warichu_lines(std::vector<SetGlyph>& glyphs, const std::vector<std::size_t>& members,
+                       const std::vector<std::size_t>& counts, const std::vector<double>& widths, double block,
+                       double left, double pitch, doc::WarichuAlignment align) {
+  const std::size_t k = counts.size();
+  std::size_t pos = 0;
+  for (std::size_t j = 0; j < k; ++j) {
+    std::size_t c = counts[j];
+    double w = widths[j];
+    double shift = (static_cast<double>(j) - static_cast<double>(k - 1) / 2) * pitch;
+    double start = 0, extra = 0;
+    switch (align) {
+      case doc::WarichuAlignment::kLeft: break;
+      case doc::WarichuAlignment::kRight: start = std::max(block - w, 0.0); break;
+      case doc::WarichuAlignment::kJustify:
+        if (c >= 2 && w < block)
+          extra = (block - w) / static_cast<double>(c - 1);
+        else
+          start = (block - w) / 2;
+        break;
+      default: start = (block - w) / 2; break;
+    }
+    double x = left + start;
+    for (std::size_t n = 0; n < c; ++n) {
+      SetGlyph& g = glyphs[members[pos + n]];
+      g.y += shift;
+      g.x = x;
+      x += g.advance + extra;
+    }
+    pos += c;
+  }
+}
+
+// The rest of the line moved by `d`, the group's growth; glyphs inside the
+// group (between `left` and `right`) follow the member before them.
+void move_rest_of_line(std::vector<SetGlyph>& glyphs, const std::vector<std::size_t>& members,
+                       const std::vector<double>& xs, double left, double right, double d, double f) {
+  const std::size_t m = members.size();
+  // (former x, new x) of each member, ordered by former x.
+  std::vector<std::pair<double, double>> moved = pair_with_glyph_x(xs, members, 0, glyphs);
+  std::stable_sort(moved.begin(), moved.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::size_t mi = 0;
+  for (std::size_t g = 0; g < glyphs.size(); ++g) {
+    if (mi < m && members[mi] == g) {
+      ++mi;
+      continue;
+    }
+    SetGlyph& other = glyphs[g];
+    if (other.x >= right - 1e-6) {
+      other.x += d;
+    } else if (other.x >= left - 1e-6) {
+      const std::pair<double, double>* lead = nullptr;
+      for (const auto& p : moved)
+        if (p.first <= other.x + 1e-6) lead = &p;
+      if (lead) other.x = (other.x - lead->first) * f + lead->second;
+    }
+  }
+}
+
+}  // namespace
+
 double layout_warichu(std::span<const GlyphStyle> styles, std::vector<SetGlyph>& glyphs) {
   auto is_member = [&](const SetGlyph& g) { return is_warichu_glyph(g, styles); };
   double total = 0;
@@ -104,21 +187,11 @@ double layout_warichu(std::span<const GlyphStyle> styles, std::vector<SetGlyph>&
     }
 
     std::size_t m = members.size();
-    std::size_t lines_wanted = s.warichu_lines;
     std::size_t before = std::max<std::uint32_t>(s.warichu_chars_before_break, 1);
     std::size_t after = std::max<std::uint32_t>(s.warichu_chars_after_break, 1);
-    std::size_t k = 1;
-    if (lines_wanted > 0 && std::min(lines_wanted, m) >= 2) {
-      k = 1;
-      for (std::size_t n = std::min({lines_wanted, m, std::size_t{kMaxWarichuLines}}); n >= 2; --n)
-        if (before + after + (n - 2) <= m) {
-          k = n;
-          break;
-        }
-    }
-    std::vector<std::size_t> counts = split_lines(adv, k, std::min(before, m), std::min(after, m));
+    std::vector<std::size_t> counts =
+        split_lines(adv, warichu_line_count(s, m), std::min(before, m), std::min(after, m));
     if (counts.empty()) counts = {m};
-    k = counts.size();
 
     std::vector<double> widths;
     double block = 0;
@@ -142,56 +215,10 @@ double layout_warichu(std::span<const GlyphStyle> styles, std::vector<SetGlyph>&
                          : 0;
     double pitch = spacing == 0 ? size * f : std::max(size * f + spacing, 0.0);
 
-    auto align = static_cast<doc::WarichuAlignment>(s.warichu_alignment);
-    pos = 0;
-    for (std::size_t j = 0; j < k; ++j) {
-      std::size_t c = counts[j];
-      double w = widths[j];
-      double shift = (static_cast<double>(j) - static_cast<double>(k - 1) / 2) * pitch;
-      double start = 0, extra = 0;
-      switch (align) {
-        case doc::WarichuAlignment::kLeft: break;
-        case doc::WarichuAlignment::kRight: start = std::max(block - w, 0.0); break;
-        case doc::WarichuAlignment::kJustify:
-          if (c >= 2 && w < block)
-            extra = (block - w) / static_cast<double>(c - 1);
-          else
-            start = (block - w) / 2;
-          break;
-        default: start = (block - w) / 2; break;
-      }
-      double x = left + start;
-      for (std::size_t n = 0; n < c; ++n) {
-        SetGlyph& g = glyphs[members[pos + n]];
-        g.y += shift;
-        g.x = x;
-        x += g.advance + extra;
-      }
-      pos += c;
-    }
-
-    // Move the rest of the line; glyphs inside the group follow the member
-    // before them.
-    double d = block - width;
-    // (former x, new x) of each member, ordered by former x.
-    std::vector<std::pair<double, double>> moved = pair_with_glyph_x(xs, members, 0, glyphs);
-    std::stable_sort(moved.begin(), moved.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::size_t mi = 0;
-    for (std::size_t g = 0; g < glyphs.size(); ++g) {
-      if (mi < m && members[mi] == g) {
-        ++mi;
-        continue;
-      }
-      SetGlyph& other = glyphs[g];
-      if (other.x >= right - 1e-6) {
-        other.x += d;
-      } else if (other.x >= left - 1e-6) {
-        const std::pair<double, double>* lead = nullptr;
-        for (const auto& p : moved)
-          if (p.first <= other.x + 1e-6) lead = &p;
-        if (lead) other.x = (other.x - lead->first) * f + lead->second;
-      }
-    }
+    set_warichu_lines(glyphs, members, counts, widths, block, left, pitch,
+                      static_cast<doc::WarichuAlignment>(s.warichu_alignment));
+    const double d = block - width;
+    move_rest_of_line(glyphs, members, xs, left, right, d, f);
     total += d;
   }
   return total;
