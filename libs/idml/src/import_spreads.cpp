@@ -87,6 +87,108 @@ std::size_t binding_location(const ImportContext& ctx, const IdmlElement& spread
 
 }  // namespace
 
+namespace {
+
+// Where page `i` of a spread lies (`binding` the first page right of the
+// spine), from its bounds and transform.
+PageRect page_rect(const IdmlElement* p, std::size_t i, std::size_t binding, double doc_w, double doc_h) {
+  // A page with neither bounds nor a transform (as an older format
+  // version writes them) or one the spread only counts lies where its
+  // place in the spread puts it: side by side with the others, those
+  // before the binding left of the spine, the rest right of it, about
+  // the spread's centre line as the authoring program lays every page.
+  if (!element_attr(*p, "GeometricBounds") && !element_attr(*p, "ItemTransform")) {
+    const double left = (static_cast<double>(i) - static_cast<double>(binding)) * doc_w;
+    return {p, left, -doc_h / 2, left + doc_w, doc_h / 2};
+  }
+  double top = 0, left = 0, bottom = doc_h, right = doc_w;
+  auto b = element_attr(*p, "GeometricBounds").and_then([](std::string_view t) { return parse_number_list(t); });
+  const bool has_bounds = b && b->size() == 4;
+  if (has_bounds) {
+    top = (*b)[0];
+    left = (*b)[1];
+    bottom = (*b)[2];
+    right = (*b)[3];
+  }
+  const auto m = read_transform(*p);
+  const double x0 = m[0] * left + m[2] * top + m[4], y0 = m[1] * left + m[3] * top + m[5];
+  const double x1 = m[0] * right + m[2] * bottom + m[4], y1 = m[1] * right + m[3] * bottom + m[5];
+  PageRect r{p, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+  // A page that gives no bounds of its own lies where the authoring
+  // program puts every page of a spread, about the spread's centre line
+  // (y from -H/2 to H/2), whatever vertical offset its transform carries:
+  // files that leave the bounds out lay their items out so, and a page
+  // hung from y 0 downwards would lose the top half of what is on it.
+  if (!has_bounds) {
+    const double centre = (r.min_y + r.max_y) / 2;
+    r.min_y -= centre;
+    r.max_y -= centre;
+  }
+  // Numbers so large that the page's corners or size overflow give the
+  // document's page size at the origin instead.
+  if (!std::isfinite(r.max_x - r.min_x) || !std::isfinite(r.max_y - r.min_y)) r = {p, 0, 0, doc_w, doc_h};
+  return r;
+}
+
+// Page `i` of the spread: its margins and columns, side, parent, place
+// from the spread's origin, size, guides and layout rule.
+doc::Page import_page(ImportContext& ctx, const PageRect& r, std::size_t i, std::uint64_t pages_before,
+                      bool is_parent, double origin_x, double origin_y, double spine) {
+  doc::Page page;
+  page.id = ctx.take_id();
+  if (!is_parent)
+    if (auto self = element_attr(*r.element, "Self")) ctx.page_indices[std::string(*self)] = pages_before + i;
+  if (const IdmlElement* mp = find_child(*r.element, "MarginPreference")) {
+    std::tie(page.margins, page.columns) = read_margin_preference(*mp);
+  } else if (ctx.default_margins) {
+    std::tie(page.margins, page.columns) = *ctx.default_margins;
+  } else {
+    page.margins = {36, 36, 36, 36};
+    page.columns.count = 1;
+    page.columns.gutter = 12;
+  }
+  page.side = !ctx.settings.facing_pages ? doc::PageSide::kSingle
+              : r.max_x <= 1e-6          ? doc::PageSide::kLeft
+                                         : doc::PageSide::kRight;
+  page.parent = lookup_parent(ctx, element_attr(*r.element, "AppliedMaster"));
+  page.x = std::isfinite(r.min_x - origin_x) ? r.min_x - origin_x : 0;
+  const double y = std::isfinite(r.min_y - origin_y) ? r.min_y - origin_y : 0;
+  page.width = r.max_x - r.min_x;
+  page.height = r.max_y - r.min_y;
+  for (const IdmlElement* g : r.element->elements())
+    if (element_local_name(*g) == "Guide")
+      if (auto guide = read_guide(ctx, *g, page.x, y, spine)) page.guides.push_back(*guide);
+  page.liquid = liquid_rule(raw_attr(*r.element, "LayoutRule"));
+  return page;
+}
+
+// A parent's prefix and name, from its own attributes or its name, and
+// the parent it is based on.
+doc::ParentInfo parent_info(ImportContext& ctx, const IdmlElement& e, const std::vector<PageRect>& rects,
+                            std::uint64_t id) {
+  doc::ParentInfo info;
+  auto name = element_attr(e, "Name");
+  if (auto prefix = element_attr(e, "NamePrefix")) {
+    info.prefix = std::string(*prefix);
+  } else {
+    std::string_view n = name.value_or("A");
+    info.prefix = std::string(n.substr(0, n.find('-')));
+  }
+  if (auto base_name = element_attr(e, "BaseName")) {
+    info.name = std::string(*base_name);
+  } else {
+    std::string_view n = name.value_or("Parent");
+    std::size_t dash = n.find('-');
+    info.name = std::string(dash == std::string_view::npos ? n : n.substr(dash + 1));
+  }
+  if (!rects.empty())
+    if (auto based = lookup_parent(ctx, element_attr(*rects.front().element, "AppliedMaster")); based && *based != id)
+      info.based_on = based;
+  return info;
+}
+
+}  // namespace
+
 doc::Spread import_spread(ImportContext& ctx, const IdmlElement& e, std::uint64_t id, bool is_parent) {
   doc::Spread spread;
   spread.id = id;
@@ -106,43 +208,7 @@ doc::Spread import_spread(ImportContext& ctx, const IdmlElement& e, std::uint64_
   for (std::size_t i = 0; i < page_count; ++i) {
     static const IdmlElement kCountedPage;
     const IdmlElement* p = i < page_elements.size() ? page_elements[i] : &kCountedPage;
-    // A page with neither bounds nor a transform (as an older format
-    // version writes them) or one the spread only counts lies where its
-    // place in the spread puts it: side by side with the others, those
-    // before the binding left of the spine, the rest right of it, about
-    // the spread's centre line as the authoring program lays every page.
-    if (!element_attr(*p, "GeometricBounds") && !element_attr(*p, "ItemTransform")) {
-      const double left = (static_cast<double>(i) - static_cast<double>(binding)) * doc_w;
-      rects.push_back({p, left, -doc_h / 2, left + doc_w, doc_h / 2});
-      continue;
-    }
-    double top = 0, left = 0, bottom = doc_h, right = doc_w;
-    auto b = element_attr(*p, "GeometricBounds").and_then([](std::string_view t) { return parse_number_list(t); });
-    const bool has_bounds = b && b->size() == 4;
-    if (has_bounds) {
-      top = (*b)[0];
-      left = (*b)[1];
-      bottom = (*b)[2];
-      right = (*b)[3];
-    }
-    const auto m = read_transform(*p);
-    const double x0 = m[0] * left + m[2] * top + m[4], y0 = m[1] * left + m[3] * top + m[5];
-    const double x1 = m[0] * right + m[2] * bottom + m[4], y1 = m[1] * right + m[3] * bottom + m[5];
-    PageRect r{p, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
-    // A page that gives no bounds of its own lies where the authoring
-    // program puts every page of a spread, about the spread's centre line
-    // (y from -H/2 to H/2), whatever vertical offset its transform carries:
-    // files that leave the bounds out lay their items out so, and a page
-    // hung from y 0 downwards would lose the top half of what is on it.
-    if (!has_bounds) {
-      const double centre = (r.min_y + r.max_y) / 2;
-      r.min_y -= centre;
-      r.max_y -= centre;
-    }
-    // Numbers so large that the page's corners or size overflow give the
-    // document's page size at the origin instead.
-    if (!std::isfinite(r.max_x - r.min_x) || !std::isfinite(r.max_y - r.min_y)) r = {p, 0, 0, doc_w, doc_h};
-    rects.push_back(r);
+    rects.push_back(page_rect(p, i, binding, doc_w, doc_h));
   }
   double origin_x = std::numeric_limits<double>::infinity(), origin_y = origin_x;
   for (const auto& r : rects) {
@@ -158,32 +224,7 @@ doc::Spread import_spread(ImportContext& ctx, const IdmlElement& e, std::uint64_
   const bool show_parent_items = raw_attr(e, "ShowMasterItems") != "false";
 
   for (std::size_t i = 0; i < rects.size(); ++i) {
-    const PageRect& r = rects[i];
-    doc::Page page;
-    page.id = ctx.take_id();
-    if (!is_parent)
-      if (auto self = element_attr(*r.element, "Self")) ctx.page_indices[std::string(*self)] = pages_before + i;
-    if (const IdmlElement* mp = find_child(*r.element, "MarginPreference")) {
-      std::tie(page.margins, page.columns) = read_margin_preference(*mp);
-    } else if (ctx.default_margins) {
-      std::tie(page.margins, page.columns) = *ctx.default_margins;
-    } else {
-      page.margins = {36, 36, 36, 36};
-      page.columns.count = 1;
-      page.columns.gutter = 12;
-    }
-    page.side = !ctx.settings.facing_pages ? doc::PageSide::kSingle
-                : r.max_x <= 1e-6          ? doc::PageSide::kLeft
-                                           : doc::PageSide::kRight;
-    page.parent = lookup_parent(ctx, element_attr(*r.element, "AppliedMaster"));
-    page.x = std::isfinite(r.min_x - origin_x) ? r.min_x - origin_x : 0;
-    const double y = std::isfinite(r.min_y - origin_y) ? r.min_y - origin_y : 0;
-    page.width = r.max_x - r.min_x;
-    page.height = r.max_y - r.min_y;
-    for (const IdmlElement* g : r.element->elements())
-      if (element_local_name(*g) == "Guide")
-        if (auto guide = read_guide(ctx, *g, page.x, y, spine)) page.guides.push_back(*guide);
-    page.liquid = liquid_rule(raw_attr(*r.element, "LayoutRule"));
+    doc::Page page = import_page(ctx, rects[i], i, pages_before, is_parent, origin_x, origin_y, spine);
     page.show_parent_items = show_parent_items;
     spread.pages.push_back(std::move(page));
   }
@@ -198,26 +239,8 @@ doc::Spread import_spread(ImportContext& ctx, const IdmlElement& e, std::uint64_
           spread.pages[i].overridden.push_back(ItemId{found->second});
 
   if (is_parent) {
-    doc::ParentInfo info;
-    auto name = element_attr(e, "Name");
-    if (auto prefix = element_attr(e, "NamePrefix")) {
-      info.prefix = std::string(*prefix);
-    } else {
-      std::string_view n = name.value_or("A");
-      info.prefix = std::string(n.substr(0, n.find('-')));
-    }
-    if (auto base_name = element_attr(e, "BaseName")) {
-      info.name = std::string(*base_name);
-    } else {
-      std::string_view n = name.value_or("Parent");
-      std::size_t dash = n.find('-');
-      info.name = std::string(dash == std::string_view::npos ? n : n.substr(dash + 1));
-    }
-    if (!rects.empty())
-      if (auto based = lookup_parent(ctx, element_attr(*rects.front().element, "AppliedMaster")); based && *based != id)
-        info.based_on = based;
+    spread.parent = parent_info(ctx, e, rects, id);
     for (auto& p : spread.pages) p.parent.reset();
-    spread.parent = std::move(info);
   }
   spread.allow_shuffle = raw_attr(e, "AllowPageShuffle") != "false";
   return spread;

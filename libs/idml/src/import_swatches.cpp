@@ -140,9 +140,11 @@ std::string resolve_swatch_ref(ImportContext& ctx, std::string_view text) {
   return "[None]";
 }
 
-void import_swatches(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
-  std::vector<LocalSwatch> local;
-  // Colours.
+namespace {
+
+// The colours: the paper's, the unnamed ones (kept for the gradients and
+// items that name them) and the swatches.
+void import_colors(ImportContext& ctx, const std::vector<IdmlElement>& elements, std::vector<LocalSwatch>& local) {
   for (const IdmlElement& e : elements) {
     if (element_local_name(e) != "Color") continue;
     auto self = element_attr(e, "Self");
@@ -172,7 +174,9 @@ void import_swatches(ImportContext& ctx, const std::vector<IdmlElement>& element
     ctx.swatch_names[ls.self] = ls.swatch.name;
     local.push_back(std::move(ls));
   }
-  // Tints.
+}
+
+void import_tints(ImportContext& ctx, const std::vector<IdmlElement>& elements, std::vector<LocalSwatch>& local) {
   for (const IdmlElement& e : elements) {
     if (element_local_name(e) != "Tint") continue;
     auto self = element_attr(e, "Self");
@@ -190,7 +194,9 @@ void import_swatches(ImportContext& ctx, const std::vector<IdmlElement>& element
     ctx.swatch_names[ls.self] = ls.swatch.name;
     local.push_back(std::move(ls));
   }
-  // Stroke styles.
+}
+
+void import_stroke_styles(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
   for (const IdmlElement& e : elements) {
     const std::string_view kind = element_local_name(e);
     if (kind != "DashedStrokeStyle" && kind != "DottedStrokeStyle" && kind != "StripedStrokeStyle") continue;
@@ -211,7 +217,10 @@ void import_swatches(ImportContext& ctx, const std::vector<IdmlElement>& element
     }
     ctx.stroke_styles.push_back(std::move(def));
   }
-  // Inks.
+}
+
+// The inks printed as process colours and the inks' aliases.
+void import_inks(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
   for (const IdmlElement& e : elements) {
     if (element_local_name(e) != "Ink") continue;
     auto name = element_attr(e, "Name");
@@ -223,7 +232,38 @@ void import_swatches(ImportContext& ctx, const std::vector<IdmlElement>& element
     if (!alias.empty() && alias != *name && !alias.starts_with("$ID/"))
       ctx.inks.aliases.emplace_back(std::string(*name), std::string(alias));
   }
-  // Gradients.
+}
+
+// The colour a gradient stop names: an unnamed colour, one of the fixed
+// swatches, or a colour or tint of the package's; black where none is.
+color::Color stop_color(const ImportContext& ctx, const std::vector<LocalSwatch>& local, std::string_view ref) {
+  color::Color color = color::Color::rgb(0, 0, 0);
+  if (auto u = ctx.unnamed_colors.find(std::string(ref)); u != ctx.unnamed_colors.end()) {
+    color = u->second;
+  } else if (ref == "Color/Registration") {
+    color = color::Color::cmyk(1, 1, 1, 1);
+  } else if (ref == "Color/Black") {
+    color = color::Color::cmyk(0, 0, 0, 1);
+  } else if (ref == "Color/Paper") {
+    color = color::Color::rgb(1, 1, 1);
+  } else {
+    for (const auto& ls : local) {
+      if (ls.self != ref) continue;
+      if (const auto* c = std::get_if<color::SwatchColor>(&ls.swatch.value.value)) {
+        color = c->color;
+      } else if (const auto* t = std::get_if<color::SwatchTint>(&ls.swatch.value.value)) {
+        std::vector<color::Swatch> all = ctx.swatches;
+        for (const auto& l : local) all.push_back(l.swatch);
+        color = color::resolve_swatch_color(all, t->base, t->tint).value_or(color::Color::rgb(0, 0, 0));
+      }
+      break;
+    }
+  }
+  return color;
+}
+
+// The gradients: unnamed ones wait for the items that name them.
+void import_gradients(ImportContext& ctx, const std::vector<IdmlElement>& elements, std::vector<LocalSwatch>& local) {
   for (const IdmlElement& e : elements) {
     if (element_local_name(e) != "Gradient") continue;
     auto self = element_attr(e, "Self");
@@ -232,29 +272,7 @@ void import_swatches(ImportContext& ctx, const std::vector<IdmlElement>& element
     for (const IdmlElement* stop_e : e.elements()) {
       if (element_local_name(*stop_e) != "GradientStop") continue;
       color::GradientStop stop;
-      stop.color = color::Color::rgb(0, 0, 0);
-      std::string_view ref = raw_attr(*stop_e, "StopColor");
-      if (auto u = ctx.unnamed_colors.find(std::string(ref)); u != ctx.unnamed_colors.end()) {
-        stop.color = u->second;
-      } else if (ref == "Color/Registration") {
-        stop.color = color::Color::cmyk(1, 1, 1, 1);
-      } else if (ref == "Color/Black") {
-        stop.color = color::Color::cmyk(0, 0, 0, 1);
-      } else if (ref == "Color/Paper") {
-        stop.color = color::Color::rgb(1, 1, 1);
-      } else {
-        for (const auto& ls : local) {
-          if (ls.self != ref) continue;
-          if (const auto* c = std::get_if<color::SwatchColor>(&ls.swatch.value.value)) {
-            stop.color = c->color;
-          } else if (const auto* t = std::get_if<color::SwatchTint>(&ls.swatch.value.value)) {
-            std::vector<color::Swatch> all = ctx.swatches;
-            for (const auto& l : local) all.push_back(l.swatch);
-            stop.color = color::resolve_swatch_color(all, t->base, t->tint).value_or(color::Color::rgb(0, 0, 0));
-          }
-          break;
-        }
-      }
+      stop.color = stop_color(ctx, local, raw_attr(*stop_e, "StopColor"));
       stop.offset = to_fraction(attr_or_property_finite(*stop_e, "Location").value_or(0), 0.0f);
       if (auto mid = attr_or_property_finite(*stop_e, "Midpoint"); mid && !g.stops.empty())
         g.stops.back().midpoint = to_fraction(*mid, 0.5f);
@@ -273,7 +291,10 @@ void import_swatches(ImportContext& ctx, const std::vector<IdmlElement>& element
     ctx.swatch_names[std::string(*self)] = swatch.name;
     local.push_back({std::string(*self), std::move(swatch)});
   }
-  // The order of the colour groups, when the package gives one.
+}
+
+// The swatches in the order of the colour groups, when the package gives one.
+void sort_by_color_groups(const std::vector<IdmlElement>& elements, std::vector<LocalSwatch>& local) {
   std::vector<std::string> order;
   for (const IdmlElement& e : elements) {
     if (element_local_name(e) != "ColorGroup") continue;
@@ -291,13 +312,10 @@ void import_swatches(ImportContext& ctx, const std::vector<IdmlElement>& element
     std::stable_sort(local.begin(), local.end(),
                      [&](const LocalSwatch& a, const LocalSwatch& b) { return rank_of(a) < rank_of(b); });
   }
-  auto taken = swatch_names(ctx.swatches);
-  for (auto& ls : local) {
-    ls.swatch.name = unique_name(ls.swatch.name, taken);
-    ctx.swatch_names[ls.self] = ls.swatch.name;
-    taken.insert(ls.swatch.name);
-    ctx.swatches.push_back(std::move(ls.swatch));
-  }
+}
+
+// The colour groups other than the root one, with the swatches they name.
+void import_color_groups(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
   for (const IdmlElement& e : elements) {
     if (element_local_name(e) != "ColorGroup" || raw_attr(e, "IsRootColorGroup") == "true") continue;
     color::ColorGroup group;
@@ -310,6 +328,26 @@ void import_swatches(ImportContext& ctx, const std::vector<IdmlElement>& element
             group.swatches.push_back(f->second);
     ctx.color_groups.push_back(std::move(group));
   }
+}
+
+}  // namespace
+
+void import_swatches(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+  std::vector<LocalSwatch> local;
+  import_colors(ctx, elements, local);
+  import_tints(ctx, elements, local);
+  import_stroke_styles(ctx, elements);
+  import_inks(ctx, elements);
+  import_gradients(ctx, elements, local);
+  sort_by_color_groups(elements, local);
+  auto taken = swatch_names(ctx.swatches);
+  for (auto& ls : local) {
+    ls.swatch.name = unique_name(ls.swatch.name, taken);
+    ctx.swatch_names[ls.self] = ls.swatch.name;
+    taken.insert(ls.swatch.name);
+    ctx.swatches.push_back(std::move(ls.swatch));
+  }
+  import_color_groups(ctx, elements);
 }
 
 }  // namespace qw::idml
