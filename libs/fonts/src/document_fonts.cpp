@@ -48,16 +48,16 @@ Status check_access(const ReadAccessCheck& check, const std::string& path) {
 
 }  // namespace
 
-DocumentFontsReport load_document_fonts(FontDatabase& db, const std::string& folder, const ReadAccessCheck& check) {
-  DocumentFontsReport report;
-  if (auto allowed = check_access(check, folder); !allowed) {
-    report.warnings.push_back(allowed.error().message);
-    return report;
-  }
+namespace {
+
+// The font files of the folder that may be read, in name order; the
+// others named in the report's warnings.
+std::vector<fs::path> font_file_candidates(const std::string& folder, const ReadAccessCheck& check,
+                                           DocumentFontsReport& report) {
+  std::vector<fs::path> candidates;
   std::error_code ec;
   fs::directory_iterator it(folder, ec);
-  if (ec) return report;
-  std::vector<fs::path> candidates;
+  if (ec) return candidates;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     const fs::path& path = it->path();
@@ -70,69 +70,93 @@ DocumentFontsReport load_document_fonts(FontDatabase& db, const std::string& fol
     if (fs::is_regular_file(path, sec)) candidates.push_back(path);
   }
   std::sort(candidates.begin(), candidates.end());
+  return candidates;
+}
+
+// The faces of one font file and the bytes it takes, from the cache where
+// the file is as it was, read otherwise; nullopt (with a warning) for a
+// file too large, over what the folder may take after `total`, unreadable
+// or no font.
+std::optional<std::pair<std::vector<FontFaceRef>, std::uint64_t>> load_font_file(
+    FontDatabase& db, const fs::path& path, std::uint64_t total, DocumentFontsReport& report) {
+  const std::string key = path.string();
+  auto warn = [&](const std::string& reason) { report.warnings.push_back(fmt::format("{}: {}", display_name(path), reason)); };
+  const std::string too_large = fmt::format("larger than {} MB", kDocumentFontFileBytes / 1048576);
+  const std::string over_budget =
+      fmt::format("over the {} MB the folder's fonts may take in all", kDocumentFontFolderBytes / 1048576);
+
+  Observed seen;
+  struct stat st {};
+  if (::stat(key.c_str(), &st) == 0) {
+    seen.size = static_cast<std::uint64_t>(st.st_size);
+    seen.modified = std::pair{static_cast<std::uint64_t>(st.st_mtim.tv_sec), static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
+    if (seen.size > kDocumentFontFileBytes) {
+      warn(too_large);
+      return std::nullopt;
+    }
+    if (total + seen.size > kDocumentFontFolderBytes) {
+      warn(over_budget);
+      return std::nullopt;
+    }
+  }
+
+  std::vector<FontFaceRef> faces;
+  std::uint64_t loaded_bytes = 0;
+  bool cached = false;
+  {
+    std::lock_guard lock(db.document_cache_lock);
+    auto hit = db.document_cache.find(key);
+    if (hit != db.document_cache.end() && hit->second.size == seen.size && hit->second.modified == seen.modified) {
+      faces = hit->second.faces;
+      loaded_bytes = seen.size;
+      cached = true;
+    }
+  }
+  if (!cached) {
+    auto bytes = read_file_prefix(key, kDocumentFontFileBytes + 1);
+    if (!bytes) {
+      warn(fmt::format("can't be read ({})", bytes.error().message));
+      return std::nullopt;
+    }
+    if (bytes->size() > kDocumentFontFileBytes) {
+      warn(too_large);
+      return std::nullopt;
+    }
+    std::uint64_t budget = total >= kDocumentFontFolderBytes ? 0 : kDocumentFontFolderBytes - total;
+    loaded_bytes = bytes->size();
+    if (budget < std::max<std::uint64_t>(seen.size, loaded_bytes)) {
+      warn(over_budget);
+      return std::nullopt;
+    }
+    faces = build_all_faces(FontData::buffer(std::move(*bytes)), FontOrigin{FontOriginKind::document, key});
+    if (faces.empty()) {
+      warn("not a font Quirewright can read");
+      return std::nullopt;
+    }
+    std::lock_guard lock(db.document_cache_lock);
+    db.document_cache[key] = DocumentFontCacheEntry{seen.size, seen.modified, faces};
+  }
+  return std::pair{std::move(faces), loaded_bytes};
+}
+
+}  // namespace
+
+DocumentFontsReport load_document_fonts(FontDatabase& db, const std::string& folder, const ReadAccessCheck& check) {
+  DocumentFontsReport report;
+  if (auto allowed = check_access(check, folder); !allowed) {
+    report.warnings.push_back(allowed.error().message);
+    return report;
+  }
+  const std::vector<fs::path> candidates = font_file_candidates(folder, check, report);
 
   DocumentFontSet set;
   std::uint64_t total = 0;
   std::size_t processed = std::min(candidates.size(), kDocumentFontFileCount);
   for (std::size_t i = 0; i < processed; ++i) {
     const fs::path& path = candidates[i];
-    const std::string key = path.string();
-    auto warn = [&](const std::string& reason) { report.warnings.push_back(fmt::format("{}: {}", display_name(path), reason)); };
-    const std::string too_large = fmt::format("larger than {} MB", kDocumentFontFileBytes / 1048576);
-    const std::string over_budget =
-        fmt::format("over the {} MB the folder's fonts may take in all", kDocumentFontFolderBytes / 1048576);
-
-    Observed seen;
-    struct stat st {};
-    if (::stat(key.c_str(), &st) == 0) {
-      seen.size = static_cast<std::uint64_t>(st.st_size);
-      seen.modified = std::pair{static_cast<std::uint64_t>(st.st_mtim.tv_sec), static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
-      if (seen.size > kDocumentFontFileBytes) {
-        warn(too_large);
-        continue;
-      }
-      if (total + seen.size > kDocumentFontFolderBytes) {
-        warn(over_budget);
-        continue;
-      }
-    }
-
-    std::vector<FontFaceRef> faces;
-    std::uint64_t loaded_bytes = 0;
-    bool cached = false;
-    {
-      std::lock_guard lock(db.document_cache_lock);
-      auto hit = db.document_cache.find(key);
-      if (hit != db.document_cache.end() && hit->second.size == seen.size && hit->second.modified == seen.modified) {
-        faces = hit->second.faces;
-        loaded_bytes = seen.size;
-        cached = true;
-      }
-    }
-    if (!cached) {
-      auto bytes = read_file_prefix(key, kDocumentFontFileBytes + 1);
-      if (!bytes) {
-        warn(fmt::format("can't be read ({})", bytes.error().message));
-        continue;
-      }
-      if (bytes->size() > kDocumentFontFileBytes) {
-        warn(too_large);
-        continue;
-      }
-      std::uint64_t budget = total >= kDocumentFontFolderBytes ? 0 : kDocumentFontFolderBytes - total;
-      loaded_bytes = bytes->size();
-      if (budget < std::max<std::uint64_t>(seen.size, loaded_bytes)) {
-        warn(over_budget);
-        continue;
-      }
-      faces = build_all_faces(FontData::buffer(std::move(*bytes)), FontOrigin{FontOriginKind::document, key});
-      if (faces.empty()) {
-        warn("not a font Quirewright can read");
-        continue;
-      }
-      std::lock_guard lock(db.document_cache_lock);
-      db.document_cache[key] = DocumentFontCacheEntry{seen.size, seen.modified, faces};
-    }
+    auto loaded = load_font_file(db, path, total, report);
+    if (!loaded) continue;
+    auto& [faces, loaded_bytes] = *loaded;
     total = loaded_bytes > UINT64_MAX - total ? UINT64_MAX : total + loaded_bytes;
     for (const auto& f : faces) {
       bool dup = std::any_of(set.begin(), set.end(), [&](const FontFaceRef& g) {

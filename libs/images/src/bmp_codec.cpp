@@ -142,6 +142,43 @@ std::optional<PixelSize> bmp_size(Bytes bytes) {
   return PixelSize{static_cast<std::uint32_t>(h->width), static_cast<std::uint32_t>(std::abs(h->height))};
 }
 
+namespace {
+
+using Palette = std::vector<std::array<std::uint8_t, 3>>;
+
+// The palette of a 1, 4 or 8-bit image (empty for the other depths);
+// nullopt for a depth BMP has not, or a palette that is not there.
+std::optional<Palette> read_palette(Bytes b, const Header& h) {
+  Palette palette;
+  if (h.bpp <= 8) {
+    if (h.bpp != 1 && h.bpp != 4 && h.bpp != 8) return std::nullopt;
+    std::size_t count = h.colors_used ? h.colors_used : (std::size_t{1} << h.bpp);
+    count = std::min<std::size_t>(count, std::size_t{1} << h.bpp);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t at = h.palette_at + i * h.palette_entry;
+      if (at + 3 > b.size()) break;
+      palette.push_back({b[at + 2], b[at + 1], b[at]});
+    }
+    if (palette.empty()) return std::nullopt;
+  } else if (h.bpp != 16 && h.bpp != 24 && h.bpp != 32) {
+    return std::nullopt;
+  }
+  return palette;
+}
+
+// The channels of a 16 or 32-bit pixel: the header's masks, or the
+// format's defaults where it gives none.
+std::array<Channel, 4> pixel_channels(const Header& h) {
+  std::array<std::uint32_t, 4> m = h.masks;
+  if (!h.has_masks) {
+    if (h.bpp == 16) m = {0x7c00, 0x03e0, 0x001f, 0};
+    else m = {0x00ff0000, 0x0000ff00, 0x000000ff, m[3]};
+  }
+  return {Channel(m[0]), Channel(m[1]), Channel(m[2]), Channel(m[3])};
+}
+
+}  // namespace
+
 template <RgbaImage Image>
 std::optional<Image> decode_bmp(Bytes b) {
   auto hdr = read_header(b);
@@ -158,22 +195,9 @@ std::optional<Image> decode_bmp(Bytes b) {
   if (h.has_masks && h.bpp != 16 && h.bpp != 32) return std::nullopt;
   if (rle && top_down) return std::nullopt;
 
-  // The palette of 1, 4 and 8-bit images.
-  std::vector<std::array<std::uint8_t, 3>> palette;
-  if (h.bpp <= 8) {
-    if (h.bpp != 1 && h.bpp != 4 && h.bpp != 8) return std::nullopt;
-    std::size_t count = h.colors_used ? h.colors_used : (std::size_t{1} << h.bpp);
-    count = std::min<std::size_t>(count, std::size_t{1} << h.bpp);
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t at = h.palette_at + i * h.palette_entry;
-      if (at + 3 > b.size()) break;
-      palette.push_back({b[at + 2], b[at + 1], b[at]});
-    }
-    if (palette.empty()) return std::nullopt;
-  } else if (h.bpp != 16 && h.bpp != 24 && h.bpp != 32) {
-    return std::nullopt;
-  }
-
+  const std::optional<Palette> read = read_palette(b, h);
+  if (!read) return std::nullopt;
+  const Palette& palette = *read;
   if (h.pixel_offset >= b.size()) return std::nullopt;
   const Bytes data = b.subspan(h.pixel_offset);
   const std::uint64_t stride = (std::uint64_t(width) * h.bpp + 31) / 32 * 4;
@@ -207,15 +231,11 @@ std::optional<Image> decode_bmp(Bytes b) {
   image.pixels.assign(total, 0);
   Channel red, green, blue, alpha;
   if (h.bpp == 16 || h.bpp == 32) {
-    std::array<std::uint32_t, 4> m = h.masks;
-    if (!h.has_masks) {
-      if (h.bpp == 16) m = {0x7c00, 0x03e0, 0x001f, 0};
-      else m = {0x00ff0000, 0x0000ff00, 0x000000ff, m[3]};
-    }
-    red = Channel(m[0]);
-    green = Channel(m[1]);
-    blue = Channel(m[2]);
-    alpha = Channel(m[3]);
+    const std::array<Channel, 4> c = pixel_channels(h);
+    red = c[0];
+    green = c[1];
+    blue = c[2];
+    alpha = c[3];
   }
   for (std::uint32_t y = 0; y < height; ++y) {
     const std::uint8_t* row = data.data() + stride * y;

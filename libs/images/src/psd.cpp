@@ -194,6 +194,80 @@ std::array<float, 3> lab_to_srgb(float l, float a, float b) {
 
 }  // namespace detail
 
+namespace detail {
+namespace {
+
+// The sections between the header and the image data: the colour mode
+// data, the image resources (skipped) and the layer and mask information;
+// `pos` where the image data begins.
+struct PsdSections {
+  Bytes color_data, layer_section;
+  std::size_t pos = 0;
+};
+
+std::optional<PsdSections> read_psd_sections(Bytes b, bool psb) {
+  PsdSections out;
+  std::size_t& pos = out.pos;
+  pos = 26;
+  const std::uint64_t color_len = read_be(b, pos, 4);
+  if (color_len > b.size() - pos - 4) return std::nullopt;
+  out.color_data = b.subspan(pos + 4, color_len);
+  pos += 4 + color_len;
+  if (b.size() - pos < 4) return std::nullopt;
+  const std::uint64_t resources_len = read_be(b, pos, 4);
+  if (resources_len > b.size() - pos - 4) return std::nullopt;
+  pos += 4 + resources_len;
+  const std::size_t len_bytes = psb ? 8 : 4;
+  if (b.size() - pos < len_bytes) return std::nullopt;
+  const std::uint64_t layers_len = read_be(b, pos, len_bytes);
+  if (layers_len > b.size() - pos - len_bytes) return std::nullopt;
+  out.layer_section = b.subspan(pos + len_bytes, layers_len);
+  pos += len_bytes + layers_len;
+  return out;
+}
+
+// A pixel of the colour mode `mode` as RGBA of coverage `a`: its colour
+// unmatted where it was stored matted, then converted. False for a mode
+// that is not read.
+bool psd_pixel_to_rgba(std::uint8_t* p, unsigned mode, unsigned colors, std::uint8_t a, Bytes color_data) {
+  // The stored colour of partly transparent pixels was matted against
+  // white (mid grey for Lab's a and b); undo that, then convert.
+  const bool matted = mode != 0 && mode != 2;
+  if (matted && a >= 1 && a <= 254) {
+    for (unsigned c = 0; c < colors; ++c) {
+      const float m = (mode == 9 && (c == 1 || c == 2)) ? 128.0f : 255.0f;
+      p[c] = detail::clamp_byte((float(p[c]) - m) * 255.0f / float(a) + m);
+    }
+  }
+  switch (mode) {
+    case 0: case 1: case 8: p[1] = p[2] = p[0]; break;
+    case 2: {
+      const std::size_t idx = p[0];
+      p[0] = color_data[idx];
+      p[1] = color_data[256 + idx];
+      p[2] = color_data[512 + idx];
+      break;
+    }
+    case 3: break;
+    case 4: {
+      const float k = p[3] / 255.0f;
+      for (int c = 0; c < 3; ++c) p[c] = detail::clamp_byte(255.0f * std::clamp(p[c] / 255.0f * k, 0.0f, 1.0f));
+      break;
+    }
+    case 9: {
+      const auto rgb = detail::lab_to_srgb(p[0] * 100.0f / 255.0f, float(p[1]) - 128.0f, float(p[2]) - 128.0f);
+      for (int c = 0; c < 3; ++c) p[c] = detail::clamp_byte(255.0f * std::clamp(rgb[c], 0.0f, 1.0f));
+      break;
+    }
+    default: return false;
+  }
+  p[3] = a;
+  return true;
+}
+
+}  // namespace
+}  // namespace detail
+
 template <detail::RgbaImage Image>
 std::optional<Image> detail::decode_psd(Bytes b) {
   using detail::read_be;
@@ -215,26 +289,13 @@ std::optional<Image> detail::decode_psd(Bytes b) {
   if (std::uint64_t(width) * height > detail::kMaxPixels) return std::nullopt;
   if (b.size() < 30) return std::nullopt;
 
-  // Colour mode data, image resources, layer and mask information.
-  std::size_t pos = 26;
-  const std::uint64_t color_len = read_be(b, pos, 4);
-  if (color_len > b.size() - pos - 4) return std::nullopt;
-  const Bytes color_data = b.subspan(pos + 4, color_len);
-  pos += 4 + color_len;
-  if (b.size() - pos < 4) return std::nullopt;
-  const std::uint64_t resources_len = read_be(b, pos, 4);
-  if (resources_len > b.size() - pos - 4) return std::nullopt;
-  pos += 4 + resources_len;
-  const std::size_t len_bytes = psb ? 8 : 4;
-  if (b.size() - pos < len_bytes) return std::nullopt;
-  const std::uint64_t layers_len = read_be(b, pos, len_bytes);
-  if (layers_len > b.size() - pos - len_bytes) return std::nullopt;
-  const Bytes layer_section = b.subspan(pos + len_bytes, layers_len);
-  pos += len_bytes + layers_len;
-
+  const std::optional<detail::PsdSections> sections = detail::read_psd_sections(b, psb);
+  if (!sections) return std::nullopt;
+  const Bytes color_data = sections->color_data;
+  std::size_t pos = sections->pos;
   bool transparent = false;
   if (channels > colors) {
-    auto count = detail::psd_layer_count(layer_section, psb);
+    auto count = detail::psd_layer_count(sections->layer_section, psb);
     transparent = count && *count < 0;
   }
   if (b.size() - pos < 2) return std::nullopt;
@@ -266,42 +327,10 @@ std::optional<Image> detail::decode_psd(Bytes b) {
     if (!detail::read_psd_rows(d, colors, alpha.data(), 1, row)) return std::nullopt;
   }
 
-  // The stored colour of partly transparent pixels was matted against
-  // white (mid grey for Lab's a and b); undo that, then convert.
-  const bool matted = mode != 0 && mode != 2;
   const std::size_t pixels = std::size_t(width) * height;
   for (std::size_t i = 0; i < pixels; ++i) {
-    std::uint8_t* p = image.pixels.data() + i * 4;
     const std::uint8_t a = transparent ? alpha[i] : 255;
-    if (matted && a >= 1 && a <= 254) {
-      for (unsigned c = 0; c < colors; ++c) {
-        const float m = (mode == 9 && (c == 1 || c == 2)) ? 128.0f : 255.0f;
-        p[c] = detail::clamp_byte((float(p[c]) - m) * 255.0f / float(a) + m);
-      }
-    }
-    switch (mode) {
-      case 0: case 1: case 8: p[1] = p[2] = p[0]; break;
-      case 2: {
-        const std::size_t idx = p[0];
-        p[0] = color_data[idx];
-        p[1] = color_data[256 + idx];
-        p[2] = color_data[512 + idx];
-        break;
-      }
-      case 3: break;
-      case 4: {
-        const float k = p[3] / 255.0f;
-        for (int c = 0; c < 3; ++c) p[c] = detail::clamp_byte(255.0f * std::clamp(p[c] / 255.0f * k, 0.0f, 1.0f));
-        break;
-      }
-      case 9: {
-        const auto rgb = detail::lab_to_srgb(p[0] * 100.0f / 255.0f, float(p[1]) - 128.0f, float(p[2]) - 128.0f);
-        for (int c = 0; c < 3; ++c) p[c] = detail::clamp_byte(255.0f * std::clamp(rgb[c], 0.0f, 1.0f));
-        break;
-      }
-      default: return std::nullopt;
-    }
-    p[3] = a;
+    if (!detail::psd_pixel_to_rgba(image.pixels.data() + i * 4, mode, colors, a, color_data)) return std::nullopt;
   }
   return image;
 }
