@@ -21,6 +21,62 @@ struct Axes {
 
 }  // namespace
 
+namespace {
+
+// A line of a flex container: its children, their length along the main
+// axis with the gaps, and the cross size of the largest.
+struct FlexLine {
+  std::vector<std::size_t> children;
+  double length = 0;
+  double cross = 0;
+};
+
+// The children in lines: one, or where the container wraps, as many as
+// fit `available` each.
+std::vector<FlexLine> flex_lines(const std::vector<Box>& children, const Axes& ax, double gap_main, double available,
+                                 bool wrapping) {
+  std::vector<FlexLine> lines;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    double m = ax.main(children[i]);
+    if (lines.empty() || (wrapping && !lines.back().children.empty() &&
+                          lines.back().length + gap_main + m > available + kEpsilon))
+      lines.emplace_back();
+    FlexLine& line = lines.back();
+    line.length += (line.children.empty() ? 0 : gap_main) + m;
+    line.children.push_back(i);
+    line.cross = std::max(line.cross, ax.cross(children[i]));
+  }
+  return lines;
+}
+
+// Where a line's first child starts and the spacing between its children,
+// the line leaving `free` of the main axis as the justification shares it.
+std::pair<double, double> justify_line(FlexJustify justify, double free, std::size_t count, double gap_main) {
+  const double n = static_cast<double>(count);
+  double start = 0, spacing = gap_main;
+  if (free > 0) {
+    switch (justify) {
+      case FlexJustify::kFlexStart: break;
+      case FlexJustify::kCenter: start = free / 2; break;
+      case FlexJustify::kFlexEnd: start = free; break;
+      case FlexJustify::kSpaceBetween:
+        if (count >= 2) spacing = free / (n - 1) + gap_main;
+        break;
+      case FlexJustify::kSpaceAround:
+        start = free / (2 * n);
+        spacing = free / n + gap_main;
+        break;
+      case FlexJustify::kSpaceEvenly:
+        start = free / (n + 1);
+        spacing = free / (n + 1) + gap_main;
+        break;
+    }
+  }
+  return {start, spacing};
+}
+
+}  // namespace
+
 FlexResult layout_flex(const FlexLayout& s, const Box& container,
                        const std::vector<Box>& children) {
   const bool row = s.direction == FlexDirection::kRow || s.direction == FlexDirection::kRowReverse;
@@ -38,28 +94,13 @@ FlexResult layout_flex(const FlexLayout& s, const Box& container,
 
   double available = std::max(ax.main(container) - main_start - main_end, 0.0);
 
-  struct Line {
-    std::vector<std::size_t> children;
-    double length = 0;
-    double cross = 0;
-  };
-  std::vector<Line> lines;
-  bool wrapping = s.wrap && main_mode == FlexSize::kFixed;
-  for (std::size_t i = 0; i < children.size(); ++i) {
-    double m = ax.main(children[i]);
-    if (lines.empty() || (wrapping && !lines.back().children.empty() &&
-                          lines.back().length + gap_main + m > available + kEpsilon))
-      lines.emplace_back();
-    Line& line = lines.back();
-    line.length += (line.children.empty() ? 0 : gap_main) + m;
-    line.children.push_back(i);
-    line.cross = std::max(line.cross, ax.cross(children[i]));
-  }
+  const bool wrapping = s.wrap && main_mode == FlexSize::kFixed;
+  const std::vector<FlexLine> lines = flex_lines(children, ax, gap_main, available, wrapping);
 
   double extent = available;
   if (main_mode == FlexSize::kAuto) {
     extent = 0;
-    for (const Line& l : lines) extent = std::max(extent, l.length);
+    for (const FlexLine& l : lines) extent = std::max(extent, l.length);
   }
   double content_cross = 0;
   for (std::size_t i = 0; i < lines.size(); ++i)
@@ -89,28 +130,8 @@ FlexResult layout_flex(const FlexLayout& s, const Box& container,
   double origin_main = row ? container.x0 : container.y0;
   double origin_cross = row ? container.y0 : container.x0;
   for (std::size_t li = 0; li < lines.size(); ++li) {
-    const Line& line = lines[li];
-    double n = static_cast<double>(line.children.size());
-    double free = extent - line.length;
-    double start = 0, spacing = gap_main;
-    if (free > 0) {
-      switch (s.justify) {
-        case FlexJustify::kFlexStart: break;
-        case FlexJustify::kCenter: start = free / 2; break;
-        case FlexJustify::kFlexEnd: start = free; break;
-        case FlexJustify::kSpaceBetween:
-          if (line.children.size() >= 2) spacing = free / (n - 1) + gap_main;
-          break;
-        case FlexJustify::kSpaceAround:
-          start = free / (2 * n);
-          spacing = free / n + gap_main;
-          break;
-        case FlexJustify::kSpaceEvenly:
-          start = free / (n + 1);
-          spacing = free / (n + 1) + gap_main;
-          break;
-      }
-    }
+    const FlexLine& line = lines[li];
+    const auto [start, spacing] = justify_line(s.justify, extent - line.length, line.children.size(), gap_main);
     if (li == 0) result.first_line_spacing = spacing;
     double pos = start;
     for (std::size_t i : line.children) {

@@ -421,6 +421,72 @@ bool kept_unchanged_document(DocumentSlot& slot, const DocumentRef& before, std:
   return true;
 }
 
+// The refusal of a command its check refuses: a parameter fault first; a
+// command given ids of objects that all exist runs although nothing is
+// selected.
+std::optional<CommandResult> refusal_by_check(Engine& engine, const CommandDescriptor& row, std::string_view id,
+                                              const json::Value& params, const ParamFaultScope& faults) {
+  std::optional<std::string> refusal = row.check(engine);
+  if (!refusal) return std::nullopt;
+  std::vector<std::uint64_t> ids;
+  if (*refusal == "nothing selected") ids = explicit_target_ids(row, params);
+  if (faults.fault()) return fail(CommandError::invalid_params(std::string(id), *faults.fault()));
+  if (ids.empty()) return refused_unrun(CommandError::not_available(std::string(id), *refusal));
+  const DocumentSlot* slot = active_slot(engine);
+  if (!slot) return refused_unrun(CommandError::no_active_document());
+  for (std::uint64_t item : ids)
+    if (!doc::item_by_id(*slot->document, ItemId{item}))
+      return refused_unrun(CommandError::not_available(std::string(id), fmt::format("no object with id {}", item)));
+  return std::nullopt;
+}
+
+// The document's active layer is one it has (its first where the one
+// active went), and the caret stands on text that is there.
+void settle_slot_after_command(DocumentSlot& slot) {
+  keep_caret_on_existing_text(slot);
+  const auto& layers = slot.document->layers;
+  if (layers.empty()) {
+    slot.active_layer = 0;
+  } else if (std::none_of(layers.begin(), layers.end(),
+                          [&](const doc::Layer& l) { return l.id.value == slot.active_layer; })) {
+    slot.active_layer = layers.front().id.value;
+  }
+}
+
+// The active document as it was before a command ran.
+struct DocumentBefore {
+  DocumentRef document;
+  std::uint64_t uid = 0;
+  std::size_t undo_length = 0, redo_length = 0;
+};
+
+// Whether the command's whole change is text edited in a live caption,
+// which the caption refresh writes over (its text follows its source).
+bool caption_takes_back(Engine& engine, const DocumentBefore& before) {
+  const auto* slot = active_slot(engine);
+  if (!slot || slot->uid != before.uid || slot->document.get() == before.document.get() || slot->interaction ||
+      slot->undo.size() != before.undo_length || slot->redo.size() != before.redo_length ||
+      !has_live_caption_items(*slot->document) || same_content(*slot->document, *before.document))
+    return false;
+  doc::Document clone = clone_document_snapshot(*slot->document);
+  return engine.hooks().refresh_live_captions(clone) && same_content(clone, *before.document);
+}
+
+// What follows an edit: Smart Text Reflow (its outcome told in the
+// answer), and the live captions' text refreshed from their sources.
+void after_edit(Engine& engine, CommandResult& result) {
+  if (engine.prefs.smart_text_reflow && engine.hooks().smart_text_reflow)
+    if (auto* slot = active_slot(engine); slot && !slot->interaction)
+      if (std::optional<ReflowOutcome> reflowed = engine.hooks().smart_text_reflow(engine, *slot))
+        answer_after_reflow(result, *reflowed);
+
+  if (engine.hooks().refresh_live_captions)
+    if (auto* slot = active_slot(engine); slot && !slot->interaction && has_live_caption_items(*slot->document)) {
+      doc::Document clone = clone_document_snapshot(*slot->document);
+      if (engine.hooks().refresh_live_captions(clone)) slot->document = std::make_shared<doc::Document>(std::move(clone));
+    }
+}
+
 CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value& given_params,
                           const ParamFaultScope& faults) {
   const CommandTable& table = engine.table();
@@ -443,36 +509,15 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
 
   if ((state_changing && id != "text.compose") || writes_document_out(id)) abort_pending_interaction(engine);
 
-  if (row->check) {
-    if (std::optional<std::string> refusal = row->check(engine)) {
-      std::vector<std::uint64_t> ids;
-      if (*refusal == "nothing selected") ids = explicit_target_ids(*row, params);
-      if (faults.fault()) return fail(CommandError::invalid_params(std::string(id), *faults.fault()));
-      if (ids.empty()) return refused_unrun(CommandError::not_available(std::string(id), *refusal));
-      const DocumentSlot* slot = active_slot(engine);
-      if (!slot) return refused_unrun(CommandError::no_active_document());
-      for (std::uint64_t item : ids)
-        if (!doc::item_by_id(*slot->document, ItemId{item}))
-          return refused_unrun(
-              CommandError::not_available(std::string(id), fmt::format("no object with id {}", item)));
-    }
-  }
-
+  if (row->check)
+    if (std::optional<CommandResult> refused = refusal_by_check(engine, *row, id, params, faults)) return *refused;
   if (missing) note_param_fault(missing->message);
   if (state_changing && id != "data.preview")
     if (auto* slot = active_slot(engine)) leave_merge_preview(*slot);
   clear_stale_search_cursor(engine);
 
-  DocumentRef before;
-  std::uint64_t before_uid = 0;
-  std::size_t undo_length = 0;
-  std::size_t redo_length = 0;
-  if (auto* slot = active_slot(engine)) {
-    before = slot->document;
-    before_uid = slot->uid;
-    undo_length = slot->undo.size();
-    redo_length = slot->redo.size();
-  }
+  DocumentBefore before;
+  if (auto* slot = active_slot(engine)) before = {slot->document, slot->uid, slot->undo.size(), slot->redo.size()};
 
   CommandResult result = row->run ? row->run(engine, params)
                                   : CommandResult(fail(CommandError::message("command has no handler")));
@@ -482,16 +527,7 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   if (faults.fault()) return fail(CommandError::invalid_params(std::string(id), *faults.fault()));
   if (!result) return result;
 
-  if (auto* slot = active_slot(engine)) {
-    keep_caret_on_existing_text(*slot);
-    const auto& layers = slot->document->layers;
-    if (layers.empty()) {
-      slot->active_layer = 0;
-    } else if (std::none_of(layers.begin(), layers.end(),
-                            [&](const doc::Layer& l) { return l.id.value == slot->active_layer; })) {
-      slot->active_layer = layers.front().id.value;
-    }
-  }
+  if (auto* slot = active_slot(engine)) settle_slot_after_command(*slot);
   if (is_transform_command(id))
     if (auto* slot = active_slot(engine)) record_transform_again(engine, *slot, id, params);
 
@@ -504,36 +540,21 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   // below (its text follows its source): a command whose whole change the
   // refresh takes back is refused, where it answered a success that left an
   // undo step and changed nothing.
-  if (outermost && before && row->edits_document && engine.hooks().refresh_live_captions)
-    if (const auto* slot = active_slot(engine);
-        slot && slot->uid == before_uid && slot->document.get() != before.get() && !slot->interaction &&
-        slot->undo.size() == undo_length && slot->redo.size() == redo_length &&
-        has_live_caption_items(*slot->document) && !same_content(*slot->document, *before)) {
-      doc::Document clone = clone_document_snapshot(*slot->document);
-      if (engine.hooks().refresh_live_captions(clone) && same_content(clone, *before))
-        return fail(CommandError::not_available(std::string(id), "the text of a live caption follows its source"));
-    }
+  if (outermost && before.document && row->edits_document && engine.hooks().refresh_live_captions &&
+      caption_takes_back(engine, before))
+    return fail(CommandError::not_available(std::string(id), "the text of a live caption follows its source"));
   auto record_step = [&] {
-    if (outermost && before && row->edits_document)
+    if (outermost && before.document && row->edits_document)
       if (auto* slot = active_slot(engine);
-          slot && slot->uid == before_uid && slot->document.get() != before.get() && !slot->interaction) {
-        if (kept_unchanged_document(*slot, before, undo_length, redo_length)) return;
-        push_undo_entry(*slot, UndoEntry{std::string(row->label), std::exchange(before, nullptr), slot->selection});
+          slot && slot->uid == before.uid && slot->document.get() != before.document.get() && !slot->interaction) {
+        if (kept_unchanged_document(*slot, before.document, before.undo_length, before.redo_length)) return;
+        push_undo_entry(*slot,
+                        UndoEntry{std::string(row->label), std::exchange(before.document, nullptr), slot->selection});
       }
   };
   record_step();
 
-  if (row->edits_document && engine.prefs.smart_text_reflow && engine.hooks().smart_text_reflow)
-    if (auto* slot = active_slot(engine); slot && !slot->interaction)
-      if (std::optional<ReflowOutcome> reflowed = engine.hooks().smart_text_reflow(engine, *slot))
-        answer_after_reflow(result, *reflowed);
-
-  if (row->edits_document && engine.hooks().refresh_live_captions)
-    if (auto* slot = active_slot(engine); slot && !slot->interaction && has_live_caption_items(*slot->document)) {
-      doc::Document clone = clone_document_snapshot(*slot->document);
-      if (engine.hooks().refresh_live_captions(clone)) slot->document = std::make_shared<doc::Document>(std::move(clone));
-    }
-
+  if (row->edits_document) after_edit(engine, result);
   record_step();
 
   if (outermost && row->changes_state) engine.journal.push_back({std::string(id), params});
