@@ -261,32 +261,28 @@ std::optional<std::string_view> media_mime_for_name(std::string_view name) {
   return std::nullopt;
 }
 
-CommandResult place_graphic_file(Engine& engine, const json::Value& params, const std::string& name,
-                                 std::vector<std::uint8_t> bytes, const std::optional<std::string>& path) {
-  if (name.size() >= 12 && equal_ignoring_ascii_case(std::string_view(name).substr(name.size() - 12), ".quirewright"))
-    return place_layout_page(engine, params, bytes);
-  if (has_idml_extension(name)) return place_idml_layout_page(engine, params, bytes, path);
-  std::optional<images::NaturalSize> eps_size;
-  if (images::is_eps(bytes)) {
-    if (!images::eps_bounding_box(bytes)) return fail(invalid(kPlace, "the EPS has no bounding box"));
-    auto preview = images::render_eps_preview(bytes);
-    if (!preview) return fail(invalid(kPlace, "unsupported or corrupt image"));
-    eps_size = images::NaturalSize{preview->width, preview->height};
-    bytes = std::move(preview->bytes);
-  }
-  if (auto mime = media_mime_for_name(name)) return place_media_file(engine, params, name, *mime, std::move(bytes), path);
+namespace {
 
-  const bool pdf = starts_with_pdf(bytes);
+// The page of a placed PDF the parameters ask for (pdfPage, from 1), the
+// first by default.
+Result<std::uint32_t, CommandError> pdf_page_param(const json::Value& params,
+                                                   const std::vector<std::uint8_t>& bytes) {
   std::uint32_t page = 0;
-  if (pdf) {
-    if (const json::Value* p = engine::typed_param(params, "pdfPage", engine::ParamType::Uint); p) {
-      std::uint64_t count = images::count_pdf_pages(bytes).value_or(1);
-      std::uint64_t asked = *p->as_u64();
-      if (asked == 0 || asked - 1 >= count || asked - 1 >= (std::uint64_t{1} << 32))
-        return fail(invalid(kPlace, fmt::format("the PDF has {} page(s)", count)));
-      page = static_cast<std::uint32_t>(asked - 1);
-    }
+  if (const json::Value* p = engine::typed_param(params, "pdfPage", engine::ParamType::Uint); p) {
+    std::uint64_t count = images::count_pdf_pages(bytes).value_or(1);
+    std::uint64_t asked = *p->as_u64();
+    if (asked == 0 || asked - 1 >= count || asked - 1 >= (std::uint64_t{1} << 32))
+      return fail(invalid(kPlace, fmt::format("the PDF has {} page(s)", count)));
+    page = static_cast<std::uint32_t>(asked - 1);
   }
+  return page;
+}
+
+// The placed content's size in pixels (of page `page` of a PDF), or why
+// it can't be placed: a module missing, a PDF or SVG refused, a package
+// that is no picture, content no reader will draw.
+Result<images::PixelSize, CommandError> measure_graphic(const std::vector<std::uint8_t>& bytes,
+                                                         const std::string& name, bool pdf, std::uint32_t page) {
   std::optional<images::PixelSize> pixels;
   // Say so when it is a module, not the file, that is at fault, or when a
   // PDF or an SVG is refused before it is read.
@@ -321,7 +317,15 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
     if (std::optional<std::string> refused = images::placed_content_refusal(bytes))
       return fail(invalid(kPlace, fmt::format("can't place `{}`: {}", name, *refused)));
   }
-  Extent extent{static_cast<double>(pixels->width), static_cast<double>(pixels->height), std::nullopt};
+  return *pixels;
+}
+
+// The content's natural extent: an EPS's preview size, the page's own
+// size, or its pixels; the PDF box the parameters crop it to (pdfCrop).
+Result<Extent, CommandError> graphic_extent(const json::Value& params, const std::vector<std::uint8_t>& bytes,
+                                            bool pdf, std::uint32_t page, const images::PixelSize& pixels,
+                                            const std::optional<images::NaturalSize>& eps_size) {
+  Extent extent{static_cast<double>(pixels.width), static_cast<double>(pixels.height), std::nullopt};
   if (eps_size) {
     extent.width = eps_size->width;
     extent.height = eps_size->height;
@@ -338,6 +342,39 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
       if (rect && rect->width > 0 && rect->height > 0) extent.crop = *rect;
     }
   }
+  return extent;
+}
+
+}  // namespace
+
+CommandResult place_graphic_file(Engine& engine, const json::Value& params, const std::string& name,
+                                 std::vector<std::uint8_t> bytes, const std::optional<std::string>& path) {
+  if (name.size() >= 12 && equal_ignoring_ascii_case(std::string_view(name).substr(name.size() - 12), ".quirewright"))
+    return place_layout_page(engine, params, bytes);
+  if (has_idml_extension(name)) return place_idml_layout_page(engine, params, bytes, path);
+  std::optional<images::NaturalSize> eps_size;
+  if (images::is_eps(bytes)) {
+    if (!images::eps_bounding_box(bytes)) return fail(invalid(kPlace, "the EPS has no bounding box"));
+    auto preview = images::render_eps_preview(bytes);
+    if (!preview) return fail(invalid(kPlace, "unsupported or corrupt image"));
+    eps_size = images::NaturalSize{preview->width, preview->height};
+    bytes = std::move(preview->bytes);
+  }
+  if (auto mime = media_mime_for_name(name)) return place_media_file(engine, params, name, *mime, std::move(bytes), path);
+
+  const bool pdf = starts_with_pdf(bytes);
+  std::uint32_t page = 0;
+  if (pdf) {
+    auto asked = pdf_page_param(params, bytes);
+    if (!asked) return fail(asked.error());
+    page = *asked;
+  }
+  auto measured = measure_graphic(bytes, name, pdf, page);
+  if (!measured) return fail(measured.error());
+  const std::optional<images::PixelSize> pixels = *measured;
+  auto found_extent = graphic_extent(params, bytes, pdf, page, *pixels, eps_size);
+  if (!found_extent) return fail(found_extent.error());
+  const Extent extent = *found_extent;
 
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());

@@ -245,6 +245,75 @@ CommandResult cmd_margins_and_columns(Engine& engine, const json::Value& params)
   });
 }
 
+namespace {
+
+// The first section starts its page numbers at `n` (a section at the
+// first page made where there is none).
+void set_start_page_number(doc::Document& edited, std::uint64_t n) {
+  auto at_first = [](const doc::Section& s) { return s.start == 0; };
+  if (std::ranges::none_of(edited.sections, at_first)) edited.sections.insert(edited.sections.begin(), doc::Section{});
+  auto first = std::ranges::find_if(edited.sections, at_first);
+  first->start_number =
+      static_cast<std::uint32_t>(std::clamp<std::uint64_t>(n, 1, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// The document given `wanted` pages: pages added after the last (with its
+// parent), or the last pages deleted.
+Result<void, CommandError> set_page_count(doc::Document& edited, std::uint64_t wanted) {
+  const std::size_t t = doc::total_pages(edited);
+  if (t < wanted) {
+    std::optional<std::uint64_t> after, parent;
+    if (t > 0) {
+      after = t - 1;
+      parent = doc::page_at(edited, t - 1)->parent;
+    }
+    if (auto done = doc::insert_pages(edited, after, wanted - t, parent); !done)
+      return fail(from_doc(done.error()));
+  } else if (wanted < t) {
+    std::vector<std::uint64_t> doomed;
+    for (std::uint64_t i = wanted; i < t; ++i) doomed.push_back(i);
+    if (auto done = doc::delete_pages(edited, doomed); !done) return fail(from_doc(done.error()));
+  }
+  return {};
+}
+
+// Every page of the document and its parents made the document's page
+// size; objects stay on their pages at their place from the top left,
+// unless the layout is adjusted (the margin boxes carry them then).
+void resize_pages(doc::Document& edited, bool adjust) {
+  const doc::DocSettings& st = edited.settings;
+  for (auto* list : {&edited.spreads, &edited.parents})
+    for (doc::SpreadHandle& handle : *list) {
+      doc::Spread& spread = handle.mut();
+      std::vector<double> old_x, old_width;
+      for (doc::Page& page : spread.pages) {
+        old_x.push_back(page.x);
+        old_width.push_back(page.width);
+        page.width = st.page_width;
+        page.height = st.page_height;
+      }
+      doc::layout_page_positions(spread.pages);
+      // Objects stay on their pages, at their place from the top left;
+      // with the layout adjusted the margin boxes carry them instead.
+      if (!adjust) carry_items_with_pages(spread, old_x, old_width);
+    }
+}
+
+// The liquid layout rules of the pages that had one, applied after a
+// resize. Repagination may move a page into another spread, carrying its
+// objects along: the page is found again by its id, and its old box
+// stands where the page's top left corner stands now.
+void apply_liquid_rules(doc::Document& edited, const std::vector<LiquidPage>& liquid) {
+  for (const LiquidPage& record : liquid) {
+    auto pos = find_page_by_id(edited, record.id);
+    if (!pos) continue;
+    const double x = edited.spreads[pos->first]->pages[pos->second].x;
+    apply_liquid_rule_after_resize(edited, pos->first, pos->second, {x, 0, x + record.width, record.height});
+  }
+}
+
+}  // namespace
+
 CommandResult cmd_document_setup(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "layout.documentSetup";
   // No keys: a query that changes nothing.
@@ -285,29 +354,9 @@ CommandResult cmd_document_setup(Engine& engine, const json::Value& params) {
     if (bleed) st.bleed = *bleed;
     if (slug) st.slug = *slug;
     if (intent) st.intent = *intent;
-    if (auto n = uint_param(params, "startPage")) {
-      auto at_first = [](const doc::Section& s) { return s.start == 0; };
-      if (std::ranges::none_of(edited.sections, at_first)) edited.sections.insert(edited.sections.begin(), doc::Section{});
-      auto first = std::ranges::find_if(edited.sections, at_first);
-      first->start_number =
-          static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*n, 1, std::numeric_limits<std::uint32_t>::max()));
-    }
-    if (wanted_pages) {
-      const std::size_t t = doc::total_pages(edited);
-      if (t < *wanted_pages) {
-        std::optional<std::uint64_t> after, parent;
-        if (t > 0) {
-          after = t - 1;
-          parent = doc::page_at(edited, t - 1)->parent;
-        }
-        if (auto done = doc::insert_pages(edited, after, *wanted_pages - t, parent); !done)
-          return fail(from_doc(done.error()));
-      } else if (*wanted_pages < t) {
-        std::vector<std::uint64_t> doomed;
-        for (std::uint64_t i = *wanted_pages; i < t; ++i) doomed.push_back(i);
-        if (auto done = doc::delete_pages(edited, doomed); !done) return fail(from_doc(done.error()));
-      }
-    }
+    if (auto n = uint_param(params, "startPage")) set_start_page_number(edited, *n);
+    if (wanted_pages)
+      if (auto done = set_page_count(edited, *wanted_pages); !done) return fail(done.error());
     std::vector<LiquidPage> liquid;
     if (!adjust)
       for (const doc::SpreadHandle& spread : edited.spreads)
@@ -317,35 +366,13 @@ CommandResult cmd_document_setup(Engine& engine, const json::Value& params) {
     if (width || height) {
       st.page_width = width.value_or(st.page_width);
       st.page_height = height.value_or(st.page_height);
-      for (auto* list : {&edited.spreads, &edited.parents})
-        for (doc::SpreadHandle& handle : *list) {
-          doc::Spread& spread = handle.mut();
-          std::vector<double> old_x, old_width;
-          for (doc::Page& page : spread.pages) {
-            old_x.push_back(page.x);
-            old_width.push_back(page.width);
-            page.width = st.page_width;
-            page.height = st.page_height;
-          }
-          doc::layout_page_positions(spread.pages);
-          // Objects stay on their pages, at their place from the top left;
-          // with the layout adjusted the margin boxes carry them instead.
-          if (!adjust) carry_items_with_pages(spread, old_x, old_width);
-        }
+      resize_pages(edited, adjust);
     }
     doc::repaginate_spreads(edited);
     if (adjust) {
       follow_margin_changes(edited, before);
     } else {
-      // Repagination may move a page into another spread, carrying its
-      // objects along: the page is found again by its id, and its old box
-      // stands where the page's top left corner stands now.
-      for (const LiquidPage& record : liquid) {
-        auto pos = find_page_by_id(edited, record.id);
-        if (!pos) continue;
-        const double x = edited.spreads[pos->first]->pages[pos->second].x;
-        apply_liquid_rule_after_resize(edited, pos->first, pos->second, {x, 0, x + record.width, record.height});
-      }
+      apply_liquid_rules(edited, liquid);
     }
     return document_setup_json(edited);
   });
