@@ -205,8 +205,8 @@ CommandResult place_media_file(Engine& engine, const json::Value& params, const 
                                std::string_view mime, std::vector<std::uint8_t> bytes,
                                const std::optional<std::string>& path) {
   const bool video = mime.starts_with("video/");
-  const double width = finite_number_param(params, "width").value_or(video ? 320 : 200);
-  const double height = finite_number_param(params, "height").value_or(video ? 180 : 48);
+  const double width = engine::read_length_param(params, "width").value_or(video ? 320 : 200);
+  const double height = engine::read_length_param(params, "height").value_or(video ? 180 : 48);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   auto frame = resolve_place_frame(**slot, params);
@@ -231,7 +231,7 @@ CommandResult place_media_file(Engine& engine, const json::Value& params, const 
     if (!target) return fail(CommandError::message(fmt::format("no spread {}", spread->index)));
     if (auto open = engine::check_active_layer_takes_items(edited, (*slot)->active_layer, kPlace); !open)
       return fail(open.error());
-    Point corner = new_frame_corner(*target, finite_number_param(params, "x"), finite_number_param(params, "y"));
+    Point corner = new_frame_corner(*target, spread_place_param(params, "x"), spread_place_param(params, "y"));
     g.size = {width, height};
     g.xf = Transform::translate(corner.x, corner.y);
     auto added = add_graphic_frame(edited, *spread, LayerId((*slot)->active_layer),
@@ -381,7 +381,8 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
   auto frame = resolve_place_frame(**slot, params);
   auto spread = engine::read_spread_param(params, kPlace);
   if (!spread) return fail(spread.error());
-  const std::optional<double> x = finite_number_param(params, "x"), y = finite_number_param(params, "y"), width = finite_number_param(params, "width");
+  const std::optional<double> x = spread_place_param(params, "x"), y = spread_place_param(params, "y"),
+                              width = engine::read_length_param(params, "width");
   std::string mime(images::sniff_mime_type(bytes));
   doc::Asset asset = make_asset(name, std::move(mime), std::move(bytes), path, pixels, page);
   const json::Value* load = engine::typed_param(params, "loadCursor", engine::ParamType::Bool);
@@ -452,7 +453,7 @@ CommandResult cmd_place_drop(Engine& engine, const json::Value& params) {
       return fail(filled.error());
   } else {
     double s = 1;
-    Point corner{engine::read_number_param(params, "x", 0), engine::read_number_param(params, "y", 0)};
+    Point corner{spread_place_param(params, "x").value_or(0), spread_place_param(params, "y").value_or(0)};
     const double w = extent.shown_width(), h = extent.shown_height();
     if (auto rect = engine::read_rect_param(params, "rect"); rect && rect->x1 - rect->x0 > 2 && rect->y1 - rect->y0 > 2) {
       s = std::min((rect->x1 - rect->x0) / w, (rect->y1 - rect->y0) / h);

@@ -76,7 +76,7 @@ CommandResult cmd_snippet_place(Engine& engine, const json::Value& params) {
   if (!std::isfinite(left)) left = 0;
   if (!std::isfinite(top)) top = 0;
   double dx = 0, dy = 0;
-  const auto x = finite_number_param(params, "x"), y = finite_number_param(params, "y");
+  const auto x = spread_place_param(params, "x"), y = spread_place_param(params, "y");
   if (x && y) {
     dx = *x - left;
     dy = *y - top;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "qw/commands/registry.hpp"
 #include "qw/doc/lookup.hpp"
@@ -107,6 +109,57 @@ TEST(FarValues, AreRefusedByName) {
     const engine::DocumentRef before = s.slot().document;
     auto r = s.run(c.id, c.params);
     ASSERT_FALSE(r);
+    EXPECT_NE(r.error().display().find(c.error), std::string::npos) << r.error().display();
+    EXPECT_EQ(s.slot().document.get(), before.get());
+  }
+}
+
+// Where a placed object's top-left corner goes is a place on a spread, and
+// the width it is placed at a length: far past any spread they are refused
+// by name, whichever command places it (a file, a snippet, a library item,
+// the conveyor's entry, the place cursor's picture). 1e40 was stored as the
+// object's position before.
+TEST(FarValues, PlacesOfPlacedObjectsAreRefusedByName) {
+  const std::string png =
+      "iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAYAAACp8Z5+AAAAF0lEQVR4AWM8oaHBAAT/gZgRRDOSLgAAqDMMYWSGroYAAAAASUVORK5CYII=";
+  const std::string place = R"("base64": ")" + png + R"(", "name": "dot.png")";
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> setup;
+    std::string id, params;
+    std::string_view error;  // empty: taken
+  };
+  const std::pair<std::string, std::string> item = {"selection.set", R"({"ids": [25]})"};
+  const std::vector<std::pair<std::string, std::string>> library = {
+      {"library.new", "{}"}, item, {"library.add", "{}"}};
+  const Case cases[] = {
+      {{}, "file.place", "{" + place + R"(, "x": 1e40, "y": 72})", "`x` must be from -155520 to 155520 pt, not 1e+40"},
+      {{}, "file.place", "{" + place + R"(, "x": 72, "y": -2147483648})",
+       "`y` must be from -155520 to 155520 pt, not -2147483648"},
+      {{}, "file.place", "{" + place + R"(, "width": 1e40})", "`width` must be from -15552 to 15552 pt, not 1e+40"},
+      {library, "library.place", R"({"index": 0, "x": 1e40, "y": 0})",
+       "`x` must be from -155520 to 155520 pt, not 1e+40"},
+      {{{"conveyor.collect", R"({"ids": [25]})"}}, "conveyor.place", R"({"x": 0, "y": 2147483648})",
+       "`y` must be from -155520 to 155520 pt, not 2147483648"},
+      {{{"place.load", "{" + place + "}"}}, "place.drop", R"({"x": 1e40, "y": 0})",
+       "`x` must be from -155520 to 155520 pt, not 1e+40"},
+      // At the bounds the object is placed.
+      {library, "library.place", R"({"index": 0, "x": 155520, "y": -155520})", ""},
+      {{}, "file.place", "{" + place + R"(, "x": -155520, "y": 0, "width": 15552})", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id + " …" + c.params.substr(c.params.size() > 48 ? c.params.size() - 48 : 0));
+    Sample s;
+    for (const auto& [id, params] : c.setup) ASSERT_TRUE(s.run(id, params)) << id;
+    const engine::DocumentRef before = s.slot().document;
+    auto r = s.run(c.id, c.params);
+    if (c.error.empty()) {
+      EXPECT_TRUE(r) << r.error().display();
+      continue;
+    }
+    if (r) {
+      ADD_FAILURE() << "taken: " << json::to_compact(*r).value_or("");
+      continue;
+    }
     EXPECT_NE(r.error().display().find(c.error), std::string::npos) << r.error().display();
     EXPECT_EQ(s.slot().document.get(), before.get());
   }
