@@ -380,22 +380,29 @@ struct Harness::Impl {
   }
 
   // Mends `params` from the row's refusals, each on a fresh engine made
-  // ready as a sequence would, until the row takes them (true) or a refusal
-  // says nothing to mend.
-  bool take(Choices& choices, const CommandDescriptor& row, json::Value& params, int attempts) {
+  // ready as a sequence would (after `setup`), until the row takes them
+  // (true) or a refusal says nothing to mend; `refusal` keeps the last.
+  bool take(Choices& choices, const CommandDescriptor& row, json::Value& params, int attempts,
+            const std::vector<Step>& setup = {}, std::string* refusal = nullptr) {
     keep_inside(row.id, params);
     for (int attempt = 0; attempt < attempts; ++attempt) {
       Engine e = fresh();
+      for (const Step& s : setup) (void)engine::execute_command(e, s.command, s.params);
       for (int n = 0; n < 2; ++n)
         if (std::optional<Step> ready = step_preparation(choices, row, e))
           (void)engine::execute_command(e, ready->command, ready->params);
       const engine::CommandResult r = engine::execute_command(e, row.id, params);
       if (r) return true;
+      if (refusal) *refusal = r.error().display();
       if (!mend_parameters(choices, e, row.id, params, r.error().display())) return false;
       keep_inside(row.id, params);
     }
     return false;
   }
+
+  // What the sweep runs before a row whose required keys alone the fixture
+  // refuses, as sweep_setup found it (none for the others).
+  std::map<std::string, std::vector<Step>, std::less<>> setups;
 
   // The row's edge steps: those of its learned call, then, in a call it
   // takes, those of each optional key the description lists (and of each
@@ -413,7 +420,16 @@ struct Harness::Impl {
       if (!base.is_object()) return out;
       for (const engine::DescribedParameter& p : described)
         if (p.optional) base.as_object()->erase(p.key);
-      if (!take(choices, row, base, 24)) return out;
+      const json::Value required_only = base;
+      std::string refusal;
+      if (!take(choices, row, base, 24, {}, &refusal)) {
+        // Once more after what the refusal says the fixture lacks.
+        base = required_only;
+        std::optional<std::vector<Step>> setup = sweep_setup(options.scratch, fresh(), refusal, base);
+        if (!setup || !take(choices, row, base, 24, *setup)) return out;
+        setups[std::string(row.id)] = std::move(*setup);
+        ++counts.set_up;
+      }
       std::vector<Step> required = edge_steps(row, base);
       out.insert(out.end(), std::make_move_iterator(required.begin()), std::make_move_iterator(required.end()));
     }
@@ -423,7 +439,7 @@ struct Harness::Impl {
       if (!at) return;
       *at = std::move(value);
       // Mending may take the key out again: then it is not edged.
-      if (!take(choices, row, wider, 12) || !member_at(wider, path, false)) return;
+      if (!take(choices, row, wider, 12, setup_of(row)) || !member_at(wider, path, false)) return;
       ++counts.optional_keys;
       std::vector<Step> edged = edge_steps(row, wider, path);
       out.insert(out.end(), std::make_move_iterator(edged.begin()), std::make_move_iterator(edged.end()));
@@ -445,6 +461,12 @@ struct Harness::Impl {
       edge_alone(p.key, learned_value ? *learned_value : drawn_value(choices, options.scratch, row, built, p));
     }
     return out;
+  }
+
+  const std::vector<Step>& setup_of(const CommandDescriptor& row) const {
+    static const std::vector<Step> none;
+    const auto it = setups.find(row.id);
+    return it == setups.end() ? none : it->second;
   }
 
   // The member at a dotted path of records, made (null) where missing when
@@ -686,6 +708,7 @@ std::vector<Failure> Harness::Impl::sweep_edges() {
       Engine engine = fresh();
       std::vector<json::Value> results = fixture_results;
       engine::DocumentRef checked = engine::active_slot(engine)->document;
+      for (const Step& s : setup_of(*row)) (void)run_line(engine, results, s.command, s.params);
       // What makes the row available goes first, as a sequence would.
       for (int n = 0; n < 2; ++n)
         if (std::optional<Step> ready = step_preparation(choices, *row, engine))

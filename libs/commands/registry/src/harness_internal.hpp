@@ -76,6 +76,15 @@ void keep_inside(std::string_view command, json::Value& params);
 // the values at it and inside it.
 std::vector<Step> edge_steps(const engine::CommandDescriptor& row, const json::Value& base,
                              std::string_view under = {});
+// For the sweep: the steps that give the engine what `refusal` says it
+// lacks and the fixture does not hold (a book or a library open, a step to
+// redo, something copied, a saved file, a transform to repeat, a picture in
+// the place cursor), and `params` mended where it names what the fixture
+// holds under another kind of id (layers). Nothing when the refusal names
+// nothing of the kind.
+std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratch, const engine::Engine& engine,
+                                             std::string_view refusal, json::Value& params);
+
 // A step that makes the row available on the engine as it is; none when it
 // is, or when nothing here can make it so.
 std::optional<Step> step_preparation(Choices& choices, const engine::CommandDescriptor& row,

@@ -528,6 +528,57 @@ std::optional<Step> step_preparation(Choices& choices, const CommandDescriptor& 
   return preparation(draw, facts, *refusal);
 }
 
+std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratch, const Engine& engine,
+                                             std::string_view refusal, json::Value& params) {
+  auto has = [&](std::string_view w) { return refusal.find(w) != std::string_view::npos; };
+  const Facts facts = facts_of(engine);
+  auto path = [&](std::string_view name) { return json::Value((scratch / std::string(name)).string()); };
+  auto selected = [&] {
+    return Step{"selection.set",
+                json::Value::object({{"ids", json::Value::array({facts.frames.empty() ? 1 : facts.frames.front()})}})};
+  };
+  using Setup = std::vector<Step>;
+  // Three chapters and three library items: the draws give indices below 3.
+  if (has("no book open")) {
+    Setup setup{{"book.new", json::Value::object({{"path", path("sweep.qwbook")}})}};
+    for (int n = 0; n < 3; ++n)
+      setup.push_back({"book.add", json::Value::object({{"path", path("fixture.quirewright")}})});
+    return setup;
+  }
+  if (has("no library open")) {
+    Setup setup{{"library.new", json::Value::object({{"path", path("sweep.qwlibrary")}})}, selected()};
+    for (int n = 0; n < 3; ++n) setup.push_back({"library.add", json::Value::empty_object()});
+    return setup;
+  }
+  const Step edit{"swatch.create", json::Value::object({{"name", "Sweep Swatch"}, {"color", "#808080"}})};
+  if (has("nothing to redo")) return Setup{edit, {"edit.undo", json::Value::empty_object()}};
+  if (has("clipboard is empty")) return Setup{selected(), {"edit.copy", json::Value::empty_object()}};
+  if (has("never been saved"))
+    return Setup{{"file.saveAs", json::Value::object({{"path", path("sweep.quirewright")}})}, edit};
+  if (has("nothing loaded in the place cursor"))
+    return Setup{{"place.load", json::Value::object({{"path", path("picture.png")}})}};
+  if (has("no transform to repeat"))
+    return Setup{selected(), {"transform.move", json::Value::object({{"dx", 6}, {"dy", 6}})}};
+  json::Object* given = params.as_object();
+  if (has("no such layer") && given && !facts.layer_ids.empty()) {
+    // Layer ids, where the draw gave object ids.
+    json::Value all = json::Value::empty_array();
+    for (std::uint64_t id : facts.layer_ids) all.push(id);
+    bool mended = false;
+    for (std::string_view key : {"id", "into"})
+      if (json::Value* v = given->find(key); v && v->is_number()) {
+        *v = json::Value(facts.layer_ids.back());
+        mended = true;
+      }
+    if (json::Value* v = given->find("ids"); v && v->is_array()) {
+      *v = std::move(all);
+      mended = true;
+    }
+    if (mended) return Setup{};
+  }
+  return std::nullopt;
+}
+
 json::Value drawn_parameters(Choices& choices, const std::filesystem::path& scratch, const CommandDescriptor& row,
                              const Engine& engine) {
   const Facts facts = facts_of(engine);

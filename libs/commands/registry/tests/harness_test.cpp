@@ -60,8 +60,9 @@ TEST(Harness, EveryNumberAndNameAtItsEdges) {
                   << f.script.substr(f.script.rfind("# the steps"));
   }
   const Counts& c = harness.counts();
-  std::printf("sweep: %zu steps (%zu optional keys edged alone), %zu failures in %zu commands\n", c.steps,
-              c.optional_keys, found.size(), commands.size());
+  std::printf("sweep: %zu steps (%zu optional keys edged alone, %zu rows set up first), %zu failures in %zu "
+              "commands\n",
+              c.steps, c.optional_keys, c.set_up, found.size(), commands.size());
   if (found.empty()) std::filesystem::remove_all(options.scratch);
 }
 

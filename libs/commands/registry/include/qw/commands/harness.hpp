@@ -100,6 +100,9 @@ struct Counts {
   // Described optional keys (nested ones too) the sweep gave edges one at a
   // time in a call the row takes, beside the keys of the learned call.
   std::size_t optional_keys = 0;
+  // Rows the sweep edged only after steps that gave the engine what their
+  // refusal said it lacked (a book or a library open, a step to redo…).
+  std::size_t set_up = 0;
   std::array<std::size_t, kInvariants> failures{};
 };
 
