@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "qw/base/ascii.hpp"
+#include "qw/base/jobs.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/images/placed.hpp"
@@ -69,11 +70,20 @@ std::string compact_or_null(const json::Value* value) {
   return text ? *text : "null";
 }
 
-Result<PageImage, std::string> export_page_image(const engine::Engine& engine, const std::string& path,
-                                                 std::uint64_t page, double scale, bool jpeg) {
+namespace {
+
+// A page image drawn and encoded, not yet written.
+struct DrawnPage {
+  std::vector<std::uint8_t> bytes;
+  PageImage image;
+};
+
+// Draws page `page` with `renderer` and encodes it. Only reads the engine
+// and the caches every thread shares, so pages may be drawn side by side.
+Result<DrawnPage, std::string> draw_page_image(const engine::Engine& engine, render::PageRenderer& renderer,
+                                               const std::string& path, std::uint64_t page, double scale, bool jpeg) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot || !slot->document) return fail(std::string("no active document"));
-  std::unique_ptr<render::PageRenderer> renderer = render::create_page_renderer();
   auto start = std::chrono::steady_clock::now();
 
   compose::CompositionCache* cache = engine::composition_cache_of(engine);
@@ -84,7 +94,7 @@ Result<PageImage, std::string> export_page_image(const engine::Engine& engine, c
   options.rich_black = engine.prefs.rich_black_output;
   std::optional<images::Pixmap> picture =
       page > SIZE_MAX ? std::nullopt
-                      : render::render_page_to_pixmap(*renderer, *slot->document, composer,
+                      : render::render_page_to_pixmap(renderer, *slot->document, composer,
                                                       static_cast<std::size_t>(page), true, scale, options);
   if (!picture) {
     if (page < doc::total_pages(*slot->document))
@@ -92,19 +102,77 @@ Result<PageImage, std::string> export_page_image(const engine::Engine& engine, c
     return fail(std::string("no such page"));
   }
 
-  std::vector<std::uint8_t> bytes =
-      render::encode_page_image(*picture, jpeg ? render::PageImageFormat::Jpeg : render::PageImageFormat::Png);
-  if (bytes.empty()) return fail(path + ": the picture could not be encoded");
-  std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (auto written = engine::write_file_atomically(path, data); !written)
-    return fail(path + ": " + written.error());
-
-  PageImage out;
-  out.width = picture->width;
-  out.height = picture->height;
-  out.millis = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  out.glyphs = renderer->glyphs_drawn;
+  DrawnPage out;
+  out.bytes = render::encode_page_image(*picture, jpeg ? render::PageImageFormat::Jpeg : render::PageImageFormat::Png);
+  if (out.bytes.empty()) return fail(path + ": the picture could not be encoded");
+  out.image.width = picture->width;
+  out.image.height = picture->height;
+  out.image.millis = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  out.image.glyphs = renderer.glyphs_drawn;
   return out;
+}
+
+Result<void, std::string> write_page_image(const std::string& path, const DrawnPage& drawn) {
+  std::string_view data(reinterpret_cast<const char*>(drawn.bytes.data()), drawn.bytes.size());
+  if (auto written = engine::write_file_atomically(path, data); !written) return fail(path + ": " + written.error());
+  return {};
+}
+
+}  // namespace
+
+Result<PageImage, std::string> export_page_image(const engine::Engine& engine, const std::string& path,
+                                                 std::uint64_t page, double scale, bool jpeg) {
+  std::unique_ptr<render::PageRenderer> renderer = render::create_page_renderer();
+  const auto start = std::chrono::steady_clock::now();
+  auto drawn = draw_page_image(engine, *renderer, path, page, scale, jpeg);
+  if (!drawn) return fail(drawn.error());
+  if (auto written = write_page_image(path, *drawn); !written) return fail(written.error());
+  drawn->image.millis = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return drawn->image;
+}
+
+Result<void, std::string> export_all_page_images(const engine::Engine& engine, const std::string& folder, double scale,
+                                                 std::size_t threads,
+                                                 const std::function<void(const std::string&, const PageImage&)>& wrote) {
+  const engine::DocumentSlot* slot = engine::active_slot(engine);
+  if (!slot || !slot->document) return fail(std::string("no active document"));
+  const std::size_t count = doc::total_pages(*slot->document);
+  auto name_of = [&](std::size_t i) { return fmt::format("{}/page-{:03}.png", folder, i + 1); };
+  if (threads <= 1) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string name = name_of(i);
+      auto image = export_page_image(engine, name, i, scale, false);
+      if (!image) return fail(image.error());
+      wrote(name, *image);
+    }
+    return {};
+  }
+  // Encoding a page (deflate) costs several times its drawing: pages go to
+  // the threads a batch at a time, each drawn by a renderer of its own
+  // without workers of its own, and are written in order after the batch,
+  // so that no more than a batch's files are held at once and a failure
+  // leaves only the pages before it written, as one page at a time does.
+  const std::size_t batch = threads * 2;
+  std::vector<std::optional<Result<DrawnPage, std::string>>> drawn(std::min(batch, count));
+  for (std::size_t first = 0; first < count; first += batch) {
+    const std::size_t n = std::min(batch, count - first);
+    run_on_threads(
+        n,
+        [&](std::size_t k) {
+          std::unique_ptr<render::PageRenderer> renderer = render::create_page_renderer(0);
+          drawn[k] = draw_page_image(engine, *renderer, name_of(first + k), first + k, scale, false);
+        },
+        threads);
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::string name = name_of(first + k);
+      Result<DrawnPage, std::string> page = std::move(*drawn[k]);
+      drawn[k].reset();
+      if (!page) return fail(page.error());
+      if (auto written = write_page_image(name, *page); !written) return fail(written.error());
+      wrote(name, page->image);
+    }
+  }
+  return {};
 }
 
 }  // namespace qw::cli

@@ -1,5 +1,6 @@
 #include "qw/cli/run.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "qw/engine/execute.hpp"
 #include "qw/engine/param_keys.hpp"
 #include "qw/engine/script.hpp"
+#include "qw/render/page_renderer.hpp"
 
 namespace qw::cli {
 namespace {
@@ -175,14 +177,18 @@ Outcome run_export(Console& console, RunState& state, const std::string& name) {
 Outcome run_all_pages(Console& console, RunState& state, const std::string& folder) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot || !slot->document) return fail(std::string("no active document"));
-  std::size_t count = doc::total_pages(*slot->document);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return fail(ec.message());
-  for (std::size_t i = 0; i < count; ++i) {
-    std::string name = fmt::format("{}/page-{:03}.png", folder, i + 1);
-    if (auto done = export_by_extension(console, state, name, ExportKind::kPng, i, state.scale); !done) return done;
-  }
+  // As many pages at once as the renderer would take workers for one.
+  const std::size_t threads = std::max<std::size_t>(1, render::read_render_thread_count());
+  auto done = export_all_page_images(state.engine, folder, state.scale, threads,
+                                     [&](const std::string& name, const PageImage& image) {
+                                       write_err(console, fmt::format("wrote {} ({}\u00d7{}, {:.1f} ms, {} glyphs)\n",
+                                                                      name, image.width, image.height, image.millis,
+                                                                      image.glyphs));
+                                     });
+  if (!done) return fail(done.error());
   return {};
 }
 

@@ -2,7 +2,9 @@
 // Exports chosen by the ending of the output name, shared by the run and
 // script sub-commands: one table on the ending in lower case, so that
 // "sample.PDF" is a PDF and never a PNG under a PDF name.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +40,16 @@ struct PageImage {
 // document", "no such page", "{path}: {system message}".
 Result<PageImage, std::string> export_page_image(const engine::Engine& engine, const std::string& path,
                                                  std::uint64_t page, double scale, bool jpeg);
+
+// Every page of the active document as `{folder}/page-001.png`,
+// `page-002.png`, … at `scale`, drawn and encoded side by side on up to
+// `threads` threads (each page by a renderer of its own) and written in
+// order: `wrote` is told of each page once it is written, and the first
+// failure ends the export with the pages before it written. The files are
+// the same whatever the number of threads.
+Result<void, std::string> export_all_page_images(const engine::Engine& engine, const std::string& folder, double scale,
+                                                 std::size_t threads,
+                                                 const std::function<void(const std::string&, const PageImage&)>& wrote);
 
 // A value of a command result as compact JSON, "null" when absent.
 std::string compact_or_null(const json::Value* value);
