@@ -61,6 +61,11 @@ struct PdfExporter {
   std::vector<std::string> newer_pdfs;
 
   std::optional<Box> text_bounds;
+  // The compositions of the stories of document pages drawn so far, until
+  // the last page that shows each is written: finding a story in the cache
+  // walks every frame of it, which for each page of a story of a thousand
+  // pages cost more than drawing the page.
+  std::map<std::uint64_t, compose::ComposedStoryRef> compositions;
 
   // Tagged output: the node list (a story marker when `story` is set, else
   // a finished element), the stories already marked, and the marked
@@ -146,6 +151,10 @@ std::string page_info_text(std::string_view title, std::string_view label, std::
 // coordinates, outside the page's clip.
 void draw_marks(PdfExporter& ex, Surface& surface, const PlannedPage& page, std::string_view title,
                 std::optional<std::int64_t> created);
+
+// The story's composition for the page being drawn (`page_index` is given
+// for a parent page's items), from the cache once for a document page's.
+compose::ComposedStoryRef story_composition(PdfExporter& ex, StoryId story, std::optional<std::uint64_t> page_index);
 
 // ---- placed graphics ----
 void draw_placed_graphic(PdfExporter& ex, Surface& surface, const doc::Graphic& graphic);

@@ -115,7 +115,7 @@ void draw_children(PdfExporter& ex, Surface& surface, const doc::Item& item, con
 
 void draw_text_content(PdfExporter& ex, Surface& surface, const doc::Item& item, const doc::TextFrame& text,
                        const geom::CurvePath& path, std::optional<std::uint64_t> page_index) {
-  const compose::ComposedStoryRef story = compose::compose_story_cached(ex.cache, ex.doc, text.story, page_index);
+  const compose::ComposedStoryRef story = story_composition(ex, text.story, page_index);
   const compose::ComposedFrame* frame = story ? frame_of(*story, item) : nullptr;
   if (frame == nullptr) return;
   if (text.options.path) {
@@ -165,7 +165,7 @@ void draw_anchored(PdfExporter& ex, Surface& surface, const doc::Item& item, con
   if (text.options.path) return;
   const doc::Story* source = doc::story_by_id(ex.doc, text.story);
   if (source == nullptr || (source->objects.empty() && source->notes.empty() && source->tables.empty())) return;
-  const compose::ComposedStoryRef story = compose::compose_story_cached(ex.cache, ex.doc, text.story, page_index);
+  const compose::ComposedStoryRef story = story_composition(ex, text.story, page_index);
   const compose::ComposedFrame* found = story ? frame_of(*story, item) : nullptr;
   if (found != nullptr) {
     const compose::ComposedFrame& f = *found;

@@ -423,7 +423,17 @@ void compose_ahead(PdfExporter& ex, StoriesAhead& ahead, std::size_t page) {
 
 void release_after_page(PdfExporter& ex, const StoriesAhead& ahead, std::size_t page) {
   if (page >= ahead.last_shown.size()) return;
-  for (StoryId story : ahead.last_shown[page]) compose::release_story(ex.cache, ahead.held, story);
+  for (StoryId story : ahead.last_shown[page]) {
+    ex.compositions.erase(story.value);
+    compose::release_story(ex.cache, ahead.held, story);
+  }
+}
+
+compose::ComposedStoryRef story_composition(PdfExporter& ex, StoryId story, std::optional<std::uint64_t> page_index) {
+  if (page_index) return compose::compose_story_cached(ex.cache, ex.doc, story, page_index);
+  auto [it, added] = ex.compositions.try_emplace(story.value);
+  if (added) it->second = compose::compose_story_cached(ex.cache, ex.doc, story, std::nullopt);
+  return it->second;
 }
 
 std::optional<std::string> newer_placed_pdf_message(const PdfExporter& ex) {
