@@ -113,6 +113,48 @@ void BM_CommandLineMillionCharactersPeak(benchmark::State& state) {
 }
 BENCHMARK(BM_CommandLineMillionCharactersPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
 
+// One story of 4.5 million characters (the paragraphs made as above)
+// placed with autoflow into a new A4 document, about 1,000 pages, by
+// "quirewright-cli run", then written as PDF (pdf/1) or as a PNG file a
+// page (pdf/0, "--all-pages"): the command's wall time, the processor time
+// of all its threads and its peak memory.
+void BM_CommandLineThousandPageStory(benchmark::State& state) {
+  const bool pdf = state.range(0) == 1;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path();
+  const std::string text = (dir / fmt::format("qw_long_story_bench_{}.txt", ::getpid())).string();
+  const std::string out = (dir / fmt::format("qw_long_story_bench_{}{}", ::getpid(), pdf ? ".pdf" : "")).string();
+  {
+    std::ofstream file(text, std::ios::binary);
+    for (int i = 0; i < 4; ++i) file << million_characters() << '\n';
+    file << million_characters().substr(0, 499999);
+  }
+  bench::CommandUsage usage;
+  for (auto _ : state) {
+    const std::optional<bench::CommandUsage> run =
+        bench::command_usage({g_cli, "run", "--cmd", R"(file.new={"preset":"A4"})", "--cmd",
+                              fmt::format(R"(file.place={{"path":"{}","autoflow":true}})", text),
+                              pdf ? "--export" : "--all-pages", out});
+    std::error_code ignored;
+    std::filesystem::remove_all(out, ignored);
+    if (!run) {
+      state.SkipWithError("the command-line export failed");
+      break;
+    }
+    usage = *run;
+  }
+  std::remove(text.c_str());
+  state.counters["cpu_s"] = usage.cpu_seconds;
+  state.counters["peak_MiB"] = usage.peak_kib / 1024.0;
+}
+BENCHMARK(BM_CommandLineThousandPageStory)
+    ->ArgName("pdf")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -26,7 +26,8 @@ namespace qw::bench {
 inline constexpr const char* kPeakOf = "--peak-of";
 
 // Runs the command with its output dropped and prints its peak resident
-// memory in KiB; fails when the command does.
+// memory in KiB, then the processor seconds it took (user and system, all
+// its threads); fails when the command does.
 inline int print_peak_of(char** command) {
   const pid_t pid = fork();
   if (pid < 0) return 1;
@@ -42,13 +43,19 @@ inline int print_peak_of(char** command) {
   int status = 0;
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
-  std::printf("%ld\n", usage.ru_maxrss);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  std::printf("%ld %.3f\n", usage.ru_maxrss, seconds(usage.ru_utime) + seconds(usage.ru_stime));
   return 0;
 }
 
-// The peak of `command` (the program's path, then its arguments) in KiB;
-// none when it could not be run or failed.
-inline std::optional<double> command_peak_kib(const std::vector<std::string>& command) {
+struct CommandUsage {
+  double peak_kib = 0;
+  double cpu_seconds = 0;
+};
+
+// The peak of `command` (the program's path, then its arguments) in KiB
+// and the processor time it took; none when it could not be run or failed.
+inline std::optional<CommandUsage> command_usage(const std::vector<std::string>& command) {
   std::vector<std::string> words{std::filesystem::read_symlink("/proc/self/exe").string(), kPeakOf};
   words.insert(words.end(), command.begin(), command.end());
   std::vector<char*> argv;
@@ -72,7 +79,16 @@ inline std::optional<double> command_peak_kib(const std::vector<std::string>& co
   if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
       said.empty())
     return std::nullopt;
-  return std::stod(said);
+  CommandUsage usage;
+  if (std::sscanf(said.c_str(), "%lf %lf", &usage.peak_kib, &usage.cpu_seconds) != 2) return std::nullopt;
+  return usage;
+}
+
+// The peak of `command` in KiB; none when it could not be run or failed.
+inline std::optional<double> command_peak_kib(const std::vector<std::string>& command) {
+  const std::optional<CommandUsage> usage = command_usage(command);
+  if (!usage) return std::nullopt;
+  return usage->peak_kib;
 }
 
 // Hands "--peak-of COMMAND..." to print_peak_of; -1 for other arguments.
