@@ -197,6 +197,7 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
   if (!plan) return fail(plan.error());
 
   PdfWriter writer(version_for(options.standard), options.compress_content);
+  writer.set_threads(export_threads(options));
   PdfMetadata meta;
   meta.title = options.title.value_or(document.title);
   if (options.author) meta.authors.push_back(*options.author);

@@ -171,6 +171,8 @@ struct StoriesAhead {
   std::size_t composed_through = 0;               // planned pages whose stories are composed
   compose::HeldStories held;
 };
+// The threads the export takes (PdfOptions::threads, else the machine's).
+std::size_t export_threads(const PdfOptions& options);
 // Before the pages are drawn: the raster assets of the planned pages
 // prepared and the stories of the first pages composed, side by side on
 // threads.

@@ -329,8 +329,6 @@ struct AheadWork {
 constexpr std::size_t kStoriesAtOnce = 2;
 constexpr std::size_t kShareTextBytes = 32 * 1024;
 
-std::size_t machine_threads() { return std::max(1u, std::thread::hardware_concurrency()); }
-
 // The stories first shown from planned page `page` on, a page's at a time
 // until the share is full, and the pages they cover marked composed.
 std::vector<StoryId> next_share(const doc::Document& document, StoriesAhead& ahead, std::size_t page) {
@@ -368,7 +366,7 @@ void compose_and_prepare(PdfExporter& ex, const StoriesAhead& ahead, const std::
         }
         prepared[i - stories.size()] = prepare_raster_image(*assets[i - stories.size()], ex.options, ex.convert_cmyk);
       },
-      machine_threads());
+      export_threads(ex.options));
   // What the threads freed (shaping records, line-breaking lists) stays in
   // their own memory pools, where the pages written next on this thread
   // cannot reuse it: it goes back to the system before they are written.
@@ -377,6 +375,10 @@ void compose_and_prepare(PdfExporter& ex, const StoriesAhead& ahead, const std::
 }
 
 }  // namespace
+
+std::size_t export_threads(const PdfOptions& options) {
+  return options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+}
 
 StoriesAhead prepare_ahead(PdfExporter& ex, const std::vector<PlannedPage>& plan) {
   StoriesAhead ahead;

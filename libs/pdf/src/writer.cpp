@@ -3,8 +3,13 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <ctime>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -12,6 +17,7 @@
 #include "font_embed.hpp"
 #include "pdfa.hpp"
 #include "qw/base/fnv.hpp"
+#include "qw/base/channel.hpp"
 #include "qw/base/utf16.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/base/xml_text.hpp"
@@ -761,6 +767,86 @@ bool Surface::empty() const { return impl_->ops.empty(); }
 
 // ---- the writer ----
 
+// Page content streams deflated in the order their pages ended on a thread
+// of its own, while the pages after them are drawn. A page's stream waits
+// for it only while little is waiting: past that the page deflates its own
+// (a thread starved on a busy machine would otherwise hold every page's
+// stream in full until it caught up).
+class PdfWriter::ContentDeflater {
+ public:
+  struct Stream {
+    std::uint32_t object = 0;
+    std::string data;
+    bool deflated = false;
+  };
+
+  ContentDeflater() {
+    auto [sender, receiver] = make_channel<Stream>();
+    sender_ = std::move(sender);
+    thread_ = std::thread([this, receiver = std::move(receiver)]() mutable {
+      while (std::optional<Stream> stream = receiver.receive()) {
+        const std::size_t size = stream->data.size();
+        try {
+          std::string z = deflate_whole(stream->data);
+          // As put_stream does: the data as it is when it could not be deflated.
+          if (!z.empty() || stream->data.empty()) {
+            stream->data = std::move(z);
+            stream->deflated = true;
+          }
+          const std::lock_guard lock(mutex_);
+          made_.push_back(std::move(*stream));
+        } catch (const std::bad_alloc&) {
+          lost_ = true;
+        }
+        waiting_ -= size;
+      }
+    });
+  }
+  ~ContentDeflater() { (void)finish(); }
+  ContentDeflater(const ContentDeflater&) = delete;
+  ContentDeflater& operator=(const ContentDeflater&) = delete;
+
+  // Hands the stream over, or leaves it and answers false when too much is
+  // waiting already.
+  bool add(std::uint32_t object, std::string& data) {
+    const std::size_t size = data.size();
+    if (waiting_ + size > kMostWaiting) return false;
+    waiting_ += size;
+    // The thread takes streams until the sender goes (in finish), so the
+    // send is never refused.
+    (void)sender_.send(Stream{object, std::move(data), false});
+    return true;
+  }
+  // Waits for the thread; the streams it made, or none when memory ran out
+  // for one of them.
+  std::optional<std::vector<Stream>> finish() {
+    sender_ = ChannelSender<Stream>();
+    if (thread_.joinable()) thread_.join();
+    if (lost_) return std::nullopt;
+    const std::lock_guard lock(mutex_);
+    return std::exchange(made_, {});
+  }
+
+ private:
+  static constexpr std::size_t kMostWaiting = std::size_t{4} << 20;
+  ChannelSender<Stream> sender_;
+  std::atomic<std::size_t> waiting_{0};
+  std::atomic<bool> lost_{false};
+  std::mutex mutex_;
+  std::vector<Stream> made_;
+  std::thread thread_;
+};
+
+bool PdfWriter::put_deflated_contents() {
+  if (!deflater_) return true;
+  std::optional<std::vector<ContentDeflater::Stream>> made = deflater_->finish();
+  deflater_.reset();
+  if (!made) return false;
+  for (ContentDeflater::Stream& stream : *made)
+    put_raw_stream(stream.object, stream.deflated ? "/Filter/FlateDecode" : "", stream.data);
+  return true;
+}
+
 PdfWriter::PdfWriter(PdfVersion version, bool compress) : version_(version), compress_(compress) {
   catalog_ = reserve();
   pages_root_ = reserve();
@@ -944,10 +1030,17 @@ std::string box_text(const Box& b, double height) {
 void PdfWriter::end_page(std::unique_ptr<Surface> surface) {
   if (pages_.empty() || !surface) return;
   Page& page = pages_.back();
-  const std::string content = surface->take_content();
+  std::string content = surface->take_content();
   const std::string resources = surface->resources();
   page.content = reserve();
-  put_stream(page.content, "", content, compress_);
+  if (compress_ && threads_ > 1 && !deflater_) {
+    try {
+      deflater_ = std::make_unique<ContentDeflater>();
+    } catch (const std::system_error&) {
+      threads_ = 1;  // no thread to be had: each page deflates its own
+    }
+  }
+  if (!deflater_ || !deflater_->add(page.content, content)) put_stream(page.content, "", content, compress_);
   const PageSetup& s = page.setup;
   std::string dict = fmt::format("<</Type/Page/Parent {} 0 R/MediaBox[0 0 {} {}]", pages_root_, pdf_number(s.width),
                                  pdf_number(s.height));
@@ -1189,6 +1282,7 @@ Res<ByteVec> PdfWriter::write_file(std::uint32_t info_obj) {
 }
 
 Res<ByteVec> PdfWriter::finish() {
+  if (!put_deflated_contents()) return error("out of memory while deflating the pages' contents");
   for (const PdfFontRef& font : fonts_) {
     if (Status s = font->write(*this); !s) return fail(s.error());
   }

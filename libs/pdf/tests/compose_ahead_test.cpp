@@ -113,5 +113,40 @@ TEST(PdfComposeAhead, AnExportLeavesTheCacheAsItFoundItAndWritesTheSameFile) {
   }
 }
 
+// Seventy pages, one story threaded through a frame on each of them and a
+// page of its own story between: on several threads the stories are
+// composed side by side and the pages' contents deflated on a thread of
+// their own, and the file is the one a single thread writes.
+TEST(PdfComposeAhead, TheFileIsTheSameOnOneThreadAsOnSeveral) {
+  TestDoc t{70};
+  std::string text;
+  for (int i = 0; i < 900; ++i) text += "A long story set page after page in its threaded frames. ";
+  t.text_frame(0, {72, 72, 300, 400}, text);
+  ItemId last = t.d.spreads[0]->items.back()->id;
+  for (std::size_t page = 1; page < 70; ++page) {
+    if (page == 35) {
+      t.text_frame(page, {72, 72, 300, 400}, "A page of its own story.");
+      continue;
+    }
+    t.text_frame(page, {72, 72, 300, 400}, "");
+    const ItemId next = t.d.spreads[page]->items.back()->id;
+    ASSERT_TRUE(doc::thread_text_frames(t.d, last, next).has_value());
+    last = next;
+  }
+  auto export_on = [&](std::size_t threads) {
+    PdfOptions options;
+    options.fixed_creation_time = 1700000000;
+    options.threads = threads;
+    auto cache = compose::make_composition_cache();
+    auto r = export_pdf_guarded(t.d, *cache, options);
+    EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().display());
+    return r ? r->bytes : ByteVec{};
+  };
+  const ByteVec one = export_on(1);
+  ASSERT_FALSE(one.empty());
+  EXPECT_NE(testing::text_of(one).find("/Count 70"), std::string::npos);
+  for (std::size_t threads : {2, 3, 8}) EXPECT_EQ(export_on(threads), one) << threads << " threads";
+}
+
 }  // namespace
 }  // namespace qw::pdf

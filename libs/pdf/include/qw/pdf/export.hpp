@@ -53,6 +53,9 @@ struct PdfOptions {
   bool media = false;
   PdfStandard standard = PdfStandard::kNone;
   std::shared_ptr<const ExportPictures> pictures;
+  // The threads the export composes and deflates on; 0 takes as many as
+  // the machine has. The file is the same whatever their number.
+  std::size_t threads = 0;
 };
 
 // The PDF version a standard writes: 1.6 for PDF/X-4, else 1.7.

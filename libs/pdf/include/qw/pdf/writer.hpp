@@ -320,6 +320,10 @@ class PdfWriter {
   std::unique_ptr<Surface> begin_page(const PageSetup& setup);
   void end_page(std::unique_ptr<Surface> surface);
   std::size_t page_count() const;
+  // With more than one thread, page content streams are deflated on a
+  // thread of their own while the pages after them are drawn (with one,
+  // each as its page ends). The file is the same either way.
+  void set_threads(std::size_t n) { threads_ = n == 0 ? 1 : n; }
   void set_metadata(PdfMetadata metadata);
   void set_conformance(Conformance c) { conformance_ = c; }
   // A link annotation on the page begun last.
@@ -361,6 +365,13 @@ class PdfWriter {
   void write_page_dictionaries();
   std::uint32_t write_info();
   Res<ByteVec> write_file(std::uint32_t info_obj);
+  // Page content streams handed to the deflating thread (writer.cpp), and
+  // what it made put under their pages' object numbers once it is done
+  // (false when memory ran out for one of them).
+  class ContentDeflater;
+  bool put_deflated_contents();
+  std::unique_ptr<ContentDeflater> deflater_;
+  std::size_t threads_ = 1;
   std::vector<StructElem> struct_tree_;
   std::map<std::uint32_t, std::uint32_t> form_keys_;  // form object → parent-tree key
   std::vector<OutlineItem> outline_;
