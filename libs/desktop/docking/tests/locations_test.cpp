@@ -52,7 +52,7 @@ TEST(PanelLocations, ALonePanelComesBackBesideTheSameNeighbours) {
   Location at = where(l, "info");
   EXPECT_EQ(at.anchor, "pages");
   EXPECT_EQ(at.placement, Placement::split(Zone::Right));
-  EXPECT_EQ(at.size, SplitSize::fixed_second(280));
+  EXPECT_EQ(at.size, (SplitSize{SplitKind::FixedSecond, 280}));
   EXPECT_EQ(at.sibling, (std::vector<PanelId>{"pages", "layers"}));
   const std::string original = text_of(l);
   EXPECT_EQ(close_and_restore(l, "info"), std::nullopt);

@@ -272,23 +272,4 @@ IconButtonResponse named_icon_button(uikit::Window& window, std::string_view id,
   return out;
 }
 
-// ---- Labels cut with an ellipsis ----
-
-Res<TruncatedLabel> layout_truncated_label(uikit::FontLibrary& fonts, std::string_view text, std::string_view family,
-                                           float size_px, ImU32 color, float max_width) {
-  uikit::LayoutJob job;
-  job.text = std::string(text);
-  job.family = std::string(family);
-  job.size_px = size_px;
-  // The layout takes a width of 0 as no wrapping; a width of nothing
-  // leaves room for nothing but the ellipsis.
-  job.wrap_width = std::max(std::isfinite(max_width) ? max_width : 0.0f, 1e-3f);
-  job.max_lines = 1;
-  job.elide = true;
-  job.break_anywhere = true;
-  auto layout = fonts.layout(job);
-  if (!layout) return std::unexpected(layout.error());
-  return TruncatedLabel{std::move(*layout), color};
-}
-
 }  // namespace qw::desktop

@@ -61,17 +61,6 @@ bool list_holds_keyboard(uikit::WidgetStore& store) {
 
 // ---- Records ----
 
-double animation_start(uikit::WidgetStore& store, StateId about, double now) {
-  const StateId id = state_id(about, "animation-start");
-  if (const double* t = store.find<double>(id)) return *t;
-  store.insert(id, now);
-  return now;
-}
-
-void clear_animation_start(uikit::WidgetStore& store, StateId about) {
-  store.remove<double>(state_id(about, "animation-start"));
-}
-
 namespace {
 
 // The gesture after one wheel event.
@@ -120,15 +109,6 @@ DroppedFiles dropped_files(const std::vector<uikit::Event>& events, const ImGuiI
   return out;
 }
 
-ListNavigation list_navigation_keys(std::vector<uikit::Event>& events, ImGuiIO& io) {
-  ListNavigation n;
-  n.down = uikit::consume_key_presses(events, io, uikit::kKeyDown, without_command) > 0;
-  n.up = uikit::consume_key_presses(events, io, uikit::kKeyUp, without_command) > 0;
-  n.enter = uikit::consume_key_presses(events, io, uikit::kKeyReturn, without_command) > 0;
-  n.escape = uikit::consume_key_presses(events, io, uikit::kKeyEscape, without_command) > 0;
-  return n;
-}
-
 SpinKeys spin_keys(std::vector<uikit::Event>& events, ImGuiIO& io) {
   auto with_shift = [](const uikit::Modifiers& m) { return m.shift; };
   auto step = [&](int key) {
@@ -152,34 +132,7 @@ bool consume_escape(std::vector<uikit::Event>& events, ImGuiIO& io) {
   return uikit::consume_key_presses(events, io, uikit::kKeyEscape, without_command) > 0;
 }
 
-bool enter_pressed(const std::vector<uikit::Event>& events) {
-  return uikit::has_key_press(events, uikit::kKeyReturn, [](const uikit::Modifiers& m) { return !m.ctrl; }, false);
-}
-
-bool is_long_press(bool down, double press_time, double now) { return down && now - press_time > kLongPressSeconds; }
-
-bool long_press(const ImGuiIO& io, double now) {
-  for (int b = 0; b < IM_ARRAYSIZE(io.MouseDown); ++b)
-    if (is_long_press(io.MouseDown[b], io.MouseClickedTime[b], now)) return true;
-  return false;
-}
-
-bool any_press(const ImGuiIO& io) {
-  for (bool clicked : io.MouseClicked)
-    if (clicked) return true;
-  return false;
-}
-
-ButtonsDown buttons_down(const ImGuiIO& io) {
-  ButtonsDown d;
-  for (bool down : io.MouseDown) d.any |= down;
-  d.secondary = io.MouseDown[ImGuiMouseButton_Right];
-  d.middle = io.MouseDown[ImGuiMouseButton_Middle];
-  d.extra = io.MouseDown[3];
-  return d;
-}
-
-bool space_held(const ImGuiIO& io) { return io.KeysDown[uikit::kKeySpace]; }
+bool is_long_press(bool down, double held_seconds) { return down && held_seconds > kLongPressSeconds; }
 
 CanvasWheel canvas_wheel(const std::vector<uikit::Event>& events, const ImGuiIO& io) {
   CanvasWheel w;
@@ -194,25 +147,6 @@ CanvasWheel canvas_wheel(const std::vector<uikit::Event>& events, const ImGuiIO&
   }
   w.pointer = position(io.MousePos);
   return w;
-}
-
-CanvasPress canvas_press(const ImGuiIO& io) {
-  CanvasPress p;
-  p.latest = position(io.MousePos);
-  p.origin = position(io.MouseClickedPos[ImGuiMouseButton_Left]);
-  p.pressed = io.MouseClicked[ImGuiMouseButton_Left];
-  p.released = io.MouseReleased[ImGuiMouseButton_Left];
-  return p;
-}
-
-CanvasPress canvas_click(const ImGuiIO& io, double now) {
-  CanvasPress p = canvas_press(io);
-  p.time = now;
-  return p;
-}
-
-CanvasHold canvas_hold(const ImGuiIO& io) {
-  return CanvasHold{io.MouseClicked[ImGuiMouseButton_Left], io.KeyAlt, io.MouseDown[ImGuiMouseButton_Left]};
 }
 
 }  // namespace qw::desktop

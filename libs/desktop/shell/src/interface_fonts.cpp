@@ -402,6 +402,4 @@ bool refresh_interface_fonts(uikit::Window& window, InterfaceFontsState& state, 
   return due;
 }
 
-FontId semibold_font_id(float size) { return FontId{size, "semibold"}; }
-
 }  // namespace qw::desktop

@@ -18,6 +18,5 @@ std::vector<UiScript> sample_scripts() {
 }
 
 UiState default_ui_state() { return UiState{}; }
-PdfExportSettings default_pdf_export_settings() { return PdfExportSettings{}; }
 
 }  // namespace qw::desktop

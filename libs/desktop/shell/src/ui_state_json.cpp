@@ -341,8 +341,5 @@ Res<std::string> serialize_ui_state(const UiState& state, std::string* text_with
 }
 
 json::Value ui_state_to_json(const UiState& state) { return json::to_value(state); }
-json::Value saved_workspace_to_json(const SavedWorkspace& workspace) { return json::to_value(workspace); }
-json::Value pdf_export_settings_to_json(const PdfExportSettings& settings) { return json::to_value(settings); }
-json::Value screen_mode_to_json(ScreenMode mode) { return json::to_value(mode); }
 
 }  // namespace qw::desktop

@@ -1,6 +1,6 @@
 // The docking area's interactions kept between frames: owned widget ids,
-// resets, the layout generation, panel and group drags and the keyboard
-// nudge of floating windows.
+// resets, the layout generation, panel drags and the keyboard nudge of
+// floating windows.
 #include <gtest/gtest.h>
 
 #include <imgui_internal.h>
@@ -33,16 +33,14 @@ TEST(DockingState, OwnedInteractionsHoldEachIdOnceAndAtMost32768) {
   EXPECT_FALSE(reset_docking_interaction(store, area, 32768)) << "the reset took the list";
 }
 
-TEST(DockingState, AResetRemovesAllThreeRecordsWithOrWithoutADraggedWidget) {
+TEST(DockingState, AResetRemovesBothRecordsWithOrWithoutADraggedWidget) {
   uikit::WidgetStore store;
   const StateId area = main_docking_id(), other = state_id(state_id("floating"), "docking");
   ASSERT_TRUE(begin_panel_drag(store, area, "layers", ImVec2(15, 25), DockRect{10, 20, 110, 220}));
-  begin_group_drag(store, area, GroupDrag{"right", ImVec2(1, 2), ImVec2(0, 0)});
   register_owned_interaction(store, area, 9);
   ASSERT_TRUE(begin_panel_drag(store, other, "pages", ImVec2(15, 25), DockRect{10, 20, 110, 220}));
   EXPECT_FALSE(reset_docking_interaction(store, area, std::nullopt));
   EXPECT_FALSE(store.find<PanelDrag>(state_id(area, "drag")));
-  EXPECT_FALSE(store.find<GroupDrag>(state_id(area, "group-drag")));
   EXPECT_FALSE(store.find<OwnedInteractions>(state_id(area, "owned-interactions")));
   EXPECT_TRUE(store.find<PanelDrag>(state_id(other, "drag"))) << "another area keeps its own";
 }
@@ -103,45 +101,6 @@ struct Frame {
   ~Frame() { ui.end_frame(); }
 };
 
-TEST(DockingState, AGroupDragMovesDropsOrCancels) {
-  const std::vector<DockRect> excluded{{280, 180, 320, 220}};
-  struct Case {
-    const char* name;
-    std::vector<uikit::Event> keys;
-    bool down, released, focused, exists;
-    std::vector<DockRect> excluded;
-    bool kept;
-    int previews, drops;
-  } cases[] = {
-      {"held: a preview at the pointer", {}, true, false, true, true, {}, true, 1, 0},
-      {"held over an excluded rectangle: no preview", {}, true, false, true, true, excluded, true, 0, 0},
-      {"released: dropped", {}, false, true, true, true, {}, false, 0, 1},
-      {"released over an excluded rectangle: stays", {}, false, true, true, true, excluded, false, 0, 0},
-      {"Escape: cancelled", {key_press(uikit::kKeyEscape)}, true, false, true, true, {}, false, 0, 0},
-      {"focus lost: ended without a drop", {}, true, false, false, true, {}, false, 0, 0},
-      {"the group went away", {}, true, false, true, false, {}, false, 0, 0},
-  };
-  for (const Case& c : cases) {
-    Frame f(c.keys, c.down, c.released);
-    uikit::WidgetStore store;
-    begin_group_drag(store, 1, GroupDrag{"left", ImVec2(0, 0), ImVec2(4, 4)});
-    int previews = 0, drops = 0;
-    GroupDragFrame frame;
-    frame.group_exists = [&](std::string_view g) { return c.exists && g == "left"; };
-    frame.excluded = c.excluded;
-    frame.preview = [&](const GroupDrag&, ImVec2) { ++previews; };
-    frame.drop = [&](const GroupDrag& d, ImVec2 at) {
-      ++drops;
-      EXPECT_EQ(d.group, "left");
-      EXPECT_EQ(at.x, 300);
-    };
-    advance_group_drag(store, 1, f.events, f.ui.io(), c.focused, frame);
-    EXPECT_EQ(store.find<GroupDrag>(state_id(1, "group-drag")) != nullptr, c.kept) << c.name;
-    EXPECT_EQ(previews, c.previews) << c.name;
-    EXPECT_EQ(drops, c.drops) << c.name;
-  }
-}
-
 TEST(DockingState, ArrowKeysNudgeAFloatingWindowByEightPoints) {
   struct Case {
     const char* name;
@@ -161,51 +120,6 @@ TEST(DockingState, ArrowKeysNudgeAFloatingWindowByEightPoints) {
     EXPECT_EQ(dx, c.dx) << c.name;
     EXPECT_EQ(dy, c.dy) << c.name;
   }
-}
-
-TEST(DockingState, AHeaderDragIsOverWithoutFocusOnEscapeOrWithTheButtonUp) {
-  {
-    Frame f({}, true, false);
-    EXPECT_FALSE(interaction_over(f.events, f.ui.io(), true));
-    EXPECT_TRUE(interaction_over(f.events, f.ui.io(), false));
-    EXPECT_FALSE(group_drag_cancel(f.events, true));
-  }
-  {
-    Frame f({}, false, true);
-    EXPECT_FALSE(interaction_over(f.events, f.ui.io(), true)) << "released in this very frame";
-    DragStep s = drag_step(f.ui.io(), true);
-    EXPECT_TRUE(s.released && !s.primary_down);
-  }
-  {
-    Frame f({key_press(uikit::kKeyEscape)}, true, false);
-    EXPECT_TRUE(interaction_over(f.events, f.ui.io(), true));
-    EXPECT_TRUE(group_drag_cancel(f.events, true));
-  }
-}
-
-TEST(DockingState, LegacyOriginsAndGroupDragsAreRemovedByTheirArea) {
-  uikit::WidgetStore store;
-  store.insert(state_id(main_docking_id(), "legacy-origin"), LegacyOrigin{"layers", json::Value(), {}, 3});
-  store.insert(state_id(7, "legacy-origin"), LegacyOrigin{});
-  begin_group_drag(store, 7, GroupDrag{"g"});
-  remove_legacy_origin(store);
-  EXPECT_FALSE(store.find<LegacyOrigin>(state_id(main_docking_id(), "legacy-origin")));
-  EXPECT_TRUE(store.find<LegacyOrigin>(state_id(7, "legacy-origin")));
-  remove_legacy_origin(store, 7);
-  remove_group_drag(store, 7);
-  remove_group_drag(store, 7);  // nothing left: nothing happens
-  EXPECT_EQ(store.size(), 0u);
-}
-
-TEST(DockingState, ATabDragHandsTheToolkitsDragToThePanelsTab) {
-  uikit::HeadlessContext ui;
-  ui.begin_frame();
-  ImGui::Begin("dock");
-  start_tab_drag(main_docking_id(), "layers");
-  EXPECT_EQ(ImGui::GetActiveID(), panel_tab_widget(main_docking_id(), "layers"));
-  EXPECT_NE(panel_tab_widget(main_docking_id(), "layers"), panel_tab_widget(main_docking_id(), "pages"));
-  ImGui::End();
-  ui.end_frame();
 }
 
 }  // namespace

@@ -344,33 +344,5 @@ TEST(IconPixels, AreUnpremultipliedToBytes) {
             (std::vector<std::uint8_t>{7, 8, 0, 0, 0, 255, 255, 255, 255, 255, 9}));
 }
 
-TEST(TruncatedLabel, EndsInAnEllipsisWithinItsWidth) {
-  auto fonts = uikit::FontLibrary::create().value();
-  int ui = fonts->add_face_data(fonts::last_resort_face()->data.bytes(), 0).value();
-  ASSERT_TRUE(fonts->add_family("proportional", {ui}));
-  const std::string text = "Paragraph Styles and Character Styles";
-  auto width_of = [&](const uikit::TextLayout& l) { return l.lines.empty() ? 0.0f : l.lines.front().width; };
-  auto ends_cut = [](const uikit::TextLayout& l) {
-    return !l.lines.empty() && !l.lines.front().visual_to_logical.empty() && l.lines.front().visual_to_logical.back() == -1;
-  };
-
-  auto full = layout_truncated_label(*fonts, text, "proportional", 14, kInk, 1000).value();
-  EXPECT_FALSE(ends_cut(full.layout)) << "a text that fits is unchanged";
-  EXPECT_EQ(full.color, kInk);
-  const float natural = width_of(full.layout);
-
-  auto cut = layout_truncated_label(*fonts, text, "proportional", 14, kInk, natural / 2).value();
-  ASSERT_EQ(cut.layout.lines.size(), 1u);
-  EXPECT_TRUE(ends_cut(cut.layout));
-  EXPECT_LE(width_of(cut.layout), natural / 2);
-  // Cut at any character, not at a word: more than the first word shows.
-  EXPECT_GT(cut.layout.lines.front().visual_to_logical.size(), 10u);
-
-  auto none = layout_truncated_label(*fonts, text, "proportional", 14, kInk, -5).value();
-  auto zero = layout_truncated_label(*fonts, text, "proportional", 14, kInk, 0).value();
-  EXPECT_EQ(none.layout.lines.front().visual_to_logical, zero.layout.lines.front().visual_to_logical);
-  EXPECT_EQ(zero.layout.lines.front().visual_to_logical, std::vector<int>{-1});
-}
-
 }  // namespace
 }  // namespace qw::desktop

@@ -180,7 +180,6 @@ TEST(FontDefinitions, WhileTheSystemFontsAreUnknownHoldTheEmbeddedOnes) {
   EXPECT_EQ(family_list(d, "semibold"), (std::vector<std::string>{"ui-semibold", "ui"}));
   EXPECT_EQ(family_list(d, "arabic"), std::vector<std::string>{"ui"});
   EXPECT_EQ(family_list(d, "arabic-semibold"), (std::vector<std::string>{"ui-semibold", "ui"}));
-  EXPECT_EQ(semibold_font_id(15), (FontId{15, "semibold"}));
 
   // The widgets' fonts: the body style first, at the text styles' sizes;
   // the dialogs' section headings at 12 and their titles at 16, semibold.

@@ -12,6 +12,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/dialog_state.hpp"
 #include "qw/desktop/shell/icons.hpp"
+#include "qw/desktop/shell/input_queries.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/chrome.hpp"
@@ -31,10 +32,6 @@ namespace qw::desktop {
 namespace {
 
 constexpr ImU32 kSeparator = IM_COL32(0x4c, 0x4b, 0x4b, 0xff);
-// How long the primary button is held on a tool group's button before its
-// flyout opens.
-constexpr float kFlyoutHoldSeconds = 0.35f;
-
 // The fill and stroke proxy: two squares of 19.5 points, the stroke's 10
 // right of and below the fill's, in a block 30 points wide. The
 // default-colours button sits at the block's left above it, the swap
@@ -546,7 +543,7 @@ void tools_panel_contents(AppState& state, uikit::Window& window, const ToolsCol
       }
     }
     const std::string flyout = "flyout_" + std::string(group.front().id);
-    const bool long_press = r.held && ImGui::GetIO().MouseDownDuration[ImGuiMouseButton_Left] > kFlyoutHoldSeconds;
+    const bool long_press = is_long_press(r.held, ImGui::GetIO().MouseDownDuration[ImGuiMouseButton_Left]);
     if ((r.secondary || long_press) && group.size() > 1 && !ImGui::IsPopupOpen(flyout.c_str()))
       ImGui::OpenPopup(flyout.c_str());
     // Held down, the button asks for frames until the hold opens the flyout.

@@ -31,8 +31,6 @@ struct SplitSize {
   SplitKind kind = SplitKind::Ratio;
   float value = 0.5f;
   static SplitSize ratio(float v) { return {SplitKind::Ratio, v}; }
-  static SplitSize fixed_first(float v) { return {SplitKind::FixedFirst, v}; }
-  static SplitSize fixed_second(float v) { return {SplitKind::FixedSecond, v}; }
   bool operator==(const SplitSize&) const = default;
 };
 

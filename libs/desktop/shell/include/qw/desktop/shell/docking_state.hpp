@@ -1,8 +1,8 @@
 #pragma once
-// The docking area's interactions that last many frames (a panel or a whole
-// group dragged, the widgets whose pointer drags belong to the area, the
-// layout generation seen last), kept in the interface state under the
-// area's own id, and the small input questions the area asks each frame.
+// The docking area's interactions that last many frames (a panel dragged,
+// the widgets whose pointer drags belong to the area, the layout generation
+// seen last), kept in the interface state under the area's own id, and the
+// keyboard nudge of floating windows.
 // Two docking areas with different ids never share any of it.
 #include <cstdint>
 #include <functional>
@@ -32,22 +32,6 @@ struct PanelDrag {
   ImVec2 grab{0, 0};  // start − top-left, within the rectangle
 };
 
-// A whole stack dragged by its header.
-struct GroupDrag {
-  std::string group;
-  ImVec2 origin{0, 0};
-  ImVec2 offset{0, 0};  // of the pointer from the origin
-};
-
-// Where a panel was when a header drag of it began.
-struct LegacyOrigin {
-  std::optional<std::string> panel;
-  json::Value location;  // the docking model's location, as it writes it
-  DockRect rect;
-  std::uint64_t generation = 0;
-  bool operator==(const LegacyOrigin&) const = default;
-};
-
 // The ids of the interactive widgets the docking area made in one frame:
 // each once, at most 32768.
 inline constexpr std::size_t kMaxOwnedInteractions = 32768;
@@ -65,9 +49,8 @@ void store_owned_interactions(uikit::WidgetStore& store, StateId area, OwnedInte
 // 1,000,000 points on a side.
 bool begin_panel_drag(uikit::WidgetStore& store, StateId area, std::string panel, std::optional<ImVec2> pointer,
                       DockRect rect);
-void begin_group_drag(uikit::WidgetStore& store, StateId area, GroupDrag drag);
 
-// Removes the area's panel drag, group drag and owned-interactions list;
+// Removes the area's panel drag and owned-interactions list;
 // true when `dragged` (the widget the toolkit drags now) was in that list,
 // and the caller then stops the toolkit's drag.
 bool reset_docking_interaction(uikit::WidgetStore& store, StateId area, std::optional<std::uint64_t> dragged);
@@ -76,16 +59,6 @@ bool reset_docking_interaction(uikit::WidgetStore& store, StateId area, std::opt
 // stored before (never on the first call for an area).
 bool docking_generation_changed(uikit::WidgetStore& store, StateId area, std::uint64_t generation);
 
-void remove_legacy_origin(uikit::WidgetStore& store, StateId area);
-void remove_legacy_origin(uikit::WidgetStore& store);  // of the main window's panel docking
-void remove_group_drag(uikit::WidgetStore& store, StateId area);
-
-// The toolkit's widget id of a panel's tab in `area`.
-ImGuiID panel_tab_widget(StateId area, std::string_view panel_key);
-// Makes the toolkit drag the panel's tab, so a pointer drag that pulled a
-// floating window's panel back into a stack goes on with the tab.
-void start_tab_drag(StateId area, std::string_view panel_key);
-
 // While a floating window's title handle is the active widget, the arrow
 // keys are its own rather than the toolkit's navigation's.
 void lock_handle_arrow_keys(ImGuiID handle);
@@ -93,42 +66,5 @@ void lock_handle_arrow_keys(ImGuiID handle);
 // Consumes this frame's arrow presses without Ctrl or command and adds 8
 // points per key pressed (once, however often in the frame) to the move.
 void keyboard_nudge(std::vector<uikit::Event>& events, ImGuiIO& io, float& dx, float& dy);
-
-// ---- Per-frame pointer questions ----
-
-struct DragStep {
-  std::optional<ImVec2> pointer;
-  bool primary_down = false, released = false, focused = false;
-};
-DragStep drag_step(const ImGuiIO& io, bool focused);
-
-struct GroupDragStep {
-  bool escape = false, focused = false, primary_down = false, released = false;
-  std::optional<ImVec2> pointer;
-};
-// Consumes Escape (without Ctrl or command).
-GroupDragStep group_drag_step(std::vector<uikit::Event>& events, ImGuiIO& io, bool focused);
-
-// Whether the dragged group's preview stays put this frame: Escape was
-// pressed (not consumed here) or the window lost the focus.
-bool group_drag_cancel(const std::vector<uikit::Event>& events, bool focused);
-
-bool primary_press(const ImGuiIO& io);
-
-// A header drag is over: no focus, Escape pressed, or the primary button
-// up without having been released this frame.
-bool interaction_over(const std::vector<uikit::Event>& events, const ImGuiIO& io, bool focused);
-
-// ---- The group drag, frame by frame ----
-
-struct GroupDragFrame {
-  std::function<bool(std::string_view group)> group_exists;
-  std::span<const DockRect> excluded;  // no group is dropped over these
-  std::function<void(const GroupDrag&, ImVec2 pointer)> preview;
-  std::function<void(const GroupDrag&, ImVec2 pointer)> drop;
-};
-// Moves, drops or cancels the group drag of `area`, if any.
-void advance_group_drag(uikit::WidgetStore& store, StateId area, std::vector<uikit::Event>& events, ImGuiIO& io,
-                        bool focused, const GroupDragFrame& frame);
 
 }  // namespace qw::desktop

@@ -2,7 +2,7 @@
 // The interface's icons: every icon is a vector drawing made from its name
 // in a 20 × 20 design box scaled into the target rectangle, so icons scale
 // with the interface and take any colour. Also the square icon button
-// built on them and the one-line label cut with an ellipsis.
+// built on them.
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -129,18 +129,5 @@ IconButtonResponse icon_button(uikit::Window& window, std::string_view name, boo
 // as its accessible name.
 IconButtonResponse named_icon_button(uikit::Window& window, std::string_view id, std::string_view icon, bool selected,
                                      std::optional<std::string_view> tooltip, float size);
-
-// ---- Labels cut with an ellipsis ----
-
-struct TruncatedLabel {
-  uikit::TextLayout layout;
-  ImU32 color = 0;
-};
-
-// The text on one line in the given family and size, cut at any character
-// and ended with "…" when wider than `max_width` (below 0 counts as 0);
-// right-to-left runs are ordered for display.
-Res<TruncatedLabel> layout_truncated_label(uikit::FontLibrary& fonts, std::string_view text, std::string_view family,
-                                           float size_px, ImU32 color, float max_width);
 
 }  // namespace qw::desktop

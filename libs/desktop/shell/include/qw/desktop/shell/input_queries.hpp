@@ -21,12 +21,6 @@ struct AppState;
 
 // ---- Records ----
 
-// The input time at which the About box was first drawn since it was last
-// closed: stored on its first open frame, so each opening restarts the
-// animation. The box removes it in every frame it is closed.
-double animation_start(uikit::WidgetStore& store, StateId about, double now);
-void clear_animation_start(uikit::WidgetStore& store, StateId about);
-
 // The canvas's wheel gesture: whether one is in progress and whether Alt
 // belongs to it (held when it began, or pressed on the way).
 struct WheelGesture {
@@ -67,12 +61,6 @@ struct DroppedFiles {
 };
 DroppedFiles dropped_files(const std::vector<uikit::Event>& events, const ImGuiIO& io);
 
-// The font picker's list: presses without Ctrl or command, consumed.
-struct ListNavigation {
-  bool down = false, up = false, enter = false, escape = false;
-};
-ListNavigation list_navigation_keys(std::vector<uikit::Event>& events, ImGuiIO& io);
-
 // The spin field's keys: Up with Shift, then Up without Ctrl or command,
 // then the same for Down, each consumed; and whether Shift is held now.
 struct SpinKeys {
@@ -87,23 +75,9 @@ bool consume_shortcut(std::vector<uikit::Event>& events, ImGuiIO& io, int key, c
 // Consumes the presses of Escape made without Ctrl or command.
 bool consume_escape(std::vector<uikit::Event>& events, ImGuiIO& io);
 
-// A press of Enter in this frame that is no key repeat and is made without
-// Ctrl (the command search's confirmation).
-bool enter_pressed(const std::vector<uikit::Event>& events);
-
-// A button held for more than 0.35 s.
+// A button held down for more than 0.35 s (the tool buttons' flyouts).
 inline constexpr double kLongPressSeconds = 0.35;
-bool is_long_press(bool down, double press_time, double now);
-bool long_press(const ImGuiIO& io, double now);
-
-bool any_press(const ImGuiIO& io);
-
-struct ButtonsDown {
-  bool any = false, secondary = false, middle = false, extra = false;
-};
-ButtonsDown buttons_down(const ImGuiIO& io);
-
-bool space_held(const ImGuiIO& io);
+bool is_long_press(bool down, double held_seconds);
 
 struct CanvasWheel {
   ImVec2 scroll{0, 0};
@@ -112,20 +86,5 @@ struct CanvasWheel {
   std::optional<ImVec2> pointer;
 };
 CanvasWheel canvas_wheel(const std::vector<uikit::Event>& events, const ImGuiIO& io);
-
-// The pointer now (`latest`) and where the primary button went down
-// (`origin`), told apart for the guide drag and click counting.
-struct CanvasPress {
-  std::optional<ImVec2> latest, origin;
-  bool pressed = false, released = false;
-  double time = 0;  // the input time, for the click query
-};
-CanvasPress canvas_press(const ImGuiIO& io);
-CanvasPress canvas_click(const ImGuiIO& io, double now);
-
-struct CanvasHold {
-  bool pressed = false, alt = false, primary_down = false;
-};
-CanvasHold canvas_hold(const ImGuiIO& io);
 
 }  // namespace qw::desktop

@@ -134,6 +134,5 @@ struct FontId {
   std::string_view family = "proportional";
   bool operator==(const FontId&) const = default;
 };
-FontId semibold_font_id(float size);
 
 }  // namespace qw::desktop

@@ -140,8 +140,7 @@ struct UiState {
   bool operator==(const UiState&) const = default;
 };
 
-// The fresh state and the PDF export defaults (the default-constructed records).
+// The fresh state (the default-constructed record).
 UiState default_ui_state();
-PdfExportSettings default_pdf_export_settings();
 
 }  // namespace qw::desktop

@@ -65,8 +65,5 @@ Res<UiState> ui_state_from_repaired_json(json::Value value);
 Res<std::string> serialize_ui_state(const UiState& state, std::string* text_with_nulls = nullptr);
 
 json::Value ui_state_to_json(const UiState& state);
-json::Value saved_workspace_to_json(const SavedWorkspace& workspace);
-json::Value pdf_export_settings_to_json(const PdfExportSettings& settings);
-json::Value screen_mode_to_json(ScreenMode mode);
 
 }  // namespace qw::desktop
