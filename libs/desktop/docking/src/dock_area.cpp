@@ -642,8 +642,4 @@ DockAreaResult show_floating_groups(uikit::Window& window, const DockLayout& lay
   return std::move(f.result);
 }
 
-DockAreaResult show_dock_area(uikit::Window& window, const DockLayout& layout, const DockAreaInput& in) {
-  return show_floating_groups(window, layout, in, show_docked_tree(window, layout, in));
-}
-
 }  // namespace qw::desktop::docking

@@ -69,13 +69,6 @@ float& side_width(uikit::WidgetStore& store) {
 
 }  // namespace
 
-float docked_panels_width(const AppState& state, uikit::Window& window) {
-  if (!state.ui.dock_expanded) return 0;
-  const std::optional<DockLayout>& stored = state.ui.docking;
-  if (!stored || !stored->root || !layout_is_valid(*stored)) return 0;
-  return std::min(side_width(window.widget_store()), static_cast<float>(window.width_points()));
-}
-
 void register_panel_body(AppState& state, std::string panel, PanelBody body) {
   state.layer_services.get<PanelBodies>().bodies[std::move(panel)] = std::move(body);
 }

@@ -185,18 +185,6 @@ Result<Placement, std::string> parse_dock_target(const Value& params) {
   return refuse("zone must be tab, center, left, right, top or bottom");
 }
 
-Result<std::size_t, std::string> read_page_index(const Value& params, std::size_t fallback, std::size_t page_count) {
-  std::size_t index = fallback;
-  if (const Value* page = params.is_object() ? params.find("page") : nullptr) {
-    const std::uint64_t* u = page->as_u64();
-    if (!u) return refuse("`page` must be a nonnegative integer representable as a page index");
-    index = static_cast<std::size_t>(*u);
-  }
-  if (index >= page_count)
-    return refuse(fmt::format("no page {} (the document has {} pages, indices are 0-based)", index, page_count));
-  return index;
-}
-
 Outcome apply_named_panel_action(AppState& state, std::string_view name, const Value& params) {
   std::optional<PanelId> p = params.is_object() ? registered_param(params, "panel") : std::nullopt;
   if (!p) return refuse("panel must name a registered panel");
@@ -270,17 +258,6 @@ Outcome apply_named_panel_action(AppState& state, std::string_view name, const V
   }
   return Value::object(
       {{"floating", floating_list_value(state.ui)}, {"layout", layout_reply(layout)}, {"panel", panel}});
-}
-
-Result<void, std::string> close_focused_panel(AppState& state) {
-  if (!state.ui.docking) {
-    state.ui.open_panel.reset();
-    return {};
-  }
-  if (!state.focused_panel) return {};
-  auto r = apply_named_panel_action(state, "close", Value::object({{"panel", *state.focused_panel}}));
-  if (!r) return refuse(std::move(r.error()));
-  return {};
 }
 
 InterfaceCommandAnswer handle_panel_action(AppState& state, std::string_view id, const Value& params) {

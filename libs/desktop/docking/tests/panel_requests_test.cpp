@@ -147,12 +147,6 @@ TEST(PanelRequests, LayoutActions) {
 }
 
 TEST(PanelRequests, ParameterReaders) {
-  EXPECT_EQ(read_page_index(parse(R"({"page":2})"), 0, 3).value(), 2u);
-  EXPECT_EQ(read_page_index(parse(R"({})"), 1, 3).value(), 1u);
-  EXPECT_EQ(read_page_index(parse(R"({"page":3})"), 0, 3).error(),
-            "no page 3 (the document has 3 pages, indices are 0-based)");
-  EXPECT_EQ(read_page_index(parse(R"({"page":-1})"), 0, 3).error(),
-            "`page` must be a nonnegative integer representable as a page index");
   EXPECT_EQ(read_coordinate(parse("[]"), "x", 7).value(), 7.0f);
 }
 

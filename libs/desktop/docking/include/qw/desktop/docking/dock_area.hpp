@@ -55,8 +55,6 @@ struct DockAreaResult {
   std::optional<DockingError> error;
 };
 
-DockAreaResult show_dock_area(uikit::Window& window, const DockLayout& layout, const DockAreaInput& input);
-
 // The same frame in two passes, for a window that draws other parts between
 // the docked tree and the floating windows (the canvas, which the floating
 // windows stand over). The first draws the docked tree (nothing without a

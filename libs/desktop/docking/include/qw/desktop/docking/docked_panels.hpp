@@ -84,8 +84,4 @@ void panel_tab_context_menu(AppState& state, uikit::Window& window, std::string_
 // dropped).
 bool restore_drag_origin(AppState& state, uikit::Window& window);
 
-// The width the docked tree's side area takes this frame (0 without one),
-// for laying out what is drawn before the dock.
-float docked_panels_width(const AppState& state, uikit::Window& window);
-
 }  // namespace qw::desktop::docking

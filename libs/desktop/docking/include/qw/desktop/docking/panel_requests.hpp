@@ -33,16 +33,12 @@ InterfaceCommandAnswer handle_panel_action(AppState& state, std::string_view id,
 // activate, close, dock, move or float.
 Result<json::Value, std::string> apply_named_panel_action(AppState& state, std::string_view name,
                                                           const json::Value& params);
-Result<void, std::string> close_focused_panel(AppState& state);
 
 // A finite number of magnitude at most 1,000,000, the default when absent.
 Result<float, std::string> read_coordinate(const json::Value& params, std::string_view key, float fallback);
 // "before" or "zone" (tab, center, left, right, top, bottom); a tab placed
 // last without either.
 Result<Placement, std::string> parse_dock_target(const json::Value& params);
-// "page", below the page count; the default when absent.
-Result<std::size_t, std::string> read_page_index(const json::Value& params, std::size_t fallback,
-                                                 std::size_t page_count);
 
 // Makes the state's interface commands offer every id to
 // handle_panel_action first.
