@@ -667,13 +667,6 @@ MenuItem parse_item(const engine::CommandTable& table, std::string_view entry) {
 
 std::span<const MenuTableEntry> menu_table() { return kMenuTable; }
 std::span<const PanelRow> panel_list() { return docking::panel_registry(); }
-std::span<const std::string_view> builtin_workspace_names() { return kWorkspaces; }
-
-bool is_builtin_workspace(std::string_view name) {
-  for (std::string_view w : kWorkspaces)
-    if (w == name) return true;
-  return false;
-}
 
 MenuItem make_menu_item(const engine::CommandTable& table, std::string_view id, json::Value params) {
   if (const InterfaceAction* action = find_interface_action(id))

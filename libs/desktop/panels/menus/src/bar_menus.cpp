@@ -30,8 +30,6 @@ bool menu_row(uikit::Window& window, const std::string& name, std::string_view l
 
 }  // namespace
 
-std::span<const std::string_view> built_in_workspace_names() { return kBuiltInWorkspaces; }
-
 std::vector<std::string> workspace_menu_rows(const UiState& ui) {
   std::vector<std::string> rows(kBuiltInWorkspaces.begin(), kBuiltInWorkspaces.end());
   for (const SavedWorkspace& saved : ui.custom_workspaces) rows.push_back(saved.name);

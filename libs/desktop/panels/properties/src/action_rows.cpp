@@ -105,11 +105,9 @@ void menu_button(AppState& state, uikit::Window& window, const char* id, const c
 
 }  // namespace
 
-std::span<const ActionButton> object_align_buttons() { return kAlign; }
 std::span<const ActionButton> pathfinder_buttons() { return kPathfinder; }
 std::span<const ActionButton> frame_fitting_buttons() { return frame_fitting_actions(); }
 std::span<const ActionButton> rotate_flip_buttons() { return rotate_flip_actions(); }
-std::span<const ActionButton> text_wrap_buttons() { return text_wrap_actions(); }
 
 void button_group_row(AppState& state, uikit::Window& window, std::string_view id,
                       std::span<const ActionButton> buttons, float gap) {

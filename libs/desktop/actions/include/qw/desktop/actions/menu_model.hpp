@@ -68,10 +68,6 @@ std::span<const MenuTableEntry> menu_table();
 using PanelRow = docking::PanelDescriptor;
 std::span<const PanelRow> panel_list();
 
-// The built-in workspaces, in the Workspace submenu's order.
-std::span<const std::string_view> builtin_workspace_names();
-bool is_builtin_workspace(std::string_view name);
-
 MenuItem make_menu_item(const engine::CommandTable& table, std::string_view id, json::Value params);
 std::vector<MenuNode> parse_menu_entries(const engine::CommandTable& table, std::span<const std::string_view> entries);
 std::vector<Menu> parse_menus(const engine::CommandTable& table);

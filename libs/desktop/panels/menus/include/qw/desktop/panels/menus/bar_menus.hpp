@@ -17,9 +17,6 @@ class Window;
 
 namespace qw::desktop {
 
-// The built-in workspaces in the menu's order.
-std::span<const std::string_view> built_in_workspace_names();
-
 // The workspace menu's rows: the built-in names, then the saved ones in
 // their stored order (a saved name like a built-in one is listed twice).
 std::vector<std::string> workspace_menu_rows(const UiState& ui);

@@ -24,11 +24,9 @@ inline constexpr std::string_view kOwnNames = "properties_";
 
 using ::qw::desktop::ActionButton;
 using ::qw::desktop::action_button_row;
-std::span<const ActionButton> object_align_buttons();
 std::span<const ActionButton> pathfinder_buttons();
 std::span<const ActionButton> frame_fitting_buttons();
 std::span<const ActionButton> rotate_flip_buttons();
-std::span<const ActionButton> text_wrap_buttons();
 
 // A group of buttons `gap` apart as a row of its own, from the right edge
 // in Arabic and Hebrew (the buttons keep their order inside the group).
