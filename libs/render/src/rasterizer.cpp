@@ -3,9 +3,11 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -222,21 +224,56 @@ void swap_red_blue(const std::uint8_t* from, std::uint8_t* to, std::uint32_t pix
 
 void swap_red_blue(std::uint8_t* row, std::uint32_t pixels) { swap_red_blue(row, row, pixels); }
 
-// The calling thread's own bytes for drawing a tile of a fresh picture in,
-// at least `bytes` long and placed like `like` within 64 bytes, so that
-// every row starts as the picture's row would (pixman picks its steps by
-// where a row starts). A tile drawn in the picture itself would meet its
-// bytes first in memory and again, evicted by what it drew, for the byte
-// order; a worker's tile bytes are the same from tile to tile and stay in
-// its cache.
-std::uint8_t* tile_bytes(std::size_t bytes, const std::uint8_t* like) {
-  thread_local std::vector<std::uint8_t> held;
-  if (held.size() < bytes + 64) held.resize(bytes + 64);
-  std::uint8_t* start = held.data();
-  const std::uintptr_t shift =
-      (reinterpret_cast<std::uintptr_t>(like) - reinterpret_cast<std::uintptr_t>(start)) & std::uintptr_t{63};
-  return start + shift;
-}
+// The bytes the threads drawing one picture draw its tiles in, one slice a
+// thread taken at its first tile and kept for the rest, so that a worker's
+// tile bytes are the same from tile to tile and stay in its cache (a tile
+// drawn in the picture itself would meet its bytes first in memory and
+// again, evicted by what it drew, for the byte order). The slices are one
+// block, given back when the picture is drawn: held by each thread for
+// good, they kept a row of tiles' bytes a thread (3.7 MB for the canvas's
+// picture with eight workers) that only the drawing uses.
+class TileBytes {
+ public:
+  TileBytes(std::size_t threads, std::size_t slice_bytes)
+      : slice_(slice_bytes + 64),
+        threads_(threads),
+        // Not cleared: a tile clears or covers what it draws on, and pages
+        // no thread takes are never touched.
+        block_(threads > 0 ? new std::uint8_t[slice_ * threads] : nullptr),
+        picture_(next_picture_.fetch_add(1) + 1) {}
+
+  // The calling thread's slice, placed like `like` within 64 bytes, so
+  // that every row starts as the picture's row would (pixman picks its
+  // steps by where a row starts).
+  std::uint8_t* take(const std::uint8_t* like) {
+    thread_local std::uint64_t picture = 0;
+    thread_local std::uint8_t* slice = nullptr;
+    if (picture != picture_) {
+      const std::size_t i = taken_.fetch_add(1);
+      if (i < threads_) {
+        slice = block_.get() + i * slice_;
+      } else {
+        // More threads than were counted: a slice of its own.
+        std::lock_guard lock(mutex_);
+        slice = extra_.emplace_back(new std::uint8_t[slice_]).get();
+      }
+      picture = picture_;
+    }
+    const std::uintptr_t shift =
+        (reinterpret_cast<std::uintptr_t>(like) - reinterpret_cast<std::uintptr_t>(slice)) & std::uintptr_t{63};
+    return slice + shift;
+  }
+
+ private:
+  static inline std::atomic<std::uint64_t> next_picture_{0};
+  std::size_t slice_;
+  std::size_t threads_;
+  std::unique_ptr<std::uint8_t[]> block_;
+  std::uint64_t picture_;
+  std::atomic<std::size_t> taken_{0};
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<std::uint8_t[]>> extra_;
+};
 
 // What a picture's bytes hold before its tiles are drawn.
 enum class Start : std::uint8_t {
@@ -249,8 +286,8 @@ enum class Start : std::uint8_t {
 // bytes before and after; cairo works in its own byte order, on the slice
 // itself where it holds a drawing and otherwise on the worker's tile bytes,
 // copied into the slice when drawn.
-void draw_tile(const DisplayList& list, images::Pixmap& pixels, std::uint32_t x0, std::uint32_t y0,
-               std::uint32_t w, std::uint32_t h, Start start) {
+void draw_tile(const DisplayList& list, images::Pixmap& pixels, TileBytes& bytes, std::uint32_t x0,
+               std::uint32_t y0, std::uint32_t w, std::uint32_t h, Start start) {
   const std::size_t stride = std::size_t{pixels.width} * 4;
   std::uint8_t* origin = pixels.pixels.data() + y0 * stride + std::size_t{x0} * 4;
   const std::size_t row_bytes = std::size_t{w} * 4;
@@ -268,7 +305,7 @@ void draw_tile(const DisplayList& list, images::Pixmap& pixels, std::uint32_t x0
     // Rows as long as the tile's, each starting as the picture's row does
     // within 64 bytes.
     canvas_stride = row_bytes + (stride - row_bytes) % 64;
-    canvas = tile_bytes(canvas_stride * h, origin);
+    canvas = bytes.take(origin);
     if (start == Start::kUnset)
       for (std::uint32_t y = 0; y < h; ++y) std::memset(canvas + y * canvas_stride, 0, row_bytes);
   }
@@ -341,11 +378,18 @@ void rasterize_tiles(const DisplayList& list, images::Pixmap& pixels, RasterWork
   const std::uint32_t across = (pixels.width + kTileWidth - 1) / kTileWidth;
   const std::uint32_t down = (pixels.height + kTileHeight - 1) / kTileHeight;
   const std::size_t tiles = std::size_t{across} * down;
+  // A tile's rows as long as the picture's, each starting within 64 bytes
+  // of where the picture's does (see draw_tile); none for a picture drawn
+  // in place.
+  const std::size_t row_bytes = std::min<std::size_t>(pixels.width, kTileWidth) * 4;
+  const bool in_place = start == Start::kDrawn;
+  const std::size_t slice = in_place ? 0 : std::min<std::size_t>(kTileHeight, pixels.height) * (row_bytes + 64);
+  TileBytes bytes(in_place ? 0 : std::min<std::size_t>(workers.count() + std::size_t{1}, tiles), slice);
   auto draw = [&](std::size_t i) {
     const std::uint32_t tx = static_cast<std::uint32_t>(i % across);
     const std::uint32_t ty = static_cast<std::uint32_t>(i / across);
     const std::uint32_t x0 = tx * kTileWidth, y0 = ty * kTileHeight;
-    draw_tile(list, pixels, x0, y0, std::min(kTileWidth, pixels.width - x0),
+    draw_tile(list, pixels, bytes, x0, y0, std::min(kTileWidth, pixels.width - x0),
               std::min(kTileHeight, pixels.height - y0), start);
   };
   if (workers.count() == 0 || tiles < 2) {

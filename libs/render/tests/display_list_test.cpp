@@ -1,6 +1,7 @@
 #include "qw/render/display_list.hpp"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -240,6 +241,32 @@ TEST(RasterWorkers, TilesCostliestLastTimeAreDrawnFirstToTheSameBytes) {
   EXPECT_EQ(std::max_element(costs.begin(), costs.end()) - costs.begin(), 2) << "the slow band";
   EXPECT_TRUE(rasterize_display_list(list, 50, 640, workers) == expected) << "costliest first";
   for (float cost : workers.tile_costs(60, 640, 10)) EXPECT_EQ(cost, 0) << "another size starts afresh";
+}
+
+// The heap's bytes in use, in the allocator's pools and in blocks of their
+// own.
+std::size_t heap_in_use() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// The bytes the threads draw a picture's tiles in go with the drawing: a
+// wide picture drawn on four threads (a row of tiles is 1 MB) leaves the
+// heap as it found it once the picture is gone, where each thread kept its
+// tile bytes for good.
+TEST(RasterWorkers, TheBytesTilesAreDrawnInGoWithTheDrawing) {
+  DisplayList list;
+  list.fill_rect({0, 0, 4096, 1024}, Transform{}, Paint::solid({0.2, 0.4, 0.6, 0.7}));
+  RasterWorkers workers(3);
+  ASSERT_EQ(worker_threads(workers).size(), 3u);
+  const std::size_t before = heap_in_use();
+  const std::size_t picture = std::size_t{4096} * 1024 * 4;
+  {
+    const images::Pixmap p = rasterize_display_list(list, 4096, 1024, workers);
+    EXPECT_EQ(pixel(p, 4095, 1023), (Px{35, 71, 107, 179}));
+    EXPECT_GE(heap_in_use(), before + picture);
+  }
+  EXPECT_LT(heap_in_use(), before + 256 * 1024);
 }
 
 // A dropped set of workers waits for the next set of its size: the threads
