@@ -274,6 +274,59 @@ TEST(Backends, AVulkanWindowShowsWhatItsScreenshotDraws) {
   EXPECT_LE(compare(shown_by(*w, expected), expected).max, 1) << "a blink drawn into its box";
 }
 
+// A picture larger than the staging memory Vulkan keeps (4 MiB) reaches
+// its texture whole, set and then replaced: it goes through that memory in
+// bands of rows (here 953 rows a band), each row where it belongs.
+TEST(Backends, AVulkanTextureLargerThanItsStagingMemoryArrivesWhole) {
+  auto w = open_vulkan(200, 120);
+  if (!w) GTEST_SKIP() << "no Vulkan in this build";
+  constexpr int kWidth = 1100, kHeight = 1000, kFirstRow = 900;
+  // Each pixel tells its row and column, and which of two pictures it is.
+  auto picture = [&](std::uint8_t which) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kWidth) * kHeight * 4);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4];
+        p[0] = static_cast<std::uint8_t>(y & 255);
+        p[1] = static_cast<std::uint8_t>((y >> 8) * 64 + (x & 63));
+        p[2] = which;
+        p[3] = 255;
+      }
+    return rgba;
+  };
+  const std::vector<std::uint8_t> first = picture(40), second = picture(200);
+  bool replace = false;
+  auto build = [&](Window& win) {
+    if (!win.textures().contains("large")) {
+      ASSERT_TRUE(win.textures().set("large", kWidth, kHeight, first.data(), TextureFilter::kNearest));
+    }
+    if (replace) {
+      ASSERT_TRUE(win.textures().update("large", 0, 0, kWidth, kHeight, second.data()));
+      replace = false;
+    }
+    // The rows from 900 to the last, around the first band's end, at one
+    // pixel a texel.
+    ImGui::GetBackgroundDrawList()->AddImage(
+        win.textures().id("large"), ImVec2(0, 0), ImVec2(200, kHeight - kFirstRow), ImVec2(0, kFirstRow / 1000.0f),
+        ImVec2(200.0f / kWidth, 1));
+  };
+  auto expect = [&](std::uint8_t which, const char* when) {
+    for (int i = 0; i < 10 && (i < 2 || w->needs_frame()); ++i) w->frame(build);
+    const auto shot = w->screenshot(1);
+    ASSERT_TRUE(shot);
+    for (int y = 0; y < kHeight - kFirstRow; ++y)
+      for (int x : {0, 63, 150, 199}) {
+        const std::uint8_t* p = &shot->rgba[static_cast<std::size_t>((y * shot->width + x) * 4)];
+        const int row = kFirstRow + y;
+        ASSERT_EQ((std::vector<int>{p[0], p[1], p[2]}), (std::vector<int>{row & 255, (row >> 8) * 64 + (x & 63), which}))
+            << when << ", row " << row << ", column " << x;
+      }
+  };
+  expect(40, "set");
+  replace = true;
+  expect(200, "replaced");
+}
+
 }  // namespace
 }  // namespace qw::uikit
 

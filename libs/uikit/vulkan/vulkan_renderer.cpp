@@ -1345,8 +1345,26 @@ class VulkanRenderer final : public Renderer {
 
   // Copies rows `stride` pixels apart into the texture's rectangle; `whole`
   // when the texture's earlier content is not kept. The copy is recorded
-  // and runs before the next frame is drawn.
+  // and runs before the next frame is drawn. A rectangle larger than the
+  // kept staging memory goes through it in bands of rows, each band's
+  // copy run before the next is staged, where a page's image made staging
+  // memory of its own size (8 MB beside the picture and its texture).
   Status copy_in(Texture& t, int x, int y, int width, int height, const std::uint8_t* pixels, int stride, bool whole) {
+    const VkDeviceSize row = static_cast<VkDeviceSize>(width) * static_cast<VkDeviceSize>(t.channels);
+    const int band = row > 0 ? static_cast<int>(std::max<VkDeviceSize>(1, kKeptStaging / row)) : height;
+    int done = 0;
+    do {
+      const int rows = std::min(band, height - done);
+      const std::uint8_t* from = pixels + static_cast<std::size_t>(done) * static_cast<std::size_t>(stride) *
+                                              static_cast<std::size_t>(t.channels);
+      if (auto s = copy_band(t, x, y + done, width, rows, from, stride, whole && done == 0); !s) return s;
+      done += rows;
+    } while (done < height);
+    return {};
+  }
+
+  Status copy_band(Texture& t, int x, int y, int width, int height, const std::uint8_t* pixels, int stride,
+                   bool whole) {
     settle();
     const std::size_t row = static_cast<std::size_t>(width) * static_cast<std::size_t>(t.channels);
     const VkDeviceSize bytes = static_cast<VkDeviceSize>(row) * static_cast<VkDeviceSize>(height);
