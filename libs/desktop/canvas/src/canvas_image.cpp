@@ -235,9 +235,20 @@ void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& im
       return false;
     image.texture_width = static_cast<int>(picture.width);
     image.texture_height = static_cast<int>(picture.height);
-    if (picture.pixels.capacity() > image.spare.capacity()) image.spare = std::move(picture.pixels);
+    const auto now = std::chrono::steady_clock::now();
+    const bool following = image.last_upload && now - *image.last_upload < kSpareKept;
+    image.last_upload = now;
+    if (following && picture.pixels.capacity() > image.spare.capacity()) image.spare = std::move(picture.pixels);
     return true;
   };
+  // Storage kept for a next picture that did not come is let go.
+  if (image.spare.capacity() > 0 && image.last_upload) {
+    const auto held = std::chrono::steady_clock::now() - *image.last_upload;
+    if (held >= kSpareKept)
+      image.spare = images::PixelBytes();
+    else
+      window.request_repaint_after(std::chrono::ceil<std::chrono::milliseconds>(kSpareKept - held));
+  }
 
   // The worker's answer to the request pending, if it came.
   if (image.worker && image.pending) {

@@ -115,6 +115,35 @@ TEST_F(CanvasWorker, WithTheSynchronousSwitchNoWorkerStarts) {
   EXPECT_FALSE(image.worker);
 }
 
+// A picture's storage is kept for the next only while pictures follow one
+// another: the first picture's goes, a zoom right after keeps its storage
+// for the next one, which the worker draws into, storage no picture came
+// for in a second goes, and so does that of a picture after a pause.
+TEST_F(CanvasWorker, APicturesStorageIsKeptOnlyWhilePicturesFollowOneAnother) {
+  update();
+  ASSERT_TRUE(image.displayed);
+  EXPECT_EQ(image.spare.capacity(), 0u) << "the first picture";
+  view().zoom = 1;
+  update();
+  ASSERT_TRUE(settle());
+  const std::size_t kept = image.spare.capacity();
+  EXPECT_GE(kept, std::size_t{400} * 300 * 4) << "a picture right after another";
+  const std::uint8_t* storage = image.spare.data();
+  view().zoom = 1.5;
+  update();
+  EXPECT_EQ(image.spare.capacity(), 0u) << "sent with the request";
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(image.spare.data(), storage) << "the next picture was drawn into it, and keeps it in turn";
+  // A second later with no picture asked for.
+  *image.last_upload -= kSpareKept;
+  update();
+  EXPECT_EQ(image.spare.capacity(), 0u) << "held a second for nothing";
+  view().zoom = 2;
+  update();
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(image.spare.capacity(), 0u) << "a picture after a pause";
+}
+
 TEST_F(CanvasWorker, TheDisplayQualityIsDrawnOnceARedrawIsAsked) {
   // The sample's cover is one placed picture over the whole first page: at
   // fast display quality a grey box.

@@ -4,6 +4,7 @@
 // a quarter view on each side) drawn into one texture, redrawn where an
 // edit changed them when the zoom stays, drawn again when the view leaves
 // it or the zoom changes, and shown stretched at its true place meanwhile.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -110,9 +111,17 @@ struct CanvasImage {
   int largest_texture_side = 0;         // from the driver, asked once
   std::uint64_t redraw_seen = 0;        // the interface's redraw requests the image follows
   // The storage of the last picture uploaded, for the next to be drawn
-  // into (by the worker or here) instead of fresh memory.
+  // into (by the worker or here) instead of fresh memory: kept while
+  // pictures follow one another (see kSpareKept).
   images::PixelBytes spare;
+  std::optional<std::chrono::steady_clock::time_point> last_upload;
 };
+// A picture uploaded within this time of the one before keeps its storage
+// for the next; storage kept this long after the last upload is let go.
+// Zooming and scrolling draw pictures one after another, each a window's
+// worth of memory (7.7 MB at 1600 × 1000) that a picture alone, the
+// first of a document or one after a pause, never uses again.
+inline constexpr std::chrono::milliseconds kSpareKept{1000};
 
 // What the upload does to a picture before it becomes the texture: the
 // soft proof of the proof setup, and the red of pixels past an ink limit
