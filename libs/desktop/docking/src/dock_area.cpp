@@ -367,13 +367,10 @@ void draw_split(Frame& f, const SplitNode& s, DockRect rect) {
   const ImGuiID id = f.widget("split", path_key(f.path));
   DividerResponse r = divider_handle(ImGui::GetWindowDrawList(), divider(f, g->divider, id, !h));
   record_handle("dock.split." + path_key(f.path), g->divider, f.in.style.resize_label, id);
-  if (r.changed && r.delta != 0 && g->available > 0) {
-    const float next = std::clamp(extent + r.delta, lower, upper);
-    float value = next;
-    if (s.size.kind == SplitKind::Ratio) value = next / g->available;
-    else if (s.size.kind == SplitKind::FixedSecond) value = g->available - next;
-    f.add(action::ResizeSplit{f.path, SplitSize{s.size.kind, value}});
-  }
+  const SplitGeometry geometry{g->first_extent, g->available};
+  if (r.changed && r.delta != 0)
+    if (const auto value = divider_drag_value(geometry, s.size.kind, r.delta, lower, upper))
+      f.add(action::ResizeSplit{f.path, SplitSize{value->first, value->second}});
 }
 
 void draw_stack(Frame& f, const StackNode& k, DockRect rect) {

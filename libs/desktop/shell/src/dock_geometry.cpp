@@ -156,19 +156,17 @@ StackHeights distribute_stack_heights(const std::vector<float>& desired, std::si
   return out;
 }
 
-std::optional<std::pair<SplitKind, float>> divider_drag_value(SplitGeometry geometry, SplitKind kind, float current,
-                                                              float delta, float minimum) {
-  if (!std::isfinite(current) || !std::isfinite(delta)) return std::nullopt;
-  if (!std::isfinite(minimum) || minimum < 0) return std::nullopt;
+std::optional<std::pair<SplitKind, float>> divider_drag_value(SplitGeometry geometry, SplitKind kind, float delta,
+                                                              float lower, float upper) {
+  if (!std::isfinite(delta) || !std::isfinite(lower) || !std::isfinite(upper) || lower > upper) return std::nullopt;
   if (!std::isfinite(geometry.available) || !std::isfinite(geometry.first_extent)) return std::nullopt;
   if (geometry.available <= 0) return std::nullopt;
-  const double span = geometry.available;
-  const double m = std::min(static_cast<double>(minimum), span / 2);
-  const double p = std::clamp(static_cast<double>(geometry.first_extent) + delta, m, span - m);
+  const float extent = std::clamp(geometry.first_extent, lower, upper);
+  const float p = std::clamp(extent + delta, lower, upper);
   switch (kind) {
-    case SplitKind::Ratio: return std::pair{kind, static_cast<float>(p / span)};
-    case SplitKind::FixedFirst: return std::pair{kind, static_cast<float>(p)};
-    case SplitKind::FixedSecond: return std::pair{kind, static_cast<float>(span - p)};
+    case SplitKind::Ratio: return std::pair{kind, p / geometry.available};
+    case SplitKind::FixedFirst: return std::pair{kind, p};
+    case SplitKind::FixedSecond: return std::pair{kind, geometry.available - p};
   }
   return std::nullopt;
 }

@@ -79,27 +79,27 @@ TEST(StackHeights, HeightsFromOutsideAreSanitised) {
   for (const auto& e : none.sizes) EXPECT_EQ(e.second, 0) << e.first;
 }
 
-TEST(DividerDrag, MovesTheDividerWithinTheMinimumFromEitherEnd) {
+TEST(DividerDrag, MovesTheDividerWithinItsBounds) {
   struct Case {
     const char* name;
     SplitGeometry geometry;
     SplitKind kind;
-    float delta, minimum;
+    float delta;
     float expected;
   };
+  // The first child's extent stays within [40, 360] of 400.
   const Case cases[] = {
-      {"ratio", {100, 400}, SplitKind::Ratio, 50, 40, 150.0f / 400},
-      {"fixed first", {100, 400}, SplitKind::FixedFirst, 50, 40, 150},
-      {"fixed second", {100, 400}, SplitKind::FixedSecond, 50, 40, 250},
-      {"past the start", {100, 400}, SplitKind::FixedFirst, -500, 40, 40},
-      {"past the end", {100, 400}, SplitKind::FixedFirst, 500, 40, 360},
-      {"past the end, second child", {100, 400}, SplitKind::FixedSecond, 500, 40, 40},
-      // The minimum becomes half the span: the divider stays in the middle.
-      {"a span under twice the minimum", {10, 60}, SplitKind::FixedFirst, 25, 40, 30},
-      {"a span under twice the minimum, backwards", {50, 60}, SplitKind::Ratio, -45, 40, 0.5f},
+      {"ratio", {100, 400}, SplitKind::Ratio, 50, 150.0f / 400},
+      {"fixed first", {100, 400}, SplitKind::FixedFirst, 50, 150},
+      {"fixed second", {100, 400}, SplitKind::FixedSecond, 50, 250},
+      {"past the start", {100, 400}, SplitKind::FixedFirst, -500, 40},
+      {"past the end", {100, 400}, SplitKind::FixedFirst, 500, 360},
+      {"past the end, second child", {100, 400}, SplitKind::FixedSecond, 500, 40},
+      // A stored extent outside the bounds is drawn at the bound: the drag starts there.
+      {"from beyond the end", {390, 400}, SplitKind::FixedFirst, -10, 350},
   };
   for (const auto& c : cases) {
-    auto r = divider_drag_value(c.geometry, c.kind, 0.3f, c.delta, c.minimum);
+    auto r = divider_drag_value(c.geometry, c.kind, c.delta, 40, 360);
     ASSERT_TRUE(r) << c.name;
     EXPECT_EQ(r->first, c.kind) << c.name;
     EXPECT_NEAR(r->second, c.expected, 1e-5f) << c.name;
@@ -108,13 +108,14 @@ TEST(DividerDrag, MovesTheDividerWithinTheMinimumFromEitherEnd) {
 
 TEST(DividerDrag, RefusesValuesItCannotUse) {
   const SplitGeometry ok{100, 400};
-  EXPECT_FALSE(divider_drag_value(ok, SplitKind::Ratio, kNaN, 10, 40));
-  EXPECT_FALSE(divider_drag_value(ok, SplitKind::Ratio, 0.5f, kInf, 40));
-  EXPECT_FALSE(divider_drag_value(ok, SplitKind::Ratio, 0.5f, 10, -1));
-  EXPECT_FALSE(divider_drag_value(ok, SplitKind::Ratio, 0.5f, 10, kNaN));
-  EXPECT_FALSE(divider_drag_value({100, 0}, SplitKind::Ratio, 0.5f, 10, 40));
-  EXPECT_FALSE(divider_drag_value({100, -3}, SplitKind::Ratio, 0.5f, 10, 40));
-  EXPECT_FALSE(divider_drag_value({100, kNaN}, SplitKind::Ratio, 0.5f, 10, 40));
+  EXPECT_FALSE(divider_drag_value(ok, SplitKind::Ratio, kNaN, 40, 360));
+  EXPECT_FALSE(divider_drag_value(ok, SplitKind::Ratio, kInf, 40, 360));
+  EXPECT_FALSE(divider_drag_value(ok, SplitKind::Ratio, 10, kNaN, 360));
+  EXPECT_FALSE(divider_drag_value(ok, SplitKind::Ratio, 10, 40, kInf));
+  EXPECT_FALSE(divider_drag_value(ok, SplitKind::Ratio, 10, 360, 40)) << "bounds that cross";
+  EXPECT_FALSE(divider_drag_value({100, 0}, SplitKind::Ratio, 10, 0, 0));
+  EXPECT_FALSE(divider_drag_value({100, -3}, SplitKind::Ratio, 10, 0, 0));
+  EXPECT_FALSE(divider_drag_value({100, kNaN}, SplitKind::Ratio, 10, 40, 360));
 }
 
 TEST(DropZone, FindsTheZoneUnderThePointer) {

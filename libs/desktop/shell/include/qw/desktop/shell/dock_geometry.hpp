@@ -110,9 +110,11 @@ StackHeights distribute_stack_heights(const std::vector<float>& desired, std::si
                                       float minimum, float reserve);
 
 // The new stored value of a split whose divider moved by `delta` points
-// along its axis; nothing for values that are not finite or an empty span.
-std::optional<std::pair<SplitKind, float>> divider_drag_value(SplitGeometry geometry, SplitKind kind, float current,
-                                                              float delta, float minimum);
+// along its axis, the first child's extent kept within [lower, upper];
+// nothing for values that are not finite, an empty span or bounds that
+// cross.
+std::optional<std::pair<SplitKind, float>> divider_drag_value(SplitGeometry geometry, SplitKind kind, float delta,
+                                                              float lower, float upper);
 
 // The zone of a stack's rectangle under `point`; a point in the header band
 // is a drop onto the tab strip (the centre).
