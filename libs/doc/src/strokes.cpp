@@ -238,8 +238,9 @@ std::optional<std::string_view> media_type_for_file_name(std::string_view file_n
       {"m4a", "audio/mp4"},  {"wav", "audio/wav"},  {"ogg", "audio/ogg"},
       {"oga", "audio/ogg"},  {"aac", "audio/aac"},
   };
-  auto dot = file_name.rfind('.');
-  const std::string ext = lower_ascii(dot == std::string_view::npos ? file_name : file_name.substr(dot + 1));
+  const std::size_t dot = file_name.rfind('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  const std::string ext = lower_ascii(file_name.substr(dot + 1));
   for (auto [e, type] : kTypes)
     if (e == ext) return type;
   return std::nullopt;

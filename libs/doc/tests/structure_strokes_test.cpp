@@ -134,7 +134,7 @@ TEST(StructureStrokes, MediaTypes) {
     std::optional<std::string_view> want;
   };
   const Case cases[] = {{"Movie.MP4", "video/mp4"}, {"clip.webm", "video/webm"},
-                        {"track.flac", std::nullopt}, {"mp3", "audio/mpeg"},
+                        {"track.flac", std::nullopt}, {"mp3", std::nullopt},
                         {"a.b.OGA", "audio/ogg"},    {"name.", std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(media_type_for_file_name(c.name), c.want) << c.name;
 }

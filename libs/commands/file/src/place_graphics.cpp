@@ -15,6 +15,7 @@
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/strokes.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/edit_routines.hpp"
 #include "qw/engine/interaction.hpp"
@@ -247,20 +248,6 @@ CommandResult place_media_file(Engine& engine, const json::Value& params, const 
 
 }  // namespace
 
-std::optional<std::string_view> media_mime_for_name(std::string_view name) {
-  static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
-      {"mp4", "video/mp4"},  {"m4v", "video/mp4"},  {"mov", "video/quicktime"}, {"ogv", "video/ogg"},
-      {"webm", "video/webm"}, {"mp3", "audio/mpeg"}, {"m4a", "audio/mp4"},       {"wav", "audio/wav"},
-      {"ogg", "audio/ogg"},  {"oga", "audio/ogg"},  {"aac", "audio/aac"},
-  };
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return std::nullopt;
-  const std::string ext = lower_ascii(name.substr(dot + 1));
-  for (const auto& [key, mime] : kTypes)
-    if (ext == key) return mime;
-  return std::nullopt;
-}
-
 namespace {
 
 // The page of a placed PDF the parameters ask for (pdfPage, from 1), the
@@ -360,7 +347,7 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
     eps_size = images::NaturalSize{preview->width, preview->height};
     bytes = std::move(preview->bytes);
   }
-  if (auto mime = media_mime_for_name(name)) return place_media_file(engine, params, name, *mime, std::move(bytes), path);
+  if (auto mime = doc::media_type_for_file_name(name)) return place_media_file(engine, params, name, *mime, std::move(bytes), path);
 
   const bool pdf = starts_with_pdf(bytes);
   std::uint32_t page = 0;

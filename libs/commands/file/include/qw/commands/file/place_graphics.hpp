@@ -20,10 +20,6 @@ namespace qw::commands {
 // "place.load" and "place.drop", in table order after "file.place".
 std::vector<engine::CommandDescriptor> place_cursor_commands();
 
-// The MIME type of a video or sound file by its extension (ASCII case
-// ignored), or nothing for other names.
-std::optional<std::string_view> media_mime_for_name(std::string_view name);
-
 // The non-text body of "file.place": `name` is the source name, `path` the
 // file the bytes came from (none for inline content). Answers {"id",
 // "asset"} (plus "media": true for video and sound), or the place cursor's
