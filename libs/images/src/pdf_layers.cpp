@@ -77,12 +77,6 @@ std::vector<PdfLayer> read_pdf_layers(Bytes bytes) {
   return read_layers(bytes, &file).value_or(std::vector<PdfLayer>{});
 }
 
-std::vector<std::pair<std::string, bool>> list_pdf_layers(Bytes bytes) {
-  std::vector<std::pair<std::string, bool>> out;
-  for (PdfLayer& layer : read_pdf_layers(bytes)) out.emplace_back(std::move(layer.name), layer.visible);
-  return out;
-}
-
 std::optional<std::vector<std::uint8_t>> apply_pdf_hidden_layers(Bytes bytes, const std::vector<std::string>& hidden) {
   PdfLayerFile file;
   auto read = read_layers(bytes, &file);

@@ -81,10 +81,9 @@ TEST(PdfLayers, ReadingLayers) {
   for (const auto& c : cases) {
     EXPECT_EQ(read_pdf_layers(bytes_of(layered_pdf(c.groups, c.properties))), c.expected) << c.name;
   }
-  EXPECT_EQ(list_pdf_layers(bytes_of(red_blue_pdf())),
-            (std::vector<std::pair<std::string, bool>>{{"Red", true}, {"Blue", false}}));
-  EXPECT_TRUE(list_pdf_layers(bytes_of("not a pdf")).empty());
-  EXPECT_TRUE(list_pdf_layers({}).empty());
+  EXPECT_EQ(read_pdf_layers(bytes_of(red_blue_pdf())), (std::vector<PdfLayer>{{"Red", 5, true}, {"Blue", 6, false}}));
+  EXPECT_TRUE(read_pdf_layers(bytes_of("not a pdf")).empty());
+  EXPECT_TRUE(read_pdf_layers({}).empty());
 }
 
 TEST(PdfLayers, UpdateBytes) {

@@ -42,8 +42,6 @@ inline constexpr std::uint32_t kLayerSwitchObjectNumber = 9999000;
 // The layers of the file in /OCGs order; empty for a file that cannot be
 // read or has no layers.
 std::vector<PdfLayer> read_pdf_layers(Bytes pdf);
-// (name, visible) of each layer, as the layer-listing command shows them.
-std::vector<std::pair<std::string, bool>> list_pdf_layers(Bytes pdf);
 
 // The whole input followed by an update that turns the layers named in
 // `hidden` off and every other layer on. None when the file cannot be read,
