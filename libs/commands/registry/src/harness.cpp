@@ -423,10 +423,16 @@ struct Harness::Impl {
       const json::Value required_only = base;
       std::string refusal;
       if (!take(choices, row, base, 24, {}, &refusal)) {
-        // Once more after what the refusal says the fixture lacks.
-        base = required_only;
-        std::optional<std::vector<Step>> setup = sweep_setup(options.scratch, fresh(), refusal, base);
-        if (!setup || !take(choices, row, base, 24, *setup)) return out;
+        // Once more after what the refusal says the fixture lacks: from the
+        // call as the refusal saw it, else from the required keys as drawn.
+        std::optional<std::vector<Step>> setup;
+        for (const json::Value& from : {json::Value(base), required_only}) {
+          base = from;
+          setup = sweep_setup(options.scratch, fresh(), refusal, base);
+          if (setup && take(choices, row, base, 24, *setup)) break;
+          setup.reset();
+        }
+        if (!setup) return out;
         setups[std::string(row.id)] = std::move(*setup);
         ++counts.set_up;
       }

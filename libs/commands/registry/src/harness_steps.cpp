@@ -560,6 +560,17 @@ std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratc
   if (has("no transform to repeat"))
     return Setup{selected(), {"transform.move", json::Value::object({{"dx", 6}, {"dy", 6}})}};
   json::Object* given = params.as_object();
+  // "`Harness 555` isn't a valid XML name": the names the draw makes hold a
+  // space (and the mender draws new ones, so the name refused is not always
+  // the one the call holds now).
+  if (has("isn't a valid XML name") && given) {
+    std::vector<std::string> keys;
+    for (const json::Member& m : *given)
+      if (const std::string* text = m.value.as_string(); text && text->find(' ') != std::string::npos)
+        keys.push_back(m.key);
+    for (const std::string& key : keys) given->set(key, json::Value("HarnessTag"));
+    if (!keys.empty()) return Setup{};
+  }
   if (has("no such layer") && given && !facts.layer_ids.empty()) {
     // Layer ids, where the draw gave object ids.
     json::Value all = json::Value::empty_array();
