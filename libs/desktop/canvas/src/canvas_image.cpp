@@ -186,6 +186,165 @@ images::Pixmap prepare_canvas_upload(images::Pixmap picture, const UploadOptions
 
 bool synchronous_render_asked() { return std::getenv("QUIREWRIGHT_SYNC_RENDER") != nullptr; }
 
+namespace {
+
+// The render worker, started once unless the program was asked to draw in
+// its own thread.
+void start_worker_once(CanvasImage& image, uikit::Window& window) {
+  if (image.worker_started) return;
+  image.worker_started = true;
+  if (!synchronous_render_asked())
+    if (std::optional<RenderWorkerChannels> started = start_render_worker(window.repaint_handle()))
+      // The last copy of the record ends the worker and waits for it, so
+      // no picture is still being drawn when the program ends.
+      image.worker = std::shared_ptr<RenderWorkerChannels>(new RenderWorkerChannels(std::move(*started)),
+                                                           [](RenderWorkerChannels* channels) {
+                                                             end_render_worker(*channels);
+                                                             delete channels;
+                                                           });
+}
+
+// One update of the canvas picture of the document shown in its view: the
+// worker's answer taken, then a patch of what changed, a request to the
+// worker or a picture drawn here, as the picture shown asks.
+struct CanvasUpdate {
+  AppState& state;
+  uikit::Window& window;
+  CanvasImage& image;
+  const engine::DocumentSlot& slot;
+  int largest = 0;
+  UploadOptions upload;
+  std::chrono::steady_clock::time_point started{};
+
+  double elapsed() const {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  }
+
+  // The picture into the canvas texture, as it is shown (proofed, ink
+  // limits marked, no larger than a texture may be).
+  bool put(images::Pixmap picture) {
+    picture = prepare_canvas_upload(std::move(picture), upload, largest);
+    if (!window.textures().set(canvas_texture_name(state.window_in_use), static_cast<int>(picture.width), static_cast<int>(picture.height),
+                               picture.pixels.data()))
+      return false;
+    image.texture_width = static_cast<int>(picture.width);
+    image.texture_height = static_cast<int>(picture.height);
+    const auto now = std::chrono::steady_clock::now();
+    const bool following = image.last_upload && now - *image.last_upload < kSpareKept;
+    image.last_upload = now;
+    if (following && picture.pixels.capacity() > image.spare.capacity()) image.spare = std::move(picture.pixels);
+    return true;
+  }
+
+  // Storage kept for a next picture that did not come is let go.
+  void release_spare() {
+    if (image.spare.capacity() == 0 || !image.last_upload) return;
+    const auto held = std::chrono::steady_clock::now() - *image.last_upload;
+    if (held >= kSpareKept)
+      image.spare = images::PixelBytes();
+    else
+      window.request_repaint_after(std::chrono::ceil<std::chrono::milliseconds>(kSpareKept - held));
+  }
+
+  // The worker's answer to the request pending, if it came.
+  void take_worker_answer() {
+    if (!image.worker || !image.pending) return;
+    std::optional<RenderResult> last;
+    while (std::optional<RenderResult> r = image.worker->results.try_receive()) last = std::move(r);
+    if (!last || last->tag != image.pending->sequence) return;
+    if (put(std::move(last->image))) {
+      image.displayed = image.pending->stamp;
+      image.displayed_snapshot = image.pending->snapshot;
+      image.pixel_scale = image.pending->pixel_scale;
+    }
+    image.pending.reset();
+    state.render_ms = last->render_ms;
+  }
+
+  // What changed since the picture shown drawn again into its texture,
+  // where it is at most half the texture. Whether the picture is up to date.
+  bool patch_changed(std::span<const engine::SpreadPlacement> placements, const std::vector<render::RenderTarget>& targets,
+                     const render::RenderOptions& options, const RenderStamp& current) {
+    compose::CompositionCache* cache = engine::composition_cache_of(state.engine);
+    std::optional<std::vector<render::ChangedRegion>> changed =
+        render::compute_changed_regions(*image.displayed_snapshot, *slot.document, cache);
+    if (!changed) return false;
+    RenderStamp& displayed = *image.displayed;
+    std::optional<PixelBox> box = changed_pixel_box(*changed, placements, displayed, image.pixel_scale,
+                                                    image.texture_width, image.texture_height);
+    auto record = [&] {
+      displayed.document = current.document;
+      displayed.snapshot = current.snapshot;
+      displayed.generation = current.generation;
+      displayed.preview = current.preview;
+      image.displayed_snapshot = slot.document;
+    };
+    if (!box) {
+      record();
+      return true;
+    }
+    double texture_pixels = static_cast<double>(image.texture_width) * image.texture_height;
+    if (static_cast<double>(box->width) * box->height > texture_pixels / 2) return false;
+    double k = displayed.zoom * image.pixel_scale;
+    Transform to_pixels = Transform::translate(-displayed.origin.x, -displayed.origin.y)
+                              .then(Transform::scale(k, k))
+                              .then(Transform::translate(-box->x, -box->y));
+    render::StoryComposer composer = canvas_story_composer(state);
+    images::Pixmap patch = render::rasterize_page(*state.renderer, *slot.document, composer, targets,
+                                                  static_cast<std::uint32_t>(box->width),
+                                                  static_cast<std::uint32_t>(box->height), to_pixels, options);
+    if (upload.proof) images::soft_proof_image(patch.pixels, *upload.proof);
+    if (upload.ink_limit && !upload.single_plate)
+      images::mark_ink_limit(patch.pixels, *upload.ink_limit);
+    if (patch.width == static_cast<std::uint32_t>(box->width) &&
+        patch.height == static_cast<std::uint32_t>(box->height) &&
+        window.textures().update(canvas_texture_name(state.window_in_use), box->x, box->y, box->width, box->height, patch.pixels.data())) {
+      record();
+      ++state.canvas_patches;
+      state.render_ms = elapsed();
+      return true;
+    }
+    return false;
+  }
+
+  // The whole picture asked of the worker (`to_pixels` onto w × h pixels),
+  // unless the request pending serves the view already.
+  void ask_worker(std::vector<render::RenderTarget> targets, const render::RenderOptions& options,
+                  const RenderStamp& stamp, const Transform& to_pixels, std::uint32_t w, std::uint32_t h, float scale) {
+    RenderRequest request;
+    request.spreads = std::move(targets);
+    request.options = options;
+    request.document = slot.document;
+    request.resources = std::make_shared<const RenderResources>(canvas_story_composer(state));
+    request.tag = ++image.requests;
+    request.view = to_pixels;
+    request.width = w;
+    request.height = h;
+    request.spare = std::move(image.spare);
+    image.pending = PendingRender{stamp, slot.document, request.tag, scale};
+    send_render_request(image.worker->requests, std::move(request));
+  }
+
+  // The whole picture drawn here.
+  void draw_here(const std::vector<render::RenderTarget>& targets, const render::RenderOptions& options,
+                 const RenderStamp& stamp, const Transform& to_pixels, std::uint32_t w, std::uint32_t h, float scale) {
+    render::StoryComposer composer = canvas_story_composer(state);
+    if (image.spare.capacity() > 0)
+      render::recycle_picture(*state.renderer, images::Pixmap{0, 0, std::move(image.spare)});
+    images::Pixmap picture =
+        render::rasterize_page(*state.renderer, *slot.document, composer, targets, w, h, to_pixels, options);
+    ++image.interface_renders;
+    image.pending.reset();
+    if (!put(std::move(picture))) return;
+    image.pixel_scale = scale;
+    image.displayed = stamp;
+    image.displayed_snapshot = slot.document;
+    state.render_ms = elapsed();
+  }
+};
+
+}  // namespace
+
 void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& image,
                          std::span<const engine::SpreadPlacement> placements, const ScreenRect& view_frame) {
   struct PendingFlag {
@@ -200,23 +359,11 @@ void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& im
     return;
   }
   const engine::DocumentSlot& slot = *shown;
-  if (!image.worker_started) {
-    image.worker_started = true;
-    if (!synchronous_render_asked())
-      if (std::optional<RenderWorkerChannels> started = start_render_worker(window.repaint_handle()))
-        // The last copy of the record ends the worker and waits for it, so
-        // no picture is still being drawn when the program ends.
-        image.worker = std::shared_ptr<RenderWorkerChannels>(new RenderWorkerChannels(std::move(*started)),
-                                                             [](RenderWorkerChannels* channels) {
-                                                               end_render_worker(*channels);
-                                                               delete channels;
-                                                             });
-  }
+  start_worker_once(image, window);
   if (image.largest_texture_side <= 0) {
     int side = window.max_texture_side();
     image.largest_texture_side = side > 0 ? side : kLargestTextureSide;
   }
-  const int largest = image.largest_texture_side;
   // A change of how the image is drawn (proofing, separations, quality)
   // draws it again whole.
   if (image.redraw_seen != state.transients.canvas_redraw) {
@@ -224,46 +371,12 @@ void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& im
     image.displayed.reset();
     image.pending.reset();
   }
-  UploadOptions upload;
-  if (state.ui.proof_colors) upload.proof = state.ui.proof_setup;
-  upload.ink_limit = state.transients.ink_limit;
-  upload.single_plate = state.transients.separation_plate.has_value();
-  auto put = [&](images::Pixmap picture) -> bool {
-    picture = prepare_canvas_upload(std::move(picture), upload, largest);
-    if (!window.textures().set(canvas_texture_name(state.window_in_use), static_cast<int>(picture.width), static_cast<int>(picture.height),
-                               picture.pixels.data()))
-      return false;
-    image.texture_width = static_cast<int>(picture.width);
-    image.texture_height = static_cast<int>(picture.height);
-    const auto now = std::chrono::steady_clock::now();
-    const bool following = image.last_upload && now - *image.last_upload < kSpareKept;
-    image.last_upload = now;
-    if (following && picture.pixels.capacity() > image.spare.capacity()) image.spare = std::move(picture.pixels);
-    return true;
-  };
-  // Storage kept for a next picture that did not come is let go.
-  if (image.spare.capacity() > 0 && image.last_upload) {
-    const auto held = std::chrono::steady_clock::now() - *image.last_upload;
-    if (held >= kSpareKept)
-      image.spare = images::PixelBytes();
-    else
-      window.request_repaint_after(std::chrono::ceil<std::chrono::milliseconds>(kSpareKept - held));
-  }
-
-  // The worker's answer to the request pending, if it came.
-  if (image.worker && image.pending) {
-    std::optional<RenderResult> last;
-    while (std::optional<RenderResult> r = image.worker->results.try_receive()) last = std::move(r);
-    if (last && last->tag == image.pending->sequence) {
-      if (put(std::move(last->image))) {
-        image.displayed = image.pending->stamp;
-        image.displayed_snapshot = image.pending->snapshot;
-        image.pixel_scale = image.pending->pixel_scale;
-      }
-      image.pending.reset();
-      state.render_ms = last->render_ms;
-    }
-  }
+  CanvasUpdate update{state, window, image, slot, image.largest_texture_side, {}, {}};
+  if (state.ui.proof_colors) update.upload.proof = state.ui.proof_setup;
+  update.upload.ink_limit = state.transients.ink_limit;
+  update.upload.single_plate = state.transients.separation_plate.has_value();
+  update.release_spare();
+  update.take_worker_answer();
 
   float s = std::max(window.pixels_per_point(), 0.01f);
   ScreenPoint view_size{view_frame.width(), view_frame.height()};
@@ -275,58 +388,15 @@ void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& im
       decide_image_action(image.displayed, current, view->origin, view_size, have_texture, image.worker != nullptr);
   if (action == ImageAction::kUpToDate) return;
   if (!state.renderer) state.renderer = render::create_page_renderer();
-  compose::CompositionCache* cache = engine::composition_cache_of(state.engine);
   render::RenderOptions options = canvas_render_options(state);
   std::vector<render::RenderTarget> targets = targets_of(placements);
-  auto started = std::chrono::steady_clock::now();
-  auto elapsed = [&] {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  };
-
+  update.started = std::chrono::steady_clock::now();
   if (action == ImageAction::kPartial && image.displayed_snapshot) {
-    std::optional<std::vector<render::ChangedRegion>> changed =
-        render::compute_changed_regions(*image.displayed_snapshot, *slot.document, cache);
-    if (changed) {
-      RenderStamp& displayed = *image.displayed;
-      std::optional<PixelBox> box = changed_pixel_box(*changed, placements, displayed, image.pixel_scale,
-                                                      image.texture_width, image.texture_height);
-      auto record = [&] {
-        displayed.document = current.document;
-        displayed.snapshot = current.snapshot;
-        displayed.generation = current.generation;
-        displayed.preview = current.preview;
-        image.displayed_snapshot = slot.document;
-      };
-      if (!box) {
-        record();
-        return;
-      }
-      double texture_pixels = static_cast<double>(image.texture_width) * image.texture_height;
-      if (static_cast<double>(box->width) * box->height <= texture_pixels / 2) {
-        double k = displayed.zoom * image.pixel_scale;
-        Transform to_pixels = Transform::translate(-displayed.origin.x, -displayed.origin.y)
-                                  .then(Transform::scale(k, k))
-                                  .then(Transform::translate(-box->x, -box->y));
-        render::StoryComposer composer = canvas_story_composer(state);
-        images::Pixmap patch = render::rasterize_page(*state.renderer, *slot.document, composer, targets,
-                                                      static_cast<std::uint32_t>(box->width),
-                                                      static_cast<std::uint32_t>(box->height), to_pixels, options);
-        if (upload.proof) images::soft_proof_image(patch.pixels, *upload.proof);
-        if (upload.ink_limit && !upload.single_plate)
-          images::mark_ink_limit(patch.pixels, *upload.ink_limit);
-        if (patch.width == static_cast<std::uint32_t>(box->width) &&
-            patch.height == static_cast<std::uint32_t>(box->height) &&
-            window.textures().update(canvas_texture_name(state.window_in_use), box->x, box->y, box->width, box->height, patch.pixels.data())) {
-          record();
-          ++state.canvas_patches;
-          state.render_ms = elapsed();
-          return;
-        }
-      }
-    }
+    if (update.patch_changed(placements, targets, options, current)) return;
     action = ImageAction::kFull;
   }
 
+  const int largest = update.largest;
   RenderArea area = render_area(view->origin, view->zoom, {view_frame.x0, view_frame.y0}, view_size, s, largest);
   // A view larger than the largest texture is drawn at fewer pixels.
   float widest = std::max(area.size.x, area.size.y) * s;
@@ -340,36 +410,12 @@ void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& im
   Transform to_pixels = Transform::translate(-area.origin.x, -area.origin.y).then(Transform::scale(k, k));
   RenderStamp stamp{area.origin, view->zoom, area.size, current.document, current.snapshot,
                     current.generation, current.preview, current.parents};
-
   if (action == ImageAction::kWorker) {
     if (image.pending && pending_serves(*image.pending, current, view->origin, view_size)) return;
-    RenderRequest request;
-    request.spreads = std::move(targets);
-    request.options = options;
-    request.document = slot.document;
-    request.resources = std::make_shared<const RenderResources>(canvas_story_composer(state));
-    request.tag = ++image.requests;
-    request.view = to_pixels;
-    request.width = w;
-    request.height = h;
-    request.spare = std::move(image.spare);
-    image.pending = PendingRender{stamp, slot.document, request.tag, scale};
-    send_render_request(image.worker->requests, std::move(request));
+    update.ask_worker(std::move(targets), options, stamp, to_pixels, w, h, scale);
     return;
   }
-
-  render::StoryComposer composer = canvas_story_composer(state);
-  if (image.spare.capacity() > 0)
-    render::recycle_picture(*state.renderer, images::Pixmap{0, 0, std::move(image.spare)});
-  images::Pixmap picture =
-      render::rasterize_page(*state.renderer, *slot.document, composer, targets, w, h, to_pixels, options);
-  ++image.interface_renders;
-  image.pending.reset();
-  if (!put(std::move(picture))) return;
-  image.pixel_scale = scale;
-  image.displayed = stamp;
-  image.displayed_snapshot = slot.document;
-  state.render_ms = elapsed();
+  update.draw_here(targets, options, stamp, to_pixels, w, h, scale);
 }
 
 }  // namespace qw::desktop
