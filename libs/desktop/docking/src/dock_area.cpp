@@ -222,6 +222,84 @@ void draw_tab(Frame& f, std::string_view panel, DockRect rect, bool active, Dock
   }
 }
 
+// A floating group's grip at `x` in its header bar, that drags the group
+// where its panels may move. Its width.
+float draw_floating_grip(Frame& f, const std::vector<PanelId>& panels, DockRect rect, const DockRect& bar, float x) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const float w = std::min(kGripWidth, bar.width());
+  const DockRect grip{x, bar.min_y, x + w, bar.max_y};
+  const ImGuiID id = f.widget("move-group", joined(panels));
+  const uikit::Press press = uikit::button_at({.name = "dock.grip." + panels.front(), .label = f.in.style.move_window_label},
+                                              id, lo(grip), hi(grip), ImGuiButtonFlags_MouseButtonLeft);
+  const bool hovered = press.hovered, held = press.held;
+  if (hovered || held) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  const float cx = (grip.min_x + grip.max_x) / 2, cy = (grip.min_y + grip.max_y) / 2;
+  dl->AddLine(ImVec2(cx, cy - 5), ImVec2(cx, cy + 5), f.in.style.separator.color, std::max(f.in.style.separator.width, 1.0f));
+  const bool movable = std::all_of(panels.begin(), panels.end(), [&](const PanelId& p) { return f.permissions(p).movable; });
+  if (movable && held) {
+    const StateId rid = group_record_id(f.in.dock_id);
+    if (!f.store().find<FloatingGroupDrag>(rid) && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f))
+      f.store().insert(rid, FloatingGroupDrag{panels.front(), to_float(rect)});
+    const ImVec2 d = ImGui::GetIO().MouseDelta;
+    if (f.store().find<FloatingGroupDrag>(rid) && !uikit::has_key_press(f.window.frame_events(), uikit::kKeyEscape, [](const uikit::Modifiers&) { return true; }) &&
+        (d.x != 0 || d.y != 0)) {
+      DockRect moved{rect.min_x + d.x, rect.min_y + d.y, rect.max_x + d.x, rect.max_y + d.y};
+      f.add(action::MoveFloating{panels.front(), to_float(constrain_floating_rect(moved, f.in.screen))});
+    }
+  }
+  return w;
+}
+
+// A floating window's "×" at the end of its header bar, which closes the
+// panel it shows.
+void draw_floating_close(Frame& f, const PanelId& panel, const DockRect& close) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImGuiID id = f.widget("close-floating", panel);
+  const uikit::Press press = uikit::button_at(
+      {.name = "dock.close." + panel, .label = f.in.style.close_label}, id, lo(close), hi(close));
+  if (press.pressed) f.add(action::Close{panel});
+  if (press.hovered) show_tooltip(f.window, f.in.style.close_label);
+  const ImVec2 size = ImGui::CalcTextSize("\u00d7");
+  dl->AddText(ImVec2((close.min_x + close.max_x - size.x) / 2, (close.min_y + close.max_y - size.y) / 2),
+              f.in.style.text, "\u00d7");
+}
+
+// The "…" button in `button` of a header whose tabs don't all fit, and
+// the menu of the panels whose tabs are not `shown`.
+void draw_tab_overflow(Frame& f, const std::vector<PanelId>& panels, std::size_t active, const std::vector<bool>& shown,
+                       const DockRect& button) {
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImGuiID id = f.widget("overflow", panels[active]);
+  const std::string menu = "dock-overflow-" + panels[active];
+  if (uikit::button_at({.name = "dock.overflow", .label = f.in.style.overflow_label}, id, lo(button), hi(button))
+          .pressed)
+    ImGui::OpenPopup(menu.c_str());
+  const ImVec2 size = ImGui::CalcTextSize("\xe2\x80\xa6");
+  dl->AddText(ImVec2((button.min_x + button.max_x - size.x) / 2, (button.min_y + button.max_y - size.y) / 2),
+              f.in.style.text, "\xe2\x80\xa6");
+  if (uikit::begin_menu_popup(menu.c_str())) {
+    std::vector<std::size_t> hidden;
+    std::vector<std::string> titles;
+    for (std::size_t i = 0; i < panels.size(); ++i)
+      if (!shown[i]) {
+        hidden.push_back(i);
+        titles.push_back(f.title(panels[i]));
+      }
+    if (begin_panel_list(f, "dock.overflow_list", titles))
+      for (std::size_t k = 0; k < hidden.size(); ++k) {
+        const PanelId& p = panels[hidden[k]];
+        // Read from the right, shaped against the list's right edge.
+        if (mirrored_menu_entry(f.window, "dock.overflow." + p, titles[k], f.window.right_to_left())) {
+          f.add(action::Activate{p});
+          f.result.activated = p;
+          ImGui::CloseCurrentPopup();
+        }
+      }
+    end_panel_list();
+    ImGui::EndPopup();
+  }
+}
+
 void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t active, DockRect rect, bool floating) {
   if (panels.empty() || active >= panels.size() || !rect_is_usable(rect)) return;
   ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -238,43 +316,12 @@ void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t ac
   const DockRect bar{rect.min_x, rect.min_y, rect.max_x, std::min(rect.min_y + f.metrics.header_height, rect.max_y)};
   dl->AddRectFilled(lo(bar), hi(bar), f.in.style.tab_fill);
   float x = bar.min_x;
-  if (floating) {
-    const float w = std::min(kGripWidth, bar.width());
-    const DockRect grip{x, bar.min_y, x + w, bar.max_y};
-    const ImGuiID id = f.widget("move-group", joined(panels));
-    const uikit::Press press = uikit::button_at({.name = "dock.grip." + panels.front(), .label = f.in.style.move_window_label},
-                                                id, lo(grip), hi(grip), ImGuiButtonFlags_MouseButtonLeft);
-    const bool hovered = press.hovered, held = press.held;
-    if (hovered || held) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    const float cx = (grip.min_x + grip.max_x) / 2, cy = (grip.min_y + grip.max_y) / 2;
-    dl->AddLine(ImVec2(cx, cy - 5), ImVec2(cx, cy + 5), f.in.style.separator.color, std::max(f.in.style.separator.width, 1.0f));
-    const bool movable = std::all_of(panels.begin(), panels.end(), [&](const PanelId& p) { return f.permissions(p).movable; });
-    if (movable && held) {
-      const StateId rid = group_record_id(f.in.dock_id);
-      if (!f.store().find<FloatingGroupDrag>(rid) && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0.0f))
-        f.store().insert(rid, FloatingGroupDrag{panels.front(), to_float(rect)});
-      const ImVec2 d = ImGui::GetIO().MouseDelta;
-      if (f.store().find<FloatingGroupDrag>(rid) && !uikit::has_key_press(f.window.frame_events(), uikit::kKeyEscape, [](const uikit::Modifiers&) { return true; }) &&
-          (d.x != 0 || d.y != 0)) {
-        DockRect moved{rect.min_x + d.x, rect.min_y + d.y, rect.max_x + d.x, rect.max_y + d.y};
-        f.add(action::MoveFloating{panels.front(), to_float(constrain_floating_rect(moved, f.in.screen))});
-      }
-    }
-    x += w;
-  }
+  if (floating) x += draw_floating_grip(f, panels, rect, bar, x);
   // A floating window's "×" closes the panel it shows.
   float tabs_end = bar.max_x;
   if (floating && f.permissions(panels[active]).closable && bar.width() > kGripWidth + kCloseWidth) {
     tabs_end -= kCloseWidth;
-    const DockRect close{tabs_end, bar.min_y, bar.max_x, bar.max_y};
-    const ImGuiID id = f.widget("close-floating", panels[active]);
-    const uikit::Press press = uikit::button_at(
-        {.name = "dock.close." + panels[active], .label = f.in.style.close_label}, id, lo(close), hi(close));
-    if (press.pressed) f.add(action::Close{panels[active]});
-    if (press.hovered) show_tooltip(f.window, f.in.style.close_label);
-    const ImVec2 size = ImGui::CalcTextSize("\u00d7");
-    dl->AddText(ImVec2((close.min_x + close.max_x - size.x) / 2, (close.min_y + close.max_y - size.y) / 2),
-                f.in.style.text, "\u00d7");
+    draw_floating_close(f, panels[active], DockRect{tabs_end, bar.min_y, bar.max_x, bar.max_y});
   }
   std::vector<float> wanted;
   for (const PanelId& p : panels) wanted.push_back(tab_title_layout(f, p, f.in.style.text)->width + kTabPadding);
@@ -287,38 +334,7 @@ void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t ac
     shown[i] = true;
     x += w;
   }
-  if (fit.overflow) {
-    const DockRect button{x, bar.min_y, x + fit.button, bar.max_y};
-    const ImGuiID id = f.widget("overflow", panels[active]);
-    const std::string menu = "dock-overflow-" + panels[active];
-    if (uikit::button_at({.name = "dock.overflow", .label = f.in.style.overflow_label}, id, lo(button), hi(button))
-            .pressed)
-      ImGui::OpenPopup(menu.c_str());
-    const ImVec2 size = ImGui::CalcTextSize("\xe2\x80\xa6");
-    dl->AddText(ImVec2((button.min_x + button.max_x - size.x) / 2, (button.min_y + button.max_y - size.y) / 2),
-                f.in.style.text, "\xe2\x80\xa6");
-    if (uikit::begin_menu_popup(menu.c_str())) {
-      std::vector<std::size_t> hidden;
-      std::vector<std::string> titles;
-      for (std::size_t i = 0; i < panels.size(); ++i)
-        if (!shown[i]) {
-          hidden.push_back(i);
-          titles.push_back(f.title(panels[i]));
-        }
-      if (begin_panel_list(f, "dock.overflow_list", titles))
-        for (std::size_t k = 0; k < hidden.size(); ++k) {
-          const PanelId& p = panels[hidden[k]];
-          // Read from the right, shaped against the list's right edge.
-          if (mirrored_menu_entry(f.window, "dock.overflow." + p, titles[k], f.window.right_to_left())) {
-            f.add(action::Activate{p});
-            f.result.activated = p;
-            ImGui::CloseCurrentPopup();
-          }
-        }
-      end_panel_list();
-      ImGui::EndPopup();
-    }
-  }
+  if (fit.overflow) draw_tab_overflow(f, panels, active, shown, DockRect{x, bar.min_y, x + fit.button, bar.max_y});
   for (std::size_t i = 0; i < panels.size(); ++i)
     if (!shown[i]) region.tabs.emplace_back(panels[i], std::nullopt);
   region.header = bar;
