@@ -696,6 +696,104 @@ json::Value value_for(Draw& draw, std::string_view expected, std::string_view ke
 
 }  // namespace
 
+// The parameter an error names: in backticks, or as the first word
+// ("tint must be a tint from 0 to 1", "hScale: must be from 0.01 to 10").
+std::optional<std::string> parameter_named(std::string_view text) {
+  std::optional<std::string> key = text.starts_with("`") ? quoted(text) : std::nullopt;
+  if (!key) {
+    const std::size_t word = text.find_first_of(" :");
+    if (word != std::string_view::npos && word > 0 && engine::is_parameter_name(text.substr(0, word)) &&
+        (text.substr(word).starts_with(" must be ") || text.substr(word).starts_with(": must be ")))
+      key = std::string(text.substr(0, word));
+  }
+  return key;
+}
+
+// "insets need four numbers": the member given a list of that many.
+// Whether it changed; nullopt where the message is of another kind.
+std::optional<bool> mend_number_count(std::string_view text, json::Value& params) {
+  const std::size_t word = text.find(' ');
+  const std::string_view rest = word == std::string_view::npos ? std::string_view() : text.substr(word + 1);
+  static constexpr std::string_view kCounts[] = {"two", "three", "four"};
+  for (std::size_t n = 0; n < std::size(kCounts); ++n)
+    for (std::string_view verb : {"need ", "needs "})
+      if (rest == fmt::format("{}{} numbers", verb, kCounts[n]))
+        if (json::Value* member = member_named(params, text.substr(0, word))) {
+          json::Value list = json::Value::empty_array();
+          for (std::size_t i = 0; i < n + 2; ++i) list.push(json::Value(12));
+          if (json::to_compact(list).value_or("") == json::to_compact(*member).value_or("")) return false;
+          *member = std::move(list);
+          return true;
+        }
+  return std::nullopt;
+}
+
+// A name the harness made up that the document does not know: one it
+// does. Whether it changed; nullopt where the message names none.
+std::optional<bool> mend_unknown_name(std::string_view text, json::Value& params, Draw& draw) {
+  for (std::size_t at = text.find('`'); at != std::string_view::npos; at = text.find('`', text.find('`', at + 1) + 1)) {
+    const std::optional<std::string> shown = quoted(text, at);
+    if (!shown || !shown->starts_with("Harness ")) {
+      if (!shown) break;
+      continue;
+    }
+    std::vector<Leaf> leaves;
+    collect_leaves(params, nullptr, "", 0, leaves);
+    for (Leaf& l : leaves)
+      if (l.value->is_string() && *l.value->as_string() == *shown) {
+        const std::string other = draw.name(l.key);
+        if (other == *shown) return false;
+        *l.value = other;
+        return true;
+      }
+    break;
+  }
+  return std::nullopt;
+}
+
+// "`k` must be a string" and its kin: the member `key` given a value of
+// that kind (the low end of a range "from" one). Whether it changed;
+// nullopt where the message is of another kind.
+std::optional<bool> mend_kind(std::string_view text, const std::string& key, json::Value& member, Draw& draw) {
+  constexpr std::string_view kMustBe = "` must be ";
+  const std::size_t at = text.find(kMustBe);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::string_view rest = text.substr(at + kMustBe.size());
+  const std::size_t from = rest.find("from ");
+  if (from != std::string_view::npos && from < 12) {
+    const double low = std::strtod(std::string(rest.substr(from + 5)).c_str(), nullptr);
+    member = json::Value(low > 0 ? low : 0.0);
+    return true;
+  }
+  json::Value fixed = value_for(draw, rest, key);
+  if (json::to_compact(fixed).value_or("") == json::to_compact(member).value_or("")) return false;
+  member = std::move(fixed);
+  return true;
+}
+
+// "…: invalid type: integer `12`, expected a string" (`rest` what follows
+// "invalid type: "): the leaf shown, or the member, given a value of the
+// kind expected. Whether one was given.
+bool mend_type(std::string_view rest, const std::optional<std::string>& key, json::Value* member, json::Value& params,
+               Draw& draw) {
+  const std::optional<std::string> shown = quoted(rest);
+  const std::size_t expected = rest.find("expected ");
+  if (expected == std::string_view::npos) return false;
+  const std::string_view wanted = rest.substr(expected + 9);
+  json::Value* leaf = shown ? leaf_with_text(member ? *member : params, *shown) : nullptr;
+  if (!leaf && member && !shown) leaf = member;
+  if (!leaf && member && rest.starts_with("null")) leaf = member;
+  if (leaf) {
+    *leaf = value_for(draw, wanted, key.value_or(""));
+    return true;
+  }
+  if (member) {
+    *member = value_for(draw, wanted, *key);
+    return true;
+  }
+  return false;
+}
+
 bool mend_parameters(Choices& choices, const Engine& engine, std::string_view command, json::Value& params,
                      std::string_view error) {
   const Facts facts = facts_of(engine);
@@ -708,31 +806,9 @@ bool mend_parameters(Choices& choices, const Engine& engine, std::string_view co
   std::string_view text = error;
   if (const std::size_t colon = text.find("`: "); text.starts_with("invalid parameters for") && colon != std::string_view::npos)
     text = text.substr(colon + 3);
-  // The parameter is named in backticks, or as the first word ("tint must
-  // be a tint from 0 to 1", "hScale: must be from 0.01 to 10").
-  std::optional<std::string> key = text.starts_with("`") ? quoted(text) : std::nullopt;
-  if (!key) {
-    const std::size_t word = text.find_first_of(" :");
-    if (word != std::string_view::npos && word > 0 && engine::is_parameter_name(text.substr(0, word)) &&
-        (text.substr(word).starts_with(" must be ") || text.substr(word).starts_with(": must be ")))
-      key = std::string(text.substr(0, word));
-  }
-  // "insets need four numbers": a list of that many.
-  if (!key) {
-    const std::size_t word = text.find(' ');
-    const std::string_view rest = word == std::string_view::npos ? std::string_view() : text.substr(word + 1);
-    static constexpr std::string_view kCounts[] = {"two", "three", "four"};
-    for (std::size_t n = 0; n < std::size(kCounts); ++n)
-      for (std::string_view verb : {"need ", "needs "})
-        if (rest == fmt::format("{}{} numbers", verb, kCounts[n]))
-          if (json::Value* member = member_named(params, text.substr(0, word))) {
-            json::Value list = json::Value::empty_array();
-            for (std::size_t i = 0; i < n + 2; ++i) list.push(json::Value(12));
-            if (json::to_compact(list).value_or("") == json::to_compact(*member).value_or("")) return false;
-            *member = std::move(list);
-            return true;
-          }
-  }
+  std::optional<std::string> key = parameter_named(text);
+  if (!key)
+    if (std::optional<bool> mended = mend_number_count(text, params)) return *mended;
   std::string_view rule = text;
   if (key && !text.starts_with("`")) {
     // "k must be …" reads as "`k` must be …" does.
@@ -750,20 +826,8 @@ bool mend_parameters(Choices& choices, const Engine& engine, std::string_view co
     return text.substr(at + w.size());
   };
   // "`k` must be a string" and its kin.
-  if (key && member) {
-    if (auto rest = after("` must be ")) {
-      const std::size_t from = rest->find("from ");
-      if (from != std::string_view::npos && from < 12) {
-        const double low = std::strtod(std::string(rest->substr(from + 5)).c_str(), nullptr);
-        *member = json::Value(low > 0 ? low : 0.0);
-        return true;
-      }
-      json::Value fixed = value_for(draw, *rest, *key);
-      if (json::to_compact(fixed).value_or("") == json::to_compact(*member).value_or("")) return false;
-      *member = std::move(fixed);
-      return true;
-    }
-  }
+  if (key && member)
+    if (std::optional<bool> mended = mend_kind(text, *key, *member, draw)) return *mended;
   // "…: unknown variant `x`, expected one of `a`, `b`" / "expected `a` or `b`".
   if (auto rest = after("unknown variant `")) {
     const std::string given = std::string(rest->substr(0, rest->find('`')));
@@ -776,24 +840,7 @@ bool mend_parameters(Choices& choices, const Engine& engine, std::string_view co
     }
   }
   // "…: invalid type: integer `12`, expected a string".
-  if (auto rest = after("invalid type: ")) {
-    const std::optional<std::string> shown = quoted(*rest);
-    const std::size_t expected = rest->find("expected ");
-    if (expected != std::string_view::npos) {
-      const std::string_view wanted = rest->substr(expected + 9);
-      json::Value* leaf = shown ? leaf_with_text(member ? *member : params, *shown) : nullptr;
-      if (!leaf && member && !shown) leaf = member;
-      if (!leaf && member && rest->starts_with("null")) leaf = member;
-      if (leaf) {
-        *leaf = value_for(draw, wanted, key.value_or(""));
-        return true;
-      }
-      if (member) {
-        *member = value_for(draw, wanted, *key);
-        return true;
-      }
-    }
-  }
+  if (auto rest = after("invalid type: "); rest && mend_type(*rest, key, member, params, draw)) return true;
   // "…: unknown field `f`, expected …": the member goes.
   if (auto rest = after("unknown field `")) {
     const std::string field(rest->substr(0, rest->find('`')));
@@ -815,24 +862,7 @@ bool mend_parameters(Choices& choices, const Engine& engine, std::string_view co
       }
     }
   }
-  // A new name the document does not know: one it does.
-  for (std::size_t at = text.find('`'); at != std::string_view::npos; at = text.find('`', text.find('`', at + 1) + 1)) {
-    const std::optional<std::string> shown = quoted(text, at);
-    if (!shown || !shown->starts_with("Harness ")) {
-      if (!shown) break;
-      continue;
-    }
-    std::vector<Leaf> leaves;
-    collect_leaves(params, nullptr, "", 0, leaves);
-    for (Leaf& l : leaves)
-      if (l.value->is_string() && *l.value->as_string() == *shown) {
-        const std::string other = draw.name(l.key);
-        if (other == *shown) return false;
-        *l.value = other;
-        return true;
-      }
-    break;
-  }
+  if (std::optional<bool> mended = mend_unknown_name(text, params, draw)) return *mended;
   if (auto rest = after("no layer with id ")) {
     const std::string id(rest->substr(0, rest->find_first_not_of("0123456789")));
     if (json::Value* leaf = leaf_with_text(params, id); leaf && !facts.layer_ids.empty()) {
