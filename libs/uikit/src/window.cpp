@@ -8,6 +8,9 @@
 #include "x11_name.hpp"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <imgui_freetype.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -967,6 +970,13 @@ void Window::build_widget_fonts() {
   }
   ImGui::GetIO().FontDefault = widget_fonts_.empty() ? nullptr : widget_fonts_.front().font;
   upload_font_texture();
+  // The builder's faces (one a font and fallback, a hundred and more) and
+  // its glyphs' bitmaps were freed in pieces the allocator keeps resident
+  // among what stays, about 8 MB once the system's fallback faces join:
+  // they go back to the system (in about a millisecond).
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 void Window::upload_font_texture() {
