@@ -31,13 +31,17 @@ sleep 3
 peak=$(kib VmHWM)
 [ -n "$peak" ] || fail "no VmHWM in /proc/$pid/status"
 [ -n "${out:-}" ] && echo "$peak" >"$out/peak-kib.txt"
-# About 176 MiB when this was written (about 80 of them the software GL
-# driver's libraries and the program's own), 200 before the widget fonts
+# About 173 MiB on either back end when this was written (about 98 of them
+# files mapped: the software driver's LLVM, the program's code and the
+# libraries), reached when the widget fonts are built again once the font
+# scan ends; 184-187 before the raster threads gave their tile bytes back,
+# Vulkan staged a page's image through its kept staging memory and the
+# canvas let the storage of a lone picture go; 200 before the widget fonts
 # were built from only the fallback faces they take glyphs from and the
 # glyph atlases were held one byte a pixel, 245 before the interface's fonts
 # were read in place and placed pictures held only at the size drawn, 400
 # before that.
-hold [ "$peak" -le $((208 * 1024)) ] || fail "with the sample open the program's peak was $((peak / 1024)) MiB (VmHWM)"
+hold [ "$peak" -le $((185 * 1024)) ] || fail "with the sample open the program's peak was $((peak / 1024)) MiB (VmHWM)"
 ok "peak resident with the sample open: $((peak / 1024)) MiB"
 quit
 
