@@ -1,5 +1,7 @@
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 
+#include "dialog_sections.hpp"
+
 #include "combo_width.hpp"
 
 #include <imgui.h>
@@ -56,6 +58,12 @@ float text_width(DialogFrame& frame, std::string_view text, bool semibold = fals
 struct GridLayout {
   int columns = 0;
   bool mirrored = false;
+  // A fitted grid: as wide as its columns, with no stretching column
+  // before them; mirrored, it places itself from the right edge of the
+  // space (unless a line places it) by its width of the frame before.
+  bool fitted = false;
+  ImGuiID width_key = 0;
+  int outer_line_depth = 0;
   bool in_row = false;
   int cell = -1;          // the cell entered in this row, counted from the first column
   bool cell_open = false;  // a mirrored cell's group is open
@@ -69,6 +77,14 @@ struct DialogLayoutState {
   // one, widgets keep the place the line gives them.
   int line_depth = 0;
   std::vector<GridLayout> grids;  // innermost last
+  // The right ends of the space taken in by the blocks being drawn, and
+  // the line depths outside them, innermost last.
+  struct Block {
+    float content_right = 0, work_right = 0;
+    int line_depth = 0;
+    ImGuiID width_key = 0;
+  };
+  std::vector<Block> blocks;
 };
 
 DialogLayoutState& layout_state() {
@@ -447,6 +463,16 @@ bool begin_grid(std::string_view id, int columns, bool mirrored, float row_gap =
   return true;
 }
 
+// The cursor moved so that a block `width` wide (its width of the frame
+// before) ends at the right edge of the space; inside a line, which
+// places it, it stays.
+void place_block_from_right(ImGuiID key) {
+  if (layout_state().line_depth > 0) return;
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float right = at.x + ImGui::GetContentRegionAvail().x;
+  ImGui::SetCursorScreenPos(ImVec2(uikit::directed_row_start(at.x, right, ImGui::GetStateStorage()->GetFloat(key, 0)), at.y));
+}
+
 }  // namespace
 
 bool begin_dialog_grid(std::string_view id, int columns, float row_gap) {
@@ -484,7 +510,8 @@ void dialog_grid_cell() {
     grid.cell = -1;
   }
   ++grid.cell;
-  ImGui::TableSetColumnIndex(grid.columns - grid.cell);
+  // A fitted grid has no stretching column before its own.
+  ImGui::TableSetColumnIndex(grid.columns - grid.cell - (grid.fitted ? 1 : 0));
   // The content ends at the cell's right edge: it starts where its width
   // of the frame before puts it (at the cell's start the first time).
   grid.cell_key = ImGui::GetID(reinterpret_cast<void*>(static_cast<std::intptr_t>(ImGui::TableGetRowIndex() * 64 + grid.cell + 1)));
@@ -518,15 +545,106 @@ void dialog_grid_overflowing(const std::function<void()>& contents) {
 }
 
 void end_dialog_grid() {
-  if (!grids().empty()) {
-    close_cell(grids().back());
-    grids().pop_back();
+  if (grids().empty()) {
+    ImGui::EndTable();
+    ImGui::PopStyleVar();
+    return;
   }
+  const GridLayout grid = grids().back();
+  close_cell(grids().back());
+  grids().pop_back();
   ImGui::EndTable();
   ImGui::PopStyleVar();
+  if (grid.fitted && grid.mirrored) {
+    ImGui::EndGroup();
+    ImGui::GetStateStorage()->SetFloat(grid.width_key, ImGui::GetItemRectSize().x);
+    layout_state().line_depth = grid.outer_line_depth;
+  }
+}
+
+bool begin_fitted_grid(const DialogFrame& frame, std::string_view id, int columns) {
+  if (!frame.mirrored) {
+    ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4, 3));
+    const std::string name(id);
+    const bool open =
+        ImGui::BeginTable(name.c_str(), columns, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX);
+    if (!open) ImGui::PopStyleVar();
+    else grids().push_back({.columns = columns, .fitted = true});
+    return open;
+  }
+  // Mirrored: the columns in reverse order, the grid (a group) ending at
+  // the right edge of the space; its cells lay their contents out from
+  // their own right edges, whatever line the grid stands in.
+  const ImGuiID key = ImGui::GetID(id.data(), id.data() + id.size());
+  place_block_from_right(key);
+  ImGui::BeginGroup();
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4, 3));
+  const std::string name(id);
+  if (!ImGui::BeginTable(name.c_str(), columns, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX)) {
+    ImGui::PopStyleVar();
+    ImGui::EndGroup();
+    return false;
+  }
+  grids().push_back({.columns = columns,
+                     .mirrored = true,
+                     .fitted = true,
+                     .width_key = key,
+                     .outer_line_depth = std::exchange(layout_state().line_depth, 0)});
+  return true;
+}
+
+void begin_dialog_block(DialogFrame& frame, std::string_view id) {
+  if (!frame.mirrored) {
+    ImGui::BeginGroup();
+    return;
+  }
+  const ImGuiID key = ImGui::GetID(id.data(), id.data() + id.size());
+  place_block_from_right(key);
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  DialogLayoutState& layout = layout_state();
+  layout.blocks.push_back({window->ContentRegionRect.Max.x, window->WorkRect.Max.x, layout.line_depth, key});
+  // What it holds ends at its right edge: where its width of the frame
+  // before reaches (the first time, at its start: nothing is placed).
+  const float right = std::min(window->ContentRegionRect.Max.x,
+                               ImGui::GetCursorScreenPos().x + ImGui::GetStateStorage()->GetFloat(key, 0));
+  window->ContentRegionRect.Max.x = window->WorkRect.Max.x = right;
+  layout.line_depth = 0;
+  ImGui::BeginGroup();
+}
+
+void end_dialog_block(DialogFrame& frame) {
+  ImGui::EndGroup();
+  DialogLayoutState& layout = layout_state();
+  if (!frame.mirrored || layout.blocks.empty()) return;
+  const DialogLayoutState::Block block = layout.blocks.back();
+  layout.blocks.pop_back();
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  window->ContentRegionRect.Max.x = block.content_right;
+  window->WorkRect.Max.x = block.work_right;
+  layout.line_depth = block.line_depth;
+  ImGui::GetStateStorage()->SetFloat(block.width_key, ImGui::GetItemRectSize().x);
+}
+
+void narrow_dialog_block(float inset) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  window->ContentRegionRect.Max.x -= inset;
+  window->WorkRect.Max.x -= inset;
 }
 
 void dialog_line(DialogFrame& frame, std::string_view id, std::span<const std::function<void()>> items, float gap) {
+  // A line inside a line is placed by the outer one: mirrored, its items
+  // run leftwards from where that puts it.
+  if (frame.mirrored && layout_state().line_depth > 0) {
+    ++layout_state().line_depth;
+    ImGui::BeginGroup();
+    for (std::size_t i = items.size(); i-- > 0;) {
+      items[i]();
+      if (i > 0) ImGui::SameLine(0, gap);
+    }
+    ImGui::EndGroup();
+    --layout_state().line_depth;
+    return;
+  }
   ++layout_state().line_depth;
   uikit::directed_row(id, frame.mirrored, items, [gap](std::size_t) { ImGui::SameLine(0, gap); });
   --layout_state().line_depth;

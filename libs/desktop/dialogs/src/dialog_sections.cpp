@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <array>
+
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -26,15 +28,18 @@ ImU32 palette_colour(DialogFrame& frame, int entry, ImU32 otherwise) {
 
 // The title above the frame, then the contents inside it.
 void begin_dialog_section(DialogFrame& frame, std::string_view heading) {
-  ImGui::BeginGroup();
+  begin_dialog_block(frame, heading);
   dialog_heading(frame, heading);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::SetCursorScreenPos(ImVec2(at.x + kGroupMargin, at.y + kGroupMargin));
+  // Mirrored, the contents end inside the frame's right side.
+  if (frame.mirrored) narrow_dialog_block(kGroupMargin);
   ImGui::BeginGroup();
 }
 
 void end_dialog_section(DialogFrame& frame) {
   ImGui::EndGroup();
+  if (frame.mirrored) narrow_dialog_block(-kGroupMargin);
   const ImVec2 min(ImGui::GetItemRectMin().x - kGroupMargin, ImGui::GetItemRectMin().y - kGroupMargin);
   const ImVec2 max(ImGui::GetItemRectMax().x + kGroupMargin, ImGui::GetItemRectMax().y + kGroupMargin);
   ImGui::GetWindowDrawList()->AddRect(min, max, palette_colour(frame, kPaletteBorder, IM_COL32(30, 30, 30, 255)),
@@ -42,21 +47,19 @@ void end_dialog_section(DialogFrame& frame) {
   // The frame takes its place in the layout.
   ImGui::SetCursorScreenPos(min);
   ImGui::Dummy(ImVec2(max.x - min.x, max.y - min.y));
-  ImGui::EndGroup();
+  end_dialog_block(frame);
 }
 
 void dialog_note(DialogFrame& frame, std::string_view text) {
   ImGui::PushStyleColor(ImGuiCol_Text, palette_colour(frame, kPaletteWeakText, IM_COL32(163, 163, 163, 255)));
-  uikit::text(text);
+  if (frame.mirrored) {
+    dialog_label_text(frame, text);
+  } else if (has_arabic_text(text)) {
+    dialog_text(frame, text);
+  } else {
+    uikit::text(text);
+  }
   ImGui::PopStyleColor();
-}
-
-bool begin_fitted_grid(std::string_view id, int columns) {
-  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4, 3));
-  const std::string name(id);
-  const bool open = ImGui::BeginTable(name.c_str(), columns, ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_NoHostExtendX);
-  if (!open) ImGui::PopStyleVar();
-  return open;
 }
 
 std::optional<std::string> entry_combo(DialogFrame& frame, std::string_view name, const std::string& face,
@@ -78,9 +81,19 @@ bool dialog_button(DialogFrame& frame, std::string_view name, std::string_view e
   return dialog_text_button(frame, name, tr(frame, english));
 }
 
-void dialog_label_cell(DialogFrame& frame, std::string_view english) {
+void dialog_label_pairs(DialogFrame& frame, std::string_view id, std::string_view first_label,
+                        const std::function<void()>& first_field, std::string_view second_label,
+                        const std::function<void()>& second_field, float gap) {
+  const std::array<std::function<void()>, 2> first = {[&] { dialog_label(frame, first_label); }, first_field};
+  const std::array<std::function<void()>, 2> second = {[&] { dialog_label(frame, second_label); }, second_field};
+  const std::array<std::function<void()>, 2> pairs = {[&] { dialog_line(frame, std::string(id) + "_1", first); },
+                                                      [&] { dialog_line(frame, std::string(id) + "_2", second); }};
+  dialog_line(frame, id, pairs, gap);
+}
+
+void dialog_label_cell(DialogFrame& frame, std::string_view english, std::string_view name) {
   dialog_grid_cell();
-  dialog_label(frame, english);
+  dialog_label(frame, english, name);
   dialog_grid_cell();
 }
 

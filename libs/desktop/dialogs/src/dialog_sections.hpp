@@ -1,6 +1,7 @@
 #pragma once
 // Framed sections with a semibold heading, and the muted notes, that the
 // page, frame and object dialogs lay their fields out in.
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,16 +15,32 @@
 namespace qw::desktop {
 
 // A group box: its title (semibold, 12 points) above a frame drawn around
-// the contents, 8 points inside it, when it ends.
+// the contents, 8 points inside it, when it ends. In a mirrored page it is
+// a block (see below) named by its heading, its title at its right end.
 void begin_dialog_section(DialogFrame& frame, std::string_view heading);
 void end_dialog_section(DialogFrame& frame);
 
-// A text (not translated here) in the palette's weak text colour.
+// A text (not translated here) in the palette's weak text colour; in a
+// mirrored page, or Arabic, through the right-to-left layout and ending at
+// the right edge of the space.
 void dialog_note(DialogFrame& frame, std::string_view text);
 
 // A grid as `begin_dialog_grid`'s, only as wide as its columns, so more
-// can follow it on the same line; ended with `end_dialog_grid`.
-bool begin_fitted_grid(std::string_view id, int columns);
+// can follow it on the same line; its rows begun with `dialog_grid_row`,
+// its cells with `dialog_grid_cell`, ended with `end_dialog_grid`. In a
+// mirrored page its first column stands rightmost and the grid ends at the
+// right edge of the space, unless a line places it.
+bool begin_fitted_grid(const DialogFrame& frame, std::string_view id, int columns);
+
+// A group of widgets that stands as one: in a mirrored page it ends at the
+// right edge of the space (unless a line places it), and what it holds is
+// laid out from its own right edge, found from its width of the frame
+// before. Left to right it is a plain group.
+void begin_dialog_block(DialogFrame& frame, std::string_view id);
+void end_dialog_block(DialogFrame& frame);
+// Brings the right edge of the space in by `inset` (out when negative),
+// inside a mirrored block.
+void narrow_dialog_block(float inset);
 
 // The active document's character styles ("[None]" first unless a style
 // has that name) or paragraph styles, each name its own value and label;
@@ -40,7 +57,14 @@ std::optional<std::string> entry_combo(DialogFrame& frame, std::string_view name
 // A button with the translated caption, recorded under `name`.
 bool dialog_button(DialogFrame& frame, std::string_view name, std::string_view english);
 
-// A label cell and a field cell of a grid row.
-void dialog_label_cell(DialogFrame& frame, std::string_view english);
+// Two labels on a line, each before its field, `gap` between the pairs
+// (a line: mirrored, the first pair stands rightmost).
+void dialog_label_pairs(DialogFrame& frame, std::string_view id, std::string_view first_label,
+                        const std::function<void()>& first_field, std::string_view second_label,
+                        const std::function<void()>& second_field, float gap);
+
+// A label cell and a field cell of a grid row; the label recorded under
+// `name` where given.
+void dialog_label_cell(DialogFrame& frame, std::string_view english, std::string_view name = {});
 
 }  // namespace qw::desktop

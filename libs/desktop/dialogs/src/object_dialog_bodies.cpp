@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <array>
+#include <functional>
 
 #include "dialog_bodies.hpp"
 #include "dialog_sections.hpp"
@@ -23,7 +24,7 @@ namespace qw::desktop {
 namespace {
 
 void label_and_field(DialogFrame& frame, std::string_view label, std::string_view key, float width) {
-  dialog_label_cell(frame, label);
+  dialog_label_cell(frame, label, "dialog_label_" + std::string(key));
   edit_json_text_field(frame, key, width);
 }
 
@@ -39,7 +40,10 @@ void labelled_choice_combo(DialogFrame& frame, std::string_view id, std::string_
     if (value == current) face_label = label;
   ImGui::SetNextItemWidth(width);
   const std::string combo_id = "##" + std::string(id);
-  const bool open = uikit::begin_combo({.name = "dialog_" + std::string(key)}, combo_id.c_str(), tr(frame, face_label).c_str());
+  // Mirrored, the face is shaped and stands at the box's right end.
+  const bool open = frame.mirrored ? begin_dialog_combo(frame, combo_id, tr(frame, face_label), "dialog_" + std::string(key))
+                                   : uikit::begin_combo({.name = "dialog_" + std::string(key)}, combo_id.c_str(),
+                                                        tr(frame, face_label).c_str());
   if (!open) return;
   for (const auto& [value, label] : choices)
     if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::string(value), tr(frame, label),
@@ -117,102 +121,111 @@ void show_step_and_repeat_body(DialogFrame& frame) {
   if (!fields.find("horizontal")) fields.set("horizontal", geom::format_length(horizontal, 3, 12));
   if (!fields.find("vertical")) fields.set("vertical", geom::format_length(vertical, 3, 12));
 
-  ImGui::BeginGroup();
-  dialog_heading(frame, "Repeat");
-  if (begin_fitted_grid("sr_repeat", 2)) {
-    if (field_is_true(fields, "grid")) {
-      ImGui::TableNextRow();
-      label_and_field(frame, "Rows:", "rows", 70);
-      ImGui::TableNextRow();
-      label_and_field(frame, "Columns:", "columns", 70);
-    } else {
-      ImGui::TableNextRow();
-      label_and_field(frame, "Count:", "count", 70);
+  frame.mirrored = dialog_reads_right_to_left(frame);
+  auto fields_block = [&] {
+    begin_dialog_block(frame, "sr");
+    dialog_heading(frame, "Repeat");
+    if (begin_fitted_grid(frame, "sr_repeat", 2)) {
+      if (field_is_true(fields, "grid")) {
+        dialog_grid_row();
+        label_and_field(frame, "Rows:", "rows", 70);
+        dialog_grid_row();
+        label_and_field(frame, "Columns:", "columns", 70);
+      } else {
+        dialog_grid_row();
+        label_and_field(frame, "Count:", "count", 70);
+      }
+      dialog_grid_row();
+      dialog_grid_cell();
+      dialog_grid_cell();
+      edit_json_bool_checkbox(frame, "grid", tr(frame, "Create as a grid"));
+      end_dialog_grid();
     }
-    ImGui::TableNextRow();
-    dialog_grid_cell();
-    dialog_grid_cell();
-    edit_json_bool_checkbox(frame, "grid", tr(frame, "Create as a grid"));
-    end_dialog_grid();
-  }
-  ImGui::Dummy(ImVec2(0, 10));
-  dialog_heading(frame, "Offset");
-  dialog_label(frame, "Vertical:");
-  ImGui::SameLine();
-  edit_json_text_field(frame, "vertical", 80);
-  ImGui::SameLine(0, 12);
-  dialog_label(frame, "Horizontal:");
-  ImGui::SameLine();
-  edit_json_text_field(frame, "horizontal", 80);
-  ImGui::EndGroup();
-  ImGui::SameLine(0, 32);
-  edit_json_bool_checkbox(frame, "preview", tr(frame, "Preview"));
+    ImGui::Dummy(ImVec2(0, 10));
+    dialog_heading(frame, "Offset");
+    dialog_label_pairs(
+        frame, "sr_offsets", "Vertical:", [&] { edit_json_text_field(frame, "vertical", 80); }, "Horizontal:",
+        [&] { edit_json_text_field(frame, "horizontal", 80); }, 12);
+    end_dialog_block(frame);
+  };
+  const std::array<std::function<void()>, 2> body = {
+      fields_block, [&] { edit_json_bool_checkbox(frame, "preview", tr(frame, "Preview")); }};
+  dialog_line(frame, "sr_body", body, 32);
 
   run_live_preview(frame.state, frame.dialog, "edit.stepAndRepeat", "Step and Repeat",
                    build_step_and_repeat_params(frame.state, fields));
 }
 
 void show_frame_size_body(DialogFrame& frame) {
-  if (!begin_fitted_grid("fs", 2)) return;
-  ImGui::TableNextRow();
+  frame.mirrored = dialog_reads_right_to_left(frame);
+  if (!begin_fitted_grid(frame, "fs", 2)) return;
+  dialog_grid_row();
   label_and_field(frame, "Width", "width", 90);
-  ImGui::TableNextRow();
+  dialog_grid_row();
   label_and_field(frame, "Height", "height", 90);
   end_dialog_grid();
 }
 
 void show_fitting_options_body(DialogFrame& frame) {
+  frame.mirrored = dialog_reads_right_to_left(frame);
   edit_json_bool_checkbox(frame, "autoFit", tr(frame, "Auto-Fit"));
   ImGui::Dummy(ImVec2(0, 4));
   dialog_heading(frame, "Content Fitting");
-  dialog_label(frame, "Fitting:");
-  ImGui::SameLine();
-  labelled_choice_combo(frame, "ff_fit", "fitting", kFittings, "None", 200);
-  dialog_label(frame, "Align From:");
-  ImGui::SameLine();
+  const std::array<std::function<void()>, 2> fitting = {
+      [&] { dialog_label(frame, "Fitting:"); },
+      [&] { labelled_choice_combo(frame, "ff_fit", "fitting", kFittings, "None", 200); }};
+  dialog_line(frame, "ff_fitting", fitting);
   std::optional<double> align = json_field_number(frame.dialog.fields, "align");
   const std::uint64_t index = !align ? 4 : std::isnan(*align) || *align < 0 ? 0 : std::min(saturating_count(*align), std::uint64_t{255});
-  reference_point_grid(frame, "align", index);
+  const std::array<std::function<void()>, 2> align_from = {[&] { dialog_label(frame, "Align From:"); },
+                                                           [&] { reference_point_grid(frame, "align", index); }};
+  dialog_line(frame, "ff_align", align_from);
   dialog_heading(frame, "Crop Amount");
-  if (!begin_fitted_grid("ff_crop", 4)) return;
-  ImGui::TableNextRow();
+  if (!begin_fitted_grid(frame, "ff_crop", 4)) return;
+  dialog_grid_row();
   label_and_field(frame, "Top:", "cropTop", 70);
   label_and_field(frame, "Left:", "cropLeft", 70);
-  ImGui::TableNextRow();
+  dialog_grid_row();
   label_and_field(frame, "Bottom:", "cropBottom", 70);
   label_and_field(frame, "Right:", "cropRight", 70);
   end_dialog_grid();
 }
 
 void show_polygon_settings_body(DialogFrame& frame) {
-  if (!begin_fitted_grid("poly", 2)) return;
-  ImGui::TableNextRow();
+  frame.mirrored = dialog_reads_right_to_left(frame);
+  if (!begin_fitted_grid(frame, "poly", 2)) return;
+  dialog_grid_row();
   label_and_field(frame, "Number of Sides:", "sides", 60);
-  ImGui::TableNextRow();
-  label_and_field(frame, "Star Inset:", "starInset", 60);
-  ImGui::SameLine();
-  uikit::text("%");
+  dialog_grid_row();
+  dialog_label_cell(frame, "Star Inset:");
+  // The percent sign follows the number in the reading direction.
+  const std::array<std::function<void()>, 2> inset = {[&] { edit_json_text_field(frame, "starInset", 60); },
+                                                      [] { uikit::text("%"); }};
+  dialog_line(frame, "poly_inset", inset);
   end_dialog_grid();
 }
 
 void show_qr_code_body(DialogFrame& frame) {
-  dialog_label(frame, "Type:");
-  ImGui::SameLine();
-  labelled_choice_combo(frame, "qr_type", "type", kQrTypes, "Web Hyperlink", 160);
-  if (!begin_fitted_grid("qr_fields", 2)) return;
+  frame.mirrored = dialog_reads_right_to_left(frame);
+  const std::array<std::function<void()>, 2> type = {
+      [&] { dialog_label(frame, "Type:"); },
+      [&] { labelled_choice_combo(frame, "qr_type", "type", kQrTypes, "Web Hyperlink", 160); }};
+  dialog_line(frame, "qr_type_line", type);
+  if (!begin_fitted_grid(frame, "qr_fields", 2)) return;
   for (const QrField& f : qr_fields(json_field_text(frame.dialog.fields, "type"))) {
-    ImGui::TableNextRow();
+    dialog_grid_row();
     label_and_field(frame, f.label, f.key, 260);
   }
-  ImGui::TableNextRow();
+  dialog_grid_row();
   label_and_field(frame, "Color:", "color", 160);
   end_dialog_grid();
 }
 
 void show_insert_table_body(DialogFrame& frame) {
+  frame.mirrored = dialog_reads_right_to_left(frame);
   dialog_heading(frame, "Table Dimensions");
-  if (!begin_fitted_grid("ins_table", 4)) return;
-  ImGui::TableNextRow();
+  if (!begin_fitted_grid(frame, "ins_table", 4)) return;
+  dialog_grid_row();
   label_and_field(frame, "Body Rows", "bodyRows", 60);
   // A table's columns, which some languages name with another word than
   // the columns of a page.
@@ -221,7 +234,7 @@ void show_insert_table_body(DialogFrame& frame) {
   dialog_label_text(frame, columns);
   dialog_grid_cell();
   edit_json_text_field(frame, "columns", 60, {}, columns);
-  ImGui::TableNextRow();
+  dialog_grid_row();
   label_and_field(frame, "Header Rows", "headerRows", 60);
   label_and_field(frame, "Footer Rows", "footerRows", 60);
   end_dialog_grid();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "dialog_bodies.hpp"
 #include "dialog_sections.hpp"
@@ -24,7 +25,7 @@ bool facing_pages(const AppState& state) {
 }
 
 void measure_row(DialogFrame& frame, std::string_view label, std::string_view key, float width) {
-  dialog_label_cell(frame, label);
+  dialog_label_cell(frame, label, "dialog_label_" + std::string(key));
   edit_json_measure_field(frame, key, width);
 }
 
@@ -38,9 +39,9 @@ void page_scope_row(DialogFrame& frame, bool offer_all) {
       {"page", tr(frame, "This page")},
       {"spread", tr(frame, parent ? "Both pages of the parent spread" : "Both pages of the spread")}};
   if (offer_all) choices.push_back({"all", tr(frame, "All pages")});
-  dialog_label(frame, "Apply to:");
-  ImGui::SameLine();
-  edit_json_choice_combo(frame, "target", choices, 220);
+  const std::array<std::function<void()>, 2> row = {[&] { dialog_label(frame, "Apply to:"); },
+                                                    [&] { edit_json_choice_combo(frame, "target", choices, 220); }};
+  dialog_line(frame, "page_scope", row);
   if (const std::string where = json_field_text(fields, "where"); !where.empty() && fields["where"].is_string())
     dialog_note(frame, tr(frame, "This page is") + " " + where);
 }
@@ -64,49 +65,50 @@ void show_margins_and_columns_fields(DialogFrame& frame) {
     dialog.fields.set("link", same);
   }
   sync_linked_margins(dialog);
+  frame.mirrored = dialog_reads_right_to_left(frame);
 
-  ImGui::BeginGroup();
+  begin_dialog_block(frame, "mac");
   begin_dialog_section(frame, "Margins");
-  if (begin_fitted_grid("mac_tb", 2)) {
-    ImGui::TableNextRow();
-    measure_row(frame, "Top:", "marginTop", 76);
-    ImGui::TableNextRow();
-    measure_row(frame, "Bottom:", "marginBottom", 76);
-    end_dialog_grid();
-  }
-  ImGui::SameLine();
   const bool linked = dialog.fields["link"] == json::Value(true);
   const std::string hover = tr(frame, "Make all settings the same");
-  // A 20-point button under 14 points of space, between the two grids.
-  ImGui::BeginGroup();
-  ImGui::Dummy(ImVec2(0, 14));
-  if (icon_toggle_button(frame.window, "dialog_link", linked ? "link" : "link-broken", linked, hover, 20, 20).clicked)
-    dialog.fields.set("link", !linked);
-  ImGui::EndGroup();
-  ImGui::SameLine();
-  if (begin_fitted_grid("mac_io", 2)) {
-    ImGui::TableNextRow();
-    measure_row(frame, facing ? "Inside:" : "Left:", "marginInside", 76);
-    ImGui::TableNextRow();
-    measure_row(frame, facing ? "Outside:" : "Right:", "marginOutside", 76);
-    end_dialog_grid();
-  }
+  const std::array<std::function<void()>, 3> margins = {
+      [&] {
+        if (!begin_fitted_grid(frame, "mac_tb", 2)) return;
+        dialog_grid_row();
+        measure_row(frame, "Top:", "marginTop", 76);
+        dialog_grid_row();
+        measure_row(frame, "Bottom:", "marginBottom", 76);
+        end_dialog_grid();
+      },
+      [&] {
+        // A 20-point button under 14 points of space, between the two grids.
+        ImGui::BeginGroup();
+        ImGui::Dummy(ImVec2(0, 14));
+        if (icon_toggle_button(frame.window, "dialog_link", linked ? "link" : "link-broken", linked, hover, 20, 20).clicked)
+          dialog.fields.set("link", !linked);
+        ImGui::EndGroup();
+      },
+      [&] {
+        if (!begin_fitted_grid(frame, "mac_io", 2)) return;
+        dialog_grid_row();
+        measure_row(frame, facing ? "Inside:" : "Left:", "marginInside", 76);
+        dialog_grid_row();
+        measure_row(frame, facing ? "Outside:" : "Right:", "marginOutside", 76);
+        end_dialog_grid();
+      }};
+  dialog_line(frame, "mac_margins", margins);
   end_dialog_section(frame);
   ImGui::Dummy(ImVec2(0, 8));
   begin_dialog_section(frame, "Columns");
-  dialog_label(frame, "Number:");
-  ImGui::SameLine();
-  edit_json_text_field(frame, "columns", 76);
-  ImGui::SameLine(0, 28);
-  dialog_label(frame, "Gutter:");
-  ImGui::SameLine();
-  edit_json_measure_field(frame, "gutter", 76);
+  dialog_label_pairs(
+      frame, "mac_columns", "Number:", [&] { edit_json_text_field(frame, "columns", 76); }, "Gutter:",
+      [&] { edit_json_measure_field(frame, "gutter", 76); }, 28);
   end_dialog_section(frame);
   ImGui::Dummy(ImVec2(0, 6));
   edit_json_bool_checkbox(frame, "adjustLayout", tr(frame, "Adjust Rodove"));
   ImGui::Dummy(ImVec2(0, 4));
   page_scope_row(frame, !dialog.fields.find("parent"));
-  ImGui::EndGroup();
+  end_dialog_block(frame);
   preview_checkbox(frame);
 
   // An edit made in this frame reaches the other margins in this frame.
@@ -115,34 +117,41 @@ void show_margins_and_columns_fields(DialogFrame& frame) {
 
 void show_create_guides_fields(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
-  ImGui::BeginGroup();
-  for (auto [heading, grid, count, gutter] : {std::array<std::string_view, 4>{"Rows", "cg_rows", "rows", "rowGutter"},
-                                              {"Columns", "cg_cols", "columns", "columnGutter"}}) {
-    if (heading == "Columns") ImGui::SameLine(0, 8);
+  frame.mirrored = dialog_reads_right_to_left(frame);
+  begin_dialog_block(frame, "cg");
+  auto section = [&](std::string_view heading, std::string_view grid, std::string_view count, std::string_view gutter) {
     begin_dialog_section(frame, heading);
-    if (begin_fitted_grid(grid, 2)) {
-      ImGui::TableNextRow();
-      dialog_label_cell(frame, "Number:");
+    if (begin_fitted_grid(frame, grid, 2)) {
+      dialog_grid_row();
+      dialog_label_cell(frame, "Number:", "dialog_label_" + std::string(count));
       edit_json_text_field(frame, count, 70);
-      ImGui::TableNextRow();
+      dialog_grid_row();
       measure_row(frame, "Gutter:", gutter, 70);
       end_dialog_grid();
     }
     end_dialog_section(frame);
-  }
+  };
+  const std::array<std::function<void()>, 2> sections = {
+      [&] { section("Rows", "cg_rows", "rows", "rowGutter"); },
+      [&] { section("Columns", "cg_cols", "columns", "columnGutter"); }};
+  dialog_line(frame, "cg_sections", sections, 8);
   ImGui::Dummy(ImVec2(0, 8));
   begin_dialog_section(frame, "Options");
-  dialog_label(frame, "Fit Guides to:");
-  ImGui::SameLine();
   const bool page = json_field_text(fields, "fitTo") == "page";
-  if (dialog_radio(frame, "dialog_fitTo_margins", tr(frame, "Margins"), !page)) fields.set("fitTo", "margins");
-  ImGui::SameLine();
-  if (dialog_radio(frame, "dialog_fitTo_page", tr(frame, "Page"), page)) fields.set("fitTo", "page");
+  const std::array<std::function<void()>, 3> fit = {
+      [&] { dialog_label(frame, "Fit Guides to:"); },
+      [&] {
+        if (dialog_radio(frame, "dialog_fitTo_margins", tr(frame, "Margins"), !page)) fields.set("fitTo", "margins");
+      },
+      [&] {
+        if (dialog_radio(frame, "dialog_fitTo_page", tr(frame, "Page"), page)) fields.set("fitTo", "page");
+      }};
+  dialog_line(frame, "cg_fit", fit);
   edit_json_bool_checkbox(frame, "removeExisting", tr(frame, "Remove Existing Ruler Guides"));
   end_dialog_section(frame);
   ImGui::Dummy(ImVec2(0, 4));
   page_scope_row(frame, false);
-  ImGui::EndGroup();
+  end_dialog_block(frame);
   preview_checkbox(frame);
 }
 

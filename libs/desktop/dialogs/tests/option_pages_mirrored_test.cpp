@@ -1,6 +1,7 @@
 // The option pages read from the right in Arabic: the section list at the
 // right, a grid's first column rightmost, a check box after its label, and
-// a line of widgets from the right edge.
+// a line of widgets from the right edge, in the option pages and in the
+// dialogs laid out in fitted grids.
 #include "dialog_driver.hpp"
 
 namespace qw::desktop::testing {
@@ -44,6 +45,28 @@ constexpr SwappedPair kPairs[] = {
     {"newDocument", "{}", "dialog_label_width", "dialog_width"},
     {"newDocument", "{}", "dialog_width", "dialog_label_height"},
     {"newDocument", "{}", "dialog_label_height", "dialog_height"},
+    // The fitted grids of the object and page dialogs: each label before
+    // its field, the first pair of a row before the second, and what stands
+    // beside a grid on its line after it.
+    {"insertTable", "{}", "dialog_label_bodyRows", "dialog_bodyRows"},
+    {"insertTable", "{}", "dialog_bodyRows", "dialog_columns"},
+    {"insertTable", "{}", "dialog_label_headerRows", "dialog_headerRows"},
+    {"frameSize", "{}", "dialog_label_width", "dialog_width"},
+    {"polygonSettings", "{}", "dialog_label_sides", "dialog_sides"},
+    {"qrCode", "{}", "dialog_label_content", "dialog_content"},
+    {"qrCode", "{}", "dialog_type", "dialog_content", true},
+    {"fittingOptions", "{}", "dialog_label_cropTop", "dialog_cropTop"},
+    {"fittingOptions", "{}", "dialog_cropTop", "dialog_label_cropLeft"},
+    {"cmd:edit.stepAndRepeat", "{}", "dialog_label_count", "dialog_count"},
+    {"cmd:edit.stepAndRepeat", "{}", "dialog_count", "dialog_preview", true},
+    {"cmd:edit.stepAndRepeat", "{}", "dialog_vertical", "dialog_horizontal"},
+    {"marginsAndColumns", "{}", "dialog_label_marginTop", "dialog_marginTop"},
+    {"marginsAndColumns", "{}", "dialog_marginTop", "dialog_link"},
+    {"marginsAndColumns", "{}", "dialog_link", "dialog_label_marginInside"},
+    {"marginsAndColumns", "{}", "dialog_columns", "dialog_gutter"},
+    {"createGuides", "{}", "dialog_label_rows", "dialog_rows"},
+    {"createGuides", "{}", "dialog_rows", "dialog_columns"},
+    {"createGuides", "{}", "dialog_fitTo_margins", "dialog_fitTo_page", true},
 };
 
 TEST(OptionPagesMirrored, SidesSwapInArabic) {
