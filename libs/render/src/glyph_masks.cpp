@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -193,6 +194,7 @@ GlyphMaskRef GlyphMaskCache::mask(const GlyphMaskKey& key,
     std::lock_guard lock(shard.mutex);
     if (auto it = shard.entries.find(key); it != shard.entries.end()) {
       it->second.last_use = ++shard.clock;
+      it->second.mark = marks_.load(std::memory_order_relaxed);
       return it->second.mask;
     }
   }
@@ -204,9 +206,10 @@ GlyphMaskRef GlyphMaskCache::mask(const GlyphMaskKey& key,
   if (!inserted) {
     // Drawn by another thread meanwhile, to the same bytes.
     it->second.last_use = ++shard.clock;
+    it->second.mark = marks_.load(std::memory_order_relaxed);
     return it->second.mask;
   }
-  it->second = {made, bytes, ++shard.clock};
+  it->second = {made, bytes, ++shard.clock, marks_.load(std::memory_order_relaxed)};
   shard.bytes += bytes;
   if (shard.bytes > shard_limit_) {
     std::vector<std::pair<std::uint64_t, const GlyphMaskKey*>> order;
@@ -256,6 +259,27 @@ void GlyphMaskCache::clear() {
     s.entries.clear();
     s.bytes = 0;
   }
+}
+
+std::uint64_t GlyphMaskCache::use_mark() { return marks_.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+std::size_t GlyphMaskCache::release_unused_since(std::uint64_t mark) {
+  std::size_t freed = 0;
+  bool moved = false;
+  for (Shard& s : shards_) {
+    std::lock_guard lock(s.mutex);
+    for (auto it = s.entries.begin(); it != s.entries.end();) {
+      if (it->second.mark >= mark || it->second.mask.use_count() > 1) {
+        ++it;
+        continue;
+      }
+      if (!std::exchange(moved, true)) generation_.fetch_add(1, std::memory_order_acq_rel);
+      s.bytes -= it->second.bytes;
+      freed += it->second.bytes;
+      it = s.entries.erase(it);
+    }
+  }
+  return freed;
 }
 
 GlyphMaskCache& glyph_mask_cache() {
@@ -338,18 +362,22 @@ namespace {
 // on a mask the other workers count too. Emptied when the cache dropped
 // masks (its generation moved on), when another cache is asked, and when
 // it grows past its size, always between drawings, so that the masks one
-// drawing holds stay held while it draws.
+// drawing holds stay held while it draws. Emptied too when a mark of the
+// cache's uses was taken (a window about to draw its view whole): it then
+// holds only masks of drawings since, which the cache's release keeps.
 struct MaskMemo {
   std::uint64_t cache = 0;  // its serial
   std::uint64_t generation = 0;
+  std::uint64_t mark = 0;
   std::unordered_map<GlyphMaskKey, GlyphMaskRef, GlyphMaskKeyHash> masks;
   static constexpr std::size_t kMost = 8192;
 
   void start(const GlyphMaskCache& c) {
-    if (cache != c.serial() || generation != c.generation() || masks.size() > kMost) {
+    if (cache != c.serial() || generation != c.generation() || mark != c.last_mark() || masks.size() > kMost) {
       masks.clear();
       cache = c.serial();
       generation = c.generation();
+      mark = c.last_mark();
     }
   }
   const GlyphMask* find(GlyphMaskCache& c, const GlyphMaskKey& key, const std::vector<fonts::PathElement>& outline) {

@@ -25,6 +25,32 @@ std::uint64_t DecodedImageCache::total_bytes() const {
   return total_;
 }
 
+std::uint64_t DecodedImageCache::use_mark() const {
+  std::lock_guard lock(mutex_);
+  return clock_;
+}
+
+std::uint64_t DecodedImageCache::release_unused_since(std::uint64_t mark) {
+  std::lock_guard lock(mutex_);
+  std::uint64_t freed = 0;
+  for (auto it = levels_.begin(); it != levels_.end();) {
+    if (it->second.stamp > mark || making_.contains(it->first)) {
+      ++it;
+      continue;
+    }
+    freed += pixmap_cost(*it->second.pixmap);
+    it = levels_.erase(it);
+  }
+  total_ -= freed;
+  return freed;
+}
+
+void DecodedImageCache::set_limits(const ImageCacheLimits& limits) {
+  std::lock_guard lock(mutex_);
+  limits_ = limits;
+  if (total_ > limits_.high_bytes) evict_locked(Key{nullptr, 0, 0});
+}
+
 PixmapRef DecodedImageCache::find_image_level(const doc::AssetBytes& asset, std::uint32_t page,
                                               std::uint8_t level) {
   std::lock_guard lock(mutex_);

@@ -117,6 +117,23 @@ SurfaceCache& surface_cache() {
   return cache;
 }
 
+// Drops the surfaces of rasters the image cache and every drawing let go
+// of: nothing can ask for them again. The bytes let go.
+std::uint64_t sweep_dropped_surfaces_locked(SurfaceCache& cache) {
+  std::uint64_t freed = 0;
+  for (auto it = cache.entries.begin(); it != cache.entries.end();) {
+    if (!it->second.source.expired()) {
+      ++it;
+      continue;
+    }
+    freed += it->second.bytes;
+    cairo_surface_destroy(it->second.surface);
+    it = cache.entries.erase(it);
+  }
+  cache.total -= freed;
+  return freed;
+}
+
 cairo_surface_t* make_surface(const images::Pixmap& pixmap) {
   const int w = static_cast<int>(pixmap.width), h = static_cast<int>(pixmap.height);
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -175,6 +192,7 @@ cairo_surface_t* surface_for(const PixmapRef& pixmap) {
     return nullptr;
   }
   const std::uint64_t bytes = std::uint64_t{pixmap->width} * pixmap->height * 4;
+  sweep_dropped_surfaces_locked(cache);
   cache.entries[pixmap.get()] = {pixmap, made, bytes, ++cache.clock};
   cache.total += bytes;
   while (cache.total > kSurfaceBudget && cache.entries.size() > 1) {
@@ -301,6 +319,29 @@ void draw_placed_graphic(cairo_t* cr, const PaintParams& params, const doc::Grap
   cairo_pattern_destroy(pattern);
   cairo_surface_destroy(surface);
   cairo_restore(cr);
+}
+
+std::uint64_t release_converted_images_of_dropped_rasters() {
+  std::uint64_t freed = 0;
+  {
+    PlateImageCache& plates = plate_cache();
+    std::lock_guard lock(plates.mutex);
+    for (auto it = plates.entries.begin(); it != plates.entries.end();) {
+      // Held by this entry alone: the image cache let go of the raster.
+      if (it->second.source.use_count() > 1) {
+        ++it;
+        continue;
+      }
+      const std::uint64_t bytes = std::uint64_t{it->second.source->width} * it->second.source->height * 8;
+      freed += bytes;
+      plates.total -= std::min(plates.total, bytes);
+      it = plates.entries.erase(it);
+    }
+  }
+  // Then the surfaces, those of the plate copies just let go of among them.
+  SurfaceCache& cache = surface_cache();
+  std::lock_guard lock(cache.mutex);
+  return freed + sweep_dropped_surfaces_locked(cache);
 }
 
 PlateCacheStats plate_image_cache_stats() {

@@ -143,6 +143,26 @@ TEST(GlyphMasks, DrawingAsksACacheThatDroppedItsMasks) {
   EXPECT_EQ(masks.size(), kept);
 }
 
+// A view drawn after a mark keeps its masks when the caches let go of the
+// rest; the masks of what was drawn before it go although this thread's
+// drawing drew them last, and the view draws again from what is kept.
+TEST(GlyphMasks, AViewDrawnAfterAMarkKeepsItsMasksWhenTheRestGo) {
+  const auto passed = one_line("Omvex Rodove, pages scrolled past", 10, 40, 30, black(), true);
+  const auto shown = one_line("Quirewright fits type, kerned.", 10, 40, 24, black(), true);
+  GlyphMaskCache alone;
+  const auto picture = draw(shown, Transform{}, &alone);
+
+  GlyphMaskCache masks;
+  draw(passed, Transform{}, &masks);
+  const std::uint64_t mark = masks.use_mark();
+  EXPECT_EQ(draw(shown, Transform{}, &masks), picture);
+  EXPECT_GT(masks.release_unused_since(mark), 0u);
+  EXPECT_EQ(masks.size(), alone.size()) << "the masks of the view alone";
+  const std::size_t drawn = masks.drawn();
+  EXPECT_EQ(draw(shown, Transform{}, &masks), picture);
+  EXPECT_EQ(masks.drawn(), drawn) << "no mask of the view drawn again";
+}
+
 TEST(GlyphMasks, OutlinesWhereMasksDoNotApply) {
   compose::GlyphStyle stroked = black();
   stroked.stroke = "Red";
@@ -259,6 +279,39 @@ TEST(GlyphMaskCache, StaysWithinItsBytesAndKeepsWhatIsUsed) {
   cache.clear();
   EXPECT_EQ(cache.size(), 0u);
   EXPECT_EQ(cache.total_bytes(), 0u);
+}
+
+TEST(GlyphMaskCache, LetsGoOfTheMasksNoDrawingUsedSinceAMark) {
+  const fonts::FontFaceRef face = serif();
+  auto& db = fonts::font_database();
+  GlyphMaskCache cache;
+  auto key = [&](char32_t ch) { return GlyphMaskKey{face->id, fonts::lookup_glyph_for_char(*face, ch), 0.02, 0.02, 0, 0}; };
+  auto ask = [&](char32_t ch) {
+    const GlyphMaskKey k = key(ch);
+    return cache.mask(k, *fonts::get_cached_glyph_outline(db, *face, k.glyph));
+  };
+  // Pages scrolled past drew a, b, c; a drawing still holds c.
+  ask(U'a');
+  ask(U'b');
+  const GlyphMaskRef held = ask(U'c');
+  const std::uint64_t mark = cache.use_mark();
+  // The view drawn after the mark uses b and d.
+  ask(U'b');
+  ask(U'd');
+  const std::uint64_t generation = cache.generation();
+  const std::size_t bytes = cache.total_bytes();
+  const std::size_t freed = cache.release_unused_since(mark);
+  EXPECT_GT(freed, 0u);
+  EXPECT_EQ(cache.total_bytes(), bytes - freed);
+  EXPECT_FALSE(cache.contains(key(U'a'))) << "not used since, held by nothing else";
+  EXPECT_TRUE(cache.contains(key(U'b')));
+  EXPECT_TRUE(cache.contains(key(U'c'))) << "a drawing holds it";
+  EXPECT_TRUE(cache.contains(key(U'd')));
+  EXPECT_GT(cache.generation(), generation) << "what was kept under the old generation may be gone";
+  // Nothing more to let go of: the generation stays.
+  const std::uint64_t now = cache.generation();
+  EXPECT_EQ(cache.release_unused_since(mark), 0u);
+  EXPECT_EQ(cache.generation(), now);
 }
 
 TEST(GlyphMaskCache, ThreadsGetTheMasksOneThreadDraws) {

@@ -257,5 +257,41 @@ TEST(ImageCache, EvictsLeastRecentlyUsedDownToTheLowMark) {
   EXPECT_EQ(cache.total_bytes(), 1600u);
 }
 
+TEST(ImageCache, LetsGoOfThePicturesNotDrawnSinceAMark) {
+  FakeDecoder dec;
+  DecodedImageCache cache(dec.fn());
+  const doc::AssetBytes shown = asset_bytes(1), passed = asset_bytes(2), halved = asset_bytes(3);
+  // Pages scrolled past: two pictures, one drawn at a halved level.
+  ASSERT_TRUE(cache.image_for_resolution(passed, 0, 1000, 1.0));
+  ASSERT_TRUE(cache.image_for_resolution(halved, 0, 1000, 0.2));
+  // The view drawn whole after the mark shows one of them and a new one.
+  const std::uint64_t mark = cache.use_mark();
+  ASSERT_TRUE(cache.image_for_resolution(shown, 0, 1000, 1.0));
+  ASSERT_TRUE(cache.image_for_resolution(halved, 0, 1000, 0.2));
+  const std::uint64_t freed = cache.release_unused_since(mark);
+  EXPECT_EQ(freed, 1000u * 800 * 4) << "the picture not drawn since";
+  EXPECT_FALSE(cache.find_image_level(passed, 0, 0));
+  EXPECT_TRUE(cache.find_image_level(shown, 0, 0));
+  EXPECT_EQ(cache.total_bytes(), 1000u * 800 * 4 + 250u * 200 * 4);
+  // Asked for again, the picture let go of decodes again.
+  const int calls = *dec.calls;
+  EXPECT_TRUE(cache.image_for_resolution(passed, 0, 1000, 1.0));
+  EXPECT_EQ(*dec.calls, calls + 1);
+  // A mark with nothing drawn after it lets go of everything.
+  EXPECT_EQ(cache.release_unused_since(cache.use_mark()), 2u * 1000 * 800 * 4 + 250u * 200 * 4);
+  EXPECT_EQ(cache.total_bytes(), 0u);
+}
+
+TEST(ImageCache, NewLimitsApplyAtOnce) {
+  FakeDecoder dec;
+  DecodedImageCache cache(dec.fn());
+  const doc::AssetBytes a = asset_bytes(1), b = asset_bytes(2), c = asset_bytes(3);
+  for (const doc::AssetBytes* asset : {&a, &b, &c})
+    cache.store_image_level(*asset, 0, 0, std::make_shared<const images::Pixmap>(blank(10, 10)));  // 400 each
+  cache.set_limits(ImageCacheLimits{1000, 500, 64});
+  EXPECT_EQ(cache.total_bytes(), 400u) << "the most recent alone";
+  EXPECT_TRUE(cache.find_image_level(c, 0, 0));
+}
+
 }  // namespace
 }  // namespace qw::render

@@ -7,6 +7,8 @@
 #include "../../images/tests/pdf_fixture.hpp"
 #include "paint_fixture.hpp"
 #include "qw/images/placed.hpp"
+#include "qw/render/drawing_caches.hpp"
+#include "qw/render/image_cache.hpp"
 
 namespace qw::render {
 namespace {
@@ -146,6 +148,47 @@ TEST(PlacedGraphic, PlateModeConvertsAndCachesPerPlate) {
   const PlateCacheStats after = plate_image_cache_stats();
   EXPECT_EQ(after.entries, before.entries + 2);
   EXPECT_EQ(after.bytes, before.bytes + 2 * 8 * 4);
+}
+
+// A 4 × 4 PNG of one colour.
+doc::AssetBytes plain_png(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  images::Pixmap p;
+  p.width = p.height = 4;
+  for (int i = 0; i < 16; ++i) p.pixels.insert(p.pixels.end(), {r, g, b, 255});
+  auto png = images::encode_pixmap_png(p);
+  EXPECT_TRUE(png.has_value());
+  return doc::AssetBytes(png.value_or(std::vector<std::uint8_t>{}));
+}
+
+// Pictures of pages scrolled past go, with their conversions, once a view
+// drawn after a mark did not show them; what the view shows stays, and a
+// picture let go of draws the same when it comes back.
+TEST(PlacedGraphic, TheDrawingCachesLetGoOfWhatAViewDidNotShow) {
+  GraphicFixture f;
+  f.add_asset(1, "image/png", quadrant_png());
+  f.add_asset(2, "image/png", plain_png(0, 0, 255));
+  const doc::Graphic shown = graphic(1, 2, 2, Transform{40, 0, 0, 40, 10, 20});
+  const doc::Graphic passed = graphic(2, 4, 4, Transform{20, 0, 0, 20, 10, 20});
+  f.draw(passed);
+  f.options.plate_mode = true;
+  f.options.plate = 2;
+  f.draw(passed);  // its plate-mode copy too
+  f.options.plate_mode = false;
+  const PlateCacheStats plates = plate_image_cache_stats();
+
+  const DrawingCachesMark mark = mark_drawing_caches();
+  f.draw(shown);
+  const DrawingCachesReleased released = release_drawing_caches_unused_since(mark);
+  EXPECT_GE(released.images, 4u * 4 * 4);
+  EXPECT_GE(released.conversions, 4u * 4 * 4 + 4 * 4 * 8) << "the cairo surface and the plate copy";
+  EXPECT_EQ(decoded_image_cache().total_bytes(), 2u * 2 * 4) << "the picture in view alone";
+  EXPECT_LT(plate_image_cache_stats().entries, plates.entries);
+
+  f.draw(shown);
+  EXPECT_EQ(f.c.at(15, 25), (Rgba{255, 0, 0, 255}));
+  f.draw(passed);
+  EXPECT_EQ(f.c.at(15, 25), (Rgba{0, 0, 255, 255}));
+  EXPECT_EQ(decoded_image_cache().total_bytes(), 2u * 2 * 4 + 4 * 4 * 4);
 }
 
 // A one-page PDF of 100 × 50 points: a red square in the layer "Red" on the

@@ -15,6 +15,7 @@
 #include "qw/desktop/app/folders.hpp"
 #include "qw/desktop/app/logger.hpp"
 #include "qw/images/decode.hpp"
+#include "qw/render/image_cache.hpp"
 #include "qw/uikit/runner.hpp"
 
 // The window icon, a 256 × 256 RGBA PNG pulled into the object file by the
@@ -122,8 +123,18 @@ CommandLine parse_command_line(std::span<const std::string> args, std::optional<
   return line;
 }
 
+// A window shows a few pages at a time: the pictures decoded for them fit
+// a budget well below what an export of many pages at once may hold.
+void bound_decoded_pictures() {
+  render::ImageCacheLimits limits;
+  limits.high_bytes = std::uint64_t{256} << 20;
+  limits.low_bytes = std::uint64_t{192} << 20;
+  render::decoded_image_cache().set_limits(limits);
+}
+
 int run_desktop_program(int argc, char** argv) {
   bound_allocator_heaps();
+  bound_decoded_pictures();
   DesktopLogger* logger = init_logging();
   std::optional<std::string> port_text = text_variable(kControlPortVariable);
   std::optional<std::uint16_t> environment_port =

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <malloc.h>
+
 #include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/desktop/shell/views.hpp"
@@ -63,6 +65,14 @@ render::StoryComposer canvas_story_composer(const AppState& state) {
                                                                    std::uint64_t frame) {
     return composer(document, story, instance, frame);
   };
+}
+
+// What the drawing caches hold that no drawing used since `mark` goes, and
+// the memory the allocator kept of it (the pools of small records masks
+// and conversions leave) goes back to the system.
+void release_drawing_memory(const render::DrawingCachesMark& mark) {
+  render::release_drawing_caches_unused_since(mark);
+  malloc_trim(0);
 }
 
 std::vector<render::RenderTarget> targets_of(std::span<const engine::SpreadPlacement> placements) {
@@ -236,6 +246,28 @@ struct CanvasUpdate {
     return true;
   }
 
+  // The view drawn whole: what the drawing caches hold beyond it goes once
+  // the view has stood still, on a single wake of the window.
+  void drawn_whole(const render::DrawingCachesMark& mark) {
+    image.caches_mark = mark;
+    image.caches_release_due = std::chrono::steady_clock::now() + kCachesReleaseDelay;
+    window.request_repaint_after(kCachesReleaseDelay);
+  }
+
+  // Once the view has stood still, what no drawing used since the picture
+  // shown was begun goes.
+  void release_caches() {
+    if (!image.caches_release_due || image.pending) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= *image.caches_release_due) {
+      image.caches_release_due.reset();
+      release_drawing_memory(image.caches_mark);
+      ++image.caches_releases;
+    } else {
+      window.request_repaint_after(std::chrono::ceil<std::chrono::milliseconds>(*image.caches_release_due - now));
+    }
+  }
+
   // Storage kept for a next picture that did not come is let go.
   void release_spare() {
     if (image.spare.capacity() == 0 || !image.last_upload) return;
@@ -256,6 +288,7 @@ struct CanvasUpdate {
       image.displayed = image.pending->stamp;
       image.displayed_snapshot = image.pending->snapshot;
       image.pixel_scale = image.pending->pixel_scale;
+      drawn_whole(image.pending->caches_mark);
     }
     image.pending.reset();
     state.render_ms = last->render_ms;
@@ -321,7 +354,7 @@ struct CanvasUpdate {
     request.width = w;
     request.height = h;
     request.spare = std::move(image.spare);
-    image.pending = PendingRender{stamp, slot.document, request.tag, scale};
+    image.pending = PendingRender{stamp, slot.document, request.tag, scale, render::mark_drawing_caches()};
     send_render_request(image.worker->requests, std::move(request));
   }
 
@@ -331,6 +364,7 @@ struct CanvasUpdate {
     render::StoryComposer composer = canvas_story_composer(state);
     if (image.spare.capacity() > 0)
       render::recycle_picture(*state.renderer, images::Pixmap{0, 0, std::move(image.spare)});
+    const render::DrawingCachesMark mark = render::mark_drawing_caches();
     images::Pixmap picture =
         render::rasterize_page(*state.renderer, *slot.document, composer, targets, w, h, to_pixels, options);
     ++image.interface_renders;
@@ -339,6 +373,7 @@ struct CanvasUpdate {
     image.pixel_scale = scale;
     image.displayed = stamp;
     image.displayed_snapshot = slot.document;
+    drawn_whole(mark);
     state.render_ms = elapsed();
   }
 };
@@ -377,6 +412,7 @@ void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& im
   update.upload.single_plate = state.transients.separation_plate.has_value();
   update.release_spare();
   update.take_worker_answer();
+  update.release_caches();
 
   float s = std::max(window.pixels_per_point(), 0.01f);
   ScreenPoint view_size{view_frame.width(), view_frame.height()};

@@ -91,6 +91,16 @@ class GlyphMaskCache {
   // later at the same address.
   std::uint64_t serial() const { return serial_; }
   void clear();
+  // A mark of the lookups so far: a mask looked up after it was taken is
+  // newer than it.
+  std::uint64_t use_mark();
+  // The last mark taken (0 before any): a drawing's own list of masks
+  // starts again when it moved, so that it holds only masks used since.
+  std::uint64_t last_mark() const { return marks_.load(std::memory_order_relaxed); }
+  // Drops the masks not looked up since `mark` that nothing but the cache
+  // holds (a drawing's own list of the masks it used keeps them); the
+  // bytes let go. Counts as dropping for `generation`.
+  std::size_t release_unused_since(std::uint64_t mark);
 
  private:
   using KeyHash = GlyphMaskKeyHash;
@@ -98,6 +108,7 @@ class GlyphMaskCache {
     GlyphMaskRef mask;
     std::size_t bytes = 0;
     std::uint64_t last_use = 0;
+    std::uint64_t mark = 0;  // `marks_` at the last lookup
   };
   struct Shard {
     mutable std::mutex mutex;
@@ -110,6 +121,7 @@ class GlyphMaskCache {
   Shard shards_[kShards];
   std::atomic<std::size_t> drawn_{0};
   std::atomic<std::uint64_t> generation_{0};
+  std::atomic<std::uint64_t> marks_{0};
   std::uint64_t serial_;
 };
 

@@ -73,6 +73,17 @@ class DecodedImageCache {
   // The bytes of pixels held (width × height × 4 for each level).
   std::uint64_t total_bytes() const;
 
+  // A mark of the uses so far: a level asked for after it was taken is
+  // newer than it.
+  std::uint64_t use_mark() const;
+  // Lets go of every level no one asked for since `mark` was taken (the
+  // pictures a drawing begun after it did not show), but those being made;
+  // the bytes let go. A level still drawn from elsewhere goes once that
+  // drawing lets go of it.
+  std::uint64_t release_unused_since(std::uint64_t mark);
+  // New budget marks; the levels held are brought within them at once.
+  void set_limits(const ImageCacheLimits& limits);
+
  private:
   using Key = std::tuple<const void*, std::uint32_t, std::uint8_t>;
   using FailureKey = std::pair<const void*, std::uint32_t>;

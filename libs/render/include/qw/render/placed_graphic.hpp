@@ -27,4 +27,9 @@ struct PlateCacheStats {
 };
 PlateCacheStats plate_image_cache_stats();
 
+// Lets go of the process-wide conversions (cairo surfaces, plate-mode
+// copies) of rasters the decoded-image cache and every drawing let go of;
+// the bytes let go. Drawing a raster again converts it again.
+std::uint64_t release_converted_images_of_dropped_rasters();
+
 }  // namespace qw::render

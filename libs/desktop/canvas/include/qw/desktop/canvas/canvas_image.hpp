@@ -17,6 +17,7 @@
 #include "qw/doc/document.hpp"
 #include "qw/engine/tool.hpp"
 #include "qw/render/changed_regions.hpp"
+#include "qw/render/drawing_caches.hpp"
 
 namespace qw::uikit {
 class Window;
@@ -92,6 +93,7 @@ struct PendingRender {
   std::shared_ptr<const doc::Document> snapshot;
   std::uint64_t sequence = 0;
   float pixel_scale = 1;
+  render::DrawingCachesMark caches_mark;  // taken before it was asked for
 };
 // The pending picture will show the current content at the current zoom
 // and hold the whole view: nothing more is asked.
@@ -115,6 +117,12 @@ struct CanvasImage {
   // pictures follow one another (see kSpareKept).
   images::PixelBytes spare;
   std::optional<std::chrono::steady_clock::time_point> last_upload;
+  // The drawing caches' mark taken before the image on screen was drawn
+  // whole, and when what no drawing used since goes, once the view has
+  // stood still (kCachesReleaseDelay after that image came).
+  render::DrawingCachesMark caches_mark;
+  std::optional<std::chrono::steady_clock::time_point> caches_release_due;
+  std::uint64_t caches_releases = 0;
 };
 // A picture uploaded within this time of the one before keeps its storage
 // for the next; storage kept this long after the last upload is let go.
@@ -122,6 +130,10 @@ struct CanvasImage {
 // worth of memory (7.7 MB at 1600 × 1000) that a picture alone, the
 // first of a document or one after a pause, never uses again.
 inline constexpr std::chrono::milliseconds kSpareKept{1000};
+
+// How long the view stands still before the drawing caches let go of what
+// it does not show.
+inline constexpr std::chrono::seconds kCachesReleaseDelay{4};
 
 // What the upload does to a picture before it becomes the texture: the
 // soft proof of the proof setup, and the red of pixels past an ink limit
