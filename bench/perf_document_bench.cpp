@@ -33,6 +33,9 @@
 #include "qw/doc/pages.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/package/package.hpp"
+#include "qw/render/drawing_caches.hpp"
+#include "qw/render/glyph_masks.hpp"
+#include "qw/render/image_cache.hpp"
 #include "qw/render/page_renderer.hpp"
 #include "qw/tools/tools.hpp"
 #include "command_peak.hpp"
@@ -195,15 +198,20 @@ BENCHMARK(BM_ComposePerfDocumentCold)
 // and at 100 % with a fresh renderer, drawn on the renderer's workers or on
 // the calling thread alone. Arguments: pages, view (0 fit, 1 100 %, 2 pan,
 // 3 fresh renderer), workers (0 none, 1 as many as the renderer takes).
+// Every story of the document at `pages` composed once, kept for the rows.
+compose::CompositionCache& warm_composition(std::uint64_t pages) {
+  static std::map<std::uint64_t, compose::CompositionCacheRef> warm;
+  if (!warm.contains(pages))
+    warm[pages] = cli::compose_all_stories_cold(perf_document(pages), std::max(1u, std::thread::hardware_concurrency()));
+  return *warm[pages];
+}
+
 void BM_DrawPerfView(benchmark::State& state) {
   const std::uint64_t pages = static_cast<std::uint64_t>(state.range(0));
   const int view = static_cast<int>(state.range(1));
   const bool workers = state.range(2) != 0;
   const doc::Document& d = perf_document(pages);
-  static std::map<std::uint64_t, compose::CompositionCacheRef> warm;
-  if (!warm.contains(pages))
-    warm[pages] = cli::compose_all_stories_cold(d, std::max(1u, std::thread::hardware_concurrency()));
-  const render::StoryComposer composer = render::cached_story_composer(*warm[pages]);
+  const render::StoryComposer composer = render::cached_story_composer(warm_composition(pages));
   const std::vector<cli::SpreadPlacement> layout = cli::perf_spread_layout(d);
   std::vector<render::RenderTarget> targets;
   for (const cli::SpreadPlacement& p : layout) targets.push_back({p.spread, p.placement});
@@ -241,6 +249,47 @@ BENCHMARK(BM_DrawPerfView)
     ->ArgsProduct({{200, 1000}, {0, 1, 2, 3}, {0, 1}})
     ->ArgNames({"pages", "view", "workers"})
     ->Apply(five_times);
+
+// Scrolling back at 1,000 pages: the middle spread at 100 % drawn again
+// after the view showed the first spread, as the canvas draws it (a mark of
+// the drawing caches taken before each view drawn whole), with what the
+// caches held kept (`released` 0) and after the view stood still on the
+// first spread long enough for them to let go of what it did not show (1):
+// the middle spread's pictures decode again and its glyph masks are drawn
+// again. held_MiB: what the decoded-image and glyph-mask caches hold while
+// the view stands on the first spread.
+void BM_DrawPerfViewBack(benchmark::State& state) {
+  const bool released = state.range(0) != 0;
+  const doc::Document& d = perf_document(1000);
+  const render::StoryComposer composer = render::cached_story_composer(warm_composition(1000));
+  const std::vector<cli::SpreadPlacement> layout = cli::perf_spread_layout(d);
+  std::vector<render::RenderTarget> targets;
+  for (const cli::SpreadPlacement& p : layout) targets.push_back({p.spread, p.placement});
+  auto centre = [&](const Box& b) { return Point{(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2}; };
+  const Point middle = centre(layout[layout.size() / 2].bounds), first = centre(layout[1].bounds);
+  const render::RenderOptions options = cli::perf_screen_options();
+  std::unique_ptr<render::PageRenderer> renderer = render::create_page_renderer();
+  auto draw = [&](Point at) {
+    render::mark_drawing_caches();
+    images::Pixmap picture = render::rasterize_page(*renderer, d, composer, targets, 2880, 1800,
+                                                    cli::perf_view_transform(2, at.x, at.y), options);
+    benchmark::DoNotOptimize(picture.pixels.data());
+    render::recycle_picture(*renderer, std::move(picture));
+  };
+  draw(middle);
+  double held = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const render::DrawingCachesMark mark = render::mark_drawing_caches();
+    draw(first);
+    if (released) render::release_drawing_caches_unused_since(mark);
+    held = static_cast<double>(render::decoded_image_cache().total_bytes() + render::glyph_mask_cache().total_bytes());
+    state.ResumeTiming();
+    draw(middle);
+  }
+  state.counters["held_MiB"] = held / 1048576;
+}
+BENCHMARK(BM_DrawPerfViewBack)->Arg(0)->Arg(1)->ArgName("released")->Apply(five_times);
 
 }  // namespace
 
