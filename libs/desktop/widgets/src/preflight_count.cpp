@@ -1,6 +1,8 @@
 // The preflight error count of the status bar and the menus: counted on a
 // worker thread over the document's snapshot with an engine of its own, so
-// an edit never waits for the checks; the last count shows meanwhile.
+// an edit never waits for the checks; the last count shows meanwhile. That
+// engine composes through the window's composition cache: the stories it
+// composes are those the canvas draws, held once.
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -32,7 +34,7 @@ class PreflightCounter {
 
   // The count for the snapshot, or the last one while it is counted.
   std::optional<std::size_t> count(const std::shared_ptr<const doc::Document>& snapshot, const engine::Prefs& prefs,
-                                   bool& counting) {
+                                   const compose::CompositionCacheRef& compositions, bool& counting) {
     std::lock_guard lock(mutex_);
     if (counted_ == snapshot.get() && counted_ref_.lock() == snapshot) {
       counting = false;
@@ -42,6 +44,7 @@ class PreflightCounter {
     if (wanted_ != snapshot) {
       wanted_ = snapshot;
       prefs_ = prefs;
+      compositions_ = compositions;
       if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
       wake_.notify_one();
     }
@@ -69,9 +72,10 @@ class PreflightCounter {
       if (stop_) return;
       if (forget_ && !wanted_) {
         forget_ = false;
+        compositions_.reset();
         lock.unlock();
         memo.clear();
-        engine.reset();  // and its compositions
+        engine.reset();  // and its hold on the compositions
         lock.lock();
         continue;
       }
@@ -79,9 +83,11 @@ class PreflightCounter {
       std::shared_ptr<const doc::Document> snapshot = std::move(wanted_);
       wanted_.reset();
       const engine::Prefs prefs = prefs_;
+      compose::CompositionCacheRef compositions = compositions_;
       lock.unlock();
       if (!engine) engine.emplace(tools::make_engine());
       engine->prefs = prefs;
+      if (compositions) engine->composition_cache = std::move(compositions);
       engine->slots.clear();
       engine::DocumentSlot slot;
       slot.document = snapshot;
@@ -102,6 +108,7 @@ class PreflightCounter {
   std::condition_variable wake_;
   std::shared_ptr<const doc::Document> wanted_;
   engine::Prefs prefs_;
+  compose::CompositionCacheRef compositions_;
   const doc::Document* counted_ = nullptr;
   std::weak_ptr<const doc::Document> counted_ref_;
   std::optional<std::size_t> count_;
@@ -121,7 +128,8 @@ std::optional<std::size_t> count_preflight_errors(AppState& state, bool* current
     return 0;
   }
   bool counting = false;
-  std::optional<std::size_t> n = state.layer_services.get<PreflightCounter>().count(slot->document, state.engine.prefs, counting);
+  std::optional<std::size_t> n = state.layer_services.get<PreflightCounter>().count(slot->document, state.engine.prefs,
+                                                                                state.engine.composition_cache, counting);
   if (current) *current = !counting;
   if (counting && state.window) state.window->request_repaint_after(std::chrono::milliseconds(50));
   return n;

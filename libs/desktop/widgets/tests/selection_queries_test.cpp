@@ -143,6 +143,11 @@ TEST_F(SelectionQueryTest, ThePreflightCountFollowsTheDocumentsState) {
   EXPECT_EQ(count_preflight_errors(state, &current), 0u);  // the last count shows meanwhile
   EXPECT_FALSE(current);
   EXPECT_EQ(settled(), 1u);
+  // The count composed through the window's composition cache: the canvas
+  // draws from those compositions instead of composing the stories again.
+  const doc::Document& shown = *engine::active_slot(state.engine)->document;
+  for (const auto& [id, story] : shown.stories)
+    EXPECT_TRUE(compose::peek_composed_story(*state.engine.composition_cache, shown, id)) << id.value;
   // With the document closed, the worker lets go of the story versions it
   // checked and of their compositions.
   std::vector<std::weak_ptr<const doc::Story>> stories;
