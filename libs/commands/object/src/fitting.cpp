@@ -10,6 +10,7 @@
 #include "qw/doc/asset_ops.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/engine/result_rows.hpp"
 #include "qw/geom/path_data.hpp"
 #include "qw/geom/trace.hpp"
@@ -69,10 +70,16 @@ CommandResult cmd_object_fitting_options(Engine& engine, const json::Value& para
   }
   if (const json::Value* crop = param(params, "crop")) {
     const json::Array* sides = crop->as_array();
+    // A crop amount is a length: one far past any page is refused by name.
+    constexpr double reach = engine::kMaxPageSide;
     if (crop->is_number()) {
+      if (!engine::check_number_in_range("crop", *crop, -reach, reach, " pt")) return json::Value();
       const double n = *crop->get_f64();
       options.crop = doc::Insets{n, n, n, n};
     } else if (sides && sides->size() == 4) {
+      for (std::size_t i = 0; i < 4; ++i)
+        if (!engine::check_number_in_range(fmt::format("crop[{}]", i), (*sides)[i], -reach, reach, " pt"))
+          return json::Value();
       auto side = [&](std::size_t i) { return (*sides)[i].is_number() ? *(*sides)[i].get_f64() : 0.0; };
       options.crop = doc::Insets{side(0), side(1), side(2), side(3)};
     } else {

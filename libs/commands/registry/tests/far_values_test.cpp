@@ -99,6 +99,9 @@ TEST(FarValues, AreRefusedByName) {
       {"layout.marginsAndColumns", R"({"gutter": 1e40})", "`gutter` must be from 0 to 15552 pt, not 1e+40"},
       {"find.changeObjects", R"({"change": {"strokeWeight": 2147483648}})",
        "`strokeWeight` must be from -15552 to 15552 pt, not 2147483648"},
+      {"object.fittingOptions", R"({"ids": [25], "crop": 987654})", "`crop` must be from -15552 to 15552 pt, not 987654"},
+      {"object.fittingOptions", R"({"ids": [25], "crop": [0, 0, 1e40, 0]})",
+       "`crop[2]` must be from -15552 to 15552 pt, not 1e+40"},
       // A count past the unsigned 32 bits of the record, in the reader's words.
       {"footnote.options", R"({"startAt": 4294967296})", "invalid value: integer `4294967296`, expected u32"},
       {"endnote.options", R"({"startAt": -1})", "invalid value: integer `-1`, expected u32"},
