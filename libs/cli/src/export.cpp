@@ -1,11 +1,13 @@
 #include "qw/cli/export.hpp"
 
 #include <chrono>
+#include <set>
 
 #include <fmt/format.h>
 
 #include "qw/base/ascii.hpp"
 #include "qw/base/jobs.hpp"
+#include "qw/compose/composition_cache.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/images/placed.hpp"
@@ -118,6 +120,38 @@ Result<void, std::string> write_page_image(const std::string& path, const DrawnP
   return {};
 }
 
+// The stories the text frames of these items show, groups opened at most
+// kMaxItemDepth deep, each once.
+void add_stories_of(const std::vector<doc::ItemRef>& items, int depth, std::set<std::uint64_t>& seen,
+                    std::vector<StoryId>& out) {
+  if (depth >= doc::kMaxItemDepth) return;
+  for (const doc::ItemRef& item : items) {
+    if (item->hidden || item->nonprinting) continue;
+    if (const auto* group = item->content.group()) add_stories_of(group->items, depth + 1, seen, out);
+    if (const doc::TextFrame* text = item->content.text())
+      if (seen.insert(text->story.value).second) out.push_back(text->story);
+  }
+}
+
+// Composes once, side by side on the threads, the stories first shown on
+// pages [first, first + n): drawn from a cold cache (a document opened and
+// written at once), each page of a batch would otherwise compose a long
+// story whole on its own thread, all at the same time.
+void compose_stories_ahead(const engine::Engine& engine, const doc::Document& document, std::size_t first,
+                           std::size_t n, std::set<std::uint64_t>& seen, std::size_t threads) {
+  compose::CompositionCache* cache = engine::composition_cache_of(engine);
+  if (!cache) return;
+  std::vector<StoryId> stories;
+  std::set<std::size_t> spreads;
+  for (std::size_t i = first; i < first + n; ++i)
+    if (auto at = doc::page_position(document, i); at && at->first < document.spreads.size() &&
+                                                   spreads.insert(at->first).second)
+      add_stories_of(document.spreads[at->first]->items, 0, seen, stories);
+  run_on_threads(
+      stories.size(), [&](std::size_t k) { (void)compose::compose_story_cached(*cache, document, stories[k]); },
+      threads);
+}
+
 }  // namespace
 
 Result<PageImage, std::string> export_page_image(const engine::Engine& engine, const std::string& path,
@@ -154,8 +188,10 @@ Result<void, std::string> export_all_page_images(const engine::Engine& engine, c
   // leaves only the pages before it written, as one page at a time does.
   const std::size_t batch = threads * 2;
   std::vector<std::optional<Result<DrawnPage, std::string>>> drawn(std::min(batch, count));
+  std::set<std::uint64_t> composed;
   for (std::size_t first = 0; first < count; first += batch) {
     const std::size_t n = std::min(batch, count - first);
+    compose_stories_ahead(engine, *slot->document, first, n, composed, threads);
     run_on_threads(
         n,
         [&](std::size_t k) {
