@@ -52,6 +52,11 @@ frame=$(app frame.create '{"rect": [72, 72, 372, 272], "content": "text"}' | jq 
 app text.placeCaret "{\"frame\": $frame, \"point\": [80, 80]}" >/dev/null
 app text.insert '{"text": "Blinking"}' >/dev/null
 until_drawn
+# Four seconds after a view is drawn whole the window wakes once to let go
+# of the drawing caches it no longer shows (a frame of its own): the
+# windows below start after it, so that they count only what blinking
+# costs.
+sleep 5
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 ticks_per_second=$(getconf CLK_TCK)
 counter() { app --method ui.inspect | jq -r ".perf.$1"; }
