@@ -426,7 +426,11 @@ DocStatus move_page_to_spread(Document& doc, std::uint64_t index, std::uint64_t 
 
   Spread& src = doc.spreads[source].mut();
   Page page = src.pages[local];
-  auto [leaving, staying] = partition_items_by_band(src.items, page.x, page.x + page.width);
+  // The last page of a spread takes every item of the spread with it (those
+  // on the pasteboard too): the emptied spread is removed below.
+  auto [leaving, staying] = src.pages.size() == 1
+                                ? std::pair{src.items, std::vector<ItemRef>{}}
+                                : partition_items_by_band(src.items, page.x, page.x + page.width);
   src.items = std::move(staying);
   src.pages.erase(src.pages.begin() + static_cast<std::ptrdiff_t>(local));
   layout_page_positions(src.pages);

@@ -188,6 +188,19 @@ TEST(StructureRepaginate, PairingStartsAfreshBehindAKeptSpread) {
   EXPECT_EQ(ids_by_spread(doc), settled);
 }
 
+// A spread's last page, moved to another spread, takes the spread's
+// pasteboard items with it, where they were removed with the spread.
+TEST(StructurePages, ALastPageMovedTakesItsSpreadsPasteboardItems) {
+  Document doc = letter(3);  // [1], [2, 3]
+  ASSERT_TRUE(add_item_to_spread(doc, SpreadRef::doc(0), rect(900, -200, 100, -100, 200)));
+  ASSERT_TRUE(add_item_to_spread(doc, SpreadRef::doc(0), rect(901, 100, 100, 200, 200)));
+  ASSERT_TRUE(move_page_to_spread(doc, 0, 1));
+  ASSERT_EQ(doc.spreads.size(), 1u);
+  std::vector<std::uint64_t> ids;
+  for (const ItemRef& item : doc.spreads[0]->items) ids.push_back(item->id.value);
+  EXPECT_EQ(ids, (std::vector<std::uint64_t>{900, 901}));
+}
+
 TEST(StructurePages, DeletingRefusesToEmptyTheDocument) {
   Document doc = letter(2);
   EXPECT_EQ(delete_pages(doc, {0, 1}).error().text(), "a document needs at least one page");
