@@ -8,6 +8,7 @@
 #include "qw/base/ascii.hpp"
 #include "qw/base/jobs.hpp"
 #include "qw/compose/composition_cache.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/images/placed.hpp"
@@ -120,19 +121,6 @@ Result<void, std::string> write_page_image(const std::string& path, const DrawnP
   return {};
 }
 
-// The stories the text frames of these items show, groups opened at most
-// kMaxItemDepth deep, each once.
-void add_stories_of(const std::vector<doc::ItemRef>& items, int depth, std::set<std::uint64_t>& seen,
-                    std::vector<StoryId>& out) {
-  if (depth >= doc::kMaxItemDepth) return;
-  for (const doc::ItemRef& item : items) {
-    if (item->hidden || item->nonprinting) continue;
-    if (const auto* group = item->content.group()) add_stories_of(group->items, depth + 1, seen, out);
-    if (const doc::TextFrame* text = item->content.text())
-      if (seen.insert(text->story.value).second) out.push_back(text->story);
-  }
-}
-
 // Composes once, side by side on the threads, the stories first shown on
 // pages [first, first + n): drawn from a cold cache (a document opened and
 // written at once), each page of a batch would otherwise compose a long
@@ -141,12 +129,13 @@ void compose_stories_ahead(const engine::Engine& engine, const doc::Document& do
                            std::size_t n, std::set<std::uint64_t>& seen, std::size_t threads) {
   compose::CompositionCache* cache = engine::composition_cache_of(engine);
   if (!cache) return;
+  const std::shared_ptr<const doc::ItemIndex> index = doc::item_index(document);
   std::vector<StoryId> stories;
   std::set<std::size_t> spreads;
   for (std::size_t i = first; i < first + n; ++i)
-    if (auto at = doc::page_position(document, i); at && at->first < document.spreads.size() &&
-                                                   spreads.insert(at->first).second)
-      add_stories_of(document.spreads[at->first]->items, 0, seen, stories);
+    if (auto at = doc::page_position(document, i); at && spreads.insert(at->first).second)
+      for (std::uint64_t story : index->stories_on(doc::SpreadRef::doc(at->first)))
+        if (seen.insert(story).second) stories.push_back(StoryId{story});
   run_on_threads(
       stories.size(), [&](std::size_t k) { (void)compose::compose_story_cached(*cache, document, stories[k]); },
       threads);
