@@ -312,11 +312,4 @@ Result<PdfExportResult, PdfExportError> export_pdf_guarded(const doc::Document& 
   }
 }
 
-Result<ByteVec, PdfExportError> export_pdf_bytes(const doc::Document& document, compose::CompositionCache& cache,
-                                                 const PdfOptions& options) {
-  Result<PdfExportResult, PdfExportError> r = export_pdf_guarded(document, cache, options);
-  if (!r) return fail(r.error());
-  return std::move(r->bytes);
-}
-
 }  // namespace qw::pdf

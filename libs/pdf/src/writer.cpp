@@ -900,12 +900,6 @@ PdfFormRef PdfWriter::add_form(std::string_view content, std::string_view resour
   return form;
 }
 
-PdfImageRef PdfWriter::add_image(std::uint32_t width, std::uint32_t height, int components, std::string_view samples,
-                                 std::string_view alpha, bool interpolate, std::string_view icc) {
-  auto bytes = [](std::string_view v) { return std::span(reinterpret_cast<const std::uint8_t*>(v.data()), v.size()); };
-  return add_encoded_image(encode_samples(bytes(samples), bytes(alpha), width, height, components), interpolate, icc);
-}
-
 namespace {
 
 // The decoding of predictor-filtered rows of `colors` samples of `bits`.

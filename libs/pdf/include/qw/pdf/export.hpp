@@ -119,8 +119,6 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
 Result<PdfExportResult, PdfExportError> export_pdf_guarded(const doc::Document& document,
                                                            compose::CompositionCache& cache,
                                                            const PdfOptions& options);
-Result<ByteVec, PdfExportError> export_pdf_bytes(const doc::Document& document, compose::CompositionCache& cache,
-                                                 const PdfOptions& options);
 
 // ---- booklets ----
 

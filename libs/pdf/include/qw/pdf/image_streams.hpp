@@ -40,7 +40,7 @@ std::string encode_sample_rows(std::span<const std::uint8_t> samples, std::uint3
                                int components);
 
 // Samples of `components` a pixel with an optional alpha plane (one byte a
-// pixel), as the writer's `add_image` takes them.
+// pixel), filtered and deflated as the writer's `add_encoded_image` takes them.
 EncodedImage encode_samples(std::span<const std::uint8_t> samples, std::span<const std::uint8_t> alpha,
                             std::uint32_t width, std::uint32_t height, int components);
 

@@ -299,11 +299,6 @@ class PdfWriter {
   // ---- resources ----
   // A font for the face, or an error text when it cannot be embedded.
   Res<PdfFontRef> create_font(std::shared_ptr<const fonts::FontFace> face);
-  // 8-bit samples: components 1 (grey), 3 (RGB) or 4 (CMYK); an optional
-  // alpha plane of width × height bytes.
-  PdfImageRef add_image(std::uint32_t width, std::uint32_t height, int components,
-                        std::string_view samples, std::string_view alpha, bool interpolate,
-                        std::string_view icc = {});
   // Samples already filtered and deflated (image_streams.hpp); none
   // without rows.
   PdfImageRef add_encoded_image(const EncodedImage& image, bool interpolate, std::string_view icc = {});
@@ -341,7 +336,6 @@ class PdfWriter {
 
   // ---- helpers used by the surfaces ----
   std::string compress_data(std::string_view data) const;
-  bool compresses() const { return compress_; }
 
   // Shared resource objects by their dictionary text, so that equal
   // graphics states, colour spaces and patterns are written once.
