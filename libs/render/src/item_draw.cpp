@@ -6,7 +6,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "qw/base/fault.hpp"
 #include "qw/color/swatches.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/geom/corners.hpp"
@@ -378,17 +377,6 @@ void paint_item(PageRenderer& renderer, DisplayList& list, const PageDrawParams&
               [keep, path, paint](cairo_t* cr, const DrawEnv&) { paint_item_stroke(cr, paint, *keep, *path); });
     if (multiply) list.pop_layer();
   }
-}
-
-std::vector<std::size_t> retain_overlapping(std::span<const std::size_t> indices, std::span<const PresentBox> boxes,
-                                            const Box& rect) {
-  std::vector<std::size_t> out;
-  for (std::size_t i : indices) {
-    const PresentBox& b = qw::at(boxes, i);
-    if (b.present && b.box.x1 > rect.x0 && b.box.y1 > rect.y0 && b.box.x0 < rect.x1 && b.box.y0 < rect.y1)
-      out.push_back(i);
-  }
-  return out;
 }
 
 }  // namespace qw::render

@@ -3,10 +3,6 @@
 // all, the layers its opacity, blend mode, isolation and knockout need, the
 // walk of groups and multi-state objects, and the plain painting of an item
 // (fill, content, form-field placeholder, stroke).
-#include <cstddef>
-#include <span>
-#include <vector>
-
 #include "qw/base/geom.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/render/display_list.hpp"
@@ -30,15 +26,5 @@ void paint_item(PageRenderer& renderer, DisplayList& list, const PageDrawParams&
 // The stroke allowance of the item's bounds: the weight, or
 // max(weight, 0.5) × 5.5 with an arrowhead at either end.
 double stroke_allowance(const doc::Stroke& stroke);
-
-// The entries of `indices` whose box in `boxes` is present and overlaps
-// `rect` (strictly on all four sides), in their order. Every index must lie
-// inside the table.
-struct PresentBox {
-  bool present = false;
-  Box box;
-};
-std::vector<std::size_t> retain_overlapping(std::span<const std::size_t> indices,
-                                            std::span<const PresentBox> boxes, const Box& rect);
 
 }  // namespace qw::render
