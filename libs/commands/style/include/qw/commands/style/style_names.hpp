@@ -18,8 +18,6 @@ std::string unique_paragraph_style_name(std::span<const doc::ParagraphStyle> sty
 std::string unique_character_style_name(std::span<const doc::CharacterStyle> styles, std::string_view wanted);
 std::string unique_text_style_name(const doc::Styles& styles, TextStyleKind kind, std::string_view wanted);
 std::string unique_object_style_name(std::span<const doc::ObjectStyle> styles, std::string_view wanted);
-std::string unique_cell_style_name(std::span<const doc::CellStyle> styles, std::string_view wanted);
-std::string unique_table_style_name(std::span<const doc::TableStyle> styles, std::string_view wanted);
 std::string unique_swatch_name(std::span<const doc::Swatch> swatches, std::string_view wanted);
 
 // Every style of the kind named `old` takes the name `renamed`, then every
