@@ -12,6 +12,7 @@
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -181,6 +182,88 @@ std::size_t GlyphMaskKeyHash::operator()(const GlyphMaskKey& k) const {
 
 namespace {
 std::atomic<std::uint64_t> next_cache_serial{1};
+
+// The masks one thread looked up lately, held by reference: a page of text
+// asks for the same few hundred masks thousands of times on every worker,
+// and each lookup in the shared cache takes a lock and counts a reference
+// on a mask the other workers count too. Emptied when the cache dropped
+// masks (its generation moved on), when another cache is asked, and when
+// it grows past its size, always between drawings, so that the masks one
+// drawing holds stay held while it draws. Emptied too when a mark of the
+// cache's uses was taken (a window about to draw its view whole): it then
+// holds only masks of drawings since, which the cache's release keeps. A
+// thread that draws nothing after a mark never starts again, so the
+// cache's release empties the list of every thread that is not drawing and
+// has not started since the mark: each list is known to the release, and
+// locked by its thread while it draws.
+struct MaskMemo {
+  std::mutex drawing;       // held by the thread while it draws with the list
+  std::uint64_t cache = 0;  // its serial
+  std::uint64_t generation = 0;
+  std::uint64_t mark = 0;
+  std::unordered_map<GlyphMaskKey, GlyphMaskRef, GlyphMaskKeyHash> masks;
+  static constexpr std::size_t kMost = 8192;
+
+  MaskMemo();
+  ~MaskMemo();
+  MaskMemo(const MaskMemo&) = delete;
+  MaskMemo& operator=(const MaskMemo&) = delete;
+
+  void start(const GlyphMaskCache& c) {
+    if (cache != c.serial() || generation != c.generation() || mark != c.last_mark() || masks.size() > kMost) {
+      masks.clear();
+      cache = c.serial();
+      generation = c.generation();
+      mark = c.last_mark();
+    }
+  }
+  const GlyphMask* find(GlyphMaskCache& c, const GlyphMaskKey& key, const std::vector<fonts::PathElement>& outline) {
+    auto [it, added] = masks.try_emplace(key);
+    if (added) it->second = c.mask(key, outline);
+    return it->second.get();
+  }
+  // The mask when this thread or the cache holds it; none is drawn.
+  const GlyphMask* find_held(GlyphMaskCache& c, const GlyphMaskKey& key,
+                             const std::vector<fonts::PathElement>& outline) {
+    if (auto it = masks.find(key); it != masks.end()) return it->second.get();
+    return c.contains(key) ? find(c, key, outline) : nullptr;
+  }
+};
+
+// Every thread's list of masks. Never destroyed: a thread may end after
+// the program's statics are gone.
+struct MaskMemos {
+  std::mutex mutex;
+  std::vector<MaskMemo*> memos;
+};
+MaskMemos& mask_memos() {
+  static MaskMemos* memos = new MaskMemos;
+  return *memos;
+}
+
+MaskMemo::MaskMemo() {
+  MaskMemos& all = mask_memos();
+  std::lock_guard lock(all.mutex);
+  all.memos.push_back(this);
+}
+
+MaskMemo::~MaskMemo() {
+  MaskMemos& all = mask_memos();
+  std::lock_guard lock(all.mutex);
+  std::erase(all.memos, this);
+}
+
+// The lists of `cache` that started before `mark` let go of their masks,
+// but for those of threads drawing now.
+void empty_lists_started_before(std::uint64_t cache, std::uint64_t mark) {
+  MaskMemos& all = mask_memos();
+  std::lock_guard lock(all.mutex);
+  for (MaskMemo* memo : all.memos) {
+    std::unique_lock drawing(memo->drawing, std::try_to_lock);
+    if (drawing.owns_lock() && memo->cache == cache && memo->mark < mark) memo->masks.clear();
+  }
+}
+
 }  // namespace
 
 GlyphMaskCache::GlyphMaskCache(Limits limits)
@@ -264,6 +347,7 @@ void GlyphMaskCache::clear() {
 std::uint64_t GlyphMaskCache::use_mark() { return marks_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 std::size_t GlyphMaskCache::release_unused_since(std::uint64_t mark) {
+  empty_lists_started_before(serial_, mark);
   std::size_t freed = 0;
   bool moved = false;
   for (Shard& s : shards_) {
@@ -355,43 +439,6 @@ void missing_glyph_masks(GlyphMaskCache& cache, std::span<const GlyphMaskPlaceme
 }
 
 namespace {
-
-// The masks one thread looked up lately, held by reference: a page of text
-// asks for the same few hundred masks thousands of times on every worker,
-// and each lookup in the shared cache takes a lock and counts a reference
-// on a mask the other workers count too. Emptied when the cache dropped
-// masks (its generation moved on), when another cache is asked, and when
-// it grows past its size, always between drawings, so that the masks one
-// drawing holds stay held while it draws. Emptied too when a mark of the
-// cache's uses was taken (a window about to draw its view whole): it then
-// holds only masks of drawings since, which the cache's release keeps.
-struct MaskMemo {
-  std::uint64_t cache = 0;  // its serial
-  std::uint64_t generation = 0;
-  std::uint64_t mark = 0;
-  std::unordered_map<GlyphMaskKey, GlyphMaskRef, GlyphMaskKeyHash> masks;
-  static constexpr std::size_t kMost = 8192;
-
-  void start(const GlyphMaskCache& c) {
-    if (cache != c.serial() || generation != c.generation() || mark != c.last_mark() || masks.size() > kMost) {
-      masks.clear();
-      cache = c.serial();
-      generation = c.generation();
-      mark = c.last_mark();
-    }
-  }
-  const GlyphMask* find(GlyphMaskCache& c, const GlyphMaskKey& key, const std::vector<fonts::PathElement>& outline) {
-    auto [it, added] = masks.try_emplace(key);
-    if (added) it->second = c.mask(key, outline);
-    return it->second.get();
-  }
-  // The mask when this thread or the cache holds it; none is drawn.
-  const GlyphMask* find_held(GlyphMaskCache& c, const GlyphMaskKey& key,
-                             const std::vector<fonts::PathElement>& outline) {
-    if (auto it = masks.find(key); it != masks.end()) return it->second.get();
-    return c.contains(key) ? find(c, key, outline) : nullptr;
-  }
-};
 
 // Masks with the pixels their top-left corners land on, and the pixels
 // they span together.
@@ -680,6 +727,7 @@ bool fill_glyph_masks(cairo_t* cr, GlyphMaskCache& cache, std::span<const Uprigh
   if (!m) return false;
   const PixelBox clip = device_clip(cr, *m);
   thread_local MaskMemo memo;
+  std::lock_guard drawing(memo.drawing);
   memo.start(cache);
   const std::optional<bool> whole = fill_group_whole(cr, cache, memo, *m, clip, glyphs);
   if (!whole) return false;

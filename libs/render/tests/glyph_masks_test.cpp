@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -161,6 +163,45 @@ TEST(GlyphMasks, AViewDrawnAfterAMarkKeepsItsMasksWhenTheRestGo) {
   const std::size_t drawn = masks.drawn();
   EXPECT_EQ(draw(shown, Transform{}, &masks), picture);
   EXPECT_EQ(masks.drawn(), drawn) << "no mask of the view drawn again";
+}
+
+// A thread that drew before a mark and nothing after (a raster worker no
+// tile of the view came to, the interface thread after a patch) holds no
+// mask past the release; what a thread drew after the mark stays.
+TEST(GlyphMasks, AThreadThatDrawsNothingAfterAMarkLetsGoOfItsMasks) {
+  const auto passed = one_line("Omvex Rodove, pages scrolled past", 10, 40, 30, black(), true);
+  GlyphMaskCache masks;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool drawn = false, done = false;
+  std::thread idle([&] {
+    draw(passed, Transform{}, &masks);
+    std::unique_lock lock(mutex);
+    drawn = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return done; });  // alive, its list kept, drawing nothing
+  });
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return drawn; });
+  }
+  ASSERT_GT(masks.size(), 10u);
+  const std::uint64_t mark = masks.use_mark();
+  EXPECT_GT(masks.release_unused_since(mark), 0u);
+  EXPECT_EQ(masks.size(), 0u) << "the idle thread's list held its masks";
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  changed.notify_all();
+  idle.join();
+
+  // Drawn on this thread after the mark: kept by the release.
+  const auto picture = draw(passed, Transform{}, &masks);
+  const std::size_t kept = masks.size();
+  EXPECT_EQ(masks.release_unused_since(mark), 0u);
+  EXPECT_EQ(masks.size(), kept);
+  EXPECT_EQ(draw(passed, Transform{}, &masks), picture);
 }
 
 TEST(GlyphMasks, OutlinesWhereMasksDoNotApply) {

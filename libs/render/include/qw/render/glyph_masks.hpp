@@ -98,8 +98,8 @@ class GlyphMaskCache {
   // starts again when it moved, so that it holds only masks used since.
   std::uint64_t last_mark() const { return marks_.load(std::memory_order_relaxed); }
   // Drops the masks not looked up since `mark` that nothing but the cache
-  // holds (a drawing's own list of the masks it used keeps them); the
-  // bytes let go. Counts as dropping for `generation`.
+  // holds (lists of threads that drew nothing since and are not drawing are
+  // emptied first); the bytes let go. Counts as dropping for `generation`.
   std::size_t release_unused_since(std::uint64_t mark);
 
  private:
