@@ -264,7 +264,12 @@ void far_numbers(const json::Value& v, std::string& path, std::string_view key, 
     // A place on a spread may lie as far as the widest spread reaches; every
     // other length within the largest page.
     const bool place = key == "p" || key == "in" || key == "out" || key == "xf" || key == "position";
-    const double bound = place ? engine::kMaxPageSide * engine::kMaxSpreadPages : engine::kMaxPageSide;
+    // A flex container's paddings, gaps and sizes are held to 0..100000 as
+    // flex.set reads them.
+    const bool flex = path.find(".flex.") != std::string::npos;
+    const double bound = flex    ? 100000
+                         : place ? engine::kMaxPageSide * engine::kMaxSpreadPages
+                                 : engine::kMaxPageSide;
     const bool far = !std::isfinite(n) || (!counts_not_lengths(key) && a > bound);
     if (subnormal || far || (n < 0 && never_negative(path))) out.emplace(path, json::to_compact(v).value_or("?"));
     return;
