@@ -79,10 +79,12 @@ std::vector<Step> edge_steps(const engine::CommandDescriptor& row, const json::V
 // For the sweep: the steps that give the engine what `refusal` says it
 // lacks and the fixture does not hold (a book or a library open, a step to
 // redo, something copied, a saved file, a transform to repeat, a picture in
-// the place cursor), and `params` mended where it names what the fixture
-// holds under another kind of id (layers). Nothing when the refusal names
+// the place cursor, a guide, an endnote, a hyperlink, bookmarks, a colour
+// group, a text variable), and `params` mended where it names what the
+// fixture holds under another kind of id (layers, notes) or what the setup
+// made, run on `engine` to learn its ids. Nothing when the refusal names
 // nothing of the kind.
-std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratch, const engine::Engine& engine,
+std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratch, engine::Engine engine,
                                              std::string_view refusal, json::Value& params);
 
 // A step that makes the row available on the engine as it is; none when it

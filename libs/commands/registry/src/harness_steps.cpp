@@ -17,6 +17,7 @@
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/story_tables.hpp"
+#include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/param_keys.hpp"
 #include "qw/images/png_encode.hpp"
@@ -437,6 +438,15 @@ void put_edge(Draw& draw, json::Value& params, Edge edge, const std::vector<engi
   }
 }
 
+// The text between the first pair of backticks after `from`.
+std::optional<std::string> quoted(std::string_view text, std::size_t from = 0) {
+  const std::size_t open = text.find('`', from);
+  if (open == std::string_view::npos) return std::nullopt;
+  const std::size_t close = text.find('`', open + 1);
+  if (close == std::string_view::npos) return std::nullopt;
+  return std::string(text.substr(open + 1, close - open - 1));
+}
+
 // ---- steps that make a row available ----
 
 std::optional<Step> preparation(Draw& draw, const Facts& facts, std::string_view refusal) {
@@ -528,7 +538,7 @@ std::optional<Step> step_preparation(Choices& choices, const CommandDescriptor& 
   return preparation(draw, facts, *refusal);
 }
 
-std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratch, const Engine& engine,
+std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratch, Engine engine,
                                              std::string_view refusal, json::Value& params) {
   auto has = [&](std::string_view w) { return refusal.find(w) != std::string_view::npos; };
   const Facts facts = facts_of(engine);
@@ -559,6 +569,37 @@ std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratc
     return Setup{{"place.load", json::Value::object({{"path", path("picture.png")}})}};
   if (has("no transform to repeat"))
     return Setup{selected(), {"transform.move", json::Value::object({{"dx", 6}, {"dy", 6}})}};
+  if ((has("not in a table cell") || has("insertion point in a table")) && !facts.tables.empty() &&
+      !facts.tables_ids.empty())
+    return Setup{{"table.select", json::Value::object({{"story", facts.tables.front().first},
+                                                       {"table", facts.tables_ids.front()},
+                                                       {"rows", json::Value::array({0, 0})},
+                                                       {"cols", json::Value::array({0, 0})}})}};
+  // The objects that are not text frames, in the fixture's order: the group
+  // (and its two shapes), the path and the picture.
+  std::vector<std::uint64_t> shapes;
+  for (std::uint64_t id : facts.items)
+    if (std::find(facts.frames.begin(), facts.frames.end(), id) == facts.frames.end()) shapes.push_back(id);
+  auto select = [](std::vector<std::uint64_t> ids) {
+    json::Value list = json::Value::empty_array();
+    for (std::uint64_t id : ids) list.push(id);
+    return Step{"selection.set", json::Value::object({{"ids", std::move(list)}})};
+  };
+  const bool fixture_shapes = shapes.size() >= 4;
+  if (has("select two or more shapes") && fixture_shapes)
+    return Setup{select({shapes[shapes.size() - 2], shapes.back()})};
+  if (has("select a frame with a placed graphic") && fixture_shapes) return Setup{select({shapes.back()})};
+  if (has("select one group or rectangle frame") && fixture_shapes) return Setup{select({shapes.front()})};
+  if (has("select a Flex Rodove container") && fixture_shapes)
+    return Setup{select({shapes.front()}), {"flex.convert", json::Value::empty_object()}};
+  const std::uint64_t first_story = facts.stories.empty() ? 0 : facts.stories.front().first;
+  const Step caret{"text.select", json::Value::object({{"story", first_story}, {"anchor", 0}, {"focus", 0}})};
+  if (has("no text insertion point") && !facts.stories.empty()) return Setup{caret};
+  // The caret moves into the new footnote's text.
+  if (has("not in footnote text") && !facts.stories.empty())
+    return Setup{caret, {"footnote.insert", json::Value::object({{"text", "A footnote."}})}};
+  if ((has("select at least two objects") || has("select two or more paths")) && facts.frames.size() >= 2)
+    return Setup{select({facts.frames[0], facts.frames[1]})};
   json::Object* given = params.as_object();
   // "`Harness 555` isn't a valid XML name": the names the draw makes hold a
   // space (and the mender draws new ones, so the name refused is not always
@@ -587,6 +628,122 @@ std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratc
     }
     if (mended) return Setup{};
   }
+  if (!given) return std::nullopt;
+  // The rows below name what they act on by an id the document gives (the
+  // draw gives object ids), so the setup runs here first and the call takes
+  // the ids of what it made, or of what the fixture holds.
+  auto run = [&](const Setup& setup) {
+    for (const Step& s : setup) (void)engine::execute_command(engine, s.command, s.params);
+    const engine::DocumentSlot* slot = engine::active_slot(engine);
+    return slot ? slot->document.get() : nullptr;
+  };
+  // "no note 21", "no footnote 11", "no endnote 20": the fixture's note and
+  // footnote, an endnote made at the start of the first story.
+  const bool endnote = has("no endnote ");
+  if (has("no note ") || has("no footnote ") || endnote) {
+    Setup setup;
+    if (endnote && !facts.stories.empty())
+      setup = {caret, {"endnote.insert", json::Value::object({{"text", "An endnote."}})}};
+    const doc::Document* d = run(setup);
+    if (!d) return std::nullopt;
+    for (const auto& [id, story] : d->stories) {
+      std::optional<std::uint64_t> note;
+      if (has("no note ") && !story->editorial.empty()) note = story->editorial.front()->id;
+      if (has("no footnote ") && !story->notes.empty()) note = story->notes.front()->id;
+      if (endnote && !story->endnotes.empty()) note = story->endnotes.front()->id;
+      if (!note) continue;
+      given->set("story", json::Value(id.value));
+      given->set("id", json::Value(*note));
+      return setup;
+    }
+    return std::nullopt;
+  }
+  if (has("type goes on empty paths") && fixture_shapes) {
+    given->set("id", json::Value(shapes[shapes.size() - 2]));
+    return Setup{};
+  }
+  if (has("not type on a path") && fixture_shapes) {
+    const std::uint64_t path_id = shapes[shapes.size() - 2];
+    return Setup{{"type.onPath", json::Value::object({{"id", path_id}})}, select({path_id})};
+  }
+  if (has("not a text frame") && !facts.frames.empty() && given->find("frame")) {
+    given->set("frame", json::Value(facts.frames.front()));
+    given->set("point", json::Value::array({100, 100}));
+    return Setup{};
+  }
+  // The picture's middle (placed at 320, 500, 80 points wide and as high).
+  if (has("no placed image under the point") && given->find("at")) {
+    given->set("at", json::Value::array({360, 540}));
+    return Setup{};
+  }
+  // Below the fixture's objects on the first page.
+  const json::Value empty_rect = json::Value::array({72, 600, 300, 700});
+  if (has("give two of from, to and rect") && !facts.frames.empty()) {
+    given->set("from", json::Value(facts.frames.front()));
+    given->set("rect", empty_rect);
+    return Setup{};
+  }
+  // "no frame follows i11 in its thread": the first frame threaded to a new
+  // empty one, and selected again.
+  if ((has("no frame follows") || has("is not threaded")) && !facts.frames.empty()) {
+    Setup setup{{"frame.create", json::Value::object({{"rect", empty_rect}, {"content", "text"}})}};
+    if (!run(setup)) return std::nullopt;
+    const Facts after = facts_of(engine);
+    if (after.frames.size() <= facts.frames.size()) return std::nullopt;
+    setup.push_back(
+        {"text.thread", json::Value::object({{"from", facts.frames.front()}, {"to", after.frames.back()}})});
+    setup.push_back(select({facts.frames.front()}));
+    return setup;
+  }
+  if (has("no hyperlink ")) {
+    const Setup setup{selected(), {"hyperlink.create", json::Value::object({{"url", "https://example.com/"}})}};
+    const doc::Document* d = run(setup);
+    if (!d || d->hyperlinks.empty()) return std::nullopt;
+    given->set("id", json::Value(d->hyperlinks.back().id));
+    return setup;
+  }
+  if (has("no bookmark ")) {
+    Setup setup;
+    for (int n = 0; n < 3; ++n) setup.push_back({"bookmark.add", json::Value::empty_object()});
+    if (json::Value* v = given->find("index"); v && !(v->is_integer() && v->get_u64() < 3)) *v = json::Value(0);
+    return setup;
+  }
+  if (has("no such guide")) {
+    // A guide on the first page of the first spread, the one the call names.
+    given->set("spread", json::Value(0));
+    given->set("page", json::Value(0));
+    given->set("index", json::Value(0));
+    return Setup{{"guide.add", json::Value::object({{"orientation", "horizontal"},
+                                                    {"position", 200},
+                                                    {"spread", 0},
+                                                    {"page", 0}})}};
+  }
+  // "no color group `Harness 215`", "no variable `Harness 525`": one made
+  // under a name the call then gives; "a condition named `Draft` exists": a
+  // name the document does not hold. The name refused is the one quoted
+  // after "invalid parameters for `swatch.moveToGroup`: ", and the call may
+  // hold another under the same key (the mender draws new names).
+  const std::size_t after = refusal.find("`: ");
+  const std::optional<std::string> name = quoted(refusal, after == std::string_view::npos ? 0 : after + 3);
+  auto rename = [&](std::string_view to) {
+    std::vector<std::string> keys;
+    for (const json::Member& m : *given)
+      if (const std::string* text = m.value.as_string(); text && name && *text == *name) keys.push_back(m.key);
+    if (keys.empty())
+      for (std::string_view key : {"group", "name"})
+        if (const json::Value* v = given->find(key); v && v->is_string()) {
+          keys.emplace_back(key);
+          break;
+        }
+    for (const std::string& key : keys) given->set(key, json::Value(std::string(to)));
+    return !keys.empty();
+  };
+  if (has("no color group `") && rename("Sweep Group"))
+    return Setup{{"swatch.newColorGroup", json::Value::object({{"name", "Sweep Group"}})}};
+  if (has("no variable `") && rename("Sweep Variable"))
+    return Setup{{"variables.define",
+                  json::Value::object({{"name", "Sweep Variable"}, {"type", "custom"}, {"text", "varied"}})}};
+  if (has("` exists") && rename("Sweep Name")) return Setup{};
   return std::nullopt;
 }
 
@@ -608,15 +765,6 @@ json::Value drawn_value(Choices& choices, const std::filesystem::path& scratch, 
 }
 
 namespace {
-
-// The text between the first pair of backticks after `from`.
-std::optional<std::string> quoted(std::string_view text, std::size_t from = 0) {
-  const std::size_t open = text.find('`', from);
-  if (open == std::string_view::npos) return std::nullopt;
-  const std::size_t close = text.find('`', open + 1);
-  if (close == std::string_view::npos) return std::nullopt;
-  return std::string(text.substr(open + 1, close - open - 1));
-}
 
 // The member at a dotted path ("margins.left", "widths[2]"), made when
 // `make` is set; none when the path leads through something else.
