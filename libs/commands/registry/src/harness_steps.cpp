@@ -671,10 +671,26 @@ std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratc
     given->set("point", json::Value::array({100, 100}));
     return Setup{};
   }
-  // The picture's middle (placed at 320, 500, 80 points wide and as high).
-  if (has("no placed image under the point") && given->find("at")) {
-    given->set("at", json::Value::array({360, 540}));
-    return Setup{};
+  // One of the group's shapes, once the group is a Flex Rodove container.
+  if (has("give `to` or `by`") && fixture_shapes) {
+    given->set("id", json::Value(shapes[1]));
+    given->set("to", json::Value(0));
+    return Setup{select({shapes.front()}), {"flex.convert", json::Value::empty_object()}};
+  }
+  // A cross-reference at the start of the first story to its second
+  // paragraph, under the format every document has.
+  const json::Value xref_to = json::Value::object({{"story", first_story}, {"para", 1}});
+  if (has("give `anchor`, `paragraph` or `story` + `para`") && !facts.stories.empty()) {
+    given->set("story", json::Value(first_story));
+    given->set("para", json::Value(1));
+    return Setup{caret};
+  }
+  if (has("no cross-reference format `") && !facts.stories.empty()) {
+    given->set("format", json::Value("Full Paragraph & Page Number"));
+    if (!given->find("index")) return Setup{caret};
+    given->set("story", json::Value(first_story));
+    given->set("index", json::Value(0));
+    return Setup{caret, {"xref.insert", xref_to}};
   }
   // Below the fixture's objects on the first page.
   const json::Value empty_rect = json::Value::array({72, 600, 300, 700});
