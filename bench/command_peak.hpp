@@ -53,11 +53,12 @@ struct CommandUsage {
   double cpu_seconds = 0;
 };
 
-// The peak of `command` (the program's path, then its arguments) in KiB
-// and the processor time it took; none when it could not be run or failed.
-inline std::optional<CommandUsage> command_usage(const std::vector<std::string>& command) {
-  std::vector<std::string> words{std::filesystem::read_symlink("/proc/self/exe").string(), kPeakOf};
-  words.insert(words.end(), command.begin(), command.end());
+// What `command` (the program's path, then its arguments) writes on its
+// output, run in the environment `envp`, its errors shown or dropped; none
+// when it cannot be started or fails.
+inline std::optional<std::string> output_of(const std::vector<std::string>& command, char* const* envp = environ,
+                                            bool drop_errors = false) {
+  std::vector<std::string> words = command;
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
@@ -67,20 +68,30 @@ inline std::optional<CommandUsage> command_usage(const std::vector<std::string>&
   posix_spawn_file_actions_init(&to_pipe);
   posix_spawn_file_actions_adddup2(&to_pipe, pipe_ends[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&to_pipe, pipe_ends[0]);
+  if (drop_errors) posix_spawn_file_actions_addopen(&to_pipe, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &to_pipe, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, argv[0], &to_pipe, nullptr, argv.data(), envp);
   posix_spawn_file_actions_destroy(&to_pipe);
   close(pipe_ends[1]);
   std::string said;
-  char buffer[64];
+  char buffer[4096];
   for (ssize_t n; spawned == 0 && (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
   close(pipe_ends[0]);
   int status = 0;
-  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-      said.empty())
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return std::nullopt;
+  return said;
+}
+
+// The peak of `command` (the program's path, then its arguments) in KiB
+// and the processor time it took; none when it could not be run or failed.
+inline std::optional<CommandUsage> command_usage(const std::vector<std::string>& command) {
+  std::vector<std::string> words{std::filesystem::read_symlink("/proc/self/exe").string(), kPeakOf};
+  words.insert(words.end(), command.begin(), command.end());
+  const std::optional<std::string> said = output_of(words);
+  if (!said || said->empty()) return std::nullopt;
   CommandUsage usage;
-  if (std::sscanf(said.c_str(), "%lf %lf", &usage.peak_kib, &usage.cpu_seconds) != 2) return std::nullopt;
+  if (std::sscanf(said->c_str(), "%lf %lf", &usage.peak_kib, &usage.cpu_seconds) != 2) return std::nullopt;
   return usage;
 }
 
