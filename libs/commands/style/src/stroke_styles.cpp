@@ -9,6 +9,7 @@
 #include "qw/doc/paint_json.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/list_edits.hpp"
+#include "qw/engine/name_params.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/queries_text.hpp"
 #include "style_common.hpp"
@@ -78,6 +79,9 @@ CommandResult cmd_stroke_style_list(Engine& engine, const json::Value&) {
 CommandResult cmd_stroke_style_new(Engine& engine, const json::Value& params) {
   const std::string name = trim(string_param(params, "name").value_or(""));
   if (name.empty()) return fail(invalid(kNewId, "`name` required"));
+  // A style is found again by its name (strokeStyle.delete, a stroke's
+  // style): one holding a NUL could never be named.
+  if (!engine::check_found_name("name", name)) return fail(invalid(kNewId, "bad name"));
   auto kind = read_stroke_kind(params);
   if (!kind) return fail(kind.error());
   auto edit = begin_edit(engine);

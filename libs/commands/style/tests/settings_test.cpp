@@ -147,6 +147,8 @@ TEST_F(StyleFixture, StrokeStylesAreDefinedAndDeleted) {
       {"strokeStyle.new", Value::object({{"name", "S"}, {"bands", Value::array({Value::array({0.3}), Value::array({0, 0.1, 0.2})})}}), bands},
       {"strokeStyle.new", Value::object({{"name", "S"}, {"type", "dash"}, {"pattern", Value::array({0, 0})}}), dash},
       {"strokeStyle.new", Value::object({{"name", "S"}, {"type", "dash"}, {"pattern", "4 2"}}), dash},
+      {"strokeStyle.new", Value::object({{"name", std::string("a\0b", 3)}, {"type", "dot"}}),
+       "invalid parameters for `strokeStyle.new`: `name` must not hold a NUL character"},
       {"strokeStyle.new", Value::object({{"name", "S"}, {"type", "wavy"}}),
        "invalid parameters for `strokeStyle.new`: unknown type `wavy` (stripes, dash, dot)"},
       {"strokeStyle.delete", Value::object({{"name", "Nope"}}), "invalid parameters for `strokeStyle.delete`: no stroke style `Nope`"},
