@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string_view>
 #include <unordered_set>
@@ -550,12 +551,16 @@ std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratc
   using Setup = std::vector<Step>;
   // Three chapters and three library items: the draws give indices below 3.
   if (has("no book open")) {
+    // book.add: a document to add, where the draw gave a book's path.
+    if (json::Value* v = params.is_object() ? params.as_object()->find("path") : nullptr;
+        v && v->is_string() && v->as_string()->ends_with(".qwbook"))
+      *v = path("fixture.quirewright");
     Setup setup{{"book.new", json::Value::object({{"path", path("sweep.qwbook")}})}};
     for (int n = 0; n < 3; ++n)
       setup.push_back({"book.add", json::Value::object({{"path", path("fixture.quirewright")}})});
     return setup;
   }
-  if (has("no library open")) {
+  if (has("no library open") || has("`library.remove`: no item ")) {
     Setup setup{{"library.new", json::Value::object({{"path", path("sweep.qwlibrary")}})}, selected()};
     for (int n = 0; n < 3; ++n) setup.push_back({"library.add", json::Value::empty_object()});
     return setup;
@@ -637,6 +642,54 @@ std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratc
     const engine::DocumentSlot* slot = engine::active_slot(engine);
     return slot ? slot->document.get() : nullptr;
   };
+  // Values the refusal names a valid one of, or that the fixture holds.
+  if (has("unsupported or corrupt image") && given->find("path")) {
+    given->set("path", path("picture.png"));
+    return Setup{};
+  }
+  if (has("not a Quirewright document") && given->find("base64")) {
+    std::ifstream in(scratch / "fixture.quirewright", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    given->set("base64", json::Value(engine::encode_base64(std::string_view(bytes))));
+    return Setup{};
+  }
+  if (has("use front, forward, backward or back")) {
+    given->set("to", json::Value("front"));
+    return Setup{};
+  }
+  if (has("integer multiple of 90 degrees")) {
+    given->set("angle", json::Value(90));
+    return Setup{};
+  }
+  if (has("`layout.section`: no page 0")) {
+    given->set("page", json::Value(1));
+    return Setup{};
+  }
+  if (has("stripes need `bands`")) {
+    given->set("bands", json::Value::array({json::Value::array({0.0, 0.5})}));
+    return Setup{};
+  }
+  if (has("built-in styles can't be deleted") || has("[None] can't be edited")) {
+    given->set("name", json::Value(has("built-in") ? "Body" : "Strong"));
+    return Setup{};
+  }
+  // A table of contents of the fixture's Body paragraphs.
+  const json::Value toc_entries = json::Value::array({json::Value::object({{"style", "Body"}})});
+  if (has("`toc.generate`: missing field `style`") && given->find("entries")) {
+    given->set("entries", toc_entries);
+    if (given->find("style")) given->set("style", json::Value("Body"));
+    return Setup{};
+  }
+  if (has("no table of contents"))
+    return Setup{{"toc.generate", json::Value::object({{"entries", toc_entries}})}};
+  if (has("give `topic` or select the text to index")) {
+    given->set("topic", json::Value("Sweep Topic"));
+    return Setup{caret};
+  }
+  if (has("the document has no index"))
+    return Setup{caret,
+                 {"index.addReference", json::Value::object({{"topic", "Sweep Topic"}})},
+                 {"index.generate", json::Value::empty_object()}};
   // "no note 21", "no footnote 11", "no endnote 20": the fixture's note and
   // footnote, an endnote made at the start of the first story.
   const bool endnote = has("no endnote ");
