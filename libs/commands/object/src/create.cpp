@@ -2,6 +2,7 @@
 // and the anchor edits of paths.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 #include "families.hpp"
@@ -50,6 +51,15 @@ std::optional<Point> finite_point_param(const json::Value& params, std::string_v
   auto p = point_of(param(params, key));
   if (!p || !std::isfinite(p->x) || !std::isfinite(p->y)) return std::nullopt;
   return p;
+}
+
+// Whether a point or handle given lies far past any spread: refused, as the
+// transforms refuse a change that takes an object there (points and handles
+// at 1e40 were kept).
+bool past_reach(std::initializer_list<std::optional<Point>> points) {
+  constexpr double reach = engine::kMaxPageSide * engine::kMaxSpreadPages;
+  return std::ranges::any_of(
+      points, [](const std::optional<Point>& q) { return q && (std::abs(q->x) > reach || std::abs(q->y) > reach); });
 }
 
 }  // namespace
@@ -408,6 +418,8 @@ CommandResult cmd_path_create(Engine& engine, const json::Value& params) {
     for (const json::Value& element : *list->as_array())
       if (auto anchor = read_anchor_param(element)) anchors.push_back(*anchor);
   if (anchors.size() < 2) return fail(engine::invalid_params_error(kId, "a path needs at least two anchors"));
+  for (const doc::AnchorRepr& a : anchors)
+    if (past_reach({a.p, a.in, a.out})) return fail(engine::invalid_params_error(kId, std::string(kPastReach)));
   const bool closed = bool_param(params, "closed").value_or(false);
   auto spread = engine::read_spread_param(params, kId);
   if (!spread) return fail(spread.error());
@@ -431,12 +443,8 @@ CommandResult cmd_path_append_anchor(Engine& engine, const json::Value& params) 
   const json::Value* value = param(params, "anchor");
   auto anchor = value ? read_anchor_param(*value) : std::nullopt;
   if (!anchor) return fail(engine::invalid_params_error(kId, "missing anchor"));
-  // A point or handle far past any spread is refused, as the transforms
-  // refuse a change that takes an object there (a handle at 1e40 was kept).
-  constexpr double reach = engine::kMaxPageSide * engine::kMaxSpreadPages;
-  for (Point q : {anchor->p, anchor->in, anchor->out})
-    if (std::abs(q.x) > reach || std::abs(q.y) > reach)
-      return fail(engine::invalid_params_error(kId, std::string(kPastReach)));
+  if (past_reach({anchor->p, anchor->in, anchor->out}))
+    return fail(engine::invalid_params_error(kId, std::string(kPastReach)));
   return apply_path_append_anchor(engine, ItemId(*id), *anchor, uint_param(params, "subpath"));
 }
 
@@ -448,6 +456,7 @@ CommandResult cmd_path_set_anchor(Engine& engine, const json::Value& params) {
   auto in = finite_point_param(params, "in");
   auto out = finite_point_param(params, "out");
   if (!p && !in && !out) return fail(engine::invalid_params_error(kId, "give p, in or out"));
+  if (past_reach({p, in, out})) return fail(engine::invalid_params_error(kId, std::string(kPastReach)));
   const json::Value* anchor = param(params, "anchor");
   return apply_path_set_anchor(engine, ItemId(*id), uint_param(params, "subpath"), anchor ? *anchor : json::Value(),
                                p, in, out);

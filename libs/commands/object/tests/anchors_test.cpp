@@ -70,6 +70,22 @@ TEST(PathEditing, LinesClosedOrExtendedBecomePathsAndEmptyPathsHaveNoSubpath) {
   testing::expect_refused_unchanged(
       f, "path.appendAnchor", fmt::format(R"({{"id":{},"anchor":{{"p":[20,30],"out":[1e40,30]}}}})", extended.value),
       "invalid parameters for `path.appendAnchor`: the change would take the object far past any page");
+  // So are a new path's points and handles, and a point set far away.
+  const struct {
+    std::string_view command;
+    std::string params;
+  } far[] = {
+      {"path.create", R"({"anchors":[{"p":[1e40,600]},{"p":[500,650]}]})"},
+      {"path.create", R"({"anchors":[{"p":[400,600]},{"p":[500,650],"in":[500,2147483648]}]})"},
+      {"path.setAnchor", fmt::format(R"({{"id":{},"anchor":"last","p":[2147483648,30]}})", extended.value)},
+      {"path.setAnchor", fmt::format(R"({{"id":{},"anchor":0,"p":[0,20],"out":[0,-1e40]}})", extended.value)},
+  };
+  for (const auto& c : far)
+    testing::expect_refused_unchanged(
+        f, c.command, c.params,
+        fmt::format("invalid parameters for `{}`: the change would take the object far past any page", c.command));
+  // At the widest spread's reach the point is taken.
+  f.run("path.setAnchor", fmt::format(R"({{"id":{},"anchor":"last","p":[155520,30]}})", extended.value));
 }
 
 TEST(AddAnchor, ToleranceIsMeasuredOnTheSpread) {
