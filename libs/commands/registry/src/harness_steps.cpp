@@ -673,6 +673,35 @@ std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratc
     given->set("name", json::Value(has("built-in") ? "Body" : "Strong"));
     return Setup{};
   }
+  // The fixture's open path (drawn through 72,500 200,560 300,500).
+  if (fixture_shapes) {
+    const std::uint64_t path_id = shapes[shapes.size() - 2];
+    auto on_path = [&](std::initializer_list<std::pair<std::string_view, json::Value>> keys) {
+      given->set("id", json::Value(path_id));
+      for (const auto& [key, value] : keys) given->set(std::string(key), value);
+      return Setup{};
+    };
+    if (has("the object has no path")) return on_path({{"at", json::Value::array({136, 530})}});
+    if (has("no such subpath")) return on_path({{"subpath", json::Value(0)}, {"anchor", json::Value(0)}});
+    if (has("give p, in or out")) return on_path({{"p", json::Value::array({80, 505})}});
+    if (has("the subpath is closed")) return on_path({});
+    if (has("the drag didn't touch the path"))
+      return on_path({{"points", json::Value::array({json::Value::array({72, 500}), json::Value::array({200, 560}),
+                                                     json::Value::array({300, 500})})}});
+  }
+  if (has("a path needs at least two anchors")) {
+    given->set("anchors", json::Value::array({json::Value::object({{"p", json::Value::array({400, 600})}}),
+                                              json::Value::object({{"p", json::Value::array({500, 650})}})}));
+    return Setup{};
+  }
+  if (has("no tag `")) {
+    given->set("name", json::Value("SweepTag"));
+    return Setup{{"xml.newTag", json::Value::object({{"name", "SweepTag"}})}};
+  }
+  if (has("select a data source")) {
+    if (given->find("field")) given->set("field", json::Value("name"));
+    return Setup{{"data.source.select", json::Value::object({{"path", path("records.csv")}, {"name", "records.csv"}})}};
+  }
   // A table of contents of the fixture's Body paragraphs.
   const json::Value toc_entries = json::Value::array({json::Value::object({{"style", "Body"}})});
   if (has("`toc.generate`: missing field `style`") && given->find("entries")) {
