@@ -653,6 +653,27 @@ std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratc
     given->set("base64", json::Value(engine::encode_base64(std::string_view(bytes))));
     return Setup{};
   }
+  if (has("`text.move`: unknown dir")) {
+    given->set("dir", json::Value("right"));
+    return Setup{};
+  }
+  if (has("`layout.pages.applyParent`: no parent")) {
+    given->set("parent", json::Value("B"));
+    return Setup{};
+  }
+  // From the first frame's bounds to a larger box.
+  if (has("`from` must be an array of four numbers")) {
+    given->set("from", json::Value::array({72, 72, 300, 300}));
+    given->set("to", json::Value::array({72, 72, 400, 360}));
+    return Setup{selected()};
+  }
+  // The second story's text is plain ASCII.
+  if (has("lies inside a character") && facts.stories.size() >= 2) {
+    given->set("story", json::Value(facts.stories[1].first));
+    given->set("start", json::Value(0));
+    given->set("end", json::Value(7));
+    return Setup{};
+  }
   if (has("use front, forward, backward or back")) {
     given->set("to", json::Value("front"));
     return Setup{};
@@ -699,8 +720,13 @@ std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratc
     return Setup{{"xml.newTag", json::Value::object({{"name", "SweepTag"}})}};
   }
   if (has("select a data source")) {
-    if (given->find("field")) given->set("field", json::Value("name"));
-    return Setup{{"data.source.select", json::Value::object({{"path", path("records.csv")}, {"name", "records.csv"}})}};
+    Setup setup{{"data.source.select", json::Value::object({{"path", path("records.csv")}, {"name", "records.csv"}})}};
+    // A placeholder goes in at the caret.
+    if (given->find("field")) {
+      given->set("field", json::Value("name"));
+      setup.push_back(caret);
+    }
+    return setup;
   }
   // A table of contents of the fixture's Body paragraphs.
   const json::Value toc_entries = json::Value::array({json::Value::object({{"style", "Body"}})});
