@@ -1,12 +1,16 @@
 #include "qw/uikit/directed_row.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include <imgui.h>
 
 namespace qw::uikit {
 
-float directed_row_start(float left, float right, float width) { return std::max(left, right - width); }
+// On a whole pixel: the widgets inside set their lines on whole pixels, so
+// from a fractional start the width measured for the next frame would
+// differ and the row would creep by a pixel from frame to frame.
+float directed_row_start(float left, float right, float width) { return std::max(left, std::floor(right - width)); }
 
 void directed_row(std::string_view id, bool right_to_left, std::span<const std::function<void()>> groups,
                   const std::function<void(std::size_t)>& between) {

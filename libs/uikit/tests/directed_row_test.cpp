@@ -31,6 +31,8 @@ TEST(DirectedRow, EdgeCursorTakesWidthsFromEitherEdge) {
   // A row wider than its space starts at the left edge and scrolls.
   EXPECT_EQ(directed_row_start(0, 500, 200), 300);
   EXPECT_EQ(directed_row_start(0, 500, 800), 0);
+  // A fractional width starts the row on the whole pixel before.
+  EXPECT_EQ(directed_row_start(0, 500.5f, 258.25f), 242);
 }
 
 TEST(DirectedRow, RightToLeftPutsTheFirstGroupAtTheRightEdge) {
