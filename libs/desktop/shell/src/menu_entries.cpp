@@ -45,8 +45,11 @@ uikit::TextFormat menu_format(ImU32 colour) {
 // The width the toolkit keeps for its check mark or submenu arrow.
 float menu_mark_width() { return std::floor(ImGui::GetFontSize() * 1.20f); }
 
+// `max.x` is the right end of the row's content. Read from the right the
+// row is mirrored: the label ends there as it starts at `min.x` otherwise,
+// and the column kept for a check mark is at the left end.
 void paint_menu_label(uikit::Window& window, const uikit::BidiText& label, ImVec2 min, ImVec2 max, bool rtl) {
-  const float x = rtl ? max.x - menu_mark_width() - label.width : min.x;
+  const float x = rtl ? max.x - label.width : min.x;
   uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), label,
                         ImVec2(std::round(x), std::round((min.y + max.y - label.height) / 2)));
 }
@@ -109,10 +112,11 @@ bool shaped_menu_item(uikit::Window& window, std::string_view id, std::string_vi
   const bool chosen =
       uikit::menu_entry({.name = recorded_name(id), .label = spoken.words, .states = spoken.states}, name.c_str(),
                         selected, flags, ImVec2(min_w, 0));
-  const ImVec2 min(left, ImGui::GetItemRectMin().y), max = ImGui::GetItemRectMax();
+  const float content_right = ImGui::GetContentRegionMaxAbs().x;
+  const ImVec2 min(left, ImGui::GetItemRectMin().y), max(content_right, ImGui::GetItemRectMax().y);
   paint_menu_label(window, *text, min, max, rtl);
   if (keys) {
-    const float stretch = std::max(0.0f, ImGui::GetContentRegionMaxAbs().x - left - min_w);
+    const float stretch = std::max(0.0f, content_right - left - min_w);
     const float x = rtl ? left : left + menu->DC.MenuColumns.OffsetShortcut + stretch;
     uikit::draw_bidi_text(window, ImGui::GetWindowDrawList(), *keys,
                           ImVec2(std::round(x), std::round((min.y + max.y - keys->height) / 2)));
@@ -157,7 +161,9 @@ MenuEntryResponse shaped_begin_menu(uikit::Window& window, std::string_view id, 
   r.open = uikit::begin_menu({.name = recorded_name(id), .label = spoken_menu_text(label).words}, name.c_str(),
                              enabled, r.min, r.max);
   if (leftwards && rtl) mirror_submenu_arrow(painter, first_vertex, r.min, r.max);
-  const float x = rtl ? r.max.x - menu_mark_width() - text->width : r.min.x;
+  // Read from the right, the label ends at the row's right end unless the
+  // arrow stands there (a submenu that opens rightwards).
+  const float x = rtl ? r.max.x - (leftwards ? 0 : menu_mark_width()) - text->width : r.min.x;
   uikit::draw_bidi_text(window, painter, *text,
                         ImVec2(std::round(x), std::round((r.min.y + r.max.y - text->height) / 2)));
   return r;
