@@ -1,10 +1,15 @@
 #include "qw/desktop/shell/translate.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "qw/base/replace.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/shell/untranslated_texts.hpp"
 #include "translation_tables.hpp"
 
 namespace qw::desktop {
@@ -115,7 +120,44 @@ LanguageTables tables_of(std::string_view language) {
   return {};
 }
 
+// The texts kept by record_untranslated_texts; `on` is read on every miss
+// without the lock.
+struct UntranslatedRecord {
+  std::atomic<bool> on{false};
+  std::mutex lock;
+  std::string language;
+  std::set<std::string> texts;
+};
+
+UntranslatedRecord& untranslated_record() {
+  static UntranslatedRecord record;
+  return record;
+}
+
+void note_untranslated(std::string_view language, std::string_view english) {
+  UntranslatedRecord& r = untranslated_record();
+  if (!r.on.load(std::memory_order_relaxed)) return;
+  const std::lock_guard<std::mutex> hold(r.lock);
+  if (r.language == language) r.texts.emplace(english);
+}
+
 }  // namespace
+
+void record_untranslated_texts(std::string_view language, bool on) {
+  UntranslatedRecord& r = untranslated_record();
+  const std::lock_guard<std::mutex> hold(r.lock);
+  if (on) {
+    r.language = std::string(language);
+    r.texts.clear();
+  }
+  r.on.store(on);
+}
+
+std::set<std::string> untranslated_texts() {
+  UntranslatedRecord& r = untranslated_record();
+  const std::lock_guard<std::mutex> hold(r.lock);
+  return r.texts;
+}
 
 std::string_view translate_ui_text(std::string_view language, std::string_view english) {
   const LanguageTables t = tables_of(language);
@@ -128,6 +170,7 @@ std::string_view translate_ui_text(std::string_view language, std::string_view e
     const auto& map = five_column();
     if (auto it = map.find(english); it != map.end()) return it->second[t.column];
   }
+  if (!language.empty() && !english.empty()) note_untranslated(language, english);
   return english;
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/untranslated_texts.hpp"
 #include "translation_tables.hpp"
 
 namespace qw::desktop {
@@ -72,6 +74,24 @@ TEST(TranslateUiText, FirstUseFromSeveralThreadsBuildsOneMap) {
     threads.emplace_back([&seen, i] { seen[i] = translate_ui_text("uk", "File").data(); });
   for (auto& t : threads) t.join();
   for (const char* p : seen) EXPECT_EQ(p, seen.front());
+}
+
+// While recorded, the texts a language's tables lack are kept, each once;
+// found texts, other languages and English are not; starting again forgets.
+TEST(UntranslatedTexts, KeepsWhatTheLanguageLacksWhileRecorded) {
+  record_untranslated_texts("ar", true);
+  (void)translate_ui_text("ar", "File");
+  (void)translate_ui_text("ar", "Nothing like this is in a table");
+  (void)translate_ui_text("ar", "Nothing like this is in a table");
+  (void)translate_ui_text("de", "Not in German either");
+  (void)translate_ui_text("", "English is its own");
+  EXPECT_EQ(untranslated_texts(), std::set<std::string>{"Nothing like this is in a table"});
+  record_untranslated_texts("ar", false);
+  (void)translate_ui_text("ar", "Asked after the record ended");
+  EXPECT_EQ(untranslated_texts().size(), 1u);
+  record_untranslated_texts("ar", true);
+  EXPECT_TRUE(untranslated_texts().empty());
+  record_untranslated_texts("ar", false);
 }
 
 TEST(TranslationTables, APairTableKeepsTheLastOfARepeatedText) {
