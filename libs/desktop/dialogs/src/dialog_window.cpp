@@ -223,31 +223,124 @@ float dialog_body_height_limit(float screen_height, float padding, float stroke,
   return std::max(1.f, room - used_height - button_row_height - 12 - 2 * item_spacing);
 }
 
+namespace {
+
+// The dialog's own keys of this frame.
+struct DialogKeys {
+  bool escape = false, enter = false, dont_save = false;
+};
+
+// The keys are read before the body draws, so no field of it reacts to
+// Escape; Enter is left to a body that takes it (a multi-line box).
+DialogKeys read_dialog_keys(uikit::Window& window, const DialogKind* kind, const DialogState& dialog) {
+  ImGuiIO& io = ImGui::GetIO();
+  std::vector<uikit::Event>& events = window.frame_events();
+  const bool body_keys = kind && kind->takes_keys && kind->takes_keys(dialog);
+  DialogKeys keys;
+  keys.escape = !body_keys && uikit::consume_key_presses(events, io, uikit::kKeyEscape, plain_key) > 0;
+  // Escape over an open list closes the list only: the dialog and what was
+  // typed in it stay.
+  if (keys.escape)
+    if (std::optional<int> level = popup_above_dialog()) {
+      ImGui::ClosePopupToLevel(*level, true);
+      keys.escape = false;
+    }
+  keys.enter = !body_keys && (uikit::has_key_press(events, uikit::kKeyReturn, plain_key, false) ||
+                              uikit::has_key_press(events, uikit::kKeyKeypadEnter, plain_key, false));
+  // Ctrl+D answers "Don't Save" where the dialog has that button.
+  const uikit::Modifiers ctrl{.ctrl = true, .command = true};
+  keys.dont_save = !body_keys && kind && kind->dont_save_button &&
+                   consume_shortcut(events, io, uikit::kKeyA + ('d' - 'a'), ctrl);
+  return keys;
+}
+
+// The title in the heading font, at the reading start of the dialog; the
+// strip it stands in drags the dialog.
+void dialog_title_row(const AppState& state, uikit::Window& window, const std::string& title, float width,
+                      ImGuiID drag) {
+  ImFont* heading = window.widget_font("title");
+  if (heading) ImGui::PushFont(heading);
+  const bool bidi_title = has_arabic_text(title);
+  const ImU32 title_colour = ImGui::GetColorU32(ImGuiCol_Text);
+  const uikit::TextFormat title_format = semibold_format(window.font_size_points(), title_colour);
+  if (right_to_left_language(state.ui.language)) {
+    // Measured as it is drawn: the laid-out Arabic is not as wide as the
+    // toolkit's unjoined letters.
+    const float title_width = bidi_title ? uikit::layout_bidi_text(window, title, title_format)->width
+                                         : ImGui::CalcTextSize(title.c_str()).x;
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, width - title_width));
+  }
+  if (bidi_title) {
+    if (heading) ImGui::PopFont();
+    const WidgetResponse shown = bidi_label(window, title, title_format);
+    uikit::region({.name = "dialog_title", .label = title}, shown.min, shown.max);
+  } else {
+    uikit::text({.name = "dialog_title", .label = title}, title);
+    if (heading) ImGui::PopFont();
+  }
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float left = ImGui::GetWindowPos().x + style.WindowPadding.x;
+  const ImRect strip(ImVec2(left - style.WindowPadding.x, ImGui::GetItemRectMin().y - style.WindowPadding.y),
+                     ImVec2(left + width + style.WindowPadding.x, ImGui::GetItemRectMax().y));
+  dialog_title_drag(window, drag, strip);
+}
+
+// Inside the dialog's window: its title, body, status line and buttons;
+// gives the button (or key) that answers it in this frame.
+DialogAction dialog_contents(DialogFrame& frame, const DialogKind* kind, DialogKeys keys, const std::string& title,
+                             ImGuiID drag) {
+  uikit::Window& window = frame.window;
+  const bool opening = dialog_opening(window, frame.dialog.id);
+  uikit::describe_window(window.widget_store(), uikit::AccessRole::dialog, title);
+  ImGui::PushItemWidth(frame.width);
+  dialog_title_row(frame.state, window, title, frame.width, drag);
+  ImGui::Dummy(ImVec2(0, 10));
+  const bool body_changed = dialog_body_area(frame, kind);
+  status_line(frame);
+  if (frame.enter_taken) keys.enter = false;
+  ImGui::Dummy(ImVec2(0, 12));
+  if (keys.enter) {
+    std::vector<uikit::Event>& events = window.frame_events();
+    (void)uikit::consume_key_presses(events, ImGui::GetIO(), uikit::kKeyReturn, plain_key);
+    (void)uikit::consume_key_presses(events, ImGui::GetIO(), uikit::kKeyKeypadEnter, plain_key);
+  }
+  DialogAction action = button_row(frame, kind, keys.enter, keys.escape);
+  if (keys.dont_save) {
+    frame.dialog.fields.set("discard", true);
+    action = DialogAction::ok;
+  }
+  request_frame_until_fitted(window, drag, body_changed);
+  keep_hidden_until_fitted(window, opening, body_changed);
+  // A frame the dialog is not shown in (measured unseen) is followed by
+  // one at once: a dialog a control request opened waited unseen for the
+  // next input, though the answer said it was open.
+  if (const ImGuiWindow* shown = ImGui::GetCurrentWindow(); shown->Hidden || shown->HiddenFramesCannotSkipItems > 0)
+    window.request_repaint();
+  ImGui::PopItemWidth();
+  return action;
+}
+
+// The body may have opened another dialog (or closed this one) through a
+// command; the copy goes back only over the dialog it was made from. Then
+// the answer is acted on.
+void answer_dialog(AppState& state, DialogState copy, DialogAction action) {
+  if (state.dialog && state.dialog->id == copy.id) state.dialog = std::move(copy);
+  if (action == DialogAction::cancel) cancel_dialog(state);
+  else if (action == DialogAction::ok) {
+    // A commit that fails without opening its dialog again to say why says
+    // it in the status text.
+    if (CommandOutcome committed = commit_dialog(state); !committed && !state.dialog) state.status = committed.error();
+  }
+}
+
+}  // namespace
+
 void show_dialog_window(AppState& state, uikit::Window& window) {
   if (!state.dialog) return;
   DialogState copy = *state.dialog;
   const DialogKind* kind = find_dialog_kind(state, copy.id);
   const std::string title = dialog_title(state, copy);
-
-  // The keys are read before the body draws, so no field of it reacts to
-  // Escape; Enter is left to a body that takes it (a multi-line box).
-  ImGuiIO& io = ImGui::GetIO();
-  std::vector<uikit::Event>& events = window.frame_events();
-  const bool body_keys = kind && kind->takes_keys && kind->takes_keys(copy);
-  bool escape = !body_keys && uikit::consume_key_presses(events, io, uikit::kKeyEscape, plain_key) > 0;
-  // Escape over an open list closes the list only: the dialog and what was
-  // typed in it stay.
-  if (escape)
-    if (std::optional<int> level = popup_above_dialog()) {
-      ImGui::ClosePopupToLevel(*level, true);
-      escape = false;
-    }
-  bool enter = !body_keys && (uikit::has_key_press(events, uikit::kKeyReturn, plain_key, false) ||
-                              uikit::has_key_press(events, uikit::kKeyKeypadEnter, plain_key, false));
-  // Ctrl+D answers "Don't Save" where the dialog has that button.
-  const uikit::Modifiers ctrl{.ctrl = true, .command = true};
-  const bool dont_save_key = !body_keys && kind && kind->dont_save_button &&
-                             consume_shortcut(events, io, uikit::kKeyA + ('d' - 'a'), ctrl);
+  const DialogKeys keys = read_dialog_keys(window, kind, copy);
 
   const float width = content_width(state, kind, copy);
   DialogFrame frame{state, window, copy, width};
@@ -263,70 +356,10 @@ void show_dialog_window(AppState& state, uikit::Window& window) {
   if (ImGui::BeginPopupModal("dialog", nullptr,
                              ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_AlwaysAutoResize |
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove)) {
-    const bool opening = dialog_opening(window, copy.id);
-    uikit::describe_window(window.widget_store(), uikit::AccessRole::dialog, title);
-    ImGui::PushItemWidth(width);
-    ImFont* heading = window.widget_font("title");
-    if (heading) ImGui::PushFont(heading);
-    const bool bidi_title = has_arabic_text(title);
-    const ImU32 title_colour = ImGui::GetColorU32(ImGuiCol_Text);
-    const uikit::TextFormat title_format = semibold_format(window.font_size_points(), title_colour);
-    if (right_to_left_language(state.ui.language)) {
-      // Measured as it is drawn: the laid-out Arabic is not as wide as the
-      // toolkit's unjoined letters.
-      const float title_width = bidi_title ? uikit::layout_bidi_text(window, title, title_format)->width
-                                           : ImGui::CalcTextSize(title.c_str()).x;
-      ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, width - title_width));
-    }
-    if (bidi_title) {
-      if (heading) ImGui::PopFont();
-      const WidgetResponse shown = bidi_label(window, title, title_format);
-      uikit::region({.name = "dialog_title", .label = title}, shown.min, shown.max);
-    } else {
-      uikit::text({.name = "dialog_title", .label = title}, title);
-      if (heading) ImGui::PopFont();
-    }
-    {
-      const ImGuiStyle& style = ImGui::GetStyle();
-      const float left = ImGui::GetWindowPos().x + style.WindowPadding.x;
-      const ImRect strip(ImVec2(left - style.WindowPadding.x, ImGui::GetItemRectMin().y - style.WindowPadding.y),
-                         ImVec2(left + width + style.WindowPadding.x, ImGui::GetItemRectMax().y));
-      dialog_title_drag(window, drag, strip);
-    }
-    ImGui::Dummy(ImVec2(0, 10));
-    const bool body_changed = dialog_body_area(frame, kind);
-    status_line(frame);
-    if (frame.enter_taken) enter = false;
-    ImGui::Dummy(ImVec2(0, 12));
-    if (enter) {
-      (void)uikit::consume_key_presses(events, io, uikit::kKeyReturn, plain_key);
-      (void)uikit::consume_key_presses(events, io, uikit::kKeyKeypadEnter, plain_key);
-    }
-    action = button_row(frame, kind, enter, escape);
-    if (dont_save_key) {
-      frame.dialog.fields.set("discard", true);
-      action = DialogAction::ok;
-    }
-    request_frame_until_fitted(window, drag, body_changed);
-    keep_hidden_until_fitted(window, opening, body_changed);
-    // A frame the dialog is not shown in (measured unseen) is followed by
-    // one at once: a dialog a control request opened waited unseen for the
-    // next input, though the answer said it was open.
-    if (const ImGuiWindow* shown = ImGui::GetCurrentWindow(); shown->Hidden || shown->HiddenFramesCannotSkipItems > 0)
-      window.request_repaint();
-    ImGui::PopItemWidth();
+    action = dialog_contents(frame, kind, keys, title, drag);
     ImGui::EndPopup();
   }
-
-  // The body may have opened another dialog (or closed this one) through a
-  // command; the copy goes back only over the dialog it was made from.
-  if (state.dialog && state.dialog->id == copy.id) state.dialog = std::move(copy);
-  if (action == DialogAction::cancel) cancel_dialog(state);
-  else if (action == DialogAction::ok) {
-    // A commit that fails without opening its dialog again to say why says
-    // it in the status text.
-    if (CommandOutcome committed = commit_dialog(state); !committed && !state.dialog) state.status = committed.error();
-  }
+  answer_dialog(state, std::move(copy), action);
 }
 
 void install_dialog_window(AppState& state) { (void)state; }

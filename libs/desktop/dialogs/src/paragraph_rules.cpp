@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <span>
+#include <string>
 
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/dialogs/dialog_fields.hpp"
@@ -139,9 +141,135 @@ json::Value collect_rule_attrs(const DialogState& dialog) {
   return out;
 }
 
+namespace {
+
+// The rule the page shows ("ruleAbove" or "ruleBelow") and its values: the
+// style's own, under what the dialog holds for it so far.
+struct ShownRule {
+  std::string rule;
+  json::Value values;
+  std::string member_prefix;  // the dialog's field key of a member, less the member
+
+  std::string key(std::string_view member) const { return member_prefix + std::string(member); }
+};
+
+ShownRule shown_rule(const json::Value& fields, std::string_view prefix, const json::Value& current) {
+  ShownRule shown;
+  shown.rule = json_field_text(fields, "rule") == "ruleBelow" ? "ruleBelow" : "ruleAbove";
+  shown.values = json::Value::empty_object();
+  if (const json::Value* r = current.is_object() ? current.find(shown.rule) : nullptr; r && r->is_object())
+    shown.values = *r;
+  shown.member_prefix = std::string(prefix) + shown.rule + ".";
+  for (const json::Member& m : *fields.as_object())
+    if (m.key.starts_with(shown.member_prefix)) shown.values.set(m.key.substr(shown.member_prefix.size()), m.value);
+  return shown;
+}
+
+// The selector row: which rule the page sets, and whether it is on. Gives
+// whether it is on after this frame's click.
+bool rule_selector_row(DialogFrame& frame, const ShownRule& shown) {
+  json::Value& fields = frame.dialog.fields;
+  bool on = shown.values["on"] == json::Value(true);
+  const std::array<std::function<void()>, 2> selector = {
+      [&] {
+        ImGui::SetNextItemWidth(130);
+        const std::string face = tr(frame, shown.rule == "ruleBelow" ? "Rule Below" : "Rule Above");
+        // Named for what it chooses: the rule its other fields set.
+        if (begin_dialog_combo(frame, "##rule_which", face, "dialog_rule", tr(frame, "Rule"))) {
+          for (std::string_view r : kRuleNames)
+            if (dialog_selectable(frame, "dialog_rule_" + std::string(r),
+                                  tr(frame, r == "ruleBelow" ? "Rule Below" : "Rule Above"), r == shown.rule, true))
+              fields.set("rule", std::string(r));
+          ImGui::EndCombo();
+        }
+      },
+      [&] {
+        if (dialog_check_box(frame, "dialog_" + shown.key("on"), tr(frame, "Rule On"),
+                             [&](const uikit::RecordedAs& as, const std::string& id) { return uikit::checkbox(as, id.c_str(), &on); }))
+          fields.set(shown.key("on"), on);
+      }};
+  dialog_line(frame, "rule_selector", selector, 12);
+  return on;
+}
+
+// The rule's colour, one of the document's shown swatches.
+void rule_color_combo(DialogFrame& frame, const ShownRule& shown, std::span<const std::string> swatches) {
+  const std::string color = shown.values["color"].is_string() ? *shown.values["color"].as_string() : std::string();
+  ImGui::SetNextItemWidth(130);
+  const std::string key = shown.key("color");
+  const std::string id = "##" + key;
+  if (begin_dialog_combo(frame, id, color, "dialog_" + key)) {
+    for (std::size_t i = 0; i < swatches.size(); ++i)
+      if (dialog_selectable(frame, "dialog_" + key + "_" + std::to_string(i), swatches[i], swatches[i] == color, true))
+        frame.dialog.fields.set(key, swatches[i]);
+    ImGui::EndCombo();
+  }
+}
+
+// The rule's tint in per cent, stored as a fraction.
+void rule_tint_field(DialogFrame& frame, const ShownRule& shown) {
+  SpinFieldSpec spec;
+  if (shown.values["tint"].is_number()) spec.value = *shown.values["tint"].get_f64() * 100;
+  spec.id_source = "dialog_" + shown.key("tint");
+  spec.format = NumberFormat{"%", 0};
+  spec.min = std::numeric_limits<double>::lowest();
+  spec.max = std::numeric_limits<double>::max();
+  spec.width = 80;
+  const SpinResult r = spin_field(frame.window, spec);
+  if (const SpinSet* set = std::get_if<SpinSet>(&r)) frame.dialog.fields.set(shown.key("tint"), rule_tint_value(set->value));
+}
+
+// Whether the rule is as wide as the column or as the text.
+void rule_width_combo(DialogFrame& frame, const ShownRule& shown) {
+  const bool column = shown.values["columnWidth"] != json::Value(false);
+  ImGui::SetNextItemWidth(130);
+  const std::string key = shown.key("columnWidth");
+  const std::string id = "##" + key;
+  if (begin_dialog_combo(frame, id, tr(frame, column ? "Column" : "Text"), "dialog_" + key)) {
+    for (bool option : {true, false})
+      if (dialog_selectable(frame, "dialog_" + key + (option ? "_column" : "_text"), tr(frame, option ? "Column" : "Text"),
+                            option == column, true))
+        frame.dialog.fields.set(key, option);
+    ImGui::EndCombo();
+  }
+}
+
+// The rule's fields, two label and field pairs a row; lengths in the
+// document's units, the offset (a vertical distance) in its vertical one.
+void rule_grid(DialogFrame& frame, const ShownRule& shown, std::span<const std::string> swatches, geom::Unit unit,
+               geom::Unit vertical) {
+  if (!begin_dialog_grid(frame, "rules" + shown.rule, 4)) return;
+  auto label = [&](std::string_view text) {
+    dialog_grid_cell();
+    dialog_label(frame, text);
+    dialog_grid_cell();
+  };
+  const json::Value& values = shown.values;
+  dialog_grid_row();
+  label("Weight:");
+  rule_length(frame, shown.key("weight"), values["weight"], unit, true);
+  label("Color:");
+  rule_color_combo(frame, shown, swatches);
+  dialog_grid_row();
+  label("Tint:");
+  rule_tint_field(frame, shown);
+  label("Width:");
+  rule_width_combo(frame, shown);
+  dialog_grid_row();
+  label("Offset:");
+  rule_length(frame, shown.key("offset"), values["offset"], vertical, false);
+  dialog_grid_row();
+  label("Left Indent:");
+  rule_length(frame, shown.key("leftIndent"), values["leftIndent"], unit, false);
+  label("Right Indent:");
+  rule_length(frame, shown.key("rightIndent"), values["rightIndent"], unit, false);
+  end_dialog_grid();
+}
+
+}  // namespace
+
 void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, const json::Value& current,
                                   geom::Unit unit) {
-  json::Value& fields = frame.dialog.fields;
   const doc::Document* document = active_document(frame.state);
   std::vector<std::string> swatches;
   if (document)
@@ -150,97 +278,12 @@ void show_paragraph_rules_section(DialogFrame& frame, std::string_view prefix, c
   if (!document) unit = geom::Unit::kPoints;
   // The offset is a vertical distance: it reads in the vertical unit.
   const geom::Unit vertical = document ? document->settings.vertical_units : geom::Unit::kPoints;
-  const std::string rule = json_field_text(fields, "rule") == "ruleBelow" ? "ruleBelow" : "ruleAbove";
-  json::Value values = json::Value::empty_object();
-  if (const json::Value* r = current.is_object() ? current.find(rule) : nullptr; r && r->is_object()) values = *r;
-  const std::string member_prefix = std::string(prefix) + rule + ".";
-  for (const json::Member& m : *fields.as_object())
-    if (m.key.starts_with(member_prefix)) values.set(m.key.substr(member_prefix.size()), m.value);
-  auto key = [&](std::string_view member) { return member_prefix + std::string(member); };
+  const ShownRule shown = shown_rule(frame.dialog.fields, prefix, current);
 
-  // The selector row.
-  bool on = values["on"] == json::Value(true);
-  const std::array<std::function<void()>, 2> selector = {
-      [&] {
-        ImGui::SetNextItemWidth(130);
-        const std::string face = tr(frame, rule == "ruleBelow" ? "Rule Below" : "Rule Above");
-        // Named for what it chooses: the rule its other fields set.
-        if (begin_dialog_combo(frame, "##rule_which", face, "dialog_rule", tr(frame, "Rule"))) {
-          for (std::string_view r : kRuleNames)
-            if (dialog_selectable(frame, "dialog_rule_" + std::string(r),
-                                  tr(frame, r == "ruleBelow" ? "Rule Below" : "Rule Above"), r == rule, true))
-              fields.set("rule", std::string(r));
-          ImGui::EndCombo();
-        }
-      },
-      [&] {
-        if (dialog_check_box(frame, "dialog_" + key("on"), tr(frame, "Rule On"),
-                             [&](const uikit::RecordedAs& as, const std::string& id) { return uikit::checkbox(as, id.c_str(), &on); }))
-          fields.set(key("on"), on);
-      }};
-  dialog_line(frame, "rule_selector", selector, 12);
-
+  const bool on = rule_selector_row(frame, shown);
   ImGui::Dummy(ImVec2(0, 6));
   ImGui::BeginDisabled(!on);
-  const std::string grid = "rules" + rule;
-  if (begin_dialog_grid(frame, grid, 4)) {
-    auto label = [&](std::string_view text) {
-      dialog_grid_cell();
-      dialog_label(frame, text);
-      dialog_grid_cell();
-    };
-    dialog_grid_row();
-    label("Weight:");
-    rule_length(frame, key("weight"), values["weight"], unit, true);
-    label("Color:");
-    {
-      const std::string color = values["color"].is_string() ? *values["color"].as_string() : std::string();
-      ImGui::SetNextItemWidth(130);
-      const std::string id = "##" + key("color");
-      if (begin_dialog_combo(frame, id, color, "dialog_" + key("color"))) {
-        for (std::size_t i = 0; i < swatches.size(); ++i)
-          if (dialog_selectable(frame, "dialog_" + key("color") + "_" + std::to_string(i), swatches[i], swatches[i] == color,
-                                true))
-            fields.set(key("color"), swatches[i]);
-        ImGui::EndCombo();
-      }
-    }
-    dialog_grid_row();
-    label("Tint:");
-    {
-      SpinFieldSpec spec;
-      if (values["tint"].is_number()) spec.value = *values["tint"].get_f64() * 100;
-      spec.id_source = "dialog_" + key("tint");
-      spec.format = NumberFormat{"%", 0};
-      spec.min = std::numeric_limits<double>::lowest();
-      spec.max = std::numeric_limits<double>::max();
-      spec.width = 80;
-      const SpinResult r = spin_field(frame.window, spec);
-      if (const SpinSet* set = std::get_if<SpinSet>(&r)) fields.set(key("tint"), rule_tint_value(set->value));
-    }
-    label("Width:");
-    {
-      const bool column = values["columnWidth"] != json::Value(false);
-      ImGui::SetNextItemWidth(130);
-      const std::string id = "##" + key("columnWidth");
-      if (begin_dialog_combo(frame, id, tr(frame, column ? "Column" : "Text"), "dialog_" + key("columnWidth"))) {
-        for (bool option : {true, false})
-          if (dialog_selectable(frame, "dialog_" + key("columnWidth") + (option ? "_column" : "_text"),
-                                tr(frame, option ? "Column" : "Text"), option == column, true))
-            fields.set(key("columnWidth"), option);
-        ImGui::EndCombo();
-      }
-    }
-    dialog_grid_row();
-    label("Offset:");
-    rule_length(frame, key("offset"), values["offset"], vertical, false);
-    dialog_grid_row();
-    label("Left Indent:");
-    rule_length(frame, key("leftIndent"), values["leftIndent"], unit, false);
-    label("Right Indent:");
-    rule_length(frame, key("rightIndent"), values["rightIndent"], unit, false);
-    end_dialog_grid();
-  }
+  rule_grid(frame, shown, swatches, unit, vertical);
   ImGui::EndDisabled();
 }
 

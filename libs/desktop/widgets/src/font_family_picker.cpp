@@ -141,12 +141,11 @@ void toggle_favorite_font(std::vector<std::string>& favorites, std::string_view 
     favorites.emplace_back(family);
 }
 
-std::optional<std::string> show_font_family_combo(AppState& state, uikit::Window& window,
-                                                  std::span<const FontFamilyEntry> entries, std::string_view current,
-                                                  float min_width) {
-  const bool english = state.engine.prefs.show_font_names_in_english;
-  std::vector<std::string> favorites = state.engine.prefs.favorite_fonts;
-  const std::uint32_t font_set = active_font_set(state);
+namespace {
+
+// The picker's search and highlight, begun anew at each opening: a frame
+// it was not drawn in ends the last one.
+FontPickerMemory& picker_memory(uikit::Window& window) {
   FontPickerMemory& memory = window.widget_store().get<FontPickerMemory>(ImHashStr("font_menu_state"));
   const int frame = ImGui::GetFrameCount();
   if (!memory.last_frame || *memory.last_frame + 1 < frame) {
@@ -154,14 +153,12 @@ std::optional<std::string> show_font_family_combo(AppState& state, uikit::Window
     memory.highlight.reset();
   }
   memory.last_frame = frame;
-  const PickerColors colors = picker_colors(window);
-  const float width = std::max(300.0f, min_width);
+  return memory;
+}
 
-  // The keys are the picker's, taken before the search field sees them.
-  const PickerKeys keys = take_picker_keys(window);
-
-  // Header: the search field keeps the keyboard, then the toggle.
-  const std::string before = memory.search;
+// The header: the search field keeps the keyboard, then the toggle that
+// shows the favourites only.
+void picker_header(AppState& state, uikit::Window& window, FontPickerMemory& memory, const PickerColors& colors) {
   if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
   (void)kit::text_field(window, "font_picker.search", memory.search, kSearchWidth, tr(state, "Search fonts"));
   ImGui::SameLine();
@@ -180,89 +177,175 @@ std::optional<std::string> show_font_family_combo(AppState& state, uikit::Window
                   ImVec2(toggle.min.x + 7, (toggle.min.y + toggle.max.y - toggle_text->height) / 2));
   kit::tooltip(window, toggle, tr(state, "Show Favorites Only"));
   if (toggle.clicked) memory.favorites_only = !memory.favorites_only;
+}
 
-  const std::vector<std::size_t> rows = filter_font_families(entries, memory.search, memory.favorites_only, favorites);
-  if (memory.search != before) memory.highlight = memory.search.empty() ? std::nullopt : std::optional<std::size_t>(0);
-
-  std::optional<std::string> picked;
+// The highlight moved over the shown rows by the arrow keys; the family
+// Enter takes.
+std::optional<std::string> follow_picker_keys(FontPickerMemory& memory, const PickerKeys& keys,
+                                              std::span<const FontFamilyEntry> entries,
+                                              std::span<const std::size_t> rows) {
   if (rows.empty()) {
     memory.highlight.reset();
-  } else {
-    for (int i = 0; i < keys.down; ++i) memory.highlight = move_font_highlight(memory.highlight, rows.size(), PickerKey::down);
-    for (int i = 0; i < keys.up; ++i) memory.highlight = move_font_highlight(memory.highlight, rows.size(), PickerKey::up);
-    if (memory.highlight) memory.highlight = move_font_highlight(memory.highlight, rows.size(), PickerKey::enter);
-    if (keys.enter > 0 && memory.highlight) picked = entries[rows[*memory.highlight]].family;
+    return std::nullopt;
   }
-  const bool moved = keys.down > 0 || keys.up > 0;
+  for (int i = 0; i < keys.down; ++i) memory.highlight = move_font_highlight(memory.highlight, rows.size(), PickerKey::down);
+  for (int i = 0; i < keys.up; ++i) memory.highlight = move_font_highlight(memory.highlight, rows.size(), PickerKey::up);
+  if (memory.highlight) memory.highlight = move_font_highlight(memory.highlight, rows.size(), PickerKey::enter);
+  if (keys.enter > 0 && memory.highlight) return entries[rows[*memory.highlight]].family;
+  return std::nullopt;
+}
 
+// What every row of the list draws with.
+struct RowLook {
+  uikit::Window& window;
+  const PickerColors& colors;
+  std::uint32_t font_set;
+  bool english;
+  std::string_view current;
+  ImDrawList* dl;
+};
+
+// One row as it is drawn: its box, its star's box and its state.
+struct FontRow {
+  const FontFamilyEntry& entry;
+  ImVec2 lo, hi, star_lo, star_hi;
+  bool hovered, highlighted, favourite;
+};
+
+// A row on screen: its background, star, name (the family's own name
+// tells the family in a tooltip) and the family's sample at its end.
+void paint_font_row(const RowLook& look, const FontRow& row) {
+  const FontFamilyEntry& e = row.entry;
+  const std::string& shown = font_display_name(e, look.english);
+  if (shown != e.family) {
+    WidgetResponse response;
+    response.hovered = row.hovered;
+    kit::tooltip(look.window, response, e.family);
+  }
+  if (e.family == look.current)
+    look.dl->AddRectFilled(row.lo, row.hi, look.colors.selection);
+  else if (row.highlighted || row.hovered)
+    look.dl->AddRectFilled(row.lo, row.hi, look.colors.hover);
+  paint_star(look.dl, ImVec2((row.star_lo.x + row.star_hi.x) / 2, (row.star_lo.y + row.star_hi.y) / 2), row.favourite,
+             look.colors);
+  const uikit::BidiTextRef name = uikit::layout_bidi_text(look.window, shown, text_format(12, look.colors.text));
+  paint_bidi_text(look.window, look.dl, shown, text_format(12, look.colors.text),
+                  ImVec2(row.lo.x + 22, (row.lo.y + row.hi.y - name->height) / 2));
+  const PreviewTexture& preview = family_preview(look.window, look.font_set, e.family, look.colors.text);
+  if (preview.width > 0 && look.window.textures().contains(preview.name)) {
+    const float ppp = look.window.pixels_per_point();
+    const float w = preview.width / ppp, h = preview.height / ppp;
+    const float cy = (row.lo.y + row.hi.y) / 2;
+    look.dl->AddImage(look.window.textures().id(preview.name), ImVec2(row.hi.x - 4 - w, cy - h / 2),
+                      ImVec2(row.hi.x - 4, cy + h / 2));
+  }
+}
+
+// What the list's clicks did: the family picked, and whether a star
+// changed the favourites.
+struct RowsAnswer {
+  std::optional<std::string> picked;
   bool favourites_changed = false;
+};
+
+// Row `r` of the list, family `e`: a click on its star adds it to the
+// favourites or takes it away, elsewhere picks it.
+void font_row(const RowLook& look, const FontPickerMemory& memory, const FontFamilyEntry& e, std::size_t r,
+              float row_width, bool moved, std::vector<std::string>& favorites, RowsAnswer& answer) {
+  ImGui::PushID(e.family.data(), e.family.data() + e.family.size());
+  const bool row_clicked = uikit::invisible_button(
+      {.name = "font_picker.row." + e.family,
+       .label = e.family,
+       .role = uikit::AccessRole::list_item,
+       .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
+                                            (memory.highlight == r ? uikit::access_state::selected : 0))},
+      "##row", ImVec2(row_width, kRowHeight));
+  const bool hovered = ImGui::IsItemHovered();
+  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  const bool highlighted = memory.highlight == r;
+  if (highlighted && moved) ImGui::SetScrollHereY(0.5f);
+  const ImVec2 star_lo(lo.x + 2, lo.y + 4), star_hi(star_lo.x + kStarSide, star_lo.y + kStarSide);
+  const bool favourite = std::find(favorites.begin(), favorites.end(), e.family) != favorites.end();
+  uikit::region({.name = "font_picker.star." + e.family}, star_lo, star_hi);
+  if (row_clicked) {
+    const ImVec2 m = ImGui::GetIO().MousePos;
+    if (m.x >= star_lo.x && m.x < star_hi.x && m.y >= star_lo.y && m.y < star_hi.y) {
+      toggle_favorite_font(favorites, e.family);
+      answer.favourites_changed = true;
+    } else {
+      answer.picked = e.family;
+    }
+  }
+  if (ImGui::IsRectVisible(lo, hi))
+    paint_font_row(look, {.entry = e,
+                          .lo = lo,
+                          .hi = hi,
+                          .star_lo = star_lo,
+                          .star_hi = star_hi,
+                          .hovered = hovered,
+                          .highlighted = highlighted,
+                          .favourite = favourite});
+  ImGui::PopID();
+}
+
+// The scrolled list of the shown rows, a line between two groups.
+RowsAnswer font_rows(const RowLook& look, const FontPickerMemory& memory, std::span<const FontFamilyEntry> entries,
+                     std::span<const std::size_t> rows, float width, bool moved, std::vector<std::string>& favorites) {
+  RowsAnswer answer;
   const float list_height = std::min(kListHeight, static_cast<float>(rows.size()) * (kRowHeight + 1) + 4);
   ImGui::BeginChild("##font_rows", ImVec2(width, std::max(list_height, kRowHeight)), false);
-  mark_scroll_area(window.widget_store());
-  ImDrawList* dl = ImGui::GetWindowDrawList();
+  mark_scroll_area(look.window.widget_store());
+  RowLook in_list = look;
+  in_list.dl = ImGui::GetWindowDrawList();
   const float row_width = ImGui::GetContentRegionAvail().x;
   const ImVec2 spacing = ImGui::GetStyle().ItemSpacing;
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(spacing.x, 0));
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const FontFamilyEntry& e = entries[rows[r]];
     if (r > 0 && entries[rows[r - 1]].group != e.group) ImGui::Separator();
-    ImGui::PushID(e.family.data(), e.family.data() + e.family.size());
-    const bool row_clicked = uikit::invisible_button(
-        {.name = "font_picker.row." + e.family,
-         .label = e.family,
-         .role = uikit::AccessRole::list_item,
-         .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
-                                              (memory.highlight == r ? uikit::access_state::selected : 0))},
-        "##row", ImVec2(row_width, kRowHeight));
-    const bool hovered = ImGui::IsItemHovered();
-    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
-    const bool highlighted = memory.highlight == r;
-    if (highlighted && moved) ImGui::SetScrollHereY(0.5f);
-    const ImVec2 star_lo(lo.x + 2, lo.y + 4), star_hi(star_lo.x + kStarSide, star_lo.y + kStarSide);
-    const bool favourite = std::find(favorites.begin(), favorites.end(), e.family) != favorites.end();
-    uikit::region({.name = "font_picker.star." + e.family}, star_lo, star_hi);
-    if (row_clicked) {
-      const ImVec2 m = ImGui::GetIO().MousePos;
-      if (m.x >= star_lo.x && m.x < star_hi.x && m.y >= star_lo.y && m.y < star_hi.y) {
-        toggle_favorite_font(favorites, e.family);
-        favourites_changed = true;
-      } else {
-        picked = e.family;
-      }
-    }
-    if (ImGui::IsRectVisible(lo, hi)) {
-      const std::string& shown = font_display_name(e, english);
-      if (shown != e.family) {
-        WidgetResponse row;
-        row.hovered = hovered;
-        kit::tooltip(window, row, e.family);
-      }
-      if (e.family == current)
-        dl->AddRectFilled(lo, hi, colors.selection);
-      else if (highlighted || hovered)
-        dl->AddRectFilled(lo, hi, colors.hover);
-      paint_star(dl, ImVec2((star_lo.x + star_hi.x) / 2, (star_lo.y + star_hi.y) / 2), favourite, colors);
-      const uikit::BidiTextRef name = uikit::layout_bidi_text(window, shown, text_format(12, colors.text));
-      paint_bidi_text(window, dl, shown, text_format(12, colors.text),
-                      ImVec2(lo.x + 22, (lo.y + hi.y - name->height) / 2));
-      const PreviewTexture& preview = family_preview(window, font_set, e.family, colors.text);
-      if (preview.width > 0 && window.textures().contains(preview.name)) {
-        const float ppp = window.pixels_per_point();
-        const float w = preview.width / ppp, h = preview.height / ppp;
-        const float cy = (lo.y + hi.y) / 2;
-        dl->AddImage(window.textures().id(preview.name), ImVec2(hi.x - 4 - w, cy - h / 2), ImVec2(hi.x - 4, cy + h / 2));
-      }
-    }
-    ImGui::PopID();
+    font_row(in_list, memory, e, r, row_width, moved, favorites, answer);
   }
   ImGui::PopStyleVar();
   ImGui::EndChild();
+  return answer;
+}
 
-  if (favourites_changed) {
-    json::Array list;
-    for (const std::string& f : favorites) list.emplace_back(f);
-    (void)run_command_from_gui(state, "prefs.set", json::Value::object({{"favoriteFonts", json::Value(std::move(list))}}));
-  }
+void save_favourite_fonts(AppState& state, const std::vector<std::string>& favorites) {
+  json::Array list;
+  for (const std::string& f : favorites) list.emplace_back(f);
+  (void)run_command_from_gui(state, "prefs.set", json::Value::object({{"favoriteFonts", json::Value(std::move(list))}}));
+}
+
+}  // namespace
+
+std::optional<std::string> show_font_family_combo(AppState& state, uikit::Window& window,
+                                                  std::span<const FontFamilyEntry> entries, std::string_view current,
+                                                  float min_width) {
+  std::vector<std::string> favorites = state.engine.prefs.favorite_fonts;
+  FontPickerMemory& memory = picker_memory(window);
+  const PickerColors colors = picker_colors(window);
+  const float width = std::max(300.0f, min_width);
+
+  // The keys are the picker's, taken before the search field sees them.
+  const PickerKeys keys = take_picker_keys(window);
+  const std::string before = memory.search;
+  picker_header(state, window, memory, colors);
+
+  const std::vector<std::size_t> rows = filter_font_families(entries, memory.search, memory.favorites_only, favorites);
+  if (memory.search != before) memory.highlight = memory.search.empty() ? std::nullopt : std::optional<std::size_t>(0);
+  std::optional<std::string> picked = follow_picker_keys(memory, keys, entries, rows);
+  const bool moved = keys.down > 0 || keys.up > 0;
+
+  const RowLook look{.window = window,
+                     .colors = colors,
+                     .font_set = active_font_set(state),
+                     .english = state.engine.prefs.show_font_names_in_english,
+                     .current = current,
+                     .dl = nullptr};
+  RowsAnswer answer = font_rows(look, memory, entries, rows, width, moved, favorites);
+  if (answer.picked) picked = std::move(answer.picked);
+
+  if (answer.favourites_changed) save_favourite_fonts(state, favorites);
   if (keys.escape > 0 || picked) ImGui::CloseCurrentPopup();
   return picked;
 }

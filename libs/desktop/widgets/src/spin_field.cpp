@@ -227,155 +227,228 @@ float spin_field_width_for(const SpinFieldSpec& spec) {
   return buttons + kTextInset + 1 + ImGui::CalcTextSize(spin_display_text(spec).c_str()).x;
 }
 
-SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
-  const BarColors colors = bar_colors(window);
-  ImGui::PushID(spec.id_source.c_str());
+namespace {
+
+// Where a field stands this frame and what it draws with.
+struct SpinFrame {
+  BarColors colors;
+  ImVec2 r0, r1;
+  ImDrawList* dl;
+  SpinFieldParts parts;
+  ImGuiID text_id;
+};
+
+SpinFrame spin_frame(const BarColors& colors, const SpinFieldSpec& spec) {
   const ImVec2 r0 = ImGui::GetCursorScreenPos();
-  const ImVec2 r1(r0.x + spec.width, r0.y + kHeight);
-  ImDrawList* dl = ImGui::GetWindowDrawList();
-  const ImGuiID text_id = ImGui::GetID("##te");
-  const bool focused = ImGui::GetActiveID() == text_id;
+  return {.colors = colors,
+          .r0 = r0,
+          .r1 = ImVec2(r0.x + spec.width, r0.y + kHeight),
+          .dl = ImGui::GetWindowDrawList(),
+          .parts = spin_field_parts(spec, r0.x),
+          .text_id = ImGui::GetID("##te")};
+}
+
+// What a frame's input made of the field; the last value set wins.
+struct SpinOutcome {
   std::optional<double> set;
   bool cleared = false;
-  const bool shift = ImGui::GetIO().KeyShift;
 
-  const SpinFieldParts parts = spin_field_parts(spec, r0.x);
-  const float text_x0 = parts.text_x0, text_x1 = parts.text_x1;
-  if (spec.spin_buttons) {
-    dl->AddRectFilled(ImVec2(parts.arrows_x0, r0.y), ImVec2(parts.arrows_x1, r1.y), colors.at(4));
-    const float mid = r0.y + kHeight / 2;
-    for (int dir : {1, -1}) {
-      const ImVec2 a(parts.arrows_x0, dir > 0 ? r0.y : mid), b(parts.arrows_x1, dir > 0 ? mid : r1.y);
-      ImGui::SetCursorScreenPos(a);
-      ImGui::PushID(dir);
-      bool clicked = false, hovered = false;
-      if (spec.enabled) {
-        const std::string arrow = spec.id_source + (dir > 0 ? ".up" : ".down");
-        const std::string label = spin_arrow_label(spec, dir);
-        clicked = uikit::invisible_button({.name = arrow, .label = label}, "spin", ImVec2(b.x - a.x, b.y - a.y));
-        hovered = ImGui::IsItemHovered();
-      } else {
-        ImGui::Dummy(ImVec2(b.x - a.x, b.y - a.y));
-      }
-      ImGui::PopID();
-      if (hovered) dl->AddRectFilled(ImVec2(a.x + 1, a.y + 1), ImVec2(b.x - 1, b.y - 1), colors.at(12));
-      chevron(dl, ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2), dir > 0, spec.enabled ? colors.at(11) : colors.at(10),
-              1.5f);
-      if (clicked) set = spin_click(spec, dir, shift);
-    }
+  void take(const SpinResult& r) {
+    if (const auto* s = std::get_if<SpinSet>(&r)) set = s->value;
+    if (std::holds_alternative<SpinCleared>(r)) cleared = true;
   }
-  std::optional<double> preset_pick;
-  if (!spec.presets.empty()) {
-    const ImVec2 a(parts.presets_x0, r0.y), b(parts.presets_x1, r1.y);
+  SpinResult result() const {
+    if (cleared) return SpinCleared{};
+    if (set) return SpinSet{*set};
+    return SpinUnchanged{};
+  }
+};
+
+// The text area's colours: white while it is being typed into.
+struct SpinLook {
+  ImU32 background, text, border;
+};
+
+SpinLook spin_look(const BarColors& colors, const SpinFieldSpec& spec, bool focused) {
+  return {.background = focused ? IM_COL32(0xff, 0xff, 0xff, 0xff) : colors.at(4),
+          .text = focused ? IM_COL32(0x14, 0x14, 0x14, 0xff) : (spec.enabled ? colors.at(7) : colors.at(10)),
+          .border = focused ? IM_COL32(0x45, 0xa0, 0xf5, 0xff) : colors.at(23)};
+}
+
+// The arrows, up over down; a click steps the value from the one the
+// field holds.
+void spin_arrows(const SpinFrame& f, const SpinFieldSpec& spec, bool shift, SpinOutcome& out) {
+  f.dl->AddRectFilled(ImVec2(f.parts.arrows_x0, f.r0.y), ImVec2(f.parts.arrows_x1, f.r1.y), f.colors.at(4));
+  const float mid = f.r0.y + kHeight / 2;
+  for (int dir : {1, -1}) {
+    const ImVec2 a(f.parts.arrows_x0, dir > 0 ? f.r0.y : mid), b(f.parts.arrows_x1, dir > 0 ? mid : f.r1.y);
     ImGui::SetCursorScreenPos(a);
-    const bool open_click = uikit::invisible_button(
-        {.name = spec.id_source + ".presets",
-         .label = std::string_view("Presets"),
-         .role = uikit::AccessRole::button,
-         .states = ImGui::IsPopupOpen("presets_popup") ? uikit::access_state::expanded : std::uint16_t{0}},
-        "presets", ImVec2(kSpinWidth, kHeight));
-    const bool hovered = ImGui::IsItemHovered();
-    dl->AddRectFilled(a, b, hovered ? colors.at(12) : colors.at(4));
-    chevron(dl, ImVec2((a.x + b.x) / 2, r0.y + kHeight / 2), false, colors.at(11), 2.0f);
-    if (open_click) ImGui::OpenPopup("presets_popup");
-    // The list hangs from the field's reading start.
-    if (spec.mirrored)
-      ImGui::SetNextWindowPos(ImVec2(r1.x, r1.y), ImGuiCond_Always, ImVec2(1, 0));
-    else
-      ImGui::SetNextWindowPos(ImVec2(r0.x, r1.y));
-    if (uikit::begin_menu_popup("presets_popup")) {
-      show_spin_preset_menu(window, spec.value, spec.format, spec.width, spec.presets, preset_pick);
-      ImGui::EndPopup();
+    ImGui::PushID(dir);
+    bool clicked = false, hovered = false;
+    if (spec.enabled) {
+      const std::string arrow = spec.id_source + (dir > 0 ? ".up" : ".down");
+      const std::string label = spin_arrow_label(spec, dir);
+      clicked = uikit::invisible_button({.name = arrow, .label = label}, "spin", ImVec2(b.x - a.x, b.y - a.y));
+      hovered = ImGui::IsItemHovered();
+    } else {
+      ImGui::Dummy(ImVec2(b.x - a.x, b.y - a.y));
     }
+    ImGui::PopID();
+    if (hovered) f.dl->AddRectFilled(ImVec2(a.x + 1, a.y + 1), ImVec2(b.x - 1, b.y - 1), f.colors.at(12));
+    chevron(f.dl, ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2), dir > 0, spec.enabled ? f.colors.at(11) : f.colors.at(10),
+            1.5f);
+    if (clicked) out.set = spin_click(spec, dir, shift);
   }
+}
 
-  // The text area, white while it is being typed into.
-  const ImU32 background = focused ? IM_COL32(0xff, 0xff, 0xff, 0xff) : colors.at(4);
-  const ImU32 text_color =
-      focused ? IM_COL32(0x14, 0x14, 0x14, 0xff) : (spec.enabled ? colors.at(7) : colors.at(10));
-  const ImU32 border = focused ? IM_COL32(0x45, 0xa0, 0xf5, 0xff) : colors.at(23);
-  dl->AddRectFilled(ImVec2(text_x0, r0.y), ImVec2(text_x1, r1.y), background);
-
-  uikit::WidgetStore& store = window.widget_store();
-  SpinBuffer* buffer = store.find<SpinBuffer>(text_id);
-  std::string shown = buffer ? buffer->text : spin_display_text(spec);
-  if (focused) {
-    SpinKeys keys = spin_keys(window.frame_events(), ImGui::GetIO());
-    if (keys.up || keys.down) {
-      const double v = spin_arrow(spec, shown, keys.up ? 1 : -1, keys.shift);
-      shown = wrapped(spec, format_field_value(spec.format, v));
-      set = v;
-      // The editor keeps its own copy of the text while it is active.
-      if (ImGuiInputTextState* state = ImGui::GetInputTextState(text_id)) {
-        state->TextW.resize(static_cast<int>(shown.size()) + 1);
-        state->CurLenW = ImTextStrFromUtf8(state->TextW.Data, state->TextW.Size, shown.c_str(), nullptr);
-        state->TextA.resize(static_cast<int>(shown.size()) + 1);
-        std::copy_n(shown.c_str(), shown.size() + 1, state->TextA.Data);
-        state->CurLenA = static_cast<int>(shown.size());
-        state->TextAIsValid = true;
-        state->SelectAll();
-        state->CursorClamp();
-      }
-    }
+// The presets button and its list; the preset picked from it, if any.
+std::optional<double> spin_presets(uikit::Window& window, const SpinFrame& f, const SpinFieldSpec& spec) {
+  std::optional<double> pick;
+  const ImVec2 a(f.parts.presets_x0, f.r0.y), b(f.parts.presets_x1, f.r1.y);
+  ImGui::SetCursorScreenPos(a);
+  const bool open_click = uikit::invisible_button(
+      {.name = spec.id_source + ".presets",
+       .label = std::string_view("Presets"),
+       .role = uikit::AccessRole::button,
+       .states = ImGui::IsPopupOpen("presets_popup") ? uikit::access_state::expanded : std::uint16_t{0}},
+      "presets", ImVec2(kSpinWidth, kHeight));
+  const bool hovered = ImGui::IsItemHovered();
+  f.dl->AddRectFilled(a, b, hovered ? f.colors.at(12) : f.colors.at(4));
+  chevron(f.dl, ImVec2((a.x + b.x) / 2, f.r0.y + kHeight / 2), false, f.colors.at(11), 2.0f);
+  if (open_click) ImGui::OpenPopup("presets_popup");
+  // The list hangs from the field's reading start.
+  if (spec.mirrored)
+    ImGui::SetNextWindowPos(ImVec2(f.r1.x, f.r1.y), ImGuiCond_Always, ImVec2(1, 0));
+  else
+    ImGui::SetNextWindowPos(ImVec2(f.r0.x, f.r1.y));
+  if (uikit::begin_menu_popup("presets_popup")) {
+    show_spin_preset_menu(window, spec.value, spec.format, spec.width, spec.presets, pick);
+    ImGui::EndPopup();
   }
-  char text_buf[256];
-  const std::size_t n = std::min(shown.size(), sizeof text_buf - 1);
-  std::copy_n(shown.data(), n, text_buf);
-  text_buf[n] = 0;
-  // The text box fills the whole text area, its inset being the frame's
-  // own padding: a click anywhere between the arrows and the presets
-  // starts typing, also in the middle of a field only 40 points wide.
-  ImGui::SetCursorScreenPos(ImVec2(text_x0, r0.y + 1));
+  return pick;
+}
+
+// Puts `shown` into the editor's own copy of the text, which it keeps while
+// it is active, all of it selected.
+void replace_editor_text(ImGuiID text_id, const std::string& shown) {
+  ImGuiInputTextState* state = ImGui::GetInputTextState(text_id);
+  if (!state) return;
+  state->TextW.resize(static_cast<int>(shown.size()) + 1);
+  state->CurLenW = ImTextStrFromUtf8(state->TextW.Data, state->TextW.Size, shown.c_str(), nullptr);
+  state->TextA.resize(static_cast<int>(shown.size()) + 1);
+  std::copy_n(shown.c_str(), shown.size() + 1, state->TextA.Data);
+  state->CurLenA = static_cast<int>(shown.size());
+  state->TextAIsValid = true;
+  state->SelectAll();
+  state->CursorClamp();
+}
+
+// The arrow keys in a focused field step the value its text reads; the
+// text then shows the new value.
+void step_by_arrow_keys(uikit::Window& window, const SpinFieldSpec& spec, ImGuiID text_id, std::string& shown,
+                        SpinOutcome& out) {
+  const SpinKeys keys = spin_keys(window.frame_events(), ImGui::GetIO());
+  if (!keys.up && !keys.down) return;
+  const double v = spin_arrow(spec, shown, keys.up ? 1 : -1, keys.shift);
+  shown = wrapped(spec, format_field_value(spec.format, v));
+  out.set = v;
+  replace_editor_text(text_id, shown);
+}
+
+struct TextBoxState {
+  bool deactivated = false;  // typing ended this frame
+  bool active = false;
+};
+
+// The text box fills the whole text area, its inset being the frame's own
+// padding: a click anywhere between the arrows and the presets starts
+// typing, also in the middle of a field only 40 points wide.
+TextBoxState spin_text_box(const SpinFrame& f, const SpinFieldSpec& spec, ImU32 text_color, char* text,
+                           std::size_t size) {
+  ImGui::SetCursorScreenPos(ImVec2(f.parts.text_x0, f.r0.y + 1));
   ImGui::PushStyleColor(ImGuiCol_Text, text_color);
   ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(kTextInset, (kHeight - 2 - ImGui::GetFontSize()) / 2));
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
-  ImGui::SetNextItemWidth(std::max(1.0f + 2 * kTextInset, text_x1 - text_x0));
+  ImGui::SetNextItemWidth(std::max(1.0f + 2 * kTextInset, f.parts.text_x1 - f.parts.text_x0));
   if (!spec.enabled) ImGui::BeginDisabled();
   if (spec.take_focus && spec.enabled) ImGui::SetKeyboardFocusHere();
-  ImGui::InputText("##te", text_buf, sizeof text_buf, ImGuiInputTextFlags_AutoSelectAll);
-  const bool deactivated = ImGui::IsItemDeactivated();
-  const bool now_focused = ImGui::IsItemActive();
+  ImGui::InputText("##te", text, size, ImGuiInputTextFlags_AutoSelectAll);
+  const TextBoxState box{.deactivated = ImGui::IsItemDeactivated(), .active = ImGui::IsItemActive()};
   if (!spec.enabled) ImGui::EndDisabled();
   ImGui::PopStyleVar(2);
   ImGui::PopStyleColor(2);
+  return box;
+}
 
-  if (now_focused) {
-    store.insert(text_id, SpinBuffer{text_buf});
-  } else {
-    if (deactivated) {
-      if (std::optional<std::string> notice = spin_commit_notice(spec, text_buf))
-        post_field_notice(store, std::move(*notice));
-      SpinResult r = spin_commit(spec, text_buf);
-      if (const auto* s = std::get_if<SpinSet>(&r)) set = s->value;
-      if (std::holds_alternative<SpinCleared>(r)) cleared = true;
-    }
-    store.remove<SpinBuffer>(text_id);
-  }
-  if (preset_pick) set = preset_pick;
-  // Assistive technology's steps, and values given as a number in the
-  // field's unit or as a text, read as typed text is.
+// A text given, typed or set by assistive technology, read as the field
+// reads it: a refused or clamped value says so.
+void commit_text(uikit::WidgetStore& store, const SpinFieldSpec& spec, std::string_view text, SpinOutcome& out) {
+  if (std::optional<std::string> notice = spin_commit_notice(spec, text)) post_field_notice(store, std::move(*notice));
+  out.take(spin_commit(spec, text));
+}
+
+// Assistive technology's steps, and values given as a number in the
+// field's unit or as a text, read as typed text is.
+void take_access_steps(uikit::WidgetStore& store, const SpinFieldSpec& spec, ImGuiID text_id, SpinOutcome& out) {
   for (const uikit::AccessRequest& r : uikit::take_access_requests(store, text_id)) {
-    if (r.action == uikit::AccessAction::increment) {
-      set = spin_click(spec, 1, false);
-    } else if (r.action == uikit::AccessAction::decrement) {
-      set = spin_click(spec, -1, false);
-    } else if (r.action == uikit::AccessAction::set_value) {
-      if (std::optional<std::string> notice = spin_commit_notice(spec, r.text))
-        post_field_notice(store, std::move(*notice));
-      SpinResult given = spin_commit(spec, r.text);
-      if (const auto* v = std::get_if<SpinSet>(&given)) set = v->value;
-      if (std::holds_alternative<SpinCleared>(given)) cleared = true;
-    }
+    if (r.action == uikit::AccessAction::increment)
+      out.set = spin_click(spec, 1, false);
+    else if (r.action == uikit::AccessAction::decrement)
+      out.set = spin_click(spec, -1, false);
+    else if (r.action == uikit::AccessAction::set_value)
+      commit_text(store, spec, r.text, out);
   }
+}
 
-  dl->AddRect(r0, r1, border);
-  // The dividers between the text area and the buttons beside it.
-  if (spec.spin_buttons || !spec.presets.empty()) {
-    if (parts.text_x0 > r0.x) dl->AddLine(ImVec2(parts.text_x0, r0.y), ImVec2(parts.text_x0, r1.y), colors.at(23));
-    if (parts.text_x1 < r1.x) dl->AddLine(ImVec2(parts.text_x1, r0.y), ImVec2(parts.text_x1, r1.y), colors.at(23));
+// The border, and the dividers between the text area and the buttons
+// beside it.
+void paint_spin_edges(const SpinFrame& f, const SpinFieldSpec& spec, ImU32 border) {
+  f.dl->AddRect(f.r0, f.r1, border);
+  if (!spec.spin_buttons && spec.presets.empty()) return;
+  const ImU32 divider = f.colors.at(23);
+  if (f.parts.text_x0 > f.r0.x)
+    f.dl->AddLine(ImVec2(f.parts.text_x0, f.r0.y), ImVec2(f.parts.text_x0, f.r1.y), divider);
+  if (f.parts.text_x1 < f.r1.x)
+    f.dl->AddLine(ImVec2(f.parts.text_x1, f.r0.y), ImVec2(f.parts.text_x1, f.r1.y), divider);
+}
+
+}  // namespace
+
+SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
+  const BarColors colors = bar_colors(window);
+  ImGui::PushID(spec.id_source.c_str());
+  const SpinFrame f = spin_frame(colors, spec);
+  const bool focused = ImGui::GetActiveID() == f.text_id;
+  const bool shift = ImGui::GetIO().KeyShift;
+  SpinOutcome out;
+
+  if (spec.spin_buttons) spin_arrows(f, spec, shift, out);
+  const std::optional<double> preset_pick = spec.presets.empty() ? std::nullopt : spin_presets(window, f, spec);
+
+  const SpinLook look = spin_look(colors, spec, focused);
+  f.dl->AddRectFilled(ImVec2(f.parts.text_x0, f.r0.y), ImVec2(f.parts.text_x1, f.r1.y), look.background);
+  uikit::WidgetStore& store = window.widget_store();
+  const SpinBuffer* buffer = store.find<SpinBuffer>(f.text_id);
+  std::string shown = buffer ? buffer->text : spin_display_text(spec);
+  if (focused) step_by_arrow_keys(window, spec, f.text_id, shown, out);
+  char text_buf[256];
+  const std::size_t n = std::min(shown.size(), sizeof text_buf - 1);
+  std::copy_n(shown.data(), n, text_buf);
+  text_buf[n] = 0;
+  const TextBoxState box = spin_text_box(f, spec, look.text, text_buf, sizeof text_buf);
+
+  if (box.active) {
+    store.insert(f.text_id, SpinBuffer{text_buf});
+  } else {
+    if (box.deactivated) commit_text(store, spec, text_buf, out);
+    store.remove<SpinBuffer>(f.text_id);
   }
-  ImGui::SetCursorScreenPos(r0);
+  if (preset_pick) out.set = preset_pick;
+  take_access_steps(store, spec, f.text_id, out);
+
+  paint_spin_edges(f, spec, look.border);
+  ImGui::SetCursorScreenPos(f.r0);
   ImGui::Dummy(ImVec2(spec.width, kHeight));
   ImGui::PopID();
   // The whole field, its text and its buttons, is one number field to
@@ -386,10 +459,8 @@ SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
                  .states = spec.enabled ? std::uint16_t{0} : uikit::access_state::disabled,
                  .value = text_buf,
                  .range = spin_access_range(spec)},
-                r0, r1, text_id);
-  if (cleared) return SpinCleared{};
-  if (set) return SpinSet{*set};
-  return SpinUnchanged{};
+                f.r0, f.r1, f.text_id);
+  return out.result();
 }
 
 }  // namespace qw::desktop
