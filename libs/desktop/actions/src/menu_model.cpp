@@ -3,6 +3,7 @@
 #include <array>
 
 #include "qw/desktop/actions/action_registry.hpp"
+#include "qw/desktop/shell/translate_variants.hpp"
 
 namespace qw::desktop {
 
@@ -599,10 +600,6 @@ constexpr auto kMenuTable = std::to_array<MenuTableEntry>({
     {"View", kViewMenu},     {"Window", kWindowMenu}, {"Help", kHelpMenu},
 });
 
-constexpr auto kWorkspaces = std::to_array<std::string_view>({
-    "Advanced", "Book", "Digital Publishing", "Essentials", "Essentials Classic", "Interactive for PDF",
-    "Printing and Proofing", "Typography"});
-
 struct Brightness {
   std::string_view label;
   std::string_view name;
@@ -629,7 +626,7 @@ MenuSubmenu panels_submenu() {
 
 MenuSubmenu workspace_submenu(const engine::CommandTable& table) {
   MenuSubmenu menu{"Workspace", {}};
-  for (std::string_view name : kWorkspaces)
+  for (std::string_view name : builtin_workspace_names())
     menu.children.push_back(item_node(
         plain_item("window.workspace", std::string(name), json::Value::object({{"name", std::string(name)}}))));
   menu.children.push_back(MenuNode{MenuSeparator{}});

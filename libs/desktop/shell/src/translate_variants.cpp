@@ -35,6 +35,8 @@ std::string translate_with_count(std::string_view language, std::string_view lab
   return std::to_string(count) + " " + std::string(translated);
 }
 
+std::span<const std::string_view> builtin_workspace_names() { return kBuiltinWorkspaces; }
+
 std::string translate_workspace_name(std::string_view language, std::string_view name) {
   for (std::string_view builtin : kBuiltinWorkspaces)
     if (builtin == name) return std::string(translate_ui_text(language, name));

@@ -17,9 +17,6 @@ namespace qw::desktop {
 
 namespace {
 
-constexpr std::array<std::string_view, 8> kBuiltInWorkspaces = {
-    "Advanced", "Book", "Digital Publishing", "Essentials", "Essentials Classic", "Interactive for PDF",
-    "Printing and Proofing", "Typography"};
 constexpr std::array<double, 10> kZoomPresets = {0.05, 0.125, 0.25, 0.5, 0.75, 1, 2, 4, 8, 16};
 
 // A menu row, its label shaped and, in a right-to-left language, standing
@@ -31,7 +28,8 @@ bool menu_row(uikit::Window& window, const std::string& name, std::string_view l
 }  // namespace
 
 std::vector<std::string> workspace_menu_rows(const UiState& ui) {
-  std::vector<std::string> rows(kBuiltInWorkspaces.begin(), kBuiltInWorkspaces.end());
+  const std::span<const std::string_view> builtins = builtin_workspace_names();
+  std::vector<std::string> rows(builtins.begin(), builtins.end());
   for (const SavedWorkspace& saved : ui.custom_workspaces) rows.push_back(saved.name);
   return rows;
 }
@@ -52,7 +50,7 @@ void show_workspace_menu(AppState& state, uikit::Window& window) {
   const std::vector<std::string> rows = workspace_menu_rows(state.ui);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     // Saved names are shown as the user wrote them.
-    const std::string label = i < kBuiltInWorkspaces.size() ? translate_workspace_name(language, rows[i]) : rows[i];
+    const std::string label = i < builtin_workspace_names().size() ? translate_workspace_name(language, rows[i]) : rows[i];
     if (menu_row(window, fmt::format("workspace_row_{}", i), label, rows[i] == current, rtl)) {
       (void)run_command_from_gui(state, "window.workspace", json::Value::object({{"name", rows[i]}}));
       ImGui::CloseCurrentPopup();
