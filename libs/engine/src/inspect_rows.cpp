@@ -171,34 +171,12 @@ std::vector<json::Value> document_rows(const Engine& engine) {
   return out;
 }
 
-std::vector<json::Value> font_pair_rows(const std::set<std::pair<std::string, std::string>>& pairs) {
-  std::vector<json::Value> out;
-  out.reserve(pairs.size());
-  for (const auto& [family, style] : pairs) out.push_back(json::Value::object({{"family", family}, {"style", style}}));
-  return out;
-}
-
-namespace {
-
-// Alphabetic (the Unicode property, letter numbers included) or a number of
-// any kind (digits, letter numbers, other numbers such as superscripts and
-// fractions).
-bool alphabetic_or_numeric(char32_t c) {
-  auto u = static_cast<UChar32>(c);
-  if (u_isUAlphabetic(u)) return true;
-  auto type = static_cast<UCharCategory>(u_charType(u));
-  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
-}
-
-}  // namespace
-
+// Letters and decimal digits (Unicode alphanumerics), each lower-cased by
+// its one-character mapping.
 std::string normalized_style_name(std::string_view style) {
   std::string out;
-  std::size_t i = 0;
-  while (i < style.size()) {
-    char32_t c = utf8::decode(style, i);
-    if (alphabetic_or_numeric(c)) out += to_lower_full(utf8::encode(c));
-  }
+  for (char32_t c : utf8::to_u32(style))
+    if (u_isalnum(static_cast<UChar32>(c))) utf8::append(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
   return out;
 }
 
@@ -222,18 +200,24 @@ std::vector<FontUsageRow> font_usage_rows(const std::map<std::pair<std::string, 
   out.reserve(usage.size());
   for (const auto& [key, characters] : usage) {
     const auto& [family, style] = key;
+    // A family known only without its format note ("Name (OTF)") is looked
+    // up by the name it is known by.
+    std::string known_as = family;
     bool known = fonts::has_font_family(resolver, family);
     if (!known)
-      if (auto stripped = fonts::strip_font_format_suffix(family)) known = fonts::has_font_family(resolver, *stripped);
+      if (auto stripped = fonts::strip_font_format_suffix(family); stripped && fonts::has_font_family(resolver, *stripped)) {
+        known = true;
+        known_as = *stripped;
+      }
     bool style_missing = false;
     json::Value source;
     if (known) {
       std::string wanted = normalized_style_name(style);
-      auto styles = fonts::list_font_family_styles(resolver, family);
+      auto styles = fonts::list_font_family_styles(resolver, known_as);
       style_missing = std::none_of(styles.begin(), styles.end(), [&](const fonts::StyleTraits& t) {
         return normalized_style_name(t.style) == wanted;
       });
-      fonts::FontFaceRef face = fonts::resolve_font_face(resolver, family, style);
+      fonts::FontFaceRef face = fonts::resolve_font_face(resolver, known_as, style);
       if (face) source = json::Value(face_source_name(face->origin.kind));
     }
     out.push_back({json::Value::object({{"characters", characters},

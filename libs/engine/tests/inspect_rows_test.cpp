@@ -139,12 +139,10 @@ TEST(InspectRows, DocumentsAreCleanUntilEdited) {
 }
 
 TEST(InspectRows, FontRows) {
-  EXPECT_EQ(font_pair_rows({{"A", "Bold"}, {"A", "Regular"}})[1],
-            json::Value::object({{"family", "A"}, {"style", "Regular"}}));
   EXPECT_EQ(normalized_style_name("Semi-Bold Ital\u00CEc 2"), "semibolditalîc2");
-  // Letter numbers and other numbers count as well as digits; marks that
-  // are not alphabetic are dropped.
-  EXPECT_EQ(normalized_style_name("Book \u2161 \u00B2 \u00BD e\u0301"), "book\u2171\u00B2\u00BDe");
+  // Only letters and decimal digits count: letter numbers, other numbers
+  // and marks are dropped.
+  EXPECT_EQ(normalized_style_name("Book \u2161 \u00B2 \u00BD e\u0301 \u0663"), "booke\u0663");
 
   auto db = fonts::build_font_database({});
   fonts::FontResolver resolver{db.get(), nullptr};
@@ -167,7 +165,12 @@ TEST(InspectRows, FontRows) {
   EXPECT_EQ(rows[2].row["styleMissing"], json::Value(false));
   EXPECT_EQ(rows[2].row["source"], json::Value("bundled"));
   EXPECT_FALSE(rows[2].flagged);
-  EXPECT_EQ(rows[3].row["missing"], json::Value(false));  // known without its format note
+  // Known without its format note: its styles and face are those of the
+  // family it is known as.
+  EXPECT_EQ(rows[3].row["missing"], json::Value(false));
+  EXPECT_EQ(rows[3].row["styleMissing"], json::Value(false));
+  EXPECT_EQ(rows[3].row["source"], json::Value("bundled"));
+  EXPECT_FALSE(rows[3].flagged);
 }
 
 }  // namespace

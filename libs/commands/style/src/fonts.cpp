@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 
-#include <unicode/uchar.h>
 
 #include "qw/base/utf8.hpp"
 #include "qw/commands/style/style_commands.hpp"
@@ -13,6 +12,7 @@
 #include "qw/doc/story_ranges.hpp"
 #include "qw/doc/style_resolve.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/inspect_rows.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/font_face.hpp"
 #include "style_common.hpp"
@@ -71,29 +71,6 @@ void count_all_story_fonts(const doc::Styles& styles, const doc::Story& story, F
   for (const auto& note : story.notes) count_story_fonts(styles, note->text, usage);
 }
 
-// Letters and digits only (Unicode alphanumerics), lower-cased: "Semi
-// Bold", "SemiBold" and "semibold" name one style.
-std::string style_key(std::string_view style) {
-  std::string key;
-  for (char32_t c : utf8::to_u32(style))
-    if (u_isalnum(static_cast<UChar32>(c))) utf8::append(key, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
-  return key;
-}
-
-std::string_view source_name(fonts::FontOriginKind kind) {
-  switch (kind) {
-    case fonts::FontOriginKind::compiled_in:
-      return "bundled";
-    case fonts::FontOriginKind::installed:
-      return "installed";
-    case fonts::FontOriginKind::document:
-      return "document";
-    case fonts::FontOriginKind::other:
-      break;
-  }
-  return "added";
-}
-
 CommandResult cmd_font_list(Engine& engine, const json::Value&) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -102,32 +79,10 @@ CommandResult cmd_font_list(Engine& engine, const json::Value&) {
   for (const auto& [id, story] : document.stories) count_all_story_fonts(*document.styles, *story, usage);
 
   const fonts::FontResolver resolver = fonts::get_font_resolver(fonts::font_database(), document.scratch);
+  // The missing fonts and styles first, each part in (family, style) order.
   std::vector<json::Value> first, rest;
-  for (const auto& [key, count] : usage) {
-    const auto& [family, style] = key;
-    bool missing = !fonts::has_font_family(resolver, family);
-    std::string known = family;
-    if (missing)
-      if (auto stripped = fonts::strip_font_format_suffix(family); stripped && fonts::has_font_family(resolver, *stripped)) {
-        missing = false;
-        known = *stripped;
-      }
-    bool style_missing = false;
-    json::Value source;
-    if (!missing) {
-      const std::string wanted = style_key(style);
-      const auto styles = fonts::list_font_family_styles(resolver, known);
-      style_missing = std::ranges::none_of(styles, [&](const fonts::StyleTraits& s) { return style_key(s.style) == wanted; });
-      if (fonts::FontFaceRef face = fonts::resolve_font_face(resolver, known, style)) source = source_name(face->origin.kind);
-    }
-    json::Value record = json::Value::object({{"family", family},
-                                              {"style", style},
-                                              {"characters", count},
-                                              {"missing", missing},
-                                              {"styleMissing", style_missing},
-                                              {"source", std::move(source)}});
-    (missing || style_missing ? first : rest).push_back(std::move(record));
-  }
+  for (engine::FontUsageRow& row : engine::font_usage_rows(usage, resolver))
+    (row.flagged ? first : rest).push_back(std::move(row.row));
   json::Array out(std::make_move_iterator(first.begin()), std::make_move_iterator(first.end()));
   out.insert(out.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
   return json::Value(std::move(out));

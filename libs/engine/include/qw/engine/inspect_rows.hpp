@@ -40,11 +40,9 @@ std::vector<json::Value> story_rows(const doc::Document& doc, compose::Compositi
 // {active, dirty, index, title} per open document.
 std::vector<json::Value> document_rows(const Engine& engine);
 
-// {family, style} per pair, in the set's order.
-std::vector<json::Value> font_pair_rows(const std::set<std::pair<std::string, std::string>>& pairs);
 
-// A style name reduced to its letters and digits, lower-cased, so that
-// "Semi Bold", "SemiBold" and "semi-bold" compare equal.
+// A style name reduced to its letters and decimal digits, lower-cased, so
+// that "Semi Bold", "SemiBold" and "semi-bold" compare equal.
 std::string normalized_style_name(std::string_view style);
 
 struct FontUsageRow {
