@@ -101,18 +101,6 @@ std::vector<json::Value> link_rows(const doc::Document& doc, const AssetLinkStat
   return out;
 }
 
-std::vector<std::vector<std::uint64_t>> individual_groups(const std::vector<std::uint64_t>& ids) {
-  std::vector<std::vector<std::uint64_t>> out;
-  for (std::uint64_t id : ids) out.push_back({id});
-  return out;
-}
-
-std::vector<std::string> page_number_texts(const doc::Document& doc, std::size_t begin, std::size_t end) {
-  std::vector<std::string> out;
-  for (std::size_t i = begin; i < end; ++i) out.push_back(doc::format_page_number(doc, i));
-  return out;
-}
-
 std::vector<std::size_t> index_range(std::size_t first, std::size_t last) {
   std::vector<std::size_t> out;
   for (std::size_t i = first; i <= last; ++i) {

@@ -9,6 +9,7 @@
 #include <unicode/uchar.h>
 
 #include "qw/base/utf8.hpp"
+#include "qw/engine/result_rows.hpp"
 #include "qw/engine/xml_tree.hpp"
 
 namespace qw::engine {
@@ -177,8 +178,7 @@ Result<ContentSpec, std::string> parse_content_spec(std::string_view spec) {
       }
     }
     out.kind = ContentSpec::Kind::kMixed;
-    for (std::string& token : tokenize_content_model(spaced))
-      if (token != "(" && token != ")" && token != "|" && token != "*") out.mixed.push_back(std::move(token));
+    out.mixed = content_model_names(tokenize_content_model(spaced));
     return out;
   }
   const std::vector<std::string> tokens = tokenize_content_model(spec);

@@ -47,7 +47,8 @@ std::optional<std::size_t> parse_page_reference(const Engine& engine, std::strin
 
 std::string page_display_label(const Engine& engine, std::size_t page_index) {
   const DocumentSlot* slot = active_slot(engine);
-  if (slot && !engine.prefs.absolute_page_numbers) return doc::format_page_number(*slot->document, page_index);
+  if (slot && slot->document && !engine.prefs.absolute_page_numbers)
+    return doc::format_page_number(*slot->document, page_index);
   return std::to_string(page_index + 1);
 }
 

@@ -98,30 +98,28 @@ Status require_paragraph_style(const doc::Document& d, std::string_view name) {
 // Adds the title and level styles the document lacks, with the tab of the
 // level styles right-aligned at `width`.
 void ensure_toc_styles(doc::Document& d, unsigned levels, double width) {
-  auto missing = [&](std::string_view name) {
-    const auto& list = d.styles->paragraph;
-    return std::none_of(list.begin(), list.end(), [&](const doc::ParagraphStyle& s) { return s.name == name; });
-  };
   auto base = [](std::string name) {
     doc::ParagraphStyle s;
     s.name = std::move(name);
     s.based_on = std::string(doc::kBasicParagraph);
     return s;
   };
-  if (missing(kTitleStyle)) {
-    doc::ParagraphStyle s = base(std::string(kTitleStyle));
-    s.para.space_after = 12;
-    s.chars.size = 16;
-    doc::styles_make_mut(d).paragraph.push_back(std::move(s));
-  }
+  std::vector<doc::ParagraphStyle> generated;
+  doc::ParagraphStyle title = base(std::string(kTitleStyle));
+  title.para.space_after = 12;
+  title.chars.size = 16;
+  generated.push_back(std::move(title));
   for (unsigned n = 1; n <= levels; ++n) {
-    if (!missing(level_style(n))) continue;
     doc::ParagraphStyle s = base(level_style(n));
     s.para.left_indent = 12.0 * (n - 1);
     s.para.space_before = n == 1 ? 4.0 : 0.0;
     s.para.tabs = std::vector<doc::TabStop>{doc::TabStop{width, doc::TabAlign::kRight, ". ", ""}};
-    doc::styles_make_mut(d).paragraph.push_back(std::move(s));
+    generated.push_back(std::move(s));
   }
+  std::vector<doc::ParagraphStyle> missing = engine::missing_toc_level_styles(generated, d.styles->paragraph);
+  if (missing.empty()) return;
+  std::vector<doc::ParagraphStyle>& list = doc::styles_make_mut(d).paragraph;
+  for (doc::ParagraphStyle& s : missing) list.push_back(std::move(s));
 }
 
 // The inner width of the story's first frame, 300 pt without one.

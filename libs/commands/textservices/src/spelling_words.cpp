@@ -5,6 +5,7 @@
 
 #include "qw/commands/textservices/spelling_commands.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/params.hpp"
 #include "qw/engine/unicode_text.hpp"
 
 namespace qw::commands {
@@ -55,13 +56,7 @@ json::Value string_array(const std::vector<std::string>& list) {
 CommandResult cmd_spelling_set_words(engine::Engine& engine, const json::Value& params) {
   const json::Value* given = engine::typed_param(params, "words", engine::ParamType::Array);
   if (!given || !given->is_array()) return fail(engine::invalid_params_error("spelling.setWords", "`words` required"));
-  std::vector<std::string> words;
-  for (const json::Value& v : *given->as_array()) {
-    const std::string* s = v.as_string();
-    if (!s) continue;
-    std::string word = engine::to_lower_full(engine::trim_white_space(*s));
-    if (!word.empty()) words.push_back(std::move(word));
-  }
+  std::vector<std::string> words = engine::collect_dictionary_words(*given->as_array());
   std::ranges::sort(words);
   words.erase(std::unique(words.begin(), words.end()), words.end());
   return edit_word_lists(engine, [&](doc::Document& d) {

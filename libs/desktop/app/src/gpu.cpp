@@ -86,9 +86,7 @@ const json::Record<GpuState>& describe_json(json::Of<GpuState>) {
 }
 
 Res<GpuState> parse_gpu_state(std::string_view bytes) {
-  auto value = json::parse_text(bytes, json::ParseOptions{.duplicate_keys_are_errors = true});
-  if (!value) return fail(Error{value.error().message()});
-  return json::decode<GpuState>(std::move(*value));
+  return json::decode_text_strict<GpuState>(bytes);
 }
 
 std::string gpu_state_text(const GpuState& state) {

@@ -10,6 +10,7 @@
 #include "qw/desktop/shell/views.hpp"
 #include "qw/engine/describe.hpp"
 #include "qw/engine/interaction.hpp"
+#include "qw/engine/page_refs.hpp"
 
 namespace qw::desktop {
 
@@ -226,12 +227,7 @@ std::string page_scope_label(const AppState& state, bool parent, std::size_t spr
       }
     return fill_template(tr(state, "parent {}"), name);
   }
-  std::string number = std::to_string(page + 1);
-  if (slot && slot->document && !state.engine.prefs.absolute_page_numbers) {
-    std::vector<std::string> texts = engine::page_number_texts(*slot->document, page, page + 1);
-    if (!texts.empty()) number = texts.front();
-  }
-  return fill_template(tr(state, "page {}"), number);
+  return fill_template(tr(state, "page {}"), engine::page_display_label(state.engine, page));
 }
 
 void sync_linked_margins(DialogState& dialog) {

@@ -48,10 +48,6 @@ std::vector<json::Value> link_rows(const doc::Document& doc, const AssetLinkStat
 
 // ---- small list builders ----
 
-// One group per id, each holding that id alone.
-std::vector<std::vector<std::uint64_t>> individual_groups(const std::vector<std::uint64_t>& ids);
-// The page number texts of [begin, end).
-std::vector<std::string> page_number_texts(const doc::Document& doc, std::size_t begin, std::size_t end);
 // first..=last; empty when first > last.
 std::vector<std::size_t> index_range(std::size_t first, std::size_t last);
 // The offset of the first line feed, or the text's length.
