@@ -837,17 +837,6 @@ Result<Value, ParseError> parse_text_taking(std::string_view text, const ParseOp
   return parse_guarded(text, options, &taker);
 }
 
-std::size_t find_in_long_text(std::string_view text, std::string_view what, std::size_t from) {
-  if (text.size() < kThreadsFromBytes || what.empty()) return text.find(what, from);
-  std::vector<std::size_t> first(kScanParts, std::string_view::npos);
-  look_in_parts(text, from, what.size(), [&](std::size_t p, std::string_view window, std::size_t begin, std::size_t end) {
-    if (const std::size_t at = window.find(what, begin); at < end) first[p] = at;
-  });
-  for (std::size_t at : first)
-    if (at != std::string_view::npos) return at;
-  return std::string_view::npos;
-}
-
 Result<Value, ParseError> parse_number_prefix(std::string_view text, std::size_t& end) {
   try {
     return Parser(text).parse_leading_number(end);

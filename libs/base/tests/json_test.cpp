@@ -402,20 +402,20 @@ TEST(JsonParse, ObjectsTakenOverAsTheyAreReadAhead) {
   EXPECT_TRUE(*read_unended == parse_text(unended).value());
 }
 
-// A long text is looked through in parts side by side: a match across the
-// parts' seams is found, and the first one from `from` is the one found.
-TEST(JsonParse, FindInLongTextFindsWhatFindFinds) {
-  const std::string needle = "\n  ]";
-  const std::size_t size = kThreadsFromBytes + 1001;
-  const std::size_t part = (size - 100 + 7) / 8;
-  std::vector<std::vector<std::size_t>> placements = {
-      {}, {5}, {size - needle.size()}, {100 + part - 2}, {100 + 3 * part - 1, 100 + 5 * part}, {50, 100 + part + 1}};
-  for (const std::vector<std::size_t>& at : placements) {
-    std::string text(size, 'x');
-    for (std::size_t p : at) text.replace(p, needle.size(), needle);
-    for (std::size_t from : {std::size_t{0}, std::size_t{100}, size - 2, size + 5})
-      EXPECT_EQ(find_in_long_text(text, needle, from), std::string_view(text).find(needle, from))
-          << (at.empty() ? 0 : at.front()) << " from " << from;
+// The text is looked through in parts side by side: the end of the list
+// is found wherever it stands against the parts' seams.
+TEST(JsonParse, ListEndFoundAcrossThePartsSeams) {
+  ParseOptions taking;
+  taking.threads_from_bytes = 0;
+  for (std::size_t pad = 0; pad < 60; ++pad) {
+    const std::string text = "{\n  \"pad\": \"" + std::string(pad, 'x') +
+                             "\",\n  \"first\": [\n    {\n      \"n\": 1\n    }\n  ],\n  \"second\": []\n}\n";
+    KeepingTaker to_end;
+    to_end.from = text.find("\n  \"first\"");
+    to_end.to_end_of_list = true;
+    auto read = parse_text_taking(text, taking, to_end);
+    ASSERT_TRUE(read) << pad;
+    EXPECT_EQ(to_end.to, text.find("\n  ]", to_end.from)) << pad;
   }
 }
 

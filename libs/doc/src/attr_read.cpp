@@ -103,18 +103,6 @@ Res<FourNumbers> read_four_numbers(const json::Value& v) {
   return out;
 }
 
-Res<std::optional<double>> read_optional_number(const json::Value& v) {
-  if (v.is_null()) return std::optional<double>{};
-  QW_TRY(d, read_f64(v));
-  return std::optional<double>{d};
-}
-
-Res<std::optional<std::uint32_t>> read_optional_count(const json::Value& v) {
-  if (v.is_null()) return std::optional<std::uint32_t>{};
-  QW_TRY(n, read_u32(v));
-  return std::optional<std::uint32_t>{n};
-}
-
 // ---- enumerations ----
 
 Res<std::size_t> read_enum_index(const json::Value& v, std::span<const std::string_view> names) {
@@ -138,7 +126,6 @@ Res<T> decode_copy(const json::Value& v) {
 
 Res<Kerning> read_kerning(const json::Value& v) { return decode_copy<Kerning>(v); }
 Res<Leading> read_leading(const json::Value& v) { return decode_copy<Leading>(v); }
-Res<NestedUntil> read_nested_until(const json::Value& v) { return decode_copy<NestedUntil>(v); }
 Res<SpanColumns> read_span_columns(const json::Value& v) { return decode_copy<SpanColumns>(v); }
 
 // ---- records ----
@@ -148,17 +135,6 @@ Res<Rule> read_rule(const json::Value& v) { return decode_copy<Rule>(v); }
 json::Value rule_to_json(const Rule& rule) { return json::to_value(rule); }
 
 Res<Kinsoku> read_kinsoku(const json::Value& v) { return decode_copy<Kinsoku>(v); }
-
-Res<std::optional<Kinsoku>> read_optional_kinsoku(const json::Value& v) {
-  return decode_copy<std::optional<Kinsoku>>(v);
-}
-
-Res<NestedStyle> read_nested_style(const json::Value& v) { return decode_copy<NestedStyle>(v); }
-Res<NestedLineStyle> read_nested_line_style(const json::Value& v) {
-  return decode_copy<NestedLineStyle>(v);
-}
-Res<GrepStyle> read_grep_style(const json::Value& v) { return decode_copy<GrepStyle>(v); }
-Res<TabStop> read_tab_stop(const json::Value& v) { return decode_copy<TabStop>(v); }
 
 Res<std::vector<NestedStyle>> read_nested_styles(const json::Value& v) {
   return decode_copy<std::vector<NestedStyle>>(v);

@@ -257,12 +257,6 @@ std::string_view align_to_json_string(Align align) {
   return names[std::min<std::size_t>(static_cast<std::size_t>(align), names.size() - 1)];
 }
 
-Res<Align> align_variant_from_name(std::string_view name) {
-  auto i = json::match_variant_name(name, EnumTraits<Align>::names);
-  if (!i) return fail(std::move(i.error()));
-  return static_cast<Align>(*i);
-}
-
 Res<Align> deserialize_align_from_json(const json::Value& value) {
   auto i = json::read_enum_index(value, EnumTraits<Align>::names, json::ReadContext{});
   if (!i) return fail(std::move(i.error()));

@@ -18,10 +18,6 @@ std::pair<std::string, bool> resolve_ink_alias(const InkManager& inks, std::stri
   return {current, process};
 }
 
-bool ink_manager_is_default(const InkManager& inks) {
-  return !inks.all_to_process && inks.to_process.empty() && inks.aliases.empty();
-}
-
 StrokeType resolve_stroke_type(const Document& doc, const StrokeType& type) {
   const auto* style = std::get_if<StrokeType::Style>(&type.value);
   if (!style) return type;
@@ -37,12 +33,6 @@ bool story_is_empty_in_frame(const std::map<StoryId, StoryRef>& stories, ItemId 
   if (it == stories.end()) return false;
   const Story& s = *it->second;
   return s.text.empty() && s.frames.size() == 1 && s.frames.front() == frame.value;
-}
-
-Fill fill_with_swatch(std::string name) {
-  Fill fill;
-  fill.swatch = std::move(name);
-  return fill;
 }
 
 }  // namespace qw::doc

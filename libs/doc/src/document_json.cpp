@@ -926,8 +926,6 @@ std::string book_to_file_text(const Book& book) { return written(j::encode_prett
 namespace qw::doc {
 
 json::Value layer_to_value(const Layer& layer) { return json::to_value(layer); }
-json::Value hyperlink_to_value(const Hyperlink& hyperlink) { return json::to_value(hyperlink); }
-json::Value xref_format_to_value(const XrefFormat& format) { return json::to_value(format); }
 
 
 json::Value preflight_issue_to_value(const PreflightIssue& issue) {
@@ -951,12 +949,6 @@ json::Value preflight_result_to_value(const std::vector<PreflightIssue>& issues)
                               {"issues", json::Value(std::move(rows))}});
 }
 
-json::Value baseline_grid_to_value(const BaselineGrid& grid) { return json::to_value(grid); }
-json::Value document_grid_to_value(const DocumentGrid& grid) { return json::to_value(grid); }
-json::Value advanced_type_to_value(const AdvancedType& advanced) { return json::to_value(advanced); }
-Res<DocumentGrid> document_grid_from_value(json::Value value) { return json::decode<DocumentGrid>(std::move(value)); }
-Res<AdvancedType> advanced_type_from_value(json::Value value) { return json::decode<AdvancedType>(std::move(value)); }
-Res<NumberedList> numbered_list_from_value(json::Value value) { return json::decode<NumberedList>(std::move(value)); }
 Res<std::vector<TocEntry>> toc_entries_from_array(json::Value value) {
   return json::decode<std::vector<TocEntry>>(std::move(value));
 }

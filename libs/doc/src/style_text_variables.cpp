@@ -18,13 +18,6 @@ std::vector<TextVariable> default_text_variables() {
   };
 }
 
-std::string_view var_kind_message_name(const VarKind& kind) {
-  static constexpr std::string_view kNames[] = {
-      "Custom",       "LastPageNumber",   "ChapterNumber", "FileName",
-      "CreationDate", "ModificationDate", "OutputDate",    "RunningHeader"};
-  return kind.valueless_by_exception() ? std::string_view{} : kNames[kind.index()];
-}
-
 namespace {
 
 struct Civil {

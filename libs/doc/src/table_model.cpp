@@ -49,11 +49,7 @@ Table new_table(std::uint64_t id, std::size_t body_rows, std::size_t columns,
 }
 
 Cell default_cell() { return Cell{}; }
-std::string default_cell_fill() { return "[None]"; }
 TableOptions default_table_options() { return TableOptions{}; }
-AltStrokes default_alt_strokes() { return AltStrokes{}; }
-CellStroke cell_stroke_default() { return CellStroke{}; }
-CellStroke cell_stroke_none() { return CellStroke{.weight = 0}; }
 
 bool cell_stroke_visible(const CellStroke& stroke) {
   return stroke.weight > 0 && stroke.color != "[None]";

@@ -102,12 +102,6 @@ bool sorts_before(const SortKey& a, const SortKey& b, bool descending) {
 
 }  // namespace
 
-bool compare_rows_for_sort(const Table& table, std::size_t column, bool descending, std::size_t row_a,
-                           std::size_t row_b) {
-  return sorts_before(make_key(cell_text(table, row_a, column)), make_key(cell_text(table, row_b, column)),
-                      descending);
-}
-
 std::vector<std::size_t> sort_rows_for_sort(const Table& table, std::size_t column, bool descending,
                                             std::span<const std::size_t> rows) {
   std::size_t n = rows.size();

@@ -81,10 +81,6 @@ void apply_cell_stroke_attrs(CellStroke& target, const CellStrokeAttrs& a) {
 
 bool cell_stroke_attrs_is_empty(const CellStrokeAttrs& a) { return a == CellStrokeAttrs{}; }
 
-bool cell_stroke_sides_are_empty(const PerEdge<CellStrokeAttrs>& sides) {
-  return std::all_of(sides.begin(), sides.end(), cell_stroke_attrs_is_empty);
-}
-
 bool alt_fills_attrs_is_empty(const AltFillsAttrs& a) { return a == AltFillsAttrs{}; }
 bool alt_strokes_attrs_is_empty(const AltStrokesAttrs& a) { return a == AltStrokesAttrs{}; }
 

@@ -74,7 +74,8 @@ TEST(EnumReading, TaggedEnumerations) {
   EXPECT_EQ(read_span_columns(parse(R"({"kind": "split", "columns": 3})")).value(),
             SpanColumns::split(3));
   EXPECT_EQ(read_leading(parse(R"(["points", 12])")).value(), Leading::points(12));
-  const NestedUntil chars = read_nested_until(parse(R"({"kind": "chars", "chars": ".,;"})")).value();
+  const NestedUntil chars =
+      read_nested_styles(parse(R"([{"style": "B", "until": {"kind": "chars", "chars": ".,;"}}])")).value().at(0).until;
   EXPECT_EQ(chars.kind, NestedUntil::Kind::kChars);
   EXPECT_EQ(chars.chars, ".,;");
 
@@ -104,7 +105,7 @@ TEST(EnumReading, TaggedEnumerations) {
             "invalid value: integer `-1`, expected u32");
   EXPECT_EQ(error_of(read_span_columns(parse(R"(["span", 2.5])"))),
             "invalid type: floating point `2.5`, expected u32");
-  EXPECT_EQ(error_of(read_nested_until(parse(R"({"kind": "words", "chars": "x"})"))),
+  EXPECT_EQ(error_of(read_nested_styles(parse(R"([{"until": {"kind": "words", "chars": "x"}}])"))),
             "invalid type: string \"x\", expected unit variant NestedUntil::Words");
 }
 
@@ -113,7 +114,7 @@ TEST(RecordReading, RulesKinsokuAndElementRecords) {
   EXPECT_EQ(error_of(read_rule(parse(R"({"on": true, "extra": 1})"))),
             "unknown field `extra`, expected one of `on`, `weight`, `color`, `tint`, `columnWidth`, `offset`, "
             "`leftIndent`, `rightIndent`");
-  EXPECT_EQ(error_of(read_tab_stop(parse(R"({"position": 250, "alignment": "right"})"))),
+  EXPECT_EQ(error_of(read_tab_stops(parse(R"([{"position": 250, "alignment": "right"}])"))),
             "unknown field `alignment`, expected one of `position`, `align`, `leader`, `alignOn`");
   const Rule rule = read_rule(parse(R"({"on": true})")).value();
   EXPECT_TRUE(rule.on);
@@ -129,30 +130,27 @@ TEST(RecordReading, RulesKinsokuAndElementRecords) {
 
   const Kinsoku k = read_kinsoku(parse(R"(["Hard", "a", "b", "c", "d"])")).value();
   EXPECT_EQ(k.hanging, "d");
-  EXPECT_FALSE(read_optional_kinsoku(parse("null")).value().has_value());
   EXPECT_EQ(error_of(read_kinsoku(parse("3"))), "invalid type: integer `3`, expected struct Kinsoku");
 
-  const NestedStyle ns = read_nested_style(parse(R"(["Bold", false])")).value();
+  const NestedStyle ns = read_nested_styles(parse(R"([["Bold", false]])")).value().at(0);
   EXPECT_EQ(ns.count, 1u);
   EXPECT_EQ(ns.until.kind, NestedUntil::Kind::kWords);
-  EXPECT_EQ(read_nested_style(parse("{}")).value(), NestedStyle{});
-  EXPECT_EQ(error_of(read_tab_stop(parse("[]"))), "invalid length 0, expected struct TabStop with 4 elements");
-  EXPECT_EQ(error_of(read_tab_stop(parse(R"({"align": "right"})"))), "missing field `position`");
-  EXPECT_EQ(read_tab_stop(parse(R"({"position": 36, "align": "char", "alignOn": "."})")).value(),
-            (TabStop{36, TabAlign::kChar, "", "."}));
+  EXPECT_EQ(read_nested_styles(parse("[{}]")).value(), std::vector<NestedStyle>{NestedStyle{}});
+  EXPECT_EQ(error_of(read_tab_stops(parse("[[]]"))), "invalid length 0, expected struct TabStop with 4 elements");
+  EXPECT_EQ(error_of(read_tab_stops(parse(R"([{"align": "right"}])"))), "missing field `position`");
+  EXPECT_EQ(read_tab_stops(parse(R"([{"position": 36, "align": "char", "alignOn": "."}])")).value(),
+            (std::vector<TabStop>{TabStop{36, TabAlign::kChar, "", "."}}));
   EXPECT_EQ(error_of(read_tab_stops(parse("{}"))), "invalid type: map, expected a sequence");
   EXPECT_EQ(error_of(read_grep_styles(parse(R"([{"style": 1}])"))),
             "invalid type: integer `1`, expected a string");
 }
 
-TEST(RecordReading, OptionalNumbersAndCounts) {
-  EXPECT_FALSE(read_optional_number(json::Value()).value().has_value());
-  EXPECT_EQ(read_optional_number(json::Value(3)).value(), std::optional<double>{3.0});
-  EXPECT_EQ(error_of(read_optional_number(json::Value("3"))),
+TEST(RecordReading, NumbersAndCounts) {
+  EXPECT_EQ(read_f64(json::Value(3)).value(), 3.0);
+  EXPECT_EQ(error_of(read_f64(json::Value("3"))),
             "invalid type: string \"3\", expected f64");
-  EXPECT_FALSE(read_optional_count(json::Value()).value().has_value());
-  EXPECT_EQ(read_optional_count(json::Value(7)).value(), std::optional<std::uint32_t>{7});
-  EXPECT_EQ(error_of(read_optional_count(json::Value(std::uint64_t{4294967296}))),
+  EXPECT_EQ(read_u32(json::Value(7)).value(), 7u);
+  EXPECT_EQ(error_of(read_u32(json::Value(std::uint64_t{4294967296}))),
             "invalid value: integer `4294967296`, expected u32");
 }
 
@@ -400,10 +398,10 @@ TEST(AttrsJson, AlignmentNames) {
   }
   for (std::size_t i = 0; i < EnumTraits<Align>::names.size(); ++i) {
     const Align a = static_cast<Align>(i);
-    EXPECT_EQ(align_variant_from_name(align_to_json_string(a)).value(), a) << i;
+    EXPECT_EQ(deserialize_align_from_json(json::Value(std::string(align_to_json_string(a)))).value(), a) << i;
   }
   EXPECT_EQ(align_to_json_string(Align::kAwayFromSpine), "awayFromSpine");
-  EXPECT_FALSE(align_variant_from_name("").has_value());
+  EXPECT_FALSE(deserialize_align_from_json(json::Value("")).has_value());
 }
 
 }  // namespace

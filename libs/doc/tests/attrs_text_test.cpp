@@ -277,7 +277,7 @@ TEST(TextVariables, Defaults) {
   }
   EXPECT_EQ(std::get<ModificationDateVar>(vars[4].kind).format, "MMMM d, yyyy h:mm aa");
   EXPECT_EQ(std::get<RunningHeaderVar>(vars[6].kind).style, "[Basic Paragraph]");
-  EXPECT_EQ(var_kind_message_name(vars[3].kind), "LastPageNumber");
+  EXPECT_TRUE(std::holds_alternative<LastPageNumberVar>(vars[3].kind));
   EXPECT_GT(now_seconds(), 1700000000u);
 }
 

@@ -228,8 +228,8 @@ TEST(FormatTextAttrs, SubRecords) {
 
 // The readers behind set-by-key are these descriptions: one reader per record.
 TEST(FormatTextAttrs, ValueReadersShareTheDescriptions) {
-  auto v = json::parse(R"({"kind":"tab","chars":"x"})").value();
-  EXPECT_EQ(read_nested_until(v).error().message,
+  auto v = json::parse(R"([{"until": {"kind":"tab","chars":"x"}}])").value();
+  EXPECT_EQ(read_nested_styles(v).error().message,
             R"(invalid type: string "x", expected unit variant NestedUntil::Tab)");
   EXPECT_EQ(read_tab_stops(json::parse("[[]]").value()).error().message,
             "invalid length 0, expected struct TabStop with 4 elements");

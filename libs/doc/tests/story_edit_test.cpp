@@ -303,14 +303,6 @@ TEST(StoryNotes, IdsAndCopyOnWrite) {
   insert_text_at(*text, 0, "new ");
   EXPECT_EQ(snapshot.notes[0]->text.text, "old");
   EXPECT_EQ(t.notes[0]->text.text, "new old");
-
-  Story e = new_story(1);
-  std::uint64_t eid = insert_endnote(e, 0, "end", ParaFormat{});
-  rev = e.rev;
-  EXPECT_EQ(endnote_story_mut(e, eid + 1), nullptr);
-  EXPECT_EQ(e.rev, rev);
-  EXPECT_NE(endnote_story_mut(e, eid), nullptr);
-  EXPECT_EQ(e.rev, rev + 1);
 }
 
 TEST(StoryMarkers, AnchorsXrefsAndObjects) {

@@ -150,8 +150,6 @@ TEST(StructureLookups, InkAliases) {
   InkManager self;
   self.aliases = {{"A", "A"}};
   EXPECT_EQ(resolve_ink_alias(self, "A").first, "A");
-  EXPECT_TRUE(ink_manager_is_default(InkManager{}));
-  EXPECT_FALSE(ink_manager_is_default(inks));
 }
 
 TEST(StructureLookups, StrokeStylesResolveOneLevel) {
@@ -162,8 +160,6 @@ TEST(StructureLookups, StrokeStylesResolveOneLevel) {
   EXPECT_EQ(resolve_stroke_type(doc, StrokeType::style("Alias")).kind(), StrokeKind::kSolid);
   EXPECT_EQ(resolve_stroke_type(doc, StrokeType::style("Missing")).kind(), StrokeKind::kSolid);
   EXPECT_EQ(resolve_stroke_type(doc, StrokeType::of(StrokeKind::kWavy)).kind(), StrokeKind::kWavy);
-  EXPECT_EQ(fill_with_swatch("[None]"), default_fill());
-  EXPECT_EQ(fill_with_swatch("[Black]").swatch, "[Black]");
 }
 
 TEST(StructureLookups, EmptyStoryInOneFrame) {

@@ -349,7 +349,7 @@ TEST(StructureItemEdit, RemovingFramesKeepsStoriesInStep) {
   // The default text frame style gives its fill and stroke.
   Document styled = new_document(NewDocumentOptions{});
   for (ObjectStyle& style : styled.styles.mut().object)
-    if (style.name == "[Basic Text Frame]") style.fill = fill_with_swatch("[Paper]");
+    if (style.name == "[Basic Text Frame]") style.fill = Fill{.swatch = "[Paper]"};
   auto c = create_text_frame_with_story(styled, SpreadRef::doc(0), {0, 0}, {10, 10}, LayerId{1}, "",
                                         ParaFormat{});
   ASSERT_TRUE(c);

@@ -470,7 +470,7 @@ TEST(TableStyles, TableStyleApplication) {
   apply_table_style_to_table(off, t, {});
   EXPECT_FALSE(t.options.alt_rows.has_value());
   ASSERT_TRUE(t.options.row_strokes.has_value());
-  EXPECT_EQ(*t.options.row_strokes, default_alt_strokes());
+  EXPECT_EQ(*t.options.row_strokes, AltStrokes{});
 
   TableStyle edge;
   edge.name = "Edge";

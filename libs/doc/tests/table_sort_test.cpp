@@ -59,13 +59,14 @@ TEST(TableSort, NumbersTextsAndTies) {
 TEST(TableSort, CellsOutsideTheTableReadAsEmpty) {
   Table t = column_table({"b", "a"}, 2);
   t.cells[1].text.text = "z";  // row 0, column 1
-  EXPECT_TRUE(compare_rows_for_sort(t, 1, false, 1, 0));   // "" before "z"
-  EXPECT_FALSE(compare_rows_for_sort(t, 5, false, 0, 1));  // both empty: a tie
-  EXPECT_FALSE(compare_rows_for_sort(t, 5, false, 1, 0));
-  EXPECT_TRUE(compare_rows_for_sort(t, 0, false, 9, 0));   // a row past the end is empty
-  t.cells.pop_back();                                      // a short cell list
-  EXPECT_TRUE(compare_rows_for_sort(t, 1, false, 1, 0));
-  EXPECT_FALSE(compare_rows_for_sort(t, 0, true, 0, 0));
+  using Rows = std::vector<std::size_t>;
+  EXPECT_EQ(sort_rows_for_sort(t, 1, false, Rows{0, 1}), (Rows{1, 0}));  // "" before "z"
+  EXPECT_EQ(sort_rows_for_sort(t, 5, false, Rows{0, 1}), (Rows{0, 1}));  // both empty: a tie
+  EXPECT_EQ(sort_rows_for_sort(t, 5, false, Rows{1, 0}), (Rows{1, 0}));
+  EXPECT_EQ(sort_rows_for_sort(t, 0, false, Rows{0, 9}), (Rows{9, 0}));  // a row past the end is empty
+  t.cells.pop_back();                                                    // a short cell list
+  EXPECT_EQ(sort_rows_for_sort(t, 1, false, Rows{0, 1}), (Rows{1, 0}));
+  EXPECT_EQ(sort_rows_for_sort(t, 0, true, Rows{1, 0}), (Rows{0, 1}));
 }
 
 TEST(TableSort, RandomColumnsSortStablyAndMixedOnesComplete) {
@@ -80,9 +81,13 @@ TEST(TableSort, RandomColumnsSortStablyAndMixedOnesComplete) {
     std::vector<std::size_t> rows(texts.size());
     std::iota(rows.begin(), rows.end(), 0);
     std::vector<std::size_t> order = sort_rows_for_sort(t, 0, descending, rows);
+    // Each neighbouring pair sorted again keeps its order (the later row
+    // never sorts before the earlier one), and a pair that ties, sorted in
+    // either order, stands as given: then the earlier row came first.
     for (std::size_t i = 1; i < order.size(); ++i) {
-      ASSERT_FALSE(compare_rows_for_sort(t, 0, descending, order[i], order[i - 1])) << i;
-      if (!compare_rows_for_sort(t, 0, descending, order[i - 1], order[i])) {
+      const std::vector<std::size_t> pair = {order[i - 1], order[i]}, swapped = {order[i], order[i - 1]};
+      ASSERT_EQ(sort_rows_for_sort(t, 0, descending, pair), pair) << i;
+      if (sort_rows_for_sort(t, 0, descending, swapped) == swapped) {
         ASSERT_LT(order[i - 1], order[i]) << i;
       }
     }

@@ -5,8 +5,6 @@
 namespace qw::engine {
 namespace {
 
-bool contains(const Positions& list, std::size_t p) { return std::find(list.begin(), list.end(), p) != list.end(); }
-
 Positions sorted_unique(Positions p) {
   std::sort(p.begin(), p.end());
   p.erase(std::unique(p.begin(), p.end()), p.end());
@@ -29,24 +27,6 @@ Positions choice_step(const std::vector<ContentModel>& members, const Names& nam
   for (const auto& m : members) {
     Positions ends = match_dtd_content_model(m, names, start);
     out.insert(out.end(), ends.begin(), ends.end());
-  }
-  return out;
-}
-
-Positions positions_not_reached(const Positions& list, const Positions& reached) {
-  Positions out;
-  for (std::size_t p : list)
-    if (!contains(reached, p)) out.push_back(p);
-  return out;
-}
-
-Positions repetition_step(const Positions& added, const ContentModel& model, const Names& names, std::size_t start,
-                          const Positions& reached) {
-  Positions out;
-  for (std::size_t p : added) {
-    if (p <= start) continue;
-    for (std::size_t q : match_dtd_content_model(model, names, p))
-      if (!contains(reached, q)) out.push_back(q);
   }
   return out;
 }
@@ -100,20 +80,6 @@ Positions match_dtd_content_model(const ContentModel& model, const Names& names,
     }
   }
   return {};
-}
-
-bool content_model_advances(const ContentModel& model, const Names& names, const Positions& candidates,
-                            std::size_t current, const Positions& visited, Positions& reachable) {
-  reachable.clear();
-  for (std::size_t start : candidates) {
-    if (start <= current) continue;
-    Positions ends = match_dtd_content_model(model, names, start);
-    if (std::any_of(ends.begin(), ends.end(), [&](std::size_t p) { return !contains(visited, p); })) {
-      reachable = std::move(ends);
-      return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace qw::engine

@@ -10,12 +10,6 @@
 
 namespace qw::engine {
 
-Res<doc::Arrowhead> arrowhead_from_json(const json::Value& value) {
-  auto index = json::read_enum_index(value, doc::EnumTraits<doc::Arrowhead>::names, {});
-  if (!index) return std::unexpected(index.error());
-  return static_cast<doc::Arrowhead>(*index);
-}
-
 std::optional<EndpointCandidate> closest_endpoint_pair(const std::vector<EndpointCandidate>& candidates) {
   std::optional<EndpointCandidate> best;
   double best_distance = 0;

@@ -16,10 +16,4 @@ bool check_found_name(std::string_view key, std::string_view name) {
   return true;
 }
 
-std::optional<std::string> read_found_name(const json::Value& params, std::string_view key) {
-  const json::Value* v = typed_param(params, key, ParamType::String);
-  if (!v || !check_found_name(key, *v->as_string())) return std::nullopt;
-  return *v->as_string();
-}
-
 }  // namespace qw::engine

@@ -449,14 +449,6 @@ std::optional<std::vector<std::string>> unlisted_keys(const CommandTable& table,
 
 }  // namespace
 
-std::vector<std::string> unknown_parameter_warnings(const CommandTable& table, std::string_view id,
-                                                    const json::Value& params) {
-  std::vector<std::string> out;
-  if (auto unlisted = unlisted_keys(table, id, params))
-    for (const std::string& key : *unlisted) out.push_back(warning_for(id, key));
-  return out;
-}
-
 ParameterCheck::ParameterCheck(const CommandTable& table, std::string_view id, const json::Value& params)
     : id_(id), unrun_refusals_(unrun_refusals_on_this_thread()) {
   const json::Object* given = params.as_object();

@@ -14,10 +14,6 @@ std::vector<std::string> collect_json_string_array(const json::Array& elements) 
   return out;
 }
 
-std::vector<std::string> collect_json_string_items(const json::Array& elements) {
-  return collect_json_string_array(elements);
-}
-
 std::vector<std::uint64_t> collect_json_uints(const json::Array& elements) {
   std::vector<std::uint64_t> out;
   for (const auto& e : elements)

@@ -66,25 +66,6 @@ std::vector<std::uint64_t> overridden_items_on_page(const doc::Document& doc, co
   return out;
 }
 
-std::vector<std::uint64_t> ids_not_in_list(const std::vector<std::uint64_t>& ids,
-                                           const std::vector<std::uint64_t>& other) {
-  std::vector<std::uint64_t> out;
-  for (std::uint64_t id : ids)
-    if (!contains(other, id)) out.push_back(id);
-  return out;
-}
-
-std::vector<std::string> form_field_names_of_items(const doc::Document& doc, const std::vector<std::uint64_t>& ids) {
-  std::vector<std::string> out;
-  for (std::uint64_t id : ids) {
-    std::optional<doc::ItemLocation> loc = doc::locate_item_by_id(doc, ItemId{id});
-    if (!loc) continue;
-    const doc::Item* item = doc::item_at(doc, *loc);
-    if (item && item->form_field) out.push_back(item->form_field->name);
-  }
-  return out;
-}
-
 namespace {
 
 // Extent across the gap and the two edges along it, by axis.
@@ -103,26 +84,6 @@ std::vector<std::uint64_t> order_ids_by_stacking(const std::vector<doc::ItemRef>
   for (const auto& item : items)
     if (contains(ids, item->id.value)) out.push_back(item->id.value);
   return out;
-}
-
-bool path_is_unlocked(const doc::Document& doc, std::uint64_t id) {
-  std::optional<doc::ItemLocation> loc = doc::locate_item_by_id(doc, ItemId{id});
-  if (!loc) return false;
-  const auto& list = doc::spread_list(doc, loc->spread.kind);
-  if (loc->spread.index >= list.size()) return false;
-  const std::vector<doc::ItemRef>* items = &list[loc->spread.index]->items;
-  const doc::Item* item = nullptr;
-  for (std::size_t i : loc->path) {
-    if (!items || i >= items->size()) return false;
-    item = &*(*items)[i];
-    if (item->locked) return false;
-    const auto* group = item->content.group();
-    items = group ? &group->items : nullptr;
-  }
-  if (!item) return false;
-  for (const auto& layer : doc.layers)
-    if (layer.id == item->layer) return !layer.locked;
-  return true;
 }
 
 std::vector<std::uint64_t> layer_ids_except_target(const std::vector<std::uint64_t>& layers, std::uint64_t target) {

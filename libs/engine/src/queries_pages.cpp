@@ -51,24 +51,6 @@ std::vector<PageMarginsSnapshot> snapshot_page_margins_and_columns(const std::ve
   return out;
 }
 
-std::vector<LiquidPageRect> liquid_page_rects(const doc::Document& doc) {
-  std::vector<LiquidPageRect> out;
-  for (std::size_t s = 0; s < doc.spreads.size(); ++s) {
-    const auto& pages = doc.spreads[s]->pages;
-    for (std::size_t p = 0; p < pages.size(); ++p)
-      if (pages[p].liquid != doc::LiquidRule::kOff)
-        out.push_back({s, p, pages[p].x, 0, pages[p].x + pages[p].width, pages[p].height});
-  }
-  return out;
-}
-
-std::vector<double> liquid_guide_positions(const std::vector<doc::Guide>& guides, doc::Orientation orientation) {
-  std::vector<double> out;
-  for (const auto& g : guides)
-    if (g.liquid && g.orientation == orientation) out.push_back(g.position);
-  return out;
-}
-
 std::vector<std::size_t> spread_indices_of_page_numbers(const std::vector<std::uint64_t>& numbers,
                                                         const std::vector<doc::SpreadHandle>& spreads) {
   std::vector<std::size_t> out;
@@ -82,18 +64,6 @@ std::vector<std::size_t> spread_indices_of_page_numbers(const std::vector<std::u
         break;
       }
     }
-  }
-  return out;
-}
-
-std::vector<std::pair<float, float>> pdf_page_sizes(std::span<const std::uint8_t> pdf, std::size_t first,
-                                                    std::size_t end, const PdfPageSizeReader& read_size) {
-  std::vector<std::pair<float, float>> out;
-  if (!read_size) return out;
-  for (std::size_t page = first; page < end; ++page) {
-    std::optional<std::pair<double, double>> size = read_size(pdf, page);
-    if (!size) continue;
-    out.emplace_back(static_cast<float>(size->first), static_cast<float>(size->second));
   }
   return out;
 }

@@ -16,14 +16,6 @@ bool has_name(const std::vector<Style>& list, std::string_view name) {
 
 }  // namespace
 
-std::vector<doc::CharacterStyle> character_styles_not_in_document(const doc::Document& doc,
-                                                                  const std::vector<doc::CharacterStyle>& incoming) {
-  std::vector<doc::CharacterStyle> out;
-  for (const auto& s : incoming)
-    if (!has_name(doc.styles->character, s.name)) out.push_back(s);
-  return out;
-}
-
 std::vector<std::pair<doc::AssetId, std::string>> modified_asset_links(const doc::Document& doc,
                                                                        const LinkFilter& filter,
                                                                        const AssetLinkStatus& status) {
@@ -45,13 +37,6 @@ std::vector<std::pair<StoryId, std::string>> modified_text_file_links(const doc:
     if (!story->file_link || !status) continue;
     if (status(*story->file_link) == "modified") out.emplace_back(id, story->file_link->path);
   }
-  return out;
-}
-
-std::vector<const TextFill*> text_placeholder_fills_of_story(const std::vector<TextFill>& fills, StoryId story) {
-  std::vector<const TextFill*> out;
-  for (const auto& f : fills)
-    if (f.story == story) out.push_back(&f);
   return out;
 }
 

@@ -44,16 +44,6 @@ std::vector<doc::ItemRef> place_into_frame(const std::vector<doc::ItemRef>& item
   return out;
 }
 
-std::vector<std::optional<doc::PageTransition>> page_transition_records(const doc::Document& doc,
-                                                                        const std::vector<std::size_t>& pages) {
-  std::vector<std::optional<doc::PageTransition>> out;
-  for (std::size_t i : pages) {
-    const doc::Page* page = doc::page_at(doc, i);
-    out.push_back(page ? page->transition : std::nullopt);
-  }
-  return out;
-}
-
 std::vector<doc::ItemRef> outline_items(doc::Document& doc, LayerId layer, const std::vector<TextOutline>& outlines,
                                         const Transform& xf) {
   std::vector<doc::ItemRef> out;

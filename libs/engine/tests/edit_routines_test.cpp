@@ -3,20 +3,26 @@
 #include <cmath>
 
 #include "doc_fixture.hpp"
+#include "qw/base/json_codec.hpp"
+#include "qw/doc/enum_json.hpp"
+#include "qw/doc/paint_json.hpp"
 #include "qw/engine/edit_routines.hpp"
 
 namespace qw::engine {
 namespace {
 
+// An arrowhead parameter is read by the record codec (read_record_param):
+// a name of the twelve kinds, or the object form {"name": null}.
 TEST(EditRoutines, ArrowheadNames) {
-  EXPECT_EQ(arrowhead_from_json(json::Value("barbed")).value(), doc::Arrowhead::kBarbed);
-  EXPECT_EQ(arrowhead_from_json(json::Value::object({{"bar", nullptr}})).value(), doc::Arrowhead::kBar);
-  auto upper = arrowhead_from_json(json::Value("Bar"));
+  auto read_arrowhead = [](const json::Value& v) { return json::decode<doc::Arrowhead>(json::Value(v)); };
+  EXPECT_EQ(read_arrowhead(json::Value("barbed")).value(), doc::Arrowhead::kBarbed);
+  EXPECT_EQ(read_arrowhead(json::Value::object({{"bar", nullptr}})).value(), doc::Arrowhead::kBar);
+  auto upper = read_arrowhead(json::Value("Bar"));
   ASSERT_FALSE(upper);
   EXPECT_NE(upper.error().message.find("unknown variant `Bar`"), std::string::npos);
   EXPECT_NE(upper.error().message.find("squareSolid"), std::string::npos);
   for (const json::Value& v : {json::Value(), json::Value(true), json::Value(3), json::Value::array({"bar"})}) {
-    auto r = arrowhead_from_json(v);
+    auto r = read_arrowhead(v);
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().message.find("expected string or map"), std::string::npos) << r.error().message;
   }

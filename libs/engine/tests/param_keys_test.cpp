@@ -191,7 +191,9 @@ TEST(UnknownParameterWarnings, OnePerKeyTheDescriptionDoesNotList) {
       {std::nullopt, "style.cell.edit", "Edit", {}, "{name, \u2026same as style.cell.create}", always, run},
   });
   auto warnings = [&](std::string_view id, std::string_view params) {
-    return unknown_parameter_warnings(table, id, json::parse(params).value());
+    // A check with nothing looked up and the command failed names the keys
+    // the description does not list.
+    return ParameterCheck(table, id, json::parse(params).value()).warnings(false);
   };
   EXPECT_EQ(warnings("file.exportPdf", R"({"path": "a.pdf", "standart": "x4", "zoom": 2})"),
             (Keys{"file.exportPdf: unknown parameter `standart` (ignored)",

@@ -43,26 +43,9 @@ TEST(QueriesPages, PageListsAndNumbers) {
   doc::Document d = doc::new_document({});
   d.spreads.clear();
   d.spreads.push_back(doc::SpreadHandle(spread_with_pages({{0, 612}})));
-  doc::Spread liquid = spread_with_pages({{0, 612}, {612, 612}});
-  liquid.pages[1].liquid = doc::LiquidRule::kScale;
-  d.spreads.push_back(doc::SpreadHandle(liquid));
   d.spreads.push_back(doc::SpreadHandle(spread_with_pages({{0, 612}, {612, 612}})));
-  d.parents.front().mut().pages.front().liquid = doc::LiquidRule::kScale;
-  EXPECT_EQ(liquid_page_rects(d), (std::vector<LiquidPageRect>{{1, 1, 612, 0, 1224, 792}}));
+  d.spreads.push_back(doc::SpreadHandle(spread_with_pages({{0, 612}, {612, 612}})));
   EXPECT_EQ(spread_indices_of_page_numbers({1, 2, 3, 5, 6, 0}, d.spreads), (std::vector<std::size_t>{0, 1, 1, 2}));
-
-  std::vector<doc::Guide> guides(3);
-  guides[0] = {doc::Orientation::kVertical, 10, false, false, std::nullopt, true};
-  guides[1] = {doc::Orientation::kVertical, 20, false, false, std::nullopt, false};
-  guides[2] = {doc::Orientation::kHorizontal, 30, false, false, std::nullopt, true};
-  EXPECT_EQ(liquid_guide_positions(guides, doc::Orientation::kVertical), (std::vector<double>{10}));
-
-  auto reader = [](std::span<const std::uint8_t>, std::size_t page) -> std::optional<std::pair<double, double>> {
-    if (page >= 2) return std::nullopt;
-    return std::pair{612.0 + page, 792.25};
-  };
-  auto sizes = pdf_page_sizes({}, 0, 5, reader);
-  EXPECT_EQ(sizes, (std::vector<std::pair<float, float>>{{612.0f, 792.25f}, {613.0f, 792.25f}}));
 }
 
 ContentModel name(std::string n) { return {ContentModel::Kind::kName, {}, '?', std::move(n)}; }
@@ -76,7 +59,13 @@ TEST(ContentModel, MatchingSteps) {
   EXPECT_EQ(choice_step({name("a"), name("a")}, {"a"}, 0), (Positions{1, 1}));
   EXPECT_EQ(match_dtd_content_model(choice({name("a"), name("a")}), {"a"}, 0), (Positions{1}));
   EXPECT_EQ(match_dtd_content_model(rep(rep(name("a"), '?'), '+'), {}, 0), (Positions{0}));
-  EXPECT_EQ(positions_not_reached({3, 3, 5}, {5}), (Positions{3, 3}));
+  // A repetition goes on from each new position only: past the last child,
+  // or from a start it cannot leave, it ends where it stands.
+  const Names ab_b = {"a", "b", "b"};
+  EXPECT_EQ(match_dtd_content_model(rep(name("b"), '*'), ab_b, 1), (Positions{1, 2, 3}));
+  EXPECT_EQ(match_dtd_content_model(rep(name("b"), '+'), ab_b, 0), Positions{});
+  EXPECT_EQ(match_dtd_content_model(rep(name("b"), '*'), ab_b, 3), (Positions{3}));
+  EXPECT_EQ(match_dtd_content_model(rep(rep(name("b"), '*'), '+'), ab_b, 1), (Positions{1, 2, 3}));
   EXPECT_TRUE(sequence_step(name("a"), abab, {}).empty());
 }
 

@@ -224,18 +224,5 @@ TEST(ResultRows, XmlParagraphElementsGroupRunsByTheirTags) {
   EXPECT_EQ(escape_xml_text("it's <&>"), "it's &lt;&amp;&gt;");
 }
 
-TEST(ResultRows, ContentModelAdvancesFindsTheFirstStartWithANewPosition) {
-  ContentModel b;
-  b.name = "b";
-  Names names = {"a", "b", "b"};
-  Positions reachable{99};
-  // Start 0 is not after the current position; 1 reaches only 2, which was visited.
-  EXPECT_FALSE(content_model_advances(b, names, {0, 1}, 0, {2}, reachable));
-  EXPECT_TRUE(reachable.empty());
-  EXPECT_TRUE(content_model_advances(b, names, {1, 2}, 0, {2}, reachable));
-  EXPECT_EQ(reachable, (Positions{3}));
-  EXPECT_FALSE(content_model_advances(b, names, {3}, 0, {}, reachable));  // past the last child
-}
-
 }  // namespace
 }  // namespace qw::engine

@@ -319,7 +319,7 @@ TEST(IdmlImportStyles, TableCellAndObjectStyles) {
   EXPECT_EQ(even.body, "[None]");
   ASSERT_TRUE(even.border);
   EXPECT_EQ(even.border->weight, 2);
-  EXPECT_TRUE(doc::cell_stroke_sides_are_empty(even.borders));
+  for (const doc::CellStrokeAttrs& side : even.borders) EXPECT_TRUE(doc::cell_stroke_attrs_is_empty(side));
   EXPECT_EQ(even.row_fills.first_tint, 1.0f);
   EXPECT_EQ(even.row_fills.skip_first, 2u);
   EXPECT_EQ(even.column_strokes.next_stroke.kind, doc::StrokeType::of(doc::StrokeKind::kDashed));

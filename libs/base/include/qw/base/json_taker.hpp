@@ -40,10 +40,6 @@ class ObjectTaker {
 Value taken_object_mark(std::size_t n);
 std::optional<std::size_t> taken_object_number(const Value& v);
 
-// text.find(what, from), looked for side by side in a long text (the end of
-// a long document's list of spreads, for a taker's `to`).
-std::size_t find_in_long_text(std::string_view text, std::string_view what, std::size_t from);
-
 // parse_text with the objects read ahead handed to `taker`: whether the
 // reading succeeds, its error and its budget are those without a taker.
 Result<Value, ParseError> parse_text_taking(std::string_view text, const ParseOptions& options, ObjectTaker& taker);

@@ -45,9 +45,6 @@ Res<std::string> read_string(const json::Value& v);
 Res<TextList> read_string_list(const json::Value& v);
 // An array of exactly four numbers.
 Res<FourNumbers> read_four_numbers(const json::Value& v);
-// Null gives unset.
-Res<std::optional<double>> read_optional_number(const json::Value& v);
-Res<std::optional<std::uint32_t>> read_optional_count(const json::Value& v);
 
 // ---- enumerations ----
 
@@ -64,7 +61,6 @@ Res<E> read_enum(const json::Value& v) {
 
 Res<Kerning> read_kerning(const json::Value& v);
 Res<Leading> read_leading(const json::Value& v);
-Res<NestedUntil> read_nested_until(const json::Value& v);
 Res<SpanColumns> read_span_columns(const json::Value& v);
 
 // ---- records ----
@@ -74,12 +70,6 @@ Res<Rule> read_rule(const json::Value& v);
 // The eight members in field order.
 json::Value rule_to_json(const Rule& rule);
 Res<Kinsoku> read_kinsoku(const json::Value& v);
-// Null gives unset.
-Res<std::optional<Kinsoku>> read_optional_kinsoku(const json::Value& v);
-Res<NestedStyle> read_nested_style(const json::Value& v);
-Res<NestedLineStyle> read_nested_line_style(const json::Value& v);
-Res<GrepStyle> read_grep_style(const json::Value& v);
-Res<TabStop> read_tab_stop(const json::Value& v);
 Res<std::vector<NestedStyle>> read_nested_styles(const json::Value& v);
 Res<std::vector<NestedLineStyle>> read_nested_line_styles(const json::Value& v);
 Res<std::vector<GrepStyle>> read_grep_styles(const json::Value& v);

@@ -40,7 +40,6 @@ json::Value char_attrs_to_json(const CharAttrs& attrs);
 // with case; a JSON value is either the name or an object whose one key is
 // the name with null. The errors list every accepted name in order.
 std::string_view align_to_json_string(Align align);
-Res<Align> align_variant_from_name(std::string_view name);
 Res<Align> deserialize_align_from_json(const json::Value& value);
 
 }  // namespace qw::doc

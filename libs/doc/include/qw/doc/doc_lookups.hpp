@@ -12,14 +12,11 @@ namespace qw::doc {
 // The ink after following at most 8 aliases, and whether it is output as
 // process colour.
 std::pair<std::string, bool> resolve_ink_alias(const InkManager& inks, std::string_view ink);
-bool ink_manager_is_default(const InkManager& inks);
 // A "style" stroke type resolved one level through the document's stroke
 // styles; "solid" when the style is missing or names another style.
 StrokeType resolve_stroke_type(const Document& doc, const StrokeType& type);
 // The story exists, is empty and flows through exactly this one frame.
 bool story_is_empty_in_frame(const std::map<StoryId, StoryRef>& stories, ItemId frame,
                              StoryId story);
-// Tint 1, no gradient, no overprint; "[None]" gives the default fill.
-Fill fill_with_swatch(std::string name);
 
 }  // namespace qw::doc

@@ -23,8 +23,6 @@ namespace qw::doc {
 
 // ---- records of the query commands ----
 json::Value layer_to_value(const Layer& layer);
-json::Value hyperlink_to_value(const Hyperlink& hyperlink);
-json::Value xref_format_to_value(const XrefFormat& format);
 
 // One problem found by the preflight check.
 struct PreflightIssue {
@@ -41,13 +39,6 @@ json::Value preflight_issue_to_value(const PreflightIssue& issue);
 // as errors, every other one as a warning.
 json::Value preflight_result_to_value(const std::vector<PreflightIssue>& issues);
 
-// ---- grids, advanced type, numbered lists and TOC entries ----
-json::Value baseline_grid_to_value(const BaselineGrid& grid);
-json::Value document_grid_to_value(const DocumentGrid& grid);
-json::Value advanced_type_to_value(const AdvancedType& advanced);
-Res<DocumentGrid> document_grid_from_value(json::Value value);
-Res<AdvancedType> advanced_type_from_value(json::Value value);
-Res<NumberedList> numbered_list_from_value(json::Value value);
 Res<std::vector<TocEntry>> toc_entries_from_array(json::Value value);
 
 

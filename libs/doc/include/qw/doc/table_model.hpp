@@ -44,11 +44,7 @@ using SlotPos = std::pair<std::size_t, std::size_t>;  // (row, column)
 Table new_table(std::uint64_t id, std::size_t body_rows, std::size_t columns,
                 std::size_t header_rows, std::size_t footer_rows, double total_width);
 Cell default_cell();
-std::string default_cell_fill();
 TableOptions default_table_options();
-AltStrokes default_alt_strokes();
-CellStroke cell_stroke_default();
-CellStroke cell_stroke_none();
 // Every attribute kept, spans 1 × 1, an empty text in the source text's
 // first paragraph and run formats.
 Cell blank_cell_copy(const Cell& cell);

@@ -12,15 +12,9 @@
 
 namespace qw::doc {
 
-// True when `row_a` sorts before `row_b` by `column`. A row, column or cell
-// outside the table reads as an empty text. Rows that compare equal answer
-// false in both directions.
-bool compare_rows_for_sort(const Table& table, std::size_t column, bool descending, std::size_t row_a,
-                           std::size_t row_b);
-
-// `rows` in sorted order: a stable merge sort by `compare_rows_for_sort`,
-// so rows that tie keep the order they are given in. Every cell text is
-// read once.
+// `rows` in sorted order by the texts of `column`: a stable merge sort, so
+// rows that tie keep the order they are given in. A row, column or cell
+// outside the table reads as an empty text. Every cell text is read once.
 std::vector<std::size_t> sort_rows_for_sort(const Table& table, std::size_t column, bool descending,
                                             std::span<const std::size_t> rows);
 

@@ -19,7 +19,5 @@ std::string format_date(std::int64_t seconds, std::string_view pattern);
 // Whole seconds since 1970 UTC by the system clock; 0 before 1970.
 std::uint64_t now_seconds();
 
-// The name of a text variable kind in messages ("LastPageNumber").
-std::string_view var_kind_message_name(const VarKind& kind);
 
 }  // namespace qw::doc

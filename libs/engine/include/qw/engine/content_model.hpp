@@ -26,19 +26,6 @@ Positions match_dtd_content_model(const ContentModel& model, const Names& names,
 Positions sequence_step(const ContentModel& member, const Names& names, const Positions& current);
 // For each member in order, every end from `start`.
 Positions choice_step(const std::vector<ContentModel>& members, const Names& names, std::size_t start);
-// The elements of `list` not in `reached`, in order, repetitions kept.
-Positions positions_not_reached(const Positions& list, const Positions& reached);
-// From each new position greater than `start`, the ends of `model` not yet
-// reached.
-Positions repetition_step(const Positions& added, const ContentModel& model, const Names& names, std::size_t start,
-                          const Positions& reached);
 
-// Whether matching `model` from some candidate start greater than
-// `current` reaches a position not in `visited`. Candidates are tried in
-// order; on the first that does, `reachable` holds every position reached
-// from it and the answer is true. False when no candidate yields a new
-// position (`reachable` is then left empty).
-bool content_model_advances(const ContentModel& model, const Names& names, const Positions& candidates,
-                            std::size_t current, const Positions& visited, Positions& reachable);
 
 }  // namespace qw::engine

@@ -17,8 +17,6 @@
 
 namespace qw::engine {
 
-// A name of the twelve kinds, or the object form {"name": null}.
-Res<doc::Arrowhead> arrowhead_from_json(const json::Value& value);
 
 // One way of putting an end of the first path next to an end of the second.
 struct EndpointCandidate {

@@ -39,11 +39,7 @@ inline void remove_stroke_style_by_name(std::vector<doc::StrokeStyleDef>& l, std
   remove_named_entries(l, n);
 }
 
-void remove_string_from_list(std::vector<std::string>& list, std::string_view text);
-
 using StringPairs = std::vector<std::pair<std::string, std::string>>;
-
-void remove_sections_at_page(std::vector<doc::Section>& sections, std::uint64_t page);
 
 // Hyphenation exception words compare with their "~" marks removed and
 // lower-cased; `key` is already in that form.

@@ -17,8 +17,4 @@ namespace qw::engine {
 // NUL character"), so that it is refused with nothing changed.
 bool check_found_name(std::string_view key, std::string_view name);
 
-// The string `key` when check_found_name takes it; none when absent, of
-// another type (noted as a wrong type) or refused (noted).
-std::optional<std::string> read_found_name(const json::Value& params, std::string_view key);
-
 }  // namespace qw::engine

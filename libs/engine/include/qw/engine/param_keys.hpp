@@ -45,16 +45,10 @@ struct DescribedParameter {
 // `defaulted` as for `described_required_parameters`.
 std::vector<DescribedParameter> described_parameters(std::string_view description, std::string_view defaulted = {});
 
-// "{id}: unknown parameter `{key}` (ignored)" for each key of `params`, in
-// order, that the command's description does not list; nothing for an id
-// that names no command, parameters that are not an object, or a
-// description whose names can't all be read: the check of a caller that
-// cannot watch the command run.
-std::vector<std::string> unknown_parameter_warnings(const CommandTable& table, std::string_view id,
-                                                    const json::Value& params);
-
-// The same warnings for a command run on this thread, made before it runs
-// and asked after: a key its description does not list (or any key, when
+// The "{id}: unknown parameter `{key}` (ignored)" warnings for a command
+// run on this thread, made before it runs and asked after (nothing for an
+// id that names no command or parameters that are not an object): a key
+// its description does not list (or any key, when
 // the description's names can't be read) is warned about only when nothing
 // looked it up while the command ran, so a parameter the handler reads but
 // the description leaves out is never called ignored. A command that

@@ -13,7 +13,6 @@
 namespace qw::engine {
 
 std::vector<std::string> collect_json_string_array(const json::Array& elements);
-std::vector<std::string> collect_json_string_items(const json::Array& elements);
 // Non-negative integers only (5.0 and -1 are skipped).
 std::vector<std::uint64_t> collect_json_uints(const json::Array& elements);
 // The same, each number once at its first place: an id list is a set.

@@ -45,10 +45,6 @@ struct LocatedId {
   std::uint64_t id = 0;
   doc::ItemLocation location;
 };
-std::vector<std::uint64_t> ids_not_in_list(const std::vector<std::uint64_t>& ids,
-                                           const std::vector<std::uint64_t>& other);
-std::vector<std::string> form_field_names_of_items(const doc::Document& doc,
-                                                   const std::vector<std::uint64_t>& ids);
 
 // The absolute page an item lies on: the page of its spread under the
 // item's horizontal centre, counting the pages of the earlier spreads.
@@ -73,9 +69,6 @@ std::vector<std::uint64_t> order_ids_by_stacking(const std::vector<doc::ItemRef>
 // `unlocked` is the object commands' check that neither the item, a group
 // holding it nor its layer is locked; failing ids are dropped unreported.
 using PathUnlockedCheck = std::function<bool(const doc::Document&, std::uint64_t id)>;
-// The default check: the item exists and neither it, a group holding it
-// nor its layer is locked.
-bool path_is_unlocked(const doc::Document& doc, std::uint64_t id);
 std::vector<std::uint64_t> layer_ids_except_target(const std::vector<std::uint64_t>& layers, std::uint64_t target);
 struct TopLevelLocation {
   doc::SpreadRef spread;

@@ -41,24 +41,9 @@ struct PageMarginsSnapshot {
 std::vector<PageMarginsSnapshot> snapshot_page_margins_and_columns(const std::vector<doc::Page>& pages,
                                                                    const std::vector<std::uint64_t>& indexes);
 
-struct LiquidPageRect {
-  std::size_t spread = 0;
-  std::size_t page = 0;
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool operator==(const LiquidPageRect&) const = default;
-};
-// Pages of the document spreads whose liquid rule is not off.
-std::vector<LiquidPageRect> liquid_page_rects(const doc::Document& doc);
-std::vector<double> liquid_guide_positions(const std::vector<doc::Guide>& guides, doc::Orientation orientation);
 // For each 1-based page number the index of the spread holding it; 0 and
 // numbers past the last page are skipped.
 std::vector<std::size_t> spread_indices_of_page_numbers(const std::vector<std::uint64_t>& numbers,
                                                         const std::vector<doc::SpreadHandle>& spreads);
-
-// Reads the size of a page of a PDF (rotation applied), or nothing.
-using PdfPageSizeReader =
-    std::function<std::optional<std::pair<double, double>>(std::span<const std::uint8_t> pdf, std::size_t page)>;
-std::vector<std::pair<float, float>> pdf_page_sizes(std::span<const std::uint8_t> pdf, std::size_t first,
-                                                    std::size_t end, const PdfPageSizeReader& read_size);
 
 }  // namespace qw::engine

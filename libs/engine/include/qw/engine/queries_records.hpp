@@ -15,9 +15,6 @@
 
 namespace qw::engine {
 
-std::vector<doc::CharacterStyle> character_styles_not_in_document(const doc::Document& doc,
-                                                                  const std::vector<doc::CharacterStyle>& incoming);
-
 // The link status of an asset or of a story's text-file link ("ok",
 // "modified", "missing", ...); only "modified" is picked.
 using AssetLinkStatus = std::function<std::string(const doc::Asset&)>;
@@ -41,7 +38,6 @@ struct TextFill {
   std::uint64_t start = 0;
   std::uint64_t end = 0;
 };
-std::vector<const TextFill*> text_placeholder_fills_of_story(const std::vector<TextFill>& fills, StoryId story);
 
 struct TaggedFrame {
   std::string tag;

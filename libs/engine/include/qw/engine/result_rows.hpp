@@ -25,9 +25,6 @@ std::vector<doc::SubPath> contours_to_subpaths(const std::vector<std::vector<Poi
 // frame · translate(offset) · item.
 std::vector<doc::ItemRef> place_into_frame(const std::vector<doc::ItemRef>& items, const Transform& frame,
                                            Point offset);
-// The transition of each exported page, or nothing.
-std::vector<std::optional<doc::PageTransition>> page_transition_records(const doc::Document& doc,
-                                                                        const std::vector<std::size_t>& pages);
 // One outline of outlined text with the paint of its characters.
 struct TextOutline {
   geom::CurvePath path;
@@ -57,7 +54,8 @@ struct TocEntryRow {
   std::string page;
 };
 std::vector<json::Value> toc_entry_rows(const std::vector<TocEntryRow>& entries);
-// The generated level styles that no paragraph style of the document names.
+// The generated styles (title and levels) that no paragraph style of the
+// document names, in the order generated.
 std::vector<doc::ParagraphStyle> missing_toc_level_styles(const std::vector<doc::ParagraphStyle>& generated,
                                                           const std::vector<doc::ParagraphStyle>& existing);
 struct PdfLayer {

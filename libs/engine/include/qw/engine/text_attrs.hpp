@@ -85,9 +85,6 @@ inline CommandResult run_type_char(Engine& engine, const json::Value& attrs) {
 // paragraph attributes applied to every paragraph the selection touches;
 // a partial ruleAbove or ruleBelow keeps each paragraph's other rule fields.
 CommandResult apply_para_attrs_to_selection(Engine& engine, const json::Value& attrs);
-inline CommandResult run_type_para(Engine& engine, const json::Value& attrs) {
-  return apply_para_attrs_to_selection(engine, attrs);
-}
 
 // The character format in force at the range (the character before a
 // caret), with the pending typing format laid over it when it belongs to
