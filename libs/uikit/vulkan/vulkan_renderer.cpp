@@ -961,6 +961,25 @@ class VulkanRenderer final : public Renderer {
       swapchain_error_ = result_text(r);
       return false;
     }
+    const VkExtent2D extent = swapchain_extent(caps);
+    Swapchain old = std::move(swapchain_);
+    swapchain_ = Swapchain{};
+    if (extent.width == 0 || extent.height == 0) {
+      release_swapchain(old);
+      return true;  // minimised: nothing to draw into until it is shown again
+    }
+    if (!make_chain(caps, extent, old)) return false;
+    if (!make_kept_frame(extent) || !make_image_framebuffers(extent)) {
+      release_swapchain(swapchain_);
+      return false;
+    }
+    kept_drawn_ = false;
+    return true;
+  }
+
+  // The surface's size, or the drawable's within the surface's limits
+  // where the surface leaves it to the swap chain.
+  VkExtent2D swapchain_extent(const VkSurfaceCapabilitiesKHR& caps) const {
     int dw = 0, dh = 0;
     drawable_size(dw, dh);
     VkExtent2D extent = caps.currentExtent;
@@ -970,45 +989,24 @@ class VulkanRenderer final : public Renderer {
       extent.height = std::clamp(static_cast<std::uint32_t>(std::max(dh, 0)), caps.minImageExtent.height,
                                  caps.maxImageExtent.height);
     }
-    Swapchain old = std::move(swapchain_);
-    swapchain_ = Swapchain{};
-    if (extent.width == 0 || extent.height == 0) {
+    return extent;
+  }
+
+  // The swap chain itself, of `extent`, made in place of `old`, which is
+  // released whatever happens; false (with swapchain_error_) when the
+  // window takes no format, its images cannot be copied to or the driver
+  // refuses.
+  bool make_chain(const VkSurfaceCapabilitiesKHR& caps, VkExtent2D extent, Swapchain& old) {
+    if (!choose_format(old)) {
       release_swapchain(old);
-      return true;  // minimised: nothing to draw into until it is shown again
+      return false;
     }
-    if (old.format != VK_FORMAT_UNDEFINED) {
-      swapchain_.format = old.format;
-    } else {
-      std::uint32_t count = 0;
-      vkGetPhysicalDeviceSurfaceFormatsKHR(d_->physical, surface_, &count, nullptr);
-      std::vector<VkSurfaceFormatKHR> formats(count);
-      vkGetPhysicalDeviceSurfaceFormatsKHR(d_->physical, surface_, &count, formats.data());
-      if (formats.empty()) {
-        swapchain_error_ = "the window takes no image format";
-        release_swapchain(old);
-        return false;
-      }
-      // Eight bits a channel, not sRGB-encoded: the interface's colours
-      // are blended as they are, as OpenGL's default frame blends them.
-      swapchain_.format = formats.front().format == VK_FORMAT_UNDEFINED ? VK_FORMAT_B8G8R8A8_UNORM : formats.front().format;
-      for (const auto& f : formats)
-        if (f.format == VK_FORMAT_B8G8R8A8_UNORM || f.format == VK_FORMAT_R8G8B8A8_UNORM) {
-          swapchain_.format = f.format;
-          break;
-        }
+    const VkPresentModeKHR mode = present_mode();
+    if (!(caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_DST_BIT)) {
+      swapchain_error_ = "the window's images cannot be copied to";
+      release_swapchain(old);
+      return false;
     }
-    std::uint32_t modes_count = 0;
-    vkGetPhysicalDeviceSurfacePresentModesKHR(d_->physical, surface_, &modes_count, nullptr);
-    std::vector<VkPresentModeKHR> modes(modes_count);
-    vkGetPhysicalDeviceSurfacePresentModesKHR(d_->physical, surface_, &modes_count, modes.data());
-    // A frame is shown as soon as it is drawn, as the OpenGL window's swap
-    // interval of 0 shows it: the program draws only when something changed.
-    VkPresentModeKHR mode = VK_PRESENT_MODE_FIFO_KHR;
-    for (VkPresentModeKHR wanted : {VK_PRESENT_MODE_IMMEDIATE_KHR, VK_PRESENT_MODE_MAILBOX_KHR})
-      if (std::find(modes.begin(), modes.end(), wanted) != modes.end()) {
-        mode = wanted;
-        break;
-      }
     VkSwapchainCreateInfoKHR info{VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR};
     info.surface = surface_;
     info.minImageCount = std::max(caps.minImageCount, 2u);
@@ -1018,21 +1016,9 @@ class VulkanRenderer final : public Renderer {
     info.imageExtent = extent;
     info.imageArrayLayers = 1;
     info.imageUsage = VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
-    if (!(caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_DST_BIT)) {
-      swapchain_error_ = "the window's images cannot be copied to";
-      release_swapchain(old);
-      return false;
-    }
     info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
     info.preTransform = caps.currentTransform;
-    info.compositeAlpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
-    for (VkCompositeAlphaFlagBitsKHR a : {VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR, VK_COMPOSITE_ALPHA_INHERIT_BIT_KHR,
-                                          VK_COMPOSITE_ALPHA_PRE_MULTIPLIED_BIT_KHR,
-                                          VK_COMPOSITE_ALPHA_POST_MULTIPLIED_BIT_KHR})
-      if (caps.supportedCompositeAlpha & a) {
-        info.compositeAlpha = a;
-        break;
-      }
+    info.compositeAlpha = composite_alpha(caps);
     info.presentMode = mode;
     info.clipped = VK_TRUE;
     info.oldSwapchain = old.chain;
@@ -1044,6 +1030,72 @@ class VulkanRenderer final : public Renderer {
       return false;
     }
     swapchain_.extent = extent;
+    return true;
+  }
+
+  // The old swap chain's format, or on the first one the window's own
+  // choice of eight bits a channel; false when the window takes none.
+  bool choose_format(const Swapchain& old) {
+    if (old.format != VK_FORMAT_UNDEFINED) {
+      swapchain_.format = old.format;
+      return true;
+    }
+    std::uint32_t count = 0;
+    vkGetPhysicalDeviceSurfaceFormatsKHR(d_->physical, surface_, &count, nullptr);
+    std::vector<VkSurfaceFormatKHR> formats(count);
+    vkGetPhysicalDeviceSurfaceFormatsKHR(d_->physical, surface_, &count, formats.data());
+    if (formats.empty()) {
+      swapchain_error_ = "the window takes no image format";
+      return false;
+    }
+    // Eight bits a channel, not sRGB-encoded: the interface's colours
+    // are blended as they are, as OpenGL's default frame blends them.
+    swapchain_.format = formats.front().format == VK_FORMAT_UNDEFINED ? VK_FORMAT_B8G8R8A8_UNORM : formats.front().format;
+    for (const auto& f : formats)
+      if (f.format == VK_FORMAT_B8G8R8A8_UNORM || f.format == VK_FORMAT_R8G8B8A8_UNORM) {
+        swapchain_.format = f.format;
+        break;
+      }
+    return true;
+  }
+
+  VkPresentModeKHR present_mode() const {
+    std::uint32_t modes_count = 0;
+    vkGetPhysicalDeviceSurfacePresentModesKHR(d_->physical, surface_, &modes_count, nullptr);
+    std::vector<VkPresentModeKHR> modes(modes_count);
+    vkGetPhysicalDeviceSurfacePresentModesKHR(d_->physical, surface_, &modes_count, modes.data());
+    // A frame is shown as soon as it is drawn, as the OpenGL window's swap
+    // interval of 0 shows it: the program draws only when something changed.
+    for (VkPresentModeKHR wanted : {VK_PRESENT_MODE_IMMEDIATE_KHR, VK_PRESENT_MODE_MAILBOX_KHR})
+      if (std::find(modes.begin(), modes.end(), wanted) != modes.end()) return wanted;
+    return VK_PRESENT_MODE_FIFO_KHR;
+  }
+
+  // Opaque where the window allows it, else the first way it composites.
+  static VkCompositeAlphaFlagBitsKHR composite_alpha(const VkSurfaceCapabilitiesKHR& caps) {
+    for (VkCompositeAlphaFlagBitsKHR a : {VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR, VK_COMPOSITE_ALPHA_INHERIT_BIT_KHR,
+                                          VK_COMPOSITE_ALPHA_PRE_MULTIPLIED_BIT_KHR,
+                                          VK_COMPOSITE_ALPHA_POST_MULTIPLIED_BIT_KHR})
+      if (caps.supportedCompositeAlpha & a) return a;
+    return VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
+  }
+
+  // A framebuffer of `extent` for `pass` over the one image `view`.
+  VkResult make_framebuffer(const VulkanDevice::Pass& pass, const VkImageView& view, VkExtent2D extent,
+                            VkFramebuffer& out) {
+    VkFramebufferCreateInfo fb{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+    fb.renderPass = pass.pass;
+    fb.attachmentCount = 1;
+    fb.pAttachments = &view;
+    fb.width = extent.width;
+    fb.height = extent.height;
+    fb.layers = 1;
+    return vkCreateFramebuffer(d_->device, &fb, nullptr, &out);
+  }
+
+  // The passes of the swap chain's format and the kept frame with its
+  // framebuffer; false (with swapchain_error_) when one cannot be made.
+  bool make_kept_frame(VkExtent2D extent) {
     auto clear = d_->pass_for(swapchain_.format, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
     auto load = d_->pass_for(swapchain_.format, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, true);
     auto shown = d_->pass_for(swapchain_.format, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
@@ -1054,45 +1106,29 @@ class VulkanRenderer final : public Renderer {
                          : !load  ? load.error().message
                          : !shown ? shown.error().message
                                   : kept.error().message;
-      release_swapchain(swapchain_);
       return false;
     }
     swapchain_.clear = *clear;
     swapchain_.load = *load;
     swapchain_.shown = *shown;
-    VkFramebufferCreateInfo fb{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
-    fb.renderPass = swapchain_.clear.pass;
-    fb.attachmentCount = 1;
-    fb.pAttachments = &swapchain_.kept.view;
-    fb.width = extent.width;
-    fb.height = extent.height;
-    fb.layers = 1;
-    if (VkResult r = vkCreateFramebuffer(d_->device, &fb, nullptr, &swapchain_.kept_framebuffer); r != VK_SUCCESS) {
+    if (VkResult r = make_framebuffer(swapchain_.clear, swapchain_.kept.view, extent, swapchain_.kept_framebuffer);
+        r != VK_SUCCESS) {
       swapchain_.kept_framebuffer = VK_NULL_HANDLE;
       swapchain_error_ = result_text(r);
-      release_swapchain(swapchain_);
       return false;
     }
+    return true;
+  }
+
+  // The swap chain's images, a semaphore each and a view and framebuffer
+  // each for drawing straight into it; false (with swapchain_error_) when
+  // one cannot be made.
+  bool make_image_framebuffers(VkExtent2D extent) {
     std::uint32_t count = 0;
     vkGetSwapchainImagesKHR(d_->device, swapchain_.chain, &count, nullptr);
     swapchain_.images.resize(count);
     vkGetSwapchainImagesKHR(d_->device, swapchain_.chain, &count, swapchain_.images.data());
-    // The semaphores outlive the swap chain: a presentation of the old one
-    // may still wait for its image's, and nothing tells when that wait is
-    // done (the device's idle wait above covers submissions, not
-    // presentations), so one is never destroyed while the window lives. An
-    // image's is signalled again by a submission queued after every
-    // presentation that waited for it.
-    while (rendered_.size() < count) {
-      VkSemaphoreCreateInfo semaphore{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO};
-      VkSemaphore done = VK_NULL_HANDLE;
-      if (VkResult r = vkCreateSemaphore(d_->device, &semaphore, nullptr, &done); r != VK_SUCCESS) {
-        swapchain_error_ = result_text(r);
-        release_swapchain(swapchain_);
-        return false;
-      }
-      rendered_.push_back(done);
-    }
+    if (!make_rendered_semaphores(count)) return false;
     for (std::uint32_t i = 0; i < count; ++i) {
       VkImageViewCreateInfo view{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
       view.image = swapchain_.images[i];
@@ -1104,18 +1140,34 @@ class VulkanRenderer final : public Renderer {
       VkResult made = vkCreateImageView(d_->device, &view, nullptr, &v);
       if (made == VK_SUCCESS) {
         swapchain_.views.push_back(v);
-        fb.renderPass = swapchain_.shown.pass;
-        fb.pAttachments = &v;
-        made = vkCreateFramebuffer(d_->device, &fb, nullptr, &f);
+        made = make_framebuffer(swapchain_.shown, v, extent, f);
       }
       if (made != VK_SUCCESS) {
         swapchain_error_ = result_text(made);
-        release_swapchain(swapchain_);
         return false;
       }
       swapchain_.framebuffers.push_back(f);
     }
-    kept_drawn_ = false;
+    return true;
+  }
+
+  // At least `count` semaphores an image signals when drawn into. They
+  // outlive the swap chain: a presentation of the old one may still wait
+  // for its image's, and nothing tells when that wait is done (the
+  // device's idle wait before a new swap chain covers submissions, not
+  // presentations), so one is never destroyed while the window lives. An
+  // image's is signalled again by a submission queued after every
+  // presentation that waited for it.
+  bool make_rendered_semaphores(std::uint32_t count) {
+    while (rendered_.size() < count) {
+      VkSemaphoreCreateInfo semaphore{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO};
+      VkSemaphore done = VK_NULL_HANDLE;
+      if (VkResult r = vkCreateSemaphore(d_->device, &semaphore, nullptr, &done); r != VK_SUCCESS) {
+        swapchain_error_ = result_text(r);
+        return false;
+      }
+      rendered_.push_back(done);
+    }
     return true;
   }
 
@@ -1159,117 +1211,141 @@ class VulkanRenderer final : public Renderer {
   }
 
   // Records the frame's triangles into `cb` inside `pass` on `framebuffer`,
-  // only inside `box` (cleared first) when one is given; false when their
-  // buffers could not be made.
+  // only inside `boxes` (each cleared first) when some are given; false
+  // when their buffers could not be made.
   bool record(VkCommandBuffer cb, const ImDrawData& data, const VulkanDevice::Pass& pass, VkFramebuffer framebuffer,
               VkExtent2D extent, std::span<const VkRect2D> boxes) {
-    const VkDeviceSize vertex_bytes = static_cast<VkDeviceSize>(data.TotalVtxCount) * sizeof(ImDrawVert);
-    const VkDeviceSize index_bytes = static_cast<VkDeviceSize>(data.TotalIdxCount) * sizeof(ImDrawIdx);
-    if (data.TotalVtxCount > 0) {
-      if (!d_->ensure(vertices_, vertex_bytes, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT) ||
-          !d_->ensure(indices_, index_bytes, VK_BUFFER_USAGE_INDEX_BUFFER_BIT)) {
-        // Said once: the condition (no device memory) lasts, and the log
-        // would fill with one line a frame.
-        if (!told_no_buffers_)
-          log::warn("quirewright::gpu", "graphics: the frame's vertex buffers cannot be made ({} bytes); the window "
-                                        "keeps showing its last picture", vertex_bytes + index_bytes);
-        told_no_buffers_ = true;
-        return false;
-      }
-      auto* v = static_cast<ImDrawVert*>(vertices_.mapped);
-      auto* i = static_cast<ImDrawIdx*>(indices_.mapped);
-      for (int n = 0; n < data.CmdListsCount; ++n) {
-        const ImDrawList* list = data.CmdLists[n];
-        std::memcpy(v, list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
-        std::memcpy(i, list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
-        v += list->VtxBuffer.Size;
-        i += list->IdxBuffer.Size;
-      }
-    }
+    if (data.TotalVtxCount > 0 && !upload_vertices(data)) return false;
     begin_pass(cb, pass, framebuffer, extent);
-    const float fb_width = data.DisplaySize.x * data.FramebufferScale.x;
-    const float fb_height = data.DisplaySize.y * data.FramebufferScale.y;
-    auto setup = [&] {
-      vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, pass.pipeline);
-      if (data.TotalVtxCount > 0) {
-        VkDeviceSize offset = 0;
-        vkCmdBindVertexBuffers(cb, 0, 1, &vertices_.buffer, &offset);
-        vkCmdBindIndexBuffer(cb, indices_.buffer, 0, sizeof(ImDrawIdx) == 2 ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32);
-      }
-      VkViewport viewport{0, 0, fb_width, fb_height, 0, 1};
-      vkCmdSetViewport(cb, 0, 1, &viewport);
-      float placement[4];
-      placement[0] = 2.0f / data.DisplaySize.x;
-      placement[1] = 2.0f / data.DisplaySize.y;
-      placement[2] = -1.0f - data.DisplayPos.x * placement[0];
-      placement[3] = -1.0f - data.DisplayPos.y * placement[1];
-      vkCmdPushConstants(cb, d_->pipeline_layout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof placement, placement);
-    };
-    setup();
+    bind_state(cb, data, pass);
     // With boxes, each is cleared and drawn again alone; without, the
     // whole frame is drawn once.
-    const VkRect2D whole{{0, 0}, extent};
-    const std::span<const VkRect2D> areas = boxes.empty() ? std::span<const VkRect2D>(&whole, 1) : boxes;
-    const ImVec2 off = data.DisplayPos, scale = data.FramebufferScale;
-    for (const VkRect2D& area : areas) {
-      if (!boxes.empty()) {
-        VkClearAttachment grey{};
-        grey.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
-        grey.colorAttachment = 0;
-        grey.clearValue = clear_grey();
-        VkClearRect rect{area, 0, 1};
-        vkCmdClearAttachments(cb, 1, &grey, 1, &rect);
-      }
-      const VkRect2D* box = boxes.empty() ? nullptr : &area;
-      VkDescriptorSet bound = VK_NULL_HANDLE;
-      std::uint32_t vertex_base = 0, index_base = 0;
-      for (int n = 0; n < data.CmdListsCount; ++n) {
-        const ImDrawList* list = data.CmdLists[n];
-        for (const ImDrawCmd& cmd : list->CmdBuffer) {
-          if (cmd.UserCallback) {
-            if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
-              setup();
-              bound = VK_NULL_HANDLE;
-            } else {
-              cmd.UserCallback(list, &cmd);
-            }
-            continue;
-          }
-          float x0 = std::max((cmd.ClipRect.x - off.x) * scale.x, 0.0f);
-          float y0 = std::max((cmd.ClipRect.y - off.y) * scale.y, 0.0f);
-          float x1 = std::min((cmd.ClipRect.z - off.x) * scale.x, static_cast<float>(extent.width));
-          float y1 = std::min((cmd.ClipRect.w - off.y) * scale.y, static_cast<float>(extent.height));
-          VkRect2D scissor;
-          scissor.offset = {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0)};
-          scissor.extent = {static_cast<std::uint32_t>(std::max(x1 - x0, 0.0f)),
-                            static_cast<std::uint32_t>(std::max(y1 - y0, 0.0f))};
-          if (box) {
-            const std::int32_t sx1 = std::min(scissor.offset.x + static_cast<std::int32_t>(scissor.extent.width),
-                                              box->offset.x + static_cast<std::int32_t>(box->extent.width));
-            const std::int32_t sy1 = std::min(scissor.offset.y + static_cast<std::int32_t>(scissor.extent.height),
-                                              box->offset.y + static_cast<std::int32_t>(box->extent.height));
-            scissor.offset.x = std::max(scissor.offset.x, box->offset.x);
-            scissor.offset.y = std::max(scissor.offset.y, box->offset.y);
-            scissor.extent.width = static_cast<std::uint32_t>(std::max(sx1 - scissor.offset.x, 0));
-            scissor.extent.height = static_cast<std::uint32_t>(std::max(sy1 - scissor.offset.y, 0));
-          }
-          if (scissor.extent.width == 0 || scissor.extent.height == 0) continue;
-          vkCmdSetScissor(cb, 0, 1, &scissor);
-          const Texture* t = find(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(cmd.TextureId)));
-          VkDescriptorSet set = t ? t->set : white_->set;
-          if (set != bound) {
-            vkCmdBindDescriptorSets(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, d_->pipeline_layout, 0, 1, &set, 0, nullptr);
-            bound = set;
-          }
-          vkCmdDrawIndexed(cb, cmd.ElemCount, 1, cmd.IdxOffset + index_base,
-                           static_cast<std::int32_t>(cmd.VtxOffset + vertex_base), 0);
-        }
-        vertex_base += static_cast<std::uint32_t>(list->VtxBuffer.Size);
-        index_base += static_cast<std::uint32_t>(list->IdxBuffer.Size);
+    if (boxes.empty()) {
+      draw_lists(cb, data, pass, extent, nullptr);
+    } else {
+      for (const VkRect2D& box : boxes) {
+        clear_box(cb, box);
+        draw_lists(cb, data, pass, extent, &box);
       }
     }
     vkCmdEndRenderPass(cb);
     return true;
+  }
+
+  // The frame's vertices and indices copied into the buffers the device
+  // reads; false when the buffers cannot be made.
+  bool upload_vertices(const ImDrawData& data) {
+    const VkDeviceSize vertex_bytes = static_cast<VkDeviceSize>(data.TotalVtxCount) * sizeof(ImDrawVert);
+    const VkDeviceSize index_bytes = static_cast<VkDeviceSize>(data.TotalIdxCount) * sizeof(ImDrawIdx);
+    if (!d_->ensure(vertices_, vertex_bytes, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT) ||
+        !d_->ensure(indices_, index_bytes, VK_BUFFER_USAGE_INDEX_BUFFER_BIT)) {
+      // Said once: the condition (no device memory) lasts, and the log
+      // would fill with one line a frame.
+      if (!told_no_buffers_)
+        log::warn("quirewright::gpu", "graphics: the frame's vertex buffers cannot be made ({} bytes); the window "
+                                      "keeps showing its last picture", vertex_bytes + index_bytes);
+      told_no_buffers_ = true;
+      return false;
+    }
+    auto* v = static_cast<ImDrawVert*>(vertices_.mapped);
+    auto* i = static_cast<ImDrawIdx*>(indices_.mapped);
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+      const ImDrawList* list = data.CmdLists[n];
+      std::memcpy(v, list->VtxBuffer.Data, static_cast<std::size_t>(list->VtxBuffer.Size) * sizeof(ImDrawVert));
+      std::memcpy(i, list->IdxBuffer.Data, static_cast<std::size_t>(list->IdxBuffer.Size) * sizeof(ImDrawIdx));
+      v += list->VtxBuffer.Size;
+      i += list->IdxBuffer.Size;
+    }
+    return true;
+  }
+
+  // The pipeline, the frame's buffers, the viewport and the placement of
+  // points in it, at the pass's start and wherever a list asks again.
+  void bind_state(VkCommandBuffer cb, const ImDrawData& data, const VulkanDevice::Pass& pass) {
+    vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, pass.pipeline);
+    if (data.TotalVtxCount > 0) {
+      VkDeviceSize offset = 0;
+      vkCmdBindVertexBuffers(cb, 0, 1, &vertices_.buffer, &offset);
+      vkCmdBindIndexBuffer(cb, indices_.buffer, 0, sizeof(ImDrawIdx) == 2 ? VK_INDEX_TYPE_UINT16 : VK_INDEX_TYPE_UINT32);
+    }
+    const float fb_width = data.DisplaySize.x * data.FramebufferScale.x;
+    const float fb_height = data.DisplaySize.y * data.FramebufferScale.y;
+    VkViewport viewport{0, 0, fb_width, fb_height, 0, 1};
+    vkCmdSetViewport(cb, 0, 1, &viewport);
+    float placement[4];
+    placement[0] = 2.0f / data.DisplaySize.x;
+    placement[1] = 2.0f / data.DisplaySize.y;
+    placement[2] = -1.0f - data.DisplayPos.x * placement[0];
+    placement[3] = -1.0f - data.DisplayPos.y * placement[1];
+    vkCmdPushConstants(cb, d_->pipeline_layout, VK_SHADER_STAGE_VERTEX_BIT, 0, sizeof placement, placement);
+  }
+
+  static void clear_box(VkCommandBuffer cb, const VkRect2D& box) {
+    VkClearAttachment grey{};
+    grey.aspectMask = VK_IMAGE_ASPECT_COLOR_BIT;
+    grey.colorAttachment = 0;
+    grey.clearValue = clear_grey();
+    VkClearRect rect{box, 0, 1};
+    vkCmdClearAttachments(cb, 1, &grey, 1, &rect);
+  }
+
+  // Every list's commands drawn (only inside `box` when one is given).
+  void draw_lists(VkCommandBuffer cb, const ImDrawData& data, const VulkanDevice::Pass& pass, VkExtent2D extent,
+                  const VkRect2D* box) {
+    VkDescriptorSet bound = VK_NULL_HANDLE;
+    std::uint32_t vertex_base = 0, index_base = 0;
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+      const ImDrawList* list = data.CmdLists[n];
+      for (const ImDrawCmd& cmd : list->CmdBuffer) {
+        if (cmd.UserCallback) {
+          if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
+            bind_state(cb, data, pass);
+            bound = VK_NULL_HANDLE;
+          } else {
+            cmd.UserCallback(list, &cmd);
+          }
+          continue;
+        }
+        const VkRect2D scissor = scissor_of(cmd, data, extent, box);
+        if (scissor.extent.width == 0 || scissor.extent.height == 0) continue;
+        vkCmdSetScissor(cb, 0, 1, &scissor);
+        const Texture* t = find(static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(cmd.TextureId)));
+        VkDescriptorSet set = t ? t->set : white_->set;
+        if (set != bound) {
+          vkCmdBindDescriptorSets(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, d_->pipeline_layout, 0, 1, &set, 0, nullptr);
+          bound = set;
+        }
+        vkCmdDrawIndexed(cb, cmd.ElemCount, 1, cmd.IdxOffset + index_base,
+                         static_cast<std::int32_t>(cmd.VtxOffset + vertex_base), 0);
+      }
+      vertex_base += static_cast<std::uint32_t>(list->VtxBuffer.Size);
+      index_base += static_cast<std::uint32_t>(list->IdxBuffer.Size);
+    }
+  }
+
+  // The framebuffer pixels `cmd` may draw: its clip within the frame (and
+  // within `box` when one is given); empty when nothing is left.
+  static VkRect2D scissor_of(const ImDrawCmd& cmd, const ImDrawData& data, VkExtent2D extent, const VkRect2D* box) {
+    const ImVec2 off = data.DisplayPos, scale = data.FramebufferScale;
+    float x0 = std::max((cmd.ClipRect.x - off.x) * scale.x, 0.0f);
+    float y0 = std::max((cmd.ClipRect.y - off.y) * scale.y, 0.0f);
+    float x1 = std::min((cmd.ClipRect.z - off.x) * scale.x, static_cast<float>(extent.width));
+    float y1 = std::min((cmd.ClipRect.w - off.y) * scale.y, static_cast<float>(extent.height));
+    VkRect2D scissor;
+    scissor.offset = {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0)};
+    scissor.extent = {static_cast<std::uint32_t>(std::max(x1 - x0, 0.0f)),
+                      static_cast<std::uint32_t>(std::max(y1 - y0, 0.0f))};
+    if (box) {
+      const std::int32_t sx1 = std::min(scissor.offset.x + static_cast<std::int32_t>(scissor.extent.width),
+                                        box->offset.x + static_cast<std::int32_t>(box->extent.width));
+      const std::int32_t sy1 = std::min(scissor.offset.y + static_cast<std::int32_t>(scissor.extent.height),
+                                        box->offset.y + static_cast<std::int32_t>(box->extent.height));
+      scissor.offset.x = std::max(scissor.offset.x, box->offset.x);
+      scissor.offset.y = std::max(scissor.offset.y, box->offset.y);
+      scissor.extent.width = static_cast<std::uint32_t>(std::max(sx1 - scissor.offset.x, 0));
+      scissor.extent.height = static_cast<std::uint32_t>(std::max(sy1 - scissor.offset.y, 0));
+    }
+    return scissor;
   }
 
   // An image of `channels` bytes a pixel (in `format` when one is given).
