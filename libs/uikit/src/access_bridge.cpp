@@ -656,18 +656,12 @@ void notify_states(AtkObject* o, std::uint16_t before, std::uint16_t after) {
   }
 }
 
-// Brings the objects up to date with `tree`, the windows' trees one after
-// another; `window_of[i]` is the window node i is in and `id_from[i]` where
-// its own name begins in its id.
-void apply(Published& p, AccessTree tree, const std::vector<int>& window_of, const std::vector<std::size_t>& id_from) {
-  // Ids are names and unique; a clash (a group named as a widget) keeps
-  // the first.
-  std::vector<QwAccessible*> objects(tree.nodes.size(), nullptr);
-  std::map<std::string, std::size_t, std::less<>> wanted;
-  for (std::size_t i = 0; i < tree.nodes.size(); ++i) wanted.emplace(tree.nodes[i].id, i);
+// Ids are names and unique: each node's index by its id.
+using NodeIndex = std::map<std::string, std::size_t, std::less<>>;
 
-  // Gone, or to be made again with other interfaces: the parent that
-  // stays says it lost the child, and the object is dead to clients.
+// The objects that go, taken out of `p.objects`: gone from `tree`, or to be
+// made again with other interfaces or another role.
+std::vector<QwAccessible*> take_gone(Published& p, const AccessTree& tree, const NodeIndex& wanted) {
   std::vector<QwAccessible*> dead;
   for (auto it = p.objects.begin(); it != p.objects.end();) {
     auto w = wanted.find(it->first);
@@ -680,6 +674,12 @@ void apply(Published& p, AccessTree tree, const std::vector<int>& window_of, con
     dead.push_back(it->second);
     it = p.objects.erase(it);
   }
+  return dead;
+}
+
+// The parent that stays says it lost the child, then the object is dead
+// to clients.
+void retire_gone(Published& p, const std::vector<QwAccessible*>& dead) {
   for (QwAccessible* o : dead) {
     QwAccessible* parent = o->data->parent;
     AtkObject* announce = !parent                                   ? p.root
@@ -703,26 +703,46 @@ void apply(Published& p, AccessTree tree, const std::vector<int>& window_of, con
     atk_object_notify_state_change(ATK_OBJECT(o), ATK_STATE_DEFUNCT, TRUE);
     g_object_unref(o);
   }
+}
 
-  // Made or kept, then given their new place and data.
-  std::vector<AccessNode> before(tree.nodes.size());
-  std::vector<bool> is_new(tree.nodes.size(), false);
+// The object of every node, made or kept, with what a kept one was.
+struct Placed {
+  std::vector<QwAccessible*> objects;  // none for a node whose id an earlier one has
+  std::vector<AccessNode> before;      // a kept object's node as it was
+  std::vector<bool> is_new;
+};
+
+Placed make_or_keep(Published& p, const AccessTree& tree, const NodeIndex& wanted) {
+  Placed out{std::vector<QwAccessible*>(tree.nodes.size(), nullptr), std::vector<AccessNode>(tree.nodes.size()),
+             std::vector<bool>(tree.nodes.size(), false)};
   for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
-    if (wanted[tree.nodes[i].id] != i) continue;
+    if (wanted.at(tree.nodes[i].id) != i) continue;
     auto it = p.objects.find(tree.nodes[i].id);
     if (it == p.objects.end()) {
       QwAccessible* o = make_object(kinds_of(tree.nodes[i]));
       it = p.objects.emplace(tree.nodes[i].id, o).first;
-      is_new[i] = true;
+      out.is_new[i] = true;
     } else {
-      before[i] = it->second->data->node;
+      out.before[i] = it->second->data->node;
     }
-    objects[i] = it->second;
+    out.objects[i] = it->second;
   }
-  std::map<QwAccessible*, std::vector<QwAccessible*>> old_children;
+  return out;
+}
+
+// The children every object and the root had before they were placed.
+struct ChildrenBefore {
+  std::map<QwAccessible*, std::vector<QwAccessible*>> of;
+  std::vector<QwAccessible*> root;
+};
+
+// Every object given its new parent, children and data from `tree`.
+ChildrenBefore place(Published& p, AccessTree& tree, const std::vector<QwAccessible*>& objects,
+                     const std::vector<int>& window_of, const std::vector<std::size_t>& id_from) {
+  ChildrenBefore was;
   for (QwAccessible* o : objects)
-    if (o) old_children[o] = std::move(o->data->children);
-  std::vector<QwAccessible*> root_children_before = data_of(p.root).children;
+    if (o) was.of[o] = std::move(o->data->children);
+  was.root = data_of(p.root).children;
   data_of(p.root).children.clear();
   for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
     QwAccessible* o = objects[i];
@@ -736,53 +756,59 @@ void apply(Published& p, AccessTree tree, const std::vector<int>& window_of, con
     o->data->window = window_of[i];
     o->data->id_from = id_from[i];
   }
+  return was;
+}
 
-  // What changed, told to the clients that listen.
-  auto announce_added = [](AtkObject* parent, const std::vector<QwAccessible*>& was,
-                           const std::vector<QwAccessible*>& now) {
-    for (std::size_t i = 0; i < now.size(); ++i)
-      if (std::find(was.begin(), was.end(), now[i]) == was.end())
-        g_signal_emit_by_name(parent, "children-changed::add", static_cast<guint>(i), now[i]);
-  };
-  announce_added(p.root, root_children_before, data_of(p.root).children);
+void announce_added(AtkObject* parent, const std::vector<QwAccessible*>& was, const std::vector<QwAccessible*>& now) {
+  for (std::size_t i = 0; i < now.size(); ++i)
+    if (std::find(was.begin(), was.end(), now[i]) == was.end())
+      g_signal_emit_by_name(parent, "children-changed::add", static_cast<guint>(i), now[i]);
+}
+
+// The children each parent gained, and those it lost to another parent.
+void announce_children(Published& p, const std::vector<QwAccessible*>& objects, ChildrenBefore& children) {
+  announce_added(p.root, children.root, data_of(p.root).children);
   for (QwAccessible* o : objects) {
     if (!o) continue;
-    std::vector<QwAccessible*>& was = old_children[o];
+    std::vector<QwAccessible*>& was = children.of[o];
     // Children that moved to another parent were taken from this one.
     for (std::size_t i = was.size(); i-- > 0;)
       if (std::find(o->data->children.begin(), o->data->children.end(), was[i]) == o->data->children.end())
         g_signal_emit_by_name(o, "children-changed::remove", static_cast<guint>(i), was[i]);
     announce_added(ATK_OBJECT(o), was, o->data->children);
   }
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    QwAccessible* o = objects[i];
-    if (!o || is_new[i]) continue;
-    const AccessNode& now = o->data->node;
-    if (before[i].name != now.name) g_object_notify(G_OBJECT(o), "accessible-name");
-    // A client keeps the role it read; a widget that says what it is only
-    // once it is drawn whole (a row first made as a plain button) has to
-    // tell it.
-    if (before[i].role != now.role) g_object_notify(G_OBJECT(o), "accessible-role");
-    if (before[i].value != now.value || before[i].range != now.range) {
-      g_object_notify(G_OBJECT(o), "accessible-value");
-      if (o->data->kinds & kText) {
-        g_signal_emit_by_name(o, "text-remove", 0, static_cast<gint>(g_utf8_strlen(before[i].value.c_str(), -1)),
-                              before[i].value.c_str());
-        g_signal_emit_by_name(o, "text-insert", 0, static_cast<gint>(g_utf8_strlen(now.value.c_str(), -1)),
-                              now.value.c_str());
-      }
+}
+
+// What changed in a kept object's name, role, value and states.
+void announce_node_change(QwAccessible* o, const AccessNode& before) {
+  const AccessNode& now = o->data->node;
+  if (before.name != now.name) g_object_notify(G_OBJECT(o), "accessible-name");
+  // A client keeps the role it read; a widget that says what it is only
+  // once it is drawn whole (a row first made as a plain button) has to
+  // tell it.
+  if (before.role != now.role) g_object_notify(G_OBJECT(o), "accessible-role");
+  if (before.value != now.value || before.range != now.range) {
+    g_object_notify(G_OBJECT(o), "accessible-value");
+    if (o->data->kinds & kText) {
+      g_signal_emit_by_name(o, "text-remove", 0, static_cast<gint>(g_utf8_strlen(before.value.c_str(), -1)),
+                            before.value.c_str());
+      g_signal_emit_by_name(o, "text-insert", 0, static_cast<gint>(g_utf8_strlen(now.value.c_str(), -1)),
+                            now.value.c_str());
     }
-    if (before[i].states != now.states) notify_states(ATK_OBJECT(o), before[i].states, now.states);
   }
-  // Windows made, then those that lost the keyboard focus, then the one
-  // that took it.
+  if (before.states != now.states) notify_states(ATK_OBJECT(o), before.states, now.states);
+}
+
+// Windows made, then those that lost the keyboard focus, then the one
+// that took it.
+void announce_windows(const Placed& placed) {
   std::vector<QwAccessible*> activated, deactivated;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    QwAccessible* o = objects[i];
+  for (std::size_t i = 0; i < placed.objects.size(); ++i) {
+    QwAccessible* o = placed.objects[i];
     if (!o || o->data->node.role != AccessRole::window) continue;
     const bool active = o->data->node.states & kAccessWindowActive;
-    const bool was = !is_new[i] && (before[i].states & kAccessWindowActive);
-    if (is_new[i]) g_signal_emit_by_name(o, "create");
+    const bool was = !placed.is_new[i] && (placed.before[i].states & kAccessWindowActive);
+    if (placed.is_new[i]) g_signal_emit_by_name(o, "create");
     if (active && !was) activated.push_back(o);
     if (!active && was) deactivated.push_back(o);
   }
@@ -794,6 +820,24 @@ void apply(Published& p, AccessTree tree, const std::vector<int>& window_of, con
     atk_object_notify_state_change(ATK_OBJECT(o), ATK_STATE_ACTIVE, TRUE);
     g_signal_emit_by_name(o, "activate");
   }
+}
+
+// Brings the objects up to date with `tree`, the windows' trees one after
+// another; `window_of[i]` is the window node i is in and `id_from[i]` where
+// its own name begins in its id.
+void apply(Published& p, AccessTree tree, const std::vector<int>& window_of, const std::vector<std::size_t>& id_from) {
+  // A clash of ids (a group named as a widget) keeps the first.
+  NodeIndex wanted;
+  for (std::size_t i = 0; i < tree.nodes.size(); ++i) wanted.emplace(tree.nodes[i].id, i);
+  retire_gone(p, take_gone(p, tree, wanted));
+  // Made or kept, then given their new place and data; what changed is
+  // told to the clients that listen.
+  const Placed placed = make_or_keep(p, tree, wanted);
+  ChildrenBefore children = place(p, tree, placed.objects, window_of, id_from);
+  announce_children(p, placed.objects, children);
+  for (std::size_t i = 0; i < placed.objects.size(); ++i)
+    if (placed.objects[i] && !placed.is_new[i]) announce_node_change(placed.objects[i], placed.before[i]);
+  announce_windows(placed);
 }
 
 gboolean apply_pending(gpointer) {
