@@ -52,6 +52,14 @@ bool joins_previous(char32_t c) {
   return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
 }
 
+// A laid-out line's own text before it is shaped: its characters, where
+// each is in the whole text (-1 for an ellipsis put in) and its face.
+struct LineText {
+  std::u32string text;
+  std::vector<int> logical;
+  std::vector<int> faces;
+};
+
 }  // namespace
 
 struct FontLibrary::Impl {
@@ -264,6 +272,12 @@ struct FontLibrary::Impl {
         for (std::size_t i = first; i < stop; ++i) out.push_back(logical_of[i]);
     }
   }
+
+  // Steps of a layout, defined with it below.
+  Res<std::vector<float>> advances(const std::u32string& text, const std::vector<int>& faces, float size_px);
+  Status elide(LineText& line, const std::vector<float>& adv, std::size_t begin, float width,
+               const std::vector<int>& chain, const LayoutJob& job);
+  Res<TextLine> shape_laid_line(const LineText& line, float size_px);
 };
 
 FontLibrary::FontLibrary() : impl_(std::make_unique<Impl>()) {}
@@ -377,21 +391,15 @@ bool is_space(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000 || c =
 
 }  // namespace
 
-Res<TextLayout> FontLibrary::layout(const LayoutJob& job) {
-  const std::vector<int>* chain = impl_->chain(job.family);
-  if (!chain) return error("No font family is loaded.");
-  if (!(job.size_px > 0)) return error("The text size must be greater than zero.");
-  TextLayout out;
-  std::u32string text = decode_utf8(job.text);
-  std::vector<int> faces = impl_->pick_faces(text, *chain, out.missing);
-
-  // Width of every character from one logical pass: each cluster's advance
-  // goes to its first character.
+// Width of every character from one logical pass: each cluster's advance
+// goes to its first character.
+Res<std::vector<float>> FontLibrary::Impl::advances(const std::u32string& text, const std::vector<int>& faces,
+                                                    float size_px) {
   std::vector<float> adv(text.size() + 1, 0.f);
   for (std::size_t i = 0; i < text.size();) {
     std::size_t j = i + 1;
     while (j < text.size() && faces[j] == faces[i] && text[j] != U'\n') ++j;
-    auto shaped = impl_->shape_item(text, i, j, faces[i], job.size_px, false);
+    auto shaped = shape_item(text, i, j, faces[i], size_px, false);
     if (!shaped) return std::unexpected(shaped.error());
     for (std::size_t g = 0; g < shaped->glyphs.size(); ++g) {
       float a = (g + 1 < shaped->glyphs.size() ? shaped->glyphs[g + 1].x - shaped->glyphs[g].x
@@ -400,9 +408,15 @@ Res<TextLayout> FontLibrary::layout(const LayoutJob& job) {
     }
     i = j;
   }
+  return adv;
+}
 
-  // Lines: hard breaks at "\n", soft ones where ICU allows and the width
-  // asks.
+namespace {
+
+// Lines as [begin, end) of `text`: hard breaks at "\n", soft ones where ICU
+// allows and the width asks.
+std::vector<std::pair<std::size_t, std::size_t>> line_ranges(const std::u32string& text, const std::vector<float>& adv,
+                                                             const LayoutJob& job) {
   std::vector<std::pair<std::size_t, std::size_t>> ranges;
   auto breaks = line_breaks(text);
   std::size_t start = 0;
@@ -428,15 +442,79 @@ Res<TextLayout> FontLibrary::layout(const LayoutJob& job) {
     if (job.break_anywhere || std::binary_search(breaks.begin(), breaks.end(), i + 1)) last_break = i + 1;
   }
   ranges.emplace_back(start, text.size());
+  return ranges;
+}
 
+// The end of the line [b, e) without the spaces and line break that end it,
+// unless the job keeps them.
+std::size_t trimmed_end(const std::u32string& text, std::size_t b, std::size_t e, const LayoutJob& job) {
+  if (job.keep_trailing_space) return e;
+  while (e > b && (is_space(text[e - 1]) || text[e - 1] == U'\n')) --e;
+  return e;
+}
+
+// The characters [b, e) of `text` with their places and faces.
+LineText line_text_of(const std::u32string& text, const std::vector<int>& faces, std::size_t b, std::size_t e) {
+  LineText line{text.substr(b, e - b), std::vector<int>(e - b), {}};
+  for (std::size_t k = 0; k < line.logical.size(); ++k) line.logical[k] = static_cast<int>(b + k);
+  line.faces.assign(faces.begin() + static_cast<std::ptrdiff_t>(b), faces.begin() + static_cast<std::ptrdiff_t>(e));
+  return line;
+}
+
+}  // namespace
+
+// Drops characters from the end of the line that begins at `begin` in the
+// text (its width `width`) until the rest and "…" fit, and puts the "…" in.
+Status FontLibrary::Impl::elide(LineText& line, const std::vector<float>& adv, std::size_t begin, float width,
+                                const std::vector<int>& chain, const LayoutJob& job) {
+  std::vector<char32_t> none;
+  std::u32string ell(1, kEllipsis);
+  int ell_face = pick_faces(ell, chain, none).front();
+  auto ell_shape = shape_item(ell, 0, 1, ell_face, job.size_px, false);
+  if (!ell_shape) return std::unexpected(ell_shape.error());
+  float room = job.wrap_width > 0 ? job.wrap_width - ell_shape->advance : width;
+  std::size_t keep = line.text.size();
+  float kept = width;
+  while (keep > 0 && kept > room) kept -= adv[begin + --keep];
+  while (keep > 0 && is_space(line.text[keep - 1])) --keep;
+  line.text.resize(keep);
+  line.text.push_back(kEllipsis);
+  line.logical.resize(keep);
+  line.logical.push_back(-1);
+  line.faces.resize(keep);
+  line.faces.push_back(ell_face);
+  return {};
+}
+
+// The line shaped, its clusters and visual order pointing into the whole
+// text.
+Res<TextLine> FontLibrary::Impl::shape_laid_line(const LineText& line, float size_px) {
+  // Clusters index the line's own text; `logical` maps them back.
+  std::vector<int> cluster_map(line.text.size() + 1, 0);
+  for (std::size_t k = 0; k < line.text.size(); ++k) cluster_map[k] = static_cast<int>(k);
+  auto shaped = shape_line(line.text, line.faces, size_px, cluster_map);
+  if (!shaped) return std::unexpected(shaped.error());
+  TextLine out = std::move(*shaped);
+  for (auto& v : out.visual_to_logical) v = line.logical[static_cast<std::size_t>(v)];
+  for (auto& g : out.glyphs) {
+    g.cluster = static_cast<std::uint32_t>(std::max(0, line.logical[g.cluster]));
+    g.y += faces[static_cast<std::size_t>(g.face)].tweak.baseline_shift * size_px;
+  }
+  return out;
+}
+
+Res<TextLayout> FontLibrary::layout(const LayoutJob& job) {
+  const std::vector<int>* chain = impl_->chain(job.family);
+  if (!chain) return error("No font family is loaded.");
+  if (!(job.size_px > 0)) return error("The text size must be greater than zero.");
+  TextLayout out;
+  std::u32string text = decode_utf8(job.text);
+  std::vector<int> faces = impl_->pick_faces(text, *chain, out.missing);
+  auto adv = impl_->advances(text, faces, job.size_px);
+  if (!adv) return std::unexpected(adv.error());
+  std::vector<std::pair<std::size_t, std::size_t>> ranges = line_ranges(text, *adv, job);
   bool cut = job.max_lines > 0 && ranges.size() > static_cast<std::size_t>(job.max_lines);
   if (cut) ranges.resize(static_cast<std::size_t>(job.max_lines));
-
-  auto trimmed_end = [&](std::size_t b, std::size_t e) {
-    if (job.keep_trailing_space) return e;
-    while (e > b && (is_space(text[e - 1]) || text[e - 1] == U'\n')) --e;
-    return e;
-  };
 
   auto sized = impl_->sized_face(chain->front(), job.size_px);
   if (!sized) return std::unexpected(sized.error());
@@ -446,48 +524,20 @@ Res<TextLayout> FontLibrary::layout(const LayoutJob& job) {
 
   for (std::size_t li = 0; li < ranges.size(); ++li) {
     auto [b, e] = ranges[li];
-    e = trimmed_end(b, e);
+    e = trimmed_end(text, b, e, job);
     bool last = li + 1 == ranges.size();
     float w = 0;
-    for (std::size_t k = b; k < e; ++k) w += adv[k];
+    for (std::size_t k = b; k < e; ++k) w += (*adv)[k];
     bool over = job.wrap_width > 0 && w > job.wrap_width;
-    std::u32string line_text(text.substr(b, e - b));
-    std::vector<int> logical(line_text.size());
-    for (std::size_t k = 0; k < logical.size(); ++k) logical[k] = static_cast<int>(b + k);
-    std::vector<int> line_faces(faces.begin() + static_cast<std::ptrdiff_t>(b),
-                                faces.begin() + static_cast<std::ptrdiff_t>(e));
+    LineText line_text = line_text_of(text, faces, b, e);
     if (job.elide && ((last && cut) || over)) {
-      // Drop characters from the end until the rest and "…" fit.
-      std::vector<char32_t> none;
-      std::u32string ell(1, kEllipsis);
-      int ell_face = impl_->pick_faces(ell, *chain, none).front();
-      auto ell_shape = impl_->shape_item(ell, 0, 1, ell_face, job.size_px, false);
-      if (!ell_shape) return std::unexpected(ell_shape.error());
-      float room = job.wrap_width > 0 ? job.wrap_width - ell_shape->advance : w;
-      std::size_t keep = line_text.size();
-      float kept = w;
-      while (keep > 0 && kept > room) kept -= adv[b + --keep];
-      while (keep > 0 && is_space(line_text[keep - 1])) --keep;
-      line_text.resize(keep);
-      line_text.push_back(kEllipsis);
-      logical.resize(keep);
-      logical.push_back(-1);
-      line_faces.resize(keep);
-      line_faces.push_back(ell_face);
+      if (auto s = impl_->elide(line_text, *adv, b, w, *chain, job); !s) return std::unexpected(s.error());
       out.elided = true;
       if (over && !last) ranges.resize(li + 1);
     }
-    // Clusters index the line's own text; `logical` maps them back.
-    std::vector<int> cluster_map(line_text.size() + 1, 0);
-    for (std::size_t k = 0; k < line_text.size(); ++k) cluster_map[k] = static_cast<int>(k);
-    auto shaped = impl_->shape_line(line_text, line_faces, job.size_px, cluster_map);
+    auto shaped = impl_->shape_laid_line(line_text, job.size_px);
     if (!shaped) return std::unexpected(shaped.error());
     TextLine line = std::move(*shaped);
-    for (auto& v : line.visual_to_logical) v = logical[static_cast<std::size_t>(v)];
-    for (auto& g : line.glyphs) {
-      g.cluster = static_cast<std::uint32_t>(std::max(0, logical[g.cluster]));
-      g.y += impl_->faces[static_cast<std::size_t>(g.face)].tweak.baseline_shift * job.size_px;
-    }
     line.top = static_cast<float>(li) * line_height;
     line.baseline = ascent;
     out.width = std::max(out.width, line.width);
