@@ -607,14 +607,44 @@ bool Window::wait_and_frame(const FrameFn& build, std::chrono::milliseconds time
   return true;
 }
 
+namespace {
+
+// A delayed repaint whose time has come: the frame about to be drawn is it.
+void drop_due_repaint(std::mutex& mutex, std::optional<std::chrono::steady_clock::time_point>& deadline) {
+  std::lock_guard lock(mutex);
+  if (deadline && *deadline <= std::chrono::steady_clock::now()) deadline.reset();
+}
+
+// The events other threads sent since the last frame, moved to `into`.
+void take_injected(std::mutex& mutex, std::vector<Event>& injected, std::vector<Event>& into) {
+  std::lock_guard lock(mutex);
+  into.insert(into.end(), std::make_move_iterator(injected.begin()), std::make_move_iterator(injected.end()));
+  injected.clear();
+}
+
+// The display in points at `zoom`, and its pixels a point, from the
+// window's size `w` × `h` and its drawable's `dw` × `dh`.
+void set_display_size(ImGuiIO& io, int w, int h, int dw, int dh, float zoom) {
+  io.DisplaySize = ImVec2(static_cast<float>(w) / zoom, static_cast<float>(h) / zoom);
+  if (w > 0 && h > 0)
+    io.DisplayFramebufferScale = ImVec2(static_cast<float>(dw) / static_cast<float>(w) * zoom,
+                                        static_cast<float>(dh) / static_cast<float>(h) * zoom);
+}
+
+// The screenshots asked for by tag, taken of the frame just drawn.
+void take_tagged_screenshots(Window& window, std::vector<std::string>& tags, std::map<std::string, Image>& tagged) {
+  for (const auto& tag : tags)
+    if (auto shot = window.screenshot(window.pixels_per_point())) tagged[tag] = std::move(*shot);
+  tags.clear();
+}
+
+}  // namespace
+
 void Window::frame(const FrameFn& build) {
   make_renderer_current(renderer_.get());
   ImGui::SetCurrentContext(imgui_);
   repaint_ = false;
-  {
-    std::lock_guard lock(inject_mutex_);
-    if (repaint_deadline_ && *repaint_deadline_ <= std::chrono::steady_clock::now()) repaint_deadline_.reset();
-  }
+  drop_due_repaint(inject_mutex_, repaint_deadline_);
   std::vector<Event> incoming = std::move(routed_);
   routed_.clear();
   if (!offscreen_) {
@@ -625,12 +655,7 @@ void Window::frame(const FrameFn& build) {
   // touchpad's scroll gesture ends with a pause.
   pinch_.take_steps(mods_of(mods_at_event()), incoming);
   wheel_phases_.end_if_paused(std::chrono::steady_clock::now(), incoming);
-  {
-    std::lock_guard lock(inject_mutex_);
-    incoming.insert(incoming.end(), std::make_move_iterator(injected_.begin()),
-                    std::make_move_iterator(injected_.end()));
-    injected_.clear();
-  }
+  take_injected(inject_mutex_, injected_, incoming);
   pipeline_.filter(incoming);
   pending_.insert(pending_.end(), incoming.begin(), incoming.end());
   if (access_) take_access_requests();
@@ -646,21 +671,23 @@ void Window::frame(const FrameFn& build) {
     SDL_GetWindowSize(window_, &w, &h);
     renderer_->drawable_size(dw, dh);
   }
-  io.DisplaySize = ImVec2(static_cast<float>(w) / zoom_, static_cast<float>(h) / zoom_);
-  if (w > 0 && h > 0)
-    io.DisplayFramebufferScale = ImVec2(static_cast<float>(dw) / static_cast<float>(w) * zoom_,
-                                        static_cast<float>(dh) / static_cast<float>(h) * zoom_);
+  set_display_size(io, w, h, dw, dh, zoom_);
   auto now = std::chrono::steady_clock::now();
   io.DeltaTime = std::max(1e-4f, std::chrono::duration<float>(now - last_frame_).count());
   last_frame_ = now;
 
   auto atlas_generation = atlas_.generation();
   if (pending_widget_fonts_) build_widget_fonts();
-  renderer_->begin_frame();
-  ImGui::NewFrame();
-  cursor_image_.reset();
-  frame_cursor_.reset();
-  blink_.reset();
+  // A pass of the toolkit: its frame begun, and what the last pass asked
+  // of the cursor and the blinking line forgotten.
+  auto begin_pass = [this] {
+    renderer_->begin_frame();
+    ImGui::NewFrame();
+    cursor_image_.reset();
+    frame_cursor_.reset();
+    blink_.reset();
+  };
+  begin_pass();
   discard_reason_.clear();
   discard_asked_ = false;
   apply_access_requests();
@@ -674,11 +701,7 @@ void Window::frame(const FrameFn& build) {
     ImGui::EndFrame();
     frame_events_.clear();
     io.DeltaTime = 1e-4f;
-    renderer_->begin_frame();
-    ImGui::NewFrame();
-    cursor_image_.reset();
-    frame_cursor_.reset();
-    blink_.reset();
+    begin_pass();
     second_pass_ = true;
     build(*this);
     second_pass_ = false;
@@ -698,9 +721,7 @@ void Window::frame(const FrameFn& build) {
     set_ime_rect(GImGui->PlatformImePos.x * zoom_, GImGui->PlatformImePos.y * zoom_, 1, ImGui::GetFontSize() * zoom_);
   sync_atlas();
   const bool shown = !offscreen_ && render();
-  for (const auto& tag : screenshot_tags_)
-    if (auto shot = screenshot(pixels_per_point())) tagged_[tag] = std::move(*shot);
-  screenshot_tags_.clear();
+  take_tagged_screenshots(*this, screenshot_tags_, tagged_);
   if (!offscreen_ && !shown) renderer_->present();
   apply_cursor();
   ++frames_;
