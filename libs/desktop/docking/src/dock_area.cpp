@@ -528,8 +528,11 @@ void group_drag(Frame& f) {
   }
   ImGuiIO& io = ImGui::GetIO();
   std::vector<uikit::Event>& events = f.window.frame_events();
+  // A drag cancelled (Escape, or the window losing the focus) puts the
+  // window back, and its grip lets go of the pointer: still held, it took
+  // the drag up again at the pointer's next move.
   if (consume_escape(events, io)) {
-    f.store().remove<FloatingGroupDrag>(rid);
+    cancel_dock_drags(f.window, f.in.dock_id);
     f.add(action::MoveFloating{drag.panel, drag.start});
     return;
   }
@@ -543,9 +546,13 @@ void group_drag(Frame& f) {
     if (outside_excluded()) f.result.hovering_group = drag.panel;
     return;
   }
+  if (!focused) {
+    cancel_dock_drags(f.window, f.in.dock_id);
+    f.add(action::MoveFloating{drag.panel, drag.start});
+    return;
+  }
   f.store().remove<FloatingGroupDrag>(rid);
-  if (!focused) f.add(action::MoveFloating{drag.panel, drag.start});
-  else if (io.MouseReleased[ImGuiMouseButton_Left] && outside_excluded()) f.result.dropped_group = std::pair{drag.panel, p};
+  if (io.MouseReleased[ImGuiMouseButton_Left] && outside_excluded()) f.result.dropped_group = std::pair{drag.panel, p};
 }
 
 bool in_floating_group(const DockLayout& l, std::string_view panel) {
