@@ -4,6 +4,7 @@
 #include "qw/uikit/headless.hpp"
 #include "qw/uikit/access_bridge.hpp"
 #include "qw/uikit/widget_rects.hpp"
+#include "qw/uikit/keys.hpp"
 #include "renderer.hpp"
 #include "x11_name.hpp"
 
@@ -49,6 +50,22 @@ std::chrono::microseconds until_next_blink(double seconds) {
 std::uint32_t wake_event_type() {
   static const std::uint32_t type = SDL_RegisterEvents(1);
   return type;
+}
+
+// Whether the widgets need a frame after this frame's input to show what
+// it did. A key that types a character (a letter, a digit, punctuation),
+// let go with the modifiers it was held with, changes nothing: the
+// widgets act on presses and typed text, and the canvas holds only Space
+// (for the hand) by its release. So typing asks for one frame after a
+// key, not one more after its release too.
+bool input_needs_settling(const std::vector<Event>& events, const ImGuiIO& io) {
+  const auto mods = static_cast<std::uint16_t>((io.KeyShift ? kModShift : 0) | (io.KeyCtrl ? kModCtrl : 0) |
+                                               (io.KeyAlt ? kModAlt : 0) | (io.KeySuper ? kModSuper : 0));
+  for (const Event& e : events) {
+    const bool types = (e.key >= kKeyA && e.key <= kKey0) || (e.key >= kKeyMinus && e.key <= kKeySlash);
+    if (e.kind != EventKind::key_up || !types || e.mods != mods) return true;
+  }
+  return false;
 }
 
 std::uint16_t mods_of(std::uint16_t sdl) {
@@ -661,11 +678,10 @@ void Window::frame(const FrameFn& build) {
   if (access_) take_access_requests();
   frame_events_ = EventPipeline::take_frame(pending_);
   // Widgets settle one frame after input; what waits needs a frame too.
-  if (!frame_events_.empty() || !pending_.empty()) repaint_ = true;
+  ImGuiIO& io = ImGui::GetIO();
+  if (input_needs_settling(frame_events_, io) || !pending_.empty()) repaint_ = true;
   if (recording_) recording_->frames.push_back(frame_events_);
   feed_imgui(frame_events_);
-
-  ImGuiIO& io = ImGui::GetIO();
   int w = offscreen_width_, h = offscreen_height_, dw = w, dh = h;
   if (!offscreen_) {
     SDL_GetWindowSize(window_, &w, &h);

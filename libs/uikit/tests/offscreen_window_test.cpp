@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "qw/uikit/keys.hpp"
 #include "qw/uikit/painter.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -185,6 +186,55 @@ TEST(OffscreenWindow, ARepaintHandleAsksForAFrameAndOutlivesTheWindow) {
   EXPECT_TRUE(w->needs_frame());
   w.reset();
   repaint();  // the window is gone: nothing happens
+}
+
+TEST(OffscreenWindow, AKeyThatTypesAsksForNoFrameAfterItIsLetGo) {
+  // The frames a window builds for a key let go once its press has been
+  // seen: the release's own, and one more where the widgets may need it to
+  // show what it did.
+  struct Case {
+    const char* name;
+    int key;
+    std::uint16_t mods_pressed, mods_let_go;
+    int frames;
+  };
+  const Case cases[] = {
+      {"a letter", kKeyA, 0, 0, 1},
+      {"a digit", kKey1, 0, 0, 1},
+      {"a comma", kKeyComma, 0, 0, 1},
+      {"a capital letter, Shift still held", kKeyA, kModShift, kModShift, 1},
+      {"a capital letter, Shift let go first", kKeyA, kModShift, 0, 2},
+      {"Space (the canvas holds it for the hand)", kKeySpace, 0, 0, 2},
+      {"Return", kKeyReturn, 0, 0, 2},
+      {"Backspace", kKeyBackspace, 0, 0, 2},
+  };
+  for (const Case& c : cases) {
+    auto w = offscreen(200, 100);
+    ASSERT_TRUE(w);
+    bool held = false;
+    auto build = [&](Window&) { held = ImGui::GetIO().KeysDown[c.key]; };
+    auto settle = [&] {
+      int frames = 0;
+      for (; frames < 10 && w->needs_frame(); ++frames) w->frame(build);
+      return frames;
+    };
+    settle();
+    w->inject({key_press(c.key, c.mods_pressed), typed_text("x")});
+    settle();
+    EXPECT_TRUE(held) << c.name;
+    w->inject({key_release(c.key, c.mods_let_go)});
+    EXPECT_EQ(settle(), c.frames) << c.name;
+    EXPECT_FALSE(held) << c.name;  // the widgets saw it let go
+  }
+  // Pressed, typed and let go at once: a frame for the press, and the one
+  // after it, which takes the release.
+  auto w = offscreen(200, 100);
+  ASSERT_TRUE(w);
+  for (int i = 0; i < 10 && w->needs_frame(); ++i) w->frame([](Window&) {});
+  w->inject({key_press(kKeyA), typed_text("a"), key_release(kKeyA)});
+  int frames = 0;
+  for (; frames < 10 && w->needs_frame(); ++frames) w->frame([](Window&) {});
+  EXPECT_EQ(frames, 2);
 }
 
 }  // namespace
