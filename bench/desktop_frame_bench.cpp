@@ -460,10 +460,16 @@ void BM_DrawnTypingInABook(benchmark::State& st) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     }
-    // The frames the last key still asks for.
-    for (int i = 0; i < 50 && ui.window->needs_frame(); ++i) {
-      ui.frame();
-      ++frames;
+    // The frames the last key still asks for, and what is done for the
+    // state typed in the half second after (the preflight count, counted
+    // once the keys pause, and the frame that shows it).
+    for (const Clock::time_point tail = Clock::now() + std::chrono::milliseconds(500); Clock::now() < tail;) {
+      if (ui.window->needs_frame()) {
+        ui.frame();
+        ++frames;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
     }
     // With QW_BENCH_THREADS set, what each thread spent a key, on the
     // standard error.

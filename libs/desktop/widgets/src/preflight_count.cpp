@@ -2,9 +2,12 @@
 // worker thread over the document's snapshot with an engine of its own, so
 // an edit never waits for the checks; the last count shows meanwhile. That
 // engine composes through the window's composition cache: the stories it
-// composes are those the canvas draws, held once.
+// composes are those the canvas draws, held once. While edits follow one
+// another (typing) the count waits until they pause, and the worker asks
+// the window for the frame that shows a count once it is in.
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -20,6 +23,12 @@ namespace {
 
 constexpr double kMinimumPpi = 150;
 
+// An edit within this time of the one before is counted once the edits
+// have paused as long; a lone edit is counted at once.
+constexpr std::chrono::milliseconds kPause{250};
+
+using Clock = std::chrono::steady_clock;
+
 // One state's counter, kept in its services; its worker ends with the state.
 class PreflightCounter {
  public:
@@ -33,8 +42,11 @@ class PreflightCounter {
   }
 
   // The count for the snapshot, or the last one while it is counted.
+  // `shown`: called from the worker once the count is in (the window's
+  // repaint, or nothing).
   std::optional<std::size_t> count(const std::shared_ptr<const doc::Document>& snapshot, const engine::Prefs& prefs,
-                                   const compose::CompositionCacheRef& compositions, bool& counting) {
+                                   const compose::CompositionCacheRef& compositions,
+                                   const std::function<std::function<void()>()>& shown, bool& counting) {
     std::lock_guard lock(mutex_);
     if (counted_ == snapshot.get() && counted_ref_.lock() == snapshot) {
       counting = false;
@@ -42,9 +54,13 @@ class PreflightCounter {
     }
     forgotten_ = false;
     if (wanted_ != snapshot) {
+      const Clock::time_point now = Clock::now();
+      due_ = asked_at_ && now - *asked_at_ < kPause ? now + kPause : now;
+      asked_at_ = now;
       wanted_ = snapshot;
       prefs_ = prefs;
       compositions_ = compositions;
+      shown_ = shown();
       if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
       wake_.notify_one();
     }
@@ -69,6 +85,8 @@ class PreflightCounter {
     commands::PreflightMemo memo;  // the next count after an edit reads only what it changed
     for (;;) {
       wake_.wait(lock, [&] { return stop_ || wanted_ || forget_; });
+      // Edits in quick succession: the state they pause at is counted.
+      while (!stop_ && wanted_ && !forget_ && Clock::now() < due_) wake_.wait_until(lock, due_);
       if (stop_) return;
       if (forget_ && !wanted_) {
         forget_ = false;
@@ -101,6 +119,7 @@ class PreflightCounter {
       counted_ = snapshot.get();
       counted_ref_ = snapshot;
       count_ = errors;
+      if (!wanted_ && shown_) shown_();
     }
   }
 
@@ -112,6 +131,9 @@ class PreflightCounter {
   const doc::Document* counted_ = nullptr;
   std::weak_ptr<const doc::Document> counted_ref_;
   std::optional<std::size_t> count_;
+  std::optional<Clock::time_point> asked_at_;  // when the last new state was asked for
+  Clock::time_point due_{};                    // when the one asked for is counted
+  std::function<void()> shown_;
   bool stop_ = false;
   bool forget_ = false;     // the worker is to let go of its memo
   bool forgotten_ = false;  // asked already since the last count
@@ -128,10 +150,10 @@ std::optional<std::size_t> count_preflight_errors(AppState& state, bool* current
     return 0;
   }
   bool counting = false;
-  std::optional<std::size_t> n = state.layer_services.get<PreflightCounter>().count(slot->document, state.engine.prefs,
-                                                                                state.engine.composition_cache, counting);
+  std::optional<std::size_t> n = state.layer_services.get<PreflightCounter>().count(
+      slot->document, state.engine.prefs, state.engine.composition_cache,
+      [&] { return state.window ? state.window->repaint_handle() : std::function<void()>(); }, counting);
   if (current) *current = !counting;
-  if (counting && state.window) state.window->request_repaint_after(std::chrono::milliseconds(50));
   return n;
 }
 

@@ -12,6 +12,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/tools/tools.hpp"
+#include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
 namespace {
@@ -163,6 +164,40 @@ TEST_F(SelectionQueryTest, ThePreflightCountFollowsTheDocumentsState) {
   EXPECT_FALSE(held());
   AppState empty = new_app_state(tools::make_engine(), {});
   EXPECT_EQ(count_preflight_errors(empty), 0u);
+}
+
+TEST_F(SelectionQueryTest, EditsInQuickSuccessionAreCountedAndTheCountComesToTheWindow) {
+  // The window builds a frame only when asked, as the program's loop does;
+  // the status bar reads the count in each.
+  auto opened = uikit::Window::open_offscreen(200, 100);
+  ASSERT_TRUE(opened);
+  std::unique_ptr<uikit::Window> window = std::move(*opened);
+  state.window = window.get();
+  bool current = false;
+  std::optional<std::size_t> shown;
+  auto frame = [&] { window->frame([&](uikit::Window&) { shown = count_preflight_errors(state, &current); }); };
+  auto settled = [&] {
+    frame();
+    for (int i = 0; i < 5000 && !current; ++i) {
+      if (window->needs_frame())
+        frame();
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(current);
+    return shown;
+  };
+  EXPECT_EQ(settled(), 0u);
+  // Three overset frames made one after another, a frame after each: the
+  // state they end at is counted, and the window asked for the frame that
+  // shows it.
+  for (int i = 0; i < 3; ++i) {
+    (void)make(Value::object({{"rect", Value::array({0, 20.0 * i, 20, 20.0 * i + 12})}, {"content", "text"},
+                              {"text", "Far more words than this small frame can ever hold"}}));
+    frame();
+  }
+  EXPECT_EQ(settled(), 3u);
+  state.window = nullptr;
 }
 
 }  // namespace
