@@ -512,8 +512,9 @@ TEST(RowButtons, DeleteAcceptAndRejectSendTheirRow) {
 }
 
 // The object constraints are usable only for a selected object on the page
-// in view whose rule is object-based; greyed, they still show the object's
-// flags or the defaults, and a toggle sends its own flag alone.
+// in view whose rule is object-based, and then show the object's flags or
+// the defaults (both sizes, no pin), a toggle sending its own flag alone;
+// greyed, every box is cleared.
 TEST(LiquidPanel, ObjectConstraintsFollowThePageRule) {
   struct Case {
     const char* rule;
@@ -530,10 +531,15 @@ TEST(LiquidPanel, ObjectConstraintsFollowThePageRule) {
     h.run("frame.create", R"({"rect": [10, 10, 50, 50]})");
     if (!c.select) h.run("edit.deselectAll", "{}");
     h.sent();
-    ASSERT_TRUE(h.widget("liquid_resizeHeight"));
-    EXPECT_EQ(h.widget("liquid_resizeHeight")->value, "true");
-    EXPECT_EQ(h.widget("liquid_resizeWidth")->value, "true");
-    EXPECT_EQ(h.widget("liquid_pinBottom")->value, "false");
+    const char* sized = c.usable ? "true" : "false";
+    for (const char* box : {"liquid_resizeHeight", "liquid_resizeWidth"}) {
+      ASSERT_TRUE(h.widget(box)) << box;
+      EXPECT_EQ(h.widget(box)->value, sized) << box;
+    }
+    for (const char* box : {"liquid_pinTop", "liquid_pinLeft", "liquid_pinBottom", "liquid_pinRight"}) {
+      ASSERT_TRUE(h.widget(box)) << box;
+      EXPECT_EQ(h.widget(box)->value, "false") << box;
+    }
     ASSERT_TRUE(h.click("liquid_pinBottom"));
     const std::vector<CommandCallRecord> sent = h.sent();
     if (!c.usable) {
