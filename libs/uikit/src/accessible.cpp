@@ -52,10 +52,6 @@ AccessLayer& this_frames_layer(WidgetStore& store) {
 
 }  // namespace
 
-void record_access(WidgetStore& store, std::string_view name, const Access& access) {
-  record_drawn(store, {.name = name, .access = access});
-}
-
 void describe_item(WidgetStore& store, ImGuiID item, const Access& access) {
   if (item) rects_of(store).items[item] = {access, ImGui::GetFrameCount()};
 }

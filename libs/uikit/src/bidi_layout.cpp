@@ -607,13 +607,10 @@ std::uint64_t font_state_token(Window& window) {
 }
 
 BidiTextRef layout_bidi_job(Window& window, BidiJob job) {
-  PieceShaper shaper{
-      [&window](const LayoutJob& j) -> Res<std::shared_ptr<const TextLayout>> {
-        auto l = window.fonts().layout(j);
-        if (!l) return std::unexpected(l.error());
-        return std::make_shared<const TextLayout>(std::move(*l));
-      },
-      [&window](const LayoutJob& j) { return window.layout_cached(j); }};
+  // Measured straight from the window's fonts; the rows keep the window's
+  // cached layouts.
+  PieceShaper shaper = library_shaper(window.fonts());
+  shaper.shape = [&window](const LayoutJob& j) { return window.layout_cached(j); };
   if (!text_has_bidi(job.text)) {
     // Left-to-right texts have a cache of their own, so that they never
     // push right-to-left ones out, and a frame like the one before lays

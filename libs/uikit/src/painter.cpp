@@ -143,12 +143,6 @@ void fill_rounded_rect(ImDrawList* dl, ImVec2 min, ImVec2 max, std::array<float,
   dl->PathFillConvex(color);
 }
 
-void stroke_rounded_rect(ImDrawList* dl, ImVec2 min, ImVec2 max, std::array<float, 4> radii, ImU32 color,
-                         float thickness) {
-  rounded_path(dl, min, max, radii);
-  dl->PathStroke(color, ImDrawFlags_Closed, thickness);
-}
-
 void dashed_line(ImDrawList* dl, ImVec2 a, ImVec2 b, float dash, float gap, ImU32 color, float thickness) {
   float dx = b.x - a.x, dy = b.y - a.y;
   float len = std::sqrt(dx * dx + dy * dy);

@@ -355,13 +355,6 @@ Status FontLibrary::add_family(const std::string& name, const std::vector<int>& 
   return {};
 }
 
-Status FontLibrary::set_default_family(const std::string& name) {
-  if (!impl_->families.contains(name)) return error(fmt::format("There is no font family \"{}\".", name));
-  impl_->default_family = name;
-  ++impl_->generation;
-  return {};
-}
-
 std::string FontLibrary::face_name(int face) const {
   if (face < 0 || static_cast<std::size_t>(face) >= impl_->faces.size()) return {};
   FT_Face f = impl_->probe(face);

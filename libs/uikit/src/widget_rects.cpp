@@ -242,10 +242,6 @@ void mark_scroll_area(WidgetStore& store) {
   if (!marked(all, g->CurrentWindow->ID)) all.scroll_areas.emplace_back(g->CurrentWindow->ID, frame);
 }
 
-void record_widget_rect(WidgetStore& store, std::string_view name, ImVec2 min, ImVec2 max) {
-  record_rect_as_named(store, recorded_name(rects_of(store), name), min, max);
-}
-
 namespace {
 
 void record_rect_as_named(WidgetStore& store, std::string_view name, ImVec2 min, ImVec2 max) {
@@ -287,10 +283,6 @@ void record_rect_as_named(WidgetStore& store, std::string_view name, ImVec2 min,
 
 }  // namespace
 
-
-void record_widget_value(WidgetStore& store, std::string_view name, std::string_view value) {
-  this_frames_record(store, recorded_name(rects_of(store), name)).value = std::string(value);
-}
 
 void record_widget_label(WidgetStore& store, std::string_view name, std::string_view label) {
   this_frames_record(store, recorded_name(rects_of(store), name)).label = std::string(label);

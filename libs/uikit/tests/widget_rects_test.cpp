@@ -53,7 +53,7 @@ struct Fixture {
 
 void button(Window& w, const char* name, ImVec2 size = ImVec2(100, 30)) {
   ImGui::Button(name, size);
-  record_widget_rect(w.widget_store(), name, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  record_drawn(w.widget_store(), {.name = name, .rect = DrawnRect{ImGui::GetItemRectMin(), ImGui::GetItemRectMax()}});
 }
 
 TEST(WidgetRects, InsideAScrollAreaOnlyWhatShowsIsRecorded) {

@@ -32,8 +32,8 @@ inline std::uint64_t layer_id(const AppState& state, std::string_view name) {
 // panel menus attach it.
 inline void layers_panel_button(AppState& state, uikit::Window& window, ImVec2 size) {
   ImGui::Button("Layers", size);
-  record_widget_rect(window.widget_store(), "button", ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+  record_drawn(window.widget_store(), {.name = "button", .rect = uikit::DrawnRect{min, max}});
   docking::drag_panel_into_dock(state, window, "layers", false, DockRect{0, 0, 600, 800},
                                 DockRect{min.x, min.y, max.x, max.y});
 }

@@ -100,9 +100,6 @@ struct Access {
   bool operator==(const Access&) const = default;
 };
 
-// Says what the widget recorded as `name` in this frame is; the rest of
-// its record stays.
-void record_access(WidgetStore& store, std::string_view name, const Access& access);
 // Says what the toolkit item `item` is, for a widget that does not know the
 // name it is recorded under (a divider handle): the record of this frame
 // that carries that item takes it, where it says nothing itself.

@@ -134,7 +134,6 @@ class BidiLayoutCache {
   std::optional<BidiTextRef> lookup(std::uint64_t font_token, std::uint64_t key, const BidiJob& job);
   void insert(std::uint64_t key, BidiTextRef result);
   std::size_t size() const { return entries_.size(); }
-  std::uint64_t use_counter() const { return use_counter_; }
 
  private:
   struct Entry {

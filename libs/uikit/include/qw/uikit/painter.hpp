@@ -17,8 +17,6 @@ class Window;
 
 // Radii in points: top left, top right, bottom right, bottom left.
 void fill_rounded_rect(ImDrawList* dl, ImVec2 min, ImVec2 max, std::array<float, 4> radii, ImU32 color);
-void stroke_rounded_rect(ImDrawList* dl, ImVec2 min, ImVec2 max, std::array<float, 4> radii, ImU32 color,
-                         float thickness);
 void dashed_line(ImDrawList* dl, ImVec2 a, ImVec2 b, float dash, float gap, ImU32 color, float thickness);
 
 struct MeshVertex {

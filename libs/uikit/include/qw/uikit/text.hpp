@@ -94,8 +94,6 @@ class FontLibrary {
   // A family is an ordered chain of faces: each character is shown in the
   // first face that has it.
   Status add_family(const std::string& name, const std::vector<int>& chain);
-  // The family a name without its own chain uses.
-  Status set_default_family(const std::string& name);
   // Replaces every family at once, in the order given; the default becomes
   // `default_family`. Nothing changes when a chain is empty or names a face
   // that is not loaded.

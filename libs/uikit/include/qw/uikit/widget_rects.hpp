@@ -110,11 +110,6 @@ struct Drawn {
 };
 void record_drawn(WidgetStore& store, const Drawn& drawn);
 
-// Records that the widget named `name` was drawn at the rectangle. Inside
-// a scroll area only what shows of it is kept (see `mark_scroll_area`).
-void record_widget_rect(WidgetStore& store, std::string_view name, ImVec2 min, ImVec2 max);
-// Records what the widget named `name`, drawn this frame, shows.
-void record_widget_value(WidgetStore& store, std::string_view name, std::string_view value);
 // Records the accessible name of the widget named `name`, drawn this frame.
 void record_widget_label(WidgetStore& store, std::string_view name, std::string_view label);
 // Marks the child window just begun (right after BeginChild) as a scroll

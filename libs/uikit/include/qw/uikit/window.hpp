@@ -328,7 +328,6 @@ class Window {
   // This frame's system cursor, instead of the one the widgets ask for
   // (an override still wins); each frame starts without one.
   void set_frame_cursor(Cursor cursor) { frame_cursor_ = cursor; }
-  const std::optional<CursorImage>& cursor_image() const { return cursor_image_; }
   // Whether the last frame showed its colour cursor (no override hid it).
   bool image_cursor_shown() const { return image_cursor_shown_; }
   Cursor current_cursor() const { return cursor_; }
@@ -348,7 +347,6 @@ class Window {
   // the keyboard focus to it, and the rest go to the widget itself (see
   // `take_access_requests`). Gives whether it publishes.
   bool publish_accessibility(std::string name);
-  bool publishes_accessibility() const { return access_ != nullptr; }
   // Keeps the plain texts each frame draws (see `keep_texts`) also while no
   // client of the accessibility bus listens, for a client that reads the
   // names a screen reader would hear from the widget records.
@@ -360,7 +358,6 @@ class Window {
   // While locked, Tab and Escape do not move focus away from the focused
   // widget (a text editor takes them); they stay in the frame's events.
   void set_focus_lock(bool locked) { focus_locked_ = locked; }
-  bool focus_locked() const { return focus_locked_; }
   // The widget being dragged with the primary button, or 0.
   ImGuiID dragged_widget() const;
 
