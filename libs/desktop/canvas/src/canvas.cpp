@@ -19,7 +19,6 @@
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/views.hpp"
-#include "qw/doc/pages.hpp"
 #include "qw/engine/interaction.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/accessible.hpp"
@@ -264,14 +263,6 @@ void set_cursor(AppState& state, uikit::Window& window, const ScreenRect& canvas
 }
 
 }  // namespace
-
-std::optional<std::size_t> active_spread_index(const AppState& state) {
-  const engine::DocumentSlot* slot = active_document_slot(state);
-  if (!slot || slot->document->spreads.empty()) return std::nullopt;
-  if (slot->selection.page)
-    if (auto position = doc::page_position(*slot->document, *slot->selection.page)) return position->first;
-  return 0;
-}
 
 CanvasLayout layout_canvas(const ScreenRect& region, bool document, std::uint8_t rotation, bool rulers_on,
                            bool presentation) {

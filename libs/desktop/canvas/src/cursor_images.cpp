@@ -259,10 +259,6 @@ uikit::Cursor system_cursor_for_kind(CursorKind kind) {
   return kind < kCursorKindCount ? kTable[kind] : Cursor::arrow;
 }
 
-bool cursor_kind_has_drawing(CursorKind kind) {
-  return kind == 0 || kind == 1 || (kind >= 8 && kind <= 12) || kind == 14;
-}
-
 std::vector<std::array<float, 4>> rasterize_triangles(std::span<const RasterVertex> vertices,
                                                       std::span<const std::uint32_t> indices, int width, int height,
                                                       void (*on_pixel)(void*, int, int), void* context) {

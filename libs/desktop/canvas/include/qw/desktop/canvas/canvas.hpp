@@ -5,7 +5,6 @@
 // tool's feedback, rulers and scroll bars around and over it; its input
 // pass turns the frame's pointer, wheel and keys into view changes, guide
 // commands and events of the active tool.
-#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -15,10 +14,6 @@
 namespace qw::desktop {
 
 inline constexpr float kScrollBarThickness = 10;
-
-// The spread the canvas shows first: the one holding the selection's page,
-// else the first.
-std::optional<std::size_t> active_spread_index(const AppState& state);
 
 // The canvas's rectangles for a region: the widget (with its ruler
 // strips), the drawing area, and the view-frame rectangle (the drawing

@@ -37,8 +37,6 @@ inline constexpr std::size_t kCursorCacheLimit = 128;
 
 // The system cursor that stands for a kind (also behind a custom image).
 uikit::Cursor system_cursor_for_kind(CursorKind kind);
-// Whether the kind has a drawing of its own (0, 1, 8 to 12 and 14).
-bool cursor_kind_has_drawing(CursorKind kind);
 
 // The kind's image at `scale` pixels per point: from the cache when the
 // same kind and exactly the same scale were rendered before, else drawn
