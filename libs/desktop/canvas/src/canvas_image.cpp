@@ -242,7 +242,11 @@ struct CanvasUpdate {
     const auto now = std::chrono::steady_clock::now();
     const bool following = image.last_upload && now - *image.last_upload < kSpareKept;
     image.last_upload = now;
-    if (following && picture.pixels.capacity() > image.spare.capacity()) image.spare = std::move(picture.pixels);
+    if (following && picture.pixels.capacity() > image.spare.capacity()) {
+      image.spare = std::move(picture.pixels);
+      // The frame that lets it go if no picture follows.
+      window.request_repaint_after(kSpareKept);
+    }
     return true;
   }
 
@@ -268,14 +272,17 @@ struct CanvasUpdate {
     }
   }
 
-  // Storage kept for a next picture that did not come is let go.
+  // Storage kept for a next picture that did not come is let go, back to
+  // the system: the allocator keeps a block freed among others.
   void release_spare() {
     if (image.spare.capacity() == 0 || !image.last_upload) return;
     const auto held = std::chrono::steady_clock::now() - *image.last_upload;
-    if (held >= kSpareKept)
+    if (held >= kSpareKept) {
       image.spare = images::PixelBytes();
-    else
+      malloc_trim(0);
+    } else {
       window.request_repaint_after(std::chrono::ceil<std::chrono::milliseconds>(kSpareKept - held));
+    }
   }
 
   // The worker's answer to the request pending, if it came.

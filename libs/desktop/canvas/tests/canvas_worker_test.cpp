@@ -144,6 +144,38 @@ TEST_F(CanvasWorker, APicturesStorageIsKeptOnlyWhilePicturesFollowOneAnother) {
   EXPECT_EQ(image.spare.capacity(), 0u) << "a picture after a pause";
 }
 
+// Storage kept for a next picture goes about a second after the last
+// picture, drawn by the worker or here, in a frame the window asks for by
+// itself: no input comes to bring one (it stayed until the caches' wake,
+// 4 s after the picture).
+TEST_F(CanvasWorker, KeptStorageGoesInAFrameAskedForASecondAfterTheLastPicture) {
+  for (const bool worker : {true, false}) {
+    SCOPED_TRACE(worker ? "drawn by the worker" : "drawn here");
+    CanvasImage fresh;
+    std::swap(image, fresh);
+    // The program updates inside frames, each of which first forgets the
+    // wakes that are due: so here, or an earlier case's wake would hide this
+    // one's.
+    window->frame([](uikit::Window&) {});
+    view().zoom = 0.5;
+    if (!worker) ::setenv("QUIREWRIGHT_SYNC_RENDER", "", 1);
+    update();
+    ::unsetenv("QUIREWRIGHT_SYNC_RENDER");
+    ASSERT_EQ(image.worker != nullptr, worker);
+    view().zoom = 1;
+    update();  // the picture drawn here, or asked of the worker
+    if (worker) {
+      ASSERT_TRUE(settle());  // up to the update that takes the answer, no further
+    }
+    ASSERT_GT(image.spare.capacity(), 0u) << "a picture right after another";
+    window->frame([](uikit::Window&) {});  // the frames asked for so far
+    std::this_thread::sleep_for(kSpareKept + std::chrono::milliseconds(50));
+    EXPECT_TRUE(window->needs_frame()) << "no frame comes to let the storage go";
+    update();
+    EXPECT_EQ(image.spare.capacity(), 0u);
+  }
+}
+
 TEST_F(CanvasWorker, TheDisplayQualityIsDrawnOnceARedrawIsAsked) {
   // The sample's cover is one placed picture over the whole first page: at
   // fast display quality a grey box.
