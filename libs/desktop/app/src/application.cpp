@@ -332,6 +332,7 @@ void DesktopApp::update(uikit::Window& window) {
 
 void DesktopApp::draw(uikit::Window& window) {
   draw_interface(state, window);
+  if (!active_document_slot(state)) let_go_of_canvas_images(window);
   if (!splash.finished) {
     const SplashInstant now = std::chrono::steady_clock::now();
     // An alert shown under the splash (a file of the command line that
@@ -383,6 +384,7 @@ void frame_second_window(DesktopApp& app, uikit::Window& second) {
   switch_canvas_window(state, 1);
   dispatch_keyboard_shortcuts(state, second);
   draw_second_window_interface(state, second, app.second_look);
+  if (!active_document_slot(state)) let_go_of_canvas_images(second);
 }
 
 std::vector<uikit::SideWindow> DesktopApp::side_windows() {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "qw/base/fnv.hpp"
 #include "qw/desktop/canvas/canvas_image.hpp"
 #include "qw/desktop/canvas/canvas_input.hpp"
 #include "qw/desktop/canvas/cursor_images.hpp"
@@ -32,6 +33,12 @@ namespace qw::desktop {
 namespace {
 
 float round32(float v) { return std::round(v * 32) / 32; }
+
+// Where a view's page image is kept in the window's widget store: a name
+// of its own, so that it is found also when the canvas is not shown.
+uikit::WidgetStore::Id canvas_image_id(std::uint8_t view) {
+  return fnv1a_64(view == 0 ? "quirewright.canvas-image" : "quirewright.canvas-image.second");
+}
 
 ImVec2 im(ScreenPoint p) { return {p.x, p.y}; }
 
@@ -318,6 +325,12 @@ std::string canvas_selection_description(const engine::DocumentSlot* slot) {
   return std::to_string(s.items.size()) + " objects selected";
 }
 
+void let_go_of_canvas_images(uikit::Window& window) {
+  for (std::uint8_t view : {std::uint8_t{0}, std::uint8_t{1}})
+    if (CanvasImage* image = window.widget_store().find<CanvasImage>(canvas_image_id(view)))
+      let_go_of_canvas_image(window, *image, view);
+}
+
 void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRect> given) {
   std::optional<UiPalette> palette = load_ui_palette(window.widget_store());
   CanvasColors colors = canvas_colors(palette ? &*palette : nullptr);
@@ -366,7 +379,7 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
     ViewTransform t = make_view_transform(*view, l.view_frame);
     painter.push_clip(l.canvas);
     paint_spread_boxes(painter, t, layout.placements);
-    CanvasImage& image = window.widget_store().get<CanvasImage>(ImGui::GetID("canvas-image"));
+    CanvasImage& image = window.widget_store().get<CanvasImage>(canvas_image_id(state.window_in_use));
     update_canvas_image(state, window, image, layout.placements, l.view_frame);
     paint_image(state, window, painter, image, t, layout.placements);
     paint_page_decorations(painter, t, d, layout.placements, state.ui, l.canvas, slot->show_parents);

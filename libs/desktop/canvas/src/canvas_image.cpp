@@ -214,6 +214,26 @@ void start_worker_once(CanvasImage& image, uikit::Window& window) {
                                                            });
 }
 
+}  // namespace
+
+void let_go_of_canvas_image(uikit::Window& window, CanvasImage& image, std::uint8_t view) {
+  image.pending.reset();
+  // An answer that comes after brings a frame of its own.
+  if (image.worker)
+    while (image.worker->results.try_receive()) {
+    }
+  if (!image.displayed) return;
+  image.displayed.reset();
+  image.displayed_snapshot.reset();
+  window.textures().remove(canvas_texture_name(view));
+  image.spare = images::PixelBytes();
+  image.caches_release_due.reset();
+  release_drawing_memory(render::mark_drawing_caches());
+  ++image.caches_releases;
+}
+
+namespace {
+
 // One update of the canvas picture of the document shown in its view: the
 // worker's answer taken, then a patch of what changed, a request to the
 // worker or a picture drawn here, as the picture shown asks.
@@ -396,8 +416,12 @@ void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& im
   } flag{state, image};
   const engine::DocumentSlot* shown = active_document_slot(state);
   const CanvasView* view = shown ? active_view(state) : nullptr;
+  if (!shown) {
+    let_go_of_canvas_image(window, image, state.window_in_use);
+    return;
+  }
   if (!view) {
-    image.pending.reset();  // nothing waits for a picture of no document
+    image.pending.reset();  // nothing waits for a picture of no view
     return;
   }
   const engine::DocumentSlot& slot = *shown;

@@ -9,6 +9,7 @@
 #include "qw/desktop/canvas/canvas_input.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/render/glyph_masks.hpp"
 
 namespace qw::desktop::testing {
 namespace {
@@ -271,27 +272,59 @@ void canvas_frame(uikit::Window& w, AppState& state, std::vector<uikit::Event> e
   });
 }
 
+// An 800 × 600 window whose canvas showed the state's document in `view`
+// for two frames (the first fits a view not fitted yet).
+std::unique_ptr<uikit::Window> shown_in_window(AppState& state, CanvasView view) {
+  auto w = uikit::Window::open_offscreen(800, 600);
+  if (!w) {
+    ADD_FAILURE() << w.error().message;
+    return nullptr;
+  }
+  show(state, ScreenRect{0, 0, 800, 600}, view);
+  canvas_frame(**w, state, {});
+  canvas_frame(**w, state, {});
+  return std::move(*w);
+}
+
 // The frame that holds the caret is kept on screen for the contextual task
 // bar, and let go of once the caret is gone.
 TEST(CanvasFrame, KeepsTheBoundsOfTheFrameHoldingTheCaret) {
-  auto w = uikit::Window::open_offscreen(800, 600);
-  ASSERT_TRUE(w) << w.error().message;
   EditedDocument d;
   AppState& state = d.state;
   d.text_frame({10, 20, 200, 100}, "ab");
   d.slot().selection.items.clear();
-  // Not fitted yet: the first frame fits the spread into the view.
-  show(state, ScreenRect{0, 0, 800, 600}, CanvasView{{0, 0}, 1, 0, false});
-  canvas_frame(**w, state, {});
-  canvas_frame(**w, state, {});
+  auto w = shown_in_window(state, CanvasView{{0, 0}, 1, 0, false});
+  ASSERT_TRUE(w);
   ASSERT_TRUE(state.caret_frame_rect);
   const double zoom = active_view(state)->zoom;
   const ScreenRect& f = *state.caret_frame_rect;
   EXPECT_NEAR(f.width(), 190 * zoom, 1);
   EXPECT_NEAR(f.height(), 80 * zoom, 1);
   d.slot().selection.text.reset();
-  canvas_frame(**w, state, {});
+  canvas_frame(*w, state, {});
   EXPECT_FALSE(state.caret_frame_rect);
+}
+
+// Closing the last document lets go of what its picture held: the
+// texture, the document itself and, in the drawing caches, what no
+// drawing uses now (the frames without a document let go of the window's
+// canvas images). With no document the canvas is not shown, and nothing
+// was let go of for as long as the program stood empty.
+TEST(CanvasFrame, ClosingTheLastDocumentLetsGoOfItsPictureAndTheDrawingCaches) {
+  AppState state = state_with(document(1));
+  ASSERT_TRUE(engine::execute_command(state.engine, "file.newSample", json::Value::empty_object()));
+  auto w = shown_in_window(state, CanvasView{{0, 0}, 1, 0, false});
+  ASSERT_TRUE(w);
+  const std::string texture = canvas_texture_name(state.window_in_use);
+  ASSERT_TRUE(w->textures().contains(texture));
+  ASSERT_GT(render::glyph_mask_cache().size(), 0u) << "the cover's titles are drawn from masks";
+  const std::weak_ptr<const doc::Document> shown = active_document_slot(state)->document;
+
+  while (state.engine.active) engine::close_document_slot(state.engine, *state.engine.active);
+  w->frame([](uikit::Window& win) { let_go_of_canvas_images(win); });
+  EXPECT_FALSE(w->textures().contains(texture));
+  EXPECT_EQ(render::glyph_mask_cache().size(), 0u);
+  EXPECT_TRUE(shown.expired()) << "the closed document is still held";
 }
 
 // Space held over the canvas shows the open hand and a Space drag the

@@ -42,6 +42,10 @@ ScrollThumb scroll_thumb(float track, float view, double range_start, double ran
 // Lays the canvas out over the window (or `region` when given), keeps the
 // view-frame rectangle in the state, handles the frame's input and draws.
 void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRect> region = std::nullopt);
+// With no document open (the canvas is not shown then), the window's
+// canvas images let go of what they held (see let_go_of_canvas_image);
+// once a frame, at no cost once they have.
+void let_go_of_canvas_images(uikit::Window& window);
 // What the canvas tells assistive technology of the selection ("Nothing
 // selected", "2 objects selected", "Text insertion point").
 std::string canvas_selection_description(const engine::DocumentSlot* slot);

@@ -159,7 +159,15 @@ bool synchronous_render_asked();
 // Brings the image up to date for the active view: takes the worker's
 // answer, redraws changed regions here, draws here or asks the worker for
 // a new image; counts partial redraws and the render time into the state.
+// With no document open, lets go of the image as let_go_of_canvas_image.
 void update_canvas_image(AppState& state, uikit::Window& window, CanvasImage& image,
                          std::span<const engine::SpreadPlacement> placements, const ScreenRect& view_frame);
+
+// No document is shown (the last one was closed): the image of view
+// `view` goes with everything it held (its texture, the document it
+// showed, the storage kept for a next picture, an answer of the worker no
+// one waits for), and the drawing caches let go at once of what no drawing
+// uses now. Nothing more is done until an image is shown again.
+void let_go_of_canvas_image(uikit::Window& window, CanvasImage& image, std::uint8_t view);
 
 }  // namespace qw::desktop
