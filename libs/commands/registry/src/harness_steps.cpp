@@ -539,17 +539,74 @@ std::optional<Step> step_preparation(Choices& choices, const CommandDescriptor& 
   return preparation(draw, facts, *refusal);
 }
 
-std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratch, Engine engine,
-                                             std::string_view refusal, json::Value& params) {
-  auto has = [&](std::string_view w) { return refusal.find(w) != std::string_view::npos; };
-  const Facts facts = facts_of(engine);
-  auto path = [&](std::string_view name) { return json::Value((scratch / std::string(name)).string()); };
-  auto selected = [&] {
+namespace {
+
+// The setups the sweep makes for a row its required keys alone leave
+// refused: what the refusal says is missing, made first, or the call's
+// parameters mended to name what the fixture holds. Each step below
+// reads a family of refusals, in the order they are tried.
+struct SweepSetup {
+  using Setup = std::vector<Step>;
+  // A step that knew the refusal: its setup, or none where none can be
+  // made (the row stays refused).
+  using Found = std::optional<std::optional<Setup>>;
+
+  SweepSetup(const std::filesystem::path& scratch, Engine& engine, std::string_view refusal)
+      : scratch(scratch), engine(engine), refusal(refusal), facts(facts_of(engine)) {
+    // The objects that are not text frames, in the fixture's order: the
+    // group (and its two shapes), the path and the picture.
+    for (std::uint64_t id : facts.items)
+      if (std::find(facts.frames.begin(), facts.frames.end(), id) == facts.frames.end()) shapes.push_back(id);
+    first_story = facts.stories.empty() ? 0 : facts.stories.front().first;
+  }
+
+  bool has(std::string_view w) const { return refusal.find(w) != std::string_view::npos; }
+  json::Value path(std::string_view name) const { return json::Value((scratch / std::string(name)).string()); }
+  bool fixture_shapes() const { return shapes.size() >= 4; }
+  Step selected() const {
     return Step{"selection.set",
                 json::Value::object({{"ids", json::Value::array({facts.frames.empty() ? 1 : facts.frames.front()})}})};
-  };
-  using Setup = std::vector<Step>;
-  // Three chapters and three library items: the draws give indices below 3.
+  }
+  static Step select(const std::vector<std::uint64_t>& ids) {
+    json::Value list = json::Value::empty_array();
+    for (std::uint64_t id : ids) list.push(id);
+    return Step{"selection.set", json::Value::object({{"ids", std::move(list)}})};
+  }
+  Step caret() const {
+    return Step{"text.select", json::Value::object({{"story", first_story}, {"anchor", 0}, {"focus", 0}})};
+  }
+  // The rows that name what they act on by an id the document gives (the
+  // draw gives object ids) run their setup here first and the call takes
+  // the ids of what it made.
+  const doc::Document* run(const Setup& setup) {
+    for (const Step& s : setup) (void)engine::execute_command(engine, s.command, s.params);
+    const engine::DocumentSlot* slot = engine::active_slot(engine);
+    return slot ? slot->document.get() : nullptr;
+  }
+
+  std::optional<Setup> open_state(json::Value& params) const;
+  std::optional<Setup> selection() const;
+  std::optional<Setup> names_and_layers(json::Object* given) const;
+  std::optional<Setup> given_values(json::Object& given) const;
+  std::optional<Setup> path_values(json::Object& given) const;
+  std::optional<Setup> document_parts(json::Object& given) const;
+  Found notes(json::Object& given);
+  Found text_and_threads(json::Object& given);
+  Found links_and_marks(json::Object& given);
+  std::optional<Setup> renamed(json::Object& given) const;
+
+  const std::filesystem::path& scratch;
+  Engine& engine;
+  std::string_view refusal;
+  const Facts facts;
+  std::vector<std::uint64_t> shapes;
+  std::uint64_t first_story = 0;
+};
+
+// A book or library of three (the draws give indices below 3), a redo
+// step, the clipboard, a saved file, the place cursor, a transform to
+// repeat, a table cell.
+std::optional<SweepSetup::Setup> SweepSetup::open_state(json::Value& params) const {
   if (has("no book open")) {
     // book.add: a document to add, where the draw gave a book's path.
     if (json::Value* v = params.is_object() ? params.as_object()->find("path") : nullptr;
@@ -580,36 +637,35 @@ std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratc
                                                        {"table", facts.tables_ids.front()},
                                                        {"rows", json::Value::array({0, 0})},
                                                        {"cols", json::Value::array({0, 0})}})}};
-  // The objects that are not text frames, in the fixture's order: the group
-  // (and its two shapes), the path and the picture.
-  std::vector<std::uint64_t> shapes;
-  for (std::uint64_t id : facts.items)
-    if (std::find(facts.frames.begin(), facts.frames.end(), id) == facts.frames.end()) shapes.push_back(id);
-  auto select = [](std::vector<std::uint64_t> ids) {
-    json::Value list = json::Value::empty_array();
-    for (std::uint64_t id : ids) list.push(id);
-    return Step{"selection.set", json::Value::object({{"ids", std::move(list)}})};
-  };
-  const bool fixture_shapes = shapes.size() >= 4;
-  if (has("select two or more shapes") && fixture_shapes)
-    return Setup{select({shapes[shapes.size() - 2], shapes.back()})};
-  if (has("select a frame with a placed graphic") && fixture_shapes) return Setup{select({shapes.back()})};
-  if (has("select one group or rectangle frame") && fixture_shapes) return Setup{select({shapes.front()})};
-  if (has("select a Flex Rodove container") && fixture_shapes)
-    return Setup{select({shapes.front()}), {"flex.convert", json::Value::empty_object()}};
-  const std::uint64_t first_story = facts.stories.empty() ? 0 : facts.stories.front().first;
-  const Step caret{"text.select", json::Value::object({{"story", first_story}, {"anchor", 0}, {"focus", 0}})};
-  if (has("no text insertion point") && !facts.stories.empty()) return Setup{caret};
+  return std::nullopt;
+}
+
+// The fixture's shapes, frames or caret selected for the row.
+std::optional<SweepSetup::Setup> SweepSetup::selection() const {
+  if (fixture_shapes()) {
+    if (has("select two or more shapes")) return Setup{select({shapes[shapes.size() - 2], shapes.back()})};
+    if (has("select a frame with a placed graphic")) return Setup{select({shapes.back()})};
+    if (has("select one group or rectangle frame")) return Setup{select({shapes.front()})};
+    if (has("select a Flex Rodove container"))
+      return Setup{select({shapes.front()}), {"flex.convert", json::Value::empty_object()}};
+  }
+  if (has("no text insertion point") && !facts.stories.empty()) return Setup{caret()};
   // The caret moves into the new footnote's text.
   if (has("not in footnote text") && !facts.stories.empty())
-    return Setup{caret, {"footnote.insert", json::Value::object({{"text", "A footnote."}})}};
+    return Setup{caret(), {"footnote.insert", json::Value::object({{"text", "A footnote."}})}};
   if ((has("select at least two objects") || has("select two or more paths")) && facts.frames.size() >= 2)
     return Setup{select({facts.frames[0], facts.frames[1]})};
-  json::Object* given = params.as_object();
+  return std::nullopt;
+}
+
+// XML names and layer ids where the draw gave others: the call mended,
+// nothing run first.
+std::optional<SweepSetup::Setup> SweepSetup::names_and_layers(json::Object* given) const {
+  if (!given) return std::nullopt;
   // "`Harness 555` isn't a valid XML name": the names the draw makes hold a
   // space (and the mender draws new ones, so the name refused is not always
   // the one the call holds now).
-  if (has("isn't a valid XML name") && given) {
+  if (has("isn't a valid XML name")) {
     std::vector<std::string> keys;
     for (const json::Member& m : *given)
       if (const std::string* text = m.value.as_string(); text && text->find(' ') != std::string::npos)
@@ -617,7 +673,7 @@ std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratc
     for (const std::string& key : keys) given->set(key, json::Value("HarnessTag"));
     if (!keys.empty()) return Setup{};
   }
-  if (has("no such layer") && given && !facts.layer_ids.empty()) {
+  if (has("no such layer") && !facts.layer_ids.empty()) {
     // Layer ids, where the draw gave object ids.
     json::Value all = json::Value::empty_array();
     for (std::uint64_t id : facts.layer_ids) all.push(id);
@@ -633,73 +689,48 @@ std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratc
     }
     if (mended) return Setup{};
   }
-  if (!given) return std::nullopt;
-  // The rows below name what they act on by an id the document gives (the
-  // draw gives object ids), so the setup runs here first and the call takes
-  // the ids of what it made, or of what the fixture holds.
-  auto run = [&](const Setup& setup) {
-    for (const Step& s : setup) (void)engine::execute_command(engine, s.command, s.params);
-    const engine::DocumentSlot* slot = engine::active_slot(engine);
-    return slot ? slot->document.get() : nullptr;
-  };
-  // Values the refusal names a valid one of, or that the fixture holds.
-  if (has("unsupported or corrupt image") && given->find("path")) {
-    given->set("path", path("picture.png"));
+  return std::nullopt;
+}
+
+// Values the refusal names a valid one of, or that the fixture holds.
+std::optional<SweepSetup::Setup> SweepSetup::given_values(json::Object& given) const {
+  auto set = [&](std::initializer_list<std::pair<std::string_view, json::Value>> keys) {
+    for (const auto& [key, value] : keys) given.set(std::string(key), value);
     return Setup{};
-  }
-  if (has("not a Quirewright document") && given->find("base64")) {
+  };
+  if (has("unsupported or corrupt image") && given.find("path")) return set({{"path", path("picture.png")}});
+  if (has("not a Quirewright document") && given.find("base64")) {
     std::ifstream in(scratch / "fixture.quirewright", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    given->set("base64", json::Value(engine::encode_base64(std::string_view(bytes))));
-    return Setup{};
+    return set({{"base64", json::Value(engine::encode_base64(std::string_view(bytes)))}});
   }
-  if (has("`text.move`: unknown dir")) {
-    given->set("dir", json::Value("right"));
-    return Setup{};
-  }
-  if (has("`layout.pages.applyParent`: no parent")) {
-    given->set("parent", json::Value("B"));
-    return Setup{};
-  }
+  if (has("`text.move`: unknown dir")) return set({{"dir", json::Value("right")}});
+  if (has("`layout.pages.applyParent`: no parent")) return set({{"parent", json::Value("B")}});
   // From the first frame's bounds to a larger box.
   if (has("`from` must be an array of four numbers")) {
-    given->set("from", json::Value::array({72, 72, 300, 300}));
-    given->set("to", json::Value::array({72, 72, 400, 360}));
+    set({{"from", json::Value::array({72, 72, 300, 300})}, {"to", json::Value::array({72, 72, 400, 360})}});
     return Setup{selected()};
   }
   // The second story's text is plain ASCII.
-  if (has("lies inside a character") && facts.stories.size() >= 2) {
-    given->set("story", json::Value(facts.stories[1].first));
-    given->set("start", json::Value(0));
-    given->set("end", json::Value(7));
-    return Setup{};
-  }
-  if (has("use front, forward, backward or back")) {
-    given->set("to", json::Value("front"));
-    return Setup{};
-  }
-  if (has("integer multiple of 90 degrees")) {
-    given->set("angle", json::Value(90));
-    return Setup{};
-  }
-  if (has("`layout.section`: no page 0")) {
-    given->set("page", json::Value(1));
-    return Setup{};
-  }
-  if (has("stripes need `bands`")) {
-    given->set("bands", json::Value::array({json::Value::array({0.0, 0.5})}));
-    return Setup{};
-  }
-  if (has("built-in styles can't be deleted") || has("[None] can't be edited")) {
-    given->set("name", json::Value(has("built-in") ? "Body" : "Strong"));
-    return Setup{};
-  }
-  // The fixture's open path (drawn through 72,500 200,560 300,500).
-  if (fixture_shapes) {
+  if (has("lies inside a character") && facts.stories.size() >= 2)
+    return set({{"story", json::Value(facts.stories[1].first)}, {"start", json::Value(0)}, {"end", json::Value(7)}});
+  if (has("use front, forward, backward or back")) return set({{"to", json::Value("front")}});
+  if (has("integer multiple of 90 degrees")) return set({{"angle", json::Value(90)}});
+  if (has("`layout.section`: no page 0")) return set({{"page", json::Value(1)}});
+  if (has("stripes need `bands`")) return set({{"bands", json::Value::array({json::Value::array({0.0, 0.5})})}});
+  if (has("built-in styles can't be deleted") || has("[None] can't be edited"))
+    return set({{"name", json::Value(has("built-in") ? "Body" : "Strong")}});
+  return std::nullopt;
+}
+
+// The fixture's open path (drawn through 72,500 200,560 300,500), or a
+// path of two anchors.
+std::optional<SweepSetup::Setup> SweepSetup::path_values(json::Object& given) const {
+  if (fixture_shapes()) {
     const std::uint64_t path_id = shapes[shapes.size() - 2];
     auto on_path = [&](std::initializer_list<std::pair<std::string_view, json::Value>> keys) {
-      given->set("id", json::Value(path_id));
-      for (const auto& [key, value] : keys) given->set(std::string(key), value);
+      given.set("id", json::Value(path_id));
+      for (const auto& [key, value] : keys) given.set(std::string(key), value);
       return Setup{};
     };
     if (has("the object has no path")) return on_path({{"at", json::Value::array({136, 530})}});
@@ -711,155 +742,176 @@ std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratc
                                                      json::Value::array({300, 500})})}});
   }
   if (has("a path needs at least two anchors")) {
-    given->set("anchors", json::Value::array({json::Value::object({{"p", json::Value::array({400, 600})}}),
-                                              json::Value::object({{"p", json::Value::array({500, 650})}})}));
+    given.set("anchors", json::Value::array({json::Value::object({{"p", json::Value::array({400, 600})}}),
+                                             json::Value::object({{"p", json::Value::array({500, 650})}})}));
     return Setup{};
   }
+  return std::nullopt;
+}
+
+// A tag, a data source, a table of contents of the fixture's Body
+// paragraphs, an index.
+std::optional<SweepSetup::Setup> SweepSetup::document_parts(json::Object& given) const {
   if (has("no tag `")) {
-    given->set("name", json::Value("SweepTag"));
+    given.set("name", json::Value("SweepTag"));
     return Setup{{"xml.newTag", json::Value::object({{"name", "SweepTag"}})}};
   }
   if (has("select a data source")) {
     Setup setup{{"data.source.select", json::Value::object({{"path", path("records.csv")}, {"name", "records.csv"}})}};
     // A placeholder goes in at the caret.
-    if (given->find("field")) {
-      given->set("field", json::Value("name"));
-      setup.push_back(caret);
+    if (given.find("field")) {
+      given.set("field", json::Value("name"));
+      setup.push_back(caret());
     }
     return setup;
   }
-  // A table of contents of the fixture's Body paragraphs.
   const json::Value toc_entries = json::Value::array({json::Value::object({{"style", "Body"}})});
-  if (has("`toc.generate`: missing field `style`") && given->find("entries")) {
-    given->set("entries", toc_entries);
-    if (given->find("style")) given->set("style", json::Value("Body"));
+  if (has("`toc.generate`: missing field `style`") && given.find("entries")) {
+    given.set("entries", toc_entries);
+    if (given.find("style")) given.set("style", json::Value("Body"));
     return Setup{};
   }
-  if (has("no table of contents"))
-    return Setup{{"toc.generate", json::Value::object({{"entries", toc_entries}})}};
+  if (has("no table of contents")) return Setup{{"toc.generate", json::Value::object({{"entries", toc_entries}})}};
   if (has("give `topic` or select the text to index")) {
-    given->set("topic", json::Value("Sweep Topic"));
-    return Setup{caret};
+    given.set("topic", json::Value("Sweep Topic"));
+    return Setup{caret()};
   }
   if (has("the document has no index"))
-    return Setup{caret,
+    return Setup{caret(),
                  {"index.addReference", json::Value::object({{"topic", "Sweep Topic"}})},
                  {"index.generate", json::Value::empty_object()}};
-  // "no note 21", "no footnote 11", "no endnote 20": the fixture's note and
-  // footnote, an endnote made at the start of the first story.
+  return std::nullopt;
+}
+
+// "no note 21", "no footnote 11", "no endnote 20": the fixture's note and
+// footnote, an endnote made at the start of the first story.
+SweepSetup::Found SweepSetup::notes(json::Object& given) {
   const bool endnote = has("no endnote ");
-  if (has("no note ") || has("no footnote ") || endnote) {
-    Setup setup;
-    if (endnote && !facts.stories.empty())
-      setup = {caret, {"endnote.insert", json::Value::object({{"text", "An endnote."}})}};
-    const doc::Document* d = run(setup);
-    if (!d) return std::nullopt;
-    for (const auto& [id, story] : d->stories) {
-      std::optional<std::uint64_t> note;
-      if (has("no note ") && !story->editorial.empty()) note = story->editorial.front()->id;
-      if (has("no footnote ") && !story->notes.empty()) note = story->notes.front()->id;
-      if (endnote && !story->endnotes.empty()) note = story->endnotes.front()->id;
-      if (!note) continue;
-      given->set("story", json::Value(id.value));
-      given->set("id", json::Value(*note));
-      return setup;
-    }
-    return std::nullopt;
+  if (!has("no note ") && !has("no footnote ") && !endnote) return std::nullopt;
+  Setup setup;
+  if (endnote && !facts.stories.empty())
+    setup = {caret(), {"endnote.insert", json::Value::object({{"text", "An endnote."}})}};
+  const doc::Document* d = run(setup);
+  if (!d) return std::optional<Setup>();
+  for (const auto& [id, story] : d->stories) {
+    std::optional<std::uint64_t> note;
+    if (has("no note ") && !story->editorial.empty()) note = story->editorial.front()->id;
+    if (has("no footnote ") && !story->notes.empty()) note = story->notes.front()->id;
+    if (endnote && !story->endnotes.empty()) note = story->endnotes.front()->id;
+    if (!note) continue;
+    given.set("story", json::Value(id.value));
+    given.set("id", json::Value(*note));
+    return std::optional<Setup>(setup);
   }
-  if (has("type goes on empty paths") && fixture_shapes) {
-    given->set("id", json::Value(shapes[shapes.size() - 2]));
-    return Setup{};
+  return std::optional<Setup>();
+}
+
+// Type on the fixture's path, a point in a text frame, a shape of a Flex
+// Rodove container, cross-references, a frame threaded to another.
+SweepSetup::Found SweepSetup::text_and_threads(json::Object& given) {
+  if (has("type goes on empty paths") && fixture_shapes()) {
+    given.set("id", json::Value(shapes[shapes.size() - 2]));
+    return std::optional<Setup>(Setup{});
   }
-  if (has("not type on a path") && fixture_shapes) {
+  if (has("not type on a path") && fixture_shapes()) {
     const std::uint64_t path_id = shapes[shapes.size() - 2];
-    return Setup{{"type.onPath", json::Value::object({{"id", path_id}})}, select({path_id})};
+    return std::optional<Setup>(Setup{{"type.onPath", json::Value::object({{"id", path_id}})}, select({path_id})});
   }
-  if (has("not a text frame") && !facts.frames.empty() && given->find("frame")) {
-    given->set("frame", json::Value(facts.frames.front()));
-    given->set("point", json::Value::array({100, 100}));
-    return Setup{};
+  if (has("not a text frame") && !facts.frames.empty() && given.find("frame")) {
+    given.set("frame", json::Value(facts.frames.front()));
+    given.set("point", json::Value::array({100, 100}));
+    return std::optional<Setup>(Setup{});
   }
   // One of the group's shapes, once the group is a Flex Rodove container.
-  if (has("give `to` or `by`") && fixture_shapes) {
-    given->set("id", json::Value(shapes[1]));
-    given->set("to", json::Value(0));
-    return Setup{select({shapes.front()}), {"flex.convert", json::Value::empty_object()}};
+  if (has("give `to` or `by`") && fixture_shapes()) {
+    given.set("id", json::Value(shapes[1]));
+    given.set("to", json::Value(0));
+    return std::optional<Setup>(Setup{select({shapes.front()}), {"flex.convert", json::Value::empty_object()}});
   }
   // A cross-reference at the start of the first story to its second
   // paragraph, under the format every document has.
   const json::Value xref_to = json::Value::object({{"story", first_story}, {"para", 1}});
   if (has("give `anchor`, `paragraph` or `story` + `para`") && !facts.stories.empty()) {
-    given->set("story", json::Value(first_story));
-    given->set("para", json::Value(1));
-    return Setup{caret};
+    given.set("story", json::Value(first_story));
+    given.set("para", json::Value(1));
+    return std::optional<Setup>(Setup{caret()});
   }
   if (has("no cross-reference format `") && !facts.stories.empty()) {
-    given->set("format", json::Value("Full Paragraph & Page Number"));
-    if (!given->find("index")) return Setup{caret};
-    given->set("story", json::Value(first_story));
-    given->set("index", json::Value(0));
-    return Setup{caret, {"xref.insert", xref_to}};
+    given.set("format", json::Value("Full Paragraph & Page Number"));
+    if (!given.find("index")) return std::optional<Setup>(Setup{caret()});
+    given.set("story", json::Value(first_story));
+    given.set("index", json::Value(0));
+    return std::optional<Setup>(Setup{caret(), {"xref.insert", xref_to}});
   }
   // Below the fixture's objects on the first page.
   const json::Value empty_rect = json::Value::array({72, 600, 300, 700});
   if (has("give two of from, to and rect") && !facts.frames.empty()) {
-    given->set("from", json::Value(facts.frames.front()));
-    given->set("rect", empty_rect);
-    return Setup{};
+    given.set("from", json::Value(facts.frames.front()));
+    given.set("rect", empty_rect);
+    return std::optional<Setup>(Setup{});
   }
   // "no frame follows i11 in its thread": the first frame threaded to a new
   // empty one, and selected again.
   if ((has("no frame follows") || has("is not threaded")) && !facts.frames.empty()) {
     Setup setup{{"frame.create", json::Value::object({{"rect", empty_rect}, {"content", "text"}})}};
-    if (!run(setup)) return std::nullopt;
+    if (!run(setup)) return std::optional<Setup>();
     const Facts after = facts_of(engine);
-    if (after.frames.size() <= facts.frames.size()) return std::nullopt;
+    if (after.frames.size() <= facts.frames.size()) return std::optional<Setup>();
     setup.push_back(
         {"text.thread", json::Value::object({{"from", facts.frames.front()}, {"to", after.frames.back()}})});
     setup.push_back(select({facts.frames.front()}));
-    return setup;
+    return std::optional<Setup>(setup);
   }
+  return std::nullopt;
+}
+
+// A hyperlink, three bookmarks, a guide.
+SweepSetup::Found SweepSetup::links_and_marks(json::Object& given) {
   if (has("no hyperlink ")) {
     const Setup setup{selected(), {"hyperlink.create", json::Value::object({{"url", "https://example.com/"}})}};
     const doc::Document* d = run(setup);
-    if (!d || d->hyperlinks.empty()) return std::nullopt;
-    given->set("id", json::Value(d->hyperlinks.back().id));
-    return setup;
+    if (!d || d->hyperlinks.empty()) return std::optional<Setup>();
+    given.set("id", json::Value(d->hyperlinks.back().id));
+    return std::optional<Setup>(setup);
   }
   if (has("no bookmark ")) {
     Setup setup;
     for (int n = 0; n < 3; ++n) setup.push_back({"bookmark.add", json::Value::empty_object()});
-    if (json::Value* v = given->find("index"); v && !(v->is_integer() && v->get_u64() < 3)) *v = json::Value(0);
-    return setup;
+    if (json::Value* v = given.find("index"); v && !(v->is_integer() && v->get_u64() < 3)) *v = json::Value(0);
+    return std::optional<Setup>(setup);
   }
   if (has("no such guide")) {
     // A guide on the first page of the first spread, the one the call names.
-    given->set("spread", json::Value(0));
-    given->set("page", json::Value(0));
-    given->set("index", json::Value(0));
-    return Setup{{"guide.add", json::Value::object({{"orientation", "horizontal"},
-                                                    {"position", 200},
-                                                    {"spread", 0},
-                                                    {"page", 0}})}};
+    given.set("spread", json::Value(0));
+    given.set("page", json::Value(0));
+    given.set("index", json::Value(0));
+    return std::optional<Setup>(Setup{{"guide.add", json::Value::object({{"orientation", "horizontal"},
+                                                                         {"position", 200},
+                                                                         {"spread", 0},
+                                                                         {"page", 0}})}});
   }
-  // "no color group `Harness 215`", "no variable `Harness 525`": one made
-  // under a name the call then gives; "a condition named `Draft` exists": a
-  // name the document does not hold. The name refused is the one quoted
-  // after "invalid parameters for `swatch.moveToGroup`: ", and the call may
-  // hold another under the same key (the mender draws new names).
+  return std::nullopt;
+}
+
+// "no color group `Harness 215`", "no variable `Harness 525`": one made
+// under a name the call then gives; "a condition named `Draft` exists": a
+// name the document does not hold. The name refused is the one quoted
+// after "invalid parameters for `swatch.moveToGroup`: ", and the call may
+// hold another under the same key (the mender draws new names).
+std::optional<SweepSetup::Setup> SweepSetup::renamed(json::Object& given) const {
   const std::size_t after = refusal.find("`: ");
   const std::optional<std::string> name = quoted(refusal, after == std::string_view::npos ? 0 : after + 3);
   auto rename = [&](std::string_view to) {
     std::vector<std::string> keys;
-    for (const json::Member& m : *given)
+    for (const json::Member& m : given)
       if (const std::string* text = m.value.as_string(); text && name && *text == *name) keys.push_back(m.key);
     if (keys.empty())
       for (std::string_view key : {"group", "name"})
-        if (const json::Value* v = given->find(key); v && v->is_string()) {
+        if (const json::Value* v = given.find(key); v && v->is_string()) {
           keys.emplace_back(key);
           break;
         }
-    for (const std::string& key : keys) given->set(key, json::Value(std::string(to)));
+    for (const std::string& key : keys) given.set(key, json::Value(std::string(to)));
     return !keys.empty();
   };
   if (has("no color group `") && rename("Sweep Group"))
@@ -869,6 +921,25 @@ std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratc
                   json::Value::object({{"name", "Sweep Variable"}, {"type", "custom"}, {"text", "varied"}})}};
   if (has("` exists") && rename("Sweep Name")) return Setup{};
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<Step>> sweep_setup(const std::filesystem::path& scratch, Engine engine,
+                                             std::string_view refusal, json::Value& params) {
+  SweepSetup s(scratch, engine, refusal);
+  if (auto setup = s.open_state(params)) return setup;
+  if (auto setup = s.selection()) return setup;
+  json::Object* given = params.as_object();
+  if (auto setup = s.names_and_layers(given)) return setup;
+  if (!given) return std::nullopt;
+  if (auto setup = s.given_values(*given)) return setup;
+  if (auto setup = s.path_values(*given)) return setup;
+  if (auto setup = s.document_parts(*given)) return setup;
+  if (SweepSetup::Found found = s.notes(*given)) return *found;
+  if (SweepSetup::Found found = s.text_and_threads(*given)) return *found;
+  if (SweepSetup::Found found = s.links_and_marks(*given)) return *found;
+  return s.renamed(*given);
 }
 
 json::Value drawn_parameters(Choices& choices, const std::filesystem::path& scratch, const CommandDescriptor& row,
