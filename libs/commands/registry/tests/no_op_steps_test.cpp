@@ -114,6 +114,28 @@ TEST(NoOpSteps, AFormatGivenAgainToAnEmptyCellOrNoteLeavesNoStep) {
   }
 }
 
+// The endnote story is made from the endnotes after every edit, so a face set
+// on its text does not last: bold or italic over it alone changes nothing
+// and says so, where it answered {"changed": 2} and left no step.
+TEST(NoOpSteps, BoldOverTheEndnoteStoryChangesNothingAndSaysSo) {
+  Sample s;
+  ASSERT_TRUE(s.run("text.select", R"({"story": 26, "anchor": 3, "focus": 3})"));
+  const engine::CommandResult made = s.run("endnote.insert", R"({"text": "An endnote."})");
+  ASSERT_TRUE(made) << made.error().display();
+  const std::uint64_t frame = *(*made)["frame"].get_u64();
+  ASSERT_TRUE(s.run("selection.set", fmt::format(R"({{"ids": [{}]}})", frame)));
+  for (std::string_view id : {"type.bold", "type.italic"}) {
+    SCOPED_TRACE(id);
+    const engine::DocumentRef before = s.slot().document;
+    const std::size_t undo = s.slot().undo.size();
+    const engine::CommandResult r = s.run(id, R"({"on": true})");
+    ASSERT_FALSE(r) << json::to_compact(*r).value_or("");
+    EXPECT_EQ(r.error().display(), fmt::format("invalid parameters for `{}`: nothing to change", id));
+    EXPECT_EQ(s.slot().document.get(), before.get());
+    EXPECT_EQ(s.slot().undo.size(), undo);
+  }
+}
+
 // A live caption's text follows its source: the caption refresh after every
 // edit writes over text typed into it. A command whose whole change is that
 // text is refused and leaves the document, its undo list and the caret as

@@ -8,6 +8,9 @@
 namespace qw::commands {
 
 doc::Story* range_text_mut(doc::Document& document, const engine::TextRange& range) {
+  // The endnote story is made anew from the endnotes after every edit: what
+  // is set on its own text does not last, so it is not counted as changed.
+  if (!range.cell && document.endnote_story == range.story) return nullptr;
   return doc::text_target_mut(document, range.story, engine::text_sub_target(range.cell));
 }
 

@@ -18,7 +18,8 @@
 namespace qw::commands {
 
 // The story, footnote or cell text of the range, made the edit's own; null
-// when any of them is gone.
+// when any of them is gone, and for the endnote story (rebuilt from the
+// endnotes after every edit).
 doc::Story* range_text_mut(doc::Document& document, const engine::TextRange& range);
 
 // Calls `each` with (paragraph index, piece start, piece end) for every
