@@ -499,10 +499,16 @@ struct Harness::Impl {
     return nullptr;
   }
 
-  explicit Impl(Options o) : options(std::move(o)) {
+  // The scratch folder as a sequence starts: the files the steps read, and
+  // nothing an earlier sequence wrote.
+  void reset_scratch() const {
     std::filesystem::remove_all(options.scratch);
     std::filesystem::create_directories(options.scratch);
     write_scratch_files(options.scratch);
+  }
+
+  explicit Impl(Options o) : options(std::move(o)) {
+    reset_scratch();
     for (const CommandDescriptor& row : process_command_table().rows()) rows.push_back(&row);
     counts.commands = rows.size();
     fixture = fixture_lines();
@@ -595,6 +601,10 @@ struct Harness::Impl {
 
   std::optional<Failure> run_sequence(Choices& choices) {
     ++counts.sequences;
+    // What an earlier sequence saved there (over fixture.quirewright, say)
+    // would make a failure hang on the sequences before it, so that it did
+    // not come again alone.
+    reset_scratch();
     lines = fixture_script;
     if (fixture_fault) return failure(Invariant::kRefusalChangesNothing, "fixture", "a fixture step failed: " + *fixture_fault);
     Engine engine = fresh();
