@@ -173,12 +173,6 @@ Status save_config_file(const std::filesystem::path& folder, std::string_view na
 
 }  // namespace
 
-Res<engine::Prefs> load_prefs_json(std::string_view bytes) {
-  auto value = parse_config_text(bytes);
-  if (!value) return error(std::move(value.error()));
-  return engine::prefs_from_json(*value);
-}
-
 std::string serialize_prefs(const engine::Prefs& prefs) { return engine::prefs_to_json_text(prefs); }
 
 ConfigRead<engine::Prefs> read_prefs_text(std::string_view bytes) {

@@ -43,16 +43,40 @@ TEST_F(ConfigFolder, PrefsRoundTripInTheIndentedForm) {
   EXPECT_EQ(back.value, p);
 }
 
-TEST_F(ConfigFolder, StrictPrefsReader) {
+// The reader of prefs.json's text: what reads is kept, a key that does not
+// read is dropped alone, a text that is not one record is set aside.
+TEST(PrefsText, KeptDroppedOrSetAside) {
   engine::Prefs d = engine::make_default_prefs();
-  EXPECT_EQ(*load_prefs_json("{}"), d);
-  EXPECT_EQ(load_prefs_json(R"({"polygonSides": 8})")->polygon_sides, 8u);
-  EXPECT_EQ(*load_prefs_json(" {\"version\": 2}\r\n\t"), d);
-  EXPECT_EQ(load_prefs_json(R"({"starInset": 5})")->star_inset, 5.0);
-  for (const char* bad : {R"({"polygonSides": 6.0})", R"({"polygonSides": -1})", R"({"typographersQuotes": 1})",
-                          R"({"autocorrectList": [["teh"]]})", R"({"starInset": 0.5, "starInset": 0.5})",
-                          "{} {}", "{} x", "null"})
-    EXPECT_FALSE(load_prefs_json(bad)) << bad;
+  for (const char* good : {"{}", " {\"version\": 2}\r\n\t"}) {
+    ConfigRead<engine::Prefs> r = read_prefs_text(good);
+    EXPECT_FALSE(r.set_aside) << good;
+    EXPECT_TRUE(r.dropped.empty()) << good;
+    EXPECT_EQ(r.value, d) << good;
+  }
+  EXPECT_EQ(read_prefs_text(R"({"polygonSides": 8})").value.polygon_sides, 8u);
+  EXPECT_EQ(read_prefs_text(R"({"starInset": 5})").value.star_inset, 5.0);
+  struct Dropped {
+    const char* text;
+    const char* why;
+  } dropped[] = {
+      {R"({"polygonSides": 6.0, "starInset": 5})", "`polygonSides`: invalid type: floating point `6.0`"},
+      {R"({"polygonSides": -1, "starInset": 5})", "`polygonSides`: invalid value: integer `-1`"},
+      {R"({"typographersQuotes": 1, "starInset": 5})", "`typographersQuotes`: invalid type: integer `1`"},
+      {R"({"autocorrectList": [["teh"]], "starInset": 5})", "`autocorrectList[0]`: invalid length 1"},
+  };
+  for (const Dropped& c : dropped) {
+    ConfigRead<engine::Prefs> r = read_prefs_text(c.text);
+    EXPECT_FALSE(r.set_aside) << c.text;
+    ASSERT_EQ(r.dropped.size(), 1u) << c.text;
+    EXPECT_TRUE(r.dropped[0].starts_with(c.why)) << r.dropped[0];
+    EXPECT_EQ(r.value.star_inset, 5.0) << c.text;  // the rest reads
+  }
+  for (const char* bad : {R"({"starInset": 0.5, "starInset": 0.5})", "{} {}", "{} x", "null"}) {
+    ConfigRead<engine::Prefs> r = read_prefs_text(bad);
+    EXPECT_TRUE(r.set_aside) << bad;
+    EXPECT_FALSE(r.why.empty()) << bad;
+    EXPECT_EQ(r.value, d) << bad;
+  }
 }
 
 // A key that does not read is dropped alone; the file as it was is kept.

@@ -44,10 +44,7 @@ struct ConfigLoad {
   std::vector<std::string> warnings;   // also logged under "quirewright::profile"
 };
 
-// The strict readers and the writer of the texts: a reader fails on any
-// fault; the writer fails only for a number that is not finite, which is
-// then written as null (prefs.json's numbers are written null silently).
-Res<engine::Prefs> load_prefs_json(std::string_view bytes);
+// The text of prefs.json (a number that is not finite is written as null).
 std::string serialize_prefs(const engine::Prefs& prefs);
 
 // What the loaders do with a file's bytes, without the file: the record,
