@@ -12,6 +12,7 @@
 #include "qw/desktop/dialogs/object_dialogs.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
+#include "qw/desktop/shell/ui_state_json.hpp"
 #include "qw/desktop/shell/dialog_state.hpp"
 #include "qw/doc/item.hpp"
 #include "qw/doc/lookup.hpp"
@@ -296,8 +297,7 @@ void add_interface_settings(const AppState& state, json::Value& fields) {
   fields.set("snap.dimensions", ui.smart_dimensions);
   fields.set("snap.spacing", ui.smart_spacing);
   fields.set("snap.zone", finite_or_null(ui.snap_zone));
-  static constexpr std::string_view kQualities[] = {"fast", "typical", "high"};
-  fields.set("displayQuality", std::string(kQualities[static_cast<std::size_t>(ui.display_quality) % 3]));
+  fields.set("displayQuality", json::to_value(ui.display_quality));
   fields.set("uiScale", percent(ui.ui_scale));
   fields.set("richBlack", ui.rich_black);
   fields.set("dynamicSpelling", ui.dynamic_spelling);

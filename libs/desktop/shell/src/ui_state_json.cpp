@@ -22,24 +22,6 @@ constexpr std::array<std::string_view, 3> kDisplayQualities = {"fast", "typical"
 constexpr std::array<std::string_view, 4> kIntents = {"perceptual", "relativeColorimetric", "saturation",
                                                       "absoluteColorimetric"};
 
-constexpr std::array<std::string_view, 58> kUiKeys = {
-    "brightness",     "screenMode",      "frameEdges",         "rulers",
-    "guides",         "baselineGrid",    "documentGrid",       "textThreads",
-    "hiddenCharacters", "taggedFrames",  "hiddenMenuItems",    "showFullMenus",
-    "scripts",        "tagMarkers",      "hiddenPanels",       "colorSettings",
-    "proofColors",    "proofSetup",      "dynamicSpelling",    "storyEditorSize",
-    "language",       "flattener",       "pdfExport",          "displayQuality",
-    "uiScale",        "richBlack",       "overprintPreview",   "shortcuts",
-    "controlBar",     "toolsDoubleColumn", "dockTab",          "openPanel",
-    "floating",       "docking",         "dockingHidden",      "dockExpanded",
-    "iconGroups",     "units",           "workspace",          "customWorkspaces",
-    "refPoint",       "alignTo",         "textStyleTab",       "guidesLocked",
-    "smartGuides",    "snapToGuides",    "snapToDocumentGrid", "alignEdges",
-    "alignCenters",   "smartDimensions", "smartSpacing",       "snapZone",
-    "formattingAffectsText", "taskBar",  "taskBarPin",         "about",
-    "omvexReduceMotion", "pendingUrls",
-};
-
 // ---- the colour records the interface keeps ----
 
 struct IntentJson {
@@ -167,14 +149,6 @@ struct DockingHiddenJson {
 std::span<const std::string_view> describe_json(json::Of<Brightness>) { return kBrightness; }
 std::span<const std::string_view> describe_json(json::Of<ScreenMode>) { return kScreenModes; }
 std::span<const std::string_view> describe_json(json::Of<DisplayQuality>) { return kDisplayQualities; }
-
-std::span<const std::string_view> ui_state_keys() { return kUiKeys; }
-
-Res<DisplayQuality> deserialize_display_quality_from_json(const json::Value& value) {
-  auto i = json::read_enum_index(value, kDisplayQualities, ReadContext{});
-  if (!i) return fail(std::move(i.error()));
-  return static_cast<DisplayQuality>(*i);
-}
 
 const json::Record<PdfExportSettings>& describe_json(json::Of<PdfExportSettings>) {
   using P = PdfExportSettings;

@@ -1,12 +1,34 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <regex>
 
+#include "qw/base/json_codec.hpp"
 #include "qw/desktop/shell/dock_records_json.hpp"
 #include "qw/desktop/shell/ui_state_json.hpp"
 
 namespace qw::desktop {
 namespace {
+
+// Every key of ui.json in the order the writer gives them; three of them
+// (docking, dockingHidden, iconGroups) are left out when they hold nothing.
+constexpr std::array<std::string_view, 58> kUiKeys = {
+    "brightness",     "screenMode",      "frameEdges",         "rulers",
+    "guides",         "baselineGrid",    "documentGrid",       "textThreads",
+    "hiddenCharacters", "taggedFrames",  "hiddenMenuItems",    "showFullMenus",
+    "scripts",        "tagMarkers",      "hiddenPanels",       "colorSettings",
+    "proofColors",    "proofSetup",      "dynamicSpelling",    "storyEditorSize",
+    "language",       "flattener",       "pdfExport",          "displayQuality",
+    "uiScale",        "richBlack",       "overprintPreview",   "shortcuts",
+    "controlBar",     "toolsDoubleColumn", "dockTab",          "openPanel",
+    "floating",       "docking",         "dockingHidden",      "dockExpanded",
+    "iconGroups",     "units",           "workspace",          "customWorkspaces",
+    "refPoint",       "alignTo",         "textStyleTab",       "guidesLocked",
+    "smartGuides",    "snapToGuides",    "snapToDocumentGrid", "alignEdges",
+    "alignCenters",   "smartDimensions", "smartSpacing",       "snapZone",
+    "formattingAffectsText", "taskBar",  "taskBarPin",         "about",
+    "omvexReduceMotion", "pendingUrls",
+};
 
 // The keys of the top-level object, in the order the text gives them.
 std::vector<std::string> top_keys(const std::string& text) {
@@ -84,7 +106,7 @@ TEST(UiStateFile, FreshStateWritesItsKeysInOrder) {
                                 "  \"frameEdges\": true,\n"));
   EXPECT_EQ(text->back(), '}');
   std::vector<std::string> expected;
-  for (std::string_view k : ui_state_keys())
+  for (std::string_view k : kUiKeys)
     if (k != "docking" && k != "dockingHidden" && k != "iconGroups") expected.emplace_back(k);
   EXPECT_EQ(expected.size(), 55u);
   EXPECT_EQ(top_keys(*text), expected);
@@ -268,11 +290,11 @@ TEST(UiStateFile, ProofSetupReader) {
 }
 
 TEST(UiStateFile, DisplayQualityReader) {
-  EXPECT_EQ(deserialize_display_quality_from_json(json::Value("typical")).value(), DisplayQuality::typical);
-  EXPECT_EQ(deserialize_display_quality_from_json(json::Value("best")).error().message,
+  EXPECT_EQ(json::decode<DisplayQuality>(json::Value("typical")).value(), DisplayQuality::typical);
+  EXPECT_EQ(json::decode<DisplayQuality>(json::Value("best")).error().message,
             "unknown variant `best`, expected one of `fast`, `typical`, `high`");
-  EXPECT_FALSE(deserialize_display_quality_from_json(json::Value(std::uint64_t{1})));
-  EXPECT_FALSE(deserialize_display_quality_from_json(*json::parse(R"({"high": true})")));
+  EXPECT_FALSE(json::decode<DisplayQuality>(json::Value(std::uint64_t{1})));
+  EXPECT_FALSE(json::decode<DisplayQuality>(*json::parse(R"({"high": true})")));
 }
 
 TEST(UiStateFile, BrokenDockingLosesOnlyItsEntries) {

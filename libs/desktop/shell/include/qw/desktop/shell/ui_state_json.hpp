@@ -37,14 +37,6 @@ std::span<const std::string_view> describe_json(json::Of<Brightness>);
 std::span<const std::string_view> describe_json(json::Of<ScreenMode>);
 std::span<const std::string_view> describe_json(json::Of<DisplayQuality>);
 
-// The canvas display quality from its name ("fast", "typical", "high") or
-// a one-key object of the name with null; the error lists the names.
-Res<DisplayQuality> deserialize_display_quality_from_json(const json::Value& value);
-
-// The keys of ui.json in the order they are written (58; three of them are
-// left out when they hold nothing).
-std::span<const std::string_view> ui_state_keys();
-
 // Drops the docking entries of an interface state object and of each of its
 // saved workspaces that do not read (docking::drop_unreadable_docking_state),
 // each removal a line in `dropped` when given ("docking: <why>",
