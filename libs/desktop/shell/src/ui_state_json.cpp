@@ -302,8 +302,10 @@ Res<UiState> ui_state_from_repaired_json(Value value) {
 }
 
 Res<UiState> read_ui_state(std::string_view bytes) {
-  auto value = json::parse(bytes);
-  if (!value) return fail(std::move(value.error()));
+  // As the program reads ui.json: a key given twice is a fault, not the
+  // later value replacing the earlier.
+  auto value = json::parse_text(bytes, json::ParseOptions{.duplicate_keys_are_errors = true});
+  if (!value) return fail(value.error().message());
   return ui_state_from_json(std::move(*value));
 }
 

@@ -232,6 +232,7 @@ TEST(UiStateFile, ReaderCases) {
       {"brightness in lower case", R"({"brightness": "mediumDark"})", nullptr},
       {"byte out of range", R"({"refPoint": 256})", nullptr},
       {"not JSON", "{", nullptr},
+      {"a key twice", R"({"rulers": true, "rulers": false})", nullptr},
       {"not an object", "7", nullptr},
   };
   for (const Case& c : cases) {

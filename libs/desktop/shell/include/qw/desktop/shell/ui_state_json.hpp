@@ -43,7 +43,8 @@ std::span<const std::string_view> describe_json(json::Of<DisplayQuality>);
 // "customWorkspaces[0].dockingHidden.pages: <why>").
 void drop_unreadable_ui_docking(json::Value& state, std::vector<std::string>* dropped = nullptr);
 
-// Parses the bytes, repairs the docking entries (drop_unreadable_ui_docking)
+// Parses the bytes (a key given twice refused, as the program's reading of
+// ui.json does), repairs the docking entries (drop_unreadable_ui_docking)
 // and reads the record.
 Res<UiState> read_ui_state(std::string_view bytes);
 // Reads the record from a parsed value, its docking entries repaired first;
