@@ -51,9 +51,14 @@ float wrapped_field_width(RowBlock& row) {
 }
 constexpr float kPopupRowWidth = 140;
 
-constexpr CornerChoice kCornerChoices[] = {{"None", "none"},       {"Fancy", "fancy"},
-                                           {"Bevel", "bevel"},     {"Inset", "inset"},
-                                           {"Inverse Rounded", "inverseRounded"}, {"Rounded", "rounded"}};
+// Each shape is sent by the name the commands read it by.
+constexpr CornerChoice kCornerChoices[] = {
+    {"None", doc::enum_name(doc::CornerShape::kNone)},
+    {"Fancy", doc::enum_name(doc::CornerShape::kFancy)},
+    {"Bevel", doc::enum_name(doc::CornerShape::kBevel)},
+    {"Inset", doc::enum_name(doc::CornerShape::kInset)},
+    {"Inverse Rounded", doc::enum_name(doc::CornerShape::kInverseRounded)},
+    {"Rounded", doc::enum_name(doc::CornerShape::kRounded)}};
 
 const std::vector<double> kObjectWeights = {0, 0.25, 0.5, 0.75, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 30, 40, 50, 100};
 const std::vector<double> kTextWeights = {0, 0.25, 0.5, 0.75, 1, 2, 3, 4, 5, 10};

@@ -20,15 +20,20 @@ using namespace panel_common;
 
 namespace {
 
-// By the modes' numbers.
-constexpr BlendModeName kBlendModes[16] = {
-    {"Normal", "Normal"},           {"Darken", "Darken"},         {"Multiply", "Multiply"},
-    {"Color Burn", "ColorBurn"},    {"Lighten", "Lighten"},       {"Screen", "Screen"},
-    {"Color Dodge", "ColorDodge"},  {"Overlay", "Overlay"},       {"Soft Light", "SoftLight"},
-    {"Hard Light", "HardLight"},    {"Difference", "Difference"}, {"Exclusion", "Exclusion"},
-    {"Hue", "Hue"},                 {"Saturation", "Saturation"}, {"Color", "Color"},
-    {"Luminosity", "Luminosity"},
-};
+// The names shown, by the modes' numbers; each mode is sent by the name
+// the document's files give it.
+constexpr std::string_view kBlendShown[16] = {
+    "Normal",      "Darken",     "Multiply",   "Color Burn", "Lighten",    "Screen",
+    "Color Dodge", "Overlay",    "Soft Light", "Hard Light", "Difference", "Exclusion",
+    "Hue",         "Saturation", "Color",      "Luminosity"};
+static_assert(doc::enum_names<doc::BlendMode>().size() == 16);
+
+constexpr std::array<BlendModeName, 16> blend_modes() {
+  std::array<BlendModeName, 16> modes{};
+  for (std::size_t i = 0; i < 16; ++i) modes[i] = {kBlendShown[i], doc::enum_names<doc::BlendMode>()[i]};
+  return modes;
+}
+constexpr std::array<BlendModeName, 16> kBlendModes = blend_modes();
 // The list's order: the lightening and contrast modes after Normal and
 // Multiply, darken and lighten after them, the component modes last.
 constexpr std::array<std::size_t, 16> kBlendListOrder = {0, 2, 5, 7, 8, 9, 6, 3, 1, 4, 10, 11, 12, 13, 14, 15};

@@ -37,19 +37,24 @@ constexpr std::string_view kTypeKinds[11] = {"solid",      "dashed",        "dot
                                              "thinThick",  "thinThin",      "thickThick",     "thinThickThin",
                                              "thickThinThick", "wavy",      "hashed"};
 
+// A row of the arrowhead list: sent by the name the document's files and
+// the commands read it by.
+constexpr ArrowheadName arrowhead_row(doc::Arrowhead value, std::string_view shown) {
+  return {value, shown, doc::enum_name(value)};
+}
 constexpr ArrowheadName kArrowheads[12] = {
-    {doc::Arrowhead::kNone, "None", "none"},
-    {doc::Arrowhead::kSimple, "Simple", "simple"},
-    {doc::Arrowhead::kSimpleWide, "Simple - Wide", "simpleWide"},
-    {doc::Arrowhead::kTriangle, "Triangle", "triangle"},
-    {doc::Arrowhead::kTriangleWide, "Triangle - Wide", "triangleWide"},
-    {doc::Arrowhead::kBarbed, "Barbed", "barbed"},
-    {doc::Arrowhead::kCurved, "Curved", "curved"},
-    {doc::Arrowhead::kCircle, "Circle", "circle"},
-    {doc::Arrowhead::kCircleSolid, "Circle - Solid", "circleSolid"},
-    {doc::Arrowhead::kSquare, "Square", "square"},
-    {doc::Arrowhead::kSquareSolid, "Square - Solid", "squareSolid"},
-    {doc::Arrowhead::kBar, "Bar", "bar"},
+    arrowhead_row(doc::Arrowhead::kNone, "None"),
+    arrowhead_row(doc::Arrowhead::kSimple, "Simple"),
+    arrowhead_row(doc::Arrowhead::kSimpleWide, "Simple - Wide"),
+    arrowhead_row(doc::Arrowhead::kTriangle, "Triangle"),
+    arrowhead_row(doc::Arrowhead::kTriangleWide, "Triangle - Wide"),
+    arrowhead_row(doc::Arrowhead::kBarbed, "Barbed"),
+    arrowhead_row(doc::Arrowhead::kCurved, "Curved"),
+    arrowhead_row(doc::Arrowhead::kCircle, "Circle"),
+    arrowhead_row(doc::Arrowhead::kCircleSolid, "Circle - Solid"),
+    arrowhead_row(doc::Arrowhead::kSquare, "Square"),
+    arrowhead_row(doc::Arrowhead::kSquareSolid, "Square - Solid"),
+    arrowhead_row(doc::Arrowhead::kBar, "Bar"),
 };
 
 // The arrowhead's picture between x0 and x1 on the line y.
