@@ -12,6 +12,8 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/doc/item.hpp"
+#include "qw/doc/text_enums.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
@@ -20,13 +22,16 @@ namespace qw::desktop {
 
 namespace {
 
-constexpr PopupChoice kParagraphAligns[] = {{"Align Left", "left"},
-                                            {"Align Center", "center"},
-                                            {"Align Right", "right"},
-                                            {"Justify", "leftJustified"},
-                                            {"Justify All", "fullyJustified"}};
-constexpr PopupChoice kAutoSizes[] = {
-    {"Off", "off"}, {"Height Only", "heightOnly"}, {"Width Only", "widthOnly"}, {"Height and Width", "heightAndWidth"}};
+// Each choice sends its value by the name the commands read it by.
+constexpr PopupChoice kParagraphAligns[] = {{"Align Left", doc::enum_name(doc::Align::kLeft)},
+                                            {"Align Center", doc::enum_name(doc::Align::kCenter)},
+                                            {"Align Right", doc::enum_name(doc::Align::kRight)},
+                                            {"Justify", doc::enum_name(doc::Align::kLeftJustified)},
+                                            {"Justify All", doc::enum_name(doc::Align::kFullyJustified)}};
+constexpr PopupChoice kAutoSizes[] = {{"Off", doc::enum_name(doc::AutoSize::kOff)},
+                                      {"Height Only", doc::enum_name(doc::AutoSize::kHeightOnly)},
+                                      {"Width Only", doc::enum_name(doc::AutoSize::kWidthOnly)},
+                                      {"Height and Width", doc::enum_name(doc::AutoSize::kHeightAndWidth)}};
 
 bool rtl(const AppState& state) { return right_to_left_language(state.ui.language); }
 
