@@ -148,12 +148,6 @@ void append_float(std::string& out, F value, int lo, int hi) {
 void append_f64(std::string& out, double value) { append_float(out, value, -5, 15); }
 void append_f32(std::string& out, float value) { append_float(out, value, -6, 12); }
 
-std::string format_f64(double value) {
-  std::string s;
-  append_f64(s, value);
-  return s;
-}
-
 std::string format_f32(float value) {
   std::string s;
   append_f32(s, value);

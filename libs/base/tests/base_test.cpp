@@ -47,17 +47,6 @@ TEST(Shared, EqualityIsByValue) {
   EXPECT_NE(x, y);
 }
 
-TEST(Shared, MakeMutOnPlainPointer) {
-  Rc<Rec> p = std::make_shared<Rec>(Rec{5, {}});
-  Rc<Rec> keep = p;
-  make_mut(p).a = 6;
-  EXPECT_EQ(keep->a, 5);
-  EXPECT_EQ(p->a, 6);
-  Rc<Rec> empty;
-  make_mut(empty).a = 1;
-  EXPECT_EQ(empty->a, 1);
-}
-
 TEST(Ids, DisplayForms) {
   EXPECT_EQ(ItemId{12}.display(), "i12");
   EXPECT_EQ(StoryId{3}.display(), "s3");

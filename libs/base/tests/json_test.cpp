@@ -24,6 +24,12 @@
 namespace qw::json {
 namespace {
 
+std::string f64_text(double value) {
+  std::string s;
+  append_f64(s, value);
+  return s;
+}
+
 TEST(JsonParse, ErrorsCarryTheReaderTextAndPosition) {
   struct Case {
     std::string text;
@@ -732,15 +738,15 @@ TEST(JsonWrite, FloatSpellings) {
       {16777217, "16777217.0", "16777216.0"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(format_f64(c.value), c.as_f64) << c.as_f64;
+    EXPECT_EQ(f64_text(c.value), c.as_f64) << c.as_f64;
     EXPECT_EQ(format_f32(static_cast<float>(c.value)), c.as_f32) << c.as_f32;
   }
-  EXPECT_EQ(format_f64(std::numeric_limits<double>::max()), "1.7976931348623157e+308");
-  EXPECT_EQ(format_f64(-std::numeric_limits<double>::max()), "-1.7976931348623157e+308");
+  EXPECT_EQ(f64_text(std::numeric_limits<double>::max()), "1.7976931348623157e+308");
+  EXPECT_EQ(f64_text(-std::numeric_limits<double>::max()), "-1.7976931348623157e+308");
   EXPECT_EQ(format_f32(std::numeric_limits<float>::max()), "3.4028235e+38");
-  EXPECT_EQ(format_f64(std::numeric_limits<double>::denorm_min()), "5e-324");
+  EXPECT_EQ(f64_text(std::numeric_limits<double>::denorm_min()), "5e-324");
   EXPECT_EQ(format_f32(std::numeric_limits<float>::denorm_min()), "1e-45");
-  EXPECT_EQ(format_f64(std::nan("")), "null");
+  EXPECT_EQ(f64_text(std::nan("")), "null");
   EXPECT_EQ(format_f32(std::numeric_limits<float>::infinity()), "null");
 }
 
@@ -753,7 +759,7 @@ TEST(JsonWrite, WholeNumbersAtTheEdgeOfExactIntegers) {
       {4503599627370495.5, "4503599627370495.5"}, {-4096.0, "-4096.0"},
       {999999999999999.0, "999999999999999.0"},   {1e21, "1e+21"},
   };
-  for (const auto& [value, spelled] : f64_cases) EXPECT_EQ(format_f64(value), spelled);
+  for (const auto& [value, spelled] : f64_cases) EXPECT_EQ(f64_text(value), spelled);
   const std::pair<float, std::string_view> f32_cases[] = {
       {16777215.0f, "16777215.0"}, {16777216.0f, "16777216.0"}, {-16777215.0f, "-16777215.0"},
       {8388607.5f, "8388607.5"},   {-1.0f, "-1.0"},

@@ -31,6 +31,4 @@ Stroke default_black_stroke() {
   return s;
 }
 
-Effects default_effects() { return Effects{}; }
-
 }  // namespace qw::doc

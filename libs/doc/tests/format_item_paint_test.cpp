@@ -170,8 +170,8 @@ TEST(FormatItemPaint, EffectsDefaultsAndOmissions) {
   });
   EXPECT_EQ(reread<Effects>(R"({"satin":[false,"[Black]",0.5,120,7,7,false,1]})", From::kCollected),
             "error: invalid length 8, expected 7 elements in sequence");
-  EXPECT_EQ(read_ok<Effects>("{}"), default_effects());
-  EXPECT_EQ(read_ok<Effects>("[{},0,{},{},{},{},{},{},{}]"), default_effects());
+  EXPECT_EQ(read_ok<Effects>("{}"), Effects{});
+  EXPECT_EQ(read_ok<Effects>("[{},0,{},{},{},{},{},{},{}]"), Effects{});
 
   Effects e = read_ok<Effects>(R"({"dropShadow":[true,"[Paper]"],"bevel":[true,10],"innerShadow":{"size":9},)"
                                R"("outerGlow":{"opacity":2,"size":-3,"blur":4},"innerGlow":[]})");
@@ -185,7 +185,7 @@ TEST(FormatItemPaint, EffectsDefaultsAndOmissions) {
   EXPECT_EQ(e.inner_shadow.size, 9);
   EXPECT_EQ(e.outer_glow.opacity, 2.0f);
   EXPECT_EQ(e.outer_glow.size, -3);
-  EXPECT_EQ(e.inner_glow, default_effects().inner_glow);
+  EXPECT_EQ(e.inner_glow, Effects{}.inner_glow);
 }
 
 // Which effect members the writer puts out: each row changes one thing from
@@ -223,7 +223,7 @@ TEST(FormatItemPaint, EffectsWrittenOnlyWhereTheyDiffer) {
       {"drop shadow opacity 0.1", [](Effects& e) { e.drop_shadow.opacity = 0.1f; }, R"("opacity":0.1,)", true},
   };
   for (const Row& row : rows) {
-    Effects e = default_effects();
+    Effects e = Effects{};
     row.change(e);
     std::string out = *json::encode_compact(e);
     EXPECT_EQ(out.find(row.piece) != std::string::npos, row.present) << row.name << ": " << out;

@@ -44,7 +44,7 @@ TEST(FormatItemRecord, MinimalItemTakesEveryDefaultAndWritesSeventeenMembers) {
   Item item = read_ok<Item>(item_with(""));
   EXPECT_EQ(item.fill, default_fill());
   EXPECT_EQ(item.stroke, default_stroke());
-  EXPECT_EQ(item.effects, default_effects());
+  EXPECT_EQ(item.effects, Effects{});
   EXPECT_EQ(item.object_style, "");
   EXPECT_EQ(item.content.kind(), ContentKind::kUnassigned);
   EXPECT_EQ(item.opacity, 1.0f);

@@ -27,7 +27,7 @@ TEST(PageRecords, NewItemHasTheDefaultsOfEveryMember) {
   EXPECT_EQ(item.object_style, "[None]");
   EXPECT_EQ(item.content.kind(), ContentKind::kUnassigned);
   EXPECT_TRUE(item.xf.is_identity());
-  EXPECT_EQ(item.effects, default_effects());
+  EXPECT_EQ(item.effects, Effects{});
   EXPECT_FALSE(item.overrides || item.liquid || item.form_field || item.live_caption ||
                item.media || item.button || item.flex);
   for (const Corner& c : item.corners.corners) EXPECT_EQ(c, Corner{});
@@ -36,7 +36,7 @@ TEST(PageRecords, NewItemHasTheDefaultsOfEveryMember) {
 }
 
 TEST(PageRecords, EffectDefaults) {
-  Effects e = default_effects();
+  Effects e = Effects{};
   EXPECT_EQ(e.drop_shadow.size, 5);
   EXPECT_EQ(e.drop_shadow.angle, 135);
   EXPECT_EQ(e.inner_shadow.size, 7);
@@ -95,7 +95,7 @@ TEST(PageRecords, DocErrorTexts) {
   EXPECT_EQ(DocError::no_such_item(ItemId{12}).text(), "no such item i12");
   EXPECT_EQ(DocError::no_such_story(StoryId{3}).text(), "no such story s3");
   EXPECT_EQ(DocError::no_such_page(7).text(), "no such page 7");
-  EXPECT_EQ(DocError::no_such_layer(LayerId{2}).text(), "no such layer l2");
+  EXPECT_EQ(DocError{DocError::NoSuchLayer{LayerId{2}}}.text(), "no such layer l2");
   EXPECT_EQ(DocError::message("no spread 4").text(), "no spread 4");
   EXPECT_EQ(fmt::format("{}", DocError::no_such_item(ItemId{1})), "no such item i1");
 }
@@ -166,7 +166,7 @@ TEST(PageRecords, DocumentCopySharesItsLargeParts) {
   EXPECT_EQ(snap, doc);
   Spread with_item;
   with_item.items.emplace_back(new_item(ItemId{1}, LayerId{1}, Shape::kRectangle, PathData{}));
-  SpreadHandle clone = clone_spread(with_item);
+  SpreadHandle clone = SpreadHandle(with_item);
   EXPECT_TRUE(clone->items[0].same_as(with_item.items[0]));
   snap.spreads[0].mut().allow_shuffle = false;
   EXPECT_TRUE(doc.spreads[0]->allow_shuffle);

@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 
+#include "qw/base/json_codec.hpp"
 #include "qw/doc/char_attrs.hpp"
 #include "qw/doc/composite_font.hpp"
 #include "qw/doc/long_document.hpp"
@@ -192,7 +193,7 @@ TEST(TextEnums, NamesInDeclarationOrder) {
   EXPECT_EQ(enum_names<NumberStyle>().size(), 9u);
   EXPECT_EQ(enum_names<NestedUntil::Kind>().back(), "chars");
   EXPECT_EQ(enum_name(Kerning::Kind::kManual), "manual");
-  EXPECT_EQ(capitalised_kind_name("forcedLineBreak"), "ForcedLineBreak");
+  EXPECT_EQ(json::detail::capitalised("forcedLineBreak"), "ForcedLineBreak");
   EXPECT_EQ(EnumTraits<Align>::type_name, "Align");
 }
 

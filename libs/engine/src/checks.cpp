@@ -121,14 +121,6 @@ std::optional<std::uint64_t> read_uint_param(const json::Value& params, std::str
   return v ? v->get_u64() : std::nullopt;
 }
 
-std::optional<std::int64_t> read_int_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = given_param(params, key);
-  if (!v) return std::nullopt;
-  if (std::optional<std::int64_t> n = v->get_i64()) return n;
-  note_wrong_param_type(key, type_words(ParamType::Integer));
-  return std::nullopt;
-}
-
 std::optional<bool> read_bool_param(const json::Value& params, std::string_view key) {
   const json::Value* v = typed_param(params, key, ParamType::Bool);
   return v ? v->get_bool() : std::nullopt;
@@ -137,11 +129,6 @@ std::optional<bool> read_bool_param(const json::Value& params, std::string_view 
 const json::Array* read_array_param(const json::Value& params, std::string_view key) {
   const json::Value* v = typed_param(params, key, ParamType::Array);
   return v ? v->as_array() : nullptr;
-}
-
-const json::Object* read_object_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = typed_param(params, key, ParamType::Object);
-  return v ? v->as_object() : nullptr;
 }
 
 std::optional<std::string> require_document(const Engine& engine) {
@@ -212,13 +199,6 @@ Result<std::vector<std::uint64_t>, CommandError> resolve_target_ids(const Engine
   return fail(CommandError::no_active_document());
 }
 
-std::optional<std::vector<std::uint64_t>> selection_waiver_ids(const CommandDescriptor& row,
-                                                               const json::Value& params) {
-  std::vector<std::uint64_t> ids = explicit_target_ids(row, params);
-  if (ids.empty()) return std::nullopt;
-  return ids;
-}
-
 std::optional<Point> read_point_param(const json::Value& params, std::string_view key) {
   const json::Value* v = member(params, key);
   if (!v) return std::nullopt;
@@ -250,10 +230,6 @@ std::optional<Box> read_rect_param(const json::Value& params, std::string_view k
   for (std::size_t i = 0; i < 4; ++i)
     if (!check_number_in_range(fmt::format("{}[{}]", key, i), (*a)[i], -reach, reach, " pt")) return std::nullopt;
   return Box{*(*a)[0].get_f64(), *(*a)[1].get_f64(), *(*a)[2].get_f64(), *(*a)[3].get_f64()};
-}
-
-double read_number_param(const json::Value& params, std::string_view key, double fallback) {
-  return read_number_opt(params, key).value_or(fallback);
 }
 
 std::optional<std::string_view> get_json_str_field(const json::Value& params, std::string_view key) {

@@ -582,14 +582,6 @@ std::vector<std::uint64_t> explicit_target_ids(const CommandDescriptor& row, con
   return ids;
 }
 
-std::vector<std::uint64_t> target_ids(const Engine& engine, const CommandDescriptor& row,
-                                      const json::Value& params) {
-  std::vector<std::uint64_t> ids = explicit_target_ids(row, params);
-  if (!ids.empty()) return ids;
-  if (const DocumentSlot* slot = active_slot(engine)) return slot->selection.items;
-  return ids;
-}
-
 void located_fault(const std::string& what, std::source_location where) { throw LocatedFault(what, where); }
 
 void abort_pending_interaction(Engine& engine) {

@@ -374,15 +374,6 @@ void install_automation_confinement(std::optional<AutomationConfinement> confine
   t_scoped = confinement ? policy_from_confinement(*confinement) : AutomationPolicyRef{};
 }
 
-std::optional<AutomationConfinement> automation_confinement() {
-  AutomationPolicyRef policy = current_file_access_policy();
-  if (!policy) return std::nullopt;
-  AutomationConfinement c;
-  if (policy->read_root) c.read_root = policy->read_root->canonical;
-  if (policy->write_root) c.write_root = policy->write_root->canonical;
-  return c;
-}
-
 ScopedAutomationConfinement::ScopedAutomationConfinement(std::optional<AutomationConfinement> confinement)
     : previous_(t_scoped) {
   install_automation_confinement(std::move(confinement));
@@ -601,13 +592,6 @@ Result<void, std::string> write_file_atomically(const fs::path& path, std::strin
 
 Result<void, std::string> copy_file_atomically(const fs::path& path, int source_fd) {
   return replace_file_atomically(path, [&](int fd) { return fill_with_copy(fd, source_fd); });
-}
-
-Result<void, std::string> sync_directory(const fs::path& folder) {
-  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dir.valid()) return fail(os_error_text(errno));
-  if (retry_eintr([&] { return ::fsync(dir.get()); }) != 0) return fail(os_error_text(errno));
-  return {};
 }
 
 Result<void, std::string> write_file_checked(std::string_view path, std::string_view bytes) {

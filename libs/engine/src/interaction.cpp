@@ -127,16 +127,6 @@ void cancel_interaction(Engine& engine) {
   }
 }
 
-std::optional<CompositionRange> get_composition_range(const Engine& engine) {
-  if (!engine.pending_composition) return std::nullopt;
-  const DocumentSlot* slot = active_slot(engine);
-  if (!slot || slot->uid != engine.pending_composition->uid || !slot->selection.text) return std::nullopt;
-  const TextCaret& caret = *slot->selection.text;
-  std::size_t n = engine.pending_composition->length;
-  if (caret.focus < n) return std::nullopt;
-  return CompositionRange{caret.story, caret.cell, caret.focus - n, caret.focus};
-}
-
 Tool* active_tool(Engine& engine) { return engine.tool.get(); }
 
 void activate_tool(Engine& engine, std::string_view tool_id) {

@@ -142,8 +142,6 @@ TEST_F(AtomicWrite, CopyTakesTheSourceFromItsPosition) {
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(read(target), "the-rest");
   EXPECT_EQ(mode_of(target), 0600u);
-  EXPECT_TRUE(sync_directory(dir_));
-  EXPECT_FALSE(sync_directory(dir_ / "missing"));
 }
 
 TEST_F(AtomicWrite, BareNameWritesInTheCurrentFolder) {

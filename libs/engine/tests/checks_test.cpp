@@ -124,8 +124,8 @@ TEST(Checks, ParameterReaders) {
   EXPECT_FALSE(read_point_param(p, "mixed"));
   EXPECT_FALSE(read_point_param(p, "obj"));
   EXPECT_EQ(read_rect_param(p, "rect")->x1, 2);
-  EXPECT_EQ(read_number_param(p, "n", 1), 4);
-  EXPECT_EQ(read_number_param(p, "text", 1), 1);
+  EXPECT_EQ(read_number_opt(p, "n"), 4);
+  EXPECT_EQ(read_number_opt(p, "text"), std::nullopt);
   EXPECT_EQ(read_text_param_normalized(p, "text"), "a\nb\nc");
   EXPECT_EQ(clone_params_with_field(json::Value::array({1}), "k", 2), json::Value::object({{"k", 2}}));
 

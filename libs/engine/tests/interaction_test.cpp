@@ -131,18 +131,9 @@ TEST(Interaction, ActionListStopsAtFirstError) {
   EXPECT_EQ(e.interface_requests.size(), 1u);
 }
 
-TEST(Interaction, CompositionRangeAndToolActivation) {
+TEST(Interaction, ToolActivation) {
   Engine e = make();
   e.slots[0].selection.text = TextCaret{StoryId{3}, 5, 5, ItemId{9}, std::nullopt};
-  e.pending_composition = PendingComposition{e.slots[0].uid, 6};
-  EXPECT_FALSE(get_composition_range(e));  // caret before the composed length
-  e.pending_composition->length = 2;
-  auto range = get_composition_range(e);
-  ASSERT_TRUE(range);
-  EXPECT_EQ(range->start, 3u);
-  EXPECT_EQ(range->end, 5u);
-
-  e.pending_composition.reset();
   activate_tool(e, "type");
   EXPECT_TRUE(e.slots[0].selection.text);  // the type tool keeps the caret
   activate_tool(e, "selection");

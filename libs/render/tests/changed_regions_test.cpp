@@ -104,7 +104,7 @@ TEST(ChangedRegions, Cases) {
     d.stories[StoryId{1}].mut().objects.push_back(Shared<doc::AnchoredObject>(figure));
   };
   const Case cases[] = {
-      {"a fresh copy of an unchanged spread", [](doc::Document& d) { d.spreads[2] = doc::clone_spread(*d.spreads[2]); },
+      {"a fresh copy of an unchanged spread", [](doc::Document& d) { d.spreads[2] = doc::SpreadHandle(*d.spreads[2]); },
        std::vector<ChangedRegion>{}},
       {"a rectangle moved",
        [](doc::Document& d) { move_by(item_in(d, 2, 0), 10); },

@@ -52,7 +52,7 @@ Engine engine_with_items() {
   items.push_back(item(13, 999999));
   doc::Spread second = *d.spreads.front();
   second.items = {item(20, base)};
-  d.spreads.push_back(doc::clone_spread(second));
+  d.spreads.push_back(doc::SpreadHandle(second));
   doc::Story story;
   story.id = 1;
   story.text = "0123456789";

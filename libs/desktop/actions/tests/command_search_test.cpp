@@ -13,7 +13,7 @@ namespace {
 AppState state_with_styles(std::vector<std::string> paragraph, std::vector<std::string> character) {
   AppState state = new_app_state(tools::make_engine(), {});
   doc::Document d = doc::new_document({});
-  doc::Styles& styles = make_mut(d.styles);
+  doc::Styles& styles = d.styles.mut();
   for (const std::string& name : paragraph) {
     doc::ParagraphStyle s;
     s.name = name;

@@ -69,7 +69,7 @@ TEST(FrameEdges, ShownWithoutAVisibleStrokeAndAlwaysOnFrames) {
 
 TEST(FrameEdges, ItemsAreFoundInTheDocumentSpreadsBeforeTheParents) {
   doc::Document d = document(1);
-  d.parents.push_back(doc::clone_spread(*d.spreads[0]));
+  d.parents.push_back(doc::SpreadHandle(*d.spreads[0]));
   std::size_t parent = d.parents.size() - 1;
   doc::spread_mut(d, doc::SpreadRef::parent(parent))->items.push_back(rect_item(30, {0, 0, 5, 5}));
   doc::spread_mut(d, doc::SpreadRef::parent(parent))->items.push_back(rect_item(31, {0, 0, 5, 5}));

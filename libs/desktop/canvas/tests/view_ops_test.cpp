@@ -166,7 +166,7 @@ TEST(ViewOps, FittingTheSelectionGrowsItsBoxAndSkipsWhatIsNotThere) {
 
 TEST(ViewOps, ItemBoundsGoThroughTheirGroupsAndTheirSpread) {
   doc::Document d = document(1);
-  d.parents.push_back(doc::clone_spread(*d.spreads[0]));
+  d.parents.push_back(doc::SpreadHandle(*d.spreads[0]));
   doc::Item group = doc::new_item(ItemId(20), LayerId{1}, doc::Shape::kGroup, {});
   group.xf = Transform::translate(50, 0);
   group.content.value = doc::Content::Group{{rect_item(21, {0, 0, 10, 20})}};
@@ -329,7 +329,7 @@ TEST(ViewOps, TheGuideUnderAPointHasThreeScreenPointsOfTolerance) {
 
 TEST(ViewOps, ThePageAtTheViewCentreOfEitherSpreadList) {
   doc::Document d = document(2, true);
-  d.parents.push_back(doc::clone_spread(*d.spreads[1]));
+  d.parents.push_back(doc::SpreadHandle(*d.spreads[1]));
   AppState state = state_with(std::move(d));
   EXPECT_FALSE(spread_page_at_view_center(state));  // no view yet
   std::vector<engine::SpreadPlacement> layout = active_spread_layout(state)->placements;

@@ -281,7 +281,6 @@ void write_json_string(std::string& out, std::string_view text);
 // of the 32-bit value, plain for exponents -6..12.
 void append_f64(std::string& out, double value);
 void append_f32(std::string& out, float value);
-std::string format_f64(double value);
 std::string format_f32(float value);
 
 enum class Style : std::uint8_t { pretty, compact };

@@ -109,30 +109,6 @@ class SharedMember {
   std::shared_ptr<const T> p_;
 };
 
-// The free-function spelling used by the model's edit routines.
-template <class T>
-T& make_mut(Shared<T>& s) {
-  return s.mut();
-}
-
-// For a plain shared pointer whose record was made with make_shared<T>.
-template <class T>
-T& make_mut(std::shared_ptr<const T>& p) {
-  if (!p) {
-    auto fresh = std::make_shared<T>();
-    T& ref = *fresh;
-    p = std::move(fresh);
-    return ref;
-  }
-  if (p.use_count() != 1) {
-    auto copy = std::make_shared<T>(*p);
-    T& ref = *copy;
-    p = std::move(copy);
-    return ref;
-  }
-  return const_cast<T&>(*p);
-}
-
 template <class T>
 using Rc = std::shared_ptr<const T>;
 

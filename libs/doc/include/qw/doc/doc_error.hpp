@@ -38,7 +38,6 @@ struct DocError {
   static DocError no_such_item(ItemId id) { return {NoSuchItem{id}}; }
   static DocError no_such_story(StoryId id) { return {NoSuchStory{id}}; }
   static DocError no_such_page(std::uint64_t index) { return {NoSuchPage{index}}; }
-  static DocError no_such_layer(LayerId id) { return {NoSuchLayer{id}}; }
   static DocError message(std::string text) { return {Message{std::move(text)}}; }
 
   // "no such item i12", "no such story s3", "no such page 7",

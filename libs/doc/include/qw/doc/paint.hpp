@@ -294,7 +294,5 @@ Fill default_fill();
 Stroke default_stroke();
 // As default_stroke, painted "[Black]": the start of new lines and frames.
 Stroke default_black_stroke();
-// Every effect off, with the default values of each effect.
-Effects default_effects();
 
 }  // namespace qw::doc

@@ -109,9 +109,6 @@ struct Spread {
 
 using SpreadHandle = Shared<Spread>;
 
-// A new shared copy of the spread whose items are shared with it.
-inline SpreadHandle clone_spread(const Spread& spread) { return SpreadHandle(spread); }
-
 // A numbering section. The document's list need not be sorted; the section
 // of a page is the one with the greatest start not above its index.
 struct Section {

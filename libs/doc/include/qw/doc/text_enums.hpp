@@ -246,10 +246,6 @@ struct SpanColumns {
 };
 QW_DOC_ENUM_NAMES(SpanColumns::Kind, "single", "span", "split");
 
-// Names of the payload-free kinds in messages: the capitalised value name
-// ("Metrics", "Auto", "ForcedLineBreak", "Single").
-std::string capitalised_kind_name(std::string_view value_name);
-
 // ---- records that travel with the enumerations ----
 
 // A paragraph rule (ruleAbove, ruleBelow). The defaults are the root rule.

@@ -67,25 +67,18 @@ const json::Value* typed_param(const json::Value& params, std::string_view key, 
 // (which is noted).
 std::optional<double> read_number_opt(const json::Value& params, std::string_view key);
 std::optional<std::uint64_t> read_uint_param(const json::Value& params, std::string_view key);
-std::optional<std::int64_t> read_int_param(const json::Value& params, std::string_view key);
 std::optional<bool> read_bool_param(const json::Value& params, std::string_view key);
 const json::Array* read_array_param(const json::Value& params, std::string_view key);
-const json::Object* read_object_param(const json::Value& params, std::string_view key);
 
 // `ids` when it is an array (its non-negative integers, even when none),
 // else `id`, else the active selection; "no active document" otherwise.
 Result<std::vector<std::uint64_t>, CommandError> resolve_target_ids(const Engine& engine, const json::Value& params);
-// The ids for which a "nothing selected" refusal is waived: only when the
-// row's parameter text names `ids`; nothing when no id qualifies.
-std::optional<std::vector<std::uint64_t>> selection_waiver_ids(const CommandDescriptor& row,
-                                                               const json::Value& params);
 // [x, y]: the first two elements must be numbers; other forms read as none.
 // Each lies within the widest spread (kMaxPageSide × kMaxSpreadPages)
 // either way; one past it is none and noted ("`{key}[0]` must be from …").
 std::optional<Point> read_point_param(const json::Value& params, std::string_view key);
 // [x0, y0, x1, y1] in the order given, each held to a point's bounds.
 std::optional<Box> read_rect_param(const json::Value& params, std::string_view key);
-double read_number_param(const json::Value& params, std::string_view key, double fallback);
 std::optional<std::string_view> get_json_str_field(const json::Value& params, std::string_view key);
 // The string with CR LF and lone CR turned into LF; empty when missing.
 std::string read_text_param_normalized(const json::Value& params, std::string_view key);

@@ -35,9 +35,4 @@ void abort_pending_interaction(Engine& engine);
 // parameter text names `ids`.
 std::vector<std::uint64_t> explicit_target_ids(const CommandDescriptor& row, const json::Value& params);
 
-// The ids to act on: explicit `ids`/`id` parameters when the row names
-// them, else the active slot's selected items.
-std::vector<std::uint64_t> target_ids(const Engine& engine, const CommandDescriptor& row,
-                                      const json::Value& params);
-
 }  // namespace qw::engine

@@ -103,7 +103,6 @@ struct AutomationConfinement {
 // Installs (or, with nothing, sets to no policy) the scoped policy of the
 // calling thread.
 void install_automation_confinement(std::optional<AutomationConfinement> confinement);
-std::optional<AutomationConfinement> automation_confinement();
 
 // Installs a confinement for a scope and puts back the thread's state before.
 class ScopedAutomationConfinement {
@@ -208,8 +207,6 @@ Result<void, std::string> write_file_atomically(const std::filesystem::path& pat
 // The same steps for a copy: the content is what the open source file
 // yields from its current position to its end.
 Result<void, std::string> copy_file_atomically(const std::filesystem::path& path, int source_fd);
-// Flushes a folder, so that a rename in it reaches the disk.
-Result<void, std::string> sync_directory(const std::filesystem::path& folder);
 
 // The path a write must replace: links followed, at most 39 in a row.
 Result<std::filesystem::path, std::string> resolve_write_target(const std::filesystem::path& path);

@@ -22,14 +22,6 @@ CommandResult update_interaction(Engine& engine, std::string_view id, const json
 Result<void, CommandError> finish_interaction(Engine& engine);
 void cancel_interaction(Engine& engine);
 
-struct CompositionRange {
-  StoryId story;
-  std::optional<TableCellRef> cell;
-  std::size_t start = 0;
-  std::size_t end = 0;
-};
-std::optional<CompositionRange> get_composition_range(const Engine& engine);
-
 Tool* active_tool(Engine& engine);
 // Makes the tool with that id active unless it already is: a pending
 // interaction is aborted and the tool maker builds the new tool.
