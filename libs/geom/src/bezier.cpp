@@ -118,9 +118,6 @@ Point CubicBez::deriv(double t) const {
   double mt = 1 - t;
   return (p1 - p0) * (3 * mt * mt) + (p2 - p1) * (6 * mt * t) + (p3 - p2) * (3 * t * t);
 }
-Point CubicBez::deriv2(double t) const {
-  return (p2 - p1 * 2 + p0) * (6 * (1 - t)) + (p3 - p2 * 2 + p1) * (6 * t);
-}
 
 CubicBez CubicBez::subsegment(double t0, double t1) const {
   Point a = eval(t0), d = eval(t1);

@@ -48,7 +48,6 @@ struct CubicBez {
 
   Point eval(double t) const;
   Point deriv(double t) const;
-  Point deriv2(double t) const;
   // The part of the curve between two parameters (t1 < t0 runs backwards).
   CubicBez subsegment(double t0, double t1) const;
   // De Casteljau split at t.
