@@ -13,6 +13,8 @@ begin_run() {
   if [ -n "${out:-}" ]; then rm -rf "$out" && mkdir -p "$out"; fi
   t=$(mktemp -d)
   pids=()
+  # The name each program was started under (start NAME), by process.
+  declare -gA started_as=()
   trap end_run EXIT
   export HOME=$t/home XDG_DATA_HOME=$t/home/.local/share QUIREWRIGHT_CONFIG_DIR=$t/config
   export QUIREWRIGHT_NO_FILE_CHOOSER=1
@@ -46,6 +48,11 @@ start_window_manager() {
   fail "the window manager did not start"
 }
 end_run() {
+  local status=$?
+  # A failed script shows what the programs it started said and how they
+  # ended, before their folder goes: a failure on a CI machine can then be
+  # read from the test's output alone.
+  ((status == 0)) || show_programs "$status"
   for p in "${pids[@]}"; do running "$p" && kill "$p" 2>/dev/null || true; done
   # A program told to end still writes its files on the way out: wait a
   # little for it before the folder goes.
@@ -66,6 +73,46 @@ end_run() {
   rm -rf "$t"
   if ((report)); then exit 1; fi
 }
+# show_programs STATUS: for each program the script started, whether it
+# still runs or how it ended, and the last lines of its standard error
+# (its log lines among them); then the other error files kept in $t (the
+# window manager's, a program started without `start`).
+show_programs() {
+  local p s name shown=" " err
+  echo "--- the script ended with status $1 at $(date -u +%H:%M:%S.%3N) UTC; the programs it started:" >&2
+  for p in "${pids[@]}"; do
+    name=${started_as[$p]:-}
+    [ -n "$name" ] || continue
+    if running "$p"; then
+      echo "--- $name (process $p): still running" >&2
+    else
+      s=0
+      wait "$p" 2>/dev/null || s=$?
+      if ((s == 127)); then
+        echo "--- $name (process $p): ended; the script took its exit status" >&2
+      elif ((s > 128)); then
+        echo "--- $name (process $p): ended by signal $(kill -l $((s - 128)) 2>/dev/null || echo $((s - 128)))" >&2
+      else
+        echo "--- $name (process $p): ended with exit status $s" >&2
+      fi
+    fi
+    tail_of "$t/$name.err"
+    shown+="$name.err "
+  done
+  for err in "$t"/*.err; do
+    [ -s "$err" ] && [[ $shown != *" $(basename "$err") "* ]] || continue
+    echo "--- $(basename "$err"):" >&2
+    tail_of "$err"
+  done
+}
+# tail_of FILE: its last 40 lines, indented, to standard error.
+tail_of() {
+  if [ -s "$1" ]; then
+    tail -n 40 "$1" | sed 's/^/    /' >&2
+  else
+    echo "    (no error output)" >&2
+  fi
+}
 fail() { echo "FAIL: $*" >&2; exit 1; }
 ok() { echo "ok   $*"; }
 
@@ -80,6 +127,7 @@ start() {
   "$qw" --control 0 "$@" 2>"$t/$name.err" &
   pid=$!
   pids+=($pid)
+  started_as[$pid]=$name
   for _ in $(seq 1 1200); do
     # The error file is made by the started program's shell, which may not
     # have run yet on a loaded machine.
