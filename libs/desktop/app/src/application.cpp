@@ -404,7 +404,8 @@ void DesktopApp::exit(uikit::Window&) {
   state.second_window_shown = false;
   (void)sync_second_window(*this, {});
   save_state_on_exit(*this);
-  // Its threads would otherwise wake a window that is gone.
+  // Its threads would otherwise wake a window that is gone; a reply given
+  // in the last frame (app.quit's) is written before the connections close.
   if (control_server) control_server->stop();
   if (wake_target) {
     std::lock_guard lock(wake_target->mutex);

@@ -10,15 +10,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <list>
+#include <map>
 #include <mutex>
-#include <set>
 #include <thread>
 
 #include <fmt/format.h>
 
+#include "qw/base/log.hpp"
 #include "qw/engine/config_folder.hpp"
 
 namespace qw::desktop {
@@ -47,18 +49,30 @@ class ControlServerState {
     bool evicted = false;
   };
 
+  // What stop() needs of a live connection: whether it owes its client a
+  // reply the interface has given (one it is about to write, or writing).
+  struct Live {
+    const ReplyReceiver* answer = nullptr;  // while a request waits for the interface
+    bool writing = false;
+    bool owes_reply() const { return writing || (answer && answer->answered()); }
+  };
+
   // The sockets of live connections, so that stop() can close them; a
   // connection closes its socket under this lock, so a number is never
   // shut down after it was reused. `served` counts the connections that
   // have shown the token, which alone take one of the places.
   std::mutex mutex;
-  std::set<int> sockets;
+  std::map<int, Live> sockets;
+  // Told when a connection has written a reply or closed.
+  std::condition_variable replied;
   std::list<std::shared_ptr<Waiting>> waiting;
   std::size_t served = 0;
   bool stopping = false;
 };
 
 namespace {
+
+constexpr std::string_view kLog = "quirewright::control";
 
 std::string os_error(int e) { return std::strerror(e); }
 
@@ -129,7 +143,16 @@ class Connection {
       pollfd p{fd_, POLLIN, 0};
       int ready = ::poll(&p, 1, milliseconds_left(idle_deadline));
       if (ready < 0 && errno == EINTR) continue;
-      if (ready == 0) return Read::end;  // idle: closed without a word
+      if (ready == 0) {
+        // Idle: closed without a word, and said here, where a client that
+        // finds its connection gone can look.
+        if (waiting_)
+          log::info(kLog, "closed a connection that sent no request within {} ms of connecting",
+                    std::min(s_->first_line_timeout, s_->idle_timeout).count());
+        else
+          log::info(kLog, "closed a connection idle for {} ms", s_->idle_timeout.count());
+        return Read::end;
+      }
       char buffer[8192];
       ssize_t n = ready < 0 ? -1 : ::recv(fd_, buffer, sizeof buffer, 0);
       if (n < 0 && errno == EINTR) continue;
@@ -157,6 +180,12 @@ class Connection {
   // Reads, checks, queues and answers one request; false when the
   // connection is to close.
   bool answer_next() {
+    {
+      // A stopping server reads no more requests (a reply still owed is
+      // written first).
+      std::lock_guard lock(s_->mutex);
+      if (s_->stopping) return false;
+    }
     std::string text;
     // Until the token has been shown, the first-line deadline holds: blank
     // lines do not extend it.
@@ -180,11 +209,29 @@ class Connection {
         case Place::given_away: return false;
       }
     auto [reply_end, answer] = make_reply_channel();
-    if (!s_->sender.send(ControlRequest{std::move(line.method), std::move(line.params), std::move(reply_end)}))
-      return false;  // the interface has gone
+    // Shown to stop() before the interface can answer, so that an answer
+    // given just before the program ends (app.quit's) still goes out.
+    set_live([&](ControlServerState::Live& live) { live.answer = &answer; });
+    if (!s_->sender.send(ControlRequest{std::move(line.method), std::move(line.params), std::move(reply_end)})) {
+      set_live([](ControlServerState::Live& live) { live.answer = nullptr; });
+      log::info(kLog, "closed a connection without running its request: the interface has ended");
+      return false;
+    }
     if (s_->wake) s_->wake();
     std::optional<json::Value> value = answer.wait_until(after(s_->reply_timeout));
-    return reply(value ? std::move(*value) : control_error("timeout"), line.id);
+    set_live([](ControlServerState::Live& live) {
+      live.answer = nullptr;
+      live.writing = true;
+    });
+    const bool sent = reply(value ? std::move(*value) : control_error("timeout"), line.id);
+    set_live([](ControlServerState::Live& live) { live.writing = false; });
+    s_->replied.notify_all();
+    return sent;
+  }
+
+  void set_live(const std::function<void(ControlServerState::Live&)>& change) {
+    std::lock_guard lock(s_->mutex);
+    change(s_->sockets[fd_]);
   }
 
   enum class Place { taken, full, given_away };
@@ -210,6 +257,7 @@ class Connection {
     if (served_) --s_->served;
     s_->sockets.erase(fd_);
     ::close(fd_);
+    s_->replied.notify_all();
   }
 
   std::shared_ptr<ControlServerState> s_;
@@ -238,6 +286,7 @@ void run_listener(std::shared_ptr<ControlServerState> s) {
     // a connection that has shown the token takes.
     auto waiting = std::make_shared<ControlServerState::Waiting>();
     waiting->fd = fd;
+    bool made_room = false;
     {
       std::lock_guard lock(s->mutex);
       if (s->stopping) {
@@ -249,11 +298,13 @@ void run_listener(std::shared_ptr<ControlServerState> s) {
         oldest->evicted = true;
         ::shutdown(oldest->fd, SHUT_RDWR);
         s->waiting.pop_front();
+        made_room = true;
       }
       s->waiting.push_back(waiting);
-      s->sockets.insert(fd);
+      s->sockets.emplace(fd, ControlServerState::Live{});
       s->live.fetch_add(1);
     }
+    if (made_room) log::info(kLog, "closed a connection waiting for its first request to make room for a newer one");
     try {
       std::thread([s, waiting] {
         Connection(s, waiting).serve();
@@ -281,12 +332,21 @@ void print_line(const ControlServerOptions& o, const std::string& line) {
 
 }  // namespace
 
-void ControlServer::stop() {
+void ControlServer::stop(std::chrono::milliseconds grace) {
   if (!state) return;
-  std::lock_guard lock(state->mutex);
+  std::unique_lock lock(state->mutex);
   state->stopping = true;
   if (state->listen_fd >= 0) ::shutdown(state->listen_fd, SHUT_RDWR);
-  for (int fd : state->sockets) ::shutdown(fd, SHUT_RDWR);
+  // A connection that owes its client a given reply reads no more but may
+  // still write it: on a loaded machine its thread can run well after the
+  // interface answered, and a client told "closed" cannot know whether its
+  // request ran.
+  auto owing = [&] {
+    return std::ranges::any_of(state->sockets, [](const auto& entry) { return entry.second.owes_reply(); });
+  };
+  for (const auto& [fd, live] : state->sockets) ::shutdown(fd, live.owes_reply() ? SHUT_RD : SHUT_RDWR);
+  if (owing()) state->replied.wait_until(lock, after(grace), [&] { return !owing(); });
+  for (const auto& [fd, live] : state->sockets) ::shutdown(fd, SHUT_RDWR);
 }
 
 std::size_t ControlServer::live_connections() const { return state ? state->live.load() : 0; }

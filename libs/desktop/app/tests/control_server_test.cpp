@@ -3,7 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <future>
 
 #include "control_fixture.hpp"
 #include "qw/engine/config_folder.hpp"
@@ -13,6 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::Client;
+using test::LoggedLines;
 using test::RunningServer;
 
 bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds wait = 10s) {
@@ -256,7 +259,8 @@ TEST(ControlServer, SixteenServedConnectionsAtMost) {
 // line or a few bytes without a line feed do not extend it, and a client
 // that sent its request in time stays for the idle time-out.
 TEST(ControlServer, SilentConnectionsCannotKeepAClientOut) {
-  RunningServer s;
+  LoggedLines logged("quirewright::control");
+  RunningServer s({.first_line_timeout = 2s});
   std::vector<std::unique_ptr<Client>> silent;
   for (int i = 0; i < 24; ++i) silent.push_back(std::make_unique<Client>(s.port()));
   ASSERT_TRUE(silent[22]->send("\n"));
@@ -274,12 +278,61 @@ TEST(ControlServer, SilentConnectionsCannotKeepAClientOut) {
   EXPECT_TRUE(eventually([&] { return s.server.live_connections() == 1; }));
   ASSERT_TRUE(real.send(s.request("echo", R"("id":2)")));
   EXPECT_TRUE(real.line()->starts_with(R"({"id":2,"ok":true)")) << "the served one outlives the deadline";
+  // The closes without a word are in the log, one line each.
+  auto count = [&](std::string_view line) { return std::ranges::count(logged.lines(), std::string(line)); };
+  EXPECT_EQ(count("INFO closed a connection waiting for its first request to make room for a newer one") +
+                count("INFO closed a connection that sent no request within 2000 ms of connecting"),
+            24);
 
   // A wrong token is no way in either.
   Client wrong(s.port());
   ASSERT_TRUE(wrong.send(R"({"method":"echo","token":"nope","id":3})" "\n"));
   EXPECT_EQ(wrong.line(), R"({"error":"bad or missing control token","id":3,"ok":false})");
   EXPECT_TRUE(wrong.closed_by_server());
+}
+
+// A client on a busy machine can be held up for seconds between its
+// connect and its first line: it is still answered, at the defaults.
+TEST(ControlServer, AClientSlowToWriteItsFirstLineIsServed) {
+  RunningServer s;
+  Client slow(s.port());
+  ASSERT_TRUE(eventually([&] { return s.server.live_connections() == 1; }));
+  std::this_thread::sleep_for(2500ms);
+  ASSERT_TRUE(slow.send(s.request("echo", R"("id":1)")));
+  EXPECT_EQ(slow.line(), R"({"id":1,"ok":true,"result":{"method":"echo","params":{}}})");
+}
+
+// The program answers app.quit in its last frame and then stops the
+// server; the connection thread, which a loaded machine may run only
+// later, still writes that reply. A request the interface never answered
+// does not hold the stop up.
+TEST(ControlServer, StopWritesTheRepliesAlreadyGiven) {
+  // The connection thread is held in its wake-up call, after the request
+  // was queued, until the stop has begun.
+  std::promise<void> go;
+  std::shared_future<void> gone = go.get_future().share();
+  RunningServer s({.wake = [gone] { gone.wait(); }});
+  Client given(s.port());
+  ASSERT_TRUE(given.send(s.request("echo", R"("id":4)")));
+  ASSERT_TRUE(eventually([&] { return s.interface->seen().size() == 1; }));
+  std::this_thread::sleep_for(50ms);  // the fake interface answers just after it records
+  auto started = std::chrono::steady_clock::now();
+  std::thread stopping([&] { s.server.stop(); });
+  ASSERT_TRUE(eventually([&] { return !Client(s.port()).connected(); })) << "the listener is shut";
+  go.set_value();
+  EXPECT_EQ(given.line(), R"({"id":4,"ok":true,"result":{"method":"echo","params":{}}})");
+  stopping.join();
+  EXPECT_TRUE(given.closed_by_server());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+
+  RunningServer held;
+  Client waiting(held.port());
+  ASSERT_TRUE(waiting.send(held.request("hold", R"("id":5)")));
+  ASSERT_TRUE(eventually([&] { return held.interface->seen().size() == 1; }));
+  started = std::chrono::steady_clock::now();
+  held.server.stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 1s);
+  EXPECT_TRUE(waiting.closed_by_server());
 }
 
 TEST(ControlServer, LineLengthLimit) {

@@ -98,6 +98,12 @@ std::optional<json::Value> ReplyReceiver::wait_until(std::chrono::steady_clock::
 
 std::optional<json::Value> ReplyReceiver::wait() { return take_reply(nullptr); }
 
+bool ReplyReceiver::answered() const {
+  if (!slot_) return false;
+  std::lock_guard lock(slot_->mutex);
+  return slot_->sent;
+}
+
 std::optional<json::Value> ReplyReceiver::take_reply(const std::chrono::steady_clock::time_point* deadline) {
   if (!slot_) return std::nullopt;
   std::unique_lock lock(slot_->mutex);

@@ -14,9 +14,11 @@
 // temporary file renamed over the old one). Every request's "token" must
 // equal the file's content, read again for each request; otherwise the
 // reply is "bad or missing control token" and the connection closes.
-// A connection must send its first request with the token within 2 s of
-// being accepted, and is closed without a word otherwise; once it has,
-// it is closed after 120 s without a request. At most 16 connections that
+// A connection must send its first request with the token within 30 s of
+// being accepted, and is closed without a word otherwise (the program's
+// log says so); once it has, it is closed after 120 s without a request.
+// A client slowed down by a busy machine is well within the first of
+// these; silent connections are kept from the places by what follows. At most 16 connections that
 // have shown the token are served at once; those still waiting for their
 // first line take none of those places, and of them at most 16 wait at
 // once: a newer one closes the oldest, so silent connections from any
@@ -61,7 +63,9 @@ inline constexpr std::size_t kMaxControlConnections = 16;
 inline constexpr std::size_t kMaxRequestLineBytes = 4194304;
 inline constexpr std::chrono::milliseconds kControlReplyTimeout{60000};
 inline constexpr std::chrono::milliseconds kControlIdleTimeout{120000};
-inline constexpr std::chrono::milliseconds kControlFirstLineTimeout{2000};
+inline constexpr std::chrono::milliseconds kControlFirstLineTimeout{30000};
+// How long stop() waits for replies the interface has given to be written.
+inline constexpr std::chrono::milliseconds kControlStopGrace{5000};
 inline constexpr std::size_t kMaxWaitingControlConnections = 16;
 inline constexpr std::string_view kBadTokenText = engine::kBadControlTokenText;
 
@@ -123,9 +127,10 @@ struct ControlServer {
   std::optional<std::uint16_t> port;  // the port listened on; none when off
   std::shared_ptr<ControlServerState> state;
 
-  // Stops listening and closes the live connections (the program never
-  // does; tests do).
-  void stop();
+  // Stops listening and closes the live connections, the program as it
+  // ends: a reply the interface has already given (app.quit's) is written
+  // first, waiting at most `grace` for the connection threads to do so.
+  void stop(std::chrono::milliseconds grace = kControlStopGrace);
   // Every open connection, served or still waiting for its first line.
   std::size_t live_connections() const;
 };

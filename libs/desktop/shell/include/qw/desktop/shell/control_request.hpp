@@ -69,6 +69,9 @@ class ReplyReceiver {
   // deadline passed (the channel then stops waiting).
   std::optional<json::Value> wait_until(std::chrono::steady_clock::time_point deadline);
   std::optional<json::Value> wait();
+  // Whether the interface has sent its reply, taken since or not; safe to
+  // ask from another thread while this side waits.
+  bool answered() const;
 
  private:
   friend std::pair<ReplySender, ReplyReceiver> make_reply_channel();
