@@ -966,9 +966,10 @@ void Window::build_widget_fonts() {
     ImFontGlyphRangesBuilder builder;
     builder.AddRanges(atlas->GetGlyphRangesCyrillic());
     // Greek, punctuation, currency, letterlike signs, arrows and
-    // mathematical operators, and the check mark that menus put before a
-    // chosen entry.
-    static const ImWchar greek[] = {0x0370, 0x03FF, 0x2000, 0x206F, 0x20A0, 0x20CF, 0x2100, 0x22FF, 0x2713, 0x2713, 0};
+    // mathematical operators, the warning sign that flags a missing font
+    // in a list, and the check mark that menus put before a chosen entry.
+    static const ImWchar greek[] = {0x0370, 0x03FF, 0x2000, 0x206F, 0x20A0, 0x20CF, 0x2100, 0x22FF,
+                                    0x26A0, 0x26A0, 0x2713, 0x2713, 0};
     builder.AddRanges(greek);
     for (char32_t c : f.characters)
       if (c > 0 && c <= 0xFFFF) builder.AddChar(static_cast<ImWchar>(c));

@@ -6,6 +6,9 @@
 
 #include <fstream>
 #include <iterator>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/painter.hpp"
@@ -137,6 +140,20 @@ std::vector<std::uint8_t> file_bytes(const char* path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The window's one widget font, "body", made of `face` and its fallbacks
+// once a frame has been built.
+ImFont* body_font(Window& w, std::span<const std::uint8_t> face, std::vector<WidgetFont::Merged> merged,
+                  std::u32string characters = {}) {
+  WidgetFont body;
+  body.name = "body";
+  body.bytes = face;
+  body.characters = std::move(characters);
+  body.merged = std::move(merged);
+  w.set_widget_fonts({body});
+  w.frame([](Window&) {});
+  return w.widget_font("body");
+}
+
 TEST(OffscreenWindow, WidgetFontsTakeOnlyTheFallbacksThatAddCharacters) {
   const auto latin = file_bytes("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf");
   const auto arabic = file_bytes("/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf");
@@ -145,20 +162,28 @@ TEST(OffscreenWindow, WidgetFontsTakeOnlyTheFallbacksThatAddCharacters) {
   ASSERT_TRUE(w);
   // The Latin face again adds nothing, nor the Arabic face after itself:
   // the atlas is given the Latin face and the Arabic one alone.
-  WidgetFont body;
-  body.name = "body";
-  body.bytes = latin;
-  body.characters = U"مرحبا";
-  body.merged = {{latin}, {arabic}, {arabic}};
-  w->set_widget_fonts({body});
-  w->frame([](Window&) {});
-  ImFont* font = w->widget_font("body");
+  ImFont* font = body_font(*w, latin, {{latin}, {arabic}, {arabic}}, U"مرحبا");
   ASSERT_TRUE(font);
   for (char32_t c : {U'A', U'Ж', U'م', U'ب'}) EXPECT_TRUE(font->FindGlyphNoFallback(static_cast<ImWchar>(c))) << std::uint32_t{c};
   const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
   ASSERT_EQ(atlas.ConfigData.Size, 2);
   EXPECT_EQ(atlas.ConfigData[0].FontData, latin.data());
   EXPECT_EQ(atlas.ConfigData[1].FontData, arabic.data());
+}
+
+// The marks the widgets write beside their texts are in the widget fonts
+// when a fallback has them: the warning sign of a missing font in a list
+// was drawn as "?".
+TEST(OffscreenWindow, WidgetFontsHoldTheWarningSignAndTheCheckMark) {
+  const auto latin = file_bytes("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf");
+  const auto dejavu = file_bytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  if (latin.empty() || dejavu.empty()) GTEST_SKIP() << "the Noto Sans and DejaVu Sans faces are not installed";
+  auto w = offscreen(200, 100);
+  ASSERT_TRUE(w);
+  ImFont* font = body_font(*w, latin, {{dejavu}});
+  ASSERT_TRUE(font);
+  for (char32_t c : {U'\u26A0', U'\u2713'})
+    EXPECT_TRUE(font->FindGlyphNoFallback(static_cast<ImWchar>(c))) << std::hex << std::uint32_t{c};
 }
 
 TEST(OffscreenWindow, CoverageTexturesAreWhiteOfTheirCoverage) {
