@@ -17,7 +17,9 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/list_filters.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/engine/page_refs.hpp"
+#include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/widgets.hpp"
 
 namespace qw::desktop {
@@ -31,13 +33,18 @@ CommandOutcome commit_alert(AppState&, DialogState) { return json::Value(); }
 void show_alert_body(DialogFrame& frame) {
   const std::string file = json_field_text(frame.dialog.fields, "file");
   const std::string message = json_field_text(frame.dialog.fields, "message");
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + frame.width);
-  for (const auto& [name, text] : {std::pair<std::string_view, const std::string&>{"dialog_file", file},
-                                   std::pair<std::string_view, const std::string&>{"dialog_message", message}}) {
-    if (text.empty()) continue;
-    if (has_arabic_text(text)) dialog_text(frame, text, name);
-    else uikit::text({.name = name, .value = text}, text);
+  // The name in semibold 13 points, kept in its own order, and cut with
+  // "…" where it is longer than the dialog (whole on hover).
+  if (!file.empty()) {
+    const WidgetResponse shown = bidi_label(frame.window, uikit::isolate_rtl_text(file),
+                                            semibold_format(13, ImGui::GetColorU32(ImGuiCol_Text)), true);
+    uikit::region({.name = "dialog_file", .label = file, .value = file}, shown.min, shown.max);
+    ImGui::Dummy(ImVec2(0, 4));
   }
+  if (message.empty()) return;
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + frame.width);
+  if (has_arabic_text(message)) dialog_text(frame, message, "dialog_message");
+  else uikit::text({.name = "dialog_message", .value = message}, message);
   ImGui::PopTextWrapPos();
 }
 

@@ -2,6 +2,8 @@
 // waiting for its page dropped when its dialog goes.
 #include "dialog_driver.hpp"
 #include "qw/desktop/shell/quit_confirmation.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/keys.hpp"
 
 namespace qw::desktop::testing {
@@ -40,6 +42,12 @@ TEST(SmallDialogs, AnAlertShowsTheFileAndTheReason) {
   EXPECT_GT(file.min.y, title.max.y);
   EXPECT_GT(message.min.y, file.max.y - 1);
   EXPECT_GT(message.max.x - message.min.x, 200) << "the reason is drawn, not an empty line";
+  // The name stands out, in semibold 13 points, and 4 points more than the
+  // rows' spacing come before the reason.
+  const float named = uikit::layout_bidi_text(*window, "broken.idml",
+                                              semibold_format(13, ImGui::GetColorU32(ImGuiCol_Text)))->width;
+  EXPECT_NEAR(file.max.x - file.min.x, named, 0.5f);
+  EXPECT_GE(message.min.y - file.max.y, ImGui::GetStyle().ItemSpacing.y + 4 - 0.5f);
   drive.click("dialog_ok");
   EXPECT_FALSE(state.dialog);
 }
