@@ -67,6 +67,10 @@ TEST(MenuCustomizationDialog, ABoxHidesAndShowsItsItem) {
     // The query is matched in lower case against the English texts.
     open_dialog(f.state, "menus", json::Value::object({{"query", "ZOOM IN"}}));
     f.frames();
+    // The search field is 260 points wide.
+    const std::optional<WidgetRect> query = find_widget_rect(f.window->widget_store(), "dialog_query");
+    ASSERT_TRUE(query);
+    EXPECT_FLOAT_EQ(query->max.x - query->min.x, 260) << language;
     f.click("dialog_menu_item:View/Zoom In");
     EXPECT_EQ(f.state.ui.hidden_menu_items, std::vector<std::string>{"View/Zoom In"}) << language;
     EXPECT_FALSE(f.state.ui.show_full_menus);
