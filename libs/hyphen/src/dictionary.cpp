@@ -100,12 +100,6 @@ bool add_entry(HyphenationDictionary& dict, std::string_view entry, std::size_t 
 
 }  // namespace
 
-std::pair<std::string, std::uint64_t> parse_dictionary_entry(std::string_view entry) {
-  std::string word;
-  const std::uint64_t mask = split_entry(entry, word);
-  return {std::move(word), mask};
-}
-
 Res<HyphenationDictionary> parse_hyphenation_dictionary(std::span<const std::uint8_t> compressed) {
   auto raw = inflate_raw(compressed);
   if (!raw) return fail(raw.error());

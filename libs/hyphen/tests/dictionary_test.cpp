@@ -106,16 +106,26 @@ TEST(DictionaryFormat, Errors) {
   EXPECT_EQ(find_dictionary_word(*empty, "a"), std::nullopt);
 }
 
+// Each entry read by the loader: its word without the hyphens and bit i
+// set for a break after character i (characters, not bytes; none before the
+// first, bits past 63 dropped).
 TEST(DictionaryFormat, EntrySplitting) {
-  EXPECT_EQ(parse_dictionary_entry("hy-phen-ation"), (std::pair<std::string, std::uint64_t>{"hyphenation", 0b1000100}));
-  EXPECT_EQ(parse_dictionary_entry("-ab").second, 0u);
-  EXPECT_EQ(parse_dictionary_entry("ab-").second, 1u << 2);
-  EXPECT_EQ(parse_dictionary_entry("é-té"), (std::pair<std::string, std::uint64_t>{"été", 1u << 1}));
   std::string long_entry;
   for (int i = 0; i < 70; ++i) long_entry += i ? "-x" : "x";
-  auto [word, mask] = parse_dictionary_entry(long_entry);
-  EXPECT_EQ(word, std::string(70, 'x'));
-  EXPECT_EQ(mask, ~std::uint64_t{1});  // bits 1 to 63
+  const std::pair<std::string, std::pair<std::string, std::uint64_t>> cases[] = {
+      {"hy-phen-ation", {"hyphenation", 0b1000100}},
+      {"-ab", {"ab", 0}},
+      {"ab-", {"ab", 1u << 2}},
+      {"é-té", {"été", 1u << 1}},
+      {long_entry, {std::string(70, 'x'), ~std::uint64_t{1}}},  // bits 1 to 63
+  };
+  for (const auto& [entry, want] : cases) {
+    auto dict = parse_hyphenation_dictionary(deflate_raw(std::string(kDictionaryMagic) + record(0, entry)));
+    ASSERT_TRUE(dict) << entry << ": " << dict.error().message;
+    ASSERT_EQ(dict->size(), 1u) << entry;
+    EXPECT_EQ(get_dictionary_entry(*dict, 0), want) << entry;
+    EXPECT_EQ(find_dictionary_word(*dict, want.first), want.second) << entry;
+  }
 }
 
 TEST(BuiltinDictionary, IsSortedAndHoldsTheSampleEntries) {

@@ -40,8 +40,6 @@ const HyphenationDictionary& hyphenation_dictionary();
 Res<HyphenationDictionary> parse_hyphenation_dictionary(std::span<const std::uint8_t> compressed);
 // A list of hyphenated entries ("hy-phen"), sorted by their words' bytes.
 HyphenationDictionary make_hyphenation_dictionary(std::span<const std::string> entries);
-// "hy-phen" → ("hyphen", bit 2): bit i is a break after character i.
-std::pair<std::string, std::uint64_t> parse_dictionary_entry(std::string_view entry);
 // The breaks of a listed word.
 std::optional<std::uint64_t> find_dictionary_word(const HyphenationDictionary& dict, std::string_view word);
 // The word at `index` and its breaks; `index` must be below dict.size().
