@@ -238,26 +238,6 @@ bool over_ink_limit(const PixelInk& i, double limit) { return i.ink[0] + i.ink[1
 
 }  // namespace
 
-void preview_separations(std::span<std::uint8_t> rgba, bool show_one_plate, int plate, bool warn_on_ink,
-                         double ink_limit) {
-  for (std::size_t i = 0; i + 4 <= rgba.size(); i += 4) {
-    std::uint8_t* p = rgba.data() + i;
-    const PixelInk ink = pixel_ink(p);
-    if (show_one_plate) {
-      const double v = std::clamp(ink.ink[std::clamp(plate, 0, 3)], 0.0, 1.0);
-      p[0] = p[1] = p[2] = static_cast<std::uint8_t>(std::round((1 - v) * 255));
-    } else {
-      for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(std::clamp(ink.rgb[c] * 255, 0.0, 255.0));
-    }
-    if (warn_on_ink && over_ink_limit(ink, ink_limit)) {
-      p[0] = 230;
-      p[1] = 40;
-      p[2] = 40;
-    }
-    p[3] = 255;
-  }
-}
-
 void mark_ink_limit(std::span<std::uint8_t> rgba, double ink_limit) {
   for (std::size_t i = 0; i + 4 <= rgba.size(); i += 4) {
     std::uint8_t* p = rgba.data() + i;

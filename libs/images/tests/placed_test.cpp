@@ -124,33 +124,33 @@ TEST(EncodeRgbaPng, FastEffortRefusesWhatCannotBeAPicture) {
                                                 "PNG encode: a PNG needs a size between 1 and 2^31 - 1"}));
 }
 
-TEST(PreviewSeparations, Cases) {
+// The ink of a premultiplied pixel is read from its colour over white:
+// pure red is magenta and yellow in full (200 %), black is the black ink
+// alone; only pixels over the limit turn red, and opaque.
+TEST(MarkInkLimit, Cases) {
   struct Case {
     const char* name;
     ByteVec pixel;
-    bool one_plate;
-    int plate;
-    bool warn;
     double limit;
     ByteVec out;
   };
   const Case cases[] = {
-      {"transparent shows white", {0, 0, 0, 0}, false, 0, false, 4, {255, 255, 255, 255}},
-      {"black composite", {0, 0, 0, 255}, false, 0, false, 4, {0, 0, 0, 255}},
-      {"black on the black plate", {0, 0, 0, 255}, true, 3, false, 4, {0, 0, 0, 255}},
-      {"black on the cyan plate", {0, 0, 0, 255}, true, 0, false, 4, {255, 255, 255, 255}},
-      {"red on the magenta plate", {255, 0, 0, 255}, true, 1, false, 4, {0, 0, 0, 255}},
-      {"red on the cyan plate", {255, 0, 0, 255}, true, 0, false, 4, {255, 255, 255, 255}},
-      {"plate numbers above 3 are black", {0, 0, 0, 255}, true, 7, false, 4, {0, 0, 0, 255}},
-      {"ink above the limit turns red", {255, 0, 0, 255}, false, 0, true, 1.5, {230, 40, 40, 255}},
-      {"ink at the limit stays", {255, 0, 0, 255}, false, 0, true, 2, {255, 0, 0, 255}},
-      {"half transparent black over white", {0, 0, 0, 128}, false, 0, false, 4, {127, 127, 127, 255}},
+      {"transparent stays", {0, 0, 0, 0}, 0, {0, 0, 0, 0}},
+      {"ink above the limit turns red", {255, 0, 0, 255}, 1.5, {230, 40, 40, 255}},
+      {"ink at the limit stays", {255, 0, 0, 255}, 2, {255, 0, 0, 255}},
+      {"black is one ink", {0, 0, 0, 255}, 1, {0, 0, 0, 255}},
+      {"black over a lower limit", {0, 0, 0, 255}, 0.99, {230, 40, 40, 255}},
+      {"half transparent black over white is half black", {0, 0, 0, 128}, 0.5, {230, 40, 40, 255}},
+      {"half transparent black under the limit stays", {0, 0, 0, 128}, 0.51, {0, 0, 0, 128}},
   };
   for (const auto& c : cases) {
     ByteVec px = c.pixel;
-    preview_separations(px, c.one_plate, c.plate, c.warn, c.limit);
+    mark_ink_limit(px, c.limit);
     EXPECT_EQ(px, c.out) << c.name;
   }
+  ByteVec two = {255, 0, 0, 255, 0, 0, 255, 255};  // red, then blue: both 200 %
+  mark_ink_limit(two, 1.99);
+  EXPECT_EQ(two, (ByteVec{230, 40, 40, 255, 230, 40, 40, 255}));
 }
 
 TEST(RenderPlacedPreview, RasterImagesArePremultipliedAtTheirOwnSize) {

@@ -63,15 +63,9 @@ std::optional<std::vector<std::uint8_t>> encode_pixmap_png(const Pixmap& pixmap,
 std::optional<std::vector<std::uint8_t>> encode_rgba_png(std::span<const std::uint8_t> rgba,
                                                          std::uint32_t width, std::uint32_t height);
 
-// Turns a premultiplied picture into an opaque separations preview in place:
-// the composite over white, or one plate (0 cyan, 1 magenta, 2 yellow,
-// 3 black) in grey; with `warn_on_ink`, pixels whose total ink exceeds
-// `ink_limit` (4 = every ink at 100 %) turn red.
-void preview_separations(std::span<std::uint8_t> rgba, bool show_one_plate, int plate, bool warn_on_ink,
-                         double ink_limit);
-
 // Paints (230, 40, 40, 255) over every pixel of a premultiplied picture
-// whose total ink, as above, exceeds `ink_limit`; the others, and wholly
+// whose total ink exceeds `ink_limit` (4 = every ink at 100 %; the inks are
+// read from the pixel's colour over white); the others, and wholly
 // transparent pixels, stay as they are.
 void mark_ink_limit(std::span<std::uint8_t> rgba, double ink_limit);
 
