@@ -157,7 +157,7 @@ void RasterWorkers::run(std::size_t jobs, const std::function<void(std::size_t)>
 
 namespace {
 
-// One pixel from `from` to `to`, which may be the same.
+// One pixel from `from` to `to`.
 void swap_red_blue_pixel(const std::uint8_t* from, std::uint8_t* to) {
   const std::uint8_t red = from[0], green = from[1], blue = from[2], alpha = from[3];
   to[0] = blue;
@@ -173,21 +173,14 @@ __attribute__((target("avx2"))) std::uint32_t swap_red_blue_avx2(const std::uint
   const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7,
                                          10, 9, 8, 11, 14, 13, 12, 15);
   std::uint32_t x = 0;
-  if (from != to) {
-    // Into another row, past the cache: the picture is far larger than
-    // it, and its bytes need not be read to be set whole. The streamed
-    // stores want whole aligned 32 bytes.
-    for (; x < pixels && (reinterpret_cast<std::uintptr_t>(to) & 31) != 0; ++x, from += 4, to += 4)
-      swap_red_blue_pixel(from, to);
-    for (; x + 8 <= pixels; x += 8, from += 32, to += 32) {
-      const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-      _mm256_stream_si256(reinterpret_cast<__m256i*>(to), _mm256_shuffle_epi8(p, order));
-    }
-    return x;
-  }
+  // Into the picture, past the cache: the picture is far larger than it,
+  // and its bytes need not be read to be set whole. The streamed stores
+  // want whole aligned 32 bytes.
+  for (; x < pixels && (reinterpret_cast<std::uintptr_t>(to) & 31) != 0; ++x, from += 4, to += 4)
+    swap_red_blue_pixel(from, to);
   for (; x + 8 <= pixels; x += 8, from += 32, to += 32) {
     const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_shuffle_epi8(p, order));
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(to), _mm256_shuffle_epi8(p, order));
   }
   return x;
 }
@@ -198,8 +191,8 @@ bool has_avx2() {
 }
 #endif
 
-// Copies a row of `pixels` pixels from `from` to `to` (which may be the
-// same row) with red and blue swapped, many pixels at a time where the
+// Copies a row of `pixels` pixels from `from` to another row `to` with red
+// and blue swapped, many pixels at a time where the
 // processor allows: a picture's every pixel goes through this once or twice.
 void swap_red_blue(const std::uint8_t* from, std::uint8_t* to, std::uint32_t pixels) {
   std::uint32_t x = 0;
@@ -221,8 +214,6 @@ void swap_red_blue(const std::uint8_t* from, std::uint8_t* to, std::uint32_t pix
 #endif
   for (; x < pixels; ++x, from += 4, to += 4) swap_red_blue_pixel(from, to);
 }
-
-void swap_red_blue(std::uint8_t* row, std::uint32_t pixels) { swap_red_blue(row, row, pixels); }
 
 // The bytes the threads drawing one picture draw its tiles in, one slice a
 // thread taken at its first tile and kept for the rest, so that a worker's
@@ -277,38 +268,24 @@ class TileBytes {
 
 // What a picture's bytes hold before its tiles are drawn.
 enum class Start : std::uint8_t {
-  kDrawn,       // pixels drawn before, in RGBA
   kUnset,       // not set yet: each tile clears its own slice
   kCoveredAll,  // not set, and the first drawing covers them all opaquely
 };
 
 // Draws one tile of `list` onto its slice of `pixels`, which hold RGBA
-// bytes before and after; cairo works in its own byte order, on the slice
-// itself where it holds a drawing and otherwise on the worker's tile bytes,
-// copied into the slice when drawn.
+// bytes after; cairo works in its own byte order, on the worker's tile
+// bytes, copied into the slice when drawn.
 void draw_tile(const DisplayList& list, images::Pixmap& pixels, TileBytes& bytes, std::uint32_t x0,
                std::uint32_t y0, std::uint32_t w, std::uint32_t h, Start start) {
   const std::size_t stride = std::size_t{pixels.width} * 4;
   std::uint8_t* origin = pixels.pixels.data() + y0 * stride + std::size_t{x0} * 4;
   const std::size_t row_bytes = std::size_t{w} * 4;
-  std::uint8_t* canvas = origin;
-  std::size_t canvas_stride = stride;
-  if (start == Start::kDrawn) {
-    bool blank = true;  // a clear picture needs no conversion before drawing
-    for (std::uint32_t y = 0; y < h && blank; ++y) {
-      std::uint8_t* row = origin + y * stride;
-      blank = std::all_of(row, row + row_bytes, [](std::uint8_t b) { return b == 0; });
-    }
-    if (!blank)
-      for (std::uint32_t y = 0; y < h; ++y) swap_red_blue(origin + y * stride, w);
-  } else {
-    // Rows as long as the tile's, each starting as the picture's row does
-    // within 64 bytes.
-    canvas_stride = row_bytes + (stride - row_bytes) % 64;
-    canvas = bytes.take(origin);
-    if (start == Start::kUnset)
-      for (std::uint32_t y = 0; y < h; ++y) std::memset(canvas + y * canvas_stride, 0, row_bytes);
-  }
+  // Rows as long as the tile's, each starting as the picture's row does
+  // within 64 bytes.
+  const std::size_t canvas_stride = row_bytes + (stride - row_bytes) % 64;
+  std::uint8_t* canvas = bytes.take(origin);
+  if (start == Start::kUnset)
+    for (std::uint32_t y = 0; y < h; ++y) std::memset(canvas + y * canvas_stride, 0, row_bytes);
 
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
       canvas, CAIRO_FORMAT_ARGB32, static_cast<int>(w), static_cast<int>(h), static_cast<int>(canvas_stride));
@@ -325,7 +302,7 @@ void draw_tile(const DisplayList& list, images::Pixmap& pixels, TileBytes& bytes
 
   for (std::uint32_t y = 0; y < h; ++y) swap_red_blue(canvas + y * canvas_stride, origin + y * stride, w);
 #if defined(__SSE2__)
-  if (canvas != origin) _mm_sfence();  // the streamed stores are seen before the tile is done
+  _mm_sfence();  // the streamed stores are seen before the tile is done
 #endif
 }
 
@@ -374,17 +351,14 @@ void run_preparations(const DisplayList& list, RasterWorkers& workers) {
 void rasterize_tiles(const DisplayList& list, images::Pixmap& pixels, RasterWorkers& workers, Start start) {
   run_preparations(list, workers);
   warm_glyph_masks(list, workers);
-  pixels.pixels.resize(std::size_t{pixels.width} * pixels.height * 4, 0);
   const std::uint32_t across = (pixels.width + kTileWidth - 1) / kTileWidth;
   const std::uint32_t down = (pixels.height + kTileHeight - 1) / kTileHeight;
   const std::size_t tiles = std::size_t{across} * down;
   // A tile's rows as long as the picture's, each starting within 64 bytes
-  // of where the picture's does (see draw_tile); none for a picture drawn
-  // in place.
+  // of where the picture's does (see draw_tile).
   const std::size_t row_bytes = std::min<std::size_t>(pixels.width, kTileWidth) * 4;
-  const bool in_place = start == Start::kDrawn;
-  const std::size_t slice = in_place ? 0 : std::min<std::size_t>(kTileHeight, pixels.height) * (row_bytes + 64);
-  TileBytes bytes(in_place ? 0 : std::min<std::size_t>(workers.count() + std::size_t{1}, tiles), slice);
+  const std::size_t slice = std::min<std::size_t>(kTileHeight, pixels.height) * (row_bytes + 64);
+  TileBytes bytes(std::min<std::size_t>(workers.count() + std::size_t{1}, tiles), slice);
   auto draw = [&](std::size_t i) {
     const std::uint32_t tx = static_cast<std::uint32_t>(i % across);
     const std::uint32_t ty = static_cast<std::uint32_t>(i / across);
@@ -423,11 +397,6 @@ images::Pixmap fresh_picture(const DisplayList& list, std::uint32_t width, std::
 }
 
 }  // namespace
-
-void rasterize_display_list_into(const DisplayList& list, images::Pixmap& pixels, RasterWorkers& workers) {
-  if (pixels.width == 0 || pixels.height == 0) return;
-  rasterize_tiles(list, pixels, workers, Start::kDrawn);
-}
 
 images::Pixmap rasterize_display_list(const DisplayList& list, std::uint32_t width, std::uint32_t height,
                                       RasterWorkers& workers, images::PixelBytes* reuse) {

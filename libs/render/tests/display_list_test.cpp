@@ -79,7 +79,7 @@ TEST(DisplayList, LayersClipClearAndPlacePixels) {
 }
 
 // Pictures come out in RGBA whatever their width (drawn many pixels a
-// step, the rest one by one), also when drawn over pixels already there.
+// step, the rest one by one).
 TEST(DisplayList, PicturesOfEveryWidthHoldRgbaBytes) {
   for (std::uint32_t width = 1; width <= 41; ++width) {
     DisplayList list;
@@ -88,18 +88,10 @@ TEST(DisplayList, PicturesOfEveryWidthHoldRgbaBytes) {
     list.fill_rect({width - 1.0, 0, static_cast<double>(width), 3}, Transform{}, Paint::solid({0, 0, 1, 1}));
     RasterWorkers workers(2);
     images::Pixmap p = rasterize_display_list(list, width, 3, workers);
-    auto expect = [&](const char* when) {
-      for (std::uint32_t x = 0; x < width; ++x) {
-        const Px want = x + 1 == width ? Px{0, 0, 255, 255} : Px{255, 102, 0, 255};
-        ASSERT_EQ(pixel(p, x, 1), want) << when << ", width " << width << ", x " << x;
-      }
-    };
-    expect("fresh");
-    // Drawn again over itself with nothing new: the bytes stay.
-    DisplayList nothing;
-    nothing.fill_rect({0, 0, 1, 1}, Transform{}, Paint::solid({0, 0, 0, 0}));
-    rasterize_display_list_into(nothing, p, workers);
-    expect("over itself");
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const Px want = x + 1 == width ? Px{0, 0, 255, 255} : Px{255, 102, 0, 255};
+      ASSERT_EQ(pixel(p, x, 1), want) << "width " << width << ", x " << x;
+    }
   }
 }
 
@@ -154,11 +146,7 @@ TEST(DisplayList, RectanglesUnderAnOpaqueOneLeaveThePictureAsItWas) {
       RasterWorkers workers(threads);
       EXPECT_TRUE(rasterize_display_list(covering, 300, 250, workers) ==
                   rasterize_display_list(drawn_whole, 300, 250, workers))
-          << c.name << ", on a clear picture, " << threads << " threads";
-      images::Pixmap over = rasterize_display_list(drawn_whole, 300, 250, workers), over_whole = over;
-      rasterize_display_list_into(covering, over, workers);
-      rasterize_display_list_into(drawn_whole, over_whole, workers);
-      EXPECT_TRUE(over == over_whole) << c.name << ", over pixels drawn before, " << threads << " threads";
+          << c.name << ", " << threads << " threads";
     }
   }
 }

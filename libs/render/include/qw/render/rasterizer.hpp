@@ -60,9 +60,4 @@ images::Pixmap rasterize_display_list(const DisplayList& list, std::uint32_t wid
                                       std::uint32_t height, RasterWorkers& workers,
                                       images::PixelBytes* reuse = nullptr);
 
-// Draws `list` over `pixels` (premultiplied RGBA, width × height × 4 bytes)
-// in place.
-void rasterize_display_list_into(const DisplayList& list, images::Pixmap& pixels,
-                                 RasterWorkers& workers);
-
 }  // namespace qw::render
