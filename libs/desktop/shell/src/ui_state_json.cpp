@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "qw/base/json_codec.hpp"
+#include "qw/color/settings.hpp"
 #include "qw/desktop/shell/dock_records_json.hpp"
 #include "qw/doc/enum_json.hpp"
 #include "qw/doc/geom_color.hpp"
@@ -19,20 +20,29 @@ constexpr std::array<std::string_view, 5> kBrightness = {"Dark", "MediumDark", "
                                                          "HighContrast"};
 constexpr std::array<std::string_view, 5> kScreenModes = {"normal", "preview", "bleed", "slug", "presentation"};
 constexpr std::array<std::string_view, 3> kDisplayQualities = {"fast", "typical", "high"};
-constexpr std::array<std::string_view, 4> kIntents = {"perceptual", "relativeColorimetric", "saturation",
-                                                      "absoluteColorimetric"};
 
 // ---- the colour records the interface keeps ----
 
+// The intents' stored names by their numbers: the colour library's.
+const std::array<std::string_view, 4>& intent_names() {
+  static const std::array<std::string_view, 4> names = [] {
+    std::array<std::string_view, 4> n{};
+    for (std::size_t i = 0; i < n.size(); ++i)
+      n[i] = color::rendering_intent_name(static_cast<color::RenderingIntent>(i));
+    return n;
+  }();
+  return names;
+}
+
 struct IntentJson {
   static Status read(Value& v, color::RenderingIntent& out, const ReadContext& ctx) {
-    auto i = json::read_enum_index(v, kIntents, ctx);
+    auto i = json::read_enum_index(v, intent_names(), ctx);
     if (!i) return fail(std::move(i.error()));
     out = static_cast<color::RenderingIntent>(*i);
     return {};
   }
-  static void write(json::Writer& w, color::RenderingIntent x) { w.string(kIntents[static_cast<std::size_t>(x)]); }
-  static Value to_value(color::RenderingIntent x) { return Value(kIntents[static_cast<std::size_t>(x)]); }
+  static void write(json::Writer& w, color::RenderingIntent x) { w.string(color::rendering_intent_name(x)); }
+  static Value to_value(color::RenderingIntent x) { return Value(color::rendering_intent_name(x)); }
 };
 
 const json::Record<color::ColorSettings>& color_settings_record() {
