@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "qw/color/formulas.hpp"
 #include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/field_limits.hpp"
@@ -20,33 +21,34 @@ using namespace panel_common;
 
 namespace {
 
-// The names shown, by the modes' numbers; each mode is sent by the name
-// the document's files give it.
-constexpr std::string_view kBlendShown[16] = {
-    "Normal",      "Darken",     "Multiply",   "Color Burn", "Lighten",    "Screen",
-    "Color Dodge", "Overlay",    "Soft Light", "Hard Light", "Difference", "Exclusion",
-    "Hue",         "Saturation", "Color",      "Luminosity"};
 static_assert(doc::enum_names<doc::BlendMode>().size() == 16);
 
-constexpr std::array<BlendModeName, 16> blend_modes() {
-  std::array<BlendModeName, 16> modes{};
-  for (std::size_t i = 0; i < 16; ++i) modes[i] = {kBlendShown[i], doc::enum_names<doc::BlendMode>()[i]};
+// By the modes' numbers: each is shown by the colour library's name for it
+// and sent by the name the document's files give it.
+const std::array<BlendModeName, 16>& blend_modes() {
+  static const std::array<BlendModeName, 16> modes = [] {
+    std::array<BlendModeName, 16> m{};
+    for (std::size_t i = 0; i < m.size(); ++i)
+      m[i] = {color::blend_mode_display_name(static_cast<doc::BlendMode>(i)), doc::enum_names<doc::BlendMode>()[i]};
+    return m;
+  }();
   return modes;
 }
-constexpr std::array<BlendModeName, 16> kBlendModes = blend_modes();
 // The list's order: the lightening and contrast modes after Normal and
 // Multiply, darken and lighten after them, the component modes last.
 constexpr std::array<std::size_t, 16> kBlendListOrder = {0, 2, 5, 7, 8, 9, 6, 3, 1, 4, 10, 11, 12, 13, 14, 15};
 
-constexpr std::array<BlendModeName, 16> blend_list() {
-  std::array<BlendModeName, 16> list{};
-  for (std::size_t i = 0; i < 16; ++i) list[i] = kBlendModes[kBlendListOrder[i]];
+const std::array<BlendModeName, 16>& blend_list() {
+  static const std::array<BlendModeName, 16> list = [] {
+    std::array<BlendModeName, 16> l{};
+    for (std::size_t i = 0; i < l.size(); ++i) l[i] = blend_modes()[kBlendListOrder[i]];
+    return l;
+  }();
   return list;
 }
-constexpr std::array<BlendModeName, 16> kBlendList = blend_list();
 
 const BlendModeName& blend_of(doc::BlendMode mode) {
-  return kBlendModes[std::min<std::size_t>(static_cast<std::size_t>(mode), 15)];
+  return blend_modes()[std::min<std::size_t>(static_cast<std::size_t>(mode), 15)];
 }
 
 // A shadow edit also turns the shadow on, so it never changes one that
@@ -112,7 +114,7 @@ void shadow_grid(AppState& state, uikit::Window& window, const doc::DropShadow& 
 
 }  // namespace
 
-std::span<const BlendModeName> blend_mode_names() { return kBlendList; }
+std::span<const BlendModeName> blend_mode_names() { return blend_list(); }
 
 json::Value opacity_params(double percent) {
   double v = percent / 100;
@@ -127,7 +129,7 @@ std::string effects_summary_text(std::string_view language, doc::BlendMode mode,
 
 void blend_opacity_row(AppState& state, uikit::Window& window, doc::BlendMode mode, double opacity) {
   std::vector<std::string> names;
-  for (const BlendModeName& b : kBlendList) names.emplace_back(tr(state, b.shown));
+  for (const BlendModeName& b : blend_list()) names.emplace_back(tr(state, b.shown));
   const std::size_t number = std::min<std::size_t>(static_cast<std::size_t>(mode), 15);
   const std::size_t current = static_cast<std::size_t>(
       std::find(kBlendListOrder.begin(), kBlendListOrder.end(), number) - kBlendListOrder.begin());
@@ -136,7 +138,8 @@ void blend_opacity_row(AppState& state, uikit::Window& window, doc::BlendMode mo
   if (auto picked = dropdown_select(window, "blend", names[current], names, current, 130, std::nullopt,
                                     tr(state, "Blending Mode")))
     send(state, "object.opacity",
-         json::Value::object({{"opacity", finite_or_null(opacity)}, {"blend", std::string(kBlendList[*picked].sent)}}));
+         json::Value::object(
+             {{"opacity", finite_or_null(opacity)}, {"blend", std::string(blend_list()[*picked].sent)}}));
   const std::string_view label = tr(state, "Opacity");
   const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
   row.next(laid_width(window, label, format), 6);
