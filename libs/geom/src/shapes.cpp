@@ -7,7 +7,6 @@
 namespace qw::geom {
 namespace {
 
-
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 
 // Per coordinate; a NaN coordinate of q takes p's.
@@ -30,8 +29,9 @@ std::vector<AnchorRepr> ring(int count, double cx, double cy, double rotation_de
   std::vector<AnchorRepr> anchors;
   anchors.reserve(std::size_t(count));
   for (int i = 0; i < count; ++i) {
-    // In degrees, the first vertex straight above the centre, then turned.
-    double a = (i * 360.0 / count + rotation_degrees - 90.0) * kRadiansPerDegree;
+    // The first vertex straight above the centre (a quarter turn back), then turned. Written in
+    // radians term by term, so that every vertex lands on the same last bit wherever it is built.
+    double a = i * (2.0 * std::numbers::pi) / count + rotation_degrees * kRadiansPerDegree - std::numbers::pi / 2.0;
     double r = radius_of(i);
     anchors.push_back(AnchorRepr::corner({cx + r * std::cos(a), cy + r * std::sin(a)}));
   }

@@ -65,6 +65,28 @@ TEST(Shapes, PolygonsAndStars) {
   expect_near(rotated.subpaths[0].anchors[0].p, {10, 0}, "rotation");
 }
 
+// The vertices are stored in documents, so they are the same to the last bit as the angle
+// i·2π/n + rotation·π/180 − π/2 gives them (an angle summed in degrees first differs there).
+TEST(Shapes, VerticesLandOnTheLastBitOfTheirAngle) {
+  struct Case {
+    std::int64_t count;
+    double rotation;
+    bool star;
+  } cases[] = {{7, 0, false}, {5, 17.5, false}, {12, -33, false}, {9, 0, true}, {5, 200, true}};
+  for (const auto& c : cases) {
+    PathData path = c.star ? make_star_path(c.count, 100, 50, 40, 15, c.rotation)
+                           : make_polygon_path(c.count, 100, 50, 40, c.rotation);
+    const auto& anchors = path.subpaths[0].anchors;
+    const int n = int(anchors.size());
+    for (int i = 0; i < n; ++i) {
+      double r = c.star && i % 2 == 1 ? 15 : 40;
+      double a = i * (2 * M_PI) / n + c.rotation * 0.017453292519943295 - M_PI / 2;
+      EXPECT_EQ(anchors[i].p.x, 100 + r * std::cos(a)) << c.count << " vertex " << i;
+      EXPECT_EQ(anchors[i].p.y, 50 + r * std::sin(a)) << c.count << " vertex " << i;
+    }
+  }
+}
+
 // The side-count preference holds any unsigned 32-bit number; the builders
 // keep the count within the polygon settings' 100.
 TEST(Shapes, HugeCountsAreClampedToTheMostSides) {
