@@ -15,6 +15,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/liquid_constraints.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/lookup.hpp"
@@ -291,54 +292,69 @@ std::optional<LiquidPage> liquid_page(AppState& state, const engine::DocumentSlo
   return at;
 }
 
+// The panel's rows read from the reading edge: the right one in Arabic
+// and Hebrew, where each caption and box stands at the right and what an
+// indent sets off is set in from there.
+constexpr float kLiquidIndent = 16;
+
 // "Liquid Page Rule:" with the page's number at the far edge, and the list
 // of rules.
 void liquid_rule_rows(AppState& state, uikit::Window& window, const doc::Document& d, const doc::Page& page,
                       std::size_t index) {
-  const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
-  caption_label(window, tr(state, "Liquid Page Rule:"), 11, text);
+  const uikit::TextFormat format = text_format(11, palette_color(window, kPaletteText, 0xD8D8D8));
   {
+    const std::string_view caption = tr(state, "Liquid Page Rule:");
     const std::string page_text = std::string(tr(state, "Page:")) + " " + doc::format_page_number(d, index);
-    float right = ImGui::GetCursorScreenPos().x + ImGui::GetContentRegionAvail().x;
-    ImGui::SameLine();
-    right -= uikit::layout_bidi_text(window, page_text, text_format(11, text))->width;
-    ImGui::SetCursorScreenPos(ImVec2(right, ImGui::GetCursorScreenPos().y));
-    caption_label(window, page_text, 11, text);
+    const float caption_width = panel_common::laid_width(window, caption, format);
+    const float page_width = panel_common::laid_width(window, page_text, format);
+    RowBlock row(state);
+    row.at(0, 0, caption_width);
+    const WidgetResponse shown = bidi_label(window, caption, format);
+    row.at(std::max(caption_width + 8, row.across.width - page_width), 0, page_width);
+    bidi_label(window, page_text, format);
+    row.end(shown.max.y - shown.min.y);
   }
   std::optional<std::size_t> current;
-  for (std::size_t i = 0; i < 5; ++i)
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < 5; ++i) {
     if (doc::enum_name(page.liquid) == kLiquidRules[i].rule) current = i;
-  ImGui::SetNextItemWidth(190);
-  if (uikit::begin_combo({.name = "liquid_rule", .label = tr(state, "Liquid Page Rule")}, "##liquid_rule",
-                        std::string(tr(state, current ? kLiquidRules[*current].label : "Off")).c_str())) {
-    for (std::size_t i = 0; i < 5; ++i)
-      if (named_selectable(window, std::string("liquid_rule:") + kLiquidRules[i].rule,
-                           std::string(tr(state, kLiquidRules[i].label)), current == i) &&
-          current != i)
-        (void)run_command_from_gui(state, "liquid.pageRule",
-                                   json::Value::object({{"rule", kLiquidRules[i].rule},
-                                                        {"pages", json::Value::array({index + 1})}}));
-    ImGui::EndCombo();
+    names.emplace_back(tr(state, kLiquidRules[i].label));
   }
+  RowCursor row(state);
+  row.next(190);
+  const std::optional<std::size_t> picked =
+      dropdown_select(window, "liquid_rule", current ? names[*current] : std::string(tr(state, "Off")), names, current,
+                      190, std::nullopt, tr(state, "Liquid Page Rule"));
+  row.end(21);
+  if (picked && picked != current)
+    (void)run_command_from_gui(state, "liquid.pageRule",
+                               json::Value::object({{"rule", kLiquidRules[*picked].rule},
+                                                    {"pages", json::Value::array({index + 1})}}));
+}
+
+// A check box on a line of its own, set in from the reading edge.
+bool indented_check_box(AppState& state, uikit::Window& window, std::string_view id, bool& ticked,
+                        std::string_view text) {
+  RowBlock(state).at(kLiquidIndent, 0, check_box_width(window, text));
+  return check_box(window, id, ticked, text, panel_common::rtl(state)).changed;
 }
 
 // "Content:" with Auto-Fit, open only for a selected graphic on the page.
 void liquid_content_rows(AppState& state, uikit::Window& window, const doc::Graphic* graphic) {
-  caption_label(window, tr(state, "Content:"), 11, palette_color(window, kPaletteText, 0xD8D8D8));
-  ImGui::Indent();
+  panel_common::line_label(state, window, tr(state, "Content:"),
+                           text_format(11, palette_color(window, kPaletteText, 0xD8D8D8)));
   ImGui::BeginDisabled(!graphic);
   bool auto_fit = graphic && graphic->auto_fit != doc::Fitting::kNone;
-  if (check_box(window, "liquid_auto_fit", auto_fit, tr(state, "Auto-Fit")).changed && graphic)
+  if (indented_check_box(state, window, "liquid_auto_fit", auto_fit, tr(state, "Auto-Fit")) && graphic)
     (void)run_command_from_gui(state, "object.fittingOptions", json::Value::object({{"autoFit", auto_fit}}));
   ImGui::EndDisabled();
-  ImGui::Unindent();
 }
 
 // "Object Constraints:", open for a selected object on a page whose rule
 // (or its parent page's, when the parent decides) is object-based.
 void liquid_constraint_rows(AppState& state, uikit::Window& window, const doc::Document& d, const doc::Page& page,
                             std::size_t index, const std::optional<doc::ItemRef>& item) {
-  const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
+  const uikit::TextFormat format = text_format(11, palette_color(window, kPaletteText, 0xD8D8D8));
   bool object_based = page.liquid == doc::LiquidRule::kObjectBased;
   if (page.liquid == doc::LiquidRule::kControlledByParent)
     if (std::optional<std::pair<std::size_t, std::size_t>> parent = doc::parent_page_of_page(d, index))
@@ -351,30 +367,30 @@ void liquid_constraint_rows(AppState& state, uikit::Window& window, const doc::D
   const doc::ObjectLiquid unset{true, true, false, false, false, false};
   const doc::ObjectLiquid flags =
       constraints ? (*item)->liquid.value_or(unset) : doc::ObjectLiquid{false, false, false, false, false, false};
-  caption_label(window, tr(state, "Object Constraints:"), 11, text);
-  ImGui::Indent();
+  panel_common::line_label(state, window, tr(state, "Object Constraints:"), format);
   ImGui::BeginDisabled(!constraints);
-  caption_label(window, tr(state, "Resize with Page:"), 11, text);
+  panel_common::line_label(state, window, tr(state, "Resize with Page:"), format, kLiquidIndent);
   const std::vector<ConstraintToggle> resize[] = {
       {{"Height", "resizeHeight", flags.resize_height}, {"Width", "resizeWidth", flags.resize_width}}};
-  show_liquid_constraint_rows(state, window, "Resize with Page:", resize);
-  caption_label(window, tr(state, "Pin:"), 11, text);
+  show_liquid_constraint_rows(state, window, resize, kLiquidIndent);
+  panel_common::line_label(state, window, tr(state, "Pin:"), format, kLiquidIndent);
   const std::vector<ConstraintToggle> pins[] = {
       {{"Top", "pinTop", flags.pin_top}, {"Left", "pinLeft", flags.pin_left}},
       {{"Bottom", "pinBottom", flags.pin_bottom}, {"Right", "pinRight", flags.pin_right}}};
-  show_liquid_constraint_rows(state, window, "Pin:", pins);
+  show_liquid_constraint_rows(state, window, pins, kLiquidIndent);
   ImGui::EndDisabled();
-  ImGui::Unindent();
 }
 
 // The page's guides, each a box that makes it liquid.
 void liquid_guide_rows(AppState& state, uikit::Window& window, const doc::Page& page, const LiquidPage& at) {
   if (page.guides.empty()) return;
   separator_line(window);
-  caption_label(window, tr(state, "Liquid guides"), 11, weak_text(window));
+  panel_common::line_label(state, window, tr(state, "Liquid guides"), text_format(11, weak_text(window)));
   for (std::size_t g = 0; g < page.guides.size(); ++g) {
     bool on = page.guides[g].liquid;
-    if (check_box(window, "liquid_guide:" + std::to_string(g), on, liquid_guide_label(page.guides[g])).changed)
+    if (panel_common::line_check_box(state, window, "liquid_guide:" + std::to_string(g), on,
+                                     liquid_guide_label(page.guides[g]))
+            .changed)
       (void)run_command_from_gui(
           state, "guide.liquid",
           json::Value::object({{"spread", at.spread}, {"page", at.within}, {"index", g}, {"on", on}}));
@@ -386,7 +402,7 @@ void liquid_guide_rows(AppState& state, uikit::Window& window, const doc::Page& 
 void show_liquid_panel(AppState& state, uikit::Window& window) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot || !slot->document) {
-    caption_label(window, tr(state, "No document."), 11, weak_text(window));
+    panel_common::line_label(state, window, tr(state, "No document."), text_format(11, weak_text(window)));
     return;
   }
   const engine::DocumentRef document = slot->document;

@@ -432,13 +432,47 @@ TEST(DropDowns, TransitionsButtonsFormsAndRules) {
   l.run("file.new", "{}");
   l.sent();
   // The page's own rule sends nothing; another is sent for page 1.
-  ASSERT_TRUE(l.pick("liquid_rule", "liquid_rule:off"));
+  ASSERT_TRUE(l.pick("liquid_rule", "liquid_rule:0"));
   EXPECT_TRUE(l.sent().empty());
-  ASSERT_TRUE(l.pick("liquid_rule", "liquid_rule:scale"));
+  ASSERT_TRUE(l.pick("liquid_rule", "liquid_rule:1"));
   sent = l.sent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].params, parse(R"({"rule": "scale", "pages": [1]})"));
   EXPECT_TRUE(sent[0].ok) << sent[0].error;
+}
+
+// In Arabic the liquid layout panel reads from the right, as its
+// neighbours do: the rule list, the boxes and the captions stand as far
+// from the right edge as they stand from the left one in English (the
+// boxes under a caption set in from it), the constraint columns run
+// leftwards, and a rule picked there is sent.
+TEST(LiquidPanel, ReadsFromTheRightInArabic) {
+  PanelHarness en(show_liquid_panel), ar(show_liquid_panel);
+  ar.state.ui.language = "ar";
+  for (PanelHarness* h : {&en, &ar}) {
+    h->run("file.new");
+    const json::Value frame = h->run("frame.create", R"({"rect": [72, 72, 200, 200]})");
+    h->run("selection.set", json::Value::object({{"ids", json::Value::array({frame["id"]})}}));
+    h->frame();
+    h->frame();
+  }
+  const float left = en.widget("liquid_rule")->min.x, right = ar.widget("liquid_rule")->max.x;
+  EXPECT_GT(right - left, 400) << "the rule list stands at the right edge";
+  for (const char* name : {"liquid_auto_fit", "liquid_resizeHeight", "liquid_resizeWidth", "liquid_pinTop",
+                           "liquid_pinLeft", "liquid_pinBottom", "liquid_pinRight"}) {
+    ASSERT_TRUE(en.widget(name) && ar.widget(name)) << name;
+    EXPECT_NEAR(right - ar.widget(name)->max.x, en.widget(name)->min.x - left, 1) << name;
+  }
+  EXPECT_GT(en.widget("liquid_auto_fit")->min.x, left + 8) << "set in under its caption";
+  for (auto [first, second] : {std::pair{"liquid_resizeHeight", "liquid_resizeWidth"}, {"liquid_pinTop", "liquid_pinLeft"}}) {
+    EXPECT_LT(en.widget(first)->max.x, en.widget(second)->min.x) << first;
+    EXPECT_GT(ar.widget(first)->min.x, ar.widget(second)->max.x) << first;
+  }
+  ar.sent();
+  ASSERT_TRUE(ar.pick("liquid_rule", "liquid_rule:2"));
+  const std::vector<CommandCallRecord> sent = ar.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, parse(R"({"rule": "reCenter", "pages": [1]})"));
 }
 
 // The buttons at the end of the rows: each sends its own row's record,

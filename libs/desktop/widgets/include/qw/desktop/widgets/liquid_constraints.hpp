@@ -27,9 +27,10 @@ struct ConstraintToggle {
 // it applies to the selection.
 json::Value liquid_constraint_params(std::string_view key, bool on);
 
-// One grid of rows under its heading, the grid named "liquid_grid " and
-// the heading; each box recorded as "liquid_" and its key.
-void show_liquid_constraint_rows(AppState& state, uikit::Window& window, std::string_view heading,
-                                 std::span<const std::vector<ConstraintToggle>> rows);
+// One grid of rows, `indent` in from the reading edge (the right one in
+// Arabic and Hebrew, where the columns run leftwards and each box stands
+// right of its label); each box recorded as "liquid_" and its key.
+void show_liquid_constraint_rows(AppState& state, uikit::Window& window,
+                                 std::span<const std::vector<ConstraintToggle>> rows, float indent = 0);
 
 }  // namespace qw::desktop
