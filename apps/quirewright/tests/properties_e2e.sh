@@ -120,15 +120,18 @@ run_modes "-ar"
 ok "the Properties panel in Arabic"
 
 # --- W typed into the mirrored field -------------------------------------------------
-# In Arabic the transform rows read from the right: X stands right of W, the
-# link left of W. Real X input aimed at the mirrored field's rectangle ends
-# in the same document as transform.set.
+# In Arabic the transform rows read from the right. W and H are written in
+# Arabic there, wider than the dock's two columns hold: W stands under X,
+# its field ending no further right than X's (left of its wider label), and
+# the link stands right of the fields, under the reference point. Real X input aimed at the
+# mirrored field's rectangle ends in the same document as transform.set.
 app selection.set "{\"ids\": [$a]}" >/dev/null
 expect_title "Rectangle"
 shot "properties-rectangle-ar"
 app --method ui.inspect >"$t/inspect.json"
-jq -e '.widgets.x[0] > .widgets.width[0] and .widgets.width[0] > .widgets.constrain_wh[0]' "$t/inspect.json" >/dev/null ||
-  fail "the transform row is not mirrored: $(jq -c '[.widgets.x, .widgets.width, .widgets.constrain_wh]' "$t/inspect.json")"
+jq -e '.widgets as $w | $w.width[1] > $w.x[1] + $w.x[3] and $w.width[0] + $w.width[2] <= $w.x[0] + $w.x[2] + 0.5 and
+       $w.constrain_wh[0] > $w.x[0] + $w.x[2]' "$t/inspect.json" >/dev/null ||
+  fail "the transform rows are not mirrored: $(jq -c '[.widgets.x, .widgets.width, .widgets.constrain_wh]' "$t/inspect.json")"
 click constrain_wh
 type_into width "200pt"
 app --method document.inspect | jq -S . >"$t/by-person-ar.json"

@@ -422,6 +422,11 @@ void right_aligned_label(uikit::Window& window, std::string_view text, float wid
                                std::round((r.min.y + r.max.y - laid->height) / 2)));
 }
 
+float label_cell_width(uikit::Window& window, std::string_view text, float least) {
+  // The label keeps 2 points from each end of its cell.
+  return std::max(least, std::ceil(uikit::layout_bidi_text(window, text, text_format(11.5f, 0))->width) + 4);
+}
+
 void section_heading(uikit::Window& window, std::string_view text, bool rtl) {
   const BarColors c = bar_colors(window);
   ImGui::Dummy(ImVec2(0, 7 - ImGui::GetStyle().ItemSpacing.y));

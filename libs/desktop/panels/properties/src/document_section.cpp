@@ -117,22 +117,25 @@ void size_block(AppState& state, uikit::Window& window, const doc::Document& d) 
   const geom::Unit unit = d.settings.horizontal_units;
   // Too narrow for two columns, the page count and Facing Pages stand
   // under W and H.
+  // Labels wider than their 20 points (translations) move the rest along.
+  const std::string_view labels[2] = {tr(state, "W:"), tr(state, "H:")};
+  const float label = std::max(label_cell_width(window, labels[0], 20), label_cell_width(window, labels[1], 20));
+  const float more = label - 20;
   RowBlock block(state);
-  block.wrap_second_column(218, 126, 0, 52);
-  const char* labels[2] = {"W:", "H:"};
+  block.wrap_second_column(218 + more, 126 + more, 0, 52);
   const char* ids[2] = {"width", "height"};
   const double values[2] = {d.settings.page_width, d.settings.page_height};
   for (int line = 0; line < 2; ++line) {
-    block.at(0, line * 26.0f, 20);
-    right_aligned_label(window, labels[line], 20, block.right_to_left());
-    block.at(21, line * 26.0f, 72);
+    block.at(0, line * 26.0f, label);
+    right_aligned_label(window, labels[line], label, block.right_to_left());
+    block.at(21 + more, line * 26.0f, 72);
     if (auto v = committed(spin_field(window, length_spec(ids[line], values[line], unit, 1, 15552, 72))))
       send(state, "layout.documentSetup", one_key(ids[line], finite_or_null(*v)));
   }
   const std::uint64_t count = doc::total_pages(d);
-  const ImVec2 icon = block.point(127, 2, 17);
+  const ImVec2 icon = block.point(127 + more, 2, 17);
   paint_icon(ImGui::GetWindowDrawList(), icon, ImVec2(icon.x + 17, icon.y + 17), "page-count", icon_colour(window));
-  block.at(150, 0, 68);
+  block.at(150 + more, 0, 68);
   SpinFieldSpec pages;
   pages.value = static_cast<double>(count);
   pages.id_source = "pagecount";
@@ -146,7 +149,7 @@ void size_block(AppState& state, uikit::Window& window, const doc::Document& d) 
   if (auto v = committed(spin_field(window, pages)))
     if (std::optional<PickedCommand> c = page_count_command(count, *v)) send(state, c->id, std::move(c->params));
   const std::string_view facing_text = tr(state, "Facing Pages");
-  block.at(126, 26, check_box_width(window, facing_text));
+  block.at(126 + more, 26, check_box_width(window, facing_text));
   bool facing = d.settings.facing_pages;
   if (check_box(window, "facing_pages", facing, facing_text, block.right_to_left()).changed)
     send(state, "layout.documentSetup", json::Value::object({{"facingPages", facing}}));

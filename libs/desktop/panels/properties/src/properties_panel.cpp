@@ -100,24 +100,27 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
 
   // Too narrow for W and H beside X and Y (a narrow split of the dock),
   // they stand under them, and so do the scales under the angles.
+  // W and H in their translations; a label wider than its cell moves what
+  // follows along, and leaves the link no room to close up to the fields.
+  const std::string_view labels[4] = {"X:", "Y:", tr(state, "W:"), tr(state, "H:")};
+  const float size_label = std::max(label_cell_width(window, labels[2], 19), label_cell_width(window, labels[3], 19));
+  const float more = size_label - 19;
   RowBlock block(state);
-  const bool wrapped = block.wrap_second_column(kTwoColumns, 120, 40, 50);
+  const bool wrapped = block.wrap_second_column(more > 0 ? 222 + more : kTwoColumns, 120, 40, 50);
   const ImVec2 picker = block.point(5, 10, 26);
   if (auto picked = reference_point_picker(window, picker, ImVec2(picker.x + 26, picker.y + 26), reference))
     state.ui.ref_point = *picked;
   struct Cell {
-    const char* label;
     const char* id;
     float x, y;
   };
-  static constexpr Cell kCells[4] = {{"X:", "x", 40, 0}, {"Y:", "y", 40, 25}, {"W:", "width", 120, 0},
-                                     {"H:", "height", 120, 25}};
+  static constexpr Cell kCells[4] = {{"x", 40, 0}, {"y", 40, 25}, {"width", 120, 0}, {"height", 120, 25}};
   std::optional<json::Value> params;
   for (int i = 0; i < 4; ++i) {
     const Cell& cell = kCells[i];
-    const float label_width = i < 2 ? 18 : 19;
+    const float label_width = i < 2 ? 18 : size_label;
     block.at(cell.x, cell.y, label_width);
-    right_aligned_label(window, cell.label, label_width, block.right_to_left());
+    right_aligned_label(window, labels[i], label_width, block.right_to_left());
     block.at(cell.x + label_width + 1, cell.y, 54);
     if (auto v = committed(spin_field(window, plain_field(cell.id, shown[i], LengthFormat{unit}, 54))))
       params = transform_size_params(i, *v, linked, shown[2], shown[3], reference);
@@ -127,7 +130,7 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
   if (wrapped)
     block.at(12, 62, 22);
   else
-    block.at(std::min(200.0f, block.across.width - 22), 12, 22);
+    block.at(std::min(200 + more, block.across.width - 22), 12, 22);
   if (icon_toggle_button(window, "constrain_wh", linked ? "link" : "link-broken", linked,
                          "Constrain proportions for width and height", 22, 21)
           .clicked)

@@ -12,6 +12,7 @@
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/properties/properties_panel.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/directed_row.hpp"
 
 namespace qw::desktop::properties {
@@ -158,6 +159,34 @@ TEST(MirroredRows, RowsStartAtTheRightEdgeInsideThePanel) {
   const WidgetRect x_rtl = p.rect("x"), arrange_rtl = p.rect("quick_arrange");
   EXPECT_NEAR(kWidth - x_rtl.max.x, x_ltr.min.x, 1);
   EXPECT_NEAR(kWidth - arrange_rtl.max.x, arrange_ltr.min.x, 1);
+}
+
+// W and H are drawn through the translation table: in Arabic their labels
+// (العرض:, الارتفاع:) are wider than the cells English needs, and the
+// fields move along to hold them. Between the transform's X field and its
+// W field, and between the document block's edge and its W field, there is
+// room for the wider label and the point after it.
+TEST(MirroredRows, TranslatedSizeLabelsHaveRoomBesideTheirFields) {
+  const std::string_view w = translate_ui_text("ar", "W:"), h = translate_ui_text("ar", "H:");
+  ASSERT_NE(w, "W:");
+  ASSERT_NE(h, "H:");
+  Panel object(Mode::object);
+  const auto room = [&](uikit::Window& window) {
+    return std::max(label_cell_width(window, w, 0), label_cell_width(window, h, 0)) + 1;
+  };
+  object.in("ar");
+  EXPECT_GE(object.rect("x").min.x - object.rect("width").max.x, room(*object.driver.window));
+  EXPECT_GE(object.rect("y").min.x - object.rect("height").max.x, room(*object.driver.window));
+  for (const char* name : {"width", "height", "constrain_wh", "x"}) EXPECT_GE(object.rect(name).min.x, 0) << name;
+
+  Panel document(Mode::document);
+  document.in("");
+  // The block starts as far in from the right edge in Arabic as from the
+  // left one in English, where its W field starts 21 points in.
+  const float edge = kWidth - (document.rect("width").min.x - 21);
+  document.in("ar");
+  EXPECT_GE(edge - document.rect("width").max.x, room(*document.driver.window));
+  EXPECT_GE(document.rect("pagecount").min.x, 0);
 }
 
 // Mirrored controls do what they did: typing W 200 with the link on, the

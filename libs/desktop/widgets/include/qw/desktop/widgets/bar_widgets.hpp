@@ -178,6 +178,9 @@ float check_box_width(uikit::Window& window, std::string_view text);
 // at the cell's right end, or with `rtl` (the field then stands to its
 // left) at its left end.
 void right_aligned_label(uikit::Window& window, std::string_view text, float width, bool rtl = false);
+// The width of a right_aligned_label cell that holds `text`: `least`, or
+// more where the text (a translation) needs it.
+float label_cell_width(uikit::Window& window, std::string_view text, float least);
 // A section's heading across the available width; with `rtl` at its right
 // end.
 void section_heading(uikit::Window& window, std::string_view text, bool rtl = false);
