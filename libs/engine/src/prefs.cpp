@@ -94,12 +94,6 @@ std::string prefs_to_json_text(const Prefs& prefs) {
   return text ? *text : std::string();
 }
 
-std::size_t prefs_field_from_key(std::string_view key) {
-  for (std::size_t i = 0; i < kPrefsFieldCount; ++i)
-    if (kKeys[i] == key) return i;
-  return kPrefsFieldCount;
-}
-
 // Read by the record codec, so that its errors are those of every other
 // record; a member left out keeps its value in the default record.
 const json::Record<Prefs>& describe_json(json::Of<Prefs>) {

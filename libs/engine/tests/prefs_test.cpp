@@ -36,10 +36,6 @@ TEST(Prefs, NanWrittenAsNullAndKeysMatchedExactly) {
   Prefs p = make_default_prefs();
   p.star_inset = std::nan("");
   EXPECT_TRUE(prefs_to_json(p)["starInset"].is_null());
-  EXPECT_EQ(prefs_field_from_key("polygonSides"), 2u);
-  EXPECT_EQ(prefs_field_from_key("PolygonSides"), kPrefsFieldCount);
-  EXPECT_EQ(prefs_field_from_key("version"), kPrefsFieldCount);
-
   auto read = prefs_from_json(json::Value::object({{"PolygonSides", 9}, {"version", 3}, {"polygonSides", 8}}));
   ASSERT_TRUE(read);
   EXPECT_EQ(read->polygon_sides, 8u);

@@ -40,7 +40,7 @@ struct Prefs {
   bool operator==(const Prefs&) const = default;
 };
 
-// The number of fields; prefs_field_from_key answers this for a key to skip.
+// The number of fields.
 inline constexpr std::size_t kPrefsFieldCount = 23;
 
 Prefs make_default_prefs();
@@ -50,7 +50,6 @@ const json::Record<Prefs>& describe_json(json::Of<Prefs>);
 json::Value prefs_to_json(const Prefs& prefs);
 // The key's JSON text in field order (the object tree sorts its keys).
 std::string prefs_to_json_text(const Prefs& prefs);
-std::size_t prefs_field_from_key(std::string_view key);
 // Reads an object (missing keys keep the defaults, unknown keys are
 // skipped) or an array of the fields in order, with the record codec's
 // errors.
