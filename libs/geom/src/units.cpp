@@ -188,17 +188,6 @@ std::string format_notation(double v, unsigned decimals, double per_whole, doubl
 
 }  // namespace
 
-std::string_view unit_name(Unit unit) {
-  auto i = static_cast<std::size_t>(unit);
-  return i < kUnitNames.size() ? kUnitNames[i] : std::string_view{};
-}
-
-std::optional<Unit> unit_from_name(std::string_view name) {
-  for (std::size_t i = 0; i < kUnitNames.size(); ++i)
-    if (kUnitNames[i] == name) return static_cast<Unit>(i);
-  return std::nullopt;
-}
-
 double points_per_unit(Unit unit) {
   switch (unit) {
     case Unit::kPoints: return 1;

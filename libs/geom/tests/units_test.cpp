@@ -105,7 +105,6 @@ TEST(FormatLength, RoundTripsThroughParsing) {
       ASSERT_TRUE(back.has_value()) << text;
       EXPECT_NEAR(*back, v, points_per_unit(unit) * 1e-3) << text;
     }
-    EXPECT_EQ(unit_from_name(unit_name(unit)), unit);
   }
 }
 

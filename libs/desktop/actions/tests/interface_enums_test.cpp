@@ -16,7 +16,7 @@ json::Value parse(std::string_view text) { return json::parse(text).value(); }
 TEST(InterfaceEnums, UnitsAndThemesReadByExactName) {
   const std::pair<const char*, std::optional<geom::Unit>> units[] = {
       {R"("points")", geom::Unit::kPoints},   {R"({"points": null})", geom::Unit::kPoints},
-      {R"({"q": null})", geom::unit_from_name("q")}, {R"("Points")", std::nullopt},
+      {R"({"q": null})", geom::Unit::kQ}, {R"("Points")", std::nullopt},
       {R"({"points": 1})", std::nullopt},      {R"({"points": null, "picas": null})", std::nullopt},
       {"3", std::nullopt},
   };

@@ -22,8 +22,12 @@ using geom::Unit;
 
 QW_DOC_ENUM_NAMES(AnchorKind, "Corner", "Smooth");
 QW_DOC_ENUM_NAMES(CornerShape, "none", "rounded", "inverseRounded", "inset", "bevel", "fancy");
-QW_DOC_ENUM_NAMES(Unit, "points", "picas", "inches", "inchesDecimal", "millimeters",
-                  "centimeters", "ciceros", "agates", "pixels", "q", "ha");
+// The units' stored names are geometry's own.
+template <>
+struct EnumTraits<Unit> {
+  static constexpr std::string_view type_name = "Unit";
+  static constexpr std::array names = geom::kUnitNames;
+};
 
 // ---- colours ----
 

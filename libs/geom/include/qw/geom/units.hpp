@@ -32,8 +32,6 @@ inline constexpr std::array<std::string_view, 11> kUnitNames = {
     "points", "picas", "inches", "inchesDecimal", "millimeters", "centimeters",
     "ciceros", "agates", "pixels", "q", "ha"};
 
-std::string_view unit_name(Unit unit);
-std::optional<Unit> unit_from_name(std::string_view name);
 double points_per_unit(Unit unit);
 
 inline constexpr double kPointsPerCicero = 12.792132283464568;
