@@ -3,11 +3,13 @@
 #include <cstdint>
 
 #include "action_support.hpp"
+#include "qw/base/json_codec.hpp"
 #include "qw/color/proof.hpp"
 #include "qw/desktop/actions/action_registry.hpp"
 #include "qw/desktop/actions/menu_bar.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/translate_variants.hpp"
+#include "qw/desktop/shell/ui_state_json.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/table.hpp"
 
@@ -47,17 +49,6 @@ constexpr SettingCheck kSettingChecks[] = {
     {"window.taskBar", &UiState::task_bar},
     {"window.toolsDoubleColumn", &UiState::tools_double_column},
 };
-
-std::string_view screen_mode_name(ScreenMode m) {
-  switch (m) {
-    case ScreenMode::normal: return "normal";
-    case ScreenMode::preview: return "preview";
-    case ScreenMode::bleed: return "bleed";
-    case ScreenMode::slug: return "slug";
-    case ScreenMode::presentation: return "presentation";
-  }
-  return "normal";
-}
 
 std::string_view brightness_name(Brightness b) {
   switch (b) {
@@ -109,10 +100,9 @@ CheckState menu_entry_check_state(const AppState& state, std::string_view id, co
   if (id == "view.screenMode") {
     std::optional<std::string_view> mode = text_of(params, "mode");
     if (!mode) return CheckState::plain;
-    for (ScreenMode m : {ScreenMode::normal, ScreenMode::preview, ScreenMode::bleed, ScreenMode::slug,
-                         ScreenMode::presentation})
-      if (*mode == screen_mode_name(m)) return flag(m == ui.screen_mode);
-    return CheckState::plain;
+    // Named as ui.json names it, exactly.
+    Res<ScreenMode> named = json::decode<ScreenMode>(json::Value(std::string(*mode)));
+    return named ? flag(*named == ui.screen_mode) : CheckState::plain;
   }
   if (id == "window.brightness") return flag(text_of(params, "brightness") == brightness_name(ui.brightness));
   if (id == "window.workspace") return flag(text_of(params, "name") == std::string_view(ui.workspace));

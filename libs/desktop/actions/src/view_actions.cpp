@@ -8,10 +8,12 @@
 #include <fmt/format.h>
 
 #include "action_support.hpp"
+#include "qw/base/json_codec.hpp"
 #include "qw/color/proof.hpp"
 #include "qw/color/settings.hpp"
 #include "qw/desktop/canvas/view_ops.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/ui_state_json.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/engine/page_refs.hpp"
 #include "qw/tools/tools.hpp"
@@ -148,12 +150,12 @@ ActionOutcome snap_preferences(AppState& state, const json::Value& params) {
                                    {"zone", ui.snap_zone}}));
 }
 
+// The mode named exactly as ui.json names it; any other text, or none,
+// gives normal.
 ScreenMode screen_mode_named(std::optional<std::string> mode) {
-  if (mode == "preview") return ScreenMode::preview;
-  if (mode == "bleed") return ScreenMode::bleed;
-  if (mode == "slug") return ScreenMode::slug;
-  if (mode == "presentation") return ScreenMode::presentation;
-  return ScreenMode::normal;
+  if (!mode) return ScreenMode::normal;
+  Res<ScreenMode> named = json::decode<ScreenMode>(json::Value(std::move(*mode)));
+  return named ? *named : ScreenMode::normal;
 }
 
 }  // namespace
