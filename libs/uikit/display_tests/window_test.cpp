@@ -76,7 +76,7 @@ void settle(Window& w, Form& form) {
   }
 }
 
-TEST(Window, InjectedRealAndReplayedInputClickTheButtonAndFillTheField) {
+TEST(Window, InjectedAndRealInputClickTheButtonAndFillTheField) {
   auto w = open_window();
   ASSERT_TRUE(w);
   Form layout_pass;
@@ -90,10 +90,8 @@ TEST(Window, InjectedRealAndReplayedInputClickTheButtonAndFillTheField) {
   };
 
   Form injected;
-  w->start_recording();
   w->inject(input);
   settle(*w, injected);
-  EventRecording recording = w->stop_recording();
   EXPECT_EQ(injected.clicks, 1);
   EXPECT_STREQ(injected.field, "Héllo");
 
@@ -107,15 +105,6 @@ TEST(Window, InjectedRealAndReplayedInputClickTheButtonAndFillTheField) {
   settle(*w, real);
   EXPECT_EQ(real.clicks, 1);
   EXPECT_STREQ(real.field, "Héllo");
-
-  w->inject({mouse_press(390, 290), mouse_release(390, 290)});
-  settle(*w, real);
-  Form replayed;
-  ASSERT_FALSE(recording.frames.empty());
-  w->replay(recording, std::ref(replayed));
-  settle(*w, replayed);
-  EXPECT_EQ(replayed.clicks, 1);
-  EXPECT_STREQ(replayed.field, "Héllo");
 }
 
 TEST(Window, AHookDropsAnEventBeforeWidgetsSeeIt) {
@@ -124,7 +113,7 @@ TEST(Window, AHookDropsAnEventBeforeWidgetsSeeIt) {
   Form form;
   w->frame(std::ref(form));
   int seen = 0;
-  int hook = w->hooks().add_hook([&](std::vector<Event>& list) {
+  w->hooks().add_hook([&](std::vector<Event>& list) {
     seen += static_cast<int>(std::count_if(list.begin(), list.end(),
                                            [](const Event& e) { return e.kind == EventKind::mouse_down; }));
     std::erase_if(list, [](const Event& e) { return e.kind == EventKind::mouse_down; });
@@ -133,11 +122,6 @@ TEST(Window, AHookDropsAnEventBeforeWidgetsSeeIt) {
   settle(*w, form);
   EXPECT_EQ(seen, 1);
   EXPECT_EQ(form.clicks, 0);
-
-  w->hooks().remove_hook(hook);
-  w->inject({mouse_press(form.button_at.x, form.button_at.y), mouse_release(form.button_at.x, form.button_at.y)});
-  settle(*w, form);
-  EXPECT_EQ(form.clicks, 1);
 }
 
 double thread_cpu_seconds() {
@@ -608,14 +592,20 @@ TEST(Window, AFocusLockKeepsTabInTheFocusedField) {
   }
 }
 
-TEST(Window, CursorFollowsTheWidgetsUnlessOverridden) {
+// The widgets' cursor, unless the frame names one (the canvas's tools do);
+// each frame starts without one.
+TEST(Window, CursorFollowsTheWidgetsUnlessTheFrameNamesOne) {
   auto w = open_window();
   ASSERT_TRUE(w);
   w->frame([](Window&) { ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput); });
   EXPECT_EQ(w->current_cursor(), Cursor::text);
-  w->set_cursor_override(Cursor::busy);
-  w->frame([](Window&) { ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput); });
+  w->frame([](Window& win) {
+    ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
+    win.set_frame_cursor(Cursor::busy);
+  });
   EXPECT_EQ(w->current_cursor(), Cursor::busy);
+  w->frame([](Window&) { ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput); });
+  EXPECT_EQ(w->current_cursor(), Cursor::text);
 }
 
 TEST(Window, OptionsSetTheSmallestSizeAndAClosedWindowCanBeKeptOpen) {

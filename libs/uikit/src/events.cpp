@@ -5,17 +5,10 @@
 
 namespace qw::uikit {
 
-int EventPipeline::add_hook(EventHook hook) {
-  hooks_.emplace_back(next_id_, std::move(hook));
-  return next_id_++;
-}
-
-void EventPipeline::remove_hook(int id) {
-  std::erase_if(hooks_, [id](const auto& h) { return h.first == id; });
-}
+void EventPipeline::add_hook(EventHook hook) { hooks_.push_back(std::move(hook)); }
 
 void EventPipeline::filter(std::vector<Event>& events) const {
-  for (const auto& [id, hook] : hooks_) hook(events);
+  for (const EventHook& hook : hooks_) hook(events);
 }
 
 std::vector<Event> EventPipeline::take_frame(std::vector<Event>& events) {

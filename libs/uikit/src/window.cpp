@@ -603,22 +603,12 @@ bool Window::wait_and_frame(const FrameFn& build, std::chrono::milliseconds time
     frame(build);
     return true;
   }
-  if (!needs_frame()) {
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(time_to_deadline(timeout).count())) == 0) {
-      if (!needs_frame()) {
-        blink();  // timed out, perhaps at the blinking line's time
-        return false;
-      }
-      frame(build);
-      return true;
-    }
-    dispatch(e, routed_);
-    // A wake with nothing for this window, or an event for another one.
-    if (!needs_frame()) {
-      blink();
-      return false;
-    }
+  // The program's wait (wait_for_windows), for this window alone: nothing
+  // to do when it ends, the blinking line's time perhaps.
+  Window* self = this;
+  if (!wait_for_windows(std::span<Window* const>(&self, 1), timeout)) {
+    blink();
+    return false;
   }
   frame(build);
   return true;
@@ -680,7 +670,6 @@ void Window::frame(const FrameFn& build) {
   // Widgets settle one frame after input; what waits needs a frame too.
   ImGuiIO& io = ImGui::GetIO();
   if (input_needs_settling(frame_events_, io) || !pending_.empty()) repaint_ = true;
-  if (recording_) recording_->frames.push_back(frame_events_);
   feed_imgui(frame_events_);
   int w = offscreen_width_, h = offscreen_height_, dw = w, dh = h;
   if (!offscreen_) {
@@ -1183,17 +1172,17 @@ void Window::sync_atlas() {
 void Window::apply_cursor() {
   ImGuiMouseCursor want = ImGui::GetMouseCursor();
   const auto& img = cursor_image_;
-  image_cursor_shown_ = !cursor_override_ && img && img->rgba && img->width > 0 && img->height > 0 &&
+  image_cursor_shown_ = img && img->rgba && img->width > 0 && img->height > 0 &&
                         img->rgba->size() >= std::size_t{img->width} * img->height * 4;
   if (offscreen_) {
-    cursor_ = cursor_override_ ? *cursor_override_ : frame_cursor_ ? *frame_cursor_ : cursor_of(want);
+    cursor_ = frame_cursor_ ? *frame_cursor_ : cursor_of(want);
     return;
   }
-  if (!cursor_override_ && !frame_cursor_ && want == ImGuiMouseCursor_None) {
+  if (!frame_cursor_ && want == ImGuiMouseCursor_None) {
     SDL_ShowCursor(SDL_DISABLE);
     return;
   }
-  cursor_ = cursor_override_ ? *cursor_override_ : frame_cursor_ ? *frame_cursor_ : cursor_of(want);
+  cursor_ = frame_cursor_ ? *frame_cursor_ : cursor_of(want);
   SDL_Cursor* shown = static_cast<SDL_Cursor*>(sdl_cursors_[static_cast<std::size_t>(cursor_)]);
   if (image_cursor_shown_) {
     if (img->rgba != image_cursor_pixels_) {
@@ -1213,25 +1202,6 @@ void Window::apply_cursor() {
   }
   SDL_SetCursor(shown);
   SDL_ShowCursor(SDL_ENABLE);
-}
-
-void Window::start_recording() { recording_ = EventRecording{}; }
-
-EventRecording Window::stop_recording() {
-  EventRecording r = recording_ ? std::move(*recording_) : EventRecording{};
-  recording_.reset();
-  // Frames that took nothing carry no input.
-  std::erase_if(r.frames, [](const auto& f) { return f.empty(); });
-  return r;
-}
-
-void Window::replay(const EventRecording& recording, const FrameFn& build) {
-  for (const auto& f : recording.frames) {
-    inject(f);
-    frame(build);
-  }
-  // Let the widgets settle on the last input.
-  frame(build);
 }
 
 float Window::pixels_per_point() const {

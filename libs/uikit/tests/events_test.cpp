@@ -8,7 +8,7 @@ namespace {
 
 TEST(EventPipeline, HooksDropChangeAndAddInOrder) {
   EventPipeline p;
-  int drop = p.add_hook([](std::vector<Event>& list) {
+  p.add_hook([](std::vector<Event>& list) {
     std::erase_if(list, [](const Event& e) { return e.kind == EventKind::text && e.text == "secret"; });
   });
   p.add_hook([](std::vector<Event>& list) {
@@ -22,11 +22,6 @@ TEST(EventPipeline, HooksDropChangeAndAddInOrder) {
   EXPECT_EQ(list[0], mouse_move(11, 2));
   EXPECT_EQ(list[1], typed_text("ok"));
   EXPECT_EQ(list[2].kind, EventKind::screenshot);
-
-  p.remove_hook(drop);
-  std::vector<Event> again{typed_text("secret")};
-  p.filter(again);
-  EXPECT_EQ(again.front(), typed_text("secret"));
 }
 
 TEST(EventPipeline, PressAndReleaseLandInSeparateFrames) {

@@ -115,11 +115,6 @@ class PinchTracker {
 // events.
 using EventHook = std::function<void(std::vector<Event>&)>;
 
-// Events frame by frame, as recorded; replaying gives each frame its list.
-struct EventRecording {
-  std::vector<std::vector<Event>> frames;
-};
-
 // The hooks in the order they were added, and the split of a list into what
 // one frame may take: widgets look at a button's or a key's state once a
 // frame, so a press and its release in one list would be lost; a second
@@ -128,8 +123,7 @@ struct EventRecording {
 // next frame.
 class EventPipeline {
  public:
-  int add_hook(EventHook hook);
-  void remove_hook(int id);
+  void add_hook(EventHook hook);
   // Runs the hooks over `events`.
   void filter(std::vector<Event>& events) const;
   // Moves into the result the events this frame takes; the rest stay in
@@ -137,8 +131,7 @@ class EventPipeline {
   static std::vector<Event> take_frame(std::vector<Event>& events);
 
  private:
-  std::vector<std::pair<int, EventHook>> hooks_;
-  int next_id_ = 1;
+  std::vector<EventHook> hooks_;
 };
 
 // Shorthands for tests and scripted input.

@@ -266,10 +266,6 @@ class Window {
   // events out of it (consumed key presses).
   const std::vector<Event>& frame_events() const { return frame_events_; }
   std::vector<Event>& frame_events() { return frame_events_; }
-  void start_recording();
-  EventRecording stop_recording();
-  // Feeds a recording back frame by frame, building each with `build`.
-  void replay(const EventRecording& recording, const FrameFn& build);
 
   // Points are what layout and input use; pixels what the screen has.
   // The zoom factor scales the whole interface: points grow by it on the
@@ -320,15 +316,13 @@ class Window {
   Status copy_text(const std::string& text);
   std::string paste_text() const;
 
-  // A cursor shown instead of the one the widgets ask for.
-  void set_cursor_override(std::optional<Cursor> cursor) { cursor_override_ = cursor; }
   // This frame's colour cursor, shown instead of the system cursor; each
   // frame starts without one.
   void set_cursor_image(std::optional<CursorImage> image) { cursor_image_ = std::move(image); }
   // This frame's system cursor, instead of the one the widgets ask for
-  // (an override still wins); each frame starts without one.
+  // each frame starts without one.
   void set_frame_cursor(Cursor cursor) { frame_cursor_ = cursor; }
-  // Whether the last frame showed its colour cursor (no override hid it).
+  // Whether the last frame showed its colour cursor.
   bool image_cursor_shown() const { return image_cursor_shown_; }
   Cursor current_cursor() const { return cursor_; }
   // Where the input method draws its candidates, in points.
@@ -423,7 +417,6 @@ class Window {
   PinchTracker pinch_;
   std::vector<Event> frame_events_;
   EventPipeline pipeline_;
-  std::optional<EventRecording> recording_;
   std::vector<std::string> screenshot_tags_;
   std::map<std::string, Image> tagged_;
   std::chrono::steady_clock::time_point last_frame_{};
@@ -442,7 +435,6 @@ class Window {
   bool atlas_reset_last_frame_ = false;
   ClipboardFilter clipboard_filter_;
   mutable std::string clipboard_buffer_;
-  std::optional<Cursor> cursor_override_;
   Cursor cursor_ = Cursor::arrow;
   std::optional<CursorImage> cursor_image_;
   bool image_cursor_shown_ = false;
