@@ -423,8 +423,10 @@ void right_aligned_label(uikit::Window& window, std::string_view text, float wid
 }
 
 float label_cell_width(uikit::Window& window, std::string_view text, float least) {
-  // The label keeps 2 points from each end of its cell.
-  return std::max(least, std::ceil(uikit::layout_bidi_text(window, text, text_format(11.5f, 0))->width) + 4);
+  // The label keeps 2 points from each end of its cell. Measured in the
+  // format right_aligned_label draws it with, so the one layout serves both.
+  const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11.5f, bar_colors(window).at(7)));
+  return std::max(least, std::ceil(laid->width) + 4);
 }
 
 void section_heading(uikit::Window& window, std::string_view text, bool rtl) {
