@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "qw/base/ascii.hpp"
+#include "qw/base/decimal_text.hpp"
 #include "qw/base/jobs.hpp"
 #include "qw/base/json.hpp"
 #include "qw/base/json_taker.hpp"
@@ -599,44 +600,11 @@ class Parser {
     double d = 0;
     auto [ptr, ec] = std::from_chars(lit.data(), lit.data() + lit.size(), d);
     if (ec == std::errc() && ptr == lit.data() + lit.size()) return d;
-    if (ec == std::errc::result_out_of_range && magnitude_exponent(lit) > 0)
-      throw error(kNumberOutOfRange);
-    // Too small for a double: zero with the literal's sign.
-    return lit.front() == '-' ? -0.0 : 0.0;
-  }
-
-  // Roughly the decimal exponent of a literal's first significant digit;
-  // only its sign is used, to tell overflow from underflow.
-  static long long magnitude_exponent(std::string_view lit) {
-    std::size_t i = lit.front() == '-' ? 1 : 0;
-    long long lead = 0;
-    bool found = false;
-    long long int_digits = 0;
-    for (; i < lit.size() && is_digit(static_cast<unsigned char>(lit[i])); ++i) {
-      if (found || lit[i] != '0') {
-        found = true;
-        ++int_digits;
-      }
-    }
-    if (found) {
-      lead = int_digits - 1;
-    } else if (i < lit.size() && lit[i] == '.') {
-      long long zeros = 0;
-      for (++i; i < lit.size() && lit[i] == '0'; ++i) ++zeros;
-      lead = -(zeros + 1);
-    }
-    while (i < lit.size() && lit[i] != 'e' && lit[i] != 'E') ++i;
-    long long exp = 0;
-    if (i < lit.size()) {
-      ++i;
-      bool neg = false;
-      if (i < lit.size() && (lit[i] == '+' || lit[i] == '-')) neg = lit[i++] == '-';
-      for (; i < lit.size(); ++i) {
-        if (exp < 1'000'000'000) exp = exp * 10 + (lit[i] - '0');
-      }
-      if (neg) exp = -exp;
-    }
-    return lead + exp;
+    // Too large for a double is an error; too small, zero with the
+    // literal's sign.
+    const double rounded = out_of_range_decimal(lit);
+    if (rounded != 0) throw error(kNumberOutOfRange);
+    return rounded;
   }
 
   std::string_view s_;

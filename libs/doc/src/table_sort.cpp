@@ -1,7 +1,6 @@
 #include "qw/doc/table_sort.hpp"
 
 #include <bit>
-#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "qw/base/decimal_text.hpp"
 #include "qw/base/utf8.hpp"
 
 namespace qw::doc {
@@ -48,22 +48,15 @@ std::string_view trim_white_space(std::string_view s) {
   return s.substr(begin, end - begin);
 }
 
-// The whole text as a decimal number, commas ignored. from_chars takes no
-// leading "+", so one is dropped first.
+// The whole text as a decimal number, commas ignored; a number too large
+// for a double reads as an infinity and one too small as zero, as the
+// nearest double to what is written.
 std::optional<double> parse_number(std::string_view trimmed) {
   std::string digits;
   digits.reserve(trimmed.size());
   for (char c : trimmed)
     if (c != ',') digits += c;
-  std::string_view s = digits;
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty() || s.front() == '+') return std::nullopt;
-  double value = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
-  // Out-of-range values still read as the infinity or zero they round to.
-  if (end != s.data() + s.size()) return std::nullopt;
-  if (ec != std::errc() && ec != std::errc::result_out_of_range) return std::nullopt;
-  return value;
+  return read_decimal(digits);
 }
 
 std::string to_lower(std::string_view s) {

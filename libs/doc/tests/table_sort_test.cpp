@@ -52,6 +52,12 @@ TEST(TableSort, NumbersTextsAndTies) {
       {{"++1", "0"}, false, {"++1", "0"}},                            // not a number: text "++1" < "0"
       {{"0x10", "2"}, false, {"0x10", "2"}},                           // no hexadecimal
       {{"\u00a05\u2003", "40"}, false, {"\u00a05\u2003", "40"}},        // Unicode white space trimmed
+      // Beyond the doubles: the nearest double, an infinity or a zero of the
+      // number's sign (1e400 ties with inf; -1e-400 is -0, before +0).
+      {{"inf", "2", "1e400"}, false, {"2", "inf", "1e400"}},
+      {{"2", "1e999", "3"}, true, {"1e999", "3", "2"}},
+      {{"0", "-1e-400", "1e-400", "-1e400"}, false, {"-1e400", "-1e-400", "0", "1e-400"}},
+      {{"nan(1)", "1"}, false, {"1", "nan(1)"}},                       // only the plain words: text "1" < "n"
   };
   for (const Case& c : cases) EXPECT_EQ(sorted_texts(column_table(c.in), c.descending), c.out) << c.in[0];
 }

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
+#include "qw/base/decimal_text.hpp"
 #include "qw/base/utf8.hpp"
 
 namespace qw::idml {
@@ -333,10 +334,8 @@ std::optional<double> parse_xml_f64(std::string_view text) {
   double v = 0;
   auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
   if (p != t.data() + t.size()) return std::nullopt;
-  if (ec == std::errc::result_out_of_range) {
-    // Overflow reads as an infinity, underflow as zero, like strtod.
-    return std::strtod(std::string(t).c_str(), nullptr);
-  }
+  // Overflow reads as an infinity, underflow as zero.
+  if (ec == std::errc::result_out_of_range) return out_of_range_decimal(t);
   if (ec != std::errc()) return std::nullopt;
   return v;
 }

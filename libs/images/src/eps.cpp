@@ -14,6 +14,7 @@
 
 #include "codecs.hpp"
 #include "eps_steps.hpp"
+#include "qw/base/decimal_text.hpp"
 #include "qw/base/utf8.hpp"
 
 namespace qw::images {
@@ -141,7 +142,7 @@ std::optional<double> parse_number(std::string_view word) {
   auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
   if (ec != std::errc() || end != body.data() + body.size()) {
     if (ec == std::errc::result_out_of_range && end == body.data() + body.size()) {
-      v = std::strtod(std::string(body).c_str(), nullptr);
+      v = out_of_range_decimal(body);
     } else {
       return std::nullopt;
     }

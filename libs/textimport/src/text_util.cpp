@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "qw/base/decimal_text.hpp"
 #include "qw/base/utf8.hpp"
 
 namespace qw::textimport {
@@ -96,11 +97,7 @@ std::optional<double> parse_number(std::string_view text) {
     if (end != body.data() + body.size()) return std::nullopt;
     if (ec == std::errc::result_out_of_range) {
       // Beyond the range of doubles: the nearest value of the right sign.
-      bool tiny = false;
-      const auto epos = body.find_first_of("eE");
-      if (epos != std::string_view::npos && epos + 1 < body.size() && body[epos + 1] == '-')
-        tiny = true;
-      value = tiny ? 0.0 : HUGE_VAL;
+      value = out_of_range_decimal(body);
     } else if (ec != std::errc()) {
       return std::nullopt;
     }
