@@ -6,6 +6,8 @@
 #include "qw/idml/xml_tree.hpp"
 
 #include <charconv>
+#include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 #include <pugixml.hpp>
@@ -134,10 +136,22 @@ RefError decode_references(std::string_view raw, std::string& out) {
   return RefError::kNone;
 }
 
-// The depth of open elements at `offset`: tags counted with comments,
-// CDATA, instructions, declarations and quoted attribute values skipped.
-std::size_t open_depth_at(std::string_view s, std::size_t offset) {
-  std::size_t depth = 0;
+// The name of the tag that starts at `lt` ("<name" or "</name"): up to white
+// space, "/" or ">".
+std::string_view tag_name_at(std::string_view s, std::size_t lt) {
+  std::size_t from = lt + (s.substr(lt).starts_with("</") ? 2 : 1);
+  std::size_t to = from;
+  while (to < s.size() && s[to] != '>' && s[to] != '/' && s[to] != ' ' && s[to] != '\t' && s[to] != '\r' &&
+         s[to] != '\n')
+    ++to;
+  return s.substr(from, to - from);
+}
+
+// The names of the elements open at `offset`, outermost first: tags counted
+// with comments, CDATA, instructions, declarations and quoted attribute
+// values skipped.
+std::vector<std::string_view> open_elements_at(std::string_view s, std::size_t offset) {
+  std::vector<std::string_view> open;
   std::size_t i = 0;
   auto skip_to = [&](std::string_view end) {
     std::size_t f = s.find(end, i);
@@ -155,8 +169,9 @@ std::size_t open_depth_at(std::string_view s, std::size_t offset) {
     else if (rest.starts_with("<!")) skip_to(">");
     else if (rest.starts_with("</")) {
       skip_to(">");
-      if (depth > 0) --depth;
+      if (!open.empty()) open.pop_back();
     } else {
+      const std::string_view name = tag_name_at(s, i);
       char quote = 0;
       std::size_t j = i + 1;
       for (; j < s.size(); ++j) {
@@ -168,11 +183,11 @@ std::size_t open_depth_at(std::string_view s, std::size_t offset) {
           break;
         }
       }
-      if (j < s.size() && s[j - 1] != '/') ++depth;
+      if (j < s.size() && s[j - 1] != '/') open.push_back(name);
       i = j + 1;
     }
   }
-  return depth;
+  return open;
 }
 
 struct Converter {
@@ -252,12 +267,16 @@ Res<IdmlElement> read_idml_xml(std::string_view bytes) {
     const auto offset = static_cast<std::size_t>(parsed.offset);
     if (parsed.status == pugi::status_end_element_mismatch || parsed.status == pugi::status_bad_end_element) {
       if (offset >= bytes.size()) return error("unexpected end of document");
-      // The reader points into the end tag's name.
+      // A mismatched end tag: the reader points into its name. At the end
+      // of the input with elements open it points at the last byte, after
+      // a tag that is no end tag or one that closes what it should.
       const std::size_t lt = bytes.rfind('<', offset);
-      // Not inside an end tag: the input ended with elements open.
       if (lt == std::string_view::npos || !bytes.substr(lt).starts_with("</"))
         return error("unexpected end of document");
-      if (open_depth_at(bytes, lt) == 0) return error("unbalanced end tag");
+      const std::vector<std::string_view> open = open_elements_at(bytes, lt);
+      if (open.empty()) return error("unbalanced end tag");
+      if (tag_name_at(bytes, lt) == open.back() && bytes.find('>', lt) != std::string_view::npos)
+        return error("unexpected end of document");
     }
     if (parsed.status == pugi::status_no_document_element) return error("empty document");
     return error(fmt::format("XML error at {}: {}", parsed.offset, parsed.description()));

@@ -40,6 +40,10 @@ TEST(IdmlXmlTree, FailuresHaveTheirTexts) {
   const Case cases[] = {
       {"<a></a></a>", "unbalanced end tag"},
       {"<a><b>", "unexpected end of document"},
+      {"<a><b></b>", "unexpected end of document"},  // the end tags given all match
+      {"<x:a q=\"/>\"><b/></b>", "XML error at "},
+      {"<a><b></b><c/> text <!-- c -->", "unexpected end of document"},
+      {"<a><b></b></c>", "XML error at "},
       {"<!-- only a comment -->", "empty document"},
       {"", "empty document"},
       {"<a>\xff</a>", "cannot decode input using UTF-8: "},
