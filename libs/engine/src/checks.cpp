@@ -298,9 +298,7 @@ std::optional<std::string> near_swatch_name(const doc::Document& document, std::
 
 std::string unknown_swatch_hint(const doc::Document& document, std::string_view name) {
   const std::optional<std::string> near = near_swatch_name(document, name);
-  const std::string hint = near ? fmt::format(" (did you mean `{}`?)", *near) : std::string();
-  return hint + "; swatch names are matched exactly, brackets and case included, as `document.inspect` lists them "
-                "(`[Black]`, `[Paper]`)";
+  return near ? fmt::format(" (did you mean `{}`?)", *near) : std::string();
 }
 
 CommandError invalid_params_error(std::string_view command, std::string_view message) {

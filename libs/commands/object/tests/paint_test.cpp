@@ -313,11 +313,9 @@ TEST(Refusals, LeaveDocumentSelectionAndGenerationAlone) {
       {"object.fill", R"({"swatch":5,"tint":null})", "invalid parameters for `object.fill`: `swatch` must be a string"},
       {"object.fill", R"({"swatch":"black"})",
        "invalid parameters for `object.fill`: swatch: no swatch named `black` (did you mean `[Black]`?)"
-       "; swatch names are matched exactly, brackets and case included, as `document.inspect` lists them (`[Black]`, `[Paper]`)"
        "; create one with `swatch.create` and use its returned name"},
       {"object.stroke", R"({"gapSwatch":"Teal"})",
        "invalid parameters for `object.stroke`: gapSwatch: no swatch named `Teal`"
-       "; swatch names are matched exactly, brackets and case included, as `document.inspect` lists them (`[Black]`, `[Paper]`)"
        "; create one with `swatch.create` and use its returned name"},
       {"object.opacity", R"({"blend":"glow"})", "invalid parameters for `object.opacity`: unknown blend mode `glow`"},
       {"object.opacity", R"({"blend":3})", "invalid parameters for `object.opacity`: blend must be a string"},

@@ -127,8 +127,7 @@ TEST_F(StyleFixture, SwatchAndInkCommandsRefuseBadInput) {
       {"swatch.addToSwatches", Value::object({{"swatch", "[Paper]"}}),
        "invalid parameters for `swatch.addToSwatches`: special swatches are already listed"},
       {"swatch.addToSwatches", Value::object({{"swatch", "Nope"}}),
-       "invalid parameters for `swatch.addToSwatches`: no swatch `Nope`; swatch names are matched exactly, brackets and "
-       "case included, as `document.inspect` lists them (`[Black]`, `[Paper]`)"},
+       "invalid parameters for `swatch.addToSwatches`: no swatch `Nope`"},
       {"swatch.addToSwatches", Value::object({{"swatch", "Brand"}, {"name", "Red"}}),
        "invalid parameters for `swatch.addToSwatches`: a swatch named `Red` exists"},
       {"swatch.newColorGroup", Value::object({{"swatches", Value::array({"[Black]"})}}),
@@ -250,8 +249,7 @@ TEST_F(StyleFixture, DeleteAndAddUnnamedSwatches) {
   const engine::DocumentRef before = slot().document;
   auto refused = run("swatch.delete", Value::object({{"name", "Nothing"}}));
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().display(), "invalid parameters for `swatch.delete`: no swatch `Nothing`; swatch names are matched exactly, brackets and case "
-            "included, as `document.inspect` lists them (`[Black]`, `[Paper]`)");
+  EXPECT_EQ(refused.error().display(), "invalid parameters for `swatch.delete`: no swatch `Nothing`");
   EXPECT_EQ(slot().document.get(), before.get());
 }
 

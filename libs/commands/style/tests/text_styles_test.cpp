@@ -93,8 +93,7 @@ TEST_F(StyleFixture, StyleCommandsRefuseBadInput) {
       {"style.character.create", Value::object({{"basedOn", "Nope"}}),
        "invalid parameters for `style.character.create`: no character style `Nope`"},
       {"style.character.create", Value::object({{"chars", Value::object({{"fill", "Brand"}})}}),
-       "invalid parameters for `style.character.create`: unknown character fill `Brand`; swatch names are matched exactly, brackets and case included, "
-       "as `document.inspect` lists them (`[Black]`, `[Paper]`); create a swatch with "
+       "invalid parameters for `style.character.create`: unknown character fill `Brand`; create a swatch with "
        "`swatch.create` and use its returned name as `fill`"},
       {"style.character.edit", Value::object({{"name", "A"}, {"basedOn", "A"}}),
        "invalid parameters for `style.character.edit`: based-on would create a cycle"},

@@ -272,16 +272,14 @@ TEST_F(TypeFixture, RefusalsLeaveDocumentSelectionTypingFormatAndCursorAlone) {
       {"type.char", char_attrs(json::Value::object({{"sise", 3}})),
        "invalid parameters for `type.char`: unknown attribute `sise`; did you mean `size`?"},
       {"type.char", char_attrs(json::Value::object({{"fill", "Nope"}})),
-       "invalid parameters for `type.char`: unknown character fill `Nope`; swatch names are matched exactly, brackets and case included, "
-       "as `document.inspect` lists them (`[Black]`, `[Paper]`); create a swatch with `swatch.create` and "
+       "invalid parameters for `type.char`: unknown character fill `Nope`; create a swatch with `swatch.create` and "
        "use its returned name as `fill`"},
   };
   expect_refused(at_caret);
   select(0, 5);
   const RefusedCase ranged[] = {
       {"type.char", char_attrs(json::Value::object({{"fill", "Nope"}})),
-       "invalid parameters for `type.char`: unknown character fill `Nope`; swatch names are matched exactly, brackets and case included, "
-       "as `document.inspect` lists them (`[Black]`, `[Paper]`); create a swatch with `swatch.create` and "
+       "invalid parameters for `type.char`: unknown character fill `Nope`; create a swatch with `swatch.create` and "
        "use its returned name as `fill`"},
       {"type.para", char_attrs(json::Value::object({{"alignn", "center"}})),
        "invalid parameters for `type.para`: unknown attribute `alignn`; did you mean `align`?"},

@@ -369,8 +369,7 @@ TEST_F(TransformFixture, SwapFillStrokeRefusesAStrokeWithoutSwatch) {
   select(0, 4);
   const RefusedCase refused[] = {
       {"type.swapFillStroke", json::Value::empty_object(),
-       "invalid parameters for `type.swapFillStroke`: unknown character fill `Ghost`; swatch names are matched exactly, brackets and case included, "
-       "as `document.inspect` lists them (`[Black]`, `[Paper]`); create a swatch with "
+       "invalid parameters for `type.swapFillStroke`: unknown character fill `Ghost`; create a swatch with "
        "`swatch.create` and use its returned name as `fill`"}};
   expect_refused(refused);
 }
