@@ -350,6 +350,23 @@ void answer_after_reflow(CommandResult& result, const ReflowOutcome& reflowed) {
 
 bool is_outermost_run(const Engine& engine) { return engine.command_depth <= 1; }
 
+// Runs of commands that edit the document in progress on this thread (an
+// engine runs its commands on one thread). The outermost of them records
+// the undo step, so that an edit made through other commands is one step;
+// an edit run from inside a command that only changes state, as the text
+// frame an empty frame becomes when a caret is placed in it, is a step of
+// its own (it was undone with the step before it).
+thread_local int t_editing_runs = 0;
+struct EditingRun {
+  explicit EditingRun(bool edits) : edits_(edits) { t_editing_runs += edits_ ? 1 : 0; }
+  ~EditingRun() { t_editing_runs -= edits_ ? 1 : 0; }
+  EditingRun(const EditingRun&) = delete;
+  EditingRun& operator=(const EditingRun&) = delete;
+
+ private:
+  bool edits_;
+};
+
 // Nested tables deeper than this are compared with their edit counters;
 // a document nested so deep only loses the no-op test, not an edit.
 constexpr int kRevNestingLimit = 32;
@@ -519,8 +536,11 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   DocumentBefore before;
   if (auto* slot = active_slot(engine)) before = {slot->document, slot->uid, slot->undo.size(), slot->redo.size()};
 
-  CommandResult result = row->run ? row->run(engine, params)
-                                  : CommandResult(fail(CommandError::message("command has no handler")));
+  const bool inside_an_edit = t_editing_runs > 0;
+  CommandResult result = [&] {
+    EditingRun editing(row->edits_document);
+    return row->run ? row->run(engine, params) : CommandResult(fail(CommandError::message("command has no handler")));
+  }();
   if (missing && !result && result.error().kind == CommandError::Kind::InvalidParams &&
       names_parameter(result.error().text, *missing))
     return result;
@@ -536,15 +556,16 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   // on top of the undo list; a change that only the reflow or the caption
   // refresh made is recorded after them.
   bool outermost = is_outermost_run(engine);
+  const bool records_step = !inside_an_edit;
   // Text edited in a live caption is written over by the caption refresh
   // below (its text follows its source): a command whose whole change the
   // refresh takes back is refused, where it answered a success that left an
   // undo step and changed nothing.
-  if (outermost && before.document && row->edits_document && engine.hooks().refresh_live_captions &&
+  if (records_step && before.document && row->edits_document && engine.hooks().refresh_live_captions &&
       caption_takes_back(engine, before))
     return fail(CommandError::not_available(std::string(id), "the text of a live caption follows its source"));
   auto record_step = [&] {
-    if (outermost && before.document && row->edits_document)
+    if (records_step && before.document && row->edits_document)
       if (auto* slot = active_slot(engine);
           slot && slot->uid == before.uid && slot->document.get() != before.document.get() && !slot->interaction) {
         if (kept_unchanged_document(*slot, before.document, before.undo_length, before.redo_length)) return;
