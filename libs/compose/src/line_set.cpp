@@ -401,7 +401,15 @@ class LineSetter::Work {
     if (total > 0 && !gaps_.empty()) {
       for (const KashidaGap& g : gaps_) {
         kashida_[g.index] = total / double(gaps_.size());
-        extra_[g.index] += kashida_[g.index];
+        // The gap lies between the letter and the next one: in right-to-
+        // left text, once in visual order, on the next cluster's right,
+        // so it widens that cluster's last glyph.
+        std::size_t widened = g.index;
+        if (chars_[g.index].bidi_level & 1) {
+          widened = g.index + 1;
+          while (widened + 1 < n_ && chars_[widened + 1].text_offset == chars_[g.index + 1].text_offset) ++widened;
+        }
+        extra_[widened] += kashida_[g.index];
       }
       slack_ -= total;
     }
@@ -520,6 +528,7 @@ class LineSetter::Work {
   // the left.
   void reorder_right_to_left(ComposedLine& line) {
     bool any_odd = false;
+    cluster_x_.clear();
     levels_.resize(n_);
     for (std::size_t i = 0; i < n_; ++i) {
       levels_[i] = chars_[i].bidi_level;
@@ -548,6 +557,7 @@ class LineSetter::Work {
     order_.resize(clusters_.size());
     ubidi_reorderVisual(cluster_levels_.data(), static_cast<std::int32_t>(cluster_levels_.size()), order_.data());
     reordered_.assign(glyphs.begin(), glyphs.begin() + static_cast<std::ptrdiff_t>(first));
+    cluster_x_.assign(count, 0.0);
     for (std::int32_t idx : order_) {
       const Cluster& c = clusters_[static_cast<std::size_t>(idx)];
       const double origin = cluster_pen_[static_cast<std::size_t>(idx)];
@@ -557,6 +567,7 @@ class LineSetter::Work {
         SetGlyph moved = glyphs[g];
         moved.x = pen + (glyphs[g].x - origin);
         moved.rtl = (c.level & 1) != 0;
+        cluster_x_[g - first] = pen;
         reordered_.push_back(std::move(moved));
       }
       pen += width;
@@ -601,8 +612,12 @@ class LineSetter::Work {
     }
   }
 
-  // Kashidas fill the gaps they opened with stretched tatweels.
+  // Kashidas fill the gaps they opened with stretched tatweels, each set
+  // beside the letters it lengthens (before them in the glyphs of
+  // right-to-left text, where the gap lies on their left), so that readers
+  // of the glyphs find it with its word.
   void add_kashida_glyphs() {
+    kashida_glyphs_.clear();
     for (std::size_t i = 0; i + 1 < n_; ++i) {
       if (!(kashida_[i] > 0) || !chars_[i].face) continue;
       const ShapedChar& c = chars_[i];
@@ -611,7 +626,10 @@ class LineSetter::Work {
       double own = fonts::get_glyph_advance(*c.face, tatweel) * c.scale_x;
       if (!(own > 0)) own = c.font_size / 2;
       const double gap = kashida_[i];
-      const double start = tab_x_[i] + advance_[i] * scale_[i];
+      // The gap follows the letter in reading order: on its left in
+      // right-to-left text, up to where its cluster begins.
+      const bool rtl = i < cluster_x_.size() && (c.bidi_level & 1) != 0;
+      const double start = rtl ? cluster_x_[i] - gap : tab_x_[i] + advance_[i] * scale_[i];
       SetGlyph g;
       g.face = faces_->face_id(c.face);
       g.x = start - 0.2;
@@ -622,9 +640,18 @@ class LineSetter::Work {
       g.text_start = c.text_offset;
       g.glyph_id = tatweel;
       g.style = c.style;
-      g.rtl = (c.bidi_level & 1) != 0;
-      glyphs_.push_back(std::move(g));
+      g.rtl = rtl;
+      std::size_t from = first_glyph_ + n_, to = first_glyph_;
+      for (std::size_t k = first_glyph_; k < first_glyph_ + n_ && k < glyphs_.size(); ++k)
+        if (glyphs_[k].text_start == c.text_offset) {
+          from = std::min(from, k);
+          to = k + 1;
+        }
+      const std::size_t at = from > to ? glyphs_.size() : rtl ? from : to;
+      kashida_glyphs_.emplace_back(at, std::move(g));
     }
+    std::ranges::stable_sort(kashida_glyphs_, std::greater<>{}, [](const auto& k) { return k.first; });
+    for (auto& [at, g] : kashida_glyphs_) glyphs_.insert(glyphs_.begin() + static_cast<std::ptrdiff_t>(at), std::move(g));
   }
 
   void add_warichu_and_ruby(ComposedLine& line) {
@@ -704,6 +731,10 @@ class LineSetter::Work {
   // ---- buffers kept between lines ----
   std::vector<ShapedChar> with_hyphen_;
   std::vector<double> extra_, scale_, advance_, align_y_, kashida_, tab_x_;
+  // Where each character's cluster begins once right-to-left text stands
+  // in visual order (empty when the line has none).
+  std::vector<double> cluster_x_;
+  std::vector<std::pair<std::size_t, SetGlyph>> kashida_glyphs_;  // where each tatweel goes
   std::vector<std::uint8_t> levels_;
   std::vector<Leader> leaders_;
   std::vector<KashidaGap> gaps_;

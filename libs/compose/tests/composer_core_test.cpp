@@ -1042,6 +1042,7 @@ TEST(ComposerCore, OddTextsInOddFramesComposeConsistently) {
 }  // namespace
 }  // namespace qw::compose
 
+#include "qw/doc/testing/arabic_lines.hpp"
 #include "qw/fonts/glyphs.hpp"
 
 namespace qw::compose {
@@ -1072,6 +1073,58 @@ TEST(ComposerCore, JustifiedArabicTakesKashidas) {
     }
   EXPECT_GE(kashidas, 1u);
   EXPECT_LE(kashidas, 2u);  // at most one per word
+}
+
+// Kashidas lengthen letters inside words: each tatweel fills a gap between
+// two letters of one word, the glyphs it joins touch its ends, and no word
+// space gives up any of its own width to it.
+TEST(ComposerCore, KashidasStretchWordsAndKeepTheirSpaces) {
+  doc::testing::TestDoc t(1);
+  const doc::Story& story = doc::testing::arabic_text_frame(t, {36, 36, 300, 700});
+  const std::string& text = story.text;
+  const ComposedStory c = compose_story(t.d, StoryId(story.id), {});
+  ASSERT_FALSE(c.frames.empty());
+  std::size_t kashidas = 0;
+  for (const ComposedLine& line : c.frames[0].lines) {
+    const UnpackedGlyphs glyphs = line.glyphs.unpack();
+    for (std::size_t k = 0; k < glyphs.size(); ++k) {
+      const PlacedGlyph& g = glyphs[k];
+      const GlyphFace& face = glyph_face(c.faces, g);
+      if (!face.face || face.face->family != doc::testing::kArabicFace) continue;
+      const std::uint32_t tatweel = fonts::lookup_glyph_for_char(*face.face, 0x640);
+      const std::uint64_t at = glyph_text_start(line, g);
+      if (g.text_length == 0 && g.glyph_id == tatweel && at < text.size()) {
+        ++kashidas;
+        // Its ink from x to x + width overlaps each neighbour by 0.2.
+        const double width = fonts::get_glyph_advance(*face.face, tatweel) * face.scale_x;
+        const double from = g.x + 0.2, to = g.x + width - 0.2;
+        ASSERT_GT(to, from);
+        bool right = false, left = false;
+        for (const PlacedGlyph& o : glyphs) {
+          if (&o == &g || !(o.advance > 0)) continue;
+          const std::uint64_t o_at = glyph_text_start(line, o);
+          // No glyph starts inside the gap; the lengthened letter on its
+          // right, and on its left the word's next letter, whose advance
+          // takes the gap (the room after it, read from the right).
+          EXPECT_FALSE(o.x > from + 0.01 && o.x < to - 0.01) << "a glyph inside the gap at " << from;
+          if (std::abs(o.x - to) < 0.01 && o_at == at) right = true;
+          if (std::abs(o.x + o.advance - to) < 0.01 && o.x < from && o_at > at) {
+            left = true;
+            EXPECT_EQ(text.substr(at, o_at - at).find(' '), std::string::npos) << "a kashida across a word space";
+          }
+        }
+        EXPECT_TRUE(right && left) << "a kashida at " << from << " between letters of one word";
+      }
+      // Word spaces are never narrower than the face sets them.
+      if (g.text_length == 1 && at < text.size() && text[at] == ' ' && &g != &glyphs.back()) {
+        EXPECT_GE(g.advance + 1e-6, fonts::get_glyph_advance(*face.face, g.glyph_id) * face.scale_x);
+      }
+    }
+  }
+  if (kashidas == 0 && glyph_face(c.faces, c.frames[0].lines[0].glyphs.unpack().front()).face->family !=
+                           doc::testing::kArabicFace)
+    GTEST_SKIP() << "no Arabic face installed";
+  EXPECT_GE(kashidas, 4u);
 }
 
 }  // namespace
