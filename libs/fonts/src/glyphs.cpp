@@ -8,6 +8,8 @@
 
 #include <hb-ot.h>
 #include <hb.h>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
 
 #include "sfnt.hpp"
 
@@ -54,6 +56,18 @@ std::vector<CharMapping> collect_cmap_mappings(const FontFace& face) {
   }
   hb_set_destroy(set);
   return out;  // a set iterates in ascending order without repeats
+}
+
+std::u32string presentation_form_letters(char32_t c) {
+  if (!((c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF))) return {};
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
+  if (U_FAILURE(status) || nfkd == nullptr) return {};
+  icu::UnicodeString out;
+  if (!nfkd->getDecomposition(static_cast<UChar32>(c), out)) return {};
+  std::u32string letters;
+  for (std::int32_t i = 0; i < out.length(); i = out.moveIndex32(i, 1)) letters.push_back(static_cast<char32_t>(out.char32At(i)));
+  return letters;
 }
 
 bool is_mark_glyph(const FontFace& face, std::uint32_t glyph) {

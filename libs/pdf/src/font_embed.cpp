@@ -67,18 +67,35 @@ Res<PdfFontRef> PdfFont::create(PdfWriter& writer, std::shared_ptr<const fonts::
   font->object = writer.reserve();
   font->index = index;
   font->cff = !glyf;
+  font->glyph_count = std::max(1u, hb_face_get_glyph_count(font->face->hb_face()));
   return font;
 }
 
-double PdfFont::use(std::uint32_t cid, std::string_view text, bool shares_previous) {
-  auto it = widths.find(cid);
-  if (it == widths.end()) {
-    const double upem = face->units_per_em > 0 ? face->units_per_em : 1000;
-    const double w = std::round(fonts::get_glyph_advance(*face, cid) * 1000.0 / upem);
-    it = widths.emplace(cid, std::isfinite(w) ? w : 0).first;
+PdfFont::Use PdfFont::use(std::uint32_t glyph, std::string_view text, bool shares_previous) {
+  auto width = [&](std::uint32_t cid) {
+    auto it = widths.find(cid);
+    if (it == widths.end()) {
+      const double upem = face->units_per_em > 0 ? face->units_per_em : 1000;
+      const double w = std::round(fonts::get_glyph_advance(*face, glyph) * 1000.0 / upem);
+      it = widths.emplace(cid, std::isfinite(w) ? w : 0).first;
+    }
+    return it->second;
+  };
+  if (text.empty() || shares_previous) return {glyph, width(glyph)};
+  const auto own = unicode.find(glyph);
+  if (own == unicode.end()) {
+    unicode.emplace(glyph, std::string(text));
+    return {glyph, width(glyph)};
   }
-  if (!text.empty() && !shares_previous && !unicode.contains(cid)) unicode.emplace(cid, std::string(text));
-  return it->second;
+  if (own->second == text || cff) return {glyph, width(glyph)};
+  const auto key = std::make_pair(glyph, std::string(text));
+  if (auto it = alias.find(key); it != alias.end()) return {it->second, width(it->second)};
+  const std::uint32_t cid = glyph_count + static_cast<std::uint32_t>(glyph_of.size());
+  if (cid > 0xFFFF) return {glyph, width(glyph)};
+  glyph_of.emplace(cid, glyph);
+  alias.emplace(key, cid);
+  unicode.emplace(cid, std::string(text));
+  return {cid, width(cid)};
 }
 
 std::string build_to_unicode_cmap(const std::map<std::uint32_t, std::string>& entries) {
@@ -108,7 +125,10 @@ Status PdfFont::write(PdfWriter& writer) const {
   if (input == nullptr) return error("the font subsetter could not start");
   hb_set_t* glyphs = hb_subset_input_glyph_set(input);
   hb_set_add(glyphs, 0);
-  for (const auto& [cid, w] : widths) hb_set_add(glyphs, cid);
+  for (const auto& [cid, w] : widths) {
+    const auto further = glyph_of.find(cid);
+    hb_set_add(glyphs, further == glyph_of.end() ? cid : further->second);
+  }
   hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
   hb_set_t* drop = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
   for (const char* t : {"GSUB", "GPOS", "GDEF", "BASE", "JSTF", "kern", "morx", "mort", "DSIG", "MATH", "vhea",
@@ -158,10 +178,27 @@ Status PdfFont::write(PdfWriter& writer) const {
     w += "]";
   }
   w += "]";
+  std::string cid_to_gid = cff ? "" : "/CIDToGIDMap/Identity";
+  if (!glyph_of.empty()) {
+    // Two bytes a CID: the glyph ids themselves, then the further CIDs'
+    // glyphs.
+    std::string map;
+    const std::uint32_t last = glyph_of.rbegin()->first;
+    map.reserve(2 * (std::size_t{last} + 1));
+    for (std::uint32_t cid = 0; cid <= last; ++cid) {
+      const auto further = glyph_of.find(cid);
+      const std::uint32_t gid = further != glyph_of.end() ? further->second : cid < glyph_count ? cid : 0;
+      map += static_cast<char>(gid >> 8);
+      map += static_cast<char>(gid & 0xFF);
+    }
+    const std::uint32_t stream = writer.reserve();
+    writer.put_stream(stream, "", map, true);
+    cid_to_gid = fmt::format("/CIDToGIDMap {} 0 R", stream);
+  }
   const std::uint32_t cid_font = writer.add(fmt::format(
       "<</Type/Font/Subtype/{}/BaseFont{}/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>"
       "/FontDescriptor {} 0 R/DW 1000/W {}{}>>",
-      cff ? "CIDFontType0" : "CIDFontType2", pdf_name(name), descriptor, w, cff ? "" : "/CIDToGIDMap/Identity"));
+      cff ? "CIDFontType0" : "CIDFontType2", pdf_name(name), descriptor, w, cid_to_gid));
   const std::uint32_t to_unicode = writer.reserve();
   writer.put_stream(to_unicode, "", build_to_unicode_cmap(unicode), true);
   writer.put(object, fmt::format("<</Type/Font/Subtype/Type0/BaseFont{}/Encoding/Identity-H/DescendantFonts[{} 0 R]"

@@ -15,6 +15,11 @@
 
 namespace qw::pdf {
 
+// A glyph's CID is its id; a TrueType glyph shown for another text than
+// the one its CID was first shown with (the same Arabic-Indic digit for a
+// typed Western one and a typed Arabic-Indic one, a capital for a typed
+// lower-case letter) gets a further CID past the font's glyphs, mapped to
+// it by the CIDToGIDMap, with that text of its own in the ToUnicode map.
 struct PdfFont {
   std::shared_ptr<const fonts::FontFace> face;
   std::uint32_t object = 0;  // the Type0 font
@@ -22,11 +27,19 @@ struct PdfFont {
   bool cff = false;
   std::map<std::uint32_t, double> widths;        // CID → width in 1/1000 em
   std::map<std::uint32_t, std::string> unicode;  // CID → its text (UTF-8)
+  std::map<std::uint32_t, std::uint32_t> glyph_of;  // CID past the glyphs → its glyph
+  std::map<std::pair<std::uint32_t, std::string>, std::uint32_t> alias;  // (glyph, text) → that CID
+  std::uint32_t glyph_count = 0;
 
   static Res<PdfFontRef> create(PdfWriter& writer, std::shared_ptr<const fonts::FontFace> face, std::uint32_t index);
-  // Records a shown glyph and returns the width the font gives it. A glyph
-  // that shares its text with the glyph before it adds no text of its own.
-  double use(std::uint32_t cid, std::string_view text, bool shares_previous);
+  struct Use {
+    std::uint32_t cid = 0;
+    double width = 0;  // as the font gives it
+  };
+  // Records a shown glyph with its text and returns the CID it is shown
+  // by. A glyph that shares its text with the glyph before it, or has
+  // none, adds no text of its own.
+  Use use(std::uint32_t glyph, std::string_view text, bool shares_previous);
   Status write(PdfWriter& writer) const;
 };
 

@@ -72,22 +72,40 @@ const std::map<std::uint32_t, std::uint32_t>& glyph_chars(PdfExporter& ex, const
   return *it->second;
 }
 
-geom::CurvePath glyph_run_outline(double size, std::span<const compose::GlyphFace> faces,
-                                  std::span<const PlacedGlyph> glyphs) {
+// A tatweel that carries no text: a kashida that justification set to
+// lengthen a word, stretched across the gap it fills.
+bool is_kashida(std::span<const compose::GlyphFace> faces, const PlacedGlyph& g) {
+  const compose::GlyphFace& f = compose::glyph_face(faces, g);
+  return g.text_length == 0 && f.face && g.glyph_id != 0 && fonts::lookup_glyph_for_char(*f.face, 0x640) == g.glyph_id;
+}
+
+// The glyph of a run whose face entry gives the run its scales: the first
+// that is not a kashida (whose own horizontal scale stretches it).
+const PlacedGlyph& run_reference(std::span<const compose::GlyphFace> faces, std::span<const PlacedGlyph> glyphs) {
+  for (const PlacedGlyph& g : glyphs)
+    if (!is_kashida(faces, g)) return g;
+  return glyphs.front();
+}
+
+// `ys` holds each glyph's offset below the run's baseline, or nothing.
+geom::CurvePath glyph_run_outline(std::span<const compose::GlyphFace> faces, std::span<const PlacedGlyph> glyphs,
+                                  std::span<const double> ys = {}) {
   geom::CurvePath out;
   const PlacedGlyph& g0 = glyphs.front();
-  const compose::GlyphFace& f0 = compose::glyph_face(faces, g0);
-  const double upem = f0.face->units_per_em > 0 ? f0.face->units_per_em : 1000;
-  const double scale = size / upem;
+  const compose::GlyphFace& f0 = compose::glyph_face(faces, run_reference(faces, glyphs));
   const double ratio = f0.scale_y != 0 ? f0.scale_x / f0.scale_y : 1.0;
   fonts::FontDatabase& db = fonts::font_database();
-  for (const PlacedGlyph& g : glyphs) {
+  for (std::size_t k = 0; k < glyphs.size(); ++k) {
+    const PlacedGlyph& g = glyphs[k];
     const compose::GlyphFace& f = compose::glyph_face(faces, g);
     if (!f.face) continue;
     const fonts::GlyphOutline outline = fonts::get_cached_glyph_outline(db, *f.face, g.glyph_id);
     if (!outline) continue;
-    const double dx = (g.x - g0.x) / ratio;
-    auto at = [&](Point p) { return Point{p.x * scale + dx, p.y * scale}; };
+    // Each glyph at its own scales (a kashida is stretched), in the run's
+    // space, which T scales horizontally by the ratio.
+    const double dx = (g.x - g0.x) / ratio, dy = k < ys.size() ? ys[k] : 0.0;
+    const double sx = f.scale_x / ratio, sy = f.scale_y;
+    auto at = [&](Point p) { return Point{p.x * sx + dx, p.y * sy + dy}; };
     for (const fonts::PathElement& e : *outline) {
       switch (e.verb) {
         case fonts::PathVerb::move_to: out.move_to(at(e.points[0])); break;
@@ -114,14 +132,25 @@ void draw_outlined_glyphs(Surface& surface, const geom::CurvePath& path, const T
   surface.pop();
 }
 
-void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, const ComposedLine& line,
-                             const ComposedStory& composition, std::span<const PlacedGlyph> glyphs, double y,
-                             std::string_view text);
+// A glyph run as the PDF shows it: its glyphs in the order of their text,
+// each with its baseline offset from the run's (`y`), its range of the
+// run's text and whether it shows more of the cluster of the glyph before
+// it.
+struct RunText {
+  std::string text;
+  std::vector<PlacedGlyph> glyphs;
+  std::vector<double> y;
+  std::vector<std::pair<std::size_t, std::size_t>> ranges;
+  std::vector<bool> continues;
+  // The text of each glyph's cluster where it is not that of its glyphs
+  // together; (0, 0) elsewhere.
+  std::vector<std::pair<std::size_t, std::size_t>> cluster;
+};
 
-// The glyphs' clusters (a glyph and the glyphs after it that carry no text
-// of their own at its offset) in the order of their text, each cluster's
-// glyphs as they were set.
-std::vector<PlacedGlyph> glyphs_in_text_order(const ComposedLine& line, std::span<const PlacedGlyph> glyphs) {
+// The clusters of `glyphs` (a glyph and the glyphs after it that carry no
+// text of their own at its offset), as [from, to) index pairs.
+std::vector<std::pair<std::size_t, std::size_t>> glyph_clusters(const ComposedLine& line,
+                                                                std::span<const PlacedGlyph> glyphs) {
   std::vector<std::pair<std::size_t, std::size_t>> clusters;
   for (std::size_t i = 0; i < glyphs.size();) {
     std::size_t end = i + 1;
@@ -131,30 +160,249 @@ std::vector<PlacedGlyph> glyphs_in_text_order(const ComposedLine& line, std::spa
     clusters.emplace_back(i, end);
     i = end;
   }
-  std::ranges::stable_sort(clusters, {}, [&](const auto& c) { return compose::glyph_text_start(line, glyphs[c.first]); });
-  std::vector<PlacedGlyph> out;
-  out.reserve(glyphs.size());
-  for (const auto& [from, to] : clusters) out.insert(out.end(), glyphs.begin() + from, glyphs.begin() + to);
+  return clusters;
+}
+
+// Each glyph's share of its cluster's text (`cluster`), as the characters
+// it stands for, in text order: the character the face maps to it (a mark,
+// a letter in its plain form), else the letters of the presentation form
+// the face maps to it (a letter's contextual form, a piece of a lam-alef,
+// two marks set as one glyph: in any order, spaces and tatweels aside),
+// else what no other took: its marks for the one mark glyph left (two
+// marks set as one glyph the face names no character for), the rest for
+// the one other glyph left (a ligature of letters with marks between
+// them). None unless every character goes to a glyph and every glyph has
+// some.
+// (Each share holds indices of the cluster's characters, ascending.)
+std::optional<std::vector<std::vector<std::size_t>>> split_cluster_text(PdfExporter& ex, const fonts::FontFace& face,
+                                                                        std::string_view cluster,
+                                                                        std::span<const PlacedGlyph> glyphs) {
+  std::u32string chars;
+  for (std::size_t at = 0; at < cluster.size();) chars.push_back(utf8::decode(cluster, at));
+  std::vector<int> owner(chars.size(), -1);
+  const int count = static_cast<int>(glyphs.size());
+  std::vector<bool> placed(glyphs.size(), false);
+  for (int j = 0; j < count; ++j)
+    for (std::size_t k = 0; k < chars.size(); ++k)
+      if (owner[k] < 0 && fonts::lookup_glyph_for_char(face, chars[k]) == glyphs[static_cast<std::size_t>(j)].glyph_id) {
+        owner[k] = j;
+        placed[static_cast<std::size_t>(j)] = true;
+        break;
+      }
+  const auto& named = glyph_chars(ex, face);
+  for (int j = 0; j < count; ++j) {
+    if (placed[static_cast<std::size_t>(j)]) continue;
+    const auto it = named.find(glyphs[static_cast<std::size_t>(j)].glyph_id);
+    if (it == named.end()) continue;
+    std::u32string letters = fonts::presentation_form_letters(it->second);
+    std::erase_if(letters, [](char32_t c) { return c == U' ' || c == U'\u0640'; });
+    if (letters.empty()) continue;
+    std::vector<std::size_t> taken;
+    for (char32_t letter : letters)
+      for (std::size_t k = 0; k < chars.size(); ++k)
+        if (owner[k] < 0 && chars[k] == letter && std::ranges::find(taken, k) == taken.end()) {
+          taken.push_back(k);
+          break;
+        }
+    if (taken.size() != letters.size()) continue;
+    for (std::size_t k : taken) owner[k] = j;
+    placed[static_cast<std::size_t>(j)] = true;
+  }
+  // What is left goes to the glyphs left: marks (as the face's own glyphs
+  // for them are) to the one mark glyph, the rest to the one other glyph.
+  int mark = -1, other = -1;
+  for (int j = 0; j < count; ++j) {
+    if (placed[static_cast<std::size_t>(j)]) continue;
+    int& slot = fonts::is_mark_glyph(face, glyphs[static_cast<std::size_t>(j)].glyph_id) ? mark : other;
+    if (slot >= 0) return std::nullopt;
+    slot = j;
+  }
+  for (std::size_t k = 0; k < chars.size(); ++k) {
+    if (owner[k] >= 0) continue;
+    const std::uint32_t own = fonts::lookup_glyph_for_char(face, chars[k]);
+    const bool is_mark = own != 0 && fonts::is_mark_glyph(face, own);
+    owner[k] = is_mark && mark >= 0 ? mark : other >= 0 ? other : mark;
+  }
+  std::vector<std::vector<std::size_t>> out(glyphs.size());
+  for (std::size_t k = 0; k < chars.size(); ++k) {
+    if (owner[k] < 0) return std::nullopt;
+    out[static_cast<std::size_t>(owner[k])].push_back(k);
+  }
+  if (std::ranges::any_of(out, [](const auto& share) { return share.empty(); })) return std::nullopt;
   return out;
 }
 
-// A glyph run (glyphs of `line`, on the baseline offset `y`); in tagged
-// output marked as content of its paragraph.
+// The run's text and its glyphs in the order the PDF shows them. A run with
+// right-to-left glyphs shows its clusters in the order of their text, so
+// that content order reads as typed; a cluster whose glyphs share out its
+// text shows them in that order, each with its own characters (a letter,
+// then its marks), so that the font's Unicode map never gives a glyph more
+// than its own. Other glyphs keep the story's slice they were set from;
+// one whose slice cannot serve (a marker character, a glyph of the cluster
+// before it with no text of its own) is named by the font's map.
+RunText run_text_of(PdfExporter& ex, const ComposedLine& line, const ComposedStory& composition,
+                    std::span<const PlacedGlyph> glyphs, std::span<const double> ys, std::string_view text) {
+  RunText run;
+  std::vector<std::pair<std::size_t, std::size_t>> clusters = glyph_clusters(line, glyphs);
+  if (std::ranges::any_of(glyphs, [](const PlacedGlyph& g) { return g.rtl; }))
+    std::ranges::stable_sort(clusters, {},
+                             [&](const auto& c) { return compose::glyph_text_start(line, glyphs[c.first]); });
+  // A letter the font sets within the one before it, taking no room of its
+  // own (the alef of a lam-alef drawn as two glyphs at the lam's place),
+  // reads with it: a cluster of the two. (Clusters next to each other in
+  // the run are merged only: both glyph lists stay as they were set.)
+  std::vector<std::vector<std::size_t>> members;
+  members.reserve(clusters.size());
+  std::uint64_t previous_end = std::numeric_limits<std::uint64_t>::max();
+  // So does a kashida set before its letters (in right-to-left text).
+  bool kashida_before = false;
+  for (const auto& [from, to] : clusters) {
+    const std::uint64_t start = compose::glyph_text_start(line, glyphs[from]);
+    const bool inside = !members.empty() && start == previous_end && glyphs[from].text_length > 0 &&
+                        std::all_of(glyphs.begin() + static_cast<std::ptrdiff_t>(from),
+                                    glyphs.begin() + static_cast<std::ptrdiff_t>(to),
+                                    [](const PlacedGlyph& g) { return !(g.advance > 0); });
+    const bool after_kashida = kashida_before && start == compose::glyph_text_start(line, glyphs[members.back().front()]);
+    if (!inside && !after_kashida) members.emplace_back();
+    for (std::size_t k = from; k < to; ++k) members.back().push_back(k);
+    if (glyphs[from].text_length > 0) previous_end = start + glyphs[from].text_length;
+    kashida_before = to - from == 1 && is_kashida(composition.faces, glyphs[from]);
+  }
+  bool previous_used = false;
+  std::uint64_t previous_offset = 0;
+  auto add = [&](std::size_t k, std::pair<std::size_t, std::size_t> range, bool continues) {
+    run.glyphs.push_back(glyphs[k]);
+    run.y.push_back(ys[k]);
+    run.ranges.push_back(range);
+    run.continues.push_back(continues);
+    run.cluster.emplace_back(0, 0);
+  };
+  std::vector<PlacedGlyph> cluster;
+  std::vector<std::size_t> kashidas, letters;
+  for (const std::vector<std::size_t>& all : members) {
+    // A cluster's kashidas show no text: they come first in it (they stand
+    // on its left), and its span takes them in.
+    kashidas.clear();
+    letters.clear();
+    for (std::size_t k : all) (is_kashida(composition.faces, glyphs[k]) ? kashidas : letters).push_back(k);
+    if (letters.empty()) letters.swap(kashidas);
+    const std::vector<std::size_t>& member = letters;
+    const PlacedGlyph& first = glyphs[member.front()];
+    const std::uint64_t o = compose::glyph_text_start(line, first);
+    std::uint64_t n = 0;
+    for (std::size_t k : member)
+      if (glyphs[k].text_length > 0) n = compose::glyph_text_start(line, glyphs[k]) + glyphs[k].text_length - o;
+    const bool usable = o <= text.size() && n <= text.size() - o && !is_continuation(text, o) &&
+                        !is_continuation(text, o + n);
+    if (member.size() > 1 && usable && n > 0 && !holds_marker(text.substr(o, n))) {
+      const fonts::FontFace* face = compose::glyph_face(composition.faces, first).face.get();
+      const std::string_view slice = text.substr(o, n);
+      cluster.clear();
+      for (std::size_t k : member) cluster.push_back(glyphs[k]);
+      if (auto shares = face ? split_cluster_text(ex, *face, slice, cluster) : std::nullopt) {
+        // The glyphs in the order of their first characters. Where their
+        // shares, so taken, do not spell the cluster (a ligature's letters
+        // around the marks set on it), each glyph's share follows the
+        // cluster's own text in the run's, and the cluster keeps its own.
+        std::vector<std::string> chars;
+        for (std::size_t m = 0; m < slice.size();) {
+          const std::size_t from = m;
+          utf8::decode(slice, m);
+          chars.emplace_back(slice.substr(from, m - from));
+        }
+        std::vector<std::size_t> order(member.size());
+        for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::ranges::stable_sort(order, {}, [&](std::size_t k) { return (*shares)[k].front(); });
+        std::vector<std::string> texts;
+        std::string spelt;
+        for (std::size_t k : order) {
+          std::string share;
+          for (std::size_t c : (*shares)[k]) share += chars[c];
+          spelt += share;
+          texts.push_back(std::move(share));
+        }
+        const std::size_t cluster_start = run.text.size();
+        run.text += slice;
+        for (std::size_t k : kashidas) {
+          add(k, {cluster_start, cluster_start}, false);
+          run.cluster.back() = {cluster_start, cluster_start + slice.size()};
+        }
+        const bool tiles = spelt == slice;
+        std::size_t at = cluster_start;
+        if (!tiles) at = run.text.size();
+        for (std::size_t k = 0; k < order.size(); ++k) {
+          if (!tiles) run.text += texts[k];
+          add(member[order[k]], {at, at + texts[k].size()}, k > 0 || !kashidas.empty());
+          run.cluster.back() = {cluster_start, cluster_start + slice.size()};
+          at += texts[k].size();
+        }
+        previous_used = true;
+        previous_offset = o;
+        continue;
+      }
+    }
+    const std::size_t cluster_start = run.text.size(), first_index = run.glyphs.size();
+    for (std::size_t k : kashidas) add(k, {cluster_start, cluster_start}, false);
+    for (std::size_t at = 0; at < member.size(); ++at) {
+      const std::size_t k = member[at];
+      const bool later = at > 0 || !kashidas.empty();
+      const PlacedGlyph& g = glyphs[k];
+      const std::uint64_t go = compose::glyph_text_start(line, g), gn = g.text_length;
+      const bool fits = go <= text.size() && gn <= text.size() - go && !is_continuation(text, go) &&
+                        !is_continuation(text, go + gn);
+      if (fits && gn > 0) {
+        const std::string_view slice = text.substr(go, gn);
+        if (!holds_marker(slice)) {
+          add(k, {run.text.size(), run.text.size() + slice.size()}, later);
+          run.text += slice;
+          previous_used = true;
+          previous_offset = go;
+          continue;
+        }
+      } else if (gn == 0 && previous_used && previous_offset == go && !run.ranges.empty()) {
+        add(k, run.ranges.back(), later);
+        continue;
+      }
+      previous_used = false;
+      const auto& chars = glyph_chars(ex, *compose::glyph_face(composition.faces, g).face);
+      const auto it = chars.find(g.glyph_id);
+      if (gn == 0 && fits && g.rtl && it != chars.end() && it->second == 0x640) {
+        // A tatweel without text of its own is a kashida that justification
+        // set to lengthen a word: ink, not a letter.
+        add(k, {run.text.size(), run.text.size()}, later);
+      } else if (it != chars.end()) {
+        const std::size_t start = run.text.size();
+        utf8::append(run.text, it->second);
+        add(k, {start, run.text.size()}, later);
+      } else if (!run.ranges.empty()) {
+        add(k, run.ranges.back(), later);
+      } else {
+        utf8::append(run.text, U'\uFFFD');
+        add(k, {0, run.text.size()}, later);
+      }
+    }
+    if (!kashidas.empty())
+      for (std::size_t j = first_index; j < run.glyphs.size(); ++j) run.cluster[j] = {cluster_start, run.text.size()};
+  }
+  return run;
+}
+
+void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, const ComposedLine& line,
+                             const ComposedStory& composition, const RunText& run, double y);
+
+// A glyph run (glyphs of `line` with their baseline offsets `ys`, on the
+// run's baseline offset `y`); in tagged output marked as content of its
+// paragraph.
 void draw_glyph_run(PdfExporter& ex, Surface& surface, const ComposedLine& line, const ComposedStory& composition,
-                    std::span<const PlacedGlyph> glyphs, double y, std::string_view text) {
+                    std::span<const PlacedGlyph> glyphs, std::span<const double> ys, double y, std::string_view text) {
   std::optional<Surface::TaggedMark> mcid;
   if (ex.options.tagged && ex.current_story && text.data() == ex.current_story_text.data())
     mcid = surface.begin_tagged("P");
-  // Right-to-left glyphs stand in visual order; the run shows its glyphs
-  // in the order of their text, so that content order reads as typed.
-  std::vector<PlacedGlyph> logical;
-  if (std::ranges::any_of(glyphs, [](const PlacedGlyph& g) { return g.rtl; })) {
-    logical = glyphs_in_text_order(line, glyphs);
-    glyphs = logical;
-  }
-  draw_glyph_run_untagged(ex, surface, line, composition, glyphs, y, text);
+  const RunText run = run_text_of(ex, line, composition, glyphs, ys, text);
+  draw_glyph_run_untagged(ex, surface, line, composition, run, y);
   if (!mcid) return;
-  const std::uint64_t paragraph = paragraph_of(ex, *ex.current_story, text, compose::glyph_text_start(line, glyphs.front()));
+  const std::uint64_t paragraph =
+      paragraph_of(ex, *ex.current_story, text, compose::glyph_text_start(line, run.glyphs.front()));
   std::vector<McRef>& spans = ex.paragraph_spans[{*ex.current_story, paragraph}];
   for (const Surface::TaggedMark& m : surface.end_marked_content()) spans.push_back(McRef{ex.page_index, m.mcid, m.stream});
 }
@@ -173,91 +421,45 @@ Box glyph_run_box(std::span<const PlacedGlyph> glyphs, double baseline, double s
   return Box{left, baseline - size, std::max(right, left + 1), baseline + 0.25 * size};
 }
 
-// A run's text as the PDF carries it, and each glyph's range in it.
-struct RunText {
-  std::string text;
-  std::vector<std::pair<std::size_t, std::size_t>> ranges;
-};
-
-RunText run_text_of(PdfExporter& ex, const ComposedLine& line, const ComposedStory& composition,
-                    std::span<const PlacedGlyph> glyphs, std::string_view text) {
-  RunText run;
-  std::string& run_text = run.text;
-  auto& ranges = run.ranges;
-  bool previous_used = false;
-  std::uint64_t previous_offset = 0;
-  for (const PlacedGlyph& g : glyphs) {
-    const std::uint64_t o = compose::glyph_text_start(line, g), n = g.text_length;
-    const bool usable = o <= text.size() && n <= text.size() - o && !is_continuation(text, o) &&
-                        !is_continuation(text, o + n);
-    bool done = false;
-    if (usable && n > 0) {
-      const std::string_view slice = text.substr(o, n);
-      if (!holds_marker(slice)) {
-        ranges.emplace_back(run_text.size(), run_text.size() + slice.size());
-        run_text += slice;
-        previous_used = true;
-        previous_offset = o;
-        done = true;
-      }
-    } else if (n == 0 && previous_used && previous_offset == o && !ranges.empty()) {
-      ranges.push_back(ranges.back());
-      done = true;
-    }
-    if (done) continue;
-    previous_used = false;
-    const auto& chars = glyph_chars(ex, *compose::glyph_face(composition.faces, g).face);
-    const auto it = chars.find(g.glyph_id);
-    if (n == 0 && usable && g.rtl && it != chars.end() && it->second == 0x640) {
-      // A tatweel without text of its own is a kashida that justification
-      // set to lengthen a word: ink, not a letter.
-      ranges.emplace_back(run_text.size(), run_text.size());
-    } else if (it != chars.end()) {
-      const std::size_t start = run_text.size();
-      utf8::append(run_text, it->second);
-      ranges.emplace_back(start, run_text.size());
-    } else if (!ranges.empty()) {
-      ranges.push_back(ranges.back());
-    } else {
-      utf8::append(run_text, U'\uFFFD');
-      ranges.emplace_back(0, run_text.size());
-    }
-  }
-  return run;
-}
-
 // The glyphs as the PDF shows them: each glyph's advance to the next in
-// text space (`scale` from line units) and its range of the run's text.
-std::vector<PdfGlyph> pdf_glyphs(std::span<const PlacedGlyph> glyphs,
-                                 const std::vector<std::pair<std::size_t, std::size_t>>& ranges, double scale) {
+// text space (`scale` from line units), its offset from the run's baseline
+// (in units of the font size, `size`) and its range of the run's text.
+std::vector<PdfGlyph> pdf_glyphs(const RunText& run, double y, double scale, double size) {
+  const std::vector<PlacedGlyph>& glyphs = run.glyphs;
   std::vector<PdfGlyph> out;
   out.reserve(glyphs.size());
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
     PdfGlyph p;
     p.id = glyphs[i].glyph_id;
-    p.text_start = ranges[i].first;
-    p.text_end = ranges[i].second;
+    p.text_start = run.ranges[i].first;
+    p.text_end = run.ranges[i].second;
     const double advance = i + 1 < glyphs.size() ? glyphs[i + 1].x - glyphs[i].x : glyphs[i].advance;
     p.x_advance = static_cast<float>(advance * scale);
+    p.y_offset = static_cast<float>((run.y[i] - y) / size);
     p.rtl = glyphs[i].rtl;
+    p.continues = run.continues[i];
+    p.cluster_start = run.cluster[i].first;
+    p.cluster_end = run.cluster[i].second;
     out.push_back(p);
   }
   return out;
 }
 
 void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, const ComposedLine& line,
-                             const ComposedStory& composition, std::span<const PlacedGlyph> glyphs, double y,
-                             std::string_view text) {
+                             const ComposedStory& composition, const RunText& run, double y) {
+  const std::span<const PlacedGlyph> glyphs = run.glyphs;
   const double baseline = line.baseline;
   const PlacedGlyph& g0 = glyphs.front();
   const GlyphStyle& s = qw::at(composition.styles, g0.style);
-  const compose::GlyphFace& f0 = compose::glyph_face(composition.faces, g0);
+  const compose::GlyphFace& f0 = compose::glyph_face(composition.faces, run_reference(composition.faces, glyphs));
   if (!f0.face) return;
   const double size = f0.face->units_per_em * f0.scale_y;
   const double ratio = f0.scale_x / f0.scale_y;
   const double k = s.skew != 0 ? -std::tan(s.skew * std::numbers::pi / 180.0) : 0.0;
   const Transform t{ratio, 0, k, 1, g0.x, baseline + y};
   const Box run_box = glyph_run_box(glyphs, baseline, size);
+  std::vector<double> below(glyphs.size());
+  for (std::size_t k = 0; k < glyphs.size(); ++k) below[k] = run.y[k] - y;
 
   std::optional<Paint> fill = text_paint(ex, s.fill, t, run_box, s.fill_tint);
   std::optional<Paint> stroke;
@@ -267,7 +469,7 @@ void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, const ComposedLi
   bool clip = false;
   if (s.stroke_behind_fill && stroke) {
     w = 2 * s.stroke_weight;
-    const geom::CurvePath outline = glyph_run_outline(size, composition.faces, glyphs);
+    const geom::CurvePath outline = glyph_run_outline(composition.faces, glyphs, below);
     if (fill) {
       draw_outlined_glyphs(surface, outline, t, nullptr, &*stroke, w);
       stroke.reset();
@@ -286,14 +488,15 @@ void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, const ComposedLi
                                                f0.face->family, f0.face->style));
   }
   if (!font) {
-    draw_outlined_glyphs(surface, glyph_run_outline(size, composition.faces, glyphs), t, fill ? &*fill : nullptr,
+    draw_outlined_glyphs(surface, glyph_run_outline(composition.faces, glyphs, below), t, fill ? &*fill : nullptr,
                          stroke ? &*stroke : nullptr, w);
     if (clip) surface.pop();
     return;
   }
 
-  const RunText run = run_text_of(ex, line, composition, glyphs, text);
-  const std::vector<PdfGlyph> out = pdf_glyphs(glyphs, run.ranges, 1.0 / (ratio * size));
+  std::vector<PdfGlyph> out = pdf_glyphs(run, y, 1.0 / (ratio * size), size);
+  for (std::size_t k = 0; k < out.size(); ++k)
+    out[k].x_scale = static_cast<float>(compose::glyph_face(composition.faces, glyphs[k]).scale_x / f0.scale_x);
   StrokeStyle st;
   st.width = w;
   surface.push_transform(t);
@@ -448,10 +651,23 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
     std::uint64_t text_start = std::numeric_limits<std::uint64_t>::max();
   };
   std::vector<Run> runs;
+  std::vector<double> ys, cut_y;
   for (std::size_t n = 0; n < frame.lines.size(); ++n) {
     const ComposedLine& line = frame.lines[n];
     const compose::UnpackedGlyphs& g = unpacked[n];
     runs.clear();
+    // Each glyph's baseline offset, and the one its run is cut by: that of
+    // its cluster's letter (the first glyph with an advance), so that a
+    // mark the font sets above or below its letter stays in the letter's
+    // run (and its text with the letter's), as a superscript does not.
+    ys.resize(g.size());
+    cut_y.resize(g.size());
+    for (std::size_t k = 0; k < g.size(); ++k) ys[k] = g.y(k);
+    for (const auto& [from, to] : glyph_clusters(line, std::span<const PlacedGlyph>(g.data(), g.size()))) {
+      std::size_t letter = from;
+      while (letter < to && !(g[letter].advance > 0)) ++letter;
+      for (std::size_t k = from; k < to; ++k) cut_y[k] = ys[letter < to ? letter : from];
+    }
     std::size_t i = 0;
     while (i < g.size()) {
       const PlacedGlyph& gi = g[i];
@@ -471,12 +687,21 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
       }
       std::size_t end = i + 1;
       if (gi.glyph_id != 0) {
+        // A kashida goes with the letters it lengthens, at its own
+        // horizontal scale: the run's scales are those of the glyph after
+        // it.
+        std::size_t ref = i;
+        if (is_kashida(composition.faces, gi) && i + 1 < g.size() && g[i + 1].drawn &&
+            compose::glyph_face(composition.faces, g[i + 1]).face == fi.face)
+          ref = i + 1;
+        const compose::GlyphFace& fr = compose::glyph_face(composition.faces, g[ref]);
         while (end < g.size()) {
           const PlacedGlyph& gk = g[end];
           const compose::GlyphFace& fk = compose::glyph_face(composition.faces, gk);
+          const bool stretched = is_kashida(composition.faces, gk);
           if (!gk.drawn || gk.glyph_id == 0 || !fk.face || fk.face->id != fi.face->id || gk.style != gi.style ||
-              std::abs(fk.scale_x - fi.scale_x) >= 1e-9 || std::abs(fk.scale_y - fi.scale_y) >= 1e-9 ||
-              std::abs(compose::glyph_y(line, end) - compose::glyph_y(line, i)) >= 1e-6)
+              (!stretched && std::abs(fk.scale_x - fr.scale_x) >= 1e-9) || std::abs(fk.scale_y - fr.scale_y) >= 1e-9 ||
+              std::abs(cut_y[end] - cut_y[ref]) >= 1e-6)
             break;
           if (frame.vertical && (gk.sideways || compose::glyph_group(line, end))) break;
           ++end;
@@ -497,7 +722,8 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
     for (const Run& r : runs) {
       const std::span<const PlacedGlyph> run(g.data() + r.from, r.to - r.from);
       if (r.turn) surface.push_transform(*r.turn);
-      draw_glyph_run(ex, surface, line, composition, run, g.y(r.from), text);
+      draw_glyph_run(ex, surface, line, composition, run, std::span<const double>(ys).subspan(r.from, r.to - r.from),
+                     cut_y[r.from], text);
       if (r.turn) surface.pop();
     }
   }

@@ -552,40 +552,92 @@ std::string_view glyph_text(const PdfGlyph& g, std::string_view text) {
 // The clusters of `glyphs`, and each glyph's width in `widths` as the font
 // (which learns the glyphs it shows) has it.
 std::vector<GlyphCluster> glyph_clusters(PdfFont& font, const std::vector<PdfGlyph>& glyphs, std::string_view text,
-                                         std::vector<double>& widths) {
+                                         std::vector<double>& widths, std::vector<std::uint32_t>& cids) {
   auto same_text = [](const PdfGlyph& a, const PdfGlyph& b) {
     return a.text_start == b.text_start && a.text_end == b.text_end;
   };
   std::vector<GlyphCluster> clusters;
   for (std::size_t i = 0; i < glyphs.size();) {
     std::size_t end = i + 1;
-    while (end < glyphs.size() && same_text(glyphs[end], glyphs[i])) ++end;
-    const std::string_view cluster_text = glyph_text(glyphs[i], text);
+    while (end < glyphs.size() && (glyphs[end].continues || same_text(glyphs[end], glyphs[i]))) ++end;
+    // The cluster's text: its glyphs' pieces, which follow one another
+    // (or are one range that all of them share).
+    std::size_t from = glyphs[i].text_start, to = glyphs[i].text_end;
+    if (glyphs[i].cluster_end > glyphs[i].cluster_start) {
+      from = glyphs[i].cluster_start;
+      to = glyphs[i].cluster_end;
+    } else {
+      for (std::size_t k = i + 1; k < end; ++k)
+        if (glyphs[k].text_start == to && glyphs[k].text_end >= to) to = glyphs[k].text_end;
+    }
+    const std::string_view cluster_text =
+        from <= to && to <= text.size() ? text.substr(from, to - from) : std::string_view{};
     std::string mapped;
     for (std::size_t k = i; k < end; ++k) {
-      const std::uint32_t cid = glyphs[k].id & 0xFFFF;
-      widths[k] = font.use(cid, glyph_text(glyphs[k], text), k > i);
-      if (auto it = font.unicode.find(cid); it != font.unicode.end()) mapped += it->second;
+      const PdfFont::Use used =
+          font.use(glyphs[k].id & 0xFFFF, glyph_text(glyphs[k], text), k > i && same_text(glyphs[k], glyphs[k - 1]));
+      widths[k] = used.width;
+      cids[k] = used.cid;
+      if (auto it = font.unicode.find(used.cid); it != font.unicode.end()) mapped += it->second;
     }
-    // The font's Unicode map gives a glyph the text it was first shown
-    // with; where the cluster's glyphs stand for other text (a capital
-    // shown for a lower-case letter, the one S of an all-caps sharp s) the
-    // cluster carries its own text, so that extraction and search find
-    // what was typed. So does a right-to-left cluster of several
-    // characters, in the order they stand (see the header).
+    // Where the Unicode map cannot give the cluster's text from its glyphs
+    // (a CFF glyph keeps the text it was first shown with, so a capital
+    // shown for a lower-case letter reads as the capital; a ligature's
+    // letters come before the marks set on it) the cluster carries its own
+    // text, so that extraction and search find what was typed. So does a
+    // right-to-left cluster of several characters, in the order they
+    // stand (see the header).
     GlyphCluster c{i, end, std::nullopt};
+    // A glyph of no text in a cluster that has some (a kashida) has its
+    // ink read with the cluster's text.
+    const bool textless = std::any_of(glyphs.begin() + static_cast<std::ptrdiff_t>(i),
+                                      glyphs.begin() + static_cast<std::ptrdiff_t>(end),
+                                      [](const PdfGlyph& g) { return g.text_start == g.text_end; });
     if (glyphs[i].rtl && utf8::count_chars(cluster_text) > 1) {
       std::u32string chars;
       for (std::size_t at = 0; at < cluster_text.size();) chars.push_back(utf8::decode(cluster_text, at));
       c.own.emplace();
       for (auto ch = chars.rbegin(); ch != chars.rend(); ++ch) utf8::append(*c.own, *ch);
-    } else if (!cluster_text.empty() && mapped != cluster_text) {
+    } else if (!cluster_text.empty() && (mapped != cluster_text || textless)) {
       c.own = std::string(cluster_text);
     }
     clusters.push_back(std::move(c));
     i = end;
   }
   return clusters;
+}
+
+// The clusters cut where a cluster of several glyphs carries text of its
+// own: readers that lay text out by position place a span's text from its
+// first glyph's origin to the end of its last glyph, which for a letter
+// and its marks (set over the letter, shown after it) covers only a part
+// of the letter. So the cluster's text goes with its widest glyph alone,
+// and its other glyphs stand in spans of no text: the text covers the
+// letter, and the marks, which the Unicode map still names for readers
+// that read in content order, add nothing to it.
+std::vector<GlyphCluster> glyph_pieces(std::vector<GlyphCluster> clusters, const std::vector<PdfGlyph>& glyphs,
+                                       const std::vector<double>& widths) {
+  std::vector<GlyphCluster> out;
+  out.reserve(clusters.size());
+  auto has_text = [&](std::size_t k) { return glyphs[k].text_start != glyphs[k].text_end; };
+  for (GlyphCluster& c : clusters) {
+    if (!c.own || c.end - c.begin < 2) {
+      out.push_back(std::move(c));
+      continue;
+    }
+    std::optional<std::size_t> carrier;
+    for (std::size_t k = c.begin; k < c.end; ++k)
+      if (has_text(k) && (!carrier || widths[k] > widths[*carrier])) carrier = k;
+    if (!carrier) carrier = c.begin;
+    // A kashida before its letter (on its left) starts the letter's span,
+    // which so reaches over the gap the kashida fills.
+    std::size_t from = *carrier;
+    while (from > c.begin && !has_text(from - 1)) --from;
+    if (from > c.begin) out.push_back({c.begin, from, std::string()});
+    out.push_back({from, *carrier + 1, std::move(c.own)});
+    if (*carrier + 1 < c.end) out.push_back({*carrier + 1, c.end, std::string()});
+  }
+  return out;
 }
 
 }  // namespace
@@ -663,14 +715,34 @@ void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector
   ++impl_->painted;
   impl_->begin_text(fname, size, fill, stroke, stroke_style);
   std::vector<double> widths(glyphs.size());
-  const std::vector<GlyphCluster> clusters = glyph_clusters(*font, glyphs, text, widths);
+  std::vector<std::uint32_t> cids(glyphs.size());
+  const std::vector<GlyphCluster> clusters =
+      glyph_pieces(glyph_clusters(*font, glyphs, text, widths, cids), glyphs, widths);
   std::string& ops = impl_->ops;
   TjArrays tj(ops);
   // A text object begun again starts at the origin: the pen goes to the
   // glyph by the advances before it.
+  double current_rise = 0, current_scale = 1;
+  // A glyph drawn wider than the others (a kashida) is scaled by the
+  // horizontal scaling, which also scales the pen's moves until it ends.
+  auto set_scale = [&](double h) {
+    if (std::abs(h - current_scale) < 1e-6) return;
+    tj.close();
+    ops += " " + pdf_number(h * 100) + " Tz ";
+    current_scale = h;
+  };
+  auto scale_of = [&](std::size_t k) {
+    const double h = glyphs[k].x_scale;
+    return std::isfinite(h) && h > 0 ? h : 1.0;
+  };
+  // The move after glyph k to the next one, at its scale.
+  auto adjust_after = [&](std::size_t k) {
+    return widths[k] - static_cast<double>(glyphs[k].x_advance) * 1000.0 / scale_of(k);
+  };
   auto move_from_origin = [&](std::size_t to) {
     double at = 0;
     for (std::size_t k = 0; k < to; ++k) at += static_cast<double>(glyphs[k].x_advance) * 1000.0;
+    set_scale(1);
     if (std::abs(at) >= 0.0005) tj.adjustment(-at);
   };
   // One span a cluster: readers that lay text out by position spread a
@@ -692,8 +764,17 @@ void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector
     mark_unused = false;
     if (from_origin) move_from_origin(cl.begin);
     for (std::size_t k = cl.begin; k < cl.end; ++k) {
-      tj.code(glyphs[k].id & 0xFFFF);
-      const double adjust = widths[k] - static_cast<double>(glyphs[k].x_advance) * 1000.0;
+      // A glyph off the run's baseline (a mark the font placed above or
+      // below its letter) is raised by the text rise.
+      const double rise = -static_cast<double>(glyphs[k].y_offset) * size;
+      if (std::abs(rise - current_rise) >= 0.0005) {
+        tj.close();
+        ops += " " + pdf_number(rise) + " Ts ";
+        current_rise = rise;
+      }
+      set_scale(scale_of(k));
+      tj.code(cids[k]);
+      const double adjust = adjust_after(k);
       if (k + 1 < cl.end && std::abs(adjust) >= 0.0005) tj.adjustment(adjust);
     }
     if (cl.own) {
@@ -704,7 +785,7 @@ void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector
     // The pen goes on to the next glyph, unless a span beside tagged
     // content comes between (its text object starts afresh).
     const bool apart = mark && (mark->suspended || (c + 1 < clusters.size() && clusters[c + 1].own));
-    const double adjust = widths[cl.end - 1] - static_cast<double>(glyphs[cl.end - 1].x_advance) * 1000.0;
+    const double adjust = adjust_after(cl.end - 1);
     if (cl.end < glyphs.size() && !apart && std::abs(adjust) >= 0.0005) tj.adjustment(adjust);
   }
   tj.close();

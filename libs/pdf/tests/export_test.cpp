@@ -7,8 +7,11 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 
 #include "pdf_fixture.hpp"
+#include "qw/base/utf8.hpp"
+#include "qw/doc/testing/arabic_lines.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/table_model.hpp"
@@ -305,14 +308,113 @@ TEST(PdfExport, CaseMappedTextExtractsAsTyped) {
     EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
     const std::string text = run_tool("pdftotext " + path + " -");
     EXPECT_NE(text.find("Straße Tit"), std::string::npos) << tagged << "\n" << text;
-    // The structure reads every glyph (by the letters of the font's map,
-    // whose case is that of each glyph's first use): a span with text of
-    // its own stands beside the paragraph's content, where one nested in
-    // it would end the reading at its close.
+    // The structure reads every glyph by the font's Unicode map, in which
+    // a glyph shown for other text than at its first use (the T of "Tit"
+    // shown for the t of "Straße", the S for ß) has a further code of its
+    // own with that text.
     if (tagged) {
-      std::string read = structure_text(path);
-      std::ranges::transform(read, read.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-      EXPECT_EQ(read, "strase tit");
+      EXPECT_EQ(structure_text(path), "Straße Tit");
+    }
+  }
+}
+
+// The structure's text, one entry a paragraph element (P, H1…), each the
+// joined texts of its marked-content pieces.
+std::vector<std::string> structure_paragraphs(const std::string& path) {
+  const std::string tree = run_tool("pdfinfo -struct-text " + path);
+  std::vector<std::string> out;
+  std::istringstream lines(tree);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t quote = line.find('"');
+    if (quote == std::string::npos) {
+      if (line.find_first_not_of(' ') != std::string::npos && line.find("Document") == std::string::npos)
+        out.emplace_back();
+      continue;
+    }
+    if (out.empty()) out.emplace_back();
+    out.back() += line.substr(quote + 1, line.rfind('"') - quote - 1);
+  }
+  return out;
+}
+
+// What pdftotext reads, without the marks of direction it sets around what
+// it reorders, one entry a line. Within right-to-left lines it sets a
+// space that follows a left-to-right run (an English word, digits) before
+// the run, in its mark, whoever wrote the file: that space goes back after
+// the run.
+std::vector<std::string> extracted_lines(const std::string& path) {
+  std::string text = run_tool("pdftotext " + path + " -");
+  for (std::size_t at = 0; (at = text.find("\u202A ", at)) != std::string::npos;) {
+    const std::size_t end = text.find("\u202C", at);
+    if (end == std::string::npos) break;
+    text.erase(at + 3, 1);
+    text.insert(end + 2, " ");
+    at = end;
+  }
+  for (const char* mark : {"\u202A", "\u202B", "\u202C", "\f"})
+    for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, std::string_view(mark).size());
+  std::vector<std::string> out;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) out.push_back(line);
+  return out;
+}
+
+// Whether a text holds a tatweel or an Arabic presentation form: what the
+// page draws, not what was typed.
+bool holds_drawn_forms(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const char32_t c = utf8::decode(s, i);
+    if (c == 0x640 || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) || c == 0xFFFD) return true;
+  }
+  return false;
+}
+
+TEST(PdfExport, ArabicReadsAsTyped) {
+  // The table of Arabic lines in Noto Naskh: marks that the font sets
+  // above and below their letters, lam-alefs drawn as two glyphs, a
+  // paragraph lengthened by kashidas, digits and an English word. Both
+  // readers get every line as typed, in a plain and a tagged file.
+  TestDoc t(1);
+  const std::vector<doc::testing::ArabicLine> table = doc::testing::arabic_lines();
+  doc::testing::arabic_text_frame(t);
+  for (const bool tagged : {false, true}) {
+    SCOPED_TRACE(tagged ? "tagged" : "plain");
+    PdfOptions o;
+    o.tagged = tagged;
+    const PdfExportResult r = export_ok(t.d, o);
+    const std::string path = write_temp(r.bytes, tagged ? "arabic-tagged.pdf" : "arabic.pdf");
+    EXPECT_NE(run_tool("qpdf --check " + path).find("No syntax or stream encoding errors"), std::string::npos);
+    const std::vector<std::string> lines = extracted_lines(path);
+    std::string read;
+    for (const std::string& line : lines) read += line + "\n";
+    for (const doc::testing::ArabicLine& l : table) {
+      if (l.what == "kashidas") continue;
+      EXPECT_NE(std::ranges::find(lines, l.text), lines.end()) << l.what << "\n" << read;
+    }
+    // The kashida paragraph's lines, joined: its words whole, its spaces
+    // where they were typed.
+    const std::string& kashidas = table[3].text;
+    std::string joined;
+    for (const std::string& line : lines)
+      if (kashidas.find(line) != std::string::npos) joined += (joined.empty() ? "" : " ") + line;
+    EXPECT_EQ(joined, kashidas) << read;
+    EXPECT_FALSE(holds_drawn_forms(read)) << read;
+    if (!tagged) continue;
+    // The structure: one paragraph a line, read in the glyphs' order; the
+    // spaces at which the kashida paragraph wraps are not drawn.
+    const std::vector<std::string> paragraphs = structure_paragraphs(path);
+    ASSERT_EQ(paragraphs.size(), table.size()) << run_tool("pdfinfo -struct-text " + path);
+    for (std::size_t p = 0; p < table.size(); ++p) {
+      std::string typed = table[p].text;
+      if (table[p].what == "kashidas") {
+        std::string drawn = paragraphs[p];
+        std::erase(drawn, ' ');
+        std::erase(typed, ' ');
+        EXPECT_EQ(drawn, typed) << table[p].what;
+      } else {
+        EXPECT_EQ(paragraphs[p], typed) << table[p].what;
+      }
     }
   }
 }
@@ -352,17 +454,20 @@ TEST(PdfExport, RightToLeftTextReadsAsTyped) {
     const std::string path = write_temp(r.bytes, fmt::format("rtl-{}.pdf", kind == "PDF/A" ? "a" : kind));
     const std::string check = run_tool("qpdf --check " + path);
     EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
-    // pdftotext marks the direction of what it reorders; the words are
-    // what counts. (It parts a word where a kashida's ink stands between
-    // two letters, so the justified paragraph is read from the structure.)
-    std::string text = run_tool("pdftotext " + path + " -");
-    for (const char* mark : {"\u202A", "\u202B", "\u202C"})
-      for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.erase(at, 3);
-    EXPECT_NE(text.find(first + "\n"), std::string::npos) << kind << "\n" << text;
+    const std::vector<std::string> lines = extracted_lines(path);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    EXPECT_NE(std::ranges::find(lines, first), lines.end()) << kind << "\n" << text;
     EXPECT_NE(text.find(hello + " "), std::string::npos) << kind << "\n" << text;
     EXPECT_NE(text.find("Hello"), std::string::npos) << kind << "\n" << text;
     EXPECT_NE(text.find(" " + test + "\n"), std::string::npos) << kind << "\n" << text;
-    EXPECT_EQ(text.find("\u0640"), std::string::npos) << "a kashida is no letter\n" << text;
+    // The justified paragraph's words come whole, kashidas or not.
+    std::string words;
+    for (auto line = std::ranges::find_if(lines, [](const std::string& l) { return l.find("Hello") != l.npos; });
+         line != lines.end(); ++line)
+      if (third.find(*line) != std::string::npos) words += (words.empty() ? "" : " ") + *line;
+    EXPECT_EQ(words, third) << kind << "\n" << text;
+    EXPECT_FALSE(holds_drawn_forms(text)) << text;
     if (kind == "tagged") {
       // Spaces where lines wrap are not drawn: the letters are compared.
       auto letters = [](std::string s) {

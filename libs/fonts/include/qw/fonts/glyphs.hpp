@@ -4,6 +4,7 @@
 // list, half an em of advance or an empty outline.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,12 @@ bool face_has_char(const FontFace& face, char32_t c);
 double get_glyph_advance(const FontFace& face, std::uint32_t glyph);
 std::vector<CharMapping> collect_cmap_mappings(const FontFace& face);
 bool is_mark_glyph(const FontFace& face, std::uint32_t glyph);
+// The letters an Arabic presentation form (U+FB50 to U+FDFF, U+FE70 to
+// U+FEFF) stands for, by its compatibility decomposition (U+FE91 beh's
+// initial form: U+0628; U+FEFB lam-alef: U+0644 U+0627); empty for any
+// other character. Fonts map these forms to the contextual glyphs that
+// shaping chooses, so a glyph's letters can be told from them.
+std::u32string presentation_form_letters(char32_t c);
 // True when the licence forbids embedding (restricted-licence fsType).
 bool read_font_embedding_rights(const FontFace& face);
 bool font_allows_bitmap_embedding_only(const FontFace& face);

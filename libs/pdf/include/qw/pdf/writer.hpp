@@ -139,8 +139,14 @@ struct PdfForm {
 using PdfFormRef = std::shared_ptr<const PdfForm>;
 
 // One glyph handed to show_glyphs: its id, the byte range of its text, and
-// its advance and offsets in units of the font size. A right-to-left glyph
-// stands in a run whose letters read from right to left.
+// its advance and offsets in units of the font size (`y_offset` downwards,
+// from the run's baseline). A right-to-left glyph stands in a run whose
+// letters read from right to left. A glyph that `continues` the one
+// before it belongs to the same cluster (a letter and its marks, the
+// pieces of a ligature): the cluster's text is that of its glyphs
+// together, or the range [cluster_start, cluster_end) where that is not
+// empty (glyphs whose shares of it do not follow one another); glyphs of
+// one text range are one cluster too.
 struct PdfGlyph {
   std::uint32_t id = 0;
   std::size_t text_start = 0;
@@ -150,6 +156,10 @@ struct PdfGlyph {
   float y_offset = 0;
   float y_advance = 0;
   bool rtl = false;
+  bool continues = false;
+  float x_scale = 1;  // drawn this much wider than the run's glyphs (a kashida stretched across its gap)
+  std::size_t cluster_start = 0;
+  std::size_t cluster_end = 0;
   bool operator==(const PdfGlyph&) const = default;
 };
 
