@@ -9,6 +9,7 @@
 
 #include "layout_params.hpp"
 #include "qw/commands/layout/hyperlink_commands.hpp"
+#include "qw/doc/hyperlinks.hpp"
 #include "qw/doc/interactive_json.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
@@ -66,7 +67,7 @@ CommandResult cmd_hyperlink_create(Engine& engine, const json::Value& params) {
   auto name = string_param(params, "name");
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
     json::Array out;
-    for (std::uint64_t id : apply_hyperlink_create(d, sources, *dest, name)) out.emplace_back(id);
+    for (std::uint64_t id : doc::add_hyperlinks(d, sources, *dest, name)) out.emplace_back(id);
     return json::Value::object({{"ids", json::Value(std::move(out))}});
   });
 }
@@ -178,29 +179,6 @@ std::optional<doc::HyperlinkDest> read_hyperlink_destination(const json::Value& 
     return doc::HyperlinkDest{doc::HyperlinkDest::Email{std::move(*email)}};
   if (auto page = page_index_param(params)) return doc::HyperlinkDest{doc::HyperlinkDest::Page{*page}};
   return std::nullopt;
-}
-
-std::vector<std::uint64_t> apply_hyperlink_create(doc::Document& document,
-                                                  const std::vector<doc::HyperlinkSource>& sources,
-                                                  const doc::HyperlinkDest& dest, const std::optional<std::string>& name) {
-  std::string default_name;
-  if (const auto* page = std::get_if<doc::HyperlinkDest::Page>(&dest.value))
-    default_name = fmt::format("Page {}", page->value + 1);
-  else if (const auto* url = std::get_if<doc::HyperlinkDest::Url>(&dest.value))
-    default_name = url->value;
-  else
-    default_name = std::get<doc::HyperlinkDest::Email>(dest.value).value;
-  std::vector<std::uint64_t> ids;
-  for (const doc::HyperlinkSource& source : sources) {
-    doc::Hyperlink h;
-    h.id = ++document.next_id;
-    h.name = name ? *name : default_name;
-    h.source = source;
-    h.dest = dest;
-    ids.push_back(h.id);
-    document.hyperlinks.push_back(std::move(h));
-  }
-  return ids;
 }
 
 void apply_hyperlink_delete(doc::Document& document, std::uint64_t id) {

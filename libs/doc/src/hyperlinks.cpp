@@ -1,0 +1,29 @@
+#include "qw/doc/hyperlinks.hpp"
+
+#include <fmt/format.h>
+
+namespace qw::doc {
+
+std::vector<std::uint64_t> add_hyperlinks(Document& document, const std::vector<HyperlinkSource>& sources,
+                                          const HyperlinkDest& dest, const std::optional<std::string>& name) {
+  std::string default_name;
+  if (const auto* page = std::get_if<HyperlinkDest::Page>(&dest.value))
+    default_name = fmt::format("Page {}", page->value + 1);
+  else if (const auto* url = std::get_if<HyperlinkDest::Url>(&dest.value))
+    default_name = url->value;
+  else
+    default_name = std::get<HyperlinkDest::Email>(dest.value).value;
+  std::vector<std::uint64_t> ids;
+  for (const HyperlinkSource& source : sources) {
+    Hyperlink h;
+    h.id = ++document.next_id;
+    h.name = name ? *name : default_name;
+    h.source = source;
+    h.dest = dest;
+    ids.push_back(h.id);
+    document.hyperlinks.push_back(std::move(h));
+  }
+  return ids;
+}
+
+}  // namespace qw::doc
