@@ -4,6 +4,8 @@
 #include <unicode/ucnv.h>
 #include <unicode/utf8.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -24,8 +26,8 @@ namespace {
 // Deeper groups are counted, not copied, so a file of nested braces cannot
 // make the reader hold one state per brace.
 constexpr std::size_t kMaxGroupDepth = 1000;
-constexpr std::string_view kPicturesWarning = "Pictures in the RTF file were not imported.";
-constexpr std::string_view kFootnotesWarning = "Footnotes in the RTF file were not imported.";
+constexpr std::string_view kPicturesWarning = "Pictures in the RTF file were not imported";
+constexpr std::string_view kFootnotesWarning = "Footnotes in the RTF file were not imported";
 
 struct RtfGroupState {
   std::optional<double> font_size;
@@ -40,6 +42,16 @@ struct RtfGroupState {
   // Inside the properties of a nested table's row, which end with the
   // row's \nestrow: the group's text is skipped but the row's end is read.
   bool nested_row_props = false;
+  // Inside \nonshppict: the picture again for readers without shapes,
+  // not counted a second time.
+  bool alternate_picture = false;
+};
+
+// Content left out, counted: told once, where the first was met, with the
+// count of the whole file.
+struct LeftOut {
+  std::uint64_t count = 0;
+  std::optional<std::size_t> warning_at;
 };
 
 // Windows-1252 for 0x80 to 0x9F; the five unassigned bytes stay C1 controls.
@@ -112,7 +124,22 @@ class RtfReader {
   std::string hex_bytes_;
   doc::Story story_ = doc::new_story(0);
   std::vector<std::string> warnings_;
+  LeftOut pictures_, footnotes_;
+  void count_left_out(LeftOut& kind, std::string_view warning);
+  void tell_left_out(const LeftOut& kind, std::string_view warning);
 };
+
+void RtfReader::count_left_out(LeftOut& kind, std::string_view warning) {
+  if (!kind.warning_at) {
+    kind.warning_at = warnings_.size();
+    warnings_.emplace_back(warning);
+  }
+  ++kind.count;
+}
+
+void RtfReader::tell_left_out(const LeftOut& kind, std::string_view warning) {
+  if (kind.warning_at) warnings_[*kind.warning_at] = fmt::format("{} ({} in the file).", warning, kind.count);
+}
 
 void RtfReader::decode() {
   const auto* s = reinterpret_cast<const std::uint8_t*>(source_.data());
@@ -345,12 +372,13 @@ void RtfReader::control_word(std::size_t& i) {
   if (is_skipped_destination(word)) {
     flush();
     mark_ignored();
-    // Skipped content the user would miss is named, once each.
-    const std::string_view warning = word == "pict"       ? kPicturesWarning
-                                     : word == "footnote" ? kFootnotesWarning
-                                                          : std::string_view();
-    if (!warning.empty() && std::find(warnings_.begin(), warnings_.end(), warning) == warnings_.end())
-      warnings_.emplace_back(warning);
+    // Skipped content the user would miss is named, once each, counted.
+    if (word == "pict" && !top().alternate_picture) count_left_out(pictures_, kPicturesWarning);
+    if (word == "footnote") count_left_out(footnotes_, kFootnotesWarning);
+    return;
+  }
+  if (word == "nonshppict") {
+    top().alternate_picture = true;
     return;
   }
   if (word == "nesttableprops") {
@@ -483,6 +511,8 @@ ImportResult RtfReader::run() {
   if (auto c = build_.check(story_); !c) return fail(std::move(c.error()));
   drop_last_char(story_, '\n');
   split_paragraphs_after_breaks(story_);
+  tell_left_out(pictures_, kPicturesWarning);
+  tell_left_out(footnotes_, kFootnotesWarning);
   ImportedText out;
   out.story = std::move(story_);
   out.warnings = std::move(warnings_);

@@ -72,16 +72,20 @@ TEST(Rtf, GroupFormatting) {
   EXPECT_EQ(t.story.text, "bold notbothbigxunspqr");
 }
 
-TEST(Rtf, PicturesAndFootnotesWarnOnce) {
+TEST(Rtf, PicturesAndFootnotesWarnOnceWithTheirCount) {
   auto t = read_rtf("{\\rtf1 a{\\pict 0102}b{\\*\\shppict{\\pict 03}}c}");
   EXPECT_EQ(t.story.text, "abc");
-  EXPECT_EQ(t.warnings, std::vector<std::string>{"Pictures in the RTF file were not imported."});
+  EXPECT_EQ(t.warnings, std::vector<std::string>{"Pictures in the RTF file were not imported (2 in the file)."});
+  // The picture written again for readers without shapes is one picture.
+  auto twice = read_rtf("{\\rtf1 a{\\*\\shppict{\\pict 03}}{\\nonshppict{\\pict 04}}b}");
+  EXPECT_EQ(twice.story.text, "ab");
+  EXPECT_EQ(twice.warnings, std::vector<std::string>{"Pictures in the RTF file were not imported (1 in the file)."});
   // As a word processor writes them: the mark, then the note's group.
   auto notes = read_rtf(
       "{\\rtf1 one{\\super \\chftn{\\*\\footnote \\chftn\\pard note one}} two{\\*\\footnote b}{\\pict 01}}");
   EXPECT_EQ(notes.story.text, "one two");
-  EXPECT_EQ(notes.warnings, (std::vector<std::string>{"Footnotes in the RTF file were not imported.",
-                                                      "Pictures in the RTF file were not imported."}));
+  EXPECT_EQ(notes.warnings, (std::vector<std::string>{"Footnotes in the RTF file were not imported (2 in the file).",
+                                                      "Pictures in the RTF file were not imported (1 in the file)."}));
 }
 
 // A list label's private-use bullet (a symbol font's) becomes a bullet; the
