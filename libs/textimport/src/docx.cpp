@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qw/base/ascii.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/doc/attr_ops.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/doc/table_model.hpp"
+#include "qw/doc/numbering.hpp"
 #include "story_build.hpp"
+#include "symbol_fonts.hpp"
 #include "text_util.hpp"
 
 namespace qw::textimport {
@@ -22,8 +25,7 @@ namespace {
 
 constexpr std::size_t kMainLimit = 67108864;
 constexpr std::size_t kNumberingLimit = 16777216;
-constexpr std::string_view kImagesWarning =
-    "Images and drawings in the Word file were not imported (place them separately).";
+constexpr std::string_view kImagesWarning = "Images and drawings in the Word file were not imported";
 constexpr std::string_view kColoursWarning = "Text colours in the Word file were not imported.";
 constexpr std::string_view kListsWarning =
     "The Word file's list definitions could not be read: lists were imported as plain "
@@ -69,18 +71,121 @@ void for_each_in_controls(const XmlElement& element, std::string_view name, F&& 
   }
 }
 
+// The drop cap a paragraph of its own letters gives the paragraph after
+// it, which the letters join (as Word keeps a drop cap in a frame before
+// its paragraph).
+struct DropCap {
+  std::uint32_t lines = 0;
+  std::uint32_t chars = 0;
+};
+
+// The lines of a drop cap paragraph (framePr with dropCap "drop" or
+// "margin"): its lines attribute kept to 1..25, 3 when it has none.
+std::optional<std::uint32_t> drop_cap_lines(const XmlElement& p) {
+  const XmlElement* ppr = child_element(p, "pPr");
+  const XmlElement* frame = ppr ? child_element(*ppr, "framePr") : nullptr;
+  const std::string* kind = frame ? attribute(*frame, "dropCap") : nullptr;
+  if (!kind || (*kind != "drop" && *kind != "margin")) return std::nullopt;
+  const std::string* lines = attribute(*frame, "lines");
+  const auto n = lines ? parse_unsigned(trim_white(*lines)) : std::nullopt;
+  return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(n.value_or(3), 1, 25));
+}
+
+// Where a link's target leads: an address after "mailto:" (without its
+// query) is an e-mail address, anything else a URL; none when empty.
+std::optional<doc::HyperlinkDest> link_destination(std::string_view target) {
+  target = trim_white(target);
+  if (target.empty()) return std::nullopt;
+  if (target.size() > 7 && equal_ignoring_ascii_case(target.substr(0, 7), "mailto:")) {
+    std::string_view address = target.substr(7);
+    address = address.substr(0, address.find('?'));
+    if (address.empty()) return std::nullopt;
+    return doc::HyperlinkDest{doc::HyperlinkDest::Email{std::string(address)}};
+  }
+  return doc::HyperlinkDest{doc::HyperlinkDest::Url{std::string(target)}};
+}
+
+// The target of a field instruction HYPERLINK "target" (switches aside);
+// none for another field, and for a link to a bookmark of the file (\l).
+std::optional<std::string> hyperlink_field_target(std::string_view instruction) {
+  instruction = trim_white(instruction);
+  constexpr std::string_view kWord = "HYPERLINK";
+  if (instruction.size() < kWord.size() || !equal_ignoring_ascii_case(instruction.substr(0, kWord.size()), kWord))
+    return std::nullopt;
+  instruction.remove_prefix(kWord.size());
+  std::optional<std::string> target;
+  bool internal = false;
+  while (true) {
+    instruction = trim_white(instruction);
+    if (instruction.empty()) break;
+    std::string token;
+    const bool quoted = instruction.front() == '"';
+    if (quoted) {
+      const std::size_t close = instruction.find('"', 1);
+      token = std::string(instruction.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+      instruction.remove_prefix(close == std::string_view::npos ? instruction.size() : close + 1);
+    } else {
+      const std::size_t end = instruction.find_first_of(" \t");
+      token = std::string(instruction.substr(0, end));
+      instruction.remove_prefix(end == std::string_view::npos ? instruction.size() : end);
+    }
+    if (!quoted && token.size() == 2 && token[0] == '\\') {
+      // \l names a bookmark; \o, \t take an argument that is not the target.
+      if (token[1] == 'l') internal = true;
+      if (token[1] == 'o' || token[1] == 't' || token[1] == 'l') {
+        instruction = trim_white(instruction);
+        if (!instruction.empty() && instruction.front() == '"') {
+          const std::size_t close = instruction.find('"', 1);
+          instruction.remove_prefix(close == std::string_view::npos ? instruction.size() : close + 1);
+        } else {
+          const std::size_t end = instruction.find(' ');
+          instruction.remove_prefix(end == std::string_view::npos ? instruction.size() : end);
+        }
+      }
+      continue;
+    }
+    if (!target) target = std::move(token);
+  }
+  if (internal || !target) return std::nullopt;
+  return target;
+}
+
+// The label a list paragraph shows, as text: its number in its level's
+// expression, or its bullet and separator.
+std::string list_label(const doc::ParaAttrs& list, std::uint32_t number) {
+  if (list.list_type == doc::ListType::kNumbers)
+    return doc::expand_caret_codes(list.number_expression.value_or(""),
+                                   doc::format_number_in_style(list.number_style.value_or(doc::NumberStyle::kArabic), number));
+  if (list.list_type == doc::ListType::kBullets)
+    return list.bullet_char.value_or("") + doc::expand_caret_codes(list.list_separator.value_or(""), "");
+  return {};
+}
+
 class BodyReader {
  public:
-  BodyReader(DocxContext& ctx, StoryBuild& build) : ctx_(ctx), build_(build) {}
+  BodyReader(DocxContext& ctx, StoryBuild& build, const doc::Story& body) : ctx_(ctx), build_(build), body_(body) {}
   void read_block_content(const XmlElement& container, doc::Story& story, bool notes);
   void read_inline_content(const XmlElement& element, doc::Story& story, bool notes);
+  // The hyperlinks of the body story, by byte offsets into its text.
+  std::vector<ImportedLink>& links() { return links_; }
 
  private:
-  void read_paragraph(const XmlElement& p, doc::Story& story, bool first, bool notes);
+  void read_paragraph(const XmlElement& p, doc::Story& story, bool first, bool notes, const DropCap* drop = nullptr);
+  std::optional<std::pair<doc::ParaAttrs, std::uint32_t>> list_of(const XmlElement* ppr,
+                                                                  const std::optional<std::string>& style_id);
   void read_run(const XmlElement& run, doc::Story& story, bool notes);
+  void read_field_char(const XmlElement& field_char, const doc::Story& story);
+  void read_symbol(const XmlElement& sym, doc::Story& story, const Shared<doc::CharFormat>& format);
+  std::string symbol_font_text(std::string_view text, const std::string& font);
   void read_footnote_reference(const XmlElement& ref, doc::Story& story);
   bool read_table(const XmlElement& tbl, doc::Story& story);
   std::vector<std::string> read_table_cell_texts(const XmlElement& cell);
+  void read_cell_blocks(const XmlElement& container, std::vector<std::string>& entries);
+  std::string read_cell_paragraph(const XmlElement& p);
+  std::vector<std::string> nested_table_lines(const XmlElement& tbl);
+  // A link over story text from `start` to its end: kept where the story
+  // is the body, else counted as a link that came in as text.
+  void add_link(const doc::Story& story, std::size_t start, std::optional<doc::HyperlinkDest> dest);
 
   void append(doc::Story& story, std::string_view text, const Shared<doc::CharFormat>& format) {
     append_text(build_, story, text, format);
@@ -92,7 +197,26 @@ class BodyReader {
 
   DocxContext& ctx_;
   StoryBuild& build_;
+  const doc::Story& body_;
+  std::vector<ImportedLink> links_;
+  // The weight and slant of the paragraph style of the paragraph read.
+  Face paragraph_face_;
+  // Reading the letters of a drop cap: their run size is the drop cap's,
+  // which the paragraph's drop cap gives instead.
+  bool in_drop_cap_ = false;
+  // The complex fields open around the runs read (begin met, end not yet):
+  // their instruction, and where their result starts once it does.
+  struct OpenField {
+    std::string instruction;
+    std::optional<std::size_t> result_start;
+    const doc::Story* story = nullptr;
+  };
+  std::vector<OpenField> fields_;
 };
+
+// Fields nest only a few deep in real files; deeper ones are read as
+// plain runs.
+constexpr std::size_t kMaxOpenFields = 32;
 
 void BodyReader::format_last_paragraph(doc::Story& story, const std::string& style, const doc::ParaAttrs& attrs) {
   doc::ParaFormat f = story.paras.back();
@@ -112,13 +236,29 @@ void BodyReader::start_last_paragraph_at(doc::Story& story, std::uint32_t number
 
 void BodyReader::read_block_content(const XmlElement& container, doc::Story& story, bool notes) {
   bool first = story.text.empty();
+  std::optional<DropCap> drop;  // letters waiting for the paragraph they begin
   for (const XmlNode& node : container.children) {
     const auto* e = std::get_if<XmlElement>(&node);
     if (!e) continue;
     if (e->name == "p") {
-      read_paragraph(*e, story, first, notes);
+      if (drop) {
+        read_paragraph(*e, story, true, notes, &*drop);
+        drop.reset();
+      } else if (const auto lines = drop_cap_lines(*e)) {
+        const std::size_t start = story.text.size() + (first ? 0 : 1);
+        in_drop_cap_ = true;
+        read_paragraph(*e, story, first, notes);
+        in_drop_cap_ = false;
+        const std::size_t letters = utf8::count_chars(std::string_view(story.text).substr(std::min(start, story.text.size())));
+        if (letters > 0) drop = DropCap{*lines, static_cast<std::uint32_t>(std::min<std::size_t>(letters, 150))};
+      } else {
+        read_paragraph(*e, story, first, notes);
+      }
       first = false;
-    } else if (e->name == "tbl") {
+      continue;
+    }
+    drop.reset();
+    if (e->name == "tbl") {
       if (read_table(*e, story)) first = false;
     } else if (e->name == "sdt" || e->name == "customXml") {
       // A content control, or custom markup, around paragraphs and tables.
@@ -131,48 +271,56 @@ void BodyReader::read_block_content(const XmlElement& container, doc::Story& sto
   }
 }
 
-void BodyReader::read_paragraph(const XmlElement& p, doc::Story& story, bool first, bool notes) {
+// Lists: the paragraph's own reference, else its style's.
+std::optional<std::pair<doc::ParaAttrs, std::uint32_t>> BodyReader::list_of(
+    const XmlElement* ppr, const std::optional<std::string>& style_id) {
+  const XmlElement* num_pr = ppr ? child_element(*ppr, "numPr") : nullptr;
+  const StyleNumbering* by_style = nullptr;
+  if (style_id)
+    if (auto it = ctx_.style_numbering.find(*style_id); it != ctx_.style_numbering.end()) by_style = &it->second;
+  std::optional<std::string> num_id = num_pr ? child_val(*num_pr, "numId") : std::nullopt;
+  if (!num_id && by_style) num_id = by_style->num_id;
+  std::optional<std::string> level = num_pr ? child_val(*num_pr, "ilvl") : std::nullopt;
+  if (!level && by_style) level = by_style->ilvl;
+  if (!level) level = "0";
+  if (!num_id) return std::nullopt;
+  const auto n = parse_unsigned(trim_white(*level));
+  if (!n || *n > 0xFFFFFFFFu) return std::nullopt;
+  return list_attrs_for(ctx_.numbering, std::string(trim_white(*num_id)), static_cast<std::uint32_t>(*n));
+}
+
+void BodyReader::read_paragraph(const XmlElement& p, doc::Story& story, bool first, bool notes, const DropCap* drop) {
   if (!first) append_line_feed(build_, story);
   const XmlElement* ppr = child_element(p, "pPr");
   std::string style = ctx_.default_paragraph_style;
+  Face face = ctx_.default_paragraph_face;
   std::optional<std::string> style_id;
   if (ppr) {
     if (auto id = child_val(*ppr, "pStyle")) {
       style_id = id;
-      if (auto it = ctx_.paragraph_style_names.find(*id); it != ctx_.paragraph_style_names.end())
+      if (auto it = ctx_.paragraph_style_names.find(*id); it != ctx_.paragraph_style_names.end()) {
         style = it->second;
+        face = ctx_.style_faces[*id];
+      }
     }
   }
   doc::ParaAttrs attrs = read_paragraph_properties(ppr);
-
-  // Lists: the paragraph's own reference, else its style's.
-  std::optional<std::pair<doc::ParaAttrs, std::uint32_t>> list;
-  {
-    const XmlElement* num_pr = ppr ? child_element(*ppr, "numPr") : nullptr;
-    const StyleNumbering* by_style = nullptr;
-    if (style_id)
-      if (auto it = ctx_.style_numbering.find(*style_id); it != ctx_.style_numbering.end())
-        by_style = &it->second;
-    std::optional<std::string> num_id = num_pr ? child_val(*num_pr, "numId") : std::nullopt;
-    if (!num_id && by_style) num_id = by_style->num_id;
-    std::optional<std::string> level = num_pr ? child_val(*num_pr, "ilvl") : std::nullopt;
-    if (!level && by_style) level = by_style->ilvl;
-    if (!level) level = "0";
-    if (num_id) {
-      const auto n = parse_unsigned(trim_white(*level));
-      if (n && *n <= 0xFFFFFFFFu)
-        list = list_attrs_for(ctx_.numbering, std::string(trim_white(*num_id)),
-                              static_cast<std::uint32_t>(*n));
-    }
-  }
+  std::optional<std::pair<doc::ParaAttrs, std::uint32_t>> list = list_of(ppr, style_id);
   if (list) {
     doc::ParaAttrs merged = list->first;
     doc::merge_para_attrs(merged, attrs);
     attrs = std::move(merged);
   }
+  if (drop) {
+    attrs.drop_cap_lines = drop->lines;
+    attrs.drop_cap_chars = drop->chars;
+  }
   const std::size_t start = story.text.size();
   format_last_paragraph(story, style, attrs);
+  const Face outer = paragraph_face_;
+  paragraph_face_ = face;
   read_inline_content(p, story, notes);
+  paragraph_face_ = outer;
 
   if (!list) {
     ctx_.last_list_number = 0;
@@ -191,8 +339,24 @@ void BodyReader::read_inline_content(const XmlElement& element, doc::Story& stor
     if (!e) continue;
     if (e->name == "r") {
       read_run(*e, story, notes);
-    } else if (e->name == "ins" || e->name == "moveTo" || e->name == "smartTag" ||
-               e->name == "hyperlink" || e->name == "fldSimple" || e->name == "customXml") {
+    } else if (e->name == "hyperlink") {
+      const std::size_t start = story.text.size();
+      read_inline_content(*e, story, notes);
+      // A link names its target by a relationship, or a bookmark of the
+      // file by its anchor; one that names neither is no link.
+      const std::string* id = attribute(*e, "id");
+      const auto target = id ? ctx_.hyperlink_targets.find(*id) : ctx_.hyperlink_targets.end();
+      if (id || attribute(*e, "anchor"))
+        add_link(story, start, target != ctx_.hyperlink_targets.end() ? link_destination(target->second) : std::nullopt);
+    } else if (e->name == "fldSimple") {
+      const std::size_t start = story.text.size();
+      read_inline_content(*e, story, notes);
+      const std::string* instruction = attribute(*e, "instr");
+      if (instruction && equal_ignoring_ascii_case(trim_white(*instruction).substr(0, 9), "HYPERLINK")) {
+        const auto target = hyperlink_field_target(*instruction);
+        add_link(story, start, target ? link_destination(*target) : std::nullopt);
+      }
+    } else if (e->name == "ins" || e->name == "moveTo" || e->name == "smartTag" || e->name == "customXml") {
       read_inline_content(*e, story, notes);
     } else if (e->name == "sdt") {
       // An inline content control's text is the paragraph's text.
@@ -206,11 +370,29 @@ void BodyReader::read_inline_content(const XmlElement& element, doc::Story& stor
 void BodyReader::read_run(const XmlElement& run, doc::Story& story, bool notes) {
   const XmlElement* rpr = child_element(run, "rPr");
   doc::CharFormat read;
+  Face styled = paragraph_face_;
   if (rpr)
     if (auto id = child_val(*rpr, "rStyle"))
-      if (auto it = ctx_.character_style_names.find(*id); it != ctx_.character_style_names.end())
+      if (auto it = ctx_.character_style_names.find(*id); it != ctx_.character_style_names.end()) {
         read.style = it->second;
+        const Face& by_style = ctx_.style_faces[*id];
+        if (by_style.bold) styled.bold = by_style.bold;
+        if (by_style.italic) styled.italic = by_style.italic;
+      }
   read.over = read_run_properties(rpr);
+  // Direct bold or italic adds to the face the styles give: a bold run in
+  // an italic style is bold italic.
+  if (const Face own = read_face(rpr); own.bold || own.italic)
+    read.over.font_style = face_name(own.bold.value_or(styled.bold.value_or(false)),
+                                     own.italic.value_or(styled.italic.value_or(false)));
+  if (in_drop_cap_) read.over.size.reset();
+  // Text in a symbol font is read as the characters it shows, in the
+  // paragraph's own font.
+  std::optional<std::string> symbol_font;
+  if (read.over.font_family && symbol_font_of(*read.over.font_family) != SymbolFont::kNone) {
+    symbol_font = std::move(*read.over.font_family);
+    read.over.font_family.reset();
+  }
   if (has_text_colour(rpr)) ctx_.warn_once(std::string(kColoursWarning), "");
   const Shared<doc::CharFormat> format = build_.run_format(std::move(read));
 
@@ -219,8 +401,16 @@ void BodyReader::read_run(const XmlElement& run, doc::Story& story, bool notes) 
     if (!e) continue;
     const std::string& n = e->name;
     if (n == "t") {
-      std::string text = clean_file_text(descendant_text(*e));
+      std::string text = descendant_text(*e);
+      if (symbol_font) text = symbol_font_text(text, *symbol_font);
+      text = clean_file_text(text);
       if (!text.empty()) append(story, text, format);
+    } else if (n == "sym") {
+      read_symbol(*e, story, format);
+    } else if (n == "fldChar") {
+      read_field_char(*e, story);
+    } else if (n == "instrText") {
+      if (!fields_.empty() && !fields_.back().result_start) fields_.back().instruction += descendant_text(*e);
     } else if (n == "br") {
       const std::string* type = attribute(*e, "type");
       char32_t c = U'\u2028';
@@ -244,12 +434,88 @@ void BodyReader::read_run(const XmlElement& run, doc::Story& story, bool notes) 
     } else if (n == "pict" || n == "object" || n == "drawing" || n == "AlternateContent") {
       // A picture or shape may come wrapped in alternatives for older
       // readers (as LibreOffice writes every picture): it is skipped too.
-      ctx_.warn_once(std::string(kImagesWarning), "Images");
+      // The warning stands where the first was met; its count is the end's.
+      if (!ctx_.images_warning_at) {
+        ctx_.images_warning_at = ctx_.warnings.size();
+        ctx_.warnings.emplace_back(kImagesWarning);
+      }
+      ++ctx_.images;
       const std::uint64_t boxes = text_boxes_in(*e);
       ctx_.text_boxes += boxes;
       if (boxes == 0) ++ctx_.pictures;
     }
   }
+}
+
+void BodyReader::add_link(const doc::Story& story, std::size_t start, std::optional<doc::HyperlinkDest> dest) {
+  if (story.text.size() <= start) return;
+  if (&story == &body_ && dest)
+    links_.push_back(ImportedLink{start, story.text.size(), std::move(*dest)});
+  else
+    ++ctx_.links_as_text;
+}
+
+void BodyReader::read_field_char(const XmlElement& field_char, const doc::Story& story) {
+  const std::string* type = attribute(field_char, "fldCharType");
+  if (!type) return;
+  if (*type == "begin") {
+    if (fields_.size() < kMaxOpenFields) fields_.push_back(OpenField{{}, std::nullopt, &story});
+  } else if (*type == "separate") {
+    if (!fields_.empty() && !fields_.back().result_start && fields_.back().story == &story)
+      fields_.back().result_start = story.text.size();
+  } else if (*type == "end" && !fields_.empty()) {
+    const OpenField field = std::move(fields_.back());
+    fields_.pop_back();
+    if (!field.result_start || field.story != &story) return;
+    if (!equal_ignoring_ascii_case(trim_white(field.instruction).substr(0, 9), "HYPERLINK")) return;
+    const auto target = hyperlink_field_target(field.instruction);
+    add_link(story, *field.result_start, target ? link_destination(*target) : std::nullopt);
+  }
+}
+
+// A symbol character: w:sym names its font and its slot in hexadecimal.
+void BodyReader::read_symbol(const XmlElement& sym, doc::Story& story, const Shared<doc::CharFormat>& format) {
+  const std::string* font = attribute(sym, "font");
+  const std::string* code = attribute(sym, "char");
+  if (!code) return;
+  char32_t c = 0;
+  {
+    const std::string_view hex = trim_white(*code);
+    if (hex.empty() || hex.size() > 6) return;
+    for (char h : hex) {
+      const int d = hex_digit_value(h);
+      if (d < 0) return;
+      c = c * 16 + static_cast<char32_t>(d);
+    }
+  }
+  const std::string text = font && symbol_font_of(*font) != SymbolFont::kNone
+                               ? symbol_font_text(utf8::encode(c), *font)
+                               : clean_file_text(utf8::encode(c));
+  if (!text.empty()) append(story, text, format);
+}
+
+// The characters a symbol font's slots show; a slot without one is left
+// out and counted by font.
+std::string BodyReader::symbol_font_text(std::string_view text, const std::string& font) {
+  const SymbolFont kind = symbol_font_of(font);
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char32_t c = utf8::decode(text, i);
+    const char32_t slot = symbol_slot(c);
+    if (slot > 0xFF) {
+      append_utf8(out, c);  // a character of its own, not a slot
+      continue;
+    }
+    const std::optional<char32_t> shown = kind == SymbolFont::kSymbol      ? symbol_font_char(slot)
+                                          : kind == SymbolFont::kWingdings ? wingdings_char(slot)
+                                                                           : std::nullopt;
+    if (shown)
+      append_utf8(out, *shown);
+    else
+      ++ctx_.symbols_left_out[font];
+  }
+  return out;
 }
 
 void BodyReader::read_footnote_reference(const XmlElement& ref, doc::Story& story) {
@@ -267,34 +533,75 @@ void BodyReader::read_footnote_reference(const XmlElement& ref, doc::Story& stor
   if (doc::Story* target = doc::footnote_story_mut(story, note_id)) *target = std::move(note);
 }
 
-std::vector<std::string> BodyReader::read_table_cell_texts(const XmlElement& cell) {
-  std::vector<std::string> entries;
-  auto read_p = [&](const XmlElement& p) {
-    doc::Story scratch = doc::new_story(0);
-    read_inline_content(p, scratch, false);
-    std::string text;
-    std::size_t i = 0;
-    while (i < scratch.text.size()) {
-      const std::size_t from = i;
-      const char32_t c = utf8::decode(scratch.text, i);
-      if (c == doc::kColumnBreak || c == doc::kPageBreak)
-        text.push_back('\n');
-      else
-        text.append(scratch.text, from, i - from);
-    }
-    entries.push_back(std::move(text));
-  };
-  for (const XmlNode& node : cell.children) {
+// A cell paragraph's text: text only, its breaks as line feeds; a list
+// paragraph's label comes first as text, as the cell keeps no list.
+std::string BodyReader::read_cell_paragraph(const XmlElement& p) {
+  doc::Story scratch = doc::new_story(0);
+  read_inline_content(p, scratch, false);
+  std::string text;
+  const XmlElement* ppr = child_element(p, "pPr");
+  if (auto list = list_of(ppr, ppr ? child_val(*ppr, "pStyle") : std::nullopt)) {
+    text = list_label(list->first, list->second);
+    if (!text.empty()) ++ctx_.cell_list_paragraphs;
+  }
+  std::size_t i = 0;
+  while (i < scratch.text.size()) {
+    const std::size_t from = i;
+    const char32_t c = utf8::decode(scratch.text, i);
+    if (c == doc::kColumnBreak || c == doc::kPageBreak)
+      text.push_back('\n');
+    else
+      text.append(scratch.text, from, i - from);
+  }
+  return text;
+}
+
+// The paragraphs of a cell, and of the content controls and tables in it,
+// in reading order: a table in the cell gives a line a row.
+void BodyReader::read_cell_blocks(const XmlElement& container, std::vector<std::string>& entries) {
+  for (const XmlNode& node : container.children) {
     const auto* e = std::get_if<XmlElement>(&node);
     if (!e) continue;
     if (e->name == "p") {
-      read_p(*e);
+      entries.push_back(read_cell_paragraph(*e));
+    } else if (e->name == "tbl") {
+      ++ctx_.nested_tables;
+      for (std::string& line : nested_table_lines(*e)) entries.push_back(std::move(line));
     } else if (e->name == "sdt") {
-      if (const XmlElement* content = child_element(*e, "sdtContent"))
-        for_each_child(*content, "p", read_p);
+      if (const XmlElement* content = child_element(*e, "sdtContent")) read_cell_blocks(*content, entries);
     }
   }
+}
+
+std::vector<std::string> BodyReader::read_table_cell_texts(const XmlElement& cell) {
+  std::vector<std::string> entries;
+  read_cell_blocks(cell, entries);
   return entries;
+}
+
+// A table inside a cell as text, a row a line with its cells separated by
+// tabs (a cell's own paragraphs, and any table deeper in, joined by
+// spaces), as the cell it stands in holds text only.
+std::vector<std::string> BodyReader::nested_table_lines(const XmlElement& tbl) {
+  std::vector<std::string> lines;
+  for_each_in_controls(tbl, "tr", [&](const XmlElement& tr) {
+    std::string line;
+    bool first_cell = true;
+    for_each_in_controls(tr, "tc", [&](const XmlElement& tc) {
+      if (!first_cell) line.push_back('\t');
+      first_cell = false;
+      bool first_entry = true;
+      for (const std::string& entry : read_table_cell_texts(tc)) {
+        if (!first_entry) line.push_back(' ');
+        first_entry = false;
+        // Its own line feeds and tabs, and a deeper table's, would read as
+        // this table's rows and cells.
+        for (char c : entry) line.push_back(c == '\n' || c == '\t' ? ' ' : c);
+      }
+    });
+    lines.push_back(std::move(line));
+  });
+  return lines;
 }
 
 std::string join_lines(const std::vector<std::string>& entries) {
@@ -350,6 +657,11 @@ std::string counted(std::uint64_t n, std::string_view one, std::string_view many
   return fmt::format("{} {}", n, n == 1 ? one : many);
 }
 
+// The sentence for one, or the one for more with the count in it.
+std::string singular_or_plural(std::uint64_t n, std::string_view one, std::string_view many) {
+  return n == 1 ? std::string(one) : fmt::format(fmt::runtime(many), n);
+}
+
 // "a", "a and b", "a, b and c".
 std::string listed(const std::vector<std::string>& parts) {
   std::string out;
@@ -363,6 +675,26 @@ std::string listed(const std::vector<std::string>& parts) {
 // What the body held that was not placed, by kind with the counts; and,
 // when the story came in empty, why.
 void warn_of_what_was_left_out(DocxContext& ctx, const doc::Story& story) {
+  if (ctx.images_warning_at)
+    ctx.warnings[*ctx.images_warning_at] =
+        fmt::format("{} ({} in the file; place them separately).", kImagesWarning, ctx.images);
+  if (ctx.nested_tables)
+    ctx.warnings.push_back(singular_or_plural(
+        ctx.nested_tables, "1 table inside a table cell came in as text: a line a row, its cells separated by tabs.",
+        "{} tables inside table cells came in as text: a line a row, their cells separated by tabs."));
+  if (ctx.cell_list_paragraphs)
+    ctx.warnings.push_back(singular_or_plural(
+        ctx.cell_list_paragraphs, "1 list paragraph in a table cell came in with its number or bullet as text.",
+        "{} list paragraphs in table cells came in with their numbers and bullets as text."));
+  if (ctx.links_as_text)
+    ctx.warnings.push_back(fmt::format(
+        "{} came in as text only: links to places inside the Word file, and links in footnotes and table "
+        "cells, are not kept.",
+        counted(ctx.links_as_text, "hyperlink", "hyperlinks")));
+  for (const auto& [font, n] : ctx.symbols_left_out)
+    ctx.warnings.push_back(fmt::format("{} in the {} font {} left out: no Unicode character shows {}.",
+                                       counted(n, "symbol character", "symbol characters"), font,
+                                       n == 1 ? "was" : "were", n == 1 ? "it" : "them"));
   std::vector<std::string> left;
   if (ctx.endnotes) left.push_back(counted(ctx.endnotes, "endnote", "endnotes"));
   if (ctx.comments) left.push_back(counted(ctx.comments, "comment", "comments"));
@@ -470,15 +802,23 @@ bool has_text_colour(const XmlElement* rpr) {
   return value && !value->empty() && *value != "auto" && *value != "000000";
 }
 
+Face read_face(const XmlElement* rpr) {
+  Face face;
+  if (!rpr) return face;
+  if (const XmlElement* b = child_element(*rpr, "b")) face.bold = on_off(*b);
+  if (const XmlElement* i = child_element(*rpr, "i")) face.italic = on_off(*i);
+  return face;
+}
+
+std::string face_name(bool bold, bool italic) {
+  return bold && italic ? "Bold Italic" : bold ? "Bold" : italic ? "Italic" : "Regular";
+}
+
 doc::CharAttrs read_run_properties(const XmlElement* rpr) {
   doc::CharAttrs a;
   if (!rpr) return a;
-  const XmlElement* b = child_element(*rpr, "b");
-  const XmlElement* i = child_element(*rpr, "i");
-  if (b || i) {
-    const bool bold = b && on_off(*b), italic = i && on_off(*i);
-    a.font_style = bold && italic ? "Bold Italic" : bold ? "Bold" : italic ? "Italic" : "Regular";
-  }
+  if (const Face face = read_face(rpr); face.bold || face.italic)
+    a.font_style = face_name(face.bold.value_or(false), face.italic.value_or(false));
   if (const XmlElement* u = child_element(*rpr, "u")) a.underline = on_off(*u);
   if (const XmlElement* s = child_element(*rpr, "strike")) a.strikethrough = on_off(*s);
   if (const XmlElement* sz = child_element(*rpr, "sz"))
@@ -566,16 +906,39 @@ ImportResult import_docx(Bytes bytes) {
       }
     }
   }
+  {
+    // Only the external hyperlinks' targets are read from the
+    // relationships; a part that cannot be read leaves the links as text.
+    auto part = read_package_entry(*zip, "word/_rels/document.xml.rels", kNumberingLimit);
+    if (part && *part)
+      if (auto root = parse_xml(**part))
+        for_each_child(*root, "Relationship", [&](const XmlElement& r) {
+          const std::string* id = attribute(r, "Id");
+          const std::string* type = attribute(r, "Type");
+          const std::string* target = attribute(r, "Target");
+          const std::string* mode = attribute(r, "TargetMode");
+          if (id && type && target && mode && *mode == "External" && type->ends_with("/hyperlink"))
+            ctx.hyperlink_targets.emplace(*id, *target);
+        });
+  }
   const XmlElement* body = child_element(*document, "body");
   if (!body) return fail(unreadable("no document body"));
 
   ImportedText out;
   out.story = doc::new_story(0);
   StoryBuild build("the Word document", input);
-  BodyReader reader(ctx, build);
+  BodyReader reader(ctx, build, out.story);
   reader.read_block_content(*body, out.story, true);
   if (auto c = build.check(out.story); !c) return fail(std::move(c.error()));
-  split_paragraphs_after_breaks(out.story);
+  std::vector<std::size_t> inserted;
+  split_paragraphs_after_breaks(out.story, &inserted);
+  // The links move along with the line feeds put in after breaks: one at
+  // a link's start moves it, one at its end does not take it in.
+  out.links = std::move(reader.links());
+  for (ImportedLink& link : out.links) {
+    link.start += static_cast<std::uint64_t>(std::upper_bound(inserted.begin(), inserted.end(), link.start) - inserted.begin());
+    link.end += static_cast<std::uint64_t>(std::lower_bound(inserted.begin(), inserted.end(), link.end) - inserted.begin());
+  }
   warn_of_what_was_left_out(ctx, out.story);
 
   std::set<std::string> used_paras, used_chars;

@@ -51,6 +51,13 @@ struct StyleNumbering {
   std::optional<std::string> ilvl;
 };
 
+// A face's weight and slant as run properties give them; none where they
+// say nothing of it.
+struct Face {
+  std::optional<bool> bold;
+  std::optional<bool> italic;
+};
+
 struct DocxContext {
   std::vector<std::string> warnings;
   std::string default_paragraph_style{"[Basic Paragraph]"};
@@ -71,6 +78,22 @@ struct DocxContext {
   std::uint64_t deletions = 0;  // tracked deletions and moves away that hold text
   std::uint64_t embedded_parts = 0;  // altChunk: another file's text kept as a part of its own
   std::uint64_t pictures = 0;
+  // Pictures, drawings and objects met in runs, told by count in the
+  // warning that stands where the first was met.
+  std::uint64_t images = 0;
+  std::optional<std::size_t> images_warning_at;
+  // Each style's weight and slant, its own or its nearest ancestor's (the
+  // document defaults under paragraph styles), by style id; and the
+  // default paragraph style's, for paragraphs without a style.
+  std::map<std::string, Face> style_faces;
+  Face default_paragraph_face;
+  // The targets of the document's external hyperlinks, by relationship id.
+  std::map<std::string, std::string> hyperlink_targets;
+  // What came in changed, told by count at the end.
+  std::uint64_t nested_tables = 0;         // tables in table cells, placed as text
+  std::uint64_t cell_list_paragraphs = 0;  // list paragraphs in cells, labels as text
+  std::uint64_t links_as_text = 0;         // links the story could not keep
+  std::map<std::string, std::uint64_t> symbols_left_out;  // by font name
   void warn_once(const std::string& text, std::string_view prefix);
 };
 
@@ -91,6 +114,10 @@ bool has_text_colour(const XmlElement* rpr);
 
 doc::ParaAttrs read_paragraph_properties(const XmlElement* ppr);
 doc::CharAttrs read_run_properties(const XmlElement* rpr);
+// The bold and italic elements of run properties by the on-off rule.
+Face read_face(const XmlElement* rpr);
+// "Bold Italic", "Bold", "Italic" or "Regular".
+std::string face_name(bool bold, bool italic);
 // Twentieths of a point as points; nan, inf and unparseable give none.
 std::optional<double> twips_length(const std::string* value);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "docx.hpp"
+#include "symbol_fonts.hpp"
 #include "qw/doc/numbering.hpp"
 #include "text_util.hpp"
 
@@ -236,26 +237,13 @@ std::optional<std::pair<doc::ParaAttrs, std::uint32_t>> list_attrs_for(Numbering
 }
 
 std::string map_bullet_text(std::u32string_view text, const std::optional<std::string>& font) {
-  const std::string name = lower_ascii(font.value_or(""));
-  const bool wingdings = name.find("wingdings") != std::string::npos;
-  const bool symbol = !wingdings && name.find("symbol") != std::string::npos;
+  const SymbolFont kind = symbol_font_of(font.value_or(""));
   std::string out;
   for (char32_t c : text) {
-    const char32_t m = (c >= 0xF000 && c <= 0xF0FF) ? c - 0xF000 : c;
-    if (wingdings) {
-      char32_t r = U'\u2022';
-      switch (m) {
-        case U'l': r = U'\u25CF'; break;
-        case U'n': r = U'\u25A0'; break;
-        case U'q': r = U'\u2751'; break;
-        case U'v': r = U'\u2756'; break;
-        case 0xA7: r = U'\u25AA'; break;
-        case 0xD8: r = U'\u27A2'; break;
-        case 0xFC: r = U'\u2713'; break;
-        default: break;
-      }
-      append_utf8(out, r);
-    } else if (symbol) {
+    const char32_t m = symbol_slot(c);
+    if (kind == SymbolFont::kWingdings) {
+      append_utf8(out, wingdings_char(m).value_or(U'\u2022'));
+    } else if (kind == SymbolFont::kSymbol) {
       append_utf8(out, m == U'-' ? U'\u2013' : m == U'o' ? U'\u25E6' : U'\u2022');
     } else if (c == U'o') {
       append_utf8(out, U'\u25E6');

@@ -56,6 +56,33 @@ DocxStyles read_styles(DocxContext& ctx, const XmlElement& root) {
     }
   }
 
+  // Weight and slant through the based-on chain: a run's own bold or
+  // italic adds to what its styles give, so each style's is kept resolved.
+  const Face default_face = [&] {
+    const XmlElement* defaults = child_element(root, "docDefaults");
+    const XmlElement* r = defaults ? child_element(*defaults, "rPrDefault") : nullptr;
+    return read_face(r ? child_element(*r, "rPr") : nullptr);
+  }();
+  for (const auto& [id, element] : elements) {
+    Face face;
+    const XmlElement* current = element;
+    for (int depth = 0; current && depth < 32; ++depth) {
+      const Face own = read_face(child_element(*current, "rPr"));
+      if (!face.bold) face.bold = own.bold;
+      if (!face.italic) face.italic = own.italic;
+      auto parent = child_val(*current, "basedOn");
+      if (!parent) break;
+      auto it = elements.find(*parent);
+      current = it == elements.end() ? nullptr : it->second;
+    }
+    if (style_type(*element) == "paragraph") {
+      if (!face.bold) face.bold = default_face.bold;
+      if (!face.italic) face.italic = default_face.italic;
+    }
+    ctx.style_faces[id] = face;
+  }
+  ctx.default_paragraph_face = default_face;
+
   const XmlElement* chosen = nullptr;
   for_each_child(root, "style", [&](const XmlElement& style) {
     if (chosen || style_type(style) != "paragraph") return;
@@ -67,9 +94,13 @@ DocxStyles read_styles(DocxContext& ctx, const XmlElement& root) {
       const std::string* id = attribute(style, "styleId");
       if (!chosen && style_type(style) == "paragraph" && id && *id == "Normal") chosen = &style;
     });
-  if (chosen)
-    if (auto it = names.find(*attribute(*chosen, "styleId")); it != names.end())
+  if (chosen) {
+    const std::string& id = *attribute(*chosen, "styleId");
+    if (auto it = names.find(id); it != names.end()) {
       ctx.default_paragraph_style = it->second;
+      ctx.default_paragraph_face = ctx.style_faces[id];
+    }
+  }
 
   DocxStyles out;
   for_each_child(root, "style", [&](const XmlElement& style) {

@@ -260,4 +260,14 @@ std::string nodes_text(const std::vector<XmlNode>& nodes) {
 
 std::string descendant_text(const XmlElement& element) { return nodes_text(element.children); }
 
+const XmlElement* find_relationship(const XmlElement& rels, std::string_view id) {
+  for (const XmlNode& node : rels.children) {
+    const auto* e = std::get_if<XmlElement>(&node);
+    if (!e) continue;
+    const std::string* rid = attribute(*e, "Id");
+    if (rid && *rid == id) return e;
+  }
+  return nullptr;
+}
+
 }  // namespace qw::textimport

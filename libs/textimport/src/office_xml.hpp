@@ -56,6 +56,9 @@ const std::string* attribute(const XmlElement& element, std::string_view name);
 std::string nodes_text(const std::vector<XmlNode>& nodes);
 std::string descendant_text(const XmlElement& element);
 std::string local_name(std::string_view qualified);
+// The first relationship of a package's relationships part whose first
+// "Id" is `id`; none when there is no such relationship.
+const XmlElement* find_relationship(const XmlElement& rels, std::string_view id);
 
 // Calls f for every child element named `name`, in order.
 template <class F>

@@ -85,7 +85,7 @@ bool drop_last_char(doc::Story& story, char c) {
   return true;
 }
 
-void split_paragraphs_after_breaks(doc::Story& story) {
+void split_paragraphs_after_breaks(doc::Story& story, std::vector<std::size_t>* inserted) {
   const std::string& t = story.text;
   // Nothing to do in most stories: every break already ends its paragraph.
   bool needed = false;
@@ -115,6 +115,7 @@ void split_paragraphs_after_breaks(doc::Story& story) {
         ++paragraph;
         paras.push_back(story.paras.ref(std::min(paragraph, story.paras.size() - 1)));
       } else if (doc::is_break_char(c) && (at >= t.size() || t[at] != '\n')) {
+        if (inserted) inserted->push_back(at);
         text.push_back('\n');
         ++out.len;
         paras.push_back(doc::without_table(paras.back()));

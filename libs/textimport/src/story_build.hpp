@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "qw/base/memory_budget.hpp"
 #include "qw/base/record_pool.hpp"
@@ -58,7 +59,9 @@ void set_last_paragraph_format(StoryBuild& build, doc::Story& story, doc::ParaFo
 bool drop_last_char(doc::Story& story, char c);
 // After every break character not followed by a line feed, one in the
 // format of the break's run, starting a paragraph with the break's
-// paragraph format (without a table). One pass over the story.
-void split_paragraphs_after_breaks(doc::Story& story);
+// paragraph format (without a table). One pass over the story. Where
+// `inserted` is given, it receives the offset in the text as it was of
+// each line feed added (the offset just after its break), in order.
+void split_paragraphs_after_breaks(doc::Story& story, std::vector<std::size_t>* inserted = nullptr);
 
 }  // namespace qw::textimport

@@ -34,18 +34,11 @@ std::string sheet_path_from_target(std::string_view target) {
   return target.starts_with("xl/") ? std::string(target) : "xl/" + std::string(target);
 }
 
-// The target of the first relationship whose first "Id" is `id`.
 std::optional<std::string> relationship_target(const XmlElement& rels, std::string_view id) {
-  for (const XmlNode& node : rels.children) {
-    const auto* e = std::get_if<XmlElement>(&node);
-    if (!e) continue;
-    const std::string* rid = attribute(*e, "Id");
-    if (!rid || *rid != id) continue;
-    const std::string* target = attribute(*e, "Target");
-    if (!target) return std::nullopt;
-    return *target;
-  }
-  return std::nullopt;
+  const XmlElement* r = find_relationship(rels, id);
+  const std::string* target = r ? attribute(*r, "Target") : nullptr;
+  if (!target) return std::nullopt;
+  return *target;
 }
 
 Result<std::vector<std::string>, TextImportError> read_shared_strings(const ZipArchive& zip) {

@@ -35,15 +35,17 @@ TEST(Docx, ParagraphsRunsAndBreaks) {
   EXPECT_EQ(paragraphs(t.story),
             (std::vector<std::string>{"A", "one\xEE\x80\x84", "two\u2028\t\u00AD\u2011kept link"}));
   EXPECT_EQ(t.warnings, std::vector<std::string>{
-                            "Images and drawings in the Word file were not imported (place them "
-                            "separately)."});
+                            "Images and drawings in the Word file were not imported (2 in the file; place "
+                            "them separately)."});
   EXPECT_EQ(read_docx("").story.text, "");
   // A picture wrapped in alternatives is skipped with the same warning.
   auto wrapped = read_docx(
       "<w:p><w:r><w:t>x</w:t></w:r><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing/>"
       "</mc:Choice><mc:Fallback><w:pict/></mc:Fallback></mc:AlternateContent></w:r></w:p>");
   EXPECT_EQ(wrapped.story.text, "x");
-  EXPECT_EQ(wrapped.warnings, t.warnings);
+  EXPECT_EQ(wrapped.warnings, std::vector<std::string>{
+                                  "Images and drawings in the Word file were not imported (1 in the file; "
+                                  "place them separately)."});
 }
 
 TEST(Docx, RunAndParagraphProperties) {
@@ -425,6 +427,177 @@ TEST(Docx, UnnumberedLevels) {
     EXPECT_EQ(p[i].para.list_separator, rows[i].separator) << i;
   }
   EXPECT_EQ(p[0].para.left_indent, 36.0);
+}
+
+
+// Word keeps a drop cap as a paragraph of its letters in a frame before
+// the paragraph they begin: the letters join that paragraph, which takes
+// the drop cap of their lines, and the letters lose the size that made
+// them tall in the frame.
+TEST(Docx, ADropCapJoinsTheParagraphItBegins) {
+  auto drop = [](std::string_view frame, std::string_view letters) {
+    return "<w:p><w:pPr><w:framePr " + std::string(frame) +
+           " w:wrap=\"around\" w:vAnchor=\"text\" w:hAnchor=\"text\"/></w:pPr>"
+           "<w:r><w:rPr><w:position w:val=\"-7\"/><w:sz w:val=\"123\"/></w:rPr><w:t>" +
+           std::string(letters) + "</w:t></w:r></w:p>";
+  };
+  const std::string para = "<w:p><w:r><w:t>rop cap.</w:t></w:r></w:p>";
+  const std::string next = "<w:p><w:r><w:t>Next.</w:t></w:r></w:p>";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<std::string> paragraphs;
+    std::optional<std::uint32_t> lines, chars;
+  } cases[] = {
+      {"three lines", drop("w:dropCap=\"drop\" w:lines=\"3\"", "D") + para + next, {"Drop cap.", "Next."}, 3, 1},
+      {"in the margin, two letters", drop("w:dropCap=\"margin\" w:lines=\"2\"", "Dr") + para + next,
+       {"Drrop cap.", "Next."}, 2, 2},
+      {"no lines given", drop("w:dropCap=\"drop\"", "D") + para, {"Drop cap."}, 3, 1},
+      {"lines past the drop cap's limit", drop("w:dropCap=\"drop\" w:lines=\"90\"", "D") + para, {"Drop cap."}, 25, 1},
+      {"a frame that is no drop cap", drop("w:dropCap=\"none\"", "D") + para, {"D", "rop cap."}, std::nullopt,
+       std::nullopt},
+      {"nothing after it", next + drop("w:dropCap=\"drop\" w:lines=\"3\"", "D"), {"Next.", "D"}, std::nullopt,
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto t = read_docx(c.body);
+    EXPECT_EQ(paragraphs(t.story), c.paragraphs);
+    const auto& first = t.story.paras[c.name == std::string("nothing after it") ? 1 : 0].para;
+    EXPECT_EQ(first.drop_cap_lines, c.lines);
+    EXPECT_EQ(first.drop_cap_chars, c.chars);
+    if (c.lines) {
+      EXPECT_EQ(t.story.chars.front().format->over.size, std::nullopt);
+      EXPECT_EQ(t.story.paras.back().para.drop_cap_lines, t.story.paras.size() == 1 ? c.lines : std::nullopt);
+    }
+  }
+}
+
+// A run's own bold or italic adds to the face its styles give (character
+// style over paragraph style, each through its based-on chain); a run that
+// says nothing of either keeps the styles' face.
+TEST(Docx, DirectBoldAndItalicAddToTheStylesFace) {
+  const std::string styles = word_part(
+      "styles",
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"DT\"><w:name w:val=\"Definition Term\"/><w:basedOn w:val=\"Normal\"/>"
+      "<w:rPr><w:b/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"DT2\"><w:name w:val=\"Definition Term 2\"/><w:basedOn w:val=\"DT\"/></w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"Emphasis\"><w:name w:val=\"Emphasis\"/><w:rPr><w:i/></w:rPr></w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"Strong\"><w:name w:val=\"Strong\"/><w:rPr><w:b/></w:rPr></w:style>");
+  auto in = [](std::string_view para_style, std::string_view char_style, std::string_view props) {
+    std::string p = "<w:p>";
+    if (!para_style.empty()) p += "<w:pPr><w:pStyle w:val=\"" + std::string(para_style) + "\"/></w:pPr>";
+    p += "<w:r><w:rPr>";
+    if (!char_style.empty()) p += "<w:rStyle w:val=\"" + std::string(char_style) + "\"/>";
+    return p + std::string(props) + "</w:rPr><w:t>x</w:t></w:r></w:p>";
+  };
+  struct Case {
+    const char* name;
+    std::string body;
+    std::optional<std::string> face;
+  } cases[] = {
+      {"bold in Emphasis", in("", "Emphasis", "<w:b/>"), "Bold Italic"},
+      {"italic in Strong", in("", "Strong", "<w:i/>"), "Bold Italic"},
+      {"italic in a bold paragraph style", in("DT", "", "<w:i/>"), "Bold Italic"},
+      {"italic in a style based on a bold one", in("DT2", "", "<w:i/>"), "Bold Italic"},
+      {"bold switched off in Strong", in("", "Strong", "<w:b w:val=\"0\"/>"), "Regular"},
+      {"italic off in Emphasis in a bold paragraph", in("DT", "Emphasis", "<w:i w:val=\"false\"/>"), "Bold"},
+      {"bold in a plain paragraph", in("", "", "<w:b/>"), "Bold"},
+      {"nothing of its own in Strong", in("", "Strong", ""), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto t = read_docx(c.body, {{"word/styles.xml", styles}});
+    ASSERT_FALSE(t.story.chars.empty());
+    EXPECT_EQ(t.story.chars.front().format->over.font_style, c.face);
+  }
+}
+
+// A table in a table cell keeps its text in the cell, in reading order: a
+// line a row, its cells separated by tabs (a table deeper in joined into
+// its cell); and the warnings say so. A list in a cell keeps its labels as
+// text, counted too.
+TEST(Docx, TablesAndListsInCellsKeepTheirText) {
+  auto p = [](std::string_view text) { return "<w:p><w:r><w:t>" + std::string(text) + "</w:t></w:r></w:p>"; };
+  auto cell = [](std::string_view content) { return "<w:tc>" + std::string(content) + "</w:tc>"; };
+  auto row = [](std::string_view cells) { return "<w:tr>" + std::string(cells) + "</w:tr>"; };
+  auto tbl = [](std::string_view rows) { return "<w:tbl>" + std::string(rows) + "</w:tbl>"; };
+  const std::string deepest = tbl(row(cell(p("d1")) + cell(p("d2"))));
+  const std::string inner = tbl(row(cell(p("a")) + cell(p("b"))) + row(cell(p("c")) + cell(deepest)));
+  const std::string numbering = word_part(
+      "numbering", "<w:abstractNum w:abstractNumId=\"0\">" + level(0, "decimal", "%1.") +
+                       "</w:abstractNum><w:abstractNum w:abstractNumId=\"1\">" + level(0, "bullet", "\xE2\x80\xA2") +
+                       "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+                       "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"1\"/></w:num>");
+  auto t = read_docx(tbl(row(cell(p("before") + inner + p("after")) +
+                             cell(numbered("1", 0, "one") + numbered("1", 0, "two") + numbered("2", 0, "dot")))),
+                     {{"word/numbering.xml", numbering}});
+  ASSERT_EQ(t.story.tables.size(), 1u);
+  const doc::Table& table = *t.story.tables.begin()->second;
+  ASSERT_EQ(table.cells.size(), 2u);
+  EXPECT_EQ(table.cells[0].text.text, "before\na\tb\nc\td1 d2\nafter");
+  EXPECT_EQ(table.cells[1].text.text, "1.\tone\n2.\ttwo\n\xE2\x80\xA2\tdot");
+  EXPECT_EQ(t.warnings,
+            (std::vector<std::string>{
+                "2 tables inside table cells came in as text: a line a row, their cells separated by tabs.",
+                "3 list paragraphs in table cells came in with their numbers and bullets as text."}));
+}
+
+// Hyperlinks keep their targets: a link element through the document's
+// relationships, a HYPERLINK field simple or complex; mail addresses as
+// such. Links the story cannot hold (to a bookmark, in a cell) come in as
+// text, counted.
+TEST(Docx, HyperlinksKeepTheirTargets) {
+  const std::string rels =
+      R"(<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId5" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink" Target="https://example.org/a" TargetMode="External"/>)"
+      R"(<Relationship Id="rId6" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink" Target="mailto:ed@example.org?subject=Hi" TargetMode="External"/>)"
+      R"(<Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
+      R"(</Relationships>)";
+  const std::string r = "<w:r><w:t xml:space=\"preserve\">";
+  auto t = read_docx(
+      "<w:p>" + r + "See </w:t></w:r><w:hyperlink r:id=\"rId5\">" + r + "the site</w:t></w:r></w:hyperlink>" + r +
+          ", </w:t></w:r><w:hyperlink r:id=\"rId6\">" + r + "mail</w:t></w:r></w:hyperlink>" + r +
+          ", </w:t></w:r><w:hyperlink w:anchor=\"_Toc1\">" + r + "inside</w:t></w:r></w:hyperlink></w:p>"
+          "<w:p><w:r><w:br w:type=\"page\"/></w:r><w:fldSimple w:instr=\" HYPERLINK &quot;https://example.org/b&quot; \\o &quot;tip&quot; \">" +
+          r + "simple</w:t></w:r></w:fldSimple>" + r + " and </w:t></w:r>"
+          "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> HYPERLINK </w:instrText></w:r>"
+          "<w:r><w:instrText>\"https://example.org/c\"</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+          r + "complex</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+          "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> PAGE </w:instrText></w:r>"
+          "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + r + " 3</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"
+          "<w:tbl><w:tr><w:tc><w:p><w:hyperlink r:id=\"rId5\">" + r + "cell</w:t></w:r></w:hyperlink></w:p></w:tc></w:tr></w:tbl>",
+      {{"word/_rels/document.xml.rels", rels}});
+  auto linked = [&](const ImportedLink& l) { return t.story.text.substr(l.start, l.end - l.start); };
+  ASSERT_EQ(t.links.size(), 4u);
+  EXPECT_EQ(linked(t.links[0]), "the site");
+  EXPECT_EQ(t.links[0].dest, (doc::HyperlinkDest{doc::HyperlinkDest::Url{"https://example.org/a"}}));
+  EXPECT_EQ(linked(t.links[1]), "mail");
+  EXPECT_EQ(t.links[1].dest, (doc::HyperlinkDest{doc::HyperlinkDest::Email{"ed@example.org"}}));
+  // After the page break the reader put a paragraph end in: the links
+  // there moved with their text.
+  EXPECT_EQ(linked(t.links[2]), "simple");
+  EXPECT_EQ(t.links[2].dest, (doc::HyperlinkDest{doc::HyperlinkDest::Url{"https://example.org/b"}}));
+  EXPECT_EQ(linked(t.links[3]), "complex");
+  EXPECT_EQ(t.links[3].dest, (doc::HyperlinkDest{doc::HyperlinkDest::Url{"https://example.org/c"}}));
+  EXPECT_EQ(t.warnings, std::vector<std::string>{"2 hyperlinks came in as text only: links to places inside the Word "
+                                                 "file, and links in footnotes and table cells, are not kept."});
+}
+
+// Symbol characters: w:sym and text in a symbol font are read as the
+// characters they show, in the paragraph's font; what no character shows
+// is left out, counted by font.
+TEST(Docx, SymbolFontCharactersAreTheCharactersTheyShow) {
+  auto t = read_docx(
+      "<w:p><w:r><w:t>a</w:t><w:sym w:font=\"Symbol\" w:char=\"F061\"/><w:sym w:font=\"Wingdings\" w:char=\"F0FC\"/>"
+      "<w:sym w:font=\"Wingdings\" w:char=\"F0DA\"/><w:sym w:font=\"Wingdings\" w:char=\"F021\"/>"
+      "<w:sym w:font=\"Arial\" w:char=\"00E9\"/></w:r>"
+      "<w:r><w:rPr><w:rFonts w:ascii=\"Symbol\" w:hAnsi=\"Symbol\"/></w:rPr><w:t>\xEF\x82\xB7 p\xEF\x82\xA5</w:t></w:r></w:p>");
+  EXPECT_EQ(t.story.text, "a\u03B1\u2713\u00E9\u2022 \u03C0\u221E");
+  for (const doc::CharRun& run : t.story.chars) EXPECT_EQ(run.format->over.font_family, std::nullopt);
+  EXPECT_EQ(t.warnings, std::vector<std::string>{
+                            "2 symbol characters in the Wingdings font were left out: no Unicode character shows them."});
 }
 
 }  // namespace

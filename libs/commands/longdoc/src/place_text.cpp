@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "longdoc_params.hpp"
+#include "qw/doc/hyperlinks.hpp"
 #include "qw/doc/item_edit.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -201,6 +202,7 @@ CommandResult apply_text_placement(Engine& engine, const json::Value& params, Pl
   apply_imported_styles(edited, p.imported, p.rule);
   engine::SelectionState selection = sel;
   StoryId story;
+  std::size_t placed_at = 0;  // where the file's text starts in the story
   if (caret) {
     doc::Story* s = doc::story_by_id_mut(edited, caret->story);
     const std::size_t a = doc::normalize_offset(s->text, std::min(caret->anchor, caret->focus));
@@ -213,6 +215,7 @@ CommandResult apply_text_placement(Engine& engine, const json::Value& params, Pl
     const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(*s);
     const bool empty_host = host < ranges.size() && ranges[host].first == ranges[host].second;
     const std::size_t end = doc::insert_story_slice(*s, a, p.imported.story);
+    placed_at = a;
     if (empty_host && !p.imported.story.text.empty() && host < s->paras.size()) {
       doc::ParaFormat first = p.imported.story.paras[0];
       first.table = s->paras[host].table;  // the table the insertion anchored there, if any
@@ -246,6 +249,10 @@ CommandResult apply_text_placement(Engine& engine, const json::Value& params, Pl
     selection = {};
     selection.items = {frame->value};
   }
+  // The file's hyperlinks over the text as placed.
+  for (const textimport::ImportedLink& link : p.imported.links)
+    doc::add_hyperlinks(edited, {doc::HyperlinkSource{doc::HyperlinkSource::Text{story, placed_at + link.start, placed_at + link.end}}},
+                        link.dest, std::nullopt);
   // The text is the document's now: the import's copy goes before the
   // story is composed, so a long file is not held twice while it is.
   p.imported.story = doc::Story();

@@ -22,6 +22,7 @@
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/param_keys.hpp"
 #include "qw/engine/table.hpp"
+#include "qw/package/zip_writer.hpp"
 #include "qw/textimport/import.hpp"
 
 namespace qw::commands {
@@ -136,6 +137,40 @@ TEST(PlaceText, CaretParagraphTakesTheFirstStyleOnlyWhenEmpty) {
     ASSERT_EQ(s.paras.size(), 2u) << c.anchor << ".." << c.focus;
     EXPECT_EQ(s.paras[0].style, c.first_style) << c.anchor << ".." << c.focus;
     EXPECT_EQ(s.paras[1].style, "Heading 1") << c.anchor << ".." << c.focus;
+  }
+}
+
+// A Word file's hyperlinks become the document's, over the placed text:
+// at a caret their offsets follow the text before it.
+TEST(PlaceText, AWordFilesHyperlinksBecomeTheDocuments) {
+  package::ZipWriter zip;
+  ASSERT_TRUE(zip.add_text("word/document.xml",
+                           R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
+                           R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><w:body>)"
+                           R"(<w:p><w:r><w:t xml:space="preserve">Go to </w:t></w:r><w:hyperlink r:id="rId1">)"
+                           R"(<w:r><w:t>the site</w:t></w:r></w:hyperlink></w:p></w:body></w:document>)",
+                           false));
+  ASSERT_TRUE(zip.add_text("word/_rels/document.xml.rels",
+                           R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                           R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/)"
+                           R"(relationships/hyperlink" Target="https://example.org/" TargetMode="External"/>)"
+                           R"(</Relationships>)",
+                           false));
+  auto bytes = zip.finish();
+  ASSERT_TRUE(bytes);
+  const std::string docx(bytes->begin(), bytes->end());
+  for (std::size_t caret : {std::size_t{0}, std::size_t{4}}) {
+    Fixture f;
+    f.engine.slots[0].selection.text = engine::TextCaret{f.story, caret, caret, std::nullopt, std::nullopt};
+    const std::string r = f.run(fmt::format(R"({{"base64":"{}","name":"a.docx"}})", b64(docx)));
+    ASSERT_TRUE(r.starts_with("{")) << r;
+    ASSERT_EQ(f.doc().hyperlinks.size(), 1u) << caret;
+    const doc::Hyperlink& link = f.doc().hyperlinks[0];
+    EXPECT_EQ(link.dest, (doc::HyperlinkDest{doc::HyperlinkDest::Url{"https://example.org/"}}));
+    EXPECT_EQ(link.name, "https://example.org/");
+    const auto& source = std::get<doc::HyperlinkSource::Text>(link.source.value);
+    EXPECT_EQ(source.story, f.story);
+    EXPECT_EQ(f.story_of(f.story.value).text.substr(source.start, source.end - source.start), "the site") << caret;
   }
 }
 

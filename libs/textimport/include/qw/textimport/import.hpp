@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "qw/base/result.hpp"
+#include "qw/doc/interactive.hpp"
 #include "qw/doc/story.hpp"
 
 namespace qw::textimport {
@@ -27,8 +28,19 @@ struct ImportedStyle {
   bool operator==(const ImportedStyle&) const = default;
 };
 
+// A hyperlink the file gives a stretch of the story's text: byte offsets
+// into the imported story's text and where the link leads. Placing the
+// text makes it a hyperlink of the document.
+struct ImportedLink {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  doc::HyperlinkDest dest;
+  bool operator==(const ImportedLink&) const = default;
+};
+
 struct ImportedText {
   doc::Story story;
+  std::vector<ImportedLink> links;
   std::vector<ImportedStyle> paragraph_styles;
   std::vector<ImportedStyle> character_styles;
   std::vector<std::string> warnings;
