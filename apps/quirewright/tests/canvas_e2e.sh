@@ -2,7 +2,7 @@
 # The canvas end to end: the page image drawn by the render worker equals
 # the one drawn on the interface thread (QUIREWRIGHT_SYNC_RENDER=1), typing
 # redraws the page in place, and the overlays are left as screenshots to
-# look at: selected text in inverse video, frame edges and the selection's
+# look at: selected text under the selection's tint, frame edges and the selection's
 # handles, hidden characters and thread lines; a half-opaque square with a
 # drop shadow over a spot colour looks alike on the canvas, in ui.render, in
 # the command line's PNG and in its PDF rasterised by pdftoppm.
@@ -52,7 +52,7 @@ ok "idle screenshots with the render worker and with QUIREWRIGHT_SYNC_RENDER=1 a
 start overlays --sample
 app file.new '{}' >/dev/null
 app --method ui.set '{"zoom": 1}' >/dev/null
-app frame.create '{"rect": [60, 80, 300, 140], "content": "text", "text": "Inverse video over the page"}' >/dev/null
+app frame.create '{"rect": [60, 80, 300, 140], "content": "text", "text": "A selection over the page"}' >/dev/null
 story=$(app document.inspect | jq '.stories[0].id')
 app --method ui.inspect >"$t/ui.json"
 patches=$(jq .perf.patches "$t/ui.json")
@@ -61,14 +61,15 @@ until_ui ".perf.patches > $patches" || fail "typing did not redraw in place: $(j
 ok "typing raises ui.inspect's patches ($patches → $(jq .perf.patches "$t/now.json"))"
 app text.select "{\"story\": $story, \"anchor\": 0, \"focus\": 13}" >/dev/null
 sleep 0.5
-shot inverse-video
-# The selection's boxes are black on the white page.
+shot selection
+# The selection's boxes tint the white page blue, its text showing through.
 app --method ui.inspect >"$t/ui.json"
 read -r cx cy < <(jq -r '((.canvasRect[0] + (70 - .view.origin.x) * .view.zoom) | round | tostring) + " " +
   ((.canvasRect[1] + (86 - .view.origin.y) * .view.zoom) | round | tostring)' "$t/ui.json")
-dark=$(convert "$out/inverse-video.png" -crop "60x6+$cx+$cy" -colorspace gray -format '%[fx:mean]' info:)
-awk -v d="$dark" 'BEGIN { exit !(d < 0.6) }' || fail "no inverse video at the selection: mean $dark"
-ok "selected text shows in inverse video (mean grey $dark under the selection)"
+read -r red blue < <(convert "$out/selection.png" -crop "60x6+$cx+$cy" -format '%[fx:mean.r] %[fx:mean.b]\n' info:)
+awk -v r="$red" -v b="$blue" 'BEGIN { exit !(b - r > 0.05 && r > 0.2) }' ||
+  fail "no selection tint at the selection: mean red $red, blue $blue"
+ok "selected text shows under the selection's tint (mean red $red, blue $blue)"
 
 app edit.deselectAll '{}' >/dev/null
 app frame.create '{"rect": [60, 200, 200, 260], "content": "text", "text": "One two three four five six seven eight nine ten eleven twelve"}' >/dev/null

@@ -69,8 +69,8 @@ void paint_image(AppState& state, uikit::Window& window, DrawListPainter& painte
   }
 }
 
-// The text being edited: its frames, the selection in inverse video or
-// as quads, selected cells and the caret, which places the input method's
+// The text being edited: its frames, the selection as one tinted picture
+// or as quads, selected cells and the caret, which places the input method's
 // window and which the window blinks without building frames.
 void paint_selected_text(AppState& state, uikit::Window& window, DrawListPainter& painter, const ViewTransform& t,
                          const engine::DocumentSlot& slot, std::span<const engine::SpreadPlacement> placements) {

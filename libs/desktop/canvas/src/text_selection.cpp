@@ -98,16 +98,14 @@ struct Hash {
   void add(double v) { add(std::bit_cast<std::uint64_t>(v)); }
 };
 
-// The glyphs' fill colour: the swatch at its tint in display RGB, inverted
-// for a plain selection; none when the swatch cannot be resolved.
-std::optional<render::DrawColor> glyph_color(const doc::Document& d, const compose::GlyphStyle& style, Mode mode) {
+// The glyphs' fill colour: the swatch at its tint in display RGB; none
+// when the swatch cannot be resolved.
+std::optional<render::DrawColor> glyph_color(const doc::Document& d, const compose::GlyphStyle& style) {
   std::optional<color::Color> c = color::resolve_swatch_color(d.swatches, style.fill, style.fill_tint);
   if (!c) return std::nullopt;
   color::Rgb rgb = color::convert_color_to_display_rgb(*c);
   auto byte = [](float v) { return static_cast<double>(channel(std::clamp(v, 0.0f, 1.0f) * 255.0)); };
-  double r = byte(rgb.r), g = byte(rgb.g), b = byte(rgb.b);
-  if (mode == Mode::kSelection) r = 255 - r, g = 255 - g, b = 255 - b;
-  return render::DrawColor{r / 255, g / 255, b / 255, 1};
+  return render::DrawColor{byte(rgb.r) / 255, byte(rgb.g) / 255, byte(rgb.b) / 255, 1};
 }
 
 geom::CurvePath quad_path(const Quad& q) {
@@ -118,17 +116,39 @@ geom::CurvePath quad_path(const Quad& q) {
   return path;
 }
 
-// The boxes and the selected glyphs again, into a pixmap whose pixel (0, 0)
-// lies at screen point `min`.
+// A selection's boxes as its tint, in the straight alpha the canvas draws
+// with: each pixel's coverage of the boxes (`pixels` holds them opaque)
+// scales the tint's own opacity, so boxes that meet or overlap are tinted
+// once and the text under them shows through on any background.
+void tint_selection_boxes(images::Pixmap& pixels) {
+  const Rgba tint = kSelectionQuad;
+  for (std::size_t i = 0; i + 3 < pixels.pixels.size(); i += 4) {
+    const unsigned coverage = pixels.pixels[i + 3];
+    pixels.pixels[i] = tint.r;
+    pixels.pixels[i + 1] = tint.g;
+    pixels.pixels[i + 2] = tint.b;
+    pixels.pixels[i + 3] = static_cast<std::uint8_t>((coverage * tint.a + 127) / 255);
+  }
+}
+
+// The boxes into a pixmap whose pixel (0, 0) lies at screen point `min`: a
+// plain selection's as its tint over the page's text; text being composed
+// on light yellow boxes with its glyphs drawn again in their own colours.
 images::Pixmap render_inverse_video(const doc::Document& d, const compose::ComposedStory& story,
                                     std::span<const InverseEntry> entries, const Transform& to_pixels,
                                     std::uint32_t width, std::uint32_t height, Mode mode) {
   render::DisplayList list;
-  render::DrawColor box = mode == Mode::kSelection ? render::DrawColor{0, 0, 0, 1}
+  render::DrawColor box = mode == Mode::kSelection ? render::DrawColor{1, 1, 1, 1}
                                                    : render::DrawColor{1, 247.0 / 255, 153.0 / 255, 1};
   for (const InverseEntry& e : entries) {
     Transform f = e.to_canvas.then(to_pixels);
     for (const Quad& q : e.quads) list.fill_path(render::make_path(quad_path(q)), f, render::Paint::solid(box));
+  }
+  if (mode == Mode::kSelection) {
+    render::RasterWorkers workers(0);
+    images::Pixmap pixels = render::rasterize_display_list(list, width, height, workers);
+    tint_selection_boxes(pixels);
+    return pixels;
   }
   fonts::FontDatabase& db = fonts::font_database();
   for (const InverseEntry& e : entries) {
@@ -151,7 +171,7 @@ images::Pixmap render_inverse_video(const doc::Document& d, const compose::Compo
       render::LineOutlines outlines = render::line_outlines(db, story.styles, story.faces, only, frame.vertical);
       for (const render::GlyphGroup& group : outlines.groups) {
         if (group.style >= story.styles.size()) continue;
-        std::optional<render::DrawColor> c = glyph_color(d, story.styles[group.style], mode);
+        std::optional<render::DrawColor> c = glyph_color(d, story.styles[group.style]);
         if (!c || group.path().empty()) continue;
         list.fill_path(render::make_path(group.path()), f, render::Paint::solid(*c));
       }
@@ -406,7 +426,7 @@ std::vector<std::optional<PlacedFrame>> place_story_frames(const CanvasPainter& 
 }
 
 // Paints each placed frame's outline and, on a path, the selected range's
-// quads; gives what the inverse video shows of the other frames: the
+// quads; gives what the selection's picture shows of the other frames: the
 // selected range's quads and glyphs, a frame an entry.
 std::vector<InverseEntry> selection_entries(CanvasPainter& p, const ViewTransform& t, const doc::Document& d,
                                             const compose::ComposedStory& story,
@@ -462,7 +482,7 @@ std::vector<InverseEntry> selection_entries(CanvasPainter& p, const ViewTransfor
   return entries;
 }
 
-// The inverse video over the entries' quads, cut to the painter's clip, its
+// The selection's picture of the entries' quads, cut to the painter's clip, its
 // picture drawn unless `kept_key` says the one kept is still right; none
 // when nothing of it lies in the clip.
 std::optional<InverseVideo> inverse_video_of(const CanvasPainter& p, const ViewTransform& t, const doc::Document& d,

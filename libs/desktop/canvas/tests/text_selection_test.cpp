@@ -1,5 +1,5 @@
 // The text being edited on the canvas: frame outlines, the caret, the
-// selection in inverse video, quads in cells, notes and along paths, the
+// selection in its tint, quads in cells, notes and along paths, the
 // selected cells, and what an input method is composing.
 #include "qw/desktop/canvas/text_selection.hpp"
 
@@ -93,7 +93,7 @@ TEST(TextSelection, ACaretOutlinesTheFramesAndBlinksWithoutHighlight) {
   EXPECT_EQ(e.p.count("line", kCaretColor), 0u);
 }
 
-TEST(TextSelection, APlainSelectionShowsInvertedGlyphsOnBlackBoxes) {
+TEST(TextSelection, APlainSelectionTintsItsBoxesOverTheText) {
   Editing e;
   e.frame({100, 100, 300, 200}, "Hello world");
   e.select(0, 5);
@@ -104,10 +104,18 @@ TEST(TextSelection, APlainSelectionShowsInvertedGlyphsOnBlackBoxes) {
   ASSERT_FALSE(v.pixels.pixels.empty());
   EXPECT_EQ(v.pixels.width, static_cast<std::uint32_t>(std::lround(v.rect.x1 - v.rect.x0)));
   EXPECT_EQ(v.pixels.height, static_cast<std::uint32_t>(std::lround(v.rect.y1 - v.rect.y0)));
-  // Black text on white: light glyphs (the display colour of Black
-  // inverted) on black boxes.
-  EXPECT_GT(count_pixels(v.pixels, {0, 0, 0, 255}), 100u);
-  EXPECT_GT(count_grey(v.pixels, 180, 255), 10u);
+  // The boxes in the selection's tint and nothing opaque: the page's own
+  // glyphs show through whatever their colour and their background (white
+  // text on a dark cover was hidden under black boxes with its letters
+  // drawn again in black). Box edges are the tint at their coverage.
+  EXPECT_GT(count_pixels(v.pixels, {kSelectionQuad.r, kSelectionQuad.g, kSelectionQuad.b, kSelectionQuad.a}), 100u);
+  std::size_t other = 0;
+  for (std::size_t i = 0; i + 3 < v.pixels.pixels.size(); i += 4) {
+    const bool tint = v.pixels.pixels[i] == kSelectionQuad.r && v.pixels.pixels[i + 1] == kSelectionQuad.g &&
+                      v.pixels.pixels[i + 2] == kSelectionQuad.b;
+    if (!tint || v.pixels.pixels[i + 3] > kSelectionQuad.a) ++other;
+  }
+  EXPECT_EQ(other, 0u);
   // The picture sits inside the frame on the screen, on whole pixels.
   Point corner = e.layout()[0].transform.apply({100, 100});
   EXPECT_GE(v.rect.x0, corner.x - 1);

@@ -2,11 +2,12 @@
 // Where text editing happens on the canvas: a selected rectangle of table
 // cells as translucent cell fills, or the selected text of a cell or a note
 // as translucent quads with its caret, or, for the story's own text, the
-// outline of every frame of the story, the selection in inverse video (one
-// pixel-aligned picture of opaque boxes with the selected glyphs drawn again
-// in inverted colours), translucent quads for text on a path, and the
-// blinking caret. Text being composed by an input method is shown the same
-// ways in light yellow, its glyphs in their own colours.
+// outline of every frame of the story, the selection as one pixel-aligned
+// picture of its boxes in the selection's tint (the text under them shows
+// through on any background, dark ones too), translucent quads for text on
+// a path, and the blinking caret. Text being composed by an input method is
+// shown the same ways on opaque light yellow boxes, its glyphs drawn again
+// in their own colours.
 #include <cstdint>
 #include <optional>
 #include <span>
