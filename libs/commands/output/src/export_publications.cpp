@@ -3,6 +3,8 @@
 // target cannot show turned into pictures, then the writers of the EPUB and
 // PPTX libraries; the result goes to the file or into the reply.
 #include <chrono>
+#include <set>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -13,6 +15,8 @@
 #include "qw/compose/missing_glyphs.hpp"
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/style_resolve.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/document_title.hpp"
 #include "qw/engine/file_access.hpp"
@@ -74,6 +78,8 @@ std::optional<std::vector<std::uint8_t>> render_page_png(const doc::Document& do
 struct TextLayerLoss {
   std::size_t tables = 0;
   std::size_t notes = 0;
+  // The paragraphs whose bullet or number the layout draws, by story.
+  std::set<std::pair<std::uint64_t, std::uint64_t>> listed;
 };
 
 // The lines of the stories' own frames on the page; the table cells and
@@ -90,6 +96,12 @@ std::string page_text(const doc::Document& doc, compose::CompositionCache& cache
           std::ranges::count_if(frame.notes, [](const auto& n) { return n && n->body && !n->body->frames.empty(); }));
       for (const compose::ComposedLine& line : frame.lines) {
         if (line.start > line.end || line.end > story->text.size()) continue;
+        if (line.first_line) {
+          const doc::ParaFormat format =
+              line.paragraph < story->paras.size() ? story->paras[line.paragraph] : doc::default_para_format();
+          if (doc::resolve_paragraph_attrs(*doc.styles, format).para.list_type != doc::ListType::kNone)
+            lost.listed.emplace(id.value, line.paragraph);
+        }
         const std::string_view raw = std::string_view(story->text).substr(line.start, line.end - line.start);
         std::string kept;
         bool visible = false;
@@ -162,18 +174,65 @@ void warn_of_cell_fills(const doc::Document& doc, json::Array& warnings) {
         tables));
 }
 
+namespace {
+
+// None of these exports writes the document's hyperlinks: they are counted
+// by where they lead ("1 URL, 1 email and 2 page link(s)").
+void warn_of_links(const doc::Document& doc, json::Array& warnings) {
+  std::size_t counts[3] = {0, 0, 0};
+  for (const doc::Hyperlink& link : doc.hyperlinks) ++counts[static_cast<std::size_t>(link.dest.kind())];
+  static constexpr std::string_view kKinds[3] = {"URL", "email", "page"};
+  static_assert(static_cast<std::size_t>(doc::HyperlinkDestKind::kUrl) == 0 &&
+                static_cast<std::size_t>(doc::HyperlinkDestKind::kEmail) == 1 &&
+                static_cast<std::size_t>(doc::HyperlinkDestKind::kPage) == 2);
+  std::vector<std::string> parts;
+  for (std::size_t k = 0; k < 3; ++k)
+    if (counts[k] > 0) parts.push_back(fmt::format("{} {}", counts[k], kKinds[k]));
+  if (parts.empty()) return;
+  std::string list = parts.front();
+  for (std::size_t k = 1; k < parts.size(); ++k) list += (k + 1 == parts.size() ? " and " : ", ") + parts[k];
+  warnings.emplace_back(fmt::format("hyperlinks are not exported: {} link(s)", list));
+}
+
+}  // namespace
+
 // The reflowable exports write list items only for paragraphs whose style
-// is exported as one, and no links.
+// is exported as one.
 void warn_of_lists_and_links(const doc::Document& doc, json::Array& warnings) {
   if (const std::size_t bullets = epub::paragraphs_with_unexported_bullets(doc))
     warnings.emplace_back(fmt::format(
         "bullets of {} paragraph(s) are not exported: their paragraph styles have no list export tag (li)", bullets));
-  std::size_t urls = 0, pages = 0;
-  for (const doc::Hyperlink& link : doc.hyperlinks)
-    ++(link.dest.kind() == doc::HyperlinkDestKind::kPage ? pages : urls);
-  if (urls + pages > 0)
-    warnings.emplace_back(fmt::format("hyperlinks are not exported: {} URL and {} page link(s)", urls, pages));
+  warn_of_links(doc, warnings);
 }
+
+namespace {
+
+std::size_t count_form_fields(std::span<const doc::ItemRef> items, int depth) {
+  std::size_t n = 0;
+  if (depth >= doc::kMaxItemDepth) return n;
+  for (const doc::ItemRef& item : items) {
+    if (item->form_field) ++n;
+    if (const auto* group = item->content.group()) n += count_form_fields(group->items, depth + 1);
+  }
+  return n;
+}
+
+// The form fields on the document's pages, in groups too.
+std::size_t form_fields_in(const doc::Document& doc) {
+  std::size_t n = 0;
+  for (const doc::SpreadHandle& spread : doc.spreads) n += count_form_fields(spread->items, 0);
+  return n;
+}
+
+// The EPUB and HTML exports write the stories and their pictures, and the
+// fixed-layout pages are pictures of the printed page: a form field, with
+// its value, is not in them at all.
+void warn_of_left_out_form_fields(const doc::Document& doc, json::Array& warnings) {
+  if (const std::size_t fields = form_fields_in(doc))
+    warnings.emplace_back(fmt::format("form fields are not exported: {} field(s) are left out with their values", fields));
+}
+
+}  // namespace
 
 void warn_of_missing_glyphs(compose::CompositionCache& cache, const doc::Document& doc, json::Array& warnings) {
   for (std::string& w : compose::missing_glyph_warnings(cache, doc)) warnings.emplace_back(std::move(w));
@@ -215,6 +274,12 @@ engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const json::V
     if (lost.notes > 0)
       warnings.emplace_back(
           fmt::format("{} footnote(s) are not in the text layer: only the page images show them", lost.notes));
+    if (!lost.listed.empty())
+      warnings.emplace_back(fmt::format(
+          "bullets and numbers of {} paragraph(s) are not in the text layer: only the page images show them",
+          lost.listed.size()));
+    warn_of_links(source, warnings);
+    warn_of_left_out_form_fields(source, warnings);
     warn_of_missing_glyphs(*cache.cache, source, warnings);
     json::Value out = json::Value::empty_object();
     out.set("pages", static_cast<std::uint64_t>(pages.size()));
@@ -270,6 +335,7 @@ engine::CommandResult cmd_file_export_epub(engine::Engine& engine, const json::V
     warnings.push_back(engine::missing_alt_text_warning(name));
   warn_of_cell_fills(exported, warnings);
   warn_of_lists_and_links(exported, warnings);
+  warn_of_left_out_form_fields(exported, warnings);
   warn_of_missing_glyphs(*cache.cache, source, warnings);
   json::Value out = json::Value::empty_object();
   out.set("warnings", json::Value(std::move(warnings)));
@@ -295,6 +361,7 @@ engine::CommandResult cmd_file_export_html(engine::Engine& engine, const json::V
   json::Array warnings;
   warn_of_cell_fills(*(*slot)->document, warnings);
   warn_of_lists_and_links(*(*slot)->document, warnings);
+  warn_of_left_out_form_fields(*(*slot)->document, warnings);
   warn_of_missing_glyphs(*cache.cache, *(*slot)->document, warnings);
   json::Value out = json::Value::empty_object();
   out.set("warnings", json::Value(std::move(warnings)));
@@ -342,6 +409,10 @@ engine::CommandResult cmd_file_export_pptx(engine::Engine& engine, const json::V
   json::Array warnings;
   for (const std::string& w : result->warnings) warnings.emplace_back(w);
   if (replaced > 0) warnings.emplace_back(fmt::format("{} object(s) went in as images", replaced));
+  warn_of_links(exported, warnings);
+  if (const std::size_t fields = form_fields_in(exported))
+    warnings.emplace_back(fmt::format(
+        "form fields are not exported: {} field(s) are drawn as shapes, without their values", fields));
   warn_of_missing_glyphs(*cache.cache, source, warnings);
   json::Value out = json::Value::empty_object();
   out.set("slides", static_cast<std::uint64_t>(result->slide_count));

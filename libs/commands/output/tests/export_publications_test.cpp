@@ -99,9 +99,11 @@ TEST_F(PublicationCommands, ResultsCarryTheirCounts) {
 }
 
 // What each export leaves out is named: list items only for paragraphs
-// whose style is exported as one, no links, a text layer of the stories'
-// own lines (the cell and the note are in the page images only), and text
-// in a face without its characters, in every export.
+// whose style is exported as one, no links (counted by where they lead, an
+// email link as email), no form fields or their values, a text layer of
+// the stories' own lines (the cell, the note and the bullets are in the
+// page images only), and text in a face without its characters, in every
+// export.
 TEST_F(PublicationCommands, WarningsNameWhatTheExportsLeaveOut) {
   engine::DocumentSlot& slot = engine_->slots.at(*engine_->active);
   auto d = std::make_shared<doc::Document>(*slot.document);
@@ -120,12 +122,19 @@ TEST_F(PublicationCommands, WarningsNameWhatTheExportsLeaveOut) {
   d->hyperlinks.push_back({1, "Site", {doc::HyperlinkSource::Item{ItemId{10}}}, {doc::HyperlinkDest::Url{"https://x.org"}}});
   d->hyperlinks.push_back({2, "Mail", {doc::HyperlinkSource::Item{ItemId{10}}}, {doc::HyperlinkDest::Email{"a@x.org"}}});
   d->hyperlinks.push_back({3, "Back", {doc::HyperlinkSource::Item{ItemId{10}}}, {doc::HyperlinkDest::Page{0}}});
+  doc::Item field = doc::new_item(ItemId{20}, d->layers.front().id, doc::Shape::kRectangle,
+                                  geom::make_rect_path({72, 400}, {300, 420}));
+  field.form_field = doc::FormField{.name = "Name", .value = "Ada"};
+  d->spreads.front().mut().items.push_back(doc::ItemRef(std::move(field)));
   slot.document = d;
   slot.selection.items = {10};  // the text export's story
 
   const std::string bullets = "bullets of 1 paragraph(s) are not exported: their paragraph styles have no list export "
                               "tag (li)";
-  const std::string links = "hyperlinks are not exported: 2 URL and 1 page link(s)";
+  const std::string links = "hyperlinks are not exported: 1 URL, 1 email and 1 page link(s)";
+  const std::string fields = "form fields are not exported: 1 field(s) are left out with their values";
+  const std::string listed =
+      "bullets and numbers of 2 paragraph(s) are not in the text layer: only the page images show them";
   const std::string cells = "table cells of 1 table(s) are not in the text layer: only the page images show them";
   const std::string notes = "1 footnote(s) are not in the text layer: only the page images show them";
   const std::string glyphs = "font `Source Serif 4 Regular` lacks 5 character(s) of the text set in it "
@@ -135,10 +144,12 @@ TEST_F(PublicationCommands, WarningsNameWhatTheExportsLeaveOut) {
     std::vector<std::string> told;
   };
   const Case cases[] = {
-      {"file.exportEpub", "{}", {bullets, links, glyphs}},
-      {"file.exportHtml", "{}", {bullets, links, glyphs}},
-      {"file.exportFixedEpub", "{}", {cells, notes, glyphs}},
-      {"file.exportPptx", "{}", {glyphs}},
+      {"file.exportEpub", "{}", {bullets, links, fields, glyphs}},
+      {"file.exportHtml", "{}", {bullets, links, fields, glyphs}},
+      {"file.exportFixedEpub", "{}", {cells, notes, listed, links, fields, glyphs}},
+      {"file.exportPptx",
+       "{}",
+       {links, "form fields are not exported: 1 field(s) are drawn as shapes, without their values", glyphs}},
       {"file.exportPdf", "{}", {glyphs}},
       {"file.exportText", R"({"story": 1, "format": "rtf"})",
        {"Footnotes were not exported (1 in the story).", "Bullets were not exported (2 paragraphs in the story).",
