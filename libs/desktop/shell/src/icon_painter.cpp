@@ -242,8 +242,11 @@ IconButtonResponse icon_button_of(uikit::WidgetStore& store, std::string_view id
     icon = (icon & ~IM_COL32_A_MASK) | (faded << IM_COL32_A_SHIFT);
   }
   paint_icon(dl, icon_min, icon_max, name, icon);
-  if (hovered && tooltip && !tooltip->empty())
-    ImGui::SetTooltip("%.*s", static_cast<int>(tooltip->size()), tooltip->data());
+  if (hovered && tooltip && !tooltip->empty()) {
+    ImGui::BeginTooltip();
+    uikit::text(*tooltip);
+    ImGui::EndTooltip();
+  }
   return out;
 }
 

@@ -6,14 +6,18 @@
 #include <string>
 
 #include "qw/uikit/bidi_layout.hpp"
+#include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
 
 void show_tooltip(uikit::Window& window, std::string_view text) {
   if (text.empty()) return;
+  // Drawn as a plain text of its window, so assistive technology reads it.
   if (!uikit::text_has_bidi(text)) {
-    ImGui::SetTooltip("%.*s", static_cast<int>(text.size()), text.data());
+    ImGui::BeginTooltip();
+    uikit::text(text);
+    ImGui::EndTooltip();
     return;
   }
   ImGui::BeginTooltip();

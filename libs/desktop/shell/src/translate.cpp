@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_set>
 
 #include "qw/base/replace.hpp"
 #include "qw/base/utf8.hpp"
@@ -95,6 +96,19 @@ const MultiLanguageMap& five_column() {
   return m;
 }
 
+// The texts listed as reading the same in each language, by code.
+const std::unordered_map<std::string_view, std::unordered_set<std::string_view>>& same_words() {
+  static const auto m = [] {
+    std::unordered_map<std::string_view, std::unordered_set<std::string_view>> map;
+    for (const SameWordList& list : same_word_lists()) {
+      auto& words = map[list.language];
+      for (const auto& [english, why] : build_translation_map(list.text)) words.insert(english);
+    }
+    return map;
+  }();
+  return m;
+}
+
 enum Column : std::size_t { kDe = 0, kFr = 1, kEs = 2, kJa = 3, kZh = 4 };
 constexpr std::size_t kNoColumn = 5;
 
@@ -120,13 +134,14 @@ LanguageTables tables_of(std::string_view language) {
   return {};
 }
 
-// The texts kept by record_untranslated_texts; `on` is read on every miss
-// without the lock.
+// The texts kept by record_untranslated_texts; `on` is read on every
+// lookup without the lock.
 struct UntranslatedRecord {
   std::atomic<bool> on{false};
   std::mutex lock;
   std::string language;
   std::set<std::string> texts;
+  std::set<std::string> asked;
 };
 
 UntranslatedRecord& untranslated_record() {
@@ -134,11 +149,36 @@ UntranslatedRecord& untranslated_record() {
   return record;
 }
 
-void note_untranslated(std::string_view language, std::string_view english) {
+void note_lookup(std::string_view language, std::string_view english, bool translated) {
   UntranslatedRecord& r = untranslated_record();
-  if (!r.on.load(std::memory_order_relaxed)) return;
+  if (!r.on.load(std::memory_order_relaxed) || english.empty()) return;
   const std::lock_guard<std::mutex> hold(r.lock);
-  if (r.language == language) r.texts.emplace(english);
+  if (r.language != language) return;
+  r.asked.emplace(english);
+  if (!translated && !reads_the_same(language, english)) r.texts.emplace(english);
+}
+
+// The texts of the marked language, each made once and kept for good, so
+// that a lookup returns a view as the tables' do.
+struct MarkedTexts {
+  std::atomic<bool> allowed{false};
+  std::mutex lock;
+  std::unordered_set<std::string> texts;
+};
+
+MarkedTexts& marked_texts() {
+  static MarkedTexts m;
+  return m;
+}
+
+std::string_view marked(std::string_view english) {
+  if (english.empty()) return english;
+  MarkedTexts& m = marked_texts();
+  std::string text;
+  text.reserve(english.size() + 6);
+  text.append(kTextMarks.first).append(english).append(kTextMarks.second);
+  const std::lock_guard<std::mutex> hold(m.lock);
+  return *m.texts.insert(std::move(text)).first;
 }
 
 }  // namespace
@@ -149,6 +189,7 @@ void record_untranslated_texts(std::string_view language, bool on) {
   if (on) {
     r.language = std::string(language);
     r.texts.clear();
+    r.asked.clear();
   }
   r.on.store(on);
 }
@@ -159,8 +200,29 @@ std::set<std::string> untranslated_texts() {
   return r.texts;
 }
 
-std::string_view translate_ui_text(std::string_view language, std::string_view english) {
-  const LanguageTables t = tables_of(language);
+std::set<std::string> looked_up_texts() {
+  UntranslatedRecord& r = untranslated_record();
+  const std::lock_guard<std::mutex> hold(r.lock);
+  return r.asked;
+}
+
+bool reads_the_same(std::string_view language, std::string_view english) {
+  const auto& all = same_words();
+  auto it = all.find(language);
+  return it != all.end() && it->second.contains(english);
+}
+
+std::size_t same_word_count(std::string_view language) {
+  const auto& all = same_words();
+  auto it = all.find(language);
+  return it == all.end() ? 0 : it->second.size();
+}
+
+void allow_marked_language(bool on) { marked_texts().allowed.store(on); }
+
+namespace {
+
+std::string_view look_up(const LanguageTables& t, std::string_view english) {
   if (t.own) {
     if (auto it = t.own->find(english); it != t.own->end()) return it->second;
   }
@@ -170,8 +232,22 @@ std::string_view translate_ui_text(std::string_view language, std::string_view e
     const auto& map = five_column();
     if (auto it = map.find(english); it != map.end()) return it->second[t.column];
   }
-  if (!language.empty() && !english.empty()) note_untranslated(language, english);
   return english;
+}
+
+}  // namespace
+
+std::string_view translate_ui_text(std::string_view language, std::string_view english) {
+  if (language.empty()) return english;
+  if (language == kMarkedLanguage && marked_texts().allowed.load(std::memory_order_relaxed)) {
+    note_lookup(language, english, true);
+    return marked(english);
+  }
+  const std::string_view shown = look_up(tables_of(language), english);
+  // A cell that repeats the English (the five-column table's French
+  // "Cancel") is as good as none, unless the language lists it as the same.
+  note_lookup(language, english, shown.data() != english.data() && shown != english);
+  return shown;
 }
 
 std::u32string translation_characters(std::string_view language) {

@@ -2,6 +2,7 @@
 // The translation tables behind translate_ui_text: the compiled-in texts
 // and the maps built from them on first use.
 #include <array>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -14,6 +15,15 @@ struct TranslationTexts {
   std::string_view five_column;  // English, de, fr, es, ja, zh
 };
 const TranslationTexts& translation_texts();
+
+// A language's list of texts that read the same in it, as compiled in:
+// lines of the English text, a tab and why it stays (notes as in a pair
+// table), under the code its file is named for (same-de.tsv: "de").
+struct SameWordList {
+  std::string_view language;
+  std::string_view text;
+};
+std::span<const SameWordList> same_word_lists();
 
 using TranslationMap = std::unordered_map<std::string_view, std::string_view>;
 // The five-column translations in the order de, fr, es, ja, zh.

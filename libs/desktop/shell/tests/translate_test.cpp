@@ -94,6 +94,65 @@ TEST(UntranslatedTexts, KeepsWhatTheLanguageLacksWhileRecorded) {
   record_untranslated_texts("ar", false);
 }
 
+// A text a language lists as reading the same is not one it lacks; a
+// table's cell that only repeats the English is. Every text asked is kept
+// apart, translated or not.
+TEST(UntranslatedTexts, TellsATextThatReadsTheSameFromAMissedOne) {
+  ASSERT_TRUE(reads_the_same("de", "-5"));
+  EXPECT_FALSE(reads_the_same("ja", "No such text"));
+  EXPECT_FALSE(reads_the_same("xx", "-5"));
+  EXPECT_GT(same_word_count("de"), 10u);
+  EXPECT_EQ(same_word_count("xx"), 0u);
+  record_untranslated_texts("de", true);
+  (void)translate_ui_text("de", "-5");
+  (void)translate_ui_text("de", "File");
+  (void)translate_ui_text("de", "Nothing like this is in a table");
+  EXPECT_EQ(untranslated_texts(), std::set<std::string>{"Nothing like this is in a table"});
+  EXPECT_EQ(looked_up_texts(), (std::set<std::string>{"-5", "File", "Nothing like this is in a table"}));
+  record_untranslated_texts("de", false);
+  for (const SameWordList& list : same_word_lists()) {
+    EXPECT_FALSE(list.language.empty());
+    EXPECT_EQ(list.language.find('.'), std::string_view::npos) << list.language;
+  }
+}
+
+TEST(UntranslatedTexts, ACellThatRepeatsTheEnglishCountsAsMissing) {
+  const TranslationMap fr = [] {
+    TranslationMap m;
+    for (const auto& [english, row] : build_multi_language_map(translation_texts().five_column))
+      if (row[1] == english) m.emplace(english, row[1]);
+    return m;
+  }();
+  if (fr.empty()) GTEST_SKIP() << "every French cell differs from its English";
+  const std::string english(fr.begin()->first);
+  record_untranslated_texts("fr", true);
+  (void)translate_ui_text("fr", english);
+  record_untranslated_texts("fr", false);
+  EXPECT_EQ(untranslated_texts().contains(english), !reads_the_same("fr", english)) << english;
+}
+
+// The marked language wraps every text, templates included, each time in
+// the same static text; not allowed, it is no language.
+TEST(MarkedLanguage, WrapsEveryTextOnlyWhileAllowed) {
+  EXPECT_EQ(translate_ui_text(kMarkedLanguage, "File"), "File");
+  allow_marked_language(true);
+  EXPECT_EQ(translate_ui_text(kMarkedLanguage, "File"), "\u27e6File\u27e7");
+  EXPECT_EQ(translate_ui_text(kMarkedLanguage, "{count} pages"), "\u27e6{count} pages\u27e7");
+  EXPECT_EQ(translate_ui_text(kMarkedLanguage, ""), "");
+  std::string key = "Open\u2026";
+  const std::string_view first = translate_ui_text(kMarkedLanguage, key);
+  key = "changed";
+  EXPECT_EQ(first, "\u27e6Open\u2026\u27e7");
+  EXPECT_EQ(translate_ui_text(kMarkedLanguage, "Open\u2026").data(), first.data());
+  record_untranslated_texts(kMarkedLanguage, true);
+  (void)translate_ui_text(kMarkedLanguage, "Edit");
+  record_untranslated_texts(kMarkedLanguage, false);
+  EXPECT_TRUE(untranslated_texts().empty());
+  EXPECT_EQ(looked_up_texts(), std::set<std::string>{"Edit"});
+  allow_marked_language(false);
+  EXPECT_EQ(translate_ui_text(kMarkedLanguage, "File"), "File");
+}
+
 TEST(TranslationTables, APairTableKeepsTheLastOfARepeatedText) {
   TranslationMap m = build_translation_map(
       "# a note\n"
