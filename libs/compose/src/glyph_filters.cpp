@@ -7,6 +7,31 @@
 
 namespace qw::compose {
 
+std::vector<std::pair<std::size_t, std::size_t>> glyph_clusters(const ComposedLine& line,
+                                                                std::span<const PlacedGlyph> glyphs) {
+  std::vector<std::pair<std::size_t, std::size_t>> clusters;
+  for (std::size_t i = 0; i < glyphs.size();) {
+    std::size_t end = i + 1;
+    while (end < glyphs.size() && glyphs[end].text_length == 0 &&
+           glyph_text_start(line, glyphs[end]) == glyph_text_start(line, glyphs[i]))
+      ++end;
+    clusters.emplace_back(i, end);
+    i = end;
+  }
+  return clusters;
+}
+
+std::vector<double> cluster_baseline_offsets(const ComposedLine& line, const UnpackedGlyphs& glyphs) {
+  std::vector<double> out(glyphs.size());
+  for (const auto& [from, to] : glyph_clusters(line, std::span<const PlacedGlyph>(glyphs.data(), glyphs.size()))) {
+    std::size_t letter = from;
+    while (letter < to && !(glyphs[letter].advance > 0)) ++letter;
+    const double y = glyphs.y(letter < to ? letter : from);
+    for (std::size_t k = from; k < to; ++k) out[k] = y;
+  }
+  return out;
+}
+
 Span glyph_extent(const PlacedGlyph& g) {
   return {std::min(g.x, g.x + g.advance), std::max(g.x, g.x + g.advance)};
 }

@@ -15,6 +15,7 @@
 #include "qw/base/fault.hpp"
 #include "qw/base/log.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/compose/glyph_filters.hpp"
 #include "qw/compose/notes.hpp"
 #include "qw/compose/path_text.hpp"
 #include "qw/compose/table_compose.hpp"
@@ -147,22 +148,6 @@ struct RunText {
   std::vector<std::pair<std::size_t, std::size_t>> cluster;
 };
 
-// The clusters of `glyphs` (a glyph and the glyphs after it that carry no
-// text of their own at its offset), as [from, to) index pairs.
-std::vector<std::pair<std::size_t, std::size_t>> glyph_clusters(const ComposedLine& line,
-                                                                std::span<const PlacedGlyph> glyphs) {
-  std::vector<std::pair<std::size_t, std::size_t>> clusters;
-  for (std::size_t i = 0; i < glyphs.size();) {
-    std::size_t end = i + 1;
-    while (end < glyphs.size() && glyphs[end].text_length == 0 &&
-           compose::glyph_text_start(line, glyphs[end]) == compose::glyph_text_start(line, glyphs[i]))
-      ++end;
-    clusters.emplace_back(i, end);
-    i = end;
-  }
-  return clusters;
-}
-
 // Each glyph's share of its cluster's text (`cluster`), as the characters
 // it stands for, in text order: the character the face maps to it (a mark,
 // a letter in its plain form), else the letters of the presentation form
@@ -243,7 +228,7 @@ std::optional<std::vector<std::vector<std::size_t>>> split_cluster_text(PdfExpor
 RunText run_text_of(PdfExporter& ex, const ComposedLine& line, const ComposedStory& composition,
                     std::span<const PlacedGlyph> glyphs, std::span<const double> ys, std::string_view text) {
   RunText run;
-  std::vector<std::pair<std::size_t, std::size_t>> clusters = glyph_clusters(line, glyphs);
+  std::vector<std::pair<std::size_t, std::size_t>> clusters = compose::glyph_clusters(line, glyphs);
   if (std::ranges::any_of(glyphs, [](const PlacedGlyph& g) { return g.rtl; }))
     std::ranges::stable_sort(clusters, {},
                              [&](const auto& c) { return compose::glyph_text_start(line, glyphs[c.first]); });
@@ -661,13 +646,8 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
     // mark the font sets above or below its letter stays in the letter's
     // run (and its text with the letter's), as a superscript does not.
     ys.resize(g.size());
-    cut_y.resize(g.size());
     for (std::size_t k = 0; k < g.size(); ++k) ys[k] = g.y(k);
-    for (const auto& [from, to] : glyph_clusters(line, std::span<const PlacedGlyph>(g.data(), g.size()))) {
-      std::size_t letter = from;
-      while (letter < to && !(g[letter].advance > 0)) ++letter;
-      for (std::size_t k = from; k < to; ++k) cut_y[k] = ys[letter < to ? letter : from];
-    }
+    cut_y = compose::cluster_baseline_offsets(line, g);
     std::size_t i = 0;
     while (i < g.size()) {
       const PlacedGlyph& gi = g[i];

@@ -8,6 +8,7 @@
 
 #include "qw/base/utf8.hpp"
 #include "qw/compose/composition_cache.hpp"
+#include "qw/compose/glyph_filters.hpp"
 #include "qw/compose/notes.hpp"
 #include "qw/compose/table_compose.hpp"
 #include "qw/doc/lookup.hpp"
@@ -60,11 +61,28 @@ std::u32string lower_full(char32_t c) {
   return std::u32string(1, c);
 }
 
+// The value of a decimal digit: Western, Arabic-Indic or Extended
+// Arabic-Indic (Persian, Urdu); none for any other character.
+std::optional<int> digit_value(char32_t c) {
+  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+  if (c >= 0x660 && c <= 0x669) return static_cast<int>(c - 0x660);
+  if (c >= 0x6F0 && c <= 0x6F9) return static_cast<int>(c - 0x6F0);
+  return std::nullopt;
+}
+
+// A digit the font shows in another script's form (a Western digit typed
+// in Arabic text, shown Arabic-Indic).
+bool same_digit(char32_t shown, char32_t typed) {
+  const std::optional<int> a = digit_value(shown);
+  return a && a == digit_value(typed);
+}
+
 struct Piece {
   std::string text;
   std::optional<compose::GlyphStyle> style;
   compose::FaceRef face;
   double size = 0, offset = 0, x = 0, x_end = 0, natural = 0;
+  double stretch = 0;  // the kashidas' width in [x, x_end)
   std::uint32_t style_index = 0;
   bool tab = false;
   bool from_story = false;
@@ -80,6 +98,14 @@ bool is_tab_glyph(const compose::ComposedLine& line, const compose::PlacedGlyph&
   if (!valid_range(text, compose::glyph_text_start(line, g), g.text_length) || g.text_length == 0) return false;
   std::size_t i = compose::glyph_text_start(line, g);
   return utf8::decode(text, i) == U'\t' && i == compose::glyph_text_start(line, g) + g.text_length;
+}
+
+// A tatweel without text of its own is a kashida that justification set to
+// lengthen a word: width, not a letter.
+bool is_kashida(SlideWriter& w, const compose::PlacedGlyph& g, const compose::GlyphFace& face) {
+  if (g.text_length != 0 || !face.face) return false;
+  const auto shown = char_for_glyph(w.fonts, *face.face, g.glyph_id);
+  return shown && *shown == U'\u0640';
 }
 
 // The text a drawn glyph's piece shows: the story's own where it holds no
@@ -108,7 +134,8 @@ bool drawn_piece_text(SlideWriter& w, const compose::ComposedLine& line, const c
       const auto shown = char_for_glyph(w.fonts, *face.face, g.glyph_id);
       if (shown && *shown != c) {
         const auto own = glyph_for_char(w.fonts, *face.face, c);
-        if ((!own || *own != g.glyph_id) && lower_full(*shown) == lower_full(c)) p.text = utf8::encode(*shown);
+        if ((!own || *own != g.glyph_id) && (lower_full(*shown) == lower_full(c) || same_digit(*shown, c)))
+          p.text = utf8::encode(*shown);
       }
     }
     p.from_story = true;
@@ -117,9 +144,7 @@ bool drawn_piece_text(SlideWriter& w, const compose::ComposedLine& line, const c
   if (g.text_length == 0 && !pieces.empty() && pieces.back().from_story && pieces.back().start == compose::glyph_text_start(line, g))
     return false;
   const auto shown = face.face ? char_for_glyph(w.fonts, *face.face, g.glyph_id) : std::nullopt;
-  // A tatweel without text of its own is a kashida that justification
-  // set to lengthen a word: width, not a letter.
-  if (!shown || (g.text_length == 0 && *shown == U'\u0640')) return false;
+  if (!shown || is_kashida(w, g, face)) return false;
   p.text = utf8::encode(*shown);
   return true;
 }
@@ -129,7 +154,8 @@ double natural_width(SlideWriter& w, const compose::PlacedGlyph& g, const compos
   if (!face.face) return 0;
   // Right-to-left letters take the forms their neighbours ask for
   // (initial, medial, final, ligatures): the glyph's own advance is
-  // the natural one, not the one of each character's plain form.
+  // the natural one, not the one of each character's plain form. The
+  // cluster's other glyphs add theirs (line_pieces).
   if (p.rtl) return fonts::get_glyph_advance(*face.face, g.glyph_id) * face.scale_x;
   double natural = 0;
   std::size_t i = 0;
@@ -142,7 +168,12 @@ double natural_width(SlideWriter& w, const compose::PlacedGlyph& g, const compos
 }
 
 // The line's pieces: each drawn glyph and tab with its text, style, face
-// and place; a glyph that draws nothing widens the piece before it. White
+// and place; a glyph that draws nothing widens the piece before it. A
+// cluster is one piece on its letter's baseline, whichever of its glyphs
+// (a mark set above or below the letter comes first in a right-to-left
+// line) carries its text; its glyphs' advances are its natural width. A
+// kashida widens the piece before it and adds nothing to its natural
+// width: the width it takes is a gap the runs' spacing places. White
 // space after the last drawn glyph sets `space`.
 std::vector<Piece> line_pieces(SlideWriter& w, const compose::ComposedStory& composition,
                                const compose::ComposedLine& line, const compose::UnpackedGlyphs& glyphs,
@@ -159,10 +190,19 @@ std::vector<Piece> line_pieces(SlideWriter& w, const compose::ComposedStory& com
     if (pieces.empty()) return;
     if (std::isnan(pieces.back().x_end) || x_end > pieces.back().x_end) pieces.back().x_end = x_end;
   };
+  const std::vector<double> baselines = compose::cluster_baseline_offsets(line, glyphs);
+  // Each glyph's cluster's place: its letter's x (a mark's x holds the
+  // offset that sets it on the letter).
+  std::vector<double> origins(glyphs.size());
+  for (const auto& [from, to] : compose::glyph_clusters(line, std::span(glyphs.data(), glyphs.size()))) {
+    std::size_t letter = from;
+    while (letter < to && !(glyphs[letter].advance > 0)) ++letter;
+    for (std::size_t k = from; k < to; ++k) origins[k] = glyphs[letter < to ? letter : from].x;
+  }
   for (std::size_t k = 0; k < glyphs.size(); ++k) {
     const compose::PlacedGlyph& g = glyphs[k];
     const compose::GlyphFace& face = compose::glyph_face(composition.faces, g);
-    const double x_end = k + 1 < glyphs.size() ? glyphs[k + 1].x : g.x + g.advance;
+    const double x_end = k + 1 < glyphs.size() ? origins[k + 1] : g.x + g.advance;
     const bool tab = is_tab_glyph(line, g, text);
     if (!tab && !g.drawn) {
       if (anchor && k > *anchor) {
@@ -184,6 +224,12 @@ std::vector<Piece> line_pieces(SlideWriter& w, const compose::ComposedStory& com
       p.text = "\t";
     } else {
       if (!drawn_piece_text(w, line, g, face, text, pieces, p)) {
+        if (!pieces.empty() && pieces.back().rtl && g.rtl && face.face) {
+          if (is_kashida(w, g, face))
+            pieces.back().stretch += x_end - g.x;
+          else
+            pieces.back().natural += fonts::get_glyph_advance(*face.face, g.glyph_id) * face.scale_x;
+        }
         widen(x_end);
         continue;
       }
@@ -192,8 +238,8 @@ std::vector<Piece> line_pieces(SlideWriter& w, const compose::ComposedStory& com
     if (g.style < styles.size()) p.style = styles[g.style];
     p.face = face.face;
     p.size = face.face ? face.scale_x * face.face->units_per_em : 0;
-    p.offset = compose::glyph_y(line, k);
-    p.x = g.x;
+    p.offset = baselines[k];
+    p.x = origins[k];
     p.x_end = x_end;
     p.style_index = g.style;
     pieces.push_back(std::move(p));
@@ -240,15 +286,21 @@ void join_pieces(const std::vector<Piece>& pieces, LineRecord& rec) {
       // font's joining and kerning moved them: runs part between words.
       // The run's letters come in from its left end, so a piece's text
       // ends where the run's text so far begins.
+      // Where the reader sets them, the run's letters stand at their
+      // natural widths with the run's spacing: what the layout set wider
+      // (a kashida) or narrower is a gap the next run's spacing takes up.
+      // A right-to-left run spaced apart (a space that takes up a gap)
+      // takes no letters: its spacing would open them too.
       const bool in_word = p.rtl && !last.text.empty() && !is_white(last_char(p.text)) && !is_white(first_char(last.text));
-      if (same && (placed || in_word)) {
+      const bool spaced = p.rtl && std::abs(last.spacing) >= 0.05;
+      if (same && ((placed && !spaced) || in_word)) {
         last.text = p.rtl ? p.text + last.text : last.text + p.text;
         last.start = std::min(last.start, p.start);
-        running = placed ? running + (last.spacing * n + p.natural) : p.x_end;
+        running += last.spacing * n + p.natural;
         continue;
       }
     }
-    double spacing = std::round((p.x_end - running - p.natural) / n * 100) / 100;
+    double spacing = std::round((p.x_end - p.stretch - running - p.natural) / n * 100) / 100;
     spacing = std::isfinite(spacing) ? std::clamp(spacing, -100.0, 100.0) : 0;
     rec.runs.push_back({p.text, p.style, p.face, p.size, p.offset, spacing, p.style_index, p.rtl, p.start});
     running += spacing * n + p.natural;
@@ -359,15 +411,26 @@ std::string write_fixed_paragraphs(SlideWriter& w, const LineBox& box, double or
       if (gl > 1) ++left_gaps;
     }
     std::string_view algn = "l";
-    if (!any_gap)
+    if (recs[i].right_to_left) {
+      // Lines set from the right: flush right, or justified when every
+      // line but the last fills the box (the last one then stands at the
+      // right, where the reader starts it).
+      bool filled = true;
+      for (std::size_t k = i; k < end; ++k) filled = filled && recs[k].x0 - box.left <= 1;
+      if (centred && left_gaps > 0)
+        algn = "ctr";
+      else if (right)
+        algn = count > 1 && filled ? "just" : "r";
+    } else if (!any_gap) {
       algn = "l";
-    else if (centred && left_gaps > 0)
+    } else if (centred && left_gaps > 0) {
       algn = "ctr";
-    else if (right && (left_gaps > 1 || (count == 1 && left_gaps == 1)))
+    } else if (right && (left_gaps > 1 || (count == 1 && left_gaps == 1))) {
       algn = "r";
+    }
     std::string ppr = fmt::format(R"(<a:pPr algn="{}")", algn);
     if (recs[i].right_to_left) ppr += R"( rtl="1")";
-    if (algn == "l") {
+    if (algn == "l" && !recs[i].right_to_left) {
       const double m = recs[count > 1 ? i + 1 : i].x0 - origin;
       if (std::abs(m) > 0.005) ppr += fmt::format(R"( marL="{}")", std::clamp<std::int64_t>(emu(m * s), 0, kMaxMargin));
       const double d = count > 1 ? recs[i].x0 - recs[i + 1].x0 : 0;
@@ -405,7 +468,11 @@ std::string write_fixed_paragraphs(SlideWriter& w, const LineBox& box, double or
                "</a:br>";
       for (std::size_t r = 0; r < rec.runs.size(); ++r) {
         const TextRun& run = rec.runs[r];
-        const bool space = r + 1 == rec.runs.size() && rec.space && algn == "l" && !ends_with_white(run.text);
+        // The space a line wrapped at stays where it moves no line: at
+        // the end of lines set from the left, and of any right-to-left
+        // line (whose end is its left).
+        const bool space = r + 1 == rec.runs.size() && rec.space && (algn == "l" || rec.right_to_left) &&
+                           !ends_with_white(run.text);
         out += fmt::format("<a:r>{}<a:t>{}{}</a:t></a:r>", write_run_properties(w, &run, "a:rPr", run.size, s, opacity),
                            escape_pptx_text(run.text), space ? " " : "");
       }

@@ -5,6 +5,7 @@
 #include "pptx_fixture.hpp"
 #include "qw/doc/story_notes.hpp"
 #include "qw/doc/style_defaults.hpp"
+#include "qw/doc/testing/arabic_lines.hpp"
 
 namespace qw::pptx {
 namespace {
@@ -178,9 +179,7 @@ TEST(PptxExport, PresentationOpensInLibreOfficeWithItsText) {
   EXPECT_EQ(fonts, "1\n") << fonts;
 
   const std::string out = testing::temp_dir().string();
-  const std::string profile = "file://" + out + "/lo-profile";
-  testing::run_tool("cd '" + out + "' && timeout 180 soffice -env:UserInstallation=" + profile +
-                    " --headless --convert-to pdf --outdir '" + out + "' '" + path + "'");
+  testing::convert_with_libreoffice({path}, "pdf");
   const std::string pdf = out + "/deck.pdf";
   ASSERT_TRUE(std::filesystem::exists(pdf));
   const std::string info = testing::run_tool("pdfinfo '" + pdf + "'");
@@ -340,9 +339,7 @@ TEST(PptxText, RightToLeftTextRunsInTypedOrder) {
 
   // LibreOffice's own reading: each paragraph's text and writing mode.
   const std::string out = testing::temp_dir().string();
-  testing::run_tool("cd '" + out + "' && timeout 180 soffice -env:UserInstallation=file://" + out +
-                    "/lo-profile --headless --convert-to fodp --outdir '" + out + "' '" + paths[0] + "' '" +
-                    paths[1] + "'");
+  testing::convert_with_libreoffice(paths, "fodp");
   for (const char* name : {"rtl-keep.fodp", "rtl-reflow.fodp"}) {
     const std::string read = python(
         "import re\n"
@@ -428,6 +425,114 @@ TEST(PptxText, TrackingBecomesRunSpacing) {
   EXPECT_EQ(rec.runs[0].text, "lllll");
   EXPECT_NEAR(rec.runs[0].spacing, 1.2, 0.011);
   EXPECT_NE(write_run_properties(w, &rec.runs[0], "a:rPr", 12, 1, 1).find(R"( spc="120")"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qw::pptx
+
+
+namespace qw::pptx {
+namespace {
+
+// The paragraphs of a slide's shape tree, each the list of its runs'
+// properties and texts.
+struct SlideRun {
+  std::string properties, text;
+};
+std::vector<std::pair<std::string, std::vector<SlideRun>>> slide_paragraphs(const std::string& xml) {
+  std::vector<std::pair<std::string, std::vector<SlideRun>>> out;
+  for (std::size_t at = 0; (at = xml.find("<a:p>", at)) != std::string::npos;) {
+    const std::size_t end = xml.find("</a:p>", at);
+    const std::string p = xml.substr(at, end - at);
+    at = end;
+    auto& [ppr, runs] = out.emplace_back(p.substr(0, p.find('>', p.find("<a:pPr")) + 1), std::vector<SlideRun>{});
+    for (std::size_t r = 0; (r = p.find("<a:r>", r)) != std::string::npos;) {
+      const std::size_t t = p.find("<a:t>", r), e = p.find("</a:t>", t);
+      runs.push_back({p.substr(r, t - r), p.substr(t + 5, e - t - 5)});
+      r = e;
+    }
+  }
+  return out;
+}
+
+// The table of Arabic lines on a slide: a paragraph holds its Arabic as
+// runs of joined text with the marks in them (one run a stretch of one
+// face, parted only at spaces, in the paragraph's size, never raised or
+// lowered by the marks' offsets), digits as the page shows them, and the
+// kashida paragraph justified from the right with no margins and word
+// spaces that take up the kashidas' width. LibreOffice sets every line
+// inside the slide.
+TEST(PptxText, ArabicStaysJoinedAndOnTheSlide) {
+  TestDoc t(1);
+  doc::testing::arabic_text_frame(t);
+  const std::vector<doc::testing::ArabicLine> table = doc::testing::arabic_lines();
+  auto cache = compose::make_composition_cache();
+  SlideWriter w = new_slide_writer(t.d, *cache, PptxOptions{});
+  auto slide = write_slide(w, 0);
+  ASSERT_TRUE(slide);
+  const auto paragraphs = slide_paragraphs(slide->xml);
+  ASSERT_EQ(paragraphs.size(), table.size()) << slide->xml;
+  const std::string shown_digits = "\u0662\u0660\u0662\u0664";  // ٢٠٢٤
+  for (std::size_t p = 0; p < table.size(); ++p) {
+    const auto& [ppr, runs] = paragraphs[p];
+    SCOPED_TRACE(std::string(table[p].what));
+    EXPECT_NE(ppr.find(R"(rtl="1")"), std::string::npos) << ppr;
+    EXPECT_EQ(ppr.find("marL"), std::string::npos) << ppr;
+    EXPECT_EQ(ppr.find("indent"), std::string::npos) << ppr;
+    EXPECT_NE(ppr.find(table[p].what == "kashidas" ? R"(algn="just")" : R"(algn="r")"), std::string::npos) << ppr;
+    std::string text;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      const SlideRun& run = runs[r];
+      text += run.text;
+      EXPECT_NE(run.properties.find(R"(sz="1600")"), std::string::npos) << run.properties << " " << run.text;
+      EXPECT_EQ(run.properties.find("baseline"), std::string::npos) << run.properties << " " << run.text;
+      const std::size_t spc = run.properties.find("spc=\"");
+      const int spacing = spc == std::string::npos ? 0 : std::stoi(run.properties.substr(spc + 5));
+      // A letter's spacing is the layout's kerning at most; a space's
+      // may take up a kashida's width (a few points).
+      EXPECT_LE(std::abs(spacing), run.text == " " ? 800 : 50) << run.text;
+      if (r == 0) continue;
+      const bool latin_edge = run.text == "Hello" || runs[r - 1].text == "Hello";
+      const bool digits_edge = run.text == shown_digits || runs[r - 1].text == shown_digits;
+      EXPECT_TRUE(latin_edge || digits_edge || runs[r - 1].text.ends_with(' ') || run.text.starts_with(' '))
+          << "a word cut between runs \"" << runs[r - 1].text << "\" and \"" << run.text << "\"";
+    }
+    std::string typed = table[p].text;
+    if (table[p].what == "Western digits") typed.replace(typed.find("2024"), 4, shown_digits);
+    if (table[p].what == "kashidas") {
+      std::erase(text, ' ');
+      std::erase(typed, ' ');
+    }
+    EXPECT_EQ(text, typed);
+  }
+
+  PptxOptions o;
+  o.created = 0;
+  auto result = export_pptx(t.d, *cache, o);
+  ASSERT_TRUE(result) << fmt_pptx_error(result.error());
+  const std::string path = testing::write_temp(result->bytes, "arabic.pptx");
+  const std::string out = testing::temp_dir().string();
+  testing::convert_with_libreoffice({path}, "pdf");
+  const std::string pdf = out + "/arabic.pdf";
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  const std::string boxes = testing::run_tool("pdftotext -bbox '" + pdf + "' -");
+  const std::size_t page = boxes.find("<page width=\"");
+  ASSERT_NE(page, std::string::npos) << boxes;
+  const double width = std::stod(boxes.substr(page + 13));
+  std::size_t words = 0;
+  for (std::size_t at = 0; (at = boxes.find("<word xMin=\"", at)) != std::string::npos; ++at) {
+    // LibreOffice's PDF text gives some vowel marks as hyphens spread over
+    // the line: words of letters are looked at.
+    const std::size_t text = boxes.find('>', at) + 1;
+    if (boxes.substr(text, boxes.find('<', text) - text).find('-') != std::string::npos) continue;
+    const double x0 = std::stod(boxes.substr(at + 12));
+    const std::size_t max = boxes.find("xMax=\"", at);
+    const double x1 = std::stod(boxes.substr(max + 6));
+    EXPECT_GE(x0, 0) << boxes.substr(at, 120);
+    EXPECT_LE(x1, width) << boxes.substr(at, 120);
+    ++words;
+  }
+  EXPECT_GT(words, 30u) << boxes;
 }
 
 }  // namespace

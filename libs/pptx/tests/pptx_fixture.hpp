@@ -3,6 +3,7 @@
 // (unzip, python3 with zipfile and ElementTree, LibreOffice, pdftotext).
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,16 @@ inline std::filesystem::path temp_dir() {
 
 inline std::string write_temp(const std::vector<std::uint8_t>& bytes, const std::string& name) {
   return qw::testing::write_file(temp_dir(), name, bytes);
+}
+
+// LibreOffice converts the files into `format` (pdf, fodp) in the temporary
+// folder, each to its own name with the format's extension.
+inline void convert_with_libreoffice(const std::vector<std::string>& paths, std::string_view format) {
+  const std::string out = temp_dir().string();
+  std::string files;
+  for (const std::string& p : paths) files += " '" + p + "'";
+  run_tool("cd '" + out + "' && timeout 180 soffice -env:UserInstallation=file://" + out +
+           "/lo-profile --headless --convert-to " + std::string(format) + " --outdir '" + out + "'" + files);
 }
 
 inline std::string entry_text(const std::string& zip, const std::string& entry) {

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "qw/base/geom.hpp"
@@ -70,6 +71,17 @@ bool glyph_is_stacked_in_line(const PlacedGlyph& g, const LineRead& line);
 // composition's face table.
 double glyph_ascender(std::span<const GlyphFace> faces, const PlacedGlyph& g);
 double glyph_descender(std::span<const GlyphFace> faces, const PlacedGlyph& g);
+
+// The clusters of a line's glyphs (a glyph and the glyphs after it that
+// carry no text of their own at its offset: the marks the font sets on a
+// letter, the second glyph of a lam-alef, the kashida that lengthens it),
+// as [from, to) index pairs, in glyph order.
+std::vector<std::pair<std::size_t, std::size_t>> glyph_clusters(const ComposedLine& line,
+                                                                std::span<const PlacedGlyph> glyphs);
+// Each glyph's cluster baseline: the baseline offset of its cluster's letter
+// (the first glyph with an advance), so that a mark set above or below its
+// letter stands on the letter's baseline, as a superscript does not.
+std::vector<double> cluster_baseline_offsets(const ComposedLine& line, const UnpackedGlyphs& glyphs);
 
 // The caret x of a text offset in a line, right-to-left aware.
 double caret_x_in_line(const LineRead& line, std::uint64_t offset);
