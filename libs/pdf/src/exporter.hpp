@@ -3,6 +3,7 @@
 // paints of swatches and gradients, page items, strokes, text frames and
 // their glyph runs, frame decorations and tables, and placed graphics.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -80,6 +81,10 @@ struct PdfExporter {
   std::string_view current_story_text;  // runs of other texts (cells, notes) are not tagged
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<McRef>> paragraph_spans;
   std::map<std::uint64_t, std::vector<std::size_t>> line_feeds;  // by story
+  // How many artifacts and figures the page drawing has open around the
+  // item being drawn: inside them nothing is tagged or made an artifact
+  // again.
+  int marked = 0;
   std::uint32_t page_index = 0;
   Box clip_box;  // the page's bleed box in spread coordinates
 
@@ -92,6 +97,11 @@ std::optional<Paint> fill_paint(PdfExporter& ex, const doc::Fill& fill, const Bo
 std::optional<Paint> text_paint(PdfExporter& ex, std::string_view name, const Transform& t, const Box& default_box,
                                 float tint);
 std::uint8_t tint_byte(float tint);
+
+// Runs `draw` inside an artifact in a tagged export, unless an artifact or
+// a figure is open around it already; the story being tagged is put aside
+// meanwhile, so that nothing it draws is tagged.
+void draw_as_artifact(PdfExporter& ex, Surface& surface, const std::function<void()>& draw);
 
 // ---- page items ----
 void draw_page_content(PdfExporter& ex, Surface& surface, std::size_t spread_index);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "exporter.hpp"
 #include "qw/compose/notes.hpp"
@@ -120,18 +121,21 @@ void draw_text_content(PdfExporter& ex, Surface& surface, const doc::Item& item,
   if (frame == nullptr) return;
   if (text.options.path) {
     // Type on a path: the glyph outlines bent onto the path, each filled on
-    // its own, so that a gradient starts afresh in every glyph.
+    // its own, so that a gradient starts afresh in every glyph. Outlines
+    // carry no text: in a tagged export they are an artifact.
     const compose::GlyphPathSet set = compose::place_glyph_outlines_on_path(*story, *frame, path, *text.options.path);
-    for (const compose::GlyphPathEntry& entry : set) {
-      if (entry.style >= story->styles.size()) continue;
-      const compose::GlyphStyle& style = story->styles[entry.style];
-      doc::Fill fill;
-      fill.swatch = style.fill;
-      fill.tint = style.fill_tint;
-      const Box box = geom::path_bounds(entry.path).value_or(Box{});
-      if (std::optional<Paint> paint = fill_paint(ex, fill, box, Transform{}))
-        surface.fill_path(entry.path, *paint, 1, FillRule::kNonZero);
-    }
+    draw_as_artifact(ex, surface, [&] {
+      for (const compose::GlyphPathEntry& entry : set) {
+        if (entry.style >= story->styles.size()) continue;
+        const compose::GlyphStyle& style = story->styles[entry.style];
+        doc::Fill fill;
+        fill.swatch = style.fill;
+        fill.tint = style.fill_tint;
+        const Box box = geom::path_bounds(entry.path).value_or(Box{});
+        if (std::optional<Paint> paint = fill_paint(ex, fill, box, Transform{}))
+          surface.fill_path(entry.path, *paint, 1, FillRule::kNonZero);
+      }
+    });
     return;
   }
   const doc::Story* source = doc::story_by_id(ex.doc, text.story);
@@ -149,13 +153,14 @@ void draw_text_content(PdfExporter& ex, Surface& surface, const doc::Item& item,
   } else {
     ex.text_bounds.reset();
   }
-  if (ex.options.tagged) {
+  const bool tagged = ex.options.tagged && ex.marked == 0;
+  if (tagged) {
     if (ex.tagged_stories.insert(text.story.value).second) ex.tag_nodes.push_back({text.story.value, {}});
     ex.current_story = text.story.value;
     ex.current_story_text = story_text;
   }
   draw_text_frame(ex, surface, *story, *frame, story_text);
-  ex.current_story.reset();
+  if (tagged) ex.current_story.reset();
   ex.text_bounds.reset();
   if (pushed) surface.pop();
 }
@@ -248,21 +253,23 @@ void draw_item(PdfExporter& ex, Surface& surface, const doc::Item& item, const T
     surface.push_transform(t);
     if (item.fill.swatch != "[None]" && has_path)
       if (std::optional<Paint> p = fill_paint(ex, item.fill, geom::path_bounds(path).value_or(Box{}), Transform{}))
-        surface.fill_path(path, *p, 1, FillRule::kNonZero);
+        draw_as_artifact(ex, surface, [&] { surface.fill_path(path, *p, 1, FillRule::kNonZero); });
     surface.pop();
     const bool clipped = has_path && surface.push_clip(geom::transform_path(path, t), FillRule::kNonZero);
     draw_children(ex, surface, item, t, page_index, depth);
     if (clipped) surface.pop();
     if (item.stroke.swatch != "[None]" && item.stroke.weight > 0 && has_path) {
       surface.push_transform(t);
-      draw_stroke(ex, surface, item, path);
+      draw_as_artifact(ex, surface, [&] { draw_stroke(ex, surface, item, path); });
       surface.pop();
     }
     while (pushes-- > 0) surface.pop();
     return;
   }
 
-  // Drop shadow, offset in page space.
+  // Drop shadow, offset in page space, and the fill: in a tagged export
+  // artifacts where the item is not one or a figure already (a text frame
+  // and what is anchored in it).
   const doc::DropShadow& shadow = item.effects->drop_shadow;
   if (shadow.on && has_path) {
     if (std::optional<SolidPaint> paint = swatch_paint(ex, shadow.color, 1)) {
@@ -272,7 +279,7 @@ void draw_item(PdfExporter& ex, Surface& surface, const doc::Item& item, const T
       st.f = t.f + shadow.distance * std::sin(theta);
       surface.push_transform(st);
       const float so = std::isnan(shadow.opacity) ? 1.0f : std::clamp(shadow.opacity, 0.0f, 1.0f);
-      surface.fill_path(path, Paint::of(*paint), so, FillRule::kNonZero);
+      draw_as_artifact(ex, surface, [&] { surface.fill_path(path, Paint::of(*paint), so, FillRule::kNonZero); });
       surface.pop();
     }
   }
@@ -280,7 +287,7 @@ void draw_item(PdfExporter& ex, Surface& surface, const doc::Item& item, const T
   surface.push_transform(t);
   if (item.fill.swatch != "[None]" && has_path && all_closed(path)) {
     if (std::optional<Paint> p = fill_paint(ex, item.fill, geom::path_bounds(path).value_or(Box{}), Transform{}))
-      surface.fill_path(path, *p, 1, FillRule::kNonZero);
+      draw_as_artifact(ex, surface, [&] { surface.fill_path(path, *p, 1, FillRule::kNonZero); });
     if (item.fill.overprint) ex.add_warning_once("overprint is not exported yet");
   }
   if (const doc::TextFrame* text = item.content.text()) {
@@ -289,7 +296,7 @@ void draw_item(PdfExporter& ex, Surface& surface, const doc::Item& item, const T
     if (std::optional<doc::Graphic> graphic = doc::graphic_asset(item, ex.doc.assets); graphic && has_path) {
       if (surface.push_clip(path, FillRule::kNonZero)) {
         const std::optional<Surface::TaggedMark> mcid =
-            ex.options.tagged ? surface.begin_tagged("Figure") : std::nullopt;
+            ex.options.tagged && ex.marked == 0 ? surface.begin_tagged("Figure") : std::nullopt;
         draw_placed_graphic(ex, surface, *graphic);
         if (mcid) {
           std::vector<McRef> content;
@@ -301,7 +308,8 @@ void draw_item(PdfExporter& ex, Surface& surface, const doc::Item& item, const T
       }
     }
   }
-  if (item.stroke.swatch != "[None]" && item.stroke.weight > 0 && has_path) draw_stroke(ex, surface, item, path);
+  if (item.stroke.swatch != "[None]" && item.stroke.weight > 0 && has_path)
+    draw_as_artifact(ex, surface, [&] { draw_stroke(ex, surface, item, path); });
   surface.pop();
   while (pushes-- > 0) surface.pop();
 
@@ -453,6 +461,55 @@ void draw_stroke(PdfExporter& ex, Surface& surface, const doc::Item& item, const
     }
 }
 
+void draw_as_artifact(PdfExporter& ex, Surface& surface, const std::function<void()>& draw) {
+  if (!ex.options.tagged || ex.marked > 0) {
+    draw();
+    return;
+  }
+  const std::optional<std::uint64_t> story = std::exchange(ex.current_story, std::nullopt);
+  ++ex.marked;
+  surface.begin_artifact();
+  draw();
+  surface.end_marked_content();
+  --ex.marked;
+  ex.current_story = story;
+}
+
+namespace {
+
+// Whether a spread item is a figure of a tagged export: alternate text, a
+// picture, or contents pasted into a frame.
+bool is_figure(const doc::Item& item) {
+  if (item.content.text()) return false;
+  if (!item.alt_text.empty() || item.content.graphic()) return true;
+  const auto* group = item.content.group();
+  return item.shape != doc::Shape::kGroup && group && !group->items.empty();
+}
+
+// A spread item of a tagged export: a text frame's story is tagged (its
+// frame's fill, stroke and decorations are artifacts), a figure is one
+// element, anything else, and what is marked as an artifact, an artifact.
+void draw_spread_item(PdfExporter& ex, Surface& surface, const doc::Item& item) {
+  if (!ex.options.tagged || item.hidden || item.nonprinting || (item.content.text() && !item.export_options.artifact)) {
+    draw_item_feathered(ex, surface, item, Transform{}, std::nullopt, 0);
+    return;
+  }
+  if (item.export_options.artifact || !is_figure(item)) {
+    draw_as_artifact(ex, surface, [&] { draw_item_feathered(ex, surface, item, Transform{}, std::nullopt, 0); });
+    return;
+  }
+  const std::optional<Surface::TaggedMark> mark = surface.begin_tagged("Figure");
+  ++ex.marked;
+  draw_item_feathered(ex, surface, item, Transform{}, std::nullopt, 0);
+  --ex.marked;
+  if (!mark) return;
+  std::vector<McRef> content;
+  for (const Surface::TaggedMark& m : surface.end_marked_content()) content.push_back(McRef{ex.page_index, m.mcid, m.stream});
+  ex.tag_nodes.push_back({std::nullopt, StructElem{"Figure", "", item.alt_text, std::move(content)}});
+}
+
+}  // namespace
+
 void draw_page_content(PdfExporter& ex, Surface& surface, std::size_t spread_index) {
   const doc::Document& d = ex.doc;
   if (spread_index >= d.spreads.size()) return;
@@ -492,12 +549,22 @@ void draw_page_content(PdfExporter& ex, Surface& surface, std::size_t spread_ind
           }
           if (found != chosen) continue;
         }
-        draw_item_feathered(ex, surface, *item, Transform::translate(page.x - chosen->x, 0), first_page + pi, 0);
+        // A parent page's items are the page's furniture.
+        const Transform at = Transform::translate(page.x - chosen->x, 0);
+        if (ex.options.tagged && !item->hidden && !item->nonprinting) {
+          ++ex.marked;
+          surface.begin_artifact("Page");
+          draw_item_feathered(ex, surface, *item, at, first_page + pi, 0);
+          surface.end_marked_content();
+          --ex.marked;
+        } else {
+          draw_item_feathered(ex, surface, *item, at, first_page + pi, 0);
+        }
       }
     }
     for (const doc::ItemRef& item : spread.items) {
       if (item->layer != layer->id) continue;
-      draw_item_feathered(ex, surface, *item, Transform{}, std::nullopt, 0);
+      draw_spread_item(ex, surface, *item);
     }
   }
 }

@@ -623,13 +623,19 @@ std::optional<Box> text_frame_bounds(const ComposedFrame& frame) {
 
 void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& composition, const ComposedFrame& frame,
                      std::string_view text) {
-  draw_frame_decorations(ex, surface, frame);
+  // In a tagged export only the glyphs of the frame's own lines are tagged:
+  // its decorations, tables, underlines, strikethroughs and notes are
+  // artifacts.
+  if (!frame.rects.empty() || !frame.note_rules.empty() || !frame.tables.empty())
+    draw_as_artifact(ex, surface, [&] { draw_frame_decorations(ex, surface, frame); });
   // Each line is unpacked once for the underlines, the glyphs and the
   // strikethroughs.
   std::vector<compose::UnpackedGlyphs> unpacked;
   unpacked.reserve(frame.lines.size());
   for (const ComposedLine& line : frame.lines) unpacked.push_back(line.glyphs.unpack());
-  fill_segments(ex, surface, collect_decoration_segments(composition, frame, unpacked, true));
+  if (const std::vector<Segment> underlines = collect_decoration_segments(composition, frame, unpacked, true);
+      !underlines.empty())
+    draw_as_artifact(ex, surface, [&] { fill_segments(ex, surface, underlines); });
   struct Run {
     std::size_t from = 0, to = 0;
     std::optional<Transform> turn;
@@ -707,8 +713,12 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
       if (r.turn) surface.pop();
     }
   }
-  fill_segments(ex, surface, collect_decoration_segments(composition, frame, unpacked, false));
-  draw_placed_notes(ex, surface, frame);
+  const std::vector<Segment> strikes = collect_decoration_segments(composition, frame, unpacked, false);
+  if (!strikes.empty() || !frame.notes.empty())
+    draw_as_artifact(ex, surface, [&] {
+      fill_segments(ex, surface, strikes);
+      draw_placed_notes(ex, surface, frame);
+    });
 }
 
 }  // namespace qw::pdf

@@ -792,9 +792,9 @@ void Surface::show_glyphs(const PdfFontRef& font, double size, const std::vector
   ops += mark && mark->suspended ? "\nQ\n" : " ET\nQ\n";
 }
 
-void Surface::begin_artifact() {
+void Surface::begin_artifact(std::string_view type) {
   impl_->marks.push_back({});
-  impl_->ops += "/Artifact BMC\n";
+  impl_->ops += type.empty() ? std::string("/Artifact BMC\n") : fmt::format("/Artifact<</Type{}>>BDC\n", pdf_name(type));
 }
 
 std::optional<Surface::TaggedMark> Surface::begin_tagged(std::string_view tag) {

@@ -5,6 +5,11 @@
 #include <regex>
 
 #include "pdf_fixture.hpp"
+#include "qw/base/testing/tests_folder.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/story_notes.hpp"
+#include "qw/doc/story_tables.hpp"
+#include "qw/doc/table_model.hpp"
 #include "qw/geom/shapes.hpp"
 #include "qw/images/placed.hpp"
 
@@ -120,6 +125,70 @@ TEST(TaggedPdf, TextInsideTransparencyGroupsIsTagged) {
   const std::string body = text_of(r->bytes);
   EXPECT_NE(body.find("/StructParents 16777216"), std::string::npos) << "the group's form has its parent-tree key";
   EXPECT_NE(body.find("/Stm "), std::string::npos);
+}
+
+// Everything a tagged page paints is in the structure or an artifact: the
+// story's own lines are tagged; the frame's fill and stroke, underlines and
+// strikethroughs, the footnote rule and the footnote's text, a table's
+// fills, rules and cell text, a parent-page item, a rectangle, a group and
+// an item marked as an artifact are artifacts; a picture is a figure with
+// its fill and stroke.
+TEST(TaggedPdf, EveryPieceOfContentIsTaggedOrAnArtifact) {
+  TestDoc t(1);
+  doc::Story& story =
+      t.d.stories[StoryId(t.text_frame(0, {36, 36, 400, 500}, "Underlined words\nStruck words\nAfter the table"))]
+          .mut();
+  doc::Item& frame = t.d.spreads[0].mut().items.back().mut();
+  frame.fill.swatch = "[Paper]";
+  frame.stroke.swatch = "[Black]";
+  frame.stroke.weight = 1;
+  doc::CharRun underlined, between, struck, rest;
+  underlined.len = 16;
+  underlined.format.mut().over.underline = true;
+  between.len = 1;
+  struck.len = 12;
+  struck.format.mut().over.strikethrough = true;
+  rest.len = story.text.size() - 29;
+  story.chars = {underlined, between, struck, rest};
+  doc::insert_footnote(story, 16, "The note's own text.", doc::default_para_format());
+  doc::Table table = doc::table_from_text(70, {{"Cell one", "Cell two"}}, doc::default_para_format(),
+                                          doc::default_char_format(), 100);
+  table.cells[0].fill = "[Black]";
+  doc::insert_table_into_story(story, story.text.find("After"), std::move(table));
+  ++story.rev;
+  t.rect(0, {420, 36, 500, 100}, "[Black]");
+  t.rect(0, {420, 120, 500, 160}, "[Black]").export_options.artifact = true;
+  t.graphic(0, {420, 200, 500, 280}, "chart.png", "image/png", tiny_png(), 4, 4).alt_text = "A chart";
+  doc::Stroke& picture_stroke = t.d.spreads[0].mut().items.back().mut().stroke;
+  picture_stroke.swatch = "[Black]";
+  picture_stroke.weight = 2;
+  doc::Item member = t.item({36, 600, 200, 700});
+  member.fill.swatch = "[Black]";
+  doc::Item group = t.item({36, 600, 200, 700}, doc::Shape::kGroup);
+  group.content.value = doc::Content::Group{{doc::ItemRef(std::move(member))}};
+  t.add_item(0, std::move(group));
+  ASSERT_FALSE(t.d.parents.empty());
+  doc::Item folio = t.item({36, 740, 200, 760});
+  folio.fill.swatch = "[Black]";
+  t.d.parents.front().mut().items.push_back(doc::ItemRef(std::move(folio)));
+
+  auto cache = compose::make_composition_cache();
+  PdfOptions o;
+  o.tagged = true;
+  auto r = export_pdf_guarded(t.d, *cache, o);
+  ASSERT_TRUE(r) << r.error().display();
+  const std::string path = write_temp(r->bytes, "tagged_everything.pdf");
+  EXPECT_NE(run_tool("qpdf --check " + path).find("No syntax or stream encoding errors"), std::string::npos);
+  EXPECT_EQ(run_tool("/usr/bin/python3 " + (qw::testing::tests_folder() / "unmarked_content.py").string() + " " + path),
+            "");
+  const std::string tree = run_tool("pdfinfo -struct-text " + path);
+  for (const char* tagged : {"Underlined words", "Struck words", "After the table", "Figure"})
+    EXPECT_NE(tree.find(tagged), std::string::npos) << tagged << "\n" << tree;
+  for (const char* artifact : {"note's own", "Cell one"}) EXPECT_EQ(tree.find(artifact), std::string::npos) << tree;
+  // The artifacts still read as the page's text.
+  const std::string text = run_tool("pdftotext " + path + " -");
+  for (const char* shown : {"The note's own text.", "Cell", "one", "two"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
 }
 
 }  // namespace

@@ -206,7 +206,9 @@ class Surface {
                    const StrokeStyle& stroke_style);
 
   // Marked content.
-  void begin_artifact();
+  // An artifact: of a type (Page, Pagination, Layout, Background) when
+  // one is given.
+  void begin_artifact(std::string_view type = {});
   // Marked content with an MCID of the stream being written (the page's,
   // or a transparency group's form); none (and nothing opened) inside a
   // soft mask.
