@@ -4,6 +4,9 @@
 // and exported to PDF with a fresh composition cache, as opening a file
 // and exporting it does. The aim is well under a second.
 //
+// Opening a package whose story holds many anchored text frames (each a
+// caption of its own small story) costs time linear in their number.
+//
 //   cmake -B build-bench -DQW_BENCH=ON && cmake --build build-bench --target qw_idml_bench
 //   build-bench/bench/qw_idml_bench
 #include <benchmark/benchmark.h>
@@ -127,6 +130,52 @@ void BM_ImportAndExportManual(benchmark::State& state) {
   state.counters["package_bytes"] = static_cast<double>(file.size());
 }
 BENCHMARK(BM_ImportAndExportManual)->Unit(benchmark::kMillisecond);
+
+// One page whose frame shows a story with `frames` anchored text frames,
+// each showing a caption story of its own.
+std::string anchored_frames(int frames) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  entries.emplace_back("mimetype", "application/vnd.adobe.indesign-idml-package");
+  std::string listed;
+  std::string body = "<ParagraphStyleRange><CharacterStyleRange>";
+  std::string captions;
+  for (int i = 0; i < frames; ++i) {
+    const std::string n = std::to_string(i);
+    body += "<Content>" + n + "</Content><TextFrame Self=\"f" + n + "\" ParentStory=\"c" + n +
+            "\" ItemTransform=\"1 0 0 1 0 0\"/>";
+    captions += "<Story Self=\"c" + n + "\"><Content>" + n + "</Content></Story>";
+  }
+  body += "</CharacterStyleRange></ParagraphStyleRange>";
+  entries.emplace_back("Stories/Story_main.xml",
+                       "<idPkg:Story " + kPkg + "><Story Self=\"main\">" + body + "</Story></idPkg:Story>");
+  entries.emplace_back("Stories/Story_captions.xml", "<idPkg:Story " + kPkg + ">" + captions + "</idPkg:Story>");
+  listed += "<idPkg:Story src=\"Stories/Story_main.xml\"/><idPkg:Story src=\"Stories/Story_captions.xml\"/>";
+  entries.emplace_back("Spreads/Spread_0.xml",
+                       "<idPkg:Spread " + kPkg + "><Spread Self=\"sp\"><Page Self=\"pg\" GeometricBounds=\"0 0 792 612\" "
+                       "ItemTransform=\"1 0 0 1 0 -396\"/><TextFrame Self=\"fr\" ParentStory=\"main\">" +
+                           rect_path(54, -342, 558, 342) + "</TextFrame></Spread></idPkg:Spread>");
+  listed += "<idPkg:Spread src=\"Spreads/Spread_0.xml\"/>";
+  entries.emplace(entries.begin() + 1, "designmap.xml",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Document " + kPkg +
+                      " DOMVersion=\"8.0\" Self=\"d\">" + listed + "</Document>");
+  return bench::zip_entries(entries);
+}
+
+void BM_OpenManyAnchoredFrames(benchmark::State& state) {
+  const std::string file = anchored_frames(static_cast<int>(state.range(0)));
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+  for (auto _ : state) {
+    auto imported = idml::import_idml(bytes, {});
+    if (!imported) {
+      state.SkipWithError(imported.error().message.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(imported);
+  }
+  state.counters["package_bytes"] = static_cast<double>(file.size());
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_OpenManyAnchoredFrames)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 

@@ -113,6 +113,11 @@ const Item* find_in_tree(const Item& item, ItemId id, int depth) {
   return nullptr;
 }
 
+void text_frames_in(const Item& item, const std::function<void(const Item&, const TextFrame&)>& visit, int depth) {
+  if (const TextFrame* frame = item.content.text()) visit(item, *frame);
+  if (const auto* group = item.content.group(); group && depth < kMaxItemDepth)
+    for (const ItemRef& child : group->items) text_frames_in(*child, visit, depth + 1);
+}
 
 bool any_anchored_in(const Story& story, const std::function<bool(const AnchoredObject&)>& visit, int depth) {
   for (const auto& object : story.objects)
@@ -129,6 +134,10 @@ bool any_anchored_in(const Story& story, const std::function<bool(const Anchored
 
 bool any_anchored_object(const Story& story, const std::function<bool(const AnchoredObject&)>& visit) {
   return any_anchored_in(story, visit, 0);
+}
+
+void for_each_text_frame(const Item& item, const std::function<void(const Item&, const TextFrame&)>& visit) {
+  text_frames_in(item, visit, 0);
 }
 
 const Item* find_anchored_item(const Document& doc, ItemId id) {

@@ -3,9 +3,13 @@
 // sections. Stories, styles and page items are read by their own steps.
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
+#include <unordered_map>
 
 #include "import_context.hpp"
 #include "import_readers.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/layer.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/idml/names.hpp"
@@ -183,7 +187,62 @@ void import_japanese_tables(ImportContext& ctx, const std::vector<IdmlElement>& 
   });
 }
 
+// The story each text frame shows, found in one walk: the frames on the
+// spreads, then the parent spreads, then those anchored in the stories'
+// texts, their table cells and their notes. The first frame with an id is
+// the one it names.
+std::unordered_map<std::uint64_t, std::uint64_t> text_frame_stories(const ImportContext& ctx) {
+  std::unordered_map<std::uint64_t, std::uint64_t> out;
+  const auto note = [&](const doc::Item& item, const doc::TextFrame& frame) {
+    out.try_emplace(item.id.value, frame.story.value);
+  };
+  for (const auto* list : {&ctx.spreads, &ctx.parents})
+    for (const auto& spread : *list)
+      for (const auto& item : spread.items) doc::for_each_text_frame(*item, note);
+  for (const auto& [story_id, story] : ctx.stories)
+    doc::any_anchored_object(*story, [&](const doc::AnchoredObject& object) {
+      doc::for_each_text_frame(object.item, note);
+      return false;
+    });
+  return out;
+}
+
 }  // namespace
+
+void order_story_frames(ImportContext& ctx) {
+  std::vector<ThreadRecord> records = std::exchange(ctx.threads, {});
+  std::unordered_map<std::string, std::uint64_t> item_ids = std::exchange(ctx.item_ids, {});
+  const std::unordered_map<std::uint64_t, std::uint64_t> stories = text_frame_stories(ctx);
+  std::map<std::uint64_t, std::vector<const ThreadRecord*>> groups;
+  for (const auto& r : records)
+    if (auto story = stories.find(r.item); story != stories.end()) groups[story->second].push_back(&r);
+  for (const auto& [story_id, group] : groups) {
+    std::set<std::uint64_t> frames;
+    for (const auto* r : group) frames.insert(r->item);
+    std::map<std::uint64_t, std::uint64_t> next;
+    for (const auto* r : group)
+      if (auto found = item_ids.find(r->next); found != item_ids.end() && frames.contains(found->second))
+        next[r->item] = found->second;
+    std::set<std::uint64_t> targets;
+    for (const auto& [from, to] : next) targets.insert(to);
+    std::vector<std::uint64_t> out;
+    std::set<std::uint64_t> visited;
+    for (const auto* r : group) {
+      std::uint64_t x = r->item;
+      if (targets.contains(x) || visited.contains(x)) continue;
+      while (visited.insert(x).second) {
+        out.push_back(x);
+        auto n = next.find(x);
+        if (n == next.end()) break;
+        x = n->second;
+      }
+    }
+    for (const auto* r : group)
+      if (visited.insert(r->item).second) out.push_back(r->item);
+    if (auto story = ctx.stories.find(StoryId{story_id}); story != ctx.stories.end())
+      story->second.mut().frames = std::move(out);
+  }
+}
 
 std::vector<doc::MojikumiAki> read_mojikumi_overrides(const IdmlElement& list) {
   std::vector<doc::MojikumiAki> out;

@@ -508,6 +508,31 @@ TEST(IdmlImportThreading, FramesFollowNextTextFrame) {
   }
 }
 
+// One chain through a frame on the spread, a frame in a group on it, a
+// frame anchored in another story's table cell and one on a parent spread:
+// each frame is found wherever it stands, and the chain keeps its order.
+TEST(IdmlImportThreading, ChainsReachFramesInGroupsAnchoredAndOnParents) {
+  auto ctx = imported(
+      "<Story Self='s'/><Story Self='host'><Table><Row/><Column/><Cell Name='0:0'><ParagraphStyleRange>"
+      "<CharacterStyleRange><Content>c</Content><TextFrame Self='C' ParentStory='s' NextTextFrame='D'/>"
+      "</CharacterStyleRange></ParagraphStyleRange></Cell></Table></Story>"
+      "<MasterSpread Self='m'><TextFrame Self='D' ParentStory='s'/></MasterSpread>" +
+      spread("<Group Self='g'><TextFrame Self='B' ParentStory='s' NextTextFrame='C'/></Group>"
+             "<TextFrame Self='A' ParentStory='s' NextTextFrame='B'/>"));
+  const auto& items = ctx.spreads.at(0).items;
+  ASSERT_EQ(items.size(), 2u);
+  ASSERT_TRUE(items[0]->content.group());
+  const auto& host = testing::story(ctx, "host");
+  ASSERT_EQ(host.tables.size(), 1u);
+  const auto& cell = host.tables.begin()->second->cells.at(0).text;
+  ASSERT_EQ(cell.objects.size(), 1u);
+  ASSERT_EQ(ctx.parents.size(), 1u);
+  ASSERT_EQ(ctx.parents[0].items.size(), 1u);
+  const std::vector<std::uint64_t> expected = {items[1]->id.value, items[0]->content.group()->items.at(0)->id.value,
+                                               cell.objects[0]->item.id.value, ctx.parents[0].items[0]->id.value};
+  EXPECT_EQ(testing::story(ctx, "s").frames, expected);
+}
+
 TEST(IdmlImportGraphics, LinksAreReadOncePerFileAndPageAndOnlyPlaceableBytesKept) {
   // A 1 × 1 PNG.
   const std::vector<std::uint8_t> png = {

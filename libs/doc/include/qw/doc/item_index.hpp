@@ -57,6 +57,10 @@ const Item* find_anchored_item(const Document& doc, ItemId id);
 // until `visit` answers true; true when it did.
 bool any_anchored_object(const Story& story, const std::function<bool(const AnchoredObject&)>& visit);
 
+// Calls `visit` with the item when it is a text frame, then with each text
+// frame in its groups, depth first and at most kMaxItemDepth groups deep.
+void for_each_text_frame(const Item& item, const std::function<void(const Item&, const TextFrame&)>& visit);
+
 // The index of the document's spreads: made once and handed out again for
 // every document whose spread lists hold the same records. Thread-safe.
 std::shared_ptr<const ItemIndex> item_index(const Document& doc);
