@@ -1,9 +1,13 @@
 #include "context.hpp"
 
+#include <cmath>
 #include <limits>
 #include <unordered_set>
 
 #include <fmt/format.h>
+
+#include "qw/compose/compose.hpp"
+#include "qw/compose/table_compose.hpp"
 
 namespace qw::idml {
 namespace {
@@ -92,6 +96,27 @@ XmlElement append_typed(XmlElement parent, std::string_view name, std::string_vi
   set_attr(e, "type", type);
   with_text(e, text);
   return e;
+}
+
+const std::map<std::uint64_t, std::vector<double>>& ExportContext::composed_row_heights(std::uint64_t story) {
+  auto [it, added] = row_heights.try_emplace(story);
+  if (!added) return it->second;
+  const compose::ComposedStory composed = compose::compose_story(document, StoryId(story), compose::ComposeOptions{});
+  for (const compose::ComposedFrame& frame : composed.frames)
+    for (const auto& table : frame.tables) {
+      if (!table) continue;
+      std::vector<double>& rows = it->second[table->table];
+      // A row's height is that of its cells of one row; a cell that spans
+      // rows is taller, so the least height is taken.
+      for (const compose::PlacedCell& cell : table->cells) {
+        if (cell.repeated) continue;
+        const double h = cell.box.y1 - cell.box.y0;
+        if (!(h > 0) || !std::isfinite(h)) continue;
+        if (rows.size() <= cell.row) rows.resize(cell.row + 1, 0);
+        if (rows[cell.row] == 0 || h < rows[cell.row]) rows[cell.row] = h;
+      }
+    }
+  return it->second;
 }
 
 }  // namespace qw::idml

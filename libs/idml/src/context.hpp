@@ -45,7 +45,14 @@ struct ExportContext {
   std::vector<IndexCrossReference> index_xrefs;
   std::map<std::vector<std::string>, std::string> index_sort_keys;
 
+  // The height each row of a story's tables has where the story is
+  // composed, by table id; rows the composition does not place (overset,
+  // in a table of a cell) are absent or 0.
+  std::map<std::uint64_t, std::map<std::uint64_t, std::vector<double>>> row_heights;  // by story
+
   ExportContext(const doc::Document& doc, bool embed);
+
+  const std::map<std::uint64_t, std::vector<double>>& composed_row_heights(std::uint64_t story);
 
   // A new id: the counter goes up by one first.
   std::uint64_t new_id();

@@ -8,6 +8,7 @@
 
 #include "qw/geom/path_data.hpp"
 #include "qw/geom/segments.hpp"
+#include "qw/images/png_encode.hpp"
 #include "writers.hpp"
 
 namespace qw::idml {
@@ -467,13 +468,26 @@ XmlElement write_placed_graphic(ExportContext& ctx, XmlElement parent, const doc
   XmlElement e = append_element(parent, pdf ? "PDF" : "Image");
   set_attr(e, "Self", u_ref(ctx.new_id()));
   const double w = graphic.size.width, h = graphic.size.height;
-  if (asset.pixels && w > 0 && h > 0)
-    set_attr(e, "ActualPpi", format_xml_point(asset.pixels->first * 72.0 / w, asset.pixels->second * 72.0 / h));
+  // The picture's own resolution (its pixels over its size at 100 %) and
+  // the one it has on the page, scaled by its transform.
+  std::optional<Point> ppi;
+  if (asset.pixels && w > 0 && h > 0) {
+    ppi = Point{asset.pixels->first * 72.0 / w, asset.pixels->second * 72.0 / h};
+    set_attr(e, "ActualPpi", format_xml_point(ppi->x, ppi->y));
+    const double sx = std::hypot(graphic.xf.a, graphic.xf.b), sy = std::hypot(graphic.xf.c, graphic.xf.d);
+    if (sx > 0 && sy > 0 && std::isfinite(ppi->x / sx) && std::isfinite(ppi->y / sy))
+      set_attr(e, "EffectivePpi", format_xml_point(ppi->x / sx, ppi->y / sy));
+  }
   set_attr(e, "ItemTransform", format_item_transform(graphic.xf));
   const auto& data = *asset.data;
   const bool embedded = !data.empty() && (ctx.embed_images || !asset.link);
   XmlElement props = append_element(e, "Properties");
-  if (embedded) append_cdata(append_element(props, "Contents"), encode_base64_lines(data));
+  // An embedded PNG states the resolution written here, which readers that
+  // size a picture by its own resolution (Scribus) go by; one that states
+  // none they take at the screen's.
+  std::optional<std::vector<std::uint8_t>> stated;
+  if (embedded && ppi && asset.mime == "image/png") stated = images::set_png_resolution(data, ppi->x, ppi->y);
+  if (embedded) append_cdata(append_element(props, "Contents"), encode_base64_lines(stated ? *stated : data));
   XmlElement bounds = append_element(props, "GraphicBounds");
   set_attr(bounds, "Left", "0");
   set_attr(bounds, "Top", "0");

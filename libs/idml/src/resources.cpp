@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/fonts/font_database.hpp"
 #include "writers.hpp"
 
 namespace qw::idml {
@@ -299,6 +300,35 @@ void write_graphic_part(ExportContext& ctx, XmlElement root) {
   write_stroke_styles(d, root);
 }
 
+namespace {
+
+// What the fonts part says of a face: its own PostScript name (behind the
+// "$ID/" the format puts before it), whether it
+// is installed here (the face of that family and style, not a fallback)
+// and its outlines' kind; a face not found keeps the name made of its
+// family and style.
+struct FontFacts {
+  std::string postscript_name;
+  bool installed = false;
+  std::string type = "OpenTypeTT";
+};
+
+FontFacts font_facts(const fonts::FontResolver& resolver, std::string_view family, std::string_view style) {
+  FontFacts facts;
+  facts.postscript_name = fmt::format("$ID/{}-{}", without_spaces(family), without_spaces(style));
+  const fonts::FontFaceRef face = fonts::find_font_face(resolver, family, style);
+  if (!face || face->family != family || face->style != style) return facts;
+  facts.installed = true;
+  if (const std::optional<std::string>& name = fonts::postscript_name(*face); name && !name->empty())
+    facts.postscript_name = "$ID/" + *name;
+  if (!fonts::face_table(*face, fonts::make_tag('C', 'F', 'F', ' ')).empty() ||
+      !fonts::face_table(*face, fonts::make_tag('C', 'F', 'F', '2')).empty())
+    facts.type = "OpenTypeCFF";
+  return facts;
+}
+
+}  // namespace
+
 void write_fonts_part(ExportContext& ctx, XmlElement root) {
   for (const auto& font : ctx.document.styles->composite_fonts) {
     const std::string escaped = escape_idml_ref_name(font.name);
@@ -321,6 +351,7 @@ void write_fonts_part(ExportContext& ctx, XmlElement root) {
       ctx.font_usage[entry.family].insert(entry.style);
     }
   }
+  const fonts::FontResolver resolver = fonts::get_font_resolver(fonts::font_database(), ctx.document.scratch);
   for (const auto& [family, styles] : ctx.font_usage) {
     const std::string self = fmt::format("di{:x}", ctx.new_id());
     XmlElement e = append_element(root, "FontFamily");
@@ -328,14 +359,15 @@ void write_fonts_part(ExportContext& ctx, XmlElement root) {
     set_attr(e, "Name", family);
     for (const auto& style : styles) {
       const std::string full = family + " " + style;
+      const FontFacts facts = font_facts(resolver, family, style);
       XmlElement f = append_element(e, "Font");
       set_attr(f, "Self", fmt::format("{}Fontn{}", self, full));
       set_attr(f, "FontFamily", family);
       set_attr(f, "Name", full);
-      set_attr(f, "PostScriptName", fmt::format("$ID/{}-{}", without_spaces(family), without_spaces(style)));
-      set_attr(f, "Status", "NotAvailable");
+      set_attr(f, "PostScriptName", facts.postscript_name);
+      set_attr(f, "Status", facts.installed ? "Installed" : "NotAvailable");
       set_attr(f, "FontStyleName", style);
-      set_attr(f, "FontType", "OpenTypeTT");
+      set_attr(f, "FontType", facts.type);
       set_attr(f, "WritingScript", "0");
       set_attr(f, "FullName", full);
       set_attr(f, "FullNameNative", full);

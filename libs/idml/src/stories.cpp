@@ -241,7 +241,15 @@ class StoryWriter {
     if (c == 0xE009) {
       if (!para_table_) return;
       auto it = story_.tables.find(*para_table_);
-      if (it != story_.tables.end()) write_table(ctx_, range(), *it->second);
+      if (it == story_.tables.end()) return;
+      if (story_.id == 0) {
+        write_table(ctx_, range(), *it->second);
+        return;
+      }
+      const auto& heights = ctx_.composed_row_heights(story_.id);
+      const auto rows = heights.find(it->first);
+      write_table(ctx_, range(), *it->second,
+                  rows == heights.end() ? std::span<const double>{} : std::span<const double>(rows->second));
       return;
     }
     std::size_t k = count_before(text, p, c);

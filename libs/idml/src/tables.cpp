@@ -269,7 +269,7 @@ void write_cell(ExportContext& ctx, XmlElement e, const std::string& t, const do
 
 }  // namespace
 
-XmlElement write_table(ExportContext& ctx, XmlElement parent, const doc::Table& table) {
+XmlElement write_table(ExportContext& ctx, XmlElement parent, const doc::Table& table, std::span<const double> composed) {
   const std::string t = u_ref(table.id);
   XmlElement e = append_element(parent, "Table");
   set_attr(e, "Self", t);
@@ -299,8 +299,14 @@ XmlElement write_table(ExportContext& ctx, XmlElement parent, const doc::Table& 
     XmlElement r = append_element(e, "Row");
     set_attr(r, "Self", fmt::format("{}Row{}", t, i));
     set_attr(r, "Name", dec(i));
-    set_attr(r, "SingleRowHeight", num(std::max(rows[i].height, 3.0)));
-    set_attr(r, "MinimumHeight", num(std::max(rows[i].height, 0.0)));
+    // A row that grows with its text is written as tall as the page shows
+    // it, so that readers that do not compose the cells (or compose them
+    // otherwise) keep room for the text.
+    const double shown = i < composed.size() && rows[i].mode == doc::RowHeightMode::kAtLeast
+                             ? std::max(composed[i], rows[i].height)
+                             : rows[i].height;
+    set_attr(r, "SingleRowHeight", num(std::max(shown, 3.0)));
+    set_attr(r, "MinimumHeight", num(std::max(shown, 0.0)));
     set_attr(r, "AutoGrow", flag(rows[i].mode == doc::RowHeightMode::kAtLeast));
   }
   for (std::size_t j = 0; j < table.columns.size(); ++j) {

@@ -48,7 +48,10 @@ std::string encode_base64_lines(std::span<const std::uint8_t> bytes);
 std::string link_resource_uri(const doc::Asset& asset);
 
 // ---- tables ----
-XmlElement write_table(ExportContext& ctx, XmlElement parent, const doc::Table& table);
+// `composed` holds the height each row has on the page (0 where it is not
+// placed): a row is written as at least that tall.
+XmlElement write_table(ExportContext& ctx, XmlElement parent, const doc::Table& table,
+                       std::span<const double> composed = {});
 
 // ---- resource parts ----
 void write_graphic_part(ExportContext& ctx, XmlElement root);

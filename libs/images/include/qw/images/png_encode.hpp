@@ -18,3 +18,14 @@ std::optional<std::vector<std::uint8_t>> encode_rgba_png(std::span<const std::ui
                                                          std::uint32_t height, PngEffort effort);
 
 }  // namespace qw::images
+
+namespace qw::images {
+
+// The PNG with the resolution it states set to `ppi_x` × `ppi_y` pixels per
+// inch: a pHYs chunk (pixels per metre) right after the header, in place of
+// any it had; the other chunks are kept as they are. Nothing when the bytes
+// are not a PNG whose chunks reach its end, or a resolution is not positive.
+std::optional<std::vector<std::uint8_t>> set_png_resolution(std::span<const std::uint8_t> png, double ppi_x,
+                                                            double ppi_y);
+
+}  // namespace qw::images
