@@ -44,8 +44,10 @@ class PenTool final : public Tool {
     const Point p = (!spread_ || *spread_ == at->first) ? at->second : canvas_to_spread_of(ctx.layout, *spread_, canvas);
     const SpreadRef working = spread_ ? *spread_ : at->first;
     // "path.create" leaves the new path selected: that is the path the
-    // following anchors extend.
-    if (!target_ && anchors_.size() >= 2 && !ctx.edit_state.items.empty()) target_ = ctx.edit_state.items.back();
+    // following anchors extend. Only once it has run: until then the
+    // selection is what was selected before (a filled shape the path
+    // began over, whose closed outline takes no anchor).
+    if (!target_ && created_) target_ = created_path(ctx);
     switch (ev.phase) {
       case PointerPhase::Down: return press(ctx, canvas, p, working, ev.mods);
       case PointerPhase::Drag: return drag(p);
@@ -164,6 +166,7 @@ class PenTool final : public Tool {
       return {run_action("path.appendAnchor", with_subpath(json::Value::object(
                                                   {{"id", *target_}, {"anchor", pen_anchor_json(anchors_.back())}})))};
     if (anchors_.size() == 1) return {};  // a one-anchor path is never made
+    created_ = true;
     json::Array list;
     for (const PenAnchor& a : anchors_) list.push_back(pen_anchor_json(a));
     return {run_action("path.create", json::Value::object({{"spread", json_spread_ref(*spread_)},
@@ -181,6 +184,20 @@ class PenTool final : public Tool {
   }
 
   bool idle() const { return !spread_ && anchors_.empty(); }
+
+  // The path "path.create" made of the anchors so far: the last selected
+  // item, when it is an empty-content path whose last subpath is open and
+  // has as many anchors. None when the create was refused.
+  std::optional<std::uint64_t> created_path(const ToolContext& ctx) const {
+    if (!ctx.document || ctx.edit_state.items.empty()) return std::nullopt;
+    const std::uint64_t id = ctx.edit_state.items.back();
+    auto item = doc::item_by_id(*ctx.document, ItemId{id});
+    if (!item || (*item)->content.kind() != doc::ContentKind::kUnassigned) return std::nullopt;
+    const auto& subpaths = (*item)->path.subpaths;
+    if (subpaths.empty() || subpaths.back().closed || subpaths.back().anchors.size() != anchors_.size())
+      return std::nullopt;
+    return id;
+  }
 
   json::Value with_subpath(json::Value params) const {
     if (subpath_) params.set("subpath", *subpath_);
@@ -249,7 +266,7 @@ class PenTool final : public Tool {
     spread_.reset();
     anchors_.clear();
     guides_.clear();
-    pressed_ = picked_end_ = end_handles_dragged_ = false;
+    pressed_ = picked_end_ = end_handles_dragged_ = created_ = false;
   }
 
   std::optional<std::uint64_t> target_;
@@ -261,6 +278,7 @@ class PenTool final : public Tool {
   bool pressed_ = false;
   bool picked_end_ = false;
   bool end_handles_dragged_ = false;
+  bool created_ = false;  // "path.create" was sent for the path in progress
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "qw/doc/lookup.hpp"
 #include "tool_test_support.hpp"
 
 namespace qw::tools::testing {
@@ -99,6 +100,44 @@ TEST(PenTool, ThroughTheEngineClickClickThenCloseOnTheFirstAnchor) {
   EXPECT_TRUE(path.path.subpaths[0].closed);
   EXPECT_EQ(path.path.subpaths[0].anchors.size(), 3u);
   EXPECT_FALSE(f.engine.tool->is_busy());
+}
+
+// A path begun over a selected filled shape is a new path: the shape's
+// closed outline is never extended (the second anchor was appended to the
+// shape and refused, "the subpath is closed", so nothing was drawn).
+TEST(PenTool, APathBegunOverASelectedShapeIsANewPath) {
+  struct Case {
+    std::string_view what;
+    std::string shape;  // frame.create parameters
+  } cases[] = {
+      {"a filled rectangle", R"({"rect":[50,50,350,350],"content":"unassigned"})"},
+      {"an ellipse", R"({"rect":[50,50,350,350],"content":"unassigned","shape":"ellipse"})"},
+      {"an empty graphic frame", R"({"rect":[50,50,350,350],"content":"graphic"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    const std::string made = f.run("frame.create", c.shape);
+    const std::uint64_t shape = parse(made)["id"].get_u64().value_or(0);
+    ASSERT_NE(shape, 0u) << made;
+    ASSERT_EQ(f.run("object.fill", R"({"swatch":"[Black]"})"), R"({"changed":1})");
+    ASSERT_EQ(f.run("selection.set", fmt::format(R"({{"ids":[{}]}})", shape)), "null");
+    const doc::Item before = **doc::item_by_id(f.doc(), ItemId{shape});
+    ASSERT_EQ(f.run("tool.select", R"({"tool":"pen"})"), R"({"tool":"pen"})");
+    for (Point p : {Point{100, 100}, Point{200, 120}, Point{250, 250}}) {
+      EXPECT_EQ(f.pointer(P::Down, p.x, p.y), "");
+      EXPECT_EQ(f.pointer(P::Drag, p.x, p.y), "");
+      EXPECT_EQ(f.pointer(P::Up, p.x, p.y), "");
+    }
+    const auto& items = f.doc().spreads[0]->items;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(*items[0], before) << "the shape changed";
+    const doc::Item& path = *items[1];
+    ASSERT_EQ(path.path.subpaths.size(), 1u);
+    EXPECT_EQ(path.path.subpaths[0].anchors.size(), 3u);
+    EXPECT_FALSE(path.path.subpaths[0].closed);
+    EXPECT_EQ(f.slot().selection.items, std::vector<std::uint64_t>{path.id.value});
+  }
 }
 
 }  // namespace
