@@ -57,13 +57,8 @@ void preview_checkbox(DialogFrame& frame) {
 void show_margins_and_columns_fields(DialogFrame& frame) {
   DialogState& dialog = frame.dialog;
   const bool facing = facing_pages(frame.state);
-  if (!dialog.fields.find("link")) {
-    const std::string top = get_json_field_as_string(dialog, "marginTop");
-    const bool same = top == get_json_field_as_string(dialog, "marginBottom") &&
-                      top == get_json_field_as_string(dialog, "marginInside") &&
-                      top == get_json_field_as_string(dialog, "marginOutside");
-    dialog.fields.set("link", same);
-  }
+  // The link is on only once the user turns it on: four margins that
+  // happen to be equal leave it off (no "link" field reads as off).
   sync_linked_margins(dialog);
   frame.mirrored = dialog_reads_right_to_left(frame);
 

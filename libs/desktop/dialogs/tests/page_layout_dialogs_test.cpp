@@ -279,7 +279,8 @@ TEST(MarginsAndColumnsWindow, LinkedMarginsPreviewAndEscapeByHand) {
   const auto before = state.engine.slots[0].document;
   open_dialog(state, "marginsAndColumns", json::Value::empty_object());
   drive.frames();
-  EXPECT_EQ(state.dialog->fields["link"], json::Value(true));  // the four margins are equal
+  // Four equal margins and no link set: the link is off until clicked.
+  EXPECT_NE(state.dialog->fields["link"], json::Value(true));
   // The link button, 20 points square, stands 14 points lower than the
   // margin fields' grid begins, between the two grids.
   const WidgetRect link = drive.rect("dialog_link");
@@ -288,6 +289,8 @@ TEST(MarginsAndColumnsWindow, LinkedMarginsPreviewAndEscapeByHand) {
   EXPECT_GE(link.min.y - drive.rect("dialog_marginTop").min.y, 10);
   EXPECT_GT(link.min.x, drive.rect("dialog_marginTop").max.x);
   EXPECT_LT(link.max.x, drive.rect("dialog_marginInside").min.x);
+  drive.click("dialog_link");
+  EXPECT_EQ(state.dialog->fields["link"], json::Value(true));
   drive.retype("dialog_marginBottom", "2p");
   EXPECT_EQ(state.dialog->fields["marginTop"], json::Value("2p"));
   EXPECT_EQ(state.dialog->fields["marginOutside"], json::Value("2p"));
