@@ -361,6 +361,17 @@ engine::CommandResult paste_at_insertion_point(Engine& engine, std::optional<std
   return fail(engine::invalid_params_error("edit.paste", "clipboard is empty"));
 }
 
+// A table of contents cut and pasted back: the document's record names
+// the story that went with the cut, and the pasted copy of it stands in
+// its place, so that the table can still be updated. A copy pasted while
+// the table is still there is plain text.
+void follow_moved_toc(doc::Document& edited, const doc::Document& clip, const engine::StoryCopyTable& stories) {
+  if (!edited.toc || !clip.toc || edited.toc->story != clip.toc->story) return;
+  if (doc::story_by_id(edited, StoryId(edited.toc->story))) return;
+  if (auto pasted = stories.find(StoryId(clip.toc->story)); pasted != stories.end())
+    edited.toc->story = pasted->second.value;
+}
+
 engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -406,8 +417,10 @@ engine::CommandResult cmd_edit_paste(Engine& engine, const json::Value& params) 
     dy = std::clamp(at->y, -100000.0, 100000.0) - copied.center().y;
   }
   doc::Document edited = engine::clone_document_snapshot(*s.document);
-  auto pasted = engine::duplicate_items(edited, *clip, ids, *spread, dx, dy);
+  engine::StoryCopyTable stories;
+  auto pasted = engine::duplicate_items(edited, *clip, ids, *spread, dx, dy, stories);
   if (!pasted) return fail(engine::command_error_from_doc_error(pasted.error()));
+  follow_moved_toc(edited, *clip, stories);
   // The copies land on the active layer, whatever layer they were copied
   // from, as drawn objects do.
   if (std::ranges::any_of(edited.layers, [&](const doc::Layer& l) { return l.id.value == s.active_layer; }))
