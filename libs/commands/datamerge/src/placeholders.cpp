@@ -39,7 +39,13 @@ std::vector<std::size_t> find_marker(std::string_view text, std::string_view mar
 }
 
 bool keep_placeholder(const doc::Document& d, doc::Placeholder& p) {
-  if (const auto* item = std::get_if<Anchor::Item>(&p.anchor.value)) return doc::item_by_id(d, item->id).has_value();
+  // A picture or QR code goes only into a frame that holds no text: the
+  // merge would put it in place of the text.
+  if (const auto* item = std::get_if<Anchor::Item>(&p.anchor.value)) {
+    const auto frame = doc::item_by_id(d, item->id);
+    return frame && !((p.role == doc::PlaceholderRole::kImage || p.role == doc::PlaceholderRole::kQr) &&
+                      (*frame)->content.kind() == doc::ContentKind::kText);
+  }
   auto& range = std::get<Anchor::Text>(p.anchor.value);
   auto story = d.stories.find(range.story);
   const std::string_view text = story == d.stories.end() ? std::string_view() : std::string_view(story->second->text);
@@ -127,9 +133,13 @@ Result<json::Value, engine::CommandError> add_merge_placeholder(doc::Document& d
     if (item) id = *item;
     else if (!selection.items.empty()) id = selection.items.front();
     else return fail(invalid("select text or a frame"));
-    if (!doc::item_by_id(d, ItemId(id))) return fail(invalid(fmt::format("no object with id {}", id)));
-    if (role == doc::PlaceholderRole::kImage || role == doc::PlaceholderRole::kQr)
+    const auto bound = doc::item_by_id(d, ItemId(id));
+    if (!bound) return fail(invalid(fmt::format("no object with id {}", id)));
+    if (role == doc::PlaceholderRole::kImage || role == doc::PlaceholderRole::kQr) {
+      if ((*bound)->content.kind() == doc::ContentKind::kText)
+        return fail(invalid("image and qr placeholders bind to a frame that holds no text"));
       doc::item_by_id_mut(d, ItemId(id))->label = marker;
+    }
     placeholder.anchor.value = Anchor::Item{ItemId(id)};
   } else {
     StoryId story;

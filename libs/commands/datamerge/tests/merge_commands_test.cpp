@@ -189,6 +189,9 @@ TEST(Placeholders, TextMarkersAndTheirRanges) {
   auto before = f.slot().document;
   for (const Refused& r : refused)
     EXPECT_EQ(f.run("data.placeholder.add", r.params), invalid("data.placeholder.add", r.message)) << r.params;
+  // The merge would put the picture in place of the frame's text.
+  EXPECT_EQ(f.run("data.placeholder.add", fmt::format(R"({{"field":"Photo","item":{}}})", f.t.text_frame.value)),
+            invalid("data.placeholder.add", "image and qr placeholders bind to a frame that holds no text"));
   EXPECT_EQ(f.slot().document, before);
   // A caret in a table cell: the cell's text is not the story's.
   f.slot().selection.text = engine::TextCaret{f.t.story, 0, 0, std::nullopt, engine::TableCellRef{1, 0, 0}};

@@ -200,15 +200,56 @@ void detach_from_story(doc::Document& d, ItemId frame, StoryId story) {
 
 }  // namespace
 
+namespace {
+
+// The data-merge bindings a change of content leaves without what they
+// fill: a picture or QR code field bound to a frame that now holds text,
+// and a text field whose story went with the frame. They are removed; the
+// names of their fields are given back. A frame's label that named its
+// picture field goes too.
+struct DroppedBindings {
+  json::Array fields;
+  bool frames = false;   // a picture or QR code binding of a frame now holding text
+  bool stories = false;  // a text field's story removed with its frame
+};
+
+DroppedBindings drop_unfilled_bindings(doc::Document& d, const std::vector<ItemId>& made_text) {
+  DroppedBindings dropped;
+  std::erase_if(d.data_merge.placeholders, [&](const doc::Placeholder& p) {
+    if (const auto* item = std::get_if<doc::PlaceholderAnchor::Item>(&p.anchor.value)) {
+      if (p.role != doc::PlaceholderRole::kImage && p.role != doc::PlaceholderRole::kQr) return false;
+      if (std::ranges::find(made_text, item->id) == made_text.end()) return false;
+      if (doc::Item* frame = doc::item_by_id_mut(d, item->id); frame && frame->label == "<<" + p.field + ">>")
+        frame->label.clear();
+      dropped.frames = true;
+    } else {
+      if (d.stories.contains(std::get<doc::PlaceholderAnchor::Text>(p.anchor.value).story)) return false;
+      dropped.stories = true;
+    }
+    dropped.fields.emplace_back(p.field);
+    return true;
+  });
+  return dropped;
+}
+
+constexpr std::string_view kFrameBindingDropped =
+    "a frame that now holds text takes no picture from data merge: its data field binding was removed";
+constexpr std::string_view kStoryBindingDropped =
+    "the frame's text was removed, and with it the data fields placed in it";
+
+}  // namespace
+
 CommandResult apply_object_content(Engine& engine, const std::vector<ItemId>& ids, std::string_view type) {
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   doc::Document& d = edit->doc;
+  std::vector<ItemId> made_text;
   for (ItemId id : ids) {
     auto found = doc::item_by_id(d, id);
     if (!found) continue;
     const doc::ContentKind kind = (*found)->content.kind();
     if (type == "text" && (kind == doc::ContentKind::kUnassigned || kind == doc::ContentKind::kGraphic)) {
+      made_text.push_back(id);
       const StoryId story(++d.next_id);
       doc::Story fresh = doc::new_story(story.value);
       fresh.frames.push_back(id.value);
@@ -221,8 +262,19 @@ CommandResult apply_object_content(Engine& engine, const std::vector<ItemId>& id
       doc::item_by_id_mut(d, id)->content.value = doc::Content::Unassigned{};
     }
   }
+  DroppedBindings dropped = drop_unfilled_bindings(d, made_text);
   commit(engine, *edit);
-  return json::Value();
+  if (dropped.fields.empty()) return json::Value();
+  // The interface says it wherever the change was made (a type tool's
+  // click into the frame, a menu); callers read the answer.
+  json::Array warnings;
+  for (auto [told, text] : {std::pair{dropped.frames, kFrameBindingDropped}, {dropped.stories, kStoryBindingDropped}})
+    if (told) {
+      engine.interface_requests.push_back(json::Value::object({{"kind", "notice"}, {"text", text}}));
+      warnings.emplace_back(std::string(text));
+    }
+  return json::Value::object(
+      {{"unbound", json::Value(std::move(dropped.fields))}, {"warnings", json::Value(std::move(warnings))}});
 }
 
 namespace {

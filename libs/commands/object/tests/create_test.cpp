@@ -158,6 +158,58 @@ TEST(ObjectContent, FramesChangeKindAndStoriesFollow) {
   EXPECT_FALSE(f.doc().stories.contains(story));
 }
 
+// A data field bound to a frame fills it only with what the frame holds:
+// made a text frame, a frame loses its picture or QR code binding (the
+// merge put a picture in place of its text), and a text frame made empty
+// loses the fields placed in its text; the answer names them and the
+// interface is told.
+TEST(ObjectContent, BindingsTheNewContentCannotTakeAreRemovedAndTold) {
+  Fixture f;
+  const ItemId photo = f.rect({0, 0, 10, 10});
+  const ItemId code = f.rect({20, 0, 30, 10});
+  const ItemId letter = f.rect({40, 0, 90, 50}, "text");
+  const StoryId story = f.item(letter).content.text()->story;
+  auto bind = [](std::uint64_t id, std::string field, doc::PlaceholderRole role, doc::PlaceholderAnchor anchor) {
+    return doc::Placeholder{id, 1, std::move(field), role, std::move(anchor)};
+  };
+  f.edit([&](doc::Document& d) {
+    d.data_merge.placeholders = {
+        bind(900, "Photo", doc::PlaceholderRole::kImage, {doc::PlaceholderAnchor::Item{photo}}),
+        bind(901, "Code", doc::PlaceholderRole::kQr, {doc::PlaceholderAnchor::Item{code}}),
+        bind(902, "Name", doc::PlaceholderRole::kText, {doc::PlaceholderAnchor::Text{story, 0, 0}}),
+    };
+    doc::item_by_id_mut(d, photo)->label = "<<Photo>>";
+  });
+  auto fields = [&] {
+    std::vector<std::string> out;
+    for (const doc::Placeholder& p : f.doc().data_merge.placeholders) out.push_back(p.field);
+    return out;
+  };
+  struct Case {
+    std::string what, params, answer;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"a picture frame made a text frame", fmt::format(R"({{"type":"text","ids":[{}]}})", photo.value),
+       R"({"unbound":["Photo"],"warnings":["a frame that now holds text takes no picture from data merge: its data )"
+       R"(field binding was removed"]})",
+       {"Code", "Name"}},
+      {"a QR code frame made a graphic frame keeps it", fmt::format(R"({{"type":"graphic","ids":[{}]}})", code.value),
+       "null", {"Code", "Name"}},
+      {"a text frame emptied", fmt::format(R"({{"type":"unassigned","ids":[{}]}})", letter.value),
+       R"({"unbound":["Name"],"warnings":["the frame's text was removed, and with it the data fields placed in it"]})",
+       {"Code"}},
+  };
+  for (const Case& c : cases) {
+    f.engine.interface_requests.clear();
+    EXPECT_EQ(f.run("object.content", c.params), c.answer) << c.what;
+    EXPECT_EQ(fields(), c.left) << c.what;
+    EXPECT_EQ(f.engine.interface_requests.size(), c.answer == "null" ? 0u : 1u) << c.what;
+  }
+  EXPECT_EQ(f.item(photo).label, "");
+  ASSERT_FALSE(f.engine.interface_requests.empty());
+  EXPECT_EQ(f.engine.interface_requests[0]["kind"].get_string(), std::optional<std::string_view>("notice"));
+}
+
 TEST(PathAnchors, EditsWorkInSpreadCoordinatesAndRespectLocks) {
   Fixture f;
   const json::Value made = testing::parse(f.run("path.create", R"({"anchors":[{"p":[0,0]},{"p":[10,0]}]})"));

@@ -72,6 +72,9 @@ void after_command_update(AppState& state) {
       if (state.services.apply_view_request) state.services.apply_view_request(state, params);
     } else if (kind == "pick") {
       (void)request_file_dialog(state, request["purpose"].get_string().value_or(""));
+    } else if (kind == "notice") {
+      // What a command did beside what was asked (a binding it removed).
+      if (std::optional<std::string_view> text = request["text"].get_string()) state.status = std::string(*text);
     }
     if (find_change_before && !find_change_open(state)) state.engine.search_cursor.reset();
   }
