@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "qw/base/cores.hpp"
 #include "qw/cli/perf.hpp"
 #include "qw/commands/registry.hpp"
 #include "qw/compose/compose.hpp"
@@ -38,7 +39,7 @@ StoryId longest_story(const doc::Document& d) {
 
 // The book's text must fit its pages for the density to mean anything.
 bool book_fits(benchmark::State& state, const doc::Document& d) {
-  compose::CompositionCacheRef cache = cli::compose_all_stories_cold(d, std::max(1u, std::thread::hardware_concurrency()));
+  compose::CompositionCacheRef cache = cli::compose_all_stories_cold(d, qw::usable_cores());
   for (const auto& [id, story] : d.stories)
     if (compose::compose_story_cached(*cache, d, id)->overset) {
       state.SkipWithError("the book's text does not fit its pages");

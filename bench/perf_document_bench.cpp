@@ -28,6 +28,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/cores.hpp"
 #include "qw/cli/perf.hpp"
 #include "qw/commands/registry.hpp"
 #include "qw/doc/pages.hpp"
@@ -153,7 +154,7 @@ void BM_ExportPdfWarm(benchmark::State& state) {
   const doc::Document& d = perf_document(static_cast<std::uint64_t>(state.range(0)));
   const std::filesystem::path out = scratch("warm.pdf");
   engine::Engine engine = tools::make_engine();
-  engine.composition_cache = cli::compose_all_stories_cold(d, std::max(1u, std::thread::hardware_concurrency()));
+  engine.composition_cache = cli::compose_all_stories_cold(d, qw::usable_cores());
   engine::activate_document_slot(engine,
                                  engine::add_document_slot(engine, engine::make_document_slot(d, std::nullopt)));
   const json::Value params = json::Value::object({{"pages", "1-100"}, {"path", out.string()}});
@@ -185,7 +186,7 @@ BENCHMARK(BM_OpenPackage)->Arg(200)->Arg(1000)->Apply(five_times);
 // pages, workers (0 one thread, 1 as many as the machine has).
 void BM_ComposePerfDocumentCold(benchmark::State& state) {
   const doc::Document& d = perf_document(static_cast<std::uint64_t>(state.range(0)));
-  const unsigned workers = state.range(1) != 0 ? std::max(1u, std::thread::hardware_concurrency()) : 1;
+  const unsigned workers = state.range(1) != 0 ? qw::usable_cores() : 1;
   for (auto _ : state) benchmark::DoNotOptimize(cli::compose_all_stories_cold(d, workers));
 }
 BENCHMARK(BM_ComposePerfDocumentCold)
@@ -202,7 +203,7 @@ BENCHMARK(BM_ComposePerfDocumentCold)
 compose::CompositionCache& warm_composition(std::uint64_t pages) {
   static std::map<std::uint64_t, compose::CompositionCacheRef> warm;
   if (!warm.contains(pages))
-    warm[pages] = cli::compose_all_stories_cold(perf_document(pages), std::max(1u, std::thread::hardware_concurrency()));
+    warm[pages] = cli::compose_all_stories_cold(perf_document(pages), qw::usable_cores());
   return *warm[pages];
 }
 

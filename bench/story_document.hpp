@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "qw/base/cores.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/doc/sample_text.hpp"
@@ -157,7 +158,7 @@ struct BookArgs {
 
 inline BookArgs book_args(std::int64_t pages, std::int64_t shape, std::int64_t workers) {
   return {static_cast<std::size_t>(pages), shape == 0 ? BookShape::kChapters : BookShape::kOneFlow,
-          workers == 0 ? std::max(1u, std::thread::hardware_concurrency()) : static_cast<unsigned>(workers)};
+          workers == 0 ? qw::usable_cores() : static_cast<unsigned>(workers)};
 }
 
 // The bytes of all story text.

@@ -1,5 +1,6 @@
 #include "qw/base/jobs.hpp"
 
+#include "qw/base/cores.hpp"
 #include <algorithm>
 #include <system_error>
 #include <thread>
@@ -9,7 +10,7 @@ namespace qw {
 
 void run_on_threads(std::size_t n, const std::function<void(std::size_t)>& fn, std::size_t most_threads) {
   const std::size_t threads =
-      std::min<std::size_t>({std::max(1u, std::thread::hardware_concurrency()), n, std::max<std::size_t>(most_threads, 1)});
+      std::min<std::size_t>({usable_cores(), n, std::max<std::size_t>(most_threads, 1)});
   JobNumbers jobs;
   std::vector<std::thread> pool;
   if (threads > 1) pool.reserve(threads - 1);

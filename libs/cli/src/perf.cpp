@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include "engines.hpp"
+#include "qw/base/cores.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/cli/export.hpp"
 #include "qw/cli/perf.hpp"
@@ -22,6 +23,10 @@ namespace qw::cli {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The one-story book of the typing row: about the density of a novel set
+// at 10 points, 1.3 M characters in 289 pages.
+constexpr std::uint64_t kBookCharsPerPage = 4500;
 
 // The standard output of `sysctl -n vm.loadavg` when it ran and exited 0.
 std::optional<std::string> sysctl_load_text() {
@@ -104,8 +109,11 @@ bool machine_is_busy(std::optional<double> load, unsigned cores) {
 }
 
 bool check_machine_load(Console& console) {
+  // The load average is the machine's, so it is weighed against all of its
+  // processors; the pools are sized from those the process may use.
   unsigned cores = std::thread::hardware_concurrency();
   if (cores == 0) cores = 1;
+  const unsigned usable = usable_cores();
   std::optional<std::string> text = sysctl_load_text();
   if (!text) text = proc_load_text();
   std::string shown = "?";
@@ -115,7 +123,8 @@ bool check_machine_load(Console& console) {
       shown = fmt::format("{:.1f}", *load);
       busy = machine_is_busy(load, cores);
     }
-  write_out(console, fmt::format("{} cores, load average {}, render threads {}\n", cores, shown,
+  const std::string of = usable < cores ? fmt::format(" (of {})", cores) : std::string();
+  write_out(console, fmt::format("{} cores{}, load average {}, render threads {}\n", usable, of, shown,
                                  render::read_render_thread_count()));
   if (busy)
     write_out(console,
@@ -169,6 +178,13 @@ Outcome run_perf(Console& console, Args args) {
                         options->pages, build_ms));
   auto results = run_perf_scenarios(console, *document, options->runs);
   if (!results) return fail(results.error());
+  // The same pages as one long story: a keystroke there moves every later
+  // line of the story, which the perf document's short stories never do.
+  auto book = build_one_story_book(pages, kBookCharsPerPage);
+  if (!book) return fail(book.error());
+  auto typed = run_book_keystroke_scenario(console, *book, options->runs);
+  if (!typed) return fail(typed.error());
+  results->insert(results->end(), typed->begin(), typed->end());
   print_budget_table(console, *results, busy);
   return perf_verdict(count_over_budget(*results), options->strict, busy);
 }

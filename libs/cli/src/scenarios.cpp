@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "qw/base/utf8.hpp"
+#include "qw/base/cores.hpp"
 #include "qw/cli/export.hpp"
 #include "qw/cli/perf.hpp"
 #include "qw/compose/composition_cache.hpp"
@@ -67,11 +68,6 @@ Timing time_runs(std::uint64_t n, const std::function<void()>& work) {
     walls.push_back(millis_since(start));
   }
   return {median_of_runs(std::move(walls)), median_of_runs(std::move(cpus))};
-}
-
-unsigned processor_count() {
-  unsigned n = std::thread::hardware_concurrency();
-  return n == 0 ? 1 : n;
 }
 
 std::uint64_t story_chars(const doc::Document& document) {
@@ -286,7 +282,7 @@ std::optional<PerfView> make_view(const doc::Document& document, compose::Compos
 compose::CompositionCacheRef compose_scenarios(ScenarioRun& run) {
   const std::uint64_t chars = story_chars(run.document);
   compose::CompositionCacheRef warm = compose::make_composition_cache();
-  Timing mt = time_runs(run.capped(3), [&] { warm = compose_all_stories_cold(run.document, processor_count()); });
+  Timing mt = time_runs(run.capped(3), [&] { warm = compose_all_stories_cold(run.document, usable_cores()); });
   run.record(fmt::format("compose all stories cold, MT ({} stories, {}k chars)", run.document.stories.size(),
                          chars / 1000),
              true, mt, std::max(static_cast<double>(chars) / 300000.0, 1.0) * 250.0);
@@ -335,6 +331,18 @@ void view_scenarios(ScenarioRun& run, PerfView& view) {
   run.record("render at 100%, cold renderer", false, t, 0);
 }
 
+// Keystrokes into `target` of the working copy, each followed by the
+// repaint of what it changed in the view of the middle spread at 100 %.
+Timing damage_keystrokes(ScenarioRun& run, PerfView& view, compose::CompositionCache& warm, doc::Document& working,
+                         StoryId target, std::uint64_t& keystrokes) {
+  const Transform transform = perf_view_transform(2, view.cx - view.w / 4, view.cy - 100);
+  return time_runs(run.runs, [&] {
+    doc::Document before = engine::clone_document_snapshot(working);
+    type_one_letter(working, target, keystrokes);
+    repaint_damage(*view.renderer, before, working, warm, view.composer, view.layout, transform, view.screen);
+  });
+}
+
 // 7 and 8: one keystroke in the middle spread's first story, with a full
 // and with a damage repaint; left out when that spread holds no text frame.
 void keystroke_scenarios(ScenarioRun& run, PerfView& view, compose::CompositionCache& warm) {
@@ -348,13 +356,8 @@ void keystroke_scenarios(ScenarioRun& run, PerfView& view, compose::CompositionC
     view.show(*view.renderer, working, 2, vx, vy);
   });
   run.record("keystroke: recompose story + full repaint at 100%", false, full, 0);
-  const Transform transform = perf_view_transform(2, vx, vy);
-  Timing damage = time_runs(run.runs, [&] {
-    doc::Document before = engine::clone_document_snapshot(working);
-    type_one_letter(working, *target, keystrokes);
-    repaint_damage(*view.renderer, before, working, warm, view.composer, view.layout, transform, view.screen);
-  });
-  run.record("keystroke: recompose story + damage repaint at 100%", true, damage, 8);
+  run.record("keystroke: recompose story + damage repaint at 100%", true,
+             damage_keystrokes(run, view, warm, working, *target, keystrokes), 8);
 }
 
 // 9: the middle spread's first page as a PNG at 150 dpi.
@@ -395,6 +398,23 @@ void package_scenarios(ScenarioRun& run) {
 }
 
 }  // namespace
+
+Result<std::vector<ScenarioResult>, std::string> run_book_keystroke_scenario(Console& console,
+                                                                             const doc::Document& book,
+                                                                             std::uint64_t runs) {
+  ScenarioRun run{console, book, std::max<std::uint64_t>(runs, 1), {}, {}};
+  compose::CompositionCacheRef warm = compose_all_stories_cold(book, usable_cores());
+  std::optional<PerfView> view = make_view(book, *warm);
+  if (!view) return fail(std::string("the book has no spread to draw"));
+  std::optional<StoryId> target = keystroke_target(*book.spreads[view->middle.spread.index]);
+  if (!target) return fail(std::string("the book's middle spread has no text frame"));
+  doc::Document working = engine::clone_document_snapshot(book);
+  std::uint64_t keystrokes = 0;
+  run.record(fmt::format("keystroke in a one-story book ({} pages): recompose + damage repaint at 100%",
+                         doc::total_pages(book)),
+             true, damage_keystrokes(run, *view, *warm, working, *target, keystrokes), 8);
+  return std::move(run.results);
+}
 
 Result<std::vector<ScenarioResult>, std::string> run_perf_scenarios(Console& console, const doc::Document& document,
                                                                     std::uint64_t runs) {

@@ -202,4 +202,32 @@ Result<doc::Document, std::string> build_synthetic_document(const PerfOptions& o
   return document;
 }
 
+Result<doc::Document, std::string> build_one_story_book(std::uint64_t pages, std::uint64_t chars_per_page) {
+  doc::NewDocumentOptions settings;
+  settings.title = "Book";
+  settings.pages = std::max<std::uint64_t>(pages, 1);
+  settings.facing_pages = false;
+  doc::Document document = doc::new_document(settings);
+  const LayerId layer = document.layers.empty() ? LayerId(0) : document.layers.front().id;
+  PerfRandom random;
+  const std::string text = generate_story_text(settings.pages * chars_per_page, random);
+  doc::ParaFormat format = doc::default_para_format();
+  format.chars.size = 10;
+  std::optional<ItemId> previous_frame;
+  for (std::size_t s = 0; s < document.spreads.size(); ++s)
+    for (std::size_t p = 0; p < document.spreads[s]->pages.size(); ++p) {
+      const doc::Page& page = document.spreads[s]->pages[p];
+      const Point top_left{page.x + 54, 54}, bottom_right{page.x + page.width - 54, page.height - 54};
+      auto made = doc::create_text_frame_with_story(document, doc::SpreadRef::doc(s), top_left, bottom_right, layer,
+                                                    previous_frame ? std::string() : text, format);
+      if (!made) return fail(made.error().text());
+      // The new frame's empty story joins the book's.
+      if (previous_frame)
+        if (auto threaded = doc::thread_text_frames(document, *previous_frame, made->first); !threaded)
+          return fail(threaded.error().text());
+      previous_frame = made->first;
+    }
+  return document;
+}
+
 }  // namespace qw::cli

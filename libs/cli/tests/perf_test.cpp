@@ -2,6 +2,7 @@
 
 #include "cli_test_support.hpp"
 #include "qw/cli/perf.hpp"
+#include "qw/doc/pages.hpp"
 
 namespace qw::cli {
 namespace {
@@ -189,6 +190,27 @@ TEST(PerfDocument, ZeroCountsStillBuild) {
   EXPECT_EQ(count_items(*d, true), 0u);
   EXPECT_EQ(d->assets.size(), 25u);
   for (const auto& [id, story] : d->stories) EXPECT_EQ(story->text, "");
+}
+
+// The typing row's book: one story through a frame on each page, in page
+// order, all of its text set (a book whose text overflowed would time a
+// keystroke in text that is never laid out).
+TEST(PerfDocument, OneStoryBookFlowsThroughEveryPageAndFits) {
+  auto d = build_one_story_book(12, 4500);
+  ASSERT_TRUE(d) << d.error();
+  ASSERT_EQ(d->stories.size(), 1u);
+  const doc::Story& story = *d->stories.begin()->second;
+  EXPECT_GE(story.text.size(), 12u * 4500);
+  std::vector<std::uint64_t> frames;
+  for (const auto& spread : d->spreads)
+    for (const auto& item : spread->items)
+      if (item->content.text()) frames.push_back(item->id.value);
+  EXPECT_EQ(doc::total_pages(*d), 12u);
+  EXPECT_EQ(story.frames, frames);
+  compose::CompositionCacheRef cache = compose_all_stories_cold(*d, 1);
+  const compose::ComposedStoryRef composed = compose::compose_story_cached(*cache, *d, d->stories.begin()->first);
+  EXPECT_FALSE(composed->overset);
+  EXPECT_EQ(composed->frames.size(), 12u);
 }
 
 }  // namespace

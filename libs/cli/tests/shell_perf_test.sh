@@ -8,12 +8,14 @@ source "$(dirname "$0")/shell_support.sh"
 QUIREWRIGHT_PERF_DUMP="$work/dump/new" "$cli" perf --pages 20 --runs 1 >"$work/out" 2>"$work/err"
 status=$?
 check "perf: exit 0 without --strict" test $status -eq 0
-check "perf: load line" grep -Eq '^[0-9]+ cores, load average ([0-9]+\.[0-9]|\?), render threads [0-9]+$' "$work/out"
+check "perf: load line" grep -Eq '^[0-9]+ cores( \(of [0-9]+\))?, load average ([0-9]+\.[0-9]|\?), render threads [0-9]+$' "$work/out"
 check "perf: header" grep -q '^Omvex Rodove performance budgets — synthetic: 20 pages, 200 text frames in 4 threaded stories, 1000k chars, 500 images (25 assets), 20 gradients (built in [0-9]* ms)$' "$work/out"
 rows=$(grep -Ec '^  .* +[0-9]+\.[0-9]{2} ms ' "$work/out")
-check "perf: 14 rows" test "$rows" -eq 14
-check "perf: 14 progress lines" test "$(grep -c '^  … ' "$work/err")" -eq 14
-check "perf: last row is the PDF export" grep -q '^  PDF export 20 pages ' "$work/out"
+check "perf: 15 rows" test "$rows" -eq 15
+check "perf: 15 progress lines" test "$(grep -c '^  … ' "$work/err")" -eq 15
+check "perf: the PDF export row" grep -q '^  PDF export 20 pages ' "$work/out"
+check "perf: last row is the one-story book's keystroke" \
+  sh -c "grep -E '^  .* +[0-9]+\.[0-9]{2} ms ' '$work/out' | tail -1 | grep -q '^  keystroke in a one-story book (20 pages): '"
 for name in fit zoom-25 zoom-100 zoom-400; do
   check "perf: $name.png is 2880×1800" test "$(identify -format '%m %wx%h' "$work/dump/new/$name.png" 2>/dev/null)" = "PNG 2880x1800"
 done

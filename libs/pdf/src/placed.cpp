@@ -18,6 +18,7 @@
 
 #include "exporter.hpp"
 #include "placed_pdf.hpp"
+#include "qw/base/cores.hpp"
 #include "qw/base/jobs.hpp"
 #include "qw/doc/asset_ops.hpp"
 #include "qw/doc/bounds.hpp"
@@ -377,7 +378,7 @@ void compose_and_prepare(PdfExporter& ex, const StoriesAhead& ahead, const std::
 }  // namespace
 
 std::size_t export_threads(const PdfOptions& options) {
-  return options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+  return options.threads != 0 ? options.threads : usable_cores();
 }
 
 StoriesAhead prepare_ahead(PdfExporter& ex, const std::vector<PlannedPage>& plan) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "opaque_picture.hpp"
+#include "qw/base/cores.hpp"
 #include "qw/base/log.hpp"
 #include "qw/compose/compose.hpp"
 #include "qw/doc/lookup.hpp"
@@ -122,7 +123,7 @@ std::uint16_t read_render_thread_count() {
   const char* env = std::getenv("QUIREWRIGHT_RENDER_THREADS");
   std::optional<std::string_view> value;
   if (env != nullptr) value = std::string_view(env);
-  return parse_render_thread_count(value, std::thread::hardware_concurrency());
+  return parse_render_thread_count(value, usable_cores());
 }
 
 void recycle_picture(PageRenderer& renderer, images::Pixmap&& picture) {

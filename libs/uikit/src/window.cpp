@@ -1,6 +1,7 @@
 #include "qw/uikit/window.hpp"
 #include "qw/uikit/shadows.hpp"
 
+#include "qw/base/cores.hpp"
 #include "qw/uikit/headless.hpp"
 #include "qw/uikit/access_bridge.hpp"
 #include "qw/uikit/widget_rects.hpp"
@@ -290,6 +291,10 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
     ::setenv("SDL_VIDEO_X11_WMCLASS", options.app_id.c_str(), 1);
     ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.app_id.c_str(), 1);
   }
+  // Mesa's software rasterisers start a thread for each processor of the
+  // machine unless told; they get those the process may run on (a
+  // variable the user set is kept).
+  ::setenv("LP_NUM_THREADS", std::to_string(usable_cores()).c_str(), 0);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0)
     return error(fmt::format("The display cannot be opened: {}", SDL_GetError()));
   // A display opened afresh starts with its keyboard's own state.

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "merge_support.hpp"
+#include "qw/base/cores.hpp"
 #include "qw/base/jobs.hpp"
 #include "qw/base/memory_budget.hpp"
 #include "qw/commands/datamerge/data_merge_commands.hpp"
@@ -253,7 +254,7 @@ std::size_t count_overset_stories(const doc::Document& d) {
     for (std::size_t i = job * kStoriesAJob; i < std::min(framed.size(), (job + 1) * kStoriesAJob); ++i)
       if (compose::compose_story(d, framed[i], {}, *index).overset) ++n;
     overset += n;
-  }, std::thread::hardware_concurrency());
+  }, usable_cores());
   return overset;
 }
 

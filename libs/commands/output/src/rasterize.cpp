@@ -23,6 +23,7 @@
 #include "qw/images/pdf.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/images/sniff.hpp"
+#include "qw/base/cores.hpp"
 #include "qw/base/jobs.hpp"
 #include "qw/pdf/image_streams.hpp"
 #include "qw/render/page_renderer.hpp"
@@ -254,7 +255,7 @@ std::vector<std::size_t> drawn_alike(const doc::Document& document, const std::v
 void draw_object_pictures(const doc::Document& document, compose::CompositionCache& cache,
                           const std::vector<ObjectPicture>& pictures, const std::vector<std::size_t>& first,
                           const std::function<void(std::size_t, const images::Pixmap&)>& take) {
-  const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t threads = usable_cores();
   std::vector<std::size_t> drawn;
   for (std::size_t i = 0; i < pictures.size(); ++i)
     if (first[i] == i) drawn.push_back(i);

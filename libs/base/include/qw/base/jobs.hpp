@@ -49,7 +49,7 @@ class JobNumbers {
 
 // Runs fn(0) … fn(n - 1), some at once on threads started for the call:
 // at most `most_threads` in all, the calling one included, and no more than
-// the machine has. An exception of any run is thrown again here once all
+// the process may run at once (usable_cores). An exception of any run is thrown again here once all
 // have ended.
 void run_on_threads(std::size_t n, const std::function<void(std::size_t)>& fn, std::size_t most_threads = 8);
 

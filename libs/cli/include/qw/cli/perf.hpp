@@ -68,6 +68,10 @@ std::vector<doc::AssetId> add_synthetic_assets(doc::Document& document, std::uin
                                                std::size_t count);
 std::string generate_story_text(std::size_t target, PerfRandom& random);
 Result<doc::Document, std::string> build_synthetic_document(const PerfOptions& options);
+// A book of `pages` single pages whose text, about `chars_per_page` bytes
+// of the synthetic words a page set at 10 points, is one story threaded
+// through a frame on each page.
+Result<doc::Document, std::string> build_one_story_book(std::uint64_t pages, std::uint64_t chars_per_page);
 
 // ---- the scenarios ----
 
@@ -113,5 +117,10 @@ double median_of_runs(std::vector<double> times);
 // last failure's text when a scenario failed (after all have run).
 Result<std::vector<ScenarioResult>, std::string> run_perf_scenarios(Console& console, const doc::Document& document,
                                                                     std::uint64_t runs);
+// The keystroke with a damage repaint of the scenarios above, typed into
+// the middle of a book held in one story (build_one_story_book).
+Result<std::vector<ScenarioResult>, std::string> run_book_keystroke_scenario(Console& console,
+                                                                             const doc::Document& book,
+                                                                             std::uint64_t runs);
 
 }  // namespace qw::cli

@@ -145,7 +145,8 @@ std::unique_ptr<PageRenderer> create_page_renderer();
 std::unique_ptr<PageRenderer> create_page_renderer(std::uint16_t workers);
 
 // QUIREWRIGHT_RENDER_THREADS when it holds an unsigned 16-bit decimal number
-// (one leading "+" allowed), else min(processors − 1, 8), else 0.
+// (one leading "+" allowed), else min(processors − 1, 8), else 0, where the
+// processors are those the process may run on (usable_cores).
 std::uint16_t read_render_thread_count();
 // The rule above on the variable's value (none when unset).
 std::uint16_t parse_render_thread_count(std::optional<std::string_view> value,
