@@ -316,6 +316,8 @@ struct FontFacts {
 FontFacts font_facts(const fonts::FontResolver& resolver, std::string_view family, std::string_view style) {
   FontFacts facts;
   facts.postscript_name = fmt::format("$ID/{}-{}", without_spaces(family), without_spaces(style));
+  // A family installed but not yet used in this process is loaded first.
+  if (!fonts::has_font_family(resolver, family)) (void)fonts::load_font_family_on_demand(fonts::font_database(), family);
   const fonts::FontFaceRef face = fonts::find_font_face(resolver, family, style);
   if (!face || face->family != family || face->style != style) return facts;
   facts.installed = true;
