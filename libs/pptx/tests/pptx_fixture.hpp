@@ -3,7 +3,6 @@
 // (unzip, python3 with zipfile and ElementTree, LibreOffice, pdftotext).
 #include <filesystem>
 #include <optional>
-#include <string_view>
 #include <string>
 #include <vector>
 
@@ -50,12 +49,8 @@ inline std::string write_temp(const std::vector<std::uint8_t>& bytes, const std:
 
 // LibreOffice converts the files into `format` (pdf, fodp) in the temporary
 // folder, each to its own name with the format's extension.
-inline void convert_with_libreoffice(const std::vector<std::string>& paths, std::string_view format) {
-  const std::string out = temp_dir().string();
-  std::string files;
-  for (const std::string& p : paths) files += " '" + p + "'";
-  run_tool("cd '" + out + "' && timeout 180 soffice -env:UserInstallation=file://" + out +
-           "/lo-profile --headless --convert-to " + std::string(format) + " --outdir '" + out + "'" + files);
+inline void convert_with_libreoffice(const std::vector<std::string>& paths, const std::string& format) {
+  qw::testing::convert_with_libreoffice(temp_dir(), paths, format);
 }
 
 inline std::string entry_text(const std::string& zip, const std::string& entry) {

@@ -61,6 +61,18 @@ inline std::vector<std::uint8_t> file_bytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
+// LibreOffice converts the files into `format` ("pdf", "fodp",
+// "txt:Text (encoded):UTF8") in `folder`, each to its own name with the
+// format's extension, with a user profile of its own in that folder.
+inline void convert_with_libreoffice(const std::filesystem::path& folder, const std::vector<std::string>& paths,
+                                     const std::string& format) {
+  const std::string out = folder.string();
+  std::string files;
+  for (const std::string& p : paths) files += " '" + p + "'";
+  run_tool("cd '" + out + "' && timeout 180 soffice -env:UserInstallation=file://" + out +
+           "/lo-profile --headless --convert-to '" + format + "' --outdir '" + out + "'" + files);
+}
+
 // One entry of a zip file on disk, as `unzip -p` prints it.
 inline std::string zip_entry_text(const std::string& zip, const std::string& entry) {
   return run_tool("unzip -p '" + zip + "' '" + entry + "'");
