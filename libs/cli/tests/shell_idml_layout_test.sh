@@ -42,7 +42,7 @@ PY
 }
 
 for f in anchored_group anchored_custom numbering rules fonts effects text_path wrap_justified spread_image \
-         anchored_frames anchored_style anchored_wrap anchored_wrap_across drop_cap drop_cap_ink xrefs caption_fit mixed_sizes text_stroke caption_numbering caption_label_style empty_paragraph unused_font; do
+         anchored_frames anchored_style anchored_wrap anchored_wrap_style anchored_wrap_across drop_cap drop_cap_ink xrefs caption_fit mixed_sizes text_stroke caption_numbering caption_label_style empty_paragraph unused_font; do
   "$cli" run --in "$f.idml" --export "$f.pdf" --export "$f.again.idml" >"$f.out" 2>"$f.err"
   check "$f: exported" test $? -eq 0
   check "$f: qpdf --check" qpdf_ok "$f.pdf"
@@ -190,16 +190,19 @@ assert b > 100 and abs(a - b) < b / 5, (a, b)
 PY
 
 # A figure anchored at a custom place below its anchor line, with a
-# jump-object wrap: the lines after the anchor line, the heading among
-# them, stand below the figure and its 6-pt offset, none over it.
-check "anchored wrap: the text jumps below the figure" python3 - <<'PY'
-import glob, subprocess
+# jump-object wrap set on it or given by its object style: the lines after
+# the anchor line, the heading among them, stand below the figure and its
+# 6-pt offset, none over it.
+for f in anchored_wrap anchored_wrap_style; do
+  check "$f: the text jumps below the figure" python3 - "$f" <<'PY'
+import glob, subprocess, sys
 from pixels import read_ppm
-subprocess.run(["pdftoppm", "-r", "72", "-f", "1", "-l", "1", "anchored_wrap.pdf", "wrapfig"], check=True)
-w, h, px = read_ppm(sorted(glob.glob("wrapfig*.ppm"))[-1])
+name = sys.argv[1]
+subprocess.run(["pdftoppm", "-r", "72", "-f", "1", "-l", "1", name + ".pdf", name + "_fig"], check=True)
+w, h, px = read_ppm(sorted(glob.glob(name + "_fig*.ppm"))[-1])
 blue = [i // w for i, (r, g, b) in enumerate(px) if b > 150 and r < 80]
 top, bottom = min(blue), max(blue) + 1
-words = [l.split() for l in open("anchored_wrap.words")]
+words = [l.split() for l in open(name + ".words")]
 over = [x for x in words if float(x[4]) > top and float(x[2]) < bottom]
 assert not over, (top, bottom, over[:3])
 heading = next(x for x in words if x[0] == "Rules")
@@ -207,6 +210,9 @@ assert float(heading[2]) >= bottom + 6 - 0.5, (bottom, heading)
 first = next(x for x in words if x[0] == "Anchor")
 assert float(first[4]) <= top, (top, first)
 PY
+done
+# The tint box's style makes it multiply: the PDF blends it so.
+check "anchored wrap style: the style's blending mode is drawn" grep -aq "/BM */Multiply" <(qpdf --qdf --object-streams=disable anchored_wrap_style.pdf -)
 
 # The six-line drop cap measured in the PDF: the red letter's ink runs
 # from the first line's cap height to the sixth line's baseline (within
@@ -311,13 +317,15 @@ PY
 # 7-pt captions in 6.6-pt frames: the first baseline stands the face's
 # ascent below the frame's top, and both the fallback face (for the face
 # that is not installed) and the installed serif reach below the bottom,
-# so neither frame gets a line. The export says the first is overset
-# because of the substitution; the second, set in its own face, is not
-# blamed on it. The open says so, and the export, whose words are the same,
-# does not say it again: once in the run.
+# so neither frame gets a line. The open names both as overset, the first
+# because of the substitution; the second, set in its own face, is named
+# with what it does not show and not blamed on the substitution. The
+# export, whose words are the same, does not say it again: once in the run.
 check "caption fit: the substitution is named as the cause, once" \
   test "$(grep -c 'overset: font `Imaginary Caption Pro` is not installed' caption_fit.err)" -eq 1
-check "caption fit: only the substituted caption is blamed" test "$(grep -c 'is overset' caption_fit.err)" -eq 1
+check "caption fit: only the substituted caption is blamed" test "$(grep -c 'is overset: font' caption_fit.err)" -eq 1
+check "caption fit: the other caption is named with what it does not show" \
+  grep -Eq 'is overset: [0-9]+ characters of story [0-9]+ are not shown' caption_fit.err
 # The open tells it among its warnings too (the desktop's Import Warnings).
 "$cli" run --cmd file.openIdml='{"path": "caption_fit.idml"}' >open_caption_fit.json 2>/dev/null
 check "caption fit: the open's warnings name the substitution as the cause" python3 - <<'PY'
@@ -325,7 +333,8 @@ import json
 text = open("open_caption_fit.json").read()
 result = json.JSONDecoder().raw_decode(text[text.index("{"):])[0]
 overset = [w for w in result["warnings"] if "is overset" in w]
-assert len(overset) == 1 and "font `Imaginary Caption Pro` is not installed" in overset[0], result["warnings"]
+blamed = [w for w in overset if "font `Imaginary Caption Pro` is not installed" in w]
+assert len(overset) == 2 and len(blamed) == 1, result["warnings"]
 PY
 
 # The labels are set in the captions' 7 pt: every caption fits its frame

@@ -96,11 +96,23 @@ std::vector<std::string> substitution_overset_warnings(CompositionCache& cache, 
   return substitution_overset_warnings(cache, document, every_story(document));
 }
 
-std::vector<std::string> substitution_overset_warnings(CompositionCache& cache, const doc::Document& document,
-                                                       std::span<const StoryId> stories) {
+namespace {
+
+// The overset stories among `stories`, each with the warning that says why
+// when its first frame without a line is left so only by the fallback face
+// (empty otherwise), in the order given. `all` asks for every overset story,
+// else only for those with such a warning.
+struct OversetStory {
+  StoryId story;
+  std::uint64_t left;  // characters not shown, counted by code point
+  std::string substitution;
+};
+
+std::vector<OversetStory> overset_stories(CompositionCache& cache, const doc::Document& document,
+                                          std::span<const StoryId> stories, bool all) {
   fonts::FontDatabase& db = fonts::font_database();
   FamilyCheck check{document, db, fonts::get_font_resolver(db, document.scratch), {}, {}};
-  std::vector<std::string> out;
+  std::vector<OversetStory> out;
   // A story the cache did not hold is composed for the check alone and let
   // go of at once, as an export composes it: kept, the compositions of a
   // long document's every story were held together after its pages were
@@ -110,25 +122,53 @@ std::vector<std::string> substitution_overset_warnings(CompositionCache& cache, 
     const auto ref = document.stories.find(id);
     if (ref == document.stories.end()) continue;
     const doc::Story& story = *ref->second;
-    if (story.paras.empty()) continue;
+    if (story.paras.empty() || story.frames.empty()) continue;
     const bool kept = held.stories.contains(id.value);
     const ComposedStoryRef composed =
         kept ? compose_story_cached(cache, document, id) : compose_story_once(cache, document, id);
     if (!kept) release_story(cache, held, id);
     if (!composed || !composed->overset || *composed->overset >= story.text.size()) continue;
+    const std::string_view rest = std::string_view(story.text).substr(*composed->overset);
+    const auto left = static_cast<std::uint64_t>(
+        std::count_if(rest.begin(), rest.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    OversetStory found{id, left, {}};
     // The frame that refused its first line: the first one left empty.
     const auto empty = std::find_if(composed->frames.begin(), composed->frames.end(),
                                     [](const ComposedFrame& f) { return f.lines.empty() && !f.columns.empty(); });
-    if (empty == composed->frames.end() || empty->vertical) continue;
-    const doc::CharProps chars = chars_at(document, story, *composed->overset);
-    std::string family = chars.font_family;
-    while (family.starts_with("CompositeFont/")) family.erase(0, 14);
-    if (check.family_known(family)) continue;
-    const Box& column = empty->columns.front();
-    if (kEstimatedAscent * chars.size > column.y1 - column.y0 + 0.01) continue;
-    out.push_back(fmt::format("text frame {} is overset: font `{}` is not installed, and the first line set in "
-                              "Source Sans 3 in its place is taller than the frame",
-                              empty->frame_id, family));
+    if (empty != composed->frames.end() && !empty->vertical) {
+      const doc::CharProps chars = chars_at(document, story, *composed->overset);
+      std::string family = chars.font_family;
+      while (family.starts_with("CompositeFont/")) family.erase(0, 14);
+      const Box& column = empty->columns.front();
+      if (!check.family_known(family) && !(kEstimatedAscent * chars.size > column.y1 - column.y0 + 0.01))
+        found.substitution = fmt::format("text frame {} is overset: font `{}` is not installed, and the first line "
+                                         "set in Source Sans 3 in its place is taller than the frame",
+                                         empty->frame_id, family);
+    }
+    if (all || !found.substitution.empty()) out.push_back(std::move(found));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> substitution_overset_warnings(CompositionCache& cache, const doc::Document& document,
+                                                       std::span<const StoryId> stories) {
+  std::vector<std::string> out;
+  for (OversetStory& s : overset_stories(cache, document, stories, false)) out.push_back(std::move(s.substitution));
+  return out;
+}
+
+std::vector<std::string> overset_story_warnings(CompositionCache& cache, const doc::Document& document) {
+  std::vector<std::string> out;
+  for (OversetStory& s : overset_stories(cache, document, every_story(document), true)) {
+    if (!s.substitution.empty()) {
+      out.push_back(std::move(s.substitution));
+      continue;
+    }
+    const doc::Story& story = *document.stories.at(s.story);
+    out.push_back(fmt::format("text frame {} is overset: {} {} of story {} {} not shown", story.frames.back(), s.left,
+                              s.left == 1 ? "character" : "characters", s.story.value, s.left == 1 ? "is" : "are"));
   }
   return out;
 }

@@ -217,6 +217,9 @@ void clear_inherited_drop_caps(const doc::Styles& styles, doc::Story& story, int
 // ---- object styles and frames ----
 
 std::vector<const IdmlElement*> object_style_chain(const ImportContext& ctx, const IdmlElement& item);
+// The element, then its object style chain: where a setting is looked for
+// first on the object and then on the styles it takes the rest from.
+std::vector<const IdmlElement*> item_and_object_styles(const ImportContext& ctx, const IdmlElement& item);
 std::optional<std::string> item_or_style_attr(const ImportContext& ctx, const IdmlElement& item, std::string_view name);
 // The stroke of the element; with `item` the object style chain supplies
 // what the element lacks, without it only the element's own attributes count.

@@ -51,6 +51,12 @@ std::vector<const IdmlElement*> object_style_chain(const ImportContext& ctx, con
   return chain;
 }
 
+std::vector<const IdmlElement*> item_and_object_styles(const ImportContext& ctx, const IdmlElement& item) {
+  std::vector<const IdmlElement*> sources{&item};
+  for (const IdmlElement* s : object_style_chain(ctx, item)) sources.push_back(s);
+  return sources;
+}
+
 std::optional<std::string> item_or_style_attr(const ImportContext& ctx, const IdmlElement& item, std::string_view name) {
   if (auto v = own_attr(item, name)) return std::string(*v);
   for (const IdmlElement* style : object_style_chain(ctx, item))
@@ -132,8 +138,7 @@ std::optional<std::string_view> corner_attr_from_sources(const std::vector<const
 std::optional<geom::CornerOptions> read_corner_options(const ImportContext& ctx, const IdmlElement& item,
                                                        const geom::PathData& path) {
   const auto names = corner_names_for_path(path);
-  std::vector<const IdmlElement*> sources{&item};
-  for (const IdmlElement* s : object_style_chain(ctx, item)) sources.push_back(s);
+  const std::vector<const IdmlElement*> sources = item_and_object_styles(ctx, item);
   geom::CornerOptions out;
   bool any = false;
   for (std::size_t i = 0; i < 4; ++i) {

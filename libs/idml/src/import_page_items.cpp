@@ -49,14 +49,21 @@ geom::PathData read_path(const IdmlElement& e) {
   geom::PathData path;
   const IdmlElement* geometry = find_property_element(e, "PathGeometry");
   if (!geometry) return path;
+  // Some writers drop the "Type" of the path's element names
+  // (GeometryPath, PathPoint); what they hold is the same, so they are read
+  // alike rather than leaving the item without a shape.
+  auto named = [](const IdmlElement& x, std::string_view name) {
+    const std::string_view n = element_local_name(x);
+    return n == name || (n.size() + 4 == name.size() && name.starts_with(n) && name.ends_with("Type"));
+  };
   for (const IdmlElement* g : geometry->elements()) {
-    if (element_local_name(*g) != "GeometryPathType") continue;
+    if (!named(*g, "GeometryPathType")) continue;
     geom::SubPath sub;
     sub.closed = raw_attr(*g, "PathOpen") != "true";
     const IdmlElement* points = find_child(*g, "PathPointArray");
     if (!points) continue;
     for (const IdmlElement* p : points->elements()) {
-      if (element_local_name(*p) != "PathPointType") continue;
+      if (!named(*p, "PathPointType")) continue;
       auto anchor = read_point(*p, "Anchor");
       if (!anchor) continue;
       sub.anchors.push_back(geom::build_anchor_from_handles(*anchor, read_point(*p, "LeftDirection").value_or(*anchor),
@@ -97,9 +104,28 @@ void read_paint(ImportContext& ctx, const IdmlElement& e, doc::Item& item) {
   if (auto corners = read_corner_options(ctx, e, item.path)) item.corners = *corners;
 }
 
+// The transparency settings of an object and of its object styles, the
+// object's own first: each effect is taken from the first that writes it,
+// so a style's effect holds until the object sets that effect itself.
+using TransparencySources = std::vector<const IdmlElement*>;
+
+TransparencySources transparency_sources(const ImportContext& ctx, const IdmlElement& e) {
+  TransparencySources out;
+  for (const IdmlElement* s : item_and_object_styles(ctx, e))
+    if (const IdmlElement* t = find_child(*s, "TransparencySetting")) out.push_back(t);
+  return out;
+}
+
+// The first of the settings' elements of that name.
+const IdmlElement* effect_element(const TransparencySources& ts, std::string_view name) {
+  for (const IdmlElement* t : ts)
+    if (const IdmlElement* e = find_child(*t, name)) return e;
+  return nullptr;
+}
+
 // An effect element that is switched on: "Applied" true.
-const IdmlElement* applied_effect(const IdmlElement& t, std::string_view name) {
-  const IdmlElement* e = find_child(t, name);
+const IdmlElement* applied_effect(const TransparencySources& ts, std::string_view name) {
+  const IdmlElement* e = effect_element(ts, name);
   return e && raw_attr(*e, "Applied") == "true" ? e : nullptr;
 }
 
@@ -116,7 +142,7 @@ std::string effect_color(ImportContext& ctx, const IdmlElement& e, std::string_v
 // The glows, the inner shadow, satin, bevel and emboss and the gradient and
 // directional feathers of the object; the renderer draws each of them, and
 // the PDF export draws items with such effects as pictures.
-void read_soft_effects(ImportContext& ctx, const IdmlElement& t, doc::Item& item) {
+void read_soft_effects(ImportContext& ctx, const TransparencySources& t, doc::Item& item) {
   doc::Effects& fx = item.effects;
   auto number = [](const IdmlElement& e, std::string_view name, double fallback) {
     const double v = attr_or_property_f64(e, name).value_or(fallback);
@@ -223,15 +249,23 @@ void note_part_effects(ImportContext& ctx, const IdmlElement& e) {
 
 void read_transparency(ImportContext& ctx, const IdmlElement& e, doc::Item& item) {
   note_part_effects(ctx, e);
-  const IdmlElement* t = find_child(e, "TransparencySetting");
-  if (!t) return;
-  if (const IdmlElement* b = find_child(*t, "BlendingSetting")) {
-    if (auto o = attr_or_property_f64(*b, "Opacity"); o && !std::isnan(*o))
-      item.opacity = static_cast<float>(std::clamp(*o / 100, 0.0, 1.0));
-    if (auto mode = element_attr(*b, "BlendMode"))
-      item.blend = doc::enum_from_name<doc::BlendMode>(*mode).value_or(doc::BlendMode::kNormal);
-  }
-  if (const IdmlElement* d = find_child(*t, "DropShadowSetting"); d && raw_attr(*d, "Mode") == "Drop") {
+  const TransparencySources t = transparency_sources(ctx, e);
+  if (t.empty()) return;
+  // Opacity and blending mode each come from the first setting that gives
+  // them: a style's Multiply holds on an object that sets only its opacity.
+  for (const IdmlElement* s : t)
+    if (const IdmlElement* b = find_child(*s, "BlendingSetting"))
+      if (auto o = attr_or_property_f64(*b, "Opacity")) {
+        if (!std::isnan(*o)) item.opacity = static_cast<float>(std::clamp(*o / 100, 0.0, 1.0));
+        break;
+      }
+  for (const IdmlElement* s : t)
+    if (const IdmlElement* b = find_child(*s, "BlendingSetting"))
+      if (auto mode = element_attr(*b, "BlendMode")) {
+        item.blend = doc::enum_from_name<doc::BlendMode>(*mode).value_or(doc::BlendMode::kNormal);
+        break;
+      }
+  if (const IdmlElement* d = effect_element(t, "DropShadowSetting"); d && raw_attr(*d, "Mode") == "Drop") {
     auto& s = item.effects->drop_shadow;
     s.on = true;
     s.color = element_attr(*d, "EffectColor").transform([&](std::string_view v) {
@@ -254,27 +288,38 @@ void read_transparency(ImportContext& ctx, const IdmlElement& e, doc::Item& item
     s.spread = attr_or_property_finite(*d, "Spread").value_or(0);
     s.global_light = false;
   }
-  if (const IdmlElement* f = find_child(*t, "FeatherSetting"))
+  if (const IdmlElement* f = effect_element(t, "FeatherSetting"))
     if (auto mode = element_attr(*f, "Mode"); mode && *mode != "None")
       item.effects->feather = attr_or_property_finite(*f, "Width").value_or(9);
-  read_soft_effects(ctx, *t, item);
+  read_soft_effects(ctx, t, item);
 }
 
-void read_wrap(const IdmlElement& e, doc::Item& item) {
-  const IdmlElement* w = find_child(e, "TextWrapPreference");
-  if (!w) return;
-  const std::string_view mode = raw_attr(*w, "TextWrapMode");
+// The text wrap the object or, where it sets none, its object style gives:
+// each of its settings from the first that writes it.
+void read_wrap(const ImportContext& ctx, const IdmlElement& e, doc::Item& item) {
+  std::vector<const IdmlElement*> prefs;
+  for (const IdmlElement* s : item_and_object_styles(ctx, e))
+    if (const IdmlElement* w = find_child(*s, "TextWrapPreference")) prefs.push_back(w);
+  if (prefs.empty()) return;
+  auto get = [&](std::string_view name) -> std::optional<std::string_view> {
+    for (const IdmlElement* w : prefs)
+      if (auto v = element_attr(*w, name)) return v;
+    return std::nullopt;
+  };
+  const std::string_view mode = get("TextWrapMode").value_or("None");
   item.wrap.mode = mode == "BoundingBoxTextWrap"  ? doc::WrapMode::kBoundingBox
                    : mode == "Contour"            ? doc::WrapMode::kContour
                    : mode == "JumpObjectTextWrap" ? doc::WrapMode::kJumpObject
                    : mode == "NextColumnTextWrap" ? doc::WrapMode::kJumpToNextColumn
                                                   : doc::WrapMode::kNone;
-  item.wrap.invert = raw_attr(*w, "Inverse") == "true";
-  item.wrap.side = parse_text_wrap_side(element_attr(*w, "TextWrapSide").value_or("BothSides"));
-  if (const IdmlElement* o = find_property_element(*w, "TextWrapOffset")) {
-    auto side = [&](std::string_view name) { return attr_or_property_finite(*o, name).value_or(0); };
-    item.wrap.offsets = doc::Insets{side("Top"), side("Left"), side("Bottom"), side("Right")};
-  }
+  item.wrap.invert = get("Inverse") == "true";
+  item.wrap.side = parse_text_wrap_side(get("TextWrapSide").value_or("BothSides"));
+  for (const IdmlElement* w : prefs)
+    if (const IdmlElement* o = find_property_element(*w, "TextWrapOffset")) {
+      auto side = [&](std::string_view name) { return attr_or_property_finite(*o, name).value_or(0); };
+      item.wrap.offsets = doc::Insets{side("Top"), side("Left"), side("Bottom"), side("Right")};
+      break;
+    }
 }
 
 double path_length(const geom::PathData& path) {
@@ -326,8 +371,7 @@ void read_text_frame(ImportContext& ctx, const IdmlElement& e, doc::Item& item) 
     ctx.stories.insert_or_assign(StoryId{story_id}, doc::StoryRef(doc::new_story(story_id)));
     ctx.story_ids[fmt::format("#orphan{}", story_id)] = story_id;
   }
-  std::vector<const IdmlElement*> sources{&e};
-  for (const IdmlElement* s : object_style_chain(ctx, e)) sources.push_back(s);
+  const std::vector<const IdmlElement*> sources = item_and_object_styles(ctx, e);
   std::vector<const IdmlElement*> prefs;
   for (const IdmlElement* s : sources)
     for (const IdmlElement* c : s->elements())
@@ -463,7 +507,7 @@ std::optional<doc::Item> import_page_item(ImportContext& ctx, const IdmlElement&
   }
   if (*shape != doc::Shape::kGroup) read_paint(ctx, e, item);
   read_transparency(ctx, e, item);
-  read_wrap(e, item);
+  read_wrap(ctx, e, item);
 
   if (name != "TextFrame") read_text_path(ctx, e, item);
   if (*shape == doc::Shape::kGroup) {

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "import_test_support.hpp"
+#include "qw/geom/path_data.hpp"
 
 namespace qw::idml {
 namespace {
@@ -397,6 +398,60 @@ TEST(IdmlImportPageItems, SoftEffects) {
   EXPECT_EQ(ctx.partial_notes, (std::map<std::string, std::size_t>{
                                    {"bevel and emboss style Emboss is drawn as an inner bevel", 1},
                                    {"effects on an object's fill are not drawn", 1}}));
+}
+
+// Blending, effects and text wrap an object style gives hold on the objects
+// that take the style, each setting until the object writes that setting
+// itself, as the anchored settings do.
+TEST(IdmlImportPageItems, TransparencyAndWrapInheritFromTheObjectStyle) {
+  auto ctx = imported(
+      "<RootObjectStyleGroup><ObjectStyle Self='ObjectStyle/Tint' Name='Tint'><TransparencySetting>"
+      "<BlendingSetting BlendMode='Multiply' Opacity='80'/><DropShadowSetting Mode='Drop' XOffset='3' YOffset='4'/>"
+      "<OuterGlowSetting Applied='true' Size='6'/></TransparencySetting>"
+      "<TextWrapPreference TextWrapMode='JumpObjectTextWrap'><Properties>"
+      "<TextWrapOffset Top='4' Left='0' Bottom='6' Right='0'/></Properties></TextWrapPreference></ObjectStyle>"
+      "</RootObjectStyleGroup>" +
+      spread("<Rectangle AppliedObjectStyle='ObjectStyle/Tint'/>"
+             "<Rectangle AppliedObjectStyle='ObjectStyle/Tint'><TransparencySetting><BlendingSetting Opacity='50'/>"
+             "<OuterGlowSetting Applied='false'/></TransparencySetting>"
+             "<TextWrapPreference TextWrapMode='None'/></Rectangle>"
+             "<Rectangle/>"));
+  const auto& items = ctx.spreads.at(0).items;
+  ASSERT_EQ(items.size(), 3u);
+  const doc::Item& styled = *items[0];
+  EXPECT_EQ(styled.blend, doc::BlendMode::kMultiply);
+  EXPECT_FLOAT_EQ(styled.opacity, 0.8f);
+  EXPECT_TRUE(styled.effects->drop_shadow.on);
+  EXPECT_DOUBLE_EQ(styled.effects->drop_shadow.distance, 5);
+  EXPECT_TRUE(styled.effects->outer_glow.on);
+  EXPECT_EQ(styled.wrap.mode, doc::WrapMode::kJumpObject);
+  EXPECT_EQ(styled.wrap.offsets, (doc::Insets{4, 0, 6, 0}));
+  // The object's own opacity, glow and wrap; the style's mode and shadow.
+  const doc::Item& own = *items[1];
+  EXPECT_EQ(own.blend, doc::BlendMode::kMultiply);
+  EXPECT_FLOAT_EQ(own.opacity, 0.5f);
+  EXPECT_TRUE(own.effects->drop_shadow.on);
+  EXPECT_FALSE(own.effects->outer_glow.on);
+  EXPECT_EQ(own.wrap.mode, doc::WrapMode::kNone);
+  const doc::Item& plain = *items[2];
+  EXPECT_EQ(plain.blend, doc::BlendMode::kNormal);
+  EXPECT_FLOAT_EQ(plain.opacity, 1.0f);
+  EXPECT_EQ(plain.wrap.mode, doc::WrapMode::kNone);
+}
+
+// A path written with the element names short of their "Type"
+// (GeometryPath, PathPoint) is read as the format's own: the frame keeps its
+// size and its story a place to show in.
+TEST(IdmlImportPageItems, PathElementsNamedWithoutTheirTypeAreRead) {
+  std::string box = box_20_by_10();
+  for (const std::string_view from : {"GeometryPathType", "PathPointType"})
+    for (std::size_t at; (at = box.find(from)) != std::string::npos;)
+      box.replace(at, from.size(), from.substr(0, from.size() - 4));
+  ASSERT_EQ(box.find("Type"), std::string::npos);
+  auto ctx = imported(spread("<Rectangle>" + box + "</Rectangle>"));
+  const auto bounds = geom::compute_path_data_bounds(first_item(ctx).path);
+  ASSERT_TRUE(bounds);
+  EXPECT_EQ(*bounds, (Box{0, 0, 20, 10}));
 }
 
 TEST(IdmlImportPageItems, TextOnAPathAndOverriddenParentItems) {

@@ -93,12 +93,13 @@ engine::CommandResult open_idml_document(engine::Engine& engine, const json::Val
   engine::DocumentSlot slot = engine::make_document_slot(std::move(document), std::nullopt);
   slot.document_fonts = std::move(fonts.handle);
   std::size_t index = engine::add_document_slot(engine, std::move(slot));
-  // A frame left without a line only because its text is set in the
-  // substitute face is told with the import's warnings, as the PDF export
-  // tells it: the composition is the one the open document is shown with.
-  if (!missing_fonts.empty()) {
+  // Each story whose text does not all show is named with its last frame,
+  // so no text of the file is lost without a word; where the substitute
+  // face is why, the warning says so, as the PDF export tells it. The
+  // composition is the one the open document is shown with.
+  {
     const engine::ExportCache cache(engine);
-    for (std::string& w : compose::substitution_overset_warnings(*cache.cache, *engine.slots[index].document))
+    for (std::string& w : compose::overset_story_warnings(*cache.cache, *engine.slots[index].document))
       warnings.emplace_back(std::move(w));
   }
   return json::Value::object(

@@ -355,6 +355,32 @@ def anchored_wrap():
     return package([spread(text_frame("main", "body", 72, 72, 540, 720))], [("body", body)])
 
 
+def anchored_wrap_style():
+    """The figure of anchored_wrap with its jump-object wrap given by its
+    object style, and a 10 % tint box over the body text whose style makes
+    it multiply, so the text under it shows."""
+    object_styles = ('<RootObjectStyleGroup Self="osg"><ObjectStyle Self="ObjectStyle/$ID/[None]" Name="$ID/[None]"/>'
+                     '<ObjectStyle Self="ObjectStyle/Figure" Name="Figure"><TextWrapPreference '
+                     'TextWrapMode="JumpObjectTextWrap"><Properties><TextWrapOffset Top="0" Left="0" Bottom="6" '
+                     'Right="0"/></Properties></TextWrapPreference></ObjectStyle>'
+                     '<ObjectStyle Self="ObjectStyle/Tint" Name="Tint"><TransparencySetting>'
+                     '<BlendingSetting BlendMode="Multiply"/></TransparencySetting></ObjectStyle>'
+                     '</RootObjectStyleGroup>')
+    setting = ('<AnchoredObjectSetting AnchoredPosition="Anchored" AnchorPoint="TopLeftAnchor" '
+               'HorizontalReferencePoint="TextFrame" VerticalReferencePoint="LineBaseline" '
+               'AnchorXoffset="0" AnchorYoffset="12"/>')
+    rect = (f'<Rectangle Self="fig" FillColor="Color/Blue" AppliedObjectStyle="ObjectStyle/Figure" '
+            f'ItemTransform="1 0 0 1 0 0">{frame_path(0, 0, 468, 80)}{setting}</Rectangle>')
+    body = ('<ParagraphStyleRange><CharacterStyleRange PointSize="12" Leading="14.4">'
+            f'<Content>Anchor line </Content>{rect}<Content>{LOREM}</Content><Br/>'
+            '<Content>Rules heading</Content><Br/>'
+            f'<Content>{LOREM}</Content></CharacterStyleRange></ParagraphStyleRange>')
+    tint = ('<Rectangle Self="tint" FillColor="Color/Blue" FillTint="10" AppliedObjectStyle="ObjectStyle/Tint" '
+            f'ItemTransform="1 0 0 1 0 0">{frame_path(72, 500 - PAGE_H / 2, 540, 600 - PAGE_H / 2)}</Rectangle>')
+    return package([spread(text_frame("main", "body", 72, 72, 540, 720) + tint)], [("body", body)],
+                   styles().replace('</idPkg:Styles>', object_styles + '</idPkg:Styles>'))
+
+
 def anchored_wrap_across():
     """Two figures anchored in the left frame's story at custom places over
     the right frame, which holds another story: a blue one with a
@@ -508,6 +534,7 @@ FIXTURES = {
     "xrefs.idml": xrefs,
     "caption_fit.idml": caption_fit,
     "anchored_wrap.idml": anchored_wrap,
+    "anchored_wrap_style.idml": anchored_wrap_style,
     "anchored_wrap_across.idml": anchored_wrap_across,
     "mixed_sizes.idml": mixed_sizes,
     "text_stroke.idml": text_stroke,

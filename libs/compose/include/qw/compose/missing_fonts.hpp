@@ -52,4 +52,9 @@ std::vector<std::string> substitution_overset_warnings(CompositionCache& cache, 
 std::vector<std::string> substitution_overset_warnings(CompositionCache& cache, const doc::Document& document,
                                                        std::span<const StoryId> stories);
 
+// A warning for each story whose text does not all fit its frames, naming
+// its last frame and what is not shown; where the fallback face is why, the
+// warning substitution_overset_warnings gives in its place.
+std::vector<std::string> overset_story_warnings(CompositionCache& cache, const doc::Document& document);
+
 }  // namespace qw::compose
