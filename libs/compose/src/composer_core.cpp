@@ -281,6 +281,7 @@ class Composer {
   bool drop_cap_here(const ParagraphRun& run) const {
     return st_.line_in_paragraph == 0 || (st_.frame == run.first_line_frame && st_.column == run.first_line_column);
   }
+  double drop_cap_room_left(const ParagraphRun& run) const;
   // For each line of a column:
   LineBox line_box(const ParagraphRun& run, const FrameSlot& slot, const Box& col, const LineMetrics& m,
                    bool first_line) const;
@@ -1257,8 +1258,19 @@ RestartAt Composer::finish_paragraph(const ParagraphRun& run) {
     st_.row_start = RowStart{run.p + 1, region.frame_lines};
   }
   if (RestartAt q = close_split_after(run)) return q;
-  st_.pending_space += para.space_after;
+  st_.pending_space += para.space_after + drop_cap_room_left(run);
   return std::nullopt;
+}
+
+// A paragraph with fewer lines than its drop cap spans keeps the drop cap's
+// room: the next paragraph starts on the line below the drop cap's baseline,
+// as it would after a paragraph of as many lines, rather than running across
+// the letter. Only where the drop cap stands in the column the paragraph
+// ends in.
+double Composer::drop_cap_room_left(const ParagraphRun& run) const {
+  if (!run.drop_area || st_.line_in_paragraph == 0 || !drop_cap_here(run)) return 0;
+  const double below = run.drop_area->baseline - st_.last_baseline;
+  return std::isfinite(below) && below > 0 ? below : 0;
 }
 
 void Composer::record_placement(const ParagraphRun& run) {

@@ -2,6 +2,8 @@
 // overset, break characters and repeatability.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "composer_core.hpp"
 #include "composer_state.hpp"
 #include "qw/compose/compose.hpp"
@@ -628,6 +630,39 @@ TEST(ComposerCore, ADropCapSitsOnItsLastLine) {
     EXPECT_LT(lines[n + 1].glyphs.unpack().front().x, area.rect.x1) << n;
     // Its top is the first line's cap height, below the line above.
     EXPECT_GT(area.rect.y0, lines[0].baseline) << n;
+  }
+}
+
+// A paragraph of fewer lines than its drop cap keeps the drop cap's room:
+// the next paragraph starts on the line after the drop cap's baseline, not
+// across the letter; a paragraph as long as its drop cap is followed as
+// before.
+TEST(ComposerCore, AParagraphShorterThanItsDropCapKeepsItsRoom) {
+  for (const bool short_one : {true, false}) {
+    Doc doc;
+    const std::uint64_t f = doc.frame(0, {36, 36, 300, 756});
+    const std::string first = short_one ? "Once upon a time." : "Once " + std::string(doc::kSampleBodyText.substr(0, 700));
+    doc.story(1, "Heading above\n" + first + "\n" + std::string(doc::kSampleBodyText.substr(0, 300)), {f});
+    doc::Story& s = doc.d.stories[StoryId(1)].mut();
+    s.paras.edit(1).para.drop_cap_lines = 6u;
+    s.paras.edit(1).para.drop_cap_chars = 1u;
+    doc::CharFormat body;
+    body.over.size = 9.5;
+    body.over.leading = doc::Leading{doc::Leading::Kind::kPoints, 11.4};
+    s.chars.front().format = Shared<doc::CharFormat>(body);
+    ComposedStory c = doc.compose(1);
+    const std::vector<ComposedLine>& lines = c.frames.at(0).lines;
+    ASSERT_TRUE(lines.at(1).drop_cap) << short_one;
+    const DropCapArea area = *lines[1].drop_cap;
+    const auto next = std::find_if(lines.begin(), lines.end(), [](const ComposedLine& l) { return l.paragraph == 2; });
+    ASSERT_NE(next, lines.end()) << short_one;
+    const auto previous = std::prev(next);
+    EXPECT_NEAR(next->baseline - std::max(previous->baseline, area.baseline), 11.4, 1e-6) << short_one;
+    EXPECT_GT(next->baseline, area.rect.y1) << short_one;
+    EXPECT_FALSE(next->drop_cap) << short_one;
+    if (short_one) {
+      EXPECT_EQ(previous - lines.begin(), 1) << "the drop cap's paragraph is one line";
+    }
   }
 }
 
