@@ -1,5 +1,6 @@
 #include "qw/desktop/shell/views.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "qw/doc/pages.hpp"
@@ -103,7 +104,15 @@ std::optional<std::uint64_t> page_at_view_center(const AppState& state) {
   for (std::size_t i = 0; i < placement.spread.index && i < d.spreads.size(); ++i) before += d.spreads[i]->pages.size();
   if (placement.spread.index >= d.spreads.size()) return before;
   Point p = to_spread(placement, {center.x, (placement.bounds.y0 + placement.bounds.y1) / 2});
-  std::optional<std::size_t> page = doc::spread_page_at_x(*d.spreads[placement.spread.index], p.x);
+  // A centre on the edge between two pages, within a screen point of it (as
+  // a spread shown whole stands with its spine in the middle), names the
+  // earlier of them: the spread's first page, not the one right of the spine.
+  const doc::Spread& spread = *d.spreads[placement.spread.index];
+  const double near = 1 / std::max(view->zoom, 1e-6);
+  std::optional<std::size_t> page = doc::spread_page_at_x(spread, p.x);
+  for (const double x : {p.x - near, p.x + near})
+    if (std::optional<std::size_t> beside = doc::spread_page_at_x(spread, x); beside && page && *beside < *page)
+      page = beside;
   return before + (page ? *page : 0);
 }
 

@@ -61,6 +61,7 @@ TEST(Views, TheCentreOfTheViewNamesThePageAndTheSpreadNearestToIt) {
   std::vector<engine::SpreadPlacement> layout = active_spread_layout(state)->placements;
   ASSERT_EQ(layout.size(), 2u);
   EXPECT_EQ(spread_at_view_center(state, layout), 1u);
+  EXPECT_EQ(page_at_view_center(state), 1u);  // on the spine: the spread's first page
   show(state, {-400, 1000});                 // centre x -100: the left page
   EXPECT_EQ(page_at_view_center(state), 1u);
   show(state, {-200, 1000});                 // x 100: the right page
