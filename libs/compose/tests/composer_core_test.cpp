@@ -602,6 +602,14 @@ TEST(ComposerCore, DropCapNarrowsItsLines) {
   EXPECT_LT(lines[3].glyphs.unpack()[0].x, area.rect.x1);
 }
 
+// The story's text in 9.5-pt type on 11.4-pt leading.
+void set_in_9_5_on_11_4(doc::Story& s) {
+  doc::CharFormat body;
+  body.over.size = 9.5;
+  body.over.leading = doc::Leading{doc::Leading::Kind::kPoints, 11.4};
+  s.chars.front().format = Shared<doc::CharFormat>(body);
+}
+
 // Drop caps of three and six lines in 9.5-pt text on 11.4-pt leading: the
 // drop cap's baseline is that of its last line, 11.4 pt a line below the
 // first, and the line after it starts at the indent again.
@@ -615,10 +623,7 @@ TEST(ComposerCore, ADropCapSitsOnItsLastLine) {
     doc.story(1, "Heading above\nOnce " + std::string(doc::kSampleBodyText.substr(0, 700)), {f}, format);
     doc::Story& s = doc.d.stories[StoryId(1)].mut();
     s.paras.edit(0).para.drop_cap_lines = 0u;
-    doc::CharFormat body;
-    body.over.size = 9.5;
-    body.over.leading = doc::Leading{doc::Leading::Kind::kPoints, 11.4};
-    s.chars.front().format = Shared<doc::CharFormat>(body);
+    set_in_9_5_on_11_4(s);
     ComposedStory c = doc.compose(1);
     const std::vector<ComposedLine>& lines = c.frames.at(0).lines;
     ASSERT_GT(lines.size(), n + 2) << n;
@@ -646,10 +651,7 @@ TEST(ComposerCore, AParagraphShorterThanItsDropCapKeepsItsRoom) {
     doc::Story& s = doc.d.stories[StoryId(1)].mut();
     s.paras.edit(1).para.drop_cap_lines = 6u;
     s.paras.edit(1).para.drop_cap_chars = 1u;
-    doc::CharFormat body;
-    body.over.size = 9.5;
-    body.over.leading = doc::Leading{doc::Leading::Kind::kPoints, 11.4};
-    s.chars.front().format = Shared<doc::CharFormat>(body);
+    set_in_9_5_on_11_4(s);
     ComposedStory c = doc.compose(1);
     const std::vector<ComposedLine>& lines = c.frames.at(0).lines;
     ASSERT_TRUE(lines.at(1).drop_cap) << short_one;
