@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "qw/compose/compose.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/render/page_renderer.hpp"
 #include "repetitions.hpp"
 #include "story_document.hpp"
 
@@ -222,6 +224,58 @@ BENCHMARK(BM_BookWholeReadAfterTyping)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
     ->Repetitions(5)
+    ->ComputeStatistics("min", bench::min_of_repetitions);
+
+// perf's row on a book held in one story: its pages as single pages at
+// about 4,700 characters a page (1.36 M characters at 289 pages), a letter
+// typed in the middle of the story (five letters, then a space), then what
+// it changed in the view of the spread that holds it at 100 % drawn, as
+// perf's row does. Reported: the processor time of the whole process a
+// keystroke, and its median, 90th percentile and slowest wall time.
+void BM_OneStoryBookKeystrokeAndDamage(benchmark::State& state) {
+  auto built = cli::build_one_story_book(static_cast<std::uint64_t>(state.range(0)), 4700);
+  if (!built) {
+    state.SkipWithError(built.error().c_str());
+    return;
+  }
+  doc::Document d = std::move(*built);
+  const StoryId target = longest_story(d);
+  compose::CompositionCacheRef cache = cli::compose_all_stories_cold(d, qw::usable_cores());
+  std::size_t at = d.stories.at(target)->text.size() / 2;
+  const std::vector<cli::SpreadPlacement> layout = cli::perf_spread_layout(d);
+  const cli::SpreadPlacement& shown = layout[cli::spread_holding(d, *cache, target, at).value_or(layout.size() / 2)];
+  const Box& b = shown.bounds;
+  const Transform view = cli::perf_view_transform(2, (b.x0 + b.x1) / 2 - (b.x1 - b.x0) / 4, (b.y0 + b.y1) / 2 - 100);
+  const render::StoryComposer composer = render::cached_story_composer(*cache);
+  const render::RenderOptions options = cli::perf_screen_options();
+  std::unique_ptr<render::PageRenderer> renderer = render::create_page_renderer();
+  std::vector<double> each;
+  timespec cpu_start{}, cpu_end{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu_start);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const doc::Document before = d;
+    bench::type_into_story(d, target, at);
+    benchmark::DoNotOptimize(cli::repaint_damage(*renderer, before, d, *cache, composer, layout, view, options));
+    each.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu_end);
+  const double cpu_ms = static_cast<double>(cpu_end.tv_sec - cpu_start.tv_sec) * 1e3 +
+                        static_cast<double>(cpu_end.tv_nsec - cpu_start.tv_nsec) / 1e6;
+  std::sort(each.begin(), each.end());
+  auto percentile = [&](std::size_t pct) { return each.empty() ? 0.0 : each[(each.size() - 1) * pct / 100]; };
+  state.counters["cpu_ms"] = each.empty() ? 0.0 : cpu_ms / static_cast<double>(each.size());
+  state.counters["p50_ms"] = percentile(50);
+  state.counters["p90_ms"] = percentile(90);
+  state.counters["max_ms"] = percentile(100);
+  state.counters["story_chars"] = static_cast<double>(d.stories.at(target)->text.size());
+}
+BENCHMARK(BM_OneStoryBookKeystrokeAndDamage)
+    ->Arg(289)
+    ->ArgName("pages")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300)
+    ->Repetitions(3)
     ->ComputeStatistics("min", bench::min_of_repetitions);
 
 }  // namespace

@@ -24,9 +24,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The one-story book of the typing row: about the density of a novel set
-// at 10 points, 1.3 M characters in 289 pages.
-constexpr std::uint64_t kBookCharsPerPage = 4500;
+// The one-story book of the typing row: about what a Letter page holds at
+// 11 points, 1.36 M characters in 289 pages.
+constexpr std::uint64_t kBookCharsPerPage = 4700;
 
 // The standard output of `sysctl -n vm.loadavg` when it ran and exited 0.
 std::optional<std::string> sysctl_load_text() {

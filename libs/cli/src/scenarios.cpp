@@ -20,6 +20,7 @@
 #include "qw/cli/export.hpp"
 #include "qw/cli/perf.hpp"
 #include "qw/compose/composition_cache.hpp"
+#include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/engine.hpp"
@@ -203,6 +204,18 @@ double median_of_runs(std::vector<double> times) {
   return times[times.size() / 2];
 }
 
+std::optional<std::size_t> spread_holding(const doc::Document& document, compose::CompositionCache& warm,
+                                          StoryId story, std::uint64_t offset) {
+  const compose::ComposedStoryRef composed = compose::compose_story_cached(warm, document, story);
+  for (const compose::ComposedFrame& frame : composed->frames)
+    if (frame.text_end > offset) {
+      const auto top = doc::item_index(document)->top_level(ItemId{frame.frame_id});
+      if (!top || top->first.kind != doc::SpreadRef::Kind::kDoc) return std::nullopt;
+      return top->first.index;
+    }
+  return std::nullopt;
+}
+
 std::vector<SpreadPlacement> perf_spread_layout(const doc::Document& document) {
   std::vector<SpreadPlacement> out;
   double y = 0;
@@ -262,16 +275,21 @@ struct PerfView {
   }
 };
 
-std::optional<PerfView> make_view(const doc::Document& document, compose::CompositionCache& warm) {
-  PerfView view;
-  view.layout = perf_spread_layout(document);
-  if (view.layout.empty()) return std::nullopt;
-  view.middle = view.layout[view.layout.size() / 2];
+// The view's spread becomes layout entry `spread`.
+void center_view_on(PerfView& view, std::size_t spread) {
+  view.middle = view.layout[spread];
   const Box& b = view.middle.bounds;
   view.cx = (b.x0 + b.x1) / 2;
   view.cy = (b.y0 + b.y1) / 2;
   view.w = b.x1 - b.x0;
   view.h = b.y1 - b.y0;
+}
+
+std::optional<PerfView> make_view(const doc::Document& document, compose::CompositionCache& warm) {
+  PerfView view;
+  view.layout = perf_spread_layout(document);
+  if (view.layout.empty()) return std::nullopt;
+  center_view_on(view, view.layout.size() / 2);
   for (const SpreadPlacement& p : view.layout) view.targets.push_back({p.spread, p.placement});
   view.composer = render::cached_story_composer(warm);
   return view;
@@ -408,6 +426,10 @@ Result<std::vector<ScenarioResult>, std::string> run_book_keystroke_scenario(Con
   if (!view) return fail(std::string("the book has no spread to draw"));
   std::optional<StoryId> target = keystroke_target(*book.spreads[view->middle.spread.index]);
   if (!target) return fail(std::string("the book's middle spread has no text frame"));
+  // The view shows the spread where the typing goes, as the window follows
+  // the caret.
+  if (std::optional<std::size_t> spread = spread_holding(book, *warm, *target, book.stories.at(*target)->text.size() / 2))
+    center_view_on(*view, *spread);
   doc::Document working = engine::clone_document_snapshot(book);
   std::uint64_t keystrokes = 0;
   run.record(fmt::format("keystroke in a one-story book ({} pages): recompose + damage repaint at 100%",

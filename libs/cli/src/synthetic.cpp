@@ -212,7 +212,7 @@ Result<doc::Document, std::string> build_one_story_book(std::uint64_t pages, std
   PerfRandom random;
   const std::string text = generate_story_text(settings.pages * chars_per_page, random);
   doc::ParaFormat format = doc::default_para_format();
-  format.chars.size = 10;
+  format.chars.size = 11;
   std::optional<ItemId> previous_frame;
   for (std::size_t s = 0; s < document.spreads.size(); ++s)
     for (std::size_t p = 0; p < document.spreads[s]->pages.size(); ++p) {

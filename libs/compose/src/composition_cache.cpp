@@ -2,6 +2,7 @@
 // the previous compositions, the document-wide slots, and the comparison of
 // two compositions frame by frame.
 #include "qw/compose/composition_cache.hpp"
+#include "qw/compose/line_changes.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -299,6 +300,20 @@ bool same_but_story(const std::vector<std::uint64_t>& a, const std::vector<std::
 
 bool near(double a, double b) { return std::abs(a - b) <= 1e-9; }
 
+// Two lines of as many glyphs hold the same glyphs at the same places
+// (glyphs taken over from the earlier composition are the same glyphs).
+bool same_glyphs(const ComposedLine& p, const ComposedLine& q) {
+  if (p.glyphs.shares(q.glyphs)) return true;
+  const UnpackedGlyphs pg = p.glyphs.unpack(), qg = q.glyphs.unpack();
+  for (std::size_t g = 0; g < pg.size(); ++g) {
+    const PlacedGlyph& m = pg[g];
+    const PlacedGlyph& n = qg[g];
+    if (m.glyph_id != n.glyph_id || m.style != n.style || !near(m.x, n.x) || !near(glyph_y(p, g), glyph_y(q, g)))
+      return false;
+  }
+  return true;
+}
+
 // Lines draw alike where their glyphs, places and metrics are alike: a
 // frame whose text only moved by what an edit before it added or removed
 // (every line's text range moved by one amount) draws as it did, so the
@@ -317,15 +332,7 @@ bool same_lines(const ComposedFrame& a, const ComposedFrame& b) {
       return false;
     if (p.drop_cap && (q.drop_cap->end_offset - p.drop_cap->end_offset != shift || q.drop_cap->rect != p.drop_cap->rect))
       return false;
-    // Glyphs taken over from the earlier composition are the same glyphs.
-    if (p.glyphs.shares(q.glyphs)) continue;
-    const UnpackedGlyphs pg = p.glyphs.unpack(), qg = q.glyphs.unpack();
-    for (std::size_t g = 0; g < pg.size(); ++g) {
-      const PlacedGlyph& m = pg[g];
-      const PlacedGlyph& n = qg[g];
-      if (m.glyph_id != n.glyph_id || m.style != n.style || !near(m.x, n.x) || !near(glyph_y(p, g), glyph_y(q, g)))
-        return false;
-    }
+    if (!same_glyphs(p, q)) return false;
   }
   return true;
 }
@@ -645,6 +652,53 @@ std::optional<ComposedStoryRef> peek_composed_story(CompositionCache& cache, con
   auto old = cache.previous.find(id.value);
   if (old != cache.previous.end() && starts_with(old->second.key, base)) return old->second.result;
   return std::nullopt;
+}
+
+namespace {
+
+// Two lines draw alike: the same glyphs at the same places, the same
+// metrics, and as much text (a space typed at a line's end adds no glyph).
+bool line_draws_alike(const ComposedLine& p, const ComposedLine& q) {
+  if (!near(p.baseline, q.baseline) || !near(p.x0, q.x0) || !near(p.x1, q.x1) || !near(p.end_x, q.end_x) ||
+      !near(p.ascent, q.ascent) || !near(p.descent, q.descent) || p.end - p.start != q.end - q.start ||
+      p.glyphs.size() != q.glyphs.size() || p.drop_cap || q.drop_cap || p.hyphenated != q.hyphenated ||
+      p.first_line != q.first_line || p.last_line != q.last_line || p.keep_violation != q.keep_violation ||
+      p.hj_level != q.hj_level)
+    return false;
+  return same_glyphs(p, q);
+}
+
+const ComposedFrame* frame_with_id(const ComposedStory& story, std::uint64_t id) {
+  for (const ComposedFrame& f : story.frames)
+    if (f.frame_id == id) return &f;
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::pair<double, double>> changed_line_band(const ComposedStory& before, const ComposedStory& now,
+                                                           std::uint64_t frame) {
+  const ComposedFrame* a = frame_with_id(before, frame);
+  const ComposedFrame* b = frame_with_id(now, frame);
+  if (!a || !b || !(before.styles == now.styles) || a->vertical || b->vertical || has_objects(*a) ||
+      has_objects(*b) || !same_rects(*a, *b) || a->columns != b->columns || !a->note_rules.empty() ||
+      !b->note_rules.empty())
+    return std::nullopt;
+  std::optional<std::pair<double, double>> band;
+  auto take = [&](const ComposedLine& line) {
+    const double top = line.baseline - line.ascent, bottom = line.baseline + std::max(line.descent, 0.0);
+    band = band ? std::pair{std::min(band->first, top), std::max(band->second, bottom)} : std::pair{top, bottom};
+  };
+  const std::size_t n = std::max(a->lines.size(), b->lines.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const ComposedLine* p = i < a->lines.size() ? &a->lines[i] : nullptr;
+    const ComposedLine* q = i < b->lines.size() ? &b->lines[i] : nullptr;
+    if (p && q && line_draws_alike(*p, *q)) continue;
+    if ((p && p->drop_cap) || (q && q->drop_cap)) return std::nullopt;
+    if (p) take(*p);
+    if (q) take(*q);
+  }
+  return band;
 }
 
 std::vector<std::uint64_t> changed_frames(const ComposedStory& before, const ComposedStory& now) {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "qw/compose/anchored_wrap.hpp"
+#include "qw/compose/line_changes.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/item_index.hpp"
 #include "qw/doc/lookup.hpp"
@@ -170,6 +171,34 @@ const doc::Story* find_story(const doc::Document& doc, StoryId id) {
 
 namespace {
 
+// The region the changed lines of a frame can paint, when the frame is the
+// same item at the same place in both snapshots and its changes can be
+// bounded by lines (compose::changed_line_band).
+std::optional<ChangedRegion> line_band_region(const doc::Document& before, const doc::Document& now,
+                                              const compose::ComposedStory& old_composition,
+                                              const compose::ComposedStory& new_composition, std::uint64_t frame,
+                                              const doc::ItemIndex& index_before, const doc::ItemIndex& index_now) {
+  const std::optional<doc::ItemLocation> was = index_before.locate(ItemId{frame}), is = index_now.locate(ItemId{frame});
+  if (!was || !is || was->spread != is->spread || was->path != is->path || is->path.empty()) return std::nullopt;
+  const doc::Item* item = doc::item_at(now, *is);
+  if (item == nullptr || item != doc::item_at(before, *was)) return std::nullopt;
+  const doc::TextFrame* text = item->content.text();
+  if (text == nullptr || text->options.path || item_spills_beyond_bounds(*item)) return std::nullopt;
+  const auto band = compose::changed_line_band(old_composition, new_composition, frame);
+  if (!band) return std::nullopt;
+  // As wide as the frame's whole redraw box; a line's height and the
+  // reach of glyphs above and below it (accents, swashes) more than the
+  // lines' own extent.
+  const Box area = doc::frame_content_area(*item);
+  const double reach = std::fmax(band->second - band->first, 0.0) * 0.1 + 24;
+  const Box local{area.x0, band->first - reach, area.x1, band->second + reach};
+  const Box whole = carry(item_repaint_bounds(*item), doc::item_parent_transform(now, *is));
+  const Box box = carry(local, item->xf.then(doc::item_parent_transform(now, *is)));
+  const double h = std::fmax(whole.width(), whole.height()) * 0.1 + 24;
+  return ChangedRegion{is->spread.kind, is->spread.index, whole.x0 - h, std::fmax(box.y0, whole.y0 - 24),
+                       whole.x1 + h, std::fmin(box.y1, whole.y1 + 24)};
+}
+
 // Which of a document's frames have their redraw box in view.
 class ShownFrames {
  public:
@@ -243,8 +272,19 @@ std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Doc
     if (new_composition) {
       const std::vector<std::uint64_t> frames = compose::changed_frames(*old_composition, *new_composition);
       const std::shared_ptr<const doc::ItemIndex> index_before = doc::item_index(before), index_now = doc::item_index(now);
+      const std::uint64_t last_before = old_story->frames.empty() ? 0 : old_story->frames.back();
+      const std::uint64_t last_now = new_story->frames.empty() ? 0 : new_story->frames.back();
       for (std::uint64_t frame : frames) {
         if (shown && !(*shown_before)(frame) && !(*shown_now)(frame)) continue;
+        // A frame that stays where it was redraws only the band of its
+        // lines that changed; not the story's last frame, which may show
+        // that the text now does or does not fit.
+        if (frame != last_before && frame != last_now)
+          if (auto band = line_band_region(before, now, *old_composition, *new_composition, frame, *index_before,
+                                           *index_now)) {
+            out.regions.push_back(*band);
+            continue;
+          }
         if (index_before->locate(ItemId{frame})) out.add_frame(before, frame);
         if (!out.failed && index_now->locate(ItemId{frame})) out.add_frame(now, frame);
         if (out.failed) return std::nullopt;

@@ -7,6 +7,7 @@
 
 #include "qw/doc/anchored.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/story_edit.hpp"
 #include "qw/geom/shapes.hpp"
 
 namespace qw::render {
@@ -214,11 +215,17 @@ TEST(ChangedRegions, CachedCompositionNarrowsTextEdits) {
   doc::Document now = before;
   now.stories[StoryId{1}].mut().text = "Hello again";
 
-  // The story fits its first frame: only that frame's text changes, boxed
-  // in the old and in the new snapshot.
+  // The story fits its first frame: only that frame's text changes, and of
+  // it only the band of its one line, as wide as the frame's box.
   compose::CompositionCacheRef cache = compose::make_composition_cache();
   compose::compose_story_cached(*cache, before, StoryId{1});
-  EXPECT_EQ(compute_changed_regions(before, now, cache.get()), Regions(std::vector{kFrame30, kFrame30}));
+  const Regions narrowed = compute_changed_regions(before, now, cache.get());
+  ASSERT_TRUE(narrowed);
+  ASSERT_EQ(narrowed->size(), 1u);
+  const ChangedRegion& band = narrowed->front();
+  EXPECT_EQ(std::tie(band.index, band.x0, band.x1), std::tie(kFrame30.index, kFrame30.x0, kFrame30.x1));
+  EXPECT_GE(band.y0, kFrame30.y0);
+  EXPECT_LT(band.y1, kFrame30.y1);
   // The new snapshot's composition is left in the cache for the render.
   EXPECT_TRUE(compose::peek_composed_story(*cache, now, StoryId{1}));
 
@@ -226,6 +233,65 @@ TEST(ChangedRegions, CachedCompositionNarrowsTextEdits) {
   compose::CompositionCacheRef empty = compose::make_composition_cache();
   EXPECT_EQ(sorted(compute_changed_regions(before, now, empty.get())),
             sorted(std::vector{kFrame30, kFrame30, kFrame31, kFrame31}));
+}
+
+// A keystroke in a frame redraws the band of the lines it changed: the
+// lines above it and, when the paragraph keeps its line count, those below
+// it stay as they were drawn. A frame that is not the same item in both
+// snapshots, and the story's last frame (whose overset mark may change),
+// are redrawn whole.
+TEST(ChangedRegions, TextEditsRedrawTheChangedLines) {
+  doc::Document before = base_document();
+  before.spreads[0].mut().items[0] = doc::ItemRef(text_frame(30, 1, 0, 0, 200, 300));
+  doc::Story lines_story = doc::new_story_with_text(1, "One\nTwo\nThree\nFour\nFive\nSix\nSeven\nEight",
+                                                   doc::default_para_format());
+  lines_story.frames = {30, 31};
+  before.stories[StoryId{1}] = doc::StoryRef(std::move(lines_story));
+  compose::CompositionCacheRef cache = compose::make_composition_cache();
+  const compose::ComposedStoryRef composed = compose::compose_story_cached(*cache, before, StoryId{1});
+  ASSERT_EQ(composed->frames.front().lines.size(), 8u);
+  const auto& lines = composed->frames.front().lines;
+  auto typed_in_fifth_line = [](doc::Document& d) {
+    doc::Story& story = d.stories[StoryId{1}].mut();
+    const std::size_t at = story.text.find("Five") + 4;
+    doc::insert_text_at(story, at, "x");
+    story.rev += 1;
+  };
+  doc::Document now = before;
+  typed_in_fifth_line(now);
+  const Regions regions = compute_changed_regions(before, now, cache.get());
+  ASSERT_TRUE(regions);
+  ASSERT_EQ(regions->size(), 1u);
+  const ChangedRegion& band = regions->front();
+  EXPECT_EQ(band.index, 0u);
+  EXPECT_LT(band.y0, lines[4].baseline - lines[4].ascent);
+  EXPECT_GT(band.y1, lines[4].baseline + lines[4].descent);
+  EXPECT_GT(band.y0, lines[0].baseline + lines[0].descent);
+  EXPECT_LT(band.y1, lines[7].baseline - lines[7].ascent);
+  EXPECT_LT(band.y1 - band.y0, 100);
+
+  // The frame itself moved in the same step: the whole frame, before and after.
+  doc::Document moved = before;
+  typed_in_fifth_line(moved);
+  move_by(item_in(moved, 0, 0), 5);
+  compose::CompositionCacheRef again = compose::make_composition_cache();
+  compose::compose_story_cached(*again, before, StoryId{1});
+  const Regions whole = compute_changed_regions(before, moved, again.get());
+  ASSERT_TRUE(whole);
+  for (const ChangedRegion& r : *whole) EXPECT_GE(r.y1 - r.y0, 300) << r.y0 << " " << r.y1;
+
+  // The story in its last frame alone: that frame is redrawn whole.
+  doc::Document single = before;
+  single.stories[StoryId{1}].mut().frames = {30};
+  single.spreads[1].mut().items.clear();
+  doc::Document single_now = single;
+  typed_in_fifth_line(single_now);
+  compose::CompositionCacheRef last = compose::make_composition_cache();
+  compose::compose_story_cached(*last, single, StoryId{1});
+  const Regions last_regions = compute_changed_regions(single, single_now, last.get());
+  ASSERT_TRUE(last_regions);
+  ASSERT_FALSE(last_regions->empty());
+  for (const ChangedRegion& r : *last_regions) EXPECT_GE(r.y1 - r.y0, 300);
 }
 
 TEST(ChangedRegions, RedrawBoxes) {

@@ -69,7 +69,7 @@ std::vector<doc::AssetId> add_synthetic_assets(doc::Document& document, std::uin
 std::string generate_story_text(std::size_t target, PerfRandom& random);
 Result<doc::Document, std::string> build_synthetic_document(const PerfOptions& options);
 // A book of `pages` single pages whose text, about `chars_per_page` bytes
-// of the synthetic words a page set at 10 points, is one story threaded
+// of the synthetic words a page set at 11 points, is one story threaded
 // through a frame on each page.
 Result<doc::Document, std::string> build_one_story_book(std::uint64_t pages, std::uint64_t chars_per_page);
 
@@ -93,6 +93,10 @@ struct SpreadPlacement {
   Box bounds;
 };
 std::vector<SpreadPlacement> perf_spread_layout(const doc::Document& document);
+// The document spread whose frame holds the story's text at `offset`
+// (composed through `warm`); none when no frame of a spread holds it.
+std::optional<std::size_t> spread_holding(const doc::Document& document, compose::CompositionCache& warm,
+                                          StoryId story, std::uint64_t offset);
 
 // The 2880 × 1800 view of the spread layout at `scale` pixels per point
 // with the layout point (cx, cy) in its middle, and the options it is drawn
