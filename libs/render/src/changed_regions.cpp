@@ -171,6 +171,8 @@ const doc::Story* find_story(const doc::Document& doc, StoryId id) {
 
 namespace {
 
+std::optional<ChangedRegion> redraw_box_through(const doc::Document& doc, const doc::ItemIndex& index, ItemId id);
+
 // The region the changed lines of a frame can paint, when the frame is the
 // same item at the same place in both snapshots and its changes can be
 // bounded by lines (compose::changed_line_band).
@@ -199,17 +201,20 @@ std::optional<ChangedRegion> line_band_region(const doc::Document& before, const
                        whole.x1 + h, std::fmin(box.y1, whole.y1 + 24)};
 }
 
-// Which of a document's frames have their redraw box in view.
+// Which of a document's frames have their redraw box in view; the
+// document's item index is looked up once, not for each of a long story's
+// frames.
 class ShownFrames {
  public:
-  ShownFrames(const doc::Document& d, const ShownRegion& shown) : d_(d), shown_(shown) {}
+  ShownFrames(const doc::Document& d, const ShownRegion& shown) : d_(d), index_(doc::item_index(d)), shown_(shown) {}
   bool operator()(std::uint64_t frame) const {
-    const std::optional<ChangedRegion> box = frame_redraw_box(d_, ItemId{frame});
+    const std::optional<ChangedRegion> box = redraw_box_through(d_, *index_, ItemId{frame});
     return box && box->kind == doc::SpreadRef::Kind::kDoc && shown_(*box);
   }
 
  private:
   const doc::Document& d_;
+  std::shared_ptr<const doc::ItemIndex> index_;
   const ShownRegion& shown_;
 };
 
@@ -325,7 +330,12 @@ Box item_repaint_bounds(const doc::Item& item) { return repaint_bounds(item, 0);
 std::optional<ChangedRegion> frame_redraw_box(const doc::Document& doc, ItemId id) {
   // Found through the document's item index: a keystroke in a long story
   // asks for the box of every later frame.
-  const std::optional<doc::ItemLocation> location = doc::item_index(doc)->locate(id);
+  return redraw_box_through(doc, *doc::item_index(doc), id);
+}
+
+namespace {
+std::optional<ChangedRegion> redraw_box_through(const doc::Document& doc, const doc::ItemIndex& index, ItemId id) {
+  const std::optional<doc::ItemLocation> location = index.locate(id);
   if (!location || location->path.empty()) return std::nullopt;
   const doc::Item* item = doc::item_at(doc, *location);
   if (item == nullptr) return std::nullopt;
@@ -333,6 +343,7 @@ std::optional<ChangedRegion> frame_redraw_box(const doc::Document& doc, ItemId i
   const double h = std::fmax(box.width(), box.height()) * 0.1 + 24;
   return ChangedRegion{location->spread.kind, location->spread.index, box.x0 - h, box.y0 - 24, box.x1 + h, box.y1 + 24};
 }
+}  // namespace
 
 std::vector<StoryId> collect_text_frame_story_ids(const doc::Item& item) {
   std::vector<StoryId> out;
