@@ -5,6 +5,7 @@
 #include "qw/uikit/headless.hpp"
 #include "qw/uikit/access_bridge.hpp"
 #include "qw/uikit/widget_rects.hpp"
+#include "qw/uikit/window_place.hpp"
 #include "qw/uikit/keys.hpp"
 #include "renderer.hpp"
 #include "x11_name.hpp"
@@ -22,6 +23,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <tuple>
 #include <fmt/format.h>
 
 #include "qw/base/log.hpp"
@@ -221,6 +224,44 @@ struct DrawnWindow {
   std::unique_ptr<Renderer> renderer;
 };
 
+// The usable area of a display (the screen less the desktop's bars), or
+// none where SDL cannot tell it.
+std::optional<ScreenBox> usable_area(int display) {
+  SDL_Rect r;
+  if (SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) return std::nullopt;
+  return ScreenBox{r.x, r.y, r.w, r.h};
+}
+
+// Where a window opens: in the middle of the first display's usable area,
+// at the size asked for where the area leaves room for it and its frame
+// (a 1440 by 900 window on a 1280 by 800 screen stood off its edges, the
+// menus above the screen's top).
+ScreenBox opening_box(const WindowOptions& options) {
+  if (std::optional<ScreenBox> usable = usable_area(0))
+    return centred_inside(options.width, options.height, *usable, kAssumedFrame);
+  return {static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED), options.width,
+          options.height};
+}
+
+// Moves `window` in and shrinks it where it or its frame stands out of its
+// display's usable area; `wanted` is the inside asked for (its present
+// size and place when none).
+void keep_inside_display(SDL_Window* window, std::optional<std::tuple<int, int>> wanted = std::nullopt) {
+  if (!window) return;
+  ScreenBox now;
+  SDL_GetWindowPosition(window, &now.x, &now.y);
+  SDL_GetWindowSize(window, &now.width, &now.height);
+  ScreenBox asked = now;
+  if (wanted) std::tie(asked.width, asked.height) = *wanted;
+  const std::optional<ScreenBox> usable = usable_area(std::max(SDL_GetWindowDisplayIndex(window), 0));
+  FrameEdges frame = kAssumedFrame;
+  if (int top = 0, left = 0, bottom = 0, right = 0; SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0)
+    frame = {top, left, bottom, right};
+  const ScreenBox kept = usable ? keep_inside(asked, *usable, frame) : asked;
+  if (kept.width != now.width || kept.height != now.height) SDL_SetWindowSize(window, kept.width, kept.height);
+  if (kept.x != now.x || kept.y != now.y) SDL_SetWindowPosition(window, kept.x, kept.y);
+}
+
 // The native window with the first back end of the list that starts, or
 // why none did.
 Res<DrawnWindow> open_drawn(const WindowOptions& options, std::optional<GraphicsBackend> others) {
@@ -230,8 +271,8 @@ Res<DrawnWindow> open_drawn(const WindowOptions& options, std::optional<Graphics
     const GraphicsBackend backend = backends[i];
     Uint32 flags = window_flags_for(backend) | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          options.width, options.height, flags);
+    const ScreenBox box = opening_box(options);
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), box.x, box.y, box.width, box.height, flags);
     if (!window) {
       why = fmt::format("The window cannot be opened: {}", SDL_GetError());
     } else {
@@ -310,8 +351,12 @@ Res<std::unique_ptr<Window>> Window::open(const WindowOptions& options) {
   w->renderer_ = std::move(drawn->renderer);
   make_renderer_current(w->renderer_.get());
   write_x11_name(w->window_, w->title_);
-  if (options.min_width > 0 || options.min_height > 0)
-    SDL_SetWindowMinimumSize(w->window_, std::max(options.min_width, 1), std::max(options.min_height, 1));
+  if (options.min_width > 0 || options.min_height > 0) {
+    // A screen smaller than the smallest size still holds the window.
+    const ScreenBox box = opening_box(options);
+    SDL_SetWindowMinimumSize(w->window_, std::clamp(options.min_width, 1, std::max(box.width, 1)),
+                             std::clamp(options.min_height, 1, std::max(box.height, 1)));
+  }
   if (options.icon) {
     const Image& icon = *options.icon;
     if (icon.width > 0 && icon.height > 0 &&
@@ -504,6 +549,9 @@ void Window::translate(const SDL_Event& e, std::vector<Event>& out) {
       else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) out.push_back(Event{EventKind::focus_lost});
       else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) out.push_back(Event{EventKind::focus_gained});
       else {
+        // Shown, the window's frame is known: the window and its frame are
+        // kept on the screen.
+        if (e.window.event == SDL_WINDOWEVENT_SHOWN) keep_inside_display(window_);
         // Exposed, resized, moved: what the window showed may be gone.
         repaint_ = true;
         whole_next_ = true;
@@ -1267,7 +1315,7 @@ void Window::set_inner_size(float width, float height) {
     offscreen_width_ = pixels(width);
     offscreen_height_ = pixels(height);
   } else {
-    SDL_SetWindowSize(window_, pixels(width), pixels(height));
+    keep_inside_display(window_, std::tuple{pixels(width), pixels(height)});
   }
   request_repaint();
 }
