@@ -38,11 +38,23 @@ bool popup_holds_keyboard() {
 
 namespace {
 
-// What the focused toolkit item was found to be, worked out once per item.
+// What the focused toolkit item was found to be, worked out once per item:
+// a list's row, or a control that is dragged to set a number (a slider,
+// a number field scrubbed with the pointer) and was dragged since it took
+// the focus.
 struct ListFocus {
   ImGuiID item = 0;
   bool row = false;
+  bool dragged_control = false;
+  bool dragged = false;
 };
+
+// The canvas's own scroll bars are sliders too, but the keys after one is
+// dragged stay the story's, as after a turn of the wheel.
+bool holds_keys_once_dragged(const std::string& name, uikit::AccessRole role) {
+  if (name.starts_with("canvas_")) return false;
+  return role == uikit::AccessRole::slider || role == uikit::AccessRole::spin_field;
+}
 
 }  // namespace
 
@@ -51,12 +63,19 @@ bool list_holds_keyboard(uikit::WidgetStore& store) {
   if (!g || !g->NavId || !g->NavWindow) return false;
   ListFocus& known = store.get<ListFocus>(state_id("list_keyboard_focus"));
   if (known.item != g->NavId) {
-    known = {g->NavId, false};
+    known = {g->NavId};
     for (const auto& [name, r] : uikit::recent_widget_rects(store))
-      if (r.item == g->NavId)
+      if (r.item == g->NavId) {
         known.row = r.access.role == uikit::AccessRole::list_item || r.access.role == uikit::AccessRole::tree_item;
+        known.dragged_control = holds_keys_once_dragged(name, r.access.role);
+      }
   }
-  return known.row;
+  // A drag on a slider or a number field leaves the keys with nobody (the
+  // field itself, where a click opened it for typing): typed after it, a
+  // letter replaced the story's selected word.
+  if (known.dragged_control && g->ActiveId == g->NavId && ImGui::IsMouseDragging(ImGuiMouseButton_Left))
+    known.dragged = true;
+  return known.row || known.dragged;
 }
 
 // ---- Records ----

@@ -49,10 +49,11 @@ bool modal_holds_keyboard(const AppState& state);
 bool popup_holds_keyboard();
 // Whether a row of a list of the interface (a panel's layers, pages,
 // swatches, styles, links) was the last thing clicked in the current
-// toolkit context, so that the toolkit's keyboard focus is on it: the keys
-// typed then are the list's, none reaching the canvas, the tools or the
-// shortcuts of a plain key; those held with the command key or Alt still
-// run, as from anywhere in the window.
+// toolkit context, so that the toolkit's keyboard focus is on it, or a
+// slider or number field of the interface was the last thing dragged: the
+// keys typed then are the list's (or nobody's), none reaching the canvas,
+// the tools or the shortcuts of a plain key; those held with the command
+// key or Alt still run, as from anywhere in the window.
 bool list_holds_keyboard(uikit::WidgetStore& store);
 
 struct DroppedFiles {
