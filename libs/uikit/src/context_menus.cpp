@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include <imgui_internal.h>
 
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/open_popups.hpp"
 #include "qw/uikit/widget_rects.hpp"
+#include "qw/uikit/widget_store.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -110,6 +112,25 @@ bool begin_menu_popup(const char* id, ImGuiWindowFlags flags) {
 
 namespace {
 
+// A child menu closed by a key, and where the pointer stood then.
+struct KeyClosedMenu {
+  ImGuiID popup = 0;
+  ImVec2 pointer{0, 0};
+};
+
+const ImGuiID kKeyClosedMenuId = ImHashStr("qw.key_closed_menu");
+
+}  // namespace
+
+void close_top_popup_by_key(WidgetStore& store) {
+  const ImGuiContext* g = ImGui::GetCurrentContext();
+  if (!g || g->OpenPopupStack.Size == 0) return;
+  store.insert(kKeyClosedMenuId, KeyClosedMenu{g->OpenPopupStack.back().PopupId, g->IO.MousePos});
+  ImGui::ClosePopupToLevel(g->OpenPopupStack.Size - 1, true);
+}
+
+namespace {
+
 // The toolkit's BeginMenu with a menu's margin; an entry recorded this
 // frame under `name` is a menu and, open, owns the child menu now current.
 bool begin_recorded_menu(const char* label, bool enabled, std::string_view name);
@@ -146,11 +167,29 @@ bool begin_recorded_menu(const char* label, bool enabled, std::string_view name)
   // Without the overlap a child menu stands beside its menu, on either side.
   ImGui::PushStyleVar(ImGuiStyleVar_ItemInnerSpacing, ImVec2(0, ImGui::GetStyle().ItemInnerSpacing.y));
   const ImGuiID item = ImGui::GetID(label);
-  const bool open = ImGui::BeginMenu(label, enabled);
+  WidgetStore* store = current_widget_store();
+  // Closed by a key with the pointer on its entry, the child menu is not
+  // opened again by the pointer resting there; moved, it is.
+  bool kept_shut = false;
+  if (const KeyClosedMenu* closed = store ? store->find<KeyClosedMenu>(kKeyClosedMenuId) : nullptr;
+      closed && closed->popup == item) {
+    const ImVec2 pointer = ImGui::GetIO().MousePos;
+    kept_shut = std::abs(pointer.x - closed->pointer.x) < 0.5f && std::abs(pointer.y - closed->pointer.y) < 0.5f &&
+                !ImGui::IsMouseClicked(ImGuiMouseButton_Left);
+    if (!kept_shut) store->remove<KeyClosedMenu>(kKeyClosedMenuId);
+  }
+  bool open = ImGui::BeginMenu(label, enabled);
+  if (open && kept_shut) {
+    // Opened by the hover alone in this frame: shut again before it shows
+    // (the toolkit hides a popup's first frame), without the menus under it.
+    const ImGuiContext* g = ImGui::GetCurrentContext();
+    ImGui::ClosePopupToLevel(g->BeginPopupStack.Size - 1, false);
+    ImGui::EndMenu();
+    open = false;
+  }
   ImGui::PopStyleVar(2);
   // An entry recorded by its caller is a menu and, open, owns the child
   // menu now current. Shut, the entry is the item made last.
-  WidgetStore* store = current_widget_store();
   const std::optional<WidgetRect> recorded = store ? find_widget_rect(*store, name) : std::nullopt;
   if (recorded && recorded->frame == ImGui::GetFrameCount()) {
     if (!open) {

@@ -1,5 +1,7 @@
 #include "qw/desktop/shell/frame_update.hpp"
 
+#include "qw/uikit/context_menus.hpp"
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -294,7 +296,7 @@ void close_popup_on_escape(uikit::Window& window) {
   const ImGuiWindow* top = g->OpenPopupStack.back().Window;
   if (top && (top->Flags & ImGuiWindowFlags_Modal)) return;
   if (!consume_escape(window.frame_events(), ImGui::GetIO())) return;
-  ImGui::ClosePopupToLevel(g->OpenPopupStack.Size - 1, true);
+  uikit::close_top_popup_by_key(window.widget_store());
 }
 
 void handle_keyboard_shortcuts(AppState& state, uikit::Window& window) {

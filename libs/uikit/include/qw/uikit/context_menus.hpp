@@ -15,6 +15,7 @@
 namespace qw::uikit {
 
 class Window;
+class WidgetStore;
 
 // The inner margin of every menu, between its edge and its entries, on
 // each side.
@@ -30,6 +31,13 @@ bool begin_menu_popup(const char* id, ImGuiWindowFlags flags = 0);
 // In place of ImGui::BeginMenu(label, enabled), its child menu keeping
 // kMenuMargin as begin_menu_popup's do. Ended with ImGui::EndMenu.
 bool begin_menu(const char* label, bool enabled = true);
+
+// Closes the menu or drop-down on top, as Escape does, and gives focus back
+// to what lies under it. A child menu closed so stays shut while the
+// pointer rests on the entry that opened it: the toolkit opens a child
+// menu under the pointer at once, so Escape never reached the menu under
+// it and the next click, closing the menus, was spent.
+void close_top_popup_by_key(WidgetStore& store);
 
 // In place of ImGui::BeginPopup(id, flags) for a menu opened at the
 // pointer (ImGui::OpenPopup while the pointer is where it should open),
