@@ -23,6 +23,8 @@
 #include "qw/doc/pages.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/directed_row.hpp"
+#include "qw/uikit/frame_input.hpp"
+#include "qw/uikit/keys.hpp"
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
@@ -425,20 +427,54 @@ void status_step(AppState& state, StatusRow& row, const char* icon, std::string_
   ImGui::PopID();
 }
 
+// What has been typed into the page box since its list opened.
+struct TypedPage {
+  std::string text;
+};
+
+// While the page list is open the box takes typing: letters and digits
+// show in it, Backspace takes the last away, Return goes to the page they
+// name and closes the list. Typed, "3" and Return stayed on page 1 (the
+// list took no keys), or the 3 went on to whatever held the keys next.
+void type_into_page_box(uikit::Window& window, const doc::Document& d, bool absolute, TypedPage& typed,
+                        std::optional<std::uint64_t>& go) {
+  std::vector<uikit::Event>& events = window.frame_events();
+  ImGuiIO& io = ImGui::GetIO();
+  auto plain = [](const uikit::Modifiers& m) { return !m.ctrl && !m.command && !m.alt; };
+  for (const uikit::Event& e : events)
+    if (e.kind == uikit::EventKind::text && !(e.mods & uikit::kModCtrl)) typed.text += e.text;
+  for (int n = uikit::consume_key_presses(events, io, uikit::kKeyBackspace, plain); n > 0 && !typed.text.empty(); --n) {
+    std::size_t cut = typed.text.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(typed.text[cut]) & 0xC0) == 0x80) --cut;
+    typed.text.erase(cut);
+  }
+  const bool entered = uikit::consume_key_presses(events, io, uikit::kKeyReturn, plain) +
+                           uikit::consume_key_presses(events, io, uikit::kKeyKeypadEnter, plain) >
+                       0;
+  if (!entered || typed.text.empty()) return;
+  if (std::optional<std::uint64_t> page = page_from_typed(d, typed.text, absolute)) go = page;
+  typed.text.clear();
+  ImGui::CloseCurrentPopup();
+}
+
 // The page field: the page at the view's centre, and the list of pages it
-// opens, standing on the field with its reading-start edge on the field's.
+// opens, standing on the field with its reading-start edge on the field's;
+// while the list is open, the page typed into the field.
 void status_page_field(AppState& state, StatusRow& row, const doc::Document& d, std::optional<std::uint64_t> current,
                        std::optional<std::uint64_t>& go) {
   uikit::Window& window = row.window;
   const BarColors& c = row.c;
   const std::size_t at = static_cast<std::size_t>(current.value_or(0));
   const bool absolute = state.engine.prefs.absolute_page_numbers;
-  const std::string page_label = page_list_label(d, at, absolute);
+  TypedPage& typed = window.widget_store().get<TypedPage>(state_id("status_page/typed"));
+  if (!ImGui::IsPopupOpen("page_list")) typed.text.clear();
+  const std::string page_label = typed.text.empty() ? page_list_label(d, at, absolute) : typed.text;
   ImGui::SetCursorScreenPos(ImVec2(row.place.take(80, row.gap), row.cy - 7));
   WidgetResponse field = allocate("status_page", 80, 14, {.value = page_label});
-  row.dl->AddRectFilled(field.min, field.max, c.at(4));
+  row.dl->AddRectFilled(field.min, field.max, typed.text.empty() ? c.at(4) : IM_COL32(0xff, 0xff, 0xff, 0xff));
   row.dl->AddRect(field.min, field.max, c.at(23));
-  uikit::BidiTextRef pl = uikit::layout_bidi_text(window, page_label, text_format(10.5f, c.at(7)));
+  uikit::BidiTextRef pl = uikit::layout_bidi_text(
+      window, page_label, text_format(10.5f, typed.text.empty() ? c.at(7) : IM_COL32(0x14, 0x14, 0x14, 0xff)));
   uikit::draw_bidi_text(window, row.dl, *pl, ImVec2(field.min.x + 5, std::round(row.cy - pl->height / 2)));
   uikit::BidiTextRef chevron = uikit::layout_bidi_text(window, "\u25BE", text_format(10.5f, c.at(7)));
   uikit::draw_bidi_text(window, row.dl, *chevron,
@@ -448,6 +484,7 @@ void status_page_field(AppState& state, StatusRow& row, const doc::Document& d, 
                           ImVec2(row.rtl ? 1.0f : 0.0f, 1.0f));
   ImGui::SetNextWindowSizeConstraints(ImVec2(80, 0), ImVec2(FLT_MAX, FLT_MAX));
   if (uikit::begin_menu_popup("page_list")) {
+    type_into_page_box(window, d, absolute, typed, go);
     if (std::optional<std::uint64_t> picked = page_list_popup_body(window, d, absolute)) go = picked;
     ImGui::EndPopup();
   }

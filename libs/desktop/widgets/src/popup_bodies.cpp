@@ -1,6 +1,7 @@
 #include "qw/desktop/widgets/popup_bodies.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -132,6 +133,20 @@ void list_above_footer(uikit::Window& window, std::string_view id, float footer_
 
 std::string page_list_label(const doc::Document& document, std::size_t page, bool absolute_numbers) {
   return absolute_numbers ? std::to_string(page + 1) : doc::format_page_number(document, page);
+}
+
+std::optional<std::uint64_t> page_from_typed(const doc::Document& document, std::string_view typed,
+                                             bool absolute_numbers) {
+  while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
+  while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
+  if (typed.empty()) return std::nullopt;
+  const std::size_t count = doc::total_pages(document);
+  for (std::size_t p = 0; p < count; ++p)
+    if (page_list_label(document, p, absolute_numbers) == typed) return p;
+  std::uint64_t n = 0;
+  const auto [end, ec] = std::from_chars(typed.data(), typed.data() + typed.size(), n);
+  if (ec != std::errc() || end != typed.data() + typed.size() || n < 1 || n > count) return std::nullopt;
+  return n - 1;
 }
 
 std::optional<std::uint64_t> page_list_popup_body(uikit::Window& window, const doc::Document& document,

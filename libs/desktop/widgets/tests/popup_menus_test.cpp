@@ -413,6 +413,29 @@ TEST(PopupMenus, PageListOffersEveryPageAndPicksTheClickedOne) {
   }
 }
 
+// A number typed into the page box names the page that shows it, else
+// the page at that place in the document.
+TEST(PopupMenus, ATypedPageNumberNamesItsPage) {
+  struct Case {
+    std::uint64_t pages;
+    std::uint32_t start;
+    bool absolute;
+    const char* typed;
+    std::optional<std::uint64_t> page;
+  };
+  const Case cases[] = {
+      {5, 1, false, "3", 2},        {5, 1, false, " 5 ", 4},      {5, 1, false, "13", std::nullopt},
+      {5, 1, false, "0", std::nullopt}, {5, 1, false, "", std::nullopt}, {5, 1, false, "3a", std::nullopt},
+      {3, 12, false, "13", 1},      {3, 12, false, "2", 1},       {3, 12, true, "13", std::nullopt},
+      {3, 12, true, "3", 2},
+  };
+  for (const Case& c : cases) {
+    const doc::Document d = pages_document(c.pages, c.start);
+    EXPECT_EQ(page_from_typed(d, c.typed, c.absolute), c.page)
+        << '"' << c.typed << "\" in " << c.pages << " pages from " << c.start << (c.absolute ? ", absolute" : "");
+  }
+}
+
 // The scroll area is as wide as the popup already is, as tall as its
 // contents up to its limit, and holds that height from its first frame.
 TEST(PopupMenus, FillWidthScrollAreaTakesItsContentsHeight) {

@@ -59,6 +59,11 @@ void list_above_footer(uikit::Window& window, std::string_view id, float footer_
 // the caller brings it into view.
 inline constexpr float kPageListMaxHeight = 300;
 std::string page_list_label(const doc::Document& document, std::size_t page, bool absolute_numbers);
+// The page a number typed into the page box names: the page whose label
+// (as page_list_label gives it) reads so, else with a plain number n the
+// n-th page of the document; none when neither is there.
+std::optional<std::uint64_t> page_from_typed(const doc::Document& document, std::string_view typed,
+                                             bool absolute_numbers);
 std::optional<std::uint64_t> page_list_popup_body(uikit::Window& window, const doc::Document& document,
                                                   bool absolute_numbers);
 
