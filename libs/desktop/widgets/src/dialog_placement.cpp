@@ -2,10 +2,27 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
+
+namespace {
+
+// Frames in which a window opened takes the size of what it holds.
+constexpr int kSettlingFrames = 3;
+
+// The offset moved as little as brings a window of `size` whole onto the
+// screen, where it fits there; its top and left edges win where it does not.
+ImVec2 keep_whole_on_screen(ImVec2 offset, ImVec2 size, const ImRect& screen) {
+  const ImVec2 centred((screen.Min.x + screen.Max.x) / 2 - size.x / 2, (screen.Min.y + screen.Max.y) / 2 - size.y / 2);
+  offset.x = std::max(std::min(offset.x, screen.Max.x - size.x - centred.x), screen.Min.x - centred.x);
+  offset.y = std::max(std::min(offset.y, screen.Max.y - size.y - centred.y), screen.Min.y - centred.y);
+  return offset;
+}
+
+}  // namespace
 
 ImVec2 place_dialog(DialogDragState& s, std::uint64_t frame, const ImRect& screen, std::optional<ImVec2> size) {
   const float width = screen.GetWidth(), height = screen.GetHeight();
@@ -19,6 +36,15 @@ ImVec2 place_dialog(DialogDragState& s, std::uint64_t frame, const ImRect& scree
     return s.offset;
   }
   s.last_frame = frame;
+  // The first frames size the window to what it holds; after them a change
+  // of size is the dialog growing, which keeps the window's corner.
+  const bool settled = ++s.frames_placed > kSettlingFrames;
+  const std::optional<ImVec2> was = std::exchange(s.size, size);
+  if (settled && size && was && (size->x != was->x || size->y != was->y)) {
+    s.offset.x += (size->x - was->x) / 2;
+    s.offset.y += (size->y - was->y) / 2;
+    s.offset = keep_whole_on_screen(s.offset, *size, screen);
+  }
   if (!size || (s.offset.x == 0 && s.offset.y == 0)) return s.offset;
   const float keep_x = std::min(size->x, 100.f), keep_y = std::min(size->y, s.title_depth);
   const ImVec2 centred((screen.Min.x + screen.Max.x) / 2 - size->x / 2, (screen.Min.y + screen.Max.y) / 2 - size->y / 2);
@@ -45,8 +71,13 @@ void place_dialog_window(uikit::Window& window, const char* window_name, ImGuiID
   std::optional<ImVec2> size;
   if (const ImGuiWindow* known = ImGui::FindWindowByName(window_name)) size = known->Size;
   const ImVec2 offset = place_dialog(s, static_cast<std::uint64_t>(ImGui::GetFrameCount()), screen, size);
-  ImGui::SetNextWindowPos(ImVec2((screen.Min.x + screen.Max.x) / 2 + offset.x, (screen.Min.y + screen.Max.y) / 2 + offset.y),
-                          ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  const ImVec2 centre((screen.Min.x + screen.Max.x) / 2 + offset.x, (screen.Min.y + screen.Max.y) / 2 + offset.y);
+  // Once settled the window is placed by its corner, so a window that
+  // grows in this frame grows from there at once, not a frame later.
+  if (s.frames_placed > kSettlingFrames && s.size)
+    ImGui::SetNextWindowPos(ImVec2(centre.x - s.size->x / 2, centre.y - s.size->y / 2), ImGuiCond_Always);
+  else
+    ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
 }
 
 void dialog_title_drag(uikit::Window& window, ImGuiID drag_id, const ImRect& title_strip) {

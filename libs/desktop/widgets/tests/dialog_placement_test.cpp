@@ -64,6 +64,39 @@ TEST(DialogPlacement, CentredAgainAfterAGapOrAResize) {
   EXPECT_NE(dialog_drag_id("alert"), dialog_drag_id("newDocument"));
 }
 
+// A window shown for a few frames that then grows or shrinks keeps its top
+// left corner, moved only as far as keeps it whole on the screen.
+TEST(DialogPlacement, AGrowingWindowKeepsItsCornerWhereItStands) {
+  struct Case {
+    const char* name;
+    ImVec2 offset, size, grown, expected;
+  };
+  // The centred corner of a 600 × 400 window is (500, 300).
+  const Case cases[] = {
+      {"grows down from the centre", {0, 0}, {600, 400}, {600, 600}, {0, 100}},
+      {"grows wider and taller", {0, 0}, {600, 400}, {800, 500}, {100, 50}},
+      {"shrinks back", {0, 0}, {600, 600}, {600, 400}, {0, -100}},
+      {"dragged, then grows", {-300, -200}, {600, 400}, {600, 500}, {-300, -150}},
+      {"grows past the bottom: moved up to fit", {0, 250}, {600, 400}, {600, 600}, {0, 200}},
+      {"taller than the screen: the top at the screen's top", {0, 0}, {600, 400}, {600, 1400}, {0, 200}},
+  };
+  for (const Case& c : cases) {
+    DialogDragState s = placed(c.offset);
+    std::uint64_t frame = 11;
+    for (int i = 0; i < 4; ++i) (void)place_dialog(s, frame++, kScreen, c.size);
+    const ImVec2 o = place_dialog(s, frame++, kScreen, c.grown);
+    EXPECT_FLOAT_EQ(o.x, c.expected.x) << c.name;
+    EXPECT_FLOAT_EQ(o.y, c.expected.y) << c.name;
+  }
+  // In the frames that size a window opened afresh it is centred.
+  DialogDragState s;
+  (void)place_dialog(s, 10, kScreen, std::nullopt);
+  (void)place_dialog(s, 11, kScreen, ImVec2(300, 200));
+  const ImVec2 o = place_dialog(s, 12, kScreen, ImVec2(600, 400));
+  EXPECT_FLOAT_EQ(o.x, 0);
+  EXPECT_FLOAT_EQ(o.y, 0);
+}
+
 TEST(DialogPlacement, TheTitleStripDragsTheWindow) {
   auto w = uikit::Window::open_offscreen(1200, 800);
   ASSERT_TRUE(w) << w.error().message;

@@ -6,7 +6,10 @@
 // down only until its title strip reaches the bottom. The offset is kept
 // per window in the window's widget store and goes back to the centre
 // whenever the window was not shown in the frame before or the screen
-// changed size. The toolkit's own window dragging is never used.
+// changed size. A window that grows or shrinks once it has been shown
+// keeps its top left corner where it stands, moved only as far as keeps it
+// on the screen: centred again, it jumped away from the pointer on its way
+// to OK. The toolkit's own window dragging is never used.
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -29,6 +32,10 @@ struct DialogDragState {
   // While the title strip is held: the pointer at the frame before.
   bool dragging = false;
   ImVec2 drag_pointer{0, 0};
+  // The window's size when last placed, and for how many frames it has
+  // been placed since it opened.
+  std::optional<ImVec2> size;
+  int frames_placed = 0;
 };
 
 // The offset to place the window with this frame (`frame` the interface's
