@@ -22,20 +22,23 @@ bool marked(const WidgetRects& all, ImGuiID window) {
 }
 
 // The visible inside of the window being drawn, when it is a scroll area or
-// a child window within one; none for a popup, a top-level window or a
+// a child window within one, or a popup that scrolls (a drop-down's list
+// taller than its room); none for another popup, a top-level window or a
 // child window outside every scroll area. A child window's inside is
 // already cut to its parent's, so the innermost window's is enough. A
 // window the toolkit hides for a frame while it measures itself (a popup
 // or dialog opening) has no size yet to cut by: what it records is kept as
 // drawn until it shows.
 std::optional<ImRect> scroll_clip(const WidgetRects& all) {
-  if (all.scroll_areas.empty()) return std::nullopt;
   const ImGuiContext* g = ImGui::GetCurrentContext();
   const ImGuiWindow* current = g ? g->CurrentWindow : nullptr;
   if (!current || (current->RootWindow && current->RootWindow->Hidden)) return std::nullopt;
   for (const ImGuiWindow* w = current; w; w = w->ParentWindow) {
     if (w->Hidden) return std::nullopt;
-    if (marked(all, w->ID)) return current->InnerClipRect;
+    // The entries of a scrolled drop-down below its foot were given where
+    // they would stand, and a click aimed there closed the list.
+    const bool scrolling_popup = (w->Flags & ImGuiWindowFlags_Popup) && (w->ScrollMax.y > 0 || w->ScrollMax.x > 0);
+    if (marked(all, w->ID) || scrolling_popup) return current->InnerClipRect;
     if (!(w->Flags & ImGuiWindowFlags_ChildWindow) || (w->Flags & ImGuiWindowFlags_Popup)) break;
   }
   return std::nullopt;

@@ -407,12 +407,18 @@ json::Value inspect_interface(const AppState& state, const uikit::Window* window
   // points: where real input is aimed.
   // What those of them that show a value show, and the accessible names
   // of those that report one, by name.
+  // Those drawn where nothing of them shows (a row scrolled out of its
+  // list, a drop-down's entry below its foot) are named in notShown too:
+  // input aimed at them reaches something else.
   json::Value widgets = json::Value::empty_object(), values = json::Value::empty_object(),
               labels = json::Value::empty_object();
+  json::Array not_shown;
   if (window)
     for (const auto& [name, r] : recent_widget_rects(window->widget_store())) {
       widgets.set(name, json::Value::array({finite_or_null(r.min.x), finite_or_null(r.min.y),
                                             finite_or_null(r.max.x - r.min.x), finite_or_null(r.max.y - r.min.y)}));
+      const bool drawn = r.drawn_max.x - r.drawn_min.x >= 1 && r.drawn_max.y - r.drawn_min.y >= 1;
+      if (drawn && (r.max.x - r.min.x < 1 || r.max.y - r.min.y < 1)) not_shown.push_back(json::Value(name));
       if (r.value) values.set(name, *r.value);
       if (r.label) labels.set(name, *r.label);
     }
@@ -435,6 +441,7 @@ json::Value inspect_interface(const AppState& state, const uikit::Window* window
     }
   }
   out.set("widgets", std::move(widgets));
+  out.set("notShown", json::Value(std::move(not_shown)));
   out.set("widgetValues", std::move(values));
   out.set("widgetLabels", std::move(labels));
   out.set("widgetRoles", std::move(roles));

@@ -171,6 +171,12 @@ ActionOutcome hide_menu_item(AppState& state, const json::Value& params) {
 }
 
 ActionOutcome set_language(AppState& state, const json::Value& params) {
+  // A key it does not take is refused by name: {"language": "ar"} read as
+  // no language given set English and answered ok.
+  if (const json::Object* given = params.as_object())
+    for (const json::Member& member : *given)
+      if (member.key != "lang")
+        return failed(fmt::format("app.language: unknown parameter `{}`; the language is given as `lang`", member.key));
   const std::string lang = text_member(params, "lang").value_or("");
   const auto& languages = interface_languages();
   if (std::none_of(languages.begin(), languages.end(), [&](const InterfaceLanguage& l) { return l.code == lang; }))

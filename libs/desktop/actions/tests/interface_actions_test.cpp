@@ -242,6 +242,9 @@ TEST(InterfaceActions, ShortcutsMenusLanguagesAndPresets) {
   EXPECT_EQ(*run(state, "app.language", R"({"lang": "de"})"), json::Value("de"));
   EXPECT_EQ(error_of(run(state, "app.language", R"({"lang": "DE"})")), "unknown language `DE`");
   EXPECT_EQ(state.ui.language, "de");
+  EXPECT_EQ(error_of(run(state, "app.language", R"({"language": "ar"})")),
+            "app.language: unknown parameter `language`; the language is given as `lang`");
+  EXPECT_EQ(state.ui.language, "de");
   EXPECT_EQ(*run(state, "app.language"), json::Value(""));
   EXPECT_EQ(*run(state, "app.flattener", R"({"preset": "low"})"), json::Value("low"));
   EXPECT_EQ(error_of(run(state, "app.flattener", R"({"preset": "ultra"})")), "unknown preset `ultra`");
