@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <map>
 #include <optional>
@@ -474,9 +475,17 @@ AccessTree build_access_tree(const WidgetStore& store, std::string_view title, I
   tree.nodes.push_back(AccessNode{.id = "window", .role = AccessRole::window, .name = std::string(title), .max = size});
   if (!g || !all) return tree;
   Builder b{*all, *g, std::move(tree), {}, {}, {}, {}, {}, {}};
-  // In the order they were drawn, which is the order they read in.
+  // The widgets of the newest frame drawn, in the order they were drawn,
+  // which is the order they read in. The tree is published as a frame
+  // ends: a widget the frame before drew and this one did not is gone (the
+  // frame's position fields stayed in the tree as showing once text was
+  // selected, while the window idled, and lent their place to the labels
+  // drawn there since).
+  int newest = std::numeric_limits<int>::min();
   for (const auto& [name, r] : all->rects)
-    if (recent_frame(r.frame) && r.max.x > r.min.x && r.max.y > r.min.y && !name.empty())
+    if (recent_frame(r.frame)) newest = std::max(newest, r.frame);
+  for (const auto& [name, r] : all->rects)
+    if (r.frame == newest && r.max.x > r.min.x && r.max.y > r.min.y && !name.empty())
       b.order.emplace_back(r.order, name);
   std::map<int, std::vector<int>> drawn_in;  // parent → its widgets in drawing order
   // The plain texts, while kept, among the widgets in drawing order; they

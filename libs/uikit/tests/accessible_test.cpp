@@ -123,6 +123,26 @@ TEST(AccessibleTree, RolesNamesStatesAndActionsOfTheToolkitsWidgets) {
   EXPECT_EQ(f.node("grid").states & access_state::checked, 0);
 }
 
+// The tree a frame ends with holds what that frame drew: the fields an
+// earlier frame drew in the same place are gone, and their place names
+// nothing (the frame's W field, kept, was named by the label drawn there
+// since, while the window idled).
+TEST(AccessibleTree, WhatTheLastFrameNoLongerDrewIsGone) {
+  Fixture f;
+  char text[16] = "12";
+  f.frames([&](Window&) {
+    ImGui::TextUnformatted("W:");
+    ImGui::SameLine();
+    ImGui::InputText("##w", text, sizeof text);
+    record_last_item_as("frame_w", text);
+  });
+  EXPECT_EQ(f.node("frame_w").role, AccessRole::text_field);
+  f.frames([&](Window&) { button("Paragraph Styles##styles"); }, 1);
+  EXPECT_TRUE(std::none_of(f.tree.nodes.begin(), f.tree.nodes.end(), [](const AccessNode& n) { return n.id == "frame_w"; }))
+      << "a field the last frame did not draw is in the tree";
+  EXPECT_EQ(f.node("styles").name, "Paragraph Styles");
+}
+
 // A bar of menus: the group holds the menus, and an open menu's entries,
 // drawn in a popup of their own, are the children of the entry that opened
 // it.

@@ -155,13 +155,13 @@ void fit_text_button(AppState& state, uikit::Window& window, bool rtl) {
   const FitTextButtonLayout l = fit_text_button_layout(ImGui::GetCursorScreenPos(), text->width, rtl);
   WidgetResponse main, segment;
   if (rtl) {
-    segment = allocate("tb_fit_menu", l.segment_x1 - l.segment_x0, 21);
+    segment = allocate("tb_fit_menu", l.segment_x1 - l.segment_x0, 21, {.label = tr(state, "Fitting")});
     ImGui::SameLine(0, 0);
     main = allocate("tb_fit_text", l.main_x1 - l.main_x0, 21);
   } else {
     main = allocate("tb_fit_text", l.main_x1 - l.main_x0, 21);
     ImGui::SameLine(0, 0);
-    segment = allocate("tb_fit_menu", l.segment_x1 - l.segment_x0, 21);
+    segment = allocate("tb_fit_menu", l.segment_x1 - l.segment_x0, 21, {.label = tr(state, "Fitting")});
   }
   if (main.hovered) dl->AddRectFilled(main.min, main.max, c.at(12));
   if (segment.hovered) dl->AddRectFilled(segment.min, segment.max, c.at(12));
@@ -187,7 +187,8 @@ void font_family_face(AppState& state, uikit::Window& window, const std::string&
   const std::vector<FontFamilyEntry>& families = font_family_list(state);
   const bool english = state.engine.prefs.show_font_names_in_english;
   const WidgetResponse face =
-      combo_button_face(window, "tb_family", font_combo_text(families, family, english), 150, 21, rtl);
+      combo_button_face(window, "tb_family", font_combo_text(families, family, english), 150, 21, rtl,
+                        tr(state, "Font Family"));
   if (face.clicked) ImGui::OpenPopup("tb_family_popup");
   if (rtl)
     ImGui::SetNextWindowPos(ImVec2(face.max.x, face.max.y), ImGuiCond_Appearing, ImVec2(1, 0));
@@ -225,7 +226,8 @@ void text_controls(AppState& state, uikit::Window& window, bool editing) {
     std::optional<std::size_t> current;
     if (auto it = std::find(styles.begin(), styles.end(), style); it != styles.end())
       current = static_cast<std::size_t>(it - styles.begin());
-    if (auto picked = dropdown_select(window, "tb_style", style.empty() ? "\u2014" : style, styles, current, 90, rtl))
+    if (auto picked = dropdown_select(window, "tb_style", style.empty() ? "\u2014" : style, styles, current, 90, rtl,
+                                      tr(state, "Font Style")))
       send(state, "type.char", json::Value::object({{"attrs", json::Value::object({{"fontStyle", styles[*picked]}})}}));
   });
   // The size: its icon before the field, in reading order.
@@ -240,6 +242,7 @@ void text_controls(AppState& state, uikit::Window& window, bool editing) {
       if (chars["size"].is_number()) size.value = chars["size"].get_f64();
       size.id_source = "tb_size";
       size.name = tr(state, "Font Size");
+      size.label = size.name;
       size.presets = {6, 8, 9, 10, 11, 12, 14, 18, 24, 30, 36, 48, 60, 72};
       size.format = NumberFormat{" pt", 2};
       size.min = 0.1;
@@ -295,7 +298,7 @@ struct GripHeld {
 
 void more_button(AppState& state, uikit::Window& window, ImVec2 offset) {
   const BarColors c = bar_colors(window);
-  WidgetResponse r = allocate("tb_more", 22, 21);
+  WidgetResponse r = allocate("tb_more", 22, 21, {.label = tr(state, "More Options")});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (r.hovered) dl->AddRectFilled(r.min, r.max, c.at(12), 2);
   const float cy = (r.min.y + r.max.y) / 2;

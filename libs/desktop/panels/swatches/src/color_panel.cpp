@@ -194,6 +194,8 @@ std::optional<float> tint_row(const AppState& state, uikit::Window& window, floa
   block.at(field_at, 0, 44);
   SpinFieldSpec spec;
   spec.id_source = "color_tint";
+  // Named as the slider beside it is: its letter stands beside the slider.
+  spec.label = tr(state, "Tint");
   spec.value = static_cast<double>(tint) * 100;
   spec.format = NumberFormat{"%", 0};
   spec.step = 1;

@@ -85,7 +85,9 @@ std::optional<bool> feature_row(const AppState& state, uikit::Window& window, co
   const RowBlock block(state);
   const bool mirrored = block.right_to_left();
   block.at(0, 0, laid->width + 22);
-  WidgetResponse r = allocate(id, laid->width + 22, 21);
+  // Named by its whole label, which a row cut by the panel's edge does not
+  // show.
+  WidgetResponse r = allocate(id, laid->width + 22, 21, {.label = label});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const float cy = (r.min.y + r.max.y) / 2;
   const float box_x = mirrored ? r.max.x - 12.5f : r.min.x + 0.5f;
