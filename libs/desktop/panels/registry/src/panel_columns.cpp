@@ -72,15 +72,24 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
   const ImVec2 strip = ImGui::GetCursorScreenPos();
   const float width = column.width();
   painter->AddRectFilled(strip, ImVec2(strip.x + width, strip.y + 27), palette[kPaletteHeader]);
+  // Each tab is its label with 13 points either side, less where the
+  // labels would otherwise reach the menu button at the strip's end (the
+  // Arabic labels did, in a dock 1272 points from the window's edge).
+  const auto tabs = docking::dock_column_panels();
+  float labels = 0;
+  for (const docking::PanelDescriptor& tab : tabs)
+    labels += uikit::layout_bidi_text(window, tr(state, tab.title), semibold_format(11.5f, palette[kPaletteWeakText]))->width;
+  const float room = width - 28 - labels;
+  const float pad = tabs.empty() ? 13 : std::clamp(room / (2 * static_cast<float>(tabs.size())), 4.0f, 13.0f);
   float x = strip.x;
-  for (const docking::PanelDescriptor& tab : docking::dock_column_panels()) {
+  for (const docking::PanelDescriptor& tab : tabs) {
     const bool active = state.ui.dock_tab == tab.id;
     const std::string_view label = tr(state, tab.title);
     uikit::BidiTextRef laid = uikit::layout_bidi_text(
         window, label, semibold_format(11.5f, active ? palette[kPaletteStrongText] : palette[kPaletteWeakText]));
-    const ImVec2 min(x, strip.y), max(x + laid->width + 26, strip.y + 27);
+    const ImVec2 min(x, strip.y), max(x + laid->width + 2 * pad, strip.y + 27);
     if (active) painter->AddRectFilled(min, max, palette[kPalettePanel]);
-    uikit::draw_bidi_text(window, painter, *laid, ImVec2(min.x + 13, min.y + (27 - laid->height) / 2));
+    uikit::draw_bidi_text(window, painter, *laid, ImVec2(min.x + pad, min.y + (27 - laid->height) / 2));
     painter->AddLine(ImVec2(max.x - 0.5f, min.y), ImVec2(max.x - 0.5f, max.y), palette[kPaletteSeparator]);
     ImGui::SetCursorScreenPos(min);
     const std::string id = "docktab_" + std::string(tab.id);
