@@ -206,11 +206,78 @@ std::string_view hold(ProgramWindow& p, Held held, std::size_t field) {
   return "frame selected";
 }
 
+// The controls of an area set by dragging (its sliders and number fields),
+// in the order they were recorded: those that show, in its window. The
+// canvas's scroll bars are the canvas's.
+std::vector<std::string> dragged_in(ProgramWindow& p, const Area& area) {
+  std::vector<std::pair<std::uint64_t, std::string>> found;
+  for (const auto& [name, r] : last_frame(p)) {
+    const bool dragged = r.access.role == uikit::AccessRole::slider || r.access.role == uikit::AccessRole::spin_field;
+    if (!dragged || name.starts_with("canvas_") || r.root != area.root ||
+        (r.access.states & uikit::access_state::disabled) || !shows(r))
+      continue;
+    const float mid = (r.min.x + r.max.x) / 2;
+    if (mid < area.min.x || mid > area.max.x) continue;
+    found.push_back({r.order, name});
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> names;
+  for (auto& [order, name] : found) names.push_back(std::move(name));
+  return names;
+}
+
+// Opens the Window menu and its Type & Tables menu under the pointer, and
+// closes both with Escape, as a user does who looked for something there
+// first.
+void menu_then_escape(ProgramWindow& p) {
+  if (!p.rect("menu:Window")) return;
+  p.click("menu:Window");
+  if (p.rect("menu:Window/Type & Tables")) p.move_to(p.centre("menu:Window/Type & Tables"));
+  p.key(uikit::kKeyEscape);
+  p.key(uikit::kKeyEscape);
+}
+
+// Drags each slider and number field of the area along by 30 points and
+// types "q7" after, with the story's text selected: the keys go to the
+// control or to nobody, never to the story.
+void drag_each_control(ProgramWindow& p, const std::string& scene, const std::function<std::optional<Area>()>& reopen,
+                       Findings& findings, Held held) {
+  hold(p, held, 0);
+  std::optional<Area> area = reopen();
+  if (!area) return;
+  const std::vector<std::string> names = dragged_in(p, *area);
+  for (const std::string& name : names) {
+    hold(p, held, 0);
+    area = reopen();
+    if (!area) return;
+    const std::optional<WidgetRect> r = drawn_now(p, name);
+    if (!r || !shows(*r)) continue;
+    const Untouched before = untouched(p);
+    const engine::DocumentRef document = engine::active_slot(p.state().engine)->document;
+    const bool had_dialog = p.state().dialog.has_value();
+    const ImVec2 from((r->min.x + r->max.x) / 2, (r->min.y + r->max.y) / 2);
+    p.drag(from, ImVec2(from.x + 30, from.y));
+    p.type("q7");
+    // What the drag itself set (a channel, a value) is the control's to
+    // change; the story's text and the other document are not.
+    const Untouched after = untouched(p);
+    for (const std::string& c : changes(before, after))
+      findings.add(fmt::format("{}: typing after a drag on {}: {}", scene, name, c));
+    // The next control starts from the same document.
+    if (engine::DocumentSlot* slot = engine::active_slot(p.state().engine)) slot->document = document;
+    if (popup_holds_keyboard()) p.key(uikit::kKeyEscape);
+    if (!had_dialog && p.state().dialog) cancel_dialog(p.state());
+    p.frames(1);
+  }
+}
+
 // Clicks each field of the area, then Ctrl+A, "w5v", Backspace and the
-// closing key, and says what changed that may not. `reopen` shows the area
-// again after each field (a key may close it).
+// closing key, and says what changed that may not; with `menu_first` a
+// menu is opened and closed by Escape before each click. Then each slider
+// and number field is dragged along and typed after. `reopen` shows the
+// area again after each field (a key may close it).
 void type_in_each_field(ProgramWindow& p, const std::string& scene, const std::function<std::optional<Area>()>& reopen,
-                        int closing_key, Findings& findings, Held held = Held::text) {
+                        int closing_key, Findings& findings, Held held = Held::text, bool menu_first = false) {
   hold(p, held, 0);
   std::optional<Area> area = reopen();
   if (!area) {
@@ -235,6 +302,9 @@ void type_in_each_field(ProgramWindow& p, const std::string& scene, const std::f
     const Untouched before = untouched(p);
     const engine::DocumentRef document = engine::active_slot(p.state().engine)->document;
     const bool had_dialog = p.state().dialog.has_value();
+    // The menu first: the click after it still reaches the field (it was
+    // swallowed, and the letters went into the story's selection).
+    if (menu_first && !had_dialog) menu_then_escape(p);
     // In its first line: a list or a text of many lines is clicked in its
     // first row.
     const float top = std::max(r->min.y, r->drawn_min.y), bottom = std::min(r->max.y, r->drawn_min.y + 22);
@@ -258,6 +328,7 @@ void type_in_each_field(ProgramWindow& p, const std::string& scene, const std::f
     if (!had_dialog && p.state().dialog) cancel_dialog(p.state());
     p.frames(1);
   }
+  drag_each_control(p, scene, reopen, findings, held);
 }
 
 struct Placement {
@@ -308,11 +379,14 @@ TEST_P(PanelInput, TypingInAFieldChangesOnlyWhatTheFieldSets) {
   const std::string panel = GetParam();
   const DockPlaces start = dock_places(p_.state());
   Findings findings;
+  // With text selected a menu is opened and closed by Escape before each
+  // click.
   for (const Held held : {Held::text, Held::frame})
     for (const Placement& placement : kPlacements)
       type_in_each_field(
           p_, fmt::format("{} {}{}", panel, placement.name, held == Held::frame ? " (a frame selected)" : ""),
-          [&] { return show_panel(p_, start, panel, placement); }, uikit::kKeyReturn, findings, held);
+          [&] { return show_panel(p_, start, panel, placement); }, uikit::kKeyReturn, findings, held,
+          held == Held::text);
   EXPECT_TRUE(findings.empty()) << findings.text();
 }
 

@@ -7,7 +7,10 @@
 // stand over another, none may move from frame to frame, and every text
 // must be whole and clear of the texts and controls beside it.
 // Each window size, language and state is a test of its own, so that the
-// walk runs in parallel.
+// walk runs in parallel. In each the window's accessible tree is walked
+// as well: no stale node, a dialog as a dialog, none unnamed (in English).
+// The sizes include the window as the program opens it on 1280 × 800 and
+// 1366 × 768 screens.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,10 +29,12 @@
 
 #include "panel_walk.hpp"
 #include "program_window.hpp"
+#include "qw/desktop/app/startup.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/uikit/accessible.hpp"
+#include "qw/uikit/window_place.hpp"
 
 namespace qw::desktop {
 namespace {
@@ -201,6 +206,32 @@ void check_frame(ProgramWindow& p, const std::string& scene, Findings& findings)
   }
 }
 
+// The window as assistive technology is given it when the frame ends: no
+// node that the last frame did not draw (the frame's X, Y, W and H stayed
+// as showing once text was selected), an open dialog exposed as a dialog,
+// and with `names` no control without a name. Right to left, the fields
+// of many dialogs are named by the label on their wrong side or by none,
+// which the names are not yet checked for.
+void check_access(ProgramWindow& p, const std::string& scene, Findings& findings, bool names) {
+  const uikit::WidgetStore& store = p.window->widget_store();
+  const uikit::AccessTree tree = uikit::build_access_tree(
+      store, p.window->title(),
+      ImVec2(static_cast<float>(p.window->width_points()), static_cast<float>(p.window->height_points())));
+  const std::map<std::string, WidgetRect> rects = recent_widget_rects(store);
+  int frame = 0;
+  for (const auto& [name, r] : rects) frame = std::max(frame, r.frame);
+  bool dialog = false;
+  for (const uikit::AccessNode& n : tree.nodes) {
+    dialog = dialog || n.role == uikit::AccessRole::dialog;
+    if (auto r = rects.find(n.id); r != rects.end() && r->second.frame != frame)
+      findings.add(scene, fmt::format("{} stays in the accessible tree, drawn last in an earlier frame", n.id));
+    if (names && interactive(n.role) && n.name.empty() && !(n.states & uikit::access_state::disabled))
+      findings.add(scene, fmt::format("{} ({}) has no accessible name", n.id, uikit::access_role_name(n.role)));
+  }
+  if (p.state().dialog && !dialog)
+    findings.add(scene, fmt::format("the dialog {} is not exposed as a dialog", p.state().dialog->id));
+}
+
 // With no input, nothing moves: a control that stands elsewhere in the
 // next frame is laid out from where it stood before (a box in a mirrored
 // dialog grew and slid over its label, frame after frame).
@@ -281,8 +312,10 @@ TEST_P(LayoutWalk, NothingIsCutCoveredOrUnreadable) {
     p.run("text.select", R"({"story": 38, "anchor": 0, "focus": 20})");
   }
   p.frames(4);
+  const bool names = w.language == std::string_view("en");
   Findings findings;
   check_frame(p, "the window as it starts", findings);
+  check_access(p, "the window as it starts", findings, names);
 
   AppState& s = p.state();
   const DockPlaces start = dock_places(s);
@@ -304,6 +337,7 @@ TEST_P(LayoutWalk, NothingIsCutCoveredOrUnreadable) {
       p.frames(4);
       pick_in_panel(p, panel.id);
       check_frame(p, scene, findings);
+      check_access(p, scene, findings, names);
       check_steady(p, scene, findings);
       const auto column = docking::dock_column_panels();
       const bool in_column = std::any_of(column.begin(), column.end(), [&](const auto& c) { return c.id == panel.id; });
@@ -323,6 +357,7 @@ TEST_P(LayoutWalk, NothingIsCutCoveredOrUnreadable) {
     open_dialog(s, kind, json::Value::empty_object());
     p.frames(4);
     check_frame(p, "the dialog " + kind, findings);
+    check_access(p, "the dialog " + kind, findings, names);
     check_steady(p, "the dialog " + kind, findings);
     keep_picture(p, walk_name(w), "dialog " + kind);
     cancel_dialog(s);
@@ -349,9 +384,18 @@ TEST(LayoutWalkShortWindow, TheToolsColumnShowsWhatLiesUnderTheStatusBar) {
   }
 }
 
+// The window as the program opens it on a laptop's screen: the size it
+// asks for, kept inside the screen with a window manager's frame round it.
+Size opened_on(int screen_width, int screen_height) {
+  const uikit::ScreenBox box =
+      uikit::centred_inside(kWindowWidth, kWindowHeight, {0, 0, screen_width, screen_height}, uikit::kAssumedFrame);
+  return {box.width, box.height};
+}
+
 std::vector<Walk> walks() {
   std::vector<Walk> out;
-  for (Size size : {Size{900, 600}, Size{1024, 768}, Size{1440, 900}, Size{1920, 1080}})
+  for (Size size : {Size{900, 600}, Size{1024, 768}, opened_on(1280, 800), opened_on(1366, 768), Size{1440, 900},
+                    Size{1920, 1080}})
     for (const char* language : {"en", "ar"})
       for (Held held : {Held::nothing, Held::sample, Held::object, Held::text}) out.push_back({size, language, held});
   return out;

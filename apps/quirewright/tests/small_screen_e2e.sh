@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# The program on a laptop's screen (the X server's screen, 1280 × 800 or
+# 1366 × 768), with real X input: the window opens inside the screen with
+# its frame, and a size asked for later is kept inside it; the icon
+# column's panels open at their height, and again when reopened; a drag on
+# the Colour panel's slider or on a number field scrubbed with the pointer
+# leaves the keys with nobody, not with the story; the first click after a
+# menu closed by Escape reaches the control it is aimed at; the first
+# click on a second panel's icon opens that panel; the status bar's page
+# box takes a typed page number.
+#   small_screen_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
+# Runs under an X server of its own (tools/with-display); the window manager is openbox.
+set -euo pipefail
+qw=$1 cli=$2 out=$3
+. "$(dirname "$0")/start_program.sh"
+begin_run
+read -r screen_w screen_h < <(xwininfo -root | sed -n 's/^ *\(Width\|Height\): *//p' | paste -sd ' ')
+launch small --sample
+
+key() { xdotool key --window "$wid" "$@"; sleep 0.3; }
+story() { app story.get '{"story": 38}' | jq -r '.text'; }
+# The window's frame, as the window manager draws it round the window:
+# its outer left, top, right and bottom on the screen.
+outer_box() {
+  window_origin
+  local extents size
+  extents=$(xprop -id "$(xdotool search --name '^Omvex Rodove$' | head -1)" _NET_FRAME_EXTENTS 2>/dev/null |
+    sed -n 's/.*= *//p' | tr -d ' ')
+  IFS=, read -r el er et eb <<<"${extents:-0,0,0,0}"
+  read -r ww wh < <(xwininfo -id "$wid" | sed -n 's/^ *\(Width\|Height\): *//p' | paste -sd ' ')
+  echo "$((wx - el)) $((wy - et)) $((wx + ww + er)) $((wy + wh + eb))"
+}
+inside_screen() {
+  local l top r b
+  read -r l top r b < <(outer_box)
+  ((l >= 0 && top >= 0 && r <= screen_w && b <= screen_h)) ||
+    fail "$1: the window and its frame stand at $l,$top to $r,$b on a ${screen_w}x$screen_h screen"
+}
+
+# --- the window fits its screen ---------------------------------------------------
+for _ in $(seq 1 50); do
+  read -r l top r b < <(outer_box)
+  ((l >= 0 && top >= 0 && r <= screen_w && b <= screen_h)) && break
+  sleep 0.1
+done
+inside_screen "opened"
+app --method ui.resize '{"width": 1440, "height": 900}' >/dev/null
+sleep 1
+inside_screen "asked for 1440x900"
+shot window
+ok "the window opens, and is resized, within the ${screen_w}x$screen_h screen with its frame"
+
+# --- the icon column's panels open at their height --------------------------------
+# In a fresh start the dock shows its column of icons; each panel opened
+# from it stands as tall as it needs, and so when it is opened again. A
+# document with a table, the caret in its first cell, gives the Table
+# panel all its rows.
+body_height() { app --method ui.inspect | jq -r --arg p "$1" '.widgets["panel_body:" + $p][3] // 0 | floor'; }
+app file.new '{}' >/dev/null
+app frame.create '{"rect": [72, 72, 400, 300], "content": "text", "text": "T"}' >/dev/null
+app table.insert '{"rows": 3, "cols": 2}' >/dev/null
+app table.get '{}' >/dev/null || fail "the caret is not in the table"
+for panel in table dataMerge character links; do
+  # The sample's pictures fill the Links panel.
+  [ "$panel" != links ] || app file.activate '{"index": 0}' >/dev/null
+  icon=icon_$panel
+  wait_for "$icon"
+  heights=()
+  for round in 1 2; do
+    click "$icon"
+    until_ui ".widgets[\"panel_body:$panel\"] != null" || fail "$panel did not open from its icon"
+    sleep 0.5
+    heights+=("$(body_height "$panel")")
+    shot "flyout-$panel-$round"
+    click "$icon"
+    until_ui ".widgets[\"panel_body:$panel\"] == null" || key Escape
+  done
+  ((heights[0] >= 60)) || fail "$panel opens $((heights[0])) points tall from its icon"
+  ((heights[1] == heights[0])) || fail "$panel opens ${heights[0]} points tall, then ${heights[1]}"
+done
+ok "Table, Data Merge, Character and Links open from the icon column at their height, again when reopened"
+
+app file.activate '{"index": 0}' >/dev/null
+
+# --- a second panel's icon opens with the first panel open ------------------------
+click icon_table
+until_ui '.widgets["panel_body:table"] != null' || fail "the Table panel did not open"
+click icon_links
+until_ui '.widgets["panel_body:links"] != null' ||
+  fail "the first click on the Links icon with Table open did not open Links: $(jq -c '.openPanel // .panels' "$t/now.json")"
+key Escape
+ok "the first click on a second panel's icon opens it"
+
+# --- keys after a drag: the story keeps its text ----------------------------------
+select_words() {
+  app --method ui.tool.select '{"tool": "type"}' >/dev/null
+  app text.select '{"story": 38, "anchor": 0, "focus": 5}' >/dev/null
+  sleep 0.3
+}
+drag_across() {
+  local x y
+  read -r x y < <(widget "$1")
+  [ -n "$x" ] || fail "no widget $1 to drag"
+  xdotool mousemove --window "$wid" "$x" "$y" sleep 0.2 mousedown 1 sleep 0.2 \
+    mousemove --window "$wid" $((x + 12)) "$y" sleep 0.1 mousemove --window "$wid" $((x + 30)) "$y" sleep 0.2 mouseup 1
+  sleep 0.5
+}
+before=$(story)
+select_words
+app window.panel '{"panel": "color"}' >/dev/null
+wait_for color_strip_C
+drag_across color_strip_C
+xdotool type --window "$wid" --delay 40 Q
+sleep 0.8
+[ "$(story)" = "$before" ] || fail "Q typed after a drag on the C slider went into the story: $(story | head -c 60)"
+select_words
+wait_for color_value_Y
+drag_across color_value_Y
+xdotool type --window "$wid" --delay 40 R
+sleep 0.8
+[ "$(story)" = "$before" ] || fail "R typed after scrubbing Y went into the story: $(story | head -c 60)"
+shot after-drags
+ok "keys typed after a drag on a slider or a scrubbed number field leave the story alone"
+
+# --- the first click after a menu closed by Escape --------------------------------
+select_words
+click "menu:Window"
+wait_for "menu:Window/Type & Tables"
+xdotool mousemove --window "$wid" $(widget "menu:Window/Type & Tables") sleep 0.6
+key Escape
+key Escape
+click app_search
+xdotool type --window "$wid" --delay 40 Tabs
+sleep 0.8
+[ "$(story)" = "$before" ] || fail "\"Tabs\" typed after the click went into the story: $(story | head -c 60)"
+until_ui '.widgetValues["quickApply:query"] == "Tabs"' ||
+  fail "the search field did not take \"Tabs\": $(jq -c '.widgetValues["quickApply:query"]' "$t/now.json")"
+shot after-menu
+key Escape
+ok "the first click after a menu closed by Escape reaches the search field, which takes the typing"
+
+# --- the page box takes a typed number --------------------------------------------
+app --method ui.tool.select '{"tool": "selection"}' >/dev/null
+app --method ui.set '{"page": 1}' >/dev/null
+until_ui '.widgetValues.status_page == "1"' || fail "the status bar shows page $(jq -c .widgetValues.status_page "$t/now.json")"
+click status_page
+xdotool type --window "$wid" --delay 40 3
+key Return
+until_ui '.widgetValues.status_page == "3"' ||
+  fail "\"3\" and Return in the page box left page $(jq -c .widgetValues.status_page "$t/now.json") in view"
+ok "\"3\" and Return in the status bar's page box go to page 3"
+quit
