@@ -66,5 +66,27 @@ TEST(DescribeCommand, RecordWithoutStateOrSimilarIds) {
   EXPECT_EQ(area.err, "omlayout-cli: no command `prefs` (similar: prefs.set)\n");
 }
 
+// A command whose parameters are declared shows them as a schema: the
+// ranges, the words, the defaults and no other key.
+TEST(DescribeCommand, DeclaredParametersAsASchema) {
+  auto wrap = run_program({"describe", "object.textWrap"});
+  ASSERT_EQ(wrap.status, 0) << wrap.err;
+  auto record = json::parse(wrap.out);
+  ASSERT_TRUE(record) << wrap.out;
+  const json::Value& schema = (*record)["schema"];
+  EXPECT_EQ(schema["additionalProperties"], json::Value(false));
+  EXPECT_EQ(schema.find("required"), nullptr);  // the mode is the bounding box's when left out
+  EXPECT_EQ(schema["properties"]["mode"]["default"], json::Value("boundingBox"));
+  EXPECT_EQ(schema["properties"]["mode"]["enum"][4], json::Value("jumpToNextColumn"));
+  EXPECT_EQ(schema["properties"]["offset"]["maximum"], json::Value(15552.0));
+
+  auto section = run_program({"describe", "layout.section"});
+  auto numbering = json::parse(section.out);
+  ASSERT_TRUE(numbering) << section.out;
+  EXPECT_EQ(json::to_compact((*numbering)["schema"]["required"]).value(), R"(["page"])");
+  EXPECT_EQ(json::to_compact((*numbering)["schema"]["properties"]["startNumber"]["anyOf"][0]["maximum"]).value(),
+            "999999.0");
+}
+
 }  // namespace
 }  // namespace qw::cli

@@ -11,6 +11,7 @@
 
 #include "qw/base/json_non_finite.hpp"
 #include "qw/doc/attr_keys.hpp"
+#include "qw/doc/attr_ranges.hpp"
 #include "qw/doc/attr_read.hpp"
 #include "qw/doc/attrs_json.hpp"
 
@@ -88,89 +89,71 @@ std::array<std::string_view, N> setter_keys(const std::array<AttrInfo, N>& table
   return keys;
 }
 
-// A value set by key is kept in its attribute's range: a tint is a fraction
-// from 0 to 1, a point size from 0.1 to 1296 points (as its steps keep it).
-constexpr double kMinPointSize = 0.1, kMaxPointSize = 1296;
+// A tint and a point size given past their range are brought into it (as
+// the panels' steps keep them); every other number past its range is
+// refused by name: a leftIndent of 1e40 oversets the whole story and a
+// tracking of 1e40 sets nothing.
+bool clamps(const AttrInfo& row) { return row.kind == AttrKind::kTint || row.doc_key == "size"; }
 
-template <class T>
-void keep_in_range(const AttrInfo& row, T& value) {
-  if constexpr (std::is_same_v<T, float>) {
-    if (row.kind == AttrKind::kTint) value = std::clamp(value, 0.0f, 1.0f);
-  } else if constexpr (std::is_same_v<T, double>) {
-    if (row.doc_key == "size") value = std::clamp(value, kMinPointSize, kMaxPointSize);
+template <std::size_t M>
+void keep_in_range(const AttrRange (&ranges)[M], const AttrInfo& row, auto& value) {
+  using T = std::remove_cvref_t<decltype(value)>;
+  if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+    if (!clamps(row)) return;
+    if (const AttrRange* r = find_attr_range(ranges, row.doc_key, ""))
+      value = std::clamp(value, static_cast<T>(r->minimum), static_cast<T>(r->maximum));
   }
 }
 
-// The ranges a number given for an attribute must lie in, as the type
-// panels offer them; lengths (indents, spacing) lie within the largest
-// page side (216 in). A value past them is refused by name: a leftIndent of
-// 1e40 oversets the whole story and a tracking of 1e40 sets nothing.
-struct NumberRange {
-  std::string_view key;
-  double minimum, maximum;
-};
-constexpr double kLongestLength = 15552;
-constexpr NumberRange kNumberRanges[] = {
-    {"tracking", -1000, 10000},
-    {"hScale", 0.01, 10},
-    {"vScale", 0.01, 10},
-    {"baselineShift", -5000, 5000},
-    {"skew", -85, 85},
-    {"leading", 0, 5000},
-    {"strokeWeight", 0, 800},
-    {"underlineWeight", 0, 800},
-    {"strikethroughWeight", 0, 800},
-    {"underlineOffset", -800, 800},
-    {"strikethroughOffset", -800, 800},
-    {"leftIndent", -kLongestLength, kLongestLength},
-    {"rightIndent", -kLongestLength, kLongestLength},
-    {"firstLineIndent", -kLongestLength, kLongestLength},
-    {"lastLineIndent", -kLongestLength, kLongestLength},
-    {"spaceBefore", -kLongestLength, kLongestLength},
-    {"spaceAfter", -kLongestLength, kLongestLength},
-    {"hyphZone", -kLongestLength, kLongestLength},
-    {"splitInsideGutter", -kLongestLength, kLongestLength},
-    {"splitOutsideGutter", -kLongestLength, kLongestLength},
-    // Four numbers, each within the range.
-    {"shadingOffsets", -kLongestLength, kLongestLength},
-    {"borderOffsets", -kLongestLength, kLongestLength},
-    {"borderWeights", 0, 800},
-};
+std::optional<std::string> number_out_of_range(const AttrRange& range, const json::Value& number) {
+  if (!number.is_number()) return std::nullopt;
+  const double n = *number.get_f64();
+  if (std::isfinite(n) && n >= range.minimum && n <= range.maximum) return std::nullopt;
+  const std::string given = json::to_compact(number).value_or("?");
+  if (range.member.empty()) return fmt::format("must be from {} to {}, not {}", range.minimum, range.maximum, given);
+  return fmt::format("`{}` must be from {} to {}, not {}", range.member, range.minimum, range.maximum, given);
+}
 
-// The numbers of a paragraph rule, as the rule panel offers them.
-constexpr NumberRange kRuleRanges[] = {
-    {"weight", 0, 800},
-    {"offset", -kLongestLength, kLongestLength},
-    {"leftIndent", -kLongestLength, kLongestLength},
-    {"rightIndent", -kLongestLength, kLongestLength},
-};
-
-// Why the number given for the attribute is out of its range; nothing when
-// it is in it or the attribute has none. A leading's number may come as
-// {"kind": "points", "value": n}, offsets and weights as four numbers.
-std::optional<std::string> out_of_range(const AttrInfo& row, const json::Value& value) {
-  auto refused = [](const NumberRange& range, const json::Value* number) -> std::optional<std::string> {
-    if (!number || !number->is_number()) return std::nullopt;
-    const double n = *number->get_f64();
-    if (std::isfinite(n) && n >= range.minimum && n <= range.maximum) return std::nullopt;
-    return fmt::format("must be from {} to {}, not {}", range.minimum, range.maximum,
-                       json::to_compact(*number).value_or("?"));
-  };
-  for (const NumberRange& range : kNumberRanges) {
-    if (range.key != row.doc_key) continue;
-    if (const json::Array* numbers = value.as_array()) {
-      for (const json::Value& n : *numbers)
-        if (std::optional<std::string> why = refused(range, &n)) return why;
-      return std::nullopt;
+// Every range of the attribute over its value: the value itself, each of
+// its numbers or its "value"; a member of its record, or of each element
+// of its list.
+template <std::size_t M>
+std::optional<std::string> out_of_range(const AttrRange (&ranges)[M], std::string_view key, const json::Value& value,
+                                        bool skip_clamped) {
+  for (const AttrRange& range : ranges) {
+    if (range.key != key) continue;
+    if (skip_clamped && range.member.empty() && (key == "size" || key.ends_with("Tint"))) continue;
+    std::optional<std::string> why;
+    auto check = [&](const json::Value* number) {
+      if (!why && number) why = number_out_of_range(range, *number);
+    };
+    if (range.member.empty()) {
+      if (const json::Array* numbers = value.as_array())
+        for (const json::Value& n : *numbers) check(&n);
+      else
+        check(value.is_object() ? value.find("value") : &value);
+    } else if (const json::Array* elements = value.as_array()) {
+      for (const json::Value& e : *elements) check(e.is_object() ? e.find(range.member) : nullptr);
+    } else if (value.is_object()) {
+      check(value.find(range.member));
     }
-    return refused(range, value.is_object() ? value.find("value") : &value);
+    if (why) return why;
   }
   return std::nullopt;
 }
 
-template <class Props, class Attrs, std::size_t N, class ForEach>
+template <std::size_t M>
+std::optional<std::string> record_out_of_range(const AttrRange (&ranges)[M], const json::Value& record) {
+  const json::Object* members = record.as_object();
+  if (!members) return std::nullopt;
+  for (const json::Member& m : *members)
+    if (std::optional<std::string> why = out_of_range(ranges, m.key, m.value, false)) return m.key + " " + *why;
+  return std::nullopt;
+}
+
+template <class Props, class Attrs, std::size_t N, std::size_t M, class ForEach>
 qw::Status set_by_key(Attrs& attrs, std::string_view key, const json::Value& value,
-                      const std::array<AttrInfo, N>& table, ForEach for_each) {
+                      const std::array<AttrInfo, N>& table, const AttrRange (&ranges)[M], ForEach for_each) {
   const auto index = find_attr(table, key);
   if (!index) {
     static const auto keys = setter_keys(table);
@@ -184,7 +167,7 @@ qw::Status set_by_key(Attrs& attrs, std::string_view key, const json::Value& val
       (attrs.*attr).reset();
       return;
     }
-    if (std::optional<std::string> refused = out_of_range(row, value)) {
+    if (std::optional<std::string> refused = out_of_range(ranges, row.doc_key, value, true)) {
       result = qw::error(attr_value_error(key, *refused));
       return;
     }
@@ -194,7 +177,7 @@ qw::Status set_by_key(Attrs& attrs, std::string_view key, const json::Value& val
       result = qw::error(attr_value_error(key, read.error().message));
       return;
     }
-    keep_in_range(row, *read);
+    keep_in_range(ranges, row, *read);
     (attrs.*attr).emplace(std::move(*read));
   });
   return result;
@@ -210,11 +193,11 @@ const auto kForEachPara = [](auto&& f) { for_each_para_attr(f); };
 }  // namespace
 
 qw::Status set_char_attr_by_key(CharAttrs& attrs, std::string_view key, const json::Value& value) {
-  return set_by_key<CharProps>(attrs, key, value, kCharAttrTable, kForEachChar);
+  return set_by_key<CharProps>(attrs, key, value, kCharAttrTable, kCharAttrRanges, kForEachChar);
 }
 
 qw::Status set_para_attr_by_key(ParaAttrs& attrs, std::string_view key, const json::Value& value) {
-  return set_by_key<ParaProps>(attrs, key, value, kParaAttrTable, kForEachPara);
+  return set_by_key<ParaProps>(attrs, key, value, kParaAttrTable, kParaAttrRanges, kForEachPara);
 }
 
 qw::Status set_para_attr_with_base(ParaAttrs& attrs, std::string_view key,
@@ -228,19 +211,36 @@ qw::Status set_para_attr_with_base(ParaAttrs& attrs, std::string_view key,
       if (!field)
         return qw::error(std::string(key) + ": unknown rule field `" + m.key + "`");
       *field = m.value;
-      for (const NumberRange& range : kRuleRanges)
-        if (range.key == m.key && m.value.is_number() &&
-            !(std::isfinite(*m.value.get_f64()) && *m.value.get_f64() >= range.minimum &&
-              *m.value.get_f64() <= range.maximum))
-          return qw::error(fmt::format("{}: `{}` must be from {} to {}, not {}", key, m.key, range.minimum,
-                                       range.maximum, json::to_compact(m.value).value_or("?")));
-      // A rule's tint clamps to 0..1 as every other tint does.
-      if (m.key == "tint" && m.value.is_number() && std::isfinite(*m.value.get_f64()))
-        *field = json::Value(std::clamp(*m.value.get_f64(), 0.0, 1.0));
+      const AttrRange* range = find_attr_range(kParaAttrRanges, above ? "ruleAbove" : "ruleBelow", m.key);
+      // A rule's tint clamps to its range as every other tint does.
+      if (range && m.key == "tint" && m.value.is_number() && std::isfinite(*m.value.get_f64()))
+        *field = json::Value(std::clamp(*m.value.get_f64(), range->minimum, range->maximum));
+      else if (range)
+        if (std::optional<std::string> why = number_out_of_range(*range, m.value))
+          return qw::error(fmt::format("{}: {}", key, *why));
     }
     return set_para_attr_by_key(attrs, key, completed);
   }
   return set_para_attr_by_key(attrs, key, value);
+}
+
+const AttrRange* find_attr_range(std::span<const AttrRange> ranges, std::string_view key, std::string_view member) {
+  for (const AttrRange& r : ranges)
+    if (r.key == key && r.member == member) return &r;
+  return nullptr;
+}
+
+std::optional<std::string> char_attr_out_of_range(std::string_view key, const json::Value& value) {
+  return out_of_range(kCharAttrRanges, key, value, false);
+}
+std::optional<std::string> para_attr_out_of_range(std::string_view key, const json::Value& value) {
+  return out_of_range(kParaAttrRanges, key, value, false);
+}
+std::optional<std::string> char_attrs_out_of_range(const CharAttrs& attrs) {
+  return record_out_of_range(kCharAttrRanges, json::to_value(attrs));
+}
+std::optional<std::string> para_attrs_out_of_range(const ParaAttrs& attrs) {
+  return record_out_of_range(kParaAttrRanges, json::to_value(attrs));
 }
 
 json::Value char_props_to_json(const CharProps& props) {

@@ -40,6 +40,7 @@
 #include "qw/doc/styles_sheet_json.hpp"
 #include "qw/doc/swatch_json.hpp"
 #include "qw/doc/text_variables.hpp"
+#include "record_ranges_internal.hpp"
 
 namespace j = qw::json;
 
@@ -600,6 +601,20 @@ const j::Record<MergeOptions>& describe_json(j::Of<MergeOptions>) {
                             .field("limit", &O::limit, j::defaulted);
   return r;
 }
+
+// Records are numbered from 1; the merged pages' insets are margins.
+constexpr FieldRange kMergeOptionFields[] = {
+    {"one", 1, kMaxMergeRecords},
+    {"insets", 0, 15552},
+    {"columnSpacing", 0, 15552},
+    {"rowSpacing", 0, 15552},
+    {"limit", 1, kMaxMergeRecords},
+};
+const RecordRanges kMergeOptionsRanges{"MergeOptions", kMergeOptionFields, [] {
+                                         MergeOptions o;
+                                         o.limit = 1;
+                                         return j::to_value(o);
+                                       }};
 
 const j::Record<DataSource>& describe_json(j::Of<DataSource>) {
   using S = DataSource;

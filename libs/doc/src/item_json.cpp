@@ -22,6 +22,7 @@
 #include "qw/doc/path_json.hpp"
 #include "qw/doc/spread_json.hpp"
 #include "qw/doc/swatch_json.hpp"
+#include "record_ranges_internal.hpp"
 
 namespace j = qw::json;
 
@@ -120,6 +121,34 @@ const j::Record<TextFrameOptions>& describe_json(j::Of<TextFrameOptions>) {
           .field("path", &R::path, j::defaulted);
   return r;
 }
+
+// The numbers of TextFrameOptions, as Text Frame Options offers them: the
+// lengths within the largest page (insets never below zero), the type on
+// a path along the widest spread.
+constexpr double kFrameSide = 15552, kFrameReach = 15552 * 10;
+constexpr FieldRange kTextFrameOptionFields[] = {
+    {"columns", 1, 40},
+    {"gutter", 0, kFrameSide},
+    {"columnWidth", 0, kFrameSide},
+    {"inset", 0, kFrameSide},
+    {"vjParagraphSpacingLimit", 0, kFrameSide},
+    {"firstBaselineMin", -kFrameSide, kFrameSide},
+    {"autoSizeRef", 0, 8},
+    {"columnRuleWeight", 0, 1000},
+    {"columnRuleTint", 0, 1},
+    {"columnRuleOffset", -1440, 1440},
+    {"columnRuleTopInset", -1440, 1440},
+    {"columnRuleBottomInset", -1440, 1440},
+    {"baselineGrid", -kFrameSide, kFrameSide},
+    {"path.start", 0, kFrameReach},
+    {"path.end", 0, kFrameReach},
+};
+const RecordRanges kTextFrameOptionsRanges{"TextFrameOptions", kTextFrameOptionFields, [] {
+                                             TextFrameOptions o;
+                                             o.baseline_grid = FrameBaselineGrid{};
+                                             o.path = PathType{0, 1.0};
+                                             return j::to_value(o);
+                                           }};
 
 const j::Record<TextFrame>& describe_json(j::Of<TextFrame>) {
   static const auto r = j::Record<TextFrame>("TextFrame")
@@ -704,6 +733,18 @@ const j::Record<ColorGroup>& describe_json(j::Of<ColorGroup>) {
 
 namespace qw::doc {
 
+// A colour's components are fractions: 1 is 100 % of an ink or a channel.
+constexpr FieldRange kColorFields[] = {
+    {"r", 0, 1}, {"g", 0, 1}, {"b", 0, 1}, {"c", 0, 1}, {"m", 0, 1}, {"y", 0, 1}, {"k", 0, 1},
+};
+const RecordRanges kColorRanges{"Color", kColorFields, [] {
+                                  json::Value all = j::to_value(color::Color::rgb(0, 0, 0));
+                                  const json::Value cmyk = j::to_value(color::Color::cmyk(0, 0, 0, 0));
+                                  for (const json::Member& m : *cmyk.as_object()) all.set(m.key, m.value);
+                                  return all;
+                                }};
+
+
 const j::Record<FormField>& describe_json(j::Of<FormField>) {
   using R = FormField;
   static const auto r = j::Record<R>("FormField")
@@ -881,6 +922,18 @@ const j::Record<Section>& describe_json(j::Of<Section>) {
                             .field("includePrefix", &S::include_prefix, j::defaulted);
   return r;
 }
+
+// A section starts at a page of the document and numbers its pages from a
+// number every folio after it can still show.
+constexpr FieldRange kSectionFields[] = {
+    {"start", 0, 1e6},
+    {"startNumber", 1, 999999},
+};
+const RecordRanges kSectionRanges{"Section", kSectionFields, [] {
+                                    Section s;
+                                    s.start_number = 1;
+                                    return j::to_value(s);
+                                  }};
 
 const json::Adjacent<SpreadRef>& describe_json(json::Of<SpreadRef>) {
   static const auto a = json::Adjacent<SpreadRef>::by_kind("SpreadRef", "kind", "index", &SpreadRef::kind)

@@ -25,6 +25,7 @@
 #include "qw/doc/table_json.hpp"
 #include "qw/doc/text_json.hpp"
 
+#include "record_ranges_internal.hpp"
 #include "text_unicode.hpp"
 
 namespace j = qw::json;
@@ -432,6 +433,23 @@ const json::Record<FootnoteOptions>& describe_json(json::Of<FootnoteOptions>) {
   return r;
 }
 
+// The numbers of the footnote options (and their rule), as Footnote
+// Options offers them.
+constexpr FieldRange kFootnoteOptionFields[] = {
+    // The first note's number is any count the record holds.
+    {"startAt", 0, 4294967295.0},
+    {"spaceBefore", -15552, 15552},
+    {"spaceBetween", -15552, 15552},
+    {"firstBaselineMin", -15552, 15552},
+    {"rule.weight", 0, 15552},
+    {"rule.tint", 0, 1},
+    {"rule.width", 0, 15552},
+    {"rule.offset", -15552, 15552},
+    {"rule.leftIndent", -15552, 15552},
+};
+const RecordRanges kFootnoteOptionsRanges{"FootnoteOptions", kFootnoteOptionFields,
+                                          [] { return json::to_value(FootnoteOptions{}); }};
+
 const json::Record<EndnoteOptions>& describe_json(json::Of<EndnoteOptions>) {
   using E = EndnoteOptions;
   static const auto r = json::Record<E>("EndnoteOptions")
@@ -445,6 +463,10 @@ const json::Record<EndnoteOptions>& describe_json(json::Of<EndnoteOptions>) {
                             .field("separator", &E::separator, json::defaulted);
   return r;
 }
+
+constexpr FieldRange kEndnoteOptionFields[] = {{"startAt", 0, 4294967295.0}};
+const RecordRanges kEndnoteOptionsRanges{"EndnoteOptions", kEndnoteOptionFields,
+                                         [] { return json::to_value(EndnoteOptions{}); }};
 
 const json::Record<XrefFormat>& describe_json(json::Of<XrefFormat>) {
   static const auto r = json::Record<XrefFormat>("XrefFormat")
@@ -739,6 +761,53 @@ const json::Record<AltStrokes>& describe_json(json::Of<AltStrokes>) {
                             .field("skipLast", &A::skip_last, json::defaulted);
   return r;
 }
+
+// The numbers of a table's options: strokes as the Stroke panel offers
+// them, the counts of an alternating pattern as Table Options does.
+constexpr double kAlternating = kMaxAlternatingCount;
+constexpr FieldRange kTableOptionFields[] = {
+    {"border.weight", 0, 15552},
+    {"border.tint", 0, 1},
+    {"borders[].weight", 0, 15552},
+    {"borders[].tint", 0, 1},
+    {"spaceBefore", -15552, 15552},
+    {"spaceAfter", -15552, 15552},
+    {"altRows.first", 0, kAlternating},
+    {"altRows.firstTint", 0, 1},
+    {"altRows.next", 0, kAlternating},
+    {"altRows.nextTint", 0, 1},
+    {"altRows.skipFirst", 0, kAlternating},
+    {"altRows.skipLast", 0, kAlternating},
+    {"altCols.first", 0, kAlternating},
+    {"altCols.firstTint", 0, 1},
+    {"altCols.next", 0, kAlternating},
+    {"altCols.nextTint", 0, 1},
+    {"altCols.skipFirst", 0, kAlternating},
+    {"altCols.skipLast", 0, kAlternating},
+    {"rowStrokes.first", 0, kAlternating},
+    {"rowStrokes.next", 0, kAlternating},
+    {"rowStrokes.firstStroke.weight", 0, 15552},
+    {"rowStrokes.firstStroke.tint", 0, 1},
+    {"rowStrokes.nextStroke.weight", 0, 15552},
+    {"rowStrokes.nextStroke.tint", 0, 1},
+    {"rowStrokes.skipFirst", 0, kAlternating},
+    {"rowStrokes.skipLast", 0, kAlternating},
+    {"columnStrokes.first", 0, kAlternating},
+    {"columnStrokes.next", 0, kAlternating},
+    {"columnStrokes.firstStroke.weight", 0, 15552},
+    {"columnStrokes.firstStroke.tint", 0, 1},
+    {"columnStrokes.nextStroke.weight", 0, 15552},
+    {"columnStrokes.nextStroke.tint", 0, 1},
+    {"columnStrokes.skipFirst", 0, kAlternating},
+    {"columnStrokes.skipLast", 0, kAlternating},
+};
+const RecordRanges kTableOptionsRanges{"TableOptions", kTableOptionFields, [] {
+                                         TableOptions o;
+                                         o.borders = {CellStroke{}, CellStroke{}, CellStroke{}, CellStroke{}};
+                                         o.alt_rows = o.alt_cols = AltFills{};
+                                         o.row_strokes = o.column_strokes = AltStrokes{};
+                                         return json::to_value(o);
+                                       }};
 
 }  // namespace qw::doc
 

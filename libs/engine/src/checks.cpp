@@ -105,6 +105,15 @@ bool check_number_in_range(std::string_view key, const json::Value& value, doubl
   return false;
 }
 
+bool check_number_at_most(std::string_view key, const json::Value& value, double maximum, std::string_view unit) {
+  if (!value.is_number()) return true;
+  const double n = *value.get_f64();
+  if (std::isfinite(n) && n <= maximum) return true;
+  note_param_fault(fmt::format("`{}` must be at most {}{}, not {}", key, maximum, unit,
+                               json::to_compact(value).value_or(fmt::format("{}", n))));
+  return false;
+}
+
 std::optional<double> read_number_in_range(const json::Value& params, std::string_view key, double minimum,
                                            double maximum, std::string_view unit) {
   const json::Value* v = typed_param(params, key, ParamType::Number);

@@ -17,6 +17,7 @@ std::vector<CommandDescription> describe_all_commands(const Engine& engine, std:
     for (std::string_view m : row.menu) d.menu.emplace_back(m);
     if (row.shortcut) d.shortcut = std::string(*row.shortcut);
     d.params = row.params;
+    if (row.declared) d.schema = declared_params_schema(*row.declared);
     std::optional<std::string> refusal = row.check ? row.check(engine) : std::nullopt;
     d.enabled = !refusal;
     d.disabled_reason = std::move(refusal);
@@ -37,6 +38,7 @@ json::Value command_description_to_json(const CommandDescription& d) {
       {"enabled", d.enabled},
   });
   if (d.disabled_reason) v.set("disabled_reason", *d.disabled_reason);
+  if (d.schema) v.set("schema", *d.schema);
   return v;
 }
 

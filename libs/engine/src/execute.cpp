@@ -528,6 +528,17 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
 
   if (row->check)
     if (std::optional<CommandResult> refused = refusal_by_check(engine, *row, id, params, faults)) return *refused;
+  // A declared command's call is checked against its declaration once the
+  // command can run, before anything runs; its handler reads the call with
+  // the declared defaults filled in.
+  std::optional<json::Value> completed;
+  // A required parameter left out is refused first, in its words.
+  if (row->declared && !missing) {
+    auto checked = read_declared_params(*row->declared, params);
+    if (!checked) return refused_unrun(CommandError::invalid_params(std::string(id), std::move(checked.error())));
+    completed = std::move(checked->values);
+  }
+  const json::Value& handed = completed ? *completed : params;
   if (missing) note_param_fault(missing->message);
   if (state_changing && id != "data.preview")
     if (auto* slot = active_slot(engine)) leave_merge_preview(*slot);
@@ -539,7 +550,7 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
   const bool inside_an_edit = t_editing_runs > 0;
   CommandResult result = [&] {
     EditingRun editing(row->edits_document);
-    return row->run ? row->run(engine, params) : CommandResult(fail(CommandError::message("command has no handler")));
+    return row->run ? row->run(engine, handed) : CommandResult(fail(CommandError::message("command has no handler")));
   }();
   if (missing && !result && result.error().kind == CommandError::Kind::InvalidParams &&
       names_parameter(result.error().text, *missing))
@@ -549,7 +560,7 @@ CommandResult run_guarded(Engine& engine, std::string_view id, const json::Value
 
   if (auto* slot = active_slot(engine)) settle_slot_after_command(*slot);
   if (is_transform_command(id))
-    if (auto* slot = active_slot(engine)) record_transform_again(engine, *slot, id, params);
+    if (auto* slot = active_slot(engine)) record_transform_again(engine, *slot, id, handed);
 
   // The step is recorded as soon as the command has changed the document,
   // so that Smart Text Reflow finds the document from before the command

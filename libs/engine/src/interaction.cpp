@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "qw/engine/execute.hpp"
 
 namespace qw::engine {
@@ -21,28 +23,31 @@ std::optional<PointerPhase> pointer_phase_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<Mods> mods_from_json(const json::Value& value) {
+Result<Mods, std::string> read_mods(const json::Value& value) {
   Mods mods;
   bool* fields[] = {&mods.shift, &mods.alt, &mods.cmd, &mods.ctrl, &mods.space};
   static constexpr std::string_view kNames[] = {"shift", "alt", "cmd", "ctrl", "space"};
-  if (value.is_object()) {
-    for (std::size_t i = 0; i < 5; ++i) {
-      const json::Value* member = value.find(kNames[i]);
-      if (!member) continue;
-      if (!member->is_bool()) return std::nullopt;
-      *fields[i] = *member->get_bool();
+  if (const json::Object* object = value.as_object()) {
+    for (const json::Member& m : *object) {
+      const auto* name = std::ranges::find(kNames, m.key);
+      if (name == std::end(kNames))
+        return fail(fmt::format("unknown modifier `{}` (shift, alt, cmd, ctrl, space)", m.key));
+      if (!m.value.is_bool())
+        return fail(fmt::format("invalid type: {}, expected a boolean for `{}`", json::describe(m.value), m.key));
+      *fields[name - std::begin(kNames)] = *m.value.get_bool();
     }
     return mods;
   }
   if (const json::Array* array = value.as_array()) {
-    if (array->size() > 5) return std::nullopt;
+    if (array->size() > 5) return fail(fmt::format("invalid length {}, expected at most 5 elements", array->size()));
     for (std::size_t i = 0; i < array->size(); ++i) {
-      if (!(*array)[i].is_bool()) return std::nullopt;
+      if (!(*array)[i].is_bool())
+        return fail(fmt::format("invalid type: {}, expected a boolean", json::describe((*array)[i])));
       *fields[i] = *(*array)[i].get_bool();
     }
     return mods;
   }
-  return std::nullopt;
+  return fail(fmt::format("invalid type: {}, expected struct Mods", json::describe(value)));
 }
 
 std::string_view cursor_kind_name(CursorKind kind) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include <fmt/format.h>
+
+#include "qw/engine/checks.hpp"
 #include "qw/engine/unicode_text.hpp"
 
 namespace qw::engine {
@@ -19,6 +22,15 @@ std::vector<std::uint64_t> collect_json_uints(const json::Array& elements) {
   for (const auto& e : elements)
     if (const std::uint64_t* n = e.as_u64()) out.push_back(*n);
   return out;
+}
+
+std::vector<std::uint64_t> collect_json_uints_checked(const json::Array& elements, std::string_view key) {
+  for (const auto& e : elements)
+    if (e.is_i64() || (e.is_number() && e.get_f64().value_or(0) < 0)) {
+      note_param_fault(fmt::format("`{}` must hold whole numbers from 0, not {}", key, json::to_compact(e).value_or("?")));
+      return {};
+    }
+  return collect_json_uints(elements);
 }
 
 std::vector<std::uint64_t> collect_json_uint_set(const json::Array& elements) {

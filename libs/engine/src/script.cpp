@@ -110,6 +110,10 @@ Result<ScriptStep, std::string> script_step_from_json(const json::Value& value) 
   const json::Value* command = value.find("command");
   const std::string* id = command ? command->as_string() : nullptr;
   if (!value.is_object() || !id || id->empty()) return fail(std::string("missing `command`"));
+  // A step holds its command and its parameters and nothing else: a
+  // misspelt "parms" would otherwise run the command with its defaults.
+  for (const json::Member& m : *value.as_object())
+    if (m.key != "command" && m.key != "params") return fail(fmt::format("unknown key `{}` (command, params)", m.key));
   const json::Value* params = value.find("params");
   if (!params || params->is_null()) return ScriptStep{*id, json::Value::empty_object()};
   if (!params->is_object()) return fail(std::string("`params` must be an object"));

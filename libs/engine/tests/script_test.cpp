@@ -44,9 +44,17 @@ TEST(Script, LineForms) {
   EXPECT_EQ((*s)[4].params, json::Value(5));
   EXPECT_EQ((*s)[5], (ScriptStep{"", json::Value::array({1})}));
 
-  auto null_params = parse_script_steps("[{\"command\": \"a\", \"params\": null, \"other\": 1}]");
+  auto null_params = parse_script_steps("[{\"command\": \"a\", \"params\": null}]");
   ASSERT_TRUE(null_params);
   EXPECT_EQ((*null_params)[0].params, json::Value::empty_object());
+  // A step holds nothing else: "parms" for "params" would run the command
+  // with its defaults.
+  for (std::string_view other : {"[{\"command\": \"a\", \"params\": null, \"other\": 1}]",
+                                 "{\"command\": \"a\", \"parms\": {\"count\": 3}}"}) {
+    auto refused = parse_script_steps(other);
+    ASSERT_FALSE(refused) << other;
+    EXPECT_NE(refused.error().find("unknown key `"), std::string::npos) << refused.error();
+  }
   for (std::string_view empty : {"", "[]", "  \n# only\n\n// comments\n"}) {
     auto r = parse_script_steps(empty);
     ASSERT_TRUE(r);

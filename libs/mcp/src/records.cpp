@@ -8,32 +8,6 @@
 
 namespace qw::mcp {
 
-Result<Mods, std::string> read_mods(const json::Value& value) {
-  Mods mods;
-  bool* fields[] = {&mods.shift, &mods.alt, &mods.cmd, &mods.ctrl, &mods.space};
-  static constexpr const char* kNames[] = {"shift", "alt", "cmd", "ctrl", "space"};
-  if (const json::Object* object = value.as_object()) {
-    for (std::size_t i = 0; i < 5; ++i) {
-      const json::Value* member = object->find(kNames[i]);
-      if (!member) continue;
-      if (!member->is_bool())
-        return fail(fmt::format("invalid type: {}, expected a boolean for `{}`", json::describe(*member), kNames[i]));
-      *fields[i] = *member->get_bool();
-    }
-    return mods;
-  }
-  if (const json::Array* array = value.as_array()) {
-    if (array->size() > 5) return fail(fmt::format("invalid length {}, expected at most 5 elements", array->size()));
-    for (std::size_t i = 0; i < array->size(); ++i) {
-      if (!(*array)[i].is_bool())
-        return fail(fmt::format("invalid type: {}, expected a boolean", json::describe((*array)[i])));
-      *fields[i] = *(*array)[i].get_bool();
-    }
-    return mods;
-  }
-  return fail(fmt::format("invalid type: {}, expected struct Mods", json::describe(value)));
-}
-
 json::Value command_info_json(const engine::Engine& engine) {
   json::Array out;
   for (const engine::CommandDescription& d : engine::describe_all_commands(engine, engine.table().rows()))

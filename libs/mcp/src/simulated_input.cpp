@@ -170,7 +170,12 @@ Answer ui_key(engine::Engine& engine, const json::Value& params) {
 Answer ui_pointer(engine::Engine& engine, const json::Value& params) {
   const json::Array* events = params["events"].as_array();
   if (!events) return fail(std::string("missing `events`"));
-  Mods defaults = read_mods(params["mods"]).value_or(Mods{});
+  Mods defaults;
+  if (const json::Value* given = params.find("mods")) {
+    auto read = read_mods(*given);
+    if (!read) return fail("`mods`: " + read.error());
+    defaults = *read;
+  }
   if (!engine::active_slot(engine)) return fail(std::string("no document open (use new_document first)"));
   for (const json::Value& event : *events) {
     std::string_view kind = event["kind"].get_string().value_or("");
@@ -180,7 +185,12 @@ Answer ui_pointer(engine::Engine& engine, const json::Value& params) {
       return fail(fmt::format("screen-space pointer events: {}. Use spread coordinates instead", kDesktopAppHint));
     if (!event["x"].is_number()) return fail(std::string("pointer event needs numeric `x`"));
     if (!event["y"].is_number()) return fail(std::string("pointer event needs numeric `y`"));
-    Mods mods = event.find("mods") ? read_mods(event["mods"]).value_or(defaults) : defaults;
+    Mods mods = defaults;
+    if (const json::Value* own = event.find("mods")) {
+      auto read = read_mods(*own);
+      if (!read) return fail("`mods`: " + read.error());
+      mods = *read;
+    }
     std::uint64_t clicks = 1;
     if (std::optional<std::uint64_t> given = event["clicks"].is_integer() ? event["clicks"].get_u64() : std::nullopt)
       clicks = std::clamp<std::uint64_t>(*given, 1, 255);

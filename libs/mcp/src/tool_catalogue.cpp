@@ -10,7 +10,8 @@ namespace {
 constexpr std::string_view kDesktopOnly = " Desktop app only (`quirewright-cli mcp --connect PORT`).";
 constexpr std::string_view kParamsDescription = "Command parameters (see the `params` field of list_commands)";
 constexpr std::string_view kModifiersDescription =
-    "Modifier keys held (cmd = Command on macOS / Ctrl elsewhere; alt = Option)";
+    "Modifier keys held (cmd = Command on macOS / Ctrl elsewhere; alt = Option; space = the space bar, as a "
+    "temporary Hand tool); any other key is refused";
 constexpr std::string_view kPageIndex =
     "Page index, 0-based (default 0; in the desktop app default = the current page)";
 // The interface's logical point unit, named in the `click` description.
@@ -88,7 +89,8 @@ json::Value modifiers_property() {
                               {"properties", json::Value::object({{"shift", bare_flag()},
                                                                   {"alt", bare_flag()},
                                                                   {"cmd", bare_flag()},
-                                                                  {"ctrl", bare_flag()}})},
+                                                                  {"ctrl", bare_flag()},
+                                                                  {"space", bare_flag()}})},
                               {"additionalProperties", false}});
 }
 

@@ -14,7 +14,9 @@ TEST(Records, ReadMods) {
     std::optional<Mods> mods;  // nothing: refused
   };
   const Case cases[] = {
-      {R"({"shift":true,"foo":1})", Mods{.shift = true}},
+      {R"({"shift":true,"foo":1})", std::nullopt},
+      {R"({"hyper":true})", std::nullopt},
+      {R"({"shift":"yes"})", std::nullopt},
       {"[true]", Mods{.shift = true}},
       {"[false,false,false,false,true]", Mods{.space = true}},
       {"[]", Mods{}},

@@ -22,7 +22,9 @@
 #include "qw/engine/file_access.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/doc/lookup.hpp"
+#include "qw/doc/data_merge.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/item_copies.hpp"
 
@@ -461,6 +463,32 @@ CommandResult cmd_data_preview_stop(engine::Engine&, const json::Value&) { retur
 
 namespace qw::commands {
 
+namespace {
+
+using T = engine::DeclaredType;
+constexpr std::string_view kRecordModes[] = {"all", "one", "range"};
+constexpr std::string_view kPerPage[] = {"single", "multiple"};
+constexpr std::string_view kArrange[] = {"rows", "columns"};
+constexpr std::string_view kFittings[] = {"none", "fitProportionally", "fillProportionally", "fitContentToFrame"};
+const engine::ParamDecl kDataOptionMembers[] = {
+    {.name = "records", .type = T::kString, .values = kRecordModes},
+    {.name = "one", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxMergeRecords},
+    {.name = "range", .type = T::kString},
+    {.name = "perPage", .type = T::kString, .values = kPerPage},
+    {.name = "arrange", .type = T::kString, .values = kArrange},
+    {.name = "insets", .type = T::kArray, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt",
+     .element = T::kNumber},
+    {.name = "columnSpacing", .type = T::kNumber, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt"},
+    {.name = "rowSpacing", .type = T::kNumber, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt"},
+    {.name = "fitting", .type = T::kString, .values = kFittings},
+    {.name = "center", .type = T::kBool},
+    {.name = "linkImages", .type = T::kBool},
+    {.name = "limit", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxMergeRecords, .nullable = true},
+};
+const engine::ParamList kDataOptions{kDataOptionMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> data_merge_commands() {
   using engine::require_document;
   using namespace datamerge;
@@ -484,7 +512,7 @@ std::vector<engine::CommandDescriptor> data_merge_commands() {
       {std::nullopt, "data.options", "Data Merge Options", {},
        "{records?, one?, range?, perPage?, arrange?, insets?, columnSpacing?, rowSpacing?, fitting?, center?, "
        "linkImages?, limit?}",
-       require_document, cmd_data_options, true, true},
+       require_document, cmd_data_options, true, true, {}, &kDataOptions},
       {std::nullopt, "data.preview", "Preview Record", {},
        "{record?: n} \u2192 fill the template with that record (session only)", require_document, cmd_data_preview,
        false, false},

@@ -153,10 +153,17 @@ Result<MergeData, std::string> read_merge_data_param(const json::Value& params) 
 Result<void, std::string> apply_merge_option_params(doc::MergeOptions& o, const json::Value& params) {
   if (!params.is_object()) return {};
   if (auto v = text_member(params, "records")) o.records = *v;
+  // Record numbers are 1-based and no data source holds more records than
+  // kMaxMergeRecords.
+  const auto record_number = [&](std::string_view key, const json::Value& v) -> Result<std::uint32_t, std::string> {
+    if (!v.is_integer()) return fail(fmt::format("{} must be a record number", key));
+    if (!engine::check_number_in_range(key, v, 1, doc::kMaxMergeRecords)) return fail(fmt::format("{} out of range", key));
+    return static_cast<std::uint32_t>(*v.get_u64());
+  };
   if (const json::Value* v = params.find("one")) {
-    if (v->is_u64() && *v->as_u64() > UINT32_MAX) return fail(std::string("one is too large"));
-    if (!v->is_u64() && !(v->is_i64() && *v->as_i64() >= 0)) return fail(std::string("one must be a record number"));
-    o.one = static_cast<std::uint32_t>(*v->get_u64());
+    auto n = record_number("one", *v);
+    if (!n) return fail(std::move(n.error()));
+    o.one = *n;
   }
   if (auto v = text_member(params, "range")) o.range = *v;
   if (auto v = text_member(params, "perPage")) o.per_page = *v;
@@ -176,7 +183,8 @@ Result<void, std::string> apply_merge_option_params(doc::MergeOptions& o, const 
   for (auto [key, target] : {std::pair{"columnSpacing", &o.column_spacing}, std::pair{"rowSpacing", &o.row_spacing}})
     if (const json::Value* v = params.find(key)) {
       if (!v->is_number() || !std::isfinite(*v->get_f64())) return fail(fmt::format("{} must be a number", key));
-      if (!engine::check_number_in_range(key, *v, -engine::kMaxPageSide, engine::kMaxPageSide, " pt"))
+      // Records stand apart: a spacing below zero would lay them over each other.
+      if (!engine::check_number_in_range(key, *v, 0, engine::kMaxPageSide, " pt"))
         return fail(fmt::format("{} out of range", key));
       *target = *v->get_f64();
     }
@@ -184,10 +192,13 @@ Result<void, std::string> apply_merge_option_params(doc::MergeOptions& o, const 
   if (const json::Value* v = engine::typed_param(params, "center", engine::ParamType::Bool); v) o.center = *v->get_bool();
   if (const json::Value* v = engine::typed_param(params, "linkImages", engine::ParamType::Bool); v) o.link_images = *v->get_bool();
   if (const json::Value* v = params.find("limit")) {
-    if (v->is_null()) o.limit.reset();
-    else if (v->is_u64() && *v->as_u64() > UINT32_MAX) return fail(std::string("limit is too large"));
-    else if (v->is_u64() || (v->is_i64() && *v->as_i64() >= 0)) o.limit = static_cast<std::uint32_t>(*v->get_u64());
-    else return fail(std::string("limit must be a number"));
+    if (v->is_null()) {
+      o.limit.reset();
+    } else {
+      auto n = record_number("limit", *v);
+      if (!n) return fail(std::move(n.error()));
+      o.limit = *n;
+    }
   }
   return {};
 }

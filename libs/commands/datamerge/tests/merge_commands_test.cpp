@@ -112,23 +112,28 @@ TEST(DataOptions, ApplyAndCheck) {
     const char* params;
     const char* message;  // nullptr: accepted
   } cases[] = {
-      {R"({"one":0})", nullptr},
-      {R"({"one":1.0})", "one must be a record number"},
-      {R"({"one":-1})", "one must be a record number"},
-      {R"({"one":4294967296})", "one is too large"},
+      // Records are numbered from 1, and no source holds more than a million.
+      {R"({"one":0})", "`one` must be from 1 to 1000000, not 0"},
+      {R"({"one":1.0})", "`one` must be an integer, not 1.0"},
+      {R"({"one":-1})", "`one` must be from 1 to 1000000, not -1"},
+      {R"({"one":2147483648})", "`one` must be from 1 to 1000000, not 2147483648"},
+      {R"({"one":1000000})", nullptr},
       {R"({"insets":[1,2,3]})", "insets need four numbers"},
-      {R"({"columnSpacing":"x"})", "columnSpacing must be a number"},
-      // Spaces and insets stay within the largest page; the insets are margins.
-      {R"({"columnSpacing":1e40})", "`columnSpacing` must be from -15552 to 15552 pt, not 1e+40"},
-      {R"({"rowSpacing":2147483648})", "`rowSpacing` must be from -15552 to 15552 pt, not 2147483648"},
+      {R"({"columnSpacing":"x"})", "`columnSpacing` must be a number"},
+      // Spaces and insets stay within the largest page; the insets are
+      // margins and the records stand apart.
+      {R"({"columnSpacing":1e40})", "`columnSpacing` must be from 0 to 15552 pt, not 1e+40"},
+      {R"({"rowSpacing":2147483648})", "`rowSpacing` must be from 0 to 15552 pt, not 2147483648"},
+      {R"({"rowSpacing":-5})", "`rowSpacing` must be from 0 to 15552 pt, not -5"},
       {R"({"insets":[1e40,0,0,0]})", "`insets[0]` must be from 0 to 15552 pt, not 1e+40"},
       {R"({"insets":[36,36,36,-5]})", "`insets[3]` must be from 0 to 15552 pt, not -5"},
-      {R"({"columnSpacing":-12,"rowSpacing":6,"insets":[0,0,0,0]})", nullptr},
-      {R"({"limit":0.5})", "limit must be a number"},
-      {R"({"limit":4294967296})", "limit is too large"},
-      {R"({"perPage":"many"})", "unknown perPage value \"many\""},
-      {R"({"records":"some"})", "unknown records value \"some\""},
-      {R"({"fitting":"stretch"})", "unknown fitting \"stretch\""},
+      {R"({"columnSpacing":12,"rowSpacing":6,"insets":[0,0,0,0]})", nullptr},
+      {R"({"limit":0.5})", "`limit` must be an integer, not 0.5"},
+      {R"({"limit":2147483648})", "`limit` must be from 1 to 1000000, not 2147483648"},
+      {R"({"perPage":"many"})", "`perPage` must be one of single, multiple, not \"many\""},
+      {R"({"records":"some"})", "`records` must be one of all, one, range, not \"some\""},
+      {R"({"fitting":"stretch"})",
+       "`fitting` must be one of none, fitProportionally, fillProportionally, fitContentToFrame, not \"stretch\""},
       {R"({"limit":3,"center":true})", nullptr},
       {R"({"limit":null})", nullptr},
   };
@@ -142,7 +147,7 @@ TEST(DataOptions, ApplyAndCheck) {
       EXPECT_EQ(got.find("invalid"), std::string::npos) << c.params << got;
     }
   }
-  EXPECT_EQ(f.doc().data_merge.options.one, 0u);
+  EXPECT_EQ(f.doc().data_merge.options.one, 1000000u);
   EXPECT_TRUE(f.doc().data_merge.options.center);
   EXPECT_FALSE(f.doc().data_merge.options.limit);
 }

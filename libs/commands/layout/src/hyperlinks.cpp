@@ -14,6 +14,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/name_params.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/unicode_text.hpp"
 
@@ -131,6 +132,7 @@ CommandResult cmd_hyperlink_go_to_source(Engine& engine, const json::Value& para
 CommandResult cmd_bookmark_add(Engine& engine, const json::Value& params) {
   std::uint64_t page = page_index_param(params).value_or(0);
   auto name = string_param(params, "name");
+  if (name && !engine::check_found_name("name", *name)) return fail(engine::invalid_params_error("bookmark.add", "bad name"));
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
     if (page >= doc::total_pages(d))
       return fail(engine::invalid_params_error_owned("bookmark.add", fmt::format("no page {}", page + 1)));
@@ -145,6 +147,7 @@ CommandResult cmd_bookmark_rename(Engine& engine, const json::Value& params) {
   auto given = string_param(params, "name");
   std::string name = given ? std::string(engine::trim_white_space(*given)) : std::string();
   if (name.empty()) return fail(engine::invalid_params_error(kId, "missing name"));
+  if (!engine::check_found_name("name", name)) return fail(engine::invalid_params_error(kId, "bad name"));
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
     if (auto r = apply_bookmark_rename(d, name, static_cast<std::size_t>(*index)); !r) return fail(r.error());
     return json::Value();

@@ -67,9 +67,17 @@ CommandResult cmd_layer_new(Engine& engine, const json::Value& params) {
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   const std::size_t before = edited.layers.size();
+  auto taken = [&](std::string_view wanted) {
+    return std::ranges::any_of(edited.layers, [&](const doc::Layer& l) { return l.name == wanted; });
+  };
+  // Find/change of objects and the Layers panel tell layers apart by name.
+  if (name && taken(*name))
+    return fail(engine::invalid_params_error_owned("layer.new", fmt::format("a layer named `{}` exists", *name)));
+  std::string given_name = name ? *name : std::string();
+  for (std::size_t n = before + 1; given_name.empty() || taken(given_name); ++n) given_name = "Layer " + std::to_string(n);
   doc::Layer layer;
   layer.id = LayerId(++edited.next_id);
-  layer.name = name ? *name : "Layer " + std::to_string(before + 1);
+  layer.name = std::move(given_name);
   layer.color = doc::kLayerColors[before % doc::kLayerColors.size()].rgb;
   const std::uint64_t id = layer.id.value;
   edited.layers.insert(edited.layers.begin(), std::move(layer));

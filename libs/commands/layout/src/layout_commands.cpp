@@ -15,6 +15,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/name_params.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/params.hpp"
 
@@ -40,7 +41,7 @@ std::optional<double> number_param(const json::Value& params, std::string_view k
 std::vector<std::uint64_t> uint_list_param(const json::Value& params, std::string_view key) {
   const json::Array* list = engine::read_array_param(params, key);
   if (!list) return {};
-  return engine::collect_json_uints(*list);
+  return engine::collect_json_uints_checked(*list, key);
 }
 
 std::optional<bool> bool_param(const json::Value& params, std::string_view key) {
@@ -170,6 +171,7 @@ CommandResult cmd_parents_new(Engine& engine, const json::Value& params) {
   std::string name = "Parent";
   if (const json::Value* v = engine::typed_param(params, "name", engine::ParamType::String); v)
     name = *v->as_string();
+  if (!engine::check_found_name("name", name)) return fail(CommandError::message("bad name"));
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
@@ -294,8 +296,9 @@ CommandResult cmd_section(Engine& engine, const json::Value& params) {
   if (const json::Value* v = params.find("startNumber")) {
     // null goes back to numbering on from the section before.
     if (!v->is_null() && !v->is_integer()) engine::note_wrong_param_type("startNumber", "an integer or null");
-    auto n = v->is_integer() ? v->get_u64() : std::nullopt;
-    if (n && *n <= UINT32_MAX)
+    if (v->is_integer() && !engine::check_number_at_most("startNumber", *v, engine::kMaxPageNumber))
+      return fail(engine::invalid_params_error(kId, "bad startNumber"));
+    if (auto n = v->is_integer() ? v->get_u64() : std::nullopt)
       section.start_number = static_cast<std::uint32_t>(std::max<std::uint64_t>(*n, 1));
     else
       section.start_number.reset();
@@ -325,6 +328,64 @@ constexpr std::string_view kFileMenu[] = {"File"};
 
 }  // namespace
 
+namespace {
+
+using T = engine::DeclaredType;
+constexpr double kSide = engine::kMaxPageSide;
+constexpr std::string_view kBindings[] = {"leftToRight", "rightToLeft"};
+constexpr std::string_view kIntents[] = {"print", "web", "mobile"};
+constexpr std::string_view kNumberStyles[] = {"arabic",       "upperRoman",        "lowerRoman",
+                                              "upperLetters", "lowerLetters",      "arabicLeadingZero",
+                                              "arabicThreeDigits", "arabicFourDigits", "symbols"};
+
+// A call without keys asks for the setup and changes nothing: no default
+// is filled in.
+const engine::ParamDecl kDocumentSetupMembers[] = {
+    // The handler refuses a page side out of range in its own words, and
+    // brings a page count, a bleed or a first page number below its range
+    // into it.
+    {.name = "width", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "height", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "pages", .type = T::kInteger, .minimum = 1, .maximum = static_cast<double>(kMaxInsertPages), .own_check = true},
+    {.name = "startPage", .type = T::kInteger, .minimum = 1, .maximum = engine::kMaxPageNumber, .own_check = true},
+    {.name = "facingPages", .type = T::kBool},
+    {.name = "binding", .type = T::kString, .values = kBindings, .own_check = true},
+    {.name = "intent", .type = T::kAny, .values = kIntents},
+    {.name = "bleed", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "slug", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "adjustLayout", .type = T::kBool},
+};
+const engine::ParamList kDocumentSetup{kDocumentSetupMembers};
+
+const engine::ParamDecl kSectionMembers[] = {
+    {.name = "page", .type = T::kInteger, .required = true, .minimum = 1, .own_check = true},
+    // 0 numbers from 1; past the largest number a folio shows is refused.
+    {.name = "startNumber", .type = T::kInteger, .minimum = 1, .maximum = engine::kMaxPageNumber, .nullable = true,
+     .own_check = true},
+    {.name = "style", .type = T::kAny, .values = kNumberStyles},
+    {.name = "prefix", .type = T::kString},
+    {.name = "includePrefix", .type = T::kBool},
+    {.name = "marker", .type = T::kString},
+    {.name = "remove", .type = T::kBool},
+};
+const engine::ParamList kSection{kSectionMembers};
+
+const engine::ParamDecl kPagesDeleteMembers[] = {
+    {.name = "pages", .type = T::kArray, .required = true, .minimum = 0, .element = T::kInteger},
+};
+const engine::ParamList kPagesDelete{kPagesDeleteMembers};
+
+const engine::ParamDecl kLayerNewMembers[] = {{.name = "name", .type = T::kString}};
+const engine::ParamList kLayerNew{kLayerNewMembers};
+
+const engine::ParamDecl kParentsNewMembers[] = {
+    {.name = "prefix", .type = T::kString},
+    {.name = "name", .type = T::kString, .fallback = "\"Parent\""},
+};
+const engine::ParamList kParentsNew{kParentsNewMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> layout_commands() {
   using engine::require_document;
   // In table order.
@@ -337,7 +398,7 @@ std::vector<engine::CommandDescriptor> layout_commands() {
        "is unaffected)",
        require_document, cmd_rotate_spread_view, true, true, "angle"},
       {std::nullopt, "layout.pages.delete", "Delete Pages", kPagesMenu, "{pages: [index]}", require_document,
-       cmd_pages_delete, true, true},
+       cmd_pages_delete, true, true, {}, &kPagesDelete},
       {std::nullopt, "layout.pages.move", "Move Pages\u2026", kPagesMenu, "{from, to}", require_document,
        cmd_pages_move, true, true},
       {std::nullopt, "layout.pages.duplicateSpread", "Duplicate Spread", kPagesMenu,
@@ -349,7 +410,7 @@ std::vector<engine::CommandDescriptor> layout_commands() {
       {std::nullopt, "layout.pages.applyParent", "Apply Parent to Pages\u2026", kPagesMenu,
        "{pages: [index], parent: \"A\"|null}", require_document, cmd_pages_apply_parent, true, true},
       {std::nullopt, "layout.parents.new", "New Parent\u2026", kPagesMenu, "{prefix?, name?: \"Parent\"}",
-       require_document, cmd_parents_new, true, true},
+       require_document, cmd_parents_new, true, true, {}, &kParentsNew},
       {std::nullopt, "layout.parents.edit", "Edit Parents", {}, "{on: bool} \u2014 show parent spreads on the canvas",
        require_document, cmd_parents_edit, true, false, "on"},
       {std::nullopt, "layout.marginsAndColumns", "Margins and Columns\u2026", kRodoveMenu,
@@ -361,7 +422,7 @@ std::vector<engine::CommandDescriptor> layout_commands() {
        "{width?, height?, pages?: count, startPage?: n, facingPages?, binding?: leftToRight|rightToLeft, intent?: "
        "print|web|mobile, bleed?, slug?: n | [top, bottom, inside, outside], adjustLayout?: bool (objects follow the "
        "new page size)} \u2192 the document setup",
-       require_document, cmd_document_setup, true, true},
+       require_document, cmd_document_setup, true, true, {}, &kDocumentSetup},
       {std::nullopt, "layout.pages.toSpread", "Add Page to Spread", kPagesMenu,
        "{page (1-based), spread (0-based)} \u2014 the page joins that spread (up to 10 pages; the spread stops "
        "shuffling)",
@@ -385,12 +446,12 @@ std::vector<engine::CommandDescriptor> layout_commands() {
       {std::nullopt, "layout.section", "Numbering & Section Options\u2026", kRodoveMenu,
        "{page (1-based; starts a section there), startNumber?: n|null (continue), style?: "
        "arabic|upperRoman|lowerRoman|upperLetters|lowerLetters, prefix?, includePrefix?, marker?, remove?: bool}",
-       require_document, cmd_section, true, true},
+       require_document, cmd_section, true, true, {}, &kSection},
       {std::nullopt, "layer.move", "Move Layer", {}, "{id, to: index (0 = top/frontmost)}", require_document,
        cmd_layer_move, true, true, "to"},
       {std::nullopt, "layer.selectItems", "Select All on Layer", {}, "{id}", require_document, cmd_layer_select_items,
        true, false},
-      {std::nullopt, "layer.new", "New Layer\u2026", {}, "{name?}", require_document, cmd_layer_new, true, true},
+      {std::nullopt, "layer.new", "New Layer\u2026", {}, "{name?}", require_document, cmd_layer_new, true, true, {}, &kLayerNew},
       {std::nullopt, "layer.set", "Layer Options\u2026", {},
        "{id, name?, visible?, locked?, printable?, color?: [r,g,b]}", require_document, cmd_layer_set, true, true},
       {std::nullopt, "layer.delete", "Delete Layer", {}, "{id}", require_document, cmd_layer_delete, true, true},

@@ -254,7 +254,7 @@ void set_start_page_number(doc::Document& edited, std::uint64_t n) {
   if (std::ranges::none_of(edited.sections, at_first)) edited.sections.insert(edited.sections.begin(), doc::Section{});
   auto first = std::ranges::find_if(edited.sections, at_first);
   first->start_number =
-      static_cast<std::uint32_t>(std::clamp<std::uint64_t>(n, 1, std::numeric_limits<std::uint32_t>::max()));
+      static_cast<std::uint32_t>(std::clamp<std::uint64_t>(n, 1, static_cast<std::uint64_t>(engine::kMaxPageNumber)));
 }
 
 // The document given `wanted` pages: pages added after the last (with its
@@ -354,6 +354,11 @@ CommandResult cmd_document_setup(Engine& engine, const json::Value& params) {
     if (bleed) st.bleed = *bleed;
     if (slug) st.slug = *slug;
     if (intent) st.intent = *intent;
+    // Past the largest number a folio shows is refused (4294967297 wrapped
+    // to 1); 0 numbers from 1.
+    if (const json::Value* v = engine::given_param(params, "startPage");
+        v && !engine::check_number_at_most("startPage", *v, engine::kMaxPageNumber))
+      return fail(engine::invalid_params_error(kId, "bad startPage"));
     if (auto n = uint_param(params, "startPage")) set_start_page_number(edited, *n);
     if (wanted_pages)
       if (auto done = set_page_count(edited, *wanted_pages); !done) return fail(done.error());

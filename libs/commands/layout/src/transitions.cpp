@@ -59,7 +59,7 @@ CommandResult cmd_page_transition(Engine& engine, const json::Value& params) {
   std::vector<std::size_t> targets;
   const json::Value* pages = engine::typed_param(params, "pages", engine::ParamType::Array);
   std::vector<std::uint64_t> page_numbers;
-  if (pages && pages->is_array()) page_numbers = engine::collect_json_uints(*pages->as_array());
+  if (pages && pages->is_array()) page_numbers = engine::collect_json_uints_checked(*pages->as_array(), "pages");
   if (bool_param(params, "all").value_or(false)) {
     for (std::size_t i = 0; i < d.spreads.size(); ++i) targets.push_back(i);
   } else if (auto spread = uint_param(params, "spread")) {

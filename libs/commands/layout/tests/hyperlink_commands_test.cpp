@@ -160,12 +160,16 @@ TEST(HyperlinkEditDeleteAndGoTo, ChangesAndSelections) {
 TEST(Bookmarks, AddRenameDeleteList) {
   Fixture f;
   EXPECT_EQ(f.run("bookmark.add"), R"({"index":0})");
-  EXPECT_EQ(f.run("bookmark.add", R"({"page":3,"name":""})"), R"({"index":1})");
+  // A bookmark is found again in the Bookmarks panel by its name.
+  EXPECT_EQ(f.run("bookmark.add", R"({"page":3,"name":""})"), err("bookmark.add", "`name` must not be empty"));
+  EXPECT_EQ(f.run("bookmark.add", R"({"page":3,"name":"a\nb"})"),
+            err("bookmark.add", "`name` must not hold a control character (U+000A)"));
+  EXPECT_EQ(f.run("bookmark.add", R"({"page":3,"name":"Third"})"), R"({"index":1})");
   EXPECT_EQ(f.run("bookmark.add", R"({"page":4})"), err("bookmark.add", "no page 4"));
   EXPECT_EQ(f.run("bookmark.add", R"({"page":"2"})"), err("bookmark.add", "`page` must be a non-negative integer"));
   EXPECT_EQ(f.run("bookmark.add"), R"({"index":2})");
   EXPECT_EQ(f.run("bookmark.list"),
-            R"([{"name":"Bookmark 1","page":0},{"name":"","page":2},{"name":"Bookmark 3","page":0}])");
+            R"([{"name":"Bookmark 1","page":0},{"name":"Third","page":2},{"name":"Bookmark 3","page":0}])");
   EXPECT_EQ(f.run("bookmark.rename", R"({"index":1,"name":"  \u2003"})"), err("bookmark.rename", "missing name"));
   EXPECT_EQ(f.run("bookmark.rename", R"({"index":1})"), err("bookmark.rename", "missing name"));
   EXPECT_EQ(f.run("bookmark.rename", R"({"name":"a"})"), err("bookmark.rename", "missing index"));

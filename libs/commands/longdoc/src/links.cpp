@@ -24,6 +24,7 @@
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/link_copies.hpp"
 #include "qw/engine/output_folder.hpp"
+#include "qw/engine/params.hpp"
 #include "qw/engine/queries_items.hpp"
 #include "qw/engine/queries_records.hpp"
 #include "qw/engine/queries_text.hpp"
@@ -294,7 +295,7 @@ CommandResult cmd_links_relink_folder(Engine& engine, const json::Value& params)
   const bool missing_only = bool_param(params, "missingOnly").value_or(dir && !extension);
   std::optional<std::set<std::uint64_t>> chosen;
   if (const json::Value* list = longdoc::param(params, "assets"); list && list->is_array()) {
-    const std::vector<std::uint64_t> ids = engine::collect_json_uint_items(*list->as_array());
+    const std::vector<std::uint64_t> ids = engine::collect_json_uints_checked(*list->as_array(), "assets");
     chosen.emplace(ids.begin(), ids.end());
   }
   const engine::DocumentSlot* slot = engine::active_slot(engine);

@@ -444,7 +444,11 @@ TEST(Links, RelinkFolderFindsFilesByNameOrExtension) {
       // "dir" alone: only the missing asset 2.
       {R"({"dir":"DIR/new"})", R"({"notFound":[],"relinked":1})", "old/photo.png", "new/lost.png"},
       {R"({"dir":"DIR/new","missingOnly":false})", R"({"notFound":[],"relinked":2})", "new/photo.png", "new/lost.png"},
-      {R"({"dir":"DIR/new","assets":[1,"2",-2]})", R"({"notFound":[],"relinked":0})", "old/photo.png", "gone/lost.png"},
+      {R"({"dir":"DIR/new","assets":[1,"2"]})", R"({"notFound":[],"relinked":0})", "old/photo.png", "gone/lost.png"},
+      // An asset of -2 names none, as one past the last does, and is refused by name.
+      {R"({"dir":"DIR/new","assets":[1,"2",-2]})",
+       "invalid parameters for `links.relinkFolder`: `assets` must hold whole numbers from 0, not -2", "old/photo.png",
+       "gone/lost.png"},
       // Another extension: beside each link; all assets are considered.
       {R"({"extension":".tif"})", R"({"notFound":["lost.tif"],"relinked":1})", "old/photo.tif", "gone/lost.png"},
       {R"({"extension":"tif"})", R"({"notFound":["lost.tif"],"relinked":1})", "old/photo.tif", "gone/lost.png"},

@@ -13,6 +13,8 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/number_params.hpp"
+#include "qw/engine/param_faults.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/geom/shapes.hpp"
 
@@ -108,7 +110,7 @@ CommandResult apply_object_distribute(Engine& engine, const std::vector<ItemId>&
       (horizontal ? item->xf.e : item->xf.f) += place[i] - entries[i].lo;
       moved.push_back(entries[i].id);
     }
-    if (auto finite = check_items_finite(d, moved); !finite) return fail(finite.error());
+    if (auto reach = check_items_within_reach(d, *edit->slot->document, moved); !reach) return fail(reach.error());
   }
   commit(engine, *edit);
   return json::Value();
@@ -241,15 +243,26 @@ CommandResult cmd_frame_grid(Engine& engine, const json::Value& params) {
 CommandResult cmd_object_distribute(Engine& engine, const json::Value& params) {
   const bool horizontal = string_param(params, "axis") != std::optional<std::string>("vertical");
   const bool by_spacing = string_param(params, "by") == std::optional<std::string>("spacing") || param(params, "spacing");
-  std::optional<double> spacing = number_param(params, "spacing");
-  if (spacing && !std::isfinite(*spacing))
-    return fail(engine::invalid_params_error("object.distribute", "spacing must be a finite number"));
+  std::optional<double> spacing = engine::read_length_param(params, "spacing");
+  if (engine::running_command_param_fault()) return fail(engine::invalid_params_error("object.distribute", "bad spacing"));
   auto ids = resolve_targets(engine, params);
   if (!ids) return fail(ids.error());
   if (ids->size() <= 2 && !param(params, "spacing"))
     return fail(engine::invalid_params_error("object.distribute", "select at least three objects"));
   return apply_object_distribute(engine, *ids, horizontal, by_spacing, spacing);
 }
+
+using T = engine::DeclaredType;
+constexpr std::string_view kAxes[] = {"horizontal", "vertical"};
+constexpr std::string_view kDistributeBy[] = {"centers", "spacing"};
+const engine::ParamDecl kDistributeMembers[] = {
+    {.name = "axis", .type = T::kString, .fallback = "\"horizontal\"", .values = kAxes},
+    {.name = "by", .type = T::kString, .values = kDistributeBy},
+    {.name = "spacing", .type = T::kNumber, .minimum = -engine::kMaxPageSide, .maximum = engine::kMaxPageSide, .unit = "pt"},
+    engine::kIdsParam,
+    engine::kIdParam,
+};
+const engine::ParamList kDistribute{kDistributeMembers};
 
 }  // namespace
 
@@ -266,7 +279,7 @@ std::vector<engine::CommandDescriptor> metadata_rows() {
        require_document, cmd_object_rename, true, true},
       {std::nullopt, "object.distribute", "Distribute", kAlignMenu,
        "{axis: horizontal|vertical, by?: centers|spacing, spacing?: points, ids?}", require_selection,
-       cmd_object_distribute, true, true, "axis"},
+       cmd_object_distribute, true, true, "axis", &kDistribute},
       {std::nullopt, "tool.polygonSettings", "Polygon Settings\u2026", {},
        "{sides?: 3\u2013100, starInset?: 0\u2013100 (%)} \u2192 the settings new polygons use", always_available,
        cmd_tool_polygon_settings, true, false},

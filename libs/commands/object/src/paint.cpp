@@ -448,6 +448,19 @@ CommandResult cmd_object_text_wrap(Engine& engine, const json::Value& params) {
   return apply_object_text_wrap(engine, *ids, mode, offsets, bool_param(params, "invert"));
 }
 
+using T = engine::DeclaredType;
+constexpr std::string_view kWrapModes[] = {"none", "boundingBox", "contour", "jumpObject", "jumpToNextColumn"};
+// Without a mode the wrap is the bounding box's, as the Text Wrap panel's
+// first choice.
+const engine::ParamDecl kTextWrapMembers[] = {
+    {.name = "mode", .type = T::kAny, .fallback = "\"boundingBox\"", .values = kWrapModes},
+    {.name = "offset", .type = T::kAny, .minimum = -engine::kMaxPageSide, .maximum = engine::kMaxPageSide, .unit = "pt"},
+    {.name = "invert", .type = T::kBool},
+    engine::kIdsParam,
+    engine::kIdParam,
+};
+const engine::ParamList kTextWrap{kTextWrapMembers};
+
 }  // namespace
 
 std::vector<engine::CommandDescriptor> paint_rows() {
@@ -500,8 +513,9 @@ std::vector<engine::CommandDescriptor> paint_rows() {
        "{shape: none|rounded|inverseRounded|inset|bevel|fancy, size, ids?}", require_selection,
        cmd_object_corner_options, true, true, "shape size"},
       {"Cmd+Alt+W", "object.textWrap", "Text Wrap", kWindowMenu,
-       "{mode: none|boundingBox|contour|jumpObject|jumpToNextColumn, offset?: number|[t,l,b,r], invert?: bool, ids?}",
-       require_selection, cmd_object_text_wrap, true, true},
+       "{mode?: none|boundingBox|contour|jumpObject|jumpToNextColumn (default boundingBox), offset?: number|[t,l,b,r], "
+       "invert?: bool, ids?}",
+       require_selection, cmd_object_text_wrap, true, true, {}, &kTextWrap},
       {std::nullopt, "object.globalLight", "Global Light\u2026", kEffectsMenu,
        "{angle} \u2014 the light angle shared by shadows that use Global Light", require_document,
        cmd_object_global_light, true, true},

@@ -12,6 +12,8 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/number_params.hpp"
+#include "qw/engine/param_faults.hpp"
 
 namespace qw::commands {
 
@@ -29,10 +31,19 @@ std::string near_name_hint(const doc::Document& d, std::string_view name) {
 void apply_frame_options(doc::TextFrameOptions& o, const json::Value& params, const ColumnRuleValues& rule) {
   if (auto n = uint_param(params, "columns"); n && param(params, "columns")->is_integer())
     o.columns = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*n, 1, 40));
-  if (auto g = number_param(params, "gutter"); g && std::isfinite(*g)) o.gutter = std::max(*g, 0.0);
+  // A gutter or an inset below zero is none; one past the largest page is
+  // refused by name (1e40 was kept).
+  if (const json::Value* g = param(params, "gutter"); g && engine::check_number_at_most("gutter", *g, engine::kMaxPageSide, " pt"))
+    if (auto n = number_param(params, "gutter"); n && std::isfinite(*n)) o.gutter = std::max(*n, 0.0);
   if (const json::Value* inset = param(params, "inset")) {
+    if (const json::Array* sides = inset->as_array()) {
+      for (std::size_t k = 0; k < sides->size(); ++k)
+        if (!engine::check_number_at_most(fmt::format("inset[{}]", k), (*sides)[k], engine::kMaxPageSide, " pt")) return;
+    } else if (!engine::check_number_at_most("inset", *inset, engine::kMaxPageSide, " pt")) {
+      return;
+    }
     if (inset->is_number() && std::isfinite(*inset->get_f64())) {
-      const double v = *inset->get_f64();
+      const double v = std::max(*inset->get_f64(), 0.0);
       o.inset = {v, v, v, v};
     } else if (const json::Array* sides = inset->as_array(); sides && sides->size() == 4) {
       const bool usable = std::all_of(sides->begin(), sides->end(), [](const json::Value& s) {
@@ -41,7 +52,7 @@ void apply_frame_options(doc::TextFrameOptions& o, const json::Value& params, co
       if (usable) {
         double* fields[] = {&o.inset.top, &o.inset.left, &o.inset.bottom, &o.inset.right};
         for (std::size_t k = 0; k < 4; ++k)
-          if (!(*sides)[k].is_null()) *fields[k] = *(*sides)[k].get_f64();
+          if (!(*sides)[k].is_null()) *fields[k] = std::max(*(*sides)[k].get_f64(), 0.0);
       }
     }
   }
@@ -134,7 +145,7 @@ CommandResult apply_path_move_anchors(Engine& engine, ItemId id, Point delta,
   }
   if (item.shape == doc::Shape::kRectangle || item.shape == doc::Shape::kOval || item.shape == doc::Shape::kPolygon)
     item.shape = doc::Shape::kPath;
-  if (auto finite = check_items_finite(d, {id}); !finite) return fail(finite.error());
+  if (auto reach = check_items_within_reach(d, *edit->slot->document, {id}); !reach) return fail(reach.error());
   commit(engine, *edit);
   return json::Value();
 }
@@ -211,18 +222,62 @@ CommandResult cmd_path_move_anchors(Engine& engine, const json::Value& params) {
   if (const json::Value* list = engine::typed_param(params, "anchors", engine::ParamType::Array); list && list->is_array()) {
     for (const json::Value& pair : *list->as_array()) {
       const json::Array* a = pair.as_array();
-      if (!a || a->size() != 2 || !(*a)[0].as_u64() || !(*a)[1].as_u64()) {
-        anchors.clear();
-        break;
-      }
+      if (!a || a->size() != 2 || !(*a)[0].as_u64() || !(*a)[1].as_u64())
+        return fail(engine::invalid_params_error_owned(
+            "path.moveAnchors", fmt::format("`anchors` must hold [subpath, index] pairs of whole numbers from 0, not {}",
+                                            json::to_compact(pair).value_or("?"))));
       anchors.emplace_back(*(*a)[0].as_u64(), *(*a)[1].as_u64());
     }
   }
-  const Point delta{number_param(params, "dx").value_or(0), number_param(params, "dy").value_or(0)};
-  if (!std::isfinite(delta.x) || !std::isfinite(delta.y))
-    return fail(engine::invalid_params_error("path.moveAnchors", "dx and dy must be finite numbers"));
+  // A move reaches at most across the widest spread, as a point does.
+  constexpr double reach = engine::kMaxPageSide * engine::kMaxSpreadPages;
+  const Point delta{engine::read_number_in_range(params, "dx", -reach, reach, " pt").value_or(0),
+                    engine::read_number_in_range(params, "dy", -reach, reach, " pt").value_or(0)};
+  if (engine::running_command_param_fault()) return fail(engine::invalid_params_error("path.moveAnchors", "bad move"));
   return apply_path_move_anchors(engine, ItemId(*id), delta, anchors, string_param(params, "handle"));
 }
+
+using T = engine::DeclaredType;
+constexpr double kSide = engine::kMaxPageSide;
+constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
+
+// The columns are brought into 1..40, a gutter or an inset below zero to
+// zero; the column rule's numbers are refused past their range in the
+// handler's words.
+const engine::ParamDecl kFrameOptionParams[] = {
+    {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = 40, .own_check = true},
+    {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "inset", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "verticalJustification", .type = T::kAny},
+    {.name = "firstBaseline", .type = T::kAny},
+    {.name = "autoSize", .type = T::kAny},
+    {.name = "columnsKind", .type = T::kAny},
+    {.name = "ignoreWrap", .type = T::kBool},
+    {.name = "balanceColumns", .type = T::kBool},
+    {.name = "columnRule", .type = T::kBool},
+    {.name = "columnRuleWeight", .type = T::kNumber, .minimum = 0, .maximum = 1000, .unit = "pt", .own_check = true},
+    {.name = "columnRuleColor", .type = T::kString},
+    {.name = "columnRuleTint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
+    {.name = "columnRuleOffset", .type = T::kNumber, .minimum = -1440, .maximum = 1440, .unit = "pt", .own_check = true},
+    {.name = "columnRuleTopInset", .type = T::kNumber, .minimum = -1440, .maximum = 1440, .unit = "pt",
+     .own_check = true},
+    {.name = "columnRuleBottomInset", .type = T::kNumber, .minimum = -1440, .maximum = 1440, .unit = "pt",
+     .own_check = true},
+    {.name = "vertical", .type = T::kBool},
+    engine::kIdsParam,
+    engine::kIdParam,
+};
+const engine::ParamList kFrameOptions{kFrameOptionParams};
+
+constexpr std::string_view kHandles[] = {"in", "out"};
+const engine::ParamDecl kMoveAnchorMembers[] = {
+    {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "anchors", .type = T::kArray, .required = true, .own_check = true},
+    {.name = "dx", .type = T::kNumber, .minimum = -kReach, .maximum = kReach, .unit = "pt", .fallback = "0"},
+    {.name = "dy", .type = T::kNumber, .minimum = -kReach, .maximum = kReach, .unit = "pt", .fallback = "0"},
+    {.name = "handle", .type = T::kString, .values = kHandles},
+};
+const engine::ParamList kMoveAnchors{kMoveAnchorMembers};
 
 }  // namespace
 
@@ -235,9 +290,9 @@ std::vector<engine::CommandDescriptor> text_frame_rows() {
        "columnRuleTint? (0..1), columnRuleOffset? (pt, horizontal), columnRuleTopInset? (pt), "
        "columnRuleBottomInset? (pt), vertical?: bool (sets the story direction of the frames' stories, as Type \u25b8 "
        "Story Direction), ids?}",
-       require_selection_or_caret, cmd_object_text_frame_options, true, true},
-      {std::nullopt, "path.moveAnchors", "Move Anchors", {}, "{id, anchors: [[subpath, index]], dx, dy, handle?: in|out}",
-       engine::require_document, cmd_path_move_anchors, true, true},
+       require_selection_or_caret, cmd_object_text_frame_options, true, true, {}, &kFrameOptions},
+      {std::nullopt, "path.moveAnchors", "Move Anchors", {}, "{id, anchors: [[subpath, index]], dx?, dy? (0), handle?: in|out}",
+       engine::require_document, cmd_path_move_anchors, true, true, {}, &kMoveAnchors},
   };
 }
 

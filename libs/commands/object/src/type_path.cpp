@@ -7,6 +7,7 @@
 #include "qw/commands/object/path_commands.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/geom/path_data.hpp"
 #include "qw/geom/segments.hpp"
 
@@ -148,6 +149,10 @@ CommandResult cmd_type_on_path(Engine& engine, const json::Value& params) {
   auto id = uint_param(params, "id");
   if (!id) return fail(engine::invalid_params_error(kId, "missing id"));
   const std::string text = engine::read_text_param_normalized(params, "text");
+  // Along the widest spread at most (1e40 was kept).
+  if (const json::Value* given = engine::given_param(params, "start");
+      given && !engine::check_number_at_most("start", *given, engine::kMaxPageSide * engine::kMaxSpreadPages, " pt"))
+    return fail(engine::invalid_params_error(kId, "bad start"));
   double start = number_param(params, "start").value_or(0);
   start = std::isfinite(start) ? std::max(start, 0.0) : 0.0;
   const bool flip = bool_param(params, "flip").value_or(false);
@@ -179,6 +184,20 @@ CommandResult cmd_type_path_options(Engine& engine, const json::Value& params) {
   return apply_type_path_options(engine, *target, remove, *align, params);
 }
 
+using T = engine::DeclaredType;
+constexpr double kLongestPath = engine::kMaxPageSide * engine::kMaxSpreadPages;
+constexpr std::string_view kPathAligns[] = {"baseline", "ascender", "descender", "center"};
+// A start below zero is the path's start; one past the widest spread is
+// refused.
+const engine::ParamDecl kTypeOnPathMembers[] = {
+    {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "text", .type = T::kString},
+    {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = kLongestPath, .unit = "pt", .own_check = true},
+    {.name = "flip", .type = T::kBool},
+    {.name = "align", .type = T::kAny, .values = kPathAligns},
+};
+const engine::ParamList kTypeOnPath{kTypeOnPathMembers};
+
 }  // namespace
 
 std::vector<engine::CommandDescriptor> type_path_commands() {
@@ -188,7 +207,7 @@ std::vector<engine::CommandDescriptor> type_path_commands() {
       {std::nullopt, "type.onPath", "Type on a Path", {},
        "{id: path, text?, start?: distance along the path, flip?, align?: baseline|ascender|descender|center} "
        "\u2192 {story} \u2014 the text cursor goes into it",
-       require_document, cmd_type_on_path, true, true},
+       require_document, cmd_type_on_path, true, true, {}, &kTypeOnPath},
       {std::nullopt, "type.pathOptions", "Type on a Path Options\u2026", kTypeOnPathMenu,
        "{id?, start?, end?: distance along the path or null (the path's end), flip?, align?: "
        "baseline|ascender|descender|center, delete?: true (Delete Type from Path)} \u2014 start and end are the "

@@ -201,9 +201,9 @@ TEST(CornersAndWrap, DefaultsAndOffsets) {
   const ItemId a = f.rect({0, 0, 1, 1});
   EXPECT_EQ(f.run("object.cornerOptions", "{}"), R"({"changed":1})");
   EXPECT_EQ(f.item(a).corners.corners[3], (doc::Corner{doc::CornerShape::kRounded, 12}));
-  EXPECT_EQ(f.run("object.textWrap", R"({"offset":[1,2,3,4],"invert":true})"),
-            "invalid parameters for `object.textWrap`: missing `mode`");
-  EXPECT_EQ(f.run("object.textWrap", R"({"mode":"boundingBox","offset":[1,2,3,4],"invert":true})"), R"({"changed":1})");
+  // Without a mode the wrap is the bounding box's.
+  EXPECT_EQ(f.run("object.textWrap", R"({"offset":[1,2,3,4],"invert":true})"), R"({"changed":1})");
+  EXPECT_EQ(f.run("object.textWrap", R"({"mode":"boundingBox","offset":[1,2,3,4],"invert":true})"), R"({"changed":0})");
   EXPECT_EQ(f.item(a).wrap.mode, doc::WrapMode::kBoundingBox);
   EXPECT_EQ(f.item(a).wrap.offsets, (doc::Insets{1, 2, 3, 4}));
   EXPECT_EQ(f.run("object.textWrap", R"({"mode":"contour","offset":[5,5,5]})"), R"({"changed":1})");

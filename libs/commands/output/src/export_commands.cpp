@@ -14,6 +14,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/document_title.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/commands/output/preflight.hpp"
 #include "qw/commands/output/print_commands.hpp"
 #include "qw/commands/output/rasterize.hpp"
@@ -165,6 +166,11 @@ Result<PdfExportOptions, engine::CommandError> parse_pdf_export_options(const js
     else if (v == "actual") o.open_view = "/XYZ null null 1";
     else return invalid(fmt::format("unknown view `{}` (fitPage, fitWidth, actual)", v));
   }
+  // A page is shown for at most an hour before the next (1e40 was written
+  // into every page); zero and below do nothing.
+  if (const json::Value* v = engine::given_param(params, "advanceSeconds");
+      v && !engine::check_number_at_most("advanceSeconds", *v, 3600, " s"))
+    return invalid("bad advanceSeconds");
   if (const std::optional<double> advance = engine::read_number_opt(params, "advanceSeconds"); advance && *advance > 0)
     o.advance_seconds = *advance;
   return o;

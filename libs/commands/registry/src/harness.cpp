@@ -25,11 +25,13 @@
 #include "qw/base/resident_peak.hpp"
 #include "qw/commands/registry.hpp"
 #include "qw/doc/asset_ops.hpp"
+#include "qw/doc/record_ranges.hpp"
 #include "qw/doc/document_json.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/engine/name_params.hpp"
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/param_keys.hpp"
 #include "qw/engine/script.hpp"
@@ -320,13 +322,18 @@ std::vector<std::pair<std::string, std::string>> found_names(const doc::Document
   return out;
 }
 
+// A name that could not be typed or shown again (as the commands' own
+// check of a name says), or a second object of a kind under one name.
 std::optional<std::string> bad_name(const std::vector<std::pair<std::string, std::string>>& names,
                                     const std::vector<std::pair<std::string, std::string>>& before) {
+  auto count = [](const std::vector<std::pair<std::string, std::string>>& list, const auto& n) {
+    return std::count(list.begin(), list.end(), n);
+  };
   for (const auto& n : names) {
-    const bool bad = n.second.empty() || n.second.find('\0') != std::string::npos;
-    if (!bad || std::find(before.begin(), before.end(), n) != before.end()) continue;
-    return n.second.empty() ? fmt::format("a {} with an empty name was stored", n.first)
-                            : fmt::format("a {} whose name holds a NUL was stored", n.first);
+    if (count(before, n) > 0 && count(names, n) <= count(before, n)) continue;
+    if (std::optional<std::string> fault = engine::found_name_fault(n.second))
+      return fmt::format("a {} was stored whose name {}", n.first, *fault);
+    if (count(names, n) > 1) return fmt::format("two of the {}s are named `{}`", n.first, n.second);
   }
   return std::nullopt;
 }
@@ -419,6 +426,9 @@ struct Harness::Impl {
   std::vector<Step> sweep_steps(Choices& choices, const CommandDescriptor& row) {
     const json::Value& learned_call = *learn(row);
     std::vector<Step> out = edge_steps(row, learned_call);
+    std::vector<Step> declared = declared_edge_steps(row, learned_call);
+    counts.declared_edges += declared.size();
+    out.insert(out.end(), std::make_move_iterator(declared.begin()), std::make_move_iterator(declared.end()));
     const std::vector<engine::DescribedParameter> described = engine::described_parameters(row.params);
     json::Value base = learned_call;
     if (!takes.contains(row.id)) {
@@ -472,6 +482,73 @@ struct Harness::Impl {
       edge_alone(p.key, learned_value ? *learned_value : drawn_value(choices, options.scratch, row, built, p));
     }
     return out;
+  }
+
+  // Every number the row declares (every member of its records too), in the
+  // learned call: at each of its bounds and just past each.
+  static std::vector<Step> declared_edge_steps(const CommandDescriptor& row, const json::Value& call) {
+    std::vector<Step> out;
+    if (!row.declared) return out;
+    for (const engine::DeclaredBound& bound : engine::declared_numbers(*row.declared))
+      for (const json::Value& edge : declared_edges(*bound.decl)) {
+        json::Value params = call.is_object() ? call : json::Value::empty_object();
+        if (!set_at_declared_path(params, bound.path, edge)) continue;
+        out.push_back(Step{std::string(row.id), std::move(params)});
+      }
+    return out;
+  }
+
+  // A whole number's bounds and the whole numbers past them; a real
+  // number's bounds and the nearest numbers outside.
+  static std::vector<json::Value> declared_edges(const engine::ParamDecl& d) {
+    std::vector<json::Value> out;
+    const bool whole = d.type == engine::DeclaredType::kInteger || d.element == engine::DeclaredType::kInteger;
+    auto number = [&](double n) {
+      if (whole && n >= 0 && n < 1.8e19) return json::Value(static_cast<std::uint64_t>(n));
+      if (whole && n < 0 && n > -9.2e18) return json::Value(static_cast<std::int64_t>(n));
+      return json::Value(n);
+    };
+    if (std::isfinite(d.minimum)) {
+      out.push_back(number(d.minimum));
+      out.push_back(number(whole ? d.minimum - 1 : std::nextafter(d.minimum, -engine::kUnbounded)));
+    }
+    if (std::isfinite(d.maximum)) {
+      out.push_back(number(d.maximum));
+      out.push_back(number(whole ? d.maximum + 1 : std::nextafter(d.maximum, engine::kUnbounded)));
+    }
+    return out;
+  }
+
+  // Sets the member a declared path names ("attrs.wordSpaceMin",
+  // "tabs[].position", "pattern[]"), making the records and the one-element
+  // lists on the way.
+  static bool set_at_declared_path(json::Value& root, std::string_view path, json::Value value) {
+    json::Value* v = &root;
+    while (true) {
+      const std::size_t dot = path.find('.');
+      std::string_view head = path.substr(0, dot);
+      const bool list = head.ends_with("[]");
+      if (list) head.remove_suffix(2);
+      json::Object* o = v->as_object();
+      if (!o) return false;
+      json::Value* next = o->find(std::string(head));
+      if (!next) {
+        o->set(std::string(head), json::Value());
+        next = o->find(std::string(head));
+      }
+      if (list) {
+        if (!next->is_array() || next->as_array()->empty())
+          *next = json::Value::array({dot == std::string_view::npos ? json::Value() : json::Value::empty_object()});
+        next = &(*next->as_array())[0];
+      }
+      if (dot == std::string_view::npos) {
+        *next = std::move(value);
+        return true;
+      }
+      if (!next->is_object()) *next = json::Value::empty_object();
+      v = next;
+      path.remove_prefix(dot + 1);
+    }
   }
 
   const std::vector<Step>& setup_of(const CommandDescriptor& row) const {
@@ -632,6 +709,11 @@ struct Harness::Impl {
     if (std::optional<std::string> name =
             bad_name(found_names(after), before ? found_names(*before) : decltype(found_names(after)){}))
       return name;
+    // What the records declare of their numbers' ranges.
+    const auto faults_after = doc::document_range_faults(after);
+    const auto faults_before = before ? doc::document_range_faults(*before) : decltype(faults_after){};
+    for (const std::string& fault : faults_after)
+      if (!faults_before.contains(fault)) return fault + " was stored";
     if (!before || !repeated_ids(*before))
       if (std::optional<std::string> twice = repeated_ids(after)) return twice;
     return std::nullopt;

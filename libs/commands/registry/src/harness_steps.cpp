@@ -1168,6 +1168,22 @@ bool mend_parameters(Choices& choices, const Engine& engine, std::string_view co
     if (at == std::string_view::npos) return std::nullopt;
     return text.substr(at + w.size());
   };
+  // "unknown parameter `k` (…)" / "unknown key `r.k` (…)", as the
+  // declared parameters' reader refuses a key: the member goes.
+  for (std::string_view w : {"unknown parameter `", "unknown key `"})
+    if (auto rest = after(w)) {
+      const std::string path(rest->substr(0, rest->find('`')));
+      const std::size_t dot = path.rfind('.');
+      json::Value* parent = dot == std::string::npos ? &params : at_path(params, path.substr(0, dot), false);
+      if (json::Object* o = parent ? parent->as_object() : nullptr)
+        if (o->erase(dot == std::string::npos ? path : path.substr(dot + 1))) return true;
+    }
+  // "`k` must be one of a, b, not \"x\"": the first of them.
+  if (key && member)
+    if (auto rest = after("must be one of ")) {
+      *member = json::Value(std::string(rest->substr(0, std::min(rest->find(','), rest->find(" not ")))));
+      return true;
+    }
   // "`k` must be a string" and its kin.
   if (key && member)
     if (std::optional<bool> mended = mend_kind(text, *key, *member, draw)) return *mended;

@@ -13,6 +13,9 @@
 
 #include "qw/base/testing/fuzz_smoke.hpp"
 #include "qw/commands/harness.hpp"
+#include "qw/commands/registry.hpp"
+#include "qw/engine/param_decl.hpp"
+#include "qw/engine/table.hpp"
 
 namespace qw::commands::harness {
 namespace {
@@ -60,9 +63,19 @@ TEST(Harness, EveryNumberAndNameAtItsEdges) {
                   << f.script.substr(f.script.rfind("# the steps"));
   }
   const Counts& c = harness.counts();
-  std::printf("sweep: %zu steps (%zu optional keys edged alone, %zu rows set up first), %zu failures in %zu "
-              "commands\n",
-              c.steps, c.optional_keys, c.set_up, found.size(), commands.size());
+  std::printf("sweep: %zu steps (%zu optional keys edged alone, %zu at declared bounds, %zu rows set up first), %zu "
+              "failures in %zu commands\n",
+              c.steps, c.optional_keys, c.declared_edges, c.set_up, found.size(), commands.size());
+  engine::DeclarationCounts declared;
+  std::size_t rows = 0;
+  for (const engine::CommandDescriptor& row : process_command_table().rows())
+    if (row.declared) {
+      ++rows;
+      engine::count_declaration(*row.declared, declared);
+    }
+  std::printf("declared: %zu of %zu commands, %zu parameters and members (%zu with a range, %zu optional by a "
+              "default)\n",
+              rows, process_command_table().size(), declared.declared, declared.ranged, declared.defaulted);
   if (found.empty()) std::filesystem::remove_all(options.scratch);
 }
 

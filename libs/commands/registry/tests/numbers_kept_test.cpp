@@ -87,7 +87,8 @@ TEST(NumbersKept, AColourComponentBeyondSinglePrecisionIsABadColour) {
     auto r = engine::execute_command(engine, "swatch.create",
                                      json::parse(R"({"color": )" + std::string(color) + "}").value());
     ASSERT_FALSE(r) << color;
-    EXPECT_EQ(r.error().display(), "invalid parameters for `swatch.create`: bad color") << color;
+    EXPECT_TRUE(r.error().display().starts_with("invalid parameters for `swatch.create`: bad color: `"))
+        << r.error().display();
   }
 }
 

@@ -78,6 +78,10 @@ CommandResult cmd_swatch_move_to_group(Engine& engine, const json::Value& params
   doc::Document& document = edit->document;
   if (target && !find_group(document, *target))
     return fail(invalid("swatch.moveToGroup", fmt::format("no color group `{}`", *target)));
+  for (const std::string& name : names)
+    if (!find_swatch(document, name))
+      return fail(invalid("swatch.moveToGroup",
+                          fmt::format("no swatch `{}`{}", name, engine::unknown_swatch_hint(document, name))));
   take_out_of_groups(document, names);
   if (target) {
     color::ColorGroup* group = find_group(document, *target);

@@ -33,7 +33,46 @@ bool fits_single(std::span<const double> components) {
 
 }  // namespace
 
+namespace {
+
+// The ranges of a colour's numbers in each notation a caller may write: the
+// document form's components are fractions (1 is 100 %), an [r, g, b]
+// array is 0..1 or 0..255, a {c, m, y, k} object percentages.
+struct ComponentRange {
+  double minimum, maximum;
+  std::string_view notation;
+};
+constexpr ComponentRange kModelComponents{0, 1, "a fraction"};
+constexpr ComponentRange kRgbComponents{0, 255, "0..1 or 0..255"};
+constexpr ComponentRange kCmykComponents{0, 100, "a percentage"};
+
+std::optional<std::string> component_out_of_range(std::string_view name, const json::Value& n,
+                                                  const ComponentRange& range) {
+  if (!n.is_number()) return std::nullopt;
+  const double v = *n.get_f64();
+  if (std::isfinite(v) && v >= range.minimum && v <= range.maximum) return std::nullopt;
+  return fmt::format("`{}` must be from {} to {} ({}), not {}", name, range.minimum, range.maximum, range.notation,
+                     json::to_compact(n).value_or("?"));
+}
+
+// The first number of a colour parameter outside its notation's range.
+std::optional<std::string> color_param_out_of_range(const json::Value& value) {
+  if (const json::Array* a = value.as_array()) {
+    for (std::size_t i = 0; i < a->size() && i < 3; ++i)
+      if (auto why = component_out_of_range(std::string_view("rgb").substr(i, 1), (*a)[i], kRgbComponents)) return why;
+  } else if (const json::Object* o = value.as_object()) {
+    const ComponentRange& range = o->contains("model") ? kModelComponents : kCmykComponents;
+    for (const json::Member& m : *o)
+      if (m.key != "model")
+        if (auto why = component_out_of_range(m.key, m.value, range)) return why;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 Result<color::Color, std::string> read_color_param_checked(const json::Value& value) {
+  if (std::optional<std::string> why = color_param_out_of_range(value)) return fail(std::move(*why));
   // The document form has a reader of its own, whose reason is worth more
   // than "bad color" to whoever wrote {"model": "Gray"}.
   if (const json::Object* o = value.as_object(); o && o->contains("model")) {

@@ -39,6 +39,13 @@ CommandResult cmd_list_delete(Engine& engine, const json::Value& params) {
 
 constexpr std::string_view kListMenu[] = {"Type", "Bulleted and Numbered Lists"};
 
+const engine::ParamDecl kListDefineMembers[] = {
+    {.name = "name", .type = engine::DeclaredType::kString, .required = true, .own_check = true},
+    {.name = "continueAcrossStories", .type = engine::DeclaredType::kBool, .own_check = true},
+    {.name = "rename", .type = engine::DeclaredType::kString},
+};
+const engine::ParamList kListDefine{kListDefineMembers};
+
 }  // namespace
 
 std::vector<engine::CommandDescriptor> list_commands() {
@@ -47,7 +54,7 @@ std::vector<engine::CommandDescriptor> list_commands() {
       {std::nullopt, "list.define", "Define Lists\u2026", kListMenu,
        "{name, continueAcrossStories?: true, rename?} \u2014 paragraphs join it with type.para {listType: numbers, "
        "listName}",
-       require_document, cmd_list_define, true, true},
+       require_document, cmd_list_define, true, true, {}, &kListDefine},
       {std::nullopt, "list.delete", "Delete List", {}, "{name}", require_document, cmd_list_delete, true, true},
   };
 }
@@ -59,6 +66,11 @@ engine::CommandResult apply_list_define(Engine& engine, const std::string& name,
   if (!edit) return fail(edit.error());
   std::vector<doc::NumberedList>& lists = edit->document.settings.lists;
   auto found = std::ranges::find_if(lists, [&](const doc::NumberedList& l) { return l.name == name; });
+  // Paragraphs join a list by its name: two of one name could not be told
+  // apart.
+  if (renamed && *renamed != name &&
+      std::ranges::any_of(lists, [&](const doc::NumberedList& l) { return l.name == *renamed; }))
+    return fail(invalid("list.define", fmt::format("a list named `{}` exists", *renamed)));
   if (found != lists.end()) {
     if (continue_across_stories) found->continue_across_stories = *continue_across_stories;
     if (renamed) found->name = std::move(*renamed);

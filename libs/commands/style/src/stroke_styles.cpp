@@ -37,13 +37,14 @@ Result<doc::StrokeType, CommandError> read_stroke_kind(const json::Value& params
     std::vector<double> pattern{12, 4};
     if (const json::Value* given = param(params, "pattern")) {
       pattern.clear();
-      // Each entry a length in points: one that is not ("12", 1e40) is
-      // refused by name rather than left out of the pattern.
+      // Each entry a length in points, from 0 to the largest page: one that
+      // is not ("12", -5, 1e40) is refused by name rather than left out of
+      // the pattern.
       if (given->is_array())
         for (const json::Value& v : *given->as_array()) {
           const std::optional<double> n = v.get_f64();
-          if (!v.is_number() || !n || !std::isfinite(*n) || std::abs(*n) > engine::kMaxPageSide)
-            return fail(invalid(kNewId, fmt::format("a dash `pattern` holds lengths within ±{} pt, not {}",
+          if (!v.is_number() || !n || !std::isfinite(*n) || *n < 0 || *n > engine::kMaxPageSide)
+            return fail(invalid(kNewId, fmt::format("a dash `pattern` holds lengths from 0 to {} pt, not {}",
                                                     engine::kMaxPageSide, json::to_compact(v).value_or("?"))));
           pattern.push_back(*n);
         }
@@ -106,6 +107,17 @@ CommandResult cmd_stroke_style_delete(Engine& engine, const json::Value& params)
 
 constexpr std::string_view kStrokeStyleMenu[] = {"Object", "Stroke Styles"};
 
+using T = engine::DeclaredType;
+constexpr std::string_view kStrokeStyleTypes[] = {"stripes", "dash", "dot"};
+const engine::ParamDecl kStrokeStyleNewMembers[] = {
+    {.name = "name", .type = T::kString, .required = true, .own_check = true},
+    {.name = "type", .type = T::kString, .fallback = "\"stripes\"", .values = kStrokeStyleTypes, .own_check = true},
+    {.name = "bands", .type = T::kArray, .own_check = true},
+    {.name = "pattern", .type = T::kArray, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt",
+     .element = T::kNumber, .own_check = true},
+};
+const engine::ParamList kStrokeStyleNew{kStrokeStyleNewMembers};
+
 }  // namespace
 
 std::vector<engine::CommandDescriptor> stroke_style_commands() {
@@ -116,7 +128,7 @@ std::vector<engine::CommandDescriptor> stroke_style_commands() {
       {std::nullopt, "strokeStyle.new", "New Stroke Style\u2026", kStrokeStyleMenu,
        "{name, type: stripes|dash|dot, bands?: [[start, width] (fractions of the weight)], pattern?: [dash, gap, "
        "\u2026] (pt)} \u2014 apply with object.stroke {type: {kind: \"style\", name}}",
-       require_document, cmd_stroke_style_new, true, true, "type"},
+       require_document, cmd_stroke_style_new, true, true, "type", &kStrokeStyleNew},
       {std::nullopt, "strokeStyle.delete", "Delete Stroke Style", {},
        "{name} \u2014 strokes using it become solid", require_document, cmd_stroke_style_delete, true, true},
   };

@@ -5,6 +5,40 @@
 #include "qw/engine/checks.hpp"
 
 namespace qw::commands {
+namespace {
+
+using T = engine::DeclaredType;
+constexpr std::string_view kPaintTargets[] = {"fill", "stroke"};
+// A colour comes in several notations, each with its own range, which
+// its reader checks by name.
+const engine::ParamDecl kSwatchCreateMembers[] = {
+    {.name = "name", .type = T::kString},
+    {.name = "color", .type = T::kAny, .required = true, .own_check = true},
+    {.name = "spot", .type = T::kBool, .fallback = "false", .own_check = true},
+};
+const engine::ParamList kSwatchCreate{kSwatchCreateMembers};
+const engine::ParamDecl kObjectColorMembers[] = {
+    {.name = "color", .type = T::kAny, .required = true, .own_check = true},
+    {.name = "target", .type = T::kString, .fallback = "\"fill\"", .values = kPaintTargets},
+    {.name = "text", .type = T::kBool},
+    engine::kIdsParam,
+    engine::kIdParam,
+};
+const engine::ParamList kObjectColor{kObjectColorMembers};
+const engine::ParamDecl kNewColorGroupMembers[] = {
+    {.name = "name", .type = T::kString},
+    {.name = "swatches", .type = T::kArray, .element = T::kString},
+};
+const engine::ParamList kNewColorGroup{kNewColorGroupMembers};
+// A group of null is the panel's top level.
+const engine::ParamDecl kMoveToGroupMembers[] = {
+    {.name = "swatches", .type = T::kArray, .required = true, .element = T::kString},
+    {.name = "group", .type = T::kString, .nullable = true},
+};
+const engine::ParamList kMoveToGroup{kMoveToGroupMembers};
+
+}  // namespace
+
 
 std::optional<std::string> check_colour_target(const engine::Engine& engine) {
   const engine::DocumentSlot* slot = engine::active_slot(engine);
@@ -69,7 +103,7 @@ std::vector<engine::CommandDescriptor> style_commands() {
        require_document, cmd_style_object_create, true, true, "name"},
       {std::nullopt, "swatch.create", "New Color Swatch\u2026", {},
        "{name?, color: \"#rrggbb\"|{c,m,y,k}(0..100)|[r,g,b]|{model: cmyk|rgb|gray, \u2026}(0..1), spot?: bool}",
-       require_document, cmd_swatch_create, true, true},
+       require_document, cmd_swatch_create, true, true, {}, &kSwatchCreate},
       {std::nullopt, "object.gradient", "Gradient", {},
        "{kind?: linear|radial, stops?: [{location: 0\u2013100, color: \"#rrggbb\"|{c,m,y,k}(0..100)|[r,g,b]|{model, \u2026}(0..1), opacity?: 0\u2013100, midpoint?: 13\u201387}], reverse?: bool, angle?: degrees, from?: [x,y], to?: [x,y] (spread coords: the Gradient Swatch tool's drag), target?: fill|stroke, ids?} \u2192 {swatch, kind, stops} \u2014 edits the fill's (or the stroke's) gradient (an unnamed gradient unless it equals a gradient swatch)",
        require_selection, cmd_object_gradient, true, true},
@@ -84,7 +118,7 @@ std::vector<engine::CommandDescriptor> style_commands() {
        require_document, cmd_swatch_save, true, false},
       {std::nullopt, "object.color", "Apply Color", {},
        "{color: \"#rrggbb\"|{c,m,y,k}(0..100)|[r,g,b](0..255)|{model: cmyk|rgb|gray, \u2026}(0..1), target?: fill|stroke, text?: bool, ids?} \u2014 an unnamed colour (not in the Swatches panel until Add to Swatches) on the selection; `text`: on the selected text, or the text of the selected frames (Formatting Affects Text)",
-       check_colour_target, cmd_object_color, true, true},
+       check_colour_target, cmd_object_color, true, true, {}, &kObjectColor},
       {std::nullopt, "color.sample", "Sample Color (Eyedropper)", {},
        "{at: [x,y] (spread coords), spread?, target?: fill|stroke, ids?} \u2192 {color: \"#rrggbb\", swatch, from: image id} \u2014 the Eyedropper on a placed image: the image's colour at the point (an unnamed colour) fills the selected text, else the selected objects",
        check_colour_target, cmd_color_sample, true, true},
@@ -105,10 +139,10 @@ std::vector<engine::CommandDescriptor> style_commands() {
        require_document, cmd_ink_options, true, true},
       {std::nullopt, "swatch.newColorGroup", "New Color Group", {},
        "{name?, swatches?: [names]} \u2014 a Swatches panel folder (the swatches move into it) \u2192 {name}",
-       require_document, cmd_swatch_new_color_group, true, true},
+       require_document, cmd_swatch_new_color_group, true, true, {}, &kNewColorGroup},
       {std::nullopt, "swatch.moveToGroup", "Move to Color Group", {},
        "{swatches: [names], group: name | null (top level)}",
-       require_document, cmd_swatch_move_to_group, true, true},
+       require_document, cmd_swatch_move_to_group, true, true, {}, &kMoveToGroup},
       {std::nullopt, "swatch.ungroupColorGroup", "Ungroup Color Group", {},
        "{name} \u2014 its swatches go back to the top level",
        require_document, cmd_swatch_ungroup_color_group, true, true},

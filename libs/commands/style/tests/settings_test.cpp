@@ -78,13 +78,17 @@ TEST_F(StyleFixture, NumberedListsAreDefinedRenamedAndDeleted) {
   EXPECT_EQ(ok("list.define", Value::object({{"name", "Steps"}})),
             Value::object({{"lists", Value::array({Value::object({{"name", "Steps"}, {"continueAcrossStories", true}})})}}));
   ok("list.define", Value::object({{"name", "Notes"}, {"continueAcrossStories", false}, {"rename", "Figures"}}));
-  ok("list.define", Value::object({{"name", "Steps"}, {"continueAcrossStories", "no"}, {"rename", "Figures"}}));
+  // Paragraphs join a list by name: a second list of one name is refused.
+  expect_refused({"list.define", Value::object({{"name", "Steps"}, {"continueAcrossStories", "no"}, {"rename", "Figures"}}),
+                  "invalid parameters for `list.define`: a list named `Figures` exists"});
+  ok("list.define", Value::object({{"name", "Steps"}, {"continueAcrossStories", "no"}}));
   const auto& lists = document().settings.lists;
   ASSERT_EQ(lists.size(), 2u);
-  EXPECT_EQ(lists[0].name, "Figures");
+  EXPECT_EQ(lists[0].name, "Steps");
   EXPECT_TRUE(lists[0].continue_across_stories);
   EXPECT_FALSE(lists[1].continue_across_stories);
-  EXPECT_EQ(ok("list.delete", Value::object({{"name", "Figures"}})), Value::object({{"lists", Value::empty_array()}}));
+  ok("list.delete", Value::object({{"name", "Figures"}}));
+  EXPECT_EQ(ok("list.delete", Value::object({{"name", "Steps"}})), Value::object({{"lists", Value::empty_array()}}));
   expect_refused({"list.define", Value::empty_object(), "invalid parameters for `list.define`: missing name"});
 }
 
@@ -157,12 +161,14 @@ TEST_F(StyleFixture, StrokeStylesAreDefinedAndDeleted) {
 
   ok("strokeStyle.new", Value::object({{"name", " Rails "}, {"bands", Value::array({Value::array({-0.2, 0.5}), Value::array({0.5, 0.5})})}}));
   ok("strokeStyle.new", Value::object({{"name", "Dashes"}, {"type", "dash"}}));
-  ok("strokeStyle.new", Value::object({{"name", "Odd"}, {"type", "dash"}, {"pattern", Value::array({0, -2, 3})}}));
+  // A dash or a gap below zero is no length (-2 was kept).
+  EXPECT_FALSE(run("strokeStyle.new", Value::object({{"name", "Odd"}, {"type", "dash"}, {"pattern", Value::array({0, -2, 3})}})));
+  ok("strokeStyle.new", Value::object({{"name", "Odd"}, {"type", "dash"}, {"pattern", Value::array({0, 2, 3})}}));
   ok("strokeStyle.new", Value::object({{"name", "Rails"}, {"type", "dot"}}));  // replaces, moves to the end
   auto list = ok("strokeStyle.list");
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list.at_index(0), Value::object({{"name", "Dashes"}, {"kind", Value::object({{"kind", "dashed"}, {"pattern", Value::array({12.0, 4.0})}})}}));
-  EXPECT_EQ(list.at_index(1)["kind"]["pattern"], Value::array({0.0, -2.0, 3.0}));
+  EXPECT_EQ(list.at_index(1)["kind"]["pattern"], Value::array({0.0, 2.0, 3.0}));
   EXPECT_EQ(list.at_index(2), Value::object({{"name", "Rails"}, {"kind", Value::object({{"kind", "dotted"}})}}));
   ok("strokeStyle.delete", Value::object({{"name", "Rails"}}));
   EXPECT_EQ(ok("strokeStyle.list").size(), 2u);

@@ -90,12 +90,12 @@ TEST_F(StyleFixture, SwatchSaveWritesFilesAndReportsFailures) {
   ASSERT_FALSE(failed.has_value());
   EXPECT_NE(failed.error().display().find("out.ase"), std::string::npos);
 
-  // A name longer than the file's length field can hold is refused.
-  ok("swatch.create", Value::object({{"color", "#336699"}, {"name", std::string(65535, 'x')}}));
-  auto long_name = run("swatch.save", Value::empty_object());
+  // A name longer than a list shows (and the file's length field holds) is
+  // refused where it is given.
+  auto long_name = run("swatch.create", Value::object({{"color", "#336699"}, {"name", std::string(65535, 'x')}}));
   ASSERT_FALSE(long_name.has_value());
   EXPECT_EQ(long_name.error().display(),
-            "invalid parameters for `swatch.save`: the name of a swatch is longer than 65534 UTF-16 units");
+            "invalid parameters for `swatch.create`: `name` must be at most 255 characters, not 65535");
   EXPECT_TRUE(run("swatch.save", Value::object({{"names", Value::array({"[Black]"})}})).has_value());
   std::filesystem::remove_all(folder);
 }

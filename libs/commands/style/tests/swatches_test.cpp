@@ -143,7 +143,7 @@ TEST_F(StyleFixture, SwatchAndInkCommandsRefuseBadInput) {
       {"swatch.renameColorGroup", Value::object({{"name", "Blues"}, {"to", "Blues"}}),
        "invalid parameters for `swatch.renameColorGroup`: can't rename to `Blues`"},
       {"swatch.renameColorGroup", Value::object({{"name", "Blues"}, {"to", "  "}}),
-       "invalid parameters for `swatch.renameColorGroup`: can't rename to ``"},
+       "invalid parameters for `swatch.renameColorGroup`: `to` must not be only white space"},
       {"ink.options", Value::object({{"ink", "Brand"}}), "invalid parameters for `ink.options`: `Brand` isn't a spot ink"},
       {"ink.options", Value::object({{"ink", "Spot"}, {"alias", "Spot"}}),
        "invalid parameters for `ink.options`: can't alias to `Spot`"},
@@ -266,7 +266,10 @@ TEST_F(StyleFixture, ColourGroupsHoldEachSwatchOnce) {
   const auto& groups = document().color_groups;
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_TRUE(groups[0].swatches.empty());  // Red moved out of Color Group 2
-  ok("swatch.moveToGroup", Value::object({{"swatches", Value::array({"Red", "[Black]", "Gone"})}, {"group", "Color Group 2"}}));
+  // A name that names no swatch is refused, and nothing moves.
+  EXPECT_FALSE(run("swatch.moveToGroup",
+                   Value::object({{"swatches", Value::array({"Red", "Gone"})}, {"group", "Color Group 2"}})));
+  ok("swatch.moveToGroup", Value::object({{"swatches", Value::array({"Red", "[Black]"})}, {"group", "Color Group 2"}}));
   EXPECT_EQ(document().color_groups[0].swatches, std::vector<std::string>{"Red"});
   EXPECT_EQ(document().color_groups[1].swatches, std::vector<std::string>{"Blue"});
   ok("swatch.moveToGroup", Value::object({{"swatches", Value::array({"Red"})}, {"group", nullptr}}));

@@ -16,6 +16,7 @@
 #include "qw/doc/table_styles.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/name_params.hpp"
+#include "qw/engine/number_params.hpp"
 
 namespace qw::commands::table {
 namespace {
@@ -152,10 +153,11 @@ void read_table_style_params(const json::Value& params, doc::TableStyle& style) 
     style.borders = {};
   }
   if (const json::Value* v = engine::typed_param(params, "altRows", engine::ParamType::Object); v && v->is_object()) {
+    // A count past its range is brought to the end of it, as Table Options
+    // does.
     auto count = [&](std::string_view key, std::uint32_t fallback) {
       const std::optional<std::uint64_t> n = uint_member(*v, key);
-      return n ? static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, std::numeric_limits<std::uint32_t>::max()))
-               : fallback;
+      return n ? static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, doc::kMaxAlternatingCount)) : fallback;
     };
     auto tint = [&](std::string_view key) {
       const std::optional<double> t = number_member(*v, key);

@@ -11,6 +11,7 @@
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
+#include "qw/engine/params.hpp"
 #include "qw/doc/story_tables.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/number_params.hpp"
@@ -47,6 +48,8 @@ void override_pair(const json::Value& params, std::string_view list_key, std::st
   if (const json::Value* list = member(params, list_key); list && list->is_array()) {
     const json::Array& a = *list->as_array();
     if (a.empty()) return;
+    // A row or column of -1 names none, as one past the last does.
+    if (engine::collect_json_uints_checked(a, list_key).size() != a.size()) return;
     const std::optional<std::uint64_t> first = a[0].is_integer() ? a[0].get_u64() : std::nullopt;
     if (!first) return;
     std::uint64_t second = *first;

@@ -38,12 +38,12 @@ std::optional<doc::VerticalJustification> vj_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-// A JSON count kept in 32 bits. The low bits alone would turn 2^32 into 0;
-// a count that large means "all of them", so it saturates.
+// A count of an alternating pattern. One past its range means "all of
+// them" and is brought to the end of it (2^31 was stored as given).
 std::optional<std::uint32_t> count32(const json::Value& params, std::string_view key) {
   const std::optional<std::uint64_t> n = uint_member(params, key);
   if (!n) return std::nullopt;
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, std::numeric_limits<std::uint32_t>::max()));
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, doc::kMaxAlternatingCount));
 }
 
 }  // namespace
@@ -155,6 +155,15 @@ CommandResult cmd_table_set_cell(Engine& engine, const json::Value& params) {
   if (string_member(params, "text")) text = engine::read_text_param_normalized(params, "text");
   const json::Value* stroke = member(params, "stroke");
   const std::string_view edges = stroke ? string_member(*stroke, "edges").value_or("all") : "all";
+  // A swatch the cells are painted with must be one the document has: a
+  // name of none would be kept and painted as nothing.
+  if (const engine::DocumentSlot* slot = engine::active_slot(engine)) {
+    const std::optional<std::string_view> stroke_color = stroke ? string_member(*stroke, "color") : std::nullopt;
+    for (const auto& [key, name] : {std::pair{"fill", fill}, std::pair{"stroke.color", stroke_color}})
+      if (name && !doc::swatch_by_name(*slot->document, *name))
+        return fail(invalid(kName, fmt::format("`{}`: no swatch `{}`{}", key, *name,
+                                               engine::unknown_swatch_hint(*slot->document, *name))));
+  }
 
   auto edit = begin_table_edit(engine, target->story, target->table, kName);
   if (!edit) return fail(edit.error());

@@ -1,7 +1,9 @@
 // The table group's rows, in table order.
 #include "handlers.hpp"
 #include "qw/commands/table/table_commands.hpp"
+#include "qw/doc/table.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/number_params.hpp"
 
 namespace qw::commands {
 namespace {
@@ -13,6 +15,52 @@ constexpr std::string_view kInsertMenu[] = {"Table", "Insert"};
 constexpr std::string_view kDeleteMenu[] = {"Table", "Delete"};
 constexpr std::string_view kCellTypeMenu[] = {"Table", "Convert Cell Type"};
 constexpr std::string_view kSelectMenu[] = {"Table", "Select"};
+
+}  // namespace
+
+namespace {
+
+using T = engine::DeclaredType;
+constexpr double kSide = engine::kMaxPageSide;
+constexpr double kCounts = doc::kMaxAlternatingCount;
+// The handler reads these in its own words: a count past its range is
+// brought to the end of it, a tint into 0..1, the header rows to 100; the
+// records refuse a member they lack themselves.
+const engine::ParamDecl kTableBorderMembers[] = {
+    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "color", .type = T::kString, .own_check = true},
+    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
+    {.name = "type", .type = T::kAny},
+};
+const engine::ParamDecl kAltFillMembers[] = {
+    {.name = "first", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true},
+    {.name = "firstColor", .type = T::kString, .own_check = true},
+    {.name = "firstTint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
+    {.name = "next", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true},
+    {.name = "nextColor", .type = T::kString, .own_check = true},
+    {.name = "nextTint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
+    {.name = "skipFirst", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true},
+    {.name = "skipLast", .type = T::kInteger, .minimum = 0, .maximum = kCounts, .own_check = true},
+};
+const engine::ParamDecl kTableOptionMembers[] = {
+    {.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "table", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "rows", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
+    {.name = "row", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "cols", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
+    {.name = "col", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "direction", .type = T::kAny},
+    {.name = "border", .type = T::kObject, .members = kTableBorderMembers, .own_check = true},
+    {.name = "spaceBefore", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "spaceAfter", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "headerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .own_check = true},
+    {.name = "footerRows", .type = T::kInteger, .minimum = 0, .maximum = 100, .own_check = true},
+    {.name = "repeatHeader", .type = T::kBool, .own_check = true},
+    {.name = "repeatFooter", .type = T::kBool, .own_check = true},
+    {.name = "altRows", .type = T::kObject, .members = kAltFillMembers, .nullable = true, .own_check = true},
+    {.name = "altCols", .type = T::kObject, .members = kAltFillMembers, .nullable = true, .own_check = true},
+};
+const engine::ParamList kTableOptions{kTableOptionMembers};
 
 }  // namespace
 
@@ -110,7 +158,7 @@ std::vector<engine::CommandDescriptor> table_commands() {
        "{direction?: leftToRight|rightToLeft, border?: {weight?, color?, tint?, type?}, spaceBefore?, spaceAfter?, "
        "headerRows?, footerRows?, repeatHeader?, repeatFooter?, altRows?: {first, firstColor, firstTint, next, "
        "nextColor, nextTint, skipFirst, skipLast} | null, altCols?: \u2026 | null}",
-       check_in_table, cmd_table_options, true, true},
+       check_in_table, cmd_table_options, true, true, {}, &kTableOptions},
       {none, "table.select", "Select Cells", {},
        "{story?, table?, rows?: [a,b], cols?: [a,b], what?: cell|row|column|table}", check_table_document_open,
        cmd_table_select, true, false},

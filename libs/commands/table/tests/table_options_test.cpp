@@ -20,14 +20,14 @@ TEST_F(TableOptionsTest, CellFillInsetsJustificationAndText) {
   const std::uint64_t id = make_table(2, 2);
   caret_in_cell(id, 0, 0);
   set_text(id, 0, 0, "old");
-  EXPECT_EQ(ok("table.setCell", json::Value::object({{"fill", "Nowhere"},
+  EXPECT_EQ(ok("table.setCell", json::Value::object({{"fill", "[Paper]"},
                                                      {"tint", 1.7},
                                                      {"insets", json::Value::array({1, -2, "x", 4})},
                                                      {"verticalJustification", "bottom"},
                                                      {"text", "a\r\nb\rc"}})),
             json::Value());
   const doc::Cell& cell = *doc::table_cell(table(id), 0, 0);
-  EXPECT_EQ(cell.fill, "Nowhere");
+  EXPECT_EQ(cell.fill, "[Paper]");
   EXPECT_EQ(cell.fill_tint, 1.0f);
   EXPECT_EQ(cell.insets, (doc::Insets{1, 0, 0, 4}));
   EXPECT_EQ(cell.vj, doc::VerticalJustification::kBottom);
@@ -36,9 +36,12 @@ TEST_F(TableOptionsTest, CellFillInsetsJustificationAndText) {
   EXPECT_EQ(doc::table_cell(table(id), 0, 0)->fill_tint, 0.0f);
   EXPECT_EQ(doc::table_cell(table(id), 0, 0)->insets, (doc::Insets{1, 0, 0, 4}));
   const RefusedCase refused[] = {
-      {"table.setCell", json::Value::object({{"fill", "Red"}, {"vj", 5}}),
+      {"table.setCell", json::Value::object({{"fill", "[Paper]"}, {"vj", 5}}),
        "invalid parameters for `table.setCell`: `vj` must be a string"},
-      {"table.setCell", json::Value::object({{"fill", "Red"}, {"vj", "middle"}}),
+      // A fill that names no swatch would be kept and painted as nothing.
+      {"table.setCell", json::Value::object({{"fill", "Nowhere"}}),
+       "invalid parameters for `table.setCell`: `fill`: no swatch `Nowhere`"},
+      {"table.setCell", json::Value::object({{"fill", "[Paper]"}, {"vj", "middle"}}),
        "invalid parameters for `table.setCell`: unknown vj `middle`"},
   };
   expect_refused(refused);
@@ -107,10 +110,11 @@ TEST_F(TableOptionsTest, TableOptionsHeaderRowsFillsAndDirection) {
   EXPECT_EQ(fills.first, 1u);
   EXPECT_EQ(fills.next, 2u);
   EXPECT_EQ(fills.first_tint, 1.0f);  // a tint is a fraction from 0 to 1
-  // Counts beyond 32 bits saturate: 2^32 is no zero.
+  // Counts past the most a pattern counts saturate: 2^32 is no zero, and
+  // 2^31 no count of rows.
   ok("table.options", json::Value::object({{"altCols", json::Value::object({{"first", std::uint64_t{1} << 32}})},
                                            {"headerRows", 0}, {"altRows", nullptr}}));
-  EXPECT_EQ(table(id).options.alt_cols->first, std::numeric_limits<std::uint32_t>::max());
+  EXPECT_EQ(table(id).options.alt_cols->first, doc::kMaxAlternatingCount);
   EXPECT_FALSE(table(id).options.alt_rows);
   EXPECT_EQ(ok("table.get")["headerRows"], json::Value(0));
   const RefusedCase fraction[] = {{"table.options", json::Value::object({{"footerRows", 2}, {"headerRows", 1.5}}),

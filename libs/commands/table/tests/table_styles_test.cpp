@@ -30,7 +30,7 @@ TEST_F(CellStyles, FreeNamesAndTheTargetCellsLook) {
 
   const std::uint64_t id = make_table(2, 2);
   caret_in_cell(id, 1, 1);
-  ok("table.setCell", json::Value::object({{"fill", "Blue"}, {"insets", 7}, {"vj", "center"}}));
+  ok("table.setCell", json::Value::object({{"fill", "[Paper]"}, {"insets", 7}, {"vj", "center"}}));
   ok("style.cell.create", json::Value::object({{"name", "Look"}, {"fromSelection", true}, {"fill", "Red"}}));
   const doc::CellStyle& look = *style("Look");
   EXPECT_EQ(look.fill, "Red");

@@ -1,6 +1,7 @@
 // The rows of the text group of the command table.
 #include "qw/commands/text/text_commands.hpp"
 
+#include "qw/engine/attr_params.hpp"
 #include "qw/engine/checks.hpp"
 
 namespace qw::commands {
@@ -71,13 +72,13 @@ std::vector<engine::CommandDescriptor> text_commands() {
       {std::nullopt, "type.char", "Character Formatting", {},
        "{attrs: {fontFamily?, fontStyle?, size?, leading?: {kind:auto}|{kind:points,value}, tracking?, kerning?, "
        "hScale?, vScale?, baselineShift?, fill?, capitalization?, underline?, \u2026}}",
-       require_text_target, cmd_type_char, true, true, "attrs"},
+       require_text_target, cmd_type_char, true, true, "attrs", &engine::char_attrs_call()},
       {std::nullopt, "type.para", "Paragraph Formatting", {},
        "{attrs: {align?, leftIndent?, firstLineIndent?, spaceBefore?, spaceAfter?, dropCapLines?, dropCapChars?, "
        "dropCapStyle?, dropCapAlignLeft?, dropCapScaleDescenders?, hyphenate?: bool (default true), composer?, tabs?, "
        "ruleAbove?/ruleBelow?: {on?, weight?, color?, tint?, columnWidth?, offset?, leftIndent?, rightIndent?} (only "
        "the named rule fields change), \u2026}}",
-       require_text_target, cmd_type_para, true, true, "attrs"},
+       require_text_target, cmd_type_para, true, true, "attrs", &engine::para_attrs_call()},
       {std::nullopt, "type.align", "Align", {}, "{align: left|center|right|leftJustified|\u2026}", require_text_target,
        cmd_type_align, true, true},
       {"Cmd+Shift+L", "type.alignLeft", "Align Left", {}, "{}", require_text_target, cmd_type_align_left, true, true},

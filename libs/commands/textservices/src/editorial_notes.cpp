@@ -160,10 +160,22 @@ CommandResult apply_note_convert_to_text(Engine& engine, StoryId story, std::uin
   return json::Value();
 }
 
+namespace {
+
+// A note made without text is an empty note, to be typed into.
+const engine::ParamDecl kNoteNewMembers[] = {
+    {.name = "text", .type = engine::DeclaredType::kString, .fallback = "\"\""},
+    {.name = "author", .type = engine::DeclaredType::kString},
+};
+const engine::ParamList kNoteNew{kNoteNewMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> note_commands() {
   return {
-      {std::nullopt, "note.new", "New Note", kNotesMenu, "{text, author?} \u2014 at the insertion point \u2192 {story, id}",
-       engine::require_insertion_point, cmd_note_new, true, true},
+      {std::nullopt, "note.new", "New Note", kNotesMenu,
+       "{text?, author?} \u2014 at the insertion point (without text, an empty note) \u2192 {story, id}",
+       engine::require_insertion_point, cmd_note_new, true, true, {}, &kNoteNew},
       {std::nullopt, "note.edit", "Edit Note", {}, "{story, id, text?, author?}", engine::require_document,
        cmd_note_edit, true, true},
       {std::nullopt, "note.delete", "Delete Note", kNotesMenu, "{story, id}", engine::require_document,

@@ -1,6 +1,7 @@
 // The endnote group: references in story text whose texts the document's
 // endnote story lists, numbered through the document in story order.
 #include <algorithm>
+#include <tuple>
 
 #include "document_edit.hpp"
 #include "qw/commands/textservices/note_commands.hpp"
@@ -11,6 +12,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_notes.hpp"
+#include "qw/doc/style_resolve.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/queries_pages.hpp"
 
@@ -100,6 +102,15 @@ CommandResult cmd_endnote_options(Engine& engine, const json::Value& params) {
   const doc::EndnoteOptions& current = (*slot)->document->endnote_options;
   auto edit = doc::endnote_options_with(current, params);
   if (!edit) return fail(engine::invalid_params_error_owned(kId, std::move(edit.error().message)));
+  // The endnote story's heading and entries take these styles: a name that
+  // names no paragraph style would be kept and applied as nothing.
+  const std::vector<doc::ParagraphStyle>& styles = (*slot)->document->styles->paragraph;
+  const std::tuple<std::string_view, const std::string&, const std::string&> named[] = {
+      {"headingStyle", edit->options.heading_style, current.heading_style},
+      {"paraStyle", edit->options.para_style, current.para_style}};
+  for (const auto& [key, name, was] : named)
+    if (name != was && !doc::find_paragraph_style(styles, name))
+      return fail(engine::invalid_params_error_owned(kId, fmt::format("`{}`: no paragraph style `{}`", key, name)));
   if (edit->laid_over == json::to_value(current)) return std::move(edit->laid_over);
   auto applied = apply_endnote_options(engine, std::move(edit->options));
   if (!applied) return applied;

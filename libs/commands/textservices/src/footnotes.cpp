@@ -57,7 +57,12 @@ CommandResult cmd_footnote_options(Engine& engine, const json::Value& params) {
       if (const json::Value* v = params.find(key))
         engine::check_number_in_range(key, *v, -engine::kMaxPageSide, engine::kMaxPageSide, " pt");
     if (const json::Value* rule = params.find("rule"); rule && rule->is_object()) {
-      for (std::string_view key : {"weight", "width", "offset", "leftIndent"})
+      // A weight and a width have no sense below zero; the rule may be
+      // moved either way.
+      for (std::string_view key : {"weight", "width"})
+        if (const json::Value* v = rule->find(key))
+          engine::check_number_in_range(fmt::format("rule.{}", key), *v, 0, engine::kMaxPageSide, " pt");
+      for (std::string_view key : {"offset", "leftIndent"})
         if (const json::Value* v = rule->find(key))
           engine::check_number_in_range(fmt::format("rule.{}", key), *v, -engine::kMaxPageSide, engine::kMaxPageSide,
                                         " pt");

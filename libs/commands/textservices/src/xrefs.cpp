@@ -3,6 +3,8 @@
 // anchor lands (from the composition cache's anchor page map).
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "document_edit.hpp"
 #include "qw/commands/textservices/xref_commands.hpp"
 #include "qw/compose/composition_cache.hpp"
@@ -11,6 +13,7 @@
 #include "qw/doc/story_markers.hpp"
 #include "qw/doc/text_values.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/name_params.hpp"
 
 namespace qw::commands {
 namespace {
@@ -59,6 +62,7 @@ CommandResult cmd_xref_insert(Engine& engine, const json::Value& params) { retur
 CommandResult cmd_anchor_create(Engine& engine, const json::Value& params) {
   auto name = string_param(params, "name");
   if (!name) return fail(engine::invalid_params_error("anchor.create", "missing name"));
+  if (!engine::check_found_name("name", *name)) return fail(engine::invalid_params_error("anchor.create", "bad name"));
   return apply_anchor_create(engine, *name);
 }
 
@@ -118,6 +122,7 @@ CommandResult cmd_xref_define_format(Engine& engine, const json::Value& params) 
   constexpr std::string_view kId = "xref.defineFormat";
   auto name = string_param(params, "name");
   if (!name) return fail(engine::invalid_params_error(kId, "missing name"));
+  if (!engine::check_found_name("name", *name)) return fail(engine::invalid_params_error(kId, "bad name"));
   auto definition = string_param(params, "definition");
   if (!definition) return fail(engine::invalid_params_error(kId, "missing definition"));
   return apply_xref_define_format(engine, *name, *definition);
@@ -234,6 +239,19 @@ CommandResult apply_xref_set_format(Engine& engine, StoryId story, std::uint64_t
   return json::Value();
 }
 
+namespace {
+
+using T = engine::DeclaredType;
+const engine::ParamDecl kAnchorCreateMembers[] = {{.name = "name", .type = T::kString, .required = true, .own_check = true}};
+const engine::ParamList kAnchorCreate{kAnchorCreateMembers};
+const engine::ParamDecl kDefineFormatMembers[] = {
+    {.name = "name", .type = T::kString, .required = true, .own_check = true},
+    {.name = "definition", .type = T::kString, .required = true, .own_check = true},
+};
+const engine::ParamList kDefineFormat{kDefineFormatMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> xref_commands() {
   return {
       {std::nullopt, "xref.insert", "Insert Cross-Reference\u2026", kXrefMenu,
@@ -242,7 +260,7 @@ std::vector<engine::CommandDescriptor> xref_commands() {
        "destination moves",
        check_xref_insertion_point, cmd_xref_insert, true, true},
       {std::nullopt, "anchor.create", "New Hyperlink Destination\u2026", kXrefMenu,
-       "{name} \u2014 a text anchor at the insertion point", check_xref_insertion_point, cmd_anchor_create, true, true},
+       "{name} \u2014 a text anchor at the insertion point", check_xref_insertion_point, cmd_anchor_create, true, true, {}, &kAnchorCreate},
       {std::nullopt, "xref.list", "Cross-References", {}, "{} \u2192 [{story, pos, target, format, text}]",
        engine::require_document, cmd_xref_list, false, false},
       {std::nullopt, "anchor.list", "Text Anchors", {}, "{} \u2192 [{id, name, story, pos, page}]",
@@ -253,7 +271,7 @@ std::vector<engine::CommandDescriptor> xref_commands() {
        "{name, definition} \u2014 building blocks: <fullPara />, <paraText />, <paraNum />, <pageNum />, "
        "<txtAnchrName />, <chapNum />, <fileName />, <partialPara delim=\":\" includeDelim=\"false\" />; creates or "
        "replaces",
-       engine::require_document, cmd_xref_define_format, true, true},
+       engine::require_document, cmd_xref_define_format, true, true, {}, &kDefineFormat},
       {std::nullopt, "xref.setFormat", "Set Cross-Reference Format", {}, "{story, index, format}",
        engine::require_document, cmd_xref_set_format, true, true},
   };

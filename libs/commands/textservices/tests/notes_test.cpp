@@ -204,8 +204,8 @@ TEST(Endnotes, EditDeleteAndNumberingInStoryOrder) {
 TEST(EditorialNotes, NewEditConvertDeleteAndList) {
   ServicesFixture f({{2, "Some text here"}, {5, "Other"}});
   f.caret(2, 9, 4);
-  EXPECT_EQ(f.run("note.new"), invalid("note.new", "missing `text`"));
-  ASSERT_EQ(f.run("note.new", R"({"text":""})"), R"({"id":1,"story":2})");
+  // Without text a note is an empty one, to be typed into.
+  ASSERT_EQ(f.run("note.new"), R"({"id":1,"story":2})");
   EXPECT_EQ(f.story(2).text, "Some text" + kEd + " here");
   EXPECT_EQ(f.slot().selection.text->focus, 12u);
   // A second note at the same place stands before the first, with id 2.

@@ -218,9 +218,12 @@ Outcome click_request(AppState& state, uikit::Window* window, const json::Value&
 Outcome pointer_request(AppState& state, uikit::Window* window, const json::Value& params) {
   const json::Array* events = params.is_object() ? params["events"].as_array() : nullptr;
   if (!events) return fail(std::string("missing `events`"));
-  const json::Value* request_mods_value = params.find("mods");
-  engine::Mods held =
-      (request_mods_value ? engine::mods_from_json(*request_mods_value) : std::nullopt).value_or(engine::Mods{});
+  engine::Mods held;
+  if (const json::Value* given = params.find("mods")) {
+    auto read = engine::read_mods(*given);
+    if (!read) return fail("`mods`: " + read.error());
+    held = *read;
+  }
 
   const CanvasView* view = active_view(state);
   std::optional<ViewTransform> transform;
@@ -237,8 +240,11 @@ Outcome pointer_request(AppState& state, uikit::Window* window, const json::Valu
       at = screen_to_canvas_point(*transform, ScreenPoint{static_cast<float>(at.x), static_cast<float>(at.y)});
     }
     engine::Mods mods = held;
-    if (const json::Value* own = element.find("mods"))
-      if (std::optional<engine::Mods> read = engine::mods_from_json(*own)) mods = *read;
+    if (const json::Value* own = element.find("mods")) {
+      auto read = engine::read_mods(*own);
+      if (!read) return fail("`mods`: " + read.error());
+      mods = *read;
+    }
     std::uint64_t clicks = 1;
     if (const json::Value* given = element.find("clicks"); given && given->is_integer())
       if (std::optional<std::uint64_t> n = given->get_u64()) clicks = std::clamp<std::uint64_t>(*n, 1, 255);

@@ -94,6 +94,9 @@ struct Placeholder {
   bool operator==(const Placeholder&) const = default;
 };
 
+// The most records a merge numbers (a record number, a limit).
+inline constexpr double kMaxMergeRecords = 1000000;
+
 // The initialisers are the default merge options.
 struct MergeOptions {
   static constexpr std::string_view kRecordName = "struct MergeOptions";

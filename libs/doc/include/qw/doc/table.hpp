@@ -35,6 +35,10 @@ struct CellStroke {
   bool operator==(const CellStroke&) const = default;
 };
 
+// The most rows or columns one step of an alternating pattern (or the
+// rows it skips at either end) may count, as the table options offer it.
+inline constexpr std::uint32_t kMaxAlternatingCount = 999;
+
 // Alternating fills of rows or columns.
 struct AltFills {
   static constexpr std::string_view kRecordName = "struct AltFills";

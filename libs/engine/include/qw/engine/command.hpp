@@ -9,6 +9,7 @@
 
 #include "qw/base/json.hpp"
 #include "qw/base/result.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::doc {
 struct DocError;
@@ -76,6 +77,10 @@ struct CommandDescriptor {
   // ("dir", "anchor focus"): the description keeps its words, and such a
   // call is not refused as missing them.
   std::string_view defaulted;
+  // The parameters declared (qw/engine/param_decl.hpp): when given, the one
+  // reader checks every call against them before the handler runs, and
+  // the handler reads the call completed with their defaults.
+  const ParamList* declared = nullptr;
 };
 
 }  // namespace qw::engine

@@ -27,10 +27,12 @@ struct CommandDescription {
   std::string params;
   bool enabled = false;
   std::optional<std::string> disabled_reason;
+  // The declared parameters as a JSON schema (declared_params_schema).
+  std::optional<json::Value> schema;
 };
 // One per row in table order; each row's check runs on the engine as it is.
 std::vector<CommandDescription> describe_all_commands(const Engine& engine, std::span<const CommandDescriptor> rows);
-// {disabled_reason?, enabled, id, label, menu, params, shortcut}
+// {disabled_reason?, enabled, id, label, menu, params, schema?, shortcut}
 json::Value command_description_to_json(const CommandDescription& d);
 
 // ---- link rows ----

@@ -23,6 +23,10 @@ inline constexpr double kMaxPageSide = 15552;
 // page sides wide.
 inline constexpr std::size_t kMaxSpreadPages = 10;
 
+// The largest number a page may be given (as a section's first page):
+// every page after it must still have a number a folio can show.
+inline constexpr double kMaxPageNumber = 999999;
+
 // A number from `minimum` to `maximum`: none when absent; one outside (or
 // not finite) is none and noted by name ("`{key}` must be from {minimum}
 // to {maximum}{unit}, not {value}"), so the command is refused with
@@ -35,5 +39,9 @@ std::optional<double> read_length_param(const json::Value& params, std::string_v
 // noted as above; true for what is not a number (its own reader refuses it).
 bool check_number_in_range(std::string_view key, const json::Value& value, double minimum, double maximum,
                            std::string_view unit = "");
+// The same for a number whose handler brings one below its range into it
+// (a negative gutter is none): only one past `maximum` (or not finite) is
+// noted ("`{key}` must be at most {maximum}{unit}, not {value}").
+bool check_number_at_most(std::string_view key, const json::Value& value, double maximum, std::string_view unit = "");
 
 }  // namespace qw::engine

@@ -4,6 +4,7 @@
 // stricter check makes it itself.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,7 +16,12 @@ namespace qw::engine {
 std::vector<std::string> collect_json_string_array(const json::Array& elements);
 // Non-negative integers only (5.0 and -1 are skipped).
 std::vector<std::uint64_t> collect_json_uints(const json::Array& elements);
-// The same, each number once at its first place: an id list is a set.
+// The same, but a negative element is noted for the running command by
+// name ("`{key}` must hold whole numbers from 0, not -1") and nothing is
+// collected: a page, an index or an id of -1 names nothing, as one past
+// the last does; other elements of the wrong kind are skipped.
+std::vector<std::uint64_t> collect_json_uints_checked(const json::Array& elements, std::string_view key);
+// Each number once at its first place: an id list is a set.
 std::vector<std::uint64_t> collect_json_uint_set(const json::Array& elements);
 // Arrays of at least two numbers; the first two are taken.
 std::vector<std::pair<double, double>> collect_json_points(const json::Array& elements);

@@ -13,6 +13,7 @@
 
 #include "qw/base/geom.hpp"
 #include "qw/base/json.hpp"
+#include "qw/base/result.hpp"
 #include "qw/doc/spread.hpp"
 #include "qw/engine/engine.hpp"
 
@@ -30,10 +31,11 @@ struct Mods {
 enum class PointerPhase : std::uint8_t { Down = 0, Drag = 1, Up = 2, Move = 3, DoubleClick = 4 };
 
 // A modifier record from JSON: an object of optional booleans ("shift",
-// "alt", "cmd", "ctrl", "space"; others ignored), or an array of up to five
-// booleans in that order. None when a member is not a boolean or the value
-// is neither form.
-std::optional<Mods> mods_from_json(const json::Value& value);
+// "alt", "cmd", "ctrl", "space"), or an array of up to five booleans in that
+// order. Refused, with the reason, when a member is not a boolean, a key
+// names no modifier ({"hyper": true}: a key the caller meant but no one
+// reads) or the value is neither form.
+Result<Mods, std::string> read_mods(const json::Value& value);
 
 // "down", "drag", "up", "move", "dblclick"/"doubleclick".
 std::optional<PointerPhase> pointer_phase_from_name(std::string_view name);

@@ -13,10 +13,7 @@
 namespace qw::mcp {
 
 using engine::Mods;
-
-// An object with any of "shift", "alt", "cmd", "ctrl", "space" (booleans;
-// other keys ignored), or an array of up to five booleans in that order.
-Result<Mods, std::string> read_mods(const json::Value& value);
+using engine::read_mods;
 
 // One `CommandInfo` per command of the engine's table, in table order, with
 // its availability now: {disabled_reason?, enabled, id, label, menu, params,

@@ -16,9 +16,12 @@
 //      count of changes matches a changed document, the pages it counts
 //      are there), and one that changed nothing leaves no undo step and no
 //      modified flag;
-//   4. nothing stored lies far past any page (kMaxPageSide) or is a number
-//      no one meant (1e-320), no name that must be found again is empty or
-//      holds a NUL, and an id list holds each id once;
+//   4. nothing stored lies outside the range its record declares (the
+//      attribute sets' and the stored records' ranges, qw/doc/attr_ranges.hpp
+//      and qw/doc/record_ranges.hpp), far past any page (kMaxPageSide) or is
+//      a number no one meant (1e-320); no name that must be found again
+//      could not be typed or shown again, or names two objects of a kind;
+//      and an id list holds each id once;
 //   5. every step ends within a bound of its input's size, in time and in
 //      memory (64 times the input).
 // A sequence that breaks one is given back as a script that
@@ -103,6 +106,9 @@ struct Counts {
   // Rows the sweep edged only after steps that gave the engine what their
   // refusal said it lacked (a book or a library open, a step to redo…).
   std::size_t set_up = 0;
+  // Steps that gave a declared number (a member of a declared record too)
+  // one of its bounds or a number just past one.
+  std::size_t declared_edges = 0;
   std::array<std::size_t, kInvariants> failures{};
 };
 

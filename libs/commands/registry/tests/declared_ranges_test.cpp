@@ -1,0 +1,280 @@
+// The values an outside check stored although no one could mean them, each
+// now refused by name with the document unchanged, or kept in its range:
+// attribute numbers past what the panels offer, frame options, moves and
+// positions past any spread, colour components past 100 %, page numbers
+// past what a folio shows, counts of 2^31, names no list can show again,
+// names and indexes that name nothing, and keys no one reads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "qw/commands/registry.hpp"
+#include "qw/doc/lookup.hpp"
+#include "qw/doc/table.hpp"
+#include "qw/engine/execute.hpp"
+#include "qw/engine/script.hpp"
+
+namespace qw::commands {
+namespace {
+
+struct Case {
+  std::string_view setup;  // script lines run first on the sample
+  std::string_view id;
+  std::string_view params;
+  std::string_view error;  // a part of the refusal; empty: taken
+};
+
+constexpr std::string_view kSelectDeck = R"(selection.set {"ids": [25]})";
+constexpr std::string_view kSelectText = R"(text.select {"story": 26, "anchor": 0, "focus": 5})";
+constexpr std::string_view kCellsSelected = R"(text.select {"story": 26, "anchor": 5, "focus": 5}
+table.insert {"rows": 2, "cols": 2}
+table.select {"rows": [0, 1], "cols": [0, 1]})";
+
+// Runs each case on a fresh sample: a refusal must name what it refuses and
+// leave the document and its undo list as they were.
+void run_cases(std::span<const Case> cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));
+    engine::Engine engine = make_engine();
+    ASSERT_TRUE(engine::execute_command(engine, "file.newSample", json::Value::empty_object()));
+    auto script = engine::parse_script_steps(c.setup);
+    ASSERT_TRUE(script) << script.error();
+    for (const engine::ScriptStep& step : *script) {
+      auto r = engine::execute_command(engine, step.command, step.params);
+      ASSERT_TRUE(r) << step.command << ": " << r.error().display();
+    }
+    const engine::DocumentSlot& slot = *engine::active_slot(engine);
+    const engine::DocumentRef before = slot.document;
+    const std::size_t undo = slot.undo.size();
+    auto r = engine::execute_command(engine, c.id, json::parse(c.params).value());
+    if (c.error.empty()) {
+      EXPECT_TRUE(r) << r.error().display();
+      continue;
+    }
+    if (r) {
+      ADD_FAILURE() << "taken: " << json::to_compact(*r).value_or("");
+      continue;
+    }
+    EXPECT_NE(r.error().display().find(c.error), std::string::npos) << r.error().display();
+    EXPECT_EQ(engine::active_slot(engine)->document.get(), before.get());
+    EXPECT_EQ(engine::active_slot(engine)->undo.size(), undo);
+  }
+}
+
+TEST(DeclaredRanges, ParagraphAttributes) {
+  const Case cases[] = {
+      {kSelectDeck, "type.para", R"({"attrs": {"wordSpaceMin": 1e40}})",
+       "`attrs.wordSpaceMin` must be from 0 to 10, not 1e+40"},
+      {kSelectDeck, "type.para", R"({"attrs": {"wordSpaceDesired": 1e308}})", "`attrs.wordSpaceDesired` must be from 0"},
+      {kSelectDeck, "type.para", R"({"attrs": {"letterSpaceMax": 3.4e38}})", "`attrs.letterSpaceMax` must be from -1 to 5"},
+      {kSelectDeck, "type.para", R"({"attrs": {"glyphScaleMin": 2147483648}})", "`attrs.glyphScaleMin` must be from 0.5 to 2"},
+      {kSelectDeck, "type.para", R"({"attrs": {"autoLeading": 1e40}})", "`attrs.autoLeading` must be from 0 to 5"},
+      {kSelectDeck, "type.para", R"({"attrs": {"hyphWeight": 1e40}})", "`attrs.hyphWeight` must be from 0 to 1"},
+      {kSelectDeck, "type.para", R"({"attrs": {"paragraphKashidaWidth": 1e40}})",
+       "`attrs.paragraphKashidaWidth` must be from 0 to 10"},
+      {kSelectDeck, "type.para", R"({"attrs": {"tabs": [{"position": 1e40}]}})",
+       "`attrs.tabs[0].position` must be from -15552 to 15552 pt, not 1e+40"},
+      {kSelectDeck, "type.para", R"({"attrs": {"dropCapLines": 2147483648}})", "`attrs.dropCapLines` must be from 0 to 25"},
+      {kSelectDeck, "type.para", R"({"attrs": {"dropCapChars": 2147483648}})", "`attrs.dropCapChars` must be from 0 to 150"},
+      {kSelectDeck, "type.para", R"({"attrs": {"hyphMinWord": 2147483648}})", "`attrs.hyphMinWord` must be from 1 to 25"},
+      {kSelectDeck, "type.para", R"({"attrs": {"hyphAfterFirst": 2147483648}})", "`attrs.hyphAfterFirst` must be from 1"},
+      {kSelectDeck, "type.para", R"({"attrs": {"hyphBeforeLast": 2147483648}})", "`attrs.hyphBeforeLast` must be from 1"},
+      {kSelectDeck, "type.para", R"({"attrs": {"hyphLimit": 2147483648}})", "`attrs.hyphLimit` must be from 0 to 25"},
+      {kSelectDeck, "type.para", R"({"attrs": {"keepFirst": 2147483648}})", "`attrs.keepFirst` must be from 1 to 50"},
+      {kSelectDeck, "type.para", R"({"attrs": {"keepLast": 2147483648}})", "`attrs.keepLast` must be from 1 to 50"},
+      {kSelectDeck, "type.para", R"({"attrs": {"startAt": 2147483648}})", "`attrs.startAt` must be from 0 to 99999999"},
+      // Given at the top level, or by a setter key, the same range holds.
+      {kSelectDeck, "type.para", R"({"wordSpaceMax": -1})", "`wordSpaceMax` must be from 0 to 10, not -1"},
+      {kSelectDeck, "type.para", R"({"attrs": {"word_space_min": 1e40}})", "must be from 0 to 10, not 1e+40"},
+      // At the bounds the attribute is kept.
+      {kSelectDeck, "type.para", R"({"attrs": {"wordSpaceMin": 0, "wordSpaceMax": 10, "dropCapLines": 25}})", ""},
+      {kSelectDeck, "type.para", R"({"attrs": {"tabs": [{"position": 15552}], "keepFirst": 50}})", ""},
+  };
+  run_cases(cases);
+}
+
+TEST(DeclaredRanges, CharacterAttributes) {
+  const Case cases[] = {
+      {kSelectText, "type.char", R"({"attrs": {"diacriticXOffset": 1e40}})", "`attrs.diacriticXOffset` must be from -1296"},
+      {kSelectText, "type.char", R"({"attrs": {"diacriticYOffset": 1e40}})", "`attrs.diacriticYOffset` must be from -1296"},
+      {kSelectText, "type.char", R"({"attrs": {"leadingAki": 1e40}})", "`attrs.leadingAki` must be from 0 to 1"},
+      {kSelectText, "type.char", R"({"attrs": {"trailingAki": 1e40}})", "`attrs.trailingAki` must be from 0 to 1"},
+      {kSelectText, "type.char", R"({"attrs": {"tsume": 1e40}})", "`attrs.tsume` must be from 0 to 1"},
+      {kSelectText, "type.char", R"({"attrs": {"tateChuYokoXOffset": 1e40}})", "`attrs.tateChuYokoXOffset` must be from"},
+      {kSelectText, "type.char", R"({"attrs": {"tateChuYokoYOffset": 1e40}})", "`attrs.tateChuYokoYOffset` must be from"},
+      {kSelectText, "type.char", R"({"attrs": {"warichuSize": 1e40}})", "`attrs.warichuSize` must be from 1 to 1000"},
+      {kSelectText, "type.char", R"({"attrs": {"warichuLineSpacing": 1e40}})", "`attrs.warichuLineSpacing` must be from"},
+      {kSelectText, "type.char", R"({"attrs": {"warichuLines": 2147483648}})", "`attrs.warichuLines` must be from 2 to 16"},
+      {kSelectText, "type.char", R"({"attrs": {"warichuCharsBeforeBreak": 2147483648}})",
+       "`attrs.warichuCharsBeforeBreak` must be from 0 to 100"},
+      {kSelectText, "type.char", R"({"attrs": {"warichuCharsAfterBreak": 2147483648}})",
+       "`attrs.warichuCharsAfterBreak` must be from 0 to 100"},
+      {kSelectText, "type.char", R"({"attrs": {"warichuLines": 2.5}})", "`attrs.warichuLines` must be an integer"},
+      {kSelectText, "type.char", R"({"attrs": {"tsume": 1, "warichuLines": 16, "diacriticXOffset": -1296}})", ""},
+  };
+  run_cases(cases);
+}
+
+TEST(DeclaredRanges, FrameOptions) {
+  const Case cases[] = {
+      {kSelectDeck, "object.textFrameOptions", R"({"inset": 1e40})", "`inset` must be at most 15552 pt, not 1e+40"},
+      {kSelectDeck, "object.textFrameOptions", R"({"inset": [0, 0, 2147483648, 0]})", "`inset[2]` must be at most 15552 pt"},
+      {kSelectDeck, "object.textFrameOptions", R"({"gutter": 1e40})", "`gutter` must be at most 15552 pt, not 1e+40"},
+      // Below their range the inset and the columns are brought into it (the
+      // stored values are checked by the harness against the same ranges).
+      {kSelectDeck, "object.textFrameOptions", R"({"inset": [0, -5, 0, 0], "columns": 2147483648})", ""},
+      {kSelectDeck, "object.textFrameOptions", R"({"inset": [0, 15552, 0, 0], "gutter": 0})", ""},
+  };
+  run_cases(cases);
+}
+
+TEST(DeclaredRanges, GeometryMovesAndPlaces) {
+  const Case cases[] = {
+      {kSelectDeck, "object.distribute", R"({"axis": "horizontal", "by": "spacing", "spacing": 1e40, "ids": [25, 27]})",
+       "`spacing` must be from -15552 to 15552 pt, not 1e+40"},
+      {"", "path.moveAnchors", R"({"id": 25, "anchors": [[0, 0]], "dx": 1e40, "dy": 0})",
+       "`dx` must be from -155520 to 155520 pt, not 1e+40"},
+      {"", "path.moveAnchors", R"({"id": 25, "anchors": [[0, -1]], "dx": 1, "dy": 0})",
+       "`anchors` must hold [subpath, index] pairs of whole numbers from 0, not [0,-1]"},
+      {"", "type.onPath", R"({"id": 25, "start": 1e40})", "`start` must be at most 155520 pt, not 1e+40"},
+  };
+  run_cases(cases);
+}
+
+TEST(DeclaredRanges, Colours) {
+  const Case cases[] = {
+      {"", "swatch.create", R"({"color": {"c": 1e40, "m": 0, "y": 0, "k": 0}})",
+       "`c` must be from 0 to 100 (a percentage), not 1e+40"},
+      {"", "swatch.create", R"({"color": {"model": "rgb", "r": 2, "g": 0, "b": 0}})", "`r` must be from 0 to 1 (a fraction)"},
+      {kSelectDeck, "object.color", R"({"color": {"c": 0, "m": 1e40, "y": 0, "k": 0}})", "`m` must be from 0 to 100"},
+      {kSelectDeck, "object.color", R"({"color": [-5, 0, 0]})", "`r` must be from 0 to 255 (0..1 or 0..255), not -5"},
+      {kSelectDeck, "object.color", R"({"color": {"c": 0, "m": 100, "y": 0, "k": 0}})", ""},
+      {kSelectDeck, "object.color", R"({"color": [255, 0, 0]})", ""},
+  };
+  run_cases(cases);
+}
+
+TEST(DeclaredRanges, PageNumbers) {
+  const Case cases[] = {
+      {"", "layout.documentSetup", R"({"startPage": 4294967297})", "`startPage` must be at most 999999, not 4294967297"},
+      {"", "layout.documentSetup", R"({"startPage": 4294967295})", "`startPage` must be at most 999999"},
+      {"", "layout.section", R"({"page": 1, "startNumber": 4294967295})", "`startNumber` must be at most 999999"},
+      {"", "layout.section", R"({"page": 1, "startNumber": 4294967297})", "`startNumber` must be at most 999999"},
+      {"", "layout.section", R"({"page": 1, "startNumber": 999999})", ""},
+      {"", "layout.documentSetup", R"({"startPage": 999999})", ""},
+  };
+  run_cases(cases);
+}
+
+TEST(DeclaredRanges, Counts) {
+  const Case cases[] = {
+      // A count of an alternating pattern past its range is its end (2^31
+      // was stored); the harness checks what is stored against the range.
+      {"", "style.table.create", R"({"name": "Striped", "altRows": {"first": 2147483648}})", ""},
+      {kCellsSelected, "table.options", R"({"altRows": {"first": 1, "next": 2147483648}})", ""},
+      {"", "data.options", R"({"one": 2147483648})", "`one` must be from 1 to 1000000"},
+      {"", "data.options", R"({"limit": 2147483648})", "`limit` must be from 1 to 1000000"},
+      {"", "data.options", R"({"columnSpacing": -5})", "`columnSpacing` must be from 0 to 15552 pt, not -5"},
+      {"", "strokeStyle.new", R"({"name": "Back", "type": "dash", "pattern": [12, -5]})",
+       "a dash `pattern` holds lengths from 0 to 15552 pt, not -5"},
+      {"", "footnote.options", R"({"rule": {"weight": -5}})", "`rule.weight` must be from 0 to 15552 pt, not -5"},
+      {"", "footnote.options", R"({"rule": {"width": -5}})", "`rule.width` must be from 0 to 15552 pt, not -5"},
+  };
+  run_cases(cases);
+  engine::Engine engine = make_engine();
+  ASSERT_TRUE(engine::execute_command(engine, "file.newSample", json::Value::empty_object()));
+  ASSERT_TRUE(engine::execute_command(engine, "style.table.create",
+                                      json::parse(R"({"name": "Striped", "altRows": {"first": 2147483648}})").value()));
+  const auto& styles = engine::active_slot(engine)->document->styles->table;
+  const auto striped = std::ranges::find(styles, std::string("Striped"), &doc::TableStyle::name);
+  ASSERT_NE(striped, styles.end());
+  ASSERT_TRUE(striped->alt_rows);
+  EXPECT_EQ(striped->alt_rows->first, doc::kMaxAlternatingCount);
+}
+
+TEST(DeclaredRanges, Names) {
+  const std::string long_name(256, 'x');
+  const std::string kept_name(255, 'x');
+  const std::string long_call = R"({"name": ")" + long_name + R"("})";
+  const std::string kept_call = R"({"name": ")" + kept_name + R"("})";
+  const Case cases[] = {
+      {"", "layer.new", R"({"name": "   "})", "`name` must not be only white space"},
+      {"", "layer.new", R"({"name": "a\nb"})", "`name` must not hold a control character (U+000A)"},
+      {"", "layer.new", R"({"name": "a\u202Eb"})", "`name` must not hold a control character (U+202E)"},
+      {"", "layer.new", long_call, "`name` must be at most 255 characters, not 256"},
+      {"", "layer.new", kept_call, ""},
+      {"layer.new {\"name\": \"Twice\"}", "layer.new", R"({"name": "Twice"})", "a layer named `Twice` exists"},
+      {"", "style.paragraph.create", R"({"name": " \u3000 "})", "`name` must not be only white space"},
+      {"", "style.paragraph.create", R"({"name": "a\tb"})", "`name` must not hold a control character (U+0009)"},
+      {"", "style.character.create", R"({"name": "a\u0007"})", "control character (U+0007)"},
+      {"", "list.define", R"({"name": "a\nb"})", "control character"},
+      {kSelectDeck, "article.new", R"({"name": " "})", "`name` must not be only white space"},
+      {"", "swatch.newColorGroup", R"({"name": "a\u2066b"})", "control character (U+2066)"},
+      {"", "layout.parents.new", R"({"name": ""})", "`name` must not be empty"},
+      {"", "layout.parents.new", R"({"name": "a\u0000"})", "`name` must not hold a NUL character"},
+      {"", "bookmark.add", R"({"name": ""})", "`name` must not be empty"},
+      {"", "bookmark.add", R"({"name": "a\u0000b"})", "`name` must not hold a NUL character"},
+      {kSelectText, "anchor.create", R"({"name": ""})", "`name` must not be empty"},
+      {"", "xref.defineFormat", R"({"name": "a\u0000", "definition": "<pageNum />"})", "NUL character"},
+      {"", "endnote.options", R"({"headingStyle": "No such style\u0000x"})", "`headingStyle`: no paragraph style"},
+  };
+  run_cases(cases);
+}
+
+TEST(DeclaredRanges, NamesThatNameNothing) {
+  const Case cases[] = {
+      {kCellsSelected, "table.setCell", R"({"fill": "NoSuchName"})", "`fill`: no swatch `NoSuchName`"},
+      {kCellsSelected, "table.setCell", R"({"stroke": {"color": "AlsoNothing"}})", "`stroke.color`: no swatch `AlsoNothing`"},
+      {"", "swatch.moveToGroup", R"({"swatches": ["NoSuchName"], "group": null})", "no swatch `NoSuchName`"},
+      {kCellsSelected, "table.setCell", R"({"fill": "[Paper]"})", ""},
+  };
+  run_cases(cases);
+}
+
+TEST(DeclaredRanges, IdsAndIndexesOfMinusOne) {
+  const Case cases[] = {
+      {"", "layout.pages.delete", R"({"pages": [-1]})", "`pages[0]` must be at least 0, not -1"},
+      {"", "layout.pages.delete", R"({"pages": [99]})", "no page at index 99"},
+      {"", "layout.marginsAndColumns", R"({"pages": [-1], "margins": 36})", "`pages` must hold whole numbers from 0, not -1"},
+      {"", "layout.pages.applyParent", R"({"pages": [-1], "parent": "A"})", "`pages` must hold whole numbers from 0, not -1"},
+      {"", "page.transition", R"({"pages": [-1], "kind": "dissolve"})", "`pages` must hold whole numbers from 0, not -1"},
+      {kCellsSelected, "table.select", R"({"rows": [-1, 0]})", "`rows` must hold whole numbers from 0, not -1"},
+      {"", "links.relinkFolder", R"({"dir": "/tmp", "assets": [-1]})", "`assets` must hold whole numbers from 0, not -1"},
+  };
+  run_cases(cases);
+}
+
+TEST(DeclaredRanges, KeysNoOneReads) {
+  // A script step holds its command and its parameters: "parms" would run
+  // the command with its defaults.
+  auto steps = engine::parse_script_steps(R"([{"command": "layout.pages.insert", "parms": {"count": 3}}])");
+  ASSERT_FALSE(steps);
+  EXPECT_NE(steps.error().find("unknown key `parms` (command, params)"), std::string::npos) << steps.error();
+  const Case cases[] = {
+      {kSelectDeck, "object.textWrap", R"({"mode": "boundingBox", "offest": 4})", "unknown parameter `offest`"},
+      {kSelectDeck, "object.textFrameOptions", R"({"insets": 4})", "unknown parameter `insets`"},
+      {"", "footnote.options", R"({"rule": {"wieght": 1}})", "`rule`: unknown field `wieght`"},
+  };
+  run_cases(cases);
+}
+
+// A parameter the command's algorithm defaults is optional: a note without
+// text is an empty note, a wrap without a mode the bounding box's.
+TEST(DeclaredRanges, DefaultedParametersAreOptional) {
+  engine::Engine engine = make_engine();
+  ASSERT_TRUE(engine::execute_command(engine, "file.newSample", json::Value::empty_object()));
+  ASSERT_TRUE(engine::execute_command(engine, "text.select", json::parse(R"({"story": 26, "anchor": 3, "focus": 3})").value()));
+  auto note = engine::execute_command(engine, "note.new", json::Value::empty_object());
+  ASSERT_TRUE(note) << note.error().display();
+  ASSERT_TRUE(engine::execute_command(engine, "selection.set", json::parse(R"({"ids": [25]})").value()));
+  auto wrap = engine::execute_command(engine, "object.textWrap", json::Value::empty_object());
+  ASSERT_TRUE(wrap) << wrap.error().display();
+  auto frame = doc::item_by_id(*engine::active_slot(engine)->document, ItemId{25});
+  ASSERT_TRUE(frame);
+  EXPECT_EQ((*frame)->wrap.mode, doc::WrapMode::kBoundingBox);
+}
+
+}  // namespace
+}  // namespace qw::commands

@@ -1,0 +1,53 @@
+#pragma once
+// The ranges of the numbers the document's stored records hold, declared
+// beside each record's codec entry: a text frame's options, a table's
+// options, the footnote and endnote options, the data merge options, a
+// section's numbering and a colour's components (the attribute sets have
+// theirs in qw/doc/attr_ranges.hpp). The checks over stored documents read
+// them, and a test walks every numeric member of each record, so a member
+// added without a range is found.
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "qw/base/json.hpp"
+
+namespace qw::doc {
+
+struct Document;
+
+// The range of one number of a record, by its path in the record's JSON
+// form: "gutter", "inset" (each of its numbers), "path.start" (a member of
+// a record inside), "rowStrokes.firstStroke.weight".
+struct FieldRange {
+  std::string_view key;
+  double minimum, maximum;
+};
+
+struct RecordRanges {
+  std::string_view record;             // "TextFrameOptions"
+  std::span<const FieldRange> fields;  // beside the record's codec entry
+  // The record with every optional member set, in its JSON form: the
+  // members a range must be declared for.
+  json::Value (*sample)();
+};
+
+// Every stored record with declared ranges.
+std::span<const RecordRanges* const> stored_record_ranges();
+
+// The paths of the numbers a record's JSON form holds, each with its value.
+std::vector<std::pair<std::string, json::Value>> record_numbers(const json::Value& record);
+
+// The first number of `record` outside its declared range, as "{path}
+// {value} is outside {minimum}..{maximum}"; nothing when all are in range.
+std::optional<std::string> record_range_fault(const RecordRanges& ranges, const json::Value& record);
+
+// Every number the document stores outside the range its record declares,
+// as "{where}: {what}": the attributes of every story and style, the
+// options of every text frame and table, the note and merge options, the
+// sections and the swatches' colours.
+std::set<std::string> document_range_faults(const Document& document);
+
+}  // namespace qw::doc

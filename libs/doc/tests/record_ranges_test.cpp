@@ -1,0 +1,126 @@
+// The ranges of the stored records' numbers and of the attribute sets:
+// every number a record holds has one, and a number past it is found (a
+// stored document) or refused by name (an attribute set by key).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "qw/base/json_codec.hpp"
+#include "qw/doc/attr_ranges.hpp"
+#include "qw/doc/attr_set.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/doc/record_ranges.hpp"
+
+namespace qw::doc {
+namespace {
+
+// A member added to a record without a range beside its codec entry
+// fails here; so does a range whose path names no member.
+TEST(RecordRanges, EveryNumberOfEveryStoredRecordHasOne) {
+  for (const RecordRanges* ranges : stored_record_ranges()) {
+    const auto numbers = record_numbers(ranges->sample());
+    EXPECT_FALSE(numbers.empty()) << ranges->record;
+    for (const auto& [path, value] : numbers) {
+      const bool declared = std::ranges::any_of(ranges->fields, [&](const FieldRange& f) { return f.key == path; });
+      EXPECT_TRUE(declared) << ranges->record << "." << path << " has no declared range";
+    }
+    for (const FieldRange& f : ranges->fields) {
+      const bool held = std::ranges::any_of(numbers, [&](const auto& n) { return n.first == f.key; });
+      EXPECT_TRUE(held) << ranges->record << ": the range of `" << f.key << "` names no member";
+    }
+    // The defaults lie in range.
+    EXPECT_EQ(record_range_fault(*ranges, ranges->sample()), std::nullopt) << ranges->record;
+  }
+}
+
+TEST(RecordRanges, StoredNumbersPastTheirRangeAreFound) {
+  struct Case {
+    const char* what;
+    void (*edit)(Document&);
+    const char* fault;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"nothing", [](Document&) {}, nullptr},
+      {"a section numbering past any folio", [](Document& d) { d.sections.front().start_number = 4294967295u; },
+       "section at 0: startNumber 4294967295 is outside 1..999999"},
+      {"a colour of 1e38 ink",
+       [](Document& d) { d.swatches.push_back({"Far", {color::SwatchColor{color::Color::cmyk(1e38f, 0, 0, 0)}}}); },
+       "swatch Far: c "},
+      {"a colour below none", [](Document& d) { d.swatches.push_back({"Neg", {color::SwatchColor{color::Color::rgb(-5, 0, 0)}}}); },
+       "swatch Neg: r -5.0 is outside 0..1"},
+      {"a merged record past any source", [](Document& d) { d.data_merge.options.one = 2147483648u; },
+       "data merge options: one 2147483648 is outside 1..1000000"},
+      {"a footnote rule below zero", [](Document& d) { d.footnote_options.rule.weight = -5; },
+       "footnote options: rule.weight -5.0 is outside 0..15552"},
+  };
+  for (const Case& c : cases) {
+    Document d = new_document(NewDocumentOptions{});
+    if (d.sections.empty()) d.sections.push_back(Section{});
+    c.edit(d);
+    const std::set<std::string> faults = document_range_faults(d);
+    if (!c.fault) {
+      EXPECT_TRUE(faults.empty()) << c.what << ": " << (faults.empty() ? "" : *faults.begin());
+      continue;
+    }
+    const bool found = std::ranges::any_of(faults, [&](const std::string& f) { return f.starts_with(c.fault); });
+    EXPECT_TRUE(found) << c.what << ": " << (faults.empty() ? "none" : *faults.begin());
+  }
+}
+
+// Each attribute number past its declared range is refused by name, at
+// its bound it is kept; a tint and a point size are brought into theirs.
+TEST(AttrRanges, SetByKeyKeepsEveryNumberInItsRange) {
+  struct Case {
+    bool para;
+    const char* key;
+    const char* value;
+    const char* error;  // nullptr: kept
+  };
+  const Case cases[] = {
+      {true, "wordSpaceMin", "1e40", "wordSpaceMin: must be from 0 to 10, not 1e+40"},
+      {true, "wordSpaceMax", "10", nullptr},
+      {true, "letterSpaceDesired", "-1.5", "letterSpaceDesired: must be from -1 to 5, not -1.5"},
+      {true, "glyphScaleMin", "3.4e38", "glyphScaleMin: must be from 0.5 to 2, not 3.4e+38"},
+      {true, "autoLeading", "1e308", "autoLeading: must be from 0 to 5, not 1e+308"},
+      {true, "hyphWeight", "2", "hyphWeight: must be from 0 to 1, not 2"},
+      {true, "paragraphKashidaWidth", "1e40", "paragraphKashidaWidth: must be from 0 to 10, not 1e+40"},
+      {true, "dropCapLines", "2147483648", "dropCapLines: must be from 0 to 25, not 2147483648"},
+      {true, "dropCapChars", "150", nullptr},
+      {true, "hyphMinWord", "2147483648", "hyphMinWord: must be from 1 to 25, not 2147483648"},
+      {true, "hyphLimit", "26", "hyphLimit: must be from 0 to 25, not 26"},
+      {true, "keepFirst", "2147483648", "keepFirst: must be from 1 to 50, not 2147483648"},
+      {true, "startAt", "2147483648", "startAt: must be from 0 to 99999999, not 2147483648"},
+      {true, "tabs", R"([{"position": 72}, {"position": 1e40}])", "tabs: `position` must be from -15552 to 15552"},
+      {true, "nestedStyles", R"([{"style": "[None]", "count": 2147483648}])", "nestedStyles: `count` must be from 1 to 999"},
+      {true, "spanColumns", R"({"kind": "span", "columns": 2147483648})", "spanColumns: `columns` must be from 0 to 40"},
+      {false, "diacriticXOffset", "1e40", "diacriticXOffset: must be from -1296 to 1296, not 1e+40"},
+      {false, "tsume", "3.4e38", "tsume: must be from 0 to 1, not 3.4e+38"},
+      {false, "leadingAki", "1e40", "leadingAki: must be from 0 to 1, not 1e+40"},
+      {false, "tateChuYokoYOffset", "-1297", "tateChuYokoYOffset: must be from -1296 to 1296, not -1297"},
+      {false, "warichuSize", "1e40", "warichuSize: must be from 1 to 1000, not 1e+40"},
+      {false, "warichuLines", "2147483648", "warichuLines: must be from 2 to 16, not 2147483648"},
+      {false, "warichuCharsAfterBreak", "100", nullptr},
+      {false, "kerning", R"({"kind": "manual", "value": 1e40})", "kerning: must be from -1000 to 10000"},
+      {false, "size", "1e6", nullptr},
+      {false, "fillTint", "5", nullptr},
+  };
+  for (const Case& c : cases) {
+    const json::Value value = json::parse(c.value).value();
+    std::string got = "<ok>";
+    if (c.para) {
+      ParaAttrs a;
+      if (auto s = set_para_attr_by_key(a, c.key, value); !s) got = s.error().message;
+      else EXPECT_EQ(para_attrs_out_of_range(a), std::nullopt) << c.key;
+    } else {
+      CharAttrs a;
+      if (auto s = set_char_attr_by_key(a, c.key, value); !s) got = s.error().message;
+      else EXPECT_EQ(char_attrs_out_of_range(a), std::nullopt) << c.key;
+    }
+    if (c.error) EXPECT_NE(got.find(c.error), std::string::npos) << c.key << " " << c.value << ": " << got;
+    else EXPECT_EQ(got, "<ok>") << c.key << " " << c.value;
+  }
+}
+
+}  // namespace
+}  // namespace qw::doc

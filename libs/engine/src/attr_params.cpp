@@ -1,0 +1,129 @@
+#include "qw/engine/attr_params.hpp"
+
+#include <vector>
+
+#include "qw/doc/attr_ranges.hpp"
+
+namespace qw::engine {
+namespace {
+
+using doc::AttrKind;
+using doc::AttrRange;
+using T = DeclaredType;
+
+ParamDecl ranged(ParamDecl d, std::span<const AttrRange> ranges, std::string_view key, std::string_view member = {}) {
+  if (const AttrRange* r = doc::find_attr_range(ranges, key, member)) {
+    d.minimum = r->minimum;
+    d.maximum = r->maximum;
+  }
+  return d;
+}
+
+// The members of the records that lists and rules hold.
+constexpr std::string_view kTabAligns[] = {"left", "center", "right", "char"};
+const ParamDecl kTabMembers[] = {
+    {.name = "position", .type = T::kNumber, .minimum = -doc::kLongestLength, .maximum = doc::kLongestLength, .unit = "pt"},
+    {.name = "align", .type = T::kString, .values = kTabAligns},
+    {.name = "leader", .type = T::kString},
+    {.name = "alignOn", .type = T::kString},
+};
+const ParamDecl kNestedStyleMembers[] = {
+    {.name = "style", .type = T::kString},
+    {.name = "through", .type = T::kBool},
+    {.name = "count", .type = T::kInteger, .minimum = 1, .maximum = 999},
+    {.name = "until", .type = T::kAny},
+};
+const ParamDecl kNestedLineStyleMembers[] = {
+    {.name = "style", .type = T::kString},
+    {.name = "lines", .type = T::kInteger, .minimum = 1, .maximum = 999},
+};
+const ParamDecl kGrepStyleMembers[] = {
+    {.name = "style", .type = T::kString},
+    {.name = "pattern", .type = T::kString},
+};
+
+std::vector<ParamDecl> rule_members(std::string_view key) {
+  const auto& r = doc::kParaAttrRanges;
+  return {
+      {.name = "on", .type = T::kBool},
+      ranged({.name = "weight", .type = T::kNumber, .unit = "pt"}, r, key, "weight"),
+      {.name = "color", .type = T::kString},
+      ranged({.name = "tint", .type = T::kNumber, .own_check = true}, r, key, "tint"),
+      {.name = "columnWidth", .type = T::kBool},
+      ranged({.name = "offset", .type = T::kNumber, .unit = "pt"}, r, key, "offset"),
+      ranged({.name = "leftIndent", .type = T::kNumber, .unit = "pt"}, r, key, "leftIndent"),
+      ranged({.name = "rightIndent", .type = T::kNumber, .unit = "pt"}, r, key, "rightIndent"),
+  };
+}
+
+// Every attribute may be given as null: it is cleared.
+template <std::size_t N, std::size_t M>
+std::vector<ParamDecl> attr_params(const std::array<doc::AttrInfo, N>& table, const AttrRange (&ranges)[M],
+                                   const std::vector<ParamDecl>& above, const std::vector<ParamDecl>& below) {
+  std::vector<ParamDecl> out;
+  for (const doc::AttrInfo& row : table) {
+    ParamDecl d{.name = row.doc_key, .nullable = true};
+    switch (row.kind) {
+      case AttrKind::kText: d.type = T::kString; break;
+      case AttrKind::kTextList: d.type = T::kArray; d.element = T::kString; break;
+      case AttrKind::kNumber:
+      case AttrKind::kTint:
+      case AttrKind::kAutoNumber:
+      case AttrKind::kOptionalNumber: d = ranged({.name = row.doc_key, .type = T::kNumber, .nullable = true}, ranges, row.doc_key); break;
+      case AttrKind::kCount:
+      case AttrKind::kOptionalCount: d = ranged({.name = row.doc_key, .type = T::kInteger, .nullable = true}, ranges, row.doc_key); break;
+      case AttrKind::kFlag: d.type = T::kBool; break;
+      case AttrKind::kFourNumbers:
+        d = ranged({.name = row.doc_key, .type = T::kArray, .element = T::kNumber, .nullable = true}, ranges, row.doc_key);
+        break;
+      case AttrKind::kRule:
+        d.type = T::kObject;
+        d.members = row.doc_key == "ruleAbove" ? std::span<const ParamDecl>(above) : std::span<const ParamDecl>(below);
+        break;
+      case AttrKind::kList:
+        d.type = T::kArray;
+        d.element = T::kObject;
+        if (row.doc_key == "tabs") d.members = kTabMembers;
+        else if (row.doc_key == "nestedStyles") d.members = kNestedStyleMembers;
+        else if (row.doc_key == "nestedLineStyles") d.members = kNestedLineStyleMembers;
+        else d.members = kGrepStyleMembers;
+        break;
+      // Leading and kerning take a number or a record; the enumerations
+      // their words; the attribute reader tells them apart.
+      default: d = ranged({.name = row.doc_key, .type = T::kAny, .nullable = true}, ranges, row.doc_key); break;
+    }
+    // A tint and a point size are brought into their range by the reader
+    // of attributes, as the panels' steps keep them.
+    if (row.kind == AttrKind::kTint || row.doc_key == "size") d.own_check = true;
+    out.push_back(d);
+  }
+  return out;
+}
+
+struct Declared {
+  std::vector<ParamDecl> above = rule_members("ruleAbove"), below = rule_members("ruleBelow");
+  std::vector<ParamDecl> chars = attr_params(doc::kCharAttrTable, doc::kCharAttrRanges, {}, {});
+  std::vector<ParamDecl> para = attr_params(doc::kParaAttrTable, doc::kParaAttrRanges, above, below);
+  std::vector<ParamDecl> char_call = call(chars), para_call = call(para);
+  ParamList char_list{char_call, true}, para_list{para_call, true};
+
+  static std::vector<ParamDecl> call(const std::vector<ParamDecl>& attrs) {
+    std::vector<ParamDecl> out{{.name = "attrs", .type = T::kObject, .members = attrs, .open = true}};
+    out.insert(out.end(), attrs.begin(), attrs.end());
+    return out;
+  }
+};
+
+const Declared& declared() {
+  static const Declared d;
+  return d;
+}
+
+}  // namespace
+
+std::span<const ParamDecl> char_attr_params() { return declared().chars; }
+std::span<const ParamDecl> para_attr_params() { return declared().para; }
+const ParamList& char_attrs_call() { return declared().char_list; }
+const ParamList& para_attrs_call() { return declared().para_list; }
+
+}  // namespace qw::engine

@@ -1,0 +1,242 @@
+#include "qw/engine/param_decl.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+namespace qw::engine {
+namespace {
+
+std::string_view type_words(DeclaredType type) {
+  switch (type) {
+    case DeclaredType::kBool: return "a boolean";
+    case DeclaredType::kInteger: return "an integer";
+    case DeclaredType::kNumber: return "a number";
+    case DeclaredType::kString: return "a string";
+    case DeclaredType::kArray: return "an array";
+    case DeclaredType::kObject: return "an object";
+    case DeclaredType::kAny: return "a value";
+  }
+  return "a value";
+}
+
+bool has_range(const ParamDecl& d) { return std::isfinite(d.minimum) || std::isfinite(d.maximum); }
+
+std::string range_words(const ParamDecl& d) {
+  const std::string unit = d.unit.empty() ? std::string() : fmt::format(" {}", d.unit);
+  if (std::isfinite(d.minimum) && std::isfinite(d.maximum)) return fmt::format("from {} to {}{}", d.minimum, d.maximum, unit);
+  if (std::isfinite(d.minimum)) return fmt::format("at least {}{}", d.minimum, unit);
+  return fmt::format("at most {}{}", d.maximum, unit);
+}
+
+std::string names_of(std::span<const ParamDecl> members) {
+  std::string out;
+  for (const ParamDecl& m : members) out += (out.empty() ? "" : ", ") + std::string(m.name);
+  return out.empty() ? std::string("none") : out;
+}
+
+struct Reader {
+  std::optional<std::string> fault;
+
+  void refuse(std::string message) {
+    if (!fault) fault = std::move(message);
+  }
+
+  // A number's type and range; `path` names it in the message, worded as
+  // the handlers' own range checks word it.
+  void number(const std::string& path, const ParamDecl& d, DeclaredType type, const json::Value& v) {
+    const bool whole_wanted = type == DeclaredType::kInteger;
+    if (!v.is_number()) return refuse(fmt::format("`{}` must be {}", path, type_words(type)));
+    const double n = *v.get_f64();
+    const std::string given = json::to_compact(v).value_or("?");
+    if (whole_wanted && !v.is_integer()) return refuse(fmt::format("`{}` must be an integer, not {}", path, given));
+    if (std::isfinite(n) && n >= d.minimum && n <= d.maximum) return;
+    if (has_range(d)) return refuse(fmt::format("`{}` must be {}, not {}", path, range_words(d), given));
+    refuse(fmt::format("`{}` must be a finite number, not {}", path, given));
+  }
+
+  void value(const std::string& path, const ParamDecl& d, DeclaredType type, const json::Value& v) {
+    if (fault) return;
+    if (v.is_null() && d.nullable) return;
+    // A value of another type, named as the parameter readers name it.
+    const auto wrong = [&](std::string_view what) {
+      refuse(fmt::format("`{}` must be {}{}", path, what, d.nullable ? " or null" : ""));
+    };
+    switch (type) {
+      case DeclaredType::kBool:
+        if (!v.is_bool()) wrong("a boolean");
+        return;
+      case DeclaredType::kInteger:
+      case DeclaredType::kNumber:
+        if (!v.is_number()) return wrong(type_words(type));
+        return number(path, d, type, v);
+      case DeclaredType::kString: {
+        const std::string* s = v.as_string();
+        if (!s) return wrong("a string");
+        if (!d.values.empty() && std::ranges::find(d.values, *s) == d.values.end()) {
+          std::string words;
+          for (std::string_view w : d.values) words += (words.empty() ? "" : ", ") + std::string(w);
+          refuse(fmt::format("`{}` must be one of {}, not {}", path, words, json::to_compact(v).value_or("?")));
+        }
+        return;
+      }
+      case DeclaredType::kArray: {
+        const json::Array* a = v.as_array();
+        if (!a) return wrong("an array");
+        for (std::size_t i = 0; i < a->size() && !fault; ++i) {
+          const std::string at = fmt::format("{}[{}]", path, i);
+          // A record of the list given in another form (a tab stop as
+          // [72, "left"]) is left to the handler's reader.
+          if (d.element == DeclaredType::kObject) {
+            if ((*a)[i].is_object()) record(at, d, (*a)[i]);
+          }
+          else if (d.element != DeclaredType::kAny) {
+            value(at, d, d.element, (*a)[i]);
+          }
+        }
+        return;
+      }
+      case DeclaredType::kObject:
+        if (!v.is_object()) return wrong("an object");
+        return record(path, d, v);
+      case DeclaredType::kAny:
+        // Read by the handler in its several forms; a range holds for the
+        // number it is given, or each number of an array.
+        if (!has_range(d)) return;
+        if (v.is_number()) return number(path, d, DeclaredType::kNumber, v);
+        if (const json::Array* a = v.as_array())
+          for (std::size_t i = 0; i < a->size() && !fault; ++i)
+            if ((*a)[i].is_number()) number(fmt::format("{}[{}]", path, i), d, DeclaredType::kNumber, (*a)[i]);
+        return;
+    }
+  }
+
+  void record(const std::string& path, const ParamDecl& d, const json::Value& v) {
+    const json::Object* o = v.as_object();
+    if (!o) return refuse(fmt::format("`{}` must be an object", path));
+    members(path + ".", d.members, d.open, *o, nullptr);
+  }
+
+  // The members of a record: each key declared (unless the record is
+  // open), each declared one of its type and range, the required ones
+  // given. `completed`, when given, gets the defaults of what was left out.
+  void members(const std::string& prefix, std::span<const ParamDecl> declared, bool open, const json::Object& given,
+               json::Object* completed) {
+    for (const json::Member& m : given) {
+      if (fault) return;
+      const auto d = std::ranges::find(declared, m.key, &ParamDecl::name);
+      if (d == declared.end()) {
+        if (!open)
+          refuse(prefix.empty() ? fmt::format("unknown parameter `{}` ({})", m.key, names_of(declared))
+                                : fmt::format("unknown key `{}{}` ({})", prefix, m.key, names_of(declared)));
+        continue;
+      }
+      if (m.value.is_null() && !d->nullable) continue;  // left out
+      if (!d->own_check) value(prefix + m.key, *d, d->type, m.value);
+    }
+    for (const ParamDecl& d : declared) {
+      if (fault) return;
+      const json::Value* v = given.find(d.name);
+      const bool left_out = !v || (v->is_null() && !d.nullable);
+      if (!left_out) continue;
+      if (d.required && !d.own_check) return refuse(fmt::format("missing `{}{}`", prefix, d.name));
+      if (completed && !d.fallback.empty())
+        if (auto fallback = json::parse(d.fallback)) completed->set(std::string(d.name), std::move(*fallback));
+    }
+  }
+};
+
+json::Value schema_of(const ParamDecl& d, DeclaredType type);
+
+json::Value record_schema(std::span<const ParamDecl> members, bool open) {
+  json::Value properties = json::Value::empty_object();
+  json::Array required;
+  for (const ParamDecl& m : members) {
+    properties.set(std::string(m.name), schema_of(m, m.type));
+    if (m.required) required.emplace_back(m.name);
+  }
+  json::Value out = json::Value::object({{"type", "object"}, {"properties", std::move(properties)}});
+  if (!required.empty()) out.set("required", json::Value(std::move(required)));
+  if (!open) out.set("additionalProperties", false);
+  return out;
+}
+
+json::Value schema_of(const ParamDecl& d, DeclaredType type) {
+  json::Value out = json::Value::empty_object();
+  switch (type) {
+    case DeclaredType::kBool: out.set("type", "boolean"); break;
+    case DeclaredType::kInteger: out.set("type", "integer"); break;
+    case DeclaredType::kNumber: out.set("type", "number"); break;
+    case DeclaredType::kString: out.set("type", "string"); break;
+    case DeclaredType::kArray: {
+      out.set("type", "array");
+      if (d.element == DeclaredType::kObject) out.set("items", record_schema(d.members, d.open));
+      else if (d.element != DeclaredType::kAny) out.set("items", schema_of(d, d.element));
+      return d.nullable ? json::Value::object({{"anyOf", json::Value::array({std::move(out), json::Value::object({{"type", "null"}})})}}) : out;
+    }
+    case DeclaredType::kObject: out = record_schema(d.members, d.open); break;
+    case DeclaredType::kAny: break;
+  }
+  if (type == DeclaredType::kInteger || type == DeclaredType::kNumber || type == DeclaredType::kAny) {
+    if (std::isfinite(d.minimum)) out.set("minimum", d.minimum);
+    if (std::isfinite(d.maximum)) out.set("maximum", d.maximum);
+  }
+  if (!d.values.empty()) {
+    json::Array words;
+    for (std::string_view w : d.values) words.emplace_back(w);
+    out.set("enum", json::Value(std::move(words)));
+  }
+  if (!d.unit.empty()) out.set("unit", d.unit);
+  if (!d.fallback.empty())
+    if (auto fallback = json::parse(d.fallback)) out.set("default", std::move(*fallback));
+  if (d.nullable && type != DeclaredType::kAny)
+    return json::Value::object({{"anyOf", json::Value::array({std::move(out), json::Value::object({{"type", "null"}})})}});
+  return out;
+}
+
+void numbers_of(const std::string& prefix, std::span<const ParamDecl> members, std::vector<DeclaredBound>& out) {
+  for (const ParamDecl& m : members) {
+    const std::string path = prefix + std::string(m.name);
+    const bool numeric = m.type == DeclaredType::kInteger || m.type == DeclaredType::kNumber || m.type == DeclaredType::kAny ||
+                         (m.type == DeclaredType::kArray &&
+                          (m.element == DeclaredType::kInteger || m.element == DeclaredType::kNumber));
+    if (numeric && has_range(m)) out.push_back({m.type == DeclaredType::kArray ? path + "[]" : path, &m});
+    if (m.type == DeclaredType::kObject) numbers_of(path + ".", m.members, out);
+    if (m.type == DeclaredType::kArray && m.element == DeclaredType::kObject) numbers_of(path + "[].", m.members, out);
+  }
+}
+
+void count_members(std::span<const ParamDecl> members, DeclarationCounts& counts) {
+  for (const ParamDecl& m : members) {
+    ++counts.declared;
+    if (has_range(m)) ++counts.ranged;
+    if (!m.required && !m.fallback.empty()) ++counts.defaulted;
+    count_members(m.members, counts);
+  }
+}
+
+}  // namespace
+
+Result<DeclaredParams, std::string> read_declared_params(const ParamList& declared, const json::Value& params) {
+  static const json::Object kEmpty;
+  const json::Object* given = params.is_null() ? &kEmpty : params.as_object();
+  if (!given) return fail(std::string("the parameters must be an object"));
+  DeclaredParams out{json::Value(*given)};
+  Reader reader;
+  reader.members("", declared.members, declared.open, *given, out.values.as_object());
+  if (reader.fault) return fail(std::move(*reader.fault));
+  return out;
+}
+
+json::Value declared_params_schema(const ParamList& declared) { return record_schema(declared.members, declared.open); }
+
+std::vector<DeclaredBound> declared_numbers(const ParamList& declared) {
+  std::vector<DeclaredBound> out;
+  numbers_of("", declared.members, out);
+  return out;
+}
+
+void count_declaration(const ParamList& declared, DeclarationCounts& counts) { count_members(declared.members, counts); }
+
+}  // namespace qw::engine

@@ -1,0 +1,103 @@
+// The one reader of declared parameters: a call is refused by name for what
+// it leaves out, gives of the wrong type, gives past its range or gives
+// that the command (or a record inside it) does not have; otherwise the
+// handler reads it completed with the declared defaults. The schema the
+// clients read shows the same declaration.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "qw/engine/param_decl.hpp"
+
+namespace qw::engine {
+namespace {
+
+using T = DeclaredType;
+
+constexpr std::string_view kModes[] = {"none", "boundingBox"};
+const ParamDecl kRuleMembers[] = {
+    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = 800, .unit = "pt"},
+    {.name = "on", .type = T::kBool},
+};
+const ParamDecl kTabMembers[] = {{.name = "position", .type = T::kNumber, .minimum = -10, .maximum = 10}};
+const ParamDecl kMembers[] = {
+    {.name = "id", .type = T::kInteger, .required = true, .minimum = 0},
+    {.name = "mode", .type = T::kString, .fallback = "\"boundingBox\"", .values = kModes},
+    {.name = "count", .type = T::kInteger, .minimum = 1, .maximum = 25, .fallback = "3"},
+    {.name = "start", .type = T::kInteger, .minimum = 1, .maximum = 999999, .nullable = true},
+    {.name = "rule", .type = T::kObject, .members = kRuleMembers},
+    {.name = "tabs", .type = T::kArray, .members = kTabMembers, .element = T::kObject},
+    {.name = "pattern", .type = T::kArray, .minimum = 0, .maximum = 100, .element = T::kNumber},
+    {.name = "inset", .type = T::kAny, .minimum = 0, .maximum = 50},
+    {.name = "attrs", .type = T::kObject, .members = kRuleMembers, .open = true},
+};
+const ParamList kList{kMembers};
+
+TEST(DeclaredParams, RefusedByNameOrCompleted) {
+  struct Case {
+    const char* call;
+    const char* answer;  // the refusal, or the completed call
+  };
+  const Case cases[] = {
+      {R"({"id": 4})", R"({"count":3,"id":4,"mode":"boundingBox"})"},
+      {R"({"id": 4, "mode": null, "count": 25})", R"({"count":25,"id":4,"mode":"boundingBox"})"},
+      {"{}", "missing `id`"},
+      {R"({"id": null})", "missing `id`"},
+      {R"({"id": -1})", "`id` must be at least 0, not -1"},
+      {R"({"id": 2.5})", "`id` must be an integer, not 2.5"},
+      {R"({"id": "4"})", "`id` must be an integer"},
+      {R"({"id": 4, "mode": "contour"})", "`mode` must be one of none, boundingBox, not \"contour\""},
+      {R"({"id": 4, "count": 2147483648})", "`count` must be from 1 to 25, not 2147483648"},
+      {R"({"id": 4, "count": 0})", "`count` must be from 1 to 25, not 0"},
+      {R"({"id": 4, "start": null})", R"({"count":3,"id":4,"mode":"boundingBox","start":null})"},
+      {R"({"id": 4, "start": "1"})", "`start` must be an integer or null"},
+      {R"({"id": 4, "parms": {}})", "unknown parameter `parms` (id, mode, count, start, rule, tabs, pattern, inset, attrs)"},
+      {R"({"id": 4, "rule": {"weight": 1e40}})", "`rule.weight` must be from 0 to 800 pt, not 1e+40"},
+      {R"({"id": 4, "rule": {"hyper": true}})", "unknown key `rule.hyper` (weight, on)"},
+      {R"({"id": 4, "rule": {"on": "yes"}})", "`rule.on` must be a boolean"},
+      {R"({"id": 4, "rule": 5})", "`rule` must be an object"},
+      {R"({"id": 4, "tabs": [{"position": 1}, {"position": 11}]})", "`tabs[1].position` must be from -10 to 10, not 11"},
+      {R"({"id": 4, "pattern": [12, -5]})", "`pattern[1]` must be from 0 to 100, not -5"},
+      {R"({"id": 4, "inset": [0, 51]})", "`inset[1]` must be from 0 to 50, not 51"},
+      {R"({"id": 4, "inset": -1})", "`inset` must be from 0 to 50, not -1"},
+      // An open record leaves the keys it does not declare to its reader.
+      {R"({"id": 4, "attrs": {"left_indent": 5}})", R"({"attrs":{"left_indent":5},"count":3,"id":4,"mode":"boundingBox"})"},
+      {R"({"id": 4, "attrs": {"weight": 900}})", "`attrs.weight` must be from 0 to 800 pt, not 900"},
+      {"[]", "the parameters must be an object"},
+  };
+  for (const Case& c : cases) {
+    auto read = read_declared_params(kList, json::parse(c.call).value());
+    const std::string got = read ? json::to_compact(read->values).value() : read.error();
+    EXPECT_EQ(got, c.answer) << c.call;
+  }
+}
+
+TEST(DeclaredParams, TheSchemaShowsTheDeclaration) {
+  const json::Value schema = declared_params_schema(kList);
+  EXPECT_EQ(schema["additionalProperties"], json::Value(false));
+  EXPECT_EQ(json::to_compact(schema["required"]).value(), R"(["id"])");
+  const json::Value& p = schema["properties"];
+  EXPECT_EQ(json::to_compact(p["count"]).value(), R"({"default":3,"maximum":25.0,"minimum":1.0,"type":"integer"})");
+  EXPECT_EQ(json::to_compact(p["mode"]).value(), R"({"default":"boundingBox","enum":["none","boundingBox"],"type":"string"})");
+  EXPECT_EQ(json::to_compact(p["rule"]["properties"]["weight"]).value(),
+            R"({"maximum":800.0,"minimum":0.0,"type":"number","unit":"pt"})");
+  EXPECT_EQ(p["rule"]["additionalProperties"], json::Value(false));
+  EXPECT_EQ(p["attrs"].find("additionalProperties"), nullptr);
+  EXPECT_EQ(json::to_compact(p["tabs"]["items"]["properties"]["position"]["maximum"]).value(), "10.0");
+  EXPECT_EQ(json::to_compact(p["start"]["anyOf"][1]).value(), R"({"type":"null"})");
+}
+
+TEST(DeclaredParams, EveryDeclaredNumberIsListedForTheEdges) {
+  std::vector<std::string> paths;
+  for (const DeclaredBound& b : declared_numbers(kList)) paths.push_back(b.path);
+  const std::vector<std::string> expected = {"id",          "count",  "start",      "rule.weight", "tabs[].position",
+                                             "pattern[]",   "inset",  "attrs.weight"};
+  EXPECT_EQ(paths, expected);
+  DeclarationCounts counts;
+  count_declaration(kList, counts);
+  EXPECT_EQ(counts.declared, 14u);
+  EXPECT_EQ(counts.defaulted, 2u);
+}
+
+}  // namespace
+}  // namespace qw::engine
