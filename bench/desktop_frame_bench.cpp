@@ -239,6 +239,16 @@ desktop::docking::DockLayout designers_panels() {
   return layout;
 }
 
+// The window a designer types in: Properties shown, Pages and Layers
+// docked as tabs behind it, Swatches floating over the canvas's right side.
+desktop::docking::DockLayout properties_with_tabs_behind() {
+  using namespace desktop::docking;
+  DockLayout layout;
+  layout.root = Node::tabs({"properties", "pages", "layers"}, 0);
+  layout.floating.push_back(Floating{{"swatches"}, 0, FloatRect{940, 420, 260, 320}});
+  return layout;
+}
+
 // Frames of a long document with those panels open (the argument is its
 // page count): the Pages panel draws only the rows in view, so the frame
 // does not grow with the document.
@@ -369,8 +379,9 @@ BENCHMARK(BM_DrawnInterfaceFrameWithThePerfDocument)
     ->MinTime(2.0);
 
 // Typing in the book in a window on the display (run under an X server:
-// tools/with-display), drawn and shown by a back end: Mesa's software
-// drivers where there is no graphics card. Keys come as the platform sends
+// tools/with-display), 1440 × 900 with Properties shown, Pages and Layers
+// as tabs behind it and Swatches floating, drawn and shown by a back end:
+// Mesa's software drivers where there is no graphics card. Keys come as the platform sends
 // them (press, typed text, release), five letters then a space; the first
 // argument is the back end, the second the keys a second (0: each key as
 // soon as the window has settled after the last). A round is 100 keys.
@@ -389,7 +400,7 @@ void BM_DrawnTypingInABook(benchmark::State& st) {
   doc::Document book = bench::make_book_document(300, bench::BookShape::kOneFlow);
   const StoryId story = book.stories.begin()->first;
   const std::size_t middle = book.stories.begin()->second->text.size() / 2;
-  Interface ui(true, true, 300, designers_panels(), backend, std::move(book));
+  Interface ui(true, true, 300, properties_with_tabs_behind(), backend, std::move(book));
   if (!ui.window) {
     st.SkipWithError(ui.error.c_str());
     return;
@@ -413,7 +424,7 @@ void BM_DrawnTypingInABook(benchmark::State& st) {
   settle();
   using Clock = std::chrono::steady_clock;
   constexpr std::size_t kKeys = 100;
-  double process_ms = 0, thread_ms = 0, frame_wall_ms = 0, last_late_ms = 0, worst_late_ms = 0;
+  double process_ms = 0, thread_ms = 0, driver_ms = 0, frame_wall_ms = 0, last_late_ms = 0, worst_late_ms = 0;
   std::size_t frames = 0, keys = 0;
   for (auto _ : st) {
     const std::size_t before = story_size();
@@ -479,6 +490,13 @@ void BM_DrawnTypingInABook(benchmark::State& st) {
         const double spent = ms - (was == threads_before.end() ? 0.0 : was->second);
         if (spent > 0) std::fprintf(stderr, "  %-20s %8.2f ms a key\n", name.c_str(), spent / kKeys);
       }
+    // The driver's rasterising threads and the render workers, read from
+    // /proc like the whole.
+    for (const auto& [name, ms] : processor_ms_by_thread()) {
+      const auto was = threads_before.find(name);
+      const double spent = ms - (was == threads_before.end() ? 0.0 : was->second);
+      if (name.starts_with("llvmpipe") || name.starts_with("lavapipe")) driver_ms += spent;
+    }
     thread_ms += processor_ms(RUSAGE_THREAD) - thread_before;
     process_ms += processor_ms(RUSAGE_SELF) - process_before;
     keys += kKeys;
@@ -486,6 +504,7 @@ void BM_DrawnTypingInABook(benchmark::State& st) {
   const double n = static_cast<double>(std::max<std::size_t>(keys, 1));
   st.counters["cpu_ms_per_key"] = process_ms / n;
   st.counters["interface_cpu_ms_per_key"] = thread_ms / n;
+  st.counters["driver_cpu_ms_per_key"] = driver_ms / n;
   st.counters["frames_per_key"] = static_cast<double>(frames) / n;
   st.counters["frame_wall_ms"] = frames ? frame_wall_ms / static_cast<double>(frames) : 0.0;
   st.counters["last_late_ms"] = last_late_ms;
@@ -494,6 +513,8 @@ void BM_DrawnTypingInABook(benchmark::State& st) {
 BENCHMARK(BM_DrawnTypingInABook)
     ->Args({static_cast<int>(uikit::GraphicsBackend::gl), 0})
     ->Args({static_cast<int>(uikit::GraphicsBackend::vulkan), 0})
+    ->Args({static_cast<int>(uikit::GraphicsBackend::gl), 10})
+    ->Args({static_cast<int>(uikit::GraphicsBackend::vulkan), 10})
     ->Args({static_cast<int>(uikit::GraphicsBackend::gl), 30})
     ->Args({static_cast<int>(uikit::GraphicsBackend::vulkan), 30})
     ->Unit(benchmark::kMillisecond)
