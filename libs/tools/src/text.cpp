@@ -83,9 +83,11 @@ class TypeTool final : public Tool {
     if (!creating_frame_ && refusal_at(ctx, p)) return CursorKind::NotAllowed;
     return CursorKind::Text;
   }
-  // A press on a frame types in it; anywhere else a drag draws a new one.
+  // A press on a frame the tool types in places the caret; anywhere else,
+  // over a picture, a group or a locked empty frame too, a drag draws a
+  // new frame, which a locked or hidden layer refuses.
   std::optional<std::string> refusal_at(const ToolContext& ctx, Point p) const override {
-    return hit_test_at(ctx, p) ? std::nullopt : new_item_refusal(ctx);
+    return types_in_at(ctx, p) ? std::nullopt : new_item_refusal(ctx);
   }
   bool is_busy() const override { return creating_frame_; }
   bool takes_keyboard(const ToolContext& ctx) const override { return has_text_point(ctx); }
@@ -107,21 +109,29 @@ class TypeTool final : public Tool {
     return whole_columns || whole_rows;
   }
 
+  // The frame under the point that a press types in: a text frame, or an
+  // empty frame that is not locked (the caret makes it a text frame).
+  static std::optional<std::uint64_t> types_in_at(const ToolContext& ctx, Point p) {
+    auto hit = hit_test_at(ctx, p);
+    if (!hit) return std::nullopt;
+    auto loc = doc::locate_item_by_id(*ctx.document, ItemId{hit->second});
+    const doc::Item* item = loc ? doc::item_at(*ctx.document, *loc) : nullptr;
+    if (!item) return std::nullopt;
+    doc::ContentKind kind = item->content.kind();
+    if (kind == doc::ContentKind::kGraphic || kind == doc::ContentKind::kGroup) return std::nullopt;
+    if (kind == doc::ContentKind::kUnassigned && item->locked) return std::nullopt;
+    return hit->second;
+  }
+
   ToolOutcome press(const ToolContext& ctx, Point p, const PointerEvent& ev) {
     pressed_ = true;
     press_point_ = p;
     creating_frame_ = multi_click_ = false;
     caret_frame_.reset();
     row_drag_.reset();
-    auto hit = hit_test_at(ctx, p);
-    if (!hit) return {};
-    auto loc = doc::locate_item_by_id(*ctx.document, ItemId{hit->second});
-    const doc::Item* item = loc ? doc::item_at(*ctx.document, *loc) : nullptr;
-    if (!item) return {};
-    doc::ContentKind kind = item->content.kind();
-    if (kind == doc::ContentKind::kGraphic || kind == doc::ContentKind::kGroup) return {};
-    if (kind == doc::ContentKind::kUnassigned && item->locked) return {};
-    const std::uint64_t frame = hit->second;
+    const std::optional<std::uint64_t> typed_in = types_in_at(ctx, p);
+    if (!typed_in) return {};
+    const std::uint64_t frame = *typed_in;
     json::Value point = json_point(spread_point_or_canvas(ctx, p));
     if (ev.phase == PointerPhase::DoubleClick || ev.clicks >= 2) {
       caret_frame_ = frame;

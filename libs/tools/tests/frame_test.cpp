@@ -147,6 +147,39 @@ TEST(DrawingTools, DrawNothingOnALockedOrHiddenLayer) {
     }
 }
 
+// The type tool pressed where it would draw a frame, over a group of an
+// open layer among them, is refused with the reason when the active layer
+// is locked: its drag drew nothing there and nothing said why. A press on
+// a text frame still places the caret.
+TEST(DrawingTools, TheTypeToolSaysWhyWhereverItWouldDrawAFrame) {
+  Fixture f;
+  const std::uint64_t a = parse(f.run("frame.create", R"({"rect": [50, 50, 120, 120]})"))["id"].get_u64().value_or(0);
+  const std::uint64_t b = parse(f.run("frame.create", R"({"rect": [130, 130, 200, 200]})"))["id"].get_u64().value_or(0);
+  ASSERT_NE(f.run("object.group", fmt::format(R"({{"ids": [{}, {}]}})", a, b)).find("id"), std::string::npos);
+  ASSERT_NE(f.run("frame.create", R"({"rect": [300, 50, 450, 200], "content": "text"})"), "");
+  ASSERT_EQ(f.run("layer.new", "{}").find("error"), std::string::npos);
+  ASSERT_EQ(f.run("layer.set", fmt::format(R"({{"id": {}, "locked": true}})", f.slot().active_layer)), "null");
+  ASSERT_EQ(f.run("tool.select", R"({"tool":"type"})"), R"({"tool":"type"})");
+  struct Case {
+    const char* what;
+    Point at;
+    const char* answer;
+  } cases[] = {
+      {"over the group of an open layer", {100, 100}, "the active layer is locked or hidden"},
+      {"over the empty page", {100, 400}, "the active layer is locked or hidden"},
+      {"in the text frame", {350, 100}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(engine::query_tool_cursor(f.engine, f.canvas(c.at.x, c.at.y), {}, f.view) == engine::CursorKind::NotAllowed,
+              *c.answer != 0);
+    EXPECT_EQ(f.pointer(PointerPhase::Down, c.at.x, c.at.y), c.answer);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(f.pointer(PointerPhase::Drag, c.at.x + 30 * i, c.at.y + 20 * i), "");
+    EXPECT_EQ(f.pointer(PointerPhase::Up, c.at.x + 90, c.at.y + 60), "");
+    EXPECT_EQ(f.doc().spreads[0]->items.size(), 2u);
+  }
+}
+
 // Every command that makes an item on the active layer refuses a locked
 // or hidden one and keeps the document as it was: the shapes and frames,
 // lines, paths, a paste (copies or the clipboard's text) and a placed
