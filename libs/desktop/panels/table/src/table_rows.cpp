@@ -191,11 +191,16 @@ void show_table_insets_grid(AppState& state, uikit::Window& window, const std::v
 void show_style_choice_list(AppState& state, const std::vector<std::string>& names, std::string_view current,
                             std::string_view kind, const json::Value& table) {
   const std::string command = "style." + std::string(kind) + ".apply";
+  // Naming the table would style all of its cells.
+  const bool whole_table = kind == "table";
   for (std::size_t i = 0; i < names.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
     if (uikit::selectable({.name = "tp_style_" + std::string(kind) + ":" + names[i]}, names[i].c_str(),
-                          names[i] == current))
-      (void)run_command_from_gui(state, command, json::Value::object({{"name", names[i]}, {"table", table}}));
+                          names[i] == current)) {
+      json::Value params = json::Value::object({{"name", names[i]}});
+      if (whole_table) params.set("table", table);
+      (void)run_command_from_gui(state, command, std::move(params));
+    }
     ImGui::PopID();
   }
 }

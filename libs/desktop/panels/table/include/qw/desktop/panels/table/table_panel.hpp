@@ -84,7 +84,10 @@ void show_table_dimension_grid(AppState& state, uikit::Window& window, const jso
 void show_table_insets_grid(AppState& state, uikit::Window& window, const std::vector<double>& insets,
                             geom::Unit unit);
 // The open list of a style combo box: one entry per style name of `kind`
-// ("table" or "cell"); a click applies it to the table.
+// ("table" or "cell"); a click applies a table style to the table and a
+// cell style to the cells the selection holds, as "style.cell.apply" does
+// with no table named (the selected cells, the caret's cell, or the whole
+// table from the paragraph that anchors it).
 void show_style_choice_list(AppState& state, const std::vector<std::string>& names, std::string_view current,
                             std::string_view kind, const json::Value& table);
 
