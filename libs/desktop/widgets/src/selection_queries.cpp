@@ -9,6 +9,7 @@
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/pages.hpp"
+#include "qw/doc/table_model.hpp"
 #include "qw/doc/text_enums.hpp"
 #include "qw/engine/execute.hpp"
 
@@ -144,6 +145,8 @@ std::optional<SelectionSummary> plain_selection_summary(const AppState& state) {
 bool plain_selection_involves_text(const AppState& state) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot) return false;
+  // Selected cells are a container of their own: the toggle chooses.
+  if (slot->selection.cells) return state.ui.formatting_affects_text;
   if (slot->selection.text) return true;
   if (!state.ui.formatting_affects_text) return false;
   // Text frames only: an empty frame has no text to take the colour.
@@ -194,10 +197,34 @@ std::optional<json::Value> query_selection_type_attrs(const AppState& state) {
   return answer;
 }
 
+PaintTarget selection_paint_target(const AppState& state) {
+  if (selection_queries(state).involves_text(state)) return PaintTarget::text;
+  const engine::DocumentSlot* slot = engine::active_slot(state.engine);
+  return slot && slot->selection.cells ? PaintTarget::cells : PaintTarget::objects;
+}
+
+namespace {
+
+// The first selected cell's fill and top stroke.
+std::optional<SelectionPaint> selected_cells_paint(const doc::Document& d, const engine::CellSelection& cells) {
+  const doc::Story* story = doc::story_by_id(d, cells.story);
+  if (!story) return std::nullopt;
+  auto table = story->tables.find(cells.table);
+  if (table == story->tables.end()) return std::nullopt;
+  const doc::Cell* cell = doc::table_cell(*table->second, cells.r0, cells.c0);
+  if (!cell) return std::nullopt;
+  const doc::CellStroke& stroke = cell->strokes[0];
+  return SelectionPaint{cell->fill, stroke.color, cell->fill_tint, stroke.tint};
+}
+
+}  // namespace
+
 std::optional<SelectionPaint> plain_current_fill_stroke(const AppState& state) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot) return std::nullopt;
-  if (selection_queries(state).involves_text(state)) {
+  const PaintTarget target = selection_paint_target(state);
+  if (target == PaintTarget::cells) return selected_cells_paint(*slot->document, *slot->selection.cells);
+  if (target == PaintTarget::text) {
     const std::optional<json::Value> attrs = query_selection_type_attrs(state);
     if (!attrs) return std::nullopt;
     const json::Value* chars = attrs->find("chars");
@@ -234,7 +261,21 @@ void remember_applied_swatch(AppState& state, std::string_view swatch) {
 CommandAnswer plain_apply_swatch(AppState& state, PaintSide side, std::string_view swatch, std::optional<double> tint) {
   remember_applied_swatch(state, swatch);
   const bool stroke = side == PaintSide::stroke;
-  if (selection_queries(state).involves_text(state)) {
+  const PaintTarget target = selection_paint_target(state);
+  if (target == PaintTarget::cells) {
+    json::Object params;
+    if (stroke) {
+      json::Object edges;
+      edges.set("color", json::Value(std::string(swatch)));
+      if (tint) edges.set("tint", json::Value(*tint));
+      params.set("stroke", json::Value(std::move(edges)));
+    } else {
+      params.set("fill", json::Value(std::string(swatch)));
+      if (tint) params.set("tint", json::Value(*tint));
+    }
+    return run_command_from_gui(state, "table.setCell", json::Value(std::move(params)));
+  }
+  if (target == PaintTarget::text) {
     json::Object attrs;
     attrs.set(stroke ? "stroke" : "fill", json::Value(std::string(swatch)));
     if (tint) attrs.set(stroke ? "strokeTint" : "fillTint", json::Value(*tint));

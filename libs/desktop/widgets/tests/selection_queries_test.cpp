@@ -62,6 +62,54 @@ TEST_F(SelectionQueryTest, TextGetsTheColourOnlyFromATextFrameWithTheFlagOrACare
   EXPECT_TRUE(plain_selection_involves_text(state));
 }
 
+// Selected table cells are a container of their own: while formatting
+// affects the container a swatch fills the cells (or strokes their edges)
+// and the proxy shows the first cell's paint; with it on the text takes
+// the colour. A swatch clicked with cells selected coloured their text
+// whatever the toggle said.
+TEST_F(SelectionQueryTest, SelectedCellsTakeTheSwatchWhileFormattingAffectsTheContainer) {
+  const std::uint64_t frame =
+      make(Value::object({{"rect", Value::array({72, 72, 400, 300})}, {"content", "text"}, {"caret", true}}));
+  ASSERT_NE(frame, 0u);
+  ASSERT_TRUE(run_command_from_gui(state, "table.insert", Value::object({{"rows", 2}, {"cols", 2}})));
+  engine::DocumentSlot& slot = *engine::active_slot(state.engine);
+  const auto holder =
+      std::ranges::find_if(slot.document->stories, [](const auto& s) { return !s.second->tables.empty(); });
+  ASSERT_NE(holder, slot.document->stories.end());
+  const StoryId story = holder->first;
+  const std::uint64_t table = holder->second->tables.begin()->first;
+  auto cells = [&] {
+    std::vector<std::string> out;
+    for (const doc::Cell& c : slot.document->stories.at(story)->tables.at(table)->cells)
+      out.push_back(c.fill + "/" + c.strokes[0].color);
+    return out;
+  };
+  const std::vector<std::string> before = cells();
+  slot.selection.cells = engine::CellSelection{story, table, 0, 0, 0, 1};  // the first row
+
+  state.ui.formatting_affects_text = false;
+  EXPECT_FALSE(plain_selection_involves_text(state));
+  EXPECT_EQ(selection_paint_target(state), PaintTarget::cells);
+  ASSERT_TRUE(plain_apply_swatch(state, PaintSide::fill, "[Paper]", std::nullopt));
+  ASSERT_TRUE(plain_apply_swatch(state, PaintSide::stroke, "[Registration]", std::nullopt));
+  const std::vector<std::string> after = cells();
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[0], "[Paper]/[Registration]");
+  EXPECT_EQ(after[1], "[Paper]/[Registration]");
+  // The second row's top edge is the first row's bottom one: only its
+  // fill shows whether it was touched.
+  EXPECT_EQ(after[2].substr(0, after[2].find('/')), before[2].substr(0, before[2].find('/')))
+      << "a cell outside the selection was filled";
+  const std::optional<SelectionPaint> shown = plain_current_fill_stroke(state);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->fill, std::optional<std::string>("[Paper]"));
+  EXPECT_EQ(shown->stroke, std::optional<std::string>("[Registration]"));
+
+  state.ui.formatting_affects_text = true;
+  EXPECT_TRUE(plain_selection_involves_text(state));
+  EXPECT_EQ(selection_paint_target(state), PaintTarget::text);
+}
+
 TEST_F(SelectionQueryTest, BoundsAreFromThePageUnderTheirMiddleAndAMissingIdGivesNone) {
   // Spread 1 holds pages 2 and 3; its right page starts at the spine.
   const auto& spread = *engine::active_slot(state.engine)->document->spreads[1];

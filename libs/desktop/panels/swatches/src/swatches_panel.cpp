@@ -242,7 +242,7 @@ void paint_proxy(ImDrawList* painter, const doc::Document& document, ImVec2 at, 
 }
 
 void draw_header(AppState& state, uikit::Window& window, const doc::Document& document,
-                 const std::optional<SelectionPaint>& now, bool stroke_front, bool affects_text, bool text,
+                 const std::optional<SelectionPaint>& now, bool stroke_front, bool affects_text,
                  const UiPalette& palette) {
   const std::string fill = now && now->fill ? *now->fill : "[None]";
   const std::string stroke = now && now->stroke ? *now->stroke : "[Black]";
@@ -280,7 +280,7 @@ void draw_header(AppState& state, uikit::Window& window, const doc::Document& do
   spec.mirrored = row.right_to_left();
   const SpinResult r = spin_field(window, spec);
   if (const SpinSet* set = std::get_if<SpinSet>(&r)) {
-    PanelCommand c = swatch_tint_command(set->value, stroke_front, text);
+    PanelCommand c = swatch_tint_command(set->value, stroke_front, selection_paint_target(state));
     run_panel_command(state, c.id, std::move(c.params));
   }
   row.next(uikit::layout_bidi_text(window, "%", label_format)->width, 4);
@@ -400,10 +400,16 @@ std::string swatch_kind_text(const Swatch& swatch, std::string_view language) {
   return {};
 }
 
-PanelCommand swatch_tint_command(double typed, bool stroke_front, bool text) {
+PanelCommand swatch_tint_command(double typed, bool stroke_front, PaintTarget target) {
   const json::Value tint = finite_number(std::clamp(typed, 0.0, 100.0) / 100);
-  if (text)
-    return {"type.char", Value::object({{"attrs", Value::object({{stroke_front ? "strokeTint" : "fillTint", tint}})}})};
+  switch (target) {
+    case PaintTarget::text:
+      return {"type.char", Value::object({{"attrs", Value::object({{stroke_front ? "strokeTint" : "fillTint", tint}})}})};
+    case PaintTarget::cells:
+      return {"table.setCell", stroke_front ? Value::object({{"stroke", Value::object({{"tint", tint}})}})
+                                            : Value::object({{"tint", tint}})};
+    case PaintTarget::objects: break;
+  }
   return {stroke_front ? "object.stroke" : "object.fill", Value::object({{"tint", tint}})};
 }
 
@@ -440,7 +446,7 @@ void show_swatches_panel(AppState& state, uikit::Window& window) {
   const bool affects_text = text || state.ui.formatting_affects_text;
 
   ImGui::Dummy(ImVec2(1, 3));
-  draw_header(state, window, document, now, stroke_front, affects_text, text, palette);
+  draw_header(state, window, document, now, stroke_front, affects_text, palette);
   // The list scrolls on its own above the footer, which stays in view at
   // the panel's foot however many swatches there are (with the list in the
   // panel's own scroll area, a floating panel showed its buttons only

@@ -76,19 +76,23 @@ TEST(SwatchList, KindTexts) {
 }
 
 TEST(SwatchTint, TheFieldClampsAndChoosesItsCommand) {
+  using T = PaintTarget;
   struct Case {
     double typed;
-    bool stroke, text;
+    bool stroke;
+    PaintTarget target;
     PanelCommand expected;
   };
   const Case cases[] = {
-      {150, false, false, {"object.fill", Value::object({{"tint", 1.0}})}},
-      {-5, true, false, {"object.stroke", Value::object({{"tint", 0.0}})}},
-      {40, false, true, {"type.char", Value::object({{"attrs", Value::object({{"fillTint", 0.4}})}})}},
-      {40, true, true, {"type.char", Value::object({{"attrs", Value::object({{"strokeTint", 0.4}})}})}},
+      {150, false, T::objects, {"object.fill", Value::object({{"tint", 1.0}})}},
+      {-5, true, T::objects, {"object.stroke", Value::object({{"tint", 0.0}})}},
+      {40, false, T::text, {"type.char", Value::object({{"attrs", Value::object({{"fillTint", 0.4}})}})}},
+      {40, true, T::text, {"type.char", Value::object({{"attrs", Value::object({{"strokeTint", 0.4}})}})}},
+      {40, false, T::cells, {"table.setCell", Value::object({{"tint", 0.4}})}},
+      {40, true, T::cells, {"table.setCell", Value::object({{"stroke", Value::object({{"tint", 0.4}})}})}},
   };
-  for (const Case& c : cases) EXPECT_EQ(swatch_tint_command(c.typed, c.stroke, c.text), c.expected) << c.typed;
-  EXPECT_EQ(swatch_tint_command(std::nan(""), false, false).params, Value::object({{"tint", Value()}}));
+  for (const Case& c : cases) EXPECT_EQ(swatch_tint_command(c.typed, c.stroke, c.target), c.expected) << c.typed;
+  EXPECT_EQ(swatch_tint_command(std::nan(""), false, T::objects).params, Value::object({{"tint", Value()}}));
 }
 
 TEST(SwatchFooter, APickIsDeletedOnlyInItsOwnDocumentAndNeverWhenLocked) {

@@ -59,6 +59,11 @@ struct SelectionPaint {
 
 enum class PaintSide : std::uint8_t { fill, stroke };
 
+// Where a colour applied to the selection goes: the selected objects, the
+// selected text, or the selected table cells (their fill and strokes,
+// while formatting affects the container).
+enum class PaintTarget : std::uint8_t { objects, text, cells };
+
 using CommandAnswer = Result<json::Value, std::string>;
 
 struct SelectionQueries {
@@ -83,12 +88,18 @@ std::optional<json::Value> query_selection_type_attrs(const AppState& state);
 // count is of the snapshot shown now.
 std::optional<std::size_t> count_preflight_errors(AppState& state, bool* current = nullptr);
 
-// The plain readings.
+// Where colours applied to the selection go, from `involves_text` and the
+// selected cells.
+PaintTarget selection_paint_target(const AppState& state);
+
+// The plain readings. Selected table cells involve their text only while
+// formatting affects text.
 std::optional<SelectionSummary> plain_selection_summary(const AppState& state);
 bool plain_selection_involves_text(const AppState& state);
 std::optional<SelectionPaint> plain_current_fill_stroke(const AppState& state);
 // Remembers the swatch (a gradient as the last gradient, a colour as the
-// last colour), then runs "type.char" on text or "object.fill" /
+// last colour), then runs "type.char" on text, "table.setCell" (the fill,
+// or the strokes of every edge) on selected cells, or "object.fill" /
 // "object.stroke" on objects.
 CommandAnswer plain_apply_swatch(AppState& state, PaintSide side, std::string_view swatch, std::optional<double> tint);
 void remember_applied_swatch(AppState& state, std::string_view swatch);

@@ -15,6 +15,7 @@
 #include "qw/color/swatch.hpp"
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/doc/document.hpp"
 
 namespace qw::uikit {
@@ -54,7 +55,7 @@ struct PanelCommand {
   json::Value params;
   bool operator==(const PanelCommand&) const = default;
 };
-PanelCommand swatch_tint_command(double typed, bool stroke_front, bool text);
+PanelCommand swatch_tint_command(double typed, bool stroke_front, PaintTarget target);
 
 // The picked swatch the footer may delete: the same document, a swatch of
 // that name (first match) that is not locked.
