@@ -348,12 +348,18 @@ void DesktopApp::draw(uikit::Window& window) {
 
 uikit::Window* sync_second_window(DesktopApp& app, const uikit::WindowOptions& options) {
   AppState& state = app.state;
-  if (!state.second_window_shown) {
+  // The flag asks for the window; it stands only over a document and never
+  // over a presentation, and comes back with them while the flag holds.
+  if (!state.second_window_shown || presentation_mode(state) || !active_document_slot(state)) {
     if (app.second_window) {
       state.second_window = nullptr;
       state.second_canvas_rect.reset();
       app.second_window.reset();
       app.second_look = {};
+      // The main window's view takes the keys and the canvas again.
+      state.transients.secondary_view_active = false;
+      state.window_to_return = 0;
+      switch_canvas_window(state, 0);
       // The main window frames once more, now alone.
       if (state.window) state.window->request_repaint();
     }
