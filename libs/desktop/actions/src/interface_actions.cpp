@@ -40,7 +40,7 @@ ActionOutcome dispatch_interface_action(AppState& state, std::string_view id, co
 void install_interface_actions(AppState& state) {
   // Tooltips of the panels' command buttons name the shortcut in force.
   register_shortcut_display(state, [](const AppState& s, std::string_view id) -> std::optional<std::string> {
-    if (auto text = shortcut_text_for(s, id)) return format_shortcut_for_display(*text);
+    if (auto text = shortcut_text_for(s, id)) return format_shortcut_for_display(s.ui.language, *text);
     return std::nullopt;
   });
   // The dialogs that list the actions are drawn from here, above them.

@@ -68,7 +68,7 @@ struct MenuPass {
         }
         const std::string text = menu_item_text(state, item->id, item->label, item->params);
         const std::optional<std::string> shortcut = shortcut_text_for(state, item->id);
-        const std::string shown = shortcut ? format_shortcut_for_display(*shortcut) : std::string();
+        const std::string shown = shortcut ? format_shortcut_for_display(state.ui.language, *shortcut) : std::string();
         // Recorded under its path, named by its words, a check mark before
         // them told as its checked state.
         if (shaped_menu_item(window, "menu:" + path + suffix, text, shown, is_menu_entry_enabled(state, item->id), rtl))
@@ -132,7 +132,7 @@ void show_menu_bar(AppState& state, uikit::Window& window) {
   const BarColors c = bar_colors(window);
   const uikit::TextFormat format = text_format(12, c.at(7));
   bool first = true;
-  uikit::begin_access_group(window.widget_store(), "menu_bar", uikit::AccessRole::menu_bar, "Menu Bar");
+  uikit::begin_access_group(window.widget_store(), "menu_bar", uikit::AccessRole::menu_bar, tr(state, "Menu Bar"));
   for (const Menu* menu : order) {
     if (!first) ImGui::SameLine(0, 0);
     first = false;

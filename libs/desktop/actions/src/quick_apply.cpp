@@ -67,7 +67,7 @@ void show_quick_apply_palette(AppState& state, uikit::Window& window) {
       for (std::size_t i = 0; i < matches.size(); ++i) {
         const SearchResult& m = matches[i];
         if (enter && i == 0) pick = Pick{m.id, m.params};
-        const std::string right = m.shortcut ? format_shortcut_for_display(*m.shortcut) : m.kind;
+        const std::string right = m.shortcut ? format_shortcut_for_display(state.ui.language, *m.shortcut) : m.kind;
         if (shaped_list_row(window, "quickApply:" + m.id + "##" + std::to_string(i), m.label, right,
                             ImVec2(kRowWidth, kRowHeight), rtl))
           pick = Pick{m.id, m.params};

@@ -4,6 +4,7 @@
 
 #include "qw/desktop/actions/action_registry.hpp"
 #include "qw/desktop/shell/app_state.hpp"
+#include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/uikit/key_names.hpp"
 #include "qw/uikit/keys.hpp"
 
@@ -57,7 +58,9 @@ std::optional<std::string> shortcut_text_for(const AppState& state, std::string_
   return shortcut_text_for(state.ui.shortcuts, state.engine.table(), id);
 }
 
-std::string format_shortcut_for_display(std::string_view text) {
+std::string format_shortcut_for_display(std::string_view text) { return format_shortcut_for_display({}, text); }
+
+std::string format_shortcut_for_display(std::string_view language, std::string_view text) {
   std::string_view key;
   std::string_view modifiers;
   if (!text.empty() && text.back() == '+') {
@@ -82,7 +85,7 @@ std::string format_shortcut_for_display(std::string_view text) {
   if (has("Shift")) out += "Shift+";
   if (has("Cmd") && !has("Ctrl")) out += "Ctrl+";
   out += key;
-  return out;
+  return translate_key_names(language, out);
 }
 
 std::optional<KeyboardShortcut> parse_shortcut_text(std::string_view text) {

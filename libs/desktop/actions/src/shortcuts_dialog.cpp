@@ -93,7 +93,7 @@ void show_body(DialogFrame& frame) {
         ImGui::TableNextColumn();
         std::string face = "\u2014";
         if (id == recording) face = tr(frame, "Press keys\u2026");
-        else if (std::optional<std::string> text = shortcut_text_for(frame.state, id)) face = format_shortcut_for_display(*text);
+        else if (std::optional<std::string> text = shortcut_text_for(frame.state, id)) face = format_shortcut_for_display(frame.state.ui.language, *text);
         // Named by the command whose shortcut it shows; its face is its value.
         const std::string command = tr(frame, without_trailing_ellipsis(e.label));
         if (uikit::button({.name = "dialog_shortcut_" + id, .label = command}, (face + "##key").c_str(), ImVec2(110, 0))) {

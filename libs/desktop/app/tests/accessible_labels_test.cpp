@@ -14,6 +14,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/frame_update.hpp"
 #include "qw/desktop/shell/interface_drawing.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/execute.hpp"
@@ -45,9 +46,14 @@ void expect_labels(Interface& ui, const std::vector<Case>& cases, std::string_vi
   }
 }
 
-// Without a docking layout: the dock column's tabs keep their English
-// names in Arabic; the chips say "Fill swatch" and "Stroke swatch" in every
-// language; the swatches in the flyout are named by their swatch names.
+// The text as the interface shows it in `language` ("en": as it is).
+std::string shown(std::string_view language, std::string_view english) {
+  return std::string(translate_ui_text(language == "en" ? std::string_view() : language, english));
+}
+
+// Without a docking layout: the dock column's tabs, the chips ("Fill
+// swatch", "Stroke swatch") and the built-in swatches are named in the
+// interface's language; the swatches the user named by their names.
 TEST(AccessibleLabels, ChipsTabsAndSwatchesWithoutALayout) {
   for (std::string_view language : {"en", "ar"}) {
     Interface ui(language);
@@ -57,13 +63,13 @@ TEST(AccessibleLabels, ChipsTabsAndSwatchesWithoutALayout) {
     ui.frames();
     const bool english = language == "en";
     expect_labels(ui,
-                  {{"fillchip", "Fill swatch"},
-                   {"strokechip", "Stroke swatch"},
-                   {"docktab_properties", "Properties"},
-                   {"docktab_pages", "Pages"},
-                   {"docktab_layers", "Layers"},
+                  {{"fillchip", shown(language, "Fill swatch")},
+                   {"strokechip", shown(language, "Stroke swatch")},
+                   {"docktab_properties", shown(language, "Properties")},
+                   {"docktab_pages", shown(language, "Pages")},
+                   {"docktab_layers", shown(language, "Layers")},
                    {"icon_swatches", english ? "Swatches" : "\u0627\u0644\u0639\u064a\u0646\u0627\u062a"},
-                   {"swatch_row:[Black]", "[Black]"},
+                   {"swatch_row:[Black]", shown(language, "[Black]")},
                    {"swatch_row:C=100 M=0 Y=0 K=0", "C=100 M=0 Y=0 K=0"},
                    {"doctab0", ui.display_name()}},
                   language);
@@ -98,7 +104,7 @@ TEST(AccessibleLabels, TypeFacesOfTheTextSections) {
   expect_labels(ui, {{"cfamily", "Font Family"}, {"ckern", "Kerning"}, {"clanguage", "Language"}}, "text");
 }
 
-// With a docking layout: tabs by their English titles, the floating
+// With a docking layout: tabs by their titles as shown, the floating
 // window's close button and resize grip, the dock's edge and the split's
 // divider by the main window's labels.
 TEST(AccessibleLabels, TheDocksTabsAndHandles) {
@@ -106,7 +112,10 @@ TEST(AccessibleLabels, TheDocksTabsAndHandles) {
     Interface ui(language);
     ui.run("window.panel.float", R"({"panel": "textWrap", "x": 400, "y": 140})");
     ui.run("window.panel.dock", R"({"panel": "pages", "anchor": "properties", "zone": "bottom"})");
-    expect_labels(ui, {{"dock.tab.textWrap", "Text Wrap"}, {"dock.tab.properties", "Properties"}}, language);
+    expect_labels(ui,
+                  {{"dock.tab.textWrap", shown(language, "Text Wrap")},
+                   {"dock.tab.properties", shown(language, "Properties")}},
+                  language);
     if (language == "en")
       expect_labels(ui,
                     {{"dock.close.textWrap", "Close Panel"},

@@ -17,8 +17,11 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +35,8 @@
 #include "qw/desktop/app/startup.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/docking/panels.hpp"
+#include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/untranslated_texts.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/window_place.hpp"
@@ -56,7 +61,9 @@ std::string walk_name(const Walk& w) {
                      : w.held == Held::sample ? "Sample"
                      : w.held == Held::object ? "FrameSelected"
                                               : "TextSelected";
-  return fmt::format("{}x{}_{}_{}", w.size.width, w.size.height, w.language, held);
+  std::string language = w.language;
+  std::replace(language.begin(), language.end(), '-', '_');
+  return fmt::format("{}x{}_{}_{}", w.size.width, w.size.height, language, held);
 }
 
 bool interactive(uikit::AccessRole role) {
@@ -124,6 +131,10 @@ void keep_picture(ProgramWindow& p, const std::string& walk, const std::string& 
   if (auto shot = p.window->screenshot(1)) (void)uikit::write_png(*shot, std::string(folder) + "/" + name + ".png");
 }
 
+// The one-line texts of the walk so far and the widest each was drawn,
+// while the longest labels are reported (see report_widest_label).
+std::optional<std::map<std::string, float>> text_widths;
+
 void check_frame(ProgramWindow& p, const std::string& scene, Findings& findings) {
   const uikit::WidgetStore& store = p.window->widget_store();
   const std::map<std::string, WidgetRect> rects = recent_widget_rects(store);
@@ -186,6 +197,10 @@ void check_frame(ProgramWindow& p, const std::string& scene, Findings& findings)
   };
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const uikit::DrawnText& t = texts[i];
+    if (text_widths && t.text.find('\n') == std::string::npos) {
+      float& width = (*text_widths)[t.text];
+      width = std::max(width, t.max.x - t.min.x);
+    }
     const Box2 shown = letters(t);
     if (t.cut > kCutSlack) findings.add(scene, fmt::format("the text \"{}\" is cut: drawn {}", t.text, box_text({t.min, t.max})));
     if (shown.empty()) continue;
@@ -286,6 +301,42 @@ void pick_in_panel(ProgramWindow& p, std::string_view panel) {
   if (panel == "links" && p.rect("link_row0")) p.click("link_row0");
 }
 
+// With QW_TRANSLATION_REPORT set to a folder, the widest interface text
+// the walk met (a translation, not the document's) is written there, in
+// widest-<walk>.txt: its width in points, a tab, the text.
+void start_widest_label(const Walk& w) {
+  if (!std::getenv("QW_TRANSLATION_REPORT")) return;
+  text_widths.emplace();
+  record_untranslated_texts(w.language, true);
+}
+void report_widest_label(const Walk& w) {
+  const char* folder = std::getenv("QW_TRANSLATION_REPORT");
+  if (!folder || !*folder || !text_widths) return;
+  record_untranslated_texts(w.language, false);
+  std::set<std::string_view> shown;
+  for (const std::string& english : looked_up_texts()) shown.insert(translate_ui_text(w.language, english));
+  std::string text;
+  float widest = 0;
+  for (const auto& [t, width] : *text_widths)
+    if (width > widest && shown.contains(t)) {
+      widest = width;
+      text = t;
+    }
+  text_widths.reset();
+  std::filesystem::create_directories(folder);
+  std::ofstream out(std::filesystem::path(folder) / ("widest-" + walk_name(w) + ".txt"));
+  out << fmt::format("{:.0f}\t{}\n", widest, text);
+}
+
+// The languages whose every walk has been found clean: a fault in one
+// fails the suite. In the others the walk reports what it finds (and with
+// QW_TRANSLATION_REPORT writes it to layout-<walk>.txt) while their labels
+// are fitted.
+const std::set<std::string>& laid_out_languages() {
+  static const std::set<std::string> languages = {"en", "ar"};
+  return languages;
+}
+
 class LayoutWalk : public ::testing::TestWithParam<Walk> {};
 
 TEST_P(LayoutWalk, NothingIsCutCoveredOrUnreadable) {
@@ -293,6 +344,7 @@ TEST_P(LayoutWalk, NothingIsCutCoveredOrUnreadable) {
   ProgramWindow p({.sample = w.held != Held::nothing, .width = w.size.width, .height = w.size.height,
                    .language = w.language});
   p.window->keep_plain_texts(true);
+  start_widest_label(w);
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("layout-walk-" + walk_name(w) + "-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
@@ -350,10 +402,7 @@ TEST_P(LayoutWalk, NothingIsCutCoveredOrUnreadable) {
   put_back(s, start);
   p.frames(2);
 
-  std::vector<std::string> kinds = dialog_kind_names(s);
-  for (std::string& kind : kinds)
-    if (kind == "cmd:") kind = "cmd:layout.pageSize";
-  for (const std::string& kind : kinds) {
+  for (const std::string& kind : dialog_kinds_to_walk(s)) {
     open_dialog(s, kind, json::Value::empty_object());
     p.frames(4);
     check_frame(p, "the dialog " + kind, findings);
@@ -363,8 +412,17 @@ TEST_P(LayoutWalk, NothingIsCutCoveredOrUnreadable) {
     cancel_dialog(s);
     p.frames(1);
   }
-  EXPECT_TRUE(findings.empty()) << walk_name(w) << ":\n" << findings.text();
+  if (laid_out_languages().contains(w.language)) {
+    EXPECT_TRUE(findings.empty()) << walk_name(w) << ":\n" << findings.text();
+  } else if (!findings.empty()) {
+    std::cout << walk_name(w) << " (not yet gated):\n" << findings.text();
+    if (const char* report = std::getenv("QW_TRANSLATION_REPORT"); report && *report) {
+      std::filesystem::create_directories(report);
+      std::ofstream(std::filesystem::path(report) / ("layout-" + walk_name(w) + ".txt")) << findings.text();
+    }
+  }
   std::filesystem::remove_all(folder);
+  report_widest_label(w);
 }
 
 // A window too short for the tools panel's two columns and the icon
@@ -397,6 +455,12 @@ std::vector<Walk> walks() {
   for (Size size : {Size{900, 600}, Size{1024, 768}, opened_on(1280, 800), opened_on(1366, 768), Size{1440, 900},
                     Size{1920, 1080}})
     for (const char* language : {"en", "ar"})
+      for (Held held : {Held::nothing, Held::sample, Held::object, Held::text}) out.push_back({size, language, held});
+  // Every other language of the menu, whose labels run longer than the
+  // English (German, Ukrainian and Georgian most), in the smallest window
+  // and a common one.
+  for (Size size : {Size{900, 600}, Size{1440, 900}})
+    for (const char* language : {"de", "fr", "es", "ja", "zh", "pt-br", "it", "uk", "ka"})
       for (Held held : {Held::nothing, Held::sample, Held::object, Held::text}) out.push_back({size, language, held});
   return out;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "program_window.hpp"
+#include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/docking/panels.hpp"
 
 namespace qw::desktop {
@@ -34,6 +35,15 @@ class Findings {
   std::set<std::string> seen_;
   std::vector<std::string> lines_;
 };
+
+// Every dialog kind registered, a command's dialog ("cmd:") as that of
+// one command.
+inline std::vector<std::string> dialog_kinds_to_walk(const AppState& s) {
+  std::vector<std::string> kinds = dialog_kind_names(s);
+  for (std::string& kind : kinds)
+    if (kind == "cmd:") kind = "cmd:layout.pageSize";
+  return kinds;
+}
 
 struct DockPlaces {
   std::optional<docking::DockLayout> layout;

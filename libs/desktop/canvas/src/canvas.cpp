@@ -316,13 +316,14 @@ ScrollThumb scroll_thumb(float track, float view, double range_start, double ran
   return s;
 }
 
-std::string canvas_selection_description(const engine::DocumentSlot* slot) {
-  if (!slot) return "No document";
+std::string canvas_selection_description(std::string_view language, const engine::DocumentSlot* slot) {
+  auto shown = [&](std::string_view english) { return std::string(translate_ui_text(language, english)); };
+  if (!slot) return shown("No document");
   const engine::SelectionState& s = slot->selection;
-  if (s.text) return s.text->anchor == s.text->focus ? "Text insertion point" : "Text selected";
-  if (s.items.empty()) return "Nothing selected";
-  if (s.items.size() == 1) return "1 object selected";
-  return std::to_string(s.items.size()) + " objects selected";
+  if (s.text) return shown(s.text->anchor == s.text->focus ? "Text insertion point" : "Text selected");
+  if (s.items.empty()) return shown("Nothing selected");
+  if (s.items.size() == 1) return shown("1 object selected");
+  return fill_placeholder(shown("{count} objects selected"), "count", std::to_string(s.items.size()));
 }
 
 void let_go_of_canvas_images(uikit::Window& window) {
@@ -356,12 +357,13 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground |
                    ImGuiWindowFlags_NoScrollWithMouse);
+  uikit::describe_window(window.widget_store(), uikit::AccessRole::canvas, tr(state, "Canvas"));
   DrawListPainter painter(window, ImGui::GetWindowDrawList(), region);
 
   ImGui::SetCursorScreenPos(ImVec2(l.widget.x0, l.widget.y0));
   // The canvas is one node to assistive technology, named by what is
   // selected on it.
-  uikit::invisible_button({.name = "canvas", .label = canvas_selection_description(slot), .role = uikit::AccessRole::canvas},
+  uikit::invisible_button({.name = "canvas", .label = canvas_selection_description(state.ui.language, slot), .role = uikit::AccessRole::canvas},
                           "canvas-area", ImVec2(std::max(l.widget.width(), 1.0f), std::max(l.widget.height(), 1.0f)),
                           ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonMiddle |
                               ImGuiButtonFlags_MouseButtonRight);

@@ -291,7 +291,9 @@ DialogAction dialog_contents(DialogFrame& frame, const DialogKind* kind, DialogK
                              ImGuiID drag) {
   uikit::Window& window = frame.window;
   const bool opening = dialog_opening(window, frame.dialog.id);
-  uikit::describe_window(window.widget_store(), uikit::AccessRole::dialog, title);
+  // An alert without a title is named for what it is.
+  uikit::describe_window(window.widget_store(), uikit::AccessRole::dialog,
+                         title.empty() ? std::string(tr(frame.state, "Alert")) : title);
   ImGui::PushItemWidth(frame.width);
   dialog_title_row(frame.state, window, title, frame.width, drag);
   ImGui::Dummy(ImVec2(0, 10));

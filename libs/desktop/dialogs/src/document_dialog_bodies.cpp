@@ -60,11 +60,11 @@ constexpr std::array<std::array<Pair, 2>, 6> kNewDocumentRows = {{
 void preset_combo(DialogFrame& frame, std::string_view id, std::string_view face, bool new_document) {
   ImGui::SetNextItemWidth(new_document ? 180 : 140);
   const std::string combo_id = "##" + std::string(id);
-  const bool open = uikit::begin_combo(combo_id.c_str(), std::string(face).c_str());
+  const bool open = uikit::begin_combo(combo_id.c_str(), tr(frame, face).c_str());
   if (!open) return;
   for (std::size_t i = 0; i < page_presets().size(); ++i) {
     const PagePreset& p = page_presets()[i];
-    if (dialog_selectable(frame, std::string(id) + "_" + std::to_string(i), p.name, p.name == face, true))
+    if (dialog_selectable(frame, std::string(id) + "_" + std::to_string(i), tr(frame, p.name), p.name == face, true))
       apply_page_preset(frame.dialog.fields, p, new_document);
   }
   ImGui::EndCombo();

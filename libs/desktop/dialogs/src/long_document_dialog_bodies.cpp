@@ -10,6 +10,7 @@
 #include "qw/desktop/dialogs/dialog_fields.hpp"
 #include "qw/desktop/dialogs/long_document_dialogs.hpp"
 #include "qw/desktop/shell/interface_state.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/uikit/window.hpp"
 
 namespace qw::desktop {
@@ -161,7 +162,8 @@ void paragraph_panes(DialogFrame& frame, const doc::Document& d) {
   if (filter.empty()) filter = "[All Paragraphs]";
   ImGui::BeginChild("xr_styles", ImVec2(180, 240), true);
   for (std::size_t i = 0; i < styles.size(); ++i)
-    if (dialog_selectable(frame, "dialog_xref_style_" + std::to_string(i), styles[i], styles[i] == filter, true))
+    if (dialog_selectable(frame, "dialog_xref_style_" + std::to_string(i),
+                          std::string(shown_name(frame.state.ui.language, styles[i])), styles[i] == filter, true))
       fields.set("style", styles[i]);
   ImGui::EndChild();
   ImGui::SameLine(0, 8);

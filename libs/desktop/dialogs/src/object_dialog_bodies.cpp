@@ -66,7 +66,7 @@ void reference_point_grid(DialogFrame& frame, std::string_view key, std::uint64_
     const std::string id = "##ff_align" + std::to_string(i);
     // One of nine, the chosen one checked.
     if (uikit::invisible_button({.name = "dialog_" + std::string(key) + "_" + std::to_string(i),
-                                 .label = reference_point_name(i),
+                                 .label = tr(frame, reference_point_name(i)),
                                  .role = uikit::AccessRole::radio,
                                  .states = static_cast<std::uint16_t>(uikit::access_state::checkable |
                                                                       (i == current ? uikit::access_state::checked : 0))},

@@ -116,12 +116,11 @@ void show_print_body(DialogFrame& frame) {
   dialog_label(frame, "Pages:");
   dialog_grid_cell();
   const std::string range = json_field_text(fields, "range");
-  // All, then Range: with its pages, in one row. The two buttons read in
-  // English in every interface language.
+  // All, then Range: with its pages, in one row.
   ImGui::BeginGroup();
-  if (dialog_radio(frame, "dialog_range_all", "All", range == "all")) fields.set("range", "all");
+  if (dialog_radio(frame, "dialog_range_all", tr(frame, "All"), range == "all")) fields.set("range", "all");
   same_line();
-  if (dialog_radio(frame, "dialog_range_range", "Range:", range == "range")) fields.set("range", "range");
+  if (dialog_radio(frame, "dialog_range_range", tr(frame, "Range:"), range == "range")) fields.set("range", "range");
   same_line();
   // The pages of the range, after its button: named for what it holds.
   edit_json_text_field(frame, "pages", 120, {}, tr(frame, "Page Range"));

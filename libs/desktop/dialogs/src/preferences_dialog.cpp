@@ -144,8 +144,6 @@ struct PrefRow {
   NumberRange number = {};
   // The row stands only in a dialog holding this field (a document's).
   std::string_view only_with;
-  // The label is shown as stored, not translated.
-  bool as_stored = false;
 };
 
 constexpr bool gridded(RowKind kind) { return kind >= RowKind::ColumnHeads; }
@@ -222,7 +220,7 @@ constexpr PrefRow kGuidesRows[] = {
     {.kind = Check, .key = "snap.alignCenters", .label = "Align to Object Centers"},
     {.kind = Check, .key = "snap.dimensions", .label = "Smart Dimensions"},
     {.kind = Check, .key = "snap.spacing", .label = "Smart Spacing"},
-    {.kind = Drag, .key = "snap.zone", .label = "Snap to Zone", .number = {4, 0, 0, 0.1f, "%.1f"}, .as_stored = true},
+    {.kind = Drag, .key = "snap.zone", .label = "Snap to Zone", .number = {4, 0, 0, 0.1f, "%.1f"}},
 };
 constexpr PrefRow kDictionaryRows[] = {
     {.kind = Heading, .label = "User Dictionary (this document)"},
@@ -413,7 +411,7 @@ void show_rows(Page& page, std::string_view section, std::span<const PrefRow> ro
       }
       continue;
     }
-    const std::string label = row.as_stored ? std::string(row.label) : tr(frame, row.label);
+    const std::string label = tr(frame, row.label);
     dialog_label_text(frame, label, row.key.empty() ? std::string() : "dialog_" + std::string(row.key) + "_label");
     dialog_grid_cell();
     page.field(row);

@@ -30,13 +30,14 @@ std::string style_label(const DialogFrame& frame, const std::string& name) {
 // engine's default and empties the text; true when the text changed.
 bool edit_style_choice(DialogFrame& frame, std::string_view salt, const std::vector<std::string>& styles,
                        const std::string& placeholder, std::string& text) {
-  std::vector<std::string> values = {""}, labels = {placeholder};
+  // The default entry, the style the table makes, named in the language.
+  std::vector<std::string> values = {""}, labels = {tr(frame, placeholder)};
   for (const std::string& s : styles) {
     if (s == placeholder) continue;  // the default entry already names it
     values.push_back(s);
     labels.push_back(style_label(frame, s));
   }
-  const std::string face = text.empty() ? placeholder : style_label(frame, text);
+  const std::string face = text.empty() ? labels.front() : style_label(frame, text);
   std::optional<std::string> picked =
       entry_combo(frame, "toc_style_" + std::string(salt), face, values, labels, text, 200);
   if (!picked || *picked == text) return false;

@@ -4,6 +4,7 @@
 
 #include "dialog_driver.hpp"
 #include "qw/desktop/dialogs/preferences_dialog.hpp"
+#include "qw/desktop/shell/translate.hpp"
 
 namespace qw::desktop::testing {
 namespace {
@@ -188,7 +189,7 @@ TEST(Preferences, DropDownsShowTheirFallbacksAndStoreValues) {
 }
 
 // Groups of a page stand 6 points apart, the first heading at the top;
-// "Snap to Zone" is shown as stored in every language.
+// "Snap to Zone" is shown in the interface's language, as every label is.
 TEST(Preferences, GuidesPageSpacingAndTheSnapZoneLabel) {
   AppState state = dialog_state(1);
   auto window = offscreen();
@@ -199,7 +200,8 @@ TEST(Preferences, GuidesPageSpacingAndTheSnapZoneLabel) {
     state.ui.language = std::string(language);
     open_dialog(state, "preferences", parse(R"({"horizontalUnits": "points", "section": "guides"})"));
     d.frames();
-    EXPECT_EQ(d.rect("dialog_snap.zone_label").value, std::optional<std::string>("Snap to Zone"));
+    EXPECT_EQ(d.rect("dialog_snap.zone_label").value,
+              std::optional<std::string>(translate_ui_text(language == "en" ? "" : language, "Snap to Zone")));
     const float gap = d.rect("dialog_snap.alignEdges").min.y - d.rect("dialog_pasteboard.v").max.y;
     const float between = d.rect("dialog_snap.alignCenters").min.y - d.rect("dialog_snap.alignEdges").max.y;
     EXPECT_GE(gap, between + 6) << "space after the pasteboard rows";

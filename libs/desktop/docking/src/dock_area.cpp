@@ -73,11 +73,6 @@ struct Frame {
   void add(DockAction a) { result.actions.push_back(std::move(a)); }
 };
 
-std::string english_title(std::string_view panel) {
-  const std::optional<PanelDescriptor> info = find_panel_info(panel);
-  return std::string(info ? info->title : panel);
-}
-
 // A menu's list of panels stands in a scroll area at most 360 high, wide
 // enough for the widest title; recorded under `name`. End it with
 // end_panel_list whatever this returns.
@@ -123,9 +118,8 @@ void draw_body(Frame& f, std::string_view panel, DockRect body) {
   set_panel_body_edges(f.window, "body", body.min_x + outline, body.max_x - outline);
   if (ImGui::BeginChild("body", size, false, ImGuiWindowFlags_NoBackground)) {
     mark_scroll_area(f.store());
-    // A panel to assistive technology, named by its English title as its
-    // tab is.
-    uikit::describe_window(f.store(), uikit::AccessRole::panel, english_title(panel));
+    // A panel to assistive technology, named by its title as its tab is.
+    uikit::describe_window(f.store(), uikit::AccessRole::panel, f.title(panel));
     if (f.in.show_body) f.in.show_body(panel);
   }
   ImGui::EndChild();
@@ -178,11 +172,10 @@ void draw_tab(Frame& f, std::string_view panel, DockRect rect, bool active, Dock
   const PanelPermissions p = f.permissions(panel);
   const ImGuiID id = f.widget("tab", panel);
   const ImRect bb = im(rect);
-  // The title is shown translated and named in English to assistive
-  // technology.
+  // Named by its title as shown, to assistive technology too.
   const uikit::Press sensed = uikit::button_at(
       {.name = "dock.tab." + std::string(panel),
-       .label = english_title(panel),
+       .label = f.title(panel),
        .role = uikit::AccessRole::tab,
        .states = static_cast<std::uint16_t>(uikit::access_state::selectable | (active ? uikit::access_state::selected : 0))},
       id, bb.Min, bb.Max, ImGuiButtonFlags_MouseButtonLeft);
@@ -403,7 +396,7 @@ void draw_stack(Frame& f, const StackNode& k, DockRect rect) {
       // Named by the panel it shows or hides, expanded while it shows.
       const uikit::Press press = uikit::button_at(
           {.name = "dock.collapse." + e.panel,
-           .label = english_title(e.panel),
+           .label = f.title(e.panel),
            .states = static_cast<std::uint16_t>(uikit::access_state::expandable |
                                                 (e.open ? uikit::access_state::expanded : 0))},
           id, lo(button), hi(button));

@@ -136,6 +136,7 @@ void update_interface_fonts(AppState& state, uikit::Window& window) {
 
 void apply_reading_direction(const AppState& state, uikit::Window& window) {
   window.set_right_to_left(right_to_left_language(state.ui.language));
+  set_window_language(window, state.ui.language);
 }
 
 void apply_theme(AppState& state, uikit::Window& window) {

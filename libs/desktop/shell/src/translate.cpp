@@ -11,6 +11,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/shell/app_state.hpp"
 #include "qw/desktop/shell/untranslated_texts.hpp"
+#include "qw/uikit/window.hpp"
 #include "translation_tables.hpp"
 
 namespace qw::desktop {
@@ -264,6 +265,29 @@ std::u32string translation_characters(std::string_view language) {
 
 std::string fill_placeholder(std::string text, std::string_view name, std::string_view value) {
   return replace_all(std::move(text), "{" + std::string(name) + "}", value);
+}
+
+namespace {
+
+struct WindowLanguage {
+  std::string code;
+};
+constexpr std::uint64_t kWindowLanguageId = 0x71772d6c616e6775;  // "qw-langu"
+
+}  // namespace
+
+void set_window_language(uikit::Window& window, std::string_view language) {
+  std::string& code = window.widget_store().get<WindowLanguage>(kWindowLanguageId).code;
+  if (code != language) code = std::string(language);
+}
+
+std::string_view window_language(uikit::Window& window) {
+  return window.widget_store().get<WindowLanguage>(kWindowLanguageId).code;
+}
+
+std::string_view shown_name(std::string_view language, std::string_view name) {
+  if (name.size() > 2 && name.front() == '[' && name.back() == ']') return translate_ui_text(language, name);
+  return name;
 }
 
 std::string_view tr(const AppState& state, std::string_view english) {

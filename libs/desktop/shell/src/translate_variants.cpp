@@ -1,5 +1,9 @@
 #include "qw/desktop/shell/translate_variants.hpp"
 
+#include <cctype>
+#include <optional>
+#include <vector>
+
 #include "qw/desktop/shell/translate.hpp"
 
 namespace qw::desktop {
@@ -7,13 +11,24 @@ namespace qw::desktop {
 namespace {
 
 struct InContext {
+  std::string_view language;
   std::string_view english;
   std::string_view context;
-  std::string_view ukrainian;
+  std::string_view shown;
 };
-constexpr InContext kUkrainian[] = {
-    {"Columns", "table", "Стовпці"},
-    {"Group", "selection", "Група"},
+// The names of keys ("key") are what the keyboards print, which the
+// plain translation of the word ("Delete": Löschen) may not be.
+constexpr InContext kInContext[] = {
+    {"uk", "Columns", "table", "Стовпці"},
+    {"uk", "Group", "selection", "Група"},
+    {"de", "Delete", "key", "Entf"},
+    {"de", "Home", "key", "Pos1"},
+    {"de", "Tab", "key", "Tab"},
+    {"de", "Space", "key", "Leertaste"},
+    {"ja", "Delete", "key", "Delete"},
+    {"ja", "Home", "key", "Home"},
+    {"ja", "End", "key", "End"},
+    {"ja", "Tab", "key", "Tab"},
 };
 
 constexpr std::string_view kBuiltinWorkspaces[] = {
@@ -23,10 +38,74 @@ constexpr std::string_view kBuiltinWorkspaces[] = {
 }  // namespace
 
 std::string translate_ui_text_in_context(std::string_view language, std::string_view english, std::string_view context) {
-  if (language == "uk")
-    for (const InContext& row : kUkrainian)
-      if (row.english == english && row.context == context) return std::string(row.ukrainian);
+  for (const InContext& row : kInContext)
+    if (row.language == language && row.english == english && row.context == context) return std::string(row.shown);
   return std::string(translate_ui_text(language, english));
+}
+
+std::string translate_key_names(std::string_view language, std::string_view shortcut) {
+  std::string out;
+  std::size_t start = 0;
+  while (start <= shortcut.size()) {
+    std::size_t plus = shortcut.find('+', start);
+    // A "+" key at the end ("Ctrl++") or alone.
+    if (plus == start && (plus + 1 == shortcut.size() || start == 0)) plus = shortcut.find('+', start + 1);
+    const std::string_view key = shortcut.substr(start, plus == std::string_view::npos ? plus : plus - start);
+    const bool named =
+        key.size() > 1 && !(key.front() == 'F' && std::isdigit(static_cast<unsigned char>(key[1])));
+    out += named ? translate_ui_text_in_context(language, key, "key") : std::string(key);
+    if (plus == std::string_view::npos) break;
+    out += '+';
+    start = plus + 1;
+  }
+  return out;
+}
+
+namespace {
+
+// The values `message` fills into the template's "{}"s, if it is made from it.
+std::optional<std::vector<std::string_view>> filled_values(std::string_view message, std::string_view pattern) {
+  std::vector<std::string_view> literals;
+  for (std::size_t start = 0;;) {
+    const std::size_t at = pattern.find("{}", start);
+    literals.push_back(pattern.substr(start, at == std::string_view::npos ? at : at - start));
+    if (at == std::string_view::npos) break;
+    start = at + 2;
+  }
+  if (literals.size() < 2 || !message.starts_with(literals.front()) || !message.ends_with(literals.back()) ||
+      message.size() < literals.front().size() + literals.back().size())
+    return std::nullopt;
+  std::vector<std::string_view> values;
+  std::string_view rest = message.substr(literals.front().size(), message.size() - literals.front().size() -
+                                                                      literals.back().size());
+  for (std::size_t i = 1; i + 1 < literals.size(); ++i) {
+    const std::size_t at = literals[i].empty() ? std::string_view::npos : rest.find(literals[i]);
+    if (at == std::string_view::npos) return std::nullopt;
+    values.push_back(rest.substr(0, at));
+    rest.remove_prefix(at + literals[i].size());
+  }
+  values.push_back(rest);
+  return values;
+}
+
+}  // namespace
+
+std::string translate_filled_message(std::string_view language, std::string_view message,
+                                     std::span<const std::string_view> templates) {
+  for (std::string_view pattern : templates) {
+    const std::optional<std::vector<std::string_view>> values = filled_values(message, pattern);
+    if (!values) continue;
+    const std::string_view shown = translate_ui_text(language, pattern);
+    std::string out;
+    std::size_t next = 0, start = 0;
+    for (std::size_t at; (at = shown.find("{}", start)) != std::string_view::npos; start = at + 2) {
+      out.append(shown.substr(start, at - start));
+      if (next < values->size()) out.append((*values)[next++]);
+    }
+    out.append(shown.substr(start));
+    return out;
+  }
+  return std::string(message);
 }
 
 std::string translate_with_count(std::string_view language, std::string_view label, std::uint64_t count) {

@@ -174,7 +174,7 @@ float community_card(AppState& state, uikit::Window& window, const UiRegion& are
     while (!site.empty() && site.back() == '/') site.pop_back();
     return site;
   }();
-  const Link links[] = {{"Omvex Rodove page", "help.appPage", "appPage"}, {domain, "help.website", "website"}};
+  const Link links[] = {{tr(state, "Omvex Rodove page"), "help.appPage", "appPage"}, {domain, "help.website", "website"}};
   const Shaped support = shape(window, tr(state, "Omvex support"), "proportional", 12);
   std::vector<Shaped> link_texts;
   std::vector<float> link_widths;

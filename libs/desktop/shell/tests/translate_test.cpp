@@ -27,8 +27,7 @@ TEST(TranslateUiText, FollowsEachLanguagesLookupOrder) {
       {"ja", "Open sample magazine", "サンプル雑誌を開く"},
       {"ja", "Paragraph Styles", "段落スタイル"},
       {"fr", "Paragraph Styles", "Styles de paragraphe"},
-      // The five-column cell of "Cancel" is the English text itself.
-      {"fr", "Cancel", "Cancel"},
+      {"fr", "Edit", "\u00c9dition"},
       {"es", "Save As…", "Guardar como…"},
       {"zh", "File", "文件"},
       {"pt-br", "Save As…", "Salvar como…"},

@@ -642,7 +642,7 @@ std::optional<std::uint8_t> reference_point_picker(uikit::Window& window, ImVec2
     const std::string id = "refpt" + std::to_string(i);
     // Each point named by where it stands, the one in use selected.
     WidgetResponse r = allocate(id, 9, 9,
-                                {.label = reference_point_name(i),
+                                {.label = translate_ui_text(window_language(window), reference_point_name(i)),
                                  .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
                                                                       (i == current ? uikit::access_state::selected : 0))});
     if (i == current)

@@ -10,6 +10,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/shell/field_rule.hpp"
 #include "qw/desktop/shell/input_queries.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/popup_menus.hpp"
@@ -78,12 +79,12 @@ std::optional<uikit::AccessRange> spin_access_range(const SpinFieldSpec& spec) {
 
 // What each half of the arrows is called: the person sees an arrow up and
 // an arrow down beside the field its label names.
-std::string spin_arrow_label(const SpinFieldSpec& spec, int direction) {
+std::string spin_arrow_label(std::string_view language, const SpinFieldSpec& spec, int direction) {
   std::string_view name = trim(spec.name);
   if (name.ends_with(':')) name.remove_suffix(1);
-  std::string label = direction > 0 ? "Increase" : "Decrease";
-  if (!name.empty()) label += " " + std::string(name);
-  return label;
+  if (name.empty()) return std::string(translate_ui_text(language, direction > 0 ? "Increase" : "Decrease"));
+  return fill_placeholder(std::string(translate_ui_text(language, direction > 0 ? "Increase {name}" : "Decrease {name}")),
+                          "name", name);
 }
 
 }  // namespace
@@ -236,16 +237,18 @@ struct SpinFrame {
   ImDrawList* dl;
   SpinFieldParts parts;
   ImGuiID text_id;
+  std::string language;
 };
 
-SpinFrame spin_frame(const BarColors& colors, const SpinFieldSpec& spec) {
+SpinFrame spin_frame(uikit::Window& window, const BarColors& colors, const SpinFieldSpec& spec) {
   const ImVec2 r0 = ImGui::GetCursorScreenPos();
   return {.colors = colors,
           .r0 = r0,
           .r1 = ImVec2(r0.x + spec.width, r0.y + kHeight),
           .dl = ImGui::GetWindowDrawList(),
           .parts = spin_field_parts(spec, r0.x),
-          .text_id = ImGui::GetID("##te")};
+          .text_id = ImGui::GetID("##te"),
+          .language = std::string(window_language(window))};
 }
 
 // What a frame's input made of the field; the last value set wins.
@@ -287,7 +290,7 @@ void spin_arrows(const SpinFrame& f, const SpinFieldSpec& spec, bool shift, Spin
     bool clicked = false, hovered = false;
     if (spec.enabled) {
       const std::string arrow = spec.id_source + (dir > 0 ? ".up" : ".down");
-      const std::string label = spin_arrow_label(spec, dir);
+      const std::string label = spin_arrow_label(f.language, spec, dir);
       clicked = uikit::invisible_button({.name = arrow, .label = label}, "spin", ImVec2(b.x - a.x, b.y - a.y));
       hovered = ImGui::IsItemHovered();
     } else {
@@ -308,7 +311,7 @@ std::optional<double> spin_presets(uikit::Window& window, const SpinFrame& f, co
   ImGui::SetCursorScreenPos(a);
   const bool open_click = uikit::invisible_button(
       {.name = spec.id_source + ".presets",
-       .label = std::string_view("Presets"),
+       .label = translate_ui_text(f.language, "Presets"),
        .role = uikit::AccessRole::button,
        .states = ImGui::IsPopupOpen("presets_popup") ? uikit::access_state::expanded : std::uint16_t{0}},
       "presets", ImVec2(kSpinWidth, kHeight));
@@ -418,7 +421,7 @@ void paint_spin_edges(const SpinFrame& f, const SpinFieldSpec& spec, ImU32 borde
 SpinResult spin_field(uikit::Window& window, const SpinFieldSpec& spec) {
   const BarColors colors = bar_colors(window);
   ImGui::PushID(spec.id_source.c_str());
-  const SpinFrame f = spin_frame(colors, spec);
+  const SpinFrame f = spin_frame(window, colors, spec);
   const bool focused = ImGui::GetActiveID() == f.text_id;
   const bool shift = ImGui::GetIO().KeyShift;
   SpinOutcome out;

@@ -13,18 +13,6 @@
 
 namespace qw::desktop {
 
-namespace {
-
-bool is_built_in(std::string_view name) {
-  return name == "[None]" || name == "[Basic Paragraph]" || name == "[No Paragraph Style]";
-}
-
-std::string shown_name(std::string_view language, std::string_view name) {
-  return std::string(is_built_in(name) ? translate_ui_text(language, name) : name);
-}
-
-}  // namespace
-
 std::string font_style_face(std::string_view current) {
   return current.empty() ? std::string("\u2014") : std::string(current);
 }
@@ -34,7 +22,8 @@ std::vector<StyleChoice> paragraph_style_choices(const AppState& state) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot || !slot->document) return out;
   for (const auto& style : slot->document->styles->paragraph)
-    if (style.name != "[No Paragraph Style]") out.push_back({style.name, shown_name(state.ui.language, style.name)});
+    if (style.name != "[No Paragraph Style]")
+      out.push_back({style.name, std::string(shown_name(state.ui.language, style.name))});
   return out;
 }
 
@@ -43,12 +32,12 @@ std::vector<StyleChoice> character_style_choices(const AppState& state) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot || !slot->document) return out;
   for (const auto& style : slot->document->styles->character)
-    out.push_back({style.name, shown_name(state.ui.language, style.name)});
+    out.push_back({style.name, std::string(shown_name(state.ui.language, style.name))});
   return out;
 }
 
 std::string paragraph_style_face(std::string_view language, std::string_view current, bool overrides) {
-  return shown_name(language, current) + (overrides ? "+" : "");
+  return std::string(shown_name(language, current)) + (overrides ? "+" : "");
 }
 
 void show_font_style_combo(AppState& state, uikit::Window& window, std::string_view family, std::string_view current,

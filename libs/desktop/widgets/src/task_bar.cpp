@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
@@ -57,21 +58,21 @@ std::optional<std::string> swatch_chip(AppState& state, uikit::Window& window, c
                                        bool as_stroke) {
   const std::string id = "tb_" + std::string(word);
   const std::string popup = "Task Bar " + std::string(word);
-  WidgetResponse r = allocate(id, 17, 17, {.label = popup});
+  const std::string shown = fmt::format("{}: {}", tr(state, label), shown_name(state.ui.language, name));
+  WidgetResponse r = allocate(id, 17, 17, {.label = shown});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const FillPreview p = swatch_fill_preview(&d, name);
   if (as_stroke)
     paint_stroke_chip(dl, r.min, r.max, p.solid, IM_COL32(0x14, 0x14, 0x14, 0xff));
   else
     paint_fill_chip(dl, r.min, r.max, p);
-  if (r.hovered) show_tooltip(window, std::string(label) + ": " + std::string(name));
+  if (r.hovered) show_tooltip(window, shown);
   if (r.clicked) ImGui::OpenPopup(popup.c_str());
   std::optional<std::string> picked;
   if (uikit::begin_menu_popup(popup.c_str())) {
     swatch_picker_popup_body(window, {d, name, SwatchChoice::every}, picked);
     ImGui::EndPopup();
   }
-  (void)state;
   return picked;
 }
 
@@ -397,6 +398,7 @@ void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selecti
   if (ImGui::Begin(area_id.c_str(), nullptr, flags)) {
     // A soft shadow under the bar, on the canvas below it.
     uikit::shadow_current_window(window.widget_store(), uikit::Shadow{ImVec2(0, 2), 8, 0, IM_COL32(0, 0, 0, 80)});
+    uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, tr(state, "Task Bar"));
     ImGui::PopStyleColor(2);
     ImGui::PopStyleVar(4);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(6, 0));

@@ -14,6 +14,7 @@
 #include "qw/desktop/shell/icons.hpp"
 #include "qw/desktop/shell/input_queries.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/chrome.hpp"
 #include "qw/desktop/widgets/pickers.hpp"
@@ -471,7 +472,8 @@ bool tool_flyout_row(AppState& state, uikit::Window& window, const BarColors& c,
   // Direction Point Tool" ran into its Shift+C).
   float label_end = r.max.x - 4;
   if (tool.shortcut) {
-    const uikit::BidiTextRef key = uikit::layout_bidi_text(window, *tool.shortcut, text_format(11.5f, c.at(9)));
+    const uikit::BidiTextRef key = uikit::layout_bidi_text(
+        window, translate_key_names(window_language(window), *tool.shortcut), text_format(11.5f, c.at(9)));
     uikit::draw_bidi_text(window, dl, *key, ImVec2(r.max.x - 6 - key->width, std::round(r.min.y + 12 - key->height / 2)));
     label_end = r.max.x - 6 - key->width - 6;
   }
@@ -521,7 +523,7 @@ void tools_panel_contents(AppState& state, uikit::Window& window, const ToolsCol
     const float cell_w = (width - 8) / static_cast<float>(columns);
     ImGui::SetCursorScreenPos(ImVec2(left + 4 + cell_w * static_cast<float>(in_row) + (cell_w - 24) / 2, y));
     std::string tooltip(tr(state, shown->name));
-    if (shown->shortcut) tooltip += fmt::format(" ({})", *shown->shortcut);
+    if (shown->shortcut) tooltip += fmt::format(" ({})", translate_key_names(state.ui.language, *shown->shortcut));
     const std::string id = "tool_" + std::string(shown->id);
     WidgetResponse r = tool_button(window, id, shown->icon, selected, tooltip);
     // The flyout mark: a triangle 3 in from the corner, its legs 4 long.
@@ -591,6 +593,7 @@ void show_tools_panel(AppState& state, uikit::Window& window, ImRect& region) {
   const ToolsColumns layout = tools_columns(state.ui.tools_double_column, remembered, available);
   BarPanel panel{"tools", BarSide::left, layout.width, bar_fill(c.palette), 1.0f, c.at(2), 0, 0, 0, 0};
   const ImRect r = show_bar_panel(panel, region, [&](const ImRect&) {
+    uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, tr(state, "Tools"));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(0, 0, 0, 0));
     // A window too short even for two columns scrolls the column, with a

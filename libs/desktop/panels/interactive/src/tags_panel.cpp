@@ -117,7 +117,9 @@ void structure_rows(AppState& state, uikit::Window& window) {
   strong_label(window, tr(state, "Structure"));
   const std::optional<json::Value> structure = document_query(state, window, "xml.structure");
   const json::Value root = structure ? member(*structure, "root") : json::Value();
-  caption_label(window, root.is_string() ? *root.as_string() : std::string("Root"), 11, weak);
+  // The root element the document starts with is named in the language.
+  const bool named = root.is_string() && *root.as_string() != "Root";
+  caption_label(window, named ? *root.as_string() : std::string(tr(state, "Root")), 11, weak);
   const json::Value elements = structure ? member(*structure, "elements") : json::Value();
   if (elements.is_array()) {
     int i = 0;

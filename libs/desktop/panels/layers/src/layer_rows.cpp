@@ -3,6 +3,7 @@
 
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/panels/layers/layers_panel.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/selection_queries.hpp"
 #include "qw/doc/pages.hpp"
 
@@ -128,7 +129,8 @@ std::string layers_footer_text(const AppState& state, const doc::Document& docum
   const std::string page_text =
       state.engine.prefs.absolute_page_numbers ? std::to_string(page + 1) : doc::format_page_number(document, page);
   const std::size_t n = document.layers.size();
-  return "Page: " + page_text + ", " + std::to_string(n) + " Layer" + (n == 1 ? "" : "s");
+  const std::string shown(tr(state, n == 1 ? "Page: {page}, 1 Layer" : "Page: {page}, {count} Layers"));
+  return fill_placeholder(fill_placeholder(shown, "page", page_text), "count", std::to_string(n));
 }
 
 }  // namespace qw::desktop::layers

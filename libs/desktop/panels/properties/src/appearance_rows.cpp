@@ -76,9 +76,12 @@ std::optional<std::string> swatch_chip(uikit::Window& window, const RowBlock& ro
                                        std::string_view label, bool letter) {
   const BarColors c = bar_colors(window);
   row.at(4, 2, 17);
-  // Assistive technology hears "Fill swatch" or "Stroke swatch" in every
-  // interface language.
-  WidgetResponse chip = allocate(id, 17, 17, {.label = stroke ? "Stroke swatch" : "Fill swatch", .value = swatch});
+  // Assistive technology hears "Fill swatch" or "Stroke swatch" in the
+  // interface language, and the swatch as the chip's value.
+  const std::string_view language = window_language(window);
+  const std::string shown(shown_name(language, swatch));
+  WidgetResponse chip = allocate(
+      id, 17, 17, {.label = translate_ui_text(language, stroke ? "Stroke swatch" : "Fill swatch"), .value = shown});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const std::vector<Rgb8> colors = swatch_preview_colors(document, swatch);
   if (stroke) {
@@ -96,8 +99,8 @@ std::optional<std::string> swatch_chip(uikit::Window& window, const RowBlock& ro
                           ImVec2(std::round((chip.min.x + chip.max.x - laid->width) / 2),
                                  std::round((chip.min.y + chip.max.y - laid->height) / 2)));
   }
-  // Swatch names are shown as stored, whatever the interface language.
-  if (chip.hovered) show_tooltip(window, std::string(label) + ": " + swatch);
+  // A swatch the user named is shown as named, a built-in one translated.
+  if (chip.hovered) show_tooltip(window, std::string(translate_ui_text(language, label)) + ": " + shown);
   const std::string popup = id + "_popup";
   if (chip.clicked) ImGui::OpenPopup(popup.c_str());
   // The list hangs from the chip's outer edge: its right edge in a row

@@ -84,15 +84,15 @@ void size_row(AppState& state, uikit::Window& window, const doc::Document& d) {
   block.wrap_second_column(176, 126, 0, 26);
   std::vector<std::string> names;
   const std::span<const PagePreset> presets = page_size_presets();
-  for (const PagePreset& p : presets) names.emplace_back(p.name);
+  for (const PagePreset& p : presets) names.emplace_back(tr(state, p.name));
   const std::string_view current = page_size_preset_name(w, h);
   std::optional<std::size_t> marked;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i] == current) marked = i;
+  for (std::size_t i = 0; i < presets.size(); ++i)
+    if (presets[i].name == current) marked = i;
   block.at(0, 0, 93);
-  // The preset names are as stored, in every language; their list is at
-  // least 140 points wide, wider than the face.
-  if (std::optional<std::size_t> picked = dropdown_select(window, "page_size", current, names, marked, 93, {},
+  // The preset names as the language says them; their list is at least
+  // 140 points wide, wider than the face.
+  if (std::optional<std::size_t> picked = dropdown_select(window, "page_size", tr(state, current), names, marked, 93, {},
                                                           std::nullopt, 140)) {
     const PagePreset& p = presets[*picked];
     const bool landscape = w > h;
@@ -200,7 +200,7 @@ void margin_block(AppState& state, uikit::Window& window, const doc::Document& d
     if (auto v = committed(spin_field(window, spec))) edited = edited_margins(m, i, *v, linked);
   }
   block.at(link_x, 12.5f, 22);
-  if (icon_toggle_button(window, "margins_link", linked ? "link" : "link-broken", linked, "Make all settings the same",
+  if (icon_toggle_button(window, "margins_link", linked ? "link" : "link-broken", linked, tr(state, "Make all settings the same"),
                          22, 21)
           .clicked)
     linked = !linked;
@@ -245,10 +245,10 @@ void page_row(AppState& state, uikit::Window& window, const doc::Document& d, st
   block.at(0, 0, 93);
   if (auto picked = dropdown_select(window, "page_pick", face, labels, marked, 93)) center_view_on_page(state, *picked);
   block.at(buttons, 0, 22);
-  if (icon_toggle_button(window, "page_insert", "style-new", false, "Insert Page", 22, 21).clicked)
+  if (icon_toggle_button(window, "page_insert", "style-new", false, tr(state, "Insert Page"), 22, 21).clicked)
     send(state, "layout.pages.insert", json::Value::object({{"after", p}, {"count", 1u}}));
   block.at(buttons + 26, 0, 22);
-  if (icon_toggle_button(window, "page_delete", "trash", false, "Delete Page", 22, 21).clicked)
+  if (icon_toggle_button(window, "page_delete", "trash", false, tr(state, "Delete Page"), 22, 21).clicked)
     send(state, "layout.pages.delete", json::Value::object({{"pages", json::Value::array({p})}}));
   block.end(21);
 }

@@ -458,7 +458,13 @@ void show_preflight_panel(AppState& state, uikit::Window& window) {
   std::size_t n = 0;
   for (const doc::PreflightIssue& f : findings) {
     const std::string id = "preflight_row" + std::to_string(n++);
-    const std::string text = std::string(f.severity == "error" ? "\u26D4" : "\u26A0") + "  " + f.message;
+    static constexpr std::string_view kMessages[] = {
+        "Overset text: {} characters", "Missing link: {}", "Missing font: {}", "Graphic cannot be drawn: {}: {}",
+        "RGB swatch in a print document: {}", "{}: effective {} ppi (< {})"};
+    const std::string text = std::string(f.severity == "error" ? "\u26D4" : "\u26A0") + "  " +
+                             (f.message == "Empty text frame" || f.message == "Missing graphic"
+                                  ? std::string(tr(state, f.message))
+                                  : translate_filled_message(state.ui.language, f.message, kMessages));
     // A frameless button, its text at 11 points from the row's reading
     // start, shaped like every laid text: the toolkit's own font has no
     // "⛔", which showed as "?", nor joins Arabic.
@@ -471,7 +477,7 @@ void show_preflight_panel(AppState& state, uikit::Window& window) {
     if (f.page && slot) {
       // Indented by three spaces from the reading start.
       const uikit::TextFormat small = text_format(10, c.at(9));
-      const std::string page = "page " + page_label(state, *f.page);
+      const std::string page = fill_placeholder(std::string(tr(state, "page {}")), "", page_label(state, *f.page));
       if (rtl(state))
         line_label(state, window, page, small, laid_width(window, "   ", small));
       else

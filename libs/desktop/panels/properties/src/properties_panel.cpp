@@ -132,7 +132,7 @@ void transform_section(AppState& state, uikit::Window& window, const SelectionSu
   else
     block.at(std::min(200 + more, block.across.width - 22), 12, 22);
   if (icon_toggle_button(window, "constrain_wh", linked ? "link" : "link-broken", linked,
-                         "Constrain proportions for width and height", 22, 21)
+                         tr(state, "Constrain proportions for width and height"), 22, 21)
           .clicked)
     linked = !linked;
   block.end(46, 230);

@@ -172,7 +172,7 @@ void show_paragraph_section(AppState& state, uikit::Window& window) {
     for (std::uint8_t i = first; i < end; ++i) {
       if (i > first) ImGui::SameLine();
       const std::string id = "palign" + std::to_string(i);
-      if (icon_toggle_button(window, id, alignment_faces()[i].icon, i == current, alignment_faces()[i].tip,
+      if (icon_toggle_button(window, id, alignment_faces()[i].icon, i == current, tr(state, alignment_faces()[i].tip),
                              std::min(slot, 23.0f), 21)
               .clicked)
         send(state, "type.para", attrs("align", std::string(align_to_json_string(i))));

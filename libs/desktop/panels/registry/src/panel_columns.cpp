@@ -93,9 +93,9 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
     painter->AddLine(ImVec2(max.x - 0.5f, min.y), ImVec2(max.x - 0.5f, max.y), palette[kPaletteSeparator]);
     ImGui::SetCursorScreenPos(min);
     const std::string id = "docktab_" + std::string(tab.id);
-    // Shown translated, named in English to assistive technology.
+    // Named to assistive technology as shown.
     if (uikit::invisible_button({.name = id,
-                                 .label = tab.title,
+                                 .label = label,
                                  .role = uikit::AccessRole::tab,
                                  .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
                                                                       (active ? uikit::access_state::selected : 0))},

@@ -61,7 +61,9 @@ void chip(AppState& state, uikit::Window& window, const doc::Document& document,
           bool front, bool text, const UiPalette& palette) {
   const std::string id = stroke ? "color_chip_stroke" : "color_chip_fill";
   // Named by what it shows, the one in front selected.
-  const std::string label = fmt::format("{}: {}", stroke ? "Stroke" : "Fill", name);
+  const std::string_view side = tr(state, stroke ? "Stroke" : "Fill");
+  const std::string_view shown = shown_name(state.ui.language, name);
+  const std::string label = fmt::format("{}: {}", side, shown);
   const WidgetResponse r =
       allocate(id, 22, 22, {.label = label, .states = front ? uikit::access_state::selected : std::uint16_t{0}});
   ImDrawList* painter = ImGui::GetWindowDrawList();
@@ -70,7 +72,7 @@ void chip(AppState& state, uikit::Window& window, const doc::Document& document,
     painter->AddRect(ImVec2(r.min.x + 0.75f, r.min.y + 0.75f), ImVec2(r.max.x - 0.75f, r.max.y - 0.75f),
                      palette[kPaletteAccent], 2, 0, 1.5f);
   if (r.hovered)
-    show_tooltip(window, fmt::format("{}: {} (double-click: Color Picker)", stroke ? "Stroke" : "Fill", name));
+    show_tooltip(window, fmt::format("{}: {} ({})", side, shown, tr(state, "double-click: Color Picker")));
   if (r.clicked || r.double_clicked) state.transients.stroke_front = stroke;
   if (r.double_clicked)
     state.dialog = new_dialog(state, "colorPicker",

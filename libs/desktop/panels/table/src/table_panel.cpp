@@ -88,8 +88,7 @@ void show_move_row(AppState& state, uikit::Window& window, const TablePanelModel
   row_label(state, window, "Move", c);
   for (const Move& move : moves) {
     ImGui::SameLine();
-    // Shown as written: the arrows say what the words would.
-    if (text_button(window, move.name, move.caption, move.enabled).clicked)
+    if (text_button(window, move.name, tr(state, move.caption), move.enabled).clicked)
       run_reported(state, move.command, json::Value::object({{"from", move.from}, {"to", move.to}}));
   }
 }
@@ -114,15 +113,15 @@ void show_style_row(AppState& state, uikit::Window& window, const TablePanelMode
   ImGui::PushID(kind.data(), kind.data() + kind.size());
   const std::string& current = table ? m.table_style : m.cell_style;
   ImGui::SetNextItemWidth(130);
-  const bool open = uikit::begin_combo({.name = table ? "tp_style_table" : "tp_style_cell"}, "##style", current.c_str());
+  const std::string face(shown_name(state.ui.language, current));
+  const bool open = uikit::begin_combo({.name = table ? "tp_style_table" : "tp_style_cell"}, "##style", face.c_str());
   if (open) {
     show_style_choice_list(state, style_names(state, table), current, kind, m.table);
     ImGui::EndCombo();
   }
   ImGui::SameLine();
-  // The tooltips are shown as written.
   const IconButtonResponse plus =
-      icon_button(window, "plus", false, table ? "New Table Style" : "New Cell Style", 20);
+      icon_button(window, "plus", false, tr(state, table ? "New Table Style" : "New Cell Style"), 20);
   ImGui::PopID();
   ImGui::PopID();
   if (plus.clicked) {

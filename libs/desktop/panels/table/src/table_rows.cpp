@@ -195,7 +195,8 @@ void show_style_choice_list(AppState& state, const std::vector<std::string>& nam
   const bool whole_table = kind == "table";
   for (std::size_t i = 0; i < names.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    if (uikit::selectable({.name = "tp_style_" + std::string(kind) + ":" + names[i]}, names[i].c_str(),
+    const std::string shown(shown_name(state.ui.language, names[i]));
+    if (uikit::selectable({.name = "tp_style_" + std::string(kind) + ":" + names[i]}, shown.c_str(),
                           names[i] == current)) {
       json::Value params = json::Value::object({{"name", names[i]}});
       if (whole_table) params.set("table", table);

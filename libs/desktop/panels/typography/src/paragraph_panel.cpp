@@ -202,7 +202,7 @@ void alignment_rows(AppState& state, uikit::Window& window, const json::Value& p
   for (int i = 0; i < 5; ++i) {
     if (i) ImGui::SameLine(0, 4);
     const AlignButton& b = kButtons[i];
-    if (icon_toggle_button(window, "ppalign" + std::to_string(b.index), b.icon, align == b.index, b.tip, 24, 24).clicked)
+    if (icon_toggle_button(window, "ppalign" + std::to_string(b.index), b.icon, align == b.index, tr(state, b.tip), 24, 24).clicked)
       send(state, "type.para", attrs("align", std::string(align_to_json_string(b.index))));
   }
 

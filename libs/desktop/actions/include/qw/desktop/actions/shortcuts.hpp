@@ -31,6 +31,9 @@ std::optional<std::string> shortcut_text_for(const AppState& state, std::string_
 // then Ctrl for Cmd (unless Ctrl was named), then the key: "Cmd+Shift+S"
 // shows as "Shift+Ctrl+S".
 std::string format_shortcut_for_display(std::string_view text);
+// The same in an interface language: the modifiers and the names of keys
+// as its keyboards print them ("Strg+Umschalt+S"), letters as they are.
+std::string format_shortcut_for_display(std::string_view language, std::string_view text);
 
 struct KeyboardShortcut {
   uikit::Modifiers mods;

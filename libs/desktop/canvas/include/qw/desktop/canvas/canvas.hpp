@@ -48,6 +48,6 @@ void show_canvas(AppState& state, uikit::Window& window, std::optional<ScreenRec
 void let_go_of_canvas_images(uikit::Window& window);
 // What the canvas tells assistive technology of the selection ("Nothing
 // selected", "2 objects selected", "Text insertion point").
-std::string canvas_selection_description(const engine::DocumentSlot* slot);
+std::string canvas_selection_description(std::string_view language, const engine::DocumentSlot* slot);
 
 }  // namespace qw::desktop

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+namespace qw::uikit {
+class Window;
+}
+
 namespace qw::desktop {
 
 struct AppState;
@@ -18,6 +22,17 @@ std::string_view translate_ui_text(std::string_view language, std::string_view e
 // The same in the state's interface language: the helper every bar, panel
 // and dialog draws its texts through.
 std::string_view tr(const AppState& state, std::string_view english);
+
+// The interface language the window's frames are drawn in, for the
+// widgets drawn without the application state (a spin box's arrows); the
+// frame update sets it.
+void set_window_language(uikit::Window& window, std::string_view language);
+std::string_view window_language(uikit::Window& window);
+
+// A name as the interface shows it: a built-in one, in brackets
+// ("[Basic Paragraph]", "[None]", "[Paper]"), translated; any other as it
+// was named.
+std::string_view shown_name(std::string_view language, std::string_view name);
 
 // A translated text with each "{name}" in it (each "{}" for an empty
 // name) filled with `value`: a count, a file's name.

@@ -15,6 +15,18 @@ namespace qw::desktop {
 // difference.
 std::string translate_ui_text_in_context(std::string_view language, std::string_view english, std::string_view context);
 
+// A shortcut as the language's keyboards print it ("Shift+Ctrl+S":
+// "Umschalt+Strg+S"): the modifiers and the keys' names translated, a
+// letter, a digit or a function key ("F11") as it is.
+std::string translate_key_names(std::string_view language, std::string_view shortcut);
+
+// A message another part of the program made from one of `templates`
+// ("Overset text: {} characters") with its values filled in, translated:
+// the template's translation with the same values in the same order. A
+// message none of them makes is given as it is.
+std::string translate_filled_message(std::string_view language, std::string_view message,
+                                     std::span<const std::string_view> templates);
+
 // "3 Pages", or "Сторінки: 3" in Ukrainian and Georgian.
 std::string translate_with_count(std::string_view language, std::string_view label, std::uint64_t count);
 

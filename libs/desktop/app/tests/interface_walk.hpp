@@ -1,0 +1,281 @@
+#pragma once
+// A walk over the whole interface as a person opens it, in the program's
+// own frames in a window without a display: the welcome screen; the sample
+// with nothing selected, a frame, a text selection and a table's cells;
+// in each, the menus of the menu bar and every submenu in them, the panels
+// (docked, in the icon column's flyout, floating), every dialog kind and
+// each section of the paged ones, the right-click menus, the status
+// line's refusals and the tooltips of the controls. After each scene is
+// drawn the walk calls `look` with a name for it, so a check can read what
+// the frame drew and exposed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <imgui.h>
+#include <unistd.h>
+
+#include "panel_walk.hpp"
+#include "program_window.hpp"
+#include "qw/desktop/dialogs/dialog_registry.hpp"
+#include "qw/desktop/docking/panels.hpp"
+#include "qw/desktop/shell/views.hpp"
+#include "qw/engine/engine.hpp"
+
+namespace qw::desktop {
+
+using SceneLook = std::function<void(ProgramWindow& p, const std::string& scene)>;
+
+struct WalkOptions {
+  std::string language;
+  int width = 1440, height = 900;
+  // The panels also in the flyout and floating, not only docked.
+  bool every_placement = true;
+  // Each control of the main window hovered, for its tooltip.
+  bool tooltips = true;
+};
+
+class InterfaceWalk {
+ public:
+  InterfaceWalk(ProgramWindow& p, SceneLook look) : p_(p), look_(std::move(look)) {}
+
+  void scene(const std::string& name) {
+    if (look_) look_(p_, name);
+  }
+
+  // Each title of the menu bar opened by a click, then each submenu in it
+  // opened by the pointer resting on its entry, and the submenus in those.
+  void menus(const std::string& where) {
+    std::vector<std::string> titles;
+    for (const auto& [name, r] : rects())
+      if (name.starts_with("menu:") && name.find('/') == std::string::npos) titles.push_back(name);
+    ASSERT_FALSE(titles.empty());
+    for (const std::string& title : titles) {
+      p_.click(title);
+      p_.frames(2);
+      scene(where + ", the menu " + title);
+      std::set<std::string> opened;
+      open_submenus(title + "/", opened, where);
+      close_popups();
+      p_.frames(1);
+    }
+  }
+
+  // Every panel in each of the placements asked for, then the dock put back.
+  void panels(const std::string& where, bool every_placement) {
+    AppState& s = p_.state();
+    const DockPlaces start = dock_places(s);
+    std::vector<std::pair<const char*, const char*>> placements = {{"docked", "window.panel.dock"}};
+    if (every_placement) {
+      placements.push_back({"in the flyout", "window.panel"});
+      placements.push_back({"floating", "window.panel.float"});
+    }
+    for (const docking::PanelDescriptor& panel : docking::panel_registry())
+      for (const auto& [placed, command] : placements) {
+        put_back(s, start);
+        p_.frames(1);
+        if (!run_command_from_gui(s, command, json::Value::object({{"panel", std::string(panel.id)}}))) continue;
+        p_.frames(3);
+        scene(fmt::format("{}, {} {}", where, panel.id, placed));
+      }
+    put_back(s, start);
+    p_.frames(2);
+  }
+
+  // Every dialog kind, and each section of the paged ones.
+  void dialogs(const std::string& where) {
+    AppState& s = p_.state();
+    for (const std::string& kind : dialog_kinds_to_walk(s)) {
+      open_dialog(s, kind, json::Value::empty_object());
+      p_.frames(3);
+      scene(fmt::format("{}, the dialog {}", where, kind));
+      for (const std::string& section : sections_shown()) {
+        cancel_dialog(s);
+        open_dialog(s, kind, json::Value::object({{"section", section}}));
+        p_.frames(3);
+        scene(fmt::format("{}, the dialog {} at {}", where, kind, section));
+      }
+      cancel_dialog(s);
+      p_.frames(1);
+    }
+  }
+
+  // The openers refused where nothing is selected and no text takes a
+  // caret: the status line says why.
+  void refusals(const std::string& where) {
+    p_.run("tool.select", R"({"tool": "selection"})");
+    p_.run("selection.set", R"({"ids": []})");
+    for (const char* opener : {"app.insertTableDialog", "app.insertXrefDialog", "app.fittingOptions"}) {
+      EXPECT_FALSE(run_command_from_gui(p_.state(), opener, json::Value::empty_object())) << opener;
+      p_.frames(2);
+      scene(fmt::format("{}, the status line after {}", where, opener));
+    }
+  }
+
+  // A right click on each place named, where it is drawn, its menu looked
+  // at and closed.
+  void right_clicks(const std::string& where, const std::vector<std::string>& places) {
+    for (const std::string& place : places) {
+      if (!p_.rect(place)) continue;
+      p_.click_at(p_.centre(place), uikit::MouseButton::right);
+      p_.frames(2);
+      scene(fmt::format("{}, the right-click menu of {}", where, place));
+      close_popups();
+    }
+  }
+  // The first drawn place whose name begins with each prefix.
+  std::vector<std::string> first_of_each(const std::vector<std::string>& prefixes) {
+    std::vector<std::string> out;
+    const auto all = rects();
+    for (const std::string& prefix : prefixes)
+      for (const auto& [name, r] : all)
+        if (name.starts_with(prefix) && r.max.x - r.min.x > 1 && r.max.y - r.min.y > 1) {
+          out.push_back(name);
+          break;
+        }
+    return out;
+  }
+
+  // The pointer rested on each control drawn now, in turn, for the
+  // tooltips that show then.
+  void hover_each(const std::string& where) {
+    const auto all = rects();
+    int frame = 0;
+    for (const auto& [name, r] : all) frame = std::max(frame, r.frame);
+    std::vector<std::pair<std::string, ImVec2>> controls;
+    for (const auto& [name, r] : all)
+      if (r.frame == frame && r.item != 0 && r.max.x - r.min.x > 1 && r.max.y - r.min.y > 1 &&
+          !name.starts_with("menu:"))
+        controls.push_back({name, ImVec2((r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2)});
+    for (const auto& [name, at] : controls) {
+      p_.move_to(at);
+      p_.frames(1);
+      scene(fmt::format("{}, the pointer on {}", where, name));
+    }
+    p_.move_to(ImVec2(1, static_cast<float>(p_.window->height_points()) - 1));
+  }
+
+ private:
+  std::map<std::string, WidgetRect> rects() const { return recent_widget_rects(p_.window->widget_store()); }
+
+  std::vector<std::string> sections_shown() const {
+    std::vector<std::string> out;
+    constexpr std::string_view kPrefix = "dialog_section_";
+    for (const auto& [name, r] : rects())
+      if (name.starts_with(kPrefix)) out.push_back(name.substr(kPrefix.size()));
+    return out;
+  }
+
+  // Escape closes one menu at a time; pressed with none open it would
+  // reach the page (and drop the selection).
+  void close_popups() {
+    for (int i = 0; i < 4 && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId); ++i) p_.key(uikit::kKeyEscape);
+    p_.frames(1);
+  }
+
+  // Submenu entries are recorded under their path, items under theirs with
+  // "##" and their place after it.
+  void open_submenus(const std::string& prefix, std::set<std::string>& opened, const std::string& where) {
+    std::vector<std::string> subs;
+    for (const auto& [name, r] : rects())
+      if (name.starts_with(prefix) && name.find("##") == std::string::npos && !opened.contains(name) &&
+          name.find('/', prefix.size()) == std::string::npos && r.max.x - r.min.x > 1)
+        subs.push_back(name);
+    for (const std::string& sub : subs) {
+      opened.insert(sub);
+      if (!p_.rect(sub)) continue;
+      p_.move_to(p_.centre(sub));
+      p_.frames(3);
+      scene(fmt::format("{}, the submenu {}", where, sub));
+      open_submenus(sub + "/", opened, where);
+    }
+  }
+
+  ProgramWindow& p_;
+  SceneLook look_;
+};
+
+// The whole walk in one language: each state in a window of its own.
+inline void walk_whole_interface(const WalkOptions& o, const SceneLook& look) {
+  {
+    ProgramWindow welcome({.sample = false, .width = o.width, .height = o.height, .language = o.language});
+    welcome.window->keep_plain_texts(true);
+    welcome.frames(4);
+    InterfaceWalk w(welcome, look);
+    w.scene("the welcome screen");
+    w.menus("with no document");
+    w.panels("with no document", false);
+    if (o.tooltips) w.hover_each("the welcome screen");
+  }
+  ProgramWindow p({.width = o.width, .height = o.height, .language = o.language});
+  p.window->keep_plain_texts(true);
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      fmt::format("interface-walk-{}-{}", o.language.empty() ? "en" : o.language, ::getpid());
+  std::filesystem::create_directories(folder);
+  fill_for_panels(p, folder);
+  center_view_on_page(p.state(), 1);
+  p.state().ui.screen_mode = ScreenMode::normal;
+  p.frames(4);
+  InterfaceWalk w(p, look);
+  w.scene("the sample");
+  w.refusals("the sample");
+  w.menus("the sample");
+  w.panels("the sample", o.every_placement);
+  w.dialogs("the sample");
+  {
+    // The rows of the docked lists and the dock's own places.
+    AppState& s = p.state();
+    const DockPlaces start = dock_places(s);
+    for (const char* panel : {"layers", "pages", "paragraphStyles", "characterStyles", "swatches", "links"}) {
+      put_back(s, start);
+      p.frames(1);
+      if (!run_command_from_gui(s, "window.panel.dock", json::Value::object({{"panel", panel}}))) continue;
+      p.frames(3);
+      w.right_clicks(fmt::format("the sample, {}", panel),
+                     w.first_of_each({"layers.layer.", "pages.page.", "pstyle.", "cstyle.", "swatch.", "link_row",
+                                      "dock.tab.", "dock.title."}));
+    }
+    put_back(s, start);
+    p.frames(2);
+  }
+  if (o.tooltips) w.hover_each("the sample");
+
+  p.run("tool.select", R"({"tool": "selection"})");
+  p.run("selection.set", R"({"ids": [37]})");  // the first frame of the story on page 2
+  w.scene("a frame selected");
+  w.panels("a frame selected", false);
+  w.right_clicks("a frame selected", {"canvas"});
+  w.menus("a frame selected");
+
+  p.run("tool.select", R"({"tool": "type"})");
+  p.run("text.select", R"({"story": 38, "anchor": 0, "focus": 20})");
+  w.scene("text selected");
+  w.panels("text selected", false);
+  w.dialogs("text selected");
+  w.right_clicks("text selected", {"canvas"});
+
+  p.run("text.select", R"({"story": 38, "anchor": 0, "focus": 0})");
+  if (run_command_from_gui(p.state(), "table.insert", json::Value::object({{"rows", 3}, {"cols", 2}}))) {
+    p.frames(3);
+    (void)run_command_from_gui(p.state(), "table.selectTable", json::Value::empty_object());
+    p.frames(3);
+    w.scene("a table's cells selected");
+    w.panels("a table's cells selected", false);
+    w.right_clicks("a table's cells selected", {"canvas"});
+    w.menus("a table's cells selected");
+  } else {
+    ADD_FAILURE() << "no table could be put in the sample's story";
+  }
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace qw::desktop
