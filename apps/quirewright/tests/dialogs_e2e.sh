@@ -76,8 +76,10 @@ app --method ui.dialog.set '{"field": "marginTop", "value": "6p"}' >/dev/null
 sleep 0.5
 click dialog_preview
 [ "$(top_margin)" = 72 ] || fail "the preview shows a top margin of $(top_margin)"
-[ "$(app --method document.inspect | jq '.spreads[0].pages[0].margins.bottom')" = 72 ] ||
-  fail "the linked margins did not follow the top one"
+# Four equal margins open with the link off: the bottom keeps its value.
+[ "$(app --method document.inspect | jq '.spreads[0].pages[0].margins.bottom')" = \
+  "$(jq '.spreads[0].pages[0].margins.bottom' "$t/before-margins.json")" ] ||
+  fail "the unlinked bottom margin followed the top one"
 shot margins-preview
 xdotool key --window "$wid" Escape
 sleep 0.5
