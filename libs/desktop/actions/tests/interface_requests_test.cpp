@@ -318,8 +318,17 @@ TEST(SimulatedInput, TextGoesToAnOpenDialogOrQuickApplyElseToTheDocumentsCaret) 
 TEST(SimulatedInput, PointerEventsDriveTheActiveTool) {
   AppState state = state_with_pages(1);
   ASSERT_TRUE(run(state, "ui.tool.select", R"({"tool": "rectangleFrame"})"));
+  // A modifier that is not a boolean, or not a modifier, is refused by name
+  // and the tool draws nothing.
+  const std::size_t commands = state.command_record->size();
+  for (const char* mods : {R"({"shift": "yes"})", R"({"hyper": true})"}) {
+    auto refused = run(state, "ui.pointer", fmt::format(R"({{"events": [{{"kind": "down", "x": 100, "y": 100}},
+        {{"kind": "drag", "x": 200, "y": 180, "mods": {}}}, {{"kind": "up", "x": 200, "y": 180}}]}})", mods));
+    EXPECT_FALSE(refused) << mods;
+    EXPECT_EQ(state.command_record->size(), commands) << mods;
+  }
   auto drawn = run(state, "ui.pointer", R"({"events": [
-      {"kind": "down", "x": 100, "y": 100}, {"kind": "drag", "x": 200, "y": 180, "mods": {"shift": "yes"}},
+      {"kind": "down", "x": 100, "y": 100}, {"kind": "drag", "x": 200, "y": 180, "mods": {"shift": true}},
       {"kind": "up", "x": 200, "y": 180, "clicks": 300}]})");
   ASSERT_TRUE(drawn) << drawn.error();
   EXPECT_EQ((*drawn)["tool"], json::Value("rectangleFrame"));

@@ -181,7 +181,14 @@ TEST(ContextMenuSides, MenusOpenFromThePointerTowardsTheReadingStart) {
       ASSERT_TRUE(c.menu) << what << ": no menu open";
       EXPECT_NEAR(c.menu->Min.y, c.pointer.y, 1.5f) << what;
       if (right_to_left_language(language)) {
-        EXPECT_NEAR(c.menu->Max.x, c.pointer.x, 1.5f) << what << ": its right edge is not at the pointer";
+        // A menu wider than the room left of the pointer stays inside the
+        // window, against its left edge.
+        if (c.menu->GetWidth() + 8 <= c.pointer.x) {
+          EXPECT_NEAR(c.menu->Max.x, c.pointer.x, 1.5f) << what << ": its right edge is not at the pointer";
+        } else {
+          EXPECT_LE(c.menu->Min.x, 8.0f) << what << ": wider than its room, it is not against the window's edge";
+          EXPECT_GE(c.menu->Min.x, 0.0f) << what << ": it runs out of the window";
+        }
       } else {
         EXPECT_NEAR(c.menu->Min.x, c.pointer.x, 1.5f) << what << ": its left edge is not at the pointer";
       }
