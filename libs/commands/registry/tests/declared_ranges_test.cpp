@@ -15,6 +15,7 @@
 #include "qw/doc/table.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/script.hpp"
+#include "sample_document.hpp"
 
 namespace qw::commands {
 namespace {
@@ -49,15 +50,7 @@ void run_cases(std::span<const Case> cases) {
     const engine::DocumentRef before = slot.document;
     const std::size_t undo = slot.undo.size();
     auto r = engine::execute_command(engine, c.id, json::parse(c.params).value());
-    if (c.error.empty()) {
-      EXPECT_TRUE(r) << r.error().display();
-      continue;
-    }
-    if (r) {
-      ADD_FAILURE() << "taken: " << json::to_compact(*r).value_or("");
-      continue;
-    }
-    EXPECT_NE(r.error().display().find(c.error), std::string::npos) << r.error().display();
+    if (!refused_as_expected(r, c.error)) continue;
     EXPECT_EQ(engine::active_slot(engine)->document.get(), before.get());
     EXPECT_EQ(engine::active_slot(engine)->undo.size(), undo);
   }

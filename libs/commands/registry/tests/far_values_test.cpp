@@ -155,15 +155,7 @@ TEST(FarValues, PlacesOfPlacedObjectsAreRefusedByName) {
     for (const auto& [id, params] : c.setup) ASSERT_TRUE(s.run(id, params)) << id;
     const engine::DocumentRef before = s.slot().document;
     auto r = s.run(c.id, c.params);
-    if (c.error.empty()) {
-      EXPECT_TRUE(r) << r.error().display();
-      continue;
-    }
-    if (r) {
-      ADD_FAILURE() << "taken: " << json::to_compact(*r).value_or("");
-      continue;
-    }
-    EXPECT_NE(r.error().display().find(c.error), std::string::npos) << r.error().display();
+    if (!refused_as_expected(r, c.error)) continue;
     EXPECT_EQ(s.slot().document.get(), before.get());
   }
 }

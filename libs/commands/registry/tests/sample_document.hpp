@@ -29,4 +29,20 @@ struct Sample {
   engine::DocumentSlot& slot() { return *engine::active_slot(engine); }
 };
 
+// Whether an answer is the refusal a case of a table expects: with no
+// expected text the command must be taken (and the answer is no refusal),
+// else refused with a message holding the text. A failure says which.
+inline bool refused_as_expected(const engine::CommandResult& r, std::string_view error) {
+  if (error.empty()) {
+    EXPECT_TRUE(r) << r.error().display();
+    return false;
+  }
+  if (r) {
+    ADD_FAILURE() << "taken: " << json::to_compact(*r).value_or("");
+    return false;
+  }
+  EXPECT_NE(r.error().display().find(error), std::string::npos) << r.error().display();
+  return true;
+}
+
 }  // namespace qw::commands
