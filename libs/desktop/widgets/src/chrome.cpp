@@ -268,18 +268,19 @@ void show_app_bar(AppState& state, uikit::Window& window, ImRect& region) {
   });
 }
 
-std::string tab_zoom_label(double zoom, bool active, bool preview) {
+std::string tab_zoom_label(double zoom, bool active, bool preview, std::string_view preview_label) {
   std::string out = fmt::format(" @ {:.0f}%", zoom * 100);
-  if (active && preview) out += " [Preview]";
+  if (active && preview) out += fmt::format(" {}", preview_label);
   return out;
 }
 
-std::string right_to_left_tab_label(std::string_view name, bool modified, double zoom, bool active, bool preview) {
+std::string right_to_left_tab_label(std::string_view name, bool modified, double zoom, bool active, bool preview,
+                                   std::string_view preview_label) {
   constexpr std::string_view kRightToLeftMark = "\u200F", kIsolate = "\u2068", kEndIsolate = "\u2069";
   auto isolated = [&](std::string_view text) { return fmt::format("{}{}{}", kIsolate, text, kEndIsolate); };
   std::string out = fmt::format("{}{}{} {}", kRightToLeftMark, modified ? "*" : "", isolated(name),
                                 isolated(fmt::format("@ {:.0f}%", zoom * 100)));
-  if (active && preview) out += " " + isolated("[Preview]");
+  if (active && preview) out += " " + isolated(preview_label);
   return out;
 }
 
@@ -316,9 +317,11 @@ void show_document_tabs(AppState& state, uikit::Window& window, ImRect& region) 
       const std::string name = engine::get_document_display_name(slot);
       // Mirrored, the tab is one label read from the right; else the zoom
       // follows the title.
+      const std::string_view preview_label = tr(state, "[Preview]");
       uikit::BidiTextRef zoom_label = uikit::layout_bidi_text(
-          window, rtl ? std::string() : tab_zoom_label(zoom, active, preview), semibold_format(11.5f, text));
-      const std::string title_text = rtl ? right_to_left_tab_label(name, slot.modified(), zoom, active, preview)
+          window, rtl ? std::string() : tab_zoom_label(zoom, active, preview, preview_label),
+          semibold_format(11.5f, text));
+      const std::string title_text = rtl ? right_to_left_tab_label(name, slot.modified(), zoom, active, preview, preview_label)
                                          : (slot.modified() ? "*" : "") + uikit::isolate_rtl_text(name);
       uikit::BidiTextRef title = uikit::layout_bidi_text_elided(window, title_text, semibold_format(11.5f, text),
                                                                 cap - 44 - zoom_label->width);

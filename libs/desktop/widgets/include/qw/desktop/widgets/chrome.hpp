@@ -71,12 +71,14 @@ struct DocumentTab {
   std::string zoom_label;  // " @ 150%" and " [Preview]" on the active tab in preview
   float width = 0;
 };
-// The label of a tab's zoom.
-std::string tab_zoom_label(double zoom, bool active, bool preview);
+// The label of a tab's zoom; `preview_label` is the preview mode's mark in
+// the interface language.
+std::string tab_zoom_label(double zoom, bool active, bool preview, std::string_view preview_label = "[Preview]");
 // A document tab's whole label in Arabic or Hebrew: the name (after "*"
 // when modified), the zoom and the mode, each isolated, in a paragraph that
 // reads from the right, so they stay in that order from the right edge.
-std::string right_to_left_tab_label(std::string_view name, bool modified, double zoom, bool active, bool preview);
+std::string right_to_left_tab_label(std::string_view name, bool modified, double zoom, bool active, bool preview,
+                                   std::string_view preview_label = "[Preview]");
 // The tab's width from its measured title and zoom label: at least 210
 // (active) or 150, at most the cap.
 float document_tab_width(float title_width, float zoom_width, bool active, float cap);
