@@ -1,4 +1,4 @@
-// The interactive panels: what they send for the Parts' cases, tried in a
+// The interactive panels: the commands they send for what a user does in them,
 // window without a display with real clicks at the widgets' places, and
 // their texts apart from drawing.
 #include <gtest/gtest.h>
