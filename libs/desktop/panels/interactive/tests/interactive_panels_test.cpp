@@ -1,6 +1,6 @@
-// The interactive panels: the commands they send for what a user does in them,
-// window without a display with real clicks at the widgets' places, and
-// their texts apart from drawing.
+// The interactive panels: the commands they send for what a user does in
+// them, tried in a window without a display with real clicks at the widgets'
+// places, and their texts apart from drawing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
