@@ -204,7 +204,7 @@ void show_general_page(ParagraphPage& page, const doc::ParagraphStyle& style, co
   }
   ImGui::Dummy(ImVec2(0, 8));
   const json::Value chars = doc::char_props_to_json(resolved.chars);
-  std::string alignment = "Align left";
+  std::string alignment = tr(frame, "Align left");
   const std::string_view align = read_alignment(page.effective["align"]);
   for (const AlignmentLabel& a : alignment_labels())
     if (a.value == align) alignment = tr(frame, a.label);
@@ -213,7 +213,7 @@ void show_general_page(ParagraphPage& page, const doc::ParagraphStyle& style, co
   const std::string line = text_member(chars, "fontFamily") + " " + text_member(chars, "fontStyle") + " " + size +
                            " pt \u00b7 " + alignment;
   ImGui::PushStyleColor(ImGuiCol_Text, weak_text_color(frame));
-  uikit::text(line);
+  dialog_label_text(frame, line, {});
   ImGui::PopStyleColor();
 }
 
@@ -540,8 +540,11 @@ std::vector<std::string> character_style_names(const doc::Styles& styles) {
 }
 
 void no_style_label(DialogFrame& frame, std::string_view name) {
-  const std::string text = tr(frame, "No style named ") + std::string(name);
-  uikit::text(text);
+  // Laid out as the dialog's other labels are: shaped, from the right in
+  // Arabic. It stands in place of the paged body, which says the dialog's
+  // direction otherwise.
+  frame.mirrored = dialog_reads_right_to_left(frame);
+  dialog_label_text(frame, tr(frame, "No style named ") + std::string(name), {});
 }
 
 }  // namespace
