@@ -12,6 +12,7 @@
 
 #include "qw/base/json.hpp"
 #include "qw/base/log.hpp"
+#include "qw/desktop/app/gpu.hpp"
 #include "qw/desktop/shell/ui_state_json.hpp"
 #include "qw/engine/file_access.hpp"
 
@@ -119,9 +120,29 @@ std::filesystem::path set_aside_path(const std::filesystem::path& file) {
   return file.parent_path() / (file.filename().string() + std::string(kSetAsideSuffix));
 }
 
+// Writes the text over the file, first setting aside a file that no longer
+// reads as JSON, so that nothing of it is lost.
+Status save_config_file(const std::filesystem::path& folder, std::string_view name, std::string_view text) {
+  std::error_code e;
+  std::filesystem::create_directories(folder, e);
+  const std::filesystem::path file = folder / name;
+  std::string bytes, why;
+  FileRead got = read_whole_file(file, bytes, why);
+  bool damaged = got == FileRead::failed || (got == FileRead::read && !parse_config_text(bytes));
+  if (damaged && ::rename(file.c_str(), set_aside_path(file).c_str()) != 0)
+    return error(fmt::format("{} was not written: the file there does not read and could not be kept as {} ({})",
+                             file.string(), set_aside_path(file).filename().string(), std::strerror(errno)));
+  if (auto written = engine::write_file_atomically(file, text); !written)
+    return error(fmt::format("{}: {}", file.string(), written.error()));
+  return {};
+}
+
+}  // namespace
+
 template <class T>
 ConfigLoad<T> load_config_file(const std::filesystem::path& folder, std::string_view name, T defaults,
-                               const std::function<ConfigRead<T>(std::string_view)>& read) {
+                               const std::function<ConfigRead<T>(std::string_view)>& read,
+                               std::string_view log_target) {
   ConfigLoad<T> out{std::move(defaults), false, {}};
   const std::filesystem::path file = folder / name;
   const std::string aside = set_aside_path(file).filename().string();
@@ -150,28 +171,19 @@ ConfigLoad<T> load_config_file(const std::filesystem::path& folder, std::string_
       }
     }
   }
-  for (const std::string& w : out.warnings) log::warn(kTarget, "{}", w);
+  for (const std::string& w : out.warnings) log::warn(log_target, "{}", w);
   return out;
 }
 
-// Writes the text over the file, first setting aside a file that no longer
-// reads as JSON, so that nothing of it is lost.
-Status save_config_file(const std::filesystem::path& folder, std::string_view name, std::string_view text) {
-  std::error_code e;
-  std::filesystem::create_directories(folder, e);
-  const std::filesystem::path file = folder / name;
-  std::string bytes, why;
-  FileRead got = read_whole_file(file, bytes, why);
-  bool damaged = got == FileRead::failed || (got == FileRead::read && !parse_config_text(bytes));
-  if (damaged && ::rename(file.c_str(), set_aside_path(file).c_str()) != 0)
-    return error(fmt::format("{} was not written: the file there does not read and could not be kept as {} ({})",
-                             file.string(), set_aside_path(file).filename().string(), std::strerror(errno)));
-  if (auto written = engine::write_file_atomically(file, text); !written)
-    return error(fmt::format("{}: {}", file.string(), written.error()));
-  return {};
-}
-
-}  // namespace
+template ConfigLoad<engine::Prefs> load_config_file(const std::filesystem::path&, std::string_view, engine::Prefs,
+                                                    const std::function<ConfigRead<engine::Prefs>(std::string_view)>&,
+                                                    std::string_view);
+template ConfigLoad<UiState> load_config_file(const std::filesystem::path&, std::string_view, UiState,
+                                              const std::function<ConfigRead<UiState>(std::string_view)>&,
+                                              std::string_view);
+template ConfigLoad<GpuState> load_config_file(const std::filesystem::path&, std::string_view, GpuState,
+                                               const std::function<ConfigRead<GpuState>(std::string_view)>&,
+                                               std::string_view);
 
 std::string serialize_prefs(const engine::Prefs& prefs) { return engine::prefs_to_json_text(prefs); }
 
@@ -198,11 +210,12 @@ ConfigRead<UiState> read_ui_state_text(std::string_view bytes) {
 }
 
 ConfigLoad<engine::Prefs> load_prefs_file(const std::filesystem::path& folder) {
-  return load_config_file<engine::Prefs>(folder, kPrefsFileName, engine::make_default_prefs(), read_prefs_text);
+  return load_config_file<engine::Prefs>(folder, kPrefsFileName, engine::make_default_prefs(), read_prefs_text,
+                                         kTarget);
 }
 
 ConfigLoad<UiState> load_ui_state_file(const std::filesystem::path& folder) {
-  return load_config_file<UiState>(folder, kUiStateFileName, default_ui_state(), read_ui_state_text);
+  return load_config_file<UiState>(folder, kUiStateFileName, default_ui_state(), read_ui_state_text, kTarget);
 }
 
 Status save_prefs_file(const std::filesystem::path& folder, const engine::Prefs& prefs) {

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include <fmt/format.h>
 
 #include "qw/base/json_codec.hpp"
 #include "qw/base/log.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/desktop/app/config_files.hpp"
 #include "qw/engine/file_access.hpp"
 
 namespace qw::desktop {
@@ -37,6 +36,17 @@ std::string failed_list(const std::vector<GpuBackend>& failed) {
     out += gpu_backend_list_name(failed[i]);
   }
   return out + "]";
+}
+
+ConfigRead<GpuState> read_gpu_state_text(std::string_view bytes) {
+  ConfigRead<GpuState> out;
+  if (auto parsed = parse_gpu_state(bytes)) {
+    out.value = std::move(*parsed);
+  } else {
+    out.set_aside = true;
+    out.why = std::move(parsed.error().message);
+  }
+  return out;
 }
 
 }  // namespace
@@ -119,15 +129,13 @@ std::optional<GpuStartup> choose_graphics_backend(const std::optional<std::files
               kGpuBackendVariable, kToolkitName);
     return std::nullopt;
   }
+  // A record that does not read counts as none; it is said in the log and
+  // kept beside as gpu.json.bad, as prefs.json and ui.json are.
   GpuState record;
-  if (path) {
-    std::ifstream in(*path, std::ios::binary);
-    if (in) {
-      std::stringstream bytes;
-      bytes << in.rdbuf();
-      if (auto parsed = parse_gpu_state(bytes.str())) record = std::move(*parsed);
-    }
-  }
+  if (path)
+    record = load_config_file<GpuState>(path->parent_path(), path->filename().string(), GpuState{},
+                                        read_gpu_state_text, kTarget)
+                 .value;
   std::vector<GpuBackend> failed;
   std::optional<GpuBackend> previous;
   if (record.version == version) {

@@ -32,6 +32,7 @@ TEST(GpuChoice, TheRecordAcrossStarts) {
     std::optional<GpuBackend> fell_back_from;
     std::string after;
     std::string logged;
+    bool set_aside = false;  // the record did not read: said first, and kept as gpu.json.bad
   } cases[] = {
       {"no file", std::nullopt, GpuBackend::vulkan, std::nullopt, record("\"vulkan\"", {}), info_vulkan},
       {"vulkan never showed a frame", record("\"vulkan\"", {}), GpuBackend::gl, GpuBackend::vulkan,
@@ -47,23 +48,23 @@ TEST(GpuChoice, TheRecordAcrossStarts) {
       {"metal dropped", record("null", {"metal", "gl"}), GpuBackend::vulkan, std::nullopt,
        record("\"vulkan\"", {"gl"}), info_vulkan},
       {"unknown back end", record("\"webgpu\"", {}), GpuBackend::vulkan, std::nullopt, record("\"vulkan\"", {}),
-       info_vulkan},
+       info_vulkan, true},
       {"key twice", R"({"trying": "vulkan", "trying": "vulkan", "version": "0.8.0"})", GpuBackend::vulkan,
-       std::nullopt, record("\"vulkan\"", {}), info_vulkan},
+       std::nullopt, record("\"vulkan\"", {}), info_vulkan, true},
       {"array form", R"(["0.8.0", "vulkan", []])", GpuBackend::gl, GpuBackend::vulkan,
        record("\"gl\"", {"vulkan"}),
        "WARN graphics: the last start with Vulkan never showed a frame; trying OpenGL (failed so far: [Vulkan])"},
       {"map form, other keys, any order", R"({"note": 1, "failed": [{"vulkan": null}], "version": "0.8.0"})",
        GpuBackend::gl, std::nullopt, record("\"gl\"", {"vulkan"}),
        "INFO graphics: OpenGL (QUIREWRIGHT_GPU_BACKEND overrides)"},
-      {"not JSON", "{", GpuBackend::vulkan, std::nullopt, record("\"vulkan\"", {}), info_vulkan},
+      {"not JSON", "{", GpuBackend::vulkan, std::nullopt, record("\"vulkan\"", {}), info_vulkan, true},
       // What a write cut short leaves: no record, and the start goes on
       // with Vulkan and a whole record.
       {"torn", record("\"vulkan\"", {}).substr(0, 30), GpuBackend::vulkan, std::nullopt, record("\"vulkan\"", {}),
-       info_vulkan},
-      {"empty", "", GpuBackend::vulkan, std::nullopt, record("\"vulkan\"", {}), info_vulkan},
+       info_vulkan, true},
+      {"empty", "", GpuBackend::vulkan, std::nullopt, record("\"vulkan\"", {}), info_vulkan, true},
       {"binary", std::string("\xff\xfe\0{\"trying\"", 12), GpuBackend::vulkan, std::nullopt,
-       record("\"vulkan\"", {}), info_vulkan},
+       record("\"vulkan\"", {}), info_vulkan, true},
   };
   for (const Case& c : cases) {
     auto folder = make_temp_folder("qw-gpu");
@@ -75,7 +76,17 @@ TEST(GpuChoice, TheRecordAcrossStarts) {
     EXPECT_EQ(gpu->chosen, c.chosen) << c.name;
     EXPECT_EQ(gpu->fell_back_from, c.fell_back_from) << c.name;
     EXPECT_EQ(read_file(path), c.after) << c.name;
-    EXPECT_EQ(log.lines(), std::vector<std::string>{c.logged}) << c.name;
+    std::vector<std::string> lines = log.lines();
+    if (c.set_aside) {
+      ASSERT_EQ(lines.size(), 2u) << c.name;
+      EXPECT_TRUE(lines[0].starts_with("WARN gpu.json does not read (")) << c.name << ": " << lines[0];
+      EXPECT_TRUE(lines[0].ends_with("); it is kept as gpu.json.bad and the defaults are used")) << c.name;
+      EXPECT_EQ(read_file(folder / "gpu.json.bad"), *c.before) << c.name;
+      lines.erase(lines.begin());
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(folder / "gpu.json.bad")) << c.name;
+    }
+    EXPECT_EQ(lines, std::vector<std::string>{c.logged}) << c.name;
     std::filesystem::remove_all(folder);
   }
 }
@@ -169,8 +180,10 @@ TEST(GpuChoice, WriteFailureIsLogged) {
   auto gpu = choose_graphics_backend(path, "0.8.0", std::nullopt);
   ASSERT_TRUE(gpu);
   EXPECT_EQ(gpu->chosen, GpuBackend::vulkan);
-  ASSERT_EQ(log.lines().size(), 2u);
-  EXPECT_TRUE(log.lines()[0].starts_with("WARN graphics: " + path.string() + ": ")) << log.lines()[0];
+  // The record could not be read either: that is said first.
+  ASSERT_EQ(log.lines().size(), 3u);
+  EXPECT_EQ(log.lines()[0], "WARN gpu.json: Not a directory; the defaults are used");
+  EXPECT_TRUE(log.lines()[1].starts_with("WARN graphics: " + path.string() + ": ")) << log.lines()[1];
   std::filesystem::remove_all(folder);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // prefs.json and ui.json in the configuration folder: read once while the
-// application is created, written once at exit.
+// application is created, written once at exit. gpu.json is read the same
+// way (gpu.hpp), so that one that does not read is kept as gpu.json.bad.
 //
 // Both are indented JSON (two spaces a level, one member or element a
 // line, no line feed after the final brace) with their keys in declared
@@ -22,6 +23,7 @@
 //   ConfigLoad<UiState> ui = load_ui_state_file(folder);
 //   save_ui_state_file(folder, state.ui); save_prefs_file(folder, engine.prefs);  // exit
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +61,14 @@ struct ConfigRead {
 };
 ConfigRead<engine::Prefs> read_prefs_text(std::string_view bytes);
 ConfigRead<UiState> read_ui_state_text(std::string_view bytes);
+
+// Reads NAME in the folder as above, its text through `read` (a missing
+// file gives `defaults`), and logs each warning under `log_target`. Made
+// for the records of this folder: engine::Prefs, UiState and GpuState.
+template <class T>
+ConfigLoad<T> load_config_file(const std::filesystem::path& folder, std::string_view name, T defaults,
+                               const std::function<ConfigRead<T>(std::string_view)>& read,
+                               std::string_view log_target);
 
 ConfigLoad<engine::Prefs> load_prefs_file(const std::filesystem::path& folder);
 ConfigLoad<UiState> load_ui_state_file(const std::filesystem::path& folder);

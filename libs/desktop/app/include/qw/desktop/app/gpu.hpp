@@ -31,7 +31,8 @@
 // Read leniently: any key order, other keys skipped, each key may be
 // missing, "trying" null; also [version, trying, failed], and a back end as
 // {"gl": null}. A key given twice, a wrong type or an unknown back end makes
-// the file unreadable, which counts as no record.
+// the file unreadable, which counts as no record: that is said in the log
+// and the file is kept as gpu.json.bad (config_files.hpp).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
