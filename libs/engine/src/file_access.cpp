@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -51,6 +52,14 @@ std::atomic<bool> g_process_set{false};
 constexpr std::string_view kTempPrefix = ".quirewright-save-";
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr int kLinkBudget = 40;
+
+// When this process started: a save temporary last written before then is
+// no write of this process's.
+const struct timespec kProcessStart = [] {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}();
 
 bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
@@ -195,7 +204,8 @@ std::optional<std::string> temp_target(int fd) {
 // A write holds a lock on its temporary from its creation to its rename,
 // so a temporary whose lock can be taken belongs to no running write. The
 // lock is kept while the name is checked and removed.
-void remove_stale_temps(int dir_fd, const std::string& target) {
+// With `changed_before`, only temporaries last written before it are taken.
+void remove_stale_temps(int dir_fd, const std::string& target, const struct timespec* changed_before = nullptr) {
   int list_fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (list_fd < 0) return;  // a folder that may be written but not listed
   DIR* dir = ::fdopendir(list_fd);
@@ -214,6 +224,9 @@ void remove_stale_temps(int dir_fd, const std::string& target) {
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
     const std::optional<std::string> named = temp_target(fd.get());
     if (named && *named != target) continue;
+    if (changed_before && (st.st_mtim.tv_sec > changed_before->tv_sec ||
+                           (st.st_mtim.tv_sec == changed_before->tv_sec && st.st_mtim.tv_nsec >= changed_before->tv_nsec)))
+      continue;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a write in progress
     struct stat now {};
     if (::fstatat(dir_fd, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != st.st_dev ||
@@ -592,6 +605,27 @@ Result<void, std::string> write_file_atomically(const fs::path& path, std::strin
 
 Result<void, std::string> copy_file_atomically(const fs::path& path, int source_fd) {
   return replace_file_atomically(path, [&](int fd) { return fill_with_copy(fd, source_fd); });
+}
+
+void remove_stale_save_temps(std::string_view path) {
+  fs::path real;
+  std::optional<AutomationRoot> root;
+  if (check(path, RootKind::kWrite, &real, &root)) return;  // a folder not ours to write
+  fs::path name;
+  Fd dir;
+  if (root) {
+    name = real.filename();
+    dir = Fd(open_confined(*root, real.parent_path(), O_RDONLY | O_DIRECTORY));
+  } else {
+    auto target = resolve_write_target(fs::path(path));
+    if (!target) return;
+    name = target->filename();
+    fs::path folder = target->parent_path();
+    if (folder.empty()) folder = ".";
+    dir = Fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  }
+  if (!dir.valid() || !is_file_name(name)) return;
+  remove_stale_temps(dir.get(), name.string(), &kProcessStart);
 }
 
 Result<void, std::string> write_file_checked(std::string_view path, std::string_view bytes) {

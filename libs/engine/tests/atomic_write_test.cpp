@@ -202,6 +202,13 @@ StalledWrite start_stalled_write(const fs::path& target, const std::function<voi
   return write;
 }
 
+// The temporary a write of `target` killed mid-way left; empty when none was seen.
+std::string killed_write(const fs::path& target) {
+  StalledWrite write = start_stalled_write(target);
+  write.kill();
+  return write.temp;
+}
+
 bool keeps_user_attributes(const fs::path& dir) {
   const fs::path probe = dir / "attribute-probe";
   std::ofstream(probe) << "x";
@@ -219,12 +226,10 @@ TEST_F(AtomicWrite, NextWriteRemovesTheStaleTemporariesOfItsTarget) {
   const fs::path other = dir_ / "other.quirewright";
   ASSERT_TRUE(write_file_atomically(doc, "v1"));
   ASSERT_TRUE(write_file_atomically(other, "v1"));
-  StalledWrite killed = start_stalled_write(doc);
-  ASSERT_FALSE(killed.temp.empty());
-  killed.kill();
-  StalledWrite killed_other = start_stalled_write(other);
-  ASSERT_FALSE(killed_other.temp.empty());
-  killed_other.kill();
+  const std::string killed = killed_write(doc);
+  ASSERT_FALSE(killed.empty());
+  const std::string killed_other = killed_write(other);
+  ASSERT_FALSE(killed_other.empty());
   StalledWrite running = start_stalled_write(doc);
   ASSERT_FALSE(running.temp.empty());
   // Left by a version that named no target.
@@ -239,11 +244,11 @@ TEST_F(AtomicWrite, NextWriteRemovesTheStaleTemporariesOfItsTarget) {
 
   ASSERT_TRUE(write_file_atomically(doc, "v2"));
   std::set<std::string> left = save_temps(dir_);
-  EXPECT_FALSE(left.contains(killed.temp));
+  EXPECT_FALSE(left.contains(killed));
   EXPECT_FALSE(left.contains(".quirewright-save-Old123.tmp"));
   EXPECT_TRUE(left.contains(running.temp)) << "a write still running keeps its temporary";
   if (keeps_user_attributes(dir_)) {
-    EXPECT_TRUE(left.contains(killed_other.temp)) << "another file's temporary";
+    EXPECT_TRUE(left.contains(killed_other)) << "another file's temporary";
   }
   for (const std::string& name : alike) EXPECT_TRUE(fs::exists(dir_ / name)) << name;
   EXPECT_TRUE(fs::is_directory(dir_ / ".quirewright-save-Dir123.tmp"));
@@ -259,6 +264,55 @@ TEST_F(AtomicWrite, NextWriteRemovesTheStaleTemporariesOfItsTarget) {
   EXPECT_EQ(save_temps(dir_), (std::set<std::string>{".quirewright-save-Dir123.tmp", ".quirewright-save-Link12.tmp"}));
   EXPECT_EQ(read(doc), "v3");
   EXPECT_EQ(read(other), "v2");
+}
+
+// Sets a file's times back an hour, to before this test process started.
+void age(const fs::path& file) {
+  struct timespec times[2];
+  ::clock_gettime(CLOCK_REALTIME, &times[0]);
+  times[0].tv_sec -= 3600;
+  times[1] = times[0];
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << file;
+}
+
+// Opening a document removes what killed saves of it left, as its next
+// write would, but only temporaries last written before this process
+// started: one written since may belong to a save that is only beginning.
+TEST_F(AtomicWrite, OpeningRemovesTheOlderStaleTemporariesOfTheFile) {
+  const fs::path doc = dir_ / "doc.quirewright";
+  const fs::path other = dir_ / "other.quirewright";
+  ASSERT_TRUE(write_file_atomically(doc, "v1"));
+  ASSERT_TRUE(write_file_atomically(other, "v1"));
+  // Each write removes what its target's earlier ones left: the one still
+  // running is begun first.
+  StalledWrite running = start_stalled_write(doc);
+  ASSERT_FALSE(running.temp.empty());
+  const std::string killed = killed_write(doc);
+  ASSERT_FALSE(killed.empty());
+  const std::string killed_other = killed_write(other);
+  ASSERT_FALSE(killed_other.empty());
+  // Naming no file, as a version before the named temporaries left them.
+  const std::string since = ".quirewright-save-Since1.tmp";
+  std::ofstream(dir_ / since) << "since";
+  for (const std::string& name : {killed, killed_other, running.temp}) age(dir_ / name);
+
+  remove_stale_save_temps(doc.string());
+  std::set<std::string> left = save_temps(dir_);
+  EXPECT_FALSE(left.contains(killed));
+  EXPECT_TRUE(left.contains(since)) << "written since this process started";
+  EXPECT_TRUE(left.contains(running.temp)) << "a write still running keeps its temporary";
+  if (keeps_user_attributes(dir_)) {
+    EXPECT_TRUE(left.contains(killed_other)) << "another file's temporary";
+  }
+  EXPECT_EQ(read(doc), "v1");
+  running.kill();
+
+  // A folder outside the write root is not touched.
+  ASSERT_TRUE(fs::create_directory(dir_ / "root"));
+  ScopedAutomationPolicy confined(*build_file_access_policy(std::nullopt, (dir_ / "root").string()));
+  age(dir_ / running.temp);
+  remove_stale_save_temps(doc.string());
+  EXPECT_TRUE(save_temps(dir_).contains(running.temp));
 }
 
 #if defined(__x86_64__)

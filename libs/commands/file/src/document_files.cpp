@@ -127,6 +127,9 @@ CommandResult cmd_file_open(Engine& engine, const json::Value& params) {
 
   auto bytes = engine::read_file_checked(path);
   if (!bytes) return fail(CommandError::message(std::move(bytes.error())));
+  // What a save of this file killed midway left beside it goes now, not
+  // only with the next save.
+  engine::remove_stale_save_temps(path);
   auto loaded = load_document_bytes(*bytes);
   if (!loaded) return fail(std::move(loaded.error()));
   doc::Document document = std::move(*loaded);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -311,6 +313,15 @@ TEST_F(FileCommands, OpenAndOpenBytes) {
   EXPECT_EQ(*opened, json::Value::object({{"index", 1}, {"documentFonts", 0}, {"warnings", json::Value::empty_array()}}));
   EXPECT_EQ(active().path, a);
   EXPECT_EQ(active().document->title, "Kept");
+
+  // What a save killed before this process started left beside the file
+  // goes with the open.
+  const std::string left = path(".quirewright-save-Kill3d.tmp");
+  std::ofstream(left) << "part of a package";
+  struct timespec before[2] = {{1, 0}, {1, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, left.c_str(), before, 0), 0);
+  ASSERT_TRUE(run("file.open", json::Value::object({{"path", a}})));
+  EXPECT_FALSE(fs::exists(left));
 
   // A font file beside the document that can't be used is reported under
   // the folder's name.

@@ -204,6 +204,14 @@ std::optional<doc::Fingerprint> file_fingerprint(std::string_view path);
 // links", "{path}: not a file path", "failed to write whole buffer".
 Result<void, std::string> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
+// Removes the temporaries that saves of `path` killed midway left beside it
+// (a write removes them too, before its own): only names of exactly the
+// save temporaries' pattern, regular files of this user that name this
+// file (or no file that can be read), last written before this process
+// started and locked by no running write. Called when a document is
+// opened; nothing is said, and a folder outside the write root is left alone.
+void remove_stale_save_temps(std::string_view path);
+
 // The same steps for a copy: the content is what the open source file
 // yields from its current position to its end.
 Result<void, std::string> copy_file_atomically(const std::filesystem::path& path, int source_fd);
