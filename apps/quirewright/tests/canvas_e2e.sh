@@ -64,8 +64,8 @@ sleep 0.5
 shot selection
 # The selection's boxes tint the white page blue, its text showing through.
 app --method ui.inspect >"$t/ui.json"
-read -r cx cy < <(jq -r '((.canvasRect[0] + (70 - .view.origin.x) * .view.zoom) | round | tostring) + " " +
-  ((.canvasRect[1] + (86 - .view.origin.y) * .view.zoom) | round | tostring)' "$t/ui.json")
+read -r cx cy < <(jq -r '((.canvasRect[0] + (70 - .view.origin[0]) * .view.zoom) | round | tostring) + " " +
+  ((.canvasRect[1] + (86 - .view.origin[1]) * .view.zoom) | round | tostring)' "$t/ui.json")
 read -r red blue < <(convert "$out/selection.png" -crop "60x6+$cx+$cy" -format '%[fx:mean.r] %[fx:mean.b]\n' info:)
 awk -v r="$red" -v b="$blue" 'BEGIN { exit !(b - r > 0.05 && r > 0.2) }' ||
   fail "no selection tint at the selection: mean red $red, blue $blue"
@@ -102,7 +102,7 @@ app --method ui.inspect >"$t/ui.json"
 # The page's corner on screen may fall between pixels: the canvas is cut at
 # the pixels on both sides of it and the two cuts averaged.
 read -r ax ay bx by < <(jq -r '
-  (.canvasRect[0] - .view.origin.x * .view.zoom) as $x | (.canvasRect[1] - .view.origin.y * .view.zoom) as $y |
+  (.canvasRect[0] - .view.origin[0] * .view.zoom) as $x | (.canvasRect[1] - .view.origin[1] * .view.zoom) as $y |
   "\($x | floor) \($y | floor) \($x | ceil) \($y | ceil)"' "$t/ui.json")
 jq -e '.canvasRect[0] <= '"$ax"' + 80 and .canvasRect[1] <= '"$ay"' + 80 and
   .canvasRect[0] + .canvasRect[2] >= '"$bx"' + 460 and .canvasRect[1] + .canvasRect[3] >= '"$by"' + 460' \

@@ -86,8 +86,8 @@ app --method ui.inspect >"$t/ui.json"
 # Window points of page point (x, y), and the screen pixel of it.
 point() {
   jq -r --argjson px "$1" --argjson py "$2" '
-    ((.canvasRect[0] + ($px - .view.origin.x) * .view.zoom) | round | tostring) + " " +
-    ((.canvasRect[1] + ($py - .view.origin.y) * .view.zoom) | round | tostring)' "$t/ui.json"
+    ((.canvasRect[0] + ($px - .view.origin[0]) * .view.zoom) | round | tostring) + " " +
+    ((.canvasRect[1] + ($py - .view.origin[1]) * .view.zoom) | round | tostring)' "$t/ui.json"
 }
 selection() { app document.inspect | jq -c '.selection'; }
 until_selected() {
@@ -135,8 +135,8 @@ until_framed() {
 }
 page_point() {
   jq -r --argjson sx "$1" --argjson sy "$2" '
-    ((.view.origin.x + ($sx - .canvasRect[0]) / .view.zoom) | tostring) + ", " +
-    ((.view.origin.y + ($sy - .canvasRect[1]) / .view.zoom) | tostring)' "$t/ui.json"
+    ((.view.origin[0] + ($sx - .canvasRect[0]) / .view.zoom) | tostring) + ", " +
+    ((.view.origin[1] + ($sy - .canvasRect[1]) / .view.zoom) | tostring)' "$t/ui.json"
 }
 same_frame() {
   [ "$(jq length <<<"$2")" = 1 ] && [ "$2" = "$3" ] && return 0

@@ -74,8 +74,8 @@ await call("execute", { command: "edit.deselectAll", params: {} });
 check("select_tool", !(await call("select_tool", { tool: "selection" })).isError);
 const view = json(await call("ui_inspect"));
 const toWindow = (px, py) => [
-  Math.round(view.canvasRect[0] + (px - view.view.origin.x) * view.view.zoom),
-  Math.round(view.canvasRect[1] + (py - view.view.origin.y) * view.view.zoom),
+  Math.round(view.canvasRect[0] + (px - view.view.origin[0]) * view.view.zoom),
+  Math.round(view.canvasRect[1] + (py - view.view.origin[1]) * view.view.zoom),
 ];
 const [cx, cy] = toWindow(200, 175);
 const clicked = await call("click", { x: cx, y: cy });

@@ -20,8 +20,8 @@ app --method ui.inspect >"$t/ui.json"
 # The out port's place by the threading tool's geometry: on the right edge,
 # 12 screen points above the bottom-right corner (the first spread stands
 # at the canvas origin).
-read -r px py < <(jq -r '((.canvasRect[0] + (272 - .view.origin.x) * .view.zoom) | round | tostring) + " " +
-  ((.canvasRect[1] + (272 - .view.origin.y) * .view.zoom - 12) | round | tostring)' "$t/ui.json")
+read -r px py < <(jq -r '((.canvasRect[0] + (272 - .view.origin[0]) * .view.zoom) | round | tostring) + " " +
+  ((.canvasRect[1] + (272 - .view.origin[1]) * .view.zoom - 12) | round | tostring)' "$t/ui.json")
 shot ports
 # The white port square is drawn there: white at its centre, its layer
 # coloured border about 4 points to its right.
@@ -34,8 +34,8 @@ find_window
 xdotool mousemove --window "$wid" "$px" "$py" sleep 0.3 click 1
 sleep 0.5
 # Then an empty place of the page: a new frame threaded after the first.
-read -r ex ey < <(jq -r '((.canvasRect[0] + (150 - .view.origin.x) * .view.zoom) | round | tostring) + " " +
-  ((.canvasRect[1] + (500 - .view.origin.y) * .view.zoom) | round | tostring)' "$t/ui.json")
+read -r ex ey < <(jq -r '((.canvasRect[0] + (150 - .view.origin[0]) * .view.zoom) | round | tostring) + " " +
+  ((.canvasRect[1] + (500 - .view.origin[1]) * .view.zoom) | round | tostring)' "$t/ui.json")
 xdotool mousemove --window "$wid" "$ex" "$ey" sleep 0.3 click 1
 sleep 0.8
 frames=$(app document.inspect | jq '[.stories[] | select(.frames | index('"$frame"'))][0].frames | length')

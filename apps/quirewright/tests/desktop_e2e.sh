@@ -123,7 +123,7 @@ app --method ui.inspect >"$t/ui.json"
 # The page's corner on screen (both cuts) and its rows and columns inside
 # the canvas in both, a pixel clear of the canvas's edges.
 read -r ax ay bx by left top width height < <(jq -r '
-  (.canvasRect[0] - .view.origin.x * .view.zoom) as $x | (.canvasRect[1] - .view.origin.y * .view.zoom) as $y |
+  (.canvasRect[0] - .view.origin[0] * .view.zoom) as $x | (.canvasRect[1] - .view.origin[1] * .view.zoom) as $y |
   ([0, (.canvasRect[0] - $x | ceil) + 1] | max) as $l | ([0, (.canvasRect[1] - $y | ceil) + 1] | max) as $t |
   ([612, (.canvasRect[0] + .canvasRect[2] - $x | floor) - 1] | min) as $r |
   ([792, (.canvasRect[1] + .canvasRect[3] - $y | floor) - 1] | min) as $b |
@@ -202,14 +202,14 @@ window_origin
 # points. Screen = window + canvas rectangle + (canvas − view origin) × zoom.
 screen() {
   jq -r --argjson px "$1" --argjson py "$2" --argjson wx "$wx" --argjson wy "$wy" '
-    ((.canvasRect[0] + ($px - .view.origin.x) * .view.zoom + $wx) | round | tostring) + " " +
-    ((.canvasRect[1] + ($py - .view.origin.y) * .view.zoom + $wy) | round | tostring)' "$t/ui.json"
+    ((.canvasRect[0] + ($px - .view.origin[0]) * .view.zoom + $wx) | round | tostring) + " " +
+    ((.canvasRect[1] + ($py - .view.origin[1]) * .view.zoom + $wy) | round | tostring)' "$t/ui.json"
 }
 # And back: the page point under screen point (x, y).
 page_point() {
   jq -r --argjson sx "$1" --argjson sy "$2" --argjson wx "$wx" --argjson wy "$wy" '
-    ((.view.origin.x + ($sx - $wx - .canvasRect[0]) / .view.zoom) | tostring) + ", " +
-    ((.view.origin.y + ($sy - $wy - .canvasRect[1]) / .view.zoom) | tostring)' "$t/ui.json"
+    ((.view.origin[0] + ($sx - $wx - .canvasRect[0]) / .view.zoom) | tostring) + ", " +
+    ((.view.origin[1] + ($sy - $wy - .canvasRect[1]) / .view.zoom) | tostring)' "$t/ui.json"
 }
 read -r x0 y0 < <(screen 100 126)
 read -r x1 y1 < <(screen 250 282)
@@ -277,9 +277,9 @@ app --method ui.tool.select '{"tool": "selection"}' >/dev/null
 app --method ui.inspect >"$t/ui.json"
 read -r mx my < <(screen 400 500)
 zoom=$(jq .view.zoom "$t/ui.json")
-oy=$(jq .view.origin.y "$t/ui.json")
+oy=$(jq .view.origin[1] "$t/ui.json")
 xdotool mousemove --sync "$mx" "$my" click 5
-until_ui ".view.origin.y > $oy and .view.zoom == $zoom" || fail "a plain wheel step did not pan: $(jq -c .view "$t/now.json")"
+until_ui ".view.origin[1] > $oy and .view.zoom == $zoom" || fail "a plain wheel step did not pan: $(jq -c .view "$t/now.json")"
 ok "a plain wheel step pans"
 cp "$t/now.json" "$t/ui.json"
 read -r ax ay < <(page_point "$mx" "$my")

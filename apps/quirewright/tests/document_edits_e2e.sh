@@ -17,7 +17,7 @@ launch edits
 at() {
   app --method ui.inspect >"$t/ui.json"
   at=$(jq -r --argjson x "$1" --argjson y "$2" \
-    '"\((.canvasRect[0] + ($x - .view.origin.x) * .view.zoom) | round) \((.canvasRect[1] + ($y - .view.origin.y) * .view.zoom) | round)"' \
+    '"\((.canvasRect[0] + ($x - .view.origin[0]) * .view.zoom) | round) \((.canvasRect[1] + ($y - .view.origin[1]) * .view.zoom) | round)"' \
     "$t/ui.json")
 }
 # click_at X Y: a real click at spread point X Y.

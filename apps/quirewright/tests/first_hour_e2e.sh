@@ -200,8 +200,8 @@ app --method ui.inspect >"$t/before-wheel.json"
 xdotool mousemove --window "$wid" 700 500 keydown shift click 5 click 5 keyup shift
 sleep 0.5
 app --method ui.inspect >"$t/after-wheel.json"
-dx=$(jq -n --slurpfile a "$t/before-wheel.json" --slurpfile b "$t/after-wheel.json" '$b[0].view.origin.x - $a[0].view.origin.x')
-dy=$(jq -n --slurpfile a "$t/before-wheel.json" --slurpfile b "$t/after-wheel.json" '$b[0].view.origin.y - $a[0].view.origin.y')
+dx=$(jq -n --slurpfile a "$t/before-wheel.json" --slurpfile b "$t/after-wheel.json" '$b[0].view.origin[0] - $a[0].view.origin[0]')
+dy=$(jq -n --slurpfile a "$t/before-wheel.json" --slurpfile b "$t/after-wheel.json" '$b[0].view.origin[1] - $a[0].view.origin[1]')
 awk -v x="$dx" -v y="$dy" 'BEGIN { exit !(x != 0 && y == 0) }' || fail "Shift+wheel moved the view by $dx, $dy"
 quit
 ok "Ctrl+Home and Ctrl+End move the caret ($start → $home → $end); Shift+wheel scrolls sideways by $dx"

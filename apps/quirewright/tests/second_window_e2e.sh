@@ -25,7 +25,7 @@ until_shape() {
 second_point() {
   app --method ui.inspect >"$t/ui.json"
   jq -r --argjson x "$1" --argjson y "$2" '.secondWindow |
-    "\((.canvasRect[0] + ($x - .view.origin.x) * .view.zoom) | round) \((.canvasRect[1] + ($y - .view.origin.y) * .view.zoom) | round)"' \
+    "\((.canvasRect[0] + ($x - .view.origin[0]) * .view.zoom) | round) \((.canvasRect[1] + ($y - .view.origin[1]) * .view.zoom) | round)"' \
     "$t/ui.json"
 }
 
@@ -90,7 +90,7 @@ for _ in $(seq 1 50); do wmctrl -l | grep -qF " $title" || break; sleep 0.1; don
 [ "$(app --method ui.inspect | jq '.view.zoom')" = "$zoom_main" ] || fail "the main view's zoom changed"
 # The main window still takes real input: a click on the first frame selects it.
 app --method ui.inspect >"$t/ui.json"
-read -r mx my < <(jq -r '"\((.canvasRect[0] + (172 - .view.origin.x) * .view.zoom) | round) \((.canvasRect[1] + (122 - .view.origin.y) * .view.zoom) | round)"' "$t/ui.json")
+read -r mx my < <(jq -r '"\((.canvasRect[0] + (172 - .view.origin[0]) * .view.zoom) | round) \((.canvasRect[1] + (122 - .view.origin[1]) * .view.zoom) | round)"' "$t/ui.json")
 app selection.set "{\"ids\": [$a]}" >/dev/null
 first_selected=$(shape)
 app selection.set "{\"ids\": [$b]}" >/dev/null

@@ -356,8 +356,7 @@ json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) 
 
 json::Value view_json(const CanvasView& view) {
   return json::Value::object({{"fitted", view.fitted},
-                              {"origin", json::Value::object({{"x", finite_or_null(view.origin.x)},
-                                                              {"y", finite_or_null(view.origin.y)}})},
+                              {"origin", json::Value::array({finite_or_null(view.origin.x), finite_or_null(view.origin.y)})},
                               {"rotation", view.rotation & 3},
                               {"zoom", finite_or_null(view.zoom)}});
 }

@@ -4,8 +4,11 @@
 
 #include <fmt/format.h>
 
+#include <limits>
+
 #include "qw/desktop/actions/control_requests.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/views.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/table.hpp"
@@ -217,6 +220,21 @@ TEST(ControlRequests, QuittingKeepsUnsavedWorkOrRefuses) {
   AppState saved = state_with_pages(0);
   EXPECT_EQ(run(saved, "app.quit"), json::Value());  // nothing unsaved
   EXPECT_TRUE(saved.allow_close);
+}
+
+
+// The view is reported with its origin as a point [x, y]; a coordinate
+// that is not finite reads as null, and only the turn's two low bits count.
+TEST(ControlRequests, TheViewIsReportedWithItsOriginAsAPoint) {
+  AppState none = state_with_pages(0);
+  EXPECT_EQ(inspect_interface(none, nullptr)["view"], json::Value());
+
+  AppState state = state_with_pages(1);
+  *active_view_mut(state) = CanvasView{Point{-12.5, 40}, 2, 5, true};
+  auto view = [&] { return json::to_compact(inspect_interface(state, nullptr)["view"]).value(); };
+  EXPECT_EQ(view(), R"({"fitted":true,"origin":[-12.5,40.0],"rotation":1,"zoom":2.0})");
+  active_view_mut(state)->origin.y = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(view(), R"({"fitted":true,"origin":[-12.5,null],"rotation":1,"zoom":2.0})");
 }
 
 }  // namespace
