@@ -241,8 +241,10 @@ void scroll_bars(AppState& state, uikit::Window& window, DrawListPainter& p, con
 
 // The pointer's shape over the canvas: the closed hand while panning, the
 // open one with Space (Alt while typing), else the shape the active tool
-// asks for (the program's own drawing where the kind has one). Off the
-// canvas, and while a guide is dragged, the widgets choose.
+// asks for (the program's own drawing where the kind has one). A pointer
+// gesture of the type tool under way is not typing: Space shows the hand
+// and Alt is the gesture's modifier. Off the canvas, and while a guide is
+// dragged, the widgets choose.
 void set_cursor(AppState& state, uikit::Window& window, const ScreenRect& canvas, const ViewTransform& t,
                 bool panning) {
   ImVec2 mouse = ImGui::GetIO().MousePos;
@@ -256,7 +258,7 @@ void set_cursor(AppState& state, uikit::Window& window, const ScreenRect& canvas
   CursorKind kind;
   if (panning || hand.panning) {
     kind = kClosedHand;
-  } else if (canvas_typing(state) ? io.KeyAlt : hand.space) {
+  } else if (canvas_typing(state) && !hand.gesture ? io.KeyAlt : hand.space_key) {
     kind = kOpenHand;
   } else {
     Point at = screen_to_canvas_point(t, {mouse.x, mouse.y});

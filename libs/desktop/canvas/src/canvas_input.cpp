@@ -39,6 +39,7 @@ struct CanvasGestures {
   bool hold_fired = false;
   std::optional<GuideDrag> guide_drag;
   bool space = false;  // the Space key is held
+  bool space_key = false;   // held while no field of the interface takes it
   bool space_hand = false;  // Space held over the canvas, for the hand
   bool hand_pan = false;    // the hand moved the view in the last pass
 };
@@ -148,7 +149,7 @@ std::optional<GuideDrag> canvas_guide_drag(const AppState& state, uikit::Window&
 
 CanvasHand canvas_hand(const AppState& state, uikit::Window& window) {
   const CanvasGestures* g = window.widget_store().find<CanvasGestures>(gestures_id(state));
-  return g ? CanvasHand{g->space_hand, g->hand_pan} : CanvasHand{};
+  return g ? CanvasHand{g->space_hand, g->hand_pan, g->space_key, g->pointer_down} : CanvasHand{};
 }
 
 bool canvas_typing(AppState& state) { return engine::check_tool_captures_keyboard(state.engine, canvas_tool_view(state)); }
@@ -427,7 +428,8 @@ void handle_canvas_input(AppState& state, uikit::Window& window, const ScreenRec
   c.typing = canvas_typing(state);
   c.text_field = io.WantTextInput;
   track_space(g, window.frame_events());
-  c.space_hand = g.space && !c.typing && !c.text_field;
+  g.space_key = g.space && !c.text_field;
+  c.space_hand = g.space_key && !c.typing;
   g.space_hand = c.space_hand;
   g.hand_pan = false;
   c.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);

@@ -368,6 +368,43 @@ TEST(CanvasInput, TheHandShowsWhileSpaceOrAltWhileTypingHoldsIt) {
   EXPECT_EQ(frame({uikit::mouse_move(x + 20, y + 10)}), uikit::Cursor::grabbing);
 }
 
+// A drag of the type tool is a pointer gesture, not typing: Alt held in it
+// is the gesture's modifier and leaves the tool's cursor, Space shows the
+// open hand. The cursor took the caret alone for typing, so Alt brought
+// the hand in the middle of a text selection and Space did nothing.
+TEST(CanvasInput, ATypeToolDragIsNotTypingForTheCursor) {
+  auto w = uikit::Window::open_offscreen(800, 600);
+  ASSERT_TRUE(w) << w.error().message;
+  EditedDocument d;
+  AppState& state = d.state;
+  ASSERT_TRUE(engine::execute_command(state.engine, "tool.select", parse(R"({"tool": "type"})")));
+  d.text_frame({100, 100, 400, 300}, "some words to select");
+  // The first line of the frame in the middle of the view.
+  const Point word = d.layout()[0].transform.apply({120, 110});
+  const ScreenRect screen{0, 0, 800, 600};
+  show(state, screen, CanvasView{{word.x - 400, word.y - 300}, 1, 0, true});
+  ASSERT_TRUE(canvas_typing(state));
+  auto frame = [&](std::vector<uikit::Event> events) {
+    canvas_frame(**w, state, std::move(events));
+    return (*w)->current_cursor();
+  };
+  const ScreenPoint at = canvas_to_screen_point(make_view_transform(*active_view(state), screen), word);
+  constexpr int kSpace = 44, kAlt = 226;
+  frame({uikit::mouse_move(at.x, at.y)});
+  frame({uikit::mouse_move(at.x + 1, at.y)});
+  frame({uikit::mouse_press(at.x, at.y)});
+  frame({uikit::mouse_move(at.x + 30, at.y)});
+  const uikit::Cursor tool = frame({uikit::mouse_move(at.x + 40, at.y)});
+  EXPECT_NE(tool, uikit::Cursor::grab);
+  EXPECT_EQ(frame({uikit::key_press(kAlt, uikit::kModAlt)}), tool);
+  frame({uikit::key_release(kAlt)});
+  EXPECT_EQ(frame({uikit::key_press(kSpace)}), uikit::Cursor::grab);
+  frame({uikit::key_release(kSpace)});
+  frame({uikit::mouse_release(at.x + 40, at.y)});
+  // The gesture over, Alt is the hand again.
+  EXPECT_EQ(frame({uikit::key_press(kAlt, uikit::kModAlt)}), uikit::Cursor::grab);
+}
+
 // A drag whose last move and release are read in one frame (real X input
 // often comes so) moves the frame to where the button was released; it
 // stopped where the move before left it, as the tool saw the release

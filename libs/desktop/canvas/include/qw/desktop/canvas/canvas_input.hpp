@@ -73,10 +73,14 @@ std::optional<GuideDrag> canvas_guide_drag(const AppState& state, uikit::Window&
 
 // The hand of the canvas in the window: Space held over it while no text
 // is typed (the open hand), and a pan by the hand, Space, Alt while
-// typing or the middle button, under way (the closed hand).
+// typing or the middle button, under way (the closed hand). `space_key`
+// is the Space key held while no field of the interface takes it, typed
+// text or not; `gesture` a tool's pointer gesture under way.
 struct CanvasHand {
   bool space = false;
   bool panning = false;
+  bool space_key = false;
+  bool gesture = false;
 };
 CanvasHand canvas_hand(const AppState& state, uikit::Window& window);
 
