@@ -43,12 +43,18 @@ ScreenRect united(const std::optional<ScreenRect>& a, const ScreenRect& b) {
   return {std::min(a->x0, b.x0), std::min(a->y0, b.y0), std::max(a->x1, b.x1), std::max(a->y1, b.y1)};
 }
 
-void label_box(CanvasPainter& p, ScreenPoint at, std::string_view text, const CanvasColors& colors) {
-  ScreenPoint size = p.text_size(text, 11);
+// A label whose box stands 14 points right of and below `at`; a text
+// wider than `wrap_width` (where above 0) takes more lines.
+void label_box(CanvasPainter& p, ScreenPoint at, std::string_view text, const CanvasColors& colors,
+               float wrap_width = 0) {
+  ScreenPoint size = p.text_size(text, 11, wrap_width);
   ScreenPoint lo{at.x + 14, at.y + 14};
   p.fill_rect(lo, {lo.x + size.x + 10, lo.y + size.y + 6}, colors.badge_background, 3);
-  p.text({lo.x + 5, lo.y + 3}, text, 11, colors.badge_lines);
+  p.text({lo.x + 5, lo.y + 3}, text, 11, colors.badge_lines, wrap_width);
 }
+
+// Help labels wrap at this width, in screen points.
+constexpr float kHelpLabelWrap = 260;
 
 void triangle(CanvasPainter& p, ScreenPoint c, float side, Rgba color) {
   float h = side * 0.3f;
@@ -336,7 +342,7 @@ void paint_tool_overlay(CanvasPainter& p, const ViewTransform& t, std::span<cons
       p.stroke_rect(lo, at, kBoxBlue, 1, 2);
       p.text({lo.x + 4, lo.y + 2}, text, 10, colors.badge_lines);
     } else if (const auto* tip = std::get_if<engine::OverlayShape::Tooltip>(&shape.shape)) {
-      label_box(p, s(tip->at), translate_ui_text(language, tip->text), colors);
+      label_box(p, s(tip->at), translate_ui_text(language, tip->text), colors, kHelpLabelWrap);
     } else if (const auto* marks = std::get_if<engine::OverlayShape::LiquidMarks>(&shape.shape)) {
       constexpr Rgba kMark{178, 88, 18, 255};
       ScreenRect item = screen_bounds(std::array{s({marks->object.x0, marks->object.y0}), s({marks->object.x1, marks->object.y1})});

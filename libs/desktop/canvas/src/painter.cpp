@@ -98,13 +98,15 @@ void DrawListPainter::fill_circle(ScreenPoint center, float radius, Rgba color) 
   list_->AddCircleFilled(im(center), radius, straight(color));
 }
 
-void DrawListPainter::text(ScreenPoint at, std::string_view text, float size, Rgba color) {
+void DrawListPainter::text(ScreenPoint at, std::string_view text, float size, Rgba color, float wrap_width) {
   if (!finite(at) || text.empty()) return;
-  list_->AddText(ImGui::GetFont(), size, im(at), straight(color), text.data(), text.data() + text.size());
+  list_->AddText(ImGui::GetFont(), size, im(at), straight(color), text.data(), text.data() + text.size(),
+                 finite(wrap_width) ? std::max(wrap_width, 0.0f) : 0.0f);
 }
 
-ScreenPoint DrawListPainter::text_size(std::string_view text, float size) {
-  ImVec2 s = ImGui::GetFont()->CalcTextSizeA(size, 1e9f, 0, text.data(), text.data() + text.size());
+ScreenPoint DrawListPainter::text_size(std::string_view text, float size, float wrap_width) {
+  ImVec2 s = ImGui::GetFont()->CalcTextSizeA(size, 1e9f, finite(wrap_width) ? std::max(wrap_width, 0.0f) : 0.0f,
+                                             text.data(), text.data() + text.size());
   return {s.x, s.y};
 }
 

@@ -173,5 +173,52 @@ TEST(ToolOverlay, EachKindOfShape) {
     }
 }
 
+// Captions and help labels are read in the interface language, labels and
+// measures as the tool wrote them; a help label wraps at 260 points, the
+// others keep one line. The caption's box ends at its point.
+TEST(ToolOverlay, CaptionsAndHelpLabelsInTheInterfaceLanguage) {
+  using engine::OverlayShape;
+  const std::string help = "Click to pin the object relative to the page edge.";  // 50 bytes, 275 points here
+  const std::vector<OverlayShape> shapes{
+      {OverlayShape::Caption{{200, 100}, "Scale"}},
+      {OverlayShape::Tooltip{{10, 10}, "Scale"}},
+      {OverlayShape::Tooltip{{10, 200}, help}},
+      {OverlayShape::Label{{10, 400}, "Scale"}},
+      {OverlayShape::MeasureLine{{0, 600}, {20, 600}, "Scale"}},
+  };
+  struct Case {
+    const char* language;
+    std::vector<std::string> texts;  // in the order drawn
+  };
+  const Case cases[] = {
+      {"", {"Scale", "Scale", help, "Scale", "Scale"}},
+      {"de", {"Skalieren", "Skalieren", help, "Scale", "Scale"}},
+  };
+  const Rgba label_box = CanvasColors{}.badge_background;
+  for (const Case& c : cases) {
+    RecordingPainter p;
+    paint_tool_overlay(p, kView, shapes, c.language, CanvasColors{});
+    std::vector<std::string> texts;
+    std::vector<float> wraps;
+    std::vector<ScreenPoint> box_sizes;
+    for (const Drawn& d : p.drawn) {
+      if (d.op == "text") texts.push_back(d.text), wraps.push_back(d.wrap);
+      if (d.op == "fill_rect" && d.color == label_box) box_sizes.push_back({d.points[1].x - d.points[0].x, d.points[1].y - d.points[0].y});
+    }
+    EXPECT_EQ(texts, c.texts) << c.language;
+    EXPECT_EQ(wraps, (std::vector<float>{0, 260, 260, 0, 0})) << c.language;
+    ASSERT_EQ(box_sizes.size(), 5u) << c.language;
+    const float caption_width = 5.0f * static_cast<float>(c.texts[0].size());
+    EXPECT_EQ(box_sizes[0], (ScreenPoint{caption_width + 8, 14})) << c.language;
+    EXPECT_EQ(box_sizes[2], (ScreenPoint{270, 2 * 11 + 6})) << "the long help label on two lines, " << c.language;
+    EXPECT_EQ(box_sizes[3], (ScreenPoint{5.5f * 5 + 10, 17})) << c.language;
+  }
+  // The caption's box ends at its point, above and left of it.
+  RecordingPainter p;
+  paint_tool_overlay(p, kView, std::span(shapes).first(1), "", CanvasColors{});
+  ASSERT_FALSE(p.drawn.empty());
+  EXPECT_EQ(p.drawn[0].points[1], (ScreenPoint{200, 100}));
+}
+
 }  // namespace
 }  // namespace qw::desktop::testing

@@ -1,6 +1,7 @@
 #pragma once
 // A painter that keeps every shape it is given, for tests of what the
 // canvas draws.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct Drawn {
   float width = 0;
   std::vector<ScreenPoint> points;
   std::string text;
+  float wrap = 0;  // the text's wrap width
 };
 
 class RecordingPainter : public CanvasPainter {
@@ -38,10 +40,15 @@ class RecordingPainter : public CanvasPainter {
   }
   void circle(ScreenPoint at, float r, Rgba c, float w) override { drawn.push_back({"circle", c, w, {at, {r, r}}, {}}); }
   void fill_circle(ScreenPoint at, float r, Rgba c) override { drawn.push_back({"dot", c, 0, {at, {r, r}}, {}}); }
-  void text(ScreenPoint at, std::string_view t, float size, Rgba c) override {
-    drawn.push_back({"text", c, size, {at}, std::string(t)});
+  void text(ScreenPoint at, std::string_view t, float size, Rgba c, float wrap = 0) override {
+    drawn.push_back({"text", c, size, {at}, std::string(t), wrap});
   }
-  ScreenPoint text_size(std::string_view t, float size) override { return {size * 0.5f * t.size(), size}; }
+  // Each byte half the size wide; a wrapped text fills its lines.
+  ScreenPoint text_size(std::string_view t, float size, float wrap = 0) override {
+    const float width = size * 0.5f * static_cast<float>(t.size());
+    if (!(wrap > 0) || width <= wrap) return {width, size};
+    return {wrap, size * std::ceil(width / wrap)};
+  }
   float pixels_per_point() const override { return ppp; }
   ScreenRect clip() const override { return clip_rect; }
   void push_clip(const ScreenRect&) override {}

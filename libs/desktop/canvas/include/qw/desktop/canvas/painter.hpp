@@ -44,9 +44,11 @@ class CanvasPainter {
   virtual void fill_polygon(std::span<const ScreenPoint> points, Rgba color) = 0;
   virtual void circle(ScreenPoint center, float radius, Rgba color, float width) = 0;
   virtual void fill_circle(ScreenPoint center, float radius, Rgba color) = 0;
-  // Text with its top left at `at`.
-  virtual void text(ScreenPoint at, std::string_view text, float size, Rgba color) = 0;
-  virtual ScreenPoint text_size(std::string_view text, float size) = 0;
+  // Text with its top left at `at`, broken into lines no wider than
+  // `wrap_width` where that is above 0 (at spaces, or anywhere in a word
+  // wider than the line).
+  virtual void text(ScreenPoint at, std::string_view text, float size, Rgba color, float wrap_width = 0) = 0;
+  virtual ScreenPoint text_size(std::string_view text, float size, float wrap_width = 0) = 0;
   virtual float pixels_per_point() const = 0;
   virtual ScreenRect clip() const = 0;
   virtual void push_clip(const ScreenRect& rect) = 0;
@@ -66,8 +68,8 @@ class DrawListPainter : public CanvasPainter {
   void fill_polygon(std::span<const ScreenPoint> points, Rgba color) override;
   void circle(ScreenPoint center, float radius, Rgba color, float width) override;
   void fill_circle(ScreenPoint center, float radius, Rgba color) override;
-  void text(ScreenPoint at, std::string_view text, float size, Rgba color) override;
-  ScreenPoint text_size(std::string_view text, float size) override;
+  void text(ScreenPoint at, std::string_view text, float size, Rgba color, float wrap_width = 0) override;
+  ScreenPoint text_size(std::string_view text, float size, float wrap_width = 0) override;
   float pixels_per_point() const override;
   ScreenRect clip() const override;
   void push_clip(const ScreenRect& rect) override;
