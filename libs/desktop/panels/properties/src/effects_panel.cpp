@@ -72,12 +72,13 @@ void shadow_grid(AppState& state, uikit::Window& window, const doc::DropShadow& 
   // which is what an edit of the field then changes.
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   const double global_angle = slot && slot->document ? slot->document->settings.global_light : 120;
+  // Distance and angle, the global light under the angle, then opacity
+  // and size; the fields take any number, the engine keeps its ranges.
   const Row rows[] = {
       {"Distance", "dsd", "distance", shadow.distance, " pt", 1},
       {"Angle", "dsa", "angle", shadow.global_light ? global_angle : shadow.angle, "\u00B0", 0},
-      {"Size", "dss", "size", shadow.size, " pt", 1},
       {"Opacity", "dso", "opacity", shadow.opacity * 100.0, "%", 0},
-      {"Spread", "dssp", "spread", shadow.spread, "%", 1},
+      {"Size", "dss", "size", shadow.size, " pt", 1},
   };
   for (const Row& r : rows) {
     // Each label stands on the reading side of its field, against it.
@@ -97,7 +98,7 @@ void shadow_grid(AppState& state, uikit::Window& window, const doc::DropShadow& 
     if (const auto* set = std::get_if<SpinSet>(&result)) {
       const std::string_view key = r.key;
       double v = set->value;
-      if (key == "opacity") v = std::clamp(v / 100, 0.0, 1.0);
+      if (key == "opacity") v /= 100;
       if (key == "angle" && shadow.global_light)
         send(state, "object.globalLight", json::Value::object({{"angle", finite_or_null(v)}}));
       else

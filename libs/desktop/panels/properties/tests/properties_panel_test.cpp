@@ -347,11 +347,27 @@ TEST(PanelInWindow, DropShadowFieldsAndTheGlobalLight) {
   EXPECT_EQ(p.widget("dsa")->value, std::optional<std::string>("45\u00B0"));
   EXPECT_EQ(p.widget("dsd")->value, std::optional<std::string>("7.3 pt"));
   EXPECT_EQ(p.widget("dso")->value, std::optional<std::string>("75%"));
+  // Distance, angle, the global light, opacity, size, top to bottom; the
+  // shadow's spread is not the panel's.
+  float above = -1;
+  for (const char* name : {"dsd", "dsa", "ds_global", "dso", "dss"}) {
+    ASSERT_TRUE(p.widget(name)) << name;
+    EXPECT_GT(p.widget(name)->min.y, above) << name;
+    above = p.widget(name)->min.y;
+  }
+  EXPECT_FALSE(p.widget("dssp"));
   p.driver.retype("dsd", "9");
   std::vector<CommandCallRecord> sent = p.sent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].id, "object.dropShadow");
   EXPECT_EQ(sent[0].params, Value::object({{"on", true}, {"distance", 9.0}}));
+  // The opacity field has no bounds of its own: 150 is sent as 1.5.
+  p.driver.retype("dso", "150");
+  sent = p.sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, Value::object({{"on", true}, {"opacity", 1.5}}));
+  p.driver.frames();
+  (void)p.sent();
 
   ASSERT_TRUE(p.click("ds_global"));
   sent = p.sent();
