@@ -100,8 +100,15 @@ TEST(AccessibleLabels, TypeFacesOfTheTextSections) {
   ui.run("frame.create", R"({"rect": [72, 72, 400, 200], "content": "text", "text": "Type"})");
   const json::Value values = inspect_interface(ui.state, ui.window.get())["widgetValues"];
   ASSERT_TRUE(values.find("cfamily")) << "no family face drawn";
-  // Each face is named for what it sets, never by the value it shows.
-  expect_labels(ui, {{"cfamily", "Font Family"}, {"ckern", "Kerning"}, {"clanguage", "Language"}}, "text");
+  // Each face is named for what it sets, never by the value it shows, but
+  // the family's, which reads the family it shows.
+  const std::string family = *values["cfamily"].as_string();
+  EXPECT_FALSE(family.empty() || family == "\u2014") << family;
+  expect_labels(ui, {{"cfamily", family}, {"ckern", "Kerning"}, {"clanguage", "Language"}}, "text");
+  // A family that is not installed reads as stored.
+  ui.run("type.char", R"({"attrs": {"fontFamily": "Missing Family Sans"}})");
+  ui.frames();
+  expect_labels(ui, {{"cfamily", "Missing Family Sans"}}, "a family not installed");
 }
 
 // With a docking layout: tabs by their titles as shown, the floating

@@ -242,6 +242,11 @@ std::string unfit(const uikit::AccessNode& n) {
   if (n.name == n.id && n.id.find_first_of("_.:") != std::string::npos) return "named by its id";
   if (n.name.front() == ' ' || n.name.back() == ' ') return "padded name '" + n.name + "'";
   if (n.name.starts_with("\u2713")) return "check mark in the name '" + n.name + "'";
+  // The font family faces read the family they show, as a family picker is
+  // read, and "—" with no family.
+  const bool family_face = n.id == "cfamily" || n.id == "font_family" || n.id == "glyph_family" ||
+                           n.id == "dialog_toFamily" || n.id == "cb_font_family" || n.id == "tb_family";
+  if (family_face) return {};
   if (only_signs(n.name)) return "named by a glyph '" + n.name + "'";
   if (n.role == AccessRole::combo_box && n.name == n.value) return "named by its value '" + n.name + "'";
   return {};

@@ -354,14 +354,15 @@ std::optional<std::string> font_family_picker_combo(AppState& state, uikit::Wind
                                                     std::string_view current, float width, FontFace face) {
   const std::vector<FontFamilyEntry>& families = font_family_list(state);
   const bool english = state.engine.prefs.show_font_names_in_english;
-  // The face records its own rectangle and text, and is named for what it
-  // sets, not by the family it shows.
+  // The face records its own rectangle and text; assistive technology reads
+  // it by the family it shows, as the face itself reads.
+  const std::string shown = font_combo_text(families, current, english);
   return font_family_combo(
       window, id, current, width, families, english,
       [&](std::span<const FontFamilyEntry> entries, std::string_view shown_current) {
         return show_font_family_combo(state, window, entries, shown_current, width);
       },
-      face, tr(state, "Font Family"));
+      face, shown);
 }
 
 }  // namespace qw::desktop
