@@ -4,8 +4,10 @@
 #include <regex>
 
 #include "qw/base/json_codec.hpp"
+#include "qw/desktop/shell/app_state.hpp"
 #include "qw/desktop/shell/dock_records_json.hpp"
 #include "qw/desktop/shell/ui_state_json.hpp"
+#include "qw/tools/tools.hpp"
 
 namespace qw::desktop {
 namespace {
@@ -123,6 +125,72 @@ TEST(UiStateFile, FreshStateWritesItsKeysInOrder) {
   ASSERT_TRUE(back) << back.error().message;
   EXPECT_EQ(*back, default_ui_state());
   EXPECT_EQ(back->scripts.size(), 2u);
+}
+
+// Every key's default written out as a value: the fresh state, the state
+// read from an empty file and the one a new application starts with each
+// write these, key by key (the pdfExport object's keys too).
+TEST(UiStateFile, TheDefaultsAsWritten) {
+  const std::string number_the_pages =
+      "# A page-number frame at the bottom of the current page.\n"
+      R"(frame.create {"rect": [288, 740, 324, 760], "content": "text", "text": ""})" "\n"
+      R"(text.select {"story": "$0.story", "anchor": 0, "focus": 0})" "\n"
+      R"(text.insert {"text": "\ue000", "raw": true})";  // the six characters of a JSON escape
+  const std::string two_columns = "# Four text frames in a 2 \u00D7 2 grid.\n"
+                                  R"(frame.grid {"rect": [36, 36, 576, 756], "cols": 2, "rows": 2, "gutter": 12})";
+  const json::Value scripts = json::Value::array(
+      {json::Value::array({"Number the pages", number_the_pages}), json::Value::array({"Two-column grid", two_columns})});
+  struct Case {
+    const char* key;
+    const char* value;  // JSON text; empty for "scripts"
+  };
+  const Case cases[] = {
+      {"brightness", R"("MediumLight")"}, {"screenMode", R"("preview")"},     {"frameEdges", "true"},
+      {"rulers", "true"},                 {"guides", "true"},                 {"baselineGrid", "false"},
+      {"documentGrid", "false"},          {"textThreads", "false"},           {"hiddenCharacters", "false"},
+      {"taggedFrames", "false"},          {"hiddenMenuItems", "[]"},          {"showFullMenus", "false"},
+      {"scripts", ""},                    {"tagMarkers", "false"},            {"hiddenPanels", "0"},
+      {"colorSettings", "null"},          {"proofColors", "false"},
+      {"proofSetup", R"({"target": {"kind": "workingCmyk"}, "intent": "relativeColorimetric", "simulatePaper": false})"},
+      {"dynamicSpelling", "false"},       {"storyEditorSize", "14.0"},        {"language", R"("")"},
+      {"flattener", R"("")"},
+      {"pdfExport", R"({"preset": "Desktop Printing", "standard": "none", "compressImages": false, "flatten": "",
+                       "spreads": false, "bleed": true, "marksCrop": false, "marksBleed": false,
+                       "marksPageInfo": false, "marksWeight": "0.25", "marksOffset": "6", "tagged": true})"},
+      {"displayQuality", R"("high")"},  // at Fast a new user's placed pictures were grey boxes
+         {"uiScale", "1.0"},                 {"richBlack", "true"},
+      {"overprintPreview", "false"},      {"shortcuts", "{}"},                {"controlBar", "false"},
+      {"toolsDoubleColumn", "false"},     {"dockTab", R"("properties")"},     {"openPanel", "null"},
+      {"floating", "[]"},                 {"dockExpanded", "true"},           {"units", R"("picas")"},
+      {"workspace", R"("Essentials")"},   {"customWorkspaces", "[]"},         {"refPoint", "0"},
+      {"alignTo", R"("selection")"},      {"textStyleTab", "0"},              {"guidesLocked", "false"},
+      {"smartGuides", "true"},            {"snapToGuides", "true"},           {"snapToDocumentGrid", "false"},
+      {"alignEdges", "true"},             {"alignCenters", "true"},           {"smartDimensions", "true"},
+      {"smartSpacing", "true"},           {"snapZone", "4.0"},                {"formattingAffectsText", "false"},
+      {"taskBar", "true"},                {"taskBarPin", "null"},             {"about", "false"},
+      {"omvexReduceMotion", "false"},     {"pendingUrls", "[]"},
+  };
+  // Values compared as compact texts, so that 14.0 and 14 differ.
+  auto compact = [](const json::Value& v) { return json::to_compact(v).value(); };
+  struct Source {
+    const char* name;
+    UiState state;
+  };
+  const Source sources[] = {{"the fresh state", default_ui_state()},
+                            {"an empty file", read_ui_state("{}").value()},
+                            {"a new application", new_app_state(tools::make_engine(), {}).ui}};
+  for (const Source& source : sources) {
+    auto text = serialize_ui_state(source.state);
+    ASSERT_TRUE(text) << source.name;
+    const json::Value written = json::parse(*text).value();
+    ASSERT_EQ(written.as_object()->size(), std::size(cases)) << source.name;
+    for (const Case& c : cases) {
+      const json::Value* value = written.find(c.key);
+      ASSERT_TRUE(value) << source.name << ": " << c.key;
+      const json::Value expected = *c.value ? json::parse(c.value).value() : scripts;
+      EXPECT_EQ(compact(*value), compact(expected)) << source.name << ": " << c.key;
+    }
+  }
 }
 
 TEST(UiStateFile, EveryFieldRoundTrips) {
