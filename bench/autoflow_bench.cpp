@@ -15,6 +15,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -91,11 +92,28 @@ BENCHMARK(BM_PlaceMillionCharactersWithAutoflow)
 // document and exporting it as PDF: the most memory it held at once.
 std::string g_cli = QW_CLI_PROGRAM;
 
+// The million characters in a text file of the run's own, and the PDF
+// it is written to; both removed when the run ends.
+struct MillionCharacterFiles {
+  std::string text, pdf;
+  explicit MillionCharacterFiles(std::string_view name) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path();
+    text = (dir / fmt::format("qw_{}_bench_{}.txt", name, ::getpid())).string();
+    pdf = (dir / fmt::format("qw_{}_bench_{}.pdf", name, ::getpid())).string();
+    std::ofstream(text, std::ios::binary) << million_characters();
+  }
+  MillionCharacterFiles(const MillionCharacterFiles&) = delete;
+  MillionCharacterFiles& operator=(const MillionCharacterFiles&) = delete;
+  ~MillionCharacterFiles() {
+    std::remove(text.c_str());
+    std::remove(pdf.c_str());
+  }
+};
+
 void BM_CommandLineMillionCharactersPeak(benchmark::State& state) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path();
-  const std::string text = (dir / fmt::format("qw_autoflow_bench_{}.txt", ::getpid())).string();
-  const std::string pdf = (dir / fmt::format("qw_autoflow_bench_{}.pdf", ::getpid())).string();
-  std::ofstream(text, std::ios::binary) << million_characters();
+  const MillionCharacterFiles files("autoflow");
+  const std::string& text = files.text;
+  const std::string& pdf = files.pdf;
   double peak_kib = 0;
   for (auto _ : state) {
     const std::optional<double> peak =
@@ -107,11 +125,33 @@ void BM_CommandLineMillionCharactersPeak(benchmark::State& state) {
     }
     peak_kib = *peak;
   }
-  std::remove(text.c_str());
-  std::remove(pdf.c_str());
   state.counters["peak_MiB"] = peak_kib / 1024.0;
 }
 BENCHMARK(BM_CommandLineMillionCharactersPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+
+// The same text set by pango and cairo through their Python bindings
+// (bench/pango_cairo_pages.py) a paragraph at a time into the lines the
+// export sets: Source Serif 4 at 12 pt on 14.4 pt, one column of an A4
+// page inside its 36 pt margins, as the A4 preset and the default style
+// give it, written as PDF: the most memory that program held at once,
+// the interpreter and its libraries included, and its processor time.
+void BM_PangoCairoMillionCharactersPeak(benchmark::State& state) {
+  const MillionCharacterFiles files("pango_cairo");
+  bench::CommandUsage usage;
+  for (auto _ : state) {
+    const std::optional<bench::CommandUsage> run =
+        bench::command_usage({"/usr/bin/python3", QW_PANGO_CAIRO_PAGES, QW_BUILTIN_FONTS, files.text, files.pdf, "Source Serif 4",
+                              "12", "14.4", "595.2756", "841.8898", "36", "36", "523.2756", "769.8898"});
+    if (!run) {
+      state.SkipWithError("pango and cairo's Python bindings are not installed (python3-gi-cairo, gir1.2-pango-1.0)");
+      break;
+    }
+    usage = *run;
+  }
+  state.counters["peak_MiB"] = usage.peak_kib / 1024.0;
+  state.counters["cpu_s"] = usage.cpu_seconds;
+}
+BENCHMARK(BM_PangoCairoMillionCharactersPeak)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
 
 // One story of 4.5 million characters (the paragraphs made as above)
 // placed with autoflow into a new A4 document, about 1,000 pages, by

@@ -9,22 +9,30 @@
 //   build/bench/qw_perf_document_bench --write-perf-document=perf.quirewright [--pages=N] [--images=N]
 // writes the document for timing the command itself instead (--images=0:
 // its million characters of text alone, for the export's peak memory).
+// "--save-and-open-on-one-core=PAGES" is the one-core row's own process.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -167,19 +175,88 @@ void BM_ExportPdfWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportPdfWarm)->Arg(200)->Arg(1000)->Apply(once_five_times);
 
-// perf's save and open rows on its document. Argument: pages.
+// perf's save and open rows on its document, with the processor time of
+// the whole process (every thread the writer deflates on or the reader
+// inflates and parses on) in the CPU column, as perf reports it.
+// Argument: pages.
 void BM_SavePackage(benchmark::State& state) {
   const doc::Document& d = perf_document(static_cast<std::uint64_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(package::save_document_package(d));
   state.counters["bytes"] = static_cast<double>(perf_package(static_cast<std::uint64_t>(state.range(0))).size());
 }
-BENCHMARK(BM_SavePackage)->Arg(200)->Arg(1000)->Apply(five_times);
+BENCHMARK(BM_SavePackage)->Arg(200)->Arg(1000)->MeasureProcessCPUTime()->Apply(five_times);
 
 void BM_OpenPackage(benchmark::State& state) {
   const package::Bytes& bytes = perf_package(static_cast<std::uint64_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(package::load_document_package(bytes));
 }
-BENCHMARK(BM_OpenPackage)->Arg(200)->Arg(1000)->Apply(five_times);
+BENCHMARK(BM_OpenPackage)->Arg(200)->Arg(1000)->MeasureProcessCPUTime()->Apply(five_times);
+
+// The processor time of every thread of the process so far, in ms.
+double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+constexpr std::string_view kOnOneCore = "--save-and-open-on-one-core=";
+
+// In a process of its own held to one processor (its thread pools sized
+// before anything asks): the median wall and processor times of five saves
+// and five opens of the document at `pages`, printed as
+// "save_wall save_cpu open_wall open_cpu" in ms.
+int save_and_open_on_one_core(std::uint64_t pages) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 1;
+  int first = 0;
+  while (first < CPU_SETSIZE && !CPU_ISSET(first, &allowed)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  if (sched_setaffinity(0, sizeof one, &one) != 0 || qw::usable_cores() != 1) return 1;
+  const doc::Document& d = perf_document(pages);
+  const package::Bytes& bytes = perf_package(pages);
+  auto median_of_five = [](auto&& work) {
+    std::vector<double> walls, cpus;
+    for (int i = 0; i < 5; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      const double cpu = process_cpu_ms();
+      work();
+      cpus.push_back(process_cpu_ms() - cpu);
+      walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    return std::pair{walls[2], cpus[2]};
+  };
+  const auto [save_wall, save_cpu] = median_of_five([&] { benchmark::DoNotOptimize(package::save_document_package(d)); });
+  const auto [open_wall, open_cpu] = median_of_five([&] { benchmark::DoNotOptimize(package::load_document_package(bytes)); });
+  std::printf("%.3f %.3f %.3f %.3f\n", save_wall, save_cpu, open_wall, open_cpu);
+  return 0;
+}
+
+// The save and open rows' work on a single thread: the same processor
+// time (deflating and parsing are the work, the threads only share it
+// out) against the wall time the rows above take on every processor.
+// Argument: pages.
+void BM_SaveAndOpenOnOneCore(benchmark::State& state) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::array<double, 4> ms{};
+  for (auto _ : state) {
+    const std::optional<std::string> said =
+        bench::output_of({self, fmt::format("{}{}", kOnOneCore, state.range(0)), fmt::format("--images={}", g_images)});
+    if (!said || std::sscanf(said->c_str(), "%lf %lf %lf %lf", &ms[0], &ms[1], &ms[2], &ms[3]) != 4) {
+      state.SkipWithError("the one-core run failed");
+      break;
+    }
+  }
+  state.counters["save_wall_ms"] = ms[0];
+  state.counters["save_cpu_ms"] = ms[1];
+  state.counters["open_wall_ms"] = ms[2];
+  state.counters["open_cpu_ms"] = ms[3];
+}
+BENCHMARK(BM_SaveAndOpenOnOneCore)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // perf's cold composition rows on its document: every story composed from
 // nothing, on as many threads as the machine has or on one. Arguments:
@@ -302,6 +379,9 @@ int main(int argc, char** argv) {
       pages = std::stoull(argv[i] + 8);
     else if (std::strncmp(argv[i], "--images=", 9) == 0)
       g_images = std::stoull(argv[i] + 9);
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]).starts_with(kOnOneCore))
+      return save_and_open_on_one_core(std::stoull(argv[i] + kOnOneCore.size()));
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], "--write-perf-document=", 22) == 0) {
       const package::Bytes& bytes = perf_package(pages);
