@@ -140,10 +140,12 @@ void show_toc_body(DialogFrame& frame) {
   if (!fields["other"].is_string()) other.clear();
   if (!fields["titleStyle"].is_string()) title_style.clear();
 
-  if (begin_dialog_grid("toc_title", 4)) {
+  // The title, and its style under it.
+  if (begin_dialog_grid("toc_title", 2)) {
     ImGui::TableNextRow();
     dialog_label_cell(frame, "Title:");
     edit_json_text_field(frame, "title", 200);
+    ImGui::TableNextRow();
     dialog_label_cell(frame, "Style:");
     edit_style_choice(frame, "title", styles, "TOC Title", title_style);
     end_dialog_grid();
