@@ -423,6 +423,10 @@ const j::Record<Stroke>& describe_json(j::Of<Stroke>) {
   return r;
 }
 
+constexpr double kF32Max = 3.4028234663852886e38;
+constexpr FieldRange kStrokeFactorFields[] = {{"tint", -kF32Max, kF32Max}, {"gapTint", -kF32Max, kF32Max}};
+std::span<const FieldRange> stroke_factor_ranges() { return kStrokeFactorFields; }
+
 const j::Record<StrokeStyleDef>& describe_json(j::Of<StrokeStyleDef>) {
   static const auto r = j::Record<StrokeStyleDef>("StrokeStyleDef")
                             .field("name", &StrokeStyleDef::name)

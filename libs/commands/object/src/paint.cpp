@@ -57,7 +57,7 @@ void take(const json::Value& p, std::string_view key, std::string& field) {
   if (auto s = string_param(p, key)) field = *s;
 }
 
-// A tint or an opacity: a fraction, kept from 0 to 1.
+// An effect's opacity: a fraction, kept from 0 to 1.
 std::optional<float> fraction_param(const json::Value& p, std::string_view key) {
   if (auto n = engine::read_f32_param(p, key)) return std::clamp(*n, 0.0f, 1.0f);
   return std::nullopt;
@@ -146,8 +146,10 @@ CommandResult apply_object_stroke(Engine& engine, const std::vector<ItemId>& ids
   const auto join = read_record_param<doc::Join>(params, "join");
   const auto start = read_record_param<doc::Arrowhead>(params, "start");
   const auto end = read_record_param<doc::Arrowhead>(params, "end");
-  const std::optional<float> tint = fraction_param(params, "tint");
-  const std::optional<float> gap_tint = fraction_param(params, "gapTint");
+  // A stroke's tints are kept as given (a 32-bit float, finite), unlike the
+  // fill's, which is refused outside 0..1: drawing clamps them.
+  const std::optional<float> tint = engine::read_f32_param(params, "tint");
+  const std::optional<float> gap_tint = engine::read_f32_param(params, "gapTint");
   auto edit = begin_edit(engine);
   if (!edit) return fail(edit.error());
   for (ItemId id : ids) {

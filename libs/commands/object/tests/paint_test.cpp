@@ -102,14 +102,18 @@ TEST(Stroke, RecordsThatDoNotReadAreRefused) {
   }
 }
 
-// Tints and opacities are fractions from 0 to 1 and sizes are lengths of 0
-// or more, whatever number is given.
+// Effect opacities are fractions from 0 to 1 and sizes are lengths of 0 or
+// more, whatever number is given; a stroke's tint and gap tint are stored
+// as given, as long as a 32-bit float holds them.
 TEST(Effects, TintsOpacitiesAndSizesStayInTheirRanges) {
   Fixture f;
   const ItemId a = f.rect({0, 0, 1, 1});
   EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":-5,"gapTint":2147483648})", {a})), R"({"changed":1})");
-  EXPECT_EQ(f.item(a).stroke.tint, 0.0f);
-  EXPECT_EQ(f.item(a).stroke.gap_tint, 1.0f);
+  EXPECT_EQ(f.item(a).stroke.tint, -5.0f);
+  EXPECT_EQ(f.item(a).stroke.gap_tint, 2147483648.0f);
+  EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":1.5,"gapTint":0.25})", {a})), R"({"changed":1})");
+  EXPECT_EQ(f.item(a).stroke.tint, 1.5f);
+  EXPECT_EQ(f.item(a).stroke.gap_tint, 0.25f);
   EXPECT_EQ(f.run("object.outerGlow", with_ids(R"({"on":true,"opacity":-5,"size":-3})", {a})), R"({"changed":1})");
   EXPECT_EQ(f.item(a).effects->outer_glow.opacity, 0.0f);
   EXPECT_EQ(f.item(a).effects->outer_glow.size, 0.0);

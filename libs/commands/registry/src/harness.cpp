@@ -254,6 +254,15 @@ bool never_negative(std::string_view path) {
   return path.find(".corners[") != std::string_view::npos && path.ends_with(".size");
 }
 
+// The declared range of a number a stroke record holds that is not a
+// length (its tints), by the number's path; none for any other number.
+const doc::FieldRange* stroke_factor_at(std::string_view path, std::string_view key) {
+  if (!path.ends_with(".stroke." + std::string(key))) return nullptr;
+  for (const doc::FieldRange& f : doc::stroke_factor_ranges())
+    if (f.key == key) return &f;
+  return nullptr;
+}
+
 // Numbers past any page (or no one's meaning: subnormal), by their path in
 // the document's value tree; each with its value.
 void far_numbers(const json::Value& v, std::string& path, std::string_view key, int depth,
@@ -272,7 +281,9 @@ void far_numbers(const json::Value& v, std::string& path, std::string_view key, 
     const double bound = flex    ? 100000
                          : place ? engine::kMaxPageSide * engine::kMaxSpreadPages
                                  : engine::kMaxPageSide;
-    const bool far = !std::isfinite(n) || (!counts_not_lengths(key) && a > bound);
+    const doc::FieldRange* factor = stroke_factor_at(path, key);
+    const bool far = !std::isfinite(n) || (factor ? n < factor->minimum || n > factor->maximum
+                                                  : !counts_not_lengths(key) && a > bound);
     if (subnormal || far || (n < 0 && never_negative(path))) out.emplace(path, json::to_compact(v).value_or("?"));
     return;
   }

@@ -37,6 +37,11 @@ struct RecordRanges {
 // Every stored record with declared ranges.
 std::span<const RecordRanges* const> stored_record_ranges();
 
+// The numbers of a stored stroke (an item's, a style's) that are factors,
+// not lengths, with their range: its tint and gap tint are kept as given,
+// any finite 32-bit float (drawing clamps them to 0..1).
+std::span<const FieldRange> stroke_factor_ranges();
+
 // The paths of the numbers a record's JSON form holds, each with its value.
 std::vector<std::pair<std::string, json::Value>> record_numbers(const json::Value& record);
 
