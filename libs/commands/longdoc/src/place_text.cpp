@@ -208,19 +208,10 @@ CommandResult apply_text_placement(Engine& engine, const json::Value& params, Pl
     const std::size_t a = doc::normalize_offset(s->text, std::min(caret->anchor, caret->focus));
     const std::size_t b = doc::normalize_offset(s->text, std::max(caret->anchor, caret->focus));
     if (b > a) doc::delete_story_range(*s, a, b);
-    // Text placed into an empty paragraph (a new frame's, or one the
-    // selection filled) brings its first paragraph's format, as it does
-    // into a frame: a file opening on a heading keeps the heading's style.
-    const std::size_t host = doc::paragraph_index_at(*s, a);
-    const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(*s);
-    const bool empty_host = host < ranges.size() && ranges[host].first == ranges[host].second;
+    // The paragraph around the caret keeps its own format, an empty one
+    // too; only a filled frame takes the file's first paragraph format.
     const std::size_t end = doc::insert_story_slice(*s, a, p.imported.story);
     placed_at = a;
-    if (empty_host && !p.imported.story.text.empty() && host < s->paras.size()) {
-      doc::ParaFormat first = p.imported.story.paras[0];
-      first.table = s->paras[host].table;  // the table the insertion anchored there, if any
-      s->paras.set(host, first);
-    }
     ++s->rev;
     story = caret->story;
     if (p.link_path) p.warnings.emplace_back("not linked: a linked text file fills a whole story, not an insertion point");

@@ -115,17 +115,18 @@ TEST(PlaceText, TargetsCaretFrameSelectionAndNewFrame) {
   }
 }
 
-// At a caret the paragraph around it keeps its format, unless the placed
-// text fills it whole: then the file's first paragraph style comes along.
-TEST(PlaceText, CaretParagraphTakesTheFirstStyleOnlyWhenEmpty) {
+// At a caret the paragraph around it keeps its format, also when the placed
+// text fills it whole (its second paragraph takes the file's second style).
+TEST(PlaceText, CaretParagraphKeepsItsFormat) {
   struct Case {
     std::size_t anchor, focus;
-    std::string_view text, first_style;
+    std::string_view text;
   };
+  // The file's first paragraph is in Body, the host's in [Basic Paragraph].
   const Case cases[] = {
-      {0, 8, "First para\nHead", "Body"},                 // the whole text selected
-      {0, 3, "First para\nHead text", "[Basic Paragraph]"},  // text after the caret stays
-      {8, 8, "old textFirst para\nHead", "[Basic Paragraph]"},  // text before it
+      {0, 8, "First para\nHead"},          // the whole text selected: the host is empty
+      {0, 3, "First para\nHead text"},     // text after the caret stays
+      {8, 8, "old textFirst para\nHead"},  // text before it
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -135,7 +136,7 @@ TEST(PlaceText, CaretParagraphTakesTheFirstStyleOnlyWhenEmpty) {
     const doc::Story& s = f.story_of(f.story.value);
     EXPECT_EQ(s.text, c.text) << c.anchor << ".." << c.focus;
     ASSERT_EQ(s.paras.size(), 2u) << c.anchor << ".." << c.focus;
-    EXPECT_EQ(s.paras[0].style, c.first_style) << c.anchor << ".." << c.focus;
+    EXPECT_EQ(s.paras[0].style, "[Basic Paragraph]") << c.anchor << ".." << c.focus;
     EXPECT_EQ(s.paras[1].style, "Heading 1") << c.anchor << ".." << c.focus;
   }
 }
