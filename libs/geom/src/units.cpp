@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/decimal_text.hpp"
 #include "qw/base/utf8.hpp"
 
 namespace qw::geom {
@@ -49,7 +50,9 @@ std::optional<double> read_number(std::string_view s) {
   double v = 0;
   auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
   if (end != body.data() + body.size()) return std::nullopt;
-  if (ec == std::errc::result_out_of_range) return std::nullopt;
+  // Past the doubles a standard conversion gives an infinity, below them a
+  // zero: 2/1e400 is 0 points, 2*1e400 no length.
+  if (ec == std::errc::result_out_of_range) return out_of_range_decimal(body);
   return v;
 }
 

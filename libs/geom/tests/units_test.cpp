@@ -42,6 +42,8 @@ TEST(ParseLength, Accepted) {
       {".5in", Unit::kPoints, 36},
       {"1\u00a0000\u3000pt", Unit::kPoints, 1000},
       {"2*1e1", Unit::kPoints, 20},
+      // A factor past the doubles reads as infinity.
+      {"2/1e400", Unit::kPoints, 0},
   };
   for (const Case& c : cases) {
     auto got = parse_length_text(c.text, c.unit);
@@ -53,7 +55,7 @@ TEST(ParseLength, Accepted) {
 TEST(ParseLength, RefusedTextComesBackUnchanged) {
   const char* cases[] = {"10/0", "5+",   "*3",   "",     "   ",  "pt",    "3pica", "1e3",
                          "50%",  "1,5",  "3*2in", "1.2.3", "p",    "c",     "3mm2", "inf",
-                         "nan",  "5 millimetre", "1e400*1e400", "2/", "0x10"};
+                         "nan",  "5 millimetre", "1e400*1e400", "2*1e400", "2/", "0x10"};
   for (const char* text : cases) {
     auto got = parse_length_text(text, Unit::kPoints);
     ASSERT_FALSE(got.has_value()) << text;
