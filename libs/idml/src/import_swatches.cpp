@@ -104,8 +104,7 @@ std::string color_value_name(const color::Color& c) {
     return fmt::format("R={} G={} B={}", round_half_away(rgb->r * 255.0), round_half_away(rgb->g * 255.0),
                        round_half_away(rgb->b * 255.0));
   if (const auto* cmyk = std::get_if<color::ColorCmyk>(&c.value))
-    return fmt::format("C={} M={} Y={} K={}", round_half_away(cmyk->c * 100.0), round_half_away(cmyk->m * 100.0),
-                       round_half_away(cmyk->y * 100.0), round_half_away(cmyk->k * 100.0));
+    return color::cmyk_value_name(cmyk->c, cmyk->m, cmyk->y, cmyk->k);
   return fmt::format("K={}", round_half_away(std::get<color::ColorGray>(c.value).k * 100.0));
 }
 
