@@ -424,8 +424,18 @@ const j::Record<Stroke>& describe_json(j::Of<Stroke>) {
 }
 
 constexpr double kF32Max = 3.4028234663852886e38;
-constexpr FieldRange kStrokeFactorFields[] = {{"tint", -kF32Max, kF32Max}, {"gapTint", -kF32Max, kF32Max}};
-std::span<const FieldRange> stroke_factor_ranges() { return kStrokeFactorFields; }
+constexpr FieldRange kItemFactorFields[] = {
+    {"stroke.tint", -kF32Max, kF32Max},
+    {"stroke.gapTint", -kF32Max, kF32Max},
+    {"effects.dropShadow.opacity", -kF32Max, kF32Max},
+    {"effects.innerShadow.opacity", -kF32Max, kF32Max},
+    {"effects.outerGlow.opacity", -kF32Max, kF32Max},
+    {"effects.innerGlow.opacity", -kF32Max, kF32Max},
+    {"effects.bevel.highlightOpacity", -kF32Max, kF32Max},
+    {"effects.bevel.shadowOpacity", -kF32Max, kF32Max},
+    {"effects.satin.opacity", -kF32Max, kF32Max},
+};
+std::span<const FieldRange> item_factor_ranges() { return kItemFactorFields; }
 
 const j::Record<StrokeStyleDef>& describe_json(j::Of<StrokeStyleDef>) {
   static const auto r = j::Record<StrokeStyleDef>("StrokeStyleDef")

@@ -442,6 +442,8 @@ std::string srgb_clr(float r, float g, float b, double alpha) {
   };
   const std::string val = fmt::format("{:02X}{:02X}{:02X}", byte(r), byte(g), byte(b));
   if (alpha >= 0.999) return fmt::format(R"(<a:srgbClr val="{}"/>)", val);
+  // An effect's opacity is stored as given: below 0 is no colour at all.
+  if (alpha < 0) alpha = 0;
   return fmt::format(R"(<a:srgbClr val="{}"><a:alpha val="{}"/></a:srgbClr>)", val, per_100k(alpha));
 }
 

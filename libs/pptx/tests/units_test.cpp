@@ -75,6 +75,7 @@ TEST(PptxFills, ColoursLinesAndEffects) {
   WriterFixture f;
   SlideWriter& w = f.writer();
   EXPECT_EQ(srgb_clr(1, 0, 0, 0.5), R"(<a:srgbClr val="FF0000"><a:alpha val="50000"/></a:srgbClr>)");
+  EXPECT_EQ(srgb_clr(1, 0, 0, -5), R"(<a:srgbClr val="FF0000"><a:alpha val="0"/></a:srgbClr>)");
   EXPECT_EQ(srgb_clr(1, 0, 0, 0.9995), R"(<a:srgbClr val="FF0000"/>)");
 
   doc::Fill fill;

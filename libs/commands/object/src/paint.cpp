@@ -57,13 +57,10 @@ void take(const json::Value& p, std::string_view key, std::string& field) {
   if (auto s = string_param(p, key)) field = *s;
 }
 
-// An effect's opacity: a fraction, kept from 0 to 1.
-std::optional<float> fraction_param(const json::Value& p, std::string_view key) {
-  if (auto n = engine::read_f32_param(p, key)) return std::clamp(*n, 0.0f, 1.0f);
-  return std::nullopt;
-}
-void take_fraction(const json::Value& p, std::string_view key, float& field) {
-  if (auto n = fraction_param(p, key)) field = *n;
+// An effect's opacity, stored as given as long as a 32-bit float holds it
+// (drawing and the exports clamp it to 0..1).
+void take_opacity(const json::Value& p, std::string_view key, float& field) {
+  if (auto n = engine::read_f32_param(p, key)) field = *n;
 }
 // The size of a shadow, glow or bevel: a length within the largest page,
 // never below 0.
@@ -199,7 +196,7 @@ CommandResult apply_object_effect(Engine& engine, const std::vector<ItemId>& ids
         auto& s = e.drop_shadow;
         switch_effect(p, s.on);
         take_distance(p, "distance", s.distance), take_angle(p, "angle", s.angle), take(p, "globalLight", s.global_light);
-        take_fraction(p, "opacity", s.opacity), take_size(p, "size", s.size), take_percent(p, "spread", s.spread, 100);
+        take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take_percent(p, "spread", s.spread, 100);
         take(p, "color", s.color);
         break;
       }
@@ -207,21 +204,21 @@ CommandResult apply_object_effect(Engine& engine, const std::vector<ItemId>& ids
         auto& s = e.inner_shadow;
         switch_effect(p, s.on);
         take_distance(p, "distance", s.distance), take_angle(p, "angle", s.angle), take(p, "globalLight", s.global_light);
-        take_fraction(p, "opacity", s.opacity), take_size(p, "size", s.size), take_percent(p, "choke", s.choke, 100);
+        take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take_percent(p, "choke", s.choke, 100);
         take(p, "color", s.color);
         break;
       }
       case EffectKind::kOuterGlow: {
         auto& s = e.outer_glow;
         switch_effect(p, s.on);
-        take_fraction(p, "opacity", s.opacity), take_size(p, "size", s.size), take_percent(p, "spread", s.spread, 100);
+        take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take_percent(p, "spread", s.spread, 100);
         take(p, "color", s.color);
         break;
       }
       case EffectKind::kInnerGlow: {
         auto& s = e.inner_glow;
         switch_effect(p, s.on);
-        take_fraction(p, "opacity", s.opacity), take_size(p, "size", s.size), take_percent(p, "choke", s.choke, 100);
+        take_opacity(p, "opacity", s.opacity), take_size(p, "size", s.size), take_percent(p, "choke", s.choke, 100);
         take(p, "center", s.center), take(p, "color", s.color);
         break;
       }
@@ -229,14 +226,14 @@ CommandResult apply_object_effect(Engine& engine, const std::vector<ItemId>& ids
         auto& s = e.bevel;
         switch_effect(p, s.on);
         take_size(p, "size", s.size), take_percent(p, "depth", s.depth, 1000), take_angle(p, "angle", s.angle);
-        take(p, "globalLight", s.global_light), take_fraction(p, "highlightOpacity", s.highlight_opacity);
-        take_fraction(p, "shadowOpacity", s.shadow_opacity), take(p, "highlight", s.highlight), take(p, "shadow", s.shadow);
+        take(p, "globalLight", s.global_light), take_opacity(p, "highlightOpacity", s.highlight_opacity);
+        take_opacity(p, "shadowOpacity", s.shadow_opacity), take(p, "highlight", s.highlight), take(p, "shadow", s.shadow);
         break;
       }
       case EffectKind::kSatin: {
         auto& s = e.satin;
         switch_effect(p, s.on);
-        take_fraction(p, "opacity", s.opacity), take_angle(p, "angle", s.angle), take_distance(p, "distance", s.distance);
+        take_opacity(p, "opacity", s.opacity), take_angle(p, "angle", s.angle), take_distance(p, "distance", s.distance);
         take_size(p, "size", s.size), take(p, "invert", s.invert), take(p, "color", s.color);
         break;
       }

@@ -102,10 +102,10 @@ TEST(Stroke, RecordsThatDoNotReadAreRefused) {
   }
 }
 
-// Effect opacities are fractions from 0 to 1 and sizes are lengths of 0 or
-// more, whatever number is given; a stroke's tint and gap tint are stored
-// as given, as long as a 32-bit float holds them.
-TEST(Effects, TintsOpacitiesAndSizesStayInTheirRanges) {
+// Effect sizes are lengths of 0 or more, whatever number is given; a
+// stroke's tint and gap tint and an effect's opacities are stored as given,
+// as long as a 32-bit float holds them.
+TEST(Effects, TintsAndOpacitiesAsGivenSizesInTheirRange) {
   Fixture f;
   const ItemId a = f.rect({0, 0, 1, 1});
   EXPECT_EQ(f.run("object.stroke", with_ids(R"({"tint":-5,"gapTint":2147483648})", {a})), R"({"changed":1})");
@@ -115,12 +115,12 @@ TEST(Effects, TintsOpacitiesAndSizesStayInTheirRanges) {
   EXPECT_EQ(f.item(a).stroke.tint, 1.5f);
   EXPECT_EQ(f.item(a).stroke.gap_tint, 0.25f);
   EXPECT_EQ(f.run("object.outerGlow", with_ids(R"({"on":true,"opacity":-5,"size":-3})", {a})), R"({"changed":1})");
-  EXPECT_EQ(f.item(a).effects->outer_glow.opacity, 0.0f);
+  EXPECT_EQ(f.item(a).effects->outer_glow.opacity, -5.0f);
   EXPECT_EQ(f.item(a).effects->outer_glow.size, 0.0);
   EXPECT_EQ(f.run("object.bevel", with_ids(R"({"on":true,"highlightOpacity":2147483648,"shadowOpacity":-1})", {a})),
             R"({"changed":1})");
-  EXPECT_EQ(f.item(a).effects->bevel.highlight_opacity, 1.0f);
-  EXPECT_EQ(f.item(a).effects->bevel.shadow_opacity, 0.0f);
+  EXPECT_EQ(f.item(a).effects->bevel.highlight_opacity, 2147483648.0f);
+  EXPECT_EQ(f.item(a).effects->bevel.shadow_opacity, -1.0f);
 }
 
 TEST(SwapAndDefault, LockedObjectsStayAsTheyAre) {
@@ -156,7 +156,7 @@ TEST(Opacity, BlendNamesAndClamping) {
   EXPECT_EQ(f.item(a).blend, doc::BlendMode::kSoftLight);
 }
 
-TEST(Effects, ToggleFractionsInRangeAndFeatherWidths) {
+TEST(Effects, ToggleOpacityColourAndFeatherWidths) {
   Fixture f;
   const ItemId a = f.rect({0, 0, 1, 1});
   EXPECT_EQ(f.run("object.dropShadow", "{}"), R"({"changed":1})");
@@ -166,7 +166,7 @@ TEST(Effects, ToggleFractionsInRangeAndFeatherWidths) {
   EXPECT_TRUE(f.item(a).effects->drop_shadow.on);
   EXPECT_EQ(f.run("object.dropShadow", R"({"opacity":5,"color":"Nowhere"})"), R"({"changed":1})");
   EXPECT_FALSE(f.item(a).effects->drop_shadow.on);
-  EXPECT_EQ(f.item(a).effects->drop_shadow.opacity, 1.0f);  // an opacity is a fraction 0..1
+  EXPECT_EQ(f.item(a).effects->drop_shadow.opacity, 5.0f);  // stored as given
   EXPECT_EQ(f.item(a).effects->drop_shadow.color, "Nowhere");
   EXPECT_EQ(f.run("object.bevel", "{}"), R"({"changed":1})");
   EXPECT_TRUE(f.item(a).effects->bevel.on);

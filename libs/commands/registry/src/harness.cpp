@@ -254,12 +254,13 @@ bool never_negative(std::string_view path) {
   return path.find(".corners[") != std::string_view::npos && path.ends_with(".size");
 }
 
-// The declared range of a number a stroke record holds that is not a
-// length (its tints), by the number's path; none for any other number.
-const doc::FieldRange* stroke_factor_at(std::string_view path, std::string_view key) {
-  if (!path.ends_with(".stroke." + std::string(key))) return nullptr;
-  for (const doc::FieldRange& f : doc::stroke_factor_ranges())
-    if (f.key == key) return &f;
+// The declared range of a number an item's record holds that is not a
+// length (a stroke's tints, an effect's opacities), by the number's path;
+// none for any other number.
+const doc::FieldRange* item_factor_at(std::string_view path) {
+  for (const doc::FieldRange& f : doc::item_factor_ranges())
+    if (path.ends_with(f.key) && path.size() > f.key.size() && path[path.size() - f.key.size() - 1] == '.')
+      return &f;
   return nullptr;
 }
 
@@ -281,7 +282,7 @@ void far_numbers(const json::Value& v, std::string& path, std::string_view key, 
     const double bound = flex    ? 100000
                          : place ? engine::kMaxPageSide * engine::kMaxSpreadPages
                                  : engine::kMaxPageSide;
-    const doc::FieldRange* factor = stroke_factor_at(path, key);
+    const doc::FieldRange* factor = item_factor_at(path);
     const bool far = !std::isfinite(n) || (factor ? n < factor->minimum || n > factor->maximum
                                                   : !counts_not_lengths(key) && a > bound);
     if (subnormal || far || (n < 0 && never_negative(path))) out.emplace(path, json::to_compact(v).value_or("?"));

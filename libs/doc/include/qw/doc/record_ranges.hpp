@@ -37,10 +37,12 @@ struct RecordRanges {
 // Every stored record with declared ranges.
 std::span<const RecordRanges* const> stored_record_ranges();
 
-// The numbers of a stored stroke (an item's, a style's) that are factors,
-// not lengths, with their range: its tint and gap tint are kept as given,
-// any finite 32-bit float (drawing clamps them to 0..1).
-std::span<const FieldRange> stroke_factor_ranges();
+// The numbers of an item's stored records that are factors, not lengths,
+// with their range, by their path below the item ("stroke.tint",
+// "effects.dropShadow.opacity"): a stroke's tint and gap tint and the
+// transparency effects' opacities are kept as given, any finite 32-bit
+// float (drawing and the exports clamp them to 0..1).
+std::span<const FieldRange> item_factor_ranges();
 
 // The paths of the numbers a record's JSON form holds, each with its value.
 std::vector<std::pair<std::string, json::Value>> record_numbers(const json::Value& record);
