@@ -1,5 +1,7 @@
 #include "qw/base/utf8.hpp"
 
+#include <algorithm>
+
 #include "json_words.hpp"
 #include "qw/base/fault.hpp"
 
@@ -179,7 +181,9 @@ std::string_view trim_white_space(std::string_view s) {
   }
   std::size_t end = s.size();
   while (end > start) {
-    std::size_t back = clamp_back(s, end - 1);
+    // Never back past `start`: stray continuation bytes after it would
+    // otherwise lead the walk to the white space already trimmed.
+    std::size_t back = std::max(clamp_back(s, end - 1), start);
     std::size_t probe = back;
     if (!is_white_space(decode(s, probe))) break;
     end = back;

@@ -303,6 +303,22 @@ TEST(Utf8, FirstInvalidAndWhiteSpaceLength) {
   for (const Space& c : spaces) EXPECT_EQ(utf8::white_space_length(c.in, c.at), c.length) << c.in << " at " << c.at;
 }
 
+// White space off both ends, inner white space kept; bytes that are no
+// character are kept as they are, and white space before them is no end.
+TEST(Utf8, TrimWhiteSpace) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {" \t\n ", ""},
+      {"\u3000a b\u00A0", "a b"},
+      {"\u2028x\u2029\u205F", "x"},
+      {"x\u200B", "x\u200B"},        // zero-width space is no white space
+      {" \x80 ", "\x80"},             // a lone continuation byte after a space
+      {"\t\x80\x80\u3000", "\x80\x80"},
+      {" x\xE3\x80", "x\xE3\x80"},   // a character cut at the end
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(utf8::trim_white_space(in), out) << in;
+}
+
 // Every occurrence replaced, what a replacement puts in not looked at again,
 // and an empty text to replace changes nothing.
 TEST(Replace, EveryOccurrenceOnce) {

@@ -5,6 +5,7 @@
 
 #include "text_util.hpp"
 #include "qw/base/ascii.hpp"
+#include "qw/base/utf8.hpp"
 
 namespace qw::color {
 
@@ -124,7 +125,7 @@ double delta_e_2000(Lab lab1, Lab lab2) {
 }
 
 std::optional<Color> parse_color_text(std::string_view text) {
-  std::string_view t = detail::trim_unicode(text);
+  std::string_view t = utf8::trim_white_space(text);
   std::string lower = lower_ascii(t);
   if (lower == "red") return Color::rgb(1, 0, 0);
   if (lower == "green") return Color::rgb(0, 128.0f / 255.0f, 0);

@@ -11,6 +11,7 @@
 
 #include "icc_scan.hpp"
 #include "proof_cache.hpp"
+#include "qw/base/utf8.hpp"
 #include "text_util.hpp"
 
 namespace qw::color {
@@ -174,7 +175,7 @@ ColorResult<ProfileRef> make_profile_record(std::unique_ptr<ProfileRecord::Impl>
     final_name = std::move(*name);
   } else {
     if (description)
-      final_name = std::string(detail::trim_unicode(detail::sanitize_utf8(*description)));
+      final_name = std::string(utf8::trim_white_space(detail::sanitize_utf8(*description)));
     if (final_name.empty())
       final_name = fmt::format("Untitled {} profile", profile_space_name(space));
   }

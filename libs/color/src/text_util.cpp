@@ -4,28 +4,6 @@
 
 namespace qw::color::detail {
 
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-std::string_view trim_unicode(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t next = begin;
-    if (!is_unicode_space(utf8::decode(text, next))) break;
-    begin = next;
-  }
-  std::size_t end = begin;
-  std::size_t pos = begin;
-  while (pos < text.size()) {
-    char32_t c = utf8::decode(text, pos);
-    if (!is_unicode_space(c)) end = pos;
-  }
-  return text.substr(begin, end - begin);
-}
-
 std::string sanitize_utf8(std::string_view bytes) {
   if (utf8::is_valid(bytes)) return std::string(bytes);
   std::string out;

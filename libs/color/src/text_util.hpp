@@ -6,12 +6,6 @@
 
 namespace qw::color::detail {
 
-// True for the characters of the Unicode White_Space property.
-bool is_unicode_space(char32_t c);
-
-// `text` without Unicode white space at either end.
-std::string_view trim_unicode(std::string_view text);
-
 // Valid UTF-8 from arbitrary bytes, each malformed sequence replaced by U+FFFD.
 std::string sanitize_utf8(std::string_view bytes);
 

@@ -60,7 +60,7 @@ void join_leading_marks(std::vector<Segment>& segs, std::string_view text) {
     }
     if (marks_end == cur.start) continue;
     char32_t lc = last_char(text, prev.end);
-    if (lc <= 0x20 || (lc >= 0x7F && lc <= 0x9F) || is_white_space(lc) || lc == 0xE00A || lc == 0xE00F) continue;
+    if (lc <= 0x20 || (lc >= 0x7F && lc <= 0x9F) || utf8::is_white_space(lc) || lc == 0xE00A || lc == 0xE00F) continue;
     if (!equal_for_shaping(prev.attrs, cur.attrs)) continue;
     prev.end = marks_end;
     cur.start = marks_end;

@@ -113,7 +113,7 @@ class SegmentShaper {
       fonts::FontFaceRef fallback;
       if (c == 0x200C || c == 0x200D || is_nsm(c)) {
         chosen = &current_;
-      } else if (!(c <= 0x20 || is_white_space(c) || (c >= 0x7F && c <= 0x9F) || c == 0xAD ||
+      } else if (!(c <= 0x20 || utf8::is_white_space(c) || (c >= 0x7F && c <= 0x9F) || c == 0xAD ||
                    fonts::face_has_char(*primary_, c))) {
         fallback = fallback_face_for_char(c);
         chosen = &fallback;
@@ -212,7 +212,7 @@ class SegmentShaper {
       ShapedGlyph& g = out_[k];
       if (!(g.advance > 0) || is_control_char(g.code_point)) continue;
       double left = 0, right = 0;
-      if (t > 0 && !is_white_space(g.code_point) && g.face && resolver_.database) {
+      if (t > 0 && !utf8::is_white_space(g.code_point) && g.face && resolver_.database) {
         if (auto b = glyph_ink_bounds(*resolver_.database, *g.face, g.glyph_id)) {
           left = std::min(std::max(0.0, b->x0 * g.scale_x + g.x_offset), g.advance);
           right = std::min(std::max(0.0, g.advance - g.x_offset - b->x1 * g.scale_x), g.advance - left);

@@ -115,12 +115,6 @@ inline bool is_digit_char(char32_t c) {
 
 inline bool is_control_char(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-// The Unicode White_Space property.
-inline bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 // The attribute flags every glyph of a run copies.
 inline void copy_attribute_flags(const doc::CharProps& a, ShapedChar& g) {
   g.no_break = a.no_break;

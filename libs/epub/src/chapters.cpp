@@ -91,7 +91,7 @@ std::string nav_title(std::string_view text) {
     utf8::append(out, c);
     ++kept;
   }
-  return std::string(trim_unicode_space(out));
+  return std::string(utf8::trim_white_space(out));
 }
 
 // 1 to 6 for "h1" to "h6", else 0.

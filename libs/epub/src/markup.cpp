@@ -27,32 +27,7 @@ bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <=
 
 }  // namespace
 
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-std::string_view trim_unicode_space(std::string_view text) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t next = start;
-    if (!is_unicode_space(utf8::decode(text, next))) break;
-    start = next;
-  }
-  std::size_t end = text.size();
-  // Walk back character by character.
-  while (end > start) {
-    std::size_t begin = end - 1;
-    while (begin > start && utf8::is_continuation(static_cast<unsigned char>(text[begin]))) --begin;
-    std::size_t probe = begin;
-    if (!is_unicode_space(utf8::decode(text, probe))) break;
-    end = begin;
-  }
-  return text.substr(start, end - start);
-}
-
-bool is_blank(std::string_view text) { return trim_unicode_space(text).empty(); }
+bool is_blank(std::string_view text) { return utf8::trim_white_space(text).empty(); }
 
 std::string escape_xml_text(std::string_view text, bool escape_apostrophes, bool line_separator_as_break) {
   std::string out;
@@ -131,7 +106,7 @@ std::string make_data_uri(std::string_view media_type, std::span<const std::uint
 
 std::string clean_media_type(std::string_view media_type) {
   const std::size_t semi = media_type.find(';');
-  const std::string_view t = trim_unicode_space(media_type.substr(0, semi));
+  const std::string_view t = utf8::trim_white_space(media_type.substr(0, semi));
   auto token_char = [](char c) { return is_ascii_alnum(c) || c == '+' || c == '-' || c == '.' || c == '_'; };
   const std::size_t slash = t.find('/');
   const bool ok = t.size() < 128 && slash != std::string_view::npos && t.find('/', slash + 1) == std::string_view::npos &&
@@ -269,7 +244,7 @@ std::optional<GraphicMarkup> graphic_markup(const ResourceContext& ctx, const do
   // it as decorative), so it is written as the empty alt of a decorative
   // image, not as spaces a reader would announce.
   const std::string alt =
-      trim_unicode_space(item.alt_text).empty() ? std::string() : escape_xml_text(item.alt_text, true, false);
+      utf8::trim_white_space(item.alt_text).empty() ? std::string() : escape_xml_text(item.alt_text, true, false);
   return GraphicMarkup{fmt::format("\n<img src=\"{}\" alt=\"{}\"/>", src, alt), false};
 }
 

@@ -23,8 +23,6 @@ std::string escape_css_string(std::string_view text);
 std::string make_data_uri(std::string_view media_type, std::span<const std::uint8_t> bytes);
 // Drops what XML forbids and the private markers, escapes nothing.
 std::string strip_forbidden_chars(std::string_view text);
-bool is_unicode_space(char32_t c);
-std::string_view trim_unicode_space(std::string_view text);
 bool is_blank(std::string_view text);
 
 // ---- media types ----

@@ -10,6 +10,7 @@
 
 #include "face_access.hpp"
 #include "file_io.hpp"
+#include "qw/base/utf8.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/glyphs.hpp"
 #include "sfnt.hpp"
@@ -320,11 +321,6 @@ const std::vector<std::string_view>* script_list_for(char32_t c, std::optional<s
   return nullptr;
 }
 
-bool is_white_space(char32_t c) {
-  return c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || in(c, 0x2000, 0x200A) || c == 0x2028 ||
-         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || in(c, 0x09, 0x0D);
-}
-
 bool any_loaded_face_maps(const FontResolver& r, char32_t c) {
   return AllFaces(r).find_if([&](const FontFaceRef& f) { return maps(*f, c); }) != nullptr;
 }
@@ -391,7 +387,7 @@ FontFaceRef find_fallback_face_for_char(const FontResolver& resolver, char32_t c
     }
   }
   if (auto f = find_loaded_face_with_char(resolver, c, excluded_id)) return f;
-  if (c < 0x20 || in(c, 0x7F, 0x9F) || is_white_space(c)) return nullptr;
+  if (c < 0x20 || in(c, 0x7F, 0x9F) || utf8::is_white_space(c)) return nullptr;
   {
     std::lock_guard lock(db.fallback_lock);
     if (!db.on_demand_loading || db.missing_chars.contains(c)) return nullptr;

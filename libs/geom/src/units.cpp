@@ -17,12 +17,6 @@ constexpr double kPointsPerCm = 28.346456692913385;
 constexpr double kPointsPerAgate = 5.142857142857143;
 constexpr double kPointsPerQ = 0.7086614173228347;
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
 // A decimal number as a standard text-to-double conversion reads it, the
 // whole text: optional sign, digits with an optional decimal point, an
 // optional exponent. No "inf", "nan" or hexadecimal forms.
@@ -136,7 +130,7 @@ std::optional<double> parse_length(std::string_view given, Unit default_unit) {
   std::string text;
   for (std::size_t at = 0; at < given.size();) {
     char32_t c = utf8::decode(given, at);
-    if (is_white_space(c)) continue;
+    if (utf8::is_white_space(c)) continue;
     if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
     utf8::append(text, c);
   }

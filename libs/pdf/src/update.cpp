@@ -38,18 +38,6 @@ std::string trim_pdf_space(std::string_view s) {
 
 namespace {
 
-// Unicode white space as the trailer reader skips it after a key.
-std::size_t space_length(std::string_view s, std::size_t at) {
-  const unsigned char c = static_cast<unsigned char>(s[at]);
-  if (c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ') return 1;
-  if (c < 0x80) return 0;
-  std::size_t i = at;
-  const char32_t cp = utf8::decode(s, i);
-  const bool space = cp == 0x85 || cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 ||
-                     cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
-  return space ? i - at : 0;
-}
-
 std::optional<std::uint64_t> parse_u64(std::string_view digits) {
   if (digits.empty()) return std::nullopt;
   std::uint64_t v = 0;
@@ -81,7 +69,7 @@ std::optional<std::uint64_t> trailer_number(std::string_view text, std::string_v
   if (at == std::string_view::npos) return std::nullopt;
   std::size_t i = at + key.size();
   while (i < text.size()) {
-    const std::size_t n = space_length(text, i);
+    const std::size_t n = utf8::white_space_length(text, i);
     if (n == 0) break;
     i += n;
   }

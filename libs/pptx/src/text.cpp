@@ -28,11 +28,6 @@ constexpr std::int64_t kMaxSpcPts = 158400;
 constexpr std::int64_t kMaxMargin = 51206400;
 constexpr std::int64_t kMaxSpc = 400000;
 
-bool is_white(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 char32_t last_char(std::string_view s) {
   if (s.empty()) return 0;
   std::size_t i = s.size() - 1;
@@ -40,7 +35,7 @@ char32_t last_char(std::string_view s) {
   return utf8::decode(s, i);
 }
 
-bool ends_with_white(std::string_view s) { return !s.empty() && is_white(last_char(s)); }
+bool ends_with_white(std::string_view s) { return !s.empty() && utf8::is_white_space(last_char(s)); }
 
 char32_t first_char(std::string_view s) {
   std::size_t i = 0;
@@ -209,7 +204,7 @@ std::vector<Piece> line_pieces(SlideWriter& w, const compose::ComposedStory& com
         if (g.text_length > 0 && valid_range(text, compose::glyph_text_start(line, g), g.text_length)) {
           std::size_t i = compose::glyph_text_start(line, g);
           while (i < compose::glyph_text_start(line, g) + g.text_length)
-            if (is_white(utf8::decode(text, i))) space = true;
+            if (utf8::is_white_space(utf8::decode(text, i))) space = true;
         }
       } else {
         widen(x_end);
@@ -259,7 +254,7 @@ bool space_after_line(const compose::ComposedLine& line, const compose::Unpacked
   if (e < text.size() && utf8::is_boundary(text, e) && !line.last_line) {
     std::size_t i = e;
     const char32_t c = utf8::decode(text, i);
-    if (is_white(c) && c != '\n' && c != '\r') return true;
+    if (utf8::is_white_space(c) && c != '\n' && c != '\r') return true;
   }
   return false;
 }
@@ -291,7 +286,7 @@ void join_pieces(const std::vector<Piece>& pieces, LineRecord& rec) {
       // (a kashida) or narrower is a gap the next run's spacing takes up.
       // A right-to-left run spaced apart (a space that takes up a gap)
       // takes no letters: its spacing would open them too.
-      const bool in_word = p.rtl && !last.text.empty() && !is_white(last_char(p.text)) && !is_white(first_char(last.text));
+      const bool in_word = p.rtl && !last.text.empty() && !utf8::is_white_space(last_char(p.text)) && !utf8::is_white_space(first_char(last.text));
       const bool spaced = p.rtl && std::abs(last.spacing) >= 0.05;
       if (same && ((placed && !spaced) || in_word)) {
         last.text = p.rtl ? p.text + last.text : last.text + p.text;

@@ -7,9 +7,9 @@
 #include <tuple>
 
 #include <fmt/format.h>
-#include <unicode/uchar.h>
 
 #include "merge_support.hpp"
+#include "qw/base/ascii.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/commands/datamerge/merge_records.hpp"
 #include "qw/doc/asset_ops.hpp"
@@ -76,8 +76,7 @@ std::optional<LinkDestination> parse_link_destination(std::string_view value) {
                              return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
                            });
     if (is_scheme) {
-      std::string lower(scheme);
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const std::string lower = lower_ascii(scheme);
       if (lower == "http" || lower == "https" || lower == "ftp" || lower == "mailto")
         return LinkDestination{LinkKind::kUrl, std::string(v)};
       return std::nullopt;
@@ -86,7 +85,7 @@ std::optional<LinkDestination> parse_link_destination(std::string_view value) {
   bool space = false;
   std::size_t at = 0;
   while (at < v.size())
-    if (u_hasBinaryProperty(static_cast<UChar32>(utf8::decode(v, at)), UCHAR_WHITE_SPACE)) space = true;
+    if (utf8::is_white_space(utf8::decode(v, at))) space = true;
   if (v.find("://") == std::string_view::npos && !space && std::ranges::count(v, '@') == 1 &&
       v.find(':') == std::string_view::npos)
     return LinkDestination{LinkKind::kEmail, std::string(v)};

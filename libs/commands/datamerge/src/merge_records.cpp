@@ -1,3 +1,4 @@
+#include "qw/base/ascii.hpp"
 #include "qw/commands/datamerge/merge_records.hpp"
 
 #include <algorithm>
@@ -13,13 +14,7 @@ namespace {
 
 
 bool starts_with_ignoring_case(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
+  return s.size() >= prefix.size() && equal_ignoring_ascii_case(s.substr(0, prefix.size()), prefix);
 }
 
 void push_unique_path(std::vector<std::string>& out, const std::filesystem::path& p) {

@@ -1,3 +1,4 @@
+#include "qw/base/ascii.hpp"
 #include "qw/commands/datamerge/source_parse.hpp"
 
 #include <algorithm>
@@ -222,10 +223,7 @@ std::string lowercase_extension(std::string_view name) {
   if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return {};
-  std::string ext(name.substr(dot + 1));
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ext;
+  return lower_ascii(name.substr(dot + 1));
 }
 
 SniffResult sniff_delimiter_candidate(std::string_view text, char c) {

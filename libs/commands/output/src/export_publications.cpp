@@ -110,9 +110,7 @@ std::string page_text(const doc::Document& doc, compose::CompositionCache& cache
           const char32_t c = utf8::decode(raw, i);
           if (c >= 0xE000 && c <= 0xF8FF) continue;
           utf8::append(kept, c);
-          if (!(c <= 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-                c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000))
-            visible = true;
+          if (!(c <= 0x20 || utf8::is_white_space(c))) visible = true;
         }
         if (!visible) continue;
         while (!kept.empty() && kept.back() == '\n') kept.pop_back();

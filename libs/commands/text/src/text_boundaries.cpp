@@ -36,11 +36,6 @@ std::unique_ptr<icu::BreakIterator> make_word_iterator() {
   return standard;
 }
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 bool is_alphanumeric(char32_t c) {
   if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   const auto u = static_cast<UChar32>(c);
@@ -143,16 +138,16 @@ std::pair<std::size_t, std::size_t> sentence_bounds_at(std::string_view text, st
     if (after >= para.size()) return {ps + c, pe};
     std::size_t next = after;
     const char32_t x = utf8::decode(para, next);
-    if (latin(ch) && !is_white_space(x)) {
+    if (latin(ch) && !utf8::is_white_space(x)) {
       at = after;
       continue;
     }
     std::size_t s = after;
-    if (is_white_space(x)) {
+    if (utf8::is_white_space(x)) {
       s = next;
       while (s < para.size()) {
         std::size_t n = s;
-        if (!is_white_space(utf8::decode(para, n))) break;
+        if (!utf8::is_white_space(utf8::decode(para, n))) break;
         s = n;
       }
     }
@@ -189,7 +184,7 @@ std::pair<std::size_t, std::size_t> word_range_at(std::string_view text, std::si
   auto class_of = [&](std::size_t i) {
     std::size_t at = bounds[i];
     const char32_t c = utf8::decode(para, at);
-    return is_word_char(c) ? 1 : is_white_space(c) ? 2 : 0;
+    return is_word_char(c) ? 1 : utf8::is_white_space(c) ? 2 : 0;
   };
   const std::size_t rel = pos - ps;
   std::size_t seg = 0;
@@ -237,7 +232,7 @@ std::string convert_quotes(std::string_view text, char32_t previous, const Quote
   std::size_t at = 0;
   while (at < text.size()) {
     const char32_t c = utf8::decode(text, at);
-    const bool opening = is_white_space(previous) || previous == U'(' || previous == U'[' || previous == U'{' ||
+    const bool opening = utf8::is_white_space(previous) || previous == U'(' || previous == U'[' || previous == U'{' ||
                          previous == 0x2013 || previous == 0x2014;
     if (c == U'"') {
       out += opening ? quotes.open_double : quotes.close_double;

@@ -37,8 +37,7 @@ bool ends_a_word(std::string_view typed) {
   if (at != typed.size()) return false;
   if ((c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E))
     return true;
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+  return utf8::is_white_space(c);
 }
 
 char32_t char_at(std::string_view text, std::size_t offset) {

@@ -28,27 +28,8 @@ const std::string_view kConditionMenu[] = {"Window", "Type & Tables", "Condition
 constexpr doc::Rgb8 kDefaultColors[] = {{79, 153, 255}, {255, 79, 79},  {79, 255, 79},
                                         {255, 179, 79}, {179, 79, 255}, {79, 230, 230}};
 
-bool is_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 // Unicode white space trimmed from both ends.
-std::string trimmed(std::string_view text) {
-  std::size_t start = 0, end = text.size();
-  while (start < end) {
-    std::size_t at = start;
-    if (!is_space(utf8::decode(text, at))) break;
-    start = at;
-  }
-  while (end > start) {
-    const std::size_t back = utf8::clamp_back(text, end - 1);
-    std::size_t at = back;
-    if (!is_space(utf8::decode(text, at))) break;
-    end = back;
-  }
-  return std::string(text.substr(start, end - start));
-}
+std::string trimmed(std::string_view text) { return std::string(utf8::trim_white_space(text)); }
 
 doc::Condition* find_condition(doc::Document& d, std::string_view name) {
   auto it = std::find_if(d.conditions.begin(), d.conditions.end(), [&](const auto& c) { return c.name == name; });
