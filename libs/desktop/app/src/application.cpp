@@ -393,7 +393,7 @@ void frame_second_window(DesktopApp& app, uikit::Window& second) {
   if (!active_document_slot(state)) let_go_of_canvas_images(second);
 }
 
-std::vector<uikit::SideWindow> DesktopApp::side_windows() {
+uikit::WindowOptions second_window_options(const AppState& state) {
   uikit::WindowOptions options;
   options.title = second_window_title(state);
   options.width = 960;
@@ -401,7 +401,11 @@ std::vector<uikit::SideWindow> DesktopApp::side_windows() {
   options.min_width = 320;
   options.min_height = 240;
   options.app_id = std::string(kApplicationId);
-  uikit::Window* second = sync_second_window(*this, options);
+  return options;
+}
+
+std::vector<uikit::SideWindow> DesktopApp::side_windows() {
+  uikit::Window* second = sync_second_window(*this, second_window_options(state));
   if (!second) return {};
   return {uikit::SideWindow{second, [this](uikit::Window& w) { frame_second_window(*this, w); }}};
 }

@@ -67,6 +67,9 @@ void update_application_frame(DesktopApp& app, uikit::Window& window);
 // the flag went (between frames); gives the window open after, if any. A
 // window that cannot open clears the flag and says why on the status line.
 uikit::Window* sync_second_window(DesktopApp& app, const uikit::WindowOptions& options);
+// What the second window opens as: the active document's title with " — 2",
+// 960 × 720 points.
+uikit::WindowOptions second_window_options(const AppState& state);
 // One frame's building of the second window: the keys pressed in it work
 // on its view, then its interface is drawn.
 void frame_second_window(DesktopApp& app, uikit::Window& second);
