@@ -221,6 +221,9 @@ void count_members(std::span<const ParamDecl> members, DeclarationCounts& counts
 Result<DeclaredParams, std::string> read_declared_params(const ParamList& declared, const json::Value& params) {
   static const json::Object kEmpty;
   const json::Object* given = params.is_null() ? &kEmpty : params.as_object();
+  // An open list's handler reads the call by its own rules, a call that is
+  // no object among them (footnote.options reads an array as no change).
+  if (!given && declared.open) return DeclaredParams{params};
   if (!given) return fail(std::string("the parameters must be an object"));
   DeclaredParams out{json::Value(*given)};
   Reader reader;

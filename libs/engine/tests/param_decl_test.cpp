@@ -72,6 +72,26 @@ TEST(DeclaredParams, RefusedByNameOrCompleted) {
   }
 }
 
+// An open list leaves to its handler the keys it does not declare and a
+// call that is no object, but still checks what it declares.
+TEST(DeclaredParams, AnOpenListLeavesTheRestToItsHandler) {
+  const ParamList open{kRuleMembers, true};
+  struct Case {
+    const char* call;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"[1]", "[1]"},
+      {R"({"colour": "x"})", R"({"colour":"x"})"},
+      {R"({"weight": 900})", "`weight` must be from 0 to 800 pt, not 900"},
+  };
+  for (const Case& c : cases) {
+    auto read = read_declared_params(open, json::parse(c.call).value());
+    const std::string got = read ? json::to_compact(read->values).value() : read.error();
+    EXPECT_EQ(got, c.answer) << c.call;
+  }
+}
+
 TEST(DeclaredParams, TheSchemaShowsTheDeclaration) {
   const json::Value schema = declared_params_schema(kList);
   EXPECT_EQ(schema["additionalProperties"], json::Value(false));

@@ -15,6 +15,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/name_params.hpp"
+#include "qw/engine/param_decl.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/unicode_text.hpp"
 
@@ -173,6 +174,40 @@ CommandResult cmd_bookmark_list(Engine& engine, const json::Value&) {
   return json::Value(std::move(out));
 }
 
+using T = engine::DeclaredType;
+
+// Ids, indexes and pages are read in the handlers' own words ("missing id",
+// "`page` must be a non-negative integer"); a page past the document's
+// last is "no page N", and a name is checked as a name that finds its
+// bookmark again.
+constexpr engine::ParamDecl kLinkId{.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true};
+constexpr engine::ParamDecl kUrl{.name = "url", .type = T::kString, .own_check = true};
+constexpr engine::ParamDecl kEmail{.name = "email", .type = T::kString, .own_check = true};
+// 1-based; 0 stays the first page.
+constexpr engine::ParamDecl kPage{.name = "page", .type = T::kInteger, .minimum = 0, .own_check = true};
+constexpr engine::ParamDecl kLinkName{.name = "name", .type = T::kString, .own_check = true};
+constexpr engine::ParamDecl kBookmarkIndex{
+    .name = "index", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true};
+
+// Of the ids, those that are no id are passed over; none left is "select
+// text or frames first".
+constexpr engine::ParamDecl kSourceIds{
+    .name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true};
+const engine::ParamDecl kCreateMembers[] = {kUrl, kEmail, kPage, kLinkName, kSourceIds};
+const engine::ParamList kCreate{kCreateMembers};
+const engine::ParamDecl kLinkIdMembers[] = {kLinkId};
+const engine::ParamList kLinkIdOnly{kLinkIdMembers};
+const engine::ParamDecl kEditMembers[] = {kLinkId, kLinkName, kUrl, kEmail, kPage};
+const engine::ParamList kEdit{kEditMembers};
+const engine::ParamDecl kRenameMembers[] = {
+    kBookmarkIndex, {.name = "name", .type = T::kString, .required = true, .own_check = true}};
+const engine::ParamList kRename{kRenameMembers};
+// Without a name, "Bookmark N"; without a page, the first.
+const engine::ParamDecl kBookmarkAddMembers[] = {kLinkName, kPage};
+const engine::ParamList kBookmarkAdd{kBookmarkAddMembers};
+const engine::ParamDecl kBookmarkIndexMembers[] = {kBookmarkIndex};
+const engine::ParamList kBookmarkIndexOnly{kBookmarkIndexMembers};
+
 }  // namespace
 
 std::optional<doc::HyperlinkDest> read_hyperlink_destination(const json::Value& params) {
@@ -221,22 +256,24 @@ std::vector<engine::CommandDescriptor> hyperlink_commands() {
   return {
       {std::nullopt, "hyperlink.create", "New Hyperlink\u2026", kHyperlinkMenu,
        "{url? | email? | page? (1-based), name?, ids?} \u2014 from the selected text, or the selected frames",
-       require_document, cmd_hyperlink_create, true, true},
+       require_document, cmd_hyperlink_create, true, true, {}, &kCreate},
       {std::nullopt, "hyperlink.delete", "Delete Hyperlink", {}, "{id}", require_document, cmd_hyperlink_delete, true,
-       true},
-      {std::nullopt, "hyperlink.list", "Hyperlinks", {}, "{}", require_document, cmd_hyperlink_list, false, false},
+       true, {}, &kLinkIdOnly},
+      {std::nullopt, "hyperlink.list", "Hyperlinks", {}, "{}", require_document, cmd_hyperlink_list, false, false, {},
+       &engine::kNoParams},
       {std::nullopt, "hyperlink.edit", "Hyperlink Options\u2026", {}, "{id, name?, url? | email? | page? (1-based)}",
-       require_document, cmd_hyperlink_edit, true, true},
+       require_document, cmd_hyperlink_edit, true, true, {}, &kEdit},
       {std::nullopt, "hyperlink.goToSource", "Go To Source", {}, "{id} \u2014 selects the hyperlink's text or frame",
-       require_document, cmd_hyperlink_go_to_source, true, false},
+       require_document, cmd_hyperlink_go_to_source, true, false, {}, &kLinkIdOnly},
       {std::nullopt, "bookmark.rename", "Rename Bookmark", {}, "{index, name}", require_document, cmd_bookmark_rename,
-       true, true},
+       true, true, {}, &kRename},
       {std::nullopt, "bookmark.add", "New Bookmark", {},
        "{name?, page? (1-based; default: current selection's page or 1)}", require_document, cmd_bookmark_add, true,
-       true},
+       true, {}, &kBookmarkAdd},
       {std::nullopt, "bookmark.delete", "Delete Bookmark", {}, "{index}", require_document, cmd_bookmark_delete, true,
-       true},
-      {std::nullopt, "bookmark.list", "Bookmarks", {}, "{}", require_document, cmd_bookmark_list, false, false},
+       true, {}, &kBookmarkIndexOnly},
+      {std::nullopt, "bookmark.list", "Bookmarks", {}, "{}", require_document, cmd_bookmark_list, false, false, {},
+       &engine::kNoParams},
   };
 }
 

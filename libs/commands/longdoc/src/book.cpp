@@ -23,6 +23,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
+#include "qw/engine/param_decl.hpp"
 #include "qw/idml/import.hpp"
 #include "qw/images/pdf.hpp"
 #include "qw/package/package.hpp"
@@ -452,25 +453,49 @@ engine::CommandDescriptor book_export_pdf_row(engine::CommandHandler run) {
           book_open_check, run, true, false};
 }
 
+namespace {
+
+using T = engine::DeclaredType;
+
+// A path and an index, read in the handlers' words ("`path` required").
+constexpr engine::ParamDecl kPath{.name = "path", .type = T::kString, .required = true, .own_check = true};
+constexpr engine::ParamDecl kPathMembers[] = {kPath};
+const engine::ParamList kPathOnly{kPathMembers};
+// An index past the end adds the document last.
+const engine::ParamDecl kAddMembers[] = {kPath, {.name = "at", .type = T::kInteger, .minimum = 0, .own_check = true}};
+const engine::ParamList kAdd{kAddMembers};
+const engine::ParamDecl kRemoveMembers[] = {
+    {.name = "index", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true}};
+const engine::ParamList kRemove{kRemoveMembers};
+const engine::ParamDecl kStyleSourceMembers[] = {
+    {.name = "index", .type = T::kInteger, .minimum = 0, .fallback = "0", .own_check = true}};
+const engine::ParamList kStyleSource{kStyleSourceMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> book_commands() {
   using engine::always_available;
   return {
       {std::nullopt, "book.new", "New Book", kNewMenu, "{path} — an empty book file (.qwbook)", always_available,
-       cmd_book_new, true, false},
-      {std::nullopt, "book.open", "Open Book", {}, "{path} → {documents}", always_available, cmd_book_open, true, false},
-      {std::nullopt, "book.close", "Close Book", {}, "{}", book_open_check, cmd_book_close, true, false},
-      {std::nullopt, "book.add", "Add Document", {}, "{path, at?: index}", book_open_check, cmd_book_add, true, false},
-      {std::nullopt, "book.remove", "Remove Document", {}, "{index}", book_open_check, cmd_book_remove, true, false},
+       cmd_book_new, true, false, {}, &kPathOnly},
+      {std::nullopt, "book.open", "Open Book", {}, "{path} → {documents}", always_available, cmd_book_open, true, false,
+       {}, &kPathOnly},
+      {std::nullopt, "book.close", "Close Book", {}, "{}", book_open_check, cmd_book_close, true, false, {},
+       &engine::kNoParams},
+      {std::nullopt, "book.add", "Add Document", {}, "{path, at?: index}", book_open_check, cmd_book_add, true, false,
+       {}, &kAdd},
+      {std::nullopt, "book.remove", "Remove Document", {}, "{index}", book_open_check, cmd_book_remove, true, false,
+       {}, &kRemove},
       {std::nullopt, "book.styleSource", "Style Source", {}, "{index}", book_open_check, cmd_book_style_source, true,
-       false, "index"},
+       false, "index", &kStyleSource},
       {std::nullopt, "book.list", "Book", {}, "{} → {path, styleSource, documents: [{path, pages, firstPage}]}",
-       book_open_check, cmd_book_list, false, false},
+       book_open_check, cmd_book_list, false, false, {}, &engine::kNoParams},
       {std::nullopt, "book.paginate", "Update Numbering", {},
        "{} — each document starts numbering where the previous one ended (files are saved)", book_open_check,
-       cmd_book_paginate, true, false},
+       cmd_book_paginate, true, false, {}, &engine::kNoParams},
       {std::nullopt, "book.syncStyles", "Synchronize Book", {},
        "{} — paragraph and character styles and swatches of the style source go into every document (by name)",
-       book_open_check, cmd_book_sync_styles, true, false},
+       book_open_check, cmd_book_sync_styles, true, false, {}, &engine::kNoParams},
   };
 }
 

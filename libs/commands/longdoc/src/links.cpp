@@ -24,6 +24,7 @@
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/link_copies.hpp"
 #include "qw/engine/output_folder.hpp"
+#include "qw/engine/param_decl.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/queries_items.hpp"
 #include "qw/engine/queries_records.hpp"
@@ -383,12 +384,41 @@ std::string text_file_link_status(const doc::TextFileLink& link) {
   return *hash == link.hash ? "ok" : "modified";
 }
 
+namespace {
+
+using T = engine::DeclaredType;
+
+// A graphic or a linked story by id, read in the handlers' words
+// ("`story` must be a non-negative integer"); an id that names nothing is
+// their refusal, or nothing to update.
+constexpr engine::ParamDecl kAsset{.name = "asset", .type = T::kInteger, .minimum = 0, .own_check = true};
+constexpr engine::ParamDecl kStory{.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true};
+const engine::ParamDecl kCopyToMembers[] = {
+    {.name = "dir", .type = T::kString, .required = true, .own_check = true},
+    {.name = "assets", .type = T::kArray, .minimum = 0, .element = T::kInteger},
+};
+const engine::ParamList kCopyTo{kCopyToMembers};
+const engine::ParamDecl kRelinkMembers[] = {
+    kAsset, kStory, {.name = "path", .type = T::kString, .required = true, .own_check = true}};
+const engine::ParamList kRelink{kRelinkMembers};
+const engine::ParamDecl kRelinkFolderMembers[] = {
+    {.name = "dir", .type = T::kString, .own_check = true},
+    {.name = "extension", .type = T::kString, .own_check = true},
+    {.name = "assets", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
+    {.name = "missingOnly", .type = T::kBool, .own_check = true},
+};
+const engine::ParamList kRelinkFolder{kRelinkFolderMembers};
+const engine::ParamDecl kLinkMembers[] = {kAsset, kStory};
+const engine::ParamList kLink{kLinkMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> link_copy_commands() {
   return {
       {std::nullopt, "links.copyTo", "Copy Link(s) To\u2026", {},
        "{dir, assets?: [asset ids] (default: all)} \u2014 write the placed files to `dir` and relink to the copies "
        "\u2192 {copied}",
-       engine::require_document, cmd_links_copy_to, true, true},
+       engine::require_document, cmd_links_copy_to, true, true, {}, &kCopyTo},
   };
 }
 
@@ -423,27 +453,27 @@ std::vector<engine::CommandDescriptor> link_commands() {
        "{} \u2192 [{asset, name, path, status: ok|modified|missing|embedded, pixels, uses: [{id, page, ppi}]}], "
        "then linked text files: [{story, name, path, status (also tooLarge: unchanged size, too big to check), "
        "edited (the story was changed in the layout), uses: [{id, page}]}]",
-       require_document, cmd_links_list, false, false},
+       require_document, cmd_links_list, false, false, {}, &engine::kNoParams},
       {std::nullopt, "links.relink", "Relink\u2026", kLinksMenu,
        "{asset | story, path} \u2014 use another file for every placement of the graphic, or import another text "
        "file into the linked story",
-       require_document, cmd_links_relink, true, true},
+       require_document, cmd_links_relink, true, true, {}, &kRelink},
       {std::nullopt, "links.relinkFolder", "Relink to Folder\u2026", kLinksMenu,
        "{dir?: folder to look in (default: each link's own folder), extension?: e.g. \"tif\" (Relink File "
        "Extension), assets?: [ids], missingOnly?: bool (default true with `dir`)} \u2192 {relinked, notFound: "
        "[names]}",
-       require_document, cmd_links_relink_folder, true, true},
+       require_document, cmd_links_relink_folder, true, true, {}, &kRelinkFolder},
       {std::nullopt, "links.update", "Update Link", kLinksMenu,
        "{asset? | story?} \u2014 reload modified links from their files (all when neither); a linked text file is "
        "imported again into its story with the import options it was placed with, replacing edits made in the "
        "layout \u2192 {updated, warnings}",
-       require_document, cmd_links_update, true, true},
+       require_document, cmd_links_update, true, true, {}, &kLink},
       {std::nullopt, "links.embed", "Embed Link", kLinksMenu,
        "{asset | story} \u2014 keep only the copy in the document (a text file: unlink the story)", require_document,
-       cmd_links_embed, true, true},
+       cmd_links_embed, true, true, {}, &kLink},
       {std::nullopt, "links.goTo", "Go To Link", kLinksMenu,
        "{asset | story} \u2014 selects the frames showing the graphic or the linked text", require_document,
-       cmd_links_go_to, true, false},
+       cmd_links_go_to, true, false, {}, &kLink},
   };
 }
 

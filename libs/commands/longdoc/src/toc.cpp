@@ -21,6 +21,8 @@
 #include "qw/doc/record_values.hpp"
 #include "qw/doc/story_edit.hpp"
 #include "qw/engine/generated_frames.hpp"
+#include "qw/engine/number_params.hpp"
+#include "qw/engine/param_decl.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/queries_items.hpp"
@@ -435,15 +437,52 @@ Result<std::size_t, CommandError> write_toc_story(compose::CompositionCache& cac
   return rows.size();
 }
 
+namespace {
+
+using T = engine::DeclaredType;
+constexpr double kReach = engine::kMaxPageSide * static_cast<double>(engine::kMaxSpreadPages);
+
+// The levels of the table: entries read as their records (which name a
+// wrong member themselves) or paragraph style names, level by level.
+constexpr std::string_view kPageNumberPlaces[] = {"after", "before", "none"};
+const engine::ParamDecl kEntryMembers[] = {
+    {.name = "style", .type = T::kString, .required = true},
+    {.name = "level", .type = T::kInteger, .minimum = 1, .maximum = 9, .fallback = "1"},
+    {.name = "entryStyle", .type = T::kString},
+    {.name = "pageNumber", .type = T::kString, .fallback = "\"after\"", .values = kPageNumberPlaces},
+    {.name = "separator", .type = T::kString},
+};
+constexpr engine::ParamDecl kEntries{
+    .name = "entries", .type = T::kArray, .members = kEntryMembers, .element = T::kObject, .own_check = true};
+constexpr engine::ParamDecl kStyles{.name = "styles", .type = T::kArray, .element = T::kString, .own_check = true};
+const engine::ParamDecl kGenerateMembers[] = {
+    kEntries,
+    kStyles,
+    {.name = "title", .type = T::kString, .fallback = "\"Contents\""},
+    {.name = "titleStyle", .type = T::kString},
+    {.name = "pageNumbers", .type = T::kBool, .fallback = "true", .own_check = true},
+    {.name = "replace", .type = T::kBool, .fallback = "true", .own_check = true},
+    // 1-based; 0 and below stay the first page.
+    {.name = "page", .type = T::kInteger, .own_check = true},
+    {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
+     .own_check = true},
+};
+const engine::ParamList kGenerateDecl{kGenerateMembers};
+const engine::ParamDecl kEntriesMembers[] = {kEntries, kStyles};
+const engine::ParamList kEntriesDecl{kEntriesMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> toc_commands() {
   return {
       {std::nullopt, kGenerate, "Table of Contents…", kRodoveMenu, kGenerateParams, engine::require_document,
-       cmd_toc_generate, true, true},
+       cmd_toc_generate, true, true, {}, &kGenerateDecl},
       {std::nullopt, "toc.update", "Update Table of Contents", kRodoveMenu,
-       "{} — regenerate the existing table of contents", check_toc_update_available, cmd_toc_update, true, true},
+       "{} — regenerate the existing table of contents", check_toc_update_available, cmd_toc_update, true, true,
+       {}, &engine::kNoParams},
       {std::nullopt, "toc.entries", "Table of Contents Entries", {},
        "{entries | styles} → [{level, text, page}] without changing the document", engine::require_document,
-       cmd_toc_entries, false, false},
+       cmd_toc_entries, false, false, {}, &kEntriesDecl},
   };
 }
 

@@ -10,6 +10,7 @@
 #include "qw/doc/story_edit.hpp"
 #include "qw/doc/story_ranges.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/param_decl.hpp"
 #include "qw/engine/text_attrs.hpp"
 
 namespace qw::commands {
@@ -179,22 +180,42 @@ CommandResult cmd_changes_reject_all(engine::Engine& engine, const json::Value& 
   return accept_or_reject_all(engine, params, false);
 }
 
+namespace {
+
+using T = engine::DeclaredType;
+
+// A story and a position in it, read in the handlers' words ("`story`
+// required").
+constexpr engine::ParamDecl kChangeStory{.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true};
+const engine::ParamDecl kTrackMembers[] = {{.name = "on", .type = T::kBool, .own_check = true}};
+const engine::ParamList kTrack{kTrackMembers};
+const engine::ParamDecl kAtMembers[] = {
+    {.name = "story", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "start", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+};
+const engine::ParamList kAt{kAtMembers};
+const engine::ParamDecl kStoryMembers[] = {kChangeStory};
+const engine::ParamList kOneStory{kStoryMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> change_commands() {
   using engine::require_document;
   return {
       {std::nullopt, "changes.track", "Track Changes", kTrackMenu, "{on?: bool (default: toggle)}", require_document,
-       cmd_changes_track, true, true},
+       cmd_changes_track, true, true, {}, &kTrack},
       {std::nullopt, "changes.list", "Changes", {}, "{} \u2192 [{story, start, end, kind: inserted|deleted, text}]",
-       require_document, cmd_changes_list, false, false},
+       require_document, cmd_changes_list, false, false, {}, &engine::kNoParams},
       {std::nullopt, "changes.accept", "Accept Change", {}, "{story, start} \u2014 the change at that position",
-       require_document, cmd_changes_accept, true, true},
+       require_document, cmd_changes_accept, true, true, {}, &kAt},
       {std::nullopt, "changes.reject", "Reject Change", {}, "{story, start} \u2014 the change at that position",
-       require_document, cmd_changes_reject, true, true},
+       require_document, cmd_changes_reject, true, true, {}, &kAt},
       {std::nullopt, "changes.acceptAll", "Accept All Changes", kTrackMenu,
-       "{story?} \u2014 deleted text goes, added text stays", require_document, cmd_changes_accept_all, true, true},
+       "{story?} \u2014 deleted text goes, added text stays", require_document, cmd_changes_accept_all, true, true,
+       {}, &kOneStory},
       {std::nullopt, "changes.rejectAll", "Reject All Changes", kTrackMenu,
        "{story?} \u2014 added text goes, deleted text comes back", require_document, cmd_changes_reject_all, true,
-       true},
+       true, {}, &kOneStory},
   };
 }
 

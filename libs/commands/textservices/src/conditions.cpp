@@ -12,6 +12,7 @@
 #include "qw/doc/text_targets.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/name_params.hpp"
+#include "qw/engine/param_decl.hpp"
 #include "qw/engine/text_attrs.hpp"
 
 namespace qw::commands {
@@ -208,22 +209,51 @@ void rename_condition_in_stories(doc::Document& document, std::string_view old_n
     if (text_uses(*ref, old_name)) rename_in_text(ref.mut(), old_name, new_name);
 }
 
+namespace {
+
+using T = engine::DeclaredType;
+
+// A condition is found by its name, which the handlers check as a name a
+// list can show again; a colour's parts past 0..255 are brought into it.
+constexpr engine::ParamDecl kConditionName{.name = "name", .type = T::kString, .required = true, .own_check = true};
+constexpr engine::ParamDecl kConditionColor{
+    .name = "color", .type = T::kArray, .minimum = 0, .maximum = 255, .element = T::kNumber, .own_check = true};
+constexpr engine::ParamDecl kVisible{.name = "visible", .type = T::kBool, .own_check = true};
+
+const engine::ParamDecl kNewMembers[] = {kConditionName, kConditionColor, kVisible};
+const engine::ParamList kNew{kNewMembers};
+const engine::ParamDecl kOptionMembers[] = {
+    kConditionName, {.name = "to", .type = T::kString, .own_check = true}, kConditionColor, kVisible};
+const engine::ParamList kOptions{kOptionMembers};
+const engine::ParamDecl kNameMembers[] = {kConditionName};
+const engine::ParamList kNameOnly{kNameMembers};
+// `name: null` with `only` takes every condition off.
+const engine::ParamDecl kApplyMembers[] = {
+    {.name = "name", .type = T::kString, .required = true, .nullable = true, .own_check = true},
+    {.name = "on", .type = T::kBool, .fallback = "true", .own_check = true},
+    {.name = "only", .type = T::kBool, .fallback = "false", .own_check = true},
+};
+const engine::ParamList kApply{kApplyMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> condition_commands() {
   return {
       {std::nullopt, "condition.list", "Conditions", {}, "{} \u2192 [{name, color, visible}]", engine::require_document,
-       cmd_condition_list, false, false},
+       cmd_condition_list, false, false, {}, &engine::kNoParams},
       {std::nullopt, "condition.new", "New Condition\u2026", kConditionMenu,
-       "{name, color?: [r, g, b], visible?} \u2192 {name}", engine::require_document, cmd_condition_new, true, true},
+       "{name, color?: [r, g, b], visible?} \u2192 {name}", engine::require_document, cmd_condition_new, true, true,
+       {}, &kNew},
       {std::nullopt, "condition.options", "Condition Options\u2026", {},
        "{name, to?: new name, color?: [r, g, b], visible?: bool}", engine::require_document, cmd_condition_options,
-       true, true},
+       true, true, {}, &kOptions},
       {std::nullopt, "condition.delete", "Delete Condition", {},
        "{name} \u2014 the text it was applied to stays (shown)", engine::require_document, cmd_condition_delete, true,
-       true},
+       true, {}, &kNameOnly},
       {std::nullopt, "condition.apply", "Apply Condition", {},
        "{name, on?: bool (default true), only?: bool (remove the others)} \u2014 to the selected text; `name: null` "
        "with `only` removes all",
-       engine::require_insertion_point, cmd_condition_apply, true, true},
+       engine::require_insertion_point, cmd_condition_apply, true, true, {}, &kApply},
   };
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "document_edit.hpp"
+#include "service_params.hpp"
 #include "qw/commands/textservices/note_commands.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -168,6 +169,13 @@ const engine::ParamDecl kNoteNewMembers[] = {
     {.name = "author", .type = engine::DeclaredType::kString},
 };
 const engine::ParamList kNoteNew{kNoteNewMembers};
+// A text or an author left out is kept.
+const engine::ParamDecl kNoteEditMembers[] = {
+    kStoryRequired, kNoteIdRequired,
+    {.name = "text", .type = engine::DeclaredType::kString},
+    {.name = "author", .type = engine::DeclaredType::kString},
+};
+const engine::ParamList kNoteEdit{kNoteEditMembers};
 
 }  // namespace
 
@@ -177,14 +185,14 @@ std::vector<engine::CommandDescriptor> note_commands() {
        "{text?, author?} \u2014 at the insertion point (without text, an empty note) \u2192 {story, id}",
        engine::require_insertion_point, cmd_note_new, true, true, {}, &kNoteNew},
       {std::nullopt, "note.edit", "Edit Note", {}, "{story, id, text?, author?}", engine::require_document,
-       cmd_note_edit, true, true},
+       cmd_note_edit, true, true, {}, &kNoteEdit},
       {std::nullopt, "note.delete", "Delete Note", kNotesMenu, "{story, id}", engine::require_document,
-       cmd_note_delete, true, true},
+       cmd_note_delete, true, true, {}, &kNoteRefParams},
       {std::nullopt, "note.convertToText", "Convert Note to Text", kNotesMenu,
        "{story, id} \u2014 the note's text replaces its anchor", engine::require_document, cmd_note_convert_to_text,
-       true, true},
+       true, true, {}, &kNoteRefParams},
       {std::nullopt, "note.list", "Notes", {}, "{} \u2192 [{story, id, at, author, text}] in story order",
-       engine::require_document, cmd_note_list, false, false},
+       engine::require_document, cmd_note_list, false, false, {}, &engine::kNoParams},
   };
 }
 

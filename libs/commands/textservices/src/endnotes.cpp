@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "document_edit.hpp"
+#include "service_params.hpp"
 #include "qw/commands/textservices/note_commands.hpp"
 #include "qw/doc/endnotes.hpp"
 #include "qw/doc/item_edit.hpp"
@@ -153,6 +154,23 @@ Result<ItemId, CommandError> make_endnote_frame(doc::Document& d) {
   return made->first;
 }
 
+using T = engine::DeclaredType;
+
+// The options replace the document's own key by key and are read back as
+// the record, whose reader names a wrong type, an unknown option and a
+// count past 32 bits in its own words.
+const engine::ParamDecl kOptionMembers[] = {
+    {.name = "style", .type = T::kAny, .values = doc::EnumTraits<doc::NumberStyle>::names, .own_check = true},
+    {.name = "startAt", .type = T::kInteger, .minimum = 0, .maximum = 4294967295.0, .own_check = true},
+    {.name = "prefix", .type = T::kString, .own_check = true},
+    {.name = "suffix", .type = T::kString, .own_check = true},
+    {.name = "heading", .type = T::kString, .own_check = true},
+    {.name = "headingStyle", .type = T::kString, .own_check = true},
+    {.name = "paraStyle", .type = T::kString, .own_check = true},
+    {.name = "separator", .type = T::kString, .own_check = true},
+};
+const engine::ParamList kOptions{kOptionMembers, true};
+
 }  // namespace
 
 CommandResult apply_endnote_insert(Engine& engine, StoryId story, std::size_t position, std::string_view text) {
@@ -213,17 +231,17 @@ std::vector<engine::CommandDescriptor> endnote_commands() {
       {std::nullopt, "endnote.insert", "Insert Endnote", kTypeMenu,
        "{text?} \u2014 a reference at the insertion point; the first one makes the endnote frame on a new last page "
        "\u2192 {story, id, frame}",
-       require_text_insertion_point, cmd_endnote_insert, true, true},
+       require_text_insertion_point, cmd_endnote_insert, true, true, {}, &kNewNoteParams},
       {std::nullopt, "endnote.edit", "Edit Endnote", {}, "{story, id, text}", engine::require_document,
-       cmd_endnote_edit, true, true},
+       cmd_endnote_edit, true, true, {}, &kNoteTextParams},
       {std::nullopt, "endnote.delete", "Delete Endnote", {}, "{story, id} \u2014 removes the reference and its text",
-       engine::require_document, cmd_endnote_delete, true, true},
+       engine::require_document, cmd_endnote_delete, true, true, {}, &kNoteRefParams},
       {std::nullopt, "endnote.list", "Endnotes", {}, "{} \u2192 [{story, id, number, text}] in numbering order",
-       engine::require_document, cmd_endnote_list, false, false},
+       engine::require_document, cmd_endnote_list, false, false, {}, &engine::kNoParams},
       {std::nullopt, "endnote.options", "Document Endnote Options\u2026", kTypeMenu,
        "{style?: arabic|upperRoman|lowerRoman|upperLetters|lowerLetters, startAt?, prefix?, suffix?, heading?, "
        "headingStyle?, paraStyle?, separator?} \u2192 the options",
-       engine::require_document, cmd_endnote_options, true, true},
+       engine::require_document, cmd_endnote_options, true, true, {}, &kOptions},
   };
 }
 

@@ -1,12 +1,42 @@
 // The rows of the find/change group and "find.find".
 #include "qw/commands/textservices/find_commands.hpp"
+#include "qw/engine/attr_params.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::commands {
 
 namespace {
 constexpr std::string_view kFindMenu[] = {"Edit", "Find/Change"};
 constexpr std::string_view kEditMenu[] = {"Edit"};
+
+using T = engine::DeclaredType;
+
+// What is searched for and where; the pattern and the flags are read in
+// the search's own words ("missing `find`", "`grep` must be true or false").
+constexpr std::string_view kScopes[] = {"document", "story", "selection"};
+constexpr engine::ParamDecl kFind{.name = "find", .type = T::kString, .required = true, .own_check = true};
+constexpr engine::ParamDecl kGrep{.name = "grep", .type = T::kBool, .fallback = "false", .own_check = true};
+constexpr engine::ParamDecl kCaseSensitive{
+    .name = "caseSensitive", .type = T::kBool, .fallback = "false", .own_check = true};
+constexpr engine::ParamDecl kWholeWord{.name = "wholeWord", .type = T::kBool, .fallback = "false", .own_check = true};
+// A story given by a non-negative integer is searched alone; else a scope
+// that is neither "story" nor "selection" is the whole document.
+constexpr engine::ParamDecl kScope{
+    .name = "scope", .type = T::kString, .fallback = "\"document\"", .values = kScopes, .own_check = true};
+constexpr engine::ParamDecl kStory{.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true};
+const engine::ParamDecl kSearchMembers[] = {kFind, kGrep, kCaseSensitive, kWholeWord, kScope, kStory};
+const engine::ParamList kSearch{kSearchMembers};
+// The attributes are set by their keys, each held to its range by the
+// attribute reader.
+const engine::ParamDecl kChangeMembers[] = {
+    kFind, kGrep, kCaseSensitive, kWholeWord, kScope, kStory,
+    {.name = "change", .type = T::kString, .required = true, .own_check = true},
+    {.name = "first", .type = T::kBool, .fallback = "false", .own_check = true},
+    {.name = "attrs", .type = T::kObject, .members = engine::char_attr_params(), .open = true, .own_check = true},
+};
+const engine::ParamList kChange{kChangeMembers};
+
 }  // namespace
 
 std::vector<engine::CommandDescriptor> find_change_commands() {
@@ -14,15 +44,15 @@ std::vector<engine::CommandDescriptor> find_change_commands() {
       {std::nullopt, "find.find", "Find", kFindMenu,
        "{find, grep?: bool, caseSensitive?: bool, wholeWord?: bool, scope?: document|story|selection, story?} "
        "\u2192 matches [{story, start, end, text}]",
-       engine::require_document, cmd_find_find, false, false},
+       engine::require_document, cmd_find_find, false, false, {}, &kSearch},
       {std::nullopt, "find.change", "Change All", kFindMenu,
        "{find, change, grep?, caseSensitive?, wholeWord?, scope?, story?, first?: bool (change only the first "
        "match), attrs?: {character attributes applied to changed text}} \u2192 {count}",
-       engine::require_document, cmd_find_change, true, true},
+       engine::require_document, cmd_find_change, true, true, {}, &kChange},
       {"Cmd+Alt+F", "find.next", "Find Next", kEditMenu,
        "{find, grep?, caseSensitive?, wholeWord?, scope?: document|story|selection, story?} \u2014 Selection starts "
        "at its original beginning; later calls advance within the scope",
-       engine::require_document, cmd_find_next, true, false},
+       engine::require_document, cmd_find_next, true, false, {}, &kSearch},
   };
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "document_edit.hpp"
+#include "service_params.hpp"
 #include "qw/commands/textservices/note_commands.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/notes_json.hpp"
@@ -135,6 +136,47 @@ CommandResult cmd_footnote_go_to_reference(Engine& engine, const json::Value&) {
   return json::Value::object({{"story", caret.story.value}, {"pos", caret.focus}});
 }
 
+using T = engine::DeclaredType;
+constexpr double kSide = engine::kMaxPageSide;
+constexpr double kMaxU32 = 4294967295.0;
+
+
+// The options are laid over the document's own and read back as the record,
+// whose reader refuses a wrong type, an unknown member and a count past 32
+// bits in its own words; the lengths are held to the largest page.
+const engine::ParamDecl kRuleMembers[] = {
+    {.name = "on", .type = T::kBool, .own_check = true},
+    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "color", .type = T::kString, .own_check = true},
+    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
+    {.name = "width", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "offset", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "leftIndent", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
+};
+const engine::ParamDecl kOptionMembers[] = {
+    {.name = "style", .type = T::kAny, .values = doc::EnumTraits<doc::NumberStyle>::names, .own_check = true},
+    {.name = "startAt", .type = T::kInteger, .minimum = 0, .maximum = kMaxU32, .own_check = true},
+    {.name = "restart", .type = T::kAny, .values = doc::EnumTraits<doc::NoteRestart>::names, .own_check = true},
+    {.name = "prefix", .type = T::kString, .own_check = true},
+    {.name = "suffix", .type = T::kString, .own_check = true},
+    {.name = "affixIn", .type = T::kAny, .values = doc::EnumTraits<doc::AffixIn>::names, .own_check = true},
+    {.name = "refPosition", .type = T::kAny, .values = doc::EnumTraits<doc::Position>::names, .own_check = true},
+    {.name = "refCharStyle", .type = T::kString, .own_check = true},
+    {.name = "paraStyle", .type = T::kString, .own_check = true},
+    {.name = "separator", .type = T::kString, .own_check = true},
+    {.name = "spaceBefore", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "spaceBetween", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "firstBaseline", .type = T::kAny, .values = doc::EnumTraits<doc::FirstBaseline>::names, .own_check = true},
+    {.name = "firstBaselineMin", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt",
+     .own_check = true},
+    {.name = "spanColumns", .type = T::kBool, .own_check = true},
+    {.name = "rule", .type = T::kObject, .members = kRuleMembers, .open = true, .own_check = true},
+};
+// Open: the record's reader takes a call that is no object as no change,
+// and names an unknown option itself.
+const engine::ParamList kOptions{kOptionMembers, true};
+
+
 }  // namespace
 
 CommandResult apply_footnote_insert(Engine& engine, std::string_view text) {
@@ -197,7 +239,7 @@ std::vector<engine::CommandDescriptor> footnote_commands() {
   return {
       {std::nullopt, "footnote.insert", "Insert Footnote", kTypeMenu,
        "{text?} \u2014 a footnote reference at the insertion point; the caret moves into the new footnote's text",
-       check_footnote_insertion_point, cmd_footnote_insert, true, true},
+       check_footnote_insertion_point, cmd_footnote_insert, true, true, {}, &kNewNoteParams},
       {std::nullopt, "footnote.options", "Document Footnote Options\u2026", kTypeMenu,
        "{style?: arabic|upperRoman|lowerRoman|upperLetters|lowerLetters|symbols, startAt?, restart?: "
        "never|page|spread|section, prefix?, suffix?, affixIn?: none|reference|text|both, refPosition?: "
@@ -205,17 +247,17 @@ std::vector<engine::CommandDescriptor> footnote_commands() {
        "spaceBetween?, firstBaseline?: ascent|capHeight|leading|xHeight|emboxHeight|fixed, firstBaselineMin?, "
        "spanColumns?, rule?: {on, weight, color, tint, width, offset, leftIndent}} \u2192 the options (no params: "
        "just read them)",
-       engine::require_document, cmd_footnote_options, true, true},
+       engine::require_document, cmd_footnote_options, true, true, {}, &kOptions},
       {std::nullopt, "footnote.list", "Footnotes", {}, "{story?} \u2192 [{story, id, index, anchor, text}] in story order",
-       engine::require_document, cmd_footnote_list, false, false},
+       engine::require_document, cmd_footnote_list, false, false, {}, &kOneStoryParams},
       {std::nullopt, "footnote.setText", "Set Footnote Text", {}, "{story, id, text} \u2014 replaces the footnote's text",
-       engine::require_document, cmd_footnote_set_text, true, true},
+       engine::require_document, cmd_footnote_set_text, true, true, {}, &kNoteTextParams},
       {std::nullopt, "footnote.delete", "Delete Footnote", {},
        "{story, id} \u2014 deletes the reference (and so the footnote)", engine::require_document, cmd_footnote_delete,
-       true, true},
+       true, true, {}, &kNoteRefParams},
       {std::nullopt, "footnote.goToReference", "Go to Footnote Reference", kTypeMenu,
        "{} \u2014 from footnote text, puts the caret after the footnote's reference", check_caret_in_footnote,
-       cmd_footnote_go_to_reference, true, false},
+       cmd_footnote_go_to_reference, true, false, {}, &engine::kNoParams},
   };
 }
 

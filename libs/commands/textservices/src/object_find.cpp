@@ -9,6 +9,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/item_changes.hpp"
 #include "qw/engine/number_params.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::commands {
 namespace {
@@ -117,15 +118,51 @@ std::vector<std::uint64_t> find_objects_matching(const doc::Document& d, const j
   return ids;
 }
 
+namespace {
+
+using T = engine::DeclaredType;
+
+constexpr std::string_view kKinds[] = {"text", "graphic", "shape", "line", "group"};
+// What objects are looked for; a layer that no layer is named finds none.
+constexpr engine::ParamDecl kFill{.name = "fill", .type = T::kString};
+constexpr engine::ParamDecl kStroke{.name = "stroke", .type = T::kString};
+constexpr engine::ParamDecl kStrokeWeight{
+    .name = "strokeWeight", .type = T::kNumber, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt"};
+constexpr engine::ParamDecl kOpacity{.name = "opacity", .type = T::kNumber, .minimum = 0, .maximum = 1};
+constexpr engine::ParamDecl kKind{.name = "kind", .type = T::kString, .values = kKinds};
+constexpr engine::ParamDecl kLayer{.name = "layer", .type = T::kString};
+constexpr engine::ParamDecl kLabel{.name = "label", .type = T::kString};
+const engine::ParamDecl kFindMembers[] = {kFill,  kStroke, kStrokeWeight, kOpacity, kKind, kLayer, kLabel,
+                                          {.name = "select", .type = T::kBool, .fallback = "true", .own_check = true}};
+// Open: parameters that are no object give no criteria, and find every
+// item.
+const engine::ParamList kFindObjects{kFindMembers, true};
+// A weight below zero is none and an opacity past 0..1 its nearest end; a
+// weight past the largest page is refused in the reader's words. Other
+// keys of the change are not read.
+const engine::ParamDecl kChangeToMembers[] = {
+    kFill,
+    kStroke,
+    {.name = "strokeWeight", .type = T::kNumber, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt",
+     .own_check = true},
+    {.name = "opacity", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
+};
+const engine::ParamDecl kChangeMembers[] = {
+    kFill, kStroke, kStrokeWeight, kOpacity, kKind, kLayer, kLabel,
+    {.name = "change", .type = T::kObject, .required = true, .members = kChangeToMembers, .open = true}};
+const engine::ParamList kChangeObjects{kChangeMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> object_find_commands() {
   return {
       {std::nullopt, "find.objects", "Find Object", {},
        "{fill?, stroke?: swatch, strokeWeight?, opacity? (0\u20131), kind?: text|graphic|shape|line|group, layer?, "
        "label?, select?: bool (default true)} \u2192 {ids} \u2014 Find/Change \u203a Object, through the document",
-       engine::require_document, cmd_find_objects, true, false},
+       engine::require_document, cmd_find_objects, true, false, {}, &kFindObjects},
       {std::nullopt, "find.changeObjects", "Change All (Object)", {},
        "{\u2026find.objects criteria, change: {fill?, stroke?, strokeWeight?, opacity?}} \u2192 {changed}",
-       engine::require_document, cmd_find_change_objects, true, true},
+       engine::require_document, cmd_find_change_objects, true, true, {}, &kChangeObjects},
   };
 }
 

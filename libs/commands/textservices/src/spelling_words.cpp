@@ -5,6 +5,7 @@
 
 #include "qw/commands/textservices/spelling_commands.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/param_decl.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/unicode_text.hpp"
 
@@ -109,28 +110,56 @@ CommandResult cmd_hyphenation_list(engine::Engine& engine, const json::Value&) {
   return string_array((*found)->document->hyphenation_exceptions);
 }
 
+namespace {
+
+using T = engine::DeclaredType;
+
+// A word and a story are read in the handlers' own words ("missing word").
+constexpr engine::ParamDecl kWord{.name = "word", .type = T::kString, .required = true, .own_check = true};
+constexpr engine::ParamDecl kWordMembers[] = {kWord};
+const engine::ParamList kWordOnly{kWordMembers};
+const engine::ParamDecl kCheckMembers[] = {
+    {.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "suggestions", .type = T::kBool, .fallback = "true", .own_check = true},
+};
+const engine::ParamList kCheck{kCheckMembers};
+// Of the words, the strings are taken and the rest passed over.
+const engine::ParamDecl kSetWordsMembers[] = {
+    {.name = "words", .type = T::kArray, .required = true, .element = T::kString, .own_check = true}};
+const engine::ParamList kSetWords{kSetWordsMembers};
+// Offsets past the story's text are its end.
+const engine::ParamDecl kChangeMembers[] = {
+    {.name = "story", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "start", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "end", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "to", .type = T::kString, .required = true},
+};
+const engine::ParamList kChange{kChangeMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> spelling_commands() {
   using engine::require_document;
   return {
       {"Cmd+I", "spelling.check", "Check Spelling\u2026", kSpellingMenu,
        "{story?, suggestions?: true} \u2192 [{story, start, end, word, suggestions}]", require_document,
-       cmd_spelling_check, false, false},
+       cmd_spelling_check, false, false, {}, &kCheck},
       {std::nullopt, "hyphenation.addException", "Add Hyphenation Exception", kUserDictionaryMenu,
        "{word: \"ex~am~ple\" (breaks only at ~) or a word with no ~ (never hyphenated)}", require_document,
-       cmd_hyphenation_add_exception, true, true},
+       cmd_hyphenation_add_exception, true, true, {}, &kWordOnly},
       {std::nullopt, "hyphenation.removeException", "Remove Hyphenation Exception", {}, "{word} (with or without ~)",
-       require_document, cmd_hyphenation_remove_exception, true, true},
+       require_document, cmd_hyphenation_remove_exception, true, true, {}, &kWordOnly},
       {std::nullopt, "hyphenation.list", "Hyphenation Exceptions", {}, "{} \u2192 [word]", require_document,
-       cmd_hyphenation_list, false, false},
+       cmd_hyphenation_list, false, false, {}, &engine::kNoParams},
       {std::nullopt, "spelling.setWords", "User Dictionary", {},
        "{words: [word]} \u2014 replace the document's user dictionary", require_document, cmd_spelling_set_words, true,
-       true},
+       true, {}, &kSetWords},
       {std::nullopt, "spelling.words", "User Dictionary Words", {}, "{} \u2192 [word]", require_document,
-       cmd_spelling_words, false, false},
+       cmd_spelling_words, false, false, {}, &engine::kNoParams},
       {std::nullopt, "spelling.addWord", "Add to Dictionary", kSpellingMenu, "{word}", require_document,
-       cmd_spelling_add_word, true, true},
+       cmd_spelling_add_word, true, true, {}, &kWordOnly},
       {std::nullopt, "spelling.change", "Change", {}, "{story, start, end, to}", require_document, cmd_spelling_change,
-       true, true},
+       true, true, {}, &kChange},
   };
 }
 

@@ -16,6 +16,8 @@
 #include "qw/doc/threading.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/edit_routines.hpp"
+#include "qw/engine/number_params.hpp"
+#include "qw/engine/param_decl.hpp"
 #include "qw/engine/queries_pages.hpp"
 
 namespace qw::commands {
@@ -363,6 +365,32 @@ std::optional<engine::ReflowOutcome> smart_text_reflow(Engine& engine, engine::D
   return outcome;
 }
 
+namespace {
+
+using T = engine::DeclaredType;
+constexpr double kReach = engine::kMaxPageSide * static_cast<double>(engine::kMaxSpreadPages);
+
+// Frames by id, read in the handlers' words; a rectangle's corners lie
+// within the widest spread, and a spread is an index or {kind, index}.
+constexpr engine::ParamDecl kFrame{.name = "frame", .type = T::kInteger, .minimum = 0, .own_check = true};
+const engine::ParamDecl kThreadMembers[] = {
+    {.name = "from", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "to", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
+     .own_check = true},
+    {.name = "spread", .type = T::kAny, .minimum = 0, .own_check = true},
+    {.name = "autoflow", .type = T::kBool, .fallback = "false", .own_check = true},
+};
+const engine::ParamList kThreadParams{kThreadMembers};
+constexpr std::string_view kSides[] = {"after", "before"};
+const engine::ParamDecl kUnthreadMembers[] = {
+    kFrame, {.name = "side", .type = T::kString, .fallback = "\"after\"", .values = kSides, .own_check = true}};
+const engine::ParamList kUnthread{kUnthreadMembers};
+const engine::ParamDecl kFrameMembers[] = {kFrame};
+const engine::ParamList kFrameOnly{kFrameMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> thread_commands() {
   return {
       {std::nullopt, "text.thread", "Thread Text Frames", {},
@@ -372,16 +400,16 @@ std::vector<engine::CommandDescriptor> thread_commands() {
        "to thread a new text frame made there on `spread`: `{from, rect}` adds it after `from`, `{rect, to}` in "
        "front of `to`. autoflow: then add pages with threaded frames until the story fits. Selects the frame that "
        "joined the thread. \u2192 {story, from, to, overset, pagesAdded}",
-       engine::require_document, cmd_text_thread, true, true},
+       engine::require_document, cmd_text_thread, true, true, {}, &kThreadParams},
       {std::nullopt, "text.unthread", "Break Thread", {},
        "{frame?, side?: after|before} \u2014 breaks the thread after (or before) `frame` (default: the selected text "
        "frame). The frames from the break on stay threaded to each other but become empty; the text stays in the "
        "story, overset if the earlier frames can't hold it",
-       engine::require_document, cmd_text_unthread, true, true},
+       engine::require_document, cmd_text_unthread, true, true, {}, &kUnthread},
       {std::nullopt, "text.removeFromThread", "Remove Frame from Thread", {},
        "{frame?} \u2014 takes `frame` (default: the selected text frame) out of its thread: the frames before and "
        "after it join up and keep the text, `frame` stays empty",
-       engine::require_document, cmd_text_remove_from_thread, true, true},
+       engine::require_document, cmd_text_remove_from_thread, true, true, {}, &kFrameOnly},
   };
 }
 

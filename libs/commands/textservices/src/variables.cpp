@@ -11,6 +11,7 @@
 #include "qw/doc/text_values.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/param_decl.hpp"
 #include "qw/engine/table.hpp"
 
 namespace qw::commands {
@@ -238,21 +239,52 @@ CommandResult apply_variables_delete(Engine& engine, std::string_view name) {
   return json::Value();
 }
 
+namespace {
+
+using T = engine::DeclaredType;
+
+constexpr std::string_view kVariableTypes[] = {"custom",       "lastPageNumber",   "chapterNumber", "fileName",
+                                               "creationDate", "modificationDate", "outputDate",    "runningHeader"};
+constexpr std::string_view kHeaderUses[] = {"firstOnPage", "lastOnPage"};
+constexpr engine::ParamDecl kVariableName{.name = "name", .type = T::kString, .required = true, .own_check = true};
+
+// Each type reads the options it has and passes over the others; the
+// handler names a type it does not know, and a use other than lastOnPage
+// is the first on the page.
+const engine::ParamDecl kDefineMembers[] = {
+    kVariableName,
+    {.name = "type", .type = T::kString, .fallback = "\"custom\"", .values = kVariableTypes, .own_check = true},
+    {.name = "text", .type = T::kString},
+    {.name = "format", .type = T::kString},
+    {.name = "style", .type = T::kString},
+    {.name = "use", .type = T::kString, .values = kHeaderUses, .own_check = true},
+    {.name = "character", .type = T::kBool, .own_check = true},
+    {.name = "section", .type = T::kBool, .own_check = true},
+    {.name = "extension", .type = T::kBool, .own_check = true},
+    {.name = "before", .type = T::kString},
+    {.name = "after", .type = T::kString},
+};
+const engine::ParamList kDefine{kDefineMembers};
+const engine::ParamDecl kNameMembers[] = {kVariableName};
+const engine::ParamList kNameOnly{kNameMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> variable_commands() {
   return {
       {std::nullopt, "variables.list", "Text Variables", {}, "{} \u2192 [{index, name, type, \u2026, value (page 1)}]",
-       engine::require_document, cmd_variables_list, false, false},
+       engine::require_document, cmd_variables_list, false, false, {}, &engine::kNoParams},
       {std::nullopt, "variables.define", "Define Text Variable\u2026", kVariablesMenu,
        "{name, type: "
        "custom|lastPageNumber|chapterNumber|fileName|creationDate|modificationDate|outputDate|runningHeader, text?, "
        "format?, style?, use?: firstOnPage|lastOnPage, character?, section?, extension?, before?, after?} \u2014 "
        "creates or replaces by name",
-       engine::require_document, cmd_variables_define, true, true, "type"},
+       engine::require_document, cmd_variables_define, true, true, "type", &kDefine},
       {std::nullopt, "variables.delete", "Delete Text Variable", {},
        "{name} \u2014 instances become plain text of their current value", engine::require_document,
-       cmd_variables_delete, true, true},
+       cmd_variables_delete, true, true, {}, &kNameOnly},
       {std::nullopt, "variables.insert", "Insert Variable", kVariablesMenu, "{name} \u2014 at the text insertion point",
-       engine::require_insertion_point, cmd_variables_insert, true, true},
+       engine::require_insertion_point, cmd_variables_insert, true, true, {}, &kNameOnly},
   };
 }
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "document_edit.hpp"
+#include "service_params.hpp"
 #include "qw/commands/textservices/xref_commands.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/doc/lookup.hpp"
@@ -249,6 +250,22 @@ const engine::ParamDecl kDefineFormatMembers[] = {
     {.name = "definition", .type = T::kString, .required = true, .own_check = true},
 };
 const engine::ParamList kDefineFormat{kDefineFormatMembers};
+// The destination is an anchor, a paragraph found by its text or a story's
+// paragraph by number; the handler names what it lacks.
+const engine::ParamDecl kXrefInsertMembers[] = {
+    {.name = "anchor", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "paragraph", .type = T::kString, .own_check = true},
+    kStoryParam,
+    {.name = "para", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "format", .type = T::kString, .fallback = "\"Full Paragraph & Page Number\"", .own_check = true},
+};
+const engine::ParamList kXrefInsert{kXrefInsertMembers};
+const engine::ParamDecl kSetFormatMembers[] = {
+    kStoryRequired,
+    {.name = "index", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "format", .type = T::kString, .required = true, .own_check = true},
+};
+const engine::ParamList kSetFormat{kSetFormatMembers};
 
 }  // namespace
 
@@ -258,22 +275,22 @@ std::vector<engine::CommandDescriptor> xref_commands() {
        "{anchor? | paragraph?: text to find (first paragraph containing it) | story? + para? (0-based), format?: name "
        "(default Full Paragraph & Page Number)} \u2014 at the insertion point; the text updates itself as the "
        "destination moves",
-       check_xref_insertion_point, cmd_xref_insert, true, true},
+       check_xref_insertion_point, cmd_xref_insert, true, true, {}, &kXrefInsert},
       {std::nullopt, "anchor.create", "New Hyperlink Destination\u2026", kXrefMenu,
        "{name} \u2014 a text anchor at the insertion point", check_xref_insertion_point, cmd_anchor_create, true, true, {}, &kAnchorCreate},
       {std::nullopt, "xref.list", "Cross-References", {}, "{} \u2192 [{story, pos, target, format, text}]",
-       engine::require_document, cmd_xref_list, false, false},
+       engine::require_document, cmd_xref_list, false, false, {}, &engine::kNoParams},
       {std::nullopt, "anchor.list", "Text Anchors", {}, "{} \u2192 [{id, name, story, pos, page}]",
-       engine::require_document, cmd_anchor_list, false, false},
+       engine::require_document, cmd_anchor_list, false, false, {}, &engine::kNoParams},
       {std::nullopt, "xref.formats", "Cross-Reference Formats", {}, "{} \u2192 [{name, definition}]",
-       engine::require_document, cmd_xref_formats, false, false},
+       engine::require_document, cmd_xref_formats, false, false, {}, &engine::kNoParams},
       {std::nullopt, "xref.defineFormat", "Define Cross-Reference Format\u2026", kXrefMenu,
        "{name, definition} \u2014 building blocks: <fullPara />, <paraText />, <paraNum />, <pageNum />, "
        "<txtAnchrName />, <chapNum />, <fileName />, <partialPara delim=\":\" includeDelim=\"false\" />; creates or "
        "replaces",
        engine::require_document, cmd_xref_define_format, true, true, {}, &kDefineFormat},
       {std::nullopt, "xref.setFormat", "Set Cross-Reference Format", {}, "{story, index, format}",
-       engine::require_document, cmd_xref_set_format, true, true},
+       engine::require_document, cmd_xref_set_format, true, true, {}, &kSetFormat},
   };
 }
 

@@ -132,7 +132,9 @@ TEST_F(ChangesFixture, ACaretInAFootnoteStaysUnlessTheFootnoteGoes) {
     ASSERT_EQ(doc::insert_footnote(story_mut(), c.note_at, "a footnote longer than the story", doc::ParaFormat{}), 1u);
     const TextCaret in_note{StoryId{1}, 12, 20, std::nullopt, note};
     slot().selection.text = in_note;
-    ok(c.id, q({{"story", 1}, {"start", c.note_at < 2 ? 5 : 2}}));  // a marker before the change moves it on
+    // A marker before the change moves it on; the whole story's changes
+    // take no position.
+    ok(c.id, c.id.ends_with("All") ? q({{"story", 1}}) : q({{"story", 1}, {"start", c.note_at < 2 ? 5 : 2}}));
     EXPECT_EQ(slot().selection.text, c.after.value_or(in_note));
   }
 }

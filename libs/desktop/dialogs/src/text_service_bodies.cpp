@@ -122,8 +122,11 @@ void text_section(DialogFrame& frame) {
 
 void text_actions(DialogFrame& frame) {
   const json::Value query = build_find_change_query(frame.dialog);
+  // Finding takes no replacement text.
+  json::Value search = query;
+  search.as_object()->erase("change");
   if (dialog_button(frame, "dialog_find_next", "Find Next")) {
-    CommandOutcome r = run_command_from_gui(frame.state, "find.next", query);
+    CommandOutcome r = run_command_from_gui(frame.state, "find.next", search);
     set_status(frame, !r ? r.error() : r->is_null() ? "No matches" : "Found");
   }
   ImGui::SameLine();
@@ -133,7 +136,7 @@ void text_actions(DialogFrame& frame) {
   }
   ImGui::SameLine();
   if (dialog_button(frame, "dialog_count", "Count")) {
-    CommandOutcome r = run_command_from_gui(frame.state, "find.find", query);
+    CommandOutcome r = run_command_from_gui(frame.state, "find.find", search);
     set_status(frame, r ? count_status(*r) : r.error());
   }
 }
