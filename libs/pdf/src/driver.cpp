@@ -191,13 +191,11 @@ std::optional<Box> valid_box(const Box& b, const Box& media) {
 
 }  // namespace
 
-Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document, compose::CompositionCache& cache,
-                                                   const PdfOptions& options) {
-  Result<std::vector<PlannedPage>, PdfExportError> plan = plan_pages(document, options);
-  if (!plan) return fail(plan.error());
+namespace {
 
-  PdfWriter writer(version_for(options.standard), options.compress_content);
-  writer.set_threads(export_threads(options));
+// What the document information and the marks name: the title, the
+// program, and the creation time (fixed, or now).
+PdfMetadata export_metadata(const doc::Document& document, const PdfOptions& options) {
   PdfMetadata meta;
   meta.title = options.title.value_or(document.title);
   if (options.author) meta.authors.push_back(*options.author);
@@ -210,6 +208,82 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
     const std::int64_t secs = std::chrono::duration_cast<std::chrono::seconds>(now).count();
     if (secs >= 0) meta.created = secs;
   }
+  return meta;
+}
+
+// One planned page: its boxes, its content clipped to the bleed, the
+// marks (an artifact when tagged), then its links.
+void write_planned_page(PdfExporter& ex, PdfWriter& writer, const std::vector<PlannedPage>& plan, std::size_t planned,
+                        const PdfMetadata& meta) {
+  const PlannedPage& page = plan[planned];
+  ex.page_index = static_cast<std::uint32_t>(writer.page_count());
+  PageSetup setup;
+  setup.width = std::max(static_cast<float>(page.media.width()), 1.0f);
+  setup.height = std::max(static_cast<float>(page.media.height()), 1.0f);
+  setup.trim_box = valid_box(page.trim, page.media);
+  setup.bleed_box = valid_box(page.bleed, page.media);
+  std::unique_ptr<Surface> surface = writer.begin_page(setup);
+  surface->push_transform(Transform::translate(-page.media.x0, -page.media.y0));
+  ex.clip_box = page.bleed;
+  if (page.bleed.x1 > page.bleed.x0 && page.bleed.y1 > page.bleed.y0 &&
+      surface->push_clip(rect_path(page.bleed), FillRule::kNonZero)) {
+    draw_page_content(ex, *surface, static_cast<std::size_t>(page.spread));
+    surface->pop();
+  }
+  if (ex.options.tagged) surface->begin_artifact();
+  draw_marks(ex, *surface, page, meta.title, meta.created);
+  if (ex.options.tagged) surface->end_marked_content();
+  surface->pop();
+  writer.end_page(std::move(surface));
+  for (LinkAnnotation& link : page_links(ex, plan, ex.page_index)) writer.add_link(std::move(link));
+}
+
+// What is added to the written file: CMYK blending groups for print, the
+// form fields and media the standards leave out, and the PDF/X-4 output
+// intent with its check.
+void add_after_writing(PdfExporter& ex, ByteVec& bytes, const std::vector<PlannedPage>& plan,
+                       const PdfMetadata& meta) {
+  const doc::Document& document = ex.doc;
+  const PdfOptions& options = ex.options;
+  // Transparency blends in CMYK for print output.
+  if (options.standard != PdfStandard::kA2b &&
+      (options.standard == PdfStandard::kX4 || document.settings.blend_space == doc::BlendSpace::kCmyk))
+    (void)blend_groups_in_cmyk(bytes);
+  // Form fields and media, which the standards leave out.
+  const std::vector<FormFieldExport> fields = collect_form_fields(document, plan);
+  const std::vector<MediaExport> media = options.media ? collect_media(document, plan) : std::vector<MediaExport>{};
+  if (!fields.empty() || !media.empty()) {
+    if (options.standard == PdfStandard::kA2b) {
+      ex.add_warning_once("PDF/A-2b: form fields and media were left out");
+    } else if (options.standard == PdfStandard::kX4) {
+      ex.add_warning_once("PDF/X-4: form fields and media were left out");
+    } else if (std::optional<ByteVec> with = add_forms_and_media(bytes, fields, media)) {
+      bytes = std::move(*with);
+    } else {
+      ex.add_warning_once("form fields and media couldn't be added to this PDF");
+    }
+  }
+  if (options.standard == PdfStandard::kX4) {
+    if (std::optional<ByteVec> x4 = add_pdfx_output_intent(bytes, meta.title))
+      bytes = std::move(*x4);
+    else
+      ex.add_warning_once("PDF/X-4: the output intent couldn't be added");
+    for (const std::string& issue : check_pdfx4(bytes)) ex.warnings.push_back("PDF/X-4: " + issue);
+  }
+}
+
+}  // namespace
+
+// Plans the pages, sets up the writer, writes each page (composing the
+// stories ahead of it), then finishes the file and adds what comes after.
+Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document, compose::CompositionCache& cache,
+                                                   const PdfOptions& options) {
+  Result<std::vector<PlannedPage>, PdfExportError> plan = plan_pages(document, options);
+  if (!plan) return fail(plan.error());
+
+  PdfWriter writer(version_for(options.standard), options.compress_content);
+  writer.set_threads(export_threads(options));
+  const PdfMetadata meta = export_metadata(document, options);
   writer.set_metadata(meta);
   writer.set_conformance(options.standard == PdfStandard::kX4    ? Conformance::kPdfX4
                          : options.standard == PdfStandard::kA2b ? Conformance::kPdfA2b
@@ -223,30 +297,9 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
   if (std::optional<std::vector<OutlineItem>> outline = build_outline(document, *plan))
     writer.set_outline(std::move(*outline));
   StoriesAhead ahead = prepare_ahead(ex, *plan);
-
   for (std::size_t planned = 0; planned < plan->size(); ++planned) {
-    const PlannedPage& page = (*plan)[planned];
     compose_ahead(ex, ahead, planned);
-    ex.page_index = static_cast<std::uint32_t>(writer.page_count());
-    PageSetup setup;
-    setup.width = std::max(static_cast<float>(page.media.width()), 1.0f);
-    setup.height = std::max(static_cast<float>(page.media.height()), 1.0f);
-    setup.trim_box = valid_box(page.trim, page.media);
-    setup.bleed_box = valid_box(page.bleed, page.media);
-    std::unique_ptr<Surface> surface = writer.begin_page(setup);
-    surface->push_transform(Transform::translate(-page.media.x0, -page.media.y0));
-    ex.clip_box = page.bleed;
-    if (page.bleed.x1 > page.bleed.x0 && page.bleed.y1 > page.bleed.y0 &&
-        surface->push_clip(rect_path(page.bleed), FillRule::kNonZero)) {
-      draw_page_content(ex, *surface, static_cast<std::size_t>(page.spread));
-      surface->pop();
-    }
-    if (options.tagged) surface->begin_artifact();
-    draw_marks(ex, *surface, page, meta.title, meta.created);
-    if (options.tagged) surface->end_marked_content();
-    surface->pop();
-    writer.end_page(std::move(surface));
-    for (LinkAnnotation& link : page_links(ex, *plan, ex.page_index)) writer.add_link(std::move(link));
+    write_planned_page(ex, writer, *plan, planned, meta);
     release_after_page(ex, ahead, planned);
   }
 
@@ -259,31 +312,7 @@ Result<PdfExportResult, PdfExportError> export_pdf(const doc::Document& document
 
   PdfExportResult result;
   result.bytes = std::move(*bytes);
-  // Transparency blends in CMYK for print output.
-  if (options.standard != PdfStandard::kA2b &&
-      (options.standard == PdfStandard::kX4 || document.settings.blend_space == doc::BlendSpace::kCmyk))
-    (void)blend_groups_in_cmyk(result.bytes);
-  // Form fields and media, which the standards leave out.
-  const std::vector<FormFieldExport> fields = collect_form_fields(document, *plan);
-  const std::vector<MediaExport> media = options.media ? collect_media(document, *plan) : std::vector<MediaExport>{};
-  if (!fields.empty() || !media.empty()) {
-    if (options.standard == PdfStandard::kA2b) {
-      ex.add_warning_once("PDF/A-2b: form fields and media were left out");
-    } else if (options.standard == PdfStandard::kX4) {
-      ex.add_warning_once("PDF/X-4: form fields and media were left out");
-    } else if (std::optional<ByteVec> with = add_forms_and_media(result.bytes, fields, media)) {
-      result.bytes = std::move(*with);
-    } else {
-      ex.add_warning_once("form fields and media couldn't be added to this PDF");
-    }
-  }
-  if (options.standard == PdfStandard::kX4) {
-    if (std::optional<ByteVec> x4 = add_pdfx_output_intent(result.bytes, meta.title))
-      result.bytes = std::move(*x4);
-    else
-      ex.add_warning_once("PDF/X-4: the output intent couldn't be added");
-    for (const std::string& issue : check_pdfx4(result.bytes)) ex.warnings.push_back("PDF/X-4: " + issue);
-  }
+  add_after_writing(ex, result.bytes, *plan, meta);
   for (std::string& w : ex.warnings)
     if (result.warnings.empty() || result.warnings.back() != w) result.warnings.push_back(std::move(w));
   result.pages = plan->size();

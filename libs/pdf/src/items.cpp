@@ -213,30 +213,98 @@ void draw_anchored(PdfExporter& ex, Surface& surface, const doc::Item& item, con
   }
 }
 
-void draw_item(PdfExporter& ex, Surface& surface, const doc::Item& item, const Transform& parent,
-               std::optional<std::uint64_t> page_index, int depth) {
-  if (item.hidden || item.nonprinting || depth >= doc::kMaxItemDepth) return;
+// Whether the item, with the room its stroke ends and shadow take, lies
+// wholly outside the clip of the page being drawn.
+bool culled(const PdfExporter& ex, const doc::Item& item, const Transform& parent) {
   const double m = cull_margin(item);
   const Box b = doc::item_bounds(item).transformed(parent);
   const Box& clip = ex.clip_box;
-  if (b.x0 - m > clip.x1 || b.x1 + m < clip.x0 || b.y0 - m > clip.y1 || b.y1 + m < clip.y0) return;
+  return b.x0 - m > clip.x1 || b.x1 + m < clip.x0 || b.y0 - m > clip.y1 || b.y1 + m < clip.y0;
+}
+
+// The transparency group the item's opacity and blending mode need; how
+// many were pushed.
+int push_blend_group(Surface& surface, const doc::Item& item) {
+  const float opacity = std::isnan(item.opacity) ? 1.0f : std::clamp(item.opacity, 0.0f, 1.0f);
+  if (item.blend == doc::BlendMode::kNormal) {
+    if (opacity < 0.999f) {
+      surface.push_group(opacity, "Normal");
+      return 1;
+    }
+    return 0;
+  }
+  surface.push_group(opacity < 0.999f ? opacity : 1.0f, blend_name(item.blend));
+  return 1;
+}
+
+// A frame holding pasted content: its fill, the content clipped to its
+// path, then its stroke.
+void draw_frame_with_contents(PdfExporter& ex, Surface& surface, const doc::Item& item, const Transform& t,
+                              const geom::CurvePath& path, std::optional<std::uint64_t> page_index, int depth) {
+  const bool has_path = has_segments(path);
+  surface.push_transform(t);
+  if (item.fill.swatch != "[None]" && has_path)
+    if (std::optional<Paint> p = fill_paint(ex, item.fill, geom::path_bounds(path).value_or(Box{}), Transform{}))
+      draw_as_artifact(ex, surface, [&] { surface.fill_path(path, *p, 1, FillRule::kNonZero); });
+  surface.pop();
+  const bool clipped = has_path && surface.push_clip(geom::transform_path(path, t), FillRule::kNonZero);
+  draw_children(ex, surface, item, t, page_index, depth);
+  if (clipped) surface.pop();
+  if (item.stroke.swatch != "[None]" && item.stroke.weight > 0 && has_path) {
+    surface.push_transform(t);
+    draw_as_artifact(ex, surface, [&] { draw_stroke(ex, surface, item, path); });
+    surface.pop();
+  }
+}
+
+// The drop shadow, offset in page space: in a tagged export an artifact.
+void draw_drop_shadow(PdfExporter& ex, Surface& surface, const doc::Item& item, const Transform& t,
+                      const geom::CurvePath& path) {
+  const doc::DropShadow& shadow = item.effects->drop_shadow;
+  if (!shadow.on || !has_segments(path)) return;
+  std::optional<SolidPaint> paint = swatch_paint(ex, shadow.color, 1);
+  if (!paint) return;
+  const double theta = (shadow.global_light ? ex.doc.settings.global_light : shadow.angle) * std::numbers::pi / 180.0;
+  Transform st = t;
+  st.e = t.e - shadow.distance * std::cos(theta);
+  st.f = t.f + shadow.distance * std::sin(theta);
+  surface.push_transform(st);
+  const float so = std::isnan(shadow.opacity) ? 1.0f : std::clamp(shadow.opacity, 0.0f, 1.0f);
+  draw_as_artifact(ex, surface, [&] { surface.fill_path(path, Paint::of(*paint), so, FillRule::kNonZero); });
+  surface.pop();
+}
+
+// A placed picture clipped to the frame's path; in a tagged export a
+// Figure with the item's alternative text.
+void draw_graphic_content(PdfExporter& ex, Surface& surface, const doc::Item& item, const geom::CurvePath& path) {
+  std::optional<doc::Graphic> graphic = doc::graphic_asset(item, ex.doc.assets);
+  if (!graphic || !has_segments(path) || !surface.push_clip(path, FillRule::kNonZero)) return;
+  const std::optional<Surface::TaggedMark> mcid =
+      ex.options.tagged && ex.marked == 0 ? surface.begin_tagged("Figure") : std::nullopt;
+  draw_placed_graphic(ex, surface, *graphic);
+  if (mcid) {
+    std::vector<McRef> content;
+    for (const Surface::TaggedMark& m : surface.end_marked_content())
+      content.push_back(McRef{ex.page_index, m.mcid, m.stream});
+    ex.tag_nodes.push_back({std::nullopt, StructElem{"Figure", "", item.alt_text, std::move(content)}});
+  }
+  surface.pop();
+}
+
+// An item: culled when off the page, inside the group its transparency
+// needs; a group draws its members, a frame with pasted content that
+// content, any other item its shadow, fill, text or picture and stroke, and
+// then what is anchored in its text.
+void draw_item(PdfExporter& ex, Surface& surface, const doc::Item& item, const Transform& parent,
+               std::optional<std::uint64_t> page_index, int depth) {
+  if (item.hidden || item.nonprinting || depth >= doc::kMaxItemDepth) return;
+  if (culled(ex, item, parent)) return;
 
   const Transform t = parent * item.xf;
   const geom::CurvePath path = item_path(item);
   const bool has_path = has_segments(path);
 
-  int pushes = 0;
-  const float opacity = std::isnan(item.opacity) ? 1.0f : std::clamp(item.opacity, 0.0f, 1.0f);
-  if (item.blend == doc::BlendMode::kNormal) {
-    if (opacity < 0.999f) {
-      surface.push_group(opacity, "Normal");
-      ++pushes;
-    }
-  } else {
-    surface.push_group(opacity < 0.999f ? opacity : 1.0f, blend_name(item.blend));
-    ++pushes;
-  }
-
+  int pushes = push_blend_group(surface, item);
   const auto* group = item.content.group();
   if (item.shape == doc::Shape::kGroup && group && !group->items.empty()) {
     if (item.isolate || item.knockout) {
@@ -247,67 +315,26 @@ void draw_item(PdfExporter& ex, Surface& surface, const doc::Item& item, const T
     while (pushes-- > 0) surface.pop();
     return;
   }
-
   if (item.shape != doc::Shape::kGroup && group && !group->items.empty()) {
-    // Content pasted into a frame.
-    surface.push_transform(t);
-    if (item.fill.swatch != "[None]" && has_path)
-      if (std::optional<Paint> p = fill_paint(ex, item.fill, geom::path_bounds(path).value_or(Box{}), Transform{}))
-        draw_as_artifact(ex, surface, [&] { surface.fill_path(path, *p, 1, FillRule::kNonZero); });
-    surface.pop();
-    const bool clipped = has_path && surface.push_clip(geom::transform_path(path, t), FillRule::kNonZero);
-    draw_children(ex, surface, item, t, page_index, depth);
-    if (clipped) surface.pop();
-    if (item.stroke.swatch != "[None]" && item.stroke.weight > 0 && has_path) {
-      surface.push_transform(t);
-      draw_as_artifact(ex, surface, [&] { draw_stroke(ex, surface, item, path); });
-      surface.pop();
-    }
+    draw_frame_with_contents(ex, surface, item, t, path, page_index, depth);
     while (pushes-- > 0) surface.pop();
     return;
   }
 
-  // Drop shadow, offset in page space, and the fill: in a tagged export
-  // artifacts where the item is not one or a figure already (a text frame
-  // and what is anchored in it).
-  const doc::DropShadow& shadow = item.effects->drop_shadow;
-  if (shadow.on && has_path) {
-    if (std::optional<SolidPaint> paint = swatch_paint(ex, shadow.color, 1)) {
-      const double theta = (shadow.global_light ? ex.doc.settings.global_light : shadow.angle) * std::numbers::pi / 180.0;
-      Transform st = t;
-      st.e = t.e - shadow.distance * std::cos(theta);
-      st.f = t.f + shadow.distance * std::sin(theta);
-      surface.push_transform(st);
-      const float so = std::isnan(shadow.opacity) ? 1.0f : std::clamp(shadow.opacity, 0.0f, 1.0f);
-      draw_as_artifact(ex, surface, [&] { surface.fill_path(path, Paint::of(*paint), so, FillRule::kNonZero); });
-      surface.pop();
-    }
-  }
-
+  // The fill, like the shadow, is an artifact in a tagged export where the
+  // item is not one or a figure already (a text frame and what is anchored
+  // in it).
+  draw_drop_shadow(ex, surface, item, t, path);
   surface.push_transform(t);
   if (item.fill.swatch != "[None]" && has_path && all_closed(path)) {
     if (std::optional<Paint> p = fill_paint(ex, item.fill, geom::path_bounds(path).value_or(Box{}), Transform{}))
       draw_as_artifact(ex, surface, [&] { surface.fill_path(path, *p, 1, FillRule::kNonZero); });
     if (item.fill.overprint) ex.add_warning_once("overprint is not exported yet");
   }
-  if (const doc::TextFrame* text = item.content.text()) {
+  if (const doc::TextFrame* text = item.content.text())
     draw_text_content(ex, surface, item, *text, path, page_index);
-  } else if (item.content.graphic()) {
-    if (std::optional<doc::Graphic> graphic = doc::graphic_asset(item, ex.doc.assets); graphic && has_path) {
-      if (surface.push_clip(path, FillRule::kNonZero)) {
-        const std::optional<Surface::TaggedMark> mcid =
-            ex.options.tagged && ex.marked == 0 ? surface.begin_tagged("Figure") : std::nullopt;
-        draw_placed_graphic(ex, surface, *graphic);
-        if (mcid) {
-          std::vector<McRef> content;
-          for (const Surface::TaggedMark& m : surface.end_marked_content())
-            content.push_back(McRef{ex.page_index, m.mcid, m.stream});
-          ex.tag_nodes.push_back({std::nullopt, StructElem{"Figure", "", item.alt_text, std::move(content)}});
-        }
-        surface.pop();
-      }
-    }
-  }
+  else if (item.content.graphic())
+    draw_graphic_content(ex, surface, item, path);
   if (item.stroke.swatch != "[None]" && item.stroke.weight > 0 && has_path)
     draw_as_artifact(ex, surface, [&] { draw_stroke(ex, surface, item, path); });
   surface.pop();
