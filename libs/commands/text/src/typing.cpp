@@ -109,6 +109,74 @@ CommandResult cmd_text_select(Engine& engine, const json::Value& params) {
   return json::Value(nullptr);
 }
 
+namespace {
+
+// The typed text with straight quotes turned the way the language at the
+// caret writes them, after the character before the selection.
+std::string with_typographer_quotes(const doc::Document& document, const doc::Story& story, const TextCaret& caret,
+                                    const std::string& text) {
+  const std::size_t at = doc::normalize_offset(story.text, std::min(caret.anchor, caret.focus));
+  const char32_t previous = at == 0 ? U' ' : char_before(story.text, at);
+  return convert_quotes(text, previous, typographer_quotes_for_language(language_at(document, story, at)));
+}
+
+// At an insertion point, what ends a word replaces the word before it with
+// its autocorrection; the insertion point moves to the replacement's end.
+void autocorrect_word_before(const Engine& engine, doc::Story& target, std::size_t& start, std::size_t& end) {
+  std::size_t word = start;
+  while (word > 0 && is_letter(char_before(target.text, word))) word = prev_char_boundary(target.text, word);
+  if (word >= start) return;
+  if (std::optional<std::string> replacement =
+          engine::autocorrect_word(engine.prefs, std::string_view(target.text).substr(word, start - word))) {
+    doc::replace_range_with_text(target, word, start, *replacement);
+    end = start = word + replacement->size();
+  }
+}
+
+// A paragraph that anchors a table keeps the table to itself: text typed
+// after the anchor begins a paragraph of its own, text typed before it ends
+// one. True when a line feed was added after the text. A story without
+// tables has no such paragraph, and its text is not searched for the
+// paragraph at the caret on every keystroke.
+bool keep_table_paragraph_alone(const doc::Story& target, std::size_t start, std::string& text) {
+  if (text.empty() || target.paras.empty() || target.tables.empty()) return false;
+  const std::size_t para = std::min(doc::paragraph_index_at(target, start), target.paras.size() - 1);
+  const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(target);
+  if (para >= ranges.size() || !target.paras[para].table) return false;
+  const auto [p_start, p_end] = ranges[para];
+  const std::size_t anchor = doc::find_marker_in(target.text, 0xE009, p_start, p_end).value_or(p_start);
+  if (start > anchor) {
+    if (text.front() != '\n') text.insert(text.begin(), '\n');
+  } else if (text.back() != '\n') {
+    text.push_back('\n');
+    return true;
+  }
+  return false;
+}
+
+// The text in place of [start, end), in the typing format when one is
+// pending; with changes tracked, the range marked deleted and the text
+// marked inserted. Where the text went.
+std::size_t put_typed_text(doc::Story& target, std::size_t start, std::size_t end, const std::string& text,
+                           bool tracking, const std::optional<engine::TypingFormat>& pending) {
+  if (!tracking) {
+    doc::replace_range_with_text(target, start, end, text);
+    if (pending && !text.empty()) engine::apply_typing_format_to_text_range(target, start, start + text.size(), *pending);
+    return start;
+  }
+  const std::size_t insert_at = engine::delete_story_range_tracked(target, start, end);
+  doc::CharFormat format = doc::run_format_at(target, insert_at);
+  if (pending) engine::lay_typing_format_over_attrs(format.over, *pending);
+  format.over.change = doc::ChangeMark::kInserted;
+  if (!text.empty()) doc::insert_text_with_format_reconciled(target, insert_at, text, format);
+  return insert_at;
+}
+
+}  // namespace
+
+// Reads what is typed and how, turns its quotes, then in a copy of the
+// document autocorrects the word before, adds the line feeds breaks and
+// tables need, puts the text in and commits with the caret after it.
 CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
   auto found = engine::get_active_document_slot(engine);
   if (!found) return fail(found.error());
@@ -131,11 +199,8 @@ CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
 
   const doc::Story* current = doc::text_target(*slot.document, caret.story, sub);
   if (!current) return fail(no_such_story(caret.story));
-  if (!raw && engine.prefs.typographers_quotes && text.find_first_of("\"'") != std::string::npos) {
-    const std::size_t at = doc::normalize_offset(current->text, std::min(caret.anchor, caret.focus));
-    const char32_t previous = at == 0 ? U' ' : char_before(current->text, at);
-    text = convert_quotes(text, previous, typographer_quotes_for_language(language_at(*slot.document, *current, at)));
-  }
+  if (!raw && engine.prefs.typographers_quotes && text.find_first_of("\"'") != std::string::npos)
+    text = with_typographer_quotes(*slot.document, *current, caret, text);
   const bool autocorrect = engine.prefs.autocorrect && !raw && !tracking;
   const std::optional<engine::TypingFormat> pending = engine::current_typing_format(engine);
 
@@ -151,54 +216,14 @@ CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
   if (start == end && start > 0 && char_at(target->text, start) == U'\n' &&
       doc::is_break_char(char_before(target->text, start)))
     end = start = start + 1;
-
-  if (autocorrect && start == end && ends_a_word(text)) {
-    std::size_t word = start;
-    while (word > 0 && is_letter(char_before(target->text, word))) word = prev_char_boundary(target->text, word);
-    if (word < start) {
-      if (std::optional<std::string> replacement =
-              engine::autocorrect_word(engine.prefs, std::string_view(target->text).substr(word, start - word))) {
-        doc::replace_range_with_text(*target, word, start, *replacement);
-        end = start = word + replacement->size();
-      }
-    }
-  }
+  if (autocorrect && start == end && ends_a_word(text)) autocorrect_word_before(engine, *target, start, end);
 
   const char32_t following = char_at(target->text, end);
   text = doc::add_line_feeds_after_breaks(text, following ? std::optional<char32_t>(following) : std::nullopt);
+  const bool line_feed_after =
+      std::holds_alternative<doc::StoryTextTarget>(sub) && keep_table_paragraph_alone(*target, start, text);
 
-  // A paragraph that anchors a table keeps the table to itself. A story
-  // without tables has no such paragraph, and its text is not searched for
-  // the paragraph at the caret on every keystroke.
-  bool line_feed_after = false;
-  if (std::holds_alternative<doc::StoryTextTarget>(sub) && !text.empty() && !target->paras.empty() &&
-      !target->tables.empty()) {
-    const std::size_t para = std::min(doc::paragraph_index_at(*target, start), target->paras.size() - 1);
-    const std::vector<doc::ByteRange> ranges = doc::story_paragraph_ranges(*target);
-    if (para < ranges.size() && std::as_const(target->paras)[para].table) {
-      const auto [p_start, p_end] = ranges[para];
-      const std::size_t anchor =
-          doc::find_marker_in(target->text, 0xE009, p_start, p_end).value_or(p_start);
-      if (start > anchor) {
-        if (text.front() != '\n') text.insert(text.begin(), '\n');
-      } else if (text.back() != '\n') {
-        text.push_back('\n');
-        line_feed_after = true;
-      }
-    }
-  }
-
-  std::size_t insert_at = start;
-  if (tracking) {
-    insert_at = engine::delete_story_range_tracked(*target, start, end);
-    doc::CharFormat format = doc::run_format_at(*target, insert_at);
-    if (pending) engine::lay_typing_format_over_attrs(format.over, *pending);
-    format.over.change = doc::ChangeMark::kInserted;
-    if (!text.empty()) doc::insert_text_with_format_reconciled(*target, insert_at, text, format);
-  } else {
-    doc::replace_range_with_text(*target, start, end, text);
-    if (pending && !text.empty()) engine::apply_typing_format_to_text_range(*target, start, start + text.size(), *pending);
-  }
+  const std::size_t insert_at = put_typed_text(*target, start, end, text, tracking, pending);
   const std::size_t pos = insert_at + text.size() - (line_feed_after ? 1 : 0);
   selection.text->anchor = pos;
   selection.text->focus = pos;
