@@ -401,106 +401,89 @@ Field panel_field(PanelId& p) {
   return {"panel", false, false, [&p](const Value& x) { return read_string(x, p); }};
 }
 
+Field rect_field(FloatRect& r) {
+  return {"rect", false, false, [&r](const Value& x) { return read_rect(x, r); }};
+}
+
+Field placement_field(Placement& p) {
+  return {"placement", false, false, [&p](const Value& x) { return read_placement(x, p); }};
+}
+
+Field anchor_field(PanelId& a) {
+  return {"anchor", false, false, [&a](const Value& x) { return read_string(x, a); }};
+}
+
+// A split's path from the root: a list of booleans, true for the second side.
+Status read_split_path(const Value& x, std::vector<bool>& path) {
+  const json::Array* list = x.as_array();
+  if (!list) return bad_type(x, "a sequence");
+  path.clear();
+  for (const Value& step : *list) {
+    bool b = false;
+    if (auto r = read_bool(step, b); !r) return r;
+    path.push_back(b);
+  }
+  return ok();
+}
+
+// Reads a variant's body into a fresh action of kind A through the fields
+// `fields_of` gives for it, and stores the action.
+template <class A, class FieldsOf>
+Status read_action_body(const Value& body, DockAction& out, FieldsOf fields_of) {
+  A a;
+  const auto fields = fields_of(a);
+  if (auto r = read_variant_body(body, fields); !r) return r;
+  out = std::move(a);
+  return ok();
+}
+
+// The kind from the variant's name, then its body by the kind's fields.
 Status read_action(const Value& v, DockAction& out) {
   auto e = read_enum(v, kActionNames, [](std::size_t) { return Content::fields; });
   if (!e) return fail(std::move(e.error()));
   const Value& body = *e->second;
-  auto rect_field = [](FloatRect& r) {
-    return Field{"rect", false, false, [&r](const Value& x) { return read_rect(x, r); }};
-  };
-  auto placement_field = [](Placement& p) {
-    return Field{"placement", false, false, [&p](const Value& x) { return read_placement(x, p); }};
-  };
-  auto anchor_field = [](PanelId& a) {
-    return Field{"anchor", false, false, [&a](const Value& x) { return read_string(x, a); }};
-  };
   switch (e->first) {
-    case 0: {
-      action::Move a;
-      const Field f[] = {panel_field(a.panel), anchor_field(a.anchor), placement_field(a.placement)};
-      if (auto r = read_variant_body(body, f); !r) return r;
-      out = std::move(a);
-      return ok();
-    }
-    case 1: {
-      action::Float a;
-      const Field f[] = {panel_field(a.panel), rect_field(a.rect)};
-      if (auto r = read_variant_body(body, f); !r) return r;
-      out = std::move(a);
-      return ok();
-    }
-    case 2: {
-      action::Close a;
-      const Field f[] = {panel_field(a.panel)};
-      if (auto r = read_variant_body(body, f); !r) return r;
-      out = std::move(a);
-      return ok();
-    }
-    case 3: {
-      action::Activate a;
-      const Field f[] = {panel_field(a.panel)};
-      if (auto r = read_variant_body(body, f); !r) return r;
-      out = std::move(a);
-      return ok();
-    }
-    case 4: {
-      action::Open a;
-      const Field f[] = {panel_field(a.panel),
-                         {"anchor", true, true, [&](const Value& x) { return read_optional_string(x, a.anchor); }}};
-      if (auto r = read_variant_body(body, f); !r) return r;
-      out = std::move(a);
-      return ok();
-    }
-    case 5: {
-      action::OpenAt a;
-      const Field f[] = {panel_field(a.panel), anchor_field(a.anchor), placement_field(a.placement)};
-      if (auto r = read_variant_body(body, f); !r) return r;
-      out = std::move(a);
-      return ok();
-    }
-    case 6: {
-      action::MoveFloating a;
-      const Field f[] = {panel_field(a.panel), rect_field(a.rect)};
-      if (auto r = read_variant_body(body, f); !r) return r;
-      out = std::move(a);
-      return ok();
-    }
-    case 7: {
-      action::ResizeSplit a;
-      const Field f[] = {
-          {"path", false, false,
-           [&](const Value& x) -> Status {
-             const json::Array* list = x.as_array();
-             if (!list) return bad_type(x, "a sequence");
-             a.path.clear();
-             for (const Value& step : *list) {
-               bool b = false;
-               if (auto r = read_bool(step, b); !r) return r;
-               a.path.push_back(b);
-             }
-             return ok();
-           }},
-          {"size", false, false, [&](const Value& x) { return read_size(x, a.size); }}};
-      if (auto r = read_variant_body(body, f); !r) return r;
-      out = std::move(a);
-      return ok();
-    }
-    case 8: {
-      action::SetStackOpen a;
-      const Field f[] = {panel_field(a.panel),
-                         {"open", false, false, [&](const Value& x) { return read_bool(x, a.open); }}};
-      if (auto r = read_variant_body(body, f); !r) return r;
-      out = std::move(a);
-      return ok();
-    }
-    default: {
-      action::ResizeStack a;
-      const Field f[] = {panel_field(a.panel),
-                         {"height", true, true, [&](const Value& x) { return read_optional_f32(x, a.height); }}};
-      if (auto r = read_variant_body(body, f); !r) return r;
-      out = std::move(a);
-      return ok();
-    }
+    case 0:
+      return read_action_body<action::Move>(body, out, [](action::Move& a) {
+        return std::array{panel_field(a.panel), anchor_field(a.anchor), placement_field(a.placement)};
+      });
+    case 1:
+      return read_action_body<action::Float>(
+          body, out, [](action::Float& a) { return std::array{panel_field(a.panel), rect_field(a.rect)}; });
+    case 2:
+      return read_action_body<action::Close>(body, out,
+                                             [](action::Close& a) { return std::array{panel_field(a.panel)}; });
+    case 3:
+      return read_action_body<action::Activate>(body, out,
+                                                [](action::Activate& a) { return std::array{panel_field(a.panel)}; });
+    case 4:
+      return read_action_body<action::Open>(body, out, [](action::Open& a) {
+        return std::array{panel_field(a.panel),
+                          Field{"anchor", true, true, [&a](const Value& x) { return read_optional_string(x, a.anchor); }}};
+      });
+    case 5:
+      return read_action_body<action::OpenAt>(body, out, [](action::OpenAt& a) {
+        return std::array{panel_field(a.panel), anchor_field(a.anchor), placement_field(a.placement)};
+      });
+    case 6:
+      return read_action_body<action::MoveFloating>(
+          body, out, [](action::MoveFloating& a) { return std::array{panel_field(a.panel), rect_field(a.rect)}; });
+    case 7:
+      return read_action_body<action::ResizeSplit>(body, out, [](action::ResizeSplit& a) {
+        return std::array{Field{"path", false, false, [&a](const Value& x) { return read_split_path(x, a.path); }},
+                          Field{"size", false, false, [&a](const Value& x) { return read_size(x, a.size); }}};
+      });
+    case 8:
+      return read_action_body<action::SetStackOpen>(body, out, [](action::SetStackOpen& a) {
+        return std::array{panel_field(a.panel),
+                          Field{"open", false, false, [&a](const Value& x) { return read_bool(x, a.open); }}};
+      });
+    default:
+      return read_action_body<action::ResizeStack>(body, out, [](action::ResizeStack& a) {
+        return std::array{panel_field(a.panel), Field{"height", true, true, [&a](const Value& x) {
+                                                        return read_optional_f32(x, a.height);
+                                                      }}};
+      });
   }
 }
 
