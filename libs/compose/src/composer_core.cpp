@@ -3,7 +3,8 @@
 // into lines column by column, places and sets the lines, and moves on to
 // the next column, frame or page where a line no longer fits or a break
 // character asks for it. Text that finds no room ends the loop and is
-// reported through the overset offset.
+// reported through the overset offset. This file holds the loop and the
+// paragraph; the other stages have files of their own (composer.hpp).
 #include "composer_core.hpp"
 
 #include "composer.hpp"
