@@ -1,6 +1,6 @@
-// The parameters of the note, cross-reference, hyperlink, condition,
-// variable, tracked-change, find, spelling and threading rows, checked
-// against their declarations on the sample: a key no one reads, a value
+// The parameters of the text, story, type, note, cross-reference,
+// hyperlink, condition, variable, tracked-change, find, spelling and
+// threading rows, checked against their declarations on the sample: a key no one reads, a value
 // past its range or outside its words is refused by name with nothing
 // changed; a handler's own words are kept where it names the fault itself;
 // and what `describe` hands the clients shows the same ranges.
@@ -120,6 +120,30 @@ TEST(TextServiceParams, FindChangeSpellingAndThreads) {
   expect_calls(calls);
 }
 
+TEST(TextServiceParams, TypingStoriesAndTypeRows) {
+  const Call calls[] = {
+      {kCaret, "text.delete", R"({"forward": true, "text": "x"})", "unknown parameter `text` (forward, word)"},
+      {kCaret, "text.move", R"({"dir": "sideways"})", "unknown dir `sideways`"},
+      {kCaret, "text.move", R"({"dir": "left", "extnd": true})", "unknown parameter `extnd`"},
+      {"", "text.select", R"({"story": 26, "anchor": 0, "focus": 5, "frame": 25})",
+       "unknown parameter `frame` (story, anchor, focus)"},
+      {"", "text.select", R"({"story": "26"})", "`story` must be a non-negative integer"},
+      {"", "text.placeCaret", R"({"frame": 25, "point": [100, 100], "clicks": 2})", "unknown parameter `clicks`"},
+      {"", "story.replaceRange", R"({"story": 26, "start": 0, "end": 5, "text": "Grids", "at": 1})",
+       "unknown parameter `at`"},
+      {"", "story.get", R"({"frame": 25})", ""},
+      {"", "story.unlink", R"({"story": 26, "all": true})", "unknown parameter `all` (story)"},
+      // A count past the Warichu range is its end; a stylistic set past
+      // 1..20 is passed over.
+      {kWord, "type.warichu", R"({"lines": 99})", ""},
+      {kWord, "type.openType", R"({"stylisticSets": [3, 25]})", ""},
+      {kWord, "type.changeCase", R"({"case": "camel"})", "unknown case `camel`"},
+      {kWord, "type.feature", R"({"features": {"liga": "yes"}})", "`liga` needs true or false"},
+      {kWord, "type.bold", R"({"on": true, "weight": 700})", "unknown parameter `weight` (on)"},
+  };
+  expect_calls(calls);
+}
+
 // The clients read the same declarations: the ranges, the words and the
 // keys a record takes.
 TEST(TextServiceParams, DescribeShowsTheDeclarations) {
@@ -142,6 +166,9 @@ TEST(TextServiceParams, DescribeShowsTheDeclarations) {
   EXPECT_EQ(find["additionalProperties"], json::Value(false));
   EXPECT_EQ(json::to_compact(find["required"]).value(), R"(["find"])");
   EXPECT_EQ(schema("bookmark.list")["additionalProperties"], json::Value(false));
+  const json::Value move = schema("text.move");
+  EXPECT_EQ(move["properties"]["dir"]["enum"].size(), 8u);
+  EXPECT_EQ(schema("type.warichu")["properties"]["lines"]["maximum"], json::Value(16.0));
 }
 
 }  // namespace

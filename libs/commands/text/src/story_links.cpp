@@ -11,6 +11,8 @@
 #include "qw/doc/story_markers.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/item_copies.hpp"
+#include "qw/engine/number_params.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::commands {
 namespace {
@@ -171,20 +173,44 @@ CommandResult cmd_story_unlink(Engine& engine, const json::Value& params) {
   return json::Value();
 }
 
+namespace {
+
+using T = engine::DeclaredType;
+constexpr double kReach = engine::kMaxPageSide * static_cast<double>(engine::kMaxSpreadPages);
+
+// A story by id, read in the handlers' words ("missing story"); the new
+// frame's corners lie within the widest spread.
+const engine::ParamDecl kPlaceMembers[] = {
+    {.name = "story", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "rect", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
+     .element = T::kNumber, .own_check = true},
+    {.name = "spread", .type = T::kAny, .minimum = 0, .own_check = true},
+};
+const engine::ParamList kPlace{kPlaceMembers};
+const engine::ParamDecl kUpdateMembers[] = {{.name = "story", .type = T::kInteger, .minimum = 0, .nullable = true,
+                                             .own_check = true}};
+const engine::ParamList kUpdate{kUpdateMembers};
+const engine::ParamDecl kUnlinkMembers[] = {
+    {.name = "story", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true}};
+const engine::ParamList kUnlink{kUnlinkMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> story_link_commands() {
   using engine::require_document;
   return {
       {std::nullopt, "story.placeAndLink", "Place and Link", kEditMenu,
        "{story (parent), rect, spread?} \u2014 a new frame whose story copies the parent and stays linked \u2192 {id, "
        "story}",
-       require_document, cmd_story_place_and_link, true, true},
+       require_document, cmd_story_place_and_link, true, true, {}, &kPlace},
       {std::nullopt, "story.links", "Linked Stories", {}, "{} \u2192 [{story, parent, outOfDate}]", require_document,
-       cmd_story_links, false, false},
+       cmd_story_links, false, false, {}, &engine::kNoParams},
       {std::nullopt, "story.updateLink", "Update Link", {},
        "{story? (default: every out-of-date linked story)} \u2014 the child takes the parent's current content (its "
        "own edits are replaced)",
-       require_document, cmd_story_update_link, true, true},
-      {std::nullopt, "story.unlink", "Unlink", {}, "{story}", require_document, cmd_story_unlink, true, true},
+       require_document, cmd_story_update_link, true, true, {}, &kUpdate},
+      {std::nullopt, "story.unlink", "Unlink", {}, "{story}", require_document, cmd_story_unlink, true, true, {},
+       &kUnlink},
   };
 }
 

@@ -1,13 +1,131 @@
 // The rows of the text group of the command table.
 #include "qw/commands/text/text_commands.hpp"
 
+#include "qw/doc/text_enums.hpp"
 #include "qw/engine/attr_params.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/number_params.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::commands {
 namespace {
 constexpr std::string_view kStoryDirectionMenu[] = {"Type", "Story Column Direction"};
 constexpr std::string_view kTypeMenu[] = {"Type"};
+
+using T = engine::DeclaredType;
+constexpr double kReach = engine::kMaxPageSide * static_cast<double>(engine::kMaxSpreadPages);
+
+// Frames, stories and offsets are read in the handlers' own words ("missing
+// frame", "`story` must be a non-negative integer"), a point within the
+// widest spread, and the words of a direction, a unit or a case by the
+// handler that names one it does not know; a flag that is no flag is
+// "must be true or false".
+constexpr engine::ParamDecl kFrame{
+    .name = "frame", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true};
+constexpr engine::ParamDecl kFrameGiven{.name = "frame", .type = T::kInteger, .minimum = 0, .own_check = true};
+constexpr engine::ParamDecl kPoint{.name = "point", .type = T::kArray, .required = true, .minimum = -kReach,
+                                   .maximum = kReach, .unit = "pt", .element = T::kNumber, .own_check = true};
+constexpr engine::ParamDecl kStory{
+    .name = "story", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true};
+constexpr engine::ParamDecl kStoryGiven{.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true};
+constexpr engine::ParamDecl kText{.name = "text", .type = T::kString, .required = true};
+constexpr engine::ParamDecl kOn{.name = "on", .type = T::kBool, .own_check = true};
+
+// A flag the handler reads as false when it is left out.
+constexpr engine::ParamDecl flag(std::string_view name) {
+  return {.name = name, .type = T::kBool, .fallback = "false", .own_check = true};
+}
+// A byte offset into a story's text.
+constexpr engine::ParamDecl offset(std::string_view name, bool required) {
+  return {.name = name, .type = T::kInteger, .required = required, .minimum = 0, .own_check = true};
+}
+
+const engine::ParamDecl kPointMembers[] = {kFrame, kPoint};
+const engine::ParamList kAtPoint{kPointMembers};
+const engine::ParamDecl kReleaseMembers[] = {
+    kFrame, kPoint, {.name = "moved", .type = T::kBool, .required = true, .own_check = true}, flag("copy")};
+const engine::ParamList kRelease{kReleaseMembers};
+constexpr std::string_view kUnits[] = {"word", "line", "paragraph", "story"};
+const engine::ParamDecl kSelectAtMembers[] = {
+    kFrame, kPoint, {.name = "unit", .type = T::kString, .fallback = "\"word\"", .values = kUnits, .own_check = true}};
+const engine::ParamList kSelectAt{kSelectAtMembers};
+// Offsets left out are the story's start; past its end, its end.
+const engine::ParamDecl kSelectMembers[] = {kStory, offset("anchor", false), offset("focus", false)};
+const engine::ParamList kSelect{kSelectMembers};
+const engine::ParamDecl kInsertMembers[] = {kText, flag("raw")};
+const engine::ParamList kInsert{kInsertMembers};
+const engine::ParamDecl kTextMembers[] = {kText};
+const engine::ParamList kTextOnly{kTextMembers};
+const engine::ParamDecl kDeleteMembers[] = {flag("forward"), flag("word")};
+const engine::ParamList kDelete{kDeleteMembers};
+constexpr std::string_view kDirections[] = {"left",      "right",   "up",         "down",
+                                            "lineStart", "lineEnd", "storyStart", "storyEnd"};
+const engine::ParamDecl kMoveMembers[] = {
+    {.name = "dir", .type = T::kString, .required = true, .values = kDirections, .own_check = true},
+    flag("extend"),
+    flag("word")};
+const engine::ParamList kMove{kMoveMembers};
+// A story by id, else a frame's, else the selection's.
+const engine::ParamDecl kSetDirectionMembers[] = {
+    kStoryGiven, kFrameGiven,
+    {.name = "direction", .type = T::kString, .required = true, .values = doc::EnumTraits<doc::TextDirection>::names,
+     .own_check = true}};
+const engine::ParamList kSetDirection{kSetDirectionMembers};
+const engine::ParamDecl kSetTextMembers[] = {kStory, kText};
+const engine::ParamList kSetText{kSetTextMembers};
+// An end before the start inserts; offsets past the end are the end.
+const engine::ParamDecl kReplaceRangeMembers[] = {kStory, offset("start", true), offset("end", true), kText};
+const engine::ParamList kReplaceRange{kReplaceRangeMembers};
+const engine::ParamDecl kStoryOrFrameMembers[] = {kStoryGiven, kFrameGiven};
+const engine::ParamList kStoryOrFrame{kStoryOrFrameMembers};
+const engine::ParamDecl kFrameGivenMembers[] = {kFrameGiven};
+const engine::ParamList kFrameOnly{kFrameGivenMembers};
+const engine::ParamDecl kAlignMembers[] = {{.name = "align", .type = T::kString, .required = true,
+                                            .values = doc::EnumTraits<doc::Align>::names, .own_check = true}};
+const engine::ParamList kAlign{kAlignMembers};
+// Left out, the setting toggles.
+const engine::ParamDecl kOnMembers[] = {kOn};
+const engine::ParamList kToggle{kOnMembers};
+// An empty reading removes the ruby.
+const engine::ParamList kRuby{kTextMembers};
+// Numbers past their ranges are brought into them.
+const engine::ParamDecl kWarichuMembers[] = {
+    kOn,
+    {.name = "lines", .type = T::kInteger, .minimum = 2, .maximum = 16, .own_check = true},
+    {.name = "size", .type = T::kNumber, .minimum = 1, .maximum = 1000, .unit = "%", .own_check = true},
+    {.name = "lineSpacing", .type = T::kNumber, .minimum = -10000, .maximum = 10000, .unit = "pt", .own_check = true},
+    {.name = "align", .type = T::kString, .values = doc::EnumTraits<doc::WarichuAlignment>::names, .own_check = true},
+    {.name = "charsBeforeBreak", .type = T::kInteger, .minimum = 0, .maximum = 100, .own_check = true},
+    {.name = "charsAfterBreak", .type = T::kInteger, .minimum = 0, .maximum = 100, .own_check = true},
+};
+const engine::ParamList kWarichu{kWarichuMembers};
+const engine::ParamDecl kStoryDirectionMembers[] = {
+    {.name = "vertical", .type = T::kBool, .required = true, .own_check = true}};
+const engine::ParamList kStoryDirection{kStoryDirectionMembers};
+constexpr std::string_view kCases[] = {"upper", "lower", "title", "sentence"};
+const engine::ParamDecl kChangeCaseMembers[] = {
+    {.name = "case", .type = T::kString, .required = true, .values = kCases, .own_check = true}};
+const engine::ParamList kChangeCase{kChangeCaseMembers};
+constexpr std::string_view kFigureStyles[] = {"tabularLining", "proportionalOldstyle", "proportionalLining",
+                                              "tabularOldstyle", "default"};
+// A set number outside 1..20 is passed over.
+const engine::ParamDecl kOpenTypeMembers[] = {
+    {.name = "feature", .type = T::kString, .own_check = true},
+    kOn,
+    {.name = "figures", .type = T::kString, .values = kFigureStyles, .own_check = true},
+    {.name = "stylisticSets", .type = T::kArray, .minimum = 1, .maximum = 20, .element = T::kInteger,
+     .own_check = true},
+};
+const engine::ParamList kOpenType{kOpenTypeMembers};
+constexpr std::string_view kStyleKinds[] = {"paragraph", "character"};
+const engine::ParamDecl kBreakLinkMembers[] = {
+    {.name = "kind", .type = T::kString, .fallback = "\"paragraph\"", .values = kStyleKinds, .own_check = true}};
+const engine::ParamList kBreakLink{kBreakLinkMembers};
+// The features by their tags, each on or off.
+const engine::ParamDecl kFeatureMembers[] = {
+    {.name = "features", .type = T::kObject, .required = true, .open = true, .own_check = true}};
+const engine::ParamList kFeature{kFeatureMembers};
+
 }  // namespace
 
 std::vector<engine::CommandDescriptor> text_commands() {
@@ -17,58 +135,58 @@ std::vector<engine::CommandDescriptor> text_commands() {
   return {
       {std::nullopt, "text.placeCaret", "Place Caret", {},
        "{frame, point: [x,y] (spread coords)} \u2014 converts empty frames to text frames", require_document,
-       cmd_text_place_caret, true, false},
+       cmd_text_place_caret, true, false, {}, &kAtPoint},
       {std::nullopt, "text.release", "Release", {},
        "{frame, point, moved: bool, copy?: bool} \u2014 ends a press in text: a drag that started in the selected "
        "text moves (copy: duplicates) it to the point; a click places the caret",
-       require_document, cmd_text_release, true, true},
+       require_document, cmd_text_release, true, true, {}, &kRelease},
       {std::nullopt, "text.extendTo", "Extend Text Selection", {}, "{frame, point}", require_document,
-       cmd_text_extend_to, true, false},
+       cmd_text_extend_to, true, false, {}, &kAtPoint},
       {std::nullopt, "text.selectWord", "Select Word", {},
        "{frame, point} \u2014 the word (or run of spaces) under the point", require_document, cmd_text_select_word, true,
-       false},
+       false, {}, &kAtPoint},
       {std::nullopt, "text.selectAt", "Select Text Unit", {},
        "{frame, point, unit: word|line|paragraph|story} \u2014 what a double, triple, quadruple or quintuple click "
        "selects: the word (or run of spaces) under the point, its line, its paragraph with the paragraph return, or "
        "the whole story",
-       require_document, cmd_text_select_at, true, false, "unit"},
+       require_document, cmd_text_select_at, true, false, "unit", &kSelectAt},
       {std::nullopt, "text.selectSentence", "Select Sentence", {}, "{frame, point} \u2014 the sentence under the point",
-       require_document, cmd_text_select_sentence, true, false},
+       require_document, cmd_text_select_sentence, true, false, {}, &kAtPoint},
       {std::nullopt, "text.selectParagraph", "Select Paragraph", {},
        "{frame, point} \u2014 the paragraph under the point, without its paragraph return", require_document,
-       cmd_text_select_paragraph, true, false},
+       cmd_text_select_paragraph, true, false, {}, &kAtPoint},
       {std::nullopt, "text.selectStory", "Select Story", {},
        "{frame, point} \u2014 all the text of the story under the point, threaded frames included", require_document,
-       cmd_text_select_story, true, false},
+       cmd_text_select_story, true, false, {}, &kAtPoint},
       {std::nullopt, "text.select", "Select Text", {},
        "{story, anchor, focus} (UTF-8 byte offsets into the story text, as find.find reports them: \u00E1 or \u2014 "
        "counts 2 or 3)",
-       require_document, cmd_text_select, true, false, "anchor focus"},
+       require_document, cmd_text_select, true, false, "anchor focus", &kSelect},
       {std::nullopt, "text.insert", "Type", {}, "{text, raw?: bool (no typographer's quotes)} \u2014 replaces the selected text",
-       require_insertion_point, cmd_text_insert, true, true},
+       require_insertion_point, cmd_text_insert, true, true, {}, &kInsert},
       {std::nullopt, "text.compose", "Compose Text", {},
        "{text} \u2014 input-method text being composed (a dead key's accent), shown at the caret in the text's format "
        "until text.insert types the result; \"\" drops it",
-       require_document, cmd_text_compose, false, false},
+       require_document, cmd_text_compose, false, false, {}, &kTextOnly},
       {std::nullopt, "text.delete", "Delete Text", {}, "{forward?: bool, word?: bool}", require_insertion_point,
-       cmd_text_delete, true, true},
+       cmd_text_delete, true, true, {}, &kDelete},
       {std::nullopt, "text.move", "Move Caret", {},
        "{dir: left|right|up|down|lineStart|lineEnd|storyStart|storyEnd, extend?, word?}", require_insertion_point,
-       cmd_text_move, true, false, "dir"},
+       cmd_text_move, true, false, "dir", &kMove},
       {std::nullopt, "text.exitToFrame", "Select Frame", {}, "{}", require_document, cmd_text_exit_to_frame, true,
        false, {}, &engine::kNoParams},
       {std::nullopt, "story.setDirection", "Story Column Direction", kStoryDirectionMenu,
        "{story?, direction: leftToRight|rightToLeft} \u2014 column progression, independent of paragraph direction",
-       require_document, cmd_story_set_direction, true, true},
+       require_document, cmd_story_set_direction, true, true, {}, &kSetDirection},
       {std::nullopt, "story.setText", "Set Story Text", {}, "{story, text} \u2014 replace a story's whole text",
-       require_document, cmd_story_set_text, true, true},
+       require_document, cmd_story_set_text, true, true, {}, &kSetText},
       {std::nullopt, "story.replaceRange", "Edit Story", {},
        "{story, start, end, text} \u2014 replace a byte range keeping surrounding formatting", require_document,
-       cmd_story_replace_range, true, true},
+       cmd_story_replace_range, true, true, {}, &kReplaceRange},
       {std::nullopt, "story.get", "Get Story", {}, "{story? | frame?} \u2192 text, frames, paragraphs, vertical, overset",
-       require_document, cmd_story_get, false, false},
+       require_document, cmd_story_get, false, false, {}, &kStoryOrFrame},
       {std::nullopt, "type.fillWithPlaceholder", "Fill with Placeholder Text", kTypeMenu,
-       "{frame?}", require_text_target, cmd_type_fill_with_placeholder, true, true},
+       "{frame?}", require_text_target, cmd_type_fill_with_placeholder, true, true, {}, &kFrameOnly},
       {std::nullopt, "type.char", "Character Formatting", {},
        "{attrs: {fontFamily?, fontStyle?, size?, leading?: {kind:auto}|{kind:points,value}, tracking?, kerning?, "
        "hScale?, vScale?, baselineShift?, fill?, capitalization?, underline?, \u2026}}",
@@ -80,7 +198,7 @@ std::vector<engine::CommandDescriptor> text_commands() {
        "the named rule fields change), \u2026}}",
        require_text_target, cmd_type_para, true, true, "attrs", &engine::para_attrs_call()},
       {std::nullopt, "type.align", "Align", {}, "{align: left|center|right|leftJustified|\u2026}", require_text_target,
-       cmd_type_align, true, true},
+       cmd_type_align, true, true, {}, &kAlign},
       {"Cmd+Shift+L", "type.alignLeft", "Align Left", {}, "{}", require_text_target, cmd_type_align_left, true, true,
        {}, &engine::kNoParams},
       {"Cmd+Shift+C", "type.alignCenter", "Align Center", {}, "{}", require_text_target, cmd_type_align_center, true,
@@ -91,11 +209,11 @@ std::vector<engine::CommandDescriptor> text_commands() {
        {}, &engine::kNoParams},
       {"Cmd+Shift+B", "type.bold", "Bold", {},
        "{on?: bool} \u2014 the family's bold style, keeping italic (style linking); toggles when `on` is left out",
-       require_text_target, cmd_type_bold, true, true},
+       require_text_target, cmd_type_bold, true, true, {}, &kToggle},
       {"Cmd+Shift+I", "type.italic", "Italic", {},
        "{on?: bool} \u2014 the family's italic style, keeping the weight (style linking); toggles when `on` is left "
        "out",
-       require_text_target, cmd_type_italic, true, true},
+       require_text_target, cmd_type_italic, true, true, {}, &kToggle},
       {std::nullopt, "type.swapFillStroke", "Swap Text Fill and Stroke", {},
        "{} \u2014 swap each selected character's resolved fill/stroke and tints; at a caret, swap the next typing's "
        "colors",
@@ -106,22 +224,22 @@ std::vector<engine::CommandDescriptor> text_commands() {
        {}, &engine::kNoParams},
       {std::nullopt, "type.tateChuYoko", "Tate-Chu-Yoko", {},
        "{on?: bool} \u2014 set the selected text horizontally within one em of a vertical line (toggles by default)",
-       require_text_target, cmd_type_tate_chu_yoko, true, true},
+       require_text_target, cmd_type_tate_chu_yoko, true, true, {}, &kToggle},
       {std::nullopt, "type.ruby", "Ruby", {},
        "{text} \u2014 the reading set over the selected text (one group); empty removes it", require_text_target,
-       cmd_type_ruby, true, true},
+       cmd_type_ruby, true, true, {}, &kRuby},
       {std::nullopt, "type.kenten", "Kenten", {},
        "{on?: bool} \u2014 emphasis dots over the selected characters (toggles by default)", require_text_target,
-       cmd_type_kenten, true, true},
+       cmd_type_kenten, true, true, {}, &kToggle},
       {std::nullopt, "type.warichu", "Warichu", {},
        "{on?: bool, lines?: int, size?: number, lineSpacing?: number, align?: auto|left|center|right|justify, "
        "charsBeforeBreak?: int, charsAfterBreak?: int} \u2014 set the selection as an inline note in smaller lines "
        "inside one line height (toggles by default)",
-       require_text_target, cmd_type_warichu, true, true},
+       require_text_target, cmd_type_warichu, true, true, {}, &kWarichu},
       {std::nullopt, "type.storyDirection", "Story Direction", {},
        "{vertical: bool} \u2014 the stories of the text selection or the selected frames: vertical lines run top to "
        "bottom and follow each other right to left, in every frame of the thread",
-       require_text_target, cmd_type_story_direction, true, true},
+       require_text_target, cmd_type_story_direction, true, true, {}, &kStoryDirection},
       {"Cmd+Shift+.", "type.sizeUp", "Increase Point Size", {}, "{}", require_text_target, cmd_type_size_up, true,
        true, {}, &engine::kNoParams},
       {"Cmd+Shift+,", "type.sizeDown", "Decrease Point Size", {}, "{}", require_text_target, cmd_type_size_down, true,
@@ -129,16 +247,16 @@ std::vector<engine::CommandDescriptor> text_commands() {
       {std::nullopt, "type.changeCase", "Change Case", kTypeMenu,
        "{case: upper|lower|title|sentence} \u2014 the selected text, or the stories of selected frames (formatting "
        "kept)",
-       require_text_target, cmd_type_change_case, true, true},
+       require_text_target, cmd_type_change_case, true, true, {}, &kChangeCase},
       {std::nullopt, "type.openType", "OpenType", {},
        "{feature?: dlig|frac|ordn|swsh|titl|calt|zero|ssNN|any tag, on?: bool (default: toggle), figures?: "
        "tabularLining|proportionalOldstyle|proportionalLining|tabularOldstyle|default, stylisticSets?: [1\u201320]} "
        "\u2192 {features, figures}",
-       require_text_target, cmd_type_open_type, true, true},
+       require_text_target, cmd_type_open_type, true, true, {}, &kOpenType},
       {std::nullopt, "style.breakLink", "Break Link to Style", {},
        "{kind: paragraph|character} \u2014 the selected text keeps its look as local formatting, with [No Paragraph "
        "Style] / [None]",
-       require_text_target, cmd_style_break_link, true, true, "kind"},
+       require_text_target, cmd_style_break_link, true, true, "kind", &kBreakLink},
       {std::nullopt, "type.selectionAttrs", "Selection Attributes", {},
        "{} \u2192 resolved character/paragraph attributes at the text selection, and its start as `selectedText` (one "
        "line, up to 60 characters)",
@@ -150,7 +268,7 @@ std::vector<engine::CommandDescriptor> text_commands() {
       {std::nullopt, "type.feature", "Set OpenType Features", {},
        "{features: {tag: true|false, \u2026}} \u2014 turns OpenType features on or off across the selected text, "
        "keeping each run's other features",
-       require_document, cmd_type_feature, true, true},
+       require_document, cmd_type_feature, true, true, {}, &kFeature},
   };
 }
 

@@ -469,7 +469,8 @@ TEST_F(TextFixture, TypingAndDeletingFailWithoutTextOrStory) {
   slot().selection.text->story = StoryId{42};
   for (std::string_view id : {"text.insert", "text.delete"}) {
     Unchanged before(slot());
-    auto r = run(id, json::Value::object({{"text", "x"}}));
+    // Deleting takes no text.
+    auto r = run(id, id == "text.insert" ? json::Value::object({{"text", "x"}}) : json::Value::empty_object());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), "no such story s42");
     before.expect_same(slot());
