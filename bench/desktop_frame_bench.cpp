@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -37,6 +38,8 @@
 #include "qw/desktop/shell/frame_update.hpp"
 #include "qw/desktop/shell/interface_drawing.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/render/glyph_masks.hpp"
+#include "qw/render/image_cache.hpp"
 #include "qw/tools/tools.hpp"
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/graphics.hpp"
@@ -76,6 +79,29 @@ std::map<std::string, double> processor_ms_by_thread() {
     by_name[name] += ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
   return by_name;
+}
+
+// With QW_BENCH_THREADS set, what each thread spent since `before` an
+// event (`what`, of which there were `events`), on the standard error.
+void print_thread_shares(const std::map<std::string, double>& before, std::size_t events, const char* what) {
+  if (!std::getenv("QW_BENCH_THREADS")) return;
+  for (const auto& [name, ms] : processor_ms_by_thread()) {
+    const auto was = before.find(name);
+    const double spent = ms - (was == before.end() ? 0.0 : was->second);
+    if (spent > 0) std::fprintf(stderr, "  %-20s %8.2f ms a %s\n", name.c_str(), spent / static_cast<double>(events), what);
+  }
+}
+
+// The back end of a row drawn on the display (its first argument), named
+// in its label; none, and the row skipped, without an X server.
+std::optional<uikit::GraphicsBackend> display_backend(benchmark::State& st) {
+  const auto backend = static_cast<uikit::GraphicsBackend>(st.range(0));
+  st.SetLabel(std::string(uikit::graphics_backend_name(backend)));
+  if (!std::getenv("DISPLAY")) {
+    st.SkipWithError("no display (run under tools/with-display)");
+    return std::nullopt;
+  }
+  return backend;
 }
 
 struct Interface {
@@ -352,12 +378,9 @@ BENCHMARK(BM_InterfaceFrameTypingInABook)->Unit(benchmark::kMillisecond)->MinTim
 // an X server: tools/with-display); Mesa's software drivers where there is
 // no graphics card, so the figure is mostly their rasterising.
 void BM_DrawnInterfaceFrameWithThePerfDocument(benchmark::State& st) {
-  const auto backend = static_cast<uikit::GraphicsBackend>(st.range(0));
-  st.SetLabel(std::string(uikit::graphics_backend_name(backend)));
-  if (!std::getenv("DISPLAY")) {
-    st.SkipWithError("no display (run under tools/with-display)");
-    return;
-  }
+  const std::optional<uikit::GraphicsBackend> shown = display_backend(st);
+  if (!shown) return;
+  const uikit::GraphicsBackend backend = *shown;
   Interface ui(true, true, 200, std::nullopt, backend);
   if (!ui.window) {
     st.SkipWithError(ui.error.c_str());
@@ -482,14 +505,7 @@ void BM_DrawnTypingInABook(benchmark::State& st) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     }
-    // With QW_BENCH_THREADS set, what each thread spent a key, on the
-    // standard error.
-    if (std::getenv("QW_BENCH_THREADS"))
-      for (const auto& [name, ms] : processor_ms_by_thread()) {
-        const auto was = threads_before.find(name);
-        const double spent = ms - (was == threads_before.end() ? 0.0 : was->second);
-        if (spent > 0) std::fprintf(stderr, "  %-20s %8.2f ms a key\n", name.c_str(), spent / kKeys);
-      }
+    print_thread_shares(threads_before, kKeys, "key");
     // The driver's rasterising threads and the render workers, read from
     // /proc like the whole.
     for (const auto& [name, ms] : processor_ms_by_thread()) {
@@ -517,6 +533,145 @@ BENCHMARK(BM_DrawnTypingInABook)
     ->Args({static_cast<int>(uikit::GraphicsBackend::vulkan), 10})
     ->Args({static_cast<int>(uikit::GraphicsBackend::gl), 30})
     ->Args({static_cast<int>(uikit::GraphicsBackend::vulkan), 30})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// The memory the process holds resident now, in MiB.
+double resident_mib() {
+  std::ifstream statm("/proc/self/statm");
+  double pages_total = 0, resident = 0;
+  statm >> pages_total >> resident;
+  return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+// Scrolling the 1,000-page perf document down by the mouse wheel in a
+// window on the display (run under an X server: tools/with-display), 1440
+// × 900 with the default panels, drawn by a back end (Mesa's software
+// drivers where there is no graphics card): the pointer over the canvas,
+// 7,750 wheel clicks at 165 a second as a hand spinning the wheel sends
+// them, each frame drawn as the window asks for it, then a minute of the
+// window standing still. Reported: the processor time of the whole
+// process a click (the driver's rasterising threads and the render
+// workers included) and the driver's share, the frames drawn, and the
+// memory resident before, right after the last click and a minute after.
+void BM_DrawnWheelScrollingThePerfDocument(benchmark::State& st) {
+  const std::optional<uikit::GraphicsBackend> shown = display_backend(st);
+  if (!shown) return;
+  const uikit::GraphicsBackend backend = *shown;
+  // The allocator bounded as the program bounds it at its start (two
+  // heaps, buffers from 1 MiB given back to the system).
+  mallopt(M_ARENA_MAX, 2);
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  Interface ui(true, true, 1000, std::nullopt, backend);
+  if (!ui.window) {
+    st.SkipWithError(ui.error.c_str());
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  // Frames for what the window asks, until `until`.
+  auto frames_until = [&](Clock::time_point until) {
+    std::size_t n = 0;
+    while (Clock::now() < until) {
+      if (ui.window->needs_frame()) {
+        ui.frame();
+        ++n;
+      } else {
+        ui.window->blink();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+    return n;
+  };
+  // The first checks and thumbnails of the document done, the pointer
+  // over the middle of the canvas.
+  frames_until(Clock::now() + std::chrono::seconds(3));
+  uikit::Event over;
+  over.kind = uikit::EventKind::mouse_move;
+  over.x = 600;
+  over.y = 450;
+  ui.window->inject({over});
+  frames_until(Clock::now() + std::chrono::milliseconds(300));
+  constexpr std::size_t kClicks = 7750;
+  constexpr int kClicksASecond = 165;
+  double cpu_ms = 0, driver_ms = 0, start_mib = 0, end_mib = 0, minute_mib = 0, caches_end_mib = 0, caches_minute_mib = 0,
+         free_end_mib = 0, free_minute_mib = 0;
+  // What the decoded-picture and glyph-mask caches hold, and what the
+  // allocator holds free, in MiB.
+  auto caches_mib = [] {
+    return static_cast<double>(render::decoded_image_cache().total_bytes() + render::glyph_mask_cache().total_bytes()) /
+           1048576.0;
+  };
+  auto free_mib = [] { return static_cast<double>(mallinfo2().fordblks) / 1048576.0; };
+  // What the program's own allocations hold (the heaps' blocks in use and
+  // the buffers mapped on their own), in MiB: the rest of the memory
+  // resident is code, the driver's and the system's.
+  auto allocated_mib = [] {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / 1048576.0;
+  };
+  double allocated_start = 0, allocated_end = 0, allocated_minute = 0;
+  std::size_t frames = 0;
+  for (auto _ : st) {
+    start_mib = resident_mib();
+    allocated_start = allocated_mib();
+    const double process_before = processor_ms(RUSAGE_SELF);
+    const std::map<std::string, double> threads_before = processor_ms_by_thread();
+    const Clock::time_point start = Clock::now();
+    std::size_t sent = 0;
+    while (sent < kClicks) {
+      const Clock::time_point now = Clock::now();
+      std::vector<uikit::Event> clicks;
+      for (; sent < kClicks && start + std::chrono::microseconds(static_cast<long long>(sent) * 1000000 / kClicksASecond) <= now; ++sent) {
+        uikit::Event click;
+        click.kind = uikit::EventKind::wheel;
+        click.y = -1;
+        clicks.push_back(click);
+      }
+      if (!clicks.empty()) ui.window->inject(std::move(clicks));
+      if (ui.window->needs_frame()) {
+        ui.frame();
+        ++frames;
+      } else {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(static_cast<long long>(sent) * 1000000 / kClicksASecond));
+      }
+    }
+    // The frames the last clicks still ask for.
+    frames += frames_until(Clock::now() + std::chrono::milliseconds(500));
+    cpu_ms = processor_ms(RUSAGE_SELF) - process_before;
+    print_thread_shares(threads_before, kClicks, "click");
+    for (const auto& [name, ms] : processor_ms_by_thread()) {
+      const auto was = threads_before.find(name);
+      if (name.starts_with("llvmpipe") || name.starts_with("lavapipe"))
+        driver_ms += ms - (was == threads_before.end() ? 0.0 : was->second);
+    }
+    end_mib = resident_mib();
+    caches_end_mib = caches_mib();
+    free_end_mib = free_mib();
+    allocated_end = allocated_mib();
+    frames_until(Clock::now() + std::chrono::seconds(60));
+    minute_mib = resident_mib();
+    caches_minute_mib = caches_mib();
+    free_minute_mib = free_mib();
+    allocated_minute = allocated_mib();
+  }
+  st.counters["cpu_ms_per_click"] = cpu_ms / kClicks;
+  st.counters["driver_cpu_ms_per_click"] = driver_ms / kClicks;
+  st.counters["frames"] = static_cast<double>(frames);
+  st.counters["start_MiB"] = start_mib;
+  st.counters["end_MiB"] = end_mib;
+  st.counters["minute_after_MiB"] = minute_mib;
+  st.counters["caches_end_MiB"] = caches_end_mib;
+  st.counters["caches_minute_after_MiB"] = caches_minute_mib;
+  st.counters["free_end_MiB"] = free_end_mib;
+  st.counters["free_minute_after_MiB"] = free_minute_mib;
+  st.counters["allocated_start_MiB"] = allocated_start;
+  st.counters["allocated_end_MiB"] = allocated_end;
+  st.counters["allocated_minute_after_MiB"] = allocated_minute;
+}
+BENCHMARK(BM_DrawnWheelScrollingThePerfDocument)
+    ->Arg(static_cast<int>(uikit::GraphicsBackend::gl))
+    ->Arg(static_cast<int>(uikit::GraphicsBackend::vulkan))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();
