@@ -1,4 +1,5 @@
 #include "qw/render/page_renderer.hpp"
+#include "qw/render/scrolled_picture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,45 @@ TEST(RasterizePage, ThreadedAndSingleThreadedPicturesAreIdentical) {
     std::fwrite(png->data(), 1, png->size(), f);
     std::fclose(f);
   }
+}
+
+// A scrolled picture made from the one before is the picture drawn whole
+// at the new place, pixel for pixel, at several scales and whichever way
+// the view moved up or down (shapes crossing the rows drawn again, blurred
+// shadows and glows reaching into them); a move sideways, of a fraction of
+// a pixel or past the picture draws it whole (the rasteriser's spans are
+// not the same pixels moved sideways).
+TEST(ScrolledPictures, AreThePicturesDrawnWhole) {
+  const doc::Document d = busy_page();
+  const StoryComposer composer = uncached_story_composer();
+  const std::vector<RenderTarget> spread{{doc::SpreadRef::doc(0), Transform{}}};
+  RenderOptions options;
+  options.background = std::array<std::uint8_t, 4>{230, 230, 230, 255};
+  options.paper = options.page_shadows = true;
+  struct Move {
+    double x, y;
+    bool moved;  // the pixels moved, a band drawn
+  };
+  for (double scale : {1.0, 1.37, 2.0})
+    for (const Move& m : {Move{0, 50, true}, Move{0, -73, true}, Move{0, 1, true}, Move{0, 379, true},
+                          Move{31, 0, false}, Move{-17, 29, false}, Move{0, 0.5, false}, Move{0, 380, false}}) {
+      const Transform before = Transform::translate(-40, -60).then(Transform::scale(scale, scale));
+      const Transform after = before.then(Transform::translate(m.x, m.y));
+      auto renderer = create_page_renderer(3);
+      images::Pixmap previous = rasterize_page(*renderer, d, composer, spread, 300, 380, before, options);
+      const std::uint8_t* storage = previous.pixels.data();
+      const std::uint64_t whole_before = renderer->full_rasterisations;
+      const images::Pixmap scrolled = rasterize_page_scrolled(*renderer, d, composer, spread, 300, 380, after, options,
+                                                              std::move(previous), before);
+      auto fresh = create_page_renderer(3);
+      const images::Pixmap expected = rasterize_page(*fresh, d, composer, spread, 300, 380, after, options);
+      EXPECT_TRUE(scrolled == expected) << "scale " << scale << ", moved " << m.x << ", " << m.y;
+      // One picture drawn: the band uncovered, or the whole.
+      EXPECT_EQ(renderer->full_rasterisations - whole_before, 1u);
+      if (m.moved) {
+        EXPECT_EQ(scrolled.pixels.data(), storage) << "scale " << scale << ", moved " << m.x << ", " << m.y;
+      }
+    }
 }
 
 // Adds a 300 × 400 point text frame (item 900) showing story 1.

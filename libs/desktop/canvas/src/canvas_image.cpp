@@ -251,9 +251,16 @@ struct CanvasUpdate {
   }
 
   // The picture into the canvas texture, as it is shown (proofed, ink
-  // limits marked, no larger than a texture may be).
-  bool put(images::Pixmap picture) {
+  // limits marked, no larger than a texture may be). `by_worker`: the
+  // worker drew it.
+  bool put(images::Pixmap picture, bool by_worker) {
+    const std::uint8_t* drawn = picture.pixels.data();
     picture = prepare_canvas_upload(std::move(picture), upload, largest);
+    // Kept at its size, the storage tells the worker it holds the picture
+    // the worker drew, whose rows the next picture of a view scrolled up or
+    // down can take; emptied, it is storage alone.
+    const bool as_drawn = by_worker && picture.pixels.data() == drawn && !upload.proof &&
+                          !(upload.ink_limit && !upload.single_plate);
     if (!window.textures().set(canvas_texture_name(state.window_in_use), static_cast<int>(picture.width), static_cast<int>(picture.height),
                                picture.pixels.data()))
       return false;
@@ -264,6 +271,7 @@ struct CanvasUpdate {
     image.last_upload = now;
     if (following && picture.pixels.capacity() > image.spare.capacity()) {
       image.spare = std::move(picture.pixels);
+      if (!as_drawn) image.spare.clear();
       // The frame that lets it go if no picture follows.
       window.request_repaint_after(kSpareKept);
     }
@@ -311,7 +319,7 @@ struct CanvasUpdate {
     std::optional<RenderResult> last;
     while (std::optional<RenderResult> r = image.worker->results.try_receive()) last = std::move(r);
     if (!last || last->tag != image.pending->sequence) return;
-    if (put(std::move(last->image))) {
+    if (put(std::move(last->image), true)) {
       image.displayed = image.pending->stamp;
       image.displayed_snapshot = image.pending->snapshot;
       image.pixel_scale = image.pending->pixel_scale;
@@ -396,7 +404,7 @@ struct CanvasUpdate {
         render::rasterize_page(*state.renderer, *slot.document, composer, targets, w, h, to_pixels, options);
     ++image.interface_renders;
     image.pending.reset();
-    if (!put(std::move(picture))) return;
+    if (!put(std::move(picture), false)) return;
     image.pixel_scale = scale;
     image.displayed = stamp;
     image.displayed_snapshot = slot.document;

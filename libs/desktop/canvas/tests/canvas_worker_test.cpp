@@ -176,6 +176,32 @@ TEST_F(CanvasWorker, KeptStorageGoesInAFrameAskedForASecondAfterTheLastPicture) 
   }
 }
 
+// Pictures of a view scrolled up and down one after another, which the
+// worker makes from the picture before where they share rows, show what a
+// picture drawn afresh at each place shows.
+TEST_F(CanvasWorker, AViewScrolledShowsThePicturesDrawnAfresh) {
+  update();
+  ASSERT_TRUE(image.worker) << "the worker did not start";
+  auto fresh = render::create_page_renderer();
+  for (const double down : {170.0, 190.0, 230.0, -210.0, 260.0}) {
+    view().origin.y += down;
+    update();
+    ASSERT_TRUE(settle());
+    const uikit::Image* shown = window->textures().pixels(window->textures().id(kCanvasTexture));
+    ASSERT_TRUE(shown);
+    const RenderStamp& stamp = *image.displayed;
+    const double k = stamp.zoom * image.pixel_scale;
+    std::vector<render::RenderTarget> targets;
+    for (const engine::SpreadPlacement& p : placements) targets.push_back({p.spread, p.transform});
+    const images::Pixmap expected = render::rasterize_page(
+        *fresh, *active_document_slot(state)->document, render::uncached_story_composer(), targets,
+        static_cast<std::uint32_t>(shown->width), static_cast<std::uint32_t>(shown->height),
+        Transform::translate(-stamp.origin.x, -stamp.origin.y).then(Transform::scale(k, k)),
+        canvas_render_options(state));
+    EXPECT_TRUE(shown->rgba == bytes(expected)) << "after moving " << down;
+  }
+}
+
 TEST_F(CanvasWorker, TheDisplayQualityIsDrawnOnceARedrawIsAsked) {
   // The sample's cover is one placed picture over the whole first page: at
   // fast display quality a grey box.

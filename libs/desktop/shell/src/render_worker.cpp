@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "qw/base/log.hpp"
+#include "qw/render/scrolled_picture.hpp"
 
 namespace qw::desktop {
 
@@ -42,6 +43,52 @@ images::Pixmap rasterize_request(render::PageRenderer& renderer, RenderRequest& 
                                 request.height, request.view, request.options);
 }
 
+namespace {
+
+// The worker's last picture: what it was drawn of and how, and where its
+// pixels are. The canvas sends a picture's storage back as the spare of its
+// next request, at the picture's size when it holds the picture as drawn
+// (and emptied when it does not: proofed, marked or drawn elsewhere).
+struct LastPicture {
+  std::weak_ptr<const doc::Document> document;
+  std::vector<render::RenderTarget> spreads;
+  render::RenderOptions options;
+  Transform view;
+  std::uint32_t width = 0, height = 0;
+  const std::uint8_t* pixels = nullptr;
+};
+
+// Whether the request's spare is that picture, of the same drawing (the
+// same document record, spreads and options) at the same size.
+bool spare_holds(const LastPicture& last, const RenderRequest& request) {
+  const std::shared_ptr<const doc::Document> drawn = last.document.lock();
+  return last.pixels && request.spare.data() == last.pixels && drawn && drawn == request.document &&
+         request.width == last.width && request.height == last.height &&
+         request.spare.size() == std::size_t{last.width} * last.height * 4 && request.spreads == last.spreads &&
+         request.options == last.options;
+}
+
+// As rasterize_request; a view scrolled from the last picture up or down
+// takes the rows the two share from it (see rasterize_page_scrolled).
+images::Pixmap rasterize_following(render::PageRenderer& renderer, RenderRequest& request, LastPicture& last) {
+  images::Pixmap image;
+  if (spare_holds(last, request)) {
+    static const RenderResources kUncached = render::uncached_story_composer();
+    image = render::rasterize_page_scrolled(renderer, *request.document,
+                                            request.resources ? *request.resources : kUncached, request.spreads,
+                                            request.width, request.height, request.view, request.options,
+                                            images::Pixmap{last.width, last.height, std::move(request.spare)},
+                                            last.view);
+  } else {
+    image = rasterize_request(renderer, request);
+  }
+  last = LastPicture{request.document, request.spreads, request.options, request.view,
+                     image.width, image.height, image.pixels.data()};
+  return image;
+}
+
+}  // namespace
+
 namespace detail {
 
 void run_render_worker(ChannelReceiver<RenderRequest>& requests, const ChannelSender<RenderResult>& results,
@@ -51,7 +98,12 @@ void run_render_worker(ChannelReceiver<RenderRequest>& requests, const ChannelSe
     // Only the newest picture matters: older requests waiting behind it are
     // dropped unrendered. A disconnection seen here ends the loop at the
     // next wait, after this render.
-    while (std::optional<RenderRequest> newer = requests.try_receive()) held = std::move(newer);
+    // The storage a dropped request brought goes on with the newer one
+    // that brought none (the canvas sends its spare with one request only).
+    while (std::optional<RenderRequest> newer = requests.try_receive()) {
+      if (newer->spare.capacity() == 0) newer->spare = std::move(held->spare);
+      held = std::move(newer);
+    }
     const double t0 = now_ms();
     images::Pixmap image = rasterize(*held);
     const double t1 = now_ms();
@@ -73,8 +125,9 @@ std::optional<RenderWorkerChannels> start_render_worker(RepaintRequest repaint) 
       // The renderer lives as long as the thread, so its caches serve every
       // request.
       std::unique_ptr<render::PageRenderer> renderer = render::create_page_renderer();
+      LastPicture last;
       detail::run_render_worker(requests, results, repaint,
-                                [&](RenderRequest& r) { return rasterize_request(*renderer, r); });
+                                [&](RenderRequest& r) { return rasterize_following(*renderer, r, last); });
       renderer.reset();
       requests = {};
       results = {};

@@ -12,6 +12,9 @@
 #include <thread>
 
 #include "qw/desktop/shell/render_worker.hpp"
+#include "qw/doc/item.hpp"
+#include "qw/doc/new_document.hpp"
+#include "qw/geom/shapes.hpp"
 
 namespace qw::desktop {
 namespace {
@@ -126,6 +129,67 @@ TEST(RenderWorker, NoSpreadsDrawOnlyWhatTheOptionsAsk) {
     EXPECT_EQ(red.pixels[i + 1], 0);
     EXPECT_EQ(red.pixels[i + 3], 255);
   }
+}
+
+// A page with shapes across it, drawn with paper and shadows on grey.
+RenderRequest page_request(std::uint64_t tag, std::shared_ptr<const doc::Document> document, double scroll) {
+  RenderRequest r = request(tag, 320, 240);
+  r.document = std::move(document);
+  r.spreads = {{doc::SpreadRef::doc(0), Transform{}}};
+  r.options.background = std::array<std::uint8_t, 4>{230, 230, 230, 255};
+  r.options.paper = r.options.page_shadows = true;
+  r.view = Transform::translate(-20, -scroll).then(Transform::scale(1.5, 1.5));
+  return r;
+}
+
+std::shared_ptr<const doc::Document> page_with_shapes() {
+  doc::NewDocumentOptions o;
+  o.facing_pages = false;
+  doc::Document d = doc::new_document(o);
+  for (int i = 0; i < 12; ++i) {
+    doc::Item item = doc::new_item(ItemId{100 + static_cast<std::uint64_t>(i)}, d.layers.front().id,
+                                   doc::Shape::kRectangle,
+                                   geom::make_rect_path({10.0 + i * 19, 15.0 + i * 23}, {120.0 + i * 17, 90.0 + i * 29}));
+    item.fill.swatch = "[Black]";
+    item.opacity = 0.4f;
+    d.spreads.front().mut().items.push_back(doc::ItemRef(std::move(item)));
+  }
+  return std::make_shared<const doc::Document>(std::move(d));
+}
+
+// Each picture the worker sends back with its last picture's storage as
+// the spare is the picture drawn afresh: the view scrolled down or up (the
+// rows it shares taken over), sideways, with the spare emptied (a picture
+// proofed or drawn elsewhere), and of another record of the document.
+TEST(RenderWorker, PicturesDrawnFromTheLastAreThePicturesDrawnAfresh) {
+  const std::shared_ptr<const doc::Document> document = page_with_shapes();
+  auto worker = start_render_worker(nullptr);
+  ASSERT_TRUE(worker);
+  auto fresh = render::create_page_renderer();
+  std::uint64_t tag = 0;
+  send_render_request(worker->requests, page_request(++tag, document, 0));
+  std::optional<RenderResult> last = worker->results.receive();
+  ASSERT_TRUE(last);
+  struct Step {
+    const char* what;
+    double scroll, sideways;
+    bool emptied, other_record;
+  };
+  for (const Step& step : {Step{"scrolled down", 31, 0, false, false}, Step{"scrolled up", 12, 0, false, false},
+                           Step{"sideways", 12, 9, false, false}, Step{"emptied spare", 40, 0, true, false},
+                           Step{"another record", 55, 0, false, true}, Step{"scrolled down again", 90, 0, false, false}}) {
+    RenderRequest asked = page_request(++tag, step.other_record ? std::make_shared<const doc::Document>(*document) : document,
+                                       step.scroll);
+    asked.view = asked.view.then(Transform::translate(step.sideways, 0));
+    RenderRequest again = asked;
+    asked.spare = std::move(last->image.pixels);
+    if (step.emptied) asked.spare.clear();
+    send_render_request(worker->requests, std::move(asked));
+    last = worker->results.receive();
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(last->image == rasterize_request(*fresh, again)) << step.what;
+  }
+  end_render_worker(*worker);
 }
 
 TEST(RenderWorker, DroppingTheRequestEndMidRenderStillDeliversThatRender) {
