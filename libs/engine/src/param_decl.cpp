@@ -10,7 +10,9 @@ namespace {
 
 std::string_view type_words(DeclaredType type) {
   switch (type) {
-    case DeclaredType::kBool: return "a boolean";
+    // As the typed readers word it (checks.hpp), which the readers of
+    // undeclared parameters still are.
+    case DeclaredType::kBool: return "true or false";
     case DeclaredType::kInteger: return "an integer";
     case DeclaredType::kNumber: return "a number";
     case DeclaredType::kString: return "a string";
@@ -65,7 +67,7 @@ struct Reader {
     };
     switch (type) {
       case DeclaredType::kBool:
-        if (!v.is_bool()) wrong("a boolean");
+        if (!v.is_bool()) wrong(type_words(type));
         return;
       case DeclaredType::kInteger:
       case DeclaredType::kNumber:

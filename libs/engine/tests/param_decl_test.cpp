@@ -54,7 +54,7 @@ TEST(DeclaredParams, RefusedByNameOrCompleted) {
       {R"({"id": 4, "parms": {}})", "unknown parameter `parms` (id, mode, count, start, rule, tabs, pattern, inset, attrs)"},
       {R"({"id": 4, "rule": {"weight": 1e40}})", "`rule.weight` must be from 0 to 800 pt, not 1e+40"},
       {R"({"id": 4, "rule": {"hyper": true}})", "unknown key `rule.hyper` (weight, on)"},
-      {R"({"id": 4, "rule": {"on": "yes"}})", "`rule.on` must be a boolean"},
+      {R"({"id": 4, "rule": {"on": "yes"}})", "`rule.on` must be true or false"},
       {R"({"id": 4, "rule": 5})", "`rule` must be an object"},
       {R"({"id": 4, "tabs": [{"position": 1}, {"position": 11}]})", "`tabs[1].position` must be from -10 to 10, not 11"},
       {R"({"id": 4, "pattern": [12, -5]})", "`pattern[1]` must be from 0 to 100, not -5"},

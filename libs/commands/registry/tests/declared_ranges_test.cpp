@@ -20,44 +20,15 @@
 namespace qw::commands {
 namespace {
 
-struct Case {
-  std::string_view setup;  // script lines run first on the sample
-  std::string_view id;
-  std::string_view params;
-  std::string_view error;  // a part of the refusal; empty: taken
-};
-
 constexpr std::string_view kSelectDeck = R"(selection.set {"ids": [25]})";
 constexpr std::string_view kSelectText = R"(text.select {"story": 26, "anchor": 0, "focus": 5})";
 constexpr std::string_view kCellsSelected = R"(text.select {"story": 26, "anchor": 5, "focus": 5}
 table.insert {"rows": 2, "cols": 2}
 table.select {"rows": [0, 1], "cols": [0, 1]})";
 
-// Runs each case on a fresh sample: a refusal must name what it refuses and
-// leave the document and its undo list as they were.
-void run_cases(std::span<const Case> cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));
-    engine::Engine engine = make_engine();
-    ASSERT_TRUE(engine::execute_command(engine, "file.newSample", json::Value::empty_object()));
-    auto script = engine::parse_script_steps(c.setup);
-    ASSERT_TRUE(script) << script.error();
-    for (const engine::ScriptStep& step : *script) {
-      auto r = engine::execute_command(engine, step.command, step.params);
-      ASSERT_TRUE(r) << step.command << ": " << r.error().display();
-    }
-    const engine::DocumentSlot& slot = *engine::active_slot(engine);
-    const engine::DocumentRef before = slot.document;
-    const std::size_t undo = slot.undo.size();
-    auto r = engine::execute_command(engine, c.id, json::parse(c.params).value());
-    if (!refused_as_expected(r, c.error)) continue;
-    EXPECT_EQ(engine::active_slot(engine)->document.get(), before.get());
-    EXPECT_EQ(engine::active_slot(engine)->undo.size(), undo);
-  }
-}
 
 TEST(DeclaredRanges, ParagraphAttributes) {
-  const Case cases[] = {
+  const CallCase cases[] = {
       {kSelectDeck, "type.para", R"({"attrs": {"wordSpaceMin": 1e40}})",
        "`attrs.wordSpaceMin` must be from 0 to 10, not 1e+40"},
       {kSelectDeck, "type.para", R"({"attrs": {"wordSpaceDesired": 1e308}})", "`attrs.wordSpaceDesired` must be from 0"},
@@ -85,11 +56,11 @@ TEST(DeclaredRanges, ParagraphAttributes) {
       {kSelectDeck, "type.para", R"({"attrs": {"wordSpaceMin": 0, "wordSpaceMax": 10, "dropCapLines": 25}})", ""},
       {kSelectDeck, "type.para", R"({"attrs": {"tabs": [{"position": 15552}], "keepFirst": 50}})", ""},
   };
-  run_cases(cases);
+  run_call_cases(cases);
 }
 
 TEST(DeclaredRanges, CharacterAttributes) {
-  const Case cases[] = {
+  const CallCase cases[] = {
       {kSelectText, "type.char", R"({"attrs": {"diacriticXOffset": 1e40}})", "`attrs.diacriticXOffset` must be from -1296"},
       {kSelectText, "type.char", R"({"attrs": {"diacriticYOffset": 1e40}})", "`attrs.diacriticYOffset` must be from -1296"},
       {kSelectText, "type.char", R"({"attrs": {"leadingAki": 1e40}})", "`attrs.leadingAki` must be from 0 to 1"},
@@ -107,11 +78,11 @@ TEST(DeclaredRanges, CharacterAttributes) {
       {kSelectText, "type.char", R"({"attrs": {"warichuLines": 2.5}})", "`attrs.warichuLines` must be an integer"},
       {kSelectText, "type.char", R"({"attrs": {"tsume": 1, "warichuLines": 16, "diacriticXOffset": -1296}})", ""},
   };
-  run_cases(cases);
+  run_call_cases(cases);
 }
 
 TEST(DeclaredRanges, FrameOptions) {
-  const Case cases[] = {
+  const CallCase cases[] = {
       {kSelectDeck, "object.textFrameOptions", R"({"inset": 1e40})", "`inset` must be at most 15552 pt, not 1e+40"},
       {kSelectDeck, "object.textFrameOptions", R"({"inset": [0, 0, 2147483648, 0]})", "`inset[2]` must be at most 15552 pt"},
       {kSelectDeck, "object.textFrameOptions", R"({"gutter": 1e40})", "`gutter` must be at most 15552 pt, not 1e+40"},
@@ -120,11 +91,11 @@ TEST(DeclaredRanges, FrameOptions) {
       {kSelectDeck, "object.textFrameOptions", R"({"inset": [0, -5, 0, 0], "columns": 2147483648})", ""},
       {kSelectDeck, "object.textFrameOptions", R"({"inset": [0, 15552, 0, 0], "gutter": 0})", ""},
   };
-  run_cases(cases);
+  run_call_cases(cases);
 }
 
 TEST(DeclaredRanges, GeometryMovesAndPlaces) {
-  const Case cases[] = {
+  const CallCase cases[] = {
       {kSelectDeck, "object.distribute", R"({"axis": "horizontal", "by": "spacing", "spacing": 1e40, "ids": [25, 27]})",
        "`spacing` must be from -15552 to 15552 pt, not 1e+40"},
       {"", "path.moveAnchors", R"({"id": 25, "anchors": [[0, 0]], "dx": 1e40, "dy": 0})",
@@ -133,11 +104,11 @@ TEST(DeclaredRanges, GeometryMovesAndPlaces) {
        "`anchors` must hold [subpath, index] pairs of whole numbers from 0, not [0,-1]"},
       {"", "type.onPath", R"({"id": 25, "start": 1e40})", "`start` must be at most 155520 pt, not 1e+40"},
   };
-  run_cases(cases);
+  run_call_cases(cases);
 }
 
 TEST(DeclaredRanges, Colours) {
-  const Case cases[] = {
+  const CallCase cases[] = {
       {"", "swatch.create", R"({"color": {"c": 1e40, "m": 0, "y": 0, "k": 0}})",
        "`c` must be from 0 to 100 (a percentage), not 1e+40"},
       {"", "swatch.create", R"({"color": {"model": "rgb", "r": 2, "g": 0, "b": 0}})", "`r` must be from 0 to 1 (a fraction)"},
@@ -146,11 +117,11 @@ TEST(DeclaredRanges, Colours) {
       {kSelectDeck, "object.color", R"({"color": {"c": 0, "m": 100, "y": 0, "k": 0}})", ""},
       {kSelectDeck, "object.color", R"({"color": [255, 0, 0]})", ""},
   };
-  run_cases(cases);
+  run_call_cases(cases);
 }
 
 TEST(DeclaredRanges, PageNumbers) {
-  const Case cases[] = {
+  const CallCase cases[] = {
       {"", "layout.documentSetup", R"({"startPage": 4294967297})", "`startPage` must be at most 999999, not 4294967297"},
       {"", "layout.documentSetup", R"({"startPage": 4294967295})", "`startPage` must be at most 999999"},
       {"", "layout.section", R"({"page": 1, "startNumber": 4294967295})", "`startNumber` must be at most 999999"},
@@ -158,11 +129,11 @@ TEST(DeclaredRanges, PageNumbers) {
       {"", "layout.section", R"({"page": 1, "startNumber": 999999})", ""},
       {"", "layout.documentSetup", R"({"startPage": 999999})", ""},
   };
-  run_cases(cases);
+  run_call_cases(cases);
 }
 
 TEST(DeclaredRanges, Counts) {
-  const Case cases[] = {
+  const CallCase cases[] = {
       // A count of an alternating pattern past its range is its end (2^31
       // was stored); the harness checks what is stored against the range.
       {"", "style.table.create", R"({"name": "Striped", "altRows": {"first": 2147483648}})", ""},
@@ -175,7 +146,7 @@ TEST(DeclaredRanges, Counts) {
       {"", "footnote.options", R"({"rule": {"weight": -5}})", "`rule.weight` must be from 0 to 15552 pt, not -5"},
       {"", "footnote.options", R"({"rule": {"width": -5}})", "`rule.width` must be from 0 to 15552 pt, not -5"},
   };
-  run_cases(cases);
+  run_call_cases(cases);
   engine::Engine engine = make_engine();
   ASSERT_TRUE(engine::execute_command(engine, "file.newSample", json::Value::empty_object()));
   ASSERT_TRUE(engine::execute_command(engine, "style.table.create",
@@ -192,7 +163,7 @@ TEST(DeclaredRanges, Names) {
   const std::string kept_name(255, 'x');
   const std::string long_call = R"({"name": ")" + long_name + R"("})";
   const std::string kept_call = R"({"name": ")" + kept_name + R"("})";
-  const Case cases[] = {
+  const CallCase cases[] = {
       {"", "layer.new", R"({"name": "   "})", "`name` must not be only white space"},
       {"", "layer.new", R"({"name": "a\nb"})", "`name` must not hold a control character (U+000A)"},
       {"", "layer.new", R"({"name": "a\u202Eb"})", "`name` must not hold a control character (U+202E)"},
@@ -213,21 +184,21 @@ TEST(DeclaredRanges, Names) {
       {"", "xref.defineFormat", R"({"name": "a\u0000", "definition": "<pageNum />"})", "NUL character"},
       {"", "endnote.options", R"({"headingStyle": "No such style\u0000x"})", "`headingStyle`: no paragraph style"},
   };
-  run_cases(cases);
+  run_call_cases(cases);
 }
 
 TEST(DeclaredRanges, NamesThatNameNothing) {
-  const Case cases[] = {
+  const CallCase cases[] = {
       {kCellsSelected, "table.setCell", R"({"fill": "NoSuchName"})", "`fill`: no swatch `NoSuchName`"},
       {kCellsSelected, "table.setCell", R"({"stroke": {"color": "AlsoNothing"}})", "`stroke.color`: no swatch `AlsoNothing`"},
       {"", "swatch.moveToGroup", R"({"swatches": ["NoSuchName"], "group": null})", "no swatch `NoSuchName`"},
       {kCellsSelected, "table.setCell", R"({"fill": "[Paper]"})", ""},
   };
-  run_cases(cases);
+  run_call_cases(cases);
 }
 
 TEST(DeclaredRanges, IdsAndIndexesOfMinusOne) {
-  const Case cases[] = {
+  const CallCase cases[] = {
       {"", "layout.pages.delete", R"({"pages": [-1]})", "`pages[0]` must be at least 0, not -1"},
       {"", "layout.pages.delete", R"({"pages": [99]})", "no page at index 99"},
       {"", "layout.marginsAndColumns", R"({"pages": [-1], "margins": 36})", "`pages` must hold whole numbers from 0, not -1"},
@@ -236,7 +207,7 @@ TEST(DeclaredRanges, IdsAndIndexesOfMinusOne) {
       {kCellsSelected, "table.select", R"({"rows": [-1, 0]})", "`rows` must hold whole numbers from 0, not -1"},
       {"", "links.relinkFolder", R"({"dir": "/tmp", "assets": [-1]})", "`assets` must hold whole numbers from 0, not -1"},
   };
-  run_cases(cases);
+  run_call_cases(cases);
 }
 
 TEST(DeclaredRanges, KeysNoOneReads) {
@@ -245,12 +216,12 @@ TEST(DeclaredRanges, KeysNoOneReads) {
   auto steps = engine::parse_script_steps(R"([{"command": "layout.pages.insert", "parms": {"count": 3}}])");
   ASSERT_FALSE(steps);
   EXPECT_NE(steps.error().find("unknown key `parms` (command, params)"), std::string::npos) << steps.error();
-  const Case cases[] = {
+  const CallCase cases[] = {
       {kSelectDeck, "object.textWrap", R"({"mode": "boundingBox", "offest": 4})", "unknown parameter `offest`"},
       {kSelectDeck, "object.textFrameOptions", R"({"insets": 4})", "unknown parameter `insets`"},
       {"", "footnote.options", R"({"rule": {"wieght": 1}})", "`rule`: unknown field `wieght`"},
   };
-  run_cases(cases);
+  run_call_cases(cases);
 }
 
 // A parameter the command's algorithm defaults is optional: a note without

@@ -2,6 +2,8 @@
 // every command of the registry against it.
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include "qw/base/json.hpp"
 #include "qw/commands/registry.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/script.hpp"
 
 namespace qw::commands {
 
@@ -43,6 +46,38 @@ inline bool refused_as_expected(const engine::CommandResult& r, std::string_view
   }
   EXPECT_NE(r.error().display().find(error), std::string::npos) << r.error().display();
   return true;
+}
+
+// A command's call after a few script lines on the sample, and the part of
+// the refusal it must give (empty: it is taken).
+struct CallCase {
+  std::string_view setup;  // script lines run first on the sample
+  std::string_view id;
+  std::string_view params;
+  std::string_view error;  // a part of the refusal; empty: taken
+};
+
+// Runs each case on a fresh sample: a refusal must name what it refuses and
+// leave the document and its undo list as they were.
+inline void run_call_cases(std::span<const CallCase> cases) {
+  for (const CallCase& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " " + std::string(c.params));
+    engine::Engine engine = make_engine();
+    ASSERT_TRUE(engine::execute_command(engine, "file.newSample", json::Value::empty_object()));
+    auto script = engine::parse_script_steps(c.setup);
+    ASSERT_TRUE(script) << script.error();
+    for (const engine::ScriptStep& step : *script) {
+      auto r = engine::execute_command(engine, step.command, step.params);
+      ASSERT_TRUE(r) << step.command << ": " << r.error().display();
+    }
+    const engine::DocumentSlot& slot = *engine::active_slot(engine);
+    const engine::DocumentRef before = slot.document;
+    const std::size_t undo = slot.undo.size();
+    auto r = engine::execute_command(engine, c.id, json::parse(c.params).value());
+    if (!refused_as_expected(r, c.error)) continue;
+    EXPECT_EQ(engine::active_slot(engine)->document.get(), before.get());
+    EXPECT_EQ(engine::active_slot(engine)->undo.size(), undo);
+  }
 }
 
 }  // namespace qw::commands

@@ -8,6 +8,7 @@
 // it); `describe` shows the declaration as a JSON schema, which the MCP
 // clients read, and the command harness draws its edges at each declared
 // bound and one past it.
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -76,6 +77,26 @@ inline constexpr ParamList kNoParams{};
 // `id`.
 inline constexpr ParamDecl kIdsParam{.name = "ids", .type = DeclaredType::kArray, .minimum = 0, .element = DeclaredType::kInteger};
 inline constexpr ParamDecl kIdParam{.name = "id", .type = DeclaredType::kInteger, .minimum = 0};
+// A spread, by its index or as {kind: doc|parent, index}: read by
+// read_spread_param (checks.hpp), in its words.
+inline constexpr ParamDecl kSpreadParam{.name = "spread", .type = DeclaredType::kAny, .own_check = true};
+
+// Two lists of members as one (a command that takes another's parameters
+// and its own).
+template <std::size_t A, std::size_t B>
+constexpr std::array<ParamDecl, A + B> joined_params(const ParamDecl (&a)[A], const ParamDecl (&b)[B]) {
+  std::array<ParamDecl, A + B> out{};
+  for (std::size_t i = 0; i < A; ++i) out[i] = a[i];
+  for (std::size_t i = 0; i < B; ++i) out[A + i] = b[i];
+  return out;
+}
+template <std::size_t A, std::size_t B>
+constexpr std::array<ParamDecl, A + B> joined_params(const std::array<ParamDecl, A>& a, const ParamDecl (&b)[B]) {
+  std::array<ParamDecl, A + B> out{};
+  for (std::size_t i = 0; i < A; ++i) out[i] = a[i];
+  for (std::size_t i = 0; i < B; ++i) out[A + i] = b[i];
+  return out;
+}
 
 // The parameters of a call completed with the declared defaults of what it
 // left out: what the handler reads.
@@ -85,8 +106,8 @@ struct DeclaredParams {
 
 // Checks a call against the declaration: the first fault, by name
 // ("missing `mode`", "`attrs.wordSpaceMin` must be from 0 to 10, not 1e+40",
-// "unknown parameter `parms` (id, params)", "`mods.shift` must be a
-// boolean"), or the call completed with the defaults. Parameters given as
+// "unknown parameter `parms` (id, params)", "`mods.shift` must be true or
+// false"), or the call completed with the defaults. Parameters given as
 // null (where null is not a value) count as left out.
 Result<DeclaredParams, std::string> read_declared_params(const ParamList& declared, const json::Value& params);
 
