@@ -147,10 +147,11 @@ check("the refused requests changed neither the view nor the panels",
         .map((k) => ({ [k]: [uiBefore?.[k], uiAfter?.[k]] }))).slice(0, 800));
 check("the refused requests changed no document", JSON.stringify(await inspectDocument()) === docBefore);
 
-// A batch step's parameter the command ignores is named, as execute names it.
+// A batch step's parameter the command does not take is refused by name,
+// as execute refuses it.
 const batched = await call("batch", { commands: [{ command: "edit.deselectAll", params: { cuont: 1 } }] });
-check("batch passes on a step's unknown-parameter warning", !batched.isError &&
-      text(batched).includes("edit.deselectAll: unknown parameter `cuont` (ignored)"), text(batched));
+check("batch passes on a step's refusal of an unknown parameter", batched.isError &&
+      text(batched).includes("unknown parameter `cuont` (none)"), text(batched));
 
 // The warnings are the program's: type.char's and type.para's attributes
 // given at the top level are read there and called ignored by none.

@@ -19,6 +19,7 @@
 #include "qw/doc/style_defaults.hpp"
 #include "qw/engine/generated_frames.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/engine/params.hpp"
 #include "qw/engine/queries_items.hpp"
 #include "qw/engine/queries_pages.hpp"
@@ -335,6 +336,40 @@ void ensure_index_styles(doc::Document& d) {
   }
 }
 
+namespace {
+
+using T = engine::DeclaredType;
+constexpr std::string_view kRanges[] = {"currentPage", "toEndOfStory", "suppressPageRange", "nextParagraphs", "see",
+                                        "seeAlso"};
+// Past the widest spread either way, as a rectangle's corners are read.
+constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
+
+const engine::ParamDecl kAddReferenceMembers[] = {
+    // Topic levels and sort keys: the texts of the list, what is not one
+    // passed over.
+    {.name = "topics", .type = T::kArray},
+    {.name = "topic", .type = T::kString},
+    {.name = "sort", .type = T::kArray},
+    {.name = "range", .type = T::kString, .values = kRanges, .own_check = true},
+    // As many paragraphs as a story could hold (read by the handler, in its
+    // words).
+    {.name = "paragraphs", .type = T::kInteger, .minimum = 0, .maximum = 4294967295.0, .fallback = "1",
+     .own_check = true},
+    {.name = "target", .type = T::kString},
+};
+const engine::ParamList kAddReference{kAddReferenceMembers};
+const engine::ParamDecl kGenerateMembers[] = {
+    {.name = "title", .type = T::kString},
+    {.name = "sectionHeadings", .type = T::kBool},
+    {.name = "runIn", .type = T::kBool},
+    {.name = "page", .type = T::kInteger, .minimum = 0},
+    {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
+     .own_check = true},
+};
+const engine::ParamList kGenerate{kGenerateMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> index_commands() {
   using engine::require_document;
   return {
@@ -342,15 +377,15 @@ std::vector<engine::CommandDescriptor> index_commands() {
        "{topics?: [level 1..4] | topic?: \"Level 1 > Level 2\" (default: the selected text), sort?: [keys], range?: "
        "currentPage|toEndOfStory|suppressPageRange|nextParagraphs|see|seeAlso, paragraphs?: n, target?: topic for "
        "see/seeAlso} \u2014 a marker at the insertion point",
-       check_index_insertion_point, cmd_index_add_reference, true, true},
+       check_index_insertion_point, cmd_index_add_reference, true, true, {}, &kAddReference},
       {std::nullopt, "index.list", "Index Page References", {}, "{} \u2192 [{story, pos, topics, range, page}]",
-       require_document, cmd_index_list, false, false},
+       require_document, cmd_index_list, false, false, {}, &engine::kNoParams},
       {std::nullopt, "index.generate", "Generate Index\u2026", kIndexMenu,
        "{title?: \"Index\", sectionHeadings?: true, runIn?: false, page?: 1-based page for a new frame, rect?: "
        "[x0,y0,x1,y1]} \u2014 replaces the existing index \u2192 {story, entries}",
-       require_document, cmd_index_generate, true, true},
+       require_document, cmd_index_generate, true, true, {}, &kGenerate},
       {std::nullopt, "index.update", "Update Index", kIndexMenu, "{} \u2014 regenerate the existing index",
-       check_index_exists, cmd_index_update, true, true},
+       check_index_exists, cmd_index_update, true, true, {}, &engine::kNoParams},
   };
 }
 

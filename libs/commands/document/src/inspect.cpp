@@ -114,22 +114,32 @@ engine::CommandResult cmd_document_history(engine::Engine& engine, const json::V
   return json::Value::object({{"undo", labels(slot->undo)}, {"redo", labels(slot->redo)}});
 }
 
+namespace {
+
+// The tool's name is checked by the handler ("unknown tool `x`").
+const engine::ParamDecl kToolSelectMembers[] = {
+    {.name = "tool", .type = engine::DeclaredType::kString, .fallback = "\"selection\""},
+};
+const engine::ParamList kToolSelect{kToolSelectMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> inspect_commands() {
   return {
       {std::nullopt, "document.inspect", "Inspect Document", {},
        "{} \u2192 pages, spreads, items, stories (with overset), styles, swatches, selection", engine::require_document,
-       cmd_document_inspect, false, false},
+       cmd_document_inspect, false, false, {}, &engine::kNoParams},
       {std::nullopt, "app.links", "Community & Project Links", {},
        "{} \u2192 {discord, website, appPage, github, issues} (Omvex Discord, website, Omvex Rodove page and "
        "repository)",
-       engine::always_available, cmd_app_links, false, false},
+       engine::always_available, cmd_app_links, false, false, {}, &engine::kNoParams},
       {std::nullopt, "document.list", "List Documents", {}, "{}", engine::always_available, cmd_document_list, false,
-       false},
+       false, {}, &engine::kNoParams},
       {std::nullopt, "tool.select", "Select Tool", {}, "{tool: selection|directSelection|type|rectangleFrame|\u2026}",
-       engine::always_available, cmd_tool_select, true, false, "tool"},
-      {std::nullopt, "tool.list", "List Tools", {}, "{}", engine::always_available, cmd_tool_list, false, false},
+       engine::always_available, cmd_tool_select, true, false, "tool", &kToolSelect},
+      {std::nullopt, "tool.list", "List Tools", {}, "{}", engine::always_available, cmd_tool_list, false, false, {}, &engine::kNoParams},
       {std::nullopt, "document.history", "History", {}, "{}", engine::require_document, cmd_document_history, false,
-       false},
+       false, {}, &engine::kNoParams},
   };
 }
 

@@ -2,6 +2,7 @@
 
 #include "qw/engine/checks.hpp"
 #include "qw/engine/execute.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/engine/undo_history.hpp"
 
 namespace qw::commands {
@@ -73,41 +74,81 @@ engine::CommandResult cmd_edit_redo(engine::Engine& engine, const json::Value&) 
 
 constexpr std::string_view kObjectMenu[] = {"Object"};
 
+using T = engine::DeclaredType;
+// A place on a spread: within the widest spread either way (read_point_param
+// refuses one past it by name).
+constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
+
+const engine::ParamDecl kSelectionSetMembers[] = {
+    {.name = "ids", .type = T::kArray, .required = true, .minimum = 0, .element = T::kInteger},
+    {.name = "add", .type = T::kBool, .fallback = "false"},
+    {.name = "content", .type = T::kBool, .fallback = "false"},
+};
+const engine::ParamList kSelectionSet{kSelectionSetMembers};
+const engine::ParamDecl kOneIdMembers[] = {engine::kIdParam};
+const engine::ParamList kOneId{kOneIdMembers};
+const engine::ParamDecl kToggleMembers[] = {
+    {.name = "id", .type = T::kInteger, .required = true, .minimum = 0},
+};
+const engine::ParamList kToggle{kToggleMembers};
+const engine::ParamDecl kSpreadOnlyMembers[] = {engine::kSpreadParam};
+const engine::ParamList kSpreadOnly{kSpreadOnlyMembers};
+// The ids given, else the selection (or the selected text).
+const engine::ParamDecl kTargetsMembers[] = {engine::kIdsParam, engine::kIdParam};
+const engine::ParamList kTargets{kTargetsMembers};
+const engine::ParamDecl kPlainPasteMembers[] = {{.name = "text", .type = T::kString}};
+const engine::ParamList kPlainPaste{kPlainPasteMembers};
+const engine::ParamDecl kPasteMembers[] = {
+    {.name = "inPlace", .type = T::kBool, .fallback = "false"},
+    {.name = "text", .type = T::kString},
+    engine::kSpreadParam,
+    {.name = "at", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
+     .own_check = true},
+};
+const engine::ParamList kPaste{kPasteMembers};
+const engine::ParamDecl kLayerOptionsMembers[] = {
+    engine::kIdsParam,
+    engine::kIdParam,
+    // Names of the file's layers; what is not a name is passed over.
+    {.name = "hidden", .type = T::kArray, .required = true},
+};
+const engine::ParamList kLayerOptions{kLayerOptionsMembers};
+
 std::vector<engine::CommandDescriptor> edit_commands() {
   return {
-      {"Cmd+Z", "edit.undo", "Undo", kEditMenu, "{}", check_undo_available, cmd_edit_undo, true, false},
-      {"Cmd+Shift+Z", "edit.redo", "Redo", kEditMenu, "{}", check_redo_available, cmd_edit_redo, true, false},
+      {"Cmd+Z", "edit.undo", "Undo", kEditMenu, "{}", check_undo_available, cmd_edit_undo, true, false, {}, &engine::kNoParams},
+      {"Cmd+Shift+Z", "edit.redo", "Redo", kEditMenu, "{}", check_redo_available, cmd_edit_redo, true, false, {}, &engine::kNoParams},
       {std::nullopt, "selection.set", "Select", {}, "{ids: [id], add?: bool, content?: bool}",
-       engine::require_document, cmd_selection_set, true, false},
+       engine::require_document, cmd_selection_set, true, false, {}, &kSelectionSet},
       {std::nullopt, "selection.toggle", "Toggle Selection", {}, "{id}", engine::require_document,
-       cmd_selection_toggle, true, false},
+       cmd_selection_toggle, true, false, {}, &kToggle},
       {"Cmd+A", "edit.selectAll", "Select All", kEditMenu,
        "{spread?} \u2014 all items on the spread (else on the active spreads), or all text in the story",
        engine::require_document,
-       cmd_edit_select_all, true, false},
+       cmd_edit_select_all, true, false, {}, &kSpreadOnly},
       {"Cmd+Shift+A", "edit.deselectAll", "Deselect All", kEditMenu, "{}", engine::require_document,
-       cmd_edit_deselect_all, true, false},
+       cmd_edit_deselect_all, true, false, {}, &engine::kNoParams},
       {"Delete", "edit.clear", "Clear", kEditMenu, "{ids?} \u2014 delete selected items (or the selected text)",
-       engine::require_document, cmd_edit_clear, true, true},
+       engine::require_document, cmd_edit_clear, true, true, {}, &kTargets},
       {"Cmd+C", "edit.copy", "Copy", kEditMenu,
-       "{} \u2192 {text} when text is selected (with formatting, footnotes, markers)", check_copy_source, cmd_edit_copy, true, false},
-      {"Cmd+X", "edit.cut", "Cut", kEditMenu, "{}", check_copy_source, cmd_edit_cut, true, true},
+       "{} \u2192 {text} when text is selected (with formatting, footnotes, markers)", check_copy_source, cmd_edit_copy, true, false, {}, &engine::kNoParams},
+      {"Cmd+X", "edit.cut", "Cut", kEditMenu, "{}", check_copy_source, cmd_edit_cut, true, true, {}, &engine::kNoParams},
       {"Cmd+Shift+V", "edit.pasteWithoutFormatting", "Paste without Formatting", kEditMenu,
        "{text?} \u2014 plain text at the insertion point, in the format there", engine::require_insertion_point,
-       cmd_edit_paste_without_formatting, true, true},
+       cmd_edit_paste_without_formatting, true, true, {}, &kPlainPaste},
       {"Cmd+V", "edit.paste", "Paste", kEditMenu,
        "{inPlace?: bool, text?: the system clipboard's text (pastes it unless it is what was copied here; with no "
        "insertion point it becomes a new text frame), spread?, at?: [x, y] (spread coords: the centre of the new "
        "text frame, or of the copies)}",
-       engine::require_document, cmd_edit_paste, true, true},
+       engine::require_document, cmd_edit_paste, true, true, {}, &kPaste},
       {"Cmd+Alt+V", "edit.pasteInto", "Paste Into", kEditMenu,
        "{id?} \u2014 the copied objects become the content of the selected frame (or `id`), clipped by it",
-       check_paste_source, cmd_edit_paste_into, true, true},
+       check_paste_source, cmd_edit_paste_into, true, true, {}, &kOneId},
       {"Cmd+Alt+Shift+V", "edit.pasteInPlace", "Paste in Place", kEditMenu,
        "{spread?}", check_paste_source,
-       cmd_edit_paste_in_place, true, true},
+       cmd_edit_paste_in_place, true, true, {}, &kSpreadOnly},
       {"Cmd+Alt+Shift+D", "edit.duplicate", "Duplicate", kEditMenu, "{}", engine::require_selection,
-       cmd_edit_duplicate, true, true},
+       cmd_edit_duplicate, true, true, {}, &engine::kNoParams},
   };
 }
 
@@ -116,10 +157,10 @@ std::vector<engine::CommandDescriptor> pdf_layer_commands() {
   return {
       {std::nullopt, "object.pdfLayers", "Object Layers", {},
        "{id?} \u2192 [{name, visible, default}] \u2014 the layers of the selected placed PDF", engine::require_selection,
-       cmd_object_pdf_layers, false, false},
+       cmd_object_pdf_layers, false, false, {}, &kOneId},
       {std::nullopt, "object.layerOptions", "Object Layer Options\u2026", kObjectMenu,
        "{ids?, hidden: [layer name]} \u2014 layers of placed PDFs to hide ([] = the file's own settings)",
-       engine::require_selection, cmd_object_layer_options, true, true},
+       engine::require_selection, cmd_object_layer_options, true, true, {}, &kLayerOptions},
   };
 }
 

@@ -127,11 +127,8 @@ TEST(EditClipboard, PastesAndSelectAllTakeTheNamedSpreadAndTheActiveLayer) {
        Transform::translate(100, 200)},
       {"paste with no spread", "edit.paste", "{}", 0, Transform::translate(112, 212)},
       // Given a point (the middle of the view, where the copy would land
-      // out of sight), the copy is centred on it; in place, the point
-      // plays no part.
+      // out of sight), the copy is centred on it.
       {"paste at a point", "edit.paste", R"({"spread": 1, "at": [300, 400]})", 1, Transform::translate(275, 380)},
-      {"paste in place at a point", "edit.pasteInPlace", R"({"spread": 1, "at": [300, 400]})", 1,
-       Transform::translate(100, 200)},
   };
   for (const Case& c : cases) {
     auto r = run(e, c.command, json::parse(c.params).value());
@@ -146,6 +143,11 @@ TEST(EditClipboard, PastesAndSelectAllTakeTheNamedSpreadAndTheActiveLayer) {
   }
   auto missing = run(e, "edit.paste", json::parse(R"({"spread": 7})").value());
   ASSERT_FALSE(missing);
+  // In place, the copy keeps its place: a point is no key of it.
+  auto in_place_at = run(e, "edit.pasteInPlace", json::parse(R"({"spread": 1, "at": [300, 400]})").value());
+  ASSERT_FALSE(in_place_at);
+  EXPECT_NE(in_place_at.error().display().find("unknown parameter `at` (spread)"), std::string::npos)
+      << in_place_at.error().display();
 
   select_items(e, {});
   ASSERT_TRUE(run(e, "edit.selectAll", json::parse(R"({"spread": 1})").value()));
@@ -153,9 +155,9 @@ TEST(EditClipboard, PastesAndSelectAllTakeTheNamedSpreadAndTheActiveLayer) {
   for (const doc::ItemRef& item : document(e).spreads[1]->items) want.push_back(item->id.value);
   EXPECT_EQ(e.slots[0].selection.items, want);
   EXPECT_NE(std::find(want.begin(), want.end(), on_second.value), want.end());
-  EXPECT_EQ(want.size(), 5u);
+  EXPECT_EQ(want.size(), 4u);
   ASSERT_TRUE(run(e, "edit.selectAll"));
-  EXPECT_EQ(e.slots[0].selection.items.size(), 7u) << "without a spread, the objects of every spread";
+  EXPECT_EQ(e.slots[0].selection.items.size(), 6u) << "without a spread, the objects of every spread";
   EXPECT_FALSE(run(e, "edit.selectAll", json::parse(R"({"spread": 9})").value()));
 }
 

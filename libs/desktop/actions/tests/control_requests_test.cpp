@@ -130,15 +130,16 @@ TEST(ControlRequests, ACheckedCommandSendsTheWarningsOfTheParametersItDidNotRead
       {R"({"checkParameters": true, "command": "type.char", "params": {"fontFamily": "Source Serif 4",
           "fontStyle": "Regular", "size": 14}})", true, "null"},
       {R"({"checkParameters": true, "command": "type.para", "params": {"align": "center"}})", true, "null"},
-      {R"({"checkParameters": true, "command": "edit.deselectAll", "params": {"cuont": 1}})", true,
-       R"j(["edit.deselectAll: unknown parameter `cuont` (ignored)"])j"},
-      {R"({"checkParameters": true, "command": "layer.set", "params": {"id": 999, "nmae": "Art"}})", false,
-       R"j(["layer.set: unknown parameter `nmae` (ignored)"])j"},
+      // A command that declares its parameters refuses a key it does not
+      // take before it runs: nothing was ignored, the refusal names it.
+      {R"({"checkParameters": true, "command": "edit.deselectAll", "params": {"cuont": 1}})", false, "null"},
+      {R"({"checkParameters": true, "command": "layer.set", "params": {"id": 999, "nmae": "Art"}})", false, "null"},
+      {R"({"checkParameters": true, "command": "edit.deselectAll", "params": {}})", true, "null"},
       // Refused before it ran (nothing is selected to align): it ignored
       // nothing, and its refusal is all the reply says.
       {R"({"checkParameters": true, "command": "type.align", "params": {"alin": "center"}})", false, "null"},
       // Not asked for: the reply is as it was.
-      {R"({"command": "edit.deselectAll", "params": {"cuont": 1}})", true, "null"},
+      {R"({"command": "edit.deselectAll", "params": {"cuont": 1}})", false, "null"},
   };
   for (const Case& c : cases) {
     json::Value reply = control_method_reply(state, nullptr, "engine.execute", parse(c.params));
