@@ -470,7 +470,7 @@ constexpr std::string_view kRecordModes[] = {"all", "one", "range"};
 constexpr std::string_view kPerPage[] = {"single", "multiple"};
 constexpr std::string_view kArrange[] = {"rows", "columns"};
 constexpr std::string_view kFittings[] = {"none", "fitProportionally", "fillProportionally", "fitContentToFrame"};
-const engine::ParamDecl kDataOptionMembers[] = {
+constexpr engine::ParamDecl kDataOptionMembers[] = {
     {.name = "records", .type = T::kString, .values = kRecordModes},
     {.name = "one", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxMergeRecords},
     {.name = "range", .type = T::kString},
@@ -486,6 +486,52 @@ const engine::ParamDecl kDataOptionMembers[] = {
     {.name = "limit", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxMergeRecords, .nullable = true},
 };
 const engine::ParamList kDataOptions{kDataOptionMembers};
+constexpr std::string_view kDelimiters[] = {"comma", "tab", "semicolon"};
+constexpr std::string_view kRoles[] = {"text", "image", "qr", "hyperlink"};
+// A data source: a file by its path, or its bytes (base64) with its name;
+// for a merge or a look at its fields, text (`csv`) or `rows` too. The
+// delimiter and the role are checked by the handlers in their words.
+constexpr engine::ParamDecl kSourceFileMembers[] = {
+    {.name = "path", .type = T::kString},
+    {.name = "bytes", .type = T::kString},
+    {.name = "base64", .type = T::kString},
+    {.name = "name", .type = T::kString},
+    {.name = "delimiter", .type = T::kString, .values = kDelimiters, .own_check = true},
+    {.name = "sheet", .type = T::kString},
+};
+const engine::ParamList kSourceSelect{kSourceFileMembers};
+constexpr engine::ParamDecl kGivenSourceMembers[] = {
+    {.name = "csv", .type = T::kString, .own_check = true},
+    {.name = "rows", .type = T::kArray, .own_check = true},
+};
+constexpr auto kFieldsMembers = engine::joined_params(kGivenSourceMembers, kSourceFileMembers);
+const engine::ParamList kFields{kFieldsMembers};
+// The spread a merge once took is refused in the handler's words.
+constexpr engine::ParamDecl kRemovedSpread[] = {
+    {.name = "spread", .type = T::kAny, .nullable = true, .own_check = true},
+};
+constexpr auto kMergeMembers =
+    engine::joined_params(engine::joined_params(kFieldsMembers, kDataOptionMembers), kRemovedSpread);
+const engine::ParamList kMergeCall{kMergeMembers};
+const engine::ParamDecl kPlaceholderAddMembers[] = {
+    {.name = "field", .type = T::kString, .required = true},
+    {.name = "role", .type = T::kString, .values = kRoles, .own_check = true},
+    {.name = "story", .type = T::kInteger, .minimum = 0},
+    {.name = "at", .type = T::kInteger, .minimum = 0},
+    {.name = "end", .type = T::kInteger, .minimum = 0},
+    {.name = "item", .type = T::kInteger, .minimum = 0},
+};
+const engine::ParamList kPlaceholderAdd{kPlaceholderAddMembers};
+const engine::ParamDecl kPlaceholderRemoveMembers[] = {
+    {.name = "id", .type = T::kInteger, .required = true, .minimum = 0},
+};
+const engine::ParamList kPlaceholderRemove{kPlaceholderRemoveMembers};
+// A record past the source's first or last is that one.
+const engine::ParamDecl kPreviewMembers[] = {
+    {.name = "record", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxMergeRecords, .fallback = "1",
+     .own_check = true},
+};
+const engine::ParamList kPreview{kPreviewMembers};
 
 }  // namespace
 
@@ -495,34 +541,34 @@ std::vector<engine::CommandDescriptor> data_merge_commands() {
   return {
       {std::nullopt, "data.source.select", "Select Data Source\u2026", {},
        "{path | bytes|base64, name, delimiter?: comma|tab|semicolon, sheet?} \u2192 {fields, records, warnings}",
-       require_document, cmd_data_source_select, true, true, "name"},
+       require_document, cmd_data_source_select, true, true, "name", &kSourceSelect},
       {std::nullopt, "data.source.update", "Update Data Source", {}, "{} \u2192 re-read the linked file",
-       require_document, cmd_data_source_update, true, true},
+       require_document, cmd_data_source_update, true, true, {}, &engine::kNoParams},
       {std::nullopt, "data.source.remove", "Remove Data Source", {}, "{} \u2192 drop the source; placeholders stay",
-       require_document, cmd_data_source_remove, true, true},
+       require_document, cmd_data_source_remove, true, true, {}, &engine::kNoParams},
       {std::nullopt, "data.fields", "Data Fields", {},
        "{csv? | rows? | path? | bytes?, name?} \u2192 [{name, kind, uses}]; no params reads the linked source and does "
        "not attach one",
-       require_document, cmd_data_fields, false, false},
+       require_document, cmd_data_fields, false, false, {}, &kFields},
       {std::nullopt, "data.placeholder.add", "Insert Field", {},
        "{field, role?: text|image|qr|hyperlink, story?, at?, end?, item?} \u2192 {id}", require_document,
-       cmd_data_placeholder_add, true, true},
+       cmd_data_placeholder_add, true, true, {}, &kPlaceholderAdd},
       {std::nullopt, "data.placeholder.remove", "Remove Field", {}, "{id}", require_document,
-       cmd_data_placeholder_remove, true, true},
+       cmd_data_placeholder_remove, true, true, {}, &kPlaceholderRemove},
       {std::nullopt, "data.options", "Data Merge Options", {},
        "{records?, one?, range?, perPage?, arrange?, insets?, columnSpacing?, rowSpacing?, fitting?, center?, "
        "linkImages?, limit?}",
        require_document, cmd_data_options, true, true, {}, &kDataOptions},
       {std::nullopt, "data.preview", "Preview Record", {},
        "{record?: n} \u2192 fill the template with that record (session only)", require_document, cmd_data_preview,
-       false, false},
+       false, false, {}, &kPreview},
       {std::nullopt, "data.preview.stop", "Stop Preview", {}, "{} \u2192 restore the unfilled template",
-       require_document, cmd_data_preview_stop, true, false},
+       require_document, cmd_data_preview_stop, true, false, {}, &engine::kNoParams},
       {std::nullopt, "data.merge", "Create Merged Document\u2026", {},
        "{csv? | rows? | path? | bytes?, name?, records?, one?, range?, perPage?, arrange?, insets?, columnSpacing?, "
        "rowSpacing?, fitting?, center?, linkImages?, limit?} \u2192 {records, pages, missingImages, oversetStories, "
        "warnings}",
-       require_document, cmd_data_merge, true, true},
+       require_document, cmd_data_merge, true, true, {}, &kMergeCall},
   };
 }
 

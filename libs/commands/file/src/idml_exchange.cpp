@@ -6,6 +6,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/idml/export.hpp"
 #include "qw/idml/import.hpp"
+#include "file_params.hpp"
 
 namespace qw::commands {
 namespace {
@@ -50,17 +51,25 @@ engine::CommandResult cmd_file_export_idml(engine::Engine& engine, const json::V
   return export_idml_document(engine, params, write_idml);
 }
 
+namespace {
+
+using namespace file_params;
+const engine::ParamDecl kExportIdmlMembers[] = {kPath, {.name = "embedImages", .type = T::kBool, .fallback = "true"}};
+const engine::ParamList kExportIdml{kExportIdmlMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> idml_exchange_commands() {
   return {
       {std::nullopt, "file.exportIdml", "Export IDML\u2026", {},
        "{path?, embedImages?: true} \u2014 writes an IDML package to `path`, or returns {base64} without a path",
-       engine::require_document, cmd_file_export_idml, false, false},
+       engine::require_document, cmd_file_export_idml, false, false, {}, &kExportIdml},
       {std::nullopt, "file.openIdml", "Open IDML", {},
        "{path | base64, name?} \u2014 opens an IDML package as a new document (linked images are read next to the "
        "file or from its Links/ folder; the fonts in a `Document Fonts` folder beside it load first) \u2192 {index, "
        "documentFonts, warnings: package parts missing, font files skipped, frames left empty by a substitute face, "
        "missingFonts: the families text is set in that are not installed}",
-       engine::always_available, cmd_file_open_idml, true, false},
+       engine::always_available, cmd_file_open_idml, true, false, {}, &kSource},
   };
 }
 

@@ -11,6 +11,7 @@
 #include "qw/doc/library_json.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
+#include "file_params.hpp"
 
 namespace qw::commands {
 namespace {
@@ -242,39 +243,64 @@ CommandResult cmd_conveyor_clear(Engine& engine, const json::Value&) {
   return json::Value();
 }
 
+namespace {
+
+using namespace file_params;
+const engine::ParamDecl kOpenMembers[] = {kPath, {.name = "json", .type = T::kString}};
+const engine::ParamList kOpen{kOpenMembers};
+const engine::ParamDecl kAddMembers[] = {kName, {.name = "description", .type = T::kString}};
+const engine::ParamList kAdd{kAddMembers};
+// An item placed at its own position unless x and y are given.
+const engine::ParamDecl kPlaceMembers[] = {kRequiredIndex, engine::kSpreadParam, kX, kY};
+const engine::ParamList kPlace{kPlaceMembers};
+const engine::ParamDecl kRemoveMembers[] = {kRequiredIndex};
+const engine::ParamList kRemove{kRemoveMembers};
+const engine::ParamDecl kCollectMembers[] = {engine::kIdsParam};
+const engine::ParamList kCollect{kCollectMembers};
+const engine::ParamDecl kConveyorPlaceMembers[] = {
+    {.name = "index", .type = T::kInteger, .minimum = 0, .fallback = "0", .own_check = true},
+    engine::kSpreadParam,
+    kX,
+    kY,
+    {.name = "keep", .type = T::kBool, .fallback = "false"},
+};
+const engine::ParamList kConveyorPlace{kConveyorPlaceMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> library_commands() {
   static constexpr std::string_view kNewMenu[] = {"File", "New"};
   return {
       {std::nullopt, "library.new", "New Library", kNewMenu,
        "{path?} \u2014 an empty Object Library (saved to `path` when given)", engine::always_available,
-       cmd_library_new, true, false},
+       cmd_library_new, true, false, {}, &kPathOnly},
       {std::nullopt, "library.open", "Open Library", {}, "{path | json} \u2192 {items}", engine::always_available,
-       cmd_library_open, true, false},
+       cmd_library_open, true, false, {}, &kOpen},
       {std::nullopt, "library.list", "Library Items", {}, "{} \u2192 [{index, name, description}]",
-       require_open_library, cmd_library_list, false, false},
+       require_open_library, cmd_library_list, false, false, {}, &engine::kNoParams},
       {std::nullopt, "library.json", "Library Contents", {},
        "{} \u2192 the library as JSON text (to save where there's no file system)", require_open_library,
-       cmd_library_json, false, false},
+       cmd_library_json, false, false, {}, &engine::kNoParams},
       {std::nullopt, "library.add", "Add Item", {}, "{name?, description?} \u2014 the selection \u2192 {index}",
-       engine::require_selection, cmd_library_add, true, false},
+       engine::require_selection, cmd_library_add, true, false, {}, &kAdd},
       {std::nullopt, "library.place", "Place Item", {},
        "{index, spread?, x?, y?} \u2014 at its original position unless x/y (top-left) are given",
-       engine::require_document, cmd_library_place, true, true},
+       engine::require_document, cmd_library_place, true, true, {}, &kPlace},
       {std::nullopt, "library.remove", "Delete Item", {}, "{index}", require_open_library, cmd_library_remove, true,
-       false},
+       false, {}, &kRemove},
       {std::nullopt, "conveyor.collect", "Collect", {},
        "{ids? (default: the selection)} \u2014 each object onto the Content Collector conveyor \u2192 {count}",
-       engine::require_selection, cmd_conveyor_collect, true, false},
+       engine::require_selection, cmd_conveyor_collect, true, false, {}, &kCollect},
       {std::nullopt, "conveyor.place", "Place", {},
        "{index? (0), spread?, x?, y?, keep?: bool (stay on the conveyor)} \u2014 the Content Placer: the collected "
        "object at x/y (top-left)",
-       engine::require_document, cmd_conveyor_place, true, true},
+       engine::require_document, cmd_conveyor_place, true, true, {}, &kConveyorPlace},
       {std::nullopt, "conveyor.list", "Conveyor", {}, "{} \u2192 [name]", engine::always_available,
-       cmd_conveyor_list, false, false},
+       cmd_conveyor_list, false, false, {}, &engine::kNoParams},
       {std::nullopt, "conveyor.clear", "Clear Conveyor", {}, "{}", engine::always_available, cmd_conveyor_clear,
-       true, false},
+       true, false, {}, &engine::kNoParams},
       {std::nullopt, "library.close", "Close Library", {}, "{}", require_open_library, cmd_library_close, true,
-       false},
+       false, {}, &engine::kNoParams},
   };
 }
 

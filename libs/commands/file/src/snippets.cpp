@@ -15,6 +15,7 @@
 #include "qw/doc/lookup.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/engine/clipboard_document.hpp"
+#include "file_params.hpp"
 
 namespace qw::commands {
 namespace {
@@ -80,6 +81,16 @@ CommandResult cmd_snippet_place(Engine& engine, const json::Value& params) {
   if (x && y) {
     dx = *x - left;
     dy = *y - top;
+    // The corner is within the widest spread, but an object's own origin
+    // may lie beyond its drawn corner: placed at the edge, it was stored
+    // past the reach of every position.
+    constexpr double kSlack = 1e-6;  // the rounding of the corner's subtraction
+    for (const auto& item : snippet.spreads.front()->items)
+      if (std::abs(item->xf.e + dx) > file_params::kReach + kSlack ||
+          std::abs(item->xf.f + dy) > file_params::kReach + kSlack)
+        return fail(engine::invalid_params_error_owned(
+            kPlace, fmt::format("at x {} and y {} the objects would lie past {} pt from the spread's origin", *x, *y,
+                                file_params::kReach)));
   }
   auto placed = copy_items_into_active(engine, snippet, ids, *spread, dx, dy);
   if (!placed) return fail(placed.error());
@@ -88,20 +99,28 @@ CommandResult cmd_snippet_place(Engine& engine, const json::Value& params) {
   return json::Value::object({{"ids", json::Value(std::move(out))}});
 }
 
+namespace {
+
+using namespace file_params;
+const engine::ParamDecl kPlaceSnippetMembers[] = {kPath, kBase64, kName, engine::kSpreadParam, kX, kY};
+const engine::ParamList kPlaceSnippet{kPlaceSnippetMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> snippet_commands() {
   static constexpr std::string_view kExportMenu[] = {"File", "Export"};
   return {
       {std::nullopt, kExport, "Export Selection as Snippet", kExportMenu,
        "{path?} \u2014 the selected items (with their stories, styles and images) as a .quirewright snippet; no "
        "path: {base64}",
-       engine::require_selection, cmd_snippet_export, false, false},
+       engine::require_selection, cmd_snippet_export, false, false, {}, &kPathOnly},
       {std::nullopt, "place.styles", "Import Options: Styles", {},
        "{path | base64, name} \u2192 {paragraph: [name], character: [name], conflicts: [name]} \u2014 the styles a "
        "Word/RTF file brings (for styleMap / styleConflicts)",
-       engine::require_document, cmd_place_styles, false, false},
+       engine::require_document, cmd_place_styles, false, false, {}, &kSource},
       {std::nullopt, kPlace, "Place Snippet", {},
        "{path | base64, spread?, x?, y?} \u2014 items keep their positions unless x/y given (top-left)",
-       engine::require_document, cmd_snippet_place, true, true},
+       engine::require_document, cmd_snippet_place, true, true, {}, &kPlaceSnippet},
   };
 }
 

@@ -92,9 +92,9 @@ TEST_F(Libraries, RowsComeInTableOrderWithTheirChecks) {
   for (const char* id : {"library.list", "library.json", "library.remove", "library.close"})
     EXPECT_EQ(error_of(id), fmt::format("command `{}` is not available right now: no library open", id));
   select({rect_});
-  for (const char* id : {"library.add", "library.place"})
-    EXPECT_EQ(error_of(id, json::Value::object({{"index", 0}})),
-              fmt::format("invalid parameters for `{}`: no library open", id));
+  EXPECT_EQ(error_of("library.add"), "invalid parameters for `library.add`: no library open");
+  EXPECT_EQ(error_of("library.place", json::Value::object({{"index", 0}})),
+            "invalid parameters for `library.place`: no library open");
 }
 
 TEST_F(Libraries, FileIsWrittenAfterEveryChangeAndReadsBackByteForByte) {

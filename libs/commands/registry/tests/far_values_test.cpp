@@ -145,8 +145,11 @@ TEST(FarValues, PlacesOfPlacedObjectsAreRefusedByName) {
        "`y` must be from -155520 to 155520 pt, not 2147483648"},
       {{{"place.load", "{" + place + "}"}}, "place.drop", R"({"x": 1e40, "y": 0})",
        "`x` must be from -155520 to 155520 pt, not 1e+40"},
-      // At the bounds the object is placed.
-      {library, "library.place", R"({"index": 0, "x": 155520, "y": -155520})", ""},
+      // At the bounds the object is placed, unless its own origin would then
+      // lie past them: the frame's path is drawn 700 pt below its origin.
+      {library, "library.place", R"({"index": 0, "x": 155520, "y": 155520})", ""},
+      {library, "library.place", R"({"index": 0, "x": 0, "y": -155520})",
+       "the objects would lie past 155520 pt from the spread's origin"},
       {{}, "file.place", "{" + place + R"(, "x": -155520, "y": 0, "width": 15552})", ""},
   };
   for (const Case& c : cases) {
