@@ -75,36 +75,39 @@ check "script .tiff: exit 1, no report" test $status -eq 1 -a ! -s out
 check "script .tiff: the error" grep -q '^omlayout-cli: out.tiff: can.t export files ending in `.tiff`' err
 check "script .tiff: nothing written" absent good.pdf
 
-# ---- parameters a command does not list ----
+# ---- parameters a command does not take ----
 
-warning='file.exportPdf: unknown parameter `standart` (ignored)'
+refusal='invalid parameters for `file.exportPdf`: unknown parameter `standart`'
 "$cli" run --sample --cmd 'file.exportPdf={"path":"t.pdf","standart":"x4"}' >out 2>err
 status=$?
-check "run --cmd: exit 0 as before" test $status -eq 0
-check "run --cmd: the warning" grep -qxF "warning: $warning" err
-check "run --cmd: the PDF written" test -s t.pdf
+check "run --cmd: refused" test $status -ne 0
+check "run --cmd: the key named" grep -qF "$refusal" err
+check "run --cmd: nothing written" absent t.pdf
 "$cli" run --sample --cmd 'file.exportPdf={"path":"t.pdf","standard":"x4","pages":"1"}' \
   --cmd 'frame.create={"rect":[72,72,200,200],"content":"text","text":"Hi"}' >out 2>err
-check "run --cmd: listed names, no warning" no_match 'unknown parameter' err
+check "run --cmd: listed names, no refusal" no_match 'unknown parameter' err
+check "run --cmd: listed names, the PDF written" test -s t.pdf
 "$cli" run --sample --pdf-options '{"standart":"x4"}' --export p.pdf >out 2>err
-check "run --pdf-options: the warning" grep -qxF "warning: --pdf-options: $warning" err
+check "run --pdf-options: the key named" grep -qF 'unknown parameter `standart`' err
+check "run --pdf-options: nothing written" absent p.pdf
+"$cli" run --sample --pdf-options '{"advanceSeconds":1e40}' --export d.pdf >out 2>err
+check "run --pdf-options: a page shown past an hour refused" grep -qF '`advanceSeconds` must be at most 3600 s' err
+check "run --pdf-options: no PDF with a 44-digit /Dur" absent d.pdf
 printf '%s\n' '# one step' 'file.exportPdf {"path":"s.pdf","standart":"x4"}' | "$cli" script --sample >out 2>err
 status=$?
-check "script: exit 0 as before" test $status -eq 0
-check "script: the warning names the step" grep -qxF "warning: step 0: $warning" err
-check "script: the report" q '.completed == 1' out
+check "script: refused" test $status -ne 0
+check "script: the key named" grep -qF 'unknown parameter `standart`' err
+check "script: nothing written" absent s.pdf
 printf '%s\n' \
   '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}}' \
   '{"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"execute","arguments":{"command":"file.exportPdf","params":{"path":"m.pdf","standart":"x4"}}}}' \
-  '{"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"execute","arguments":{"command":"file.exportPdf","params":{"standart":"x4","pages":[9]}}}}' \
+  '{"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"execute","arguments":{"command":"file.exportPdf","params":{"path":"m.pdf","standard":"x4"}}}}' \
   | "$cli" mcp --sample 2>/dev/null >mcp_calls.json
 jq -s '.[] | select(.id == 2)' mcp_calls.json >call2.json
 jq -s '.[] | select(.id == 3)' mcp_calls.json >call3.json
-check "mcp execute: the answer first" q '.result.isError == false and (.result.content[0].text | fromjson | .path == "m.pdf")' call2.json
-check "mcp execute: then the warning" \
-  q ".result.content[1] == {\"type\":\"text\",\"text\":\"warning: $warning\"}" call2.json
-check "mcp execute: a failure keeps the warning" \
-  q ".result.isError == true and (.result.content[0].text | startswith(\"execute: \")) and .result.content[1].text == \"warning: $warning\"" call3.json
+check "mcp execute: the key refused by name" \
+  q '.result.isError == true and (.result.content[0].text | contains("unknown parameter `standart`"))' call2.json
+check "mcp execute: listed names taken" q '.result.isError == false and (.result.content[0].text | fromjson | .path == "m.pdf")' call3.json
 
 # ---- damaged packages ----
 
@@ -175,6 +178,7 @@ check "validate-pdf letter: exit 1" test $status -eq 1
 check "validate-pdf letter: not a PDF" test "$(cat err)" = "omlayout-cli: letter.pdf is not a PDF file"
 check "validate-pdf letter: one finding in the verdict" \
   q '.valid == false and .issues == ["not a PDF file (no %PDF- header in its first 1024 bytes)"]' out
+"$cli" run --sample --export p.pdf >/dev/null 2>&1
 "$cli" validate-pdf p.pdf >out 2>err
 check "validate-pdf a PDF: judged by its rules" q '.valid == false and (.issues | length) > 0' out
 check "validate-pdf a PDF: the rules' failure" grep -q 'failed PDF/X-4 validation' err

@@ -15,6 +15,7 @@
 #include "qw/engine/document_title.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/number_params.hpp"
+#include "output_params.hpp"
 #include "qw/commands/output/preflight.hpp"
 #include "qw/commands/output/print_commands.hpp"
 #include "qw/commands/output/rasterize.hpp"
@@ -98,8 +99,15 @@ Result<pdf::PdfOptions, engine::CommandError> parse_pdf_options(const json::Valu
       o.crop_marks = is_true(marks->find("crop"));
       o.bleed_marks = is_true(marks->find("bleed"));
       o.page_info = is_true(marks->find("pageInfo"));
-      if (const json::Value* w = marks->find("weight"); w && w->is_number()) o.mark_weight = *w->get_f64();
-      if (const json::Value* off = marks->find("offset"); off && off->is_number()) o.mark_offset = *off->get_f64();
+      // A mark's weight and its offset from the page lie within a page side
+      // (an offset of 1e40 pushed the page box past what a PDF holds).
+      for (auto [key, target] : {std::pair{"weight", &o.mark_weight}, std::pair{"offset", &o.mark_offset}}) {
+        const json::Value* v = marks->find(key);
+        if (!v || !v->is_number()) continue;
+        if (!engine::check_number_in_range(fmt::format("marks.{}", key), *v, 0, engine::kMaxPageSide, " pt"))
+          return fail(engine::CommandError::invalid_params(std::string(kExportPdf), fmt::format("bad marks.{}", key)));
+        *target = *v->get_f64();
+      }
     }
   }
   if (const json::Value* standard = engine::typed_param(params, "standard", engine::ParamType::String); standard) {
@@ -362,6 +370,75 @@ engine::CommandResult deliver_export(const json::Value& params, const std::vecto
   return out;
 }
 
+namespace {
+
+using namespace output_params;
+constexpr std::string_view kPageLayouts[] = {"single", "continuous", "twoUp", "twoUpCover", "twoUpContinuous"};
+constexpr std::string_view kViews[] = {"fitPage", "fitWidth", "actual"};
+constexpr std::string_view kBookletTypes[] = {"saddleStitch", "twoUpConsecutive"};
+constexpr std::string_view kLineBreaks[] = {"keep", "reflow"};
+constexpr std::string_view kTextFormats[] = {"txt", "rtf", "tagged"};
+
+// The view and the flattener of an exported PDF, checked by the handler in
+// its words.
+constexpr engine::ParamDecl kPdfExportOwnParams[] = {
+    kPath,
+    // high|medium|low, true, or a resolution from 36 to 1200 ppi.
+    {.name = "flatten", .type = T::kAny, .minimum = 36, .maximum = 1200, .unit = "ppi", .own_check = true},
+    {.name = "fullScreen", .type = T::kBool, .fallback = "false"},
+    {.name = "bookmarksPanel", .type = T::kBool, .fallback = "false"},
+    {.name = "pageLayout", .type = T::kString, .values = kPageLayouts, .own_check = true},
+    {.name = "view", .type = T::kString, .values = kViews, .own_check = true},
+    // Zero and below show each page until the reader turns it.
+    {.name = "advanceSeconds", .type = T::kNumber, .minimum = 0, .maximum = 3600, .unit = "s", .own_check = true},
+};
+constexpr auto kPdfExportMembers = engine::joined_params(kPdfOptionParams, kPdfExportOwnParams);
+const engine::ParamList kPdfExport{kPdfExportMembers};
+const engine::ParamDecl kEpubMembers[] = {
+    kPath,
+    kTitle,
+    kAuthor,
+    {.name = "language", .type = T::kString, .fallback = "\"en\""},
+    {.name = "identifier", .type = T::kString},
+    {.name = "coverImage", .type = T::kString},
+    {.name = "tocTitle", .type = T::kString},
+    {.name = "cover", .type = T::kBool, .fallback = "false"},
+    {.name = "embedFonts", .type = T::kBool, .fallback = "false"},
+    {.name = "fixedLayout", .type = T::kBool, .fallback = "false"},
+};
+const engine::ParamList kEpub{kEpubMembers};
+// The fixed export is the reflowable one's with a fixed layout, whatever
+// `fixedLayout` says.
+const engine::ParamList& kFixedEpub = kEpub;
+const engine::ParamDecl kBookletMembers[] = {
+    kPath,
+    {.name = "type", .type = T::kString, .values = kBookletTypes, .own_check = true},
+    {.name = "spaceBetween", .type = T::kNumber, .minimum = 0, .maximum = engine::kMaxPageSide, .unit = "pt"},
+};
+const engine::ParamList kBooklet{kBookletMembers};
+const engine::ParamDecl kHtmlMembers[] = {kPath, kTitle, kLanguage};
+const engine::ParamList kHtml{kHtmlMembers};
+const engine::ParamDecl kPptxMembers[] = {
+    kPath,
+    kPages,
+    {.name = "lineBreaks", .type = T::kString, .values = kLineBreaks, .own_check = true},
+    {.name = "rasterize", .type = T::kBool, .fallback = "true"},
+    {.name = "embedFonts", .type = T::kBool, .fallback = "true"},
+    kTitle,
+    kAuthor,
+};
+const engine::ParamList kPptx{kPptxMembers};
+const engine::ParamDecl kTextMembers[] = {
+    kPath,
+    {.name = "format", .type = T::kString, .values = kTextFormats, .own_check = true},
+    // One that is no id stands for the story being edited or selected.
+    {.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "frame", .type = T::kInteger, .minimum = 0, .own_check = true},
+};
+const engine::ParamList kText{kTextMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> export_commands() {
   return {
       {std::nullopt, "file.exportPdf", "Export PDF\u2026", kFileMenu,
@@ -373,7 +450,7 @@ std::vector<engine::CommandDescriptor> export_commands() {
        "bool, tagged?: bool (structure tree: stories as paragraphs, figures with alt text), media?: bool "
        "(interactive: embed placed video and sound), title?, author?} \u2192 {path, bytes, pages, warnings} (no "
        "path: {base64, \u2026})",
-       engine::require_document, cmd_file_export_pdf, true, false},
+       engine::require_document, cmd_file_export_pdf, true, false, {}, &kPdfExport},
       {std::nullopt, "file.exportEpub", "Export EPUB (Reflowable)\u2026", kFileMenu,
        "{path?, title?, author?, language?: \"en\", identifier?: str (dc:identifier; a stable urn:uuid by default), "
        "coverImage?: path (a PNG or JPEG as the cover), tocTitle?: str (the table of contents' title; from the language "
@@ -382,22 +459,22 @@ std::vector<engine::CommandDescriptor> export_commands() {
        "\u2192 {path, bytes, warnings} (no path: {base64, bytes, warnings}); warnings name images without alt text, "
        "exported as decorative, fonts that could not be embedded, what is left out (table cell fills, bullets of "
        "paragraphs whose style has no list export tag, hyperlinks) and characters a font lacks",
-       engine::require_document, cmd_file_export_epub, true, false},
+       engine::require_document, cmd_file_export_epub, true, false, {}, &kEpub},
       {std::nullopt, "file.exportFixedEpub", "Export EPUB (Fixed Rodove)\u2026", kFileMenu,
        "{path?, title?, author?, language?} \u2014 pre-paginated EPUB \u2192 {path, bytes, pages, warnings} (no path: "
        "{base64, \u2026}); warnings name what the text layer leaves out (table cells, footnotes) and characters a "
        "font lacks",
-       engine::require_document, cmd_file_export_fixed_epub, true, false},
+       engine::require_document, cmd_file_export_fixed_epub, true, false, {}, &kFixedEpub},
       {std::nullopt, "file.printBooklet", "Print Booklet\u2026", kFileMenu,
        "{path?, type?: saddleStitch|twoUpConsecutive, spaceBetween? (pt)} \u2014 printer spreads as PDF (pages imposed "
        "in booklet order) \u2192 {path, bytes, sheets} (no path: {base64, \u2026})",
-       engine::require_document, cmd_file_print_booklet, true, false},
+       engine::require_document, cmd_file_print_booklet, true, false, {}, &kBooklet},
       {std::nullopt, "file.exportHtml", "Export HTML\u2026", kFileMenu,
        "{path?, title?, language?} \u2014 one self-contained page (styles inline, images embedded), stories and "
        "graphics in reading order \u2192 {path, bytes, warnings} (no path: {text, bytes, warnings}); warnings name "
        "what is left out (table cell fills, bullets of paragraphs whose style has no list export tag, hyperlinks) "
        "and characters a font lacks",
-       engine::require_document, cmd_file_export_html, true, false},
+       engine::require_document, cmd_file_export_html, true, false, {}, &kHtml},
       {std::nullopt, "file.exportPptx", "Export PowerPoint\u2026", kFileMenu,
        "{path?, pages?: \"1-3,5\" | [1,3] (1-based positions; default all), lineBreaks?: keep|reflow (keep: Omvex "
        "Rodove's lines, spacing and leading; reflow: one box per frame, PowerPoint sets the lines), rasterize?: bool "
@@ -405,13 +482,13 @@ std::vector<engine::CommandDescriptor> export_commands() {
        "as 300 ppi images), embedFonts?: bool (default true: the TrueType fonts whose licences allow it), title?, "
        "author?} \u2014 every page as a slide of editable shapes, pictures, text boxes and tables \u2192 {path, bytes, "
        "slides, warnings} (no path: {base64, \u2026})",
-       engine::require_document, cmd_file_export_pptx, true, false},
+       engine::require_document, cmd_file_export_pptx, true, false, {}, &kPptx},
       {std::nullopt, "file.exportText", "Export Text\u2026", kFileMenu,
        "{path?, format?: \"txt\"|\"rtf\"|\"tagged\" (Tagged Text; default from the path, else txt), story?, "
        "frame?} \u2014 the story being edited or of the selected frame \u2192 {path, bytes, warnings} (no path: "
        "{text, bytes, warnings}); warnings name what the format leaves out (footnotes, endnotes, anchored objects, "
        "cross-references; tables in tagged text; paragraph styles and bullets in RTF) and characters a font lacks",
-       check_text_export, cmd_file_export_text, true, false},
+       check_text_export, cmd_file_export_text, true, false, {}, &kText},
   };
 }
 

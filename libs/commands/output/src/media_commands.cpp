@@ -5,6 +5,7 @@
 #include "qw/engine/source_param.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/images/sniff.hpp"
+#include "output_params.hpp"
 
 namespace qw::commands {
 namespace {
@@ -101,14 +102,39 @@ engine::CommandResult cmd_media_get(engine::Engine& engine, const json::Value& p
   return out;
 }
 
+namespace {
+
+using namespace output_params;
+// An image read from a file or from its bytes (base64) and name; null
+// shows the placeholder again. The flags are read by the handler, in its
+// words.
+constexpr engine::ParamDecl kPosterMembers[] = {
+    kPath,
+    {.name = "base64", .type = T::kString},
+    {.name = "name", .type = T::kString},
+};
+const engine::ParamDecl kMediaOptionMembers[] = {
+    engine::kIdsParam,
+    engine::kIdParam,
+    {.name = "playOnPageLoad", .type = T::kBool, .own_check = true},
+    {.name = "loop", .type = T::kBool, .own_check = true},
+    {.name = "controls", .type = T::kBool, .own_check = true},
+    {.name = "poster", .type = T::kObject, .members = kPosterMembers, .nullable = true},
+};
+const engine::ParamList kMediaOptions{kMediaOptionMembers};
+const engine::ParamDecl kMediaGetMembers[] = {engine::kIdParam};
+const engine::ParamList kMediaGet{kMediaGetMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> media_commands() {
   return {
       {std::nullopt, "media.options", "Media Options", {},
        "{ids?, playOnPageLoad?, loop?, controls?, poster?: {path | base64+name} | null (placeholder)} \u2014 for placed "
        "video and sound",
-       engine::require_selection, cmd_media_options, true, true},
+       engine::require_selection, cmd_media_options, true, true, {}, &kMediaOptions},
       {std::nullopt, "media.get", "Media", {}, "{id?} \u2192 {kind, name, playOnPageLoad, loop, controls, poster}",
-       engine::require_selection, cmd_media_get, false, false},
+       engine::require_selection, cmd_media_get, false, false, {}, &kMediaGet},
   };
 }
 

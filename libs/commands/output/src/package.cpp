@@ -17,6 +17,7 @@
 #include "qw/compose/composition_cache.hpp"
 #include "qw/compose/missing_glyphs.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/param_decl.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/engine/link_copies.hpp"
 #include "qw/engine/unicode_text.hpp"
@@ -244,6 +245,19 @@ CommandResult cmd_file_package(engine::Engine& engine, const json::Value& params
       {{"dir", *dir}, {"files", json::Value(std::move(file_list))}, {"report", std::move(report)}});
 }
 
+namespace {
+
+using T = engine::DeclaredType;
+const engine::ParamDecl kPackageMembers[] = {
+    {.name = "dir", .type = T::kString, .required = true},
+    {.name = "idml", .type = T::kBool, .fallback = "true"},
+    {.name = "pdf", .type = T::kBool, .fallback = "false"},
+    {.name = "instructions", .type = T::kString},
+};
+const engine::ParamList kPackage{kPackageMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> package_commands() {
   return {
       {std::nullopt, "file.package", "Package\u2026", kFileMenu,
@@ -251,7 +265,7 @@ std::vector<engine::CommandDescriptor> package_commands() {
        "files relinked to Links/), Links/, the font files that draw its text in Document Fonts/ (fallback fonts "
        "included; unless their licence restricts it), an IDML copy, an optional PDF and a report \u2192 {dir, "
        "files, report}",
-       engine::require_document, cmd_file_package, true, false},
+       engine::require_document, cmd_file_package, true, false, {}, &kPackage},
   };
 }
 

@@ -30,6 +30,7 @@
 #include "qw/fonts/font_face.hpp"
 #include "qw/images/placed.hpp"
 #include "qw/images/sniff.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::commands {
 namespace {
@@ -296,11 +297,22 @@ engine::CommandResult cmd_preflight_run(engine::Engine& engine, const json::Valu
   return doc::preflight_result_to_value(run_preflight_checks(engine, min_ppi));
 }
 
+namespace {
+
+// Images below this resolution are named; 0 names none.
+const engine::ParamDecl kPreflightMembers[] = {
+    {.name = "minPpi", .type = engine::DeclaredType::kNumber, .minimum = 0, .maximum = 9600, .unit = "ppi",
+     .fallback = "150"},
+};
+const engine::ParamList kPreflight{kPreflightMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> preflight_commands() {
   static const std::string_view kMenu[] = {"Window", "Output", "Preflight"};
   return {{std::nullopt, "preflight.run", "Preflight Document", kMenu,
            "{minPpi?: 150} \u2192 issues [{severity, kind, message, item?, page?}]", engine::require_document,
-           cmd_preflight_run, false, false}};
+           cmd_preflight_run, false, false, {}, &kPreflight}};
 }
 
 }  // namespace qw::commands

@@ -10,6 +10,7 @@
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
 #include "qw/print/print.hpp"
+#include "output_params.hpp"
 
 namespace qw::commands {
 namespace {
@@ -121,14 +122,28 @@ engine::CommandResult cmd_file_print_booklet(engine::Engine& engine, const json:
   return deliver_export(params, booklet->bytes, std::move(out));
 }
 
+namespace {
+
+using namespace output_params;
+// A copy count past its range is brought into it.
+constexpr engine::ParamDecl kPrintOwnParams[] = {
+    {.name = "printer", .type = T::kString, .nullable = true},
+    {.name = "copies", .type = T::kInteger, .minimum = 1, .maximum = 999, .fallback = "1", .own_check = true},
+    {.name = "dryRun", .type = T::kBool, .fallback = "false"},
+};
+constexpr auto kPrintMembers = engine::joined_params(kPdfOptionParams, kPrintOwnParams);
+const engine::ParamList kPrint{kPrintMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> package_print_commands() {
   return {
       {std::nullopt, "file.printers", "Printers", {}, "{} \u2192 {printers: [names], default}", engine::always_available,
-       cmd_file_printers, false, false},
+       cmd_file_printers, false, false, {}, &engine::kNoParams},
       {"Cmd+P", "file.print", "Print\u2026", kFileMenu,
        "{printer?, copies?: 1, pages?: \"1-3,5\", spreads?, marks?, bleed?, dryRun?: bool (export and preview "
        "submission without printing)} \u2192 {printer, copies, pages, command, bytes}",
-       engine::require_document, cmd_file_print, true, false},
+       engine::require_document, cmd_file_print, true, false, {}, &kPrint},
   };
 }
 

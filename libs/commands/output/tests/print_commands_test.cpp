@@ -148,7 +148,7 @@ TEST_F(PrintCommands, PrintersListTheSpoolersDestinations) {
   "-p -d") printf 'printer office is idle.\nprinter lab is idle.\nsystem default destination: lab\n' ;;
   "-e") printf 'lab\noffice\nremote\n' ;;
 esac)");
-  auto r = run("file.printers", "[]");
+  auto r = run("file.printers", "{}");
   ASSERT_TRUE(r);
   EXPECT_EQ(compact(*r), R"({"default":"lab","printers":["office","lab","remote"]})");
 }

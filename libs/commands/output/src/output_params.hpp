@@ -1,0 +1,39 @@
+#pragma once
+// The parameters the output commands share, declared once: the options of
+// a PDF (exported or printed) and where an export goes.
+#include <string_view>
+
+#include "qw/engine/number_params.hpp"
+#include "qw/engine/param_decl.hpp"
+
+namespace qw::commands::output_params {
+
+using T = engine::DeclaredType;
+
+inline constexpr engine::ParamDecl kPath{.name = "path", .type = T::kString};
+inline constexpr engine::ParamDecl kTitle{.name = "title", .type = T::kString};
+inline constexpr engine::ParamDecl kAuthor{.name = "author", .type = T::kString};
+inline constexpr engine::ParamDecl kLanguage{.name = "language", .type = T::kString};
+// "1-3,5", a page number or a list of them (1-based positions), read by
+// parse_pages_param in its words.
+inline constexpr engine::ParamDecl kPages{.name = "pages", .type = T::kAny, .own_check = true};
+
+inline constexpr std::string_view kStandards[] = {"none", "x4", "a2b"};
+
+// What parse_pdf_options reads. The marks are true (all of them) or a
+// record whose weight and offset the reader keeps within a page side.
+inline constexpr engine::ParamDecl kPdfOptionParams[] = {
+    kPages,
+    {.name = "spreads", .type = T::kBool, .fallback = "false"},
+    {.name = "bleed", .type = T::kBool, .fallback = "false"},
+    {.name = "marks", .type = T::kAny, .own_check = true},
+    // Also "PDF/X-4:2010" and the like, read loosely.
+    {.name = "standard", .type = T::kString, .values = kStandards, .own_check = true},
+    {.name = "compressImages", .type = T::kBool, .fallback = "false"},
+    {.name = "tagged", .type = T::kBool, .fallback = "false"},
+    {.name = "media", .type = T::kBool, .fallback = "false"},
+    kTitle,
+    kAuthor,
+};
+
+}  // namespace qw::commands::output_params
