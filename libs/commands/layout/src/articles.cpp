@@ -169,22 +169,45 @@ Result<void, CommandError> apply_article_delete(doc::Document& d, const std::str
   return {};
 }
 
+namespace {
+
+using T = engine::DeclaredType;
+// The objects of an article: `ids`, else the selection.
+constexpr engine::ParamDecl kArticleIds{.name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger,
+                                        .own_check = true};
+constexpr engine::ParamDecl kArticleName{.name = "name", .type = T::kString, .required = true};
+const engine::ParamDecl kArticleNewMembers[] = {{.name = "name", .type = T::kString}, kArticleIds};
+const engine::ParamList kArticleNew{kArticleNewMembers};
+const engine::ParamDecl kArticleItemsMembers[] = {kArticleName, kArticleIds};
+const engine::ParamList kArticleItems{kArticleItemsMembers};
+const engine::ParamDecl kArticleOptionsMembers[] = {
+    kArticleName,
+    {.name = "to", .type = T::kString},
+    {.name = "export", .type = T::kBool},
+    {.name = "order", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
+};
+const engine::ParamList kArticleOptions{kArticleOptionsMembers};
+const engine::ParamDecl kArticleNameMembers[] = {kArticleName};
+const engine::ParamList kArticleNameOnly{kArticleNameMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> article_commands() {
   using engine::require_document;
   return {
       {std::nullopt, "article.list", "Articles", {}, "{} \u2192 [{name, items, export}]", require_document,
-       cmd_article_list, false, false},
+       cmd_article_list, false, false, {}, &engine::kNoParams},
       {std::nullopt, "article.new", "New Article", kArticlesMenu, "{name?, ids? (default: the selection)} \u2192 {name}",
-       require_document, cmd_article_new, true, true},
+       require_document, cmd_article_new, true, true, {}, &kArticleNew},
       {std::nullopt, "article.add", "Add Selection to Article", {},
-       "{name, ids? (default: the selection)} \u2014 appended in order", require_document, cmd_article_add, true, true},
+       "{name, ids? (default: the selection)} \u2014 appended in order", require_document, cmd_article_add, true, true, {}, &kArticleItems},
       {std::nullopt, "article.remove", "Remove from Article", {}, "{name, ids}", require_document, cmd_article_remove,
-       true, true},
+       true, true, {}, &kArticleItems},
       {std::nullopt, "article.options", "Article Options", {},
        "{name, to?: new name, export?: bool, order?: [ids] (reorder)}", require_document, cmd_article_options, true,
-       true},
+       true, {}, &kArticleOptions},
       {std::nullopt, "article.delete", "Delete Article", {}, "{name}", require_document, cmd_article_delete, true,
-       true},
+       true, {}, &kArticleNameOnly},
   };
 }
 

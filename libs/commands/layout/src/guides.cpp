@@ -343,6 +343,56 @@ constexpr std::string_view kGuidesMenu[] = {"View", "Grids & Guides"};
 
 }  // namespace
 
+namespace {
+
+using T = engine::DeclaredType;
+constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
+constexpr std::string_view kOrientations[] = {"horizontal", "vertical"};
+constexpr std::string_view kFits[] = {"margins", "page"};
+// The handler reads the guide's place and numbers in its own words: a
+// vertical guide lies within the widest spread, a horizontal one within a
+// page side.
+constexpr engine::ParamDecl kGuidePosition{.name = "position", .type = T::kNumber, .required = true, .minimum = -kReach,
+                                           .maximum = kReach, .unit = "pt", .own_check = true};
+constexpr engine::ParamDecl kGuidePage{.name = "page", .type = T::kInteger, .minimum = 0, .own_check = true};
+constexpr engine::ParamDecl kGuideRequiredPage{.name = "page", .type = T::kInteger, .required = true, .minimum = 0,
+                                               .own_check = true};
+constexpr engine::ParamDecl kGuideIndex{.name = "index", .type = T::kInteger, .required = true, .minimum = 0,
+                                        .own_check = true};
+const engine::ParamDecl kGuideAddMembers[] = {
+    {.name = "orientation", .type = T::kString, .required = true, .values = kOrientations, .own_check = true},
+    kGuidePosition,
+    engine::kSpreadParam,
+    kGuidePage,
+    {.name = "at", .type = T::kNumber, .minimum = -kReach, .maximum = kReach, .unit = "pt", .own_check = true},
+    {.name = "spreadGuide", .type = T::kBool, .fallback = "false"},
+    {.name = "liquid", .type = T::kBool, .fallback = "false"},
+};
+const engine::ParamList kGuideAdd{kGuideAddMembers};
+const engine::ParamDecl kGuideMoveMembers[] = {engine::kSpreadParam, kGuideRequiredPage, kGuideIndex, kGuidePosition};
+const engine::ParamList kGuideMove{kGuideMoveMembers};
+const engine::ParamDecl kGuideDeleteMembers[] = {engine::kSpreadParam, kGuideRequiredPage, kGuideIndex};
+const engine::ParamList kGuideDelete{kGuideDeleteMembers};
+const engine::ParamDecl kSpreadMembers[] = {engine::kSpreadParam};
+const engine::ParamList kSpreadOnly{kSpreadMembers};
+const engine::ParamDecl kCreateGuidesMembers[] = {
+    {.name = "rows", .type = T::kInteger, .minimum = 0, .maximum = static_cast<double>(kMaxGridDivisions),
+     .fallback = "0", .own_check = true},
+    {.name = "columns", .type = T::kInteger, .minimum = 0, .maximum = static_cast<double>(kMaxGridDivisions),
+     .fallback = "0", .own_check = true},
+    {.name = "rowGutter", .type = T::kNumber, .minimum = 0, .maximum = kMaxGutter, .unit = "pt", .fallback = "12",
+     .own_check = true},
+    {.name = "columnGutter", .type = T::kNumber, .minimum = 0, .maximum = kMaxGutter, .unit = "pt", .fallback = "12",
+     .own_check = true},
+    {.name = "fitTo", .type = T::kString, .values = kFits},
+    {.name = "removeExisting", .type = T::kBool, .fallback = "false"},
+    engine::kSpreadParam,
+    kGuidePage,
+};
+const engine::ParamList kCreateGuidesCall{kCreateGuidesMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> guide_commands() {
   using engine::require_document;
   return {
@@ -350,20 +400,20 @@ std::vector<engine::CommandDescriptor> guide_commands() {
        "{orientation: horizontal|vertical, position (spread coordinate), spread?, page? (index in the spread; "
        "default: the page under `at` or the position), at? (the other coordinate), spreadGuide?: bool, liquid?: bool "
        "(a liquid guide, as the Page tool draws from the rulers)} \u2192 {page, index}",
-       require_document, cmd_guide_add, true, true},
+       require_document, cmd_guide_add, true, true, {}, &kGuideAdd},
       {std::nullopt, "guide.move", "Move Guide", {}, "{spread?, page, index, position}", require_document,
-       cmd_guide_move, true, true},
+       cmd_guide_move, true, true, {}, &kGuideMove},
       {std::nullopt, "guide.delete", "Delete Guide", {}, "{spread?, page, index}", require_document, cmd_guide_delete,
-       true, true},
+       true, true, {}, &kGuideDelete},
       {std::nullopt, "guide.deleteAll", "Delete All Guides on Spread", kGuidesMenu, "{spread?}", require_document,
-       cmd_guide_delete_all, true, true},
+       cmd_guide_delete_all, true, true, {}, &kSpreadOnly},
       {std::nullopt, "guide.list", "Guides", {}, "{spread?} \u2192 [{page, index, orientation, position, spread}]",
-       require_document, cmd_guide_list, false, false},
+       require_document, cmd_guide_list, false, false, {}, &kSpreadOnly},
       {std::nullopt, "layout.createGuides", "Create Guides\u2026", kRodoveMenu,
        "{rows?: 0..1000, columns?: 0..1000, rowGutter?: 12, columnGutter?: 12, fitTo?: margins|page, "
        "removeExisting?: false, spread?, page? (index in the spread; default all pages)} \u2014 at most 10000 guides "
        "per command",
-       require_document, cmd_create_guides, true, true},
+       require_document, cmd_create_guides, true, true, {}, &kCreateGuidesCall},
   };
 }
 

@@ -384,6 +384,116 @@ const engine::ParamDecl kParentsNewMembers[] = {
 };
 const engine::ParamList kParentsNew{kParentsNewMembers};
 
+// Page indexes or numbers read by collect_json_uints_checked, which
+// refuses one below 0 in its words ("`pages` must hold whole numbers from
+// 0, not -1").
+constexpr engine::ParamDecl kPageList{.name = "pages", .type = T::kArray, .minimum = 0, .element = T::kInteger,
+                                      .own_check = true};
+constexpr engine::ParamDecl kRequiredPageList{.name = "pages", .type = T::kArray, .required = true, .minimum = 0,
+                                              .element = T::kInteger, .own_check = true};
+// A parent by its prefix or full name, or null (or "[None]") for none; a
+// name of no parent is refused by the handler.
+constexpr engine::ParamDecl kParent{.name = "parent", .type = T::kString, .nullable = true, .own_check = true};
+constexpr engine::ParamDecl kRequiredParent{.name = "parent", .type = T::kString, .required = true, .nullable = true,
+                                            .own_check = true};
+constexpr engine::ParamDecl kSpreadIndex{.name = "spread", .type = T::kInteger, .minimum = 0, .fallback = "0"};
+constexpr engine::ParamDecl kRequiredSpread{.name = "spread", .type = T::kInteger, .required = true, .minimum = 0};
+constexpr engine::ParamDecl kLayerId{.name = "id", .type = T::kInteger, .required = true, .minimum = 0};
+
+const engine::ParamDecl kPagesInsertMembers[] = {
+    {.name = "count", .type = T::kInteger, .minimum = 1, .maximum = static_cast<double>(kMaxInsertPages),
+     .fallback = "1", .own_check = true},
+    {.name = "after", .type = T::kInteger, .minimum = 0},
+    kParent,
+};
+const engine::ParamList kPagesInsert{kPagesInsertMembers};
+// Whole quarter turns (the handler refuses another angle, null too, in its
+// words).
+const engine::ParamDecl kRotateMembers[] = {
+    kSpreadIndex,
+    {.name = "angle", .type = T::kInteger, .fallback = "90", .nullable = true, .own_check = true},
+};
+const engine::ParamList kRotate{kRotateMembers};
+const engine::ParamDecl kPagesMoveMembers[] = {
+    {.name = "from", .type = T::kInteger, .required = true, .minimum = 0},
+    {.name = "to", .type = T::kInteger, .required = true, .minimum = 0},
+};
+const engine::ParamList kPagesMove{kPagesMoveMembers};
+const engine::ParamDecl kDuplicateMembers[] = {
+    kRequiredSpread,
+    {.name = "atEnd", .type = T::kBool, .fallback = "false"},
+    {.name = "to", .type = T::kInteger, .minimum = 0},
+};
+const engine::ParamList kDuplicate{kDuplicateMembers};
+const engine::ParamDecl kApplyParentMembers[] = {kRequiredPageList, kRequiredParent};
+const engine::ParamList kApplyParent{kApplyParentMembers};
+const engine::ParamDecl kParentsEditMembers[] = {{.name = "on", .type = T::kBool}};
+const engine::ParamList kParentsEdit{kParentsEditMembers};
+// A column count past its range is brought into it; the handler refuses a
+// gutter or a margin past the largest page in its words.
+const engine::ParamDecl kMarginsMembers[] = {
+    kPageList,
+    {.name = "parent", .type = T::kInteger, .minimum = 0},
+    {.name = "margins", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = doc::kMaxColumns, .own_check = true},
+    {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "adjustLayout", .type = T::kBool, .fallback = "false"},
+};
+const engine::ParamList kMargins{kMarginsMembers};
+const engine::ParamDecl kToSpreadMembers[] = {
+    {.name = "page", .type = T::kInteger, .required = true, .minimum = 1, .own_check = true},
+    kRequiredSpread,
+};
+const engine::ParamList kToSpread{kToSpreadMembers};
+const engine::ParamDecl kShuffleMembers[] = {kRequiredSpread, {.name = "allow", .type = T::kBool, .fallback = "true"}};
+const engine::ParamList kShuffle{kShuffleMembers};
+// A side past its range is brought into it; a preset or an anchor of none
+// is refused in the handler's words.
+const engine::ParamDecl kPageSizeMembers[] = {
+    kRequiredPageList,
+    {.name = "width", .type = T::kNumber, .minimum = 1, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "height", .type = T::kNumber, .minimum = 1, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "preset", .type = T::kString},
+    {.name = "anchor", .type = T::kInteger, .minimum = 0, .maximum = 8, .fallback = "0", .nullable = true,
+     .own_check = true},
+};
+const engine::ParamList kPageSize{kPageSizeMembers};
+const engine::ParamDecl kPageOptionsMembers[] = {kRequiredPageList, {.name = "showParentOverlay", .type = T::kBool}};
+const engine::ParamList kPageOptions{kPageOptionsMembers};
+const engine::ParamDecl kSelectPageMembers[] = {
+    {.name = "page", .type = T::kInteger, .required = true, .minimum = 1, .nullable = true, .own_check = true},
+    {.name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
+};
+const engine::ParamList kSelectPage{kSelectPageMembers};
+const engine::ParamDecl kLayerMoveMembers[] = {kLayerId, {.name = "to", .type = T::kInteger, .minimum = 0, .fallback = "0"}};
+const engine::ParamList kLayerMove{kLayerMoveMembers};
+const engine::ParamDecl kLayerIdMembers[] = {kLayerId};
+const engine::ParamList kLayerIdOnly{kLayerIdMembers};
+// The layer's colour as [r, g, b] of 0 to 255; another form is passed over.
+// The flags are read by the handler, in its words.
+const engine::ParamDecl kLayerSetMembers[] = {
+    kLayerId,
+    {.name = "name", .type = T::kString},
+    {.name = "visible", .type = T::kBool, .own_check = true},
+    {.name = "locked", .type = T::kBool, .own_check = true},
+    {.name = "printable", .type = T::kBool, .own_check = true},
+    {.name = "color", .type = T::kArray, .minimum = 0, .maximum = 255, .element = T::kInteger, .own_check = true},
+};
+const engine::ParamList kLayerSet{kLayerSetMembers};
+const engine::ParamDecl kLayerMergeMembers[] = {
+    {.name = "ids", .type = T::kArray, .required = true, .minimum = 0, .element = T::kInteger, .own_check = true},
+    {.name = "into", .type = T::kInteger, .minimum = 0},
+};
+const engine::ParamList kLayerMerge{kLayerMergeMembers};
+const engine::ParamDecl kLayerOthersMembers[] = {
+    kLayerId,
+    {.name = "hide", .type = T::kBool, .fallback = "false"},
+    {.name = "lock", .type = T::kBool, .fallback = "false"},
+    {.name = "show", .type = T::kBool, .fallback = "false"},
+    {.name = "unlock", .type = T::kBool, .fallback = "false"},
+};
+const engine::ParamList kLayerOthers{kLayerOthersMembers};
+
 }  // namespace
 
 std::vector<engine::CommandDescriptor> layout_commands() {
@@ -392,32 +502,32 @@ std::vector<engine::CommandDescriptor> layout_commands() {
   return {
       {"Cmd+Shift+P", "layout.pages.insert", "Insert Pages\u2026", kPagesMenu,
        "{count?: 1, after?: page index (default: last), parent?: \"A\"|null}", require_document, cmd_pages_insert,
-       true, true},
+       true, true, {}, &kPagesInsert},
       {std::nullopt, "layout.rotateSpreadView", "Rotate Spread", {},
        "{spread?: index (0), angle: 90 (clockwise) | -90 | 180 | 0 (clear)} \u2014 turn one spread on screen (output "
        "is unaffected)",
-       require_document, cmd_rotate_spread_view, true, true, "angle"},
+       require_document, cmd_rotate_spread_view, true, true, "angle", &kRotate},
       {std::nullopt, "layout.pages.delete", "Delete Pages", kPagesMenu, "{pages: [index]}", require_document,
        cmd_pages_delete, true, true, {}, &kPagesDelete},
       {std::nullopt, "layout.pages.move", "Move Pages\u2026", kPagesMenu, "{from, to}", require_document,
-       cmd_pages_move, true, true},
+       cmd_pages_move, true, true, {}, &kPagesMove},
       {std::nullopt, "layout.pages.duplicateSpread", "Duplicate Spread", kPagesMenu,
        "{spread, atEnd?: bool (Duplicate Spread at End of Document; the Pages panel's New Page button takes a "
        "dropped page there), to?: page index the copied pages move to, in the same undo step (the Pages panel's "
        "Alt-drag)} \u2192 {page: the copy's first page (0-based)} \u2014 the spread's pages (size, margins, columns, "
        "guides, liquid rule) and items",
-       require_document, cmd_duplicate_spread, true, true},
+       require_document, cmd_duplicate_spread, true, true, {}, &kDuplicate},
       {std::nullopt, "layout.pages.applyParent", "Apply Parent to Pages\u2026", kPagesMenu,
-       "{pages: [index], parent: \"A\"|null}", require_document, cmd_pages_apply_parent, true, true},
+       "{pages: [index], parent: \"A\"|null}", require_document, cmd_pages_apply_parent, true, true, {}, &kApplyParent},
       {std::nullopt, "layout.parents.new", "New Parent\u2026", kPagesMenu, "{prefix?, name?: \"Parent\"}",
        require_document, cmd_parents_new, true, true, {}, &kParentsNew},
       {std::nullopt, "layout.parents.edit", "Edit Parents", {}, "{on: bool} \u2014 show parent spreads on the canvas",
-       require_document, cmd_parents_edit, true, false, "on"},
+       require_document, cmd_parents_edit, true, false, "on", &kParentsEdit},
       {std::nullopt, "layout.marginsAndColumns", "Margins and Columns\u2026", kRodoveMenu,
        "{pages?: [index] (default all), parent?: index (edit that parent spread instead; `pages` then index its "
        "pages), margins?: number|{top,bottom,inside,outside}, columns?, gutter?, adjustLayout?: bool (objects follow "
        "the margins)}",
-       require_document, cmd_margins_and_columns, true, true},
+       require_document, cmd_margins_and_columns, true, true, {}, &kMargins},
       {"Cmd+Alt+P", "layout.documentSetup", "Document Setup\u2026", kFileMenu,
        "{width?, height?, pages?: count, startPage?: n, facingPages?, binding?: leftToRight|rightToLeft, intent?: "
        "print|web|mobile, bleed?, slug?: n | [top, bottom, inside, outside], adjustLayout?: bool (objects follow the "
@@ -426,48 +536,48 @@ std::vector<engine::CommandDescriptor> layout_commands() {
       {std::nullopt, "layout.pages.toSpread", "Add Page to Spread", kPagesMenu,
        "{page (1-based), spread (0-based)} \u2014 the page joins that spread (up to 10 pages; the spread stops "
        "shuffling)",
-       require_document, cmd_pages_to_spread, true, true},
+       require_document, cmd_pages_to_spread, true, true, {}, &kToSpread},
       {std::nullopt, "layout.spreadShuffle", "Allow Selected Spread to Shuffle", kPagesMenu,
        "{spread (0-based), allow: bool} \u2014 off keeps the spread's pages together when pages are added or removed",
-       require_document, cmd_spread_shuffle, true, true, "allow"},
+       require_document, cmd_spread_shuffle, true, true, "allow", &kShuffle},
       {std::nullopt, "layout.pageSize", "Page Size", {},
        "{pages: [1-based page numbers], width?, height?, preset?: \"A4\"|\"Letter\"|\u2026, anchor?: 0\u20138 "
        "(reference point that stays put, row-major from the top-left; default 0)} \u2014 pages of their own size "
        "(Page tool); objects keep their place relative to the anchor, or follow the page's liquid rule",
-       require_document, cmd_page_size, true, true},
+       require_document, cmd_page_size, true, true, {}, &kPageSize},
       {std::nullopt, "layout.pageOptions", "Page Options", {},
        "{pages: [1-based], showParentOverlay?: bool} \u2014 Page tool options (Show Parent Page Overlay: the parent "
        "page's size drawn over the page)",
-       require_document, cmd_page_options, true, true},
+       require_document, cmd_page_options, true, true, {}, &kPageOptions},
       {std::nullopt, "layout.selectPage", "Select Page", {},
        "{page: 1-based | null, ids?: [item ids] (objects selected with it: the Page tool on an object-based page)} "
        "\u2014 the page the Page tool selects (its handles, the Control panel)",
-       require_document, cmd_select_page, true, false},
+       require_document, cmd_select_page, true, false, {}, &kSelectPage},
       {std::nullopt, "layout.section", "Numbering & Section Options\u2026", kRodoveMenu,
        "{page (1-based; starts a section there), startNumber?: n|null (continue), style?: "
        "arabic|upperRoman|lowerRoman|upperLetters|lowerLetters, prefix?, includePrefix?, marker?, remove?: bool}",
        require_document, cmd_section, true, true, {}, &kSection},
       {std::nullopt, "layer.move", "Move Layer", {}, "{id, to: index (0 = top/frontmost)}", require_document,
-       cmd_layer_move, true, true, "to"},
+       cmd_layer_move, true, true, "to", &kLayerMove},
       {std::nullopt, "layer.selectItems", "Select All on Layer", {}, "{id}", require_document, cmd_layer_select_items,
-       true, false},
+       true, false, {}, &kLayerIdOnly},
       {std::nullopt, "layer.new", "New Layer\u2026", {}, "{name?}", require_document, cmd_layer_new, true, true, {}, &kLayerNew},
       {std::nullopt, "layer.set", "Layer Options\u2026", {},
-       "{id, name?, visible?, locked?, printable?, color?: [r,g,b]}", require_document, cmd_layer_set, true, true},
-      {std::nullopt, "layer.delete", "Delete Layer", {}, "{id}", require_document, cmd_layer_delete, true, true},
+       "{id, name?, visible?, locked?, printable?, color?: [r,g,b]}", require_document, cmd_layer_set, true, true, {}, &kLayerSet},
+      {std::nullopt, "layer.delete", "Delete Layer", {}, "{id}", require_document, cmd_layer_delete, true, true, {}, &kLayerIdOnly},
       {std::nullopt, "layer.merge", "Merge Layers", {},
        "{ids: [layer ids], into?: layer id (default: the first)} \u2014 their objects move to `into`, the other "
        "layers are deleted",
-       require_document, cmd_layer_merge, true, true},
+       require_document, cmd_layer_merge, true, true, {}, &kLayerMerge},
       {std::nullopt, "layer.deleteUnused", "Delete Unused Layers", {},
        "{} \u2014 layers without objects (one layer always stays)", require_document, cmd_layer_delete_unused, true,
-       true},
+       true, {}, &engine::kNoParams},
       {std::nullopt, "layer.others", "Hide/Lock Others", {},
        "{id, hide?: bool, lock?: bool, show?: true (Show All Layers), unlock?: true (Unlock All Layers)} \u2014 Hide "
        "Others / Lock Others act on every layer but `id`",
-       require_document, cmd_layer_others, true, true},
+       require_document, cmd_layer_others, true, true, {}, &kLayerOthers},
       {std::nullopt, "layer.activate", "Set Active Layer", {}, "{id}", require_document, cmd_layer_activate, true,
-       false},
+       false, {}, &kLayerIdOnly},
   };
 }
 

@@ -19,6 +19,7 @@
 #include "qw/engine/engine.hpp"
 #include "qw/engine/item_changes.hpp"
 #include "qw/engine/item_copies.hpp"
+#include "qw/engine/number_params.hpp"
 
 namespace qw::commands {
 namespace {
@@ -204,22 +205,65 @@ constexpr std::string_view kLiquidMenu[] = {"Rodove", "Liquid Rodove"};
 
 }  // namespace
 
+namespace {
+
+using T = engine::DeclaredType;
+constexpr std::string_view kRules[] = {"off", "scale", "reCenter", "guideBased", "objectBased", "controlledByParent"};
+// The rule's words are checked by the handler ("`rule`: off|scale|…").
+constexpr engine::ParamDecl kRule{.name = "rule", .type = T::kString, .values = kRules, .own_check = true};
+const engine::ParamDecl kPageRuleMembers[] = {
+    {.name = "rule", .type = T::kString, .required = true, .values = kRules, .own_check = true},
+    {.name = "pages", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
+};
+const engine::ParamList kPageRule{kPageRuleMembers};
+// The flags are read by the handler, in its words.
+const engine::ParamDecl kObjectLiquidMembers[] = {
+    engine::kIdsParam,
+    engine::kIdParam,
+    {.name = "resizeWidth", .type = T::kBool, .own_check = true},
+    {.name = "resizeHeight", .type = T::kBool, .own_check = true},
+    {.name = "pinTop", .type = T::kBool, .own_check = true},
+    {.name = "pinBottom", .type = T::kBool, .own_check = true},
+    {.name = "pinLeft", .type = T::kBool, .own_check = true},
+    {.name = "pinRight", .type = T::kBool, .own_check = true},
+};
+const engine::ParamList kObjectLiquid{kObjectLiquidMembers};
+const engine::ParamDecl kGuideLiquidMembers[] = {
+    engine::kSpreadParam,
+    {.name = "page", .type = T::kInteger, .minimum = 0, .fallback = "0"},
+    {.name = "index", .type = T::kInteger, .required = true, .minimum = 0},
+    {.name = "on", .type = T::kBool, .fallback = "true", .own_check = true},
+};
+const engine::ParamList kGuideLiquid{kGuideLiquidMembers};
+// A side below 1 pt is 1 pt, one past the largest page that page side.
+const engine::ParamDecl kAlternateMembers[] = {
+    {.name = "name", .type = T::kString, .fallback = "\"Alternate\""},
+    {.name = "width", .type = T::kNumber, .required = true, .minimum = 1, .maximum = engine::kMaxPageSide, .unit = "pt",
+     .own_check = true},
+    {.name = "height", .type = T::kNumber, .required = true, .minimum = 1, .maximum = engine::kMaxPageSide,
+     .unit = "pt", .own_check = true},
+    kRule,
+};
+const engine::ParamList kAlternate{kAlternateMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> liquid_commands() {
   using engine::require_document;
   return {
       {std::nullopt, "liquid.pageRule", "Liquid Page Rule", kLiquidMenu,
        "{rule: off|scale|reCenter|guideBased|objectBased|controlledByParent (the parent page's rule), pages?: "
        "[1-based] (default: all)}",
-       require_document, cmd_liquid_page_rule, true, true},
+       require_document, cmd_liquid_page_rule, true, true, {}, &kPageRule},
       {std::nullopt, "liquid.object", "Object Liquid Settings", {},
        "{ids?, resizeWidth?, resizeHeight?, pinTop?, pinBottom?, pinLeft?, pinRight?} \u2014 for object-based pages",
-       engine::require_selection, cmd_liquid_object, true, true},
+       engine::require_selection, cmd_liquid_object, true, true, {}, &kObjectLiquid},
       {std::nullopt, "guide.liquid", "Convert to Liquid Guide", {}, "{spread?, page, index, on?: bool (default true)}",
-       require_document, cmd_guide_liquid, true, true, "page"},
+       require_document, cmd_guide_liquid, true, true, "page", &kGuideLiquid},
       {std::nullopt, "layout.createAlternate", "Create Alternate Rodove\u2026", kRodoveMenu,
        "{name, width, height, rule?: page rule for the copies (default: keep each page's)} \u2014 every page copied "
        "after the last at the new size (a new section marked `name`), objects following the liquid rules",
-       require_document, cmd_create_alternate, true, true, "name"},
+       require_document, cmd_create_alternate, true, true, "name", &kAlternate},
   };
 }
 

@@ -143,19 +143,36 @@ CommandResult cmd_detach_all(Engine& engine, const json::Value& params) {
 
 }  // namespace
 
+namespace {
+
+using T = engine::DeclaredType;
+// A page past the last is refused by the handler ("no page N").
+constexpr engine::ParamDecl kOverridePage{.name = "page", .type = T::kInteger, .minimum = 0};
+const engine::ParamDecl kOverrideMembers[] = {
+    kOverridePage,
+    {.name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
+};
+const engine::ParamList kOverride{kOverrideMembers};
+const engine::ParamDecl kOverridePageMembers[] = {
+    {.name = "page", .type = T::kInteger, .required = true, .minimum = 0},
+};
+const engine::ParamList kOverridePageOnly{kOverridePageMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> parent_override_commands() {
   using engine::require_document;
   return {
       {"Cmd+Alt+Shift+L", "layout.overrideParentItems", "Override All Parent Page Items", kPagesMenu,
        "{page (0-based), ids?: parent items (default: all on the page's parent page)} \u2192 {ids} the page's "
        "editable copies",
-       require_document, cmd_override_parent_items, true, true, "page"},
+       require_document, cmd_override_parent_items, true, true, "page", &kOverride},
       {std::nullopt, "layout.removeOverrides", "Remove All Local Overrides", kPagesMenu,
        "{page (0-based)} \u2014 deletes the page's overridden copies; the parent items show again", require_document,
-       cmd_remove_overrides, true, true},
+       cmd_remove_overrides, true, true, {}, &kOverridePageOnly},
       {std::nullopt, "layout.detachAll", "Detach All Objects from Parent", kPagesMenu,
        "{page (0-based)} \u2014 the page's overridden copies become ordinary items", require_document, cmd_detach_all,
-       true, true},
+       true, true, {}, &kOverridePageOnly},
   };
 }
 

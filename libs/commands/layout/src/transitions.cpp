@@ -104,6 +104,25 @@ Result<void, CommandError> apply_page_transition(doc::Document& d, const std::ve
   return {};
 }
 
+namespace {
+
+using T = engine::DeclaredType;
+constexpr std::string_view kKinds[] = {"blinds", "box",  "comb",    "cover",  "dissolve", "fade",   "push",
+                                       "split",  "uncover", "wipe", "zoomIn", "zoomOut",  "none"};
+// A duration past its range is brought into it.
+const engine::ParamDecl kTransitionMembers[] = {
+    {.name = "pages", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
+    {.name = "spread", .type = T::kInteger, .minimum = 0},
+    {.name = "all", .type = T::kBool, .fallback = "false"},
+    {.name = "kind", .type = T::kString, .fallback = "\"none\"", .values = kKinds, .own_check = true},
+    {.name = "duration", .type = T::kNumber, .minimum = 0, .maximum = 60, .unit = "s", .fallback = "1",
+     .own_check = true},
+    {.name = "horizontal", .type = T::kBool, .fallback = "false"},
+};
+const engine::ParamList kTransition{kTransitionMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> transition_commands() {
   using engine::require_document;
   return {
@@ -111,9 +130,9 @@ std::vector<engine::CommandDescriptor> transition_commands() {
        "{pages?: [1-based] | spread? | all?: bool, kind: "
        "blinds|box|comb|cover|dissolve|fade|push|split|uncover|wipe|zoomIn|zoomOut|none, duration?: seconds (1), "
        "horizontal?: bool} \u2014 for interactive PDF",
-       require_document, cmd_page_transition, true, true},
+       require_document, cmd_page_transition, true, true, {}, &kTransition},
       {std::nullopt, "page.transitions", "Page Transitions", {}, "{} \u2192 [{spread, kind, duration, horizontal}]",
-       require_document, cmd_page_transitions, false, false},
+       require_document, cmd_page_transitions, false, false, {}, &engine::kNoParams},
   };
 }
 

@@ -25,6 +25,7 @@
 #include "qw/engine/result_rows.hpp"
 #include "qw/engine/unicode_text.hpp"
 #include "qw/engine/xml_tree.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::commands {
 namespace {
@@ -561,43 +562,73 @@ bool is_valid_xml_name(std::string_view name) {
   return true;
 }
 
+namespace {
+
+using T = engine::DeclaredType;
+// A tag's name; null (or any value but a name) untags.
+constexpr engine::ParamDecl kTag{.name = "tag", .type = T::kAny, .required = true, .nullable = true};
+constexpr engine::ParamDecl kTagName{.name = "name", .type = T::kString, .required = true};
+const engine::ParamDecl kNewTagMembers[] = {
+    kTagName,
+    // Taken and passed over: a new tag's colour comes from the palette.
+    {.name = "color", .type = T::kArray, .minimum = 0, .maximum = 255, .element = T::kInteger},
+};
+const engine::ParamList kNewTag{kNewTagMembers};
+const engine::ParamDecl kTagNameMembers[] = {kTagName};
+const engine::ParamList kDeleteTag{kTagNameMembers};
+const engine::ParamDecl kTagTextMembers[] = {kTag};
+const engine::ParamList kTagText{kTagTextMembers};
+const engine::ParamDecl kTagFrameMembers[] = {
+    kTag,
+    {.name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
+};
+const engine::ParamList kTagFrame{kTagFrameMembers};
+const engine::ParamDecl kMapStyleMembers[] = {{.name = "style", .type = T::kString, .required = true}, kTag};
+const engine::ParamList kMapStyle{kMapStyleMembers};
+const engine::ParamDecl kPathMembers[] = {{.name = "path", .type = T::kString}};
+const engine::ParamList kPathOnly{kPathMembers};
+const engine::ParamDecl kPathOrTextMembers[] = {{.name = "path", .type = T::kString}, {.name = "text", .type = T::kString}};
+const engine::ParamList kPathOrText{kPathOrTextMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> xml_commands() {
   using engine::require_document;
   return {
       {std::nullopt, "xml.tags", "Tags", {}, "{} \u2192 {root, tags: [{name, color}], styleMap: [[style, tag]], dtd: bool}",
-       require_document, cmd_xml_tags, false, false},
+       require_document, cmd_xml_tags, false, false, {}, &engine::kNoParams},
       {std::nullopt, "xml.newTag", "New Tag", kTagsMenu, "{name, color?: [r, g, b]}", require_document,
-       cmd_xml_new_tag, true, true},
+       cmd_xml_new_tag, true, true, {}, &kNewTag},
       {std::nullopt, "xml.deleteTag", "Delete Tag", {}, "{name} \u2014 tagged objects are untagged", require_document,
-       cmd_xml_delete_tag, true, true},
+       cmd_xml_delete_tag, true, true, {}, &kDeleteTag},
       {std::nullopt, "xml.tagText", "Tag Text", {},
        "{tag | null (untag)} \u2014 the selected text becomes an inline element", require_document, cmd_xml_tag_text,
-       true, true},
+       true, true, {}, &kTagText},
       {std::nullopt, "xml.tag", "Tag Frame", {},
        "{tag (made if new), ids? (default: the selection)} \u2014 `tag: null` untags", require_document, cmd_xml_tag,
-       true, true},
+       true, true, {}, &kTagFrame},
       {std::nullopt, "xml.mapStyle", "Map Styles to Tags", {},
        "{style: paragraph style, tag | null} \u2014 that style's paragraphs export as `<tag>` elements and import "
        "back with it",
-       require_document, cmd_xml_map_style, true, true},
+       require_document, cmd_xml_map_style, true, true, {}, &kMapStyle},
       {std::nullopt, "xml.structure", "Structure", {},
        "{} \u2192 {root, elements: [{tag, id, kind, text?}]} in reading order", require_document, cmd_xml_structure,
-       false, false},
+       false, false, {}, &engine::kNoParams},
       {std::nullopt, "file.exportXml", "Export XML\u2026", kFileMenu,
        "{path?} \u2014 the tagged content in reading order \u2192 {path, bytes} (no path: {text})", require_document,
-       cmd_file_export_xml, true, false},
+       cmd_file_export_xml, true, false, {}, &kPathOnly},
       {std::nullopt, "xml.loadDtd", "Load DTD\u2026", kTagsMenu,
        "{path | text} \u2014 keep the DTD for validation and add a tag for each declared element; the root takes the "
        "first element's name unless already named \u2192 {elements}",
-       require_document, cmd_xml_load_dtd, true, true},
-      {std::nullopt, "xml.deleteDtd", "Delete DTD", {}, "{}", dtd_loaded_check, cmd_xml_delete_dtd, true, true},
+       require_document, cmd_xml_load_dtd, true, true, {}, &kPathOrText},
+      {std::nullopt, "xml.deleteDtd", "Delete DTD", {}, "{}", dtd_loaded_check, cmd_xml_delete_dtd, true, true, {}, &engine::kNoParams},
       {std::nullopt, "xml.validate", "Validate from Root Element", {},
        "{} \u2014 check the structure (as exported) against the loaded DTD \u2192 {valid, problems: [{path, message}]}",
-       dtd_required_check, cmd_xml_validate, false, false},
+       dtd_required_check, cmd_xml_validate, false, false, {}, &engine::kNoParams},
       {std::nullopt, "file.importXml", "Import XML\u2026", kFileMenu,
        "{path | text} \u2014 each element's content goes into the next text frame with that tag (child elements of "
        "mapped tags become paragraphs in their style) \u2192 {placed, unmatched}",
-       require_document, cmd_file_import_xml, true, true},
+       require_document, cmd_file_import_xml, true, true, {}, &kPathOrText},
   };
 }
 

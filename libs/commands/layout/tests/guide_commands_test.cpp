@@ -107,7 +107,7 @@ TEST(Guides, AddMoveDeleteListAndLocks) {
   });
   for (const char* id : {"guide.move", "guide.delete"}) {
     for (const char* guide : {R"("index": 0)", R"("index": 1)"})
-      EXPECT_EQ(f.run(id, fmt::format(R"({{"page": 0, {}, "position": 5}})", guide)),
+      EXPECT_EQ(f.run(id, fmt::format(R"({{"page": 0, {}{}}})", guide, id == std::string_view("guide.move") ? R"(, "position": 5)" : "")),
                 fmt::format("invalid parameters for `{}`: the guide or its layer is locked or hidden", id))
           << id << guide;
   }
