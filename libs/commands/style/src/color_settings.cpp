@@ -14,6 +14,7 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
 #include "style_common.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::commands {
 
@@ -118,20 +119,46 @@ CommandResult cmd_color_convert(Engine&, const json::Value& params) {
 
 }  // namespace
 
+namespace {
+
+using T = engine::DeclaredType;
+constexpr std::string_view kIntents[] = {"perceptual", "relative", "saturation", "absolute"};
+constexpr std::string_view kModels[] = {"rgb", "cmyk", "gray", "lab"};
+// The profiles are named by the installed ones' names, checked on install;
+// the flag is read by the handler, in its words.
+const engine::ParamDecl kSettingsMembers[] = {
+    {.name = "rgb", .type = T::kString},
+    {.name = "cmyk", .type = T::kString},
+    {.name = "intent", .type = T::kString, .values = kIntents, .own_check = true},
+    {.name = "bpc", .type = T::kBool, .own_check = true},
+};
+const engine::ParamList kSettings{kSettingsMembers};
+const engine::ParamDecl kLoadProfileMembers[] = {{.name = "path", .type = T::kString, .required = true}};
+const engine::ParamList kLoadProfile{kLoadProfileMembers};
+// The colour record's reader checks its model and components; any text but
+// these names the RGB model, as the handler reads it.
+const engine::ParamDecl kConvertMembers[] = {
+    {.name = "color", .type = T::kAny, .required = true, .own_check = true},
+    {.name = "to", .type = T::kString, .fallback = "\"rgb\"", .values = kModels, .own_check = true},
+};
+const engine::ParamList kConvert{kConvertMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> color_settings_commands() {
   using engine::always_available;
   return {
       {std::nullopt, "color.settings", "Color Settings", {},
        "{rgb?: working RGB profile, cmyk?: working CMYK profile, intent?: perceptual|relative|saturation|absolute, "
        "bpc?: bool} \u2192 {rgb, cmyk, intent, bpc, profiles}",
-       always_available, cmd_color_settings, true, false},
+       always_available, cmd_color_settings, true, false, {}, &kSettings},
       {std::nullopt, "color.loadProfile", "Load Profile\u2026", {},
        "{path} \u2014 an ICC profile (.icc/.icm) to use as a working space or proof target", always_available,
-       cmd_color_load_profile, true, false},
+       cmd_color_load_profile, true, false, {}, &kLoadProfile},
       {std::nullopt, "color.convert", "Convert Color", {},
        "{color: {model: rgb, r, g, b} | {model: cmyk, c, m, y, k} | {model: gray, k}, to: rgb|cmyk|gray|lab} \u2014 "
        "through the working spaces",
-       always_available, cmd_color_convert, false, false, "to"},
+       always_available, cmd_color_convert, false, false, "to", &kConvert},
   };
 }
 

@@ -16,6 +16,7 @@
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/font_face.hpp"
 #include "style_common.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::commands {
 
@@ -180,17 +181,31 @@ constexpr std::string_view kTypeMenu[] = {"Type"};
 
 }  // namespace
 
+namespace {
+
+using T = engine::DeclaredType;
+const engine::ParamDecl kFontReplaceMembers[] = {
+    {.name = "family", .type = T::kString, .required = true},
+    {.name = "style", .type = T::kString},
+    {.name = "toFamily", .type = T::kString, .required = true},
+    {.name = "toStyle", .type = T::kString},
+    {.name = "redefineStyles", .type = T::kBool, .fallback = "true"},
+};
+const engine::ParamList kFontReplace{kFontReplaceMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> font_commands() {
   using engine::require_document;
   return {
       {std::nullopt, "font.list", "Fonts in Document", {},
        "{} \u2192 [{family, style, characters, missing, styleMissing, source: bundled|installed|document|added "
        "(null when missing)}] (missing first)",
-       require_document, cmd_font_list, false, false},
+       require_document, cmd_font_list, false, false, {}, &engine::kNoParams},
       {std::nullopt, "font.replace", "Find/Replace Font\u2026", kTypeMenu,
        "{family, style?, toFamily, toStyle?, redefineStyles?: true} \u2014 replaces the font in text and (by default) "
        "in paragraph and character styles",
-       require_document, cmd_font_replace, true, true},
+       require_document, cmd_font_replace, true, true, {}, &kFontReplace},
   };
 }
 

@@ -45,6 +45,8 @@ const engine::ParamDecl kListDefineMembers[] = {
     {.name = "rename", .type = engine::DeclaredType::kString},
 };
 const engine::ParamList kListDefine{kListDefineMembers};
+const engine::ParamDecl kListDeleteMembers[] = {{.name = "name", .type = engine::DeclaredType::kString, .required = true}};
+const engine::ParamList kListDelete{kListDeleteMembers};
 
 }  // namespace
 
@@ -55,7 +57,7 @@ std::vector<engine::CommandDescriptor> list_commands() {
        "{name, continueAcrossStories?: true, rename?} \u2014 paragraphs join it with type.para {listType: numbers, "
        "listName}",
        require_document, cmd_list_define, true, true, {}, &kListDefine},
-      {std::nullopt, "list.delete", "Delete List", {}, "{name}", require_document, cmd_list_delete, true, true},
+      {std::nullopt, "list.delete", "Delete List", {}, "{name}", require_document, cmd_list_delete, true, true, {}, &kListDelete},
   };
 }
 

@@ -13,6 +13,7 @@
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/queries_text.hpp"
 #include "style_common.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::commands {
 
@@ -120,17 +121,26 @@ const engine::ParamList kStrokeStyleNew{kStrokeStyleNewMembers};
 
 }  // namespace
 
+namespace {
+
+const engine::ParamDecl kStrokeStyleDeleteMembers[] = {
+    {.name = "name", .type = engine::DeclaredType::kString, .required = true},
+};
+const engine::ParamList kStrokeStyleDelete{kStrokeStyleDeleteMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> stroke_style_commands() {
   using engine::require_document;
   return {
       {std::nullopt, "strokeStyle.list", "Stroke Styles", {}, "{} \u2192 [{name, kind}]", require_document,
-       cmd_stroke_style_list, false, false},
+       cmd_stroke_style_list, false, false, {}, &engine::kNoParams},
       {std::nullopt, "strokeStyle.new", "New Stroke Style\u2026", kStrokeStyleMenu,
        "{name, type: stripes|dash|dot, bands?: [[start, width] (fractions of the weight)], pattern?: [dash, gap, "
        "\u2026] (pt)} \u2014 apply with object.stroke {type: {kind: \"style\", name}}",
        require_document, cmd_stroke_style_new, true, true, "type", &kStrokeStyleNew},
       {std::nullopt, "strokeStyle.delete", "Delete Stroke Style", {},
-       "{name} \u2014 strokes using it become solid", require_document, cmd_stroke_style_delete, true, true},
+       "{name} \u2014 strokes using it become solid", require_document, cmd_stroke_style_delete, true, true, {}, &kStrokeStyleDelete},
   };
 }
 
