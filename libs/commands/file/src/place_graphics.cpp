@@ -28,6 +28,7 @@
 #include "qw/images/sniff.hpp"
 #include "qw/images/svg.hpp"
 #include "qw/images/vector_module.hpp"
+#include "file_params.hpp"
 
 namespace qw::commands {
 namespace {
@@ -462,14 +463,30 @@ CommandResult cmd_place_drop(Engine& engine, const json::Value& params) {
   return json::Value::object({{"id", id.value}});
 }
 
+namespace {
+
+using namespace file_params;
+const engine::ParamDecl kDropMembers[] = {
+    engine::kSpreadParam,
+    kX,
+    kY,
+    {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
+     .own_check = true},
+    // A frame to place into, by its id (read by read_id_param, in its words).
+    {.name = "frame", .type = T::kInteger, .minimum = 0, .own_check = true},
+};
+const engine::ParamList kDropCall{kDropMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> place_cursor_commands() {
   return {
       {std::nullopt, kLoad, "Load Place Cursor", {},
        "{path | base64, name?} \u2014 load a graphic into the place cursor (then click/drag with the placeGun tool)",
-       engine::require_document, cmd_place_load, true, true},
+       engine::require_document, cmd_place_load, true, true, {}, &kSource},
       {std::nullopt, kDrop, "Place Loaded Graphic", {},
        "{spread?, x, y, rect?: [x0,y0,x1,y1], frame?: id}", engine::require_document, cmd_place_drop, true, true,
-       "x y"},
+       "x y", &kDropCall},
   };
 }
 
