@@ -141,6 +141,10 @@ void record_text(WidgetStore& store, std::string_view text, ImVec2 min, ImVec2 m
 
 void keep_texts(WidgetStore& store, bool keep) { rects_of(store).keep_texts = keep; }
 
+void record_reading_direction(WidgetStore& store, bool right_to_left) {
+  rects_of(store).right_to_left = right_to_left;
+}
+
 void queue_access_requests(WidgetStore& store, std::vector<std::pair<ImGuiID, AccessRequest>> requests) {
   rects_of(store).requests = std::move(requests);
 }
@@ -410,59 +414,120 @@ bool named_by_label(const AccessNode& node) {
          (node.name.empty() && (role == AccessRole::button || role == AccessRole::toggle_button));
 }
 
+// The side the labels of a field's line stand on, in a window that reads
+// from the right: a line that starts with a label at its left end and ends
+// with a widget is laid out from the left (a dialog not mirrored), its
+// labels standing before their fields whatever their script; one that
+// ends with a label at its right end and starts with a widget is mirrored,
+// its labels standing after their fields ("X:" as well as "العرض:"). Any
+// other line says nothing.
+enum class LabelSide { by_text, left, right };
+
+LabelSide line_label_side(const AccessTree& tree, const std::vector<int>& drawn, const AccessNode& field) {
+  const AccessNode* leftmost = &field;
+  const AccessNode* rightmost = &field;
+  for (int i : drawn) {
+    const AccessNode& o = tree.nodes[static_cast<std::size_t>(i)];
+    if (!(o.min.y < field.max.y && field.min.y < o.max.y) || (o.role == AccessRole::label && o.name.empty())) continue;
+    if (o.min.x < leftmost->min.x) leftmost = &o;
+    if (o.max.x > rightmost->max.x) rightmost = &o;
+  }
+  const bool label_at_left = leftmost->role == AccessRole::label;
+  const bool label_at_right = rightmost->role == AccessRole::label;
+  if (label_at_left && !label_at_right) return LabelSide::left;
+  if (label_at_right && !label_at_left) return LabelSide::right;
+  return LabelSide::by_text;
+}
+
+// The labels of a field's line that could name it: the nearest on each
+// side with no other widget between it and the field, by index; with
+// `by_script`, only those on the side their text reads from (a
+// left-to-right label before the field, an Arabic one after it).
+struct BesideLabels {
+  int left = -1, right = -1;
+};
+
+BesideLabels labels_beside(const AccessTree& tree, const std::vector<int>& drawn, const AccessNode& field,
+                           bool by_script) {
+  auto node = [&](int i) -> const AccessNode& { return tree.nodes[static_cast<std::size_t>(i)]; };
+  auto on_line = [&](const AccessNode& o) { return o.min.y < field.max.y && field.min.y < o.max.y; };
+  BesideLabels out;
+  float nearest_left = FLT_MAX, nearest_right = FLT_MAX;
+  for (int other : drawn) {
+    const AccessNode& label = node(other);
+    if (label.role != AccessRole::label || label.name.empty() || !on_line(label)) continue;
+    for (const bool from_right : {false, true}) {
+      if (by_script && from_right != holds_right_to_left(label.name)) continue;
+      const float gap = from_right ? label.min.x - field.max.x : field.min.x - label.max.x;
+      float& nearest = from_right ? nearest_right : nearest_left;
+      if (gap < -1 || gap >= nearest) continue;
+      // The stretch between the label and the field, which another widget
+      // of the line must not stand in.
+      const float from = from_right ? field.max.x : label.max.x, to = from_right ? label.min.x : field.min.x;
+      const bool between = std::ranges::any_of(drawn, [&](int w) {
+        const AccessNode& o = node(w);
+        if (w == other || &o == &field || o.role == AccessRole::label || !on_line(o)) return false;
+        const float centre = (o.min.x + o.max.x) / 2;
+        return centre > from && centre < to;
+      });
+      if (between) continue;
+      nearest = gap;
+      (from_right ? out.right : out.left) = other;
+    }
+  }
+  return out;
+}
+
+// Which label beside a field names it. Left to right, the nearer of those
+// on the side their text reads from. Right to left, an Arabic label before
+// a Latin one (a unit, "pt", "%") where one of each stands beside it; else
+// the one on the line's side (see line_label_side); and where the line says
+// nothing, the one after the field (a mirrored block's "R" right of its
+// field, beside a colour picker) or else a Latin one before it.
+int naming_label(const AccessTree& tree, const std::vector<int>& drawn, const AccessNode& field, bool right_to_left) {
+  auto node = [&](int i) -> const AccessNode& { return tree.nodes[static_cast<std::size_t>(i)]; };
+  if (!right_to_left) {
+    const BesideLabels b = labels_beside(tree, drawn, field, true);
+    if (b.left < 0 || b.right < 0) return b.left >= 0 ? b.left : b.right;
+    return node(b.right).min.x - field.max.x < field.min.x - node(b.left).max.x ? b.right : b.left;
+  }
+  const LabelSide side = line_label_side(tree, drawn, field);
+  const BesideLabels b = labels_beside(tree, drawn, field, false);
+  auto arabic = [&](int i) { return holds_right_to_left(node(i).name); };
+  if (side == LabelSide::by_text) return b.right >= 0 ? b.right : b.left >= 0 && !arabic(b.left) ? b.left : -1;
+  if (b.left >= 0 && b.right >= 0 && arabic(b.left) != arabic(b.right)) return arabic(b.left) ? b.left : b.right;
+  return side == LabelSide::left ? b.left : b.right;
+}
+
 // A field that says no name of its own is named by its label, as a screen
 // reader reads a labelled field ("Pages" for the pages field): the label
-// beside it on its line, on the side its text reads from (left of the
-// field for a left-to-right text, right of it for Arabic), the nearest
-// there with no other widget between them (the "W:" before a width field
-// does not name the page count field after it); else the label drawn just
-// before it, when that stands above it.
-void name_fields_by_their_labels(AccessTree& tree, const std::map<int, std::vector<int>>& drawn_in) {
+// beside it on its line that naming_label picks, with no other widget
+// between them (the "W:" before a width field does not name the page
+// count field after it); else the label drawn just before it, when that
+// stands above it. Arabic labels in a row laid out from the left named the
+// field before them: Document Setup's width was "Height".
+void name_fields_by_their_labels(AccessTree& tree, const std::map<int, std::vector<int>>& drawn_in,
+                                 bool right_to_left) {
   auto node = [&](int i) -> AccessNode& { return tree.nodes[static_cast<std::size_t>(i)]; };
-  auto on_line = [](const AccessNode& a, const AccessNode& b) { return a.min.y < b.max.y && b.min.y < a.max.y; };
   for (const auto& [parent, drawn] : drawn_in)
     for (std::size_t k = 0; k < drawn.size(); ++k) {
       AccessNode& field = node(drawn[k]);
       if (!named_by_label(field)) continue;
-      const AccessNode* best = nullptr;
-      float nearest = FLT_MAX;
-      int best_at = -1;
-      for (int other : drawn) {
-        const AccessNode& label = node(other);
-        if (label.role != AccessRole::label || label.name.empty()) continue;
-        if (!on_line(label, field)) continue;
-        const bool from_right = holds_right_to_left(label.name);
-        const float gap = from_right ? label.min.x - field.max.x : field.min.x - label.max.x;
-        if (gap < -1 || gap >= nearest) continue;
-        // The stretch between the label and the field, which another widget
-        // of the line must not stand in.
-        const float from = from_right ? field.max.x : label.max.x, to = from_right ? label.min.x : field.min.x;
-        const bool between = std::ranges::any_of(drawn, [&](int w) {
-          const AccessNode& o = node(w);
-          if (w == other || &o == &field || o.role == AccessRole::label || !on_line(o, field)) return false;
-          const float centre = (o.min.x + o.max.x) / 2;
-          return centre > from && centre < to;
-        });
-        if (!between) {
-          nearest = gap;
-          best = &label;
-          best_at = other;
-        }
-      }
-      if (!best && k > 0) {
+      int best_at = naming_label(tree, drawn, field, right_to_left);
+      if (best_at < 0 && k > 0) {
         const AccessNode& above = node(drawn[k - 1]);
         if (above.role == AccessRole::label && !above.name.empty() && above.max.y <= field.min.y + 1 &&
-            above.min.x < field.max.x && field.min.x < above.max.x) {
-          best = &above;
+            above.min.x < field.max.x && field.min.x < above.max.x)
           best_at = drawn[k - 1];
-        }
       }
+      if (best_at < 0) continue;
+      AccessNode& best = node(best_at);
       // A field with a name of its own is labelled by the label only when
       // the label says that name.
-      if (!best || (!field.name.empty() && field.name != best->name)) continue;
-      if (field.name.empty()) field.name = best->name;
-      field.labelled_by = best->id;
-      node(best_at).label_for.push_back(field.id);
+      if (!field.name.empty() && field.name != best.name) continue;
+      if (field.name.empty()) field.name = best.name;
+      field.labelled_by = best.id;
+      best.label_for.push_back(field.id);
     }
 }
 
@@ -508,7 +573,7 @@ AccessTree build_access_tree(const WidgetStore& store, std::string_view title, I
     if (at >= 0) drawn_in[b.tree.nodes[static_cast<std::size_t>(at)].parent].push_back(at);
   }
   b.name_by_captions();
-  name_fields_by_their_labels(b.tree, drawn_in);
+  name_fields_by_their_labels(b.tree, drawn_in, all->right_to_left);
   // Parents are made before their children, except a menu's owner made
   // after its entries' window asked for it: put every node after its parent.
   std::vector<AccessNode>& nodes = b.tree.nodes;

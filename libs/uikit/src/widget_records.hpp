@@ -69,6 +69,8 @@ struct WidgetRects {
   int texts_frame = -1;
   // Put before every name recorded while a `RecordedNamePrefix` lives.
   std::string name_prefix;
+  // Whether the window reads from the right (see record_reading_direction).
+  bool right_to_left = false;
 };
 
 // `access` with what the toolkit knows of its last item added: disabled,

@@ -4,6 +4,7 @@
 #include "qw/base/cores.hpp"
 #include "qw/uikit/headless.hpp"
 #include "qw/uikit/access_bridge.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/window_place.hpp"
 #include "qw/uikit/keys.hpp"
@@ -1077,6 +1078,11 @@ void Window::upload_font_texture() {
   // Once the driver holds the atlas, its pixels here are of no further use:
   // the next set builds them anew.
   if (!offscreen_) atlas->ClearTexData();
+}
+
+void Window::set_right_to_left(bool on) {
+  right_to_left_ = on;
+  record_reading_direction(widget_store_, on);
 }
 
 void Window::set_zoom_factor(float zoom) {

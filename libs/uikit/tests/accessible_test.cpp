@@ -8,8 +8,10 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/widget_rects.hpp"
@@ -449,6 +451,61 @@ TEST(AccessibleTree, AFieldIsNamedByItsLabel) {
   }
   EXPECT_EQ(f.node("named").labelled_by, "");
   EXPECT_TRUE(f.node("label_named").label_for.empty());
+}
+
+// In a window that reads from the right, a line's labels stand on the side
+// its ends say: a line that starts with a label at the left is laid out
+// from the left, each label before its field, Arabic or not (Document
+// Setup's width was named "Height" by the Arabic label after it); a line
+// that ends with a label at the right is mirrored, each label after its
+// field, a Latin "X:" too. A line with labels at both ends goes by each
+// label's script.
+TEST(AccessibleTree, RightToLeftALinesLabelsStandOnTheSideItsEndsSay) {
+  const std::string width = "العرض:", height = "الارتفاع:";
+  struct Item {
+    const char* id;
+    std::string label;  // empty for a field
+  };
+  struct Case {
+    const char* what;
+    std::vector<Item> line;  // from the left
+    std::vector<std::pair<const char*, std::string>> names;
+  };
+  const std::vector<Case> cases = {
+      {"laid out from the left",
+       {{"l1", width}, {"w", ""}, {"l2", height}, {"h", ""}},
+       {{"w", width}, {"h", height}}},
+      {"mirrored, Arabic labels",
+       {{"h", ""}, {"l2", height}, {"w", ""}, {"l1", width}},
+       {{"w", width}, {"h", height}}},
+      {"mirrored, Latin labels",
+       {{"y", ""}, {"l2", "Y:"}, {"x", ""}, {"l1", "X:"}},
+       {{"x", "X:"}, {"y", "Y:"}}},
+      {"labels at both ends", {{"l1", "pt"}, {"w", ""}, {"l2", width}}, {{"w", width}}},
+      {"a unit at the far end", {{"l1", "%"}, {"t", ""}, {"l2", width}, {"w", ""}}, {{"t", width}}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.window->set_right_to_left(true);
+    std::vector<std::array<char, 8>> texts(c.line.size(), std::array<char, 8>{'1'});
+    f.frames([&](Window& w) {
+      for (std::size_t i = 0; i < c.line.size(); ++i) {
+        const Item& item = c.line[i];
+        if (i > 0) ImGui::SameLine();
+        if (item.label.empty()) {
+          ImGui::SetNextItemWidth(60);
+          ImGui::InputText((std::string("##") + item.id).c_str(), texts[i].data(), texts[i].size());
+          record_last_item_as(item.id, texts[i].data());
+        } else {
+          ImGui::AlignTextToFramePadding();
+          ImGui::TextUnformatted(item.label.c_str());
+          record_last_item_as(item.id);
+          record_drawn(w.widget_store(), {.name = item.id, .label = item.label});
+        }
+      }
+    });
+    for (const auto& [field, name] : c.names) EXPECT_EQ(f.node(field).name, name) << c.what << ": " << field;
+  }
 }
 
 // Plain texts, kept while they are asked for, are labels named by what

@@ -85,7 +85,10 @@ void show_menu_visibility_rows(DialogFrame& frame, std::string_view lower_query)
       bool on = row.visible;
       ImGui::PushID(row.key.c_str());
       const std::string item = "##dialog_menu_item:" + row.key;
-      if (uikit::checkbox((bidi ? item : text + item).c_str(), &on)) toggled = row;
+      // Shaped beside its box in Arabic, the row's text still names the box.
+      const bool clicked = bidi ? uikit::checkbox({.name = std::string_view(item).substr(2), .label = text}, item.c_str(), &on)
+                                : uikit::checkbox((text + item).c_str(), &on);
+      if (clicked) toggled = row;
       if (bidi) {
         ImGui::SameLine();
         dialog_text(frame, text);

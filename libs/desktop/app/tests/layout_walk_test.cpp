@@ -8,7 +8,8 @@
 // must be whole and clear of the texts and controls beside it.
 // Each window size, language and state is a test of its own, so that the
 // walk runs in parallel. In each the window's accessible tree is walked
-// as well: no stale node, a dialog as a dialog, none unnamed (in English).
+// as well: no stale node, a dialog as a dialog, none unnamed or named by
+// another field's label.
 // The sizes include the window as the program opens it on 1280 × 800 and
 // 1366 × 768 screens.
 #include <gtest/gtest.h>
@@ -221,13 +222,59 @@ void check_frame(ProgramWindow& p, const std::string& scene, Findings& findings)
   }
 }
 
+// A dialog field's own word, from the key it edits ("width" of
+// "dialog_width", "startpage" of "dialog_startPage"), or a label's English
+// ("Width:", "Start Page #:"), as letters and digits in lower case.
+std::string plain_word(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+std::string field_word(std::string_view id) {
+  constexpr std::string_view kDialog = "dialog_";
+  return id.starts_with(kDialog) ? plain_word(id.substr(kDialog.size())) : std::string();
+}
+
+// The English of each text shown in the walk's language so far, by the
+// text as shown.
+std::map<std::string, std::string, std::less<>> english_of_shown(std::string_view language) {
+  std::map<std::string, std::string, std::less<>> out;
+  for (const std::string& english : looked_up_texts()) out.emplace(translate_ui_text(language, english), english);
+  return out;
+}
+
+// A dialog field named by a label while its own label stands on its line
+// (the label whose English is the field's word: "Width:" beside
+// "dialog_width") is named by the wrong one: in Arabic, Document Setup's
+// width field was "Height", named by the label of the next field.
+void check_misnamed(const uikit::AccessTree& tree, std::string_view language, const std::string& scene,
+                    Findings& findings) {
+  using uikit::AccessRole;
+  const auto english = english_of_shown(language);
+  for (const uikit::AccessNode& field : tree.nodes) {
+    if (field.role != AccessRole::text_field && field.role != AccessRole::spin_field &&
+        field.role != AccessRole::combo_box && field.role != AccessRole::slider)
+      continue;
+    const std::string word = field_word(field.id);
+    if (word.empty()) continue;
+    for (const uikit::AccessNode& label : tree.nodes) {
+      if (label.role != AccessRole::label || label.parent != field.parent || label.name.empty()) continue;
+      if (!(label.min.y < field.max.y && field.min.y < label.max.y)) continue;
+      auto e = english.find(label.name);
+      if (plain_word(e == english.end() ? label.name : e->second) != word) continue;
+      if (!field.labelled_by.empty() && field.labelled_by != label.id)
+        findings.add(scene, fmt::format("{} is named \"{}\" where its label \"{}\" stands beside it", field.id,
+                                        field.name, label.name));
+    }
+  }
+}
+
 // The window as assistive technology is given it when the frame ends: no
 // node that the last frame did not draw (the frame's X, Y, W and H stayed
 // as showing once text was selected), an open dialog exposed as a dialog,
-// and with `names` no control without a name. Right to left, the fields
-// of many dialogs are named by the label on their wrong side or by none,
-// which the names are not yet checked for.
-void check_access(ProgramWindow& p, const std::string& scene, Findings& findings, bool names) {
+// no control without a name and none named by another field's label.
+void check_access(ProgramWindow& p, const std::string& scene, Findings& findings, std::string_view language) {
   const uikit::WidgetStore& store = p.window->widget_store();
   const uikit::AccessTree tree = uikit::build_access_tree(
       store, p.window->title(),
@@ -240,11 +287,12 @@ void check_access(ProgramWindow& p, const std::string& scene, Findings& findings
     dialog = dialog || n.role == uikit::AccessRole::dialog;
     if (auto r = rects.find(n.id); r != rects.end() && r->second.frame != frame)
       findings.add(scene, fmt::format("{} stays in the accessible tree, drawn last in an earlier frame", n.id));
-    if (names && interactive(n.role) && n.name.empty() && !(n.states & uikit::access_state::disabled))
+    if (interactive(n.role) && n.name.empty() && !(n.states & uikit::access_state::disabled))
       findings.add(scene, fmt::format("{} ({}) has no accessible name", n.id, uikit::access_role_name(n.role)));
   }
   if (p.state().dialog && !dialog)
     findings.add(scene, fmt::format("the dialog {} is not exposed as a dialog", p.state().dialog->id));
+  check_misnamed(tree, language, scene, findings);
 }
 
 // With no input, nothing moves: a control that stands elsewhere in the
@@ -304,15 +352,13 @@ void pick_in_panel(ProgramWindow& p, std::string_view panel) {
 // With QW_TRANSLATION_REPORT set to a folder, the widest interface text
 // the walk met (a translation, not the document's) is written there, in
 // widest-<walk>.txt: its width in points, a tab, the text.
-void start_widest_label(const Walk& w) {
+void start_widest_label() {
   if (!std::getenv("QW_TRANSLATION_REPORT")) return;
   text_widths.emplace();
-  record_untranslated_texts(w.language, true);
 }
 void report_widest_label(const Walk& w) {
   const char* folder = std::getenv("QW_TRANSLATION_REPORT");
   if (!folder || !*folder || !text_widths) return;
-  record_untranslated_texts(w.language, false);
   std::set<std::string_view> shown;
   for (const std::string& english : looked_up_texts()) shown.insert(translate_ui_text(w.language, english));
   std::string text;
@@ -344,7 +390,9 @@ TEST_P(LayoutWalk, NothingIsCutCoveredOrUnreadable) {
   ProgramWindow p({.sample = w.held != Held::nothing, .width = w.size.width, .height = w.size.height,
                    .language = w.language});
   p.window->keep_plain_texts(true);
-  start_widest_label(w);
+  // The texts looked up, whose English tells a label's field apart.
+  record_untranslated_texts(w.language, true);
+  start_widest_label();
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("layout-walk-" + walk_name(w) + "-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
@@ -364,10 +412,9 @@ TEST_P(LayoutWalk, NothingIsCutCoveredOrUnreadable) {
     p.run("text.select", R"({"story": 38, "anchor": 0, "focus": 20})");
   }
   p.frames(4);
-  const bool names = w.language == std::string_view("en");
   Findings findings;
   check_frame(p, "the window as it starts", findings);
-  check_access(p, "the window as it starts", findings, names);
+  check_access(p, "the window as it starts", findings, w.language);
 
   AppState& s = p.state();
   const DockPlaces start = dock_places(s);
@@ -389,7 +436,7 @@ TEST_P(LayoutWalk, NothingIsCutCoveredOrUnreadable) {
       p.frames(4);
       pick_in_panel(p, panel.id);
       check_frame(p, scene, findings);
-      check_access(p, scene, findings, names);
+      check_access(p, scene, findings, w.language);
       check_steady(p, scene, findings);
       const auto column = docking::dock_column_panels();
       const bool in_column = std::any_of(column.begin(), column.end(), [&](const auto& c) { return c.id == panel.id; });
@@ -406,7 +453,7 @@ TEST_P(LayoutWalk, NothingIsCutCoveredOrUnreadable) {
     open_dialog(s, kind, json::Value::empty_object());
     p.frames(4);
     check_frame(p, "the dialog " + kind, findings);
-    check_access(p, "the dialog " + kind, findings, names);
+    check_access(p, "the dialog " + kind, findings, w.language);
     check_steady(p, "the dialog " + kind, findings);
     keep_picture(p, walk_name(w), "dialog " + kind);
     cancel_dialog(s);
@@ -423,6 +470,7 @@ TEST_P(LayoutWalk, NothingIsCutCoveredOrUnreadable) {
   }
   std::filesystem::remove_all(folder);
   report_widest_label(w);
+  record_untranslated_texts(w.language, false);
 }
 
 // A window too short for the tools panel's two columns and the icon

@@ -126,6 +126,10 @@ void end_access_group(WidgetStore& store);
 void record_text(WidgetStore& store, std::string_view text, ImVec2 min, ImVec2 max);
 // Whether the texts drawn from now on are kept, until said otherwise.
 void keep_texts(WidgetStore& store, bool keep);
+// Whether the window's widgets are laid out from the right, which tells
+// the side a line's labels stand on (see build_access_tree). The window
+// records it as its direction is set.
+void record_reading_direction(WidgetStore& store, bool right_to_left);
 
 struct AccessNode {
   std::string id;   // stable from frame to frame: the record's name

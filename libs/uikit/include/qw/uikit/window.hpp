@@ -278,7 +278,7 @@ class Window {
   // that mirror themselves without being told (a drop-down face's chevron)
   // read it.
   bool right_to_left() const { return right_to_left_; }
-  void set_right_to_left(bool on) { right_to_left_ = on; }
+  void set_right_to_left(bool on);
   // The largest texture side the graphics card takes.
   int max_texture_side() const;
   int width_points() const;
