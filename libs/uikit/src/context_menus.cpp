@@ -120,6 +120,11 @@ struct KeyClosedMenu {
 
 const ImGuiID kKeyClosedMenuId = ImHashStr("qw.key_closed_menu");
 
+// Set by place_next_submenu for the child menu begun next: it opens to the
+// left of its menu.
+struct LeftwardsSubmenu {};
+const ImGuiID kLeftwardsSubmenuId = ImHashStr("qw.leftwards_submenu");
+
 }  // namespace
 
 void close_top_popup_by_key(WidgetStore& store) {
@@ -178,7 +183,16 @@ bool begin_recorded_menu(const char* label, bool enabled, std::string_view name)
                 !ImGui::IsMouseClicked(ImGuiMouseButton_Left);
     if (!kept_shut) store->remove<KeyClosedMenu>(kKeyClosedMenuId);
   }
+  const bool leftwards = store && store->find<LeftwardsSubmenu>(kLeftwardsSubmenuId);
+  if (leftwards) store->remove<LeftwardsSubmenu>(kLeftwardsSubmenuId);
   bool open = ImGui::BeginMenu(label, enabled);
+  // The toolkit places a child menu every frame, first on the side it took
+  // the frame before, then right, below, above and left of its menu (below
+  // and above never fit a child menu, which keeps clear of its menu's
+  // width): told it took the left, it stays there while that fits and
+  // flips right when it does not. A menu just opened is placed before it
+  // shows, on its first frame, which the toolkit keeps hidden.
+  if (open && leftwards) ImGui::GetCurrentWindow()->AutoPosLastDirection = ImGuiDir_Left;
   if (open && kept_shut) {
     // Opened by the hover alone in this frame: shut again before it shows
     // (the toolkit hides a popup's first frame), without the menus under it.
@@ -218,17 +232,14 @@ bool begin_context_menu(Window& window, const char* id, ImGuiWindowFlags flags) 
 bool place_next_submenu(Window& window) {
   if (!window.right_to_left()) return false;
   // Every menu of a window read from the right, the menu bar's as well as
-  // the context menus: their submenus open towards the reading start.
+  // the context menus: their submenus open towards the reading start. The
+  // child menu is told so once it has begun (see begin_recorded_menu): the
+  // toolkit's window for it is not known before, and one looked for by the
+  // name of its depth was another, so that the menu bar's submenus opened
+  // to the right.
   ImGuiContext& g = *GImGui;
   if (g.BeginPopupStack.empty()) return false;
-  // The toolkit places a submenu every frame, first on the side it took
-  // the frame before, then right, below, above and left of its menu (below
-  // and above never fit a submenu, which must keep clear of its menu's
-  // width): told it took the left, it stays there while that fits and
-  // flips right when it does not. Submenus are kept by their depth.
-  char name[20];
-  ImFormatString(name, IM_ARRAYSIZE(name), "##Menu_%02d", g.BeginPopupStack.Size);
-  if (ImGuiWindow* submenu = ImGui::FindWindowByName(name)) submenu->AutoPosLastDirection = ImGuiDir_Left;
+  window.widget_store().insert(kLeftwardsSubmenuId, LeftwardsSubmenu{});
   return true;
 }
 

@@ -103,8 +103,8 @@ void place_from_right(float width) {
 
 // Paints a text (Arabic through the right-to-left layout) with its right
 // end at `right`, centred between `top` and `bottom`.
-void paint_text_ending_at(DialogFrame& frame, std::string_view text, float right, float top, float bottom) {
-  ImDrawList* painter = ImGui::GetWindowDrawList();
+void paint_text_ending_at(DialogFrame& frame, std::string_view text, float right, float top, float bottom,
+                          ImDrawList* painter = ImGui::GetWindowDrawList()) {
   if (needs_bidi(text)) {
     uikit::BidiTextRef laid = laid_out(frame, text);
     uikit::draw_bidi_text(frame.window, painter, *laid, ImVec2(right - laid->width, top + (bottom - top - laid->height) / 2));
@@ -386,6 +386,35 @@ bool selectable(DialogFrame& frame, std::string_view name, std::string_view labe
 
 }  // namespace
 
+bool begin_face_combo(DialogFrame& frame, const uikit::RecordedAs& as, std::string_view id, std::string_view face) {
+  const std::string label(id);
+  if (!dialog_reads_right_to_left(frame)) return uikit::begin_combo(as, label.c_str(), std::string(face).c_str());
+  // The toolkit's box, empty, reflected across its middle: its arrow and
+  // the arrow's square at the left end, its corners as they were. The
+  // face is painted over it, shaped, ending at the right end inside the
+  // frame padding. Open, the list's window is current: the box is in the
+  // one before.
+  ImDrawList* painter = ImGui::GetWindowDrawList();
+  const int first = painter->VtxBuffer.Size;
+  uikit::RecordedAs shown = as;
+  shown.value = face;
+  const bool open = uikit::begin_combo(shown, label.c_str(), "");
+  const ImGuiLastItemData& box = open ? GImGui->CurrentWindowStack.back().ParentLastItemDataBackup : GImGui->LastItemData;
+  const ImVec2 min = box.Rect.Min, max = box.Rect.Max;
+  for (int i = first; i < painter->VtxBuffer.Size; ++i) {
+    ImDrawVert& v = painter->VtxBuffer[i];
+    if (v.pos.y >= min.y - 1 && v.pos.y <= max.y + 1) v.pos.x = min.x + max.x - v.pos.x;
+  }
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float text_start = min.x + ImGui::GetFrameHeight() + style.FramePadding.x, text_end = max.x - style.FramePadding.x;
+  if (text_end > text_start) {
+    painter->PushClipRect(ImVec2(text_start, min.y), ImVec2(text_end, max.y), true);
+    paint_text_ending_at(frame, face, text_end, min.y, max.y, painter);
+    painter->PopClipRect();
+  }
+  return open;
+}
+
 float combo_width_holding(DialogFrame& frame, std::string_view face) {
   const ImGuiStyle& style = ImGui::GetStyle();
   return std::ceil(text_width(frame, face)) + 2 * style.FramePadding.x + ImGui::GetFrameHeight();
@@ -396,21 +425,13 @@ bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_vie
   const std::string label(id);
   // However narrow its caller made it, the box shows its value whole.
   ImGui::SetNextItemWidth(std::max(ImGui::CalcItemWidth(), combo_width_holding(frame, face)));
-  if (!needs_bidi(face) && !frame.mirrored)
+  if (dialog_reads_right_to_left(frame)) return begin_face_combo(frame, {.name = name, .label = named}, label, face);
+  if (!needs_bidi(face))
     return uikit::begin_combo({.name = name, .label = named}, label.c_str(), std::string(face).c_str());
   // What it shows is the face painted over it.
   const bool open = uikit::begin_combo({.name = name, .label = named, .value = face}, label.c_str(), "");
-  // The face is painted over the closed box, inside its frame padding;
-  // mirrored, it ends at the arrow.
+  // The face is painted over the closed box, inside its frame padding.
   const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
-  if (frame.mirrored) {
-    ImDrawList* painter = ImGui::GetWindowDrawList();
-    const float text_end = std::max(min.x, max.x - ImGui::GetFrameHeight() - ImGui::GetStyle().FramePadding.x);
-    painter->PushClipRect(ImVec2(min.x + ImGui::GetStyle().FramePadding.x, min.y), ImVec2(text_end, max.y), true);
-    paint_text_ending_at(frame, face, text_end, min.y, max.y);
-    painter->PopClipRect();
-    return open;
-  }
   uikit::BidiTextRef laid = uikit::layout_bidi_text(frame.window, face,
                                                     text_format(frame.window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text)));
   const ImVec2 pad = ImGui::GetStyle().FramePadding;

@@ -67,7 +67,7 @@ std::optional<std::string> entry_combo(DialogFrame& frame, std::string_view name
                                        std::string_view current, float width) {
   ImGui::SetNextItemWidth(width);
   const std::string id = "##" + std::string(name);
-  const bool open = uikit::begin_combo(id.c_str(), face.c_str());
+  const bool open = begin_face_combo(frame, {.name = uikit::label_parts(id).name}, id, face);
   if (!open) return std::nullopt;
   std::optional<std::string> picked;
   for (std::size_t i = 0; i < values.size(); ++i)

@@ -60,7 +60,7 @@ constexpr std::array<std::array<Pair, 2>, 6> kNewDocumentRows = {{
 void preset_combo(DialogFrame& frame, std::string_view id, std::string_view face, bool new_document) {
   ImGui::SetNextItemWidth(new_document ? 180 : 140);
   const std::string combo_id = "##" + std::string(id);
-  const bool open = uikit::begin_combo(combo_id.c_str(), tr(frame, face).c_str());
+  const bool open = begin_face_combo(frame, {.name = id}, combo_id, tr(frame, face));
   if (!open) return;
   for (std::size_t i = 0; i < page_presets().size(); ++i) {
     const PagePreset& p = page_presets()[i];
@@ -124,20 +124,20 @@ void document_setup_pages(DialogFrame& frame) {
       DialogChoice{"print", tr(frame, "Print")}, {"web", tr(frame, "Web")}, {"mobile", tr(frame, "Mobile")}};
   const std::array<DialogChoice, 2> bindings = {DialogChoice{"leftToRight", tr(frame, "Left to Right")},
                                                 {"rightToLeft", tr(frame, "Right to Left")}};
-  if (!begin_dialog_grid("ds", 4)) return;
-  ImGui::TableNextRow();
+  if (!begin_dialog_grid(frame, "ds", 4)) return;
+  dialog_grid_row();
   grid_label(frame, "Intent:");
   // Anything but web or mobile shows as print.
   edit_json_choice_combo(frame, "intent", intents, 110, "print");
-  ImGui::TableNextRow();
+  dialog_grid_row();
   grid_label(frame, "Number of Pages:");
   edit_json_number_field(frame, "pages", 60, FieldNumber::count);
   dialog_grid_cell();
   edit_json_bool_checkbox(frame, "facingPages", tr(frame, "Facing Pages"));
-  ImGui::TableNextRow();
+  dialog_grid_row();
   grid_label(frame, "Start Page #:");
   edit_json_number_field(frame, "startPage", 60, FieldNumber::count);
-  ImGui::TableNextRow();
+  dialog_grid_row();
   grid_label(frame, "Binding:");
   edit_json_choice_combo(frame, "binding", bindings, 110, "leftToRight");
   end_dialog_grid();
@@ -150,22 +150,30 @@ void document_setup_page_size(DialogFrame& frame) {
   dialog_heading(frame, "Page Size");
   const double width = get_json_field_as_measure(frame.dialog, "width").value_or(612);
   const double height = get_json_field_as_measure(frame.dialog, "height").value_or(792);
-  if (!begin_dialog_grid("ds_size", 4)) return;
-  ImGui::TableNextRow();
+  if (!begin_dialog_grid(frame, "ds_size", 4)) return;
+  dialog_grid_row();
   grid_label(frame, "Size:");
   preset_combo(frame, "dialog_size", current_preset_name(width, height), false);
   grid_label(frame, "Orientation:");
   const bool portrait = height >= width;
-  const bool to_portrait = dialog_selectable(frame, "dialog_portrait", tr(frame, "Portrait"), portrait);
-  ImGui::SameLine();
-  const bool to_landscape = dialog_selectable(frame, "dialog_landscape", tr(frame, "Landscape"), !portrait);
+  // Portrait first from the reading edge: right of Landscape in Arabic.
+  bool to_portrait = false, to_landscape = false;
+  if (frame.mirrored) {
+    to_landscape = dialog_selectable(frame, "dialog_landscape", tr(frame, "Landscape"), !portrait);
+    ImGui::SameLine();
+    to_portrait = dialog_selectable(frame, "dialog_portrait", tr(frame, "Portrait"), portrait);
+  } else {
+    to_portrait = dialog_selectable(frame, "dialog_portrait", tr(frame, "Portrait"), portrait);
+    ImGui::SameLine();
+    to_landscape = dialog_selectable(frame, "dialog_landscape", tr(frame, "Landscape"), !portrait);
+  }
   if ((to_portrait && !portrait) || (to_landscape && portrait)) {
     // Written back as texts: a number as shown, a missing one as "".
     std::string w = json_field_text(fields, "width"), h = json_field_text(fields, "height");
     fields.set("width", json::Value(std::move(h)));
     fields.set("height", json::Value(std::move(w)));
   }
-  ImGui::TableNextRow();
+  dialog_grid_row();
   grid_label(frame, "Width:");
   edit_json_number_field(frame, "width", 80, FieldNumber::length);
   grid_label(frame, "Height:");
@@ -177,15 +185,15 @@ void document_setup_page_size(DialogFrame& frame) {
 void document_setup_bleed_slug(DialogFrame& frame) {
   dialog_heading(frame, "Bleed and Slug");
   static constexpr std::array<std::string_view, 4> kSides = {"Top", "Bottom", "Inside", "Outside"};
-  if (!begin_dialog_grid("ds_bleed", 5)) return;
-  ImGui::TableNextRow();
+  if (!begin_dialog_grid(frame, "ds_bleed", 5)) return;
+  dialog_grid_row();
   dialog_grid_cell();
   for (std::string_view side : kSides) {
     dialog_grid_cell();
     dialog_label(frame, side);
   }
   for (std::string_view prefix : {"bleed", "slug"}) {
-    ImGui::TableNextRow();
+    dialog_grid_row();
     dialog_grid_cell();
     dialog_label(frame, prefix == "bleed" ? "Bleed:" : "Slug:");
     for (std::string_view side : kSides) {
@@ -203,6 +211,9 @@ void document_setup_bleed_slug(DialogFrame& frame) {
 }  // namespace
 
 void show_document_setup_body(DialogFrame& frame) {
+  // Read from the right in Arabic and Hebrew: each grid's cells from the
+  // right edge, each label right of its field.
+  frame.mirrored = dialog_reads_right_to_left(frame);
   document_setup_pages(frame);
   ImGui::Dummy(ImVec2(0, 8));
   document_setup_page_size(frame);

@@ -42,8 +42,8 @@ void labelled_choice_combo(DialogFrame& frame, std::string_view id, std::string_
   const std::string combo_id = "##" + std::string(id);
   // Mirrored, the face is shaped and stands at the box's right end.
   const bool open = frame.mirrored ? begin_dialog_combo(frame, combo_id, tr(frame, face_label), "dialog_" + std::string(key))
-                                   : uikit::begin_combo({.name = "dialog_" + std::string(key)}, combo_id.c_str(),
-                                                        tr(frame, face_label).c_str());
+                                   : begin_face_combo(frame, {.name = "dialog_" + std::string(key)}, combo_id,
+                                                      tr(frame, face_label));
   if (!open) return;
   for (const auto& [value, label] : choices)
     if (dialog_selectable(frame, "dialog_" + std::string(key) + "_" + std::string(value), tr(frame, label),

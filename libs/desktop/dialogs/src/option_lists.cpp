@@ -105,7 +105,8 @@ void option_list_combo(DialogFrame& frame, OptionList list, float width) {
     width = std::max(width, combo_width_holding(frame, label));
   }
   ImGui::SetNextItemWidth(width);
-  const bool open = uikit::begin_combo(("##" + std::string(spec.id)).c_str(), face.c_str());
+  const std::string combo_id = "##" + std::string(spec.id);
+  const bool open = begin_face_combo(frame, {.name = spec.id}, combo_id, face);
   if (!open) return;
   show_option_list(frame, list);
   ImGui::EndCombo();

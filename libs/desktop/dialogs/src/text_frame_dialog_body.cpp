@@ -47,7 +47,7 @@ void vertical_justification_combo(DialogFrame& frame) {
     widest = std::max(widest, ImGui::CalcTextSize(tr(frame, word).c_str()).x);
   const ImGuiStyle& style = ImGui::GetStyle();
   ImGui::SetNextItemWidth(widest + ImGui::GetFrameHeight() + 2 * style.FramePadding.x + style.ItemInnerSpacing.x);
-  const bool open = uikit::begin_combo({.name = "dialog_verticalJustification"}, "##vj", face.c_str());
+  const bool open = begin_face_combo(frame, {.name = "dialog_verticalJustification"}, "##vj", face);
   if (!open) return;
   for (std::string_view word : kVerticalJustifications) {
     const std::string name = "dialog_verticalJustification_" + std::string(word);

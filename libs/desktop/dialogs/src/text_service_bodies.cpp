@@ -62,7 +62,8 @@ void fill_combo(DialogFrame& frame, std::string_view key, std::string_view place
   const std::string current = json_field_text(frame.dialog.fields, key);
   ImGui::SetNextItemWidth(180);
   const std::string id = "##" + std::string(key);
-  const bool open = uikit::begin_combo({.name = "dialog_" + std::string(key)}, id.c_str(), current.empty() ? tr(frame, placeholder).c_str() : current.c_str());
+  const bool open = begin_face_combo(frame, {.name = "dialog_" + std::string(key)}, id,
+                                    current.empty() ? tr(frame, placeholder) : std::string_view(current));
   if (!open) return;
   if (dialog_selectable(frame, "dialog_" + std::string(key) + "_none", tr(frame, placeholder), current.empty(), true))
     frame.dialog.fields.set(std::string(key), "");
@@ -88,7 +89,8 @@ void object_section(DialogFrame& frame) {
   ImGui::TableNextRow();
   dialog_label_cell(frame, "Kind:");
   const std::string kind = json_field_text(frame.dialog.fields, "objKind");
-  const bool open = uikit::begin_combo({.name = "dialog_objKind"}, "##objKind", kind.empty() ? tr(frame, "(any)").c_str() : kind.c_str());
+  const bool open = begin_face_combo(frame, {.name = "dialog_objKind"}, "##objKind",
+                                    kind.empty() ? tr(frame, "(any)") : std::string_view(kind));
   if (open) {
     for (std::string_view value : {"", "text", "graphic", "shape", "line", "group"})
       if (dialog_selectable(frame, "dialog_objKind_" + std::string(value.empty() ? "any" : value),
@@ -110,7 +112,7 @@ void text_section(DialogFrame& frame) {
   ImGui::TableNextRow();
   dialog_label_cell(frame, "Search:");
   const std::string scope = json_field_text(frame.dialog.fields, "scope");
-  const bool open = uikit::begin_combo({.name = "dialog_scope"}, "##fcscope", tr(frame, scope).c_str());
+  const bool open = begin_face_combo(frame, {.name = "dialog_scope"}, "##fcscope", tr(frame, scope));
   if (open) {
     for (std::string_view value : {"document", "story", "selection"})
       if (dialog_selectable(frame, "dialog_scope_" + std::string(value), tr(frame, value), scope == value, true))

@@ -246,17 +246,28 @@ std::optional<DropTarget> find_drop_target(std::span<const DropRegion> regions, 
     std::optional<PanelId> before;
     float x = 0;
     bool found = false;
+    // The tab the pointer stands before in reading order: its centre
+    // past the pointer, rightwards or, tabs from the right, leftwards.
+    const bool from_right = region->tabs_from_right;
     for (const auto& [panel, r] : region->tabs)
-      if (r && rect_is_usable(*r) && (r->min_x + r->max_x) / 2 > pointer.x) {
+      if (r && rect_is_usable(*r) &&
+          (from_right ? (r->min_x + r->max_x) / 2 < pointer.x : (r->min_x + r->max_x) / 2 > pointer.x)) {
         before = panel;
-        x = r->min_x;
+        x = from_right ? r->max_x : r->min_x;
         found = true;
         break;
       }
     if (!found) {
       std::vector<std::optional<DockRect>> rects;
       for (const auto& t : region->tabs) rects.push_back(t.second);
-      x = rightmost_valid_edge(rects, h.min_x, h.max_x);
+      if (from_right) {
+        x = h.max_x;
+        for (const auto& r : rects)
+          if (r && rect_is_usable(*r)) x = std::min(x, r->min_x);
+        x = std::max(x, h.min_x);
+      } else {
+        x = rightmost_valid_edge(rects, h.min_x, h.max_x);
+      }
     }
     return DropTarget{region->anchor, Placement::tab(std::move(before)), region->group,
                       DockRect{std::max(x - 1, h.min_x), h.min_y, std::min(x + 1, h.max_x), h.max_y}};

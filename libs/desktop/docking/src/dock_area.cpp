@@ -12,6 +12,7 @@
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/accessible.hpp"
@@ -308,29 +309,44 @@ void draw_tab_group(Frame& f, const std::vector<PanelId>& panels, std::size_t ac
   }
   const DockRect bar{rect.min_x, rect.min_y, rect.max_x, std::min(rect.min_y + f.metrics.header_height, rect.max_y)};
   dl->AddRectFilled(lo(bar), hi(bar), f.in.style.tab_fill);
-  float x = bar.min_x;
-  if (floating) x += draw_floating_grip(f, panels, rect, bar, x);
+  // The header reads from its reading edge: the grip, the tabs and the
+  // overflow button after them, the "×" at the far end. In Arabic and
+  // Hebrew the reading edge is the right one.
+  const bool mirrored = f.window.right_to_left();
+  float start = bar.min_x, end = bar.max_x;  // the room left for the tabs
+  if (floating) {
+    const float grip = std::min(kGripWidth, bar.width());
+    if (mirrored) end -= draw_floating_grip(f, panels, rect, bar, bar.max_x - grip);
+    else start += draw_floating_grip(f, panels, rect, bar, bar.min_x);
+  }
   // A floating window's "×" closes the panel it shows.
-  float tabs_end = bar.max_x;
   if (floating && f.permissions(panels[active]).closable && bar.width() > kGripWidth + kCloseWidth) {
-    tabs_end -= kCloseWidth;
-    draw_floating_close(f, panels[active], DockRect{tabs_end, bar.min_y, bar.max_x, bar.max_y});
+    const DockRect close = mirrored ? DockRect{start, bar.min_y, start + kCloseWidth, bar.max_y}
+                                    : DockRect{end - kCloseWidth, bar.min_y, end, bar.max_y};
+    if (mirrored) start += kCloseWidth;
+    else end -= kCloseWidth;
+    draw_floating_close(f, panels[active], close);
   }
   std::vector<float> wanted;
   for (const PanelId& p : panels) wanted.push_back(tab_title_layout(f, p, f.in.style.text)->width + kTabPadding);
-  const TabFit fit = fit_tabs(wanted, active, tabs_end - x);
+  const TabFit fit = fit_tabs(wanted, active, end - start);
   std::vector<bool> shown(panels.size(), false);
+  uikit::EdgeCursor cursor{mirrored ? end : start, mirrored};
   for (const auto& [i, w] : fit.visible) {
+    const float x = cursor.take(w);
     const DockRect tab{x, bar.min_y, x + w, bar.max_y};
     draw_tab(f, panels[i], tab, i == active, rect);
     region.tabs.emplace_back(panels[i], tab);
     shown[i] = true;
-    x += w;
   }
-  if (fit.overflow) draw_tab_overflow(f, panels, active, shown, DockRect{x, bar.min_y, x + fit.button, bar.max_y});
+  if (fit.overflow) {
+    const float x = cursor.take(fit.button);
+    draw_tab_overflow(f, panels, active, shown, DockRect{x, bar.min_y, x + fit.button, bar.max_y});
+  }
   for (std::size_t i = 0; i < panels.size(); ++i)
     if (!shown[i]) region.tabs.emplace_back(panels[i], std::nullopt);
   region.header = bar;
+  region.tabs_from_right = mirrored;
   region.accepts_tabs = f.permissions(panels[active]).accepts_tabs;
   f.regions.push_back(std::move(region));
   draw_body(f, panels[active], DockRect{rect.min_x, bar.max_y, rect.max_x, rect.max_y});

@@ -124,6 +124,33 @@ TEST(DockAreaGeometry, DropTargets) {
   EXPECT_EQ(find_drop_target(regions, {40, 160}, "info")->preview, (DockRect{0, 0, 100, 400}));
 }
 
+// Tabs read from the right (Arabic): the first tab at the header's right
+// end, a drop placed before the first tab whose middle is left of the
+// pointer, its bar at that tab's right edge, and past the last (leftmost)
+// tab at its left edge.
+TEST(DockAreaGeometry, DropTargetsOnTabsReadFromTheRight) {
+  DropRegion group{"pages", {{"pages", DockRect{140, 0, 200, 27}}, {"layers", DockRect{80, 0, 140, 27}}},
+                   DockRect{0, 0, 200, 400}, DockRect{0, 0, 200, 27}, true, true};
+  group.tabs_from_right = true;
+  const std::vector<DropRegion> regions = {group};
+  const struct {
+    const char* name;
+    float x;
+    std::optional<std::string> before;
+    float bar;
+  } cases[] = {
+      {"right of the first tab's middle", 190, "pages", 200},
+      {"left of the first tab's middle", 160, "layers", 140},
+      {"past the last tab", 40, std::nullopt, 80},
+  };
+  for (const auto& c : cases) {
+    const std::optional<DropTarget> t = find_drop_target(regions, {c.x, 10}, "info");
+    ASSERT_TRUE(t && t->bar) << c.name;
+    EXPECT_EQ(t->placement, Placement::tab(c.before)) << c.name;
+    EXPECT_NEAR((t->bar->min_x + t->bar->max_x) / 2, c.bar, 0.5f) << c.name;
+  }
+}
+
 TEST(DockAreaGeometry, RightmostValidEdge) {
   const std::vector<std::optional<DockRect>> rects = {DockRect{0, 0, 50, 10}, DockRect{50, 0, 50, 10},
                                                       DockRect{0, 0, 2'000'000, 10}, std::nullopt};

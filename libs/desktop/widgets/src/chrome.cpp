@@ -195,11 +195,13 @@ AppBarParts app_bar_contents(AppState& state, uikit::Window& window, float left,
   WidgetResponse search = allocate("app_search", 125, 18);
   dl->AddRectFilled(search.min, search.max, c.at(4), 1);
   dl->AddRect(search.min, search.max, c.at(23), 1);
-  paint_icon(dl, ImVec2(search.min.x + 3, search.min.y + 2), ImVec2(search.min.x + 17, search.min.y + 16), "search",
-             c.at(11));
+  // The magnifier at the field's reading edge, its hint after it: both
+  // from the right end in Arabic.
+  const float icon_x = rtl ? search.max.x - 17 : search.min.x + 3;
+  paint_icon(dl, ImVec2(icon_x, search.min.y + 2), ImVec2(icon_x + 14, search.min.y + 16), "search", c.at(11));
   uikit::BidiTextRef search_text = uikit::layout_bidi_text(window, tr(state, "Search"), text_format(11, c.at(9)));
-  uikit::draw_bidi_text(window, dl, *search_text,
-                        ImVec2(search.min.x + 20, std::round(cy - search_text->height / 2)));
+  const float hint_x = rtl ? search.max.x - 20 - search_text->width : search.min.x + 20;
+  uikit::draw_bidi_text(window, dl, *search_text, ImVec2(hint_x, std::round(cy - search_text->height / 2)));
   // A click opens Quick Apply, whose field takes what is typed next: the
   // field is a look-alike, and the letters typed after a click on it ran
   // the tools' shortcuts.

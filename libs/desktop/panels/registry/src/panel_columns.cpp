@@ -17,6 +17,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/accessible.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
@@ -81,16 +82,23 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
     labels += uikit::layout_bidi_text(window, tr(state, tab.title), semibold_format(11.5f, palette[kPaletteWeakText]))->width;
   const float room = width - 28 - labels;
   const float pad = tabs.empty() ? 13 : std::clamp(room / (2 * static_cast<float>(tabs.size())), 4.0f, 13.0f);
-  float x = strip.x;
+  // The tabs follow each other from the strip's reading edge, the menu
+  // button at the far end: in Arabic and Hebrew the first tab stands at
+  // the right and the button at the left.
+  const bool mirrored = window.right_to_left();
+  uikit::EdgeCursor cursor{mirrored ? strip.x + width : strip.x, mirrored};
   for (const docking::PanelDescriptor& tab : tabs) {
     const bool active = state.ui.dock_tab == tab.id;
     const std::string_view label = tr(state, tab.title);
     uikit::BidiTextRef laid = uikit::layout_bidi_text(
         window, label, semibold_format(11.5f, active ? palette[kPaletteStrongText] : palette[kPaletteWeakText]));
+    const float x = cursor.take(laid->width + 2 * pad);
     const ImVec2 min(x, strip.y), max(x + laid->width + 2 * pad, strip.y + 27);
     if (active) painter->AddRectFilled(min, max, palette[kPalettePanel]);
     uikit::draw_bidi_text(window, painter, *laid, ImVec2(min.x + pad, min.y + (27 - laid->height) / 2));
-    painter->AddLine(ImVec2(max.x - 0.5f, min.y), ImVec2(max.x - 0.5f, max.y), palette[kPaletteSeparator]);
+    // The line between a tab and the next one.
+    const float seam = mirrored ? min.x + 0.5f : max.x - 0.5f;
+    painter->AddLine(ImVec2(seam, min.y), ImVec2(seam, max.y), palette[kPaletteSeparator]);
     ImGui::SetCursorScreenPos(min);
     const std::string id = "docktab_" + std::string(tab.id);
     // Named to assistive technology as shown.
@@ -102,11 +110,11 @@ void draw_dock_tabs(AppState& state, uikit::Window& window, const UiPalette& pal
                                 id.c_str(), ImVec2(max.x - min.x, 27)))
       state.ui.dock_tab = std::string(tab.id);
     hand_to_dock(state, window, tab.id, min, max, column, true);
-    x = max.x;
   }
   // The menu button: the active tab's own entries (the page menu for
   // Pages), then its panel menu.
-  const ImVec2 menu_min(strip.x + width - 24, strip.y + 4), menu_max(menu_min.x + 18, menu_min.y + 18);
+  const ImVec2 menu_min(mirrored ? strip.x + 6 : strip.x + width - 24, strip.y + 4),
+      menu_max(menu_min.x + 18, menu_min.y + 18);
   ImGui::SetCursorScreenPos(menu_min);
   const bool pressed =
       uikit::invisible_button({.name = "dock-menu", .label = tr(state, "Panel Menu")}, "dock-menu", ImVec2(18, 18));

@@ -57,10 +57,20 @@ void paint_cross(ImDrawList* painter, ImVec2 min, ImU32 color) {
                    kCross.data() + kCross.size());
 }
 
+// The title 10 points in from the header's reading edge (its right end in
+// Arabic and Hebrew, whose header buttons stand at the left end).
 void paint_title(uikit::Window& window, ImDrawList* painter, std::string_view title, ImU32 color, ImVec2 min,
-                 float height) {
+                 ImVec2 max, bool right_to_left) {
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, title, semibold_format(12, color));
-  uikit::draw_bidi_text(window, painter, *laid, ImVec2(min.x + 10, min.y + (height - laid->height) / 2));
+  const float x = right_to_left ? max.x - 10 - laid->width : min.x + 10;
+  uikit::draw_bidi_text(window, painter, *laid, ImVec2(x, min.y + (max.y - min.y - laid->height) / 2));
+}
+
+// The left x of the header button `slot` places from the header's far end
+// (0 the outermost), 22 points a slot: from the right end, or from the
+// left end in Arabic and Hebrew.
+float header_button_x(ImVec2 min, ImVec2 max, int slot, bool right_to_left) {
+  return right_to_left ? min.x + 4 + 22.0f * static_cast<float>(slot) : max.x - 22 - 22.0f * static_cast<float>(slot);
 }
 
 // The panel's body below a header, in a scroll area as tall as its content
@@ -137,10 +147,12 @@ void show_panel_flyout(AppState& state, uikit::Window& window) {
     const ImVec2 head = ImGui::GetCursorScreenPos();
     const ImVec2 head_max(head.x + kFlyoutWidth, head.y + 26);
     uikit::region({.name = "panel_flyout"}, head, head_max);
+    const bool mirrored = window.right_to_left();
     painter->AddRectFilled(head, head_max, palette[kPaletteHeader]);
-    paint_title(window, painter, title, palette[kPaletteStrongText], head, 26);
-    // The header's drag area: torn off by more than 24 points, the panel floats near the pointer.
-    ImGui::SetCursorScreenPos(head);
+    paint_title(window, painter, title, palette[kPaletteStrongText], head, head_max, mirrored);
+    // The header's drag area, beside its two buttons: torn off by more than
+    // 24 points, the panel floats near the pointer.
+    ImGui::SetCursorScreenPos(ImVec2(mirrored ? head.x + 46 : head.x, head.y));
     // Dragged, not pressed: a label of the panel's title that takes the focus.
     uikit::invisible_button({.name = "flyhead", .label = title, .role = uikit::AccessRole::label}, "flyhead",
                             ImVec2(std::max(kFlyoutWidth - 46, 1.0f), 26));
@@ -155,7 +167,8 @@ void show_panel_flyout(AppState& state, uikit::Window& window) {
       float_panel_at(state, panel, (known ? p.x : x) - 20, (known ? p.y : kFlyoutTop) - 10);
       floated = true;
     }
-    const ImVec2 close_at(head_max.x - 22, head.y + 4), float_at(head_max.x - 44, head.y + 4);
+    const ImVec2 close_at(header_button_x(head, head_max, 0, mirrored), head.y + 4),
+        float_at(header_button_x(head, head_max, 1, mirrored), head.y + 4);
     if (header_button(window, "flyclose", "flyclose", close_at, tr(state, "Close")))
       open = false;
     paint_cross(painter, close_at, palette[kPaletteWeakText]);
@@ -212,10 +225,12 @@ void show_floating_panels(AppState& state, uikit::Window& window) {
       ImDrawList* painter = ImGui::GetWindowDrawList();
       const float width = std::max(ImGui::GetContentRegionAvail().x, 200.0f);
       const ImVec2 head = ImGui::GetCursorScreenPos(), head_max(head.x + width, head.y + 24);
+      const bool mirrored = window.right_to_left();
       painter->AddRectFilled(head, head_max, palette[kPaletteTitleBar]);
-      paint_title(window, painter, title, palette[kPaletteStrongText], head, 24);
+      paint_title(window, painter, title, palette[kPaletteStrongText], head, head_max, mirrored);
       ImGui::PushID(panel.c_str());
-      const ImVec2 close_at(head_max.x - 22, head.y + 3), dock_at(head_max.x - 44, head.y + 3);
+      const ImVec2 close_at(header_button_x(head, head_max, 0, mirrored), head.y + 3),
+          dock_at(header_button_x(head, head_max, 1, mirrored), head.y + 3);
       if (header_button(window, "fclose", "fclose_" + panel, close_at, tr(state, "Close")))
         open = false;
       paint_cross(painter, close_at, palette[kPaletteWeakText]);

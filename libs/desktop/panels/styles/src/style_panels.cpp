@@ -12,6 +12,8 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_colors.hpp"
+#include "qw/desktop/widgets/mirrored_rows.hpp"
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/section_controls.hpp"
@@ -127,7 +129,9 @@ void show_style_row(AppState& state, uikit::Window& window, bool paragraph, cons
   const std::string shown = name.find('/') == std::string::npos ? style_display_name(state.ui.language, name)
                                                                  : std::string(style_short_name(name));
   const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, shown, text_format(12.5f, c.text));
-  uikit::draw_bidi_text(window, painter, *laid, ImVec2(min.x + 8, (min.y + max.y - laid->height) / 2));
+  // From the row's reading edge: its right end in Arabic and Hebrew.
+  const float x = panel_common::rtl(state) ? max.x - 8 - laid->width : min.x + 8;
+  uikit::draw_bidi_text(window, painter, *laid, ImVec2(x, (min.y + max.y - laid->height) / 2));
   if (hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && style_is_editable(paragraph, name)) {
     state.dialog = new_dialog(state, paragraph ? "paragraphStyleOptions" : "characterStyleOptions",
                               json::Value::object({{"name", name}}));
@@ -160,7 +164,7 @@ void show_style_list_panel(AppState& state, uikit::Window& window, bool paragrap
   else
     for (const auto& style : document->styles->character) names.push_back(style.name);
   const CurrentStyle current = current_style(query_selection_type_attrs(state), paragraph);
-  (void)bidi_label(window, style_header_text(state.ui.language, current), text_format(11, c.weak));
+  (void)panel_common::line_label(state, window, style_header_text(state.ui.language, current), text_format(11, c.weak));
   const std::vector<std::string> groups = style_group_names(names);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 0));
   // The styles scroll above the footer, which stays in view.
@@ -180,13 +184,20 @@ void show_style_list_panel(AppState& state, uikit::Window& window, bool paragrap
                     });
   ImGui::Dummy(ImVec2(1, 6));
   ImGui::PopStyleVar();
+  // The hint, then the new style's button after it: from the right edge
+  // in Arabic and Hebrew.
+  const std::string_view hint = tr(state, "\u2325-click clears overrides");
+  const uikit::TextFormat hint_format = text_format(10.5f, c.dim);
+  RowCursor footer(state);
+  const float line = std::max(ImGui::GetFrameHeight(), 20.0f);
+  footer.next(panel_common::laid_width(window, hint, hint_format));
   ImGui::AlignTextToFramePadding();
-  (void)bidi_label(window, tr(state, "\u2325-click clears overrides"),
-                   text_format(10.5f, c.dim));
-  ImGui::SameLine(0, 8);
+  (void)bidi_label(window, hint, hint_format);
+  footer.next(20, 8);
   const IconButtonResponse add =
       named_icon_button(window, paragraph ? "pstyles.new" : "cstyles.new", "plus", false,
                   tr(state, "Create New Style from Selection"), 20);
+  footer.end(line);
   if (add.clicked)
     (void)run_command_from_gui(state, paragraph ? "style.paragraph.create" : "style.character.create",
                                json::Value::object({{"name", paragraph ? "Paragraph Style 1" : "Character Style 1"},

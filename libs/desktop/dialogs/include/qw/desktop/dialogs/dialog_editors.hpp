@@ -103,8 +103,15 @@ void dialog_heading_text(DialogFrame& frame, std::string_view text);
 // clicked. Inside a combo box's list a click also closes the list.
 bool dialog_selectable(DialogFrame& frame, std::string_view name, std::string_view label, bool selected,
                        bool in_list = false);
+// A combo box `id` showing `face`, recorded as `as` says: the toolkit's
+// own where the interface reads from the left; mirrored where it reads
+// from the right, its arrow at the left end and the face shaped, ending
+// at the right end, recorded as its value. True while its list is open
+// (end it with ImGui::EndCombo).
+bool begin_face_combo(DialogFrame& frame, const uikit::RecordedAs& as, std::string_view id, std::string_view face);
 // A combo box `id` whose closed face shows `face`, Arabic through the
-// right-to-left layout, recorded under `name` with the face as its value;
+// right-to-left layout (mirrored where the interface reads from the
+// right), recorded under `name` with the face as its value;
 // true while its list is open (end it with ImGui::EndCombo).
 // Named `label` where given (else by the label beside it).
 bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_view face, std::string_view name,

@@ -85,6 +85,7 @@ struct DropRegion {
   std::optional<DockRect> header;
   bool docked = true;
   bool accepts_tabs = true;
+  bool tabs_from_right = false;  // the first tab at the header's right end (Arabic, Hebrew)
 };
 
 struct DropTarget {
