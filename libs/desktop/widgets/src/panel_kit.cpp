@@ -67,6 +67,11 @@ float push_button_width(uikit::Window& window, std::string_view text, float size
   return caption_button_width(window, text, push_button_look(true, false, size));
 }
 
+void same_line_if_room(float width) {
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width <= right + 0.5f) ImGui::SameLine();
+}
+
 WidgetResponse right_aligned_button(uikit::Window& window, std::string_view id, std::string_view text,
                                     float& right_edge, bool enabled) {
   right_edge -= push_button_width(window, text);

@@ -120,13 +120,17 @@ void show_scripts_panel(AppState& state, uikit::Window& window) {
   separator_line(window);
 
   const bool any = !scripts.empty();
+  // The row wraps where its captions run longer than the panel is wide.
+  auto next_fits = [&](std::string_view caption) {
+    kit::same_line_if_room(caption_button_width(window, caption, CaptionButtonLook{}));
+  };
   if (text_button(window, "scripts_run", tr(state, "Run"), any).clicked) run = selected;
-  ImGui::SameLine();
+  next_fits(tr(state, "New"));
   if (text_button(window, "scripts_new", tr(state, "New")).clicked) {
     scripts.push_back({new_script_title(scripts.size()), std::string(kNewScriptText)});
     selected = scripts.size() - 1;
   }
-  ImGui::SameLine();
+  next_fits(tr(state, "Load\u2026"));
   if (text_button(window, "scripts_load", tr(state, "Load\u2026")).clicked) {
     // The loaded script joins the list once the file dialog has answered.
     CommandOutcome asked =
@@ -138,7 +142,7 @@ void show_scripts_panel(AppState& state, uikit::Window& window) {
         });
     if (!asked) state.status = asked.error();
   }
-  ImGui::SameLine();
+  next_fits(tr(state, "Delete"));
   if (text_button(window, "scripts_delete", tr(state, "Delete"), any).clicked && selected < scripts.size()) {
     scripts.erase(scripts.begin() + static_cast<std::ptrdiff_t>(selected));
     if (selected > 0) --selected;

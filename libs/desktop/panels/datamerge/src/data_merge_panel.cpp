@@ -131,10 +131,11 @@ void data_source_rows(AppState& state, uikit::Window& window, const doc::DataMer
         [](AppState& s) { s.status = std::string(kControlHint); });
     if (!asked) state.status = std::string(kControlHint);
   }
-  ImGui::SameLine();
+  // The row wraps where its captions run longer than the panel is wide.
+  same_line_if_room(push_button_width(window, tr(state, "Update")));
   if (push_button(window, "dm_update", tr(state, "Update"), has_source).clicked)
     (void)run_command_from_gui(state, "data.source.update", json::Value::empty_object());
-  ImGui::SameLine();
+  same_line_if_room(push_button_width(window, tr(state, "Remove")));
   if (push_button(window, "dm_remove", tr(state, "Remove"), has_source).clicked)
     (void)run_command_from_gui(state, "data.source.remove", json::Value::empty_object());
 }

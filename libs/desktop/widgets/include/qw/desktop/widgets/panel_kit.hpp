@@ -37,6 +37,10 @@ WidgetResponse push_button(uikit::Window& window, std::string_view id, std::stri
                            bool flat = false, float size = 11);
 // The width push_button takes for `text`.
 float push_button_width(uikit::Window& window, std::string_view text, float size = 11);
+// Keeps the next item, `width` wide, on the line of the item before it
+// where the space has room for it, else lets it start the next line: a row
+// of buttons wraps where its captions run long (German, Ukrainian).
+void same_line_if_room(float width);
 // A text_button placed with its right edge at `right_edge` on the current
 // row; `right_edge` moves left past it (and a gap) for the next one.
 WidgetResponse right_aligned_button(uikit::Window& window, std::string_view id, std::string_view text,
