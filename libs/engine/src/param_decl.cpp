@@ -226,7 +226,7 @@ Result<DeclaredParams, std::string> read_declared_params(const ParamList& declar
   // An open list's handler reads the call by its own rules, a call that is
   // no object among them (footnote.options reads an array as no change).
   if (!given && declared.open) return DeclaredParams{params};
-  if (!given) return fail(std::string("the parameters must be an object"));
+  if (!given) return fail(std::string("parameters must be an object"));
   DeclaredParams out{json::Value(*given)};
   Reader reader;
   reader.members("", declared.members, declared.open, *given, out.values.as_object());

@@ -63,7 +63,7 @@ TEST(DeclaredParams, RefusedByNameOrCompleted) {
       // An open record leaves the keys it does not declare to its reader.
       {R"({"id": 4, "attrs": {"left_indent": 5}})", R"({"attrs":{"left_indent":5},"count":3,"id":4,"mode":"boundingBox"})"},
       {R"({"id": 4, "attrs": {"weight": 900}})", "`attrs.weight` must be from 0 to 800 pt, not 900"},
-      {"[]", "the parameters must be an object"},
+      {"[]", "parameters must be an object"},
   };
   for (const Case& c : cases) {
     auto read = read_declared_params(kList, json::parse(c.call).value());

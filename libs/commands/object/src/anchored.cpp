@@ -300,6 +300,58 @@ doc::DocResult<std::size_t> insert_items_as_anchored(doc::Document& d, StoryId s
   return pos;
 }
 
+namespace {
+
+// Where an anchored object sits, in the handler's words: a kind of
+// position, alignment or reference it does not know is refused; offsets
+// and spaces lie within the largest page either way, a reference point
+// past 8 is brought to it.
+constexpr std::string_view kAnchorPositions[] = {"inline", "aboveLine", "custom"};
+constexpr std::string_view kAnchorAligns[] = {"left", "center", "right"};
+constexpr std::string_view kAnchorRelatives[] = {"anchor", "textFrame", "columnEdge", "pageMargin", "pageEdge"};
+constexpr engine::ParamDecl anchor_length(std::string_view name) {
+  return {.name = name, .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true};
+}
+constexpr engine::ParamDecl anchor_point(std::string_view name) {
+  return {.name = name, .type = T::kInteger, .minimum = 0, .maximum = 8, .own_check = true};
+}
+constexpr engine::ParamDecl anchor_relative(std::string_view name) {
+  return {.name = name, .type = T::kAny, .values = kAnchorRelatives, .own_check = true};
+}
+constexpr engine::ParamDecl kAnchorPositionMembers[] = {
+    {.name = "position", .type = T::kString, .values = kAnchorPositions, .own_check = true},
+    anchor_length("yOffset"),
+    {.name = "align", .type = T::kString, .values = kAnchorAligns, .own_check = true},
+    anchor_length("spaceBefore"),
+    anchor_length("spaceAfter"),
+    anchor_relative("xRelative"),
+    anchor_relative("yRelative"),
+    anchor_length("xOffset"),
+    anchor_point("objectPoint"),
+    anchor_point("refPoint"),
+    {.name = "keepWithinColumn", .type = T::kBool, .own_check = true},
+};
+// The story, and the place in it or the object's index there.
+constexpr engine::ParamDecl kStoryMember{.name = "story", .type = T::kInteger, .minimum = 0, .own_check = true};
+constexpr engine::ParamDecl kAnchorInsertOwn[] = {
+    {.name = "ids", .type = T::kArray, .required = true, .minimum = 0, .element = T::kInteger, .own_check = true},
+    kStoryMember,
+    {.name = "pos", .type = T::kInteger, .minimum = 0, .own_check = true},
+};
+constexpr auto kAnchorInsertParams = joined<kAnchorInsertOwn, kAnchorPositionMembers>();
+const engine::ParamList kAnchorInsert{kAnchorInsertParams};
+constexpr engine::ParamDecl kAnchoredObjectMembers[] = {
+    kStoryMember,
+    {.name = "index", .type = T::kInteger, .minimum = 0, .own_check = true},
+};
+const engine::ParamList kAnchoredObject{kAnchoredObjectMembers};
+constexpr auto kAnchorOptionParams = joined<kAnchoredObjectMembers, kAnchorPositionMembers>();
+const engine::ParamList kAnchorOptions{kAnchorOptionParams};
+constexpr engine::ParamDecl kAnchoredListMembers[] = {kStoryMember};
+const engine::ParamList kAnchoredList{kAnchoredListMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> anchored_commands() {
   using engine::require_document;
   constexpr std::string_view kPosition =
@@ -313,15 +365,15 @@ std::vector<engine::CommandDescriptor> anchored_commands() {
       fmt::format("{{story?, index? (default: the object at the insertion point), {}", kPosition);
   return {
       {std::nullopt, "anchored.insert", "Insert Anchored Object\u2026", kAnchoredMenu, insert_params, require_document,
-       cmd_anchored_insert, true, true},
+       cmd_anchored_insert, true, true, {}, &kAnchorInsert},
       {std::nullopt, "anchored.options", "Anchored Object Options\u2026", kAnchoredMenu, options_params,
-       require_document, cmd_anchored_options, true, true},
+       require_document, cmd_anchored_options, true, true, {}, &kAnchorOptions},
       {std::nullopt, "anchored.release", "Release", kAnchoredMenu,
        "{story?, index? (default: the object at the insertion point)} \u2014 puts the object back on the page where "
        "it is now and removes it from the text",
-       require_document, cmd_anchored_release, true, true},
+       require_document, cmd_anchored_release, true, true, {}, &kAnchoredObject},
       {std::nullopt, "anchored.list", "Anchored Objects", {}, "{story?} \u2192 [{story, index, pos, position, size}]",
-       require_document, cmd_anchored_list, false, false},
+       require_document, cmd_anchored_list, false, false, {}, &kAnchoredList},
   };
 }
 

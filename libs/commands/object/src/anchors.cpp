@@ -436,6 +436,44 @@ CommandResult cmd_convert_points(Engine& engine, const json::Value& params) {
 
 }  // namespace
 
+namespace {
+
+// The path and the anchor are refused in the handler's words when missing;
+// points lie within the widest spread, a tolerance within the largest page.
+constexpr engine::ParamDecl kPathId{.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true};
+constexpr engine::ParamDecl kTolerance{.name = "tolerance", .type = T::kNumber, .minimum = 0, .maximum = kSide,
+                                       .unit = "pt", .fallback = "4"};
+constexpr engine::ParamDecl spread_point(std::string_view name, bool required) {
+  return {.name = name, .type = T::kArray, .required = required, .minimum = -kReach, .maximum = kReach, .unit = "pt",
+          .element = T::kNumber, .own_check = true};
+}
+constexpr engine::ParamDecl kAddAnchorMembers[] = {kPathId, spread_point("at", true), kTolerance};
+const engine::ParamList kAddAnchor{kAddAnchorMembers};
+constexpr engine::ParamDecl kAnchorRefMembers[] = {
+    kPathId,
+    {.name = "subpath", .type = T::kInteger, .minimum = 0, .fallback = "0", .own_check = true},
+    {.name = "anchor", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+};
+const engine::ParamList kAnchorRef{kAnchorRefMembers};
+constexpr engine::ParamDecl kConvertAnchorOwn[] = {spread_point("to", false), {.name = "corner", .type = T::kBool, .own_check = true}};
+constexpr auto kConvertAnchorParams = joined<kAnchorRefMembers, kConvertAnchorOwn>();
+const engine::ParamList kConvertAnchor{kConvertAnchorParams};
+// The drag's points, each [x, y].
+constexpr engine::ParamDecl kDragMembers[] = {
+    kPathId,
+    {.name = "points", .type = T::kArray, .required = true, .own_check = true},
+    kTolerance,
+};
+const engine::ParamList kDrag{kDragMembers};
+constexpr std::string_view kPointKinds[] = {"plain", "corner", "smooth", "symmetrical"};
+constexpr engine::ParamDecl kConvertPointsMembers[] = {
+    {.name = "kind", .type = T::kString, .required = true, .values = kPointKinds, .own_check = true},
+};
+constexpr auto kConvertPointsParams = joined<kConvertPointsMembers, kTargetIdMembers>();
+const engine::ParamList kConvertPoints{kConvertPointsParams};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> anchor_commands() {
   using engine::require_document;
   using engine::require_selection;
@@ -443,31 +481,31 @@ std::vector<engine::CommandDescriptor> anchor_commands() {
       {std::nullopt, "path.addAnchor", "Add Anchor Point", {},
        "{id, at: [x,y] (spread coords; the nearest point on the path), tolerance?: pt (default 4)} \u2192 {subpath, "
        "anchor}",
-       require_document, cmd_add_anchor, true, true},
+       require_document, cmd_add_anchor, true, true, {}, &kAddAnchor},
       {std::nullopt, "path.deleteAnchor", "Delete Anchor Point", {},
        "{id, subpath, anchor} \u2014 removes the point (and the object when no path is left)", require_document,
-       cmd_delete_anchor, true, true, "subpath"},
+       cmd_delete_anchor, true, true, "subpath", &kAnchorRef},
       {std::nullopt, "path.convertAnchor", "Convert Direction Point", {},
        "{id, subpath, anchor, to?: [x,y] (spread coords: drag out symmetric handles to there), corner?: bool} "
        "\u2014 without `to`, a smooth point becomes a corner and a corner gets smooth handles",
-       require_document, cmd_convert_anchor, true, true, "subpath"},
+       require_document, cmd_convert_anchor, true, true, "subpath", &kConvertAnchor},
       {std::nullopt, "path.erase", "Erase", {},
        "{id, points: [[x,y], \u2026] (spread coords: the Erase tool's drag), tolerance?: pt (default 4)} \u2014 "
        "removes the stretch of path the drag ran along",
-       require_document, cmd_erase, true, true},
+       require_document, cmd_erase, true, true, {}, &kDrag},
       {std::nullopt, "path.smooth", "Smooth", {},
        "{id, points: [[x,y], \u2026] (spread coords), tolerance?: pt (default 4)} \u2014 re-fits the stretch the drag "
        "ran along with fewer, smoother anchors",
-       require_document, cmd_smooth, true, true},
+       require_document, cmd_smooth, true, true, {}, &kDrag},
       {std::nullopt, "path.join", "Join", kPathsMenu,
        "{ids?} \u2014 one open path: closes it; two open paths: joins them where their ends are nearest (coincident "
        "ends become one point) into the first, and removes the second \u2192 {id}",
-       require_selection, cmd_join, true, true},
+       require_selection, cmd_join, true, true, {}, &kTargetsOnly},
       {std::nullopt, "path.convertPoints", "Convert Point", {},
        "{kind: plain|corner|smooth|symmetrical, ids?} \u2014 the Direct Selection tool's selected points, or every "
        "point of the selected paths: plain (no direction handles), corner (independent handles), smooth (collinear "
        "handles), symmetrical (collinear, equal length) \u2192 {converted}",
-       require_selection, cmd_convert_points, true, true},
+       require_selection, cmd_convert_points, true, true, {}, &kConvertPoints},
   };
 }
 

@@ -416,6 +416,44 @@ CommandResult cmd_gap_move(Engine& engine, const json::Value& params) {
   return apply_gap_move(engine, gap, distance);
 }
 
+constexpr std::string_view kArrangeTo[] = {"front", "forward", "backward", "back"};
+constexpr engine::ParamDecl kArrangeMembers[] = {
+    {.name = "to", .type = T::kString, .required = true, .values = kArrangeTo, .own_check = true},
+};
+constexpr auto kArrangeParams = joined<kArrangeMembers, kTargetIdMembers>();
+const engine::ParamList kArrange{kArrangeParams};
+
+constexpr std::string_view kFitModes[] = {"fillProportionally", "fitProportionally", "fitContentToFrame",
+                                          "centerContent", "fitFrameToContent"};
+constexpr engine::ParamDecl kFitMembers[] = {
+    {.name = "mode", .type = T::kString, .fallback = "\"fitProportionally\"", .values = kFitModes, .own_check = true},
+};
+constexpr auto kFitParams = joined<kFitMembers, kTargetIdMembers>();
+const engine::ParamList kFit{kFitParams};
+
+// An edge the handler does not know is refused in its words; a reference
+// it does not know aligns to the selection.
+constexpr std::string_view kAlignEdges[] = {"left", "hcenter", "right", "top", "vcenter", "bottom"};
+constexpr std::string_view kAlignTo[] = {"selection", "keyObject", "margins", "page", "spread"};
+constexpr engine::ParamDecl kAlignMembers[] = {
+    {.name = "edge", .type = T::kString, .required = true, .values = kAlignEdges, .own_check = true},
+    {.name = "to", .type = T::kString, .values = kAlignTo, .own_check = true},
+};
+constexpr auto kAlignParams = joined<kAlignMembers, kTargetIdMembers>();
+const engine::ParamList kAlign{kAlignParams};
+
+// The gap's distance within the largest page either way; the spread is
+// read by its own reader (an index or a reference).
+constexpr engine::ParamDecl kGapMoveMembers[] = {
+    {.name = "at", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
+     .element = T::kNumber, .own_check = true},
+    {.name = "delta", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
+    {.name = "dx", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
+    {.name = "dy", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt"},
+    engine::kSpreadParam,
+};
+const engine::ParamList kGapMove{kGapMoveMembers};
+
 }  // namespace
 
 std::vector<engine::CommandDescriptor> arrange_rows() {
@@ -423,31 +461,31 @@ std::vector<engine::CommandDescriptor> arrange_rows() {
   using engine::require_selection;
   return {
       {std::nullopt, "object.arrange", "Arrange", kArrangeMenu, "{to: front|forward|backward|back, ids?}",
-       require_selection, cmd_object_arrange, true, true},
+       require_selection, cmd_object_arrange, true, true, {}, &kArrange},
       {"Cmd+Shift+]", "object.bringToFront", "Bring to Front", kArrangeMenu, "{}", require_selection,
-       cmd_arrange_shortcut<kFront>, true, true},
+       cmd_arrange_shortcut<kFront>, true, true, {}, &kIgnoresParams},
       {"Cmd+]", "object.bringForward", "Bring Forward", kArrangeMenu, "{}", require_selection,
-       cmd_arrange_shortcut<kForward>, true, true},
+       cmd_arrange_shortcut<kForward>, true, true, {}, &kIgnoresParams},
       {"Cmd+[", "object.sendBackward", "Send Backward", kArrangeMenu, "{}", require_selection,
-       cmd_arrange_shortcut<kBackward>, true, true},
+       cmd_arrange_shortcut<kBackward>, true, true, {}, &kIgnoresParams},
       {"Cmd+Shift+[", "object.sendToBack", "Send to Back", kArrangeMenu, "{}", require_selection,
-       cmd_arrange_shortcut<kBack>, true, true},
-      {"Cmd+G", "object.group", "Group", kObjectMenu, "{ids?}", require_selection, cmd_object_group, true, true},
+       cmd_arrange_shortcut<kBack>, true, true, {}, &kIgnoresParams},
+      {"Cmd+G", "object.group", "Group", kObjectMenu, "{ids?}", require_selection, cmd_object_group, true, true, {}, &kTargetsOnly},
       {"Cmd+Shift+G", "object.ungroup", "Ungroup", kObjectMenu, "{ids?}", require_selection, cmd_object_ungroup, true,
-       true},
+       true, {}, &kTargetsOnly},
       {std::nullopt, "object.fit", "Fitting", kFittingMenu,
        "{mode: fillProportionally (preserves aspect ratio, covers frame, clips overflow)|fitProportionally "
        "(preserves aspect ratio, shows whole image, may leave empty space)|fitContentToFrame (stretches content to "
        "frame)|centerContent (keeps current size, positions at fitting alignment)|fitFrameToContent (resizes frame to "
        "content), ids?}",
-       require_selection, cmd_object_fit, true, true, "mode"},
+       require_selection, cmd_object_fit, true, true, "mode", &kFit},
       {std::nullopt, "object.align", "Align", kAlignMenu,
        "{edge: left|hcenter|right|top|vcenter|bottom, to?: selection|keyObject|margins|page|spread, ids?}",
-       require_selection, cmd_object_align, true, true},
+       require_selection, cmd_object_align, true, true, {}, &kAlign},
       {std::nullopt, "gap.move", "Move Gap", {},
        "{at: [x, y] (spread), delta | dx/dy, spread?} \u2014 Gap tool: the gap at `at` between objects (or an object "
        "and the page edge) moves by `delta`; the objects on both sides resize \u2192 {axis, changed}",
-       require_document, cmd_gap_move, true, true},
+       require_document, cmd_gap_move, true, true, {}, &kGapMove},
   };
 }
 

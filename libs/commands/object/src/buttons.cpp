@@ -183,6 +183,36 @@ CommandResult apply_form_clear(Engine& engine, const std::vector<ItemId>& ids) {
   return json::Value();
 }
 
+namespace {
+
+// An action the handler does not know, or one without its page or its
+// address, is refused in its words.
+constexpr std::string_view kButtonActions[] = {"page",         "firstPage", "lastPage", "nextPage",
+                                               "previousPage", "url",       "none"};
+constexpr engine::ParamDecl kButtonMembers[] = {
+    {.name = "action", .type = T::kString, .required = true, .values = kButtonActions, .own_check = true},
+    {.name = "page", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "url", .type = T::kString, .own_check = true},
+};
+constexpr auto kButtonParams = joined<kButtonMembers, kTargetIdMembers>();
+const engine::ParamList kButton{kButtonParams};
+
+// A font size lies within the largest page, below 0 none.
+constexpr std::string_view kFieldKinds[] = {"textField", "checkBox", "comboBox", "listBox", "signature"};
+constexpr engine::ParamDecl kFormMembers[] = {
+    {.name = "kind", .type = T::kString, .values = kFieldKinds, .own_check = true},
+    {.name = "name", .type = T::kString},
+    {.name = "value", .type = T::kString},
+    {.name = "options", .type = T::kArray, .element = T::kString, .own_check = true},
+    {.name = "multiline", .type = T::kBool, .own_check = true},
+    {.name = "required", .type = T::kBool, .own_check = true},
+    {.name = "fontSize", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+};
+constexpr auto kFormParams = joined<kFormMembers, kTargetIdMembers>();
+const engine::ParamList kForm{kFormParams};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> button_commands() {
   using engine::require_document;
   using engine::require_selection;
@@ -190,19 +220,19 @@ std::vector<engine::CommandDescriptor> button_commands() {
       {std::nullopt, "button.set", "Convert to Button", kInteractiveMenu,
        "{ids?, action: page|firstPage|lastPage|nextPage|previousPage|url|none, page?, url?} \u2014 the selected "
        "objects act on release in interactive PDF",
-       require_selection, cmd_button_set, true, true},
+       require_selection, cmd_button_set, true, true, {}, &kButton},
       {std::nullopt, "button.clear", "Convert to Object", kInteractiveMenu, "{ids?}", require_selection,
-       cmd_button_clear, true, true},
+       cmd_button_clear, true, true, {}, &kTargetsOnly},
       {std::nullopt, "form.set", "Convert to Form Field", kInteractiveMenu,
        "{ids?, kind: textField|checkBox|comboBox|listBox|signature, name?, value?, options?: [string], multiline?, "
        "required?, fontSize?} \u2014 interactive PDF form fields",
-       require_selection, cmd_form_set, true, true, "kind"},
+       require_selection, cmd_form_set, true, true, "kind", &kForm},
       {std::nullopt, "form.clear", "Convert to Object", {}, "{ids?} \u2014 no longer a form field", require_selection,
-       cmd_form_clear, true, true},
+       cmd_form_clear, true, true, {}, &kTargetsOnly},
       {std::nullopt, "form.list", "Form Fields", {}, "{} \u2192 [{id, kind, name, value, options}]", require_document,
-       cmd_form_list, false, false},
+       cmd_form_list, false, false, {}, &engine::kNoParams},
       {std::nullopt, "button.list", "Buttons", {}, "{} \u2192 [{id, name, action}]", require_document,
-       cmd_button_list, false, false},
+       cmd_button_list, false, false, {}, &engine::kNoParams},
   };
 }
 

@@ -228,13 +228,33 @@ bool refresh_live_captions(doc::Document& doc) {
   return !rewrites.empty();
 }
 
+namespace {
+
+// A position or a paragraph style the handler does not know is refused in
+// its words; an offset lies within the largest page either way and a
+// height within it, below 1 pt brought to 1.
+constexpr std::string_view kCaptionPositions[] = {"below", "above", "left", "right"};
+constexpr engine::ParamDecl kCaptionMembers[] = {
+    {.name = "text", .type = T::kString, .fallback = "\"{name}\""},
+    {.name = "position", .type = T::kString, .fallback = "\"below\"", .values = kCaptionPositions, .own_check = true},
+    {.name = "offset", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .fallback = "0",
+     .own_check = true},
+    {.name = "height", .type = T::kNumber, .minimum = 1, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "style", .type = T::kString, .own_check = true},
+    {.name = "live", .type = T::kBool, .fallback = "false", .own_check = true},
+};
+constexpr auto kCaptionParams = joined<kCaptionMembers, kTargetIdMembers>();
+const engine::ParamList kCaption{kCaptionParams};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> caption_commands() {
   return {
       {std::nullopt, "object.caption", "Generate Static Caption", kCaptionMenu,
        "{text?: template (default \"{name}\"; variables {name} {path} {altText} {label} {ppi} {dimensions} "
        "{format}), position?: below|above|left|right, offset? (pt, 0), height? (pt, 24), style?: paragraph style, "
        "live?: bool (kept current as the source changes), ids?} \u2192 {ids}",
-       engine::require_selection, cmd_object_caption, true, true},
+       engine::require_selection, cmd_object_caption, true, true, {}, &kCaption},
   };
 }
 

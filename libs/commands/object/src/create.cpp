@@ -442,6 +442,9 @@ CommandResult cmd_frame_create(Engine& engine, const json::Value& params) {
   spec.rect = *rect;
   spec.rect.x1 = std::max(rect->x1, rect->x0 + 0.5);
   spec.rect.y1 = std::max(rect->y1, rect->y0 + 0.5);
+  // The least size a frame keeps must not take it past the widest spread.
+  if (past_reach({Point{spec.rect.x1, spec.rect.y1}}))
+    return fail(engine::invalid_params_error(kId, std::string(kPastReach)));
   if (auto open = engine::check_active_layer_takes_items(*slot->document, slot->active_layer, kId); !open)
     return fail(open.error());
   spec.layer = LayerId(slot->active_layer);
@@ -549,6 +552,76 @@ CommandResult cmd_path_close(Engine& engine, const json::Value& params) {
   return apply_path_close(engine, ItemId(*id), uint_param(params, "subpath"));
 }
 
+// A frame's look as the frame tools and the Gridify gesture give it: a
+// shape or content the handler does not know makes a rectangle or an
+// unassigned frame, sides are brought into 3..100 and a star inset into
+// 0..100 %. The spread is read by its own reader (an index or a
+// reference).
+constexpr std::string_view kFrameShapes[] = {"rectangle", "ellipse", "polygon"};
+constexpr std::string_view kFrameContents[] = {"graphic", "text", "unassigned"};
+constexpr engine::ParamDecl kFrameLookMembers[] = {
+    engine::kSpreadParam,
+    {.name = "shape", .type = T::kString, .fallback = "\"rectangle\"", .values = kFrameShapes, .own_check = true},
+    {.name = "content", .type = T::kString, .fallback = "\"graphic\"", .values = kFrameContents, .own_check = true},
+    {.name = "sides", .type = T::kInteger, .minimum = 3, .maximum = geom::kMaxPolygonSides, .own_check = true},
+    {.name = "starInset", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true},
+    {.name = "text", .type = T::kString},
+    {.name = "vertical", .type = T::kBool, .fallback = "false", .own_check = true},
+};
+constexpr engine::ParamDecl kRectMember{.name = "rect", .type = T::kArray, .required = true, .minimum = -kReach,
+                                        .maximum = kReach, .unit = "pt", .element = T::kNumber, .own_check = true};
+constexpr engine::ParamDecl kFrameCreateOwn[] = {kRectMember, {.name = "caret", .type = T::kBool, .own_check = true}};
+constexpr auto kFrameCreateParams = joined<kFrameCreateOwn, kFrameLookMembers>();
+const engine::ParamList kFrameCreate{kFrameCreateParams};
+
+// A point in spread coordinates, within the widest spread.
+constexpr engine::ParamDecl point_member(std::string_view name, bool required) {
+  return {.name = name, .type = T::kArray, .required = required, .minimum = -kReach, .maximum = kReach, .unit = "pt",
+          .element = T::kNumber, .own_check = true};
+}
+constexpr engine::ParamDecl kLineCreateMembers[] = {engine::kSpreadParam, point_member("a", true), point_member("b", true)};
+const engine::ParamList kLineCreate{kLineCreateMembers};
+
+// The anchors are read by the anchor reader, each point within reach.
+constexpr engine::ParamDecl kPathCreateMembers[] = {
+    engine::kSpreadParam,
+    {.name = "anchors", .type = T::kArray, .required = true, .own_check = true},
+    {.name = "closed", .type = T::kBool, .fallback = "false", .own_check = true},
+};
+const engine::ParamList kPathCreate{kPathCreateMembers};
+
+constexpr engine::ParamDecl kContentMembers[] = {
+    {.name = "type", .type = T::kString, .required = true, .values = kFrameContents, .own_check = true},
+};
+constexpr auto kContentParams = joined<kContentMembers, kTargetIdMembers>();
+const engine::ParamList kContent{kContentParams};
+
+constexpr engine::ParamDecl kPathIdMember{.name = "id", .type = T::kInteger, .required = true, .minimum = 0,
+                                          .own_check = true};
+constexpr engine::ParamDecl kSubpathMember{.name = "subpath", .type = T::kInteger, .minimum = 0, .own_check = true};
+constexpr engine::ParamDecl kAppendAnchorMembers[] = {
+    kPathIdMember,
+    {.name = "anchor", .type = T::kAny, .required = true, .own_check = true},
+    kSubpathMember,
+};
+const engine::ParamList kAppendAnchor{kAppendAnchorMembers};
+// The anchor is an index, "first" or "last"; at least one of the points is
+// given.
+constexpr engine::ParamDecl kSetAnchorMembers[] = {
+    kPathIdMember,
+    kSubpathMember,
+    {.name = "anchor", .type = T::kAny, .required = true, .own_check = true},
+    point_member("p", false),
+    point_member("in", false),
+    point_member("out", false),
+};
+const engine::ParamList kSetAnchor{kSetAnchorMembers};
+constexpr engine::ParamDecl kReverseMembers[] = {kSubpathMember};
+constexpr auto kReverseParams = joined<kReverseMembers, kTargetIdMembers>();
+const engine::ParamList kReverse{kReverseParams};
+constexpr engine::ParamDecl kCloseMembers[] = {kPathIdMember, kSubpathMember};
+const engine::ParamList kClose{kCloseMembers};
+
 }  // namespace
 
 std::vector<engine::CommandDescriptor> creation_rows() {
@@ -559,28 +632,28 @@ std::vector<engine::CommandDescriptor> creation_rows() {
        "{spread?: index | {kind: doc|parent, index} (a parent spread: index into `parents` of document.inspect), "
        "rect: [x0,y0,x1,y1] (spread coords), shape?: rectangle|ellipse|polygon, content?: graphic|text|unassigned, "
        "sides?: 6, text?: string, caret?: bool, vertical?: bool (text: a new vertical story)}",
-       require_document, cmd_frame_create, true, true},
+       require_document, cmd_frame_create, true, true, {}, &kFrameCreate},
       {std::nullopt, "line.create", "Create Line", {}, "{spread?, a: [x,y], b: [x,y]}", require_document,
-       cmd_line_create, true, true},
+       cmd_line_create, true, true, {}, &kLineCreate},
       {std::nullopt, "object.content", "Content", kObjectContentMenu, "{type: graphic|text|unassigned, ids?}",
-       require_selection, cmd_object_content, true, true},
+       require_selection, cmd_object_content, true, true, {}, &kContent},
       {std::nullopt, "path.create", "Create Path", {},
        "{spread?, anchors: [{p:[x,y], in?:[x,y], out?:[x,y]}], closed?: bool}", require_document, cmd_path_create,
-       true, true},
+       true, true, {}, &kPathCreate},
       {std::nullopt, "path.appendAnchor", "Add Anchor", {},
        "{id, anchor: {p, in?, out?} (spread coords), subpath?: index (default the last)} \u2014 after the subpath's "
        "last anchor",
-       require_document, cmd_path_append_anchor, true, true},
+       require_document, cmd_path_append_anchor, true, true, {}, &kAppendAnchor},
       {std::nullopt, "path.setAnchor", "Set Anchor", {},
        "{id, subpath?: index (default the last), anchor: index|\"first\"|\"last\", p?, in?, out? (spread coords)} "
        "\u2014 moves an anchor or its direction lines; with both lines given and collinear it becomes smooth",
-       require_document, cmd_path_set_anchor, true, true},
+       require_document, cmd_path_set_anchor, true, true, {}, &kSetAnchor},
       {std::nullopt, "path.reverse", "Reverse Path", kPathsMenu,
        "{ids?, subpath?: index (only that subpath of the first target)} \u2014 the anchors run the other way (the "
        "end point becomes the start)",
-       require_selection, cmd_path_reverse, true, true},
+       require_selection, cmd_path_reverse, true, true, {}, &kReverse},
       {std::nullopt, "path.close", "Close Path", kPathsMenu, "{id, subpath?: index (default every subpath)}",
-       require_document, cmd_path_close, true, true},
+       require_document, cmd_path_close, true, true, {}, &kClose},
   };
 }
 

@@ -207,6 +207,30 @@ CommandResult cmd_object_clipping_path(Engine& engine, const json::Value& params
 constexpr std::string_view kFittingMenu[] = {"Object", "Fitting"};
 constexpr std::string_view kClippingMenu[] = {"Object", "Clipping Path"};
 
+// A fitting, a crop of the wrong shape or a trace type the handler does
+// not know is refused in its words; the reference point is brought to at
+// most 8, a threshold into 0..255 and a tolerance to at least 0.1 px.
+constexpr std::string_view kFittings[] = {"none", "fillProportionally", "fitProportionally", "fitContentToFrame",
+                                          "centerContent"};
+constexpr engine::ParamDecl kFittingMembers[] = {
+    {.name = "autoFit", .type = T::kBool, .own_check = true},
+    {.name = "fitting", .type = T::kString, .values = kFittings, .own_check = true},
+    {.name = "align", .type = T::kInteger, .minimum = 0, .maximum = 8, .own_check = true},
+    {.name = "crop", .type = T::kAny, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
+};
+constexpr auto kFittingParams = joined<kFittingMembers, kTargetIdMembers>();
+const engine::ParamList kFittingOptions{kFittingParams};
+
+constexpr std::string_view kTraceTypes[] = {"alpha", "edges"};
+constexpr engine::ParamDecl kClippingMembers[] = {
+    {.name = "type", .type = T::kString, .fallback = "\"alpha\"", .values = kTraceTypes, .own_check = true},
+    {.name = "threshold", .type = T::kNumber, .minimum = 0, .maximum = 255, .fallback = "25", .own_check = true},
+    {.name = "tolerance", .type = T::kNumber, .minimum = 0.1, .unit = "px", .fallback = "2",
+     .own_check = true},
+};
+constexpr auto kClippingParams = joined<kClippingMembers, kTargetIdMembers>();
+const engine::ParamList kClippingPath{kClippingParams};
+
 }  // namespace
 
 std::vector<engine::CommandDescriptor> fitting_rows() {
@@ -215,12 +239,12 @@ std::vector<engine::CommandDescriptor> fitting_rows() {
       {std::nullopt, "object.fittingOptions", "Frame Fitting Options\u2026", kFittingMenu,
        "{autoFit?: bool, fitting?: none|fillProportionally|fitProportionally|fitContentToFrame|centerContent, "
        "align?: 0..8 (reference point, 4 = centre), crop?: n | [t, l, b, r] (negative adds space), ids?}",
-       require_selection, cmd_object_fitting_options, true, true},
+       require_selection, cmd_object_fitting_options, true, true, {}, &kFittingOptions},
       {std::nullopt, "object.clippingPath", "Clipping Path\u2026", kClippingMenu,
        "{type?: alpha|edges (default alpha), threshold?: 0\u2013255 (alpha: opaque above; edges: darker than 255 "
        "\u2212 threshold counts; default 25), tolerance?: px (2), ids?} \u2014 traces the placed graphic and makes "
        "the outline the frame (Convert Clipping Path to Frame)",
-       require_selection, cmd_object_clipping_path, true, true},
+       require_selection, cmd_object_clipping_path, true, true, {}, &kClippingPath},
   };
 }
 

@@ -113,23 +113,40 @@ CommandResult cmd_object_set_layer(Engine& engine, const json::Value& params) {
   return apply_object_set_layer(engine, *ids, LayerId(*layer));
 }
 
+// The Layers panel names the objects whose eye or lock it clicks.
+constexpr engine::ParamDecl kSetFlagsMembers[] = {
+    {.name = "ids", .type = T::kArray, .required = true, .minimum = 0, .element = T::kInteger, .own_check = true},
+    kTargetId,
+    // Refused in the handler's words when not a boolean.
+    {.name = "hidden", .type = T::kBool, .own_check = true},
+    {.name = "locked", .type = T::kBool, .own_check = true},
+};
+const engine::ParamList kSetFlags{kSetFlagsMembers};
+
+// A layer that is none of the document's is refused by name.
+constexpr engine::ParamDecl kSetLayerMembers[] = {
+    {.name = "layer", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+};
+constexpr auto kSetLayerParams = joined<kSetLayerMembers, kTargetIdMembers>();
+const engine::ParamList kSetLayer{kSetLayerParams};
+
 }  // namespace
 
 std::vector<engine::CommandDescriptor> flag_rows() {
   using engine::require_document;
   using engine::require_selection;
   return {
-      {"Cmd+L", "object.lock", "Lock", kObjectMenu, "{ids?}", require_selection, cmd_object_lock, true, true},
+      {"Cmd+L", "object.lock", "Lock", kObjectMenu, "{ids?}", require_selection, cmd_object_lock, true, true, {}, &kTargetsOnly},
       {"Cmd+Alt+L", "object.unlockAll", "Unlock All on Spread", kObjectMenu, "{}", require_document,
-       cmd_object_unlock_all, true, true},
-      {"Cmd+3", "object.hide", "Hide", kObjectMenu, "{ids?}", require_selection, cmd_object_hide, true, true},
+       cmd_object_unlock_all, true, true, {}, &engine::kNoParams},
+      {"Cmd+3", "object.hide", "Hide", kObjectMenu, "{ids?}", require_selection, cmd_object_hide, true, true, {}, &kTargetsOnly},
       {"Cmd+Alt+3", "object.showAll", "Show All on Spread", kObjectMenu, "{}", require_document, cmd_object_show_all,
-       true, true},
+       true, true, {}, &engine::kNoParams},
       {std::nullopt, "object.setFlags", "Set Visibility / Lock", {},
        "{ids: [id], hidden?: bool, locked?: bool} \u2014 Layers panel eye/lock per object", require_document,
-       cmd_object_set_flags, true, true},
+       cmd_object_set_flags, true, true, {}, &kSetFlags},
       {std::nullopt, "object.setLayer", "Move to Layer", {}, "{layer, ids?}", require_selection, cmd_object_set_layer,
-       true, true},
+       true, true, {}, &kSetLayer},
   };
 }
 

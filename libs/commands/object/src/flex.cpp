@@ -566,6 +566,37 @@ CommandResult cmd_flex_reorder(Engine& engine, const json::Value& params) {
   return apply_flex_reorder(engine, ItemId(*id), to, by);
 }
 
+// The options a container takes, in the handler's words: a kind of
+// direction, justification or alignment it does not know is refused, a
+// cell past 8 too; a padding, a gap or a size is brought into 0..100000 pt
+// (a size of 0 or less is left as it was).
+constexpr std::string_view kFlexDirections[] = {"row", "rowReverse", "column", "columnReverse"};
+constexpr std::string_view kFlexJustify[] = {"flexStart", "center", "flexEnd", "spaceBetween", "spaceAround",
+                                             "spaceEvenly"};
+constexpr std::string_view kFlexAlign[] = {"start", "center", "end"};
+constexpr engine::ParamDecl kFlexSetMembers[] = {
+    {.name = "direction", .type = T::kAny, .values = kFlexDirections, .own_check = true},
+    {.name = "wrap", .type = T::kBool, .own_check = true},
+    {.name = "justify", .type = T::kAny, .values = kFlexJustify, .own_check = true},
+    {.name = "align", .type = T::kAny, .values = kFlexAlign, .own_check = true},
+    {.name = "cell", .type = T::kInteger, .minimum = 0, .maximum = 8, .own_check = true},
+    {.name = "width", .type = T::kAny, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true},
+    {.name = "height", .type = T::kAny, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true},
+    {.name = "padding", .type = T::kAny, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true},
+    {.name = "gapH", .type = T::kNumber, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true},
+    {.name = "gapV", .type = T::kNumber, .minimum = 0, .maximum = kMaxLength, .unit = "pt", .own_check = true},
+};
+constexpr auto kFlexSetParams = joined<kFlexSetMembers, kTargetIdMembers>();
+const engine::ParamList kFlexSet{kFlexSetParams};
+
+// A place past either end of the container's order is brought to it.
+constexpr engine::ParamDecl kFlexReorderMembers[] = {
+    {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "to", .type = T::kInteger, .own_check = true},
+    {.name = "by", .type = T::kInteger, .own_check = true},
+};
+const engine::ParamList kFlexReorder{kFlexReorderMembers};
+
 }  // namespace
 
 std::vector<engine::CommandDescriptor> flex_commands() {
@@ -576,26 +607,26 @@ std::vector<engine::CommandDescriptor> flex_commands() {
        "{ids?} \u2014 the selected objects (top level, one spread) in a new Flex Rodove container where they are; "
        "aligned objects get that direction, Auto size and Space Between, others a wrapping row of their width. One "
        "group or empty rectangle frame is converted instead (flex.convert) \u2192 {id}",
-       require_selection, cmd_flex_add, true, true},
+       require_selection, cmd_flex_add, true, true, {}, &kTargetsOnly},
       {std::nullopt, "flex.convert", "Convert to Flex Rodove", kFlexMenu,
        "{ids?} \u2014 a group (its objects) or a rectangle frame (with what is pasted into it) becomes a Flex Rodove "
        "container \u2192 {id}",
-       require_selection, cmd_flex_convert, true, true},
+       require_selection, cmd_flex_convert, true, true, {}, &kTargetsOnly},
       {std::nullopt, "flex.remove", "Remove Flex Rodove", kFlexMenu,
        "{ids?} \u2014 the container goes; its objects stay where they are, grouped when there are several (a "
        "container with its own fill or stroke stays as a frame holding them) \u2192 {ids}",
-       require_flex_container, cmd_flex_remove, true, true},
+       require_flex_container, cmd_flex_remove, true, true, {}, &kTargetsOnly},
       {std::nullopt, "flex.set", "Flex Rodove Options", {},
        "{ids?, direction?: row|rowReverse|column|columnReverse, wrap?: bool, justify?: "
        "flexStart|center|flexEnd|spaceBetween|spaceAround|spaceEvenly, align?: start|center|end (across), cell?: "
        "0..8 (the alignment grid, row by row from the top left: sets justification and alignment by direction), "
        "width?: auto|fixed|number, height?: auto|fixed|number, padding?: number|[top, left, bottom, right], gapH?, "
        "gapV?} \u2192 {changed}",
-       require_flex_container, cmd_flex_set, true, true},
+       require_flex_container, cmd_flex_set, true, true, {}, &kFlexSet},
       {std::nullopt, "flex.reorder", "Reorder in Flex Rodove", {},
        "{id (an object in a container), to?: index | by?: \u00b1n} \u2014 its place in the container's order \u2192 {index}",
        require_document,
-       cmd_flex_reorder, true, true},
+       cmd_flex_reorder, true, true, {}, &kFlexReorder},
   };
 }
 

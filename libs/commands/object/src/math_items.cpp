@@ -152,16 +152,42 @@ doc::Item make_math_item(doc::Document& doc, std::string_view latex, double size
   return item;
 }
 
+namespace {
+
+// The expression is refused in the handler's words when missing; a size
+// is brought into 2..400 pt, a place lies within the largest page.
+constexpr engine::ParamDecl kLatexMember{.name = "latex", .type = T::kString, .required = true, .own_check = true};
+constexpr engine::ParamDecl kMathInsertMembers[] = {
+    kLatexMember,
+    {.name = "size", .type = T::kNumber, .minimum = 2, .maximum = 400, .unit = "pt", .fallback = "12",
+     .own_check = true},
+    {.name = "x", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "y", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true},
+    engine::kSpreadParam,
+    // The math item to edit.
+    {.name = "id", .type = T::kInteger, .minimum = 0, .own_check = true},
+};
+const engine::ParamList kMathInsert{kMathInsertMembers};
+// A size of 0 or less, or one whose drawing overflows, is refused in the
+// handler's words.
+constexpr engine::ParamDecl kMathSvgMembers[] = {
+    kLatexMember,
+    {.name = "size", .type = T::kNumber, .minimum = 0, .unit = "pt", .fallback = "12", .own_check = true},
+};
+const engine::ParamList kMathSvg{kMathSvgMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> math_commands() {
   using engine::require_document;
   return {
       {std::nullopt, "math.insert", "Insert Math Expression\u2026", kTypeMenu,
        "{latex, size?: points (12), x?, y?, spread?} \u2014 at the text insertion point (inline), else as a frame; "
        "or {id, latex} to edit one",
-       require_document, cmd_math_insert, true, true},
+       require_document, cmd_math_insert, true, true, {}, &kMathInsert},
       {std::nullopt, "math.svg", "Math Expression SVG", {},
        "{latex, size?} \u2192 {svg, width, height} \u2014 typeset without placing", require_document, cmd_math_svg,
-       false, false},
+       false, false, {}, &kMathSvg},
   };
 }
 

@@ -252,15 +252,83 @@ CommandResult cmd_object_distribute(Engine& engine, const json::Value& params) {
   return apply_object_distribute(engine, *ids, horizontal, by_spacing, spacing);
 }
 
-using T = engine::DeclaredType;
+// The alignment is any text (left, center, right or none as the dialog
+// offers); a flag of another type leaves the option as it was.
+constexpr std::string_view kExportAligns[] = {"left", "center", "right", ""};
+constexpr engine::ParamDecl kExportOptionMembers[] = {
+    {.name = "artifact", .type = T::kBool, .own_check = true},
+    {.name = "rasterize", .type = T::kBool, .own_check = true},
+    {.name = "align", .type = T::kString, .values = kExportAligns, .own_check = true},
+    {.name = "pageBreakBefore", .type = T::kBool, .own_check = true},
+    {.name = "altText", .type = T::kString},
+};
+constexpr auto kExportOptionParams = joined<kExportOptionMembers, kTargetIdMembers>();
+const engine::ParamList kExportOptions{kExportOptionParams};
+
+constexpr engine::ParamDecl kRenameMembers[] = {{.name = "name", .type = T::kString, .required = true}};
+constexpr auto kRenameParams = joined<kRenameMembers, kTargetIdMembers>();
+const engine::ParamList kRename{kRenameParams};
+
+// Sides are brought into 3..100 and a star inset into 0..100 %.
+constexpr engine::ParamDecl kPolygonMembers[] = {
+    {.name = "sides", .type = T::kInteger, .minimum = 3, .maximum = geom::kMaxPolygonSides, .own_check = true},
+    {.name = "starInset", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true},
+};
+const engine::ParamList kPolygonSettings{kPolygonMembers};
+
+// Each cell is a frame made as frame.create makes one, of the look given:
+// columns and rows are brought into 1..100 and a gutter below 0 to none;
+// a cell past the widest spread is refused by the frame's reader.
+constexpr std::string_view kGridShapes[] = {"rectangle", "ellipse", "polygon"};
+constexpr std::string_view kGridContents[] = {"graphic", "text", "unassigned"};
+constexpr engine::ParamDecl kGridMembers[] = {
+    {.name = "rect", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
+     .element = T::kNumber, .own_check = true},
+    {.name = "cols", .type = T::kInteger, .required = true, .minimum = 1, .maximum = 100, .own_check = true},
+    {.name = "rows", .type = T::kInteger, .required = true, .minimum = 1, .maximum = 100, .own_check = true},
+    {.name = "gutter", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .fallback = "12",
+     .own_check = true},
+    engine::kSpreadParam,
+    {.name = "shape", .type = T::kString, .values = kGridShapes, .own_check = true},
+    {.name = "content", .type = T::kString, .values = kGridContents, .own_check = true},
+    {.name = "sides", .type = T::kInteger, .minimum = 3, .maximum = geom::kMaxPolygonSides, .own_check = true},
+    {.name = "starInset", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true},
+    {.name = "text", .type = T::kString},
+    {.name = "vertical", .type = T::kBool, .own_check = true},
+};
+const engine::ParamList kGrid{kGridMembers};
+
+// Left out, `on` switches the story's primary role.
+constexpr engine::ParamDecl kPrimaryMembers[] = {{.name = "on", .type = T::kBool, .own_check = true}};
+constexpr auto kPrimaryParams = joined<kPrimaryMembers, kTargetIdMembers>();
+const engine::ParamList kPrimary{kPrimaryParams};
+
+constexpr engine::ParamDecl kAttributeMembers[] = {
+    {.name = "overprintFill", .type = T::kBool, .own_check = true},
+    {.name = "overprintStroke", .type = T::kBool, .own_check = true},
+    {.name = "overprintGap", .type = T::kBool, .own_check = true},
+    {.name = "nonprinting", .type = T::kBool, .own_check = true},
+};
+constexpr auto kAttributeParams = joined<kAttributeMembers, kTargetIdMembers>();
+const engine::ParamList kAttributes{kAttributeParams};
+
+constexpr engine::ParamDecl kLabelMembers[] = {{.name = "label", .type = T::kString, .required = true}};
+constexpr auto kLabelParams = joined<kLabelMembers, kTargetIdMembers>();
+const engine::ParamList kLabel{kLabelParams};
+constexpr engine::ParamDecl kAltTextMembers[] = {{.name = "text", .type = T::kString, .required = true}};
+constexpr auto kAltTextParams = joined<kAltTextMembers, kTargetIdMembers>();
+const engine::ParamList kAltText{kAltTextParams};
+constexpr engine::ParamDecl kFindByLabelMembers[] = {{.name = "label", .type = T::kString, .fallback = "\"\""}};
+const engine::ParamList kFindByLabel{kFindByLabelMembers};
+
 constexpr std::string_view kAxes[] = {"horizontal", "vertical"};
 constexpr std::string_view kDistributeBy[] = {"centers", "spacing"};
 const engine::ParamDecl kDistributeMembers[] = {
     {.name = "axis", .type = T::kString, .fallback = "\"horizontal\"", .values = kAxes},
     {.name = "by", .type = T::kString, .values = kDistributeBy},
     {.name = "spacing", .type = T::kNumber, .minimum = -engine::kMaxPageSide, .maximum = engine::kMaxPageSide, .unit = "pt"},
-    engine::kIdsParam,
-    engine::kIdParam,
+    kTargetIds,
+    kTargetId,
 };
 const engine::ParamList kDistribute{kDistributeMembers};
 
@@ -274,35 +342,35 @@ std::vector<engine::CommandDescriptor> metadata_rows() {
       {std::nullopt, "object.exportOptions", "Object Export Options\u2026", kObjectMenu,
        "{ids?, artifact?: bool (tagged PDF decoration), rasterize?: bool (EPUB/HTML image), align?: "
        "left|center|right|\"\", pageBreakBefore?: bool, altText?}",
-       require_selection, cmd_object_export_options, true, true},
+       require_selection, cmd_object_export_options, true, true, {}, &kExportOptions},
       {std::nullopt, "object.rename", "Rename", {}, "{id?, ids?, name} \u2014 without `id` or `ids`, the selection",
-       require_document, cmd_object_rename, true, true},
+       require_document, cmd_object_rename, true, true, {}, &kRename},
       {std::nullopt, "object.distribute", "Distribute", kAlignMenu,
        "{axis: horizontal|vertical, by?: centers|spacing, spacing?: points, ids?}", require_selection,
        cmd_object_distribute, true, true, "axis", &kDistribute},
       {std::nullopt, "tool.polygonSettings", "Polygon Settings\u2026", {},
        "{sides?: 3\u2013100, starInset?: 0\u2013100 (%)} \u2192 the settings new polygons use", always_available,
-       cmd_tool_polygon_settings, true, false},
+       cmd_tool_polygon_settings, true, false, {}, &kPolygonSettings},
       {std::nullopt, "frame.grid", "Gridify", {},
        "{rect, cols, rows, gutter? (pt, 12), shape?, content?, spread?} \u2014 a grid of frames filling `rect` (frame "
        "tools: arrow keys while dragging)",
-       require_document, cmd_frame_grid, true, true},
+       require_document, cmd_frame_grid, true, true, {}, &kGrid},
       {std::nullopt, "object.primaryTextFrame", "Primary Text Frame", kObjectMenu,
        "{on?: bool (default: toggle), ids?} \u2014 the selected text frame's story becomes the primary story (Smart "
        "Text Reflow adds and removes pages for it)",
-       require_selection, cmd_object_primary_text_frame, true, true},
+       require_selection, cmd_object_primary_text_frame, true, true, {}, &kPrimary},
       {std::nullopt, "object.attributes", "Attributes", kAttributesMenu,
        "{overprintFill?, overprintStroke?, overprintGap?, nonprinting?: bool, ids?} \u2014 Attributes panel",
-       require_selection, cmd_object_attributes, true, true},
+       require_selection, cmd_object_attributes, true, true, {}, &kAttributes},
       {std::nullopt, "object.label", "Script Label", kLabelMenu,
        "{label, ids?} \u2014 free text scripts and agents can find objects by", require_selection, cmd_object_label,
-       true, true},
+       true, true, {}, &kLabel},
       {std::nullopt, "object.altText", "Object Export Options", kObjectMenu,
        "{text, ids?} \u2014 alternative text for tagged PDF and EPUB", require_selection, cmd_object_alt_text, true,
-       true},
+       true, {}, &kAltText},
       {std::nullopt, "object.findByLabel", "Find by Script Label", {},
        "{label} \u2192 ids of objects whose label is `label`", require_document, cmd_object_find_by_label, false,
-       false, "label"},
+       false, "label", &kFindByLabel},
   };
 }
 

@@ -17,6 +17,8 @@
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/item_changes.hpp"
+#include "qw/engine/number_params.hpp"
+#include "qw/engine/param_lists.hpp"
 #include "qw/engine/record_params.hpp"
 
 namespace qw::commands::object_detail {
@@ -24,6 +26,25 @@ namespace qw::commands::object_detail {
 using engine::CommandError;
 using engine::CommandResult;
 using engine::Engine;
+
+// ---- declared parameters ----
+
+using T = engine::DeclaredType;
+using engine::joined;
+inline constexpr double kSide = engine::kMaxPageSide;
+// A place or a move on a spread: within the widest spread either way.
+inline constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
+
+// The objects a command acts on when they are not the selection's: `ids`,
+// or one `id`, read by the target reader in its own words.
+inline constexpr engine::ParamDecl kTargetIds{
+    .name = "ids", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true};
+inline constexpr engine::ParamDecl kTargetId{.name = "id", .type = T::kInteger, .minimum = 0, .own_check = true};
+inline constexpr engine::ParamDecl kTargetIdMembers[] = {kTargetIds, kTargetId};
+inline constexpr engine::ParamList kTargetsOnly{kTargetIdMembers};
+// The commands that act on the selection whatever they are given (the
+// stacking shortcuts, the selection walks).
+inline constexpr engine::ParamList kIgnoresParams{.open = true};
 
 // ---- parameters: null counts as missing, another type refuses the command ----
 

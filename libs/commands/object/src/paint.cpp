@@ -447,16 +447,156 @@ CommandResult cmd_object_text_wrap(Engine& engine, const json::Value& params) {
   return apply_object_text_wrap(engine, *ids, mode, offsets, bool_param(params, "invert"));
 }
 
-using T = engine::DeclaredType;
+// The Swatches panel's fill: a swatch the document has (refused by name
+// otherwise) and a tint from 0 to 1.
+constexpr engine::ParamDecl kFillMembers[] = {
+    {.name = "swatch", .type = T::kString, .own_check = true},
+    {.name = "tint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
+};
+constexpr auto kFillParams = joined<kFillMembers, kTargetIdMembers>();
+const engine::ParamList kFill{kFillParams};
+
+// The stroke's tints and the effects' opacities are kept as given
+// (drawing clamps them), as far as a 32-bit float holds a number that the
+// document writes and reads back: the largest float itself is written as
+// 3.4028235e+38, which reads as past it. The handler refuses one past the
+// float's range in its words.
+constexpr double kFloat = 3.4e38;
+
+// The Stroke panel's fields: a weight within the largest page (below 0 is
+// none), tints kept as given and a miter limit brought into 1..500; the
+// kinds of end, cap, join and alignment are read by their records' readers.
+constexpr std::string_view kStrokeAligns[] = {"center", "inside", "outside"};
+constexpr std::string_view kCaps[] = {"butt", "round", "projecting"};
+constexpr std::string_view kJoins[] = {"miter", "round", "bevel"};
+constexpr std::string_view kArrowheads[] = {"none",         "simple", "simpleWide", "triangle", "triangleWide",
+                                            "barbed",       "curved", "circle",     "circleSolid", "square",
+                                            "squareSolid", "bar"};
+constexpr engine::ParamDecl kStrokeMembers[] = {
+    {.name = "swatch", .type = T::kString, .own_check = true},
+    {.name = "tint", .type = T::kNumber, .minimum = -kFloat, .maximum = kFloat, .own_check = true},
+    {.name = "weight", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+    {.name = "align", .type = T::kAny, .values = kStrokeAligns},
+    {.name = "type", .type = T::kAny, .own_check = true},
+    {.name = "cap", .type = T::kAny, .values = kCaps},
+    {.name = "join", .type = T::kAny, .values = kJoins},
+    {.name = "miterLimit", .type = T::kNumber, .minimum = 1, .maximum = 500, .own_check = true},
+    {.name = "start", .type = T::kAny, .values = kArrowheads},
+    {.name = "end", .type = T::kAny, .values = kArrowheads},
+    {.name = "gapSwatch", .type = T::kString, .own_check = true},
+    {.name = "gapTint", .type = T::kNumber, .minimum = -kFloat, .maximum = kFloat, .own_check = true},
+    {.name = "gapOverprint", .type = T::kBool, .own_check = true},
+};
+constexpr auto kStrokeParams = joined<kStrokeMembers, kTargetIdMembers>();
+const engine::ParamList kStroke{kStrokeParams};
+
+// An opacity is brought into 0..1; a blend mode the handler does not know
+// is refused in its words.
+constexpr engine::ParamDecl kOpacityMembers[] = {
+    {.name = "opacity", .type = T::kNumber, .minimum = 0, .maximum = 1, .fallback = "1", .own_check = true},
+    {.name = "blend", .type = T::kString, .own_check = true},
+};
+constexpr auto kOpacityParams = joined<kOpacityMembers, kTargetIdMembers>();
+const engine::ParamList kOpacity{kOpacityParams};
+
+// The Effects dialog's fields, as the handler takes them: an opacity kept
+// as given, a size within the largest page (below 0 none), a
+// distance within it either way, an angle within a turn either way, a
+// spread or choke in percent of the size and a bevel's depth up to 1000 %.
+// Left out, `on` switches the effect.
+constexpr engine::ParamDecl kEffectOn{.name = "on", .type = T::kBool, .own_check = true};
+constexpr engine::ParamDecl kEffectDistance{
+    .name = "distance", .type = T::kNumber, .minimum = -kSide, .maximum = kSide, .unit = "pt", .own_check = true};
+constexpr engine::ParamDecl kEffectAngle{
+    .name = "angle", .type = T::kNumber, .minimum = -360, .maximum = 360, .unit = "\u00b0", .own_check = true};
+constexpr engine::ParamDecl kEffectGlobalLight{.name = "globalLight", .type = T::kBool, .own_check = true};
+constexpr engine::ParamDecl kEffectOpacity{
+    .name = "opacity", .type = T::kNumber, .minimum = -kFloat, .maximum = kFloat, .own_check = true};
+constexpr engine::ParamDecl kEffectSize{
+    .name = "size", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true};
+constexpr engine::ParamDecl kEffectSpread{
+    .name = "spread", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true};
+constexpr engine::ParamDecl kEffectChoke{
+    .name = "choke", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true};
+constexpr engine::ParamDecl kEffectColor{.name = "color", .type = T::kString};
+constexpr engine::ParamDecl kDropShadowMembers[] = {kEffectOn,      kEffectDistance, kEffectAngle,  kEffectGlobalLight,
+                                                    kEffectOpacity, kEffectSize,     kEffectSpread, kEffectColor};
+constexpr auto kDropShadowParams = joined<kDropShadowMembers, kTargetIdMembers>();
+const engine::ParamList kDropShadow{kDropShadowParams};
+constexpr engine::ParamDecl kInnerShadowMembers[] = {kEffectOn,      kEffectDistance, kEffectAngle, kEffectGlobalLight,
+                                                     kEffectOpacity, kEffectSize,     kEffectChoke, kEffectColor};
+constexpr auto kInnerShadowParams = joined<kInnerShadowMembers, kTargetIdMembers>();
+const engine::ParamList kInnerShadow{kInnerShadowParams};
+constexpr engine::ParamDecl kOuterGlowMembers[] = {kEffectOn, kEffectOpacity, kEffectSize, kEffectSpread, kEffectColor};
+constexpr auto kOuterGlowParams = joined<kOuterGlowMembers, kTargetIdMembers>();
+const engine::ParamList kOuterGlow{kOuterGlowParams};
+constexpr engine::ParamDecl kInnerGlowMembers[] = {
+    kEffectOn, kEffectOpacity, kEffectSize, kEffectChoke, {.name = "center", .type = T::kBool, .own_check = true}, kEffectColor};
+constexpr auto kInnerGlowParams = joined<kInnerGlowMembers, kTargetIdMembers>();
+const engine::ParamList kInnerGlow{kInnerGlowParams};
+constexpr engine::ParamDecl kBevelMembers[] = {
+    kEffectOn,
+    kEffectSize,
+    {.name = "depth", .type = T::kNumber, .minimum = 0, .maximum = 1000, .unit = "%", .own_check = true},
+    kEffectAngle,
+    kEffectGlobalLight,
+    {.name = "highlight", .type = T::kString},
+    {.name = "highlightOpacity", .type = T::kNumber, .minimum = -kFloat, .maximum = kFloat, .own_check = true},
+    {.name = "shadow", .type = T::kString},
+    {.name = "shadowOpacity", .type = T::kNumber, .minimum = -kFloat, .maximum = kFloat, .own_check = true},
+};
+constexpr auto kBevelParams = joined<kBevelMembers, kTargetIdMembers>();
+const engine::ParamList kBevel{kBevelParams};
+constexpr engine::ParamDecl kSatinMembers[] = {kEffectOn,   kEffectOpacity, kEffectAngle, kEffectDistance,
+                                               kEffectSize, {.name = "invert", .type = T::kBool, .own_check = true}, kEffectColor};
+constexpr auto kSatinParams = joined<kSatinMembers, kTargetIdMembers>();
+const engine::ParamList kSatin{kSatinParams};
+// One width for every side, or [top, left, bottom, right]; below 0 none.
+constexpr engine::ParamDecl kDirectionalFeatherMembers[] = {
+    kEffectOn,
+    {.name = "widths", .type = T::kAny, .minimum = 0, .maximum = kSide, .unit = "pt", .own_check = true},
+};
+constexpr auto kDirectionalFeatherParams = joined<kDirectionalFeatherMembers, kTargetIdMembers>();
+const engine::ParamList kDirectionalFeather{kDirectionalFeatherParams};
+constexpr engine::ParamDecl kFeatherMembers[] = {
+    {.name = "width", .type = T::kNumber, .required = true, .minimum = 0, .maximum = kSide, .unit = "pt",
+     .own_check = true},
+};
+constexpr auto kFeatherParams = joined<kFeatherMembers, kTargetIdMembers>();
+const engine::ParamList kFeather{kFeatherParams};
+
+constexpr std::string_view kCornerShapes[] = {"none", "rounded", "inverseRounded", "inset", "bevel", "fancy"};
+constexpr engine::ParamDecl kCornerMembers[] = {
+    {.name = "shape", .type = T::kAny, .fallback = "\"rounded\"", .values = kCornerShapes},
+    {.name = "size", .type = T::kNumber, .minimum = 0, .maximum = kSide, .unit = "pt", .fallback = "12",
+     .own_check = true},
+};
+constexpr auto kCornerParams = joined<kCornerMembers, kTargetIdMembers>();
+const engine::ParamList kCorners{kCornerParams};
+
+// An angle past a half turn either way is brought round into it.
+constexpr engine::ParamDecl kGlobalLightMembers[] = {
+    {.name = "angle", .type = T::kNumber, .required = true, .minimum = -180, .maximum = 180, .unit = "\u00b0",
+     .own_check = true},
+};
+const engine::ParamList kGlobalLight{kGlobalLightMembers};
+
+constexpr engine::ParamDecl kTransparencyGroupMembers[] = {
+    {.name = "isolate", .type = T::kBool, .own_check = true},
+    {.name = "knockout", .type = T::kBool, .own_check = true},
+};
+constexpr auto kTransparencyGroupParams = joined<kTransparencyGroupMembers, kTargetIdMembers>();
+const engine::ParamList kTransparencyGroup{kTransparencyGroupParams};
+
 constexpr std::string_view kWrapModes[] = {"none", "boundingBox", "contour", "jumpObject", "jumpToNextColumn"};
 // Without a mode the wrap is the bounding box's, as the Text Wrap panel's
 // first choice.
 const engine::ParamDecl kTextWrapMembers[] = {
     {.name = "mode", .type = T::kAny, .fallback = "\"boundingBox\"", .values = kWrapModes},
     {.name = "offset", .type = T::kAny, .minimum = -engine::kMaxPageSide, .maximum = engine::kMaxPageSide, .unit = "pt"},
-    {.name = "invert", .type = T::kBool},
-    engine::kIdsParam,
-    engine::kIdParam,
+    {.name = "invert", .type = T::kBool, .own_check = true},
+    kTargetIds,
+    kTargetId,
 };
 const engine::ParamList kTextWrap{kTextWrapMembers};
 
@@ -469,58 +609,58 @@ std::vector<engine::CommandDescriptor> paint_rows() {
       {std::nullopt, "object.fill", "Fill", {},
        "{swatch? (a swatch's name, e.g. [Paper]), tint?: 0..1, ids?} \u2014 at least one; a tint alone keeps each "
        "object's own swatch (the Swatches panel's Tint field)",
-       require_selection, cmd_object_fill, true, true},
+       require_selection, cmd_object_fill, true, true, {}, &kFill},
       {std::nullopt, "object.swapFillStroke", "Swap Fill and Stroke", {},
        "{ids?} \u2014 each object's fill and stroke colours (and tints) trade places; locked objects stay as they are",
-       require_unlocked_selection, cmd_object_swap_fill_stroke, true, true},
+       require_unlocked_selection, cmd_object_swap_fill_stroke, true, true, {}, &kTargetsOnly},
       {std::nullopt, "object.defaultFillStroke", "Default Fill and Stroke", {},
        "{ids?} \u2014 no fill and a black stroke; locked objects stay as they are", require_unlocked_selection,
-       cmd_object_default_fill_stroke, true, true},
+       cmd_object_default_fill_stroke, true, true, {}, &kTargetsOnly},
       {std::nullopt, "object.stroke", "Stroke", {},
        "{swatch?, tint?, weight?, align?: center|inside|outside, type?: {kind:\u2026}, cap?: butt|round|projecting, "
        "join?: miter|round|bevel, miterLimit?, start?, end?: "
        "none|simple|simpleWide|triangle|triangleWide|barbed|curved|circle|circleSolid|square|squareSolid|bar, "
        "gapSwatch?, gapTint?, gapOverprint?: bool, ids?}",
-       require_selection, cmd_object_stroke, true, true},
+       require_selection, cmd_object_stroke, true, true, {}, &kStroke},
       {std::nullopt, "object.opacity", "Opacity", {}, "{opacity: 0..1, blend?: normal|multiply|\u2026, ids?}",
-       require_selection, cmd_object_opacity, true, true, "opacity"},
+       require_selection, cmd_object_opacity, true, true, "opacity", &kOpacity},
       {"Cmd+Alt+M", "object.dropShadow", "Drop Shadow", kEffectsMenu,
        "{on?: bool, distance?, angle?, globalLight?: bool, opacity?, size?, spread? (%), color? (swatch), ids?}",
-       require_selection, cmd_object_effect<EffectKind::kDropShadow>, true, true},
+       require_selection, cmd_object_effect<EffectKind::kDropShadow>, true, true, {}, &kDropShadow},
       {std::nullopt, "object.innerShadow", "Inner Shadow", kEffectsMenu,
        "{on?: bool, distance?, angle?, globalLight?: bool, opacity?, size?, choke? (%), color?, ids?}",
-       require_selection, cmd_object_effect<EffectKind::kInnerShadow>, true, true},
+       require_selection, cmd_object_effect<EffectKind::kInnerShadow>, true, true, {}, &kInnerShadow},
       {std::nullopt, "object.outerGlow", "Outer Glow", kEffectsMenu,
        "{on?: bool, opacity?, size?, spread? (%), color?, ids?}", require_selection,
-       cmd_object_effect<EffectKind::kOuterGlow>, true, true},
+       cmd_object_effect<EffectKind::kOuterGlow>, true, true, {}, &kOuterGlow},
       {std::nullopt, "object.innerGlow", "Inner Glow", kEffectsMenu,
        "{on?: bool, opacity?, size?, choke? (%), center?: bool (glow from the centre), color?, ids?}",
-       require_selection, cmd_object_effect<EffectKind::kInnerGlow>, true, true},
+       require_selection, cmd_object_effect<EffectKind::kInnerGlow>, true, true, {}, &kInnerGlow},
       {std::nullopt, "object.bevel", "Bevel and Emboss", kEffectsMenu,
        "{on?: bool, size?, depth? (%), angle?, globalLight?: bool, highlight?, highlightOpacity?, shadow?, "
        "shadowOpacity?, ids?}",
-       require_selection, cmd_object_effect<EffectKind::kBevel>, true, true},
+       require_selection, cmd_object_effect<EffectKind::kBevel>, true, true, {}, &kBevel},
       {std::nullopt, "object.satin", "Satin", kEffectsMenu,
        "{on?: bool, opacity?, angle?, distance?, size?, invert?: bool, color?, ids?}", require_selection,
-       cmd_object_effect<EffectKind::kSatin>, true, true},
+       cmd_object_effect<EffectKind::kSatin>, true, true, {}, &kSatin},
       {std::nullopt, "object.directionalFeather", "Directional Feather", kEffectsMenu,
        "{on?: bool, widths?: [top, left, bottom, right] | number, ids?}", require_selection,
-       cmd_object_effect<EffectKind::kDirectionalFeather>, true, true},
+       cmd_object_effect<EffectKind::kDirectionalFeather>, true, true, {}, &kDirectionalFeather},
       {std::nullopt, "object.feather", "Basic Feather", kEffectsMenu, "{width (0 = off), ids?}", require_selection,
-       cmd_object_feather, true, true},
+       cmd_object_feather, true, true, {}, &kFeather},
       {std::nullopt, "object.cornerOptions", "Corner Options\u2026", kObjectMenu,
        "{shape: none|rounded|inverseRounded|inset|bevel|fancy, size, ids?}", require_selection,
-       cmd_object_corner_options, true, true, "shape size"},
+       cmd_object_corner_options, true, true, "shape size", &kCorners},
       {"Cmd+Alt+W", "object.textWrap", "Text Wrap", kWindowMenu,
        "{mode?: none|boundingBox|contour|jumpObject|jumpToNextColumn (default boundingBox), offset?: number|[t,l,b,r], "
        "invert?: bool, ids?}",
        require_selection, cmd_object_text_wrap, true, true, {}, &kTextWrap},
       {std::nullopt, "object.globalLight", "Global Light\u2026", kEffectsMenu,
        "{angle} \u2014 the light angle shared by shadows that use Global Light", require_document,
-       cmd_object_global_light, true, true},
+       cmd_object_global_light, true, true, {}, &kGlobalLight},
       {std::nullopt, "object.transparencyGroup", "Group Transparency", {},
        "{isolate?: bool, knockout?: bool, ids?} \u2014 Effects panel: Isolate Blending, Knockout Group",
-       require_selection, cmd_object_transparency_group, true, true},
+       require_selection, cmd_object_transparency_group, true, true, {}, &kTransparencyGroup},
   };
 }
 

@@ -397,6 +397,39 @@ CommandResult cmd_path_split(Engine& engine, const json::Value& params) {
   return apply_path_split(engine, ItemId(*id), *at);
 }
 
+// An operation the handler does not know is refused in its words.
+constexpr std::string_view kPathfinderOps[] = {"add", "subtract", "intersect", "exclude", "minusBack"};
+constexpr engine::ParamDecl kPathfinderMembers[] = {
+    {.name = "op", .type = T::kString, .fallback = "\"add\"", .values = kPathfinderOps, .own_check = true},
+};
+constexpr auto kPathfinderParams = joined<kPathfinderMembers, kTargetIdMembers>();
+const engine::ParamList kPathfinder{kPathfinderParams};
+
+// The Gradient Feather tool's drag lies within the widest spread; the
+// opacities at its ends are brought into 0..100 %.
+constexpr engine::ParamDecl drag_end(std::string_view name) {
+  return {.name = name, .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
+          .own_check = true};
+}
+constexpr engine::ParamDecl kGradientFeatherMembers[] = {
+    {.name = "on", .type = T::kBool, .fallback = "true", .own_check = true},
+    {.name = "radial", .type = T::kBool, .own_check = true},
+    {.name = "angle", .type = T::kNumber, .minimum = -360, .maximum = 360, .unit = "\u00b0", .own_check = true},
+    {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true},
+    {.name = "end", .type = T::kNumber, .minimum = 0, .maximum = 100, .unit = "%", .own_check = true},
+    drag_end("from"),
+    drag_end("to"),
+};
+constexpr auto kGradientFeatherParams = joined<kGradientFeatherMembers, kTargetIdMembers>();
+const engine::ParamList kGradientFeather{kGradientFeatherParams};
+
+constexpr engine::ParamDecl kSplitMembers[] = {
+    {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "at", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
+     .element = T::kNumber, .own_check = true},
+};
+const engine::ParamList kSplit{kSplitMembers};
+
 }  // namespace
 
 std::vector<engine::CommandDescriptor> path_commands() {
@@ -405,27 +438,27 @@ std::vector<engine::CommandDescriptor> path_commands() {
       {"Cmd+8", "object.makeCompoundPath", "Make Compound Path", kPathsMenu,
        "{ids?} \u2014 one path from the selected paths (the backmost object's look); paths inside others become "
        "holes \u2192 {id}",
-       require_selection, cmd_make_compound_path, true, true},
+       require_selection, cmd_make_compound_path, true, true, {}, &kTargetsOnly},
       {"Cmd+Alt+Shift+8", "object.releaseCompoundPath", "Release Compound Path", kPathsMenu,
        "{ids?} \u2014 each subpath becomes its own object \u2192 {ids}", require_selection, cmd_release_compound_path,
-       true, true},
+       true, true, {}, &kTargetsOnly},
       {"Cmd+Shift+O", "type.createOutlines", "Create Outlines", kTypeMenu,
        "{ids?} \u2014 text frames become compound paths of their glyphs (one per line and text colour, grouped when "
        "several, so Ungroup separates the lines) \u2192 {ids}",
-       require_selection, cmd_create_outlines, true, true},
+       require_selection, cmd_create_outlines, true, true, {}, &kTargetsOnly},
       {std::nullopt, "object.pathfinder", "Pathfinder", kPathfinderMenu,
        "{op: add|subtract|intersect|exclude|minusBack, ids?} \u2014 combine the selected shapes into one, which "
        "keeps the frontmost object's look and content (a placed graphic stays in it); Subtract keeps the backmost "
        "\u2192 {id}",
-       require_selection, cmd_pathfinder, true, true, "op"},
+       require_selection, cmd_pathfinder, true, true, "op", &kPathfinder},
       {std::nullopt, "object.gradientFeather", "Gradient Feather", kEffectsMenu,
        "{on?: true, radial?, angle?, start?: opacity 0\u2013100 (100), end?: (0), from?: [x,y], to?: [x,y] (spread "
        "coords: the Gradient Feather tool's drag), ids?}",
-       require_selection, cmd_gradient_feather, true, true},
+       require_selection, cmd_gradient_feather, true, true, {}, &kGradientFeather},
       {std::nullopt, "path.split", "Split Path", {},
        "{id, at: [x,y] (spread coords; the nearest point on the path)} \u2014 Scissors: an open path becomes two, a "
        "closed one opens there \u2192 {ids}",
-       require_selection, cmd_path_split, true, true},
+       require_selection, cmd_path_split, true, true, {}, &kSplit},
   };
 }
 

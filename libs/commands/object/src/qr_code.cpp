@@ -168,13 +168,40 @@ Result<doc::Item, std::string> make_qr_code_item(ItemId id, LayerId layer, std::
   return item;
 }
 
+namespace {
+
+// A type the handler does not know, or a link or text code without its
+// content, is refused in its words; each field is text of its code.
+constexpr std::string_view kQrTypes[] = {"url", "text", "sms", "email", "vcard"};
+constexpr engine::ParamDecl kQrCodeMembers[] = {
+    {.name = "type", .type = T::kString, .fallback = "\"url\"", .values = kQrTypes, .own_check = true},
+    {.name = "content", .type = T::kString, .own_check = true},
+    {.name = "number", .type = T::kString},
+    {.name = "message", .type = T::kString},
+    {.name = "to", .type = T::kString},
+    {.name = "subject", .type = T::kString},
+    {.name = "body", .type = T::kString},
+    {.name = "name", .type = T::kString},
+    {.name = "phone", .type = T::kString},
+    {.name = "email", .type = T::kString},
+    {.name = "org", .type = T::kString},
+    {.name = "url", .type = T::kString},
+    {.name = "color", .type = T::kString, .fallback = "\"[Black]\""},
+    {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
+     .own_check = true},
+    engine::kSpreadParam,
+};
+const engine::ParamList kQrCode{kQrCodeMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> qr_code_commands() {
   return {
       {std::nullopt, "object.qrCode", "Generate QR Code\u2026", kObjectMenu,
        "{type?: url|text|sms|email|vcard (default url), content (url/text), number?, message?, to?, subject?, body?, "
        "name?, phone?, email?, org?, url?, color? (swatch, [Black]), rect? (new object; else into the selected frame, "
        "or re-encode a selected code), spread?} \u2192 {id, content}",
-       engine::require_document, cmd_object_qr_code, true, true, "content"},
+       engine::require_document, cmd_object_qr_code, true, true, "content", &kQrCode},
   };
 }
 

@@ -234,6 +234,16 @@ CommandResult cmd_object_convert_shape(Engine& engine, const json::Value& params
 constexpr std::string_view kSelectMenu[] = {"Object", "Select"};
 constexpr std::string_view kConvertMenu[] = {"Object", "Convert Shape"};
 
+// A shape the body does not know is refused in its words.
+constexpr std::string_view kShapes[] = {"rectangle", "roundedRectangle", "beveledRectangle", "inverseRoundedRectangle",
+                                        "ellipse",   "triangle",         "polygon",          "line",
+                                        "orthogonalLine", "openPath",    "closedPath"};
+constexpr engine::ParamDecl kConvertShapeMembers[] = {
+    {.name = "to", .type = T::kString, .required = true, .values = kShapes, .own_check = true},
+};
+constexpr auto kConvertShapeParams = joined<kConvertShapeMembers, kTargetIdMembers>();
+const engine::ParamList kConvertShape{kConvertShapeParams};
+
 }  // namespace
 
 std::vector<engine::CommandDescriptor> select_commands() {
@@ -242,27 +252,27 @@ std::vector<engine::CommandDescriptor> select_commands() {
   return {
       {"Cmd+Alt+Shift+]", "select.firstAbove", "First Object Above", kSelectMenu,
        "{} \u2014 the frontmost object on the spread (layers included)", require_document,
-       cmd_select_stacking<StackMode::kFirstAbove>, true, false},
+       cmd_select_stacking<StackMode::kFirstAbove>, true, false, {}, &kIgnoresParams},
       {"Cmd+Alt+]", "select.nextAbove", "Next Object Above", kSelectMenu, "{}", require_document,
-       cmd_select_stacking<StackMode::kNextAbove>, true, false},
+       cmd_select_stacking<StackMode::kNextAbove>, true, false, {}, &kIgnoresParams},
       {"Cmd+Alt+[", "select.nextBelow", "Next Object Below", kSelectMenu, "{}", require_document,
-       cmd_select_stacking<StackMode::kNextBelow>, true, false},
+       cmd_select_stacking<StackMode::kNextBelow>, true, false, {}, &kIgnoresParams},
       {"Cmd+Alt+Shift+[", "select.lastBelow", "Last Object Below", kSelectMenu,
        "{} \u2014 the backmost object on the spread", require_document, cmd_select_stacking<StackMode::kLastBelow>,
-       true, false},
+       true, false, {}, &kIgnoresParams},
       {std::nullopt, "select.container", "Container", kSelectMenu, "{} \u2014 the group or frame holding the selection",
-       require_selection, cmd_select_container, true, false},
+       require_selection, cmd_select_container, true, false, {}, &kIgnoresParams},
       {std::nullopt, "select.content", "Content", kSelectMenu,
        "{} \u2014 the graphic in a frame, or the first object in a group", require_selection, cmd_select_content, true,
-       false},
+       false, {}, &kIgnoresParams},
       {std::nullopt, "select.nextInGroup", "Next Object in Group", kSelectMenu, "{}", require_selection,
-       cmd_select_in_group<1>, true, false},
+       cmd_select_in_group<1>, true, false, {}, &kIgnoresParams},
       {std::nullopt, "select.previousInGroup", "Previous Object in Group", kSelectMenu, "{}", require_selection,
-       cmd_select_in_group<-1>, true, false},
+       cmd_select_in_group<-1>, true, false, {}, &kIgnoresParams},
       {std::nullopt, "object.convertShape", "Convert Shape", kConvertMenu,
        "{to: rectangle|roundedRectangle|beveledRectangle|inverseRoundedRectangle|ellipse|triangle|polygon|line|"
        "orthogonalLine|openPath|closedPath, ids?}",
-       require_selection, cmd_object_convert_shape, true, true},
+       require_selection, cmd_object_convert_shape, true, true, {}, &kConvertShape},
   };
 }
 

@@ -162,20 +162,41 @@ CommandResult apply_states_release(Engine& engine, ItemId id) {
   return json::Value();
 }
 
+namespace {
+
+// The state is named by its index or its name; a missing one is refused
+// in the handler's words.
+constexpr engine::ParamDecl kStateObjectMembers[] = {kTargetId};
+constexpr engine::ParamList kStateObject{kStateObjectMembers};
+constexpr engine::ParamDecl kShowStateMembers[] = {
+    kTargetId,
+    {.name = "index", .type = T::kInteger, .minimum = 0, .own_check = true},
+    {.name = "name", .type = T::kString},
+};
+constexpr engine::ParamList kShowState{kShowStateMembers};
+constexpr engine::ParamDecl kRenameStateMembers[] = {
+    kTargetId,
+    {.name = "index", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+    {.name = "name", .type = T::kString, .required = true},
+};
+constexpr engine::ParamList kRenameState{kRenameStateMembers};
+
+}  // namespace
+
 std::vector<engine::CommandDescriptor> state_commands() {
   using engine::require_selection;
   return {
       {std::nullopt, "states.create", "Convert Selection to Multi-State Object", kStatesMenu,
        "{ids? (default: the selection; one group's objects or several objects become states)} \u2192 {id, states}",
-       require_selection, cmd_states_create, true, true},
+       require_selection, cmd_states_create, true, true, {}, &kTargetsOnly},
       {std::nullopt, "states.list", "Object States", {}, "{id?} \u2192 {states, active}", require_selection,
-       cmd_states_list, false, false},
+       cmd_states_list, false, false, {}, &kStateObject},
       {std::nullopt, "states.show", "Show State", {}, "{id?, index? | name?}", require_selection, cmd_states_show, true,
-       true},
+       true, {}, &kShowState},
       {std::nullopt, "states.rename", "State Options", {}, "{id?, index, name}", require_selection, cmd_states_rename,
-       true, true},
+       true, true, {}, &kRenameState},
       {std::nullopt, "states.release", "Release State to Objects", {},
-       "{id?} \u2014 back to a plain group (every state shows)", require_selection, cmd_states_release, true, true},
+       "{id?} \u2014 back to a plain group (every state shows)", require_selection, cmd_states_release, true, true, {}, &kStateObject},
   };
 }
 

@@ -237,9 +237,6 @@ CommandResult cmd_path_move_anchors(Engine& engine, const json::Value& params) {
   return apply_path_move_anchors(engine, ItemId(*id), delta, anchors, string_param(params, "handle"));
 }
 
-using T = engine::DeclaredType;
-constexpr double kSide = engine::kMaxPageSide;
-constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
 
 // The columns are brought into 1..40, a gutter or an inset below zero to
 // zero; the column rule's numbers are refused past their range in the
@@ -252,9 +249,9 @@ const engine::ParamDecl kFrameOptionParams[] = {
     {.name = "firstBaseline", .type = T::kAny},
     {.name = "autoSize", .type = T::kAny},
     {.name = "columnsKind", .type = T::kAny},
-    {.name = "ignoreWrap", .type = T::kBool},
-    {.name = "balanceColumns", .type = T::kBool},
-    {.name = "columnRule", .type = T::kBool},
+    {.name = "ignoreWrap", .type = T::kBool, .own_check = true},
+    {.name = "balanceColumns", .type = T::kBool, .own_check = true},
+    {.name = "columnRule", .type = T::kBool, .own_check = true},
     {.name = "columnRuleWeight", .type = T::kNumber, .minimum = 0, .maximum = 1000, .unit = "pt", .own_check = true},
     {.name = "columnRuleColor", .type = T::kString},
     {.name = "columnRuleTint", .type = T::kNumber, .minimum = 0, .maximum = 1, .own_check = true},
@@ -263,9 +260,9 @@ const engine::ParamDecl kFrameOptionParams[] = {
      .own_check = true},
     {.name = "columnRuleBottomInset", .type = T::kNumber, .minimum = -1440, .maximum = 1440, .unit = "pt",
      .own_check = true},
-    {.name = "vertical", .type = T::kBool},
-    engine::kIdsParam,
-    engine::kIdParam,
+    {.name = "vertical", .type = T::kBool, .own_check = true},
+    kTargetIds,
+    kTargetId,
 };
 const engine::ParamList kFrameOptions{kFrameOptionParams};
 

@@ -427,7 +427,8 @@ CommandResult apply_edit_step_and_repeat(Engine& engine, const std::vector<ItemI
       if (!made) return fail(engine::command_error_from_doc_error(made.error()));
       copies.insert(copies.end(), made->begin(), made->end());
     }
-  if (auto finite = check_items_finite(edit->doc, copies); !finite) return fail(finite.error());
+  // A copy offset past the widest spread is refused, as a move there is.
+  if (auto reach = check_items_within_reach(edit->doc, source, copies); !reach) return fail(reach.error());
   std::vector<ItemId> selected = ids;
   selected.insert(selected.end(), copies.begin(), copies.end());
   select_items(edit->selection, selected);
@@ -724,6 +725,109 @@ CommandResult cmd_edit_step_and_repeat(Engine& engine, const json::Value& params
   return apply_edit_step_and_repeat(engine, roots, offsets);
 }
 
+// A move within the largest page either way, as every move the engine
+// takes; a turn either way, as the Rotate dialog gives. A scale goes as far
+// as the objects may reach (the handler refuses one that takes them past
+// it, and one too small to undo).
+constexpr engine::ParamDecl kMoveMembers[] = {
+    {.name = "dx", .type = T::kNumber, .required = true, .minimum = -kSide, .maximum = kSide, .unit = "pt",
+     .own_check = true},
+    {.name = "dy", .type = T::kNumber, .required = true, .minimum = -kSide, .maximum = kSide, .unit = "pt",
+     .own_check = true},
+    {.name = "copy", .type = T::kBool, .fallback = "false", .own_check = true},
+    // A spread reference as the document file writes one, read by its own
+    // reader.
+    {.name = "toSpread", .type = T::kAny, .own_check = true},
+};
+constexpr auto kMoveParams = joined<kMoveMembers, kTargetIdMembers>();
+const engine::ParamList kMove{kMoveParams};
+
+constexpr engine::ParamDecl kResizeMembers[] = {
+    {.name = "from", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
+     .element = T::kNumber, .own_check = true},
+    {.name = "to", .type = T::kArray, .required = true, .minimum = -kReach, .maximum = kReach, .unit = "pt",
+     .element = T::kNumber, .own_check = true},
+    {.name = "content", .type = T::kBool, .fallback = "false", .own_check = true},
+    {.name = "distribute", .type = T::kBool, .fallback = "false", .own_check = true},
+};
+constexpr auto kResizeParams = joined<kResizeMembers, kTargetIdMembers>();
+const engine::ParamList kResize{kResizeParams};
+
+constexpr engine::ParamDecl kRotateMembers[] = {
+    {.name = "angle", .type = T::kNumber, .required = true, .minimum = -360, .maximum = 360, .unit = "\u00b0"},
+};
+constexpr auto kRotateParams = joined<kRotateMembers, kTargetIdMembers>();
+const engine::ParamList kRotate{kRotateParams};
+
+constexpr engine::ParamDecl kScaleMembers[] = {
+    {.name = "sx", .type = T::kNumber, .required = true},
+    // Left out: the same as `sx`.
+    {.name = "sy", .type = T::kNumber},
+};
+constexpr auto kScaleParams = joined<kScaleMembers, kTargetIdMembers>();
+const engine::ParamList kScale{kScaleParams};
+
+constexpr engine::ParamDecl kAgainMembers[] = {
+    {.name = "individually", .type = T::kBool, .fallback = "false", .own_check = true},
+    {.name = "sequence", .type = T::kBool, .fallback = "false", .own_check = true},
+};
+constexpr auto kAgainParams = joined<kAgainMembers, kTargetIdMembers>();
+const engine::ParamList kAgain{kAgainParams};
+
+// A shear past 85 degrees either way is brought to it.
+constexpr engine::ParamDecl kShearMembers[] = {
+    {.name = "angle", .type = T::kNumber, .required = true, .minimum = -85, .maximum = 85, .unit = "\u00b0",
+     .own_check = true},
+};
+constexpr auto kShearParams = joined<kShearMembers, kTargetIdMembers>();
+const engine::ParamList kShear{kShearParams};
+
+constexpr engine::ParamDecl kMatchMembers[] = {
+    {.name = "from", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
+};
+constexpr auto kMatchParams = joined<kMatchMembers, kTargetIdMembers>();
+const engine::ParamList kMatch{kMatchParams};
+
+constexpr std::string_view kFlipAxes[] = {"horizontal", "vertical"};
+constexpr engine::ParamDecl kFlipMembers[] = {
+    {.name = "axis", .type = T::kString, .required = true, .values = kFlipAxes},
+};
+constexpr auto kFlipParams = joined<kFlipMembers, kTargetIdMembers>();
+const engine::ParamList kFlip{kFlipParams};
+
+// The panel's fields: a place within the widest spread and a size up to it
+// (one below 0.01 pt is brought to it), refused past it in the handler's
+// words; a scale from 0.01 % to a hundredfold either way, a rotation
+// within a turn, a shear brought into 85 degrees either way. The reference
+// point is one of the nine of the proxy, top left to bottom right.
+constexpr engine::ParamDecl kSetMembers[] = {
+    {.name = "x", .type = T::kNumber, .minimum = -kReach, .maximum = kReach, .unit = "pt", .own_check = true},
+    {.name = "y", .type = T::kNumber, .minimum = -kReach, .maximum = kReach, .unit = "pt", .own_check = true},
+    {.name = "width", .type = T::kNumber, .minimum = 0.01, .maximum = kReach, .unit = "pt", .own_check = true},
+    {.name = "height", .type = T::kNumber, .minimum = 0.01, .maximum = kReach, .unit = "pt", .own_check = true},
+    {.name = "scaleX", .type = T::kNumber, .minimum = -10000, .maximum = 10000, .unit = "%"},
+    {.name = "scaleY", .type = T::kNumber, .minimum = -10000, .maximum = 10000, .unit = "%"},
+    {.name = "rotation", .type = T::kNumber, .minimum = -360, .maximum = 360, .unit = "\u00b0"},
+    {.name = "shear", .type = T::kNumber, .minimum = -85, .maximum = 85, .unit = "\u00b0", .own_check = true},
+    {.name = "ref", .type = T::kInteger, .minimum = 0, .maximum = 8},
+};
+constexpr auto kSetParams = joined<kSetMembers, kTargetIdMembers>();
+const engine::ParamList kSet{kSetParams};
+
+// At most 1000 copies, rows or columns (and cells), offsets within 1e9 pt;
+// the handler refuses past them in its own words.
+constexpr engine::ParamDecl kStepMembers[] = {
+    {.name = "count", .type = T::kInteger, .minimum = 1, .maximum = kMaxRepeat, .fallback = "1", .own_check = true},
+    {.name = "dx", .type = T::kNumber, .minimum = -kMaxOffset, .maximum = kMaxOffset, .unit = "pt", .fallback = "12",
+     .own_check = true},
+    {.name = "dy", .type = T::kNumber, .minimum = -kMaxOffset, .maximum = kMaxOffset, .unit = "pt", .fallback = "12",
+     .own_check = true},
+    {.name = "rows", .type = T::kInteger, .minimum = 1, .maximum = kMaxRepeat, .own_check = true},
+    {.name = "columns", .type = T::kInteger, .minimum = 1, .maximum = kMaxRepeat, .own_check = true},
+};
+constexpr auto kStepParams = joined<kStepMembers, kTargetIdMembers>();
+const engine::ParamList kStep{kStepParams};
+
 }  // namespace
 
 std::vector<engine::CommandDescriptor> transform_rows() {
@@ -731,43 +835,43 @@ std::vector<engine::CommandDescriptor> transform_rows() {
   return {
       {std::nullopt, "transform.move", "Move", kTransformMenu,
        "{dx, dy, copy?: bool, ids?, toSpread?} \u2192 {moved, ids: the objects moved (with copy, the copies)}",
-       require_selection, cmd_transform_move, true, true},
+       require_selection, cmd_transform_move, true, true, {}, &kMove},
       {std::nullopt, "transform.resize", "Resize", {},
        "{from: rect, to: rect, content?: bool (scale content), distribute?: bool (Live Distribute: objects keep "
        "their size, their centres spread with the bounds), ids?}",
-       require_selection, cmd_transform_resize, true, true},
+       require_selection, cmd_transform_resize, true, true, {}, &kResize},
       {std::nullopt, "transform.rotate", "Rotate", kTransformMenu, "{angle (degrees, CCW), ids?}", require_selection,
-       cmd_transform_rotate, true, true},
+       cmd_transform_rotate, true, true, {}, &kRotate},
       {std::nullopt, "transform.scale", "Scale", kTransformMenu, "{sx, sy, ids?} (about the selection centre)",
-       require_selection, cmd_transform_scale, true, true, "sy"},
+       require_selection, cmd_transform_scale, true, true, "sy", &kScale},
       {"Cmd+Alt+3", "transform.again", "Transform Again", kTransformAgainMenu,
        "{individually?: bool, sequence?: bool, ids?} \u2014 repeat the last transform (or the whole sequence applied "
        "to this selection), on the selection as a whole or on each object about its own centre",
-       require_selection, cmd_transform_again, true, true},
+       require_selection, cmd_transform_again, true, true, {}, &kAgain},
       {std::nullopt, "transform.clear", "Clear Transformations", kTransformMenu,
        "{ids?} \u2014 remove rotation, shear and scaling (the object keeps its centre)", require_selection,
-       cmd_transform_clear, true, true},
+       cmd_transform_clear, true, true, {}, &kTargetsOnly},
       {std::nullopt, "transform.shear", "Shear", kTransformMenu, "{angle (degrees), ids?}", require_selection,
-       cmd_transform_shear, true, true},
+       cmd_transform_shear, true, true, {}, &kShear},
       {std::nullopt, "object.matchAttributes", "Apply Attributes (Eyedropper)", {},
        "{from: id, ids?} \u2014 copy fill, stroke, corners, opacity, effects, wrap", require_selection,
-       cmd_object_match_attributes, true, true},
+       cmd_object_match_attributes, true, true, {}, &kMatch},
       {std::nullopt, "transform.flip", "Flip", kTransformMenu, "{axis: horizontal|vertical, ids?}", require_selection,
-       cmd_transform_flip, true, true},
+       cmd_transform_flip, true, true, {}, &kFlip},
       {std::nullopt, "transform.set", "Transform Panel", {},
        "{x?, y?, width?, height?, scaleX? (%), scaleY? (%), rotation? (\u00b0), shear? (\u00b0), ref?: 0..8, ids?} "
        "\u2014 reference-point based geometry; rotation and shear are absolute (Transformations are Totals decides "
        "whether nested objects measure them on the pasteboard)",
-       require_selection, cmd_transform_set, true, true},
+       require_selection, cmd_transform_set, true, true, {}, &kSet},
       {std::nullopt, "transform.info", "Transform Values", {},
        "{ids?} \u2192 {scaleX, scaleY (%), rotation, shear (\u00b0), content?: the same for a placed graphic} of the "
        "first target",
-       require_selection, cmd_transform_info, false, false},
+       require_selection, cmd_transform_info, false, false, {}, &kTargetsOnly},
       {"Cmd+Alt+U", "edit.stepAndRepeat", "Step and Repeat\u2026", kEditMenu,
        "{count?: 1..1000, dx?, dy?, rows?, columns?, ids?} \u2014 copies of the selection (or ids) offset by (dx, "
        "dy); with rows/columns, a grid of at most 1000 cells, and at most 1000 item copies including group "
        "contents \u2192 {created, ids: the copies}",
-       require_selection, cmd_edit_step_and_repeat, true, true},
+       require_selection, cmd_edit_step_and_repeat, true, true, {}, &kStep},
   };
 }
 

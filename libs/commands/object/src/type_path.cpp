@@ -184,7 +184,6 @@ CommandResult cmd_type_path_options(Engine& engine, const json::Value& params) {
   return apply_type_path_options(engine, *target, remove, *align, params);
 }
 
-using T = engine::DeclaredType;
 constexpr double kLongestPath = engine::kMaxPageSide * engine::kMaxSpreadPages;
 constexpr std::string_view kPathAligns[] = {"baseline", "ascender", "descender", "center"};
 // A start below zero is the path's start; one past the widest spread is
@@ -193,10 +192,21 @@ const engine::ParamDecl kTypeOnPathMembers[] = {
     {.name = "id", .type = T::kInteger, .required = true, .minimum = 0, .own_check = true},
     {.name = "text", .type = T::kString},
     {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = kLongestPath, .unit = "pt", .own_check = true},
-    {.name = "flip", .type = T::kBool},
+    {.name = "flip", .type = T::kBool, .own_check = true},
     {.name = "align", .type = T::kAny, .values = kPathAligns},
 };
 const engine::ParamList kTypeOnPath{kTypeOnPathMembers};
+// The brackets are brought onto the path; null puts the end at the path's.
+const engine::ParamDecl kPathOptionMembers[] = {
+    kTargetId,
+    {.name = "start", .type = T::kNumber, .minimum = 0, .maximum = kLongestPath, .unit = "pt", .own_check = true},
+    {.name = "end", .type = T::kNumber, .minimum = 0, .maximum = kLongestPath, .unit = "pt", .nullable = true,
+     .own_check = true},
+    {.name = "flip", .type = T::kBool, .own_check = true},
+    {.name = "align", .type = T::kAny, .values = kPathAligns},
+    {.name = "delete", .type = T::kBool, .fallback = "false", .own_check = true},
+};
+const engine::ParamList kPathOptions{kPathOptionMembers};
 
 }  // namespace
 
@@ -212,7 +222,7 @@ std::vector<engine::CommandDescriptor> type_path_commands() {
        "{id?, start?, end?: distance along the path or null (the path's end), flip?, align?: "
        "baseline|ascender|descender|center, delete?: true (Delete Type from Path)} \u2014 start and end are the "
        "brackets: start \u2264 end, both on the path",
-       require_document, cmd_type_path_options, true, true},
+       require_document, cmd_type_path_options, true, true, {}, &kPathOptions},
   };
 }
 

@@ -37,9 +37,14 @@ TEST_F(TableRandom, TenThousandEditsKeepTheTableValid) {
     if (kind == "table.deleteColumn" && c0 == 0 && c1 + 1 >= cols) c1 = c0;
     if ((kind == "table.deleteRow" && rows == 1) || (kind == "table.deleteColumn" && cols == 1)) continue;
     json::Value params = json::Value::object({{"rows", json::Value::array({r0, r1})},
-                                              {"cols", json::Value::array({c0, c1})},
-                                              {"count", 1 + pick(2)},
-                                              {"where", pick(2) ? "above" : "left"}});
+                                              {"cols", json::Value::array({c0, c1})}});
+    // Only the insertions take a count and a side.
+    const std::size_t count = 1 + pick(2);
+    const bool before_target = pick(2) != 0;
+    if (kind == "table.insertRow" || kind == "table.insertColumn") {
+      params.set("count", count);
+      params.set("where", kind == "table.insertRow" ? (before_target ? "above" : "below") : (before_target ? "left" : "right"));
+    }
     if (kind == "table.moveRow") params.set("to", pick(rows));
     if (kind == "table.moveColumn") params.set("to", pick(cols));
     caret_in_cell(id, static_cast<std::uint32_t>(r0), static_cast<std::uint32_t>(c0));
