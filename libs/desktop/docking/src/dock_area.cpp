@@ -184,14 +184,23 @@ void draw_tab(Frame& f, std::string_view panel, DockRect rect, bool active, Dock
   ImDrawList* dl = ImGui::GetWindowDrawList();
   dl->AddRectFilled(bb.Min, bb.Max, active || hovered ? f.in.style.active_tab_fill : f.in.style.tab_fill);
   // The title through the right-to-left layout: Arabic titles are shaped
-  // and ordered like every other interface text.
-  const uikit::BidiTextRef title = tab_title_layout(f, panel, active ? f.in.style.text : f.in.inactive_text);
+  // and ordered like every other interface text. One longer than its tab
+  // (a long translation in a narrow dock) ends in "…", its whole title
+  // shown on hover.
+  const ImU32 title_color = active ? f.in.style.text : f.in.inactive_text;
+  uikit::BidiTextRef title = tab_title_layout(f, panel, title_color);
+  const float title_room = std::max(rect.width() - 8, 0.0f);
+  const bool elided = title->width > title_room;
+  if (elided)
+    title = uikit::layout_bidi_text_elided(f.window, f.title(panel),
+                                           text_format(f.window.font_size_points(), title_color), title_room);
   const ImVec2 at(std::max(rect.min_x + 4, std::round((rect.min_x + rect.max_x - title->width) / 2)),
                   std::round((rect.min_y + rect.max_y - title->height) / 2));
   dl->PushClipRect(bb.Min, bb.Max, true);
   uikit::draw_bidi_text(f.window, dl, *title, at);
   dl->PopClipRect();
   if (ImGui::GetFocusID() == id) dl->AddRect(bb.Min, bb.Max, f.in.accent);
+  if (elided && hovered) show_tooltip(f.window, f.title(panel));
 
   const PanelDrag* drag = f.store().find<PanelDrag>(drag_record_id(f.in.dock_id));
   if (clicked && !(drag && drag->panel == panel)) {

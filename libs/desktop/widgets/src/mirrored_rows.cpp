@@ -52,12 +52,23 @@ void labelled_row(AppState& state, uikit::Window& window, std::span<const Labell
     text_widths.push_back(laid ? laid->width : 0);
     labels.push_back(std::move(laid));
   }
-  const std::vector<float> widths = labelled_row_widths(cells, text_widths, ImGui::GetContentRegionAvail().x);
-  RowCursor row(state);
-  float gap = 0;
+  const float available = ImGui::GetContentRegionAvail().x;
+  const std::vector<float> widths = labelled_row_widths(cells, text_widths, available);
+  RowCursor row(state, available);
+  float gap = 0, used = 0;
+  // The next line, where `more` past what the line holds would run past
+  // its edge.
+  auto break_before = [&](float more) {
+    if (used == 0 || used + more <= available + 0.5f) return;
+    row.end(height);
+    row = RowCursor(state, available);
+    gap = used = 0;
+  };
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (labels[i]) {
       const float cell = widths[2 * i];
+      break_before(kGap + cell + kGap + widths[2 * i + 1]);
+      used += gap + cell;
       row.next(cell, gap);
       const ImVec2 at = ImGui::GetCursorScreenPos();
       const float x = row.right_to_left() ? at.x + cell - labels[i]->width : at.x;
@@ -65,6 +76,8 @@ void labelled_row(AppState& state, uikit::Window& window, std::span<const Labell
                             ImVec2(std::round(x), std::round(at.y + (height - labels[i]->height) / 2)));
       gap = kGap;
     }
+    break_before(gap + widths[2 * i + 1]);
+    used += gap + widths[2 * i + 1];
     row.next(widths[2 * i + 1], gap);
     if (cells[i].field) cells[i].field(widths[2 * i + 1]);
     gap = kGap;

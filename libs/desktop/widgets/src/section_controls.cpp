@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "qw/desktop/shell/tooltips.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/text.hpp"
 #include "qw/uikit/window.hpp"
@@ -18,6 +19,10 @@ WidgetResponse link_label_button(uikit::Window& window, std::string_view id, std
   // Weak text until hovered, then strong text.
   const ImU32 colour = r.hovered ? c.at(kPaletteStrongText + 1) : c.at(kPaletteWeakText + 1);
   uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, colour));
+  // A label longer than its place (a translation that runs long) ends in
+  // "…", its whole text shown on hover.
+  const bool elided = laid->width > width;
+  if (elided) laid = uikit::layout_bidi_text_elided(window, text, text_format(11, colour), width);
   const float cy = (r.min.y + r.max.y) / 2;
   const bool rtl = uikit::holds_right_to_left(text);
   const float x = rtl ? r.max.x - laid->width : r.min.x;
@@ -26,6 +31,7 @@ WidgetResponse link_label_button(uikit::Window& window, std::string_view id, std
   const float line = std::round(cy + 6.5f) + 0.5f;
   dl->AddLine(ImVec2(x, line), ImVec2(x + std::min(laid->width, width), line), colour, 1.0f);
   dl->PopClipRect();
+  if (elided && r.hovered) show_tooltip(window, text);
   return r;
 }
 

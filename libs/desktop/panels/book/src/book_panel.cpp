@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/widgets/text_blocks.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/window.hpp"
@@ -117,7 +118,7 @@ void show_book_panel(AppState& state, uikit::Window& window) {
 
   engine::CommandResult answer = engine::execute_command(state.engine, "book.list", json::Value::empty_object());
   if (!answer) {
-    caption_label(window, tr(state, "No book open."), 11, c.weak);
+    panel_common::edge_text(state, window, tr(state, "No book open."), text_format(11, c.weak));
     return;
   }
   const BookModel book = read_book_model(*answer);
@@ -215,7 +216,7 @@ void show_library_panel(AppState& state, uikit::Window& window) {
 
   engine::CommandResult answer = engine::execute_command(state.engine, "library.list", json::Value::empty_object());
   if (!answer) {
-    caption_label(window, tr(state, "No library open."), 11, c.weak);
+    panel_common::edge_text(state, window, tr(state, "No library open."), text_format(11, c.weak));
     return;
   }
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);

@@ -16,6 +16,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/uikit/widget_store.hpp"
 #include "qw/uikit/window.hpp"
@@ -106,7 +107,7 @@ void show_scripts_panel(AppState& state, uikit::Window& window) {
   std::optional<std::size_t> run;
 
   if (scripts.empty()) {
-    caption_label(window, tr(state, "No scripts. Add one below."), 11, weak);
+    panel_common::edge_text(state, window, tr(state, "No scripts. Add one below."), text_format(11, weak));
   } else {
     for (std::size_t i = 0; i < scripts.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));

@@ -147,7 +147,7 @@ void field_rows(AppState& state, uikit::Window& window, const std::optional<json
   const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
   const ImU32 icon = palette_color(window, kPaletteIcon, 0xC8C8C8);
   const json::Array* list = fields ? fields->as_array() : nullptr;
-  if (!list || list->empty()) caption_label(window, tr(state, kControlHint), 11, weak);
+  if (!list || list->empty()) panel_common::edge_text(state, window, tr(state, kControlHint), text_format(11, weak));
   if (list)
     for (std::size_t i = 0; i < list->size(); ++i) {
       const json::Value& f = (*list)[i];

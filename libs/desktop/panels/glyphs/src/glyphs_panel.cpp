@@ -1,3 +1,4 @@
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/panels/glyphs/glyphs_panel.hpp"
 
 #include <algorithm>
@@ -217,7 +218,7 @@ void show_glyphs_panel(AppState& state, uikit::Window& window) {
   const std::string footer = fill_placeholder(
       std::string(tr(state, "{count} glyphs \u2014 click to insert at the text cursor")), "count",
       std::to_string(glyphs.size()));
-  caption_label(window, footer, 10.5f, c.weak);
+  panel_common::edge_text(state, window, footer, text_format(10.5f, c.weak));
 
   window.widget_store().insert(panel_state_id(), std::move(panel));
 }

@@ -1,6 +1,8 @@
 // The buttons and forms panel (what the first selected object does in
 // interactive PDF) and the liquid layout panel (how the current page and
 // its objects adapt to a new page size).
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -90,10 +92,21 @@ std::optional<doc::ItemRef> first_selected_item(const engine::DocumentSlot& slot
   return doc::item_by_id(*slot.document, ItemId{slot.selection.items.front()});
 }
 
+// Where the fields of rows labelled `labels` start: `least` in from the
+// panel's edge, or past the longest label and a gap where a language's
+// labels run longer, so that no label runs into its field.
+float field_column(const AppState& state, uikit::Window& window, std::initializer_list<std::string_view> labels,
+                   float least) {
+  float widest = 0;
+  for (std::string_view label : labels)
+    widest = std::max(widest, panel_common::laid_width(window, tr(state, label), text_format(11, 0)));
+  return std::max(least, widest + 8);
+}
+
 bool edit_text_row(uikit::Window& window, const AppState& state, std::string_view label_text, std::string_view id,
                    std::string& text) {
   caption_label(window, tr(state, label_text), 11, palette_color(window, kPaletteText, 0xD8D8D8));
-  ImGui::SameLine(70);
+  ImGui::SameLine(field_column(state, window, {"Name", "Default", "Choices"}, 70));
   text_field(window, id, text, std::max(80.0f, ImGui::GetContentRegionAvail().x));
   return ImGui::IsItemDeactivated();
 }
@@ -119,8 +132,9 @@ std::optional<json::Value> button_action_rows(AppState& state, uikit::Window& wi
                                                                   : std::string();
 
   std::optional<json::Value> pending;
+  const float column = field_column(state, window, {"On Release", "Page"}, 80);
   caption_label(window, tr(state, "On Release"), 11, text);
-  ImGui::SameLine(80);
+  ImGui::SameLine(column);
   ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x));
   if (uikit::begin_combo({.name = "button_action"}, "##button_action", std::string(tr(state, kButtonActions[action].label)).c_str())) {
     for (std::size_t i = 0; i < 7; ++i)
@@ -135,7 +149,7 @@ std::optional<json::Value> button_action_rows(AppState& state, uikit::Window& wi
     const int pages = static_cast<int>(page_count(*document));
     int shown = static_cast<int>(stored_page) + 1;
     caption_label(window, tr(state, "Page"), 11, text);
-    ImGui::SameLine(80);
+    ImGui::SameLine(column);
     // A document without pages has no page to go to: the field is off.
     ImGui::BeginDisabled(pages < 1);
     ImGui::SetNextItemWidth(90);
@@ -159,7 +173,7 @@ std::optional<json::Value> button_action_rows(AppState& state, uikit::Window& wi
 void form_kind_row(AppState& state, uikit::Window& window, std::size_t kind) {
   const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
   caption_label(window, tr(state, "Form Field"), 11, text);
-  ImGui::SameLine(80);
+  ImGui::SameLine(field_column(state, window, {"Form Field"}, 80));
   ImGui::SetNextItemWidth(std::max(120.0f, ImGui::GetContentRegionAvail().x));
   if (uikit::begin_combo({.name = "form_kind"}, "##form_kind", std::string(tr(state, kFormKinds[kind].label)).c_str())) {
     for (std::size_t i = 0; i < 6; ++i)
@@ -233,14 +247,14 @@ void show_buttons_panel(AppState& state, uikit::Window& window) {
   const ImU32 weak = weak_text(window);
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot || !slot->document || slot->selection.items.empty()) {
-    caption_label(window, tr(state, "Select an object to make it a button."), 11, weak);
+    panel_common::edge_text(state, window, tr(state, "Select an object to make it a button."), text_format(11, weak));
     return;
   }
   const std::uint64_t uid = slot->uid;
   const std::uint64_t item_id = slot->selection.items.front();
   if (std::optional<json::Value> pending = button_action_rows(state, window, *slot))
     status_on_failure(state, run_command_from_gui(state, "button.set", *pending), "Buttons: ");
-  caption_label(window, tr(state, "Buttons act in interactive PDF export."), 10.5f, weak);
+  panel_common::edge_text(state, window, tr(state, "Buttons act in interactive PDF export."), text_format(10.5f, weak));
   separator_line(window);
 
   // The form field, read again: the button command may have changed it.

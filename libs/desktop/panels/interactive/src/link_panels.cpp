@@ -11,6 +11,7 @@
 #include "qw/desktop/shell/translate_variants.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/text_blocks.hpp"
@@ -107,7 +108,8 @@ void show_bookmarks_panel(AppState& state, uikit::Window& window) {
   const std::optional<json::Value> list = document_query(state, window, "bookmark.list");
   const json::Array* entries = list ? list->as_array() : nullptr;
   if (!entries || entries->empty()) {
-    caption_label(window, tr(state, "No bookmarks. They become the PDF outline."), 11, weak);
+    panel_common::edge_text(state, window, tr(state, "No bookmarks. They become the PDF outline."),
+                            text_format(11, weak));
     return;
   }
   for (std::size_t i = 0; i < entries->size(); ++i) {
@@ -135,7 +137,7 @@ void show_articles_panel(AppState& state, uikit::Window& window) {
   const std::optional<json::Value> list = document_query(state, window, "article.list");
   const json::Array* entries = list ? list->as_array() : nullptr;
   if (!entries || entries->empty()) {
-    caption_label(window, tr(state, "No articles: exports follow page order."), 11, weak);
+    panel_common::edge_text(state, window, tr(state, "No articles: exports follow page order."), text_format(11, weak));
     return;
   }
   for (std::size_t i = 0; i < entries->size(); ++i) {

@@ -13,6 +13,7 @@
 #include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/panel_buttons.hpp"
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/desktop/widgets/text_blocks.hpp"
@@ -124,7 +125,7 @@ void show_track_changes_panel(AppState& state, uikit::Window& window) {
   const json::Array* entries = list ? list->as_array() : nullptr;
   separator_line(window);
   if (!entries || entries->empty()) {
-    caption_label(window, tr(state, "No changes."), 11, weak_text(window));
+    panel_common::edge_text(state, window, tr(state, "No changes."), text_format(11, weak_text(window)));
     return;
   }
   const float height = std::min(260.0f, static_cast<float>(entries->size()) * 24.0f + 8);

@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include "qw/base/utf8.hpp"
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/panels/interactive/interactive_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/file_actions.hpp"
@@ -164,8 +165,10 @@ void dtd_rows(AppState& state, uikit::Window& window, const json::Value& tags) {
     }
   }
   if (const std::optional<std::vector<std::string>>& shown = dtd_problems(window).problems; shown) {
-    if (shown->empty()) caption_label(window, tr(state, "The structure is valid."), 11, weak);
-    for (const std::string& p : *shown) caption_label(window, "\xE2\x9A\xA0 " + p, 11, text);
+    if (shown->empty())
+      panel_common::edge_text(state, window, tr(state, "The structure is valid."), text_format(11, weak));
+    for (const std::string& p : *shown)
+      panel_common::edge_text(state, window, "\xE2\x9A\xA0 " + p, text_format(11, text));
   }
 }
 

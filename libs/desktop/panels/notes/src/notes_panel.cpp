@@ -1,3 +1,4 @@
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/desktop/panels/notes/notes_panel.hpp"
 
 #include <imgui.h>
@@ -110,7 +111,7 @@ void show_notes_panel(AppState& state, uikit::Window& window) {
 
   const std::vector<NoteCard> cards = read_note_cards(*answer);
   if (cards.empty()) {
-    caption_label(window, tr(state, "No notes in this document."), 11, weak);
+    panel_common::edge_text(state, window, tr(state, "No notes in this document."), text_format(11, weak));
     return;
   }
   const ImGuiStyle& style = ImGui::GetStyle();

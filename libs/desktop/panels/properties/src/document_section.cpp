@@ -121,8 +121,12 @@ void size_block(AppState& state, uikit::Window& window, const doc::Document& d) 
   const std::string_view labels[2] = {tr(state, "W:"), tr(state, "H:")};
   const float label = std::max(label_cell_width(window, labels[0], 20), label_cell_width(window, labels[1], 20));
   const float more = label - 20;
+  // The second column reaches to the page count's end, or to Facing
+  // Pages' where its label runs longer.
+  const std::string_view facing_text = tr(state, "Facing Pages");
+  const float second_end = std::max(218.0f, 126 + check_box_width(window, facing_text));
   RowBlock block(state);
-  block.wrap_second_column(218 + more, 126 + more, 0, 52);
+  block.wrap_second_column(second_end + more, 126 + more, 0, 52);
   const char* ids[2] = {"width", "height"};
   const double values[2] = {d.settings.page_width, d.settings.page_height};
   for (int line = 0; line < 2; ++line) {
@@ -148,7 +152,6 @@ void size_block(AppState& state, uikit::Window& window, const doc::Document& d) 
   pages.label = tr(state, "Pages");
   if (auto v = committed(spin_field(window, pages)))
     if (std::optional<PickedCommand> c = page_count_command(count, *v)) send(state, c->id, std::move(c->params));
-  const std::string_view facing_text = tr(state, "Facing Pages");
   block.at(126 + more, 26, check_box_width(window, facing_text));
   bool facing = d.settings.facing_pages;
   if (check_box(window, "facing_pages", facing, facing_text, block.right_to_left()).changed)

@@ -134,6 +134,7 @@ void blend_opacity_row(AppState& state, uikit::Window& window, doc::BlendMode mo
   const std::size_t number = std::min<std::size_t>(static_cast<std::size_t>(mode), 15);
   const std::size_t current = static_cast<std::size_t>(
       std::find(kBlendListOrder.begin(), kBlendListOrder.end(), number) - kBlendListOrder.begin());
+  const float room = ImGui::GetContentRegionAvail().x;
   RowCursor row(state);
   row.next(130);
   if (auto picked = dropdown_select(window, "blend", names[current], names, current, 130, std::nullopt,
@@ -143,7 +144,16 @@ void blend_opacity_row(AppState& state, uikit::Window& window, doc::BlendMode mo
              {{"opacity", finite_or_null(opacity)}, {"blend", std::string(blend_list()[*picked].sent)}}));
   const std::string_view label = tr(state, "Opacity");
   const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
-  row.next(laid_width(window, label, format), 6);
+  const float label_width = laid_width(window, label, format);
+  // Too narrow for the three on one line (a narrow flyout, a longer
+  // label), the opacity goes on a line of its own under the mode.
+  if (130 + 6 + label_width + 4 + 46 > room) {
+    row.end(21);
+    row = RowCursor(state, room);
+    row.next(label_width);
+  } else {
+    row.next(label_width, 6);
+  }
   bidi_label(window, label, format);
   row.next(46, 4);
   SpinFieldSpec spec;

@@ -422,8 +422,13 @@ void show_links_panel(AppState& state, uikit::Window& window) {
   if (selected) storage->SetInt(sel_key, static_cast<int>(*selected));
   ImGui::Dummy(ImVec2(1, 6));
   selected_link_rows(state, window, list, selected, weak);
-  RowBlock(state).at(0, 0, 130);
-  WidgetResponse folder = flat_text_button(window, "link_relink_folder", tr(state, "Relink to Folder\u2026"), 130);
+  // As wide as its caption needs (at least 130) and the panel gives; in a
+  // panel narrower than that, on two lines.
+  const std::string_view folder_caption = tr(state, "Relink to Folder\u2026");
+  const float folder_width = std::clamp(laid_width(window, folder_caption, text_format(11, 0)) + 12, 130.0f,
+                                        std::max(ImGui::GetContentRegionAvail().x, 130.0f));
+  RowBlock(state).at(0, 0, folder_width);
+  WidgetResponse folder = flat_text_button_wrapped(window, "link_relink_folder", folder_caption, folder_width);
   if (folder.hovered) show_tooltip(window, tr(state, "Pick a file in the folder holding the moved graphics"));
   if (folder.clicked) relink_folder_of_chosen(state);
 }

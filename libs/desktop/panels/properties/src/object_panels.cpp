@@ -108,11 +108,27 @@ void label_cell(AppState& state, uikit::Window& window, std::string_view english
 
 // A row of a label column and one control `control_width` wide after it,
 // `gap` apart; from the right edge in Arabic and Hebrew, the label right
-// of its control. The cursor is left at the control.
+// of its control. The cursor is left at the control. Where the panel is
+// too narrow for the label column and the control (a long label in a
+// narrow flyout), the control stands on a line of its own under the label,
+// from the row's start.
 RowCursor labelled_row(AppState& state, uikit::Window& window, std::string_view english, float label_width,
                        float control_width, float gap) {
   RowCursor row(state);
   const float cell = label_cell_width(state, window, english, label_width);
+  // A row may reach half the item spacing past the window's inside, as the
+  // toolkit's list rows and tabs do.
+  const float room = ImGui::GetContentRegionAvail().x + ImGui::GetStyle().ItemSpacing.x / 2;
+  if (cell + gap + control_width > room) {
+    if (!english.empty()) {
+      row.next(cell);
+      label_cell(state, window, english, cell);
+      row.end(21);
+    }
+    RowCursor below(state);
+    below.next(control_width);
+    return below;
+  }
   row.next(cell);
   label_cell(state, window, english, cell);
   row.next(control_width, gap);

@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include "panel_support.hpp"
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/color/convert.hpp"
 #include "qw/color/engine.hpp"
 #include "qw/color/swatches.hpp"
@@ -52,7 +53,7 @@ std::uint8_t channel8(float v) { return static_cast<std::uint8_t>(std::clamp(v *
 ImU32 rgb_color(float r, float g, float b) { return rgb8(channel8(r), channel8(g), channel8(b)); }
 
 void weak_label(const AppState& state, uikit::Window& window, std::string_view text, const UiPalette& palette) {
-  reading_edge_label(window, text, text_format(11, palette[kPaletteWeakText]), right_to_left_language(state.ui.language));
+  panel_common::edge_text(state, window, text, text_format(11, palette[kPaletteWeakText]));
 }
 
 // ---- header ----

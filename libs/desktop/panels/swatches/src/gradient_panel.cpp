@@ -10,6 +10,7 @@
 #include <imgui_internal.h>
 
 #include "panel_support.hpp"
+#include "qw/desktop/widgets/panel_common.hpp"
 #include "qw/color/convert.hpp"
 #include "qw/color/gradient.hpp"
 #include "qw/desktop/shell/interface_state.hpp"
@@ -284,8 +285,8 @@ void show_gradient_panel(AppState& state, uikit::Window& window) {
   if (!slot->selection.items.empty()) item = doc::item_by_id(document, ItemId{slot->selection.items.front()});
   const bool rtl = right_to_left_language(lang);
   if (!item) {
-    reading_edge_label(window, tr(state, "Select an object to give its fill a gradient."),
-                       text_format(11, palette[kPaletteWeakText]), rtl);
+    panel_common::edge_text(state, window, tr(state, "Select an object to give its fill a gradient."),
+                            text_format(11, palette[kPaletteWeakText]));
     return;
   }
   const doc::Fill* fill = stroke_front ? nullptr : &(*item)->fill;
@@ -293,9 +294,9 @@ void show_gradient_panel(AppState& state, uikit::Window& window) {
   const color::Swatch* swatch = doc::swatch_by_name(document, fill ? fill->swatch : stroke->swatch);
   const auto* gradient = swatch ? std::get_if<color::SwatchGradient>(&swatch->value.value) : nullptr;
   if (!gradient) {
-    reading_edge_label(
-        window, tr(state, stroke_front ? "The stroke isn't a gradient." : "The fill isn't a gradient."),
-        text_format(11, palette[kPaletteWeakText]), rtl);
+    panel_common::edge_text(state, window,
+                            tr(state, stroke_front ? "The stroke isn't a gradient." : "The fill isn't a gradient."),
+                            text_format(11, palette[kPaletteWeakText]));
     if (rtl) ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - 120));
     const WidgetResponse apply =
         flat_text_button(window, "grad_apply", tr(state, "Apply Gradient"), 120);

@@ -27,14 +27,6 @@ void paint_swatch_chip(ImDrawList* painter, const doc::Document& document, std::
   paint_fill_chip(painter, min, max, fill_preview_of(colors, gradient));
 }
 
-void reading_edge_label(uikit::Window& window, std::string_view text, const uikit::TextFormat& format, bool rtl) {
-  if (rtl) {
-    const float width = uikit::layout_bidi_text(window, text, format)->width;
-    ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - width));
-  }
-  bidi_label(window, text, format);
-}
-
 void run_panel_command(AppState& state, std::string_view id, json::Value params) {
   (void)run_command_from_gui(state, id, std::move(params));
 }

@@ -25,10 +25,6 @@ ImU32 rgb8(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 void paint_swatch_chip(ImDrawList* painter, const doc::Document& document, std::string_view swatch, ImVec2 min,
                        ImVec2 max);
 
-// A label at the reading edge: at the cursor, or with `rtl` against the
-// right end of the available width.
-void reading_edge_label(uikit::Window& window, std::string_view text, const uikit::TextFormat& format, bool rtl);
-
 // Runs through the interface's command path; the panels ignore the result
 // (a failure is on the status line).
 void run_panel_command(AppState& state, std::string_view id, json::Value params);

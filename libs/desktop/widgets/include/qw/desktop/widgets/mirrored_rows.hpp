@@ -116,9 +116,9 @@ std::vector<float> labelled_row_widths(std::span<const LabelledCell> cells, std:
                                        float available);
 // The cells one after another from the reading edge, each label before its
 // field (right of it in Arabic and Hebrew) and its text from the cell's
-// reading edge, 6 points apart. A row still too wide runs past its far
-// edge, the left one in Arabic and Hebrew, as a left-to-right row runs past
-// the right one.
+// reading edge, 6 points apart. A row still too wide goes on below, the
+// next line starting at the cell (or the field under its label) that no
+// longer fits, as a narrow panel gives no room past its edge.
 void labelled_row(AppState& state, uikit::Window& window, std::span<const LabelledCell> cells, float height = 21);
 
 }  // namespace qw::desktop
