@@ -19,6 +19,7 @@
 
 #include "qw/base/fnv.hpp"
 #include "qw/base/json.hpp"
+#include "qw/base/json_non_finite.hpp"
 #include "qw/base/json_taker.hpp"
 
 namespace qw::json {
@@ -890,6 +891,28 @@ TEST(JsonHash, Fnv1a) {
   EXPECT_EQ(fnv1a_64_hex("abc"), "e71fa2190541574b");
   // A hash carried on from another's is the hash of the two texts joined.
   EXPECT_EQ(qw::fnv1a_64("bc", qw::fnv1a_64("a")), fnv1a_64("abc"));
+}
+
+// A number is taken as its nearest 32-bit float: a little past the largest
+// float (its shortest text, 3.4028235e38, among them) is that float; half a
+// last place past it or more would be an infinity and is refused.
+TEST(JsonFloat, NumbersRoundToTheNearestFiniteFloat) {
+  constexpr float kLargest = std::numeric_limits<float>::max();
+  struct Case {
+    double given;
+    std::optional<float> read;
+  } cases[] = {{3.4028234663852886e38, kLargest},
+               {3.4028235e38, kLargest},
+               {3.40282356e38, kLargest},
+               {-3.40282356e38, -kLargest},
+               {static_cast<double>(kLargest) + 0x1p103, std::nullopt},
+               {3.5e38, std::nullopt},
+               {1e39, std::nullopt},
+               {std::numeric_limits<double>::infinity(), std::nullopt},
+               {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+               {0.1, 0.1f},
+               {-0.0, -0.0f}};
+  for (const Case& c : cases) EXPECT_EQ(finite_f32(c.given), c.read) << c.given;
 }
 
 }  // namespace

@@ -69,8 +69,10 @@ json::Value gradient_result(const std::string& name, const color::Gradient& grad
     stops.push_back(json::Value::object(
         {{"location", std::isfinite(location) ? json::Value(location) : json::Value()},
          {"color", fmt::format("#{:02x}{:02x}{:02x}", hex(rgb.r), hex(rgb.g), hex(rgb.b))},
-         {"opacity", rounded(static_cast<double>(stop.opacity) * 100.0)},
-         {"midpoint", rounded(static_cast<double>(stop.midpoint) * 100.0)}}));
+         // In 32-bit floats, as the stop holds them: 0.285f × 100 is 28.5
+         // there and rounds to 29, where in doubles it is 28.4999996.
+         {"opacity", rounded(static_cast<double>(stop.opacity * 100.0f))},
+         {"midpoint", rounded(static_cast<double>(stop.midpoint * 100.0f))}}));
   }
   return json::Value::object({{"swatch", name},
                               {"kind", gradient.kind == color::GradientKind::kRadial ? "radial" : "linear"},

@@ -39,6 +39,27 @@ TEST_F(GradientFixture, ReverseMirrorsOffsetsAndMidpoints) {
   EXPECT_EQ(result["kind"], Value("linear"));
 }
 
+// The answer's opacity and midpoint are the stop's 32-bit floats times 100,
+// rounded there: 0.285f × 100 is 28.5 in floats (29), 28.4999996 in doubles.
+TEST_F(GradientFixture, OpacityAndMidpointRoundAsTheirFloats) {
+  struct Case {
+    double given, shown;
+  } cases[] = {{28.5, 29}, {57.5, 58}, {50, 50}};
+  for (const Case& c : cases) {
+    Value s = stop(0, "#ff0000", c.given);
+    s.set("opacity", c.given);
+    auto result = ok("object.gradient", Value::object({{"stops", Value::array({s, stop(100, "#0000ff")})}}));
+    EXPECT_EQ(result["stops"].at_index(0)["opacity"], Value(c.shown)) << c.given;
+    EXPECT_EQ(result["stops"].at_index(0)["midpoint"], Value(c.shown)) << c.given;
+  }
+  for (const Case& c : {Case{0.5, 1}, Case{100, 100}, Case{0, 0}}) {
+    Value s = stop(0, "#ff0000");
+    s.set("opacity", c.given);
+    auto result = ok("object.gradient", Value::object({{"stops", Value::array({s, stop(100, "#0000ff")})}}));
+    EXPECT_EQ(result["stops"].at_index(0)["opacity"], Value(c.shown)) << c.given;
+  }
+}
+
 TEST_F(GradientFixture, ReverseOfAPlainColourStartsFromWhiteToBlack) {
   auto result = ok("object.gradient", Value::object({{"reverse", true}}));
   EXPECT_EQ(result["swatch"], Value("Gradient"));

@@ -10,11 +10,19 @@
 
 namespace qw::json {
 
-// The single-precision value of a number, or nothing where it is not finite
-// or lies beyond the 32-bit range: narrowing such a double is undefined, and
-// would give an infinity that no document can save.
+// The single-precision value of a number, the nearest 32-bit float, or
+// nothing where it is not finite or its nearest float would be an infinity
+// that no document can save. A number a little past the largest float (less
+// than half its last place beyond, as 3.4028235e38, the largest float's
+// shortest text, is) rounds to that float; narrowing anything further is
+// undefined.
 inline std::optional<float> finite_f32(double d) {
-  if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return std::nullopt;
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  // Half of the largest float's last place, 2^103: a tie rounds to even,
+  // which is the infinity.
+  constexpr double kHalfLastPlace = 0x1p103;
+  if (!std::isfinite(d) || std::fabs(d) >= kLargest + kHalfLastPlace) return std::nullopt;
+  if (std::fabs(d) > kLargest) return static_cast<float>(std::copysign(kLargest, d));
   return static_cast<float>(d);
 }
 

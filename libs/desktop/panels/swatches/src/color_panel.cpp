@@ -106,8 +106,11 @@ void header(AppState& state, uikit::Window& window, const doc::Document& documen
   std::size_t current = 0;
   for (std::size_t i = 0; i < 3; ++i)
     if (kModes[i] == mode) current = i;
+  // Named for what it chooses: the face shows only the mode, and the label
+  // before it is the swatch's name.
+  const std::string label(tr(state, "Color Mode"));
   if (std::optional<std::size_t> chosen = dropdown_select(window, "color_mode", kFaces[static_cast<std::size_t>(mode)],
-                                                          kOptions, current, 64, row.right_to_left()))
+                                                          kOptions, current, 64, row.right_to_left(), label))
     mode = kModes[*chosen];
   row.end(22, mode_at + 64);
 }
