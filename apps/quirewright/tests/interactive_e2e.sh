@@ -82,7 +82,7 @@ click bookmarks_new
 [ "$(app bookmark.list | jq 'length')" = 1 ] || fail "New Bookmark for This Page made no bookmark"
 app window.panel.close '{"panel": "bookmarks"}' >/dev/null || true
 app page.transition '{"spread": 0, "kind": "fade", "duration": 1.0, "horizontal": false}' >/dev/null
-app file.exportPdf "{\"path\": \"$t/work/interactive.pdf\", \"interactive\": true}" >/dev/null
+app file.exportPdf "{\"path\": \"$t/work/interactive.pdf\"}" >/dev/null
 qpdf --check "$t/work/interactive.pdf" >/dev/null || fail "the interactive PDF does not pass qpdf --check"
 qpdf --qdf --object-streams=disable "$t/work/interactive.pdf" "$t/work/qdf.pdf"
 grep -aq "/URI" "$t/work/qdf.pdf" || fail "no /URI link in the PDF"
@@ -94,7 +94,7 @@ ok "the hyperlink, bookmark and Fade transition reach the PDF"
 app file.new '{}' >/dev/null
 app frame.create '{"rect": [72, 72, 200, 100]}' >/dev/null
 app form.set '{"kind": "textField", "name": "signup"}' >/dev/null
-app file.exportPdf "{\"path\": \"$t/work/form.pdf\", \"interactive\": true}" >/dev/null
+app file.exportPdf "{\"path\": \"$t/work/form.pdf\"}" >/dev/null
 qpdf --check "$t/work/form.pdf" >/dev/null || fail "the form PDF does not pass qpdf --check"
 [ "$(qpdf --json "$t/work/form.pdf" | jq '.acroform.fields | length')" -ge 1 ] || fail "no AcroForm field in the PDF"
 ok "a text field is an AcroForm field"

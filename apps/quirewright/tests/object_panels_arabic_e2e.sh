@@ -16,7 +16,7 @@ in_arabic
 # A new page with one frame, selected.
 one_frame() {
   while [ "$(app --method ui.inspect | jq '.documents | length')" != 0 ]; do
-    app file.close '{"discard": true}' >/dev/null 2>&1 || break
+    app file.close '{}' >/dev/null 2>&1 || break
   done
   app file.new '{"width": 612, "height": 792}' >/dev/null
   a=$(app frame.create '{"rect": [72, 72, 172, 122]}' | jq .id)

@@ -35,7 +35,7 @@ run_modes() {
   app window.panel '{"panel": "properties"}' >/dev/null
   # A document recovered from an earlier run is closed first.
   while [ "$(app --method ui.inspect | jq '.documents | length')" != 0 ]; do
-    app --method app.closeDocument '{"discard": true}' >/dev/null 2>&1 || app file.close '{"discard": true}' >/dev/null 2>&1 || break
+    app --method app.closeDocument '{"discard": true}' >/dev/null 2>&1 || app file.close '{}' >/dev/null 2>&1 || break
   done
   expect_title "No document open"
   shot "properties-none$suffix"
