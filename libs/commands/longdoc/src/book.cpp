@@ -447,10 +447,18 @@ engine::CommandResult run_book_export_pdf(Engine& engine, const json::Value& par
   return out;
 }
 
+namespace {
+
+// Without a path the PDF comes back in the answer.
+const engine::ParamDecl kExportPdfMembers[] = {{.name = "path", .type = engine::DeclaredType::kString}};
+const engine::ParamList kExportPdf{kExportPdfMembers};
+
+}  // namespace
+
 engine::CommandDescriptor book_export_pdf_row(engine::CommandHandler run) {
   return {std::nullopt, "book.exportPdf", "Export Book to PDF\u2026", {},
           "{path?} \u2014 every document in order as one PDF \u2192 {path, bytes, pages} (no path: {base64, \u2026})",
-          book_open_check, run, true, false};
+          book_open_check, run, true, false, {}, &kExportPdf};
 }
 
 namespace {

@@ -304,6 +304,10 @@ TEST(BookPdf, ChaptersJoinInBookOrder) {
   auto refused = engine::execute_command(f.engine, "book.exportPdf", json::parse(R"({"path":7})").value());
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().display(), "invalid parameters for `book.exportPdf`: `path` must be a string");
+  // It takes no page range: the whole book is exported.
+  auto ranged = engine::execute_command(f.engine, "book.exportPdf", json::parse(R"({"pages":"1-2"})").value());
+  ASSERT_FALSE(ranged);
+  EXPECT_EQ(ranged.error().display(), "invalid parameters for `book.exportPdf`: unknown parameter `pages` (path)");
   // Without a path the PDF comes back as Base64 of "bytes" bytes.
   for (const char* params : {"{}", R"({"path":null})"}) {
     auto r = engine::execute_command(f.engine, "book.exportPdf", json::parse(params).value());
