@@ -9,6 +9,7 @@
 
 #include <array>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -423,7 +424,7 @@ const j::Record<Stroke>& describe_json(j::Of<Stroke>) {
   return r;
 }
 
-constexpr double kF32Max = 3.4028234663852886e38;
+constexpr double kF32Max = std::numeric_limits<float>::max();
 constexpr FieldRange kItemFactorFields[] = {
     {"stroke.tint", -kF32Max, kF32Max},
     {"stroke.gapTint", -kF32Max, kF32Max},

@@ -27,6 +27,7 @@
 #include "qw/engine/number_params.hpp"
 #include "qw/engine/engine.hpp"
 #include "qw/engine/item_copies.hpp"
+#include "qw/engine/param_lists.hpp"
 
 namespace qw::commands::datamerge {
 namespace {
@@ -504,14 +505,13 @@ constexpr engine::ParamDecl kGivenSourceMembers[] = {
     {.name = "csv", .type = T::kString, .own_check = true},
     {.name = "rows", .type = T::kArray, .own_check = true},
 };
-constexpr auto kFieldsMembers = engine::joined_params(kGivenSourceMembers, kSourceFileMembers);
+constexpr auto kFieldsMembers = engine::joined<kGivenSourceMembers, kSourceFileMembers>();
 const engine::ParamList kFields{kFieldsMembers};
 // The spread a merge once took is refused in the handler's words.
 constexpr engine::ParamDecl kRemovedSpread[] = {
     {.name = "spread", .type = T::kAny, .nullable = true, .own_check = true},
 };
-constexpr auto kMergeMembers =
-    engine::joined_params(engine::joined_params(kFieldsMembers, kDataOptionMembers), kRemovedSpread);
+constexpr auto kMergeMembers = engine::joined<kFieldsMembers, kDataOptionMembers, kRemovedSpread>();
 const engine::ParamList kMergeCall{kMergeMembers};
 const engine::ParamDecl kPlaceholderAddMembers[] = {
     {.name = "field", .type = T::kString, .required = true},

@@ -15,6 +15,7 @@
 #include "qw/engine/document_title.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/number_params.hpp"
+#include "qw/engine/param_lists.hpp"
 #include "output_params.hpp"
 #include "qw/commands/output/preflight.hpp"
 #include "qw/commands/output/print_commands.hpp"
@@ -392,7 +393,7 @@ constexpr engine::ParamDecl kPdfExportOwnParams[] = {
     // Zero and below show each page until the reader turns it.
     {.name = "advanceSeconds", .type = T::kNumber, .minimum = 0, .maximum = 3600, .unit = "s", .own_check = true},
 };
-constexpr auto kPdfExportMembers = engine::joined_params(kPdfOptionParams, kPdfExportOwnParams);
+constexpr auto kPdfExportMembers = engine::joined<kPdfOptionParams, kPdfExportOwnParams>();
 const engine::ParamList kPdfExport{kPdfExportMembers};
 const engine::ParamDecl kEpubMembers[] = {
     kPath,

@@ -9,6 +9,7 @@
 #include "qw/compose/missing_glyphs.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/engine/checks.hpp"
+#include "qw/engine/param_lists.hpp"
 #include "qw/print/print.hpp"
 #include "output_params.hpp"
 
@@ -131,7 +132,7 @@ constexpr engine::ParamDecl kPrintOwnParams[] = {
     {.name = "copies", .type = T::kInteger, .minimum = 1, .maximum = 999, .fallback = "1", .own_check = true},
     {.name = "dryRun", .type = T::kBool, .fallback = "false"},
 };
-constexpr auto kPrintMembers = engine::joined_params(kPdfOptionParams, kPrintOwnParams);
+constexpr auto kPrintMembers = engine::joined<kPdfOptionParams, kPrintOwnParams>();
 const engine::ParamList kPrint{kPrintMembers};
 
 }  // namespace

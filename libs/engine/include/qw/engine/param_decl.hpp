@@ -81,23 +81,6 @@ inline constexpr ParamDecl kIdParam{.name = "id", .type = DeclaredType::kInteger
 // read_spread_param (checks.hpp), in its words.
 inline constexpr ParamDecl kSpreadParam{.name = "spread", .type = DeclaredType::kAny, .own_check = true};
 
-// Two lists of members as one (a command that takes another's parameters
-// and its own).
-template <std::size_t A, std::size_t B>
-constexpr std::array<ParamDecl, A + B> joined_params(const ParamDecl (&a)[A], const ParamDecl (&b)[B]) {
-  std::array<ParamDecl, A + B> out{};
-  for (std::size_t i = 0; i < A; ++i) out[i] = a[i];
-  for (std::size_t i = 0; i < B; ++i) out[A + i] = b[i];
-  return out;
-}
-template <std::size_t A, std::size_t B>
-constexpr std::array<ParamDecl, A + B> joined_params(const std::array<ParamDecl, A>& a, const ParamDecl (&b)[B]) {
-  std::array<ParamDecl, A + B> out{};
-  for (std::size_t i = 0; i < A; ++i) out[i] = a[i];
-  for (std::size_t i = 0; i < B; ++i) out[A + i] = b[i];
-  return out;
-}
-
 // The parameters of a call completed with the declared defaults of what it
 // left out: what the handler reads.
 struct DeclaredParams {
