@@ -120,9 +120,15 @@ std::optional<Box> damage_box(const std::vector<render::ChangedRegion>& regions,
                               const std::vector<SpreadPlacement>& layout, const Transform& view) {
   std::optional<Box> box;
   for (const render::ChangedRegion& region : regions) {
+    // The layout holds a document's spreads in order, one an entry: the
+    // region's is looked up at its index first.
     Transform placement = Transform::identity();
-    for (const SpreadPlacement& p : layout)
-      if (region.kind == doc::SpreadRef::Kind::kDoc && p.spread.index == region.index) placement = p.placement;
+    if (region.kind == doc::SpreadRef::Kind::kDoc && region.index < layout.size() &&
+        layout[region.index].spread == doc::SpreadRef::doc(region.index))
+      placement = layout[region.index].placement;
+    else
+      for (const SpreadPlacement& p : layout)
+        if (region.kind == doc::SpreadRef::Kind::kDoc && p.spread.index == region.index) placement = p.placement;
     Box mapped = Box{region.x0, region.y0, region.x1, region.y1}.transformed(placement.then(view));
     Box clipped{std::max(mapped.x0, 0.0), std::max(mapped.y0, 0.0), std::min(mapped.x1, double{kViewWidth}),
                 std::min(mapped.y1, double{kViewHeight})};

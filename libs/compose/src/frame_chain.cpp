@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "composer_core.hpp"
 #include "qw/compose/compose.hpp"
@@ -280,11 +281,16 @@ std::vector<StoryId> stories_wrapping_into(const doc::Document& d, const doc::St
   // into it: they are taken from the index, where going through every
   // story of the document for each one composed made composing all the
   // stories of a long merged document (one story a record) quadratic.
+  // The story's spreads, sorted: a story through every page of a book has
+  // as many as it has frames.
+  auto before = [](const SpreadRef& a, const SpreadRef& b) {
+    return std::pair(a.kind, a.index) < std::pair(b.kind, b.index);
+  };
   std::vector<SpreadRef> spreads;
   for (std::uint64_t frame : story.frames)
-    if (std::optional<doc::ItemLocation> loc = index.locate(ItemId(frame));
-        loc && std::find(spreads.begin(), spreads.end(), loc->spread) == spreads.end())
-      spreads.push_back(loc->spread);
+    if (std::optional<doc::ItemLocation> loc = index.locate(ItemId(frame))) spreads.push_back(loc->spread);
+  std::ranges::sort(spreads, before);
+  spreads.erase(std::unique(spreads.begin(), spreads.end()), spreads.end());
   std::vector<std::uint64_t> candidates;
   for (const SpreadRef& spread : spreads) {
     const std::vector<std::uint64_t>& on = index.stories_on(spread);
@@ -301,7 +307,7 @@ std::vector<StoryId> stories_wrapping_into(const doc::Document& d, const doc::St
     if (!other || !has_wrapping_anchored_objects(*other)) continue;
     const bool shares = std::any_of(other->frames.begin(), other->frames.end(), [&](std::uint64_t frame) {
       std::optional<doc::ItemLocation> loc = index.locate(ItemId(frame));
-      return loc && std::find(spreads.begin(), spreads.end(), loc->spread) != spreads.end();
+      return loc && std::binary_search(spreads.begin(), spreads.end(), loc->spread, before);
     });
     if (shares) out.push_back(StoryId(id));
   }

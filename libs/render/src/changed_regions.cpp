@@ -255,19 +255,22 @@ std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Doc
     if ((old_story ? old_story->notes.size() : 0) != (new_story ? new_story->notes.size() : 0)) return std::nullopt;
 
     // In a view: the story's last frame there (in either snapshot), or
-    // nothing to ask when none is there.
+    // nothing to ask when none is there. The frames are read from the
+    // story's end back to the last one shown, and the earlier snapshot's
+    // only when the story has none there now: a long story's frames are
+    // not all boxed on each keystroke.
     std::optional<ShownFrames> shown_before, shown_now;
     std::optional<std::uint64_t> reach;
     if (shown) {
       shown_before.emplace(before, *shown);
       shown_now.emplace(now, *shown);
-      bool any = false;
+      if (new_story)
+        for (auto frame = new_story->frames.rbegin(); frame != new_story->frames.rend() && !reach; ++frame)
+          if ((*shown_now)(*frame)) reach = *frame;
+      bool any = reach.has_value();
       if (old_story)
         for (std::uint64_t frame : old_story->frames) any = any || (*shown_before)(frame);
-      if (new_story)
-        for (std::uint64_t frame : new_story->frames)
-          if ((*shown_now)(frame)) reach = frame;
-      if (!any && !reach) continue;
+      if (!any) continue;
     }
     compose::ComposedStoryRef old_composition, new_composition;
     if (cache && both) old_composition = compose::peek_composed_story(*cache, before, id).value_or(nullptr);

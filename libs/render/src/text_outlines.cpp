@@ -6,6 +6,7 @@
 #include <cmath>
 #include <mutex>
 #include <numbers>
+#include <numeric>
 #include <unordered_map>
 
 #include "cairo_support.hpp"
@@ -334,39 +335,65 @@ bool same_line_ink(const compose::ComposedLine& a, const compose::ComposedLine& 
   return true;
 }
 
-// Whether frame `fb` of `b` outlines as `a`'s frame of the same id did.
-// Vertical frames turn glyphs by more than these fields say and are
-// outlined anew.
-bool same_frame_ink(const compose::ComposedStory& a, const compose::ComposedStory& b,
-                    const compose::ComposedFrame& fb) {
+// The frame of `a` with `fb`'s id, when its lines may be compared with
+// those of `fb` (a frame of `b`) for their outlines: the two compositions
+// share their glyph styles and faces. Vertical frames turn glyphs by more
+// than the lines' fields say and are outlined anew.
+const compose::ComposedFrame* comparable_frame(const compose::ComposedStory& a, const compose::ComposedStory& b,
+                                               const compose::ComposedFrame& fb) {
   auto found = std::find_if(a.frames.begin(), a.frames.end(),
                             [&](const compose::ComposedFrame& f) { return f.frame_id == fb.frame_id; });
-  if (found == a.frames.end()) return false;
-  const compose::ComposedFrame& fa = *found;
-  if (fa.vertical || fb.vertical || fa.lines.size() != fb.lines.size()) return false;
-  if (a.styles != b.styles || a.faces != b.faces) return false;
-  for (std::size_t i = 0; i < fa.lines.size(); ++i)
-    if (!same_line_ink(fa.lines[i], fb.lines[i])) return false;
+  if (found == a.frames.end() || found->vertical || fb.vertical) return nullptr;
+  if (a.styles != b.styles || a.faces != b.faces) return nullptr;
+  return &*found;
+}
+
+// Whether frame `fb` of `b` outlines as `a`'s frame of the same id did.
+bool same_frame_ink(const compose::ComposedStory& a, const compose::ComposedStory& b,
+                    const compose::ComposedFrame& fb) {
+  const compose::ComposedFrame* fa = comparable_frame(a, b, fb);
+  if (fa == nullptr || fa->lines.size() != fb.lines.size()) return false;
+  for (std::size_t i = 0; i < fa->lines.size(); ++i)
+    if (!same_line_ink(fa->lines[i], fb.lines[i])) return false;
   return true;
 }
 
 }  // namespace
 
-std::optional<TextOutlineCache::Entry> TextOutlineCache::taken_over(const compose::ComposedStoryRef& story,
-                                                                    const compose::ComposedFrame& frame) {
+std::optional<TextOutlineCache::Entry> TextOutlineCache::earlier_entry(const compose::ComposedStoryRef& story,
+                                                                       const compose::ComposedFrame& frame) {
   if (!story) return std::nullopt;
-  std::optional<Entry> earlier;
-  {
-    std::lock_guard lock(mutex_);
-    if (auto named = latest_.find({story->story, frame.frame_id}); named != latest_.end())
-      if (auto it = entries_.find(named->second); it != entries_.end()) earlier = it->second;
-  }
-  if (!earlier || !earlier->story || !same_frame_ink(*earlier->story, *story, frame)) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  if (auto named = latest_.find({story->story, frame.frame_id}); named != latest_.end())
+    if (auto it = entries_.find(named->second); it != entries_.end()) return it->second;
+  return std::nullopt;
+}
+
+std::optional<TextOutlineCache::Entry> TextOutlineCache::taken_over(const std::optional<Entry>& earlier,
+                                                                    const compose::ComposedStoryRef& story,
+                                                                    const compose::ComposedFrame& frame) {
+  if (!story || !earlier || !earlier->story || !same_frame_ink(*earlier->story, *story, frame)) return std::nullopt;
   Entry made{story};
   made.lines = earlier->lines;
   made.cost = earlier->cost;
   made.masks_listed = earlier->masks_listed;  // the same glyphs need the same masks
   return made;
+}
+
+std::vector<std::size_t> TextOutlineCache::take_over_lines(const std::optional<Entry>& earlier,
+                                                           const compose::ComposedStory& story,
+                                                           const compose::ComposedFrame& frame,
+                                                           std::vector<LineOutlines>& lines) {
+  const compose::ComposedFrame* was =
+      earlier && earlier->story && earlier->lines ? comparable_frame(*earlier->story, story, frame) : nullptr;
+  std::vector<std::size_t> pending;
+  for (std::size_t i = 0; i < frame.lines.size(); ++i) {
+    if (was && i < was->lines.size() && i < earlier->lines->size() && same_line_ink(was->lines[i], frame.lines[i]))
+      lines[i] = (*earlier->lines)[i];
+    else
+      pending.push_back(i);
+  }
+  return pending;
 }
 
 FrameOutlines TextOutlineCache::keep(const Key& key, Entry made) {
@@ -404,7 +431,7 @@ namespace {
 constexpr std::size_t kLinesPerJob = 6;
 }  // namespace
 
-std::size_t TextOutlineCache::Outlining::jobs() const { return (lines.size() + kLinesPerJob - 1) / kLinesPerJob; }
+std::size_t TextOutlineCache::Outlining::jobs() const { return (pending.size() + kLinesPerJob - 1) / kLinesPerJob; }
 
 std::shared_ptr<TextOutlineCache::Outlining> TextOutlineCache::start_outlining(const compose::ComposedStoryRef& story,
                                                                                const compose::ComposedFrame& frame) {
@@ -414,7 +441,8 @@ std::shared_ptr<TextOutlineCache::Outlining> TextOutlineCache::start_outlining(c
     std::lock_guard lock(mutex_);
     if (entries_.contains(key)) return nullptr;
   }
-  if (std::optional<Entry> made = taken_over(story, frame)) {
+  const std::optional<Entry> earlier = earlier_entry(story, frame);
+  if (std::optional<Entry> made = taken_over(earlier, story, frame)) {
     keep(key, std::move(*made));
     return nullptr;
   }
@@ -422,15 +450,22 @@ std::shared_ptr<TextOutlineCache::Outlining> TextOutlineCache::start_outlining(c
   outlining->story = story;
   outlining->frame = &frame;
   outlining->lines.resize(frame.lines.size());
+  outlining->pending = take_over_lines(earlier, *story, frame, outlining->lines);
+  if (outlining->pending.empty()) {
+    finish_outlining(*outlining);
+    return nullptr;
+  }
   return outlining;
 }
 
 void TextOutlineCache::outline_lines(Outlining& o, std::size_t job) {
   OutlineMemo memo(fonts::font_database());
   const compose::ComposedStory& story = *o.story;
-  const std::size_t end = std::min(o.lines.size(), (job + 1) * kLinesPerJob);
-  for (std::size_t i = job * kLinesPerJob; i < end; ++i)
+  const std::size_t end = std::min(o.pending.size(), (job + 1) * kLinesPerJob);
+  for (std::size_t n = job * kLinesPerJob; n < end; ++n) {
+    const std::size_t i = o.pending[n];
     o.lines[i] = outline_line(memo, story.styles, story.faces, o.frame->lines[i], o.frame->vertical);
+  }
 }
 
 void TextOutlineCache::finish_outlining(Outlining& o) {
@@ -451,16 +486,23 @@ FrameOutlines TextOutlineCache::frame_outlines(const compose::ComposedStoryRef& 
       return it->second.lines;
     }
   }
-  if (std::optional<Entry> made = taken_over(story, frame)) return keep(key, std::move(*made));
+  const std::optional<Entry> earlier = earlier_entry(story, frame);
+  if (std::optional<Entry> made = taken_over(earlier, story, frame)) return keep(key, std::move(*made));
   Entry made{story};
-  auto lines = std::make_shared<std::vector<LineOutlines>>();
-  lines->reserve(frame.lines.size());
+  auto lines = std::make_shared<std::vector<LineOutlines>>(frame.lines.size());
+  std::vector<std::size_t> pending;
+  if (story) {
+    pending = take_over_lines(earlier, *story, frame, *lines);
+  } else {
+    pending.resize(frame.lines.size());
+    std::iota(pending.begin(), pending.end(), std::size_t{0});
+  }
   OutlineMemo memo(fonts::font_database());
   const std::span<const compose::GlyphStyle> styles =
       story ? std::span<const compose::GlyphStyle>(story->styles) : std::span<const compose::GlyphStyle>();
   const std::span<const compose::GlyphFace> faces =
       story ? std::span<const compose::GlyphFace>(story->faces) : std::span<const compose::GlyphFace>();
-  for (const auto& line : frame.lines) lines->push_back(outline_line(memo, styles, faces, line, frame.vertical));
+  for (std::size_t i : pending) (*lines)[i] = outline_line(memo, styles, faces, frame.lines[i], frame.vertical);
   made.cost = path_cost(*lines);
   made.lines = std::move(lines);
   return keep(key, std::move(made));
@@ -492,7 +534,7 @@ bool TextOutlineCache::masks_listed(const compose::ComposedStoryRef& story, cons
   }
   // A frame an edit left alone takes its earlier outlines over now, and with
   // them what was listed for them.
-  std::optional<Entry> made = taken_over(story, frame);
+  std::optional<Entry> made = taken_over(earlier_entry(story, frame), story, frame);
   if (!made) return false;
   keep(key, std::move(*made));
   std::lock_guard lock(mutex_);

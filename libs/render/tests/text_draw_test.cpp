@@ -391,6 +391,48 @@ TEST(TextOutlineCache, TakesOverOutlinesOfAFrameAnEditLeftAlone) {
   }
 }
 
+// A keystroke changes one line of a frame: the frame's other lines keep
+// their outlines (the very paths), and only the changed one is outlined,
+// whether the frame is outlined at once or by the workers' jobs.
+TEST(TextOutlineCache, KeepsTheOutlinesOfTheLinesAnEditLeftAlone) {
+  using Outline = FrameOutlines (*)(TextOutlineCache&, const compose::ComposedStoryRef&);
+  const Outline ways[] = {
+      [](TextOutlineCache& cache, const compose::ComposedStoryRef& s) { return cache.frame_outlines(s, s->frames[0]); },
+      [](TextOutlineCache& cache, const compose::ComposedStoryRef& s) {
+        if (auto job = cache.start_outlining(s, s->frames[0])) {
+          for (std::size_t i = 0; i < job->jobs(); ++i) TextOutlineCache::outline_lines(*job, i);
+          cache.finish_outlining(*job);
+        }
+        return cache.frame_outlines(s, s->frames[0]);
+      },
+  };
+  for (std::size_t way = 0; way < std::size(ways); ++way) {
+    TextOutlineCache cache;
+    auto first = story_of({fill_style("Red")}, {line_at(30, set_text("HIH", 0, 20, 0)),
+                                                line_at(60, set_text("IHI", 0, 20, 0)),
+                                                line_at(90, set_text("HHI", 0, 20, 0))});
+    const FrameOutlines outlined = ways[way](cache, first);
+    auto edited = std::make_shared<compose::ComposedStory>(*first);
+    compose::ComposedLine& middle = edited->frames[0].lines.mut()[1];
+    std::vector<compose::StoryGlyph> glyphs = compose::story_glyphs(middle);
+    glyphs[1].glyph.glyph_id += 1;
+    middle.glyphs = compose::line_glyphs(middle.start, glyphs);
+    const compose::ComposedStoryRef again = edited;
+    const FrameOutlines got = ways[way](cache, again);
+    ASSERT_NE(got, outlined) << way;
+    ASSERT_EQ(got->size(), 3u) << way;
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(&(*got)[i].groups[0].path() == &(*outlined)[i].groups[0].path(), i != 1) << way << " line " << i;
+      const LineOutlines fresh = line_outlines(fonts::font_database(), again->styles, again->faces,
+                                               again->frames[0].lines[i], false);
+      EXPECT_EQ((*got)[i].bounds, fresh.bounds) << way << " line " << i;
+      ASSERT_EQ((*got)[i].groups.size(), fresh.groups.size()) << way << " line " << i;
+      for (std::size_t k = 0; k < fresh.groups.size(); ++k)
+        EXPECT_EQ((*got)[i].groups[k].path(), fresh.groups[k].path()) << way << " line " << i;
+    }
+  }
+}
+
 TEST(TextOutlines, GradientBoxWithoutItemCoversTheLines) {
   const doc::Document doc;
   compose::ComposedFrame empty;

@@ -110,10 +110,14 @@ class TextOutlineCache {
     compose::ComposedStoryRef story;
     const compose::ComposedFrame* frame = nullptr;  // of `story`
     std::vector<LineOutlines> lines;
+    // The lines to outline: those that do not draw as the earlier
+    // composition's line at their place (whose outlines `lines` holds).
+    std::vector<std::size_t> pending;
     std::size_t jobs() const;
   };
   // None when the cache holds the frame's outlines or takes them over from
-  // the frame's earlier composition.
+  // the frame's earlier composition. A keystroke changes a line or two of
+  // a frame: the others keep their outlines.
   std::shared_ptr<Outlining> start_outlining(const compose::ComposedStoryRef& story,
                                              const compose::ComposedFrame& frame);
   // Outlines the lines of one job; jobs of one outlining may run at once.
@@ -149,9 +153,19 @@ class TextOutlineCache {
   // its outlines over instead of outlining the same glyphs again.
   std::map<FrameName, Key> latest_;
 
-  // The entry of `frame` made from the earlier composition of the same
-  // frame, when its lines draw the same.
-  std::optional<Entry> taken_over(const compose::ComposedStoryRef& story, const compose::ComposedFrame& frame);
+  // The entry made last for the frame of the story's id, if any.
+  std::optional<Entry> earlier_entry(const compose::ComposedStoryRef& story, const compose::ComposedFrame& frame);
+  // The entry of `frame` made from `earlier` (the entry of the same frame's
+  // earlier composition), when its lines draw the same.
+  static std::optional<Entry> taken_over(const std::optional<Entry>& earlier, const compose::ComposedStoryRef& story,
+                                         const compose::ComposedFrame& frame);
+  // `lines` (one a line of `frame`) given the outlines of the earlier
+  // entry's lines that draw the same at the same index; the indexes of the
+  // others, which are still to outline.
+  static std::vector<std::size_t> take_over_lines(const std::optional<Entry>& earlier,
+                                                  const compose::ComposedStory& story,
+                                                  const compose::ComposedFrame& frame,
+                                                  std::vector<LineOutlines>& lines);
   // Keeps `made` under `key` (unless another thread did first) and answers
   // the outlines kept; drops the entries of older renders past the limit.
   FrameOutlines keep(const Key& key, Entry made);
