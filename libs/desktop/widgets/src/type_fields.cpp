@@ -178,8 +178,8 @@ void apply_font_family_to_selection(AppState& state, const std::string& family) 
 }
 
 WidgetResponse swatch_picker_face(uikit::Window& window, const std::string& id, const doc::Document& document,
-                                  const std::string& current) {
-  WidgetResponse chip = allocate(id, kSwatchPickerWidth, kSwatchPickerHeight, {.value = current});
+                                  const std::string& current, std::optional<std::string_view> label) {
+  WidgetResponse chip = allocate(id, kSwatchPickerWidth, kSwatchPickerHeight, {.label = label, .value = current});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const ImVec2 chip_max(chip.min.x + 18, chip.min.y + 18);
   // No swatch at all is plain grey: the white chip with the red stroke
@@ -198,10 +198,10 @@ WidgetResponse swatch_picker_face(uikit::Window& window, const std::string& id, 
 
 std::optional<PickedCommand> swatch_chip_picker(AppState& state, uikit::Window& window, const std::string& id,
                                                 SwatchTarget target, const std::string& current,
-                                                std::string_view attribute) {
+                                                std::string_view attribute, std::optional<std::string_view> label) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot || !slot->document) return std::nullopt;
-  const WidgetResponse chip = swatch_picker_face(window, id, *slot->document, current);
+  const WidgetResponse chip = swatch_picker_face(window, id, *slot->document, current, label);
   const std::string popup = id + "_popup";
   if (chip.clicked) ImGui::OpenPopup(popup.c_str());
   hang_popup_below(chip, window.right_to_left());

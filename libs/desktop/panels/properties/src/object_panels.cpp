@@ -435,7 +435,8 @@ void arrowhead_row(AppState& state, uikit::Window& window, const StrokeColumns& 
 void stroke_swatch_row(AppState& state, uikit::Window& window, const StrokeColumns& at, const char* text,
                        const char* id, SwatchTarget target, const std::string& swatch) {
   RowCursor row = labelled_row(state, window, text, at.label, kSwatchPickerWidth, at.gap);
-  if (auto pick = swatch_chip_picker(state, window, id, target, swatch)) send(state, pick->id, std::move(pick->params));
+  if (auto pick = swatch_chip_picker(state, window, id, target, swatch, {}, tr(state, text)))
+    send(state, pick->id, std::move(pick->params));
   row.end(21);
 }
 

@@ -9,6 +9,7 @@
 #include "qw/desktop/panels/properties/object_panels.hpp"
 #include "qw/desktop/panels/properties/properties_panel.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
@@ -224,6 +225,22 @@ TEST(ObjectPanelInWindow, AttributeBoxAndStrokeWeight) {
   ASSERT_EQ(picked.size(), 1u);
   EXPECT_EQ(picked[0].params, Value::object({{"end", "triangle"}}));
   EXPECT_EQ(p.item().stroke.end, doc::Arrowhead::kTriangle);
+}
+
+// The stroke's swatch chips say their rows' labels themselves, as the
+// Ukrainian flyout needs where it scrolls the label of the last chip out
+// of view and shows the chip's top.
+TEST(ObjectPanelInWindow, StrokeSwatchChipsSayTheirLabels) {
+  for (const char* language : {"en", "uk"}) {
+    ObjectPanelInWindow p(stroke_body);
+    p.state.ui.language = language;
+    p.driver.frames(2);
+    for (const auto& [id, label] : {std::pair{"spick", "Color:"}, std::pair{"sgap", "Gap Color:"}}) {
+      const std::optional<WidgetRect> chip = p.widget(id);
+      ASSERT_TRUE(chip) << id;
+      EXPECT_EQ(chip->label, std::string(translate_ui_text(language, label))) << id << " in " << language;
+    }
+  }
 }
 
 // The start and end faces name their heads in text ("None" at first,

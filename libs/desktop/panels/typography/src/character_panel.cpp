@@ -87,7 +87,8 @@ void digits_row(AppState& state, uikit::Window& window, const std::string& digit
     labels.push_back(std::string(tr(state, d.label)));
   }
   const LabelledCell cells[] = {{"Digits", 60, 120, [&](float) {
-    if (auto picked = dropdown_select(window, "char_digits", tr(state, digits_label(digits)), labels, marked, 120, rtl(state)))
+    if (auto picked = dropdown_select(window, "char_digits", tr(state, digits_label(digits)), labels, marked, 120,
+                                      rtl(state), tr(state, "Digits")))
       send(state, "type.char", attrs("digits", std::string(digit_options()[*picked].value)));
   }}};
   labelled_row(state, window, cells);
@@ -102,7 +103,7 @@ void colour_row(AppState& state, uikit::Window& window, const std::string& id, S
       {"Color", 40, kSwatchPickerWidth,
        [&](float) {
          if (std::optional<PickedCommand> pick =
-                 swatch_chip_picker(state, window, id, target, colour.value_or(""), attribute))
+                 swatch_chip_picker(state, window, id, target, colour.value_or(""), attribute, tr(state, "Color")))
            send(state, pick->id, std::move(pick->params));
        }},
       {{}, 0, name_width, [&](float) { bidi_label(window, shown, format); }},

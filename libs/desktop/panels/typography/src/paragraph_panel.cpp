@@ -285,7 +285,7 @@ void paragraph_style_row(AppState& state, uikit::Window& window, const json::Val
     }
   const std::string face = std::string(tr(state, style)) + (overrides ? "+" : "");
   const LabelledCell cells[] = {{"Style", 0, 190, [&](float) {
-    if (auto pick = dropdown_select(window, "para_style", face, names, marked, 190, rtl(state)))
+    if (auto pick = dropdown_select(window, "para_style", face, names, marked, 190, rtl(state), tr(state, "Style")))
       send(state, "style.paragraph.apply", json::Value::object({{"name", names[*pick]}}));
   }}};
   labelled_row(state, window, cells);

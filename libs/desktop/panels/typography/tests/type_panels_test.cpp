@@ -12,6 +12,7 @@
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/typography/type_panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
+#include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/doc/new_document.hpp"
@@ -339,6 +340,27 @@ TEST(TypePanelInWindow, TheOptionsMenuOpensParagraphRules) {
   EXPECT_EQ(sent[0].id, "app.paragraphRulesDialog");
   EXPECT_EQ(sent[0].params, Value::empty_object());
   EXPECT_FALSE(p.widget("para_menu.rules")) << "the menu closes";
+}
+
+// The paragraph style drop-down and the text colour chip say their rows'
+// labels themselves: where a flyout's scrolling shows the top of a field
+// and hides its label, no label drawn beside it names it.
+TEST(TypePanelInWindow, FieldsSayTheirRowsLabels) {
+  struct Case {
+    testing::PanelDriver::Body body;
+    const char* id;
+    const char* label;
+  };
+  const Case cases[] = {{paragraph_body, "para_style", "Style"}, {character_body, "tfill", "Color"}};
+  for (const Case& c : cases)
+    for (const char* language : {"en", "es", "uk"}) {
+      TypePanelInWindow p(c.body);
+      p.state.ui.language = language;
+      p.driver.frames(2);
+      const std::optional<WidgetRect> field = p.widget(c.id);
+      ASSERT_TRUE(field) << c.id;
+      EXPECT_EQ(field->label, std::string(translate_ui_text(language, c.label))) << c.id << " in " << language;
+    }
 }
 
 }  // namespace

@@ -70,15 +70,18 @@ std::string default_font_style(std::span<const std::string> styles);
 // A colour chip of the swatch `current` with a chevron, 30 by 18, that
 // opens the active document's swatches in a popup below it; the command of
 // a pick. No swatch shows a plain grey chip. Nothing without a document.
+// Named `label` where given: the label of its row, which names it to
+// assistive technology even where the label is scrolled out of view.
 inline constexpr float kSwatchPickerWidth = 30, kSwatchPickerHeight = 18;
 inline constexpr ImU32 kUnsetSwatchGrey = IM_COL32(0xA0, 0xA0, 0xA0, 0xFF);
 std::optional<PickedCommand> swatch_chip_picker(AppState& state, uikit::Window& window, const std::string& id,
                                                 SwatchTarget target, const std::string& current,
-                                                std::string_view attribute = {});
+                                                std::string_view attribute = {},
+                                                std::optional<std::string_view> label = std::nullopt);
 // The picker's face alone, drawn with `document`'s colours of `current`:
 // its click opens whatever list the caller hangs below it.
 WidgetResponse swatch_picker_face(uikit::Window& window, const std::string& id, const doc::Document& document,
-                                  const std::string& current);
+                                  const std::string& current, std::optional<std::string_view> label = std::nullopt);
 
 // What the kerning face shows for a kerning attribute: a manual value in its
 // shortest form, "0" for none, "Optical", else "Metrics".
