@@ -5,6 +5,8 @@
 
 #include <imgui_internal.h>
 
+#include "shown_windows.hpp"
+
 namespace qw::uikit {
 
 namespace {
@@ -15,12 +17,6 @@ constexpr WidgetStore::Id kRequested = 0x5348414457494e44ull;    // "SHADWIND"
 struct Requested {
   std::vector<std::pair<ImGuiID, Shadow>> windows;
 };
-
-// Shown in this frame's picture: the toolkit's fallback window, active
-// while nothing was drawn into it, is hidden as the frame ends.
-bool shown(const ImGuiWindow* w) {
-  return w && w->Active && !w->Hidden && !(w->IsFallbackWindow && !w->WriteAccessed);
-}
 
 // The draw list the toolkit renders last of `root` and its children.
 ImDrawList* last_drawn_list(ImGuiWindow* root) {

@@ -1,5 +1,6 @@
 #include "qw/uikit/window.hpp"
 #include "qw/uikit/shadows.hpp"
+#include "qw/uikit/window_outlines.hpp"
 
 #include "qw/base/cores.hpp"
 #include "qw/uikit/headless.hpp"
@@ -766,6 +767,7 @@ void Window::frame(const FrameFn& build) {
     second_pass_ = false;
   }
   if (access_) publish_access_tree();
+  outline_windows(widget_store_);
   draw_window_shadows(widget_store_);
   ImGui::Render();
   clock_at_frame_ = ImGui::GetTime();

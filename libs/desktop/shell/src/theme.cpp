@@ -5,6 +5,7 @@
 
 #include "qw/base/ascii.hpp"
 #include "qw/uikit/shadows.hpp"
+#include "qw/uikit/window_outlines.hpp"
 #include "qw/uikit/widget_store.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -101,8 +102,8 @@ void apply_ui_theme(uikit::WidgetStore& store, ImGuiStyle& style, const UiPalett
   // Text of every widget state.
   c[ImGuiCol_Text] = vec(p[kPaletteText]);
   c[ImGuiCol_TextDisabled] = vec(p[kPaletteDisabled]);
-  // Windows, panels and popups; the toolkit outlines windows and widgets
-  // in one colour, the widgets' (the more frequent sight on a panel).
+  // Windows, panels and popups. The toolkit's border colour outlines the
+  // widgets; windows are given the border entry once drawn.
   c[ImGuiCol_WindowBg] = vec(p[kPalettePanel]);
   c[ImGuiCol_ChildBg] = clear;
   c[ImGuiCol_PopupBg] = vec(p[kPalettePanel]);
@@ -180,6 +181,7 @@ void apply_ui_theme(uikit::WidgetStore& store, ImGuiStyle& style, const UiPalett
   style.ScrollbarRounding = s.ScrollbarRounding;
   // Popups, menus and drop-down lists float on a soft shadow.
   uikit::set_popup_shadow(store, uikit::Shadow{ImVec2(0, 4), 12, 0, IM_COL32(0, 0, 0, 90)});
+  uikit::set_window_outline(store, p[kPaletteBorder]);
 }
 
 void apply_ui_theme(uikit::Window& window, const UiPalette& palette) {

@@ -5,6 +5,7 @@
 #include "qw/desktop/shell/theme.hpp"
 #include "qw/uikit/headless.hpp"
 #include "qw/uikit/widget_store.hpp"
+#include "qw/uikit/window_outlines.hpp"
 
 namespace qw::desktop {
 namespace {
@@ -83,6 +84,9 @@ TEST(Theme, StoresThePaletteAndMapsItOntoTheWidgetStyle) {
   EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_ButtonActive]), dark[kPalettePressed]);
   EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_TextSelectedBg]), dark[kPaletteAccent]);
   EXPECT_EQ(style.Colors[ImGuiCol_Button].w, 0.0f) << "buttons at rest have no fill";
+  // Widgets are outlined in the widget outline, windows in the border.
+  EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(style.Colors[ImGuiCol_Border]), dark[kPaletteWidgetOutline]);
+  EXPECT_EQ(uikit::window_outline(ui.widget_store()), dark[kPaletteBorder]);
   EXPECT_EQ(style.FrameRounding, 1.0f);
   EXPECT_EQ(style.WindowRounding, 4.0f);
   EXPECT_EQ(style.PopupRounding, 4.0f);

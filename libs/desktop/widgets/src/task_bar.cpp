@@ -29,6 +29,7 @@
 #include "qw/desktop/widgets/type_fields.hpp"
 #include "qw/uikit/context_menus.hpp"
 #include "qw/uikit/shadows.hpp"
+#include "qw/uikit/window_outlines.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
@@ -398,6 +399,8 @@ void show_task_bar(AppState& state, uikit::Window& window, const ImRect& selecti
   if (ImGui::Begin(area_id.c_str(), nullptr, flags)) {
     // A soft shadow under the bar, on the canvas below it.
     uikit::shadow_current_window(window.widget_store(), uikit::Shadow{ImVec2(0, 2), 8, 0, IM_COL32(0, 0, 0, 80)});
+    // Its border is the bar's own colour, not the windows' outline.
+    uikit::keep_window_outline(window.widget_store());
     uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, tr(state, "Task Bar"));
     ImGui::PopStyleColor(2);
     ImGui::PopStyleVar(4);
