@@ -81,18 +81,13 @@ void show_menu_visibility_rows(DialogFrame& frame, std::string_view lower_query)
     for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
       const MenuVisibilityRow& row = rows[static_cast<std::size_t>(i)];
       const std::string text = menu_visibility_row_text(frame.state.ui.language, row);
-      const bool bidi = has_arabic_text(text);
       bool on = row.visible;
       ImGui::PushID(row.key.c_str());
       const std::string item = "##dialog_menu_item:" + row.key;
       // Shaped beside its box in Arabic, the row's text still names the box.
-      const bool clicked = bidi ? uikit::checkbox({.name = std::string_view(item).substr(2), .label = text}, item.c_str(), &on)
-                                : uikit::checkbox((text + item).c_str(), &on);
-      if (clicked) toggled = row;
-      if (bidi) {
-        ImGui::SameLine();
-        dialog_text(frame, text);
-      }
+      if (dialog_check_box(frame, std::string_view(item).substr(2), text,
+                           [&](const uikit::RecordedAs& as, const std::string& id) { return uikit::checkbox(as, id.c_str(), &on); }))
+        toggled = row;
       ImGui::PopID();
     }
   ImGui::EndChild();

@@ -75,8 +75,8 @@ void show_body(DialogFrame& frame) {
   const std::vector<ShortcutEntry>& entries = cached_entries(frame.state, json_field_text(fields, "query"));
   std::optional<std::string> reset;
   ImGui::BeginChild("##shortcut_list", ImVec2(0, 360), true);
-  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(6, 2));
-  if (ImGui::BeginTable("shortcuts", 3, ImGuiTableFlags_SizingFixedFit)) {
+  // In the interface's direction: mirrored, the command's name rightmost.
+  if (begin_dialog_grid(frame, "shortcuts", 3, 12, 4)) {
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(entries.size()));
     while (clipper.Step())
@@ -84,13 +84,13 @@ void show_body(DialogFrame& frame) {
         const ShortcutEntry& e = entries[static_cast<std::size_t>(i)];
         const std::string id(e.id);
         ImGui::PushID(i);
-        ImGui::TableNextRow();
-        ImGui::TableNextColumn();
+        dialog_grid_row();
+        dialog_grid_cell();
         ImGui::AlignTextToFramePadding();
-        uikit::text(tr(frame, without_trailing_ellipsis(e.label)));
+        dialog_text(frame, tr(frame, without_trailing_ellipsis(e.label)));
         if (ImGui::IsItemHovered())
           show_tooltip(frame.window, (id + (e.menu_path.empty() ? "" : "  (" + e.menu_path + ")")));
-        ImGui::TableNextColumn();
+        dialog_grid_cell();
         std::string face = "\u2014";
         if (id == recording) face = tr(frame, "Press keys\u2026");
         else if (std::optional<std::string> text = shortcut_text_for(frame.state, id)) face = format_shortcut_for_display(frame.state.ui.language, *text);
@@ -100,25 +100,25 @@ void show_body(DialogFrame& frame) {
           fields.set("recording", id);
           fields.set("message", "");
         }
-        ImGui::TableNextColumn();
+        dialog_grid_cell();
         if (frame.state.ui.shortcuts.contains(id)) {
           if (uikit::small_button({.name = "dialog_shortcut_default_" + id}, (tr(frame, "Default") + "##default").c_str()))
             reset = id;
         }
         ImGui::PopID();
       }
-    ImGui::EndTable();
+    end_dialog_grid();
   }
-  ImGui::PopStyleVar();
   ImGui::EndChild();
   if (reset)
     (void)run_command_from_gui(frame.state, "window.setShortcut", json::Value::object({{"id", *reset}, {"shortcut", json::Value()}}));
   if (const std::string message = json_field_text(fields, "message"); !message.empty()) {
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(240, 180, 60, 255));
-    uikit::text_wrapped({.name = "dialog_message"}, message);
+    if (frame.mirrored) dialog_wrapped_text(frame, message, "dialog_message");
+    else uikit::text_wrapped({.name = "dialog_message"}, message);
     ImGui::PopStyleColor();
   }
-  if (uikit::button({.name = "dialog_resetShortcuts"}, tr(frame, "Reset All to Defaults").c_str()))
+  if (dialog_text_button(frame, "dialog_resetShortcuts", tr(frame, "Reset All to Defaults")))
     (void)run_command_from_gui(frame.state, "window.resetShortcuts", json::Value::empty_object());
 }
 

@@ -76,7 +76,6 @@ void load_profile(DialogFrame& frame) {
 }
 
 void show_color_settings_body(DialogFrame& frame) {
-  frame.mirrored = dialog_reads_right_to_left(frame);
   if (begin_dialog_grid(frame, "color_settings", 2)) {
     dialog_grid_row();
     dialog_grid_cell();
@@ -132,7 +131,6 @@ CommandOutcome commit_color_settings(AppState& state, DialogState dialog) {
 // the readout against the values' right edge; the picker keeps its own
 // square and hue bar.
 void show_color_picker_body(DialogFrame& frame) {
-  frame.mirrored = dialog_reads_right_to_left(frame);
   json::Value& fields = frame.dialog.fields;
   const PickerRgb before = picker_color(json_field_text(fields, "hex")).value_or(PickerRgb{0, 0, 0});
   PickerRgb now = before;

@@ -446,15 +446,15 @@ bool shown_in_form(const CommandFormField& field) {
 
 void show_command_form_body(DialogFrame& frame) {
   const std::vector<CommandFormField> fields = form_fields(frame.state, command_id_of(frame.dialog.id));
-  if (!fields.empty() && begin_dialog_grid("cmdform", 2)) {
+  if (!fields.empty() && begin_dialog_grid(frame, "cmdform", 2)) {
     for (const CommandFormField& field : fields) {
       if (!shown_in_form(field)) continue;
-      ImGui::TableNextRow();
+      dialog_grid_row();
       dialog_grid_cell();
       std::string label = tr(frame, humanize_attribute_key(field.key));
       if (!field.optional) label += " *";
       ImGui::AlignTextToFramePadding();
-      uikit::text(label);
+      dialog_text(frame, label);
       dialog_grid_cell();
       switch (field.editor) {
         case FormEditor::boolean: boolean_field(frame, field); break;

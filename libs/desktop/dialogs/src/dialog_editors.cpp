@@ -238,6 +238,7 @@ void edit_json_number_field(DialogFrame& frame, std::string_view key, float widt
   if (kind == FieldNumber::length) value /= per_unit;
   const double most = kind == FieldNumber::length ? kMostPoints / per_unit : kMostCount;
   std::string text = json_field_text(frame.dialog.fields, key);
+  if (frame.mirrored && width > 0) place_from_right(width);
   if (kit::input_text_in_place(frame.window, "##" + std::string(key), text, width, {},
                                {.name = widget_name(key),
                                 .label = label,
@@ -249,6 +250,8 @@ void edit_json_number_field(DialogFrame& frame, std::string_view key, float widt
 void edit_json_text_field(DialogFrame& frame, std::string_view key, float width, std::string_view hint,
                           std::optional<std::string_view> label) {
   std::string text = json_field_text(frame.dialog.fields, key);
+  // Alone on its line in a mirrored page, it ends at the right edge.
+  if (frame.mirrored && width > 0) place_from_right(width);
   // What it shows, for control clients and assistive technology alike.
   if (kit::input_text_in_place(frame.window, "##" + std::string(key), text, width, hint,
                                {.name = widget_name(key), .label = label}))
@@ -394,6 +397,11 @@ bool begin_face_combo(DialogFrame& frame, const uikit::RecordedAs& as, std::stri
   // face is painted over it, shaped, ending at the right end inside the
   // frame padding. Open, the list's window is current: the box is in the
   // one before.
+  // The rest of a mirrored cell depends on where its width of the frame
+  // before placed the box, which would grow frame after frame: without a
+  // width of its own it is as wide as its face.
+  if (dialog_grid_mirrored() && !(GImGui->NextItemData.Flags & ImGuiNextItemDataFlags_HasWidth))
+    ImGui::SetNextItemWidth(combo_width_holding(frame, face));
   ImDrawList* painter = ImGui::GetWindowDrawList();
   const int first = painter->VtxBuffer.Size;
   uikit::RecordedAs shown = as;
@@ -495,10 +503,6 @@ void place_block_from_right(ImGuiID key) {
 }
 
 }  // namespace
-
-bool begin_dialog_grid(std::string_view id, int columns, float row_gap) {
-  return begin_grid(id, columns, false, row_gap);
-}
 
 bool begin_dialog_grid(const DialogFrame& frame, std::string_view id, int columns) {
   return begin_grid(id, columns, frame.mirrored);
@@ -652,22 +656,46 @@ void narrow_dialog_block(float inset) {
   window->WorkRect.Max.x -= inset;
 }
 
-void dialog_line(DialogFrame& frame, std::string_view id, std::span<const std::function<void()>> items, float gap) {
-  // A line inside a line is placed by the outer one: mirrored, its items
-  // run leftwards from where that puts it.
-  if (frame.mirrored && layout_state().line_depth > 0) {
-    ++layout_state().line_depth;
+namespace {
+
+// A mirrored line's items in reading order, each ending where the items
+// before it leave off, by their widths of the frame before: the first
+// rightmost, at the right edge of the space (or where an outer line puts
+// the line). Drawn in reading order, they are focused and read by
+// assistive technology from the right as they are seen.
+void mirrored_line(std::string_view id, std::span<const std::function<void()>> items, float gap, bool outermost) {
+  ImGuiStorage* storage = ImGui::GetStateStorage();
+  const ImGuiID key = ImGui::GetID(id.data(), id.data() + id.size());
+  auto item_key = [&](std::size_t i) { return ImHashData(&i, sizeof i, key); };
+  const float spacing = gap < 0 ? ImGui::GetStyle().ItemSpacing.x : gap;
+  float total = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) total += storage->GetFloat(item_key(i), 0) + (i ? spacing : 0);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float start = outermost ? uikit::directed_row_start(at.x, at.x + ImGui::GetContentRegionAvail().x, total) : at.x;
+  ImGui::SetCursorScreenPos(ImVec2(start, at.y));
+  ImGui::BeginGroup();
+  float right = start + total;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) ImGui::SameLine(0, 0);
+    right -= storage->GetFloat(item_key(i), 0);
+    ImGui::SetCursorScreenPos(ImVec2(right, ImGui::GetCursorScreenPos().y));
     ImGui::BeginGroup();
-    for (std::size_t i = items.size(); i-- > 0;) {
-      items[i]();
-      if (i > 0) ImGui::SameLine(0, gap);
-    }
+    items[i]();
     ImGui::EndGroup();
-    --layout_state().line_depth;
-    return;
+    storage->SetFloat(item_key(i), ImGui::GetItemRectSize().x);
+    right -= spacing;
   }
+  ImGui::EndGroup();
+}
+
+}  // namespace
+
+void dialog_line(DialogFrame& frame, std::string_view id, std::span<const std::function<void()>> items, float gap) {
+  // A line inside a line is placed by the outer one.
+  const bool outermost = layout_state().line_depth == 0;
   ++layout_state().line_depth;
-  uikit::directed_row(id, frame.mirrored, items, [gap](std::size_t) { ImGui::SameLine(0, gap); });
+  if (frame.mirrored) mirrored_line(id, items, gap, outermost);
+  else uikit::directed_row(id, false, items, [gap](std::size_t) { ImGui::SameLine(0, gap); });
   --layout_state().line_depth;
 }
 

@@ -81,13 +81,18 @@ bool dialog_button(DialogFrame& frame, std::string_view name, std::string_view e
   return dialog_text_button(frame, name, tr(frame, english));
 }
 
+void dialog_label_line(DialogFrame& frame, std::string_view id, std::string_view english,
+                       const std::function<void()>& field, std::string_view name) {
+  const std::array<std::function<void()>, 2> items = {[&] { dialog_label(frame, english, name); }, field};
+  dialog_line(frame, id, items);
+}
+
 void dialog_label_pairs(DialogFrame& frame, std::string_view id, std::string_view first_label,
                         const std::function<void()>& first_field, std::string_view second_label,
                         const std::function<void()>& second_field, float gap) {
-  const std::array<std::function<void()>, 2> first = {[&] { dialog_label(frame, first_label); }, first_field};
-  const std::array<std::function<void()>, 2> second = {[&] { dialog_label(frame, second_label); }, second_field};
-  const std::array<std::function<void()>, 2> pairs = {[&] { dialog_line(frame, std::string(id) + "_1", first); },
-                                                      [&] { dialog_line(frame, std::string(id) + "_2", second); }};
+  const std::array<std::function<void()>, 2> pairs = {
+      [&] { dialog_label_line(frame, std::string(id) + "_1", first_label, first_field); },
+      [&] { dialog_label_line(frame, std::string(id) + "_2", second_label, second_field); }};
   dialog_line(frame, id, pairs, gap);
 }
 

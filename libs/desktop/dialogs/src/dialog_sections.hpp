@@ -57,6 +57,11 @@ std::optional<std::string> entry_combo(DialogFrame& frame, std::string_view name
 // A button with the translated caption, recorded under `name`.
 bool dialog_button(DialogFrame& frame, std::string_view name, std::string_view english);
 
+// A translated label before its field, on a line (mirrored, the label
+// stands right of its field); the label recorded under `name` where given.
+void dialog_label_line(DialogFrame& frame, std::string_view id, std::string_view english,
+                       const std::function<void()>& field, std::string_view name = {});
+
 // Two labels on a line, each before its field, `gap` between the pairs
 // (a line: mirrored, the first pair stands rightmost).
 void dialog_label_pairs(DialogFrame& frame, std::string_view id, std::string_view first_label,

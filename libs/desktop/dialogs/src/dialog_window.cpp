@@ -77,7 +77,9 @@ float button_width(DialogFrame& frame, const std::string& label) {
 
 // OK, Cancel and "Don't Save", later ones winning in one frame: so Escape
 // and Enter together cancel. The row is laid out from the right edge: OK
-// at the right end, each later button to the left of the one before.
+// at the right end, each later button to the left of the one before; in a
+// mirrored page from the left edge, OK at the left end and each later
+// button to the right of the one before.
 DialogAction button_row(DialogFrame& frame, const DialogKind* kind, bool enter, bool escape) {
   std::optional<UiPalette> palette = load_ui_palette(frame.window.widget_store());
   const ImU32 accent = palette ? (*palette)[kPaletteAccent] : kDefaultAccent;
@@ -88,18 +90,25 @@ DialogAction button_row(DialogFrame& frame, const DialogKind* kind, bool enter, 
   const std::string dont_save_label = has_dont_save ? tr(frame, "Don't Save") : std::string();
   const float spacing = ImGui::GetStyle().ItemSpacing.x;
   const float start = ImGui::GetCursorPosX();
-  float right = start + frame.width;
-  // Each button's left edge, from the right end leftwards.
+  // The row places its buttons itself: a mirrored page must not send each
+  // of them to the right edge as well.
+  const bool mirrored = std::exchange(frame.mirrored, false);
+  float right = start + frame.width, left = start;
+  // Each button's left edge, from the right end leftwards (from the left
+  // end rightwards when mirrored).
   auto place = [&](const std::string& label, bool first) {
-    right -= button_width(frame, label);
-    const float x = std::max(start, right);
+    const float width = button_width(frame, label);
+    float x = left;
+    if (mirrored) {
+      left += width + spacing;
+    } else {
+      right -= width;
+      x = std::max(start, right);
+      right -= spacing;
+    }
     if (!first) ImGui::SameLine(x);
     else ImGui::SetCursorPosX(x);
-    right -= spacing;
   };
-  // The row places its buttons itself: a body that mirrored its page must
-  // not send each of them to the right edge as well.
-  const bool mirrored = std::exchange(frame.mirrored, false);
   DialogAction action = DialogAction::none;
   place(ok, true);
   if (button(frame, "dialog_ok", ok, accent) || enter) action = DialogAction::ok;
@@ -160,6 +169,9 @@ bool dialog_body_area(DialogFrame& frame, const DialogKind* kind) {
   const float inner = std::max(1.f, width - (area->ScrollbarY ? style.ScrollbarSize : 0.f));
   frame.width = inner;
   ImGui::PushItemWidth(inner);
+  // Every body reads in the interface's direction: in Arabic and Hebrew
+  // its grids, lines, labels, check boxes and headings from the right edge.
+  frame.mirrored = dialog_reads_right_to_left(frame);
   if (kind && kind->body) kind->body(frame);
   ImGui::PopItemWidth();
   frame.width = width;

@@ -2,6 +2,7 @@
 #include <imgui.h>
 
 #include <array>
+#include <functional>
 
 #include "dialog_bodies.hpp"
 #include "qw/desktop/dialogs/dialog_editors.hpp"
@@ -22,28 +23,15 @@ struct Pair {
   FieldNumber number = FieldNumber::length;
 };
 
-// A label and its field; right to left the label stands right of its
-// field, so each row reads from the right edge: first label, its field,
-// second label, its field.
-void pair_cells(DialogFrame& frame, const Pair& p, bool rtl) {
-  auto label = [&] {
-    dialog_grid_cell();
-    if (p.checkbox) return;
-    // Shown as the field's name too (the field drawn next takes it).
-    dialog_label(frame, p.label, "dialog_label_" + std::string(p.key));
-  };
-  auto field = [&] {
-    dialog_grid_cell();
-    if (p.checkbox) edit_json_bool_checkbox(frame, p.key, tr(frame, p.label));
-    else edit_json_number_field(frame, p.key, 80, p.number);
-  };
-  if (rtl) {
-    field();
-    label();
-  } else {
-    label();
-    field();
-  }
+// A label and its field, each in a cell; in a mirrored grid the label
+// stands right of its field.
+void pair_cells(DialogFrame& frame, const Pair& p) {
+  dialog_grid_cell();
+  // Shown as the field's name too (the field drawn next takes it).
+  if (!p.checkbox) dialog_label(frame, p.label, "dialog_label_" + std::string(p.key));
+  dialog_grid_cell();
+  if (p.checkbox) edit_json_bool_checkbox(frame, p.key, tr(frame, p.label));
+  else edit_json_number_field(frame, p.key, 80, p.number);
 }
 
 constexpr std::array<std::array<Pair, 2>, 6> kNewDocumentRows = {{
@@ -73,37 +61,17 @@ void preset_combo(DialogFrame& frame, std::string_view id, std::string_view face
 }  // namespace
 
 void show_new_document_body(DialogFrame& frame) {
-  const bool rtl = dialog_reads_right_to_left(frame);
-  // Right to left, each row's pairs run from the right edge.
-  auto row_start = [&](float row_width) {
-    if (rtl) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, ImGui::GetContentRegionAvail().x - row_width));
-  };
-  row_start(260);
   const std::string preset = json_field_text(frame.dialog.fields, "preset");
-  auto label = [&] {
-    dialog_label(frame, "Preset", "dialog_label_preset");
-  };
-  // Right to left the label stands at the row's right end.
-  if (rtl) {
-    preset_combo(frame, "dialog_preset", preset, true);
-    ImGui::SameLine();
-    label();
-  } else {
-    label();
-    ImGui::SameLine();
-    preset_combo(frame, "dialog_preset", preset, true);
-  }
+  const std::array<std::function<void()>, 2> preset_row = {
+      [&] { dialog_label(frame, "Preset", "dialog_label_preset"); },
+      [&] { preset_combo(frame, "dialog_preset", preset, true); }};
+  dialog_line(frame, "nd_preset", preset_row);
   ImGui::Spacing();
-  if (!begin_dialog_grid("nd", 4)) return;
+  if (!begin_dialog_grid(frame, "nd", 4)) return;
   for (const auto& row : kNewDocumentRows) {
-    ImGui::TableNextRow();
-    if (rtl) {
-      pair_cells(frame, row[1], true);
-      pair_cells(frame, row[0], true);
-    } else {
-      pair_cells(frame, row[0], false);
-      pair_cells(frame, row[1], false);
-    }
+    dialog_grid_row();
+    pair_cells(frame, row[0]);
+    pair_cells(frame, row[1]);
   }
   end_dialog_grid();
 }
@@ -211,9 +179,6 @@ void document_setup_bleed_slug(DialogFrame& frame) {
 }  // namespace
 
 void show_document_setup_body(DialogFrame& frame) {
-  // Read from the right in Arabic and Hebrew: each grid's cells from the
-  // right edge, each label right of its field.
-  frame.mirrored = dialog_reads_right_to_left(frame);
   document_setup_pages(frame);
   ImGui::Dummy(ImVec2(0, 8));
   document_setup_page_size(frame);

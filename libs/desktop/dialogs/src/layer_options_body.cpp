@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "dialog_bodies.hpp"
+#include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
@@ -15,7 +16,8 @@ void show_layer_options_body(DialogFrame& frame) {
   json::Value layers = json::Value::empty_array();
   if (const json::Value* given = frame.dialog.fields.find("layers"); given && given->is_array()) layers = *given;
   if (layers.size() == 0) {
-    uikit::text(tr(frame.state, "This PDF has no layers."));
+    if (frame.mirrored) dialog_label(frame, "This PDF has no layers.");
+    else uikit::text(tr(frame.state, "This PDF has no layers."));
   }
   json::Value kept = json::Value::empty_array();
   for (std::size_t i = 0; i < layers.size(); ++i) {
@@ -26,7 +28,11 @@ void show_layer_options_body(DialogFrame& frame) {
     const json::Value* visible = layer.is_object() ? layer.find("visible") : nullptr;
     bool on = !(visible && visible->is_bool()) || *visible->get_bool();
     ImGui::PushID(static_cast<int>(i));
-    if (uikit::checkbox((label + "##dialog_layer_" + std::to_string(i)).c_str(), &on) && layer.is_object())
+    if (dialog_check_box(frame, "dialog_layer_" + std::to_string(i), label,
+                         [&](const uikit::RecordedAs& as, const std::string& id) {
+                           return uikit::checkbox(as, id.c_str(), &on);
+                         }) &&
+        layer.is_object())
       layer.set("visible", on);
     ImGui::PopID();
     kept.push(std::move(layer));

@@ -2,6 +2,7 @@
 #include <imgui.h>
 
 #include <array>
+#include <functional>
 
 #include "dialog_bodies.hpp"
 #include "dialog_sections.hpp"
@@ -56,13 +57,13 @@ std::vector<DialogChoice> named(const std::vector<std::string>& names) {
 }
 
 void choice_row(DialogFrame& frame, std::string_view label, std::string_view key, std::span<const DialogChoice> choices) {
-  ImGui::TableNextRow();
+  dialog_grid_row();
   dialog_label_cell(frame, label);
   edit_json_choice_combo(frame, key, choices);
 }
 
 void text_row(DialogFrame& frame, std::string_view label, std::string_view key, float width) {
-  ImGui::TableNextRow();
+  dialog_grid_row();
   dialog_label_cell(frame, label);
   edit_json_text_field(frame, key, width);
 }
@@ -75,7 +76,7 @@ void section_heading(DialogFrame& frame, std::string_view heading) {
 void numbering_page(DialogFrame& frame) {
   const doc::Document* d = active_document(frame.state);
   section_heading(frame, "Numbering");
-  if (begin_dialog_grid("fn_num", 2)) {
+  if (begin_dialog_grid(frame, "fn_num", 2)) {
     choice_row(frame, "Style:", "style", translated(frame, kNumberStyles));
     text_row(frame, "Start at:", "startAt", 60);
     choice_row(frame, "Restart Numbering Every:", "restart", translated(frame, kRestarts));
@@ -85,13 +86,13 @@ void numbering_page(DialogFrame& frame) {
     end_dialog_grid();
   }
   section_heading(frame, "Footnote Reference Number in Text");
-  if (begin_dialog_grid("fn_ref", 2)) {
+  if (begin_dialog_grid(frame, "fn_ref", 2)) {
     choice_row(frame, "Position:", "refPosition", translated(frame, kRefPositions));
     choice_row(frame, "Character Style:", "refCharStyle", style_choices(frame, d, true));
     end_dialog_grid();
   }
   section_heading(frame, "Footnote Formatting");
-  if (begin_dialog_grid("fn_fmt", 2)) {
+  if (begin_dialog_grid(frame, "fn_fmt", 2)) {
     choice_row(frame, "Paragraph Style:", "paraStyle", style_choices(frame, d, false));
     text_row(frame, "Separator:", "separator", 60);
     end_dialog_grid();
@@ -101,13 +102,13 @@ void numbering_page(DialogFrame& frame) {
 void layout_page(DialogFrame& frame) {
   const doc::Document* d = active_document(frame.state);
   section_heading(frame, "Spacing Options");
-  if (begin_dialog_grid("fn_sp", 2)) {
+  if (begin_dialog_grid(frame, "fn_sp", 2)) {
     text_row(frame, "Minimum Space Before First Footnote:", "spaceBefore", 70);
     text_row(frame, "Space Between Footnotes:", "spaceBetween", 70);
     end_dialog_grid();
   }
   section_heading(frame, "First Baseline");
-  if (begin_dialog_grid("fn_fb", 2)) {
+  if (begin_dialog_grid(frame, "fn_fb", 2)) {
     choice_row(frame, "Offset:", "firstBaseline", translated(frame, kFirstBaselines));
     text_row(frame, "Min:", "firstBaselineMin", 70);
     end_dialog_grid();
@@ -119,18 +120,18 @@ void layout_page(DialogFrame& frame) {
   if (d)
     for (const color::Swatch& s : d->swatches) swatches.push_back(s.name);
   const std::vector<DialogChoice> colours = named(swatches);
-  if (!begin_dialog_grid("fn_rule", 4)) return;
-  ImGui::TableNextRow();
+  if (!begin_dialog_grid(frame, "fn_rule", 4)) return;
+  dialog_grid_row();
   dialog_label_cell(frame, "Weight:");
   edit_json_text_field(frame, "rule.weight", 60);
   dialog_label_cell(frame, "Color:");
   edit_json_choice_combo(frame, "rule.color", colours);
-  ImGui::TableNextRow();
+  dialog_grid_row();
   dialog_label_cell(frame, "Width:");
   edit_json_text_field(frame, "rule.width", 60);
   dialog_label_cell(frame, "Offset:");
   edit_json_text_field(frame, "rule.offset", 60);
-  ImGui::TableNextRow();
+  dialog_grid_row();
   dialog_label_cell(frame, "Left Indent:");
   edit_json_text_field(frame, "rule.leftIndent", 60);
   end_dialog_grid();
@@ -154,19 +155,29 @@ const std::vector<XrefParagraphRow>& cached_rows(DialogFrame& frame) {
   return cache.rows;
 }
 
+void paragraph_pane(DialogFrame& frame, const std::string& filter);
+
 void paragraph_panes(DialogFrame& frame, const doc::Document& d) {
   json::Value& fields = frame.dialog.fields;
   std::vector<std::string> styles = {"[All Paragraphs]"};
   for (const doc::ParagraphStyle& s : d.styles->paragraph) styles.push_back(s.name);
   std::string filter = json_field_text(fields, "style");
   if (filter.empty()) filter = "[All Paragraphs]";
-  ImGui::BeginChild("xr_styles", ImVec2(180, 240), true);
-  for (std::size_t i = 0; i < styles.size(); ++i)
-    if (dialog_selectable(frame, "dialog_xref_style_" + std::to_string(i),
-                          std::string(shown_name(frame.state.ui.language, styles[i])), styles[i] == filter, true))
-      fields.set("style", styles[i]);
-  ImGui::EndChild();
-  ImGui::SameLine(0, 8);
+  auto style_pane = [&] {
+    ImGui::BeginChild("xr_styles", ImVec2(180, 240), true);
+    for (std::size_t i = 0; i < styles.size(); ++i)
+      if (dialog_selectable(frame, "dialog_xref_style_" + std::to_string(i),
+                            std::string(shown_name(frame.state.ui.language, styles[i])), styles[i] == filter, true))
+        fields.set("style", styles[i]);
+    ImGui::EndChild();
+  };
+  // The styles, then the paragraphs of the style picked.
+  const std::array<std::function<void()>, 2> panes = {style_pane, [&] { paragraph_pane(frame, filter); }};
+  dialog_line(frame, "xr_panes", panes, 8);
+}
+
+void paragraph_pane(DialogFrame& frame, const std::string& filter) {
+  json::Value& fields = frame.dialog.fields;
   ImGui::BeginChild("xr_paras", ImVec2(330, 240), true);
   const std::vector<XrefParagraphRow>& all = cached_rows(frame);
   std::vector<const XrefParagraphRow*> shown;
@@ -221,11 +232,16 @@ std::vector<DialogChoice> style_choices(const DialogFrame& frame, const doc::Doc
 
 void show_footnote_options_body(DialogFrame& frame) {
   const std::string tab = json_field_text(frame.dialog.fields, "tab");
-  if (dialog_selectable(frame, "dialog_tab_numbering", tr(frame, "Numbering and Formatting"), tab == "numbering"))
-    frame.dialog.fields.set("tab", "numbering");
-  ImGui::SameLine();
-  if (dialog_selectable(frame, "dialog_tab_layout", tr(frame, "Rodove"), tab == "layout"))
-    frame.dialog.fields.set("tab", "layout");
+  const std::array<std::function<void()>, 2> tabs = {
+      [&] {
+        if (dialog_selectable(frame, "dialog_tab_numbering", tr(frame, "Numbering and Formatting"), tab == "numbering"))
+          frame.dialog.fields.set("tab", "numbering");
+      },
+      [&] {
+        if (dialog_selectable(frame, "dialog_tab_layout", tr(frame, "Rodove"), tab == "layout"))
+          frame.dialog.fields.set("tab", "layout");
+      }};
+  dialog_line(frame, "fn_tabs", tabs);
   if (tab == "layout") layout_page(frame);
   else numbering_page(frame);
 }
@@ -234,9 +250,7 @@ void show_cross_reference_body(DialogFrame& frame) {
   const doc::Document* d = active_document(frame.state);
   if (!d) return;
   json::Value& fields = frame.dialog.fields;
-  dialog_label(frame, "Link To:");
-  ImGui::SameLine();
-  edit_json_choice_combo(frame, "linkTo", translated(frame, kLinkTo));
+  dialog_label_line(frame, "xr_link", "Link To:", [&] { edit_json_choice_combo(frame, "linkTo", translated(frame, kLinkTo)); });
   ImGui::Dummy(ImVec2(0, 6));
   if (json_field_text(fields, "linkTo") != "anchor") paragraph_panes(frame, *d);
   else anchor_list(frame, *d);
@@ -245,9 +259,7 @@ void show_cross_reference_body(DialogFrame& frame) {
   std::vector<std::string> formats;
   for (const doc::XrefFormat& f : d->xref_formats) formats.push_back(f.name);
   if (json_field_text(fields, "format").empty()) fields.set("format", formats.empty() ? std::string() : formats.front());
-  dialog_label(frame, "Format:");
-  ImGui::SameLine();
-  edit_json_choice_combo(frame, "format", named(formats));
+  dialog_label_line(frame, "xr_format", "Format:", [&] { edit_json_choice_combo(frame, "format", named(formats)); });
 }
 
 }  // namespace qw::desktop

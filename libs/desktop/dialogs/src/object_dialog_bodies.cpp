@@ -121,7 +121,6 @@ void show_step_and_repeat_body(DialogFrame& frame) {
   if (!fields.find("horizontal")) fields.set("horizontal", geom::format_length(horizontal, 3, 12));
   if (!fields.find("vertical")) fields.set("vertical", geom::format_length(vertical, 3, 12));
 
-  frame.mirrored = dialog_reads_right_to_left(frame);
   auto fields_block = [&] {
     begin_dialog_block(frame, "sr");
     dialog_heading(frame, "Repeat");
@@ -157,7 +156,6 @@ void show_step_and_repeat_body(DialogFrame& frame) {
 }
 
 void show_frame_size_body(DialogFrame& frame) {
-  frame.mirrored = dialog_reads_right_to_left(frame);
   if (!begin_fitted_grid(frame, "fs", 2)) return;
   dialog_grid_row();
   label_and_field(frame, "Width", "width", 90);
@@ -167,7 +165,6 @@ void show_frame_size_body(DialogFrame& frame) {
 }
 
 void show_fitting_options_body(DialogFrame& frame) {
-  frame.mirrored = dialog_reads_right_to_left(frame);
   edit_json_bool_checkbox(frame, "autoFit", tr(frame, "Auto-Fit"));
   ImGui::Dummy(ImVec2(0, 4));
   dialog_heading(frame, "Content Fitting");
@@ -192,7 +189,6 @@ void show_fitting_options_body(DialogFrame& frame) {
 }
 
 void show_polygon_settings_body(DialogFrame& frame) {
-  frame.mirrored = dialog_reads_right_to_left(frame);
   if (!begin_fitted_grid(frame, "poly", 2)) return;
   dialog_grid_row();
   label_and_field(frame, "Number of Sides:", "sides", 60);
@@ -206,7 +202,6 @@ void show_polygon_settings_body(DialogFrame& frame) {
 }
 
 void show_qr_code_body(DialogFrame& frame) {
-  frame.mirrored = dialog_reads_right_to_left(frame);
   const std::array<std::function<void()>, 2> type = {
       [&] { dialog_label(frame, "Type:"); },
       [&] { labelled_choice_combo(frame, "qr_type", "type", kQrTypes, "Web Hyperlink", 160); }};
@@ -222,7 +217,6 @@ void show_qr_code_body(DialogFrame& frame) {
 }
 
 void show_insert_table_body(DialogFrame& frame) {
-  frame.mirrored = dialog_reads_right_to_left(frame);
   dialog_heading(frame, "Table Dimensions");
   if (!begin_fitted_grid(frame, "ins_table", 4)) return;
   dialog_grid_row();

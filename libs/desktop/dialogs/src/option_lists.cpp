@@ -5,6 +5,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 
 #include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/shell/translate.hpp"
@@ -117,9 +119,10 @@ namespace {
 // A percentage field, then its "%" (the same in every language), recorded
 // as the field's unit.
 void percent_cell(DialogFrame& frame, const std::string& key) {
-  edit_json_text_field(frame, key, 50);
-  ImGui::SameLine(0, 4);
-  uikit::text({.name = "dialog_" + key + "_unit", .value = "%"}, "%");
+  const std::array<std::function<void()>, 2> items = {
+      [&] { edit_json_text_field(frame, key, 50); },
+      [&] { uikit::text({.name = "dialog_" + key + "_unit", .value = "%"}, "%"); }};
+  dialog_line(frame, "percent_" + key, items, 4);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 
 #include "dialog_bodies.hpp"
 #include "dialog_sections.hpp"
@@ -14,6 +15,7 @@
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
+#include "qw/uikit/bidi_layout.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/uikit/widgets.hpp"
 
@@ -29,8 +31,6 @@ void section(DialogFrame& frame, std::string_view title) {
   dialog_heading(frame, title);
 }
 
-void same_line() { ImGui::SameLine(); }
-
 }  // namespace
 
 void show_pdf_export_body(DialogFrame& frame) {
@@ -39,23 +39,21 @@ void show_pdf_export_body(DialogFrame& frame) {
   bool preset_chosen = false;
 
   section(frame, "General");
-  dialog_label(frame, "Preset:");
-  same_line();
   const std::string current = json_field_text(fields, "preset");
   std::vector<std::string> values, labels;
   for (std::string_view p : kPresetNames) {
     values.emplace_back(p);
     labels.push_back(tr(frame, p));
   }
-  if (std::optional<std::string> picked =
-          entry_combo(frame, "dialog_preset", tr(frame, current), values, labels, current, 200)) {
-    fields.set("preset", *picked);
-    apply_pdf_preset(fields, *picked);
-    preset_chosen = true;
-  }
-  dialog_label(frame, "Page Range:");
-  same_line();
-  edit_json_text_field(frame, "pages", 160);
+  dialog_label_line(frame, "pdf_preset", "Preset:", [&] {
+    if (std::optional<std::string> picked =
+            entry_combo(frame, "dialog_preset", tr(frame, current), values, labels, current, 200)) {
+      fields.set("preset", *picked);
+      apply_pdf_preset(fields, *picked);
+      preset_chosen = true;
+    }
+  });
+  dialog_label_line(frame, "pdf_pages", "Page Range:", [&] { edit_json_text_field(frame, "pages", 160); });
   edit_json_bool_checkbox(frame, "spreads", tr(frame, "Spreads"));
 
   section(frame, "Compression");
@@ -66,22 +64,15 @@ void show_pdf_export_body(DialogFrame& frame) {
   edit_json_bool_checkbox(frame, "marksCrop", tr(frame, "Crop Marks"));
   edit_json_bool_checkbox(frame, "marksBleed", tr(frame, "Bleed Marks"));
   edit_json_bool_checkbox(frame, "marksPageInfo", tr(frame, "Page Information"));
-  dialog_label(frame, "Weight:");
-  same_line();
-  edit_json_text_field(frame, "marksWeight", 60);
-  same_line();
-  ImGui::Dummy(ImVec2(8, 0));
-  same_line();
-  dialog_label(frame, "Offset:");
-  same_line();
-  edit_json_text_field(frame, "marksOffset", 60);
+  // The toolkit's spacing and 8 points more between the pairs.
+  dialog_label_pairs(
+      frame, "pdf_marks", "Weight:", [&] { edit_json_text_field(frame, "marksWeight", 60); }, "Offset:",
+      [&] { edit_json_text_field(frame, "marksOffset", 60); }, ImGui::GetStyle().ItemSpacing.x * 2 + 8);
 
   section(frame, "Advanced");
-  dialog_label(frame, "Standard:");
-  same_line();
   const std::array<DialogChoice, 3> standards = {DialogChoice{"none", tr(frame, "None")}, {"x4", "PDF/X-4"},
                                                  {"a2b", "PDF/A-2b"}};
-  edit_json_choice_combo(frame, "standard", standards);
+  dialog_label_line(frame, "pdf_standard", "Standard:", [&] { edit_json_choice_combo(frame, "standard", standards); });
   edit_json_bool_checkbox(frame, "tagged", tr(frame, "Tagged PDF"));
 
   // Any other change makes the settings no longer those of a preset.
@@ -94,8 +85,8 @@ void show_print_body(DialogFrame& frame) {
   if (const json::Array* list = fields["printers"].as_array())
     for (const json::Value& p : *list)
       if (const std::string* s = p.as_string()) printers.push_back(*s);
-  if (!begin_dialog_grid("print", 2)) return;
-  ImGui::TableNextRow();
+  if (!begin_dialog_grid(frame, "print", 2)) return;
+  dialog_grid_row();
   dialog_grid_cell();
   dialog_label(frame, "Printer:");
   dialog_grid_cell();
@@ -106,58 +97,64 @@ void show_print_body(DialogFrame& frame) {
                  entry_combo(frame, "dialog_printer", printer, printers, printers, printer, 220)) {
     fields.set("printer", *picked);
   }
-  ImGui::TableNextRow();
+  dialog_grid_row();
   dialog_grid_cell();
   dialog_label(frame, "Copies:");
   dialog_grid_cell();
   edit_json_text_field(frame, "copies", 50);
-  ImGui::TableNextRow();
+  dialog_grid_row();
   dialog_grid_cell();
   dialog_label(frame, "Pages:");
   dialog_grid_cell();
   const std::string range = json_field_text(fields, "range");
   // All, then Range: with its pages, in one row.
-  ImGui::BeginGroup();
-  if (dialog_radio(frame, "dialog_range_all", tr(frame, "All"), range == "all")) fields.set("range", "all");
-  same_line();
-  if (dialog_radio(frame, "dialog_range_range", tr(frame, "Range:"), range == "range")) fields.set("range", "range");
-  same_line();
-  // The pages of the range, after its button: named for what it holds.
-  edit_json_text_field(frame, "pages", 120, {}, tr(frame, "Page Range"));
-  ImGui::EndGroup();
-  ImGui::TableNextRow();
+  const std::array<std::function<void()>, 3> range_row = {
+      [&] {
+        if (dialog_radio(frame, "dialog_range_all", tr(frame, "All"), range == "all")) fields.set("range", "all");
+      },
+      [&] {
+        if (dialog_radio(frame, "dialog_range_range", tr(frame, "Range:"), range == "range"))
+          fields.set("range", "range");
+      },
+      // The pages of the range, after its button: named for what it holds.
+      [&] { edit_json_text_field(frame, "pages", 120, {}, tr(frame, "Page Range")); }};
+  dialog_line(frame, "print_range", range_row);
+  dialog_grid_row();
   dialog_grid_cell();
   dialog_grid_cell();
-  edit_json_bool_checkbox(frame, "spreads", tr(frame, "Spreads"));
-  same_line();
-  edit_json_bool_checkbox(frame, "marks", tr(frame, "Printer's Marks"));
-  same_line();
-  edit_json_bool_checkbox(frame, "bleed", tr(frame, "Include Bleed"));
+  const std::array<std::function<void()>, 3> options = {
+      [&] { edit_json_bool_checkbox(frame, "spreads", tr(frame, "Spreads")); },
+      [&] { edit_json_bool_checkbox(frame, "marks", tr(frame, "Printer's Marks")); },
+      [&] { edit_json_bool_checkbox(frame, "bleed", tr(frame, "Include Bleed")); }};
+  dialog_line(frame, "print_options", options);
   end_dialog_grid();
 }
 
 void show_pdf_import_body(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   const std::string file = json_field_text(fields, field_is_true(fields, "async") ? "name" : "path");
-  dialog_text(frame, file);
+  if (frame.mirrored) dialog_label_text(frame, file);
+  else dialog_text(frame, file);
   const double pages = json_field_number(fields, "pages").value_or(1);
   char count[32];
   std::snprintf(count, sizeof count, "%g", pages);
   const std::string label = fill_placeholder(tr(frame, "Page (1\u2013{count}):"), "count", count);
-  ImGui::AlignTextToFramePadding();
-  dialog_text(frame, label, "dialog_page_label");
-  same_line();
-  edit_json_text_field(frame, "page", 60);
-  dialog_inline_label(frame, "Crop to:");
-  same_line();
-  option_list_combo(frame, OptionList::pdf_crop);
+  const std::array<std::function<void()>, 2> page = {[&] { dialog_label_text(frame, label, "dialog_page_label"); },
+                                                     [&] { edit_json_text_field(frame, "page", 60); }};
+  dialog_line(frame, "pdf_import_page", page);
+  dialog_label_line(frame, "pdf_import_crop", "Crop to:", [&] { option_list_combo(frame, OptionList::pdf_crop); });
 }
 
 void show_import_options_body(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   const std::string path = json_field_text(fields, "path");
-  // The imported file's path in small text; a name in Arabic shaped.
-  const WidgetResponse shown = bidi_label(frame.window, path, text_format(10.5f, ImGui::GetColorU32(ImGuiCol_Text)));
+  // The imported file's path in small text; a name in Arabic shaped. In a
+  // mirrored page it ends at the right edge.
+  const uikit::TextFormat small = text_format(10.5f, ImGui::GetColorU32(ImGuiCol_Text));
+  if (frame.mirrored)
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() +
+                         std::max(0.f, ImGui::GetContentRegionAvail().x - uikit::layout_bidi_text(frame.window, path, small)->width));
+  const WidgetResponse shown = bidi_label(frame.window, path, small);
   uikit::region({.name = "dialog_import_path", .label = path, .value = path}, shown.min, shown.max);
   edit_json_bool_checkbox(frame, "removeStyles", tr(frame, "Remove Styles and Formatting from Text and Tables"));
   if (field_is_true(fields, "removeStyles")) return;
@@ -172,16 +169,19 @@ void show_import_options_body(DialogFrame& frame) {
     line = std::to_string(conflicts.size()) + " conflict(s): ";
     for (std::size_t i = 0; i < conflicts.size(); ++i) line += (i ? ", " : "") + conflicts[i];
   }
-  uikit::text(line);
+  if (frame.mirrored) dialog_label_text(frame, line);
+  else uikit::text(line);
   const std::string choice = json_field_text(fields, "styleConflicts");
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> kChoices = {
       {{"useExisting", "Use Document Style Definition"}, {"redefine", "Redefine Document Style"}, {"autoRename", "Auto Rename"}}};
   // Side by side in one row.
-  for (const auto& [value, label] : kChoices) {
-    if (value != kChoices.front().first) same_line();
-    if (dialog_radio(frame, "dialog_conflicts_" + std::string(value), tr(frame, label), choice == value))
-      fields.set("styleConflicts", std::string(value));
-  }
+  std::vector<std::function<void()>> radios;
+  for (const auto& [value, label] : kChoices)
+    radios.emplace_back([&, value, label] {
+      if (dialog_radio(frame, "dialog_conflicts_" + std::string(value), tr(frame, label), choice == value))
+        fields.set("styleConflicts", std::string(value));
+    });
+  dialog_line(frame, "import_conflicts", radios);
 
   dialog_heading(frame, "Style Mapping");
   std::vector<std::string> document_styles;
@@ -195,12 +195,12 @@ void show_import_options_body(DialogFrame& frame) {
     for (const json::Value& s : *styles) rows += s.is_string() ? 1 : 0;
   const float rows_height = static_cast<float>(rows) * (ImGui::GetFrameHeight() + 4) + 4;
   ImGui::BeginChild("imp_map_scroll", ImVec2(0, std::clamp(rows_height, 1.0f, 180.0f)));
-  if (begin_dialog_grid("imp_map", 2, 4)) {
+  if (begin_dialog_grid(frame, "imp_map", 2, 8, 4)) {
     if (const json::Array* styles = fields["styles"].as_array())
       for (const json::Value& s : *styles) {
         const std::string* name = s.as_string();
         if (!name) continue;
-        ImGui::TableNextRow();
+        dialog_grid_row();
         dialog_grid_cell();
         dialog_label(frame, *name);
         dialog_grid_cell();

@@ -60,7 +60,6 @@ void show_margins_and_columns_fields(DialogFrame& frame) {
   // The link is on only once the user turns it on: four margins that
   // happen to be equal leave it off (no "link" field reads as off).
   sync_linked_margins(dialog);
-  frame.mirrored = dialog_reads_right_to_left(frame);
 
   begin_dialog_block(frame, "mac");
   begin_dialog_section(frame, "Margins");
@@ -112,7 +111,6 @@ void show_margins_and_columns_fields(DialogFrame& frame) {
 
 void show_create_guides_fields(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
-  frame.mirrored = dialog_reads_right_to_left(frame);
   begin_dialog_block(frame, "cg");
   auto section = [&](std::string_view heading, std::string_view grid, std::string_view count, std::string_view gutter) {
     begin_dialog_section(frame, heading);

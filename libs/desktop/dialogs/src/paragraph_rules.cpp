@@ -300,7 +300,6 @@ std::vector<DialogKind> paragraph_rules_dialog_kinds() {
   kinds.push_back(make_dialog_kind("paragraphRules", "Paragraph Rules", commit_paragraph_rules, [](DialogFrame& f) {
     const json::Value* current = f.dialog.fields.find("current");
     const json::Value values = current ? *current : json::Value();
-    f.mirrored = dialog_reads_right_to_left(f);
     const doc::Document* document = active_document(f.state);
     show_paragraph_rules_section(f, "", values, document ? document->settings.horizontal_units : geom::Unit::kPoints);
   }));

@@ -426,7 +426,6 @@ std::span<const PrefRow> page_rows(std::string_view section) {
 }
 
 void show_preferences_body(DialogFrame& frame) {
-  frame.mirrored = dialog_reads_right_to_left(frame);
   const float height = std::max(240.f, std::min(ImGui::GetMainViewport()->WorkSize.y - 160, 440.f));
   dialog_paged_layout(frame, "preferences", 150, height, preferences_sections(frame.dialog.fields), [&] {
     const std::string section = json_field_text(frame.dialog.fields, "section");

@@ -14,9 +14,7 @@ namespace qw::desktop {
 namespace {
 
 void field_row(DialogFrame& frame, std::string_view label, std::string_view key, float width) {
-  dialog_label(frame, label);
-  ImGui::SameLine();
-  edit_json_text_field(frame, key, width);
+  dialog_label_line(frame, key, label, [&] { edit_json_text_field(frame, key, width); });
 }
 
 }  // namespace
@@ -36,7 +34,6 @@ void show_new_workspace_body(DialogFrame& frame) {
 // Warns that updating replaces the edits made in the layout, naming the
 // files whose links are updated.
 void show_update_link_body(DialogFrame& frame) {
-  frame.mirrored = dialog_reads_right_to_left(frame);
   std::string files = "\u201c" + json_field_text(frame.dialog.fields, "files") + "\u201d";
   if (frame.mirrored) files = "\u2068" + files + "\u2069";
   // The quotation marks round the placeholder go with it: the name comes

@@ -42,6 +42,11 @@ void show_alert_body(DialogFrame& frame) {
     ImGui::Dummy(ImVec2(0, 4));
   }
   if (message.empty()) return;
+  // Mirrored, it is wrapped from the right edge.
+  if (frame.mirrored) {
+    dialog_wrapped_text(frame, message, "dialog_message");
+    return;
+  }
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + frame.width);
   if (has_arabic_text(message)) dialog_text(frame, message, "dialog_message");
   else uikit::text({.name = "dialog_message", .value = message}, message);
@@ -52,7 +57,6 @@ void show_alert_body(DialogFrame& frame) {
 // The quoted name keeps its own direction, so an English name leaves an
 // Arabic sentence reading from the right.
 void show_close_document_body(DialogFrame& frame) {
-  frame.mirrored = dialog_reads_right_to_left(frame);
   std::string title = "\u201c" + json_field_text(frame.dialog.fields, "title") + "\u201d";
   if (frame.mirrored) title = "\u2068" + title + "\u2069";
   // The quotation marks round the placeholder go with it, the name coming

@@ -528,7 +528,6 @@ void show_export_page(ParagraphPage& page, const doc::Styles& styles, std::strin
 // the right while the interface reads right to left.
 template <class Page>
 void paged_body(DialogFrame& frame, Sections sections, Page page) {
-  frame.mirrored = dialog_reads_right_to_left(frame);
   ImGui::Dummy(ImVec2(std::max(560.f, frame.width), 0));
   dialog_paged_layout(frame, "style", 200, 380, sections, [&] { page(json_field_text(frame.dialog.fields, "section")); });
 }
@@ -540,10 +539,6 @@ std::vector<std::string> character_style_names(const doc::Styles& styles) {
 }
 
 void no_style_label(DialogFrame& frame, std::string_view name) {
-  // Laid out as the dialog's other labels are: shaped, from the right in
-  // Arabic. It stands in place of the paged body, which says the dialog's
-  // direction otherwise.
-  frame.mirrored = dialog_reads_right_to_left(frame);
   dialog_label_text(frame, tr(frame, "No style named ") + std::string(name), {});
 }
 

@@ -24,9 +24,9 @@ struct Row {
 };
 
 void text_rows(DialogFrame& frame, std::string_view grid, std::span<const Row> rows) {
-  if (!begin_dialog_grid(grid, 2)) return;
+  if (!begin_dialog_grid(frame, grid, 2)) return;
   for (const Row& row : rows) {
-    ImGui::TableNextRow();
+    dialog_grid_row();
     dialog_label_cell(frame, row.label);
     edit_json_text_field(frame, row.key, row.width);
   }
@@ -80,8 +80,8 @@ void show_text_frame_options_sections(DialogFrame& frame) {
   dialog_heading(frame, "Inset spacing");
   text_rows(frame, "tfo_inset", kInsets);
   ImGui::Dummy(ImVec2(0, 6));
-  if (begin_dialog_grid("tfo_vj", 2)) {
-    ImGui::TableNextRow();
+  if (begin_dialog_grid(frame, "tfo_vj", 2)) {
+    dialog_grid_row();
     dialog_label_cell(frame, "Vertical justification");
     vertical_justification_combo(frame);
     end_dialog_grid();
@@ -90,11 +90,11 @@ void show_text_frame_options_sections(DialogFrame& frame) {
   dialog_heading(frame, "Column Rules");
   edit_json_bool_checkbox(frame, "columnRule", tr(frame, "Insert Column Rule"));
   const std::vector<DialogChoice> swatches = swatch_choices(frame.state);
-  if (begin_dialog_grid("tfo_rule", 2)) {
-    ImGui::TableNextRow();
+  if (begin_dialog_grid(frame, "tfo_rule", 2)) {
+    dialog_grid_row();
     dialog_label_cell(frame, "Weight");
     edit_json_text_field(frame, "columnRuleWeight", 70);
-    ImGui::TableNextRow();
+    dialog_grid_row();
     dialog_label_cell(frame, "Color");
     edit_json_choice_combo(frame, "columnRuleColor", swatches);
     static constexpr std::array<Row, 4> kRule = {{{"Tint %", "columnRuleTint", 70},
@@ -102,7 +102,7 @@ void show_text_frame_options_sections(DialogFrame& frame) {
                                                   {"Bottom Inset", "columnRuleBottomInset", 70},
                                                   {"Horizontal Offset", "columnRuleOffset", 70}}};
     for (const Row& row : kRule) {
-      ImGui::TableNextRow();
+      dialog_grid_row();
       dialog_label_cell(frame, row.label);
       edit_json_text_field(frame, row.key, row.width);
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include <fmt/format.h>
 
@@ -44,17 +45,23 @@ void find_mode_buttons(DialogFrame& frame) {
   auto to_mode = [&](bool object_mode) {
     if (set_dialog_field(frame.dialog, "objectMode", object_mode)) frame.state.engine.search_cursor.reset();
   };
-  if (dialog_selectable(frame, "dialog_mode_text", tr(frame, "Text"), !object && !grep)) {
-    to_mode(false);
-    fields.set("grep", false);
-  }
-  ImGui::SameLine();
-  if (dialog_selectable(frame, "dialog_mode_grep", tr(frame, "GREP"), !object && grep)) {
-    to_mode(false);
-    fields.set("grep", true);
-  }
-  ImGui::SameLine();
-  if (dialog_selectable(frame, "dialog_mode_object", tr(frame, "Object"), object)) to_mode(true);
+  const std::array<std::function<void()>, 3> modes = {
+      [&] {
+        if (dialog_selectable(frame, "dialog_mode_text", tr(frame, "Text"), !object && !grep)) {
+          to_mode(false);
+          fields.set("grep", false);
+        }
+      },
+      [&] {
+        if (dialog_selectable(frame, "dialog_mode_grep", tr(frame, "GREP"), !object && grep)) {
+          to_mode(false);
+          fields.set("grep", true);
+        }
+      },
+      [&] {
+        if (dialog_selectable(frame, "dialog_mode_object", tr(frame, "Object"), object)) to_mode(true);
+      }};
+  dialog_line(frame, "fc_modes", modes);
 }
 
 void fill_combo(DialogFrame& frame, std::string_view key, std::string_view placeholder,
@@ -79,14 +86,14 @@ void object_section(DialogFrame& frame) {
   if (const engine::DocumentSlot* slot = active_document_slot(frame.state); slot && slot->document)
     for (const color::Swatch& s : slot->document->swatches)
       if (!s.hidden) swatches.push_back(s.name);
-  if (!begin_dialog_grid("fco", 2)) return;
-  ImGui::TableNextRow();
+  if (!begin_dialog_grid(frame, "fco", 2)) return;
+  dialog_grid_row();
   dialog_label_cell(frame, "Find fill:");
   fill_combo(frame, "objFill", "(any)", swatches);
-  ImGui::TableNextRow();
+  dialog_grid_row();
   dialog_label_cell(frame, "Change fill to:");
   fill_combo(frame, "objChangeFill", "(unchanged)", swatches);
-  ImGui::TableNextRow();
+  dialog_grid_row();
   dialog_label_cell(frame, "Kind:");
   const std::string kind = json_field_text(frame.dialog.fields, "objKind");
   const bool open = begin_face_combo(frame, {.name = "dialog_objKind"}, "##objKind",
@@ -102,14 +109,14 @@ void object_section(DialogFrame& frame) {
 }
 
 void text_section(DialogFrame& frame) {
-  if (!begin_dialog_grid("fc", 2)) return;
-  ImGui::TableNextRow();
+  if (!begin_dialog_grid(frame, "fc", 2)) return;
+  dialog_grid_row();
   dialog_label_cell(frame, "Find what:");
   edit_json_text_field(frame, "find", 260);
-  ImGui::TableNextRow();
+  dialog_grid_row();
   dialog_label_cell(frame, "Change to:");
   edit_json_text_field(frame, "change", 260);
-  ImGui::TableNextRow();
+  dialog_grid_row();
   dialog_label_cell(frame, "Search:");
   const std::string scope = json_field_text(frame.dialog.fields, "scope");
   const bool open = begin_face_combo(frame, {.name = "dialog_scope"}, "##fcscope", tr(frame, scope));
@@ -127,42 +134,51 @@ void text_actions(DialogFrame& frame) {
   // Finding takes no replacement text.
   json::Value search = query;
   search.as_object()->erase("change");
-  if (dialog_button(frame, "dialog_find_next", "Find Next")) {
-    CommandOutcome r = run_command_from_gui(frame.state, "find.next", search);
-    set_status(frame, !r ? r.error() : r->is_null() ? "No matches" : "Found");
-  }
-  ImGui::SameLine();
-  if (dialog_button(frame, "dialog_change_all", "Change All")) {
-    CommandOutcome r = run_command_from_gui(frame.state, "find.change", query);
-    set_status(frame, r ? change_all_status(*r) : r.error());
-  }
-  ImGui::SameLine();
-  if (dialog_button(frame, "dialog_count", "Count")) {
-    CommandOutcome r = run_command_from_gui(frame.state, "find.find", search);
-    set_status(frame, r ? count_status(*r) : r.error());
-  }
+  const std::array<std::function<void()>, 3> buttons = {
+      [&] {
+        if (dialog_button(frame, "dialog_find_next", "Find Next")) {
+          CommandOutcome r = run_command_from_gui(frame.state, "find.next", search);
+          set_status(frame, !r ? r.error() : r->is_null() ? "No matches" : "Found");
+        }
+      },
+      [&] {
+        if (dialog_button(frame, "dialog_change_all", "Change All")) {
+          CommandOutcome r = run_command_from_gui(frame.state, "find.change", query);
+          set_status(frame, r ? change_all_status(*r) : r.error());
+        }
+      },
+      [&] {
+        if (dialog_button(frame, "dialog_count", "Count")) {
+          CommandOutcome r = run_command_from_gui(frame.state, "find.find", search);
+          set_status(frame, r ? count_status(*r) : r.error());
+        }
+      }};
+  dialog_line(frame, "fc_actions", buttons);
 }
 
 void object_actions(DialogFrame& frame) {
   json::Value criteria = json::Value::empty_object();
   for (auto [field, key] : {std::pair{"objFill", "fill"}, {"objKind", "kind"}})
     if (std::string text = json_field_text(frame.dialog.fields, field); !text.empty()) criteria.set(key, text);
-  if (dialog_button(frame, "dialog_find_all", "Find All")) {
-    CommandOutcome r = run_command_from_gui(frame.state, "find.objects", criteria);
-    const json::Array* ids = r && r->is_object() ? (*r)["ids"].as_array() : nullptr;
-    set_status(frame, std::to_string(ids ? ids->size() : 0) + " found");
-  }
-  ImGui::SameLine();
-  if (dialog_button(frame, "dialog_change_objects", "Change All")) {
-    const std::string fill = json_field_text(frame.dialog.fields, "objChangeFill");
-    if (!fill.empty()) {
-      json::Value params = criteria;
-      params.set("change", json::Value::object({{"fill", fill}}));
-      CommandOutcome r = run_command_from_gui(frame.state, "find.changeObjects", params);
-      const std::uint64_t changed = r && r->is_object() ? (*r)["changed"].get_u64().value_or(0) : 0;
-      set_status(frame, std::to_string(changed) + " changed");
-    }
-  }
+  const std::array<std::function<void()>, 2> buttons = {
+      [&] {
+        if (dialog_button(frame, "dialog_find_all", "Find All")) {
+          CommandOutcome r = run_command_from_gui(frame.state, "find.objects", criteria);
+          const json::Array* ids = r && r->is_object() ? (*r)["ids"].as_array() : nullptr;
+          set_status(frame, std::to_string(ids ? ids->size() : 0) + " found");
+        }
+      },
+      [&] {
+        if (!dialog_button(frame, "dialog_change_objects", "Change All")) return;
+        const std::string fill = json_field_text(frame.dialog.fields, "objChangeFill");
+        if (fill.empty()) return;
+        json::Value params = criteria;
+        params.set("change", json::Value::object({{"fill", fill}}));
+        CommandOutcome r = run_command_from_gui(frame.state, "find.changeObjects", params);
+        const std::uint64_t changed = r && r->is_object() ? (*r)["changed"].get_u64().value_or(0) : 0;
+        set_status(frame, std::to_string(changed) + " changed");
+      }};
+  dialog_line(frame, "fc_object_actions", buttons);
 }
 
 }  // namespace
@@ -187,9 +203,10 @@ void show_find_change_body(DialogFrame& frame) {
     return;
   }
   text_section(frame);
-  edit_json_bool_checkbox(frame, "caseSensitive", tr(frame, "Case sensitive"));
-  ImGui::SameLine();
-  edit_json_bool_checkbox(frame, "wholeWord", tr(frame, "Whole word"));
+  const std::array<std::function<void()>, 2> options = {
+      [&] { edit_json_bool_checkbox(frame, "caseSensitive", tr(frame, "Case sensitive")); },
+      [&] { edit_json_bool_checkbox(frame, "wholeWord", tr(frame, "Whole word")); }};
+  dialog_line(frame, "fc_options", options);
   ImGui::Dummy(ImVec2(0, 6));
   text_actions(frame);
 }
@@ -197,17 +214,18 @@ void show_find_change_body(DialogFrame& frame) {
 void show_user_dictionary_body(DialogFrame& frame) {
   dialog_heading(frame, "Hyphenation Exceptions");
   dialog_note(frame, tr(frame, "Type a word with ~ at each allowed break (ex~am~ple); without ~ the word is never hyphenated."));
-  edit_json_text_field(frame, "word", 200);
-  ImGui::SameLine();
-  if (dialog_button(frame, "dialog_add_word", "Add")) {
-    const std::string typed = json_field_text(frame.dialog.fields, "word");
-    const std::string word(utf8::trim_white_space(typed));
-    if (!word.empty()) {
-      CommandOutcome r = run_command_from_gui(frame.state, "hyphenation.addException", json::Value::object({{"word", word}}));
-      if (r) frame.dialog.fields.set("word", "");
-      else frame.state.status = "User Dictionary: " + r.error();
-    }
-  }
+  const std::array<std::function<void()>, 2> adding = {
+      [&] { edit_json_text_field(frame, "word", 200); },
+      [&] {
+        if (!dialog_button(frame, "dialog_add_word", "Add")) return;
+        const std::string typed = json_field_text(frame.dialog.fields, "word");
+        const std::string word(utf8::trim_white_space(typed));
+        if (word.empty()) return;
+        CommandOutcome r = run_command_from_gui(frame.state, "hyphenation.addException", json::Value::object({{"word", word}}));
+        if (r) frame.dialog.fields.set("word", "");
+        else frame.state.status = "User Dictionary: " + r.error();
+      }};
+  dialog_line(frame, "ud_add", adding);
   engine::CommandResult listed = engine::execute_command(frame.state.engine, "hyphenation.list", json::Value::empty_object());
   const json::Array* words = listed && listed->is_array() ? listed->as_array() : nullptr;
   ImGui::BeginChild("ud_list", ImVec2(0, list_height(words ? words->size() : 0, ImGui::GetFrameHeightWithSpacing())));
@@ -215,11 +233,17 @@ void show_user_dictionary_body(DialogFrame& frame) {
     for (std::size_t i = 0; i < words->size(); ++i) {
       const std::string* text = (*words)[i].as_string();
       const std::string word = text ? *text : std::string();
-      ImGui::AlignTextToFramePadding();
-      dialog_text(frame, word);
-      ImGui::SameLine();
-      if (dialog_button(frame, "dialog_remove_" + std::to_string(i), "Remove"))
-        (void)run_command_from_gui(frame.state, "hyphenation.removeException", json::Value::object({{"word", word}}));
+      const std::array<std::function<void()>, 2> row = {
+          [&] {
+            ImGui::AlignTextToFramePadding();
+            dialog_text(frame, word);
+          },
+          [&] {
+            // Removing an exception that is gone already leaves nothing to say.
+            if (dialog_button(frame, "dialog_remove_" + std::to_string(i), "Remove"))
+              (void)run_command_from_gui(frame.state, "hyphenation.removeException", json::Value::object({{"word", word}}));
+          }};
+      dialog_line(frame, "ud_word_" + std::to_string(i), row);
     }
   ImGui::EndChild();
 }
@@ -227,7 +251,7 @@ void show_user_dictionary_body(DialogFrame& frame) {
 void show_font_replacement_section(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   const std::string family = json_field_text(fields, "toFamily");
-  ImGui::TableNextRow();
+  dialog_grid_row();
   dialog_label_cell(frame, "Font Family:");
   if (std::optional<std::string> picked = font_family_picker_combo(frame.state, frame.window, "dialog_toFamily", family, 170))
     fields.set("toFamily", *picked);
@@ -235,7 +259,7 @@ void show_font_replacement_section(DialogFrame& frame) {
   // shows as it is stored.
   std::vector<DialogChoice> styles;
   for (std::string& s : font_family_styles(frame.state, family)) styles.push_back({s, s});
-  ImGui::TableNextRow();
+  dialog_grid_row();
   dialog_label_cell(frame, "Font Style:");
   edit_json_choice_combo(frame, "toStyle", styles);
 }
@@ -272,7 +296,7 @@ void show_find_font_body(DialogFrame& frame) {
   ImGui::EndChild();
   ImGui::Dummy(ImVec2(0, 8));
   dialog_heading(frame, "Replace With");
-  if (begin_dialog_grid("ff_to", 2)) {
+  if (begin_dialog_grid(frame, "ff_to", 2)) {
     show_font_replacement_section(frame);
     end_dialog_grid();
   }

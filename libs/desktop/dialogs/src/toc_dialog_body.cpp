@@ -5,6 +5,8 @@
 // end, so a malformed value a control client set is rewritten in form.
 #include <imgui.h>
 
+#include <functional>
+
 #include <array>
 
 #include "dialog_bodies.hpp"
@@ -69,40 +71,47 @@ void framed_list(DialogFrame& frame, const char* id, std::string_view label, Row
 
 void style_columns(DialogFrame& frame, const std::vector<std::string>& styles, std::vector<TocRow>& rows,
                    std::uint64_t& selected, std::string& other) {
-  framed_list(frame, "toc_included", "Include Paragraph Styles:", [&] {
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const std::string indent(rows[i].level > 1 ? 2 * (rows[i].level - 1) : 0, ' ');
-      if (dialog_selectable(frame, "toc_included:" + std::to_string(i), indent + style_label(frame, rows[i].style),
-                            i == selected))
-        selected = i;
-    }
-  });
-  ImGui::SameLine();
-  ImGui::BeginGroup();
-  ImGui::Dummy(ImVec2(0, 40));
   // The buttons act on the copies after both lists are drawn, so a row
   // never moves between lists half-way through a frame.
-  const bool add = dialog_button(frame, "toc_add", "\u00ab Add");
-  const bool remove = dialog_button(frame, "toc_remove", "Remove \u00bb");
-  ImGui::EndGroup();
-  ImGui::SameLine();
-  framed_list(frame, "toc_other", "Other Styles:", [&] {
-    for (const std::string& name : styles) {
-      if (std::any_of(rows.begin(), rows.end(), [&](const TocRow& r) { return r.style == name; })) continue;
-      if (dialog_selectable(frame, "toc_other:" + name, style_label(frame, name), name == other)) other = name;
-    }
-  });
+  bool add = false, remove = false;
+  const std::array<std::function<void()>, 3> columns = {
+      [&] {
+        framed_list(frame, "toc_included", "Include Paragraph Styles:", [&] {
+          for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::string indent(rows[i].level > 1 ? 2 * (rows[i].level - 1) : 0, ' ');
+            if (dialog_selectable(frame, "toc_included:" + std::to_string(i),
+                                  indent + style_label(frame, rows[i].style), i == selected))
+              selected = i;
+          }
+        });
+      },
+      [&] {
+        ImGui::BeginGroup();
+        ImGui::Dummy(ImVec2(0, 40));
+        add = dialog_button(frame, "toc_add", "\u00ab Add");
+        remove = dialog_button(frame, "toc_remove", "Remove \u00bb");
+        ImGui::EndGroup();
+      },
+      [&] {
+        framed_list(frame, "toc_other", "Other Styles:", [&] {
+          for (const std::string& name : styles) {
+            if (std::any_of(rows.begin(), rows.end(), [&](const TocRow& r) { return r.style == name; })) continue;
+            if (dialog_selectable(frame, "toc_other:" + name, style_label(frame, name), name == other)) other = name;
+          }
+        });
+      }};
+  dialog_line(frame, "toc_columns", columns);
   if (add) toc_add_row(rows, selected, other, styles);
   if (remove) toc_remove_row(rows, selected, other);
 }
 
 void entry_section(DialogFrame& frame, const std::vector<std::string>& styles, TocRow& row) {
-  if (!begin_dialog_grid("toc_entry", 2)) return;
-  ImGui::TableNextRow();
+  if (!begin_dialog_grid(frame, "toc_entry", 2)) return;
+  dialog_grid_row();
   dialog_label_cell(frame, "Entry Style:");
   edit_style_choice(frame, "entry", styles, toc_level_placeholder(row.level), row.entry_style);
 
-  ImGui::TableNextRow();
+  dialog_grid_row();
   dialog_label_cell(frame, "Page Number:");
   static constexpr std::array<std::string_view, 3> kPositions = {"after", "before", "none"};
   std::vector<std::string> values, labels;
@@ -114,11 +123,11 @@ void entry_section(DialogFrame& frame, const std::vector<std::string>& styles, T
                                                       values, labels, row.page_number, 200))
     row.page_number = *picked;
 
-  ImGui::TableNextRow();
+  dialog_grid_row();
   dialog_label_cell(frame, "Between Entry and Number:");
   kit::input_text_in_place(frame.window, "##toc_separator", row.separator, 80, {}, {.name = "toc_separator"});
 
-  ImGui::TableNextRow();
+  dialog_grid_row();
   dialog_label_cell(frame, "Level:");
   std::vector<std::string> levels;
   for (int l = 1; l <= 9; ++l) levels.push_back(std::to_string(l));
@@ -141,11 +150,11 @@ void show_toc_body(DialogFrame& frame) {
   if (!fields["titleStyle"].is_string()) title_style.clear();
 
   // The title, and its style under it.
-  if (begin_dialog_grid("toc_title", 2)) {
-    ImGui::TableNextRow();
+  if (begin_dialog_grid(frame, "toc_title", 2)) {
+    dialog_grid_row();
     dialog_label_cell(frame, "Title:");
     edit_json_text_field(frame, "title", 200);
-    ImGui::TableNextRow();
+    dialog_grid_row();
     dialog_label_cell(frame, "Style:");
     edit_style_choice(frame, "title", styles, "TOC Title", title_style);
     end_dialog_grid();

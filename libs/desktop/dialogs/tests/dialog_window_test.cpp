@@ -121,9 +121,9 @@ TEST(DialogWindow, EscapeWithEnterCancelsAndEnterAloneConfirms) {
 }
 
 // The footer is laid out from the right edge: OK at the right end, Cancel
-// to its left. In Arabic the title stands at
-// the right edge too, elsewhere at the left.
-TEST(DialogWindow, FooterButtonsStandFromTheRightEdge) {
+// to its left, the title at the left edge. In Arabic it is mirrored: the
+// title at the right edge, OK at the left end and Cancel to its right.
+TEST(DialogWindow, FooterButtonsStandFromTheFarEnd) {
   AppState state = dialog_state(1);
   auto window = offscreen();
   ASSERT_TRUE(window);
@@ -138,10 +138,14 @@ TEST(DialogWindow, FooterButtonsStandFromTheRightEdge) {
     open_dialog(state, "goToPage", {});
     d.frames();
     const WidgetRect ok = rect("dialog_ok"), cancel = rect("dialog_cancel"), title = rect("dialog_title");
-    EXPECT_LT(cancel.max.x, ok.min.x) << language;
     const float content = find_dialog_kind(state, "goToPage")->width;
-    if (language == "ar") EXPECT_NEAR(title.max.x, ok.max.x, 2) << "the title at the right edge";
-    else EXPECT_NEAR(title.min.x + content, ok.max.x, 2) << "OK at the right end";
+    if (language == "ar") {
+      EXPECT_LT(ok.max.x, cancel.min.x) << "Cancel right of OK";
+      EXPECT_NEAR(title.max.x - content, ok.min.x, 2) << "the title at the right edge, OK at the left end";
+    } else {
+      EXPECT_LT(cancel.max.x, ok.min.x) << "Cancel left of OK";
+      EXPECT_NEAR(title.min.x + content, ok.max.x, 2) << "OK at the right end";
+    }
     cancel_dialog(state);
   }
   state.ui.language.clear();

@@ -95,8 +95,15 @@ TEST(CloseDocumentDialog, AsksNamingTheDocumentAndEachAnswerDoesItsPart) {
       EXPECT_EQ(message->find("has changes"), std::string::npos) << "translated";
     const WidgetRect save = drive.rect("dialog_ok"), cancel = drive.rect("dialog_cancel"),
                      dont = drive.rect("dialog_dont_save"), body = drive.rect("dialog_message");
-    EXPECT_LT(cancel.max.x, save.min.x);
-    EXPECT_LT(dont.max.x, cancel.min.x);
+    // Save at the far end, then Cancel, then Don't Save: from the right
+    // end, or from the left one in Arabic.
+    if (language == "en") {
+      EXPECT_LT(cancel.max.x, save.min.x);
+      EXPECT_LT(dont.max.x, cancel.min.x);
+    } else {
+      EXPECT_LT(save.max.x, cancel.min.x);
+      EXPECT_LT(cancel.max.x, dont.min.x);
+    }
     EXPECT_GT(save.min.y, body.max.y);
     drive.click("dialog_cancel");
     EXPECT_FALSE(state.dialog);

@@ -122,15 +122,12 @@ bool dialog_text_button(DialogFrame& frame, std::string_view name, std::string_v
 // The translated text.
 std::string tr(const DialogFrame& frame, std::string_view english);
 
-// A grid of `columns` with 8 points between columns and `row_gap` (6
-// unless given) between rows; cells are entered with `dialog_grid_cell`,
-// rows begun with `dialog_grid_row`.
-bool begin_dialog_grid(std::string_view id, int columns, float row_gap = 6);
-// The same in the page's direction: in a mirrored page the first column
-// stands at the right edge and the others follow it leftwards, and each
-// cell's content ends at its cell's right edge (placed from the width it
-// had the frame before, as uikit's directed rows are). Its rows must be
-// begun with `dialog_grid_row`.
+// A grid of `columns` with 8 points between columns and 6 between rows,
+// in the page's direction: in a mirrored page the first column stands at
+// the right edge and the others follow it leftwards, and each cell's
+// content ends at its cell's right edge (placed from the width it had the
+// frame before, as uikit's directed rows are). Cells are entered with
+// `dialog_grid_cell`, rows begun with `dialog_grid_row`.
 bool begin_dialog_grid(const DialogFrame& frame, std::string_view id, int columns);
 // The same with its own gaps between columns and between rows.
 bool begin_dialog_grid(const DialogFrame& frame, std::string_view id, int columns, float column_gap, float row_gap);
@@ -148,8 +145,10 @@ bool dialog_grid_mirrored();
 
 // Widgets set one after another on a line, `gap` apart (the toolkit's
 // spacing when negative): from the cursor left to right, or in a mirrored
-// page from the right edge leftwards, the first item rightmost. Inside
-// the line labels, check boxes and buttons keep the place it gives them.
+// page from the right edge leftwards, the first item rightmost and drawn
+// first, so focus and assistive technology follow the reading order. Each
+// mirrored item is placed by its width of the frame before. Inside the
+// line labels, check boxes and buttons keep the place it gives them.
 void dialog_line(DialogFrame& frame, std::string_view id, std::span<const std::function<void()>> items, float gap = -1);
 
 }  // namespace qw::desktop

@@ -42,9 +42,9 @@ struct DialogFrame {
   // Set by a body whose widget takes Enter this frame (a multi-line box, a
   // key recorder): Enter then does not press OK.
   bool enter_taken = false;
-  // Set by a body laid out in the interface's reading direction while the
-  // interface reads right to left: its grids, check boxes, headings and
-  // section list then stand from the right edge (see dialog_editors.hpp).
+  // Set for every body while the interface reads right to left: its grids,
+  // lines, labels, check boxes, headings and section list then stand from
+  // the right edge (see dialog_editors.hpp).
   bool mirrored = false;
 };
 
