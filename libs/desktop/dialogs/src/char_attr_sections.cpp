@@ -365,7 +365,9 @@ void show_char_color_section(DialogFrame& frame, const CharAttrFieldContext& con
 void show_opentype_features_section(DialogFrame& frame, const CharAttrFieldContext& context) {
   doc::FeatureList list = feature_list(shown_value(frame, context, "otfFeatures"));
   bool changed = false;
-  if (begin_dialog_grid(frame, "cso", 2)) {
+  // The toggles stand 16 apart across and 4 down, the set buttons 2 apart
+  // both ways.
+  if (begin_dialog_grid(frame, "cso", 2, 16, 4)) {
     for (std::size_t i = 0; i < kFeatureToggles.size(); ++i) {
       if (i % 2 == 0) dialog_grid_row();
       dialog_grid_cell();
@@ -420,7 +422,10 @@ void show_opentype_features_section(DialogFrame& frame, const CharAttrFieldConte
           changed = true;
         }
       };
-    dialog_line(frame, first == 1 ? "cso_sets1" : "cso_sets11", buttons);
+    // The first line's spacing below it is the gap between the two.
+    if (first == 1) ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2));
+    dialog_line(frame, first == 1 ? "cso_sets1" : "cso_sets11", buttons, 2);
+    if (first == 1) ImGui::PopStyleVar();
   }
   if (changed) store(frame, "otfFeatures", feature_json(list));
 }

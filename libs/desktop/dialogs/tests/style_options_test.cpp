@@ -2,6 +2,8 @@
 // what OK sends and makes, and the values the pages store; then both
 // dialogs drawn page by page in an offscreen window and a style made by
 // clicks and typing.
+#include <algorithm>
+
 #include "dialog_driver.hpp"
 #include "qw/desktop/dialogs/char_attr_sections.hpp"
 #include "qw/desktop/dialogs/paragraph_rules.hpp"
@@ -322,6 +324,35 @@ TEST(StyleOptionsWindow, EveryPageOfBothDialogsDraws) {
   open_style_options_dialog(state, true, "Nothing");
   d.frames(2);
   EXPECT_FALSE(state.dialog->fields.find("rename"));
+}
+
+// The OpenType page's toggles stand 16 apart across and 4 down, two a
+// row; its stylistic set buttons 2 apart both ways, ten a row.
+TEST(StyleOptionsWindow, OpenTypeTogglesAndSetButtonsKeepTheirGaps) {
+  AppState state = dialog_state(1);
+  run(state, "style.character.create", R"({"name": "Em"})");
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  open_style_options_dialog(state, false, "Em");
+  ASSERT_TRUE(set_open_dialog_field(state, "section", "openType"));
+  d.frames(2);
+  const WidgetRect dlig = d.rect("dialog_otf_dlig"), frac = d.rect("dialog_otf_frac"), ordn = d.rect("dialog_otf_ordn"),
+                   titl = d.rect("dialog_otf_titl");
+  // The first column is as wide as its widest toggle.
+  float first_column = 0;
+  for (std::string_view tag : {"dlig", "ordn", "titl", "zero", "hkna", "mark", "salt", "ital"})
+    first_column = std::max(first_column, d.rect("dialog_otf_" + std::string(tag)).max.x - dlig.min.x);
+  EXPECT_NEAR(frac.min.x - (dlig.min.x + first_column), 16, 1);
+  EXPECT_NEAR(frac.min.y, dlig.min.y, 0.5);
+  EXPECT_NEAR(ordn.min.y - dlig.max.y, 4, 1);
+  EXPECT_NEAR(titl.min.y - ordn.max.y, 4, 1);
+  const WidgetRect ss1 = d.rect("dialog_otf_ss1"), ss2 = d.rect("dialog_otf_ss2"), ss10 = d.rect("dialog_otf_ss10"),
+                   ss11 = d.rect("dialog_otf_ss11");
+  EXPECT_NEAR(ss2.min.x - ss1.max.x, 2, 0.5);
+  EXPECT_NEAR(ss10.min.y, ss1.min.y, 0.5);
+  EXPECT_NEAR(ss11.min.x, ss1.min.x, 0.5);
+  EXPECT_NEAR(ss11.min.y - ss1.max.y, 2, 0.5);
 }
 
 // The justification cells show whole percentages: a desired word spacing
