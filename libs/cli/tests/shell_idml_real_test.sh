@@ -24,7 +24,7 @@ for line in sys.stdin:
         print(page, m.group(5), *m.group(1, 2, 3, 4))'
 }
 
-for f in pages_without_bounds marginalia marginalia_across truncated missing_link older_format counted_pages; do
+for f in pages_without_bounds marginalia marginalia_across marginalia_margins truncated missing_link older_format counted_pages; do
   "$cli" run --in "$f.idml" --export "$f.pdf" >"$f.out" 2>"$f.err"
   check "$f: exported" test $? -eq 0
   words "$f.pdf" >"$f.words"
@@ -93,9 +93,12 @@ check "counted pages: three pages exported" grep -q "wrote counted_pages.pdf (3 
 # Notes of the "Marginalie" style in a frame across the spread: each goes by
 # the page its anchor lands on, the left column's note in the left page's
 # outside margin, the right column's in the right page's, and neither
-# stands over a word of the text.
-check "marginalia across the spread: each note in its page's outside margin" python3 - <<'PY'
-words = [l.split() for l in open("marginalia_across.words")]
+# stands over a word of the text. The "Marginalnote" style's settings,
+# written for a left-hand page, put its notes there too.
+for f in marginalia_across marginalia_margins; do
+check "$f: each note in its page's outside margin" python3 - "$f.words" <<'PY'
+import sys
+words = [l.split() for l in open(sys.argv[1])]
 def box(w): return [float(v) for v in w[2:6]]
 notes = {"Leftnote", "Rightnote", "words"}
 for page, note_word, outside in ((1, "Leftnote", "left"), (2, "Rightnote", "right")):
@@ -107,6 +110,7 @@ for page, note_word, outside in ((1, "Leftnote", "left"), (2, "Rightnote", "righ
         assert (n[2] < left) if outside == "left" else (n[0] > right), (page, n, left, right)
     assert [w[1] for w in words if int(w[0]) == page and w[1] in notes][0] == note_word, page
 PY
+done
 
 # A package cut short opens with what it holds and says what it lacks.
 check "truncated: the missing parts are warned of" \

@@ -9,6 +9,7 @@
 #include "paragraph_decor.hpp"
 #include "qw/compose/notes.hpp"
 #include "qw/compose/table_compose.hpp"
+#include "qw/doc/anchored_mirror.hpp"
 
 namespace qw::compose {
 
@@ -309,14 +310,7 @@ void place_anchored_objects(ComposedFrame& frame, const FrameSlot& slot, const d
       doc::CustomPosition mirrored;
       const doc::CustomPosition* custom = given;
       if (given->spine_relative && on_left_page) {
-        mirrored = *given;
-        auto turned = [](std::uint8_t point) {
-          const std::uint8_t at = std::min<std::uint8_t>(point, 8);
-          return static_cast<std::uint8_t>(at - at % 3 + (2 - at % 3));
-        };
-        mirrored.ref_point = turned(given->ref_point);
-        mirrored.object_point = turned(given->object_point);
-        mirrored.x_offset = -given->x_offset;
+        mirrored = doc::mirrored_left_for_right(*given);
         custom = &mirrored;
       }
       auto reference_box = [&](doc::AnchorRelative rel) -> Box {

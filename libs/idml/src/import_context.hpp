@@ -54,6 +54,15 @@ struct XrefSourcePlace {
   std::size_t index = 0;
 };
 
+// An anchored object relative to the spine (the item's id in the story at
+// `place`) and its box where the file laid it out, in IDML spread
+// coordinates (the spine at x 0).
+struct AuthoredAnchor {
+  StoryPlace place;
+  std::uint64_t item = 0;
+  Box box;
+};
+
 struct ImportContext {
   doc::DocSettings settings;
   std::vector<color::Swatch> swatches;
@@ -117,6 +126,13 @@ struct ImportContext {
   // The story being imported and the nested level inside it, so records of
   // notes and cells know their host.
   StoryPlace current_place;
+  // The anchored objects placed relative to the spine whose files give the
+  // place their authoring program laid them out at, read once the pages
+  // are (settle_spine_relative_anchors).
+  std::vector<AuthoredAnchor> authored_anchors;
+  // Each spread's IDML x of its model space's origin (by spread id), so
+  // that places the file gives in spread coordinates find their page.
+  std::unordered_map<std::uint64_t, double> spread_origin_x;
   // How many groups (or frames holding items) enclose the page item being
   // read.
   int group_depth = 0;
@@ -238,6 +254,12 @@ doc::Table import_table(ImportContext& ctx, const IdmlElement& e);
 std::optional<doc::Item> import_page_item(ImportContext& ctx, const IdmlElement& e, const Transform& parent);
 std::optional<doc::Graphic> import_placed_graphic(ImportContext& ctx, const IdmlElement& frame, const IdmlElement& graphic);
 void order_story_frames(ImportContext& ctx);
+// Settles, for each anchored object relative to the spine with a place its
+// file gives, which page side its settings are written for, once the
+// spreads are read.
+void settle_spine_relative_anchors(ImportContext& ctx);
+// The story (and the nested note or cell story inside it) that a place names.
+doc::Story* story_at(ImportContext& ctx, const StoryPlace& place);
 // True when the id is an item (at any group depth) of an imported parent spread.
 bool held_by_parent_spread(const ImportContext& ctx, std::uint64_t id);
 

@@ -432,6 +432,7 @@ void import_designmap_contents(ImportContext& ctx, const std::vector<IdmlElement
   });
   import_sections(ctx, elements);
   order_story_frames(ctx);
+  settle_spine_relative_anchors(ctx);
 }
 
 }  // namespace qw::idml

@@ -11,6 +11,25 @@
 #include "qw/doc/style_resolve.hpp"
 
 namespace qw::idml {
+
+// The story (and the nested note or cell story inside it) that a place names.
+doc::Story* story_at(ImportContext& ctx, const StoryPlace& place) {
+  auto found = ctx.stories.find(StoryId{place.story});
+  if (found == ctx.stories.end()) return nullptr;
+  doc::Story* story = &found->second.mut();
+  for (const NestedStep& step : place.path) {
+    if (step.kind == NestedStep::Kind::kNote) {
+      if (step.index >= story->notes.size()) return nullptr;
+      story = &story->notes[step.index].mut().text;
+    } else {
+      auto table = story->tables.find(step.table);
+      if (table == story->tables.end() || step.index >= table->second->cells.size()) return nullptr;
+      story = &table->second.mut().cells[step.index].text;
+    }
+  }
+  return story;
+}
+
 namespace {
 
 using Levels = std::pair<std::vector<std::string>, std::vector<std::string>>;
@@ -84,24 +103,6 @@ void gather_index_cross_references(ImportContext& ctx, const IdmlElement& index)
       stack.emplace_back(t, std::move(levels));
     }
   }
-}
-
-// The story (and the nested note or cell story inside it) that a place names.
-doc::Story* story_at(ImportContext& ctx, const StoryPlace& place) {
-  auto found = ctx.stories.find(StoryId{place.story});
-  if (found == ctx.stories.end()) return nullptr;
-  doc::Story* story = &found->second.mut();
-  for (const NestedStep& step : place.path) {
-    if (step.kind == NestedStep::Kind::kNote) {
-      if (step.index >= story->notes.size()) return nullptr;
-      story = &story->notes[step.index].mut().text;
-    } else {
-      auto table = story->tables.find(step.table);
-      if (table == story->tables.end() || step.index >= table->second->cells.size()) return nullptr;
-      story = &table->second.mut().cells[step.index].text;
-    }
-  }
-  return story;
 }
 
 std::optional<doc::TocEntry> read_toc_entry(const ImportContext& ctx, const IdmlElement& e) {

@@ -216,6 +216,7 @@ doc::Spread import_spread(ImportContext& ctx, const IdmlElement& e, std::uint64_
     origin_y = std::min(origin_y, r.min_y);
   }
   if (!std::isfinite(origin_x) || !std::isfinite(origin_y)) origin_x = origin_y = 0;
+  if (!is_parent) ctx.spread_origin_x[id] = origin_x;
   double spine = std::numeric_limits<double>::infinity();
   for (const auto& r : rects)
     if (r.min_x - origin_x > 1e-6) spine = std::min(spine, r.min_x - origin_x);

@@ -3,12 +3,14 @@
 // the objects between the characters (tables, footnotes, text anchors,
 // cross-references, index markers, anchored page items) gathered as the
 // story's records with their marker characters.
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
 
 #include "import_context.hpp"
 #include "qw/base/utf8.hpp"
+#include "qw/doc/anchored_mirror.hpp"
 #include "qw/doc/attr_ops.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -242,12 +244,21 @@ doc::AnchorPosition read_anchor_position(const ImportContext& ctx, const IdmlEle
   p.y_offset = number("AnchorYoffset");
   p.object_point = parse_reference_point(text("AnchorPoint"));
   p.keep_within_column = text("PinPosition") == "true";
-  // Placed relative to the spine, the settings read as for a right-hand
-  // page; the composition mirrors them on whichever left-hand page the
-  // anchor lands on, which need not be the page the authoring program
-  // laid the item out on.
+  // Placed relative to the spine, the settings are marked so; the page side
+  // they are written for is settled once the pages are read
+  // (settle_spine_relative_anchors), and the composition mirrors them on
+  // whichever left-hand page the anchor lands on, which need not be the
+  // page the authoring program laid the item out on.
   p.spine_relative = text("SpineRelative") == "true";
   return p;
+}
+
+// Whether an anchored item's box is a place its authoring program laid it
+// out at. Files written without laying anchored objects out (ours among
+// them) give each the spread's origin as its top left corner.
+bool laid_out_on_spread(const Box& box) {
+  if (!std::isfinite(box.x0) || !std::isfinite(box.x1) || !std::isfinite(box.y0) || !(box.x1 > box.x0)) return false;
+  return std::abs(box.x0) > 0.01 || std::abs(box.y0) > 0.01;
 }
 
 // A text frame may stand in the text on its own or inside a group (a
@@ -275,8 +286,12 @@ void insert_anchored_object(ImportContext& ctx, const IdmlElement& e, StoryBuild
     return;
   }
   const Box box = doc::item_bounds(*item);
+  doc::AnchorPosition position = read_anchor_position(ctx, e);
+  if (const auto* custom = std::get_if<doc::CustomPosition>(&position);
+      custom && custom->spine_relative && ctx.settings.facing_pages && laid_out_on_spread(box))
+    ctx.authored_anchors.push_back({ctx.current_place, item->id.value, box});
   if (std::isfinite(box.x0) && std::isfinite(box.y0)) item->xf = item->xf.then(Transform::translate(-box.x0, -box.y0));
-  b.objects.push_back(doc::AnchoredObject{std::move(*item), read_anchor_position(ctx, e)});
+  b.objects.push_back(doc::AnchoredObject{std::move(*item), std::move(position)});
   append_marker(b, doc::kAnchoredObjectMarker, rc.chars);
 }
 
@@ -455,6 +470,76 @@ doc::Story import_story(ImportContext& ctx, std::uint64_t id, const IdmlElement&
   doc::Story story = build_story(ctx, id, e, initial);
   ctx.current_place = std::move(saved);
   return story;
+}
+
+namespace {
+
+// The page of the document spreads whose width holds `x`, an IDML spread
+// coordinate, and the IDML x of its left edge.
+std::optional<std::pair<const doc::Page*, double>> facing_page_at(const ImportContext& ctx, double x) {
+  for (const doc::Spread& spread : ctx.spreads) {
+    const auto origin = ctx.spread_origin_x.find(spread.id);
+    if (origin == ctx.spread_origin_x.end()) continue;
+    for (const doc::Page& page : spread.pages) {
+      const double x0 = page.x + origin->second;
+      if (page.side != doc::PageSide::kSingle && x >= x0 && x <= x0 + page.width) return std::pair{&page, x0};
+    }
+  }
+  return std::nullopt;
+}
+
+// Placed relative to the spine, an object keeps its side of the text on
+// both kinds of page; the composition holds such settings as those of a
+// right-hand page and mirrors them on a left-hand one. Files do not say
+// which page their settings describe, and no one reading fits them all: a
+// note whose inside corner is 12 pt out from the text frame's right edge
+// is written for a right-hand page, one whose left edge is 24.7 pt in from
+// the page margins' left edge for a left-hand page, and both stand in
+// the outside margin where their authoring program laid them out. That
+// place decides: set as written on the page it lies on, the object's
+// centre falls on the same side of its reference's centre as its laid-out
+// place does, or the settings describe the facing page. The text frame and
+// its columns are taken as the page's margin area, where a page's text
+// stands. A place relative to the anchor alone, one on no page, or one
+// that either reading fits alike tells nothing, and the settings are read
+// for a right-hand page.
+bool written_for_left_hand_page(const ImportContext& ctx, const doc::CustomPosition& p, const Box& laid_out) {
+  if (p.x_relative == doc::AnchorRelative::kAnchor) return false;
+  const double centre = (laid_out.x0 + laid_out.x1) / 2;
+  const auto at = facing_page_at(ctx, centre);
+  if (!at) return false;
+  const doc::Page& page = *at->first;
+  const bool left_page = page.side == doc::PageSide::kLeft;
+  double x0 = at->second, x1 = at->second + page.width;
+  if (p.x_relative != doc::AnchorRelative::kPageEdge) {
+    x0 += left_page ? page.margins.outside : page.margins.inside;
+    x1 = std::max(x0, x1 - (left_page ? page.margins.inside : page.margins.outside));
+  }
+  static constexpr double kFactors[3] = {-0.5, 0, 0.5};
+  const double from_reference = centre - (x0 + x1) / 2;
+  const double as_written = kFactors[std::min<std::uint8_t>(p.ref_point, 8) % 3] * (x1 - x0) + p.x_offset -
+                            kFactors[std::min<std::uint8_t>(p.object_point, 8) % 3] * (laid_out.x1 - laid_out.x0);
+  constexpr double kTolerance = 0.5;
+  if (std::abs(from_reference) < kTolerance || std::abs(as_written) < kTolerance) return false;
+  const bool fits_as_written = (from_reference > 0) == (as_written > 0);
+  return fits_as_written == left_page;
+}
+
+}  // namespace
+
+void settle_spine_relative_anchors(ImportContext& ctx) {
+  for (const AuthoredAnchor& authored : ctx.authored_anchors) {
+    doc::Story* story = story_at(ctx, authored.place);
+    if (!story) continue;
+    for (Shared<doc::AnchoredObject>& object : story->objects) {
+      if (object->item.id.value != authored.item) continue;
+      if (const auto* p = std::get_if<doc::CustomPosition>(&object->position);
+          p && written_for_left_hand_page(ctx, *p, authored.box))
+        object.mut().position = doc::mirrored_left_for_right(*p);
+      break;
+    }
+  }
+  ctx.authored_anchors.clear();
 }
 
 doc::Story import_nested_story(ImportContext& ctx, const IdmlElement& e) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -307,10 +308,29 @@ TEST(IdmlImportPageItems, AnchoredSettingsInheritFromTheObjectStyle) {
   EXPECT_EQ(std::get<doc::InlinePosition>(s.objects[1]->position).y_offset, 3);
 }
 
-// Settings relative to the spine are read as written, for a right-hand
-// page, and marked so: the composition mirrors them on whichever left-hand
-// page the anchor lands on, wherever the authoring program laid the item
-// out.
+// A story "s" holding one rectangle anchored with the given settings,
+// laid out with its top left corner at (x, -300) in the spread.
+std::string anchored_note(double x, double width, std::string_view setting) {
+  return fmt::format(
+      "<Story Self='s'><Content>a</Content><Rectangle ItemTransform='1 0 0 1 {} -300'><Properties><PathGeometry>"
+      "<GeometryPathType><PathPointArray><PathPointType Anchor='0 0'/><PathPointType Anchor='{} 40'/>"
+      "</PathPointArray></GeometryPathType></PathGeometry></Properties><AnchoredObjectSetting"
+      " AnchoredPosition='Anchored' AnchorPoint='TopLeftAnchor' {}/></Rectangle></Story>",
+      x, width, setting);
+}
+
+// The custom position the one object of story "s" is imported with.
+std::optional<doc::CustomPosition> note_position(const ImportContext& ctx) {
+  const auto& s = testing::story(ctx, "s");
+  if (s.objects.size() != 1) return std::nullopt;
+  const auto* custom = std::get_if<doc::CustomPosition>(&s.objects[0]->position);
+  return custom ? std::optional(*custom) : std::nullopt;
+}
+
+// Settings relative to the spine are marked so: the composition mirrors
+// them on whichever left-hand page the anchor lands on. With no page to
+// tell which side they were written for, they read as written, for a
+// right-hand page.
 TEST(IdmlImportPageItems, SpineRelativeSettingsAreKeptForTheComposition) {
   const struct {
     const char* name;
@@ -323,22 +343,60 @@ TEST(IdmlImportPageItems, SpineRelativeSettingsAreKeptForTheComposition) {
       {"not relative to the spine", "false", -300, false},
   };
   for (const auto& c : cases) {
-    auto ctx = imported(fmt::format(
-        "<DocumentPreference FacingPages='true'/><Story Self='s'><Content>a</Content>"
-        "<Rectangle ItemTransform='1 0 0 1 {} 10'><Properties><PathGeometry><GeometryPathType><PathPointArray>"
-        "<PathPointType Anchor='0 0'/><PathPointType Anchor='80 40'/></PathPointArray></GeometryPathType>"
-        "</PathGeometry></Properties><AnchoredObjectSetting AnchoredPosition='Anchored' SpineRelative='{}'"
-        " AnchorPoint='TopLeftAnchor' HorizontalAlignment='RightAlign' VerticalAlignment='CenterAlign'"
-        " HorizontalReferencePoint='TextFrame' AnchorXoffset='12'/></Rectangle></Story>",
-        c.x, c.spine_relative));
-    const auto& s = testing::story(ctx, "s");
-    ASSERT_EQ(s.objects.size(), 1u) << c.name;
-    const auto* custom = std::get_if<doc::CustomPosition>(&s.objects[0]->position);
+    auto ctx = imported("<DocumentPreference FacingPages='true'/>" +
+                        anchored_note(c.x, 80,
+                                      fmt::format("SpineRelative='{}' HorizontalAlignment='RightAlign'"
+                                                  " VerticalAlignment='CenterAlign' HorizontalReferencePoint="
+                                                  "'TextFrame' AnchorXoffset='12'",
+                                                  c.spine_relative)));
+    const std::optional<doc::CustomPosition> custom = note_position(ctx);
     ASSERT_TRUE(custom) << c.name;
     EXPECT_EQ(custom->ref_point, 5) << c.name;
     EXPECT_EQ(custom->object_point, 0) << c.name;
     EXPECT_EQ(custom->x_offset, 12) << c.name;
     EXPECT_EQ(custom->spine_relative, c.marked) << c.name;
+  }
+}
+
+// The place where the file laid a note out tells which page side its
+// settings relative to the spine are written for; settings for a left-hand
+// page are kept turned into those of a right-hand one. A note laid out at
+// the spread's origin (as files written without laying notes out give it),
+// off the pages, or relative to the anchor alone keeps its settings as
+// written.
+TEST(IdmlImportPageItems, SpineRelativeSettingsSettledByTheLaidOutPlace) {
+  const struct {
+    const char* name;
+    const char* reference;
+    double x;  // the note's left edge in the spread, the spine at 0; it is 85 wide
+    std::uint8_t ref_point, object_point;
+    double x_offset;
+  } cases[] = {
+      {"left of the margins, laid out on the left page's outside", "PageMargins", -551.3, 2, 2, -24.7},
+      {"left of the margins, laid out on the right page's outside", "PageMargins", 466.3, 2, 2, -24.7},
+      {"left of the margins, laid out on the right page's inside", "PageMargins", 56, 0, 0, 24.7},
+      {"left of the page edge, laid out on the left page's outside", "PageEdge", -587.3, 2, 2, -24.7},
+      {"left of the margins, at the spread's origin", "PageMargins", 0, 0, 0, 24.7},
+      {"left of the margins, on the pasteboard", "PageMargins", -900, 0, 0, 24.7},
+      {"beside the anchor", "AnchorLocation", -551.3, 0, 0, 24.7},
+  };
+  for (const auto& c : cases) {
+    auto ctx = imported(
+        "<DocumentPreference PageWidth='612' PageHeight='792' FacingPages='true'/>" +
+        anchored_note(c.x, 85,
+                      fmt::format("SpineRelative='true' HorizontalAlignment='LeftAlign' VerticalAlignment='TopAlign'"
+                                  " HorizontalReferencePoint='{}' AnchorXoffset='24.7'",
+                                  c.reference)) +
+        "<Spread Self='sp'><Page Self='pl' GeometricBounds='0 0 792 612' ItemTransform='1 0 0 1 -612 -396'>"
+        "<MarginPreference Left='31.3' Right='36'/></Page>"
+        "<Page Self='pr' GeometricBounds='0 0 792 612' ItemTransform='1 0 0 1 0 -396'>"
+        "<MarginPreference Left='31.3' Right='36'/></Page></Spread>");
+    const std::optional<doc::CustomPosition> custom = note_position(ctx);
+    ASSERT_TRUE(custom) << c.name;
+    EXPECT_EQ(custom->ref_point, c.ref_point) << c.name;
+    EXPECT_EQ(custom->object_point, c.object_point) << c.name;
+    EXPECT_DOUBLE_EQ(custom->x_offset, c.x_offset) << c.name;
+    EXPECT_TRUE(custom->spine_relative) << c.name;
   }
 }
 

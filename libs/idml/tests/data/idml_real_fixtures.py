@@ -137,6 +137,41 @@ def marginalia_across():
         ("noter", para("Rightnote words", chars=' PointSize="8"'))], styles_xml=style, prefs_xml=prefs())
 
 
+def marginalia_margins():
+    """Notes of object style "Marginalnote" in the outside margin of a left
+    and a right page, as the authoring program writes them: the style holds
+    the position, relative to the spine, the note's left edge 24.7 pt in
+    from the left edge of the page margins (settings written for a
+    left-hand page), the notes 85 pt wide; the body text frames leave the
+    outside 124 pt of each page to them. Each note's transform is where the
+    authoring program laid it out."""
+    style = ('<idPkg:Styles ' + PKG + '><RootObjectStyleGroup Self="osg">'
+             '<ObjectStyle Self="ObjectStyle/Marginalnote" Name="Marginalnote"><AnchoredObjectSetting '
+             'AnchoredPosition="Anchored" SpineRelative="true" PinPosition="false" AnchorPoint="TopLeftAnchor" '
+             'HorizontalAlignment="LeftAlign" HorizontalReferencePoint="PageMargins" VerticalAlignment="TopAlign" '
+             'VerticalReferencePoint="LineBaseline" AnchorXoffset="24.7" AnchorYoffset="0"/></ObjectStyle>'
+             '</RootObjectStyleGroup></idPkg:Styles>')
+    margins = '<MarginPreference Top="54" Bottom="54" Left="31.3" Right="36"/>'
+    pages = (f'<Page Self="pl" Name="2" ItemTransform="1 0 0 1 -612 0">{margins}</Page>'
+             f'<Page Self="pr" Name="3" ItemTransform="1 0 0 1 0 0">{margins}</Page>')
+
+    def note(self, story, x):
+        return (f'<TextFrame Self="{self}" ParentStory="{story}" PreviousTextFrame="n" NextTextFrame="n" '
+                f'AppliedObjectStyle="ObjectStyle/Marginalnote" ItemTransform="1 0 0 1 {x} -300">'
+                f'{frame_path(0, 0, 85, 40)}</TextFrame>')
+
+    def body(side, story, x):
+        return ('<ParagraphStyleRange><CharacterStyleRange PointSize="11">'
+                f'<Content>{side} heading</Content><Br/><Content>{LOREM}</Content>{note("n" + story, story, x)}'
+                f'<Content>{LOREM * 2}</Content></CharacterStyleRange></ParagraphStyleRange>')
+    items = text_frame("fl", "bodyl", -452, -342, -31.3, 342) + text_frame("fr", "bodyr", 31.3, -342, 452, 342)
+    spread_xml = f'<idPkg:Spread {PKG}><Spread Self="s1">{pages}{items}</Spread></idPkg:Spread>'
+    return layout_package([spread_xml], [
+        ("bodyl", body("Left", "notel", -612 + 36 + 24.7)), ("bodyr", body("Right", "noter", 612 - 36 - 24.7 - 85)),
+        ("notel", para("Leftnote words", chars=' PointSize="8"')),
+        ("noter", para("Rightnote words", chars=' PointSize="8"'))], styles_xml=style, prefs_xml=prefs())
+
+
 def truncated():
     """A package whose designmap lists parts it does not hold: what is left
     opens, and what is missing is said."""
@@ -204,6 +239,7 @@ FIXTURES = {
     "pages_without_bounds.idml": pages_without_bounds,
     "marginalia.idml": marginalia,
     "marginalia_across.idml": marginalia_across,
+    "marginalia_margins.idml": marginalia_margins,
     "truncated.idml": truncated,
     "missing_link.idml": missing_link,
     "older_format.idml": older_format,
