@@ -3,10 +3,15 @@
 // and not over it, whichever page side its file's settings are written for.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
+
 #include <fmt/format.h>
 
 #include "import_test_support.hpp"
 #include "qw/compose/compose.hpp"
+#include "qw/idml/export.hpp"
+#include "qw/idml/import.hpp"
 
 namespace qw::idml {
 namespace {
@@ -48,13 +53,13 @@ ImportContext marginal_notes(const NoteFile& f) {
   auto story = [&](const char* self, double note_x) {
     return fmt::format(
         "<Story Self='{0}'><ParagraphStyleRange><CharacterStyleRange PointSize='11'>"
-        "<Content>Body words before the note. </Content>"
+        "<Content>{3} words before the note. </Content>"
         "<TextFrame Self='{0}n' ParentStory='{0}ns' AppliedObjectStyle='ObjectStyle/Note'"
         " ItemTransform='1 0 0 1 {1} -300'>{2}</TextFrame><Content>Body words after it.</Content>"
         "</CharacterStyleRange></ParagraphStyleRange></Story>"
         "<Story Self='{0}ns'><ParagraphStyleRange><CharacterStyleRange PointSize='8'><Content>Note</Content>"
         "</CharacterStyleRange></ParagraphStyleRange></Story>",
-        self, note_x, rect_path(0, 0, f.width, 40));
+        self, note_x, rect_path(0, 0, f.width, 40), self == std::string("fls") ? "Left" : "Right");
   };
   return imported(fmt::format(
       "<DocumentPreference PageWidth='612' PageHeight='792' FacingPages='true'/>"
@@ -76,8 +81,8 @@ compose::AnchorPlacement placed_note(const doc::Document& d, const ImportContext
   return composed.frames[0].anchors[0];
 }
 
-TEST(IdmlMarginalNotes, BothPagesHoldTheirNotesInTheOutsideMargin) {
-  const std::vector<NoteFile> files = {
+const std::vector<NoteFile>& note_files() {
+  static const std::vector<NoteFile> files = {
       // Settings written for a left-hand page: the note's left edge 24.7 pt
       // in from the left edge of the page margins, the outside one there.
       {"left of the page margins, 24.7 pt in",
@@ -91,7 +96,11 @@ TEST(IdmlMarginalNotes, BothPagesHoldTheirNotesInTheOutsideMargin) {
        " AnchorXoffset='12'",
        84, kTextLeft - 12 - 84, kTextRight + 12},
   };
-  for (const NoteFile& f : files) {
+  return files;
+}
+
+TEST(IdmlMarginalNotes, BothPagesHoldTheirNotesInTheOutsideMargin) {
+  for (const NoteFile& f : note_files()) {
     ImportContext ctx = marginal_notes(f);
     auto d = finish_document(ctx, {});
     ASSERT_TRUE(d) << f.name;
@@ -105,6 +114,42 @@ TEST(IdmlMarginalNotes, BothPagesHoldTheirNotesInTheOutsideMargin) {
     EXPECT_LE(left.x + left.width, kTextLeft) << f.name;
     EXPECT_GE(right.x, kTextRight) << f.name;
     EXPECT_LE(right.x + right.width, 612) << f.name;
+  }
+}
+
+// The note of the story whose text starts with `first_word`, from its
+// column's left edge.
+std::optional<double> note_from_column(const doc::Document& d, std::string_view first_word) {
+  for (const auto& [id, story] : d.stories) {
+    if (!story->text.starts_with(first_word) || story->objects.empty()) continue;
+    const compose::ComposedStory composed = compose::compose_story(d, id, compose::ComposeOptions{});
+    if (composed.frames.empty() || composed.frames[0].anchors.empty() || composed.frames[0].columns.empty())
+      return std::nullopt;
+    return composed.frames[0].anchors[0].x - composed.frames[0].columns[0].x0;
+  }
+  return std::nullopt;
+}
+
+// Written out as IDML and read again, the notes keep their places: our
+// export holds their settings as for a right-hand page and gives them no
+// laid-out place, so the second reading takes them as written.
+TEST(IdmlMarginalNotes, NotesKeepTheirSidesThroughOurIdml) {
+  for (const NoteFile& f : note_files()) {
+    ImportContext ctx = marginal_notes(f);
+    auto d = finish_document(ctx, {});
+    ASSERT_TRUE(d) << f.name;
+    auto bytes = export_idml(*d, true);
+    ASSERT_TRUE(bytes) << f.name << ": " << bytes.error().message;
+    auto back = import_idml(*bytes, {});
+    ASSERT_TRUE(back) << f.name << ": " << back.error().display();
+    for (const char* word : {"Left", "Right"}) {
+      const std::optional<double> before = note_from_column(*d, word), after = note_from_column(back->document, word);
+      ASSERT_TRUE(before && after) << f.name << ", " << word;
+      EXPECT_NEAR(*after, *before, 1e-6) << f.name << ", " << word;
+    }
+    // Left of its column on the left-hand page, right of it on the other.
+    EXPECT_LT(*note_from_column(back->document, "Left"), 0) << f.name;
+    EXPECT_GT(*note_from_column(back->document, "Right"), kTextRight - 31.3) << f.name;
   }
 }
 
