@@ -217,7 +217,11 @@ std::string picker_hex(const PickerRgb& rgb) {
 }
 
 std::array<int, 4> cmyk_readout(const PickerRgb& rgb) {
-  const double r = rgb[0] / 255.0, g = rgb[1] / 255.0, b = rgb[2] / 255.0;
+  // The bytes are a colour of the working RGB space: read as the screen
+  // shows it.
+  const color::Rgb shown = color::convert_color_to_display_rgb(
+      color::Color::rgb(rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f));
+  const double r = shown.r, g = shown.g, b = shown.b;
   const double k = 1 - std::max({r, g, b});
   if (k >= 1) return {0, 0, 0, 100};
   auto part = [&](double v) { return static_cast<int>(std::lround((1 - v - k) / (1 - k) * 100)); };

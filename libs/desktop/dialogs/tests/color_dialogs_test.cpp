@@ -3,6 +3,7 @@
 #include "dialog_driver.hpp"
 #include "qw/desktop/dialogs/color_dialogs.hpp"
 #include "qw/base/testing/tests_folder.hpp"
+#include "qw/color/engine.hpp"
 #include "qw/engine/execute.hpp"
 
 namespace qw::desktop::testing {
@@ -27,6 +28,21 @@ TEST(ColorPicker, ColourTextsAndTheCmykReadout) {
     EXPECT_EQ(cmyk_readout(picker_color(c.text).value_or(PickerRgb{0, 0, 0})), c.cmyk) << c.text;
   }
   EXPECT_EQ(picker_hex({0x0a, 0xff, 0x00}), "#0aff00");
+}
+
+// The readout is of the colour as the screen shows it: in a working RGB
+// space wider than sRGB the same bytes read as other inks.
+TEST(ColorPicker, TheCmykReadoutIsOfTheDisplayedColour) {
+  const color::ColorSettings before = color::get_color_settings();
+  color::ColorSettings wide = before;
+  wide.rgb = "Adobe RGB (1998) compatible";
+  ASSERT_TRUE(color::install_color_settings(wide));
+  const std::array<int, 4> seen = cmyk_readout(PickerRgb{0x33, 0x66, 0xcc});
+  ASSERT_TRUE(color::install_color_settings(before));
+  // In sRGB the same bytes read C 75 M 50 Y 0 K 20; shown on an sRGB
+  // screen, Adobe RGB's 33 66 CC has no red left.
+  EXPECT_EQ(seen, (std::array<int, 4>{100, 51, 0, 18}));
+  EXPECT_EQ(cmyk_readout(PickerRgb{0x33, 0x66, 0xcc}), (std::array<int, 4>{75, 50, 0, 20}));
 }
 
 // The picker's R, G and B fields stand 6 points after their labels' column
