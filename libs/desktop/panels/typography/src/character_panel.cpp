@@ -295,8 +295,10 @@ std::string variable_font_style(std::string_view base, std::span<const AxisSetti
   std::string text = std::string(base) + " {";
   for (std::size_t i = 0; i < axes.size(); ++i) {
     if (i > 0) text += ",";
-    const double value = axes[i].value;
-    text += axes[i].tag + ":" + fmt::format("{}", value == 0 ? 0.0 : value);
+    // Each axis at its nearest whole value, halves away from zero, the
+    // ones not moved too.
+    const double value = std::round(axes[i].value);
+    text += axes[i].tag + ":" + fmt::format("{}", value == 0 || !std::isfinite(value) ? 0.0 : value);
   }
   return text + "}";
 }

@@ -78,10 +78,11 @@ TEST(CharacterPanel, VariableFontStyleText) {
   };
   const Case cases[] = {
       {"Bold", {{"wght", 700}, {"wdth", 85}}, "Bold {wght:700,wdth:85}"},
-      // A value is written as it is: an axis from 62.5 steps by whole
-      // numbers from there.
-      {"Regular", {{"wdth", 99.5}}, "Regular {wdth:99.5}"},
+      // Each value at its nearest whole number, halves away from zero: an
+      // axis from 62.5 steps by whole numbers from there.
+      {"Regular", {{"wdth", 99.5}}, "Regular {wdth:100}"},
       {"Italic", {{"slnt", -1}, {"opsz", -0.0}}, "Italic {slnt:-1,opsz:0}"},
+      {"Italic", {{"slnt", -2.5}, {"opsz", 11.4}, {"wght", -0.4}}, "Italic {slnt:-3,opsz:11,wght:0}"},
   };
   for (const Case& c : cases) EXPECT_EQ(variable_font_style(c.base, c.axes), c.style) << c.style;
 }
