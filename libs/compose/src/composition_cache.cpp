@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "qw/base/json_codec.hpp"
 #include "qw/base/utf8.hpp"
@@ -183,10 +185,28 @@ std::vector<FrameHome> frame_homes(const doc::Document& d, const std::vector<std
   return homes;
 }
 
+// Which of the homes is the first on its spread: the spread's wrapping
+// items join the key there. Found by sorting, where a set of the spreads
+// met took an allocation for each of a book's frames on every request.
+std::vector<bool> first_on_spread(const std::vector<FrameHome>& homes) {
+  std::vector<std::pair<const doc::Spread*, std::size_t>> order;
+  order.reserve(homes.size());
+  for (std::size_t i = 0; i < homes.size(); ++i)
+    if (homes[i].spread) order.emplace_back(homes[i].spread, i);
+  std::ranges::sort(order);
+  std::vector<bool> first(homes.size(), false);
+  for (std::size_t i = 0; i < order.size(); ++i)
+    if (i == 0 || order[i].first != order[i - 1].first) first[order[i].second] = true;
+  return first;
+}
+
 void add_frame_keys(const doc::Document& d, const doc::Story& story, StoryKey& key) {
-  std::unordered_set<const doc::Spread*> met;
   const std::vector<FrameHome> homes = frame_homes(d, story.frames);
-  for (const FrameHome& home : homes) {
+  const std::vector<bool> first = first_on_spread(homes);
+  key.values.reserve(key.values.size() + homes.size() * 3);
+  key.refs.reserve(key.refs.size() + homes.size());
+  for (std::size_t i = 0; i < homes.size(); ++i) {
+    const FrameHome& home = homes[i];
     if (!home.spread) {
       key.values.push_back(0);
       continue;
@@ -196,7 +216,7 @@ void add_frame_keys(const doc::Document& d, const doc::Story& story, StoryKey& k
     key.values.push_back(identity(holder.ptr()));
     key.values.push_back(home.top);
     key.refs.push_back(holder.ptr());
-    if (!met.insert(&spread).second) continue;
+    if (!first[i]) continue;
     for (const doc::ItemRef& item : spread.items) {
       if (item->wrap.mode == doc::WrapMode::kNone) continue;
       std::uint64_t visible = 0;
