@@ -45,6 +45,7 @@
 #include "qw/uikit/graphics.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
+#include "designer_layout.hpp"
 #include "story_document.hpp"
 
 namespace {
@@ -265,16 +266,6 @@ desktop::docking::DockLayout designers_panels() {
   return layout;
 }
 
-// The window a designer types in: Properties shown, Pages and Layers
-// docked as tabs behind it, Swatches floating over the canvas's right side.
-desktop::docking::DockLayout properties_with_tabs_behind() {
-  using namespace desktop::docking;
-  DockLayout layout;
-  layout.root = Node::tabs({"properties", "pages", "layers"}, 0);
-  layout.floating.push_back(Floating{{"swatches"}, 0, FloatRect{940, 420, 260, 320}});
-  return layout;
-}
-
 // Frames of a long document with those panels open (the argument is its
 // page count): the Pages panel draws only the rows in view, so the frame
 // does not grow with the document.
@@ -401,9 +392,12 @@ BENCHMARK(BM_DrawnInterfaceFrameWithThePerfDocument)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
-// Typing in the book in a window on the display (run under an X server:
-// tools/with-display), 1440 × 900 with Properties shown, Pages and Layers
-// as tabs behind it and Swatches floating, drawn and shown by a back end:
+// Typing in the book in a window of the benchmark's own process on the
+// display (run under an X server: tools/with-display), the interface built
+// as the program builds it (desktop_typing_bench's BM_DrawnTypingInABook
+// types into the program itself, through the X server), 1440 × 900 with
+// Properties shown, Pages and Layers as tabs behind it and Swatches
+// floating, drawn and shown by a back end:
 // Mesa's software drivers where there is no graphics card. Keys come as the platform sends
 // them (press, typed text, release), five letters then a space; the first
 // argument is the back end, the second the keys a second (0: each key as
@@ -412,7 +406,7 @@ BENCHMARK(BM_DrawnInterfaceFrameWithThePerfDocument)
 // rasterises on threads of its own), the interface thread's a frame, the
 // frames a key, and how late a key was shown (from its arrival to the end
 // of the frame that showed it): the last one's and the worst.
-void BM_DrawnTypingInABook(benchmark::State& st) {
+void BM_DrawnTypingInABookInProcess(benchmark::State& st) {
   const auto backend = static_cast<uikit::GraphicsBackend>(st.range(0));
   const int per_second = static_cast<int>(st.range(1));
   st.SetLabel(std::string(uikit::graphics_backend_name(backend)));
@@ -423,7 +417,7 @@ void BM_DrawnTypingInABook(benchmark::State& st) {
   doc::Document book = bench::make_book_document(300, bench::BookShape::kOneFlow);
   const StoryId story = book.stories.begin()->first;
   const std::size_t middle = book.stories.begin()->second->text.size() / 2;
-  Interface ui(true, true, 300, properties_with_tabs_behind(), backend, std::move(book));
+  Interface ui(true, true, 300, bench::properties_with_tabs_behind(), backend, std::move(book));
   if (!ui.window) {
     st.SkipWithError(ui.error.c_str());
     return;
@@ -526,7 +520,7 @@ void BM_DrawnTypingInABook(benchmark::State& st) {
   st.counters["last_late_ms"] = last_late_ms;
   st.counters["worst_late_ms"] = worst_late_ms;
 }
-BENCHMARK(BM_DrawnTypingInABook)
+BENCHMARK(BM_DrawnTypingInABookInProcess)
     ->Args({static_cast<int>(uikit::GraphicsBackend::gl), 0})
     ->Args({static_cast<int>(uikit::GraphicsBackend::vulkan), 0})
     ->Args({static_cast<int>(uikit::GraphicsBackend::gl), 10})

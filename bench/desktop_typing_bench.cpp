@@ -1,0 +1,468 @@
+// Typing in a book in the desktop program, as a designer types there: the
+// program itself is started on the display the benchmark runs on (under an
+// X server: tools/with-display; skipped without one) with a 289-page book
+// held in one threaded story (1.36 M characters), its window 1440 × 900
+// with the Properties panel shown, Pages and Layers docked as tabs behind
+// it and Swatches floating, the caret in the middle of the story and its
+// page (145) in view. Keys come from the X server's test extension, as a
+// keyboard's do (press and release, five letters then a space), at 10 or
+// 30 keys a second; each key's letter is on the screen when the X server
+// reports the first change of the canvas's pixels after it (its damage
+// extension), the program having drawn and shown the frame that holds it.
+//
+// Reported: the processor time a key of the whole process, all its threads
+// (the driver's rasterising ones too), read from /proc as the system counts
+// it, and the shares of the interface thread, the driver's threads and the
+// program's other threads; how late the keys reached the screen (median, 90th
+// percentile, slowest); the keys the story took. A round is 100 keys and
+// the half second after the last; the first argument is the back end (0
+// OpenGL, 1 Vulkan), the second the keys a second. QW_BENCH_THREADS prints
+// each thread's share. "--program=PATH" and "--cli=PATH" measure another
+// build, for a before and after in one run.
+#include <benchmark/benchmark.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "qw/base/json.hpp"
+#include "qw/base/cores.hpp"
+#include "qw/cli/perf.hpp"
+#include "qw/compose/composition_cache.hpp"
+#include "qw/desktop/app/config_files.hpp"
+#include "qw/package/package.hpp"
+#include "designer_layout.hpp"
+#include "started_program.hpp"
+
+// Xlib's names after the program's: it defines Status, Bool and others as
+// macros.
+#include <X11/Xlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
+#undef Status
+#undef Bool
+
+namespace {
+
+using namespace qw;
+using Clock = std::chrono::steady_clock;
+
+std::string g_program = QW_DESKTOP_PROGRAM;
+std::string g_cli = QW_CLI_PROGRAM;
+
+constexpr std::uint64_t kBookPages = 289;
+constexpr std::uint64_t kBookCharsPerPage = 4700;
+constexpr std::size_t kKeys = 100;
+
+double ms_between(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// The processor time of each thread of process `pid` so far, by thread id,
+// with its name (the thread's own, or the driver's: llvmpipe's are
+// "llvmpipe-N"), read from /proc/PID/task.
+struct ThreadTime {
+  std::string name;
+  double ms = 0;
+};
+std::map<long, ThreadTime> thread_times(pid_t pid) {
+  std::map<long, ThreadTime> out;
+  std::error_code failed;
+  const double tick_ms = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  for (const auto& task : std::filesystem::directory_iterator(fmt::format("/proc/{}/task", pid), failed)) {
+    const std::string line = bench::read_whole_file(task.path() / "stat");
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    // After the name in parentheses: state, then 10 fields, then utime and stime.
+    std::istringstream fields(line.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 0; i < 13 && fields >> field; ++i)
+      if (i >= 11) ticks += std::strtod(field.c_str(), nullptr);
+    ThreadTime& t = out[std::strtol(task.path().filename().c_str(), nullptr, 10)];
+    t.name = line.substr(line.find('(') + 1, close - line.find('(') - 1);
+    t.ms = ticks * tick_ms;
+  }
+  return out;
+}
+
+// The processor time of the whole process so far (its ended threads too).
+double process_ms(pid_t pid) {
+  const std::string line = bench::read_whole_file(fmt::format("/proc/{}/stat", pid));
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(line.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 0; i < 13 && fields >> field; ++i)
+    if (i >= 11) ticks += std::strtod(field.c_str(), nullptr);
+  return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// What each group of threads spent between two readings: the interface
+// thread (the process's first), the driver's rasterising threads and the
+// program's other threads (the render workers, the preflight count, the
+// thumbnails).
+struct Shares {
+  double interface = 0, driver = 0, workers = 0;
+};
+Shares shares_between(pid_t pid, const std::map<long, ThreadTime>& before, const std::map<long, ThreadTime>& after) {
+  Shares s;
+  for (const auto& [tid, now] : after) {
+    const auto was = before.find(tid);
+    const double spent = now.ms - (was == before.end() ? 0.0 : was->second.ms);
+    if (tid == pid)
+      s.interface += spent;
+    else if (now.name.starts_with("llvmpipe") || now.name.starts_with("lavapipe"))
+      s.driver += spent;
+    else
+      s.workers += spent;
+  }
+  return s;
+}
+
+void print_thread_shares(const std::map<long, ThreadTime>& before, const std::map<long, ThreadTime>& after) {
+  if (!std::getenv("QW_BENCH_THREADS")) return;
+  std::map<std::string, double> by_name;
+  for (const auto& [tid, now] : after) {
+    const auto was = before.find(tid);
+    by_name[now.name] += now.ms - (was == before.end() ? 0.0 : was->second.ms);
+  }
+  for (const auto& [name, ms] : by_name)
+    if (ms > 0) std::fprintf(stderr, "  %-20s %8.2f ms a key\n", name.c_str(), ms / static_cast<double>(kKeys));
+}
+
+// A connection to the display the program's window is on, with the damage
+// of that window reported as it happens.
+class XConnection {
+ public:
+  XConnection() : display_(XOpenDisplay(nullptr)) {}
+  ~XConnection() {
+    if (damage_) XDamageDestroy(display_, damage_);
+    if (display_) XCloseDisplay(display_);
+  }
+  XConnection(const XConnection&) = delete;
+  XConnection& operator=(const XConnection&) = delete;
+
+  explicit operator bool() const { return display_ != nullptr; }
+
+  // The top-level window of process `pid` that is mapped, if any.
+  std::optional<Window> window_of(pid_t pid) {
+    const Atom wm_pid = XInternAtom(display_, "_NET_WM_PID", True);
+    if (wm_pid == None) return std::nullopt;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return std::nullopt;
+    std::optional<Window> found;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      Atom type = None;
+      int format = 0;
+      unsigned long items = 0, after = 0;
+      unsigned char* value = nullptr;
+      if (XGetWindowProperty(display_, children[i], wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                             &value) == Success &&
+          value && items == 1 && format == 32) {
+        XWindowAttributes attributes{};
+        if (static_cast<pid_t>(*reinterpret_cast<unsigned long*>(value)) == pid &&
+            XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable)
+          found = children[i];
+      }
+      if (value) XFree(value);
+    }
+    if (children) XFree(children);
+    return found;
+  }
+
+  // Reports every rectangle drawn into `window` from now on.
+  bool watch(Window window, std::string& error) {
+    int event_base = 0, error_base = 0;
+    if (!XDamageQueryExtension(display_, &event_base, &error_base)) {
+      error = "the X server has no damage extension";
+      return false;
+    }
+    int major = 0, minor = 0, opcode = 0;
+    if (!XQueryExtension(display_, "XTEST", &opcode, &major, &minor)) {
+      error = "the X server has no test extension";
+      return false;
+    }
+    damage_event_ = event_base + XDamageNotify;
+    window_ = window;
+    damage_ = XDamageCreate(display_, window, XDamageReportRawRectangles);
+    XSync(display_, False);
+    return true;
+  }
+
+  // The keyboard goes to the window, and the pointer rests over `at` (in
+  // the window), as after a click into the text there.
+  void focus(int x, int y) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, window_, &attributes);
+    Window child = 0;
+    int root_x = 0, root_y = 0;
+    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), x, y, &root_x, &root_y, &child);
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), root_x, root_y, 0);
+    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    XSync(display_, False);
+  }
+
+  // Presses and lets go of the key that types `c` ('a' to 'z' or ' ').
+  void type(char c) {
+    const KeySym sym = c == ' ' ? XK_space : XK_a + (c - 'a');
+    const KeyCode code = XKeysymToKeycode(display_, sym);
+    XTestFakeKeyEvent(display_, code, True, 0);
+    XTestFakeKeyEvent(display_, code, False, 0);
+    XFlush(display_);
+  }
+
+  // The times the damage reported until `until` met `area` (x, y, width,
+  // height in the window), waiting for it on the connection.
+  void damage_until(Clock::time_point until, const std::array<int, 4>& area, std::vector<Clock::time_point>& out) {
+    for (;;) {
+      while (XPending(display_) > 0) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type != damage_event_) continue;
+        const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(event);
+        const int x0 = std::max<int>(d.area.x, area[0]), y0 = std::max<int>(d.area.y, area[1]);
+        const int x1 = std::min<int>(d.area.x + d.area.width, area[0] + area[2]);
+        const int y1 = std::min<int>(d.area.y + d.area.height, area[1] + area[3]);
+        if (x0 < x1 && y0 < y1) out.push_back(Clock::now());
+      }
+      const Clock::time_point now = Clock::now();
+      if (now >= until) return;
+      pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+      poll(&connection, 1, static_cast<int>(std::max<long long>(wait, 1)));
+    }
+  }
+
+ private:
+  ::Display* display_ = nullptr;
+  Window window_ = 0;
+  Damage damage_ = 0;
+  int damage_event_ = 0;
+};
+
+// A request's answer read as JSON; none when there was none or it does
+// not read.
+std::optional<json::Value> parsed_answer(const std::optional<std::string>& answer) {
+  if (!answer) return std::nullopt;
+  auto parsed = json::parse(*answer);
+  if (!parsed) return std::nullopt;
+  return std::move(*parsed);
+}
+
+struct Figures {
+  double cpu_ms = 0;
+  Shares shares;
+  std::vector<double> late_ms;  // a key each, in the order typed
+  std::size_t taken = 0;        // the characters the story grew by
+};
+
+// The program with the book open, the caret in the middle of the story and
+// its page in view, its window found on the display.
+class BookTyping {
+ public:
+  explicit BookTyping(const std::string& backend) : program_(g_program, g_cli, "qw_desktop_typing_bench", backend) {}
+
+  bool set_up(std::string& error) {
+    auto built = cli::build_one_story_book(kBookPages, kBookCharsPerPage);
+    if (!built) {
+      error = built.error();
+      return false;
+    }
+    const StoryId story = built->stories.begin()->first;
+    story_ = story.value;
+    middle_ = built->stories.begin()->second->text.size() / 2;
+    length_ = built->stories.begin()->second->text.size();
+    // The page the middle of the story is set on (the book's pages are
+    // single, a spread each).
+    const compose::CompositionCacheRef composed = cli::compose_all_stories_cold(*built, usable_cores());
+    const std::optional<std::size_t> spread = cli::spread_holding(*built, *composed, story, middle_);
+    if (!spread) {
+      error = "the middle of the book's story is on no page";
+      return false;
+    }
+    page_ = *spread + 1;
+    auto bytes = package::save_document_package(*built);
+    if (!bytes) {
+      error = "the book does not save: " + package::fmt_package_error(bytes.error());
+      return false;
+    }
+    std::ofstream(program_.folder() / "work/book.quirewright", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    desktop::UiState ui = desktop::default_ui_state();
+    ui.docking = bench::properties_with_tabs_behind();
+    if (!desktop::save_ui_state_file(program_.folder() / "config", ui)) {
+      error = "the window's layout could not be written";
+      return false;
+    }
+    if (!program_.start({"book.quirewright"}, error) || !program_.until_drawn(error)) return false;
+    const std::string said = program_.said();
+    if (said.find(program_.backend() == "vulkan" ? " on Vulkan (" : " on Gl (") == std::string::npos) {
+      error = fmt::format("the program does not draw with {}: {}", program_.backend(), said.substr(0, 400));
+      return false;
+    }
+    const std::string caret = fmt::format(R"({{"story": {}, "anchor": {}, "focus": {}}})", story_, middle_, middle_);
+    const std::string page = fmt::format(R"({{"command": "view.goToPage", "params": {{"page": {}}}}})", page_);
+    if (!program_.request({"--method", "ui.tool.select", R"({"tool": "type"})"}) ||
+        !program_.request({"text.select", caret}) || !program_.request({"--method", "ui.menu.invoke", page})) {
+      error = "the caret could not be placed in the middle of the book";
+      return false;
+    }
+    if (!display_) {
+      error = "the display does not open";
+      return false;
+    }
+    std::optional<Window> window;
+    for (int i = 0; i < 100 && !(window = display_.window_of(program_.pid())); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!window) {
+      error = "the program's window is not on the display";
+      return false;
+    }
+    const std::optional<json::Value> parsed = parsed_answer(program_.request({"--method", "ui.inspect"}));
+    const json::Value* rect = parsed ? parsed->find("canvasRect") : nullptr;
+    if (!rect || !rect->is_array() || rect->as_array()->size() != 4) {
+      error = "the program names no canvas";
+      return false;
+    }
+    for (std::size_t i = 0; i < 4; ++i)
+      canvas_[i] = static_cast<int>((*rect->as_array())[i].get_f64().value_or(0));
+    if (!display_.watch(*window, error)) return false;
+    display_.focus(canvas_[0] + canvas_[2] / 2, canvas_[1] + canvas_[3] / 2);
+    // The first checks and thumbnails of the book end before the keys.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    return true;
+  }
+
+  // `kKeys` keys at `per_second`, then the half second after the last.
+  Figures type(int per_second) {
+    Figures f;
+    std::vector<Clock::time_point> damage;
+    display_.damage_until(Clock::now() + std::chrono::milliseconds(200), canvas_, damage);
+    damage.clear();
+    const std::map<long, ThreadTime> threads_before = thread_times(program_.pid());
+    const double before = process_ms(program_.pid());
+    std::vector<Clock::time_point> sent(kKeys);
+    const Clock::time_point start = Clock::now();
+    for (std::size_t k = 0; k < kKeys; ++k) {
+      const Clock::time_point due = start + std::chrono::microseconds(static_cast<long long>(k) * 1000000 / per_second);
+      display_.damage_until(due, canvas_, damage);
+      sent[k] = Clock::now();
+      const std::size_t n = typed_ + k;
+      display_.type(n % 6 == 5 ? ' ' : static_cast<char>('a' + n % 6));
+    }
+    display_.damage_until(Clock::now() + std::chrono::milliseconds(500), canvas_, damage);
+    f.cpu_ms = process_ms(program_.pid()) - before;
+    const std::map<long, ThreadTime> threads_after = thread_times(program_.pid());
+    f.shares = shares_between(program_.pid(), threads_before, threads_after);
+    print_thread_shares(threads_before, threads_after);
+    // A key is on the screen with the first frame shown after it came: the
+    // first damage after it that does not go on drawing a frame shown
+    // before it (a frame's rectangles come within a millisecond).
+    std::vector<Clock::time_point> frames;
+    for (std::size_t i = 0; i < damage.size(); ++i)
+      if (i == 0 || ms_between(damage[i - 1], damage[i]) > 1.0) frames.push_back(damage[i]);
+    for (std::size_t k = 0; k < kKeys; ++k) {
+      const auto shown = std::upper_bound(frames.begin(), frames.end(), sent[k]);
+      f.late_ms.push_back(shown == frames.end() ? -1.0 : ms_between(sent[k], *shown));
+    }
+    typed_ += kKeys;
+    const std::string which = fmt::format(R"({{"story": {}}})", story_);
+    const std::optional<json::Value> parsed = parsed_answer(program_.request({"story.get", which}));
+    const json::Value* text = parsed ? parsed->find("text") : nullptr;
+    if (text && text->is_string()) {
+      const std::size_t now = text->as_string()->size();
+      f.taken = now > length_ ? now - length_ : 0;
+      length_ = now;
+    }
+    return f;
+  }
+
+ private:
+  bench::StartedProgram program_;
+  XConnection display_;
+  std::array<int, 4> canvas_{};
+  std::uint64_t story_ = 0;
+  std::size_t middle_ = 0, length_ = 0, typed_ = 0, page_ = 1;
+};
+
+double percentile(std::vector<double> values, std::size_t pct) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[(values.size() - 1) * pct / 100];
+}
+
+void BM_DrawnTypingInABook(benchmark::State& st) {
+  const std::string backend = st.range(0) == 1 ? "vulkan" : "gl";
+  const int per_second = static_cast<int>(st.range(1));
+  st.SetLabel(backend);
+  if (!std::getenv("DISPLAY")) {
+    st.SkipWithError("no display (run under tools/with-display)");
+    return;
+  }
+  BookTyping book(backend);
+  if (std::string error; !book.set_up(error)) {
+    st.SkipWithError(error.c_str());
+    return;
+  }
+  Figures all;
+  std::size_t rounds = 0;
+  for (auto _ : st) {
+    const Figures f = book.type(per_second);
+    st.SetIterationTime(static_cast<double>(kKeys) / per_second);
+    all.cpu_ms += f.cpu_ms;
+    all.shares.interface += f.shares.interface;
+    all.shares.driver += f.shares.driver;
+    all.shares.workers += f.shares.workers;
+    all.late_ms.insert(all.late_ms.end(), f.late_ms.begin(), f.late_ms.end());
+    all.taken += f.taken;
+    ++rounds;
+  }
+  const double keys = static_cast<double>(std::max<std::size_t>(rounds * kKeys, 1));
+  std::vector<double> late;
+  std::size_t unseen = 0;
+  for (double ms : all.late_ms) (ms < 0 ? void(++unseen) : late.push_back(ms));
+  st.counters["cpu_ms_per_key"] = all.cpu_ms / keys;
+  st.counters["interface_cpu_ms"] = all.shares.interface / keys;
+  st.counters["driver_cpu_ms"] = all.shares.driver / keys;
+  st.counters["workers_cpu_ms"] = all.shares.workers / keys;
+  st.counters["late_p50_ms"] = percentile(late, 50);
+  st.counters["late_p90_ms"] = percentile(late, 90);
+  st.counters["late_max_ms"] = percentile(late, 100);
+  st.counters["keys_unseen"] = static_cast<double>(unseen);
+  st.counters["keys_taken"] = static_cast<double>(all.taken) / static_cast<double>(std::max<std::size_t>(rounds, 1));
+}
+BENCHMARK(BM_DrawnTypingInABook)
+    ->Args({0, 10})
+    ->Args({1, 10})
+    ->Args({0, 30})
+    ->Args({1, 30})
+    ->ArgNames({"backend", "keys_a_second"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::run_benchmarks_of_programs(argc, argv, g_program, g_cli); }
