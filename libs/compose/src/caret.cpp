@@ -125,6 +125,11 @@ std::optional<LinePosition> find_caret_line(const ComposedStory& story, std::uin
   std::optional<LinePosition> candidate;
   const ComposedLine* candidate_line = nullptr;
   for (std::size_t f = 0; f < story.frames.size(); ++f) {
+    // A frame whose lines all end before the offset holds neither the line
+    // nor a candidate: it is passed over by its text range, without its
+    // lines being read (those moved by an edit are made only when read).
+    const auto range = story.frames[f].lines.text_range();
+    if (!range || range->second < offset) continue;
     const std::vector<ComposedLine>& lines = story.frames[f].lines;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const ComposedLine& l = lines[i];

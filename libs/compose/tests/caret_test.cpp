@@ -203,6 +203,14 @@ TEST(Caret, LineEndsYieldToTheFollowingLine) {
 
   EXPECT_FALSE(locate_caret_in_layout(s, 15));
   EXPECT_FALSE(locate_caret_in_layout(ComposedStory{}, 0));
+
+  // A frame that holds no line, between the two, is passed over.
+  s.frames.insert(s.frames.begin() + 1, frame_of({}, 3));
+  c = locate_caret_in_layout(s, 10);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->frame, 2u);
+  EXPECT_EQ(c->x, 0);
+  EXPECT_EQ(find_caret_line(s, 9), (LinePosition{0, 1}));
 }
 
 TEST(Caret, RightToLeftClusterDropCapAndWarichu) {
