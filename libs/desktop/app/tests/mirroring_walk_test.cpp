@@ -20,13 +20,16 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "panel_walk.hpp"
 #include "program_window.hpp"
 #include "qw/desktop/app/startup.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/docking/panels.hpp"
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/desktop/shell/views.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/widget_rects.hpp"
 #include "qw/uikit/window_place.hpp"
 
@@ -141,6 +144,45 @@ TEST_P(MirroringWalk, StyleRowsAndTheSearchFieldStartAtTheReadingEdge) {
   keep_picture(p, w, "styles");
 }
 
+// The rows of the Layers and Pages panels, floating: a layer's eye, then
+// its lock, from the row's reading edge, its name 72 points in from it; a
+// parent's name 3 points in; the footers' buttons after their counts.
+TEST_P(MirroringWalk, LayerAndPageRowsReadFromTheirEdge) {
+  const Walk& w = GetParam();
+  ProgramWindow p({.width = w.width, .height = w.height, .language = w.language});
+  p.window->keep_plain_texts(true);
+  struct Row {
+    const char* panel;
+    std::string widget, text;
+    float inset;
+    std::vector<std::string> in_order;  // widgets along the row, or the footer
+  };
+  const std::string layer = std::to_string(p.state().engine.slots[0].document->layers.front().id.value);
+  const Row rows[] = {
+      {"layers", "layers.layer." + layer, p.state().engine.slots[0].document->layers.front().name, 72,
+       {"layers.eye." + layer, "layers.lock." + layer}},
+      {"layers", {}, {}, 0, {"layers.delete", "layers.new"}},
+      {"pages", "pages.parent.A", "A-Parent", 3, {}},
+      {"pages", {}, {}, 0, {"pages.delete", "pages.new", "pages.pageSize"}},
+  };
+  for (const Row& row : rows) {
+    ASSERT_TRUE(run_command_from_gui(p.state(), "window.panel.float", json::Value::object({{"panel", row.panel}})));
+    p.frames(4);
+    const std::string where = fmt::format("{}, {} {}", walk_name(w), row.panel, row.widget.empty() ? "footer" : row.widget);
+    if (!row.widget.empty()) {
+      const WidgetRect r = drawn(p, row.widget).second;
+      const std::optional<uikit::DrawnText> t = text_inside(p, r, row.text);
+      ASSERT_TRUE(t) << where << ": \"" << row.text << "\" not drawn in it";
+      if (w.from_right) EXPECT_NEAR(t->max.x, r.max.x - row.inset, 1.5f) << where << ": not from the right edge";
+      else EXPECT_NEAR(t->min.x, r.min.x + row.inset, 1.5f) << where << ": not from the left edge";
+    }
+    std::vector<std::pair<std::string, WidgetRect>> along;
+    for (const std::string& name : row.in_order) along.push_back(drawn(p, name));
+    expect_in_reading_order(along, w.from_right, where);
+    keep_picture(p, w, row.panel);
+  }
+}
+
 // Each submenu of the menu bar opens beside its entry, on the side the
 // menus read towards: left of it in Arabic.
 TEST_P(MirroringWalk, SubmenusOpenTowardsTheReadingEnd) {
@@ -224,6 +266,90 @@ TEST_P(MirroringWalk, ADialogsDropDownHasItsArrowAtTheFarEnd) {
     cancel_dialog(p.state());
     p.frames(1);
   }
+}
+
+// Whether two boxes share a line: each one's middle within the other's
+// height.
+bool on_one_line(ImVec2 a_min, ImVec2 a_max, ImVec2 b_min, ImVec2 b_max) {
+  const float a = (a_min.y + a_max.y) / 2, b = (b_min.y + b_max.y) / 2;
+  return (a > b_min.y && a < b_max.y) || (b > a_min.y && b < a_max.y);
+}
+
+std::string where_text(ImVec2 min, ImVec2 max) { return fmt::format("[{:.0f}..{:.0f}]", min.x, max.x); }
+
+// Every control of the scene against the label it reads by: a field named
+// by a label on its line has the label on its reading side (right of it
+// in Arabic, left in English); a check box or radio button has its box on
+// the reading side of its text (right of the text in Arabic, left in
+// English).
+void check_reading_sides(ProgramWindow& p, const std::string& scene, bool from_right, Findings& findings) {
+  const uikit::WidgetStore& store = p.window->widget_store();
+  const uikit::AccessTree tree = uikit::build_access_tree(
+      store, p.window->title(),
+      ImVec2(static_cast<float>(p.window->width_points()), static_cast<float>(p.window->height_points())));
+  const std::vector<uikit::DrawnText> texts = uikit::recent_plain_texts(store);
+  for (const uikit::AccessNode& n : tree.nodes) {
+    if (!n.labelled_by.empty()) {
+      auto label = std::ranges::find_if(tree.nodes, [&](const uikit::AccessNode& l) { return l.id == n.labelled_by; });
+      if (label == tree.nodes.end() || !on_one_line(n.min, n.max, label->min, label->max)) continue;
+      const bool right = label->min.x >= n.max.x - 1, left = label->max.x <= n.min.x + 1;
+      if (from_right ? !right : !left)
+        findings.add(scene, fmt::format("{} {} is not {} of its label \"{}\" {}", n.id, where_text(n.min, n.max),
+                                        from_right ? "left" : "right", label->name, where_text(label->min, label->max)));
+    }
+    if ((n.role != uikit::AccessRole::check_box && n.role != uikit::AccessRole::radio) || n.name.empty()) continue;
+    // The control holds its box and, but where its text is drawn beside
+    // it, its text: the box stands on the side of the control's middle
+    // that the text's middle is not.
+    const float middle = (n.min.x + n.max.x) / 2;
+    const bool found = std::ranges::any_of(texts, [&](const uikit::DrawnText& t) {
+      return t.text == n.name && on_one_line(n.min, n.max, t.min, t.max);
+    });
+    const bool read_side = std::ranges::any_of(texts, [&](const uikit::DrawnText& t) {
+      if (t.text != n.name || !on_one_line(n.min, n.max, t.min, t.max)) return false;
+      const float text_middle = (t.min.x + t.max.x) / 2;
+      return from_right ? text_middle < middle : text_middle > middle;
+    });
+    if (found && !read_side)
+      findings.add(scene, fmt::format("{} {} has its box on the wrong side of \"{}\"", n.id, where_text(n.min, n.max), n.name));
+  }
+}
+
+// Dialogs and panel insides read from their reading edge: every dialog
+// kind, and every panel floating, over a text selection (so the text
+// panels show their rows). Each label stands at its field's reading side,
+// each check box's box at its text's.
+TEST_P(MirroringWalk, EachLabelStandsOnItsFieldsReadingSide) {
+  const Walk& w = GetParam();
+  ProgramWindow p({.width = w.width, .height = w.height, .language = w.language});
+  p.window->keep_plain_texts(true);
+  center_view_on_page(p.state(), 1);
+  p.state().ui.screen_mode = ScreenMode::normal;
+  ASSERT_TRUE(run_command_from_gui(p.state(), "tool.select", json::Value::object({{"tool", "type"}})));
+  ASSERT_TRUE(run_command_from_gui(p.state(), "text.select",
+                                   json::Value::object({{"story", 38}, {"anchor", 0}, {"focus", 20}})));
+  p.frames(4);
+  Findings findings;
+  AppState& s = p.state();
+  const DockPlaces start = dock_places(s);
+  for (const docking::PanelDescriptor& panel : docking::panel_registry()) {
+    put_back(s, start);
+    p.frames(1);
+    ASSERT_TRUE(run_command_from_gui(s, "window.panel.float", json::Value::object({{"panel", std::string(panel.id)}})));
+    p.frames(4);
+    check_reading_sides(p, fmt::format("{} floating", panel.id), w.from_right, findings);
+  }
+  put_back(s, start);
+  p.frames(2);
+  for (const std::string& kind : dialog_kinds_to_walk(s)) {
+    open_dialog(s, kind, json::Value::empty_object());
+    p.frames(4);
+    check_reading_sides(p, "the dialog " + kind, w.from_right, findings);
+    if (kind == "pdfExport" || kind == "findChange" || kind == "textFrameOptions") keep_picture(p, w, kind);
+    cancel_dialog(s);
+    p.frames(1);
+  }
+  EXPECT_TRUE(findings.empty()) << walk_name(w) << ":\n" << findings.text();
 }
 
 // The window as the program opens it on a 1280 × 800 screen.

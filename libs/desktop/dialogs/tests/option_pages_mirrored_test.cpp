@@ -67,6 +67,16 @@ constexpr SwappedPair kPairs[] = {
     {"createGuides", "{}", "dialog_label_rows", "dialog_rows"},
     {"createGuides", "{}", "dialog_rows", "dialog_columns"},
     {"createGuides", "{}", "dialog_fitTo_margins", "dialog_fitTo_page", true},
+    // Lines of widgets in the dialogs that set them one after another: the
+    // first from the reading edge, each label before its field.
+    {"findChange", "{}", "dialog_mode_text", "dialog_mode_grep"},
+    {"findChange", "{}", "dialog_find_next", "dialog_change_all"},
+    {"findChange", "{}", "dialog_caseSensitive", "dialog_wholeWord", true},
+    {"pdfExport", "{}", "dialog_marksWeight", "dialog_marksOffset"},
+    {"print", "{}", "dialog_range_all", "dialog_range_range", true},
+    {"print", "{}", "dialog_spreads", "dialog_marks", true},
+    {"footnoteOptions", "{}", "dialog_tab_numbering", "dialog_tab_layout"},
+    {"userDictionary", "{}", "dialog_word", "dialog_add_word"},
 };
 
 TEST(OptionPagesMirrored, SidesSwapInArabic) {
@@ -119,6 +129,14 @@ TEST(OptionPagesMirrored, TypingIntoAMirroredFieldStoresIt) {
   const WidgetRect cmyk = d.rect("dialog_cmyk"), blue = d.rect("dialog_cp_B_label"), picker = d.rect("dialog_picker");
   EXPECT_NEAR(cmyk.max.x, blue.max.x, 1) << "the readout ends where the labels do";
   EXPECT_LT(cmyk.max.x, picker.min.x);
+
+  // A field of a line inside a line (Export PDF's offset, after its weight).
+  open_dialog(state, "pdfExport", parse("{}"));
+  d.frames(4);
+  d.retype("dialog_marksOffset", "9");
+  ASSERT_TRUE(state.dialog);
+  EXPECT_EQ(state.dialog->fields["marksOffset"], json::Value("9"));
+  EXPECT_EQ(state.dialog->fields["marksWeight"], json::Value("0.25")) << "the weight beside it untouched";
 }
 
 }  // namespace

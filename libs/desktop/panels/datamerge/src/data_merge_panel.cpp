@@ -177,7 +177,7 @@ void preview_rows(AppState& state, uikit::Window& window, std::optional<std::uin
   const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
   const std::string_view language = state.ui.language;
   bool previewing = preview.has_value();
-  if (check_box(window, "dm_preview", previewing, tr(state, "Preview")).changed) {
+  if (panel_common::line_check_box(state, window, "dm_preview", previewing, tr(state, "Preview")).changed) {
     if (previewing) (void)run_command_from_gui(state, "data.preview", json::Value::object({{"record", 1}}));
     else (void)run_command_from_gui(state, "data.preview.stop", json::Value::empty_object());
   }
@@ -243,8 +243,8 @@ void merge_option_rows(AppState& state, uikit::Window& window, const doc::MergeO
           merge_option_combo(window, "dm_fitting", options.fitting, kFittingChoices, language, tr(state, "Fitting")))
     send_option(state, "fitting", *v);
   bool center = options.center, link = options.link_images;
-  if (check_box(window, "dm_center", center, tr(state, "Center in frame")).changed) send_option(state, "center", center);
-  if (check_box(window, "dm_link_images", link, tr(state, "Link images")).changed) send_option(state, "linkImages", link);
+  if (panel_common::line_check_box(state, window, "dm_center", center, tr(state, "Center in frame")).changed) send_option(state, "center", center);
+  if (panel_common::line_check_box(state, window, "dm_link_images", link, tr(state, "Link images")).changed) send_option(state, "linkImages", link);
   double limit = options.limit.value_or(0);
   if (number_field(window, "dm_limit", std::string(tr(state, "Limit")) + " ", limit, 0.25f,
                    std::pair<double, double>(0, 100000), true))

@@ -119,7 +119,7 @@ void show_track_changes_panel(AppState& state, uikit::Window& window) {
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   if (!slot || !slot->document) return;
   bool tracking = slot->document->settings.track_changes;
-  if (check_box(window, "track_changes_on", tracking, tr(state, "Track Changes in All Stories")).changed)
+  if (panel_common::line_check_box(state, window, "track_changes_on", tracking, tr(state, "Track Changes in All Stories")).changed)
     (void)run_command_from_gui(state, "changes.track", json::Value::object({{"on", tracking}}));
   const std::optional<json::Value> list = document_query(state, window, "changes.list");
   const json::Array* entries = list ? list->as_array() : nullptr;

@@ -108,7 +108,7 @@ void untag_and_markers_rows(AppState& state, uikit::Window& window, bool text_ra
   if (can_tag && push_button(window, "tags_untag", tr(state, "Untag Selection")).clicked)
     (void)run_command_from_gui(state, text_range ? "xml.tagText" : "xml.tag", json::Value::object({{"tag", nullptr}}));
   bool markers = state.ui.tag_markers;
-  if (check_box(window, "tags_markers", markers, tr(state, "Show Tag Markers")).changed)
+  if (panel_common::line_check_box(state, window, "tags_markers", markers, tr(state, "Show Tag Markers")).changed)
     (void)run_command_from_gui(state, "view.tagMarkers", json::Value::object({{"on", markers}}));
 }
 

@@ -3,6 +3,8 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 
 #include "qw/base/utf8.hpp"
 #include "qw/desktop/docking/docked_panels.hpp"
@@ -17,6 +19,7 @@
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/frame_input.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
@@ -49,26 +52,36 @@ ImU32 layer_colour(const doc::Layer& layer) {
   return IM_COL32(layer.color.r, layer.color.g, layer.color.b, 0xFF);
 }
 
-// Which part of a row the pointer is over.
+// Which part of a row the pointer is over, by its distance from the row's
+// reading edge (its right edge in Arabic and Hebrew) of `width`.
 enum class Part : std::uint8_t { row, eye, lock, triangle, select };
-Part part_at(float x, float left, float right) {
-  if (x < left + 22) return Part::eye;
-  if (x < left + 44) return Part::lock;
-  if (x >= left + 46 && x < left + 60) return Part::triangle;
-  const float cx = right - 12;
-  if (x >= cx - 8 && x <= cx + 8) return Part::select;
+Part part_at(float from_edge, float width) {
+  if (from_edge < 22) return Part::eye;
+  if (from_edge < 44) return Part::lock;
+  if (from_edge >= 46 && from_edge < 60) return Part::triangle;
+  const float cx = width - 12;
+  if (from_edge >= cx - 8 && from_edge <= cx + 8) return Part::select;
   return Part::row;
 }
 
+// A row's parts stand at fixed offsets from its reading edge: the eye, the
+// lock, the triangle, the colour chip and the name, the select square at
+// the far end. In Arabic and Hebrew the row is mirrored across its width.
 struct RowState {
   ImVec2 min, max;
+  uikit::MirroredBlock across;
   bool hovered = false, clicked = false, double_clicked = false, secondary = false;
   Part part = Part::row;
+  // The point `offset` from the reading edge at `y`, and the left and right
+  // corners at `y` of the part from `offset` to `offset + width`.
+  ImVec2 at(float offset, float y) const { return ImVec2(across.x(offset, 0), y); }
+  ImVec2 corner_min(float offset, float width, float y) const { return ImVec2(across.x(offset, width), y); }
+  ImVec2 corner_max(float offset, float width, float y) const { return ImVec2(across.x(offset, width) + width, y); }
 };
 
 // A row of the tree of layers and their objects, recorded as `as` says (its
 // name, and its states beyond a tree item's).
-RowState allocate_row(std::string_view name, std::uint64_t id, const uikit::RecordedAs& as) {
+RowState allocate_row(std::string_view name, std::uint64_t id, const uikit::RecordedAs& as, bool right_to_left) {
   RowState r;
   r.min = ImGui::GetCursorScreenPos();
   ImGui::PushID(static_cast<int>(key(name, id)));
@@ -79,32 +92,33 @@ RowState allocate_row(std::string_view name, std::uint64_t id, const uikit::Reco
                           ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
   ImGui::PopID();
   r.max = ImGui::GetItemRectMax();
+  r.across = {r.min.x, r.max.x - r.min.x, right_to_left};
   r.hovered = ImGui::IsItemHovered();
   r.clicked = r.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
   r.double_clicked = r.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
   r.secondary = r.hovered && ImGui::IsMouseReleased(ImGuiMouseButton_Right);
-  r.part = part_at(ImGui::GetIO().MousePos.x, r.min.x, r.max.x);
+  const float x = ImGui::GetIO().MousePos.x;
+  r.part = part_at(right_to_left ? r.max.x - x : x - r.min.x, r.max.x - r.min.x);
   // The toggles' own places, for tests and control clients.
   const std::string_view record = as.name;
   const std::string suffix(record.substr(record.find_last_of('.') + 1));
   const std::string base(record.substr(0, record.rfind('.', record.find_last_of('.') - 1) + 1));
-  uikit::region({.name = base + "eye." + suffix}, r.min, ImVec2(r.min.x + 22, r.max.y));
-  uikit::region({.name = base + "lock." + suffix}, ImVec2(r.min.x + 22, r.min.y), ImVec2(r.min.x + 44, r.max.y));
+  uikit::region({.name = base + "eye." + suffix}, r.corner_min(0, 22, r.min.y), r.corner_max(0, 22, r.max.y));
+  uikit::region({.name = base + "lock." + suffix}, r.corner_min(22, 22, r.min.y), r.corner_max(22, 22, r.max.y));
   return r;
 }
 
 void paint_toggles(ImDrawList* painter, const RowState& r, bool visible, bool locked, ImU32 colour, ImU32 line) {
   const float cy = (r.min.y + r.max.y) / 2;
-  if (visible) paint_icon(painter, ImVec2(r.min.x + 3.5f, cy - 7.5f), ImVec2(r.min.x + 18.5f, cy + 7.5f), "eye", colour);
-  painter->AddLine(ImVec2(r.min.x + 22, r.min.y), ImVec2(r.min.x + 22, r.max.y), line);
-  if (locked)
-    paint_icon(painter, ImVec2(r.min.x + 26.5f, cy - 6.5f), ImVec2(r.min.x + 39.5f, cy + 6.5f), "lock", colour);
-  painter->AddLine(ImVec2(r.min.x + 44, r.min.y), ImVec2(r.min.x + 44, r.max.y), line);
+  if (visible) paint_icon(painter, r.corner_min(3.5f, 15, cy - 7.5f), r.corner_max(3.5f, 15, cy + 7.5f), "eye", colour);
+  painter->AddLine(r.at(22, r.min.y), r.at(22, r.max.y), line);
+  if (locked) paint_icon(painter, r.corner_min(26.5f, 13, cy - 6.5f), r.corner_max(26.5f, 13, cy + 6.5f), "lock", colour);
+  painter->AddLine(r.at(44, r.min.y), r.at(44, r.max.y), line);
 }
 
 void paint_select_square(ImDrawList* painter, const RowState& r, ImU32 colour, bool filled, bool small) {
   const float half = small ? 3.5f : 4.0f;
-  const ImVec2 c(r.max.x - 12, (r.min.y + r.max.y) / 2);
+  const ImVec2 c = r.at(r.across.width - 12, (r.min.y + r.max.y) / 2);
   const ImVec2 a(c.x - half, c.y - half), b(c.x + half, c.y + half);
   if (filled)
     painter->AddRectFilled(a, b, colour);
@@ -140,15 +154,17 @@ struct Frame {
   bool selection_changed = false;
   bool scrolled = false;
   std::optional<std::uint64_t> menu_layer;
+  bool right_to_left = false;
 };
 
 void show_rename_field(Frame& f, const RowState& r, Rename& rename, const doc::Item& item) {
-  ImGui::SetCursorScreenPos(ImVec2(r.min.x + 72, r.min.y + 3));
+  const float width = std::max(r.max.x - 28 - (r.min.x + 72), 10.0f);
+  ImGui::SetCursorScreenPos(r.corner_min(72, width, r.min.y + 3));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(3, 1));
   ImGui::PushID(static_cast<int>(key("rename", item.id.value)));
   if (!rename.had_focus) ImGui::SetKeyboardFocusHere();
   const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
-  kit::input_text_in_place(f.window, "##name", rename.text, std::max(r.max.x - 28 - (r.min.x + 72), 10.0f), {},
+  kit::input_text_in_place(f.window, "##name", rename.text, width, {},
                            {.name = "layers.rename", .label = tr(f.state, "Name")});
   const bool active = ImGui::IsItemActive();
   const bool lost = ImGui::IsItemDeactivated();
@@ -177,7 +193,8 @@ void show_item_row(Frame& f, const doc::Item& item, const doc::Layer& layer) {
       {.name = "layers.item." + std::to_string(item.id.value),
        .label = layer_item_label(f.document, item),
        .states = static_cast<std::uint16_t>(uikit::access_state::selectable |
-                                            (selected ? uikit::access_state::selected : 0))});
+                                            (selected ? uikit::access_state::selected : 0))},
+      f.right_to_left);
   ImDrawList* painter = ImGui::GetWindowDrawList();
   if (selected) {
     painter->AddRectFilled(r.min, r.max, f.c.selection);
@@ -199,7 +216,7 @@ void show_item_row(Frame& f, const doc::Item& item, const doc::Layer& layer) {
     const std::string label = layer_item_label(f.document, item);
     const uikit::BidiTextRef laid = uikit::layout_bidi_text_elided(
         f.window, label, text_format(11, item.hidden ? f.c.weak : f.c.text), std::max(r.max.x - 26 - (r.min.x + 74), 0.0f));
-    uikit::draw_bidi_text(f.window, painter, *laid, ImVec2(r.min.x + 74, (r.min.y + r.max.y - laid->height) / 2));
+    uikit::draw_bidi_text(f.window, painter, *laid, r.corner_min(74, laid->width, (r.min.y + r.max.y - laid->height) / 2));
   }
   paint_select_square(painter, r, layer_colour(layer), selected, true);
   if (!r.clicked && !r.double_clicked) return;
@@ -242,7 +259,8 @@ void show_layer_row(Frame& f, const doc::Layer& layer) {
        .label = layer.name,
        .states = static_cast<std::uint16_t>(uikit::access_state::selectable | uikit::access_state::expandable |
                                             (active ? uikit::access_state::selected : 0) |
-                                            (open ? uikit::access_state::expanded : 0))});
+                                            (open ? uikit::access_state::expanded : 0))},
+      f.right_to_left);
   ImDrawList* painter = ImGui::GetWindowDrawList();
   if (active)
     painter->AddRectFilled(r.min, r.max, f.c.selection);
@@ -250,17 +268,23 @@ void show_layer_row(Frame& f, const doc::Layer& layer) {
     painter->AddRectFilled(r.min, r.max, f.c.hover);
   paint_toggles(painter, r, layer.visible, layer.locked, f.c.icon, f.c.line);
   const float cy = (r.min.y + r.max.y) / 2;
-  const float tx = r.min.x + 53;
+  const float tx = r.at(53, cy).x;
+  // Closed, it points along the reading direction: leftwards when mirrored
+  // (its corners still clockwise, as the toolkit's smoothed fill wants).
   if (open)
     painter->AddTriangleFilled(ImVec2(tx - 4, cy - 2.5f), ImVec2(tx + 4, cy - 2.5f), ImVec2(tx, cy + 2.5f), f.c.icon);
+  else if (f.right_to_left)
+    painter->AddTriangleFilled(ImVec2(tx + 2.5f, cy + 4), ImVec2(tx - 2.5f, cy), ImVec2(tx + 2.5f, cy - 4), f.c.icon);
   else
     painter->AddTriangleFilled(ImVec2(tx - 2.5f, cy - 4), ImVec2(tx + 2.5f, cy), ImVec2(tx - 2.5f, cy + 4), f.c.icon);
-  painter->AddRectFilled(ImVec2(r.min.x + 62, r.min.y + 7), ImVec2(r.min.x + 66, r.min.y + 17), layer_colour(layer));
+  painter->AddRectFilled(r.corner_min(62, 4, r.min.y + 7), r.corner_max(62, 4, r.min.y + 17), layer_colour(layer));
   const uikit::BidiTextRef name = uikit::layout_bidi_text_elided(f.window, layer.name, text_format(11.5f, f.c.bright),
                                                                  std::max(r.max.x - 40 - (r.min.x + 72), 0.0f));
-  uikit::draw_bidi_text(f.window, painter, *name, ImVec2(r.min.x + 72, cy - name->height / 2));
-  if (active)
-    paint_icon(painter, ImVec2(r.max.x - 38.5f, cy - 6.5f), ImVec2(r.max.x - 25.5f, cy + 6.5f), "tool-pen", f.c.icon);
+  uikit::draw_bidi_text(f.window, painter, *name, r.corner_min(72, name->width, cy - name->height / 2));
+  if (active) {
+    const float far = r.across.width - 38.5f;
+    paint_icon(painter, r.corner_min(far, 13, cy - 6.5f), r.corner_max(far, 13, cy + 6.5f), "tool-pen", f.c.icon);
+  }
   paint_select_square(painter, r, layer_colour(layer), holds_selection, false);
   hover_text(f.state, f.window, r, layer.visible, layer.locked);
   const json::Value id(layer.id.value);
@@ -310,16 +334,22 @@ void show_layer_menu(AppState& state, uikit::Window& window, const doc::Document
   }
 }
 
+// The count, then Delete and New, from the reading edge.
 void show_footer(Frame& f, std::size_t page) {
-  ImGui::AlignTextToFramePadding();
-  (void)bidi_label(f.window, layers_footer_text(f.state, f.document, page), text_format(11, f.c.weak));
-  ImGui::SameLine(0, 8);
-  const IconButtonResponse del = named_icon_button(f.window, "layers.delete", "trash", false, tr(f.state, "Delete Layer"), 20);
-  if (del.clicked)
-    (void)run_command_from_gui(f.state, "layer.delete", json::Value::object({{"id", f.active_layer}}));
-  ImGui::SameLine(0, 2);
-  const IconButtonResponse add = named_icon_button(f.window, "layers.new", "plus", false, tr(f.state, "Create New Layer"), 20);
-  if (add.clicked) (void)run_command_from_gui(f.state, "layer.new", json::Value::empty_object());
+  const std::array<std::function<void()>, 3> items = {
+      [&] {
+        ImGui::AlignTextToFramePadding();
+        (void)bidi_label(f.window, layers_footer_text(f.state, f.document, page), text_format(11, f.c.weak));
+      },
+      [&] {
+        if (named_icon_button(f.window, "layers.delete", "trash", false, tr(f.state, "Delete Layer"), 20).clicked)
+          (void)run_command_from_gui(f.state, "layer.delete", json::Value::object({{"id", f.active_layer}}));
+      },
+      [&] {
+        if (named_icon_button(f.window, "layers.new", "plus", false, tr(f.state, "Create New Layer"), 20).clicked)
+          (void)run_command_from_gui(f.state, "layer.new", json::Value::empty_object());
+      }};
+  uikit::directed_row("layers_footer", f.right_to_left, items, [](std::size_t i) { ImGui::SameLine(0, i == 1 ? 8 : 2); });
 }
 
 }  // namespace
@@ -334,8 +364,8 @@ void show_layers_panel(AppState& state, uikit::Window& window) {
   if (const Rename* rename = store.find<Rename>(key("layers_rename")); rename && rename->document_uid != slot->uid)
     store.remove<Rename>(key("layers_rename"));
   const std::shared_ptr<const doc::Document> document = slot->document;
-  Frame f{state, window, *document, slot->uid, slot->active_layer, panel_colors(window), nullptr, {}, {}, false, false,
-          std::nullopt};
+  Frame f{state,        window, *document, slot->uid, slot->active_layer, panel_colors(window), nullptr, {}, {}, false,
+          false,        std::nullopt, right_to_left_language(state.ui.language)};
   // Whether the selection changed since the last frame, by the top-level
   // items it reveals.
   for (std::uint64_t raw : slot->selection.items) {

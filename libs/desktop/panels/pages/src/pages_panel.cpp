@@ -3,7 +3,9 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "qw/desktop/docking/docked_panels.hpp"
@@ -20,6 +22,7 @@
 #include "qw/desktop/widgets/popup_bodies.hpp"
 #include "qw/doc/pages.hpp"
 #include "qw/uikit/context_menus.hpp"
+#include "qw/uikit/directed_row.hpp"
 #include "qw/uikit/widgets.hpp"
 #include "qw/uikit/window.hpp"
 #include "qw/desktop/shell/tooltips.hpp"
@@ -84,14 +87,14 @@ bool drag_in_progress() {
 // The page buttons of the footer: delete the current page, a new page after
 // it (or a copy of a dropped page's spread at the end), and the current
 // page's size menu.
-void show_page_buttons(AppState& state, uikit::Window& window, const doc::Document& document, std::size_t page,
-                       bool dragging) {
-  const IconButtonResponse del =
-      named_icon_button(window, "pages.delete", "trash", false, tr(state, "Delete selected pages"), 20);
-  if (del.clicked)
+void delete_page_button(AppState& state, uikit::Window& window, std::size_t page) {
+  if (named_icon_button(window, "pages.delete", "trash", false, tr(state, "Delete selected pages"), 20).clicked)
     (void)run_command_from_gui(state, "layout.pages.delete",
                                json::Value::object({{"pages", json::Value::array({static_cast<std::uint64_t>(page)})}}));
-  ImGui::SameLine(0, 2);
+}
+
+void new_page_button(AppState& state, uikit::Window& window, const doc::Document& document, std::size_t page,
+                     bool dragging) {
   const IconButtonResponse add = named_icon_button(window, "pages.new", "plus", dragging, tr(state, "Create new page"), 20);
   if (add.clicked)
     (void)run_command_from_gui(state, "layout.pages.insert",
@@ -108,7 +111,9 @@ void show_page_buttons(AppState& state, uikit::Window& window, const doc::Docume
     }
     ImGui::EndDragDropTarget();
   }
-  ImGui::SameLine(0, 2);
+}
+
+void page_size_button(AppState& state, uikit::Window& window, const doc::Document& document, std::size_t page) {
   const IconButtonResponse size = named_icon_button(window, "pages.pageSize", "panel-pages", false, tr(state, "Edit page size"), 20);
   if (size.clicked) ImGui::OpenPopup("pages_page_size");
   if (uikit::begin_menu_popup("pages_page_size")) {
@@ -125,15 +130,21 @@ void show_footer(AppState& state, uikit::Window& window, const doc::Document& do
   };
   replace("{pages}", document_page_count(document));
   replace("{spreads}", document.spreads.size());
-  ImGui::AlignTextToFramePadding();
-  (void)bidi_label(window, counts, text_format(11, c.weak));
-  ImGui::SameLine(0, 8);
-  ImGui::BeginGroup();
-  show_page_buttons(state, window, document, current, dragging);
-  ImGui::EndGroup();
+  // The counts, then the buttons, from the reading edge.
+  const std::array<std::function<void()>, 4> items = {
+      [&] {
+        ImGui::AlignTextToFramePadding();
+        (void)bidi_label(window, counts, text_format(11, c.weak));
+      },
+      [&] { delete_page_button(state, window, current); },
+      [&] { new_page_button(state, window, document, current, dragging); },
+      [&] { page_size_button(state, window, document, current); }};
+  uikit::directed_row("pages_footer", right_to_left_language(state.ui.language), items,
+                      [](std::size_t i) { ImGui::SameLine(0, i == 1 ? 8 : 2); });
 }
 
-// A parent row: the label and its page icons.
+// A parent row: the label and its page icons, at the far end (mirrored in
+// Arabic and Hebrew: the label at the right, the icons at the left).
 void show_parent_row(AppState& state, uikit::Window& window, const doc::Document& document, const ParentEntry& entry,
                      std::size_t index, bool parent_editing, const PanelColors& c) {
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
@@ -154,14 +165,17 @@ void show_parent_row(AppState& state, uikit::Window& window, const doc::Document
     painter->AddRectFilled(min, max, c.selection);
   else if (hovered)
     painter->AddRectFilled(min, max, c.hover);
+  const uikit::MirroredBlock across{min.x, max.x - min.x, right_to_left_language(state.ui.language)};
   const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, entry.label, text_format(11.5f, c.bright));
   const float cy = (min.y + max.y) / 2;
-  uikit::draw_bidi_text(window, painter, *laid, ImVec2(min.x + 3, cy - laid->height / 2));
+  uikit::draw_bidi_text(window, painter, *laid, ImVec2(across.x(3, laid->width), cy - laid->height / 2));
   const double page_w = document.settings.page_width, page_h = document.settings.page_height;
   const float w = static_cast<float>(24 * page_w / std::max(page_h, 1.0));
   const std::size_t n = std::max<std::size_t>(entry.page_count, 1);
+  // The icons end 10 points in from the far end (the left end mirrored).
+  const float icons_end = across.right_to_left ? min.x + 10 + static_cast<float>(n) * w : max.x - 10;
   for (std::size_t k = n; k >= 1; --k) {
-    const float left = (max.x - 10) - static_cast<float>(k) * w;
+    const float left = icons_end - static_cast<float>(k) * w;
     painter->AddRectFilled(ImVec2(left, cy - 12), ImVec2(left + w, cy + 12), kWhite);
     painter->AddRect(ImVec2(left, cy - 12), ImVec2(left + w, cy + 12), c.line, 0, 0, 0.5f);
   }
