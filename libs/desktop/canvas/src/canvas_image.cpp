@@ -334,10 +334,20 @@ struct CanvasUpdate {
   bool patch_changed(std::span<const engine::SpreadPlacement> placements, const std::vector<render::RenderTarget>& targets,
                      const render::RenderOptions& options, const RenderStamp& current) {
     compose::CompositionCache* cache = engine::composition_cache_of(state.engine);
-    std::optional<std::vector<render::ChangedRegion>> changed =
-        render::compute_changed_regions(*image.displayed_snapshot, *slot.document, cache);
-    if (!changed) return false;
     RenderStamp& displayed = *image.displayed;
+    // Only what the picture shown holds is asked for: an edit in a long
+    // story composes it through its last frame in the picture, where it
+    // was composed on to where its lines settle (to the end of a book held
+    // in one story whenever a line was added); the rest is composed when
+    // it is read.
+    const render::ShownRegion in_picture = [&](const render::ChangedRegion& region) {
+      return changed_pixel_box(std::span(&region, 1), placements, displayed, image.pixel_scale, image.texture_width,
+                               image.texture_height)
+          .has_value();
+    };
+    std::optional<std::vector<render::ChangedRegion>> changed =
+        render::compute_changed_regions(*image.displayed_snapshot, *slot.document, cache, &in_picture);
+    if (!changed) return false;
     std::optional<PixelBox> box = changed_pixel_box(*changed, placements, displayed, image.pixel_scale,
                                                     image.texture_width, image.texture_height);
     auto record = [&] {

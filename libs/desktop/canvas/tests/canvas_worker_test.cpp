@@ -7,6 +7,10 @@
 #include "canvas_test_support.hpp"
 #include "qw/desktop/canvas/canvas_image.hpp"
 #include "qw/desktop/canvas/view_ops.hpp"
+#include "qw/compose/compose.hpp"
+#include "qw/doc/item_edit.hpp"
+#include "qw/doc/story_edit.hpp"
+#include "qw/doc/threading.hpp"
 #include "qw/desktop/shell/views.hpp"
 #include "qw/engine/execute.hpp"
 #include "qw/uikit/window.hpp"
@@ -98,6 +102,69 @@ TEST_F(CanvasWorker, AnEditAtTheSameZoomShowsInTheSameFrame) {
   EXPECT_FALSE(image.pending);
   EXPECT_EQ(image.displayed->snapshot, active_document_slot(state)->document.get());
   EXPECT_EQ(state.canvas_patches, patches + 1);
+}
+
+// A story threaded through the document's pages, a frame a page, long
+// enough to fill them: its id.
+StoryId thread_long_story(doc::Document& d) {
+  std::string text;
+  while (text.size() < 3200 * d.spreads.size())
+    text += text.size() % 600 < 45 && !text.empty() ? "\nThe quick brown fox jumps over the lazy dog. "
+                                                    : "The quick brown fox jumps over the lazy dog. ";
+  std::optional<ItemId> previous;
+  StoryId story;
+  for (std::size_t s = 0; s < d.spreads.size(); ++s) {
+    const doc::Page& page = d.spreads[s]->pages.front();
+    auto made = doc::create_text_frame_with_story(d, doc::SpreadRef::doc(s), {page.x + 54, 54},
+                                                  {page.x + page.width - 54, page.height - 54}, d.layers.front().id,
+                                                  previous ? std::string() : text, doc::default_para_format());
+    EXPECT_TRUE(made);
+    if (previous) {
+      EXPECT_TRUE(doc::thread_text_frames(d, *previous, made->first));
+    } else {
+      story = made->second;
+    }
+    previous = made->first;
+  }
+  return story;
+}
+
+// An edit at the foot of the first page of a story that runs on past the
+// picture (the foot of that page and the head of the next) is drawn in the
+// same frame and composes the story only through the frames the picture
+// holds: the rest is composed when it is read, and reads as a composition
+// from nothing does.
+TEST_F(CanvasWorker, AnEditComposesTheStoryThroughThePictureAlone) {
+  doc::Document d = document(8);
+  const StoryId story = thread_long_story(d);
+  state = state_with(std::move(d));
+  show(state, kFrame, CanvasView{{-20, 600}, 1, 0, true});
+  update();
+  ASSERT_TRUE(settle());
+  compose::CompositionCache& cache = *engine::composition_cache_of(state.engine);
+  const compose::ComposedStoryRef before = compose::compose_story_cached(cache, *active_document_slot(state)->document, story);
+  ASSERT_GT(before->frames.size(), 3u);
+  ASSERT_FALSE(before->overset);
+  const std::uint64_t patches = state.canvas_patches;
+  // A line's worth of text near the foot of the first page: every later
+  // line moves.
+  const std::uint64_t at = before->frames[0].text_end - 30;
+  ASSERT_TRUE(engine::execute_command(state.engine, "text.select",
+                                      parse(fmt::format(R"({{"story": {}, "anchor": {}, "focus": {}}})", story.value, at, at))));
+  ASSERT_TRUE(engine::execute_command(
+      state.engine, "text.insert", parse(R"({"text": "and then some more words to make a new line of the paragraph "})")));
+  update();
+  EXPECT_EQ(state.canvas_patches, patches + 1);
+  EXPECT_EQ(image.interface_renders, 1u);
+  const doc::Document& now = *active_document_slot(state)->document;
+  const std::optional<compose::ComposedStoryRef> held = compose::peek_composed_story(cache, now, story);
+  ASSERT_TRUE(held && *held);
+  EXPECT_TRUE((*held)->partial) << "composed past the picture";
+  const compose::ComposedStoryRef whole = compose::compose_story_cached(cache, now, story);
+  const compose::ComposedStory fresh = compose::compose_story(now, story, compose::ComposeOptions{});
+  ASSERT_EQ(whole->frames.size(), fresh.frames.size());
+  for (std::size_t f = 0; f < fresh.frames.size(); ++f)
+    EXPECT_EQ(whole->frames[f].lines.vec(), fresh.frames[f].lines.vec()) << "frame " << f;
 }
 
 TEST_F(CanvasWorker, WithTheSynchronousSwitchNoWorkerStarts) {
