@@ -438,9 +438,11 @@ Result<std::vector<ScenarioResult>, std::string> run_book_keystroke_scenario(Con
     center_view_on(*view, *spread);
   doc::Document working = engine::clone_document_snapshot(book);
   std::uint64_t keystrokes = 0;
+  // A keystroke recomposes from its line to where the lines settle, not the
+  // story: half the budget (2 ms) is the aim whatever the story's length.
   run.record(fmt::format("keystroke in a one-story book ({} pages): recompose + damage repaint at 100%",
                          doc::total_pages(book)),
-             true, damage_keystrokes(run, *view, *warm, working, *target, keystrokes), 8);
+             true, damage_keystrokes(run, *view, *warm, working, *target, keystrokes), 4);
   return std::move(run.results);
 }
 
