@@ -46,21 +46,22 @@ constexpr engine::ParamDecl kStyleName{.name = "name", .type = T::kString, .requ
 
 // A composite font entry's scales lie above 0 and up to 100, its
 // baseline shift within ±100, as the record's check refuses in its words.
+// What a call leaves out reads as the record's default (no entries, an
+// empty family), which that check then refuses in the same words.
 constexpr engine::ParamDecl kCompositeEntryMembers[] = {
-    {.name = "name", .type = T::kString},
-    {.name = "characters", .type = T::kString},
-    {.name = "family", .type = T::kString, .required = true},
-    {.name = "style", .type = T::kString},
-    {.name = "relativeSize", .type = T::kNumber, .minimum = 0, .maximum = 100, .own_check = true},
-    {.name = "horizontalScale", .type = T::kNumber, .minimum = 0, .maximum = 100, .own_check = true},
-    {.name = "verticalScale", .type = T::kNumber, .minimum = 0, .maximum = 100, .own_check = true},
-    {.name = "baselineShift", .type = T::kNumber, .minimum = -100, .maximum = 100, .own_check = true},
-    {.name = "scaleOption", .type = T::kBool},
+    {.name = "name", .type = T::kString, .fallback = "\"\""},
+    {.name = "characters", .type = T::kString, .fallback = "\"\""},
+    {.name = "family", .type = T::kString, .fallback = "\"\""},
+    {.name = "style", .type = T::kString, .fallback = "\"Regular\""},
+    {.name = "relativeSize", .type = T::kNumber, .minimum = 0, .maximum = 100, .fallback = "1", .own_check = true},
+    {.name = "horizontalScale", .type = T::kNumber, .minimum = 0, .maximum = 100, .fallback = "1", .own_check = true},
+    {.name = "verticalScale", .type = T::kNumber, .minimum = 0, .maximum = 100, .fallback = "1", .own_check = true},
+    {.name = "baselineShift", .type = T::kNumber, .minimum = -100, .maximum = 100, .fallback = "0", .own_check = true},
+    {.name = "scaleOption", .type = T::kBool, .fallback = "true"},
 };
 const engine::ParamDecl kCompositeSetMembers[] = {
-    kStyleName,
-    {.name = "entries", .type = T::kArray, .required = true, .members = kCompositeEntryMembers,
-     .element = T::kObject},
+    {.name = "name", .type = T::kString, .fallback = "\"\""},
+    {.name = "entries", .type = T::kArray, .fallback = "[]", .members = kCompositeEntryMembers, .element = T::kObject},
 };
 const engine::ParamList kCompositeSet{kCompositeSetMembers};
 const engine::ParamDecl kExportTagMembers[] = {
@@ -213,7 +214,7 @@ std::vector<engine::CommandDescriptor> style_commands() {
        require_document, cmd_style_composite_font_list, false, false, {}, &engine::kNoParams},
       {std::nullopt, "style.compositeFont.set", "Set Composite Font", {},
        "{name, entries: [{name?, characters?, family, style?, relativeSize?, horizontalScale?, verticalScale?, baselineShift?, scaleOption?}]} \u2014 replaces a composite font definition; empty characters selects the base entry",
-       require_document, cmd_style_composite_font_set, true, true, {}, &kCompositeSet},
+       require_document, cmd_style_composite_font_set, true, true, "name entries", &kCompositeSet},
       {std::nullopt, "style.exportTag", "Export Tagging", {},
        "{style, character?: bool, tag?: p|h1\u2026h6|blockquote|pre|li|\u2026 (span|em|strong|code|sup|sub\u2026 for characters; \"\" = automatic), class?} \u2192 the tagging",
        require_document, cmd_style_export_tag, true, true, {}, &kExportTag},

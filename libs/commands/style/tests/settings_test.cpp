@@ -107,6 +107,11 @@ TEST_F(StyleFixture, CompositeFontsAreValidatedAndReplacedInPlace) {
   const RefusedCase cases[] = {
       {"style.compositeFont.set", Value::object({{"name", "Mixed"}, {"entries", entries(1025, base)}}), invalid},
       {"style.compositeFont.set", Value::object({{"name", "Mixed"}, {"entries", Value::empty_array()}}), invalid},
+      // Left out, the name is empty, the entries none and a family empty.
+      {"style.compositeFont.set", Value::object({{"name", "Mixed"}}), invalid},
+      {"style.compositeFont.set", Value::object({{"entries", entries(1, base)}}), invalid},
+      {"style.compositeFont.set",
+       Value::object({{"name", "X"}, {"entries", Value::array({Value::object({{"characters", ""}})})}}), invalid},
       {"style.compositeFont.set", Value::object({{"name", "  "}, {"entries", entries(1, base)}}), invalid},
       {"style.compositeFont.set",
        Value::object({{"name", "X"}, {"entries", entries(1, Value::object({{"family", "A"}, {"relativeSize", 100.5}}))}}),
