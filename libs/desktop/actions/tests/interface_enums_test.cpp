@@ -46,7 +46,7 @@ TEST(InterfaceEnums, BrokenDockingEntriesAreDroppedAlone) {
   json::Value state = parse(R"({"rulers": false, "docking": {"root": 5, "floating": []},
       "dockingHidden": {"pages": {"floating": null, "anchor": null, "placement": {"Tab": {"before": null}},
                                   "size": null, "stack": null, "sibling": []}, "links": 7}})");
-  docking::drop_unreadable_docking_state(state);
+  docking::repair_stored_docking_entries(state);
   EXPECT_FALSE(state.find("docking"));
   EXPECT_EQ(state["rulers"], json::Value(false));
   ASSERT_TRUE(state["dockingHidden"].is_object());
@@ -54,11 +54,11 @@ TEST(InterfaceEnums, BrokenDockingEntriesAreDroppedAlone) {
   EXPECT_FALSE(state["dockingHidden"].find("links"));
   for (const char* hidden : {"null", "[]"}) {
     json::Value v = parse(std::string(R"({"dockingHidden": )") + hidden + "}");
-    docking::drop_unreadable_docking_state(v);
+    docking::repair_stored_docking_entries(v);
     EXPECT_FALSE(v.find("dockingHidden")) << hidden;
   }
   json::Value kept = parse(R"({"docking": null})");
-  docking::drop_unreadable_docking_state(kept);
+  docking::repair_stored_docking_entries(kept);
   EXPECT_EQ(kept, parse(R"({"docking": null})"));
   // A file whose workspaces hold a broken layout still reads, that layout gone.
   auto read = read_ui_state(R"({"customWorkspaces": [{"name": "A", "docking": {"root": "x"}}, {"name": "B"}],

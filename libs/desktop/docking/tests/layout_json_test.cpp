@@ -169,15 +169,14 @@ TEST(DockingJson, UnreadableDockingStateIsDroppedAlone) {
   json::Value state = parse(R"({"rulers":false,"docking":5,"dockingHidden":{"pages":{"placement":{"Tab":{}}},)"
                             R"("layers":{"placement":"Tab"}}})");
   std::vector<std::string> dropped;
-  drop_unreadable_docking_state(state, &dropped);
-  // What reads stays, in the object form the file writes.
-  EXPECT_EQ(text_of(state), R"({"dockingHidden":{"pages":{"anchor":null,"floating":null,)"
-                            R"("placement":{"Tab":{"before":null}},"sibling":[],"size":null,"stack":null}},"rulers":false})");
+  repair_stored_docking_entries(state, &dropped);
+  // What reads stays exactly as it was written.
+  EXPECT_EQ(text_of(state), R"({"dockingHidden":{"pages":{"placement":{"Tab":{}}}},"rulers":false})");
   EXPECT_EQ(dropped, (std::vector<std::string>{
                          "docking: invalid type: integer `5`, expected struct Rodove",
                          "dockingHidden.layers: invalid type: unit variant, expected struct variant"}));
   json::Value nulls = parse(R"({"docking":null,"dockingHidden":null})");
-  drop_unreadable_docking_state(nulls);
+  repair_stored_docking_entries(nulls);
   EXPECT_EQ(text_of(nulls), R"({"docking":null})");
 }
 

@@ -602,15 +602,13 @@ json::Value hidden_places_to_value(const std::map<PanelId, Location>& places, Nu
   return Value(std::move(o));
 }
 
-void drop_unreadable_docking_state(json::Value& state, std::vector<std::string>* dropped) {
+void repair_stored_docking_entries(json::Value& state, std::vector<std::string>* dropped) {
   json::Object* o = state.as_object();
   if (!o) return;
   if (Value* layout = o->find("docking"); layout && !layout->is_null()) {
     if (auto r = layout_from_value(*layout); !r) {
       if (dropped) dropped->push_back("docking: " + r.error().message);
       o->erase("docking");
-    } else {
-      *layout = layout_to_value(*r, NumberForm::File);
     }
   }
   Value* hidden = o->find("dockingHidden");
@@ -626,8 +624,6 @@ void drop_unreadable_docking_state(json::Value& state, std::vector<std::string>*
     if (auto r = location_from_value(m.value); !r) {
       if (dropped) dropped->push_back("dockingHidden." + m.key + ": " + r.error().message);
       bad.push_back(m.key);
-    } else {
-      m.value = location_to_value(*r, NumberForm::File);
     }
   }
   for (const std::string& key : bad) places->erase(key);

@@ -287,14 +287,14 @@ std::optional<Error> unusable_value(const UiState& s) {
 }  // namespace
 
 void drop_unreadable_ui_docking(Value& state, std::vector<std::string>* dropped) {
-  docking::drop_unreadable_docking_state(state, dropped);
+  docking::repair_stored_docking_entries(state, dropped);
   json::Object* o = state.as_object();
   json::Value* workspaces = o ? o->find("customWorkspaces") : nullptr;
   json::Array* list = workspaces ? workspaces->as_array() : nullptr;
   if (!list) return;
   for (std::size_t i = 0; i < list->size(); ++i) {
     std::vector<std::string> inner;
-    docking::drop_unreadable_docking_state((*list)[i], dropped ? &inner : nullptr);
+    docking::repair_stored_docking_entries((*list)[i], dropped ? &inner : nullptr);
     for (std::string& w : inner) dropped->push_back("customWorkspaces[" + std::to_string(i) + "]." + w);
   }
 }

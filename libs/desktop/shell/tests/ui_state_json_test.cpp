@@ -378,7 +378,7 @@ TEST(UiStateFile, BrokenDockingLosesOnlyItsEntries) {
                                            {"units", "points"}});
   std::vector<std::string> dropped;
   json::Value repaired = state;
-  docking::drop_unreadable_docking_state(repaired, &dropped);
+  docking::repair_stored_docking_entries(repaired, &dropped);
   ASSERT_EQ(dropped.size(), 1u);
   EXPECT_EQ(dropped[0], "dockingHidden.layers: invalid type: string \"left\", expected struct Location");
 

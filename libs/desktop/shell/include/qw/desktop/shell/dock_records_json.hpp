@@ -59,10 +59,10 @@ json::Value hidden_places_to_value(const std::map<PanelId, Location>& places, Nu
 // read: a "docking" that is neither null nor a layout, a "dockingHidden"
 // that is not an object, and each of its entries that is not a place. Each
 // removal adds a line to `dropped` ("docking: <why>",
-// "dockingHidden.pages: <why>"). What reads is rewritten in its object form
-// (an array form read from the file is kept as the object the file writes).
-// Values that are not objects stay as they are.
-void drop_unreadable_docking_state(json::Value& state, std::vector<std::string>* dropped = nullptr);
+// "dockingHidden.pages: <why>"). What reads stays exactly as it was
+// written, and values that are not objects stay as they are: the interface
+// state's reader reads them again.
+void repair_stored_docking_entries(json::Value& state, std::vector<std::string>* dropped = nullptr);
 
 // Writes a docking value with the keys of each record in declared order
 // (other keys after them, in byte order), as the interface state file

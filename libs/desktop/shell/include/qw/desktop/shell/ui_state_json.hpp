@@ -38,7 +38,7 @@ std::span<const std::string_view> describe_json(json::Of<ScreenMode>);
 std::span<const std::string_view> describe_json(json::Of<DisplayQuality>);
 
 // Drops the docking entries of an interface state object and of each of its
-// saved workspaces that do not read (docking::drop_unreadable_docking_state),
+// saved workspaces that do not read (docking::repair_stored_docking_entries),
 // each removal a line in `dropped` when given ("docking: <why>",
 // "customWorkspaces[0].dockingHidden.pages: <why>").
 void drop_unreadable_ui_docking(json::Value& state, std::vector<std::string>* dropped = nullptr);
