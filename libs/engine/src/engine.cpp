@@ -8,6 +8,7 @@
 #include "qw/base/utf8.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/engine/document_title.hpp"
+#include "qw/engine/execute.hpp"
 #include "qw/engine/table.hpp"
 #include "qw/engine/undo_history.hpp"
 
@@ -28,6 +29,7 @@ const CommandTable& Engine::table() const { return *context->table; }
 std::uint64_t next_document_uid() { return g_next_slot_uid.fetch_add(1); }
 
 Engine create_engine(std::shared_ptr<const EngineContext> context) {
+  install_guard_hook();
   Engine e;
   e.prefs = make_default_prefs();
   e.context = std::move(context);

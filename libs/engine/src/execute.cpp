@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <exception>
+#include <mutex>
 #include <unordered_set>
 #include <utility>
 
@@ -615,6 +616,33 @@ std::vector<std::uint64_t> explicit_target_ids(const CommandDescriptor& row, con
 }
 
 void located_fault(const std::string& what, std::source_location where) { throw LocatedFault(what, where); }
+
+namespace {
+
+std::terminate_handler g_previous_terminate = nullptr;
+
+void guard_terminate() {
+  if (std::exception_ptr fault = std::current_exception()) {
+    try {
+      std::rethrow_exception(fault);
+    } catch (const LocatedFault& e) {
+      log_fault(e.what(), &e.where());
+    } catch (const std::exception& e) {
+      log_fault(e.what(), nullptr);
+    } catch (...) {
+      log_fault("unknown panic", nullptr);
+    }
+  }
+  if (g_previous_terminate) g_previous_terminate();
+  std::abort();
+}
+
+}  // namespace
+
+void install_guard_hook() {
+  static std::once_flag once;
+  std::call_once(once, [] { g_previous_terminate = std::set_terminate(guard_terminate); });
+}
 
 void abort_pending_interaction(Engine& engine) {
   if (!engine.pending_composition) return;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <exception>
 #include <stdexcept>
+#include <thread>
 
 #include "qw/base/fault.hpp"
 #include "qw/base/log.hpp"
@@ -56,6 +59,30 @@ TEST(Guard, LogsThePlaceOfTheFaultAndRestores) {
   auto plain = execute_command(e, "boom.plain", json::Value::object({}));
   ASSERT_FALSE(plain);
   EXPECT_EQ(plain.error().text, "unknown panic");
+}
+
+// A fault that escapes a thread outside any command ends the process, but
+// the guard logs it first (once, however many engines were made), and the
+// standard report follows.
+TEST(GuardDeathTest, AFaultOutsideACommandIsLoggedBeforeTheProcessEnds) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        log::add_sink([](log::Level, std::string_view target, std::string_view m) {
+          std::fprintf(stderr, "[%.*s] %.*s\n", int(target.size()), target.data(), int(m.size()), m.data());
+        });
+        Engine first = create_engine(guard_table());
+        Engine second = create_engine(guard_table());
+        std::thread([] { internal_fault("worker lost its page"); }).join();
+      },
+      "\\[quirewright_engine::guard\\] panic: worker lost its page\n(.|\n)*terminate called");
+}
+
+TEST(Guard, TheHookIsInstalledOnce) {
+  Engine first = create_engine(guard_table());
+  const std::terminate_handler hook = std::get_terminate();
+  Engine second = create_engine(guard_table());
+  EXPECT_EQ(std::get_terminate(), hook);
 }
 
 }  // namespace

@@ -28,6 +28,12 @@ class LocatedFault : public InternalFault {
 [[noreturn]] void located_fault(const std::string& what,
                                 std::source_location where = std::source_location::current());
 
+// The guard's process-wide fault hook, installed once by the first engine
+// made: a fault that ends the process outside any command (on a render or
+// server thread) is logged with its message, and its place when it carries
+// one, before the standard report of the handler installed before it.
+void install_guard_hook();
+
 // Removes composed text that "text.compose" left pending.
 void abort_pending_interaction(Engine& engine);
 
