@@ -6,6 +6,7 @@
 
 #include "char_classes.hpp"
 #include "line_breaker.hpp"
+#include "line_set.hpp"
 #include "qw/fonts/glyphs.hpp"
 
 namespace qw::compose {
@@ -40,50 +41,15 @@ JustificationFlex justification_flex(const BreakSettings& s, const ShapedChar& c
   return f;
 }
 
-namespace {
-
-struct Protrusion {
-  double start;
-  double end;
-};
-
-Protrusion protrusion_factors(char32_t c) {
-  switch (c) {
-    case U'"': case U'\'': case 0xAB: case 0xBB: case 0x2018: case 0x2019: case 0x201A:
-    case 0x201C: case 0x201D: case 0x201E: case 0x2039: case 0x203A:
-      return {1.0, 1.0};
-    case U',': case U'.':
-      return {0, 1.0};
-    case U'-': case 0xAD: case 0x2010: case 0x2011:
-      return {0.75, 0.75};
-    case 0x2013: case 0x2014:
-      return {0.5, 0.5};
-    case U':': case U';':
-      return {0, 0.5};
-    case U'*':
-      return {0.3, 0.3};
-    case U'!': case U'?':
-      return {0, 0.2};
-    case U'(': case U'[': case U'{':
-      return {0.1, 0};
-    case U')': case U']': case U'}':
-      return {0, 0.1};
-    case U'A': case U'T': case U'V': case U'W': case U'Y': case U'v': case U'w': case U'y':
-      return {0.05, 0.05};
-    case U'C': case U'G': case U'O': case U'Q': case U'c': case U'o':
-      return {0.03, 0.03};
-    default:
-      return {0, 0};
-  }
+// The optical margin factors are the line setter's: the breaker measures
+// with the hang the setter will give.
+double left_protrusion(char32_t code_point, double advance) {
+  return optical_margin_factor(code_point, true) * advance;
 }
-
-}  // namespace
-
-double left_protrusion(char32_t code_point, double advance) { return protrusion_factors(code_point).start * advance; }
 
 double right_protrusion(const ShapedChar& c, bool optical_margin) {
   double r = c.hang;
-  if (optical_margin) r = std::max(r, protrusion_factors(c.code_point).end * c.advance);
+  if (optical_margin) r = std::max(r, optical_margin_factor(c.code_point, false) * c.advance);
   return std::isnan(r) ? c.hang : r;
 }
 
