@@ -435,7 +435,7 @@ void show_underline_strikethrough_section(DialogFrame& frame, const CharAttrFiel
   const bool underline = which == "underline";
   edit_dialog_char_attr_checkbox(frame, context, which, underline ? "Underline On" : "Strikethrough On");
   const std::string w(which);
-  if (!begin_dialog_grid(frame, underline ? "csu" : "css", 2)) return;
+  if (!begin_dialog_grid(frame, "csline" + w, 2)) return;
   row_label(frame, "Weight:");
   edit_dialog_char_attr_number(frame, context, w + "Weight", " pt", 1, 0, 800);
   row_label(frame, "Offset:");

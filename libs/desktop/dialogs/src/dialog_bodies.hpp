@@ -14,7 +14,7 @@ void show_command_form_body(DialogFrame& frame);
 namespace qw::desktop {
 
 void show_pdf_export_body(DialogFrame& frame);
-void show_print_body(DialogFrame& frame);
+void show_print_section(DialogFrame& frame);
 void show_import_options_body(DialogFrame& frame);
 void show_pdf_import_body(DialogFrame& frame);
 

@@ -79,7 +79,7 @@ void show_pdf_export_body(DialogFrame& frame) {
   if (!preset_chosen && fields != before) fields.set("preset", "Custom");
 }
 
-void show_print_body(DialogFrame& frame) {
+void show_print_section(DialogFrame& frame) {
   json::Value& fields = frame.dialog.fields;
   std::vector<std::string> printers;
   if (const json::Array* list = fields["printers"].as_array())
