@@ -332,6 +332,46 @@ Status read_array(const RecordState& s, Array& a, void* t, const ReadContext& ct
 
 }  // namespace
 
+bool read_record_from(const RecordState& s, Cursor& c, void* t, const ReadContext& ctx) {
+  return c.begin_object() && read_record_members_from(s, c, t, ctx, {});
+}
+
+bool read_record_members_from(const RecordState& s, Cursor& c, void* t, const ReadContext& ctx,
+                              std::string_view tag) {
+  SeenFields seen(s.fields.size());
+  // A record's members come in the order of its fields (as written): the
+  // field after the last one read is tried before the index.
+  std::size_t next = 0;
+  for (std::string_view key; c.next_member(key);) {
+    if (!tag.empty() && key == tag) return false;
+    std::size_t i = next;
+    if (i >= s.fields.size() || s.fields[i].key != key) {
+      auto it = std::lower_bound(s.index.begin(), s.index.end(), key,
+                                 [](const auto& e, std::string_view k) { return e.first < k; });
+      if (it == s.index.end() || it->first != key) {
+        if (ctx.unknown_fields_are_errors || !c.skip()) return false;
+        continue;
+      }
+      i = it->second;
+    }
+    // A key given twice (or with its alias) is left to the tree, which
+    // keeps the later one or refuses the pair.
+    if (seen[i]) return false;
+    seen[i] = 1;
+    const Field& f = s.fields[i];
+    if (!f.read_from(f, c, t, ctx)) return false;
+    next = i + 1;
+  }
+  if (c.failed()) return false;
+  for (std::size_t i = 0; i < s.fields.size(); ++i) {
+    if (seen[i]) continue;
+    const Field& f = s.fields[i];
+    if (f.absence == Absence::required) return false;
+    if (f.on_absent) f.on_absent(f, t);
+  }
+  return true;
+}
+
 void add_field(RecordState& s, Field f) {
   std::size_t i = s.fields.size();
   auto insert_key = [&](const std::string& k) {

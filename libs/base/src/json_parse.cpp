@@ -16,6 +16,7 @@
 #include "qw/base/decimal_text.hpp"
 #include "qw/base/jobs.hpp"
 #include "qw/base/json.hpp"
+#include "qw/base/json_cursor.hpp"
 #include "qw/base/json_taker.hpp"
 #include "qw/base/utf8.hpp"
 #include "json_keys.hpp"
@@ -139,6 +140,101 @@ class Parser {
     a.read = true;
   }
 
+  // ---- reading piece by piece (json::Cursor) ----
+  // A failure there carries no error: the caller reads the tree instead.
+
+  void cursor_start(std::size_t at, std::size_t depth) {
+    quiet_ = true;
+    pos_ = std::min(at, s_.size());
+    depth_ = depth;
+  }
+  std::size_t cursor_position() const { return pos_; }
+  char cursor_peek() { return skip_ws() ? static_cast<char>(peek_byte()) : '\0'; }
+
+  void cursor_open(char open) {
+    if (!skip_ws() || peek_byte() != static_cast<unsigned char>(open)) throw Failure{};
+    enter();
+    ++pos_;
+    open_.push_back(Open{open == '[' ? ']' : '}', true});
+  }
+
+  // Past the separator before the next element or member, as parse_array
+  // and parse_object take it: true when one follows, false when the
+  // innermost list or object closed here.
+  bool cursor_next(char close) {
+    if (open_.empty() || open_.back().close != close || !skip_ws()) throw Failure{};
+    unsigned char c = peek_byte();
+    if (c == static_cast<unsigned char>(close)) {
+      ++pos_;
+      --depth_;
+      open_.pop_back();
+      return false;
+    }
+    if (!open_.back().first) {
+      if (c != ',') throw Failure{};
+      ++pos_;
+      if (!skip_ws() || peek_byte() == static_cast<unsigned char>(close)) throw Failure{};
+    }
+    open_.back().first = false;
+    return true;
+  }
+
+  // A member's key and its colon. A key without escapes is a view of the
+  // text (checked as UTF-8 as parse_string checks it).
+  std::string_view cursor_key() {
+    if (peek_or_null() != '"') throw Failure{};
+    const std::size_t start = ++pos_;
+    while (s_.size() - pos_ >= 8) {
+      const std::uint64_t stops = string_stops(load_word(s_.data() + pos_));
+      if (stops != 0) {
+        pos_ += lowest_byte(stops);
+        break;
+      }
+      pos_ += 8;
+    }
+    while (!at_end() && peek_byte() != '"' && peek_byte() != '\\' && peek_byte() >= 0x20) ++pos_;
+    std::string_view key;
+    if (!at_end() && peek_byte() == '"') {
+      key = s_.substr(start, pos_ - start);
+      ++pos_;
+      unsigned char high = 0;
+      for (char k : key) high |= static_cast<unsigned char>(k);
+      if (high >= 0x80 && !utf8::is_valid(key)) throw Failure{};
+    } else {
+      pos_ = start;
+      key_ = parse_string();
+      key = key_;
+    }
+    if (!skip_ws() || peek_byte() != ':') throw Failure{};
+    ++pos_;
+    return key;
+  }
+
+  Value cursor_value() { return parse_value(); }
+
+  // A number as Value::get_f64 gives it.
+  double cursor_number() {
+    if (!skip_ws()) throw Failure{};
+    const unsigned char c = peek_byte();
+    Value v;
+    if (c == '-') {
+      ++pos_;
+      v = parse_number(false);
+    } else if (is_digit(c)) {
+      v = parse_number(true);
+    } else {
+      throw Failure{};
+    }
+    return *v.get_f64();
+  }
+
+  bool cursor_null() {
+    if (!skip_ws() || peek_byte() != 'n') return false;
+    ++pos_;
+    parse_ident("ull");
+    return true;
+  }
+
   Value parse_leading_number(std::size_t& end) {
     Value v;
     if (!at_end() && peek_byte() == '-') {
@@ -156,7 +252,7 @@ class Parser {
 
   ParseError at_index(std::string_view reason, std::size_t i) const {
     // An object read ahead that fails is read again in turn, for the error.
-    if (reading_ahead_) return ParseError{};
+    if (reading_ahead_ || quiet_) return ParseError{};
     std::size_t start_of_line = 0;
     std::size_t line = 1;
     for (std::size_t k = 0; k < i; ++k) {
@@ -617,6 +713,14 @@ class Parser {
   std::size_t start_ = 0;
   std::size_t stop_ = std::numeric_limits<std::size_t>::max();
   long long peak_ = kNoCharge;
+  // Read by a cursor: no error texts, and the lists and objects it opened.
+  bool quiet_ = false;
+  struct Open {
+    char close = 0;
+    bool first = true;
+  };
+  std::vector<Open> open_;
+  std::string key_;
   // Reading in turn: the objects read ahead, and the next one to meet.
   std::vector<ReadAhead>* ahead_ = nullptr;
   std::size_t next_ahead_ = 0;
@@ -642,6 +746,19 @@ void look_in_parts(std::string_view text, std::size_t from, std::size_t reach, c
     const std::size_t begin = std::min(text.size(), from + p * part), end = std::min(text.size(), begin + part);
     if (begin < end) look(p, text.substr(0, std::min(text.size(), end + reach - 1)), begin, end);
   });
+}
+
+// The first line feed from `at` on, or npos. A written text's lines are a
+// few dozen bytes: looked for eight bytes a step here, where a call to find
+// for each line was most of looking through the text.
+std::size_t next_line_feed(std::string_view text, std::size_t at) {
+  const std::size_t n = text.size();
+  for (; at < n && n - at >= 8; at += 8)
+    if (const std::uint64_t feeds = detail::bytes_equal(load_word(text.data() + at), '\n'); feeds != 0)
+      return at + lowest_byte(feeds);
+  for (; at < n; ++at)
+    if (text[at] == '\n') return at;
+  return std::string_view::npos;
 }
 
 // A line that starts a member of the top-level object: its start, and the
@@ -677,7 +794,7 @@ std::vector<ReadAhead> objects_to_read_ahead(std::string_view text, const ParseO
   // Each line feed is looked at once for every mark.
   look_in_parts(text, 0, kAheadMark.size(), [&](std::size_t p, std::string_view window, std::size_t begin, std::size_t end) {
     std::vector<ReadAhead>& found = parts[p];
-    for (std::size_t at = window.find('\n', begin); at < end; at = window.find('\n', at + 1)) {
+    for (std::size_t at = next_line_feed(window, begin); at < end; at = next_line_feed(window, at + 1)) {
       const std::string_view line = window.substr(at, kAheadMark.size());
       if (line == kAheadMark)
         spaced(found, ReadAhead{.start = at + kAheadMark.size() - 1});
@@ -751,6 +868,15 @@ Value parse_whole(std::string_view text, const ParseOptions& options, ObjectTake
     const std::size_t i = order[k];
     std::size_t stop = i + 1 < ahead.size() ? ahead[i + 1].start : std::numeric_limits<std::size_t>::max();
     ReadAhead& a = ahead[i];
+    if (taken_as[i] != kNotTaken) {
+      if (const std::optional<std::size_t> end = taker->take_text(taken_as[i], text, a.start, stop);
+          end && *end > a.start && *end <= stop) {
+        a.read = true;
+        a.end = *end;
+        a.value = taken_object_mark(taken_as[i]);
+        return;
+      }
+    }
     Parser(text, options).read_ahead(a, stop);
     if (a.read && taken_as[i] != kNotTaken) {
       taker->take(taken_as[i], std::move(a.value));
@@ -817,6 +943,92 @@ Res<Value> parse(std::string_view text) {
   auto r = parse_text(text);
   if (!r) return error(r.error().message());
   return std::move(*r);
+}
+
+struct Cursor::Reader {
+  explicit Reader(std::string_view text) : parser(text) {}
+  Parser parser;
+};
+
+namespace {
+
+// Runs one step of a cursor; a failure marks it failed for good.
+template <class Step>
+bool cursor_step(bool& failed, Step&& step) {
+  if (failed) return false;
+  try {
+    if (step()) return true;
+  } catch (Failure&) {
+    failed = true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Cursor::Cursor(std::string_view text, std::size_t at, std::size_t depth) : reader_(std::make_unique<Reader>(text)) {
+  reader_->parser.cursor_start(at, depth);
+}
+Cursor::~Cursor() = default;
+
+std::size_t Cursor::position() const { return reader_->parser.cursor_position(); }
+
+char Cursor::peek() {
+  char c = 0;
+  cursor_step(failed_, [&] {
+    c = reader_->parser.cursor_peek();
+    return true;
+  });
+  return c;
+}
+
+bool Cursor::begin_object() {
+  return cursor_step(failed_, [&] {
+    reader_->parser.cursor_open('{');
+    return true;
+  });
+}
+
+bool Cursor::begin_array() {
+  return cursor_step(failed_, [&] {
+    reader_->parser.cursor_open('[');
+    return true;
+  });
+}
+
+bool Cursor::next_member(std::string_view& key) {
+  return cursor_step(failed_, [&] {
+    if (!reader_->parser.cursor_next('}')) return false;
+    key = reader_->parser.cursor_key();
+    return true;
+  });
+}
+
+bool Cursor::next_element() {
+  return cursor_step(failed_, [&] { return reader_->parser.cursor_next(']'); });
+}
+
+bool Cursor::value(Value& out) {
+  return cursor_step(failed_, [&] {
+    out = reader_->parser.cursor_value();
+    return true;
+  });
+}
+
+bool Cursor::number(double& out) {
+  return cursor_step(failed_, [&] {
+    out = reader_->parser.cursor_number();
+    return true;
+  });
+}
+
+bool Cursor::null() {
+  return cursor_step(failed_, [&] { return reader_->parser.cursor_null(); });
+}
+
+bool Cursor::skip() {
+  Value passed;
+  return value(passed);
 }
 
 }  // namespace qw::json

@@ -1,6 +1,7 @@
 // The record codec on small records made for these tests: object and array
 // forms, the error texts, enumerations, tagged records, three-state members,
-// the writers and command-result values.
+// the writers and command-result values, and records read from the bytes
+// through a cursor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <random>
 
 #include "qw/base/json_codec.hpp"
+#include "qw/base/json_cursor.hpp"
 
 namespace qw::json::test {
 
@@ -885,6 +887,123 @@ TEST(JsonCodecRecord, AliasesAndExplicitDefaults) {
   EXPECT_EQ(read_error<Named>(R"({"name": "A", "title": "B"})"), "duplicate field `name`");
   EXPECT_EQ(encode_compact(*n).value(), R"({"name":"A","unit":"pt"})");
   EXPECT_EQ(decode_text<Named>(R"(["A"])").value().unit, "pt");
+}
+
+// ---- records read from the bytes ----
+//
+// What a cursor's reading gives is what the value tree's reading gives, and
+// where the two could differ (a key given twice, a fault of the text or of a
+// member) the cursor's reading gives up instead, for the tree to read.
+
+// A member of every kind the cursor opens, and some it reads as values.
+struct Frame {
+  std::uint64_t id = 0;
+  std::vector<Anchor> anchors;
+  Transform xf;
+  float tint = 1;
+  double size = 0;
+  std::optional<Corner> corner;
+  std::vector<Shared<Corner>> corners;
+  std::array<double, 2> offset{};
+  Color color;
+  std::string name;
+  bool operator==(const Frame&) const = default;
+};
+const Record<Frame>& describe_json(Of<Frame>) {
+  static const auto r = Record<Frame>("Frame")
+                            .field("id", &Frame::id)
+                            .field("anchors", &Frame::anchors, defaulted)
+                            .field("xf", &Frame::xf, defaulted)
+                            .field("tint", &Frame::tint, defaulted)
+                            .field("size", &Frame::size, defaulted)
+                            .field("corner", &Frame::corner, defaulted)
+                            .field("corners", &Frame::corners, defaulted)
+                            .field("offset", &Frame::offset, defaulted, as<Tuple>)
+                            .field("color", &Frame::color, defaulted)
+                            .field("name", &Frame::name, defaulted, alias("label"));
+  return r;
+}
+
+Frame sample_frame() {
+  Frame f;
+  f.id = 7;
+  f.anchors = {Anchor{{1, 2}, std::nullopt}, Anchor{{3.5, -4}, Point{1, 1}}};
+  f.xf = Transform{1, 0, 0, 1, 10, 20};
+  f.tint = 0.5f;
+  f.size = 12.25;
+  f.corner = Corner{Cap::kRound, 3};
+  f.corners = {Shared<Corner>(Corner{Cap::kButt, 1}), Shared<Corner>(Corner{Cap::kRound, 2})};
+  f.offset = {4, 5};
+  f.color.value = Color::Rgb{0.25f, 0.5f, 1};
+  f.name = "Frame \"one\"";
+  return f;
+}
+
+TEST(JsonCursor, RecordsReadFromTheBytesAreThoseTheTreeGives) {
+  const std::string written = encode_pretty(sample_frame()).value();
+  const std::string deep = std::string(140, '[') + std::string(140, ']');
+  struct Case {
+    std::string text;
+    bool streams;  // the cursor reads it (else it leaves it to the tree)
+    const char* what;
+  };
+  const Case cases[] = {
+      {written, true, "the written layout"},
+      {encode_compact(sample_frame()).value(), true, "the compact layout"},
+      {"\t{\r\n\"size\" : 2 , \"id\":1 }", true, "members out of order, white space of every kind"},
+      {R"({"id": 1, "future": [1, {"a": [null, true, "x"]}], "size": 2})", true, "an unknown member"},
+      {R"({"id": 1, "t\u0069nt": 0.25, "label": "L"})", true, "an escaped key and an alias"},
+      {R"({"id": 1, "size": 3, "tint": 2})", true, "integers where floats stand"},
+      {R"({"id": 1, "tint": 3.4028235e38})", true, "the largest float's own spelling"},
+      {R"({"id": 1, "corner": null, "anchors": [{"p": {"x": 1, "y": 2}}]})", true, "null and a point as an object"},
+      {R"({"id": 1, "color": {"model": "gray", "k": 0.5}})", true, "a tagged member"},
+      {R"({"id": 1, "corners": [], "anchors": []})", true, "empty lists"},
+      {R"({"id": 1, "size": 2, "size": 3})", false, "a key given twice (the tree keeps the later)"},
+      {R"({"id": 1, "name": "a", "label": "b"})", false, "a key and its alias"},
+      {R"({"id": 1, "tint": 3.5e38})", false, "a float past the largest"},
+      {R"({"size": 2})", false, "a required member left out"},
+      {R"({"id": -1})", false, "a member that does not read"},
+      {R"({"id": 1, "xf": [1, 0, 0, 1, 0]})", false, "a transform short of a number"},
+      {R"({"id": 1, "xf": [1, 0, 0, 1, 0, 0, 0]})", false, "a transform with a number too many"},
+      {R"({"id": 1, "offset": [1]})", false, "a tuple short of a number"},
+      {R"({"id": 1, "anchors": [{"p": [1, 2]},]})", false, "a trailing comma"},
+      {R"({"id": 1,})", false, "a trailing comma in the object"},
+      {R"({"id": 1 "size": 2})", false, "a missing comma"},
+      {R"({"id": 1, "size": 2)", false, "a text cut short"},
+      {"{\"id\": 1, \"n\xff\": 2}", false, "a key that is not UTF-8"},
+      {R"({"id": 1, "future": )" + deep + "}", false, "nesting past the reader's bound"},
+      {R"([7])", true, "the array form, read through its value"},
+  };
+  for (const Case& c : cases) {
+    auto tree = decode_text<Frame>(c.text);
+    Cursor cursor(c.text);
+    Frame streamed;
+    const bool read = Streamed<Codec<Frame>>::read(cursor, streamed, {});
+    EXPECT_EQ(read, c.streams) << c.what;
+    if (!read) continue;
+    // What the cursor read, the tree reads the same.
+    ASSERT_TRUE(tree) << c.what;
+    EXPECT_EQ(to_value(streamed), to_value(*tree)) << c.what;
+    EXPECT_EQ(cursor.peek(), '\0') << c.what;
+    EXPECT_FALSE(cursor.failed()) << c.what;
+  }
+}
+
+// A cursor stands where the reader of the whole text would: at a depth of
+// its own, within the one nesting bound.
+TEST(JsonCursor, DepthCountsFromWhereTheReadingStarts) {
+  const std::string nested = std::string(120, '[') + std::string(120, ']');
+  for (const auto& [depth, reads] : {std::pair{std::size_t{0}, true}, std::pair{std::size_t{7}, true},
+                                     std::pair{std::size_t{8}, false}}) {
+    Cursor c(nested, 0, depth);
+    Value v;
+    EXPECT_EQ(c.value(v), reads) << depth;
+    EXPECT_EQ(c.failed(), !reads) << depth;
+    // After a failure every step fails.
+    if (!reads) {
+      EXPECT_FALSE(c.begin_array()) << depth;
+    }
+  }
 }
 
 }  // namespace qw::json::test

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "qw/base/fault.hpp"
 #include "qw/base/jobs.hpp"
 #include "qw/base/json_codec.hpp"
+#include "qw/base/json_cursor.hpp"
 #include "qw/base/json_taker.hpp"
 #include "qw/doc/data_merge_json.hpp"
 #include "qw/doc/document_json_split.hpp"
@@ -183,6 +185,16 @@ TextResult read_whole_text(std::string_view text, std::string_view what) {
 // otherwise is read whole.
 constexpr std::string_view kSpreadsOpen = "\n  \"spreads\": [";
 
+constexpr std::string_view kDocumentWhat = "document.json";
+
+// Whether a text may hold the key "vertical": written out, or spelt with an
+// escape (a text without a backslash has none).
+bool may_mark_vertical_frames(std::string_view text) {
+  constexpr std::string_view kKey = "\"vertical\"";
+  return std::memchr(text.data(), '\\', text.size()) != nullptr ||
+         ::memmem(text.data(), text.size(), kKey.data(), kKey.size()) != nullptr;
+}
+
 // The spreads read ahead, each read into its record and let go of on the
 // thread that parsed it.
 class SpreadTaker : public j::ObjectTaker {
@@ -198,6 +210,30 @@ class SpreadTaker : public j::ObjectTaker {
     // Collected before it is read: reading moves the value's strings out.
     collect_vertical_frames(value, 2, vertical_[n]);
     state_[n] = j::Codec<SpreadHandle>::read(value, spreads_[n], ctx_) ? kRead : kFailed;
+  }
+
+  // The spread read from its bytes, without its value tree. A spread that
+  // does not read so (a fault, or anything the tree's reading would tell
+  // apart) is left to the value; so is one that may hold the member an
+  // earlier version marked vertical frames with (its key written out or
+  // with an escape), which is looked for in the tree.
+  std::optional<std::size_t> take_text(std::size_t n, std::string_view text, std::size_t start,
+                                       std::size_t stop) override {
+    if (!ctx_.budget) return std::nullopt;
+    // Charged apart and added once read, so that a spread left to its value
+    // is not charged twice.
+    MemoryBudget own(kDocumentWhat, ctx_.budget->input_bytes(), ctx_.budget->limit());
+    j::ReadContext ctx = ctx_;
+    ctx.budget = &own;
+    j::Cursor cursor(text, start, 2);
+    SpreadHandle spread;
+    if (!j::Streamed<j::Codec<SpreadHandle>>::read(cursor, spread, ctx)) return std::nullopt;
+    const std::size_t end = cursor.position();
+    if (end > stop || may_mark_vertical_frames(text.substr(start, end - start))) return std::nullopt;
+    ctx_.budget->charge(own.used());
+    spreads_[n] = std::move(spread);
+    state_[n] = kRead;
+    return end;
   }
 
   std::size_t taken() const {

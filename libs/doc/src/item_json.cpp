@@ -263,6 +263,43 @@ Status ContentForm::read(j::Value& v, Content& out, const j::ReadContext& ctx) c
   return fail(j::invalid_type(v, "internally tagged enum Content", ctx));
 }
 
+bool ContentForm::read_from(j::Cursor& c, Content& out, const j::ReadContext& ctx) const {
+  std::string_view key;
+  j::Value tag;
+  if (!c.begin_object() || !c.next_member(key) || key != kTypeKey || !c.value(tag)) return false;
+  auto i = j::read_variant_tag(tag, kContentTypes, ctx);
+  if (!i) return false;
+  const j::ReadContext body = ctx.as_buffered();
+  switch (*i) {
+    case 0:
+      // Whatever else the object holds is passed over, as the tree does.
+      while (c.next_member(key))
+        if (key == kTypeKey || !c.skip()) return false;
+      if (c.failed()) return false;
+      out.value.emplace<Content::Unassigned>();
+      return true;
+    case 1: {
+      TextFrame t;
+      if (!describe_json(j::Of<TextFrame>{}).read_members_from(c, t, body, kTypeKey)) return false;
+      out.value = std::move(t);
+      return true;
+    }
+    case 2: {
+      Graphic g;
+      if (!describe_json(j::Of<Graphic>{}).read_members_from(c, g, body, kTypeKey)) return false;
+      out.value = std::move(g);
+      return true;
+    }
+    default: {
+      GroupLevel level;
+      Content::Group g;
+      if (level.too_deep() || !group_record().read_members_from(c, g, body, kTypeKey)) return false;
+      out.value = std::move(g);
+      return true;
+    }
+  }
+}
+
 void ContentForm::write(j::Writer& w, const Content& c) const {
   w.begin_object();
   w.key(kTypeKey);
@@ -630,6 +667,13 @@ Status AnchorForm::read(j::Value& v, AnchorRepr& out, const j::ReadContext& ctx)
   if (auto s = anchor_record().read(v, f, ctx); !s) return s;
   out = {f.p, f.in.value_or(f.p), f.out.value_or(f.p), f.kind};
   return j::detail::ok();
+}
+
+bool AnchorForm::read_from(j::Cursor& c, AnchorRepr& out, const j::ReadContext& ctx) const {
+  AnchorFile f;
+  if (!anchor_record().read_from(c, f, ctx)) return false;
+  out = {f.p, f.in.value_or(f.p), f.out.value_or(f.p), f.kind};
+  return true;
 }
 
 void AnchorForm::write(j::Writer& w, const AnchorRepr& a) const { anchor_record().write(w, to_file(a)); }

@@ -17,10 +17,10 @@
 namespace qw::doc {
 namespace {
 
-// Sixty spreads, every other one with picture frames and a text frame and
-// the others empty (each too close behind the one before to be read ahead,
-// so the spreads after them are read in turn), long enough to be parsed on
-// threads.
+// Sixty spreads, every other one with picture frames, a text frame and a
+// group of two frames, and the others empty (each too close behind the one
+// before to be read ahead, so the spreads after them are read in turn), long
+// enough to be parsed on threads.
 const std::string& long_document_text() {
   static const std::string text = [] {
     NewDocumentOptions o;
@@ -36,6 +36,13 @@ const std::string& long_document_text() {
       }
       EXPECT_TRUE(create_text_frame_with_story(d, SpreadRef::doc(s), {36, 500}, {300, 700}, layer,
                                                "Spread " + std::to_string(s), default_para_format()));
+      Item group = new_item(ItemId(++d.next_id), layer, Shape::kGroup, {});
+      Content::Group members;
+      for (int k = 0; k < 2; ++k)
+        members.items.push_back(ItemRef(new_item(ItemId(++d.next_id), layer, Shape::kOval,
+                                                 geom::make_rect_path({400.0, 40.0 + 50 * k}, {440.0, 80.0 + 50 * k}))));
+      group.content.value = std::move(members);
+      EXPECT_TRUE(add_item_to_spread(d, SpreadRef::doc(s), std::move(group)));
     }
     return document_to_json_pretty(d).value();
   }();
@@ -73,6 +80,23 @@ TEST(DocumentTextRead, SpreadsReadOnTheirThreadsGiveTheWholeReading) {
       {replaced(text, "\n  \"spreads\": [", 0, "\n  \"older\": ["), "the list under another name"},
       {replaced(text, "\n  \"spreads\": [", 0, "\n  \"spreads\": [\n  ],\n  \"x\": ["), "a list before the spreads"},
       {"[" + text + "]", "the document inside a list"},
+      // What a spread read from its bytes could read otherwise than its
+      // tree: the spread is left to the tree.
+      {replaced(text, "\"hidden\": false", 40, "\"hidden\": true, \"hidden\": false"), "a key given twice"},
+      {replaced(text, "\"locked\": false", 41, "\"locked\": false, \"hidden\": 7"), "a key twice, the later not read"},
+      {replaced(text, "\"opacity\": 1.0", 42, "\"opacity\": 1"), "an integer for a float"},
+      {replaced(text, "\"opacity\": 1.0", 43, "\"opacity\": 3.4028235e38"), "the largest float"},
+      {replaced(text, "\"opacity\": 1.0", 44, "\"opacity\": 3.5e38"), "a float past the largest"},
+      {replaced(text, "\"blend\": \"Normal\"", 45, "\"blend\": \"Normal\", \"later\": [{\"a\": [1, null]}]"),
+       "a member of a later version"},
+      {replaced(text, "\"content\": {", 46, "\"content\": {\"later\": 1, "), "content whose type is not first"},
+      {replaced(text, "\"content\": {", 47, "\"content\": {\"type\": \"graphic\", "), "content typed twice"},
+      {replaced(text, options, 22, "\"options\": {\"vert\\u0069cal\": true, "), "a vertical frame's key escaped"},
+      {replaced(text, "\"hidden\": false", 48, "\"hidden\": false, \"n\xff\": 1"), "a key that is not UTF-8"},
+      {replaced(text, "\"hidden\": false", 49, "\"hidden\": false, \"deep\": " + std::string(130, '[') +
+                                                    std::string(130, ']')),
+       "nesting past the reader's bound"},
+      {replaced(text, "\"shape\": \"oval\"", 3, "\"shape\": \"oval\", \"id\": 9"), "a grouped item's id twice"},
       {text.substr(0, text.size() / 2), "a text cut short"},
   };
   for (const Case& c : cases) {
@@ -99,6 +123,10 @@ TEST(DocumentTextRead, SpreadsReadOnTheirThreadsGiveTheWholeReading) {
   int marked = 0;
   for (const auto& [id, story] : vertical->stories) marked += story->vertical;
   EXPECT_EQ(marked, 1);
+  std::size_t groups = 0;
+  for (const SpreadHandle& spread : written->spreads)
+    for (const ItemRef& item : spread->items) groups += item->is_group() && item->content.group()->items.size() == 2;
+  EXPECT_EQ(groups, 30u);
 }
 
 }  // namespace

@@ -140,6 +140,7 @@
 #include "qw/base/ids.hpp"
 #include "qw/base/jobs.hpp"
 #include "qw/base/json.hpp"
+#include "qw/base/json_cursor.hpp"
 #include "qw/base/json_non_finite.hpp"
 #include "qw/base/memory_budget.hpp"
 #include "qw/base/record_pool.hpp"
@@ -235,6 +236,11 @@ template <class T>
 class Adjacent;
 template <class T>
 class External;
+
+// Reads a member of kind K (a codec, or the kind a member names with
+// json::as) from a cursor; see the end of this header.
+template <class K>
+struct Streamed;
 
 namespace detail {
 
@@ -955,6 +961,9 @@ struct Field {
   Absence absence = Absence::required;
   MemberSlot member;
   Status (*read)(const Field&, Value&, void*, const ReadContext&) = nullptr;
+  // The same reading from a cursor: true when it read the member (see
+  // Streamed below).
+  bool (*read_from)(const Field&, Cursor&, void*, const ReadContext&) = nullptr;
   void (*write)(const Field&, Writer&, const void*) = nullptr;
   Value (*to_value)(const Field&, const void*) = nullptr;
   // When absent: null keeps the default-constructed value.
@@ -984,6 +993,10 @@ const M& member_of(const Field& f, const void* t) {
 template <class T, class M, class K>
 Status read_member(const Field& f, Value& v, void* t, const ReadContext& ctx) {
   return K::read(v, member_of<T, M>(f, t), ctx);
+}
+template <class T, class M, class K>
+bool read_member_from(const Field& f, Cursor& c, void* t, const ReadContext& ctx) {
+  return Streamed<K>::read(c, member_of<T, M>(f, t), ctx);
 }
 template <class T, class M, class K>
 void write_member(const Field& f, Writer& w, const void* t) {
@@ -1101,6 +1114,13 @@ struct RecordState {
 void add_field(RecordState& s, Field f);
 Status read_record(const RecordState& s, Value& v, void* t, const ReadContext& ctx,
                    const std::string& struct_text);
+// The object form from a cursor standing at its '{': false when the text
+// or the record would not read (the tree then gives the reason).
+bool read_record_from(const RecordState& s, Cursor& c, void* t, const ReadContext& ctx);
+// The rest of an object the cursor opened; a member keyed `tag` (one the
+// caller took already) is left to the tree.
+bool read_record_members_from(const RecordState& s, Cursor& c, void* t, const ReadContext& ctx,
+                              std::string_view tag);
 void write_record_fields(const RecordState& s, Writer& w, const void* t);
 void record_fields_to_value(const RecordState& s, Object& o, const void* t);
 
@@ -1139,6 +1159,7 @@ class Record {
     [[maybe_unused]] detail::FieldBuilder<T, M> b{ptr, f};
     (b.apply(std::move(opts)), ...);
     f.read = &detail::read_member<T, M, K>;
+    f.read_from = &detail::read_member_from<T, M, K>;
     f.write = &detail::write_member<T, M, K>;
     f.to_value = &detail::member_to_value<T, M, K>;
     detail::add_field(*s_, std::move(f));
@@ -1183,6 +1204,27 @@ class Record {
   // "struct variant SwatchValue::Tint").
   Status read(Value& v, T& out, const ReadContext& ctx) const {
     return read_as(v, out, ctx, "struct " + s_->name);
+  }
+
+  // The record read from a cursor (see Streamed): an object member by
+  // member, any other form through its value.
+  bool read_from(Cursor& c, T& out, const ReadContext& ctx) const {
+    if (s_->flatten || c.peek() != '{') {
+      Value v;
+      return c.value(v) && read(v, out, ctx).has_value();
+    }
+    T t{};
+    if (!detail::read_record_from(*s_, c, &t, ctx)) return false;
+    out = std::move(t);
+    return true;
+  }
+  // The members that follow in an object the cursor has opened (a tagged
+  // record's, after its tag).
+  bool read_members_from(Cursor& c, T& out, const ReadContext& ctx, std::string_view tag) const {
+    T t{};
+    if (s_->flatten || !detail::read_record_members_from(*s_, c, &t, ctx, tag)) return false;
+    out = std::move(t);
+    return true;
   }
 
   Status read_as(Value& v, T& out, const ReadContext& ctx, const std::string& struct_text) const {
@@ -1781,6 +1823,188 @@ void write_flattened(const Field& f, Writer& w, const void* t) {
 }
 
 }  // namespace detail
+
+// ---- reading from a cursor ----
+//
+// A member is read from the bytes as they come: records, lists, maps,
+// optional and shared values, points and fixed arrays opened in the text,
+// every other kind (numbers, strings, enumerations, tagged records,
+// hand-written kinds) read through the small value it is. A reading that
+// gives up (a syntax error, a member that would not read, the budget spent)
+// says only false: the caller reads the tree then, for the document or the
+// error that reading gives. What is charged to the budget is what the tree
+// reading charges.
+
+template <class K>
+struct Streamed {
+  template <class M>
+  static bool read(Cursor& c, M& out, const ReadContext& ctx) {
+    Value v;
+    return c.value(v) && K::read(v, out, ctx).has_value();
+  }
+};
+
+namespace detail {
+template <class T>
+concept ReadFromCursor = requires(Cursor& c, T& o, const ReadContext& ctx) {
+  { describe_json(Of<T>{}).read_from(c, o, ctx) } -> std::same_as<bool>;
+};
+}  // namespace detail
+
+template <class T>
+  requires(!std::is_enum_v<T> && detail::ReadFromCursor<T>)
+struct Streamed<Codec<T>> {
+  static bool read(Cursor& c, T& out, const ReadContext& ctx) { return describe_json(Of<T>{}).read_from(c, out, ctx); }
+};
+
+// Numbers as read_f64 and read_f32 take them.
+template <>
+struct Streamed<Codec<double>> {
+  static bool read(Cursor& c, double& out, const ReadContext&) {
+    double d = 0;
+    if (!c.number(d) || !std::isfinite(d)) return false;
+    out = d;
+    return true;
+  }
+};
+
+template <>
+struct Streamed<Codec<float>> {
+  static bool read(Cursor& c, float& out, const ReadContext&) {
+    double d = 0;
+    if (!c.number(d)) return false;
+    const std::optional<float> f = finite_f32(d);
+    if (!f) return false;
+    out = *f;
+    return true;
+  }
+};
+
+template <class T>
+struct Streamed<Codec<std::optional<T>>> {
+  static bool read(Cursor& c, std::optional<T>& out, const ReadContext& ctx) {
+    if (c.null()) {
+      out.reset();
+      return true;
+    }
+    T inner{};
+    if (c.failed() || !Streamed<Codec<T>>::read(c, inner, ctx)) return false;
+    out = std::move(inner);
+    return true;
+  }
+};
+
+template <class T>
+struct Streamed<Codec<std::vector<T>>> {
+  static bool read(Cursor& c, std::vector<T>& out, const ReadContext& ctx) {
+    if (!c.begin_array()) return false;
+    std::vector<T> list;
+    while (c.next_element()) {
+      if (!detail::charge(ctx, sizeof(T))) return false;
+      T item{};
+      if (!Streamed<Codec<T>>::read(c, item, ctx)) return false;
+      list.push_back(std::move(item));
+    }
+    if (c.failed()) return false;
+    out = std::move(list);
+    return true;
+  }
+};
+
+template <class T>
+struct Streamed<Codec<SharedVector<T>>> {
+  static bool read(Cursor& c, SharedVector<T>& out, const ReadContext& ctx) {
+    std::vector<T> list;
+    if (!Streamed<Codec<std::vector<T>>>::read(c, list, ctx)) return false;
+    out = SharedVector<T>(std::move(list));
+    return true;
+  }
+};
+
+namespace detail {
+
+// Exactly N elements of a list.
+template <class T, std::size_t N>
+bool read_fixed_from(Cursor& c, std::array<T, N>& out, const ReadContext& ctx) {
+  if (!c.begin_array()) return false;
+  std::array<T, N> tmp{};
+  for (std::size_t i = 0; i < N; ++i)
+    if (!c.next_element() || !Streamed<Codec<T>>::read(c, tmp[i], ctx)) return false;
+  if (c.next_element() || c.failed()) return false;
+  out = std::move(tmp);
+  return true;
+}
+
+}  // namespace detail
+
+template <class T, std::size_t N>
+struct Streamed<Codec<std::array<T, N>>> {
+  static bool read(Cursor& c, std::array<T, N>& out, const ReadContext& ctx) {
+    return detail::read_fixed_from(c, out, ctx);
+  }
+};
+
+template <>
+struct Streamed<Tuple> {
+  template <class T>
+  static bool read(Cursor& c, std::array<T, 2>& out, const ReadContext& ctx) {
+    return detail::read_fixed_from(c, out, ctx);
+  }
+};
+
+template <>
+struct Streamed<Codec<Point>> {
+  static bool read(Cursor& c, Point& out, const ReadContext& ctx) {
+    std::array<double, 2> n{};
+    if (!detail::read_fixed_from(c, n, ctx)) return false;
+    out = Point{n[0], n[1]};
+    return true;
+  }
+};
+
+// [x, y] opened in the text; the object form through its value.
+template <>
+struct Streamed<FlexPoint> {
+  static bool read(Cursor& c, Point& out, const ReadContext& ctx) {
+    if (c.peek() != '[') return Streamed<FlexPoint>::read_value(c, out, ctx);
+    return Streamed<Codec<Point>>::read(c, out, ctx);
+  }
+  static bool read_value(Cursor& c, Point& out, const ReadContext& ctx) {
+    Value v;
+    return c.value(v) && FlexPoint::read(v, out, ctx).has_value();
+  }
+};
+
+template <>
+struct Streamed<Codec<Transform>> {
+  static bool read(Cursor& c, Transform& out, const ReadContext& ctx) {
+    std::array<double, 6> n{};
+    if (!detail::read_fixed_from(c, n, ctx)) return false;
+    out = Transform{n[0], n[1], n[2], n[3], n[4], n[5]};
+    return true;
+  }
+};
+
+template <class T>
+struct Streamed<Codec<Shared<T>>> {
+  static bool read(Cursor& c, Shared<T>& out, const ReadContext& ctx) {
+    if (!detail::charge(ctx, sizeof(T) + detail::kSharedRecordOverhead)) return false;
+    T item{};
+    if (!Streamed<Codec<T>>::read(c, item, ctx)) return false;
+    out = Shared<T>(std::move(item));
+    return true;
+  }
+};
+
+template <class T>
+struct Streamed<Codec<SharedMember<T>>> {
+  static bool read(Cursor& c, SharedMember<T>& out, const ReadContext& ctx) {
+    T item{};
+    if (!Streamed<Codec<T>>::read(c, item, ctx)) return false;
+    out = SharedMember<T>(std::move(item));
+    return out.is_default() || detail::charge(ctx, sizeof(T) + detail::kSharedRecordOverhead).has_value();
+  }
+};
 
 // ---- entry points ----
 

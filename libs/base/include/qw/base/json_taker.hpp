@@ -24,6 +24,16 @@ class ObjectTaker {
   virtual void expect(std::size_t count) = 0;
   // The n-th object, read whole.
   virtual void take(std::size_t n, Value value) = 0;
+  // The n-th object read from the text by the taker itself, from its '{'
+  // at `start`, on the thread that reads it ahead and in place of its
+  // value: the byte after its '}', which must not pass `stop` (where the
+  // next object read ahead starts), or nothing when it did not read it,
+  // whose value is then read and given to take. The text must read as the
+  // reading's own would read it there (see json::Cursor).
+  virtual std::optional<std::size_t> take_text(std::size_t /*n*/, std::string_view /*text*/, std::size_t /*start*/,
+                                               std::size_t /*stop*/) {
+    return std::nullopt;
+  }
 
   std::size_t from = 0;
   std::size_t to = 0;

@@ -23,6 +23,9 @@ namespace qw::doc {
 class ContentForm {
  public:
   Status read(json::Value& v, Content& out, const json::ReadContext& ctx) const;
+  // From the bytes, where the type stands first (as written); false
+  // otherwise, for the tree to read.
+  bool read_from(json::Cursor& c, Content& out, const json::ReadContext& ctx) const;
   void write(json::Writer& w, const Content& c) const;
   json::Value to_value(const Content& c) const;
 };

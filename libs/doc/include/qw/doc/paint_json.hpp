@@ -30,6 +30,12 @@ class NumberArrayForm {
     out = set_(n);
     return json::detail::ok();
   }
+  bool read_from(json::Cursor& c, T& out, const json::ReadContext& ctx) const {
+    std::array<double, N> n{};
+    if (!json::detail::read_fixed_from(c, n, ctx)) return false;
+    out = set_(n);
+    return true;
+  }
   void write(json::Writer& w, const T& x) const { json::Codec<std::array<double, N>>::write(w, get_(x)); }
   json::Value to_value(const T& x) const { return json::Codec<std::array<double, N>>::to_value(get_(x)); }
 

@@ -12,6 +12,7 @@ namespace qw::doc {
 class AnchorForm {
  public:
   Status read(json::Value& v, AnchorRepr& out, const json::ReadContext& ctx) const;
+  bool read_from(json::Cursor& c, AnchorRepr& out, const json::ReadContext& ctx) const;
   void write(json::Writer& w, const AnchorRepr& a) const;
   json::Value to_value(const AnchorRepr& a) const;
 };
