@@ -2,8 +2,9 @@
 """A screen reader's client library against the running program: finds the
 window, the menu bar and the File menu's entries by name and role on the
 accessibility bus, presses "New Document…" through the bus and finds the
-dialog, reads the dialog's fields and their names (each its label's)
-and the relations between them, opens its page size drop-down (named by
+dialog, reads the dialog's fields and their names (each its label's),
+the pane they stand in (a panel named by the dialog) and the relations
+between them, opens its page size drop-down (named by
 its label, not its size) and picks a size, reads and sets its pages field
 through the value interface of a spin button, as its width, height and
 margins are, sets it as text and presses OK by its bare name, opens the View
@@ -225,6 +226,15 @@ title = find(dialog, lambda n: widget_id(n) == "dialog_title")
 if title is None or title.name != "New Document":
     fail(f"the dialog's title reads {title.name if title else None!r}")
 ok("the dialog's title and labels are named by their text, and each field by its label")
+# The dialog's scrolled body is one pane: a panel named by the dialog that
+# holds the fields, with no unnamed pane around them.
+pane = pages.parent
+if pane is None or pane.getRole() != pyatspi.ROLE_PANEL or pane.name != "New Document" or pane.parent != dialog:
+    fail("the pages field stands in " + (repr((pane.getRoleName(), pane.name, widget_id(pane))) if pane else "nothing"))
+unnamed_panes = [widget_id(n) for n in find_all(dialog, lambda n: n.getRole() == pyatspi.ROLE_PANEL and not n.name)]
+if unnamed_panes:
+    fail(f"unnamed panes in the dialog: {unnamed_panes}")
+ok(f"the dialog's fields stand in its body, a panel named {pane.name!r} ({widget_id(pane)!r})")
 # The relations between a field and its label, both ways.
 labelled_by = [widget_id(n) for n in related(pages, pyatspi.RELATION_LABELLED_BY)]
 if labelled_by != ["dialog_label_pages"]:

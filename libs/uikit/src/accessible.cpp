@@ -67,6 +67,10 @@ void record_popup_owner(WidgetStore& store, std::string_view owner) {
   this_frames_layer(store).owner = recorded_name(rects_of(store), owner);
 }
 
+void describe_window_as(WidgetStore& store, std::string_view pane) {
+  this_frames_layer(store).pane = recorded_name(rects_of(store), pane);
+}
+
 void record_popup_id(WidgetStore& store, std::string_view id) { this_frames_layer(store).popup_id = std::string(id); }
 
 std::vector<std::string> open_popup_names(const WidgetStore& store) {
@@ -226,7 +230,8 @@ struct Builder {
   }
 
   // The node that holds what is drawn in toolkit window `id`: the widget
-  // whose menu it is, else a node of its own under the window it is part of.
+  // whose menu it is or that it is (see `describe_window_as`), else a node of
+  // its own under the window it is part of.
   int layer_node(ImGuiID id) {
     if (auto it = by_layer.find(id); it != by_layer.end()) return it->second;
     const ImGuiWindow* w = ImGui::FindWindowByID(id);
@@ -239,6 +244,12 @@ struct Builder {
           return at;
         }
       }
+    if (s && !s->pane.empty())
+      if (auto pane = all.rects.find(s->pane); pane != all.rects.end() && recent_frame(pane->second.frame))
+        if (const int at = record_node(pane->first, pane->second); at >= 0) {
+          by_layer[id] = at;
+          return at;
+        }
     int parent = 0;
     if (w && (w->Flags & ImGuiWindowFlags_ChildWindow) && !(w->Flags & ImGuiWindowFlags_Popup) && w->ParentWindow)
       parent = layer_node(w->ParentWindow->ID);

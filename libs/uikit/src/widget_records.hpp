@@ -31,6 +31,7 @@ struct AccessLayer {
   AccessRole role = AccessRole::unknown;
   std::string label;
   std::string owner;  // the widget whose menu it is
+  std::string pane;   // the widget this window is (a scrolled body)
   std::string popup_id;  // the id a popup was opened under
   int frame = 0;
 };

@@ -197,6 +197,34 @@ TEST(AccessibleTree, AnOpenMenusEntriesAreItsChildren) {
   EXPECT_GE(bar.max.x, f.node("menu:Edit").max.x);
 }
 
+// A scrolled body described as the pane recorded as it ends is that one
+// node to a screen reader, named and cast as recorded, with what is drawn
+// in it as its children; the child window makes no unnamed pane of its own.
+TEST(AccessibleTree, AChildWindowDescribedAsAPaneIsThatPane) {
+  Fixture f;
+  f.frames([&](Window& w) {
+    button("Before##before");
+    ImGui::BeginChild("body_newDocument", ImVec2(300, 200));
+    describe_window_as(w.widget_store(), "body");
+    button("Pages##pages");
+    ImGui::EndChild();
+    region({.name = "body", .label = "New Document", .role = AccessRole::panel});
+    button("OK##ok");
+  });
+  const AccessNode& body = f.node("body");
+  EXPECT_EQ(body.role, AccessRole::panel);
+  EXPECT_EQ(body.name, "New Document");
+  EXPECT_FALSE(body.states & access_state::expanded);
+  EXPECT_EQ(f.parent("pages").id, "body");
+  EXPECT_EQ(f.parent("body").id, f.parent("ok").id);
+  for (const AccessNode& n : f.tree.nodes) EXPECT_FALSE(n.id.find("body_newDocument") != std::string::npos) << n.id;
+  // In reading order: the pane stands between what comes before and after it.
+  std::vector<std::string> order;
+  for (const AccessNode& n : f.tree.nodes)
+    if (n.id == "before" || n.id == "body" || n.id == "ok") order.push_back(n.id);
+  EXPECT_EQ(order, (std::vector<std::string>{"before", "body", "ok"}));
+}
+
 // Widgets whose ids do not say their names (a hidden "##row", a row's
 // picture) are known by the name, label, role and states they are given;
 // an open drop-down stands where its face is drawn, in the window it was

@@ -163,6 +163,8 @@ bool dialog_body_area(DialogFrame& frame, const DialogKind* kind) {
   const float width = frame.width;
   ImGui::BeginChild(id.c_str(), ImVec2(width, height), false, ImGuiWindowFlags_HorizontalScrollbar);
   mark_scroll_area(frame.window.widget_store());
+  // The pane recorded below, as it ends, holds the fields to a screen reader.
+  uikit::describe_window_as(frame.window.widget_store(), "dialog_body");
   // With the vertical scroll bar shown the body keeps clear of it, so it
   // does not need the horizontal one as well.
   const ImGuiWindow* area = ImGui::GetCurrentWindow();

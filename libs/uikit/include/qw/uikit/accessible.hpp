@@ -110,6 +110,11 @@ void describe_window(WidgetStore& store, AccessRole role, std::string_view label
 // The popup being drawn (right after it began) is the menu the widget
 // recorded as `owner` opened: its entries are that widget's children.
 void record_popup_owner(WidgetStore& store, std::string_view owner);
+// The child window being drawn is, to assistive technology, the widget
+// recorded as `pane` (a dialog's scrolled body, recorded with its role and
+// name as the child ends): what is drawn in the child stands under that
+// widget's node, and the child makes no node of its own.
+void describe_window_as(WidgetStore& store, std::string_view pane);
 // The widgets recorded from here to `end_access_group`, in the same toolkit
 // window, are the children of a node `name` (a menu bar, a tab list, a
 // list); the group's rectangle is the one they cover.
