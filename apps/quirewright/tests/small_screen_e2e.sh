@@ -7,7 +7,9 @@
 # leaves the keys with nobody, not with the story; the first click after a
 # menu closed by Escape reaches the control it is aimed at; the first
 # click on a second panel's icon opens that panel; the status bar's page
-# box takes a typed page number.
+# box takes a typed page number; in a window the window manager made
+# smaller, maximized and gave its size back, the panels open from the icon
+# column; a floating panel resized by a drag opens again at that size.
 #   small_screen_e2e.sh QUIREWRIGHT QUIREWRIGHT-CLI OUT-FOLDER
 # Runs under an X server of its own (tools/with-display); the window manager is openbox.
 set -euo pipefail
@@ -149,4 +151,79 @@ key Return
 until_ui '.widgetValues.status_page == "3"' ||
   fail "\"3\" and Return in the page box left page $(jq -c .widgetValues.status_page "$t/now.json") in view"
 ok "\"3\" and Return in the status bar's page box go to page 3"
+
+# --- the window made smaller and larger by the window manager ---------------------
+# In a window the window manager made smaller, the icon column scrolls:
+# an icon is either where it shows, inside the window, or listed as not
+# shown and brought up by the wheel over the column; each of the four
+# panels then opens from its icon at its height. So again once the window
+# manager has maximized the window, and when it gives it its size back.
+shown_icon() {
+  app --method ui.inspect >"$t/now.json"
+  jq -e --arg n "$1" '(.notShown | index($n)) == null and .widgets[$n] != null' "$t/now.json" >/dev/null
+}
+icons_inside_window() {
+  app --method ui.inspect >"$t/now.json"
+  jq -r '.window[1] as $h | .notShown as $hidden | .widgets | to_entries[]
+           | .key as $k | select(($k | startswith("icon_")) and ($hidden | index($k)) == null and .value[1] + .value[3] > $h + 1)
+           | .key' "$t/now.json"
+}
+open_from_icons() {
+  local panel outside
+  outside=$(icons_inside_window)
+  [ -z "$outside" ] || fail "$1: icons said to show below the window's foot: $outside"
+  for panel in table dataMerge character links; do
+    for _ in $(seq 1 20); do
+      shown_icon "icon_$panel" && break
+      xdotool mousemove --window "$wid" $(widget icon_library) click 5
+      sleep 0.2
+    done
+    shown_icon "icon_$panel" || fail "$1: the $panel icon never shows in the icon column"
+    click "icon_$panel"
+    until_ui ".ui.openPanel == \"$panel\"" || fail "$1: the click on the $panel icon opened $(jq -c .ui.openPanel "$t/now.json")"
+    sleep 0.4
+    (($(body_height "$panel") >= 20)) || fail "$1: $panel opens $(body_height "$panel") points tall"
+  done
+  shot "icons-$1"
+  key Escape
+  app --method ui.set '{"panel": null}' >/dev/null
+}
+read -r full_w full_h < <(app --method ui.inspect | jq -r '.window | "\(.[0]) \(.[1])"')
+xdotool windowsize "$wid" 1000 620
+until_ui '.window == [1000, 620]' || fail "the window manager's size 1000x620 did not reach the window: $(jq -c .window "$t/now.json")"
+open_from_icons smaller
+wmctrl -i -r "$wid" -b add,maximized_vert,maximized_horz
+until_ui '.window[0] > 1000' || fail "the maximized window stays $(jq -c .window "$t/now.json")"
+inside_screen "maximized"
+open_from_icons maximized
+wmctrl -i -r "$wid" -b remove,maximized_vert,maximized_horz
+xdotool windowsize "$wid" "$full_w" "$full_h"
+until_ui ".window == [$full_w, $full_h]" || fail "the window did not come back to ${full_w}x$full_h"
+inside_screen "given its size back"
+ok "the icon column's panels open from their icons in a window the window manager made smaller, maximized and gave its size back"
+
+# --- a floating panel keeps the size a drag gave it -------------------------------
+# The Table panel floated from its flyout and made taller and narrower by
+# its corner grip stands at that size when closed and opened again from
+# its icon.
+click icon_table
+until_ui '.ui.openPanel == "table"' || fail "the Table panel did not open"
+click flyfloat
+until_ui '.widgets["dock.resize.table"] != null' || fail "the Table panel did not float: $(jq -c .ui.floating "$t/now.json")"
+body_size() { app --method ui.inspect | jq -r '.widgets["dock.body.table"] | "\(.[2] | floor) \(.[3] | floor)"'; }
+read -r w0 h0 < <(body_size)
+read -r x y < <(widget dock.resize.table)
+xdotool mousemove --window "$wid" "$x" "$y" sleep 0.2 mousedown 1 sleep 0.2 \
+  mousemove --window "$wid" $((x - 10)) $((y + 20)) sleep 0.1 mousemove --window "$wid" $((x - 30)) $((y + 60)) sleep 0.2 mouseup 1
+sleep 0.5
+read -r w1 h1 < <(body_size)
+((w1 < w0 && h1 > h0)) || fail "the corner grip's drag left the Table panel ${w0}x$h0, now ${w1}x$h1"
+shot table-resized
+click dock.close.table
+until_ui '.widgets["dock.body.table"] == null' || fail "the Table panel did not close"
+click icon_table
+until_ui '.widgets["dock.body.table"] != null' || fail "the Table panel did not open again from its icon"
+sleep 0.4
+[ "$(body_size)" = "$w1 $h1" ] || fail "the Table panel, resized to ${w1}x$h1, opens again at $(body_size | tr ' ' x)"
+ok "the Table panel floated and resized by a drag opens again at that size (${w1}x$h1)"
 quit

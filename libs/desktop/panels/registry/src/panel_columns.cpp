@@ -159,6 +159,10 @@ void draw_default_icons(AppState& state, uikit::Window& window, DockRect column)
   ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarRounding, kSlimScrollbar / 2);
   ImGui::BeginChild("icon-buttons", ImVec2(column.width(), room), false);
   ImGui::PopStyleVar(2);
+  // An icon scrolled out of the column is recorded where it shows, or as
+  // not shown: aimed at where it was drawn, below the window's foot, a
+  // click reached nothing.
+  mark_scroll_area(window.widget_store());
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, fit.spacing));
   for (const docking::PanelDescriptor& p : docking::icon_column_panels()) {
     ImGui::SetCursorPosX(left);
