@@ -1,7 +1,6 @@
 // The JSON writers: string escapes, number spellings and the pretty and
 // compact layouts. Saved documents are compared byte for byte (fingerprints,
 // tests, version control), so every spelling here is fixed.
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -159,24 +158,12 @@ std::string format_f32(float value) {
 Writer::Writer(Style style) : style_(style) { out_.reserve(128); }
 Writer::Writer(Style style, std::size_t depth) : style_(style), base_(depth) { out_.reserve(128); }
 
-// A line feed and the indentation of the deepest text the reader takes,
-// put in with one append.
-constexpr std::size_t kIndentedLine = 1 + 2 * (kMaxDepth + 1);
-constexpr auto kNewlineAndSpaces = [] {
-  std::array<char, kIndentedLine> line{};
-  line[0] = '\n';
-  for (std::size_t i = 1; i < line.size(); ++i) line[i] = ' ';
-  return line;
-}();
-
+// A line feed and the indentation: the spaces are put in as a run of one
+// byte (a fill), where a copy from a line of spaces was made a string move
+// whose start-up cost was most of writing a long document's indentation.
 void Writer::newline_indent(std::size_t depth) {
-  const std::size_t width = depth * 2;
-  if (width < kIndentedLine) {
-    out_.append(kNewlineAndSpaces.data(), 1 + width);
-    return;
-  }
   out_.push_back('\n');
-  out_.append(width, ' ');
+  out_.append(depth * 2, ' ');
 }
 
 // The separator and indentation before a member or an element.

@@ -34,6 +34,18 @@ std::span<const std::uint8_t> EntryBytes::range(std::size_t from, std::size_t to
   return gathered;
 }
 
+std::vector<std::span<const std::uint8_t>> EntryBytes::spans(std::size_t from, std::size_t to) const {
+  std::vector<std::span<const std::uint8_t>> out;
+  const std::size_t k =
+      static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), from) - starts.begin()) - 1;
+  for (std::size_t i = k; i < parts.size() && starts[i] < to; ++i) {
+    const std::size_t a = std::max(from, starts[i]) - starts[i];
+    const std::size_t b = std::min(to, starts[i] + parts[i].size()) - starts[i];
+    if (a < b) out.push_back(parts[i].subspan(a, b - a));
+  }
+  return out;
+}
+
 namespace {
 
 // DOS date and time of every entry: 1980-01-01 00:00:00.
@@ -90,34 +102,47 @@ class ThreadDeflate {
   bool made_ = false;
 };
 
-// Deflates `input`, bytes [from, to) of its entry, as a piece of one raw
-// deflate stream: primed with the window before it (unless it starts
-// afresh), ended by a sync flush (a byte-aligned empty block) or, the last
-// piece, by the final block.
-bool deflate_piece(std::span<const std::uint8_t> window, std::span<const std::uint8_t> input, Piece& p) {
+// Deflates `input`, bytes [from, to) of its entry in the parts they stand
+// in, as a piece of one raw deflate stream: primed with the window before it
+// (unless it starts afresh), ended by a sync flush (a byte-aligned empty
+// block) or, the last piece, by the final block. The parts go in one after
+// another without being copied together: deflate decides nothing until it
+// holds its full look-ahead or is told to flush, so the stream is the one
+// their joined bytes give.
+bool deflate_piece(std::span<const std::uint8_t> window, std::span<const std::span<const std::uint8_t>> input,
+                   Piece& p) {
   thread_local ThreadDeflate stream;
   z_stream* zp = stream.fresh();
   if (!zp) return false;
   z_stream& z = *zp;
   bool ok = true;
   if (!window.empty()) ok = deflateSetDictionary(&z, window.data(), static_cast<uInt>(window.size())) == Z_OK;
-  z.next_in = const_cast<Bytef*>(input.data());
-  z.avail_in = static_cast<uInt>(input.size());
+  std::size_t size = 0;
+  for (const std::span<const std::uint8_t>& part : input) size += part.size();
   // Compressed into a buffer this thread keeps, then copied out at its
   // size: a piece of text compresses to a few kilobytes, and a buffer of
   // the bound made for each piece was tens of megabytes cleared and
   // faulted in for a long document.
   thread_local std::vector<std::uint8_t> scratch;
-  const std::size_t bound = deflateBound(&z, z.avail_in) + 64;
+  const std::size_t bound = deflateBound(&z, static_cast<uLong>(size)) + 64;
   if (scratch.size() < bound) scratch.resize(bound);
-  const int flush = p.last ? Z_FINISH : Z_SYNC_FLUSH;
-  while (ok) {
-    z.next_out = scratch.data() + z.total_out;
-    z.avail_out = static_cast<uInt>(scratch.size() - z.total_out);
-    const int r = deflate(&z, flush);
-    if (r == Z_STREAM_ERROR) ok = false;
-    if (!ok || (p.last ? r == Z_STREAM_END : (z.avail_in == 0 && z.avail_out > 0))) break;
-    scratch.resize(scratch.size() * 2);
+  const std::span<const std::uint8_t> nothing;
+  for (std::size_t k = 0; ok && k < std::max<std::size_t>(input.size(), 1); ++k) {
+    const std::span<const std::uint8_t> part = k < input.size() ? input[k] : nothing;
+    const bool end = k + 1 >= input.size();
+    const int flush = !end ? Z_NO_FLUSH : p.last ? Z_FINISH : Z_SYNC_FLUSH;
+    z.next_in = const_cast<Bytef*>(part.data());
+    z.avail_in = static_cast<uInt>(part.size());
+    while (ok) {
+      z.next_out = scratch.data() + z.total_out;
+      z.avail_out = static_cast<uInt>(scratch.size() - z.total_out);
+      const int r = deflate(&z, flush);
+      if (r == Z_STREAM_ERROR) ok = false;
+      if (!ok) break;
+      if (!end && z.avail_in == 0) break;
+      if (end && (p.last ? r == Z_STREAM_END : (z.avail_in == 0 && z.avail_out > 0))) break;
+      scratch.resize(scratch.size() * 2);
+    }
   }
   p.out.assign(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(z.total_out));
   if (!ok) stream.close();
@@ -127,10 +152,11 @@ bool deflate_piece(std::span<const std::uint8_t> window, std::span<const std::ui
 void run_piece(const std::vector<EntryBytes>& data, const std::vector<bool>& stored, Piece& p) {
   const std::size_t before = p.primed && !stored[p.entry] ? std::min(p.from, kWindow) : 0;
   std::vector<std::uint8_t> gathered;
-  const std::span<const std::uint8_t> bytes = data[p.entry].range(p.from - before, p.to, gathered);
-  const std::span<const std::uint8_t> input = bytes.subspan(before);
-  p.crc = crc32_of(0, input);
-  if (!stored[p.entry]) p.failed = !deflate_piece(bytes.first(before), input, p);
+  const std::span<const std::uint8_t> window = data[p.entry].range(p.from - before, p.from, gathered);
+  const std::vector<std::span<const std::uint8_t>> input = data[p.entry].spans(p.from, p.to);
+  p.crc = 0;
+  for (const std::span<const std::uint8_t>& part : input) p.crc = crc32_of(p.crc, part);
+  if (!stored[p.entry]) p.failed = !deflate_piece(window, input, p);
 }
 
 // Runs every piece, on threads when there is enough to compress.
@@ -388,9 +414,8 @@ Res<std::vector<std::uint8_t>> ZipWriter::finish() {
     put_local_header(out, e.name, e.stored, w);
     for (; k < pieces.size() && pieces[k].entry == i; ++k) {
       Piece& p = pieces[k];
-      std::vector<std::uint8_t> gathered;
       if (e.stored)
-        put_bytes(out, e.data.range(p.from, p.to, gathered));
+        for (const std::span<const std::uint8_t>& part : e.data.spans(p.from, p.to)) put_bytes(out, part);
       else
         put_bytes(out, p.out);
       std::vector<std::uint8_t>().swap(p.out);

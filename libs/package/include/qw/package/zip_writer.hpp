@@ -34,6 +34,9 @@ struct EntryBytes {
   // Bytes [from, to): a span of the part that holds them all, or of
   // `gathered`, which receives them when they cross parts.
   std::span<const std::uint8_t> range(std::size_t from, std::size_t to, std::vector<std::uint8_t>& gathered) const;
+  // Bytes [from, to) as the spans of the parts that hold them, in order,
+  // none empty.
+  std::vector<std::span<const std::uint8_t>> spans(std::size_t from, std::size_t to) const;
 };
 
 class ZipWriter {
