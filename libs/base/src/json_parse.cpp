@@ -12,6 +12,10 @@
 #include <unordered_set>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "qw/base/ascii.hpp"
 #include "qw/base/decimal_text.hpp"
 #include "qw/base/jobs.hpp"
@@ -749,10 +753,18 @@ void look_in_parts(std::string_view text, std::size_t from, std::size_t reach, c
 }
 
 // The first line feed from `at` on, or npos. A written text's lines are a
-// few dozen bytes: looked for eight bytes a step here, where a call to find
-// for each line was most of looking through the text.
+// few dozen bytes: looked for sixteen (or eight) bytes a step here, where a
+// call to find for each line was most of looking through the text.
 std::size_t next_line_feed(std::string_view text, std::size_t at) {
   const std::size_t n = text.size();
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n');
+  for (; at < n && n - at >= 16; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    if (const int feeds = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)); feeds != 0)
+      return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(feeds)));
+  }
+#endif
   for (; at < n && n - at >= 8; at += 8)
     if (const std::uint64_t feeds = detail::bytes_equal(load_word(text.data() + at), '\n'); feeds != 0)
       return at + lowest_byte(feeds);
