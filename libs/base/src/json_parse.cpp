@@ -752,25 +752,28 @@ void look_in_parts(std::string_view text, std::size_t from, std::size_t reach, c
   });
 }
 
-// The first line feed from `at` on, or npos. A written text's lines are a
-// few dozen bytes: looked for sixteen (or eight) bytes a step here, where a
-// call to find for each line was most of looking through the text.
-std::size_t next_line_feed(std::string_view text, std::size_t at) {
-  const std::size_t n = text.size();
+// Runs at_line(at) for each line feed `at` in [begin, end) of the text, in
+// order. A written text's lines are a few dozen bytes: the feeds of sixteen
+// (or eight) bytes are found in one step, where a call to find for each
+// line was most of looking through the text.
+template <class AtLine>
+void for_each_line_feed(std::string_view text, std::size_t begin, std::size_t end, const AtLine& at_line) {
+  end = std::min(end, text.size());
+  std::size_t at = begin;
 #if defined(__SSE2__)
   const __m128i feed = _mm_set1_epi8('\n');
-  for (; at < n && n - at >= 16; at += 16) {
+  for (; at < end && text.size() - at >= 16; at += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    if (const int feeds = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)); feeds != 0)
-      return at + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(feeds)));
+    for (auto feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed))); feeds != 0;
+         feeds &= feeds - 1) {
+      const std::size_t i = at + static_cast<std::size_t>(std::countr_zero(feeds));
+      if (i >= end) return;
+      at_line(i);
+    }
   }
 #endif
-  for (; at < n && n - at >= 8; at += 8)
-    if (const std::uint64_t feeds = detail::bytes_equal(load_word(text.data() + at), '\n'); feeds != 0)
-      return at + lowest_byte(feeds);
-  for (; at < n; ++at)
-    if (text[at] == '\n') return at;
-  return std::string_view::npos;
+  for (; at < end; ++at)
+    if (text[at] == '\n') at_line(at);
 }
 
 // A line that starts a member of the top-level object: its start, and the
@@ -806,7 +809,10 @@ std::vector<ReadAhead> objects_to_read_ahead(std::string_view text, const ParseO
   // Each line feed is looked at once for every mark.
   look_in_parts(text, 0, kAheadMark.size(), [&](std::size_t p, std::string_view window, std::size_t begin, std::size_t end) {
     std::vector<ReadAhead>& found = parts[p];
-    for (std::size_t at = next_line_feed(window, begin); at < end; at = next_line_feed(window, at + 1)) {
+    for_each_line_feed(window, begin, end, [&](std::size_t at) {
+      // Most lines stand deeper than any mark (each has a byte other than a
+      // space at its fourth or sixth place).
+      if (at + 5 < window.size() && window[at + 3] == ' ' && window[at + 5] == ' ') return;
       const std::string_view line = window.substr(at, kAheadMark.size());
       if (line == kAheadMark)
         spaced(found, ReadAhead{.start = at + kAheadMark.size() - 1});
@@ -814,7 +820,7 @@ std::vector<ReadAhead> objects_to_read_ahead(std::string_view text, const ParseO
         members[p].push_back(member_line(text, at));
       else if (list_ends && line.starts_with(kListEndMark))
         ends[p].push_back(at);
-    }
+    });
   });
   if (list_ends)
     for (const std::vector<std::size_t>& found : ends) list_ends->insert(list_ends->end(), found.begin(), found.end());
