@@ -50,7 +50,10 @@ CoverageRef BlurredCoverageCache::blurred(Coverage coverage, double sigma) {
   // Another thread may have kept the same blur meanwhile: it stays.
   auto [first, last] = entries_.equal_range(key);
   for (auto it = first; it != last; ++it)
-    if (same(it->second)) return it->second.blurred;
+    if (same(it->second)) {
+      it->second.stamp = ++clock_;
+      return it->second.blurred;
+    }
   auto it = entries_.emplace(key, Entry{std::move(coverage.bytes), result, ++clock_});
   total_ += cost(it->second);
   if (total_ > limits_.high_bytes) evict_locked(&it->second);
@@ -89,6 +92,26 @@ void BlurredCoverageCache::clear() {
   std::lock_guard lock(mutex_);
   entries_.clear();
   total_ = 0;
+}
+
+std::uint64_t BlurredCoverageCache::use_mark() const {
+  std::lock_guard lock(mutex_);
+  return clock_;
+}
+
+std::uint64_t BlurredCoverageCache::release_unused_since(std::uint64_t mark) {
+  std::lock_guard lock(mutex_);
+  std::uint64_t freed = 0;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->second.stamp > mark) {
+      ++it;
+      continue;
+    }
+    freed += cost(it->second);
+    it = entries_.erase(it);
+  }
+  total_ -= freed;
+  return freed;
 }
 
 BlurredCoverageCache& blurred_coverage_cache() {

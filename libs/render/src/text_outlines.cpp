@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <numbers>
@@ -360,6 +361,73 @@ bool same_frame_ink(const compose::ComposedStory& a, const compose::ComposedStor
 
 }  // namespace
 
+namespace {
+
+// The uses of every outline cache, counted by the marks taken: a use
+// stamps its entry with the count of marks so far.
+std::atomic<std::uint64_t> outline_uses{0};
+
+std::uint64_t use_stamp() { return outline_uses.load(std::memory_order_relaxed); }
+
+// The caches alive, for an idle window's release.
+struct LiveCaches {
+  std::mutex lock;
+  std::vector<TextOutlineCache*> caches;
+};
+
+LiveCaches& live_caches() {
+  static LiveCaches live;
+  return live;
+}
+
+}  // namespace
+
+TextOutlineCache::TextOutlineCache(Limits limits, GlyphMaskCache* masks) : limits_(limits), masks_(masks) {
+  LiveCaches& live = live_caches();
+  std::lock_guard lock(live.lock);
+  live.caches.push_back(this);
+}
+
+TextOutlineCache::~TextOutlineCache() {
+  LiveCaches& live = live_caches();
+  std::lock_guard lock(live.lock);
+  std::erase(live.caches, this);
+}
+
+std::uint64_t text_outlines_use_mark() { return outline_uses.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+std::size_t release_text_outlines_unused_since(std::uint64_t mark) {
+  LiveCaches& live = live_caches();
+  std::lock_guard lock(live.lock);
+  std::size_t freed = 0;
+  for (TextOutlineCache* cache : live.caches) freed += cache->release_unused_since(mark);
+  return freed;
+}
+
+std::size_t TextOutlineCache::release_unused_since(std::uint64_t mark) {
+  std::lock_guard lock(mutex_);
+  std::size_t freed = 0;
+  for (auto e = entries_.begin(); e != entries_.end();) {
+    if (e->second.used >= mark) {
+      ++e;
+      continue;
+    }
+    freed += e->second.cost;
+    e = erase_locked(e);
+  }
+  return freed;
+}
+
+std::map<TextOutlineCache::Key, TextOutlineCache::Entry>::iterator TextOutlineCache::erase_locked(
+    std::map<Key, Entry>::iterator e) {
+  total_ -= e->second.cost;
+  if (e->second.story)
+    if (auto named = latest_.find({e->second.story->story, e->first.second});
+        named != latest_.end() && named->second == e->first)
+      latest_.erase(named);
+  return entries_.erase(e);
+}
+
 std::optional<TextOutlineCache::Entry> TextOutlineCache::earlier_entry(const compose::ComposedStoryRef& story,
                                                                        const compose::ComposedFrame& frame) {
   if (!story) return std::nullopt;
@@ -402,9 +470,11 @@ FrameOutlines TextOutlineCache::keep(const Key& key, Entry made) {
   if (!inserted) {
     // Made by another thread meanwhile.
     it->second.generation = generation_;
+    it->second.used = use_stamp();
     return it->second.lines;
   }
   made.generation = generation_;
+  made.used = use_stamp();
   it->second = std::move(made);
   if (it->second.story) latest_[{it->second.story->story, key.second}] = key;
   total_ += it->second.cost;
@@ -416,12 +486,7 @@ FrameOutlines TextOutlineCache::keep(const Key& key, Entry made) {
                      [](auto a, auto b) { return a->second.generation < b->second.generation; });
     for (auto e : order) {
       if (total_ <= limits_.low || e->second.generation >= generation_) break;
-      total_ -= e->second.cost;
-      if (e->second.story)
-        if (auto named = latest_.find({e->second.story->story, e->first.second});
-            named != latest_.end() && named->second == e->first)
-          latest_.erase(named);
-      entries_.erase(e);
+      erase_locked(e);
     }
   }
   return lines;
@@ -439,7 +504,10 @@ std::shared_ptr<TextOutlineCache::Outlining> TextOutlineCache::start_outlining(c
   const Key key{story.get(), frame.frame_id};
   {
     std::lock_guard lock(mutex_);
-    if (entries_.contains(key)) return nullptr;
+    if (auto it = entries_.find(key); it != entries_.end()) {
+      it->second.used = use_stamp();
+      return nullptr;
+    }
   }
   const std::optional<Entry> earlier = earlier_entry(story, frame);
   if (std::optional<Entry> made = taken_over(earlier, story, frame)) {
@@ -483,6 +551,7 @@ FrameOutlines TextOutlineCache::frame_outlines(const compose::ComposedStoryRef& 
     std::lock_guard lock(mutex_);
     if (auto it = entries_.find(key); it != entries_.end()) {
       it->second.generation = generation_;
+      it->second.used = use_stamp();
       return it->second.lines;
     }
   }
@@ -530,7 +599,10 @@ bool TextOutlineCache::masks_listed(const compose::ComposedStoryRef& story, cons
   };
   {
     std::lock_guard lock(mutex_);
-    if (entries_.contains(key)) return listed();
+    if (auto it = entries_.find(key); it != entries_.end()) {
+      it->second.used = use_stamp();
+      return listed();
+    }
   }
   // A frame an edit left alone takes its earlier outlines over now, and with
   // them what was listed for them.

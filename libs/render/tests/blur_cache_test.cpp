@@ -95,6 +95,33 @@ TEST(BlurredCoverageCache, StaysWithinItsBudget) {
   EXPECT_EQ(cache.size(), before);
 }
 
+// An idle window's release keeps the blurs asked for since the mark, found
+// again as before, and lets go of the rest; a blur handed out stays with
+// whoever holds it.
+TEST(BlurredCoverageCache, AReleaseKeepsTheBlursAskedForSinceTheMark) {
+  BlurredCoverageCache cache;
+  const Coverage a = block(64, 64, 4, 4, 30, 30), b = block(64, 64, 10, 10, 50, 40), c = block(64, 64, 0, 0, 9, 9);
+  const CoverageRef kept = cache.blurred(a, 3);
+  const CoverageRef dropped = cache.blurred(b, 3);
+  const std::uint64_t mark = cache.use_mark();
+  EXPECT_EQ(cache.blurred(a, 3), kept);
+  cache.blurred(c, 3);
+  // Each entry holds its coverage and its blur: 2 × 64 × 64 bytes.
+  EXPECT_EQ(cache.release_unused_since(mark), 2u * 64 * 64);
+  EXPECT_EQ(cache.size(), 2u);
+  EXPECT_EQ(cache.total_bytes(), 2u * 2 * 64 * 64);
+  EXPECT_EQ(dropped->bytes, blurred_directly(b, 3));
+  const std::uint64_t hits = cache.hits();
+  EXPECT_EQ(cache.blurred(a, 3), kept);
+  EXPECT_EQ(cache.hits(), hits + 1);
+  EXPECT_NE(cache.blurred(b, 3), dropped) << "blurred again";
+  EXPECT_EQ(cache.hits(), hits + 1);
+  // Nothing asked for since a mark: everything goes.
+  cache.release_unused_since(cache.use_mark());
+  EXPECT_EQ(cache.size(), 0u);
+  EXPECT_EQ(cache.total_bytes(), 0u);
+}
+
 TEST(BlurredCoverageCache, ThreadsAskingAtOnceGetTheSameBlur) {
   BlurredCoverageCache cache;
   const Coverage c = block(200, 120, 40, 30, 160, 90);

@@ -15,6 +15,8 @@
 #include "qw/doc/story_notes.hpp"
 #include "qw/compose/composition_cache.hpp"
 #include "qw/images/placed.hpp"
+#include "qw/render/blur_cache.hpp"
+#include "qw/render/drawing_caches.hpp"
 #include "qw/render/text_outlines.hpp"
 #include "render_fixtures.hpp"
 
@@ -275,12 +277,18 @@ TEST(RenderPage, FootnoteSeparatorRulesAreDrawn) {
 
 // Renderers alive at once share the outlines of text: a second one finds
 // what the first outlined, and draws the same picture.
-TEST(RenderPage, RenderersAliveTogetherShareTextOutlines) {
+// A letter page showing `text` in frame 900.
+doc::Document text_page(const char* text) {
   doc::Document d = letter_document();
   add_text_frame(d);
-  doc::Story s = doc::new_story_with_text(1, "Outlined once, drawn by both renderers.", {});
+  doc::Story s = doc::new_story_with_text(1, text, {});
   s.frames = {900};
   d.stories[StoryId(1)] = doc::StoryRef(std::move(s));
+  return d;
+}
+
+TEST(RenderPage, RenderersAliveTogetherShareTextOutlines) {
+  const doc::Document d = text_page("Outlined once, drawn by both renderers.");
   const compose::CompositionCacheRef compositions = compose::make_composition_cache();
   const StoryComposer composer = cached_story_composer(*compositions);
 
@@ -300,6 +308,65 @@ TEST(RenderPage, RenderersAliveTogetherShareTextOutlines) {
   first.reset();
   // With none alive, a new renderer starts with nothing kept.
   EXPECT_EQ(renderer_with_threads("0")->text_lines->size(), 0u);
+}
+
+// A page of text in frame 900 with a shadowed box and a glowing one.
+doc::Document shadowed_text_page(const char* text) {
+  doc::Document d = text_page(text);
+  doc::ItemRef shadowed = testing::rect_item(d, 600, {320, 80, 560, 300}, "Green");
+  shadowed.mut().effects->drop_shadow.on = true;
+  shadowed.mut().effects->drop_shadow.size = 12;
+  testing::add_to_first_spread(d, shadowed);
+  doc::ItemRef glowing = testing::rect_item(d, 601, {100, 600, 250, 700}, "Blue");
+  glowing.mut().effects->outer_glow.on = true;
+  testing::add_to_first_spread(d, glowing);
+  return d;
+}
+
+// What the drawing caches let go of when the view stands still is what no
+// drawing since the mark used: the text outlines and blurs of a page
+// scrolled past go, those of the page in view stay and serve it again, and
+// both pages draw the same pixels after as before.
+TEST(DrawingCaches, AReleaseKeepsWhatTheViewDrewSinceTheMark) {
+  const doc::Document passed = shadowed_text_page("A page scrolled past, its text outlined.");
+  doc::Document shown = shadowed_text_page("The page in view, drawn after the mark.");
+  // Its shadow is not the other page's, so it has a blur of its own.
+  shown.spreads.front().mut().items.back().mut().effects->outer_glow.size = 9;
+  const compose::CompositionCacheRef compositions = compose::make_composition_cache();
+  const StoryComposer composer = cached_story_composer(*compositions);
+  auto renderer = renderer_with_threads("3");
+  const auto passed_before = render_page_to_pixmap(*renderer, passed, composer, 0, false, 1, {});
+  ASSERT_TRUE(passed_before);
+  const std::size_t passed_frames = renderer->text_lines->size();
+  ASSERT_GT(passed_frames, 0u);
+
+  const DrawingCachesMark mark = mark_drawing_caches();
+  const auto shown_before = render_page_to_pixmap(*renderer, shown, composer, 0, false, 1, {});
+  ASSERT_TRUE(shown_before);
+  const std::size_t both_frames = renderer->text_lines->size();
+  const std::size_t both_cost = renderer->text_lines->total_cost();
+  const std::size_t both_blurs = blurred_coverage_cache().size();
+  const DrawingCachesReleased released = release_drawing_caches_unused_since(mark);
+  EXPECT_GT(released.text_outline_elements, 0u);
+  EXPECT_GT(released.blurs, 0u);
+  EXPECT_EQ(renderer->text_lines->size(), both_frames - passed_frames) << "the shown page's frames alone";
+  EXPECT_EQ(renderer->text_lines->total_cost(), both_cost - released.text_outline_elements);
+  EXPECT_LT(blurred_coverage_cache().size(), both_blurs);
+  EXPECT_GT(blurred_coverage_cache().size(), 0u) << "the shown page's blurs stay";
+
+  const std::uint64_t hits = blurred_coverage_cache().hits();
+  const auto shown_again = render_page_to_pixmap(*renderer, shown, composer, 0, false, 1, {});
+  ASSERT_TRUE(shown_again);
+  EXPECT_TRUE(shown_again->pixels == shown_before->pixels);
+  EXPECT_GT(blurred_coverage_cache().hits(), hits) << "the shown page's blurs were kept";
+  const auto passed_again = render_page_to_pixmap(*renderer, passed, composer, 0, false, 1, {});
+  ASSERT_TRUE(passed_again);
+  EXPECT_TRUE(passed_again->pixels == passed_before->pixels);
+
+  // Nothing drawn since a mark: everything goes.
+  release_drawing_caches_unused_since(mark_drawing_caches());
+  EXPECT_EQ(renderer->text_lines->size(), 0u);
+  EXPECT_EQ(blurred_coverage_cache().total_bytes(), 0u);
 }
 
 }  // namespace

@@ -312,6 +312,49 @@ TEST(TextOutlineCache, ReusesAndEvictsOlderRenders) {
   EXPECT_EQ(cache.size(), 1u);  // the older entries went
 }
 
+// An idle window's release keeps, in every outline cache of the process,
+// the frames a drawing used since the mark, whichever way the drawing came
+// to them (outlined at a tile, looked for before outlining on the workers,
+// looked over for its masks), and lets go of the rest; outlines handed out
+// stay with whoever holds them.
+TEST(TextOutlineCache, AReleaseKeepsTheFramesUsedSinceTheMark) {
+  using Use = void (*)(TextOutlineCache&, const compose::ComposedStoryRef&);
+  struct Case {
+    const char* name;
+    Use use;
+  };
+  const Case cases[] = {
+      {"drawn", [](TextOutlineCache& c, const compose::ComposedStoryRef& s) { c.frame_outlines(s, s->frames[0]); }},
+      {"outlining asked for",
+       [](TextOutlineCache& c, const compose::ComposedStoryRef& s) { EXPECT_FALSE(c.start_outlining(s, s->frames[0])); }},
+      {"masks looked over",
+       [](TextOutlineCache& c, const compose::ComposedStoryRef& s) { c.masks_listed(s, s->frames[0], Transform{}); }},
+  };
+  auto a = story_of({fill_style("Red")}, {line_at(30, set_text("HH", 0, 20, 0))});
+  auto b = story_of({fill_style("Red")}, {line_at(30, set_text("II", 0, 20, 0))});
+  auto c = story_of({fill_style("Red")}, {line_at(30, set_text("TT", 0, 20, 0))});
+  for (const Case& k : cases) {
+    TextOutlineCache one, two;
+    const FrameOutlines kept = one.frame_outlines(a, a->frames[0]);
+    const std::size_t a_cost = one.total_cost();
+    const FrameOutlines dropped = one.frame_outlines(b, b->frames[0]);
+    two.frame_outlines(c, c->frames[0]);
+    const std::size_t let_go = one.total_cost() - a_cost + two.total_cost();
+    const std::uint64_t mark = text_outlines_use_mark();
+    k.use(one, a);
+    EXPECT_GE(release_text_outlines_unused_since(mark), let_go) << k.name;
+    EXPECT_EQ(one.size(), 1u) << k.name;
+    EXPECT_EQ(one.total_cost(), a_cost) << k.name;
+    EXPECT_EQ(two.size(), 0u) << k.name;
+    EXPECT_EQ(two.total_cost(), 0u) << k.name;
+    EXPECT_EQ(one.frame_outlines(a, a->frames[0]), kept) << k.name;
+    EXPECT_EQ(dropped->size(), 1u) << k.name;
+    // A frame let go of is outlined again when drawn.
+    EXPECT_NE(one.frame_outlines(b, b->frames[0]), dropped) << k.name;
+    EXPECT_EQ(one.size(), 2u) << k.name;
+  }
+}
+
 // A story composed again after an edit earlier in it keeps the outlines of
 // a frame whose glyphs stayed where they were, and the masks listed for
 // them; any change in what the frame draws outlines it again. Either way

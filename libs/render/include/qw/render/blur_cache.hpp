@@ -47,6 +47,12 @@ class BlurredCoverageCache {
   std::size_t size() const;
   std::uint64_t hits() const;
   void clear();
+  // A mark of the lookups so far: a blur asked for after it was taken is
+  // newer than it.
+  std::uint64_t use_mark() const;
+  // Drops the blurs no one asked for since `mark` was taken; the bytes let
+  // go. A blur still drawn from goes once that drawing lets go of it.
+  std::uint64_t release_unused_since(std::uint64_t mark);
 
  private:
   // Hash of the bytes, width, height, deviation bits.

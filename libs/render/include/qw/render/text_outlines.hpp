@@ -83,11 +83,16 @@ class TextOutlineCache {
     std::size_t high = 2000000;  // path elements
     std::size_t low = 1000000;
   };
-  TextOutlineCache() = default;
-  explicit TextOutlineCache(Limits limits) : limits_(limits) {}
+  // Every cache of the process is listed while it lives, so that an idle
+  // window can let go of what no drawing used (release_text_outlines_unused_since).
+  TextOutlineCache() : TextOutlineCache(Limits{}) {}
+  explicit TextOutlineCache(Limits limits) : TextOutlineCache(limits, &glyph_mask_cache()) {}
   // `masks` draws small upright glyphs from coverage masks; none fills
   // every glyph as an outline.
-  TextOutlineCache(Limits limits, GlyphMaskCache* masks) : limits_(limits), masks_(masks) {}
+  TextOutlineCache(Limits limits, GlyphMaskCache* masks);
+  ~TextOutlineCache();
+  TextOutlineCache(const TextOutlineCache&) = delete;
+  TextOutlineCache& operator=(const TextOutlineCache&) = delete;
 
   GlyphMaskCache* glyph_masks() const { return masks_; }
 
@@ -132,6 +137,9 @@ class TextOutlineCache {
   void next_generation();
   std::size_t total_cost() const;
   std::size_t size() const;
+  // Drops the frames no drawing used since `mark` (text_outlines_use_mark);
+  // the path elements let go.
+  std::size_t release_unused_since(std::uint64_t mark);
 
  private:
   struct Entry {
@@ -139,6 +147,7 @@ class TextOutlineCache {
     FrameOutlines lines;
     std::size_t cost = 0;
     std::uint64_t generation = 0;
+    std::uint64_t used = 0;  // the process's use count at its last use
     std::optional<std::pair<Transform, std::uint64_t>> masks_listed;  // view, mask generation
   };
   using Key = std::pair<const compose::ComposedStory*, std::uint64_t>;
@@ -169,9 +178,19 @@ class TextOutlineCache {
   // Keeps `made` under `key` (unless another thread did first) and answers
   // the outlines kept; drops the entries of older renders past the limit.
   FrameOutlines keep(const Key& key, Entry made);
+  // Drops the entry and its name in `latest_`; the lock held.
+  std::map<Key, Entry>::iterator erase_locked(std::map<Key, Entry>::iterator entry);
   std::size_t total_ = 0;
   std::uint64_t generation_ = 0;
 };
+
+// A mark of the uses of every outline cache so far: a frame drawn after it
+// was taken is newer than it.
+std::uint64_t text_outlines_use_mark();
+// Drops from every outline cache of the process the frames no drawing used
+// since `mark`; the path elements let go. The outlines a drawing holds stay
+// with it until it lets go of them.
+std::size_t release_text_outlines_unused_since(std::uint64_t mark);
 
 // The paint of a text fill or stroke.
 struct SwatchPaint {
