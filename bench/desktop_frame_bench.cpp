@@ -38,6 +38,7 @@
 #include "qw/desktop/shell/frame_update.hpp"
 #include "qw/desktop/shell/interface_drawing.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/render/blur_cache.hpp"
 #include "qw/render/glyph_masks.hpp"
 #include "qw/render/image_cache.hpp"
 #include "qw/tools/tools.hpp"
@@ -590,10 +591,11 @@ void BM_DrawnWheelScrollingThePerfDocument(benchmark::State& st) {
   constexpr int kClicksASecond = 165;
   double cpu_ms = 0, driver_ms = 0, start_mib = 0, end_mib = 0, minute_mib = 0, caches_end_mib = 0, caches_minute_mib = 0,
          free_end_mib = 0, free_minute_mib = 0;
-  // What the decoded-picture and glyph-mask caches hold, and what the
+  // What the decoded-picture, glyph-mask and blur caches hold, and what the
   // allocator holds free, in MiB.
   auto caches_mib = [] {
-    return static_cast<double>(render::decoded_image_cache().total_bytes() + render::glyph_mask_cache().total_bytes()) /
+    return static_cast<double>(render::decoded_image_cache().total_bytes() + render::glyph_mask_cache().total_bytes() +
+                               render::blurred_coverage_cache().total_bytes()) /
            1048576.0;
   };
   auto free_mib = [] { return static_cast<double>(mallinfo2().fordblks) / 1048576.0; };
