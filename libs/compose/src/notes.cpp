@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <limits>
 #include <set>
 
+#include "qw/base/saturate.hpp"
 #include "qw/compose/caret.hpp"
 #include "composer_core.hpp"
 #include "qw/compose/compose.hpp"
@@ -425,14 +425,8 @@ std::optional<OffsetPage> locate_offset_page(const doc::Document& d, const Compo
   for (std::size_t s = 0; s < loc->spread.index; ++s) page += d.spreads[s]->pages.size();
 
   const Point on_spread = full.apply({caret->x, caret->baseline});
-  auto tenths = [](double v) -> std::int64_t {
-    if (std::isnan(v)) return 0;
-    const double t = std::trunc(v * 10);
-    if (t >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
-    if (t <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(t);
-  };
-  return OffsetPage{page, tenths(on_spread.y), tenths(on_spread.x - spread.pages[*in_spread].x)};
+  return OffsetPage{page, truncated_int64(on_spread.y * 10),
+                    truncated_int64((on_spread.x - spread.pages[*in_spread].x) * 10)};
 }
 
 Rc<AnchorPageMap> build_anchor_page_map(const doc::Document& d, const ComposeStoryFn& compose) {

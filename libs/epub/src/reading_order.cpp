@@ -1,9 +1,9 @@
 // The flow of stories and pictures that the reflowable exports present.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "parts.hpp"
+#include "qw/base/saturate.hpp"
 #include "qw/doc/bounds.hpp"
 #include "qw/doc/lookup.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -22,13 +22,7 @@ struct Collected {
 
 // Tenths of a point, truncated; not-a-number gives 0, beyond the range
 // saturates.
-std::int64_t tenths(double v) {
-  const double t = v * 10;
-  if (std::isnan(t)) return 0;
-  if (t >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
-  if (t <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(t);
-}
+std::int64_t tenths(double v) { return truncated_int64(v * 10); }
 
 bool has_story(const std::vector<ReadingOrderEntry>& list, std::uint64_t id) {
   return std::ranges::any_of(list, [&](const ReadingOrderEntry& e) {

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "qw/base/saturate.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/base/xml_text.hpp"
 #include "qw/color/convert.hpp"
@@ -56,13 +57,7 @@ bool corner_counts(const geom::Corner& c) { return c.shape != geom::CornerShape:
 
 // ---- units and text ----
 
-std::int64_t round_away(double v) {
-  if (std::isnan(v)) return 0;
-  const double r = std::round(v);
-  if (r >= 9.2233720368547748e18) return std::numeric_limits<std::int64_t>::max();
-  if (r <= -9.2233720368547748e18) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(r);
-}
+std::int64_t round_away(double v) { return rounded_int64(v); }
 
 std::int64_t emu(double pt) {
   if (!std::isfinite(pt)) return 0;

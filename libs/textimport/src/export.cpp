@@ -2,9 +2,9 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <limits>
 
 #include "export_common.hpp"
+#include "qw/base/saturate.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/base/utf16.hpp"
 #include "qw/doc/story_edit.hpp"
@@ -168,13 +168,7 @@ struct RtfParagraph {
   std::vector<RtfRun> runs;
 };
 
-std::int64_t rtf_units(double value, double factor) {
-  const double v = value * factor;
-  if (std::isnan(v)) return 0;
-  if (v >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
-  if (v <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(std::round(v));
-}
+std::int64_t rtf_units(double value, double factor) { return rounded_int64(value * factor); }
 
 void rtf_escape_char(std::string& out, char32_t c) {
   if (c == U'\\' || c == U'{' || c == U'}') {

@@ -10,6 +10,7 @@
 #include <unicode/uchar.h>
 
 #include "layout_params.hpp"
+#include "qw/base/saturate.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/commands/layout/xml_commands.hpp"
 #include "qw/doc/bounds.hpp"
@@ -69,13 +70,7 @@ void for_each_item(const doc::Item& item, const auto& visit) {
     for (const doc::ItemRef& child : g->items) for_each_item(*child, visit);
 }
 
-std::int64_t tenths(double x) {
-  if (std::isnan(x)) return 0;
-  double t = std::trunc(x * 10);
-  if (t >= 9.2e18) return INT64_MAX;
-  if (t <= -9.2e18) return INT64_MIN;
-  return static_cast<std::int64_t>(t);
-}
+std::int64_t tenths(double x) { return truncated_int64(x * 10); }
 
 // The tagged items of the document spreads by page, then top, then left
 // (tenths of a point); ties keep the order of the walk.

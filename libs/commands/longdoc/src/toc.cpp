@@ -3,13 +3,13 @@
 // table's story with its title and level styles.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 #include <utility>
 
 #include <fmt/format.h>
 
 #include "longdoc_params.hpp"
+#include "qw/base/saturate.hpp"
 #include "qw/base/utf8.hpp"
 #include "qw/commands/longdoc/toc_commands.hpp"
 #include "qw/compose/caret.hpp"
@@ -83,13 +83,7 @@ std::string entry_text(std::string_view para) {
   return out.substr(begin, end - begin);
 }
 
-std::int64_t position_key(double v) {
-  const double tenths = std::trunc(v * 10);
-  if (std::isnan(tenths)) return 0;
-  if (tenths >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
-  if (tenths <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(tenths);
-}
+std::int64_t position_key(double v) { return truncated_int64(v * 10); }
 
 Status require_paragraph_style(const doc::Document& d, std::string_view name) {
   const auto& list = d.styles->paragraph;
