@@ -13,12 +13,13 @@
 // Reported: the processor time a key of the whole process, all its threads
 // (the driver's rasterising ones too), read from /proc as the system counts
 // it, and the shares of the interface thread, the driver's threads and the
-// program's other threads; how late the keys reached the screen (median, 90th
-// percentile, slowest); the keys the story took. A round is 100 keys and
-// the half second after the last; the first argument is the back end (0
-// OpenGL, 1 Vulkan), the second the keys a second. QW_BENCH_THREADS prints
-// each thread's share. "--program=PATH" and "--cli=PATH" measure another
-// build, for a before and after in one run.
+// program's other threads; how late the keys reached the screen (median,
+// 90th percentile, slowest); the frames shown a key that changed the
+// canvas; the keys the story took. A round is 100 keys and the half second
+// after the last; the first argument is the back end (0 OpenGL, 1 Vulkan),
+// the second the keys a second. QW_BENCH_THREADS prints each thread's
+// share. "--program=PATH" and "--cli=PATH" measure another build, for a
+// before and after in one run.
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
@@ -275,6 +276,7 @@ struct Figures {
   double cpu_ms = 0;
   Shares shares;
   std::vector<double> late_ms;  // a key each, in the order typed
+  std::size_t shown = 0;        // frames shown with a change in the canvas
   std::size_t taken = 0;        // the characters the story grew by
 };
 
@@ -383,6 +385,7 @@ class BookTyping {
     std::vector<Clock::time_point> frames;
     for (std::size_t i = 0; i < damage.size(); ++i)
       if (i == 0 || ms_between(damage[i - 1], damage[i]) > 1.0) frames.push_back(damage[i]);
+    f.shown = frames.size();
     for (std::size_t k = 0; k < kKeys; ++k) {
       const auto shown = std::upper_bound(frames.begin(), frames.end(), sent[k]);
       f.late_ms.push_back(shown == frames.end() ? -1.0 : ms_between(sent[k], *shown));
@@ -437,6 +440,7 @@ void BM_DrawnTypingInABook(benchmark::State& st) {
     all.shares.workers += f.shares.workers;
     all.late_ms.insert(all.late_ms.end(), f.late_ms.begin(), f.late_ms.end());
     all.taken += f.taken;
+    all.shown += f.shown;
     ++rounds;
   }
   const double keys = static_cast<double>(std::max<std::size_t>(rounds * kKeys, 1));
@@ -451,6 +455,7 @@ void BM_DrawnTypingInABook(benchmark::State& st) {
   st.counters["late_p90_ms"] = percentile(late, 90);
   st.counters["late_max_ms"] = percentile(late, 100);
   st.counters["keys_unseen"] = static_cast<double>(unseen);
+  st.counters["canvas_frames_per_key"] = static_cast<double>(all.shown) / keys;
   st.counters["keys_taken"] = static_cast<double>(all.taken) / static_cast<double>(std::max<std::size_t>(rounds, 1));
 }
 BENCHMARK(BM_DrawnTypingInABook)
