@@ -41,6 +41,27 @@ std::vector<float> labelled_row_widths(std::span<const LabelledCell> cells, std:
   return widths;
 }
 
+void wrapping_row(const AppState& state, std::span<const RowItem> items, float gap) {
+  const float spacing = gap < 0 ? ImGui::GetStyle().ItemSpacing.x : gap;
+  const float available = ImGui::GetContentRegionAvail().x;
+  RowCursor row(state, available);
+  float height = 0;
+  for (const RowItem& item : items) {
+    const float before = row.advanced() > 0 ? spacing : 0;
+    if (before > 0 && row.advanced() + before + item.width > available + 0.5f) {
+      row.end(height);
+      row = RowCursor(state, available);
+      height = 0;
+      row.next(item.width);
+    } else {
+      row.next(item.width, before);
+    }
+    item.draw();
+    height = std::max(height, ImGui::GetItemRectSize().y);
+  }
+  row.end(height);
+}
+
 void labelled_row(AppState& state, uikit::Window& window, std::span<const LabelledCell> cells, float height) {
   const uikit::TextFormat format = text_format(11, bar_colors(window).at(7));
   std::vector<uikit::BidiTextRef> labels;

@@ -1,5 +1,8 @@
 // The book panel and the library panel: the open book's documents with
 // their commands, and the conveyor with the open object library.
+#include <array>
+#include <vector>
+
 #include <fmt/format.h>
 #include <imgui.h>
 
@@ -86,6 +89,25 @@ bool right_button(uikit::Window& window, std::string_view name, std::string_view
   return text_button(window, name, caption).clicked;
 }
 
+// New … and Open… of a book or a library (`kind`, its commands' prefix),
+// from the reading edge: a new one saved under `file` by default.
+void opener_row(AppState& state, uikit::Window& window, std::string_view kind, std::string_view purpose,
+                std::string_view new_caption, std::string_view file) {
+  const std::string_view open_caption = tr(state, "Open\u2026");
+  const std::string prefix(kind);
+  const std::array<RowItem, 2> openers = {
+      RowItem{caption_width(window, new_caption),
+              [&] {
+                if (text_button(window, prefix + "_new", new_caption).clicked)
+                  choose_for(state, purpose, true, file, prefix + ".new");
+              }},
+      RowItem{caption_width(window, open_caption), [&] {
+                if (text_button(window, prefix + "_open", open_caption).clicked)
+                  choose_for(state, purpose, false, kind, prefix + ".open");
+              }}};
+  wrapping_row(state, openers);
+}
+
 }  // namespace
 
 BookModel read_book_model(const json::Value& answer) {
@@ -110,11 +132,7 @@ std::string book_page_range(const BookDocumentRow& row) {
 
 void show_book_panel(AppState& state, uikit::Window& window) {
   const Colors c = colors(window);
-  if (text_button(window, "book_new", tr(state, "New Book\u2026")).clicked)
-    choose_for(state, "Book", true, "Book.qwbook", "book.new");
-  ImGui::SameLine();
-  if (text_button(window, "book_open", tr(state, "Open\u2026")).clicked)
-    choose_for(state, "Book", false, "book", "book.open");
+  opener_row(state, window, "book", "Book", tr(state, "New Book\u2026"), "Book.qwbook");
 
   engine::CommandResult answer = engine::execute_command(state.engine, "book.list", json::Value::empty_object());
   if (!answer) {
@@ -153,14 +171,7 @@ void show_book_panel(AppState& state, uikit::Window& window) {
                                         {"book_paginate", "Update Numbering"},
                                         {"book_sync", "Synchronize"},
                                         {"book_export", "Export PDF\u2026"}};
-  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
-  for (std::size_t i = 0; i < std::size(kActions); ++i) {
-    const std::string_view caption = tr(state, kActions[i].caption);
-    if (i > 0) {
-      ImGui::SameLine();
-      if (ImGui::GetCursorScreenPos().x + caption_width(window, caption) > right) ImGui::NewLine();
-    }
-    if (!text_button(window, kActions[i].name, caption).clicked) continue;
+  auto act = [&](std::size_t i) {
     switch (i) {
       case 0:
         choose_for(state, "Book", false, "open", "book.add");
@@ -175,7 +186,16 @@ void show_book_panel(AppState& state, uikit::Window& window) {
         choose_for(state, "Book", true, "Book.pdf", "book.exportPdf");
         break;
     }
+  };
+  // The row wraps where its captions run longer than the panel is wide.
+  std::vector<RowItem> actions;
+  for (std::size_t i = 0; i < std::size(kActions); ++i) {
+    const std::string_view caption = tr(state, kActions[i].caption);
+    actions.push_back({caption_width(window, caption), [&, i, caption] {
+                         if (text_button(window, kActions[i].name, caption).clicked) act(i);
+                       }});
   }
+  wrapping_row(state, actions);
 }
 
 std::vector<LibraryItem> read_library_items(const json::Value& answer) {
@@ -199,8 +219,12 @@ void show_library_panel(AppState& state, uikit::Window& window) {
     std::string joined;
     for (const std::string& n : conveyor) joined += (joined.empty() ? "" : ", ") + n;
     wrapped_caption(state, window, "library_conveyor", joined, 10.5f, c.text);
-    if (text_button(window, "library_conveyor_clear", tr(state, "Clear")).clicked)
-      run(state, "conveyor.clear", json::Value::empty_object());
+    const std::string_view clear = tr(state, "Clear");
+    const std::array<RowItem, 1> clearing = {RowItem{caption_width(window, clear), [&] {
+                                                       if (text_button(window, "library_conveyor_clear", clear).clicked)
+                                                         run(state, "conveyor.clear", json::Value::empty_object());
+                                                     }}};
+    wrapping_row(state, clearing);
   } else {
     wrapped_caption(state, window, "library_conveyor",
                     tr(state, "Collect objects with the Content Collector (B); place them with the Content Placer."),
@@ -208,11 +232,7 @@ void show_library_panel(AppState& state, uikit::Window& window) {
   }
   separator_line(window);
 
-  if (text_button(window, "library_new", tr(state, "New Library\u2026")).clicked)
-    choose_for(state, "Library", true, "Library.qwlib", "library.new");
-  ImGui::SameLine();
-  if (text_button(window, "library_open", tr(state, "Open\u2026")).clicked)
-    choose_for(state, "Library", false, "library", "library.open");
+  opener_row(state, window, "library", "Library", tr(state, "New Library\u2026"), "Library.qwlib");
 
   engine::CommandResult answer = engine::execute_command(state.engine, "library.list", json::Value::empty_object());
   if (!answer) {
@@ -221,8 +241,12 @@ void show_library_panel(AppState& state, uikit::Window& window) {
   }
   const engine::DocumentSlot* slot = engine::active_slot(state.engine);
   const bool selection = slot && !slot->selection.items.empty();
-  if (text_button(window, "library_add", tr(state, "Add Selection"), selection).clicked)
-    run(state, "library.add", json::Value::empty_object(), "Library: ");
+  const std::string_view add = tr(state, "Add Selection");
+  const std::array<RowItem, 1> adding = {RowItem{caption_width(window, add), [&] {
+                                                   if (text_button(window, "library_add", add, selection).clicked)
+                                                     run(state, "library.add", json::Value::empty_object(), "Library: ");
+                                                 }}};
+  wrapping_row(state, adding);
   separator_line(window);
   const std::vector<LibraryItem> items = read_library_items(*answer);
   if (items.empty()) {

@@ -1,5 +1,6 @@
 // The scripts panel: the kept command scripts of the interface state,
 // selected, edited in place, added, loaded from files, deleted and run.
+#include <array>
 #include <filesystem>
 #include <system_error>
 
@@ -122,32 +123,40 @@ void show_scripts_panel(AppState& state, uikit::Window& window) {
 
   const bool any = !scripts.empty();
   // The row wraps where its captions run longer than the panel is wide.
-  auto next_fits = [&](std::string_view caption) {
-    kit::same_line_if_room(caption_button_width(window, caption, CaptionButtonLook{}));
-  };
-  if (text_button(window, "scripts_run", tr(state, "Run"), any).clicked) run = selected;
-  next_fits(tr(state, "New"));
-  if (text_button(window, "scripts_new", tr(state, "New")).clicked) {
-    scripts.push_back({new_script_title(scripts.size()), std::string(kNewScriptText)});
-    selected = scripts.size() - 1;
-  }
-  next_fits(tr(state, "Load\u2026"));
-  if (text_button(window, "scripts_load", tr(state, "Load\u2026")).clicked) {
-    // The loaded script joins the list once the file dialog has answered.
-    CommandOutcome asked =
-        choose_file_to_open(state, "Scripts", "script", [](AppState& s, const std::string& path) -> CommandOutcome {
-          Result<LoadedScript, std::string> loaded = load_script_file(s, path);
-          if (!loaded) return fail(loaded.error());
-          s.ui.scripts.push_back({std::move(loaded->title), std::move(loaded->text)});
-          return json::Value();
-        });
-    if (!asked) state.status = asked.error();
-  }
-  next_fits(tr(state, "Delete"));
-  if (text_button(window, "scripts_delete", tr(state, "Delete"), any).clicked && selected < scripts.size()) {
-    scripts.erase(scripts.begin() + static_cast<std::ptrdiff_t>(selected));
-    if (selected > 0) --selected;
-  }
+  auto width = [&](std::string_view caption) { return caption_button_width(window, caption, CaptionButtonLook{}); };
+  const std::string_view run_caption = tr(state, "Run"), new_caption = tr(state, "New"),
+                         load_caption = tr(state, "Load\u2026"), delete_caption = tr(state, "Delete");
+  const std::array<RowItem, 4> buttons = {
+      RowItem{width(run_caption),
+              [&] {
+                if (text_button(window, "scripts_run", run_caption, any).clicked) run = selected;
+              }},
+      RowItem{width(new_caption),
+              [&] {
+                if (!text_button(window, "scripts_new", new_caption).clicked) return;
+                scripts.push_back({new_script_title(scripts.size()), std::string(kNewScriptText)});
+                selected = scripts.size() - 1;
+              }},
+      RowItem{width(load_caption),
+              [&] {
+                if (!text_button(window, "scripts_load", load_caption).clicked) return;
+                // The loaded script joins the list once the file dialog has answered.
+                CommandOutcome asked = choose_file_to_open(
+                    state, "Scripts", "script", [](AppState& s, const std::string& path) -> CommandOutcome {
+                      Result<LoadedScript, std::string> loaded = load_script_file(s, path);
+                      if (!loaded) return fail(loaded.error());
+                      s.ui.scripts.push_back({std::move(loaded->title), std::move(loaded->text)});
+                      return json::Value();
+                    });
+                if (!asked) state.status = asked.error();
+              }},
+      RowItem{width(delete_caption), [&] {
+                if (!text_button(window, "scripts_delete", delete_caption, any).clicked || selected >= scripts.size())
+                  return;
+                scripts.erase(scripts.begin() + static_cast<std::ptrdiff_t>(selected));
+                if (selected > 0) --selected;
+              }}};
+  wrapping_row(state, buttons);
 
   if (selected < scripts.size()) {
     const float width = ImGui::GetContentRegionAvail().x;

@@ -100,7 +100,7 @@ std::string bookmark_page_text(const AppState& state, std::size_t page_index) {
 
 void show_bookmarks_panel(AppState& state, uikit::Window& window) {
   const ImU32 weak = weak_text(window);
-  if (push_button(window, "bookmarks_new", tr(state, "New Bookmark for This Page")).clicked) {
+  if (panel_common::line_push_button(state, window, "bookmarks_new", tr(state, "New Bookmark for This Page")).clicked) {
     const std::optional<std::uint64_t> page = page_at_view_center(state);
     (void)run_command_from_gui(state, "bookmark.add", json::Value::object({{"page", page ? *page + 1 : 1}}));
   }
@@ -131,7 +131,8 @@ void show_bookmarks_panel(AppState& state, uikit::Window& window) {
 void show_articles_panel(AppState& state, uikit::Window& window) {
   const ImU32 weak = weak_text(window);
   const bool selection = has_selected_objects(state);
-  if (push_button(window, "articles_new", tr(state, "New Article from Selection"), selection).clicked)
+  if (panel_common::line_push_button(state, window, "articles_new", tr(state, "New Article from Selection"), selection)
+          .clicked)
     (void)run_command_from_gui(state, "article.new", json::Value::empty_object());
   separator_line(window);
   const std::optional<json::Value> list = document_query(state, window, "article.list");

@@ -1,5 +1,6 @@
 // The page transitions, track changes, object states and media panels.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -93,7 +94,7 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
     return json::Value(std::move(o));
   };
   if (changed) (void)run_command_from_gui(state, "page.transition", params(json::Value(spread), "spread"));
-  if (push_button(window, "transitions_all", tr(state, "Apply to All Spreads")).clicked)
+  if (panel_common::line_push_button(state, window, "transitions_all", tr(state, "Apply to All Spreads")).clicked)
     (void)run_command_from_gui(state, "page.transition", params(json::Value(true), "all"));
   text_block(window, {}, tr(state, "Transitions play in interactive PDF (full-screen mode)."),
              text_format(10.5f, weak_text(window)), reading_start(right_to_left_language(state.ui.language)));
@@ -166,11 +167,18 @@ void show_track_changes_panel(AppState& state, uikit::Window& window) {
   }
   ImGui::EndChild();
   separator_line(window);
-  if (push_button(window, "changes_accept_all", tr(state, "Accept All")).clicked)
-    (void)run_command_from_gui(state, "changes.acceptAll", json::Value::empty_object());
-  ImGui::SameLine();
-  if (push_button(window, "changes_reject_all", tr(state, "Reject All")).clicked)
-    (void)run_command_from_gui(state, "changes.rejectAll", json::Value::empty_object());
+  const std::string accept(tr(state, "Accept All")), reject(tr(state, "Reject All"));
+  const std::array<RowItem, 2> buttons = {
+      RowItem{push_button_width(window, accept),
+              [&] {
+                if (push_button(window, "changes_accept_all", accept).clicked)
+                  (void)run_command_from_gui(state, "changes.acceptAll", json::Value::empty_object());
+              }},
+      RowItem{push_button_width(window, reject), [&] {
+                if (push_button(window, "changes_reject_all", reject).clicked)
+                  (void)run_command_from_gui(state, "changes.rejectAll", json::Value::empty_object());
+              }}};
+  wrapping_row(state, buttons);
 }
 
 void show_states_panel(AppState& state, uikit::Window& window) {
@@ -180,8 +188,8 @@ void show_states_panel(AppState& state, uikit::Window& window) {
     // Wrapped at the panel's width: a narrow panel cut it off.
     text_block(window, {}, tr(state, "Select two or more objects (or a group) to make a multi-state object."),
                text_format(11, weak_text(window)), reading_start(right_to_left_language(state.ui.language)));
-    if (push_button(window, "states_create", tr(state, "Convert Selection to Multi-State Object"),
-                    has_selected_objects(state))
+    if (panel_common::line_push_button(state, window, "states_create", tr(state, "Convert Selection to Multi-State Object"),
+                                       has_selected_objects(state))
             .clicked)
       status_on_failure(state, run_command_from_gui(state, "states.create", json::Value::empty_object()),
                         "Object States: ");
@@ -197,7 +205,7 @@ void show_states_panel(AppState& state, uikit::Window& window) {
     ImGui::PopID();
   }
   separator_line(window);
-  if (push_button(window, "states_release", tr(state, "Release to Objects")).clicked)
+  if (panel_common::line_push_button(state, window, "states_release", tr(state, "Release to Objects")).clicked)
     (void)run_command_from_gui(state, "states.release", json::Value::empty_object());
 }
 

@@ -1,5 +1,6 @@
 // The tags panel: the document's XML tags and structure, tagging the
 // selection, the DTD and XML export and import.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,7 @@ void tag_rows(AppState& state, uikit::Window& window, const json::Value& tags, b
 
 // Untag Selection (while something is selected) and Show Tag Markers.
 void untag_and_markers_rows(AppState& state, uikit::Window& window, bool text_range, bool can_tag) {
-  if (can_tag && push_button(window, "tags_untag", tr(state, "Untag Selection")).clicked)
+  if (can_tag && panel_common::line_push_button(state, window, "tags_untag", tr(state, "Untag Selection")).clicked)
     (void)run_command_from_gui(state, text_range ? "xml.tagText" : "xml.tag", json::Value::object({{"tag", nullptr}}));
   bool markers = state.ui.tag_markers;
   if (panel_common::line_check_box(state, window, "tags_markers", markers, tr(state, "Show Tag Markers")).changed)
@@ -141,29 +142,33 @@ void dtd_rows(AppState& state, uikit::Window& window, const json::Value& tags) {
   const ImU32 weak = weak_text(window);
   const ImU32 text = palette_color(window, kPaletteText, 0xD8D8D8);
   const bool has_dtd = member(tags, "dtd").get_bool().value_or(false);
-  if (push_button(window, "tags_load_dtd", tr(state, "Load DTD\xE2\x80\xA6")).clicked) {
-    // The last validation's problems go with the old DTD.
-    dtd_problems(window).problems.reset();
-    status_on_failure(state,
-                      choose_file_to_open(state, "Load DTD", "dtd",
-                                          [](AppState& s, const std::string& path) {
-                                            return run_command_from_gui(s, "xml.loadDtd",
-                                                                        json::Value::object({{"path", path}}));
-                                          }),
-                      "");
-  }
-  ImGui::SameLine();
-  if (push_button(window, "tags_validate", tr(state, "Validate"), has_dtd).clicked) {
-    engine::CommandResult r = engine::execute_command(state.engine, "xml.validate", json::Value::empty_object());
-    if (r) dtd_problems(window).problems = xml_problem_texts(member(*r, "problems"));
-  }
-  if (has_dtd) {
-    ImGui::SameLine();
-    if (push_button(window, "tags_delete_dtd", tr(state, "Delete DTD")).clicked) {
-      (void)run_command_from_gui(state, "xml.deleteDtd", json::Value::empty_object());
-      dtd_problems(window).problems.reset();
-    }
-  }
+  const std::string load(tr(state, "Load DTD\xE2\x80\xA6")), validate(tr(state, "Validate")), remove(tr(state, "Delete DTD"));
+  std::vector<RowItem> buttons = {
+      {push_button_width(window, load),
+       [&] {
+         if (!push_button(window, "tags_load_dtd", load).clicked) return;
+         // The last validation's problems go with the old DTD.
+         dtd_problems(window).problems.reset();
+         status_on_failure(state,
+                           choose_file_to_open(state, "Load DTD", "dtd",
+                                               [](AppState& s, const std::string& path) {
+                                                 return run_command_from_gui(s, "xml.loadDtd",
+                                                                             json::Value::object({{"path", path}}));
+                                               }),
+                           "");
+       }},
+      {push_button_width(window, validate), [&] {
+         if (!push_button(window, "tags_validate", validate, has_dtd).clicked) return;
+         engine::CommandResult r = engine::execute_command(state.engine, "xml.validate", json::Value::empty_object());
+         if (r) dtd_problems(window).problems = xml_problem_texts(member(*r, "problems"));
+       }}};
+  if (has_dtd)
+    buttons.push_back({push_button_width(window, remove), [&] {
+                         if (!push_button(window, "tags_delete_dtd", remove).clicked) return;
+                         (void)run_command_from_gui(state, "xml.deleteDtd", json::Value::empty_object());
+                         dtd_problems(window).problems.reset();
+                       }});
+  wrapping_row(state, buttons);
   if (const std::optional<std::vector<std::string>>& shown = dtd_problems(window).problems; shown) {
     if (shown->empty())
       panel_common::edge_text(state, window, tr(state, "The structure is valid."), text_format(11, weak));
@@ -174,17 +179,24 @@ void dtd_rows(AppState& state, uikit::Window& window, const json::Value& tags) {
 
 // Export XML and Import XML.
 void xml_rows(AppState& state, uikit::Window& window) {
-  if (push_button(window, "tags_export_xml", tr(state, "Export XML\xE2\x80\xA6")).clicked)
-    (void)run_command_from_gui(state, "app.exportXml", json::Value::empty_object());
-  ImGui::SameLine();
-  if (push_button(window, "tags_import_xml", tr(state, "Import XML\xE2\x80\xA6")).clicked)
-    status_on_failure(state,
-                      choose_file_to_open(state, "Import XML", "xml",
-                                          [](AppState& s, const std::string& path) {
-                                            return run_command_from_gui(s, "file.importXml",
-                                                                        json::Value::object({{"path", path}}));
-                                          }),
-                      "");
+  const std::string exporting(tr(state, "Export XML\xE2\x80\xA6")), importing(tr(state, "Import XML\xE2\x80\xA6"));
+  const std::array<RowItem, 2> buttons = {
+      RowItem{push_button_width(window, exporting),
+              [&] {
+                if (push_button(window, "tags_export_xml", exporting).clicked)
+                  (void)run_command_from_gui(state, "app.exportXml", json::Value::empty_object());
+              }},
+      RowItem{push_button_width(window, importing), [&] {
+                if (!push_button(window, "tags_import_xml", importing).clicked) return;
+                status_on_failure(state,
+                                  choose_file_to_open(state, "Import XML", "xml",
+                                                      [](AppState& s, const std::string& path) {
+                                                        return run_command_from_gui(
+                                                            s, "file.importXml", json::Value::object({{"path", path}}));
+                                                      }),
+                                  "");
+              }}};
+  wrapping_row(state, buttons);
 }
 
 }  // namespace

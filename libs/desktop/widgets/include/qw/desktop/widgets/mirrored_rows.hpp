@@ -90,6 +90,20 @@ struct RowCursor {
   }
 };
 
+// One item of a wrapping row: its width and what draws it (one widget),
+// with the cursor at its place.
+struct RowItem {
+  float width = 0;
+  std::function<void()> draw;
+};
+// The items one after another from the reading edge (the first rightmost
+// in Arabic and Hebrew), `gap` apart (the toolkit's spacing when
+// negative), each line as high as its highest item: an item that no
+// longer fits starts the next line at the reading edge again, as a narrow
+// panel gives no room past its edge. A row of one stands at the reading
+// edge.
+void wrapping_row(const AppState& state, std::span<const RowItem> items, float gap = -1);
+
 // The width of a row of `count` buttons of `width`, `gap` apart.
 inline float button_group_width(std::size_t count, float gap, float width = 23) {
   return count == 0 ? 0 : count * width + (count - 1) * gap;

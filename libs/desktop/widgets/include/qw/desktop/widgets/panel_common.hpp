@@ -18,6 +18,7 @@
 #include "qw/desktop/shell/translate.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/mirrored_rows.hpp"
+#include "qw/desktop/widgets/panel_kit.hpp"
 #include "qw/desktop/widgets/spin_field.hpp"
 #include "qw/desktop/widgets/text_blocks.hpp"
 #include "qw/uikit/bidi_layout.hpp"
@@ -107,6 +108,14 @@ inline WidgetResponse line_check_box(const AppState& state, uikit::Window& windo
                                      std::string_view text) {
   RowBlock(state).at(0, 0, check_box_width(window, text));
   return check_box(window, id, ticked, text, rtl(state));
+}
+
+// A push button on a line of its own from the line's start (the right edge
+// in Arabic and Hebrew).
+inline WidgetResponse line_push_button(const AppState& state, uikit::Window& window, std::string_view id,
+                                       std::string_view text, bool enabled = true) {
+  RowBlock(state).at(0, 0, kit::push_button_width(window, text));
+  return kit::push_button(window, id, text, enabled);
 }
 
 // The width `text` takes laid out in `format`.
