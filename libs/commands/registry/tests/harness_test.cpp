@@ -3,7 +3,9 @@
 // A failure prints the sequence as a script to run with quirewright-cli.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -43,6 +45,41 @@ TEST(Harness, AFixedSeedBreaksNothing) {
   std::printf("harness: %zu commands, %zu sequences, %zu steps (%zu refused), %zu documents checked; failures by "
               "invariant:%s\n",
               c.commands, c.sequences, c.steps, c.refused, c.checked, by_invariant.c_str());
+  if (!failed) std::filesystem::remove_all(options.scratch);
+}
+
+// Sequences from fresh seeds, for a long run outside the suite: set
+// QW_HARNESS_SEED to the first seed and QW_HARNESS_SECONDS to how long to
+// run; seed after seed, each runs a batch of sequences, printed with its
+// counts, and every failure is printed as its script. Skipped otherwise.
+TEST(Harness, FreshSeedsForALongRun) {
+  const char* first = std::getenv("QW_HARNESS_SEED");
+  const char* seconds = std::getenv("QW_HARNESS_SECONDS");
+  if (!first || !seconds) GTEST_SKIP() << "set QW_HARNESS_SEED and QW_HARNESS_SECONDS for a long run";
+  Options options;
+  options.scratch = scratch("qw-harness-long");
+  Harness harness(options);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(std::strtoull(seconds, nullptr, 10));
+  std::size_t failed = 0;
+  for (std::uint64_t seed = std::strtoull(first, nullptr, 10); std::chrono::steady_clock::now() < until; ++seed) {
+    SeededChoices choices(seed);
+    const Counts before = harness.counts();
+    for (int sequence = 0; sequence < 20 && std::chrono::steady_clock::now() < until; ++sequence)
+      if (auto f = harness.run_sequence(choices)) {
+        ++failed;
+        ADD_FAILURE() << "seed " << seed << ", sequence " << sequence << ": " << invariant_name(f->invariant) << ": "
+                      << f->command << ": " << f->what << "\n"
+                      << f->script;
+      }
+    const Counts& c = harness.counts();
+    std::printf("seed %llu: %zu sequences, %zu steps (%zu refused), %zu documents checked\n",
+                static_cast<unsigned long long>(seed), c.sequences - before.sequences, c.steps - before.steps,
+                c.refused - before.refused, c.checked - before.checked);
+    std::fflush(stdout);
+  }
+  const Counts& c = harness.counts();
+  std::printf("long run: %zu sequences, %zu steps (%zu refused), %zu documents checked, %zu failures\n", c.sequences,
+              c.steps, c.refused, c.checked, failed);
   if (!failed) std::filesystem::remove_all(options.scratch);
 }
 
