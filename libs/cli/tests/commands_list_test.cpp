@@ -51,7 +51,7 @@ TEST(DescribeCommand, RecordWithoutStateOrSimilarIds) {
   ASSERT_TRUE(record) << r.out;
   std::vector<std::string> keys;
   for (const auto& m : *record->as_object()) keys.push_back(m.key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "label", "menu", "params", "shortcut"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "label", "menu", "params", "schema", "shortcut"}));
 
   auto upper = run_program({"describe", "PREFS.SET"});
   EXPECT_EQ(upper.status, 1);

@@ -26,7 +26,9 @@ std::string_view type_words(DeclaredType type) {
 bool has_range(const ParamDecl& d) { return std::isfinite(d.minimum) || std::isfinite(d.maximum); }
 
 std::string range_words(const ParamDecl& d) {
-  const std::string unit = d.unit.empty() ? std::string() : fmt::format(" {}", d.unit);
+  // A percentage is written against its number (200%).
+  const bool against = d.unit == "%";
+  const std::string unit = d.unit.empty() ? std::string() : fmt::format("{}{}", against ? "" : " ", d.unit);
   if (std::isfinite(d.minimum) && std::isfinite(d.maximum)) return fmt::format("from {} to {}{}", d.minimum, d.maximum, unit);
   if (std::isfinite(d.minimum)) return fmt::format("at least {}{}", d.minimum, unit);
   return fmt::format("at most {}{}", d.maximum, unit);
@@ -40,6 +42,7 @@ std::string names_of(std::span<const ParamDecl> members) {
 
 struct Reader {
   std::optional<std::string> fault;
+  std::string_view unknown_words;
 
   void refuse(std::string message) {
     if (!fault) fault = std::move(message);
@@ -129,7 +132,9 @@ struct Reader {
       if (fault) return;
       const auto d = std::ranges::find(declared, m.key, &ParamDecl::name);
       if (d == declared.end()) {
-        if (!open)
+        if (open) continue;
+        if (!unknown_words.empty()) refuse(fmt::format("{} {}{}", unknown_words, prefix, m.key));
+        else
           refuse(prefix.empty() ? fmt::format("unknown parameter `{}` ({})", m.key, names_of(declared))
                                 : fmt::format("unknown key `{}{}` ({})", prefix, m.key, names_of(declared)));
         continue;
@@ -220,15 +225,54 @@ void count_members(std::span<const ParamDecl> members, DeclarationCounts& counts
 
 }  // namespace
 
+const json::Value* DeclaredView::value(std::string_view key) const {
+  const json::Value* v = values_ ? values_->find(key) : nullptr;
+  return v && !v->is_null() ? v : nullptr;
+}
+
+std::optional<double> DeclaredView::number(std::string_view key) const {
+  const json::Value* v = value(key);
+  return v && v->is_number() ? v->get_f64() : std::nullopt;
+}
+
+std::optional<std::string_view> DeclaredView::text(std::string_view key) const {
+  const json::Value* v = value(key);
+  const std::string* s = v ? v->as_string() : nullptr;
+  return s ? std::optional<std::string_view>(*s) : std::nullopt;
+}
+
+std::optional<bool> DeclaredView::flag(std::string_view key) const {
+  const json::Value* v = value(key);
+  return v ? v->get_bool() : std::nullopt;
+}
+
+DeclaredView DeclaredView::record(std::string_view key) const {
+  const json::Value* v = value(key);
+  return DeclaredView(v ? v->as_object() : nullptr);
+}
+
+std::span<const json::Value> DeclaredView::list(std::string_view key) const {
+  const json::Value* v = value(key);
+  const json::Array* a = v ? v->as_array() : nullptr;
+  return a ? std::span<const json::Value>(*a) : std::span<const json::Value>();
+}
+
+const json::Object* DeclaredView::members(std::string_view key) const {
+  const json::Value* v = value(key);
+  return v ? v->as_object() : nullptr;
+}
+
 Result<DeclaredParams, std::string> read_declared_params(const ParamList& declared, const json::Value& params) {
   static const json::Object kEmpty;
   const json::Object* given = params.is_null() ? &kEmpty : params.as_object();
   // An open list's handler reads the call by its own rules, a call that is
   // no object among them (footnote.options reads an array as no change).
   if (!given && declared.open) return DeclaredParams{params};
-  if (!given) return fail(std::string("parameters must be an object"));
+  if (!given)
+    return fail(declared.not_an_object.empty() ? std::string("parameters must be an object")
+                                               : std::string(declared.not_an_object));
   DeclaredParams out{json::Value(*given)};
-  Reader reader;
+  Reader reader{.unknown_words = declared.unknown_words};
   reader.members("", declared.members, declared.open, *given, out.values.as_object());
   if (reader.fault) return fail(std::move(*reader.fault));
   return out;

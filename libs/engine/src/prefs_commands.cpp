@@ -8,7 +8,6 @@
 #include "qw/base/json_lookups.hpp"
 #include "qw/doc/settings_json.hpp"
 #include "qw/engine/checks.hpp"
-#include "qw/engine/number_params.hpp"
 #include "qw/engine/queries_text.hpp"
 
 namespace qw::engine {
@@ -74,50 +73,10 @@ CommandResult cmd_prefs_set(Engine& engine, const json::Value& params) {
   return std::move(*merged);
 }
 
-namespace {
-
-// The numbers of the document's preferences within the ranges the
-// Preferences dialog gives them, lengths within the largest page: each one
-// outside is refused by name (1e40 was kept as the baseline grid's
-// increment, the document grid's spacing, an advanced type size).
-void check_preference_ranges(const json::Value& params) {
-  struct Range {
-    std::string_view path;
-    double minimum, maximum;
-    std::string_view unit;
-  };
-  static constexpr Range kRanges[] = {
-      {"keyboardIncrement", 0, kMaxPageSide, " pt"},
-      {"baselineGrid.start", 0, kMaxPageSide, " pt"},
-      {"baselineGrid.increment", 0, kMaxPageSide, " pt"},
-      {"baselineGrid.viewThreshold", 0.05, 40, ""},
-      {"grid.horizontal", 0, kMaxPageSide, " pt"},
-      {"grid.vertical", 0, kMaxPageSide, " pt"},
-      {"grid.subdivisions", 1, 100, ""},
-      {"advancedType.superscriptSize", 1, 200, "%"},
-      {"advancedType.subscriptSize", 1, 200, "%"},
-      {"advancedType.superscriptPosition", -500, 500, "%"},
-      {"advancedType.subscriptPosition", -500, 500, "%"},
-  };
-  if (!params.is_object()) return;
-  for (const Range& r : kRanges) {
-    const std::size_t dot = r.path.find('.');
-    const json::Value* v = params.find(r.path.substr(0, dot));
-    if (v && dot != std::string_view::npos) v = v->is_object() ? v->find(r.path.substr(dot + 1)) : nullptr;
-    if (v) check_number_in_range(r.path, *v, r.minimum, r.maximum, r.unit);
-  }
-  if (const json::Value* board = params.find("pasteboard"); board && board->is_array())
-    for (std::size_t i = 0; i < board->as_array()->size(); ++i)
-      check_number_in_range(fmt::format("pasteboard[{}]", i), (*board->as_array())[i], 0, kMaxPageSide, " pt");
-}
-
-}  // namespace
-
 CommandResult cmd_document_preferences(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "document.preferences";
   auto slot = get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  check_preference_ranges(params);
   DocumentSlot& s = **slot;
   std::span<const std::string_view> keys(kDocumentPreferenceKeys);
   auto merged = apply_settings_patch(kId, doc::doc_settings_to_value(s.document->settings), params, keys);

@@ -71,8 +71,9 @@ std::optional<std::string> check_revert_available(const Engine& engine) {
 
 CommandResult cmd_file_new(Engine& engine, const json::Value& params) {
   doc::NewDocumentOptions o;
+  const engine::DeclaredView declared(params);
   if (params.is_object()) {
-    if (auto name = engine::get_json_str_field(params, "preset")) {
+    if (auto name = declared.text("preset")) {
       auto preset = preset_options(*name);
       if (!preset) return fail(engine::invalid_params_error_owned("file.new", fmt::format("unknown preset `{}`", *name)));
       o = *preset;
@@ -80,18 +81,17 @@ CommandResult cmd_file_new(Engine& engine, const json::Value& params) {
     if (auto w = engine::read_number_opt(params, "width")) o.page_width = *w;
     if (auto h = engine::read_number_opt(params, "height")) o.page_height = *h;
     if (auto pages = read_id_param(params, "pages")) o.pages = std::clamp<std::uint64_t>(*pages, 1, 9999);
-    if (auto facing = engine::read_bool_param(params, "facingPages")) o.facing_pages = *facing;
+    if (auto facing = declared.flag("facingPages")) o.facing_pages = *facing;
     if (auto columns = read_id_param(params, "columns"))
       o.columns = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*columns, 1, 216));
-    if (auto gutter = engine::read_number_in_range(params, "gutter", 0, kMaxPageSide, " pt")) o.gutter = *gutter;
-    o.primary_text_frame = engine::read_bool_param(params, "primaryTextFrame") == std::optional<bool>(true);
+    if (auto gutter = declared.number("gutter")) o.gutter = *gutter;
+    o.primary_text_frame = declared.flag("primaryTextFrame").value_or(false);
     if (auto margins = engine::read_margins_param(params, "margins")) o.margins = *margins;
-    if (auto bleed = engine::read_number_in_range(params, "bleed", 0, kMaxPageSide, " pt"))
-      o.bleed = doc::PageInsets{*bleed, *bleed, *bleed, *bleed};
+    if (auto bleed = declared.number("bleed")) o.bleed = doc::PageInsets{*bleed, *bleed, *bleed, *bleed};
   }
   // Every attempt uses up a number, also one that fails on the page size.
   engine.untitled_count += 1;
-  if (auto title = engine::get_json_str_field(params, "title"))
+  if (auto title = declared.text("title"))
     o.title = std::string(*title);
   else
     o.title = fmt::format("Untitled-{}", engine.untitled_count);
@@ -119,7 +119,7 @@ CommandResult cmd_file_presets(Engine&, const json::Value&) {
 }
 
 CommandResult cmd_file_open(Engine& engine, const json::Value& params) {
-  auto path_param = engine::get_json_str_field(params, "path");
+  auto path_param = engine::DeclaredView(params).text("path");
   if (!path_param) return fail(engine::invalid_params_error("file.open", "missing `path`"));
   const std::string path(*path_param);
   if (auto refusal = indd_refusal(path)) return fail(CommandError::message(fmt::format("{}: {}", path, *refusal)));
@@ -145,11 +145,12 @@ CommandResult cmd_file_open(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_file_open_bytes(Engine& engine, const json::Value& params) {
-  auto name = engine::get_json_str_field(params, "name");
+  const engine::DeclaredView declared(params);
+  auto name = declared.text("name");
   if (name)
     if (auto refusal = indd_refusal(*name)) return fail(CommandError::message(fmt::format("{}: {}", *name, *refusal)));
   engine::Bytes content;
-  if (auto base64 = engine::get_json_str_field(params, "base64")) content = engine::decode_base64(*base64);
+  if (auto base64 = declared.text("base64")) content = engine::decode_base64(*base64);
   if (is_idml_content(content)) return open_idml_document(engine, params, idml_reader());
 
   auto loaded = load_document_bytes(content);
@@ -166,7 +167,7 @@ CommandResult cmd_file_save(Engine& engine, const json::Value& params) {
   if (!slot_result) return fail(std::move(slot_result.error()));
   DocumentSlot& slot = **slot_result;
   std::string target;
-  if (auto path = engine::get_json_str_field(params, "path"))
+  if (auto path = engine::DeclaredView(params).text("path"))
     target = std::string(*path);
   else if (slot.path)
     target = *slot.path;
@@ -192,7 +193,7 @@ CommandResult cmd_file_save(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_file_save_acopy(Engine& engine, const json::Value& params) {
-  auto path = engine::get_json_str_field(params, "path");
+  auto path = engine::DeclaredView(params).text("path");
   if (!path) return fail(engine::invalid_params_error("file.saveACopy", "missing `path`"));
   auto slot_result = engine::get_active_document_slot(engine);
   if (!slot_result) return fail(std::move(slot_result.error()));

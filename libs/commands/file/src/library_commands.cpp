@@ -40,9 +40,7 @@ Result<void, CommandError> commit_library(Engine& engine, Engine::OpenLibrary ch
 }
 
 std::optional<std::string> string_field(const json::Value& params, std::string_view key) {
-  const json::Value* v = engine::typed_param(params, key, engine::ParamType::String);
-  if (!v || !v->is_string()) return std::nullopt;
-  return std::string(*v->as_string());
+  return engine::DeclaredView(params).text(key).transform([](std::string_view s) { return std::string(s); });
 }
 
 // The name a new library item gets without `name`.
@@ -224,8 +222,7 @@ CommandResult cmd_conveyor_place(Engine& engine, const json::Value& params) {
     return fail(invalid("conveyor.place", fmt::format("the conveyor is empty past index {0}: `index` must be from 0 "
                                                       "to {0}, not {1}",
                                                       engine.conveyor.size() - 1, index)));
-  const json::Value* keep_value = engine::typed_param(params, "keep", engine::ParamType::Bool);
-  const bool keep = keep_value && keep_value->get_bool().value_or(false);
+  const bool keep = engine::DeclaredView(params).flag("keep").value_or(false);
   auto placed = place_snippet_text(engine, params, engine::encode_base64(*engine.conveyor[index].snippet));
   if (!placed) return placed;
   if (!keep) engine.conveyor.erase(engine.conveyor.begin() + static_cast<std::ptrdiff_t>(index));

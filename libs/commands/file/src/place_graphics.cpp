@@ -9,7 +9,6 @@
 
 #include "names.hpp"
 #include "qw/base/ascii.hpp"
-#include "number_param.hpp"
 #include "qw/commands/file/file_helpers.hpp"
 #include "qw/doc/asset_ops.hpp"
 #include "qw/doc/bounds.hpp"
@@ -90,7 +89,8 @@ doc::AssetId intern(doc::Document& d, doc::Asset asset) {
 // there: the selected frame keeps its picture.
 std::optional<ItemId> resolve_place_frame(const engine::DocumentSlot& slot, const json::Value& params) {
   if (std::optional<std::uint64_t> frame = read_id_param(params, "frame")) return ItemId{*frame};
-  if (finite_number_param(params, "x") || finite_number_param(params, "y")) return std::nullopt;
+  const engine::DeclaredView declared(params);
+  if (declared.has("x") || declared.has("y")) return std::nullopt;
   for (std::uint64_t raw : slot.selection.items) {
     auto item = doc::item_by_id(*slot.document, ItemId{raw});
     if (!item) continue;
@@ -207,8 +207,9 @@ CommandResult place_media_file(Engine& engine, const json::Value& params, const 
                                std::string_view mime, std::vector<std::uint8_t> bytes,
                                const std::optional<std::string>& path) {
   const bool video = mime.starts_with("video/");
-  const double width = engine::read_length_param(params, "width").value_or(video ? 320 : 200);
-  const double height = engine::read_length_param(params, "height").value_or(video ? 180 : 48);
+  const engine::DeclaredView declared(params);
+  const double width = declared.number("width").value_or(video ? 320 : 200);
+  const double height = declared.number("height").value_or(video ? 180 : 48);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   auto frame = resolve_place_frame(**slot, params);
@@ -233,7 +234,7 @@ CommandResult place_media_file(Engine& engine, const json::Value& params, const 
     if (!target) return fail(CommandError::message(fmt::format("no spread {}", spread->index)));
     if (auto open = engine::check_active_layer_takes_items(edited, (*slot)->active_layer, kPlace); !open)
       return fail(open.error());
-    Point corner = new_frame_corner(*target, spread_place_param(params, "x"), spread_place_param(params, "y"));
+    Point corner = new_frame_corner(*target, declared.number("x"), declared.number("y"));
     g.size = {width, height};
     g.xf = Transform::translate(corner.x, corner.y);
     auto added = add_graphic_frame(edited, *spread, LayerId((*slot)->active_layer),
@@ -369,12 +370,11 @@ CommandResult place_graphic_file(Engine& engine, const json::Value& params, cons
   auto frame = resolve_place_frame(**slot, params);
   auto spread = engine::read_spread_param(params, kPlace);
   if (!spread) return fail(spread.error());
-  const std::optional<double> x = spread_place_param(params, "x"), y = spread_place_param(params, "y"),
-                              width = engine::read_length_param(params, "width");
+  const engine::DeclaredView declared(params);
+  const std::optional<double> x = declared.number("x"), y = declared.number("y"), width = declared.number("width");
   std::string mime(images::sniff_mime_type(bytes));
   doc::Asset asset = make_asset(name, std::move(mime), std::move(bytes), path, pixels, page);
-  const json::Value* load = engine::typed_param(params, "loadCursor", engine::ParamType::Bool);
-  if (!frame && !x && !y && load && load->get_bool().value_or(false))
+  if (!frame && !x && !y && declared.flag("loadCursor").value_or(false))
     return load_place_cursor(engine, std::move(asset), extent);
 
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
@@ -441,7 +441,8 @@ CommandResult cmd_place_drop(Engine& engine, const json::Value& params) {
       return fail(filled.error());
   } else {
     double s = 1;
-    Point corner{spread_place_param(params, "x").value_or(0), spread_place_param(params, "y").value_or(0)};
+    const engine::DeclaredView declared(params);
+    Point corner{declared.number("x").value_or(0), declared.number("y").value_or(0)};
     const double w = extent.shown_width(), h = extent.shown_height();
     if (auto rect = engine::read_rect_param(params, "rect"); rect && rect->x1 - rect->x0 > 2 && rect->y1 - rect->y0 > 2) {
       s = std::min((rect->x1 - rect->x0) / w, (rect->y1 - rect->y0) / h);

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "copy_in.hpp"
-#include "number_param.hpp"
 #include "qw/commands/file/file_helpers.hpp"
 #include "qw/commands/file/idml_commands.hpp"
 #include "qw/commands/file/place_graphics.hpp"
@@ -78,7 +77,8 @@ engine::CommandResult place_layout_page(engine::Engine& engine, const json::Valu
   if (!target) return fail(target.error());
   // The page's top-left corner lands on (x, y), or on the spread's origin.
   const double page_x = spread.pages[at->page].x;
-  const std::optional<double> x = spread_place_param(params, "x"), y = spread_place_param(params, "y");
+  const engine::DeclaredView declared(params);
+  const std::optional<double> x = declared.number("x"), y = declared.number("y");
   const double dx = (x && y ? *x : 0) - page_x, dy = x && y ? *y : 0;
 
   auto placed = copy_items_into_active(engine, source, ids, *target, dx, dy);

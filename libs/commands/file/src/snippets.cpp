@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include "copy_in.hpp"
-#include "number_param.hpp"
 #include "qw/commands/file/file_commands.hpp"
 #include "qw/commands/file/file_helpers.hpp"
 #include "qw/doc/bounds.hpp"
@@ -42,9 +41,8 @@ CommandResult cmd_snippet_export(Engine& engine, const json::Value& params) {
   auto bytes = package_document_bytes(**clip);
   if (!bytes) return fail(CommandError::message(bytes.error()));
   const std::uint64_t size = bytes->size();
-  const json::Value* path = engine::typed_param(params, "path", engine::ParamType::String);
-  if (path && path->is_string()) {
-    std::string where(*path->as_string());
+  if (const std::optional<std::string_view> path = engine::DeclaredView(params).text("path")) {
+    std::string where(*path);
     if (auto written = engine::write_file_checked(where, *bytes); !written)
       return fail(CommandError::message(fmt::format("can't write {}: {}", where, written.error())));
     const std::uint64_t items = (*clip)->spreads.empty() ? 0 : (*clip)->spreads.front()->items.size();
@@ -77,7 +75,8 @@ CommandResult cmd_snippet_place(Engine& engine, const json::Value& params) {
   if (!std::isfinite(left)) left = 0;
   if (!std::isfinite(top)) top = 0;
   double dx = 0, dy = 0;
-  const auto x = spread_place_param(params, "x"), y = spread_place_param(params, "y");
+  const engine::DeclaredView declared(params);
+  const std::optional<double> x = declared.number("x"), y = declared.number("y");
   if (x && y) {
     dx = *x - left;
     dy = *y - top;

@@ -21,13 +21,13 @@
 #include "qw/engine/checks.hpp"
 #include "qw/engine/file_access.hpp"
 #include "qw/engine/inspect_rows.hpp"
+#include "qw/engine/number_params.hpp"
 #include "qw/engine/queries_pages.hpp"
 #include "qw/textimport/import.hpp"
 
 namespace qw::commands {
 namespace {
 
-using longdoc::bool_param;
 using longdoc::string_param;
 using longdoc::uint_param;
 
@@ -139,6 +139,11 @@ constexpr std::uint64_t kAutoflowPages = 2000;
 Result<StoryId, CommandError> fill_frame(doc::Document& d, ItemId frame, const Placement& p) {
   doc::Item* item = doc::item_by_id_mut(d, frame);
   if (!item) return fail(invalid("no such frame"));
+  // A group made a text frame would lose its members, and whatever names
+  // them (an article, a thread) would name nothing: the file no longer
+  // opened.
+  if (item->content.kind() == doc::ContentKind::kGroup)
+    return fail(invalid(fmt::format("item {} is a group: place the text in an empty or text frame", frame.value)));
   StoryId story;
   if (const doc::TextFrame* t = item->content.text()) {
     story = t->story;
@@ -180,6 +185,7 @@ CommandResult apply_text_placement(Engine& engine, const json::Value& params, Pl
   // first selected text or empty frame, else a new frame. `frame` is read
   // first, so that a call whose caret wins is not told the parameter is
   // unknown.
+  const engine::DeclaredView declared(params);
   const std::optional<std::uint64_t> frame_param = uint_param(params, "frame");
   std::optional<engine::TextCaret> caret;
   if (sel.text && !sel.text->cell && doc::story_by_id(current, sel.text->story)) caret = sel.text;
@@ -225,7 +231,7 @@ CommandResult apply_text_placement(Engine& engine, const json::Value& params, Pl
       for (std::size_t i = 0; i < edited.spreads.size(); ++i)
         for (const doc::Page& pg : edited.spreads[i]->pages) pages.emplace_back(i, &pg);
       if (pages.empty()) return fail(invalid("no such page"));
-      const std::uint64_t page = std::max<std::uint64_t>(uint_param(params, "page").value_or(1), 1);
+      const std::uint64_t page = declared.integer<std::uint64_t>("page").value_or(1);
       const auto& [spread, pg] = pages[std::min<std::uint64_t>(page - 1, pages.size() - 1)];
       const Box rect = engine::read_rect_param(params, "rect").value_or(engine::page_margin_box(*pg));
       const LayerId layer = edited.layers.empty() ? LayerId(0) : edited.layers.front().id;
@@ -269,9 +275,10 @@ CommandResult cmd_file_place(Engine& engine, const json::Value& params) { return
 }  // namespace
 
 CommandResult run_file_place(Engine& engine, const json::Value& params, StoryAutoflow autoflow) {
-  const json::Value* base64 = params.is_object() ? params.find("base64") : nullptr;
-  const std::optional<std::string> path = string_param(params, "path");
-  if (!path && !(base64 && base64->is_string())) {
+  const engine::DeclaredView declared(params);
+  const std::optional<std::string_view> base64 = declared.text("base64");
+  const std::optional<std::string> path = declared.text("path").transform([](std::string_view p) { return std::string(p); });
+  if (!path && !base64) {
     // No file named: the interface action "place" (empty parameters) asks
     // the user for one. It is queued as a pick, the kind of request that a
     // caller without a file chooser reports as needing a file.
@@ -282,9 +289,9 @@ CommandResult run_file_place(Engine& engine, const json::Value& params, StoryAut
   std::string name;
   std::string bytes;
   std::optional<FileFingerprint> fingerprint;
-  if (base64 && base64->is_string()) {
-    name = string_param(params, "name").value_or("image");
-    engine::Bytes raw = engine::decode_base64(*base64->as_string());
+  if (base64) {
+    name = declared.text("name").value_or("image");
+    engine::Bytes raw = engine::decode_base64(*base64);
     bytes.assign(raw.begin(), raw.end());
   } else {
     auto read = engine::read_file_checked(*path);
@@ -301,15 +308,14 @@ CommandResult run_file_place(Engine& engine, const json::Value& params, StoryAut
           "can't place `{}`: only text files (.txt, .text, .md, .rtf, .docx, .xlsx) are placed", name)));
     }
     std::optional<std::string> source_path;
-    if (!(base64 && base64->is_string())) {
+    if (!base64) {
       source_path = path;
       const std::size_t slash = name.find_last_of('/');
       if (slash != std::string::npos && slash + 1 < name.size()) name = name.substr(slash + 1);
     }
     return place_graphic(engine, params, name, std::vector<std::uint8_t>(bytes.begin(), bytes.end()), source_path);
   }
-  return place_text_file(engine, params, name, bytes, base64 && base64->is_string() ? std::nullopt : path,
-                         fingerprint, autoflow);
+  return place_text_file(engine, params, name, bytes, base64 ? std::nullopt : path, fingerprint, autoflow);
 }
 
 namespace {
@@ -408,24 +414,30 @@ CommandResult place_text_file(Engine& engine, const json::Value& params, std::st
   if (!imported) return fail(invalid(imported.error().display()));
   Placement p;
   p.imported = std::move(*imported);
-  p.remove_styles = bool_param(params, "removeStyles").value_or(false);
+  const engine::DeclaredView declared(params);
+  p.remove_styles = declared.flag("removeStyles").value_or(false);
   if (p.remove_styles) strip_styles(p.imported);
   auto rule = parse_style_conflicts(string_param(params, "styleConflicts").value_or(""));
   if (!rule) return fail(invalid(rule.error()));
   p.rule = *rule;
   StyleMap style_map;
-  if (const json::Value* m = engine::typed_param(params, "styleMap", engine::ParamType::Object); m) {
-    for (const json::Member& member : *m->as_object())
-      if (member.value.is_string()) style_map[member.key] = *member.value.as_string();
+  if (const json::Object* m = declared.members("styleMap")) {
+    for (const json::Member& member : *m) {
+      // A style named by something other than its name would be dropped
+      // without a word.
+      if (!member.value.is_string())
+        return fail(invalid(fmt::format("`styleMap.{}` must be the name of a document style", member.key)));
+      style_map[member.key] = *member.value.as_string();
+    }
   }
-  if (bool_param(params, "autoflow").value_or(false)) {
+  if (declared.flag("autoflow").value_or(false)) {
     if (!autoflow) return fail(invalid("autoflow isn't available here"));
     p.autoflow = autoflow;
   }
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   p.renames = build_style_rename_map(*slot->document->styles, p.imported, style_map, p.rule);
-  const bool link = bool_param(params, "link").value_or(engine.prefs.link_text_files);
+  const bool link = declared.flag("link").value_or(engine.prefs.link_text_files);
   if (path && link) {
     if (bytes.size() > kMaxLinkedBytes) {
       p.warnings.emplace_back("not linked: the file is too large to keep linked");
@@ -473,8 +485,59 @@ Result<std::vector<std::string>, CommandError> reimport_linked_text_file(
   return std::move(imported->warnings);
 }
 
+namespace {
+
+using T = engine::DeclaredType;
+// Within the widest spread either way, as a place on a spread is read.
+constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
+constexpr double kSide = engine::kMaxPageSide;
+const std::string_view kCropBoxes[] = {"crop", "trim", "bleed", "art", "media"};
+const std::string_view kStyleConflictRules[] = {"useExisting", "redefine", "autoRename"};
+
+// What the three placers read, declared once for the one row: the text
+// placer (a caret, a frame or a new frame on a page, the import's styles
+// and link), the graphics (a frame or a corner on a spread, a width, a
+// page of a PDF and its box, the place cursor) and the pages of a layout
+// (a page of a document or an IDML file as a group). The numbers a placer
+// refuses in its own words are left to it.
+const engine::ParamDecl kPlaceMembers[] = {
+    {.name = "path", .type = T::kString},
+    {.name = "base64", .type = T::kString},
+    {.name = "name", .type = T::kString},
+    // A frame to fill, by its id.
+    {.name = "frame", .type = T::kInteger, .minimum = 0, .own_check = true},
+    engine::kSpreadParam,
+    {.name = "x", .type = T::kNumber, .minimum = -kReach, .maximum = kReach, .unit = "pt"},
+    {.name = "y", .type = T::kNumber, .minimum = -kReach, .maximum = kReach, .unit = "pt"},
+    // A new frame's width (a picture's height follows it) and a media
+    // frame's height.
+    {.name = "width", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt"},
+    {.name = "height", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt"},
+    // From 1, within the PDF's pages (said with their count).
+    {.name = "pdfPage", .type = T::kInteger, .minimum = 1, .own_check = true},
+    {.name = "pdfCrop", .type = T::kString, .values = kCropBoxes, .own_check = true},
+    {.name = "loadCursor", .type = T::kBool, .fallback = "false"},
+    // From 1, within the placed document's pages (said with their count).
+    {.name = "layoutPage", .type = T::kInteger, .minimum = 1, .fallback = "1", .own_check = true},
+    // The page a new text frame goes on, from 1 (past the last: the last).
+    {.name = "page", .type = T::kInteger, .minimum = 1, .fallback = "1"},
+    {.name = "rect", .type = T::kArray, .minimum = -kReach, .maximum = kReach, .unit = "pt", .element = T::kNumber,
+     .own_check = true},
+    {.name = "autoflow", .type = T::kBool, .fallback = "false"},
+    {.name = "removeStyles", .type = T::kBool, .fallback = "false"},
+    // Imported style name: the document style it becomes.
+    {.name = "styleMap", .type = T::kObject, .open = true},
+    {.name = "styleConflicts", .type = T::kString, .fallback = "\"useExisting\"", .values = kStyleConflictRules,
+     .own_check = true},
+    // Without it, the linkTextFiles preference.
+    {.name = "link", .type = T::kBool},
+};
+const engine::ParamList kPlace{kPlaceMembers};
+
+}  // namespace
+
 engine::CommandDescriptor file_place_row(engine::CommandHandler run) {
-  return {"Cmd+D", kId, "Place…", kFileMenu, kPlaceParams, engine::require_document, run, true, true};
+  return {"Cmd+D", kId, "Place…", kFileMenu, kPlaceParams, engine::require_document, run, true, true, {}, &kPlace};
 }
 
 std::vector<engine::CommandDescriptor> place_commands() { return {file_place_row(cmd_file_place)}; }

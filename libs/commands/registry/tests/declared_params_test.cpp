@@ -5,7 +5,9 @@
 // and a required one left out is named; nothing is changed by a refusal.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "sample_document.hpp"
 
@@ -89,6 +91,99 @@ TEST(DeclaredParams, Styles) {
        "unknown parameter `from` (color, to)"},
   };
   run_call_cases(cases);
+}
+
+// A PNG of 4 × 4 pixels and a text file, each placed from its bytes.
+constexpr std::string_view kDot =
+    R"("name": "dot.png", "base64": "iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAYAAACp8Z5+AAAAF0lEQVR4AWM8oaHBAAT/gZgRRDOSLgAAqDMMYWSGroYAAAAASUVORK5CYII=")";
+constexpr std::string_view kText = R"("name": "a.txt", "base64": "aGVsbG8=")";
+
+std::string with(std::string_view source, std::string_view rest) {
+  return "{" + std::string(source) + (rest.empty() ? "" : ", ") + std::string(rest) + "}";
+}
+
+TEST(DeclaredParams, Placing) {
+  const std::string calls[][2] = {
+      {with(kDot, R"("x": 155520, "y": -155520, "width": 15552)"), ""},
+      {with(kDot, R"("x": 155521)"), "`x` must be from -155520 to 155520 pt, not 155521"},
+      {with(kDot, R"("width": 0)"), "`width` must be from 0.01 to 15552 pt, not 0"},
+      {with(kDot, R"("width": 0.01, "loadCursor": false)"), ""},
+      {with(kDot, R"("loadCursor": "yes")"), "`loadCursor` must be true or false"},
+      {with(kDot, R"("pdfPag": 2)"), "unknown parameter `pdfPag` (path, base64, name, frame, spread, x, y"},
+      {with(kText, R"("page": 0)"), "`page` must be at least 1, not 0"},
+      {with(kText, R"("page": 1, "removeStyles": true, "styleConflicts": "redefine")"), ""},
+      {with(kText, R"("link": 1)"), "`link` must be true or false"},
+      {with(kText, R"("styleMap": {"Body": 1})"), "`styleMap.Body` must be the name of a document style"},
+      {with(kText, R"("styleMap": {"Body": "Basic Paragraph"})"), ""},
+  };
+  std::vector<CallCase> cases;
+  for (const auto& [params, error] : calls) cases.push_back({"", "file.place", params, error});
+  run_call_cases(cases);
+
+  // Text placed into a group would have made it a text frame without its
+  // members; a picture is refused the same way.
+  for (std::string_view source : {kText, kDot}) {
+    SCOPED_TRACE(source);
+    Sample s;
+    auto group = s.run("object.group", R"({"ids": [25, 27]})");
+    ASSERT_TRUE(group) << group.error().display();
+    const engine::DocumentRef before = s.slot().document;
+    const std::string frame = "\"frame\": " + json::to_compact((*group)["id"]).value_or("");
+    auto r = s.run("file.place", with(source, frame));
+    if (refused_as_expected(r, "is a group: place the")) {
+      EXPECT_EQ(s.slot().document.get(), before.get());
+    }
+  }
+}
+
+TEST(DeclaredParams, PreferencesScriptsAndBlendSpace) {
+  const CallCase cases[] = {
+      {"", "document.preferences", R"({"baselineGrid": {"viewThreshold": 40}, "advancedType": {"subscriptSize": 200}})", ""},
+      {"", "document.preferences", R"({"baselineGrid": {"viewThreshold": 40.5}})",
+       "`baselineGrid.viewThreshold` must be from 0.05 to 40, not 40.5"},
+      {"", "document.preferences", R"({"advancedType": {"superscriptSize": 201}})",
+       "`advancedType.superscriptSize` must be from 1 to 200%, not 201"},
+      {"", "document.preferences", R"({"grid": {"subdivisions": 100, "horizontal": 15552}})", ""},
+      {"", "document.preferences", R"({"grid": {"subdivisions": 101}})", "`grid.subdivisions` must be from 1 to 100, not 101"},
+      {"", "document.preferences", R"({"grid": {"subdivisions": 1.5}})", "`grid.subdivisions` must be an integer, not 1.5"},
+      {"", "document.preferences", R"({"pasteboard": [0, 15553]})", "`pasteboard[1]` must be from 0 to 15552 pt, not 15553"},
+      {"", "document.preferences", R"({"marginColor": [0, 0, 256]})", "`marginColor[2]` must be from 0 to 255, not 256"},
+      {"", "document.preferences", R"({"baselineGrid": {"relativeTo": "topOfSpread"}})",
+       "`baselineGrid.relativeTo` must be one of topOfPage, topMargin"},
+      {"", "document.preferences", R"({"horizontalUnits": "furlongs"})", "`horizontalUnits` must be one of points, picas"},
+      {"", "document.preferences", R"({"grid": {"inback": true}})",
+       "invalid parameters for `document.preferences`: unknown preference grid.inback"},
+      {"", "document.preferences", R"({"pageWidth": 500})", "unknown preference pageWidth"},
+      {"", "script.run", "{}", "invalid parameters for `script.run`: `text` required"},
+      {"", "script.run", R"({"text": "", "steps": 1})", "unknown parameter `steps` (text)"},
+      {"", "edit.transparencyBlendSpace", R"({"space": "rgb", "spaces": "rgb"})", "unknown parameter `spaces` (space)"},
+      {"", "edit.transparencyBlendSpace", "{}", "invalid parameters for `edit.transparencyBlendSpace`: `space`: cmyk or rgb"},
+      {"", "edit.transparencyBlendSpace", R"({"space": "rgb"})", ""},
+  };
+  run_call_cases(cases);
+}
+
+// The application preferences are no part of the document: a refusal
+// leaves them as they were.
+TEST(DeclaredParams, ApplicationPreferences) {
+  const struct {
+    std::string_view params, error;
+  } cases[] = {
+      {R"({"recoveryMinutes": 60, "polygonSides": 0})", ""},
+      {R"({"recoveryMinutes": 60.5})", "`recoveryMinutes` must be from 0.1 to 60 min, not 60.5"},
+      {R"({"recoveryMinutes": 0.05})", "`recoveryMinutes` must be from 0.1 to 60 min, not 0.05"},
+      {R"({"recoveryMinutes": 0.1, "polygonSide": 8})", "invalid parameters for `prefs.set`: unknown preference polygonSide"},
+      {R"({"polygonSides": "eight"})", "`polygonSides`: invalid type: string \"eight\", expected u32"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.params);
+    engine::Engine engine = make_engine();
+    const engine::Prefs before = engine.prefs;
+    auto r = engine::execute_command(engine, "prefs.set", json::parse(c.params).value());
+    if (refused_as_expected(r, c.error)) {
+      EXPECT_EQ(engine.prefs, before);
+    }
+  }
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST(FarValues, PlacesOfPlacedObjectsAreRefusedByName) {
       {{}, "file.place", "{" + place + R"(, "x": 1e40, "y": 72})", "`x` must be from -155520 to 155520 pt, not 1e+40"},
       {{}, "file.place", "{" + place + R"(, "x": 72, "y": -2147483648})",
        "`y` must be from -155520 to 155520 pt, not -2147483648"},
-      {{}, "file.place", "{" + place + R"(, "width": 1e40})", "`width` must be from -15552 to 15552 pt, not 1e+40"},
+      {{}, "file.place", "{" + place + R"(, "width": 1e40})", "`width` must be from 0.01 to 15552 pt, not 1e+40"},
       {library, "library.place", R"({"index": 0, "x": 1e40, "y": 0})",
        "`x` must be from -155520 to 155520 pt, not 1e+40"},
       {{{"conveyor.collect", R"({"ids": [25]})"}}, "conveyor.place", R"({"x": 0, "y": 2147483648})",

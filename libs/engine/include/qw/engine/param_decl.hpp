@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "qw/base/json.hpp"
@@ -69,6 +70,14 @@ struct ParamDecl {
 struct ParamList {
   std::span<const ParamDecl> members;
   bool open = false;
+  // The words a key the list does not declare (at any depth) is refused
+  // in, before its dotted path, where the command has its own ("unknown
+  // preference" gives "unknown preference baselineGrid.incremnt"); empty:
+  // "unknown parameter `x` (the keys it takes)".
+  std::string_view unknown_words = {};
+  // The refusal of a call that is no object, where the command words it
+  // itself ("`space`: cmyk or rgb"); empty: "parameters must be an object".
+  std::string_view not_an_object = {};
 };
 
 inline constexpr ParamList kNoParams{};
@@ -81,10 +90,57 @@ inline constexpr ParamDecl kIdParam{.name = "id", .type = DeclaredType::kInteger
 // read_spread_param (checks.hpp), in its words.
 inline constexpr ParamDecl kSpreadParam{.name = "spread", .type = DeclaredType::kAny, .own_check = true};
 
+// A call the one reader has checked, read by its keys: what a handler
+// reads its declared parameters through. Each getter gives the value the
+// reader let through (of its declared type and within its range) or the
+// default the declaration filled in, and none when the call left it out;
+// none too for a value of another type than the getter's, which the
+// reader has already refused for a declared member. No getter fails, so
+// a handler keeps no re-check of what its declaration refuses.
+class DeclaredView {
+ public:
+  explicit DeclaredView(const json::Value& checked) : values_(checked.as_object()) {}
+
+  // The value as given (a member the handler reads in its several forms);
+  // null counts as left out.
+  const json::Value* value(std::string_view key) const;
+  bool has(std::string_view key) const { return value(key) != nullptr; }
+  std::optional<double> number(std::string_view key) const;
+  // A whole number, in the type the handler keeps it in; none when it is
+  // not one or does not fit (which its declared range rules out).
+  template <class Int>
+  std::optional<Int> integer(std::string_view key) const {
+    const json::Value* v = value(key);
+    if (!v) return std::nullopt;
+    if constexpr (std::is_signed_v<Int>) {
+      const std::optional<std::int64_t> n = v->get_i64();
+      if (!n || *n < std::numeric_limits<Int>::min() || *n > std::numeric_limits<Int>::max()) return std::nullopt;
+      return static_cast<Int>(*n);
+    } else {
+      const std::optional<std::uint64_t> n = v->get_u64();
+      if (!n || *n > std::numeric_limits<Int>::max()) return std::nullopt;
+      return static_cast<Int>(*n);
+    }
+  }
+  std::optional<std::string_view> text(std::string_view key) const;
+  std::optional<bool> flag(std::string_view key) const;
+  // A record inside the call, read the same way: an empty one when left out.
+  DeclaredView record(std::string_view key) const;
+  // The elements of a list: none when left out.
+  std::span<const json::Value> list(std::string_view key) const;
+  // The members of a record whose keys are the caller's (a style map).
+  const json::Object* members(std::string_view key) const;
+
+ private:
+  explicit DeclaredView(const json::Object* values) : values_(values) {}
+  const json::Object* values_ = nullptr;
+};
+
 // The parameters of a call completed with the declared defaults of what it
 // left out: what the handler reads.
 struct DeclaredParams {
   json::Value values;
+  DeclaredView view() const { return DeclaredView(values); }
 };
 
 // Checks a call against the declaration: the first fault, by name
