@@ -270,13 +270,18 @@ Result<std::vector<double>, CommandError> divide_span_for_guides(std::uint64_t c
     return fail(engine::invalid_params_error(kCreateGuides, "guide geometry is outside the supported range"));
   };
   if (!std::isfinite(cell)) return outside();
+  // Gutters wider than the span put the guides before its start: past the
+  // widest spread they would be stored where no page is (a gutter of
+  // 987654 put one at -658160).
+  constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
+  const auto placed = [&](double at) { return std::isfinite(at) && std::abs(at) <= kReach; };
   for (std::uint64_t j = 1; j < count; ++j) {
     const double jd = static_cast<double>(j);
     const double first = start + jd * cell + (jd - 1) * gutter;
-    if (!std::isfinite(first)) return outside();
+    if (!placed(first)) return outside();
     out.push_back(first);
     if (gutter > 0) {
-      if (!std::isfinite(first + gutter)) return outside();
+      if (!placed(first + gutter)) return outside();
       out.push_back(first + gutter);
     }
   }

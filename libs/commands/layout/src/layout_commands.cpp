@@ -180,6 +180,11 @@ CommandResult cmd_parents_new(Engine& engine, const json::Value& params) {
     // Pages name their parent by its prefix.
     if (!engine::check_found_name("prefix", *v->as_string())) return fail(CommandError::message("bad prefix"));
     prefix = *v->as_string();
+    // A second parent under one prefix could never be applied by it.
+    for (const doc::SpreadHandle& parent : edited.parents)
+      if (parent->parent && parent->parent->prefix == prefix)
+        return fail(engine::invalid_params_error_owned("layout.parents.new",
+                                                       fmt::format("a parent with prefix `{}` exists", prefix)));
   } else {
     prefix = doc::next_parent_prefix(edited);
     if (prefix.size() != 1 || prefix[0] < 'A' || prefix[0] > 'Z')

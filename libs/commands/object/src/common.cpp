@@ -123,21 +123,30 @@ Result<void, CommandError> check_items_finite(const doc::Document& doc, const st
 }
 
 namespace {
-bool strokes_within_reach(const doc::Item& item, int depth) {
+constexpr double kReach = engine::kMaxPageSide * engine::kMaxSpreadPages;
+
+bool box_within_reach(const Box& b) {
+  for (double v : {b.x0, b.y0, b.x1, b.y1})
+    if (!(std::abs(v) <= kReach)) return false;
+  return true;
+}
+
+// The strokes, and the paths as stored in each item's own space: a shear
+// and a squeeze together can leave a path's points far past any spread
+// while its transform draws it within one (a shear of 85° and a width of 19
+// stored a point at 3,172,543).
+bool members_within_reach(const doc::Item& item, int depth) {
   if (!(std::abs(item.stroke.weight) <= engine::kMaxPageSide)) return false;
+  if (!box_within_reach(doc::path_box(item.path))) return false;
   if (depth < doc::kMaxItemDepth)
     if (const auto* group = item.content.group())
       for (const doc::ItemRef& child : group->items)
-        if (!strokes_within_reach(*child, depth + 1)) return false;
+        if (!members_within_reach(*child, depth + 1)) return false;
   return true;
 }
 
 bool item_within_reach(const doc::Item& item) {
-  constexpr double reach = engine::kMaxPageSide * engine::kMaxSpreadPages;
-  const Box b = doc::item_bounds(item);
-  for (double v : {b.x0, b.y0, b.x1, b.y1})
-    if (!(std::abs(v) <= reach)) return false;
-  return strokes_within_reach(item, 0);
+  return box_within_reach(doc::item_bounds(item)) && members_within_reach(item, 0);
 }
 }  // namespace
 

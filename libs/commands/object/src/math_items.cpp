@@ -66,7 +66,9 @@ CommandResult apply_math_edit(Engine& engine, ItemId id, const MathRequest& r) {
   if (!(*found)->content.graphic() || (*found)->shape == doc::Shape::kGroup)
     return fail(engine::invalid_params_error(kInsert, "not a math expression"));
   const Box old = doc::path_box((*found)->path);
-  doc::Item fresh = make_math_item(d, r.latex, r.size, r.layer, old.x0, old.y0);
+  auto made = make_math_item(kInsert, d, r.latex, r.size, r.layer, old.x0, old.y0);
+  if (!made) return fail(made.error());
+  doc::Item fresh = std::move(*made);
   doc::Item* item = doc::item_by_id_mut(d, id);
   item->path = std::move(fresh.path);
   item->content = std::move(fresh.content);
@@ -81,7 +83,9 @@ CommandResult apply_math_insert(Engine& engine, const MathRequest& r, std::optio
   if (!edit) return fail(edit.error());
   doc::Document& d = edit->doc;
   if (caret) {
-    doc::Item item = make_math_item(d, r.latex, r.size, r.layer, 0, 0);
+    auto made = make_math_item(kInsert, d, r.latex, r.size, r.layer, 0, 0);
+    if (!made) return fail(made.error());
+    doc::Item item = std::move(*made);
     std::size_t lo = std::min(caret->anchor, caret->focus);
     if (doc::Story* story = doc::story_by_id_mut(d, caret->story)) {
       const std::size_t length = story->text.size();
@@ -100,7 +104,9 @@ CommandResult apply_math_insert(Engine& engine, const MathRequest& r, std::optio
     const Box margins = engine::page_margin_box(s->pages.front());
     at = {margins.x0, margins.y0};
   }
-  doc::Item item = make_math_item(d, r.latex, r.size, r.layer, x.value_or(at.x), y.value_or(at.y));
+  auto made = make_math_item(kInsert, d, r.latex, r.size, r.layer, x.value_or(at.x), y.value_or(at.y));
+  if (!made) return fail(made.error());
+  doc::Item item = std::move(*made);
   const ItemId id = item.id;
   if (auto added = doc::add_item_to_spread(d, spread, std::move(item)); !added)
     return fail(engine::command_error_from_doc_error(added.error()));
@@ -129,8 +135,15 @@ CommandResult cmd_math_insert(Engine& engine, const json::Value& params) {
 
 }  // namespace
 
-doc::Item make_math_item(doc::Document& doc, std::string_view latex, double size, LayerId layer, double x, double y) {
+Result<doc::Item, CommandError> make_math_item(std::string_view command, doc::Document& doc, std::string_view latex,
+                                               double size, LayerId layer, double x, double y) {
   math::MathSvg svg = math::render_math_svg(latex, size);
+  // A frame past the largest page would reach far past any spread (a
+  // formula of 5,000 letters was 1,200,000 pt wide).
+  if (!(svg.width <= engine::kMaxPageSide && svg.height <= engine::kMaxPageSide))
+    return fail(engine::invalid_params_error_owned(
+        command, fmt::format("the expression would be {} × {} pt, larger than the largest page ({} pt a side)",
+                             std::round(svg.width), std::round(svg.height), engine::kMaxPageSide)));
   doc::Asset asset;
   asset.id = ++doc.next_id;
   asset.name = "math.svg";

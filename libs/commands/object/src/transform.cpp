@@ -213,6 +213,10 @@ CommandResult apply_transform_move(Engine& engine, const std::vector<ItemId>& id
   // A child dropped inside a flex container takes its place in the order.
   if (!copy)
     for (ItemId id : targets) place_moved_flex_child(d, id);
+  // The containers lay their children out again before the move is
+  // counted, as they do once the command ends: a child the layout puts
+  // back where it was has not moved.
+  refresh_flex_layouts(d);
   if (auto reach = check_items_within_reach(d, *edit->slot->document, targets); !reach) return fail(reach.error());
   const json::Value listed = ids_json(targets);
   std::size_t moved = engine::count_changed_items(*edit->slot->document, d, targets);

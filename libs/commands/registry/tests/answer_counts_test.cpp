@@ -58,6 +58,9 @@ const Counted kCounted[] = {
     {"", "object.cornerOptions", R"({"ids": [21], "shape": "rounded", "size": 8})", "changed", 1},
     {"", "object.dropShadow", R"({"ids": [25], "on": true, "distance": 4})", "changed", 1},
     {"", "transform.move", R"({"ids": [21, 23], "dx": 12, "dy": -4})", "moved", 2},
+    // A flex container lays a child nudged within its place out where it was.
+    {"selection.set {\"ids\": [49, 50, 51]}\nflex.add {}", "transform.move", R"({"ids": [50], "dx": 0, "dy": -5})",
+     "moved", 0},
     {"", "gap.move", R"({"at": [166, 500], "dx": 10, "spread": 2})", "changed", -1},
     // A distance of 0 moves nothing.
     {"", "gap.move", R"({"at": [166, 500], "dx": 0, "spread": 2})", "changed", 0},

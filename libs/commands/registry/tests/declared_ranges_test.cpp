@@ -107,6 +107,27 @@ TEST(DeclaredRanges, GeometryMovesAndPlaces) {
   run_call_cases(cases);
 }
 
+// Numbers each in range can still add up to a place past any spread:
+// gutters wider than the page they divide, a formula longer than any line,
+// a squeeze after a shear. Each is refused with nothing stored.
+TEST(DeclaredRanges, ResultsOfNumbersInRange) {
+  const std::string long_formula = R"({"latex": ")" + std::string(5000, 'a') + R"("})";
+  const CallCase cases[] = {
+      {"", "layout.createGuides", R"({"rows": 3, "rowGutter": 987654})", "guide geometry is outside the supported range"},
+      {"", "layout.createGuides", R"({"rows": 3, "rowGutter": 2000})", ""},
+      {"", "math.insert", long_formula, "larger than the largest page (15552 pt a side)"},
+      {"", "math.insert", R"({"latex": "x^2 + y^2"})", ""},
+      {kSelectDeck, "math.insert", long_formula, "larger than the largest page"},
+      // The frame's path, squeezed to 19 pt after a shear of 85°, held a
+      // point at 3,422,388 in its own space while its transform drew it on
+      // the page.
+      {"", "transform.set", R"({"ids": [25], "scaleX": 0.5, "scaleY": 0.25, "shear": 85, "width": 19, "x": 204, "y": -19})",
+       "the change would take the object far past any page"},
+      {"", "transform.set", R"({"ids": [25], "scaleX": 0.5, "shear": 20, "width": 190, "x": 204, "y": 19})", ""},
+  };
+  run_call_cases(cases);
+}
+
 TEST(DeclaredRanges, Colours) {
   const CallCase cases[] = {
       {"", "swatch.create", R"({"color": {"c": 1e40, "m": 0, "y": 0, "k": 0}})",
@@ -177,6 +198,9 @@ TEST(DeclaredRanges, Names) {
       {kSelectDeck, "article.new", R"({"name": " "})", "`name` must not be only white space"},
       {"", "swatch.newColorGroup", R"({"name": "a\u2066b"})", "control character (U+2066)"},
       {"", "layout.parents.new", R"({"name": ""})", "`name` must not be empty"},
+      {"", "layout.parents.new", R"({"prefix": "C"})", ""},
+      {"layout.parents.new {\"prefix\": \"C\"}", "layout.parents.new", R"({"prefix": "C", "name": "Other"})",
+       "a parent with prefix `C` exists"},
       {"", "layout.parents.new", R"({"name": "a\u0000"})", "`name` must not hold a NUL character"},
       {"", "bookmark.add", R"({"name": ""})", "`name` must not be empty"},
       {"", "bookmark.add", R"({"name": "a\u0000b"})", "`name` must not hold a NUL character"},

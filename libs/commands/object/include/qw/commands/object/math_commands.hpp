@@ -15,7 +15,11 @@ namespace qw::commands {
 std::vector<engine::CommandDescriptor> math_commands();
 // The formula's item at (x, y), named "Math" with the formula as its
 // alternative text, its picture an SVG asset interned in the document; takes
-// two ids (asset, then item) and adds the item to no spread.
-doc::Item make_math_item(doc::Document& doc, std::string_view latex, double size, LayerId layer, double x, double y);
+// two ids (asset, then item) and adds the item to no spread. A formula
+// wider or taller than the largest page is refused (`command` names the
+// refusal), before anything is interned.
+Result<doc::Item, engine::CommandError> make_math_item(std::string_view command, doc::Document& doc,
+                                                       std::string_view latex, double size, LayerId layer, double x,
+                                                       double y);
 
 }  // namespace qw::commands
