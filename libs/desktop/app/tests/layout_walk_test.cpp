@@ -375,11 +375,11 @@ void report_widest_label(const Walk& w) {
 }
 
 // The languages whose every walk has been found clean: a fault in one
-// fails the suite. In the others (Georgian) the walk reports what it finds
-// (and with QW_TRANSLATION_REPORT writes it to layout-<walk>.txt) while
-// their labels are fitted.
+// fails the suite. In any other the walk reports what it finds (and with
+// QW_TRANSLATION_REPORT writes it to layout-<walk>.txt) while its labels
+// are fitted.
 const std::set<std::string>& laid_out_languages() {
-  static const std::set<std::string> languages = {"en", "ar", "de", "uk", "fr", "es", "ja", "zh", "pt-br", "it"};
+  static const std::set<std::string> languages = {"en", "ar", "de", "uk", "fr", "es", "ja", "zh", "pt-br", "it", "ka"};
   return languages;
 }
 

@@ -279,6 +279,12 @@ void dialog_paged_layout(DialogFrame& frame, std::string_view id, float list_wid
                          std::span<const std::pair<std::string_view, std::string_view>> sections,
                          const std::function<void()>& page) {
   const ImGuiStyle& style = ImGui::GetStyle();
+  // As wide as its longest section name asks (a Georgian one), up to two
+  // fifths of the dialog: a name cut at the list's edge was never read whole.
+  for (const auto& [section, label] : sections)
+    list_width = std::max(list_width, std::min(std::ceil(text_width(frame, tr(frame, label))) + style.ItemSpacing.x +
+                                                   2 * style.WindowPadding.x,
+                                               frame.width * 2 / 5));
   const std::string list_id = std::string(id) + "_sections";
   auto list = [&] {
     ImGui::BeginChild(list_id.c_str(), ImVec2(list_width, height), false);

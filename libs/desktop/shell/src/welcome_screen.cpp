@@ -48,10 +48,12 @@ void draw(uikit::Window& window, ImDrawList* dl, const Shaped& s, ImVec2 at, ImU
 }
 
 // A line of text at the leading edge of the area: the left, or the right
-// for a right-to-left language.
+// for a right-to-left language; wrapped at the area's width where it is
+// longer (a Georgian tagline in the smallest window).
 float draw_line(uikit::Window& window, ImDrawList* dl, const UiRegion& area, float y, std::string_view text,
                 std::string_view family, float size, ImU32 color, bool rtl) {
-  const Shaped s = shape(window, text, family, size);
+  Shaped s = shape(window, text, family, size);
+  if (s.width() > area.width()) s = shape(window, text, family, size, area.width());
   const float x = rtl ? area.max.x - s.width() : area.min.x;
   draw(window, dl, s, ImVec2(x, y), color);
   return s.height();
@@ -114,7 +116,18 @@ float start_row(AppState& state, uikit::Window& window, const UiRegion& area, fl
     widths.push_back(captions.back().width() + 16);
     height = std::max(height, captions.back().height() + 8);
   }
-  const std::vector<float> xs = row_positions(widths, 8, area.min.x, area.max.x, rtl);
+  // As many buttons on a line as its width holds, the rest on lines below.
+  std::vector<float> xs, ys;
+  for (std::size_t first = 0, line = 0; first < widths.size(); ++line) {
+    std::size_t end = first + 1;
+    float used = widths[first];
+    while (end < widths.size() && used + 8 + widths[end] <= area.width()) used += 8 + widths[end++];
+    const std::vector<float> line_xs =
+        row_positions({widths.begin() + first, widths.begin() + end}, 8, area.min.x, area.max.x, rtl);
+    xs.insert(xs.end(), line_xs.begin(), line_xs.end());
+    ys.insert(ys.end(), end - first, y + line * (height + 8));
+    first = end;
+  }
   std::optional<std::string_view> run;
   for (std::size_t i = 0; i < std::size(kActions); ++i) {
     const bool primary = i == 0;
@@ -122,12 +135,12 @@ float start_row(AppState& state, uikit::Window& window, const UiRegion& area, fl
     const ImU32 hover = primary ? mix(p[kPaletteAccent], IM_COL32_WHITE, 0.15f) : p[kPaletteHover];
     const ImU32 text = primary ? text_on(p[kPaletteAccent]) : p[kPaletteStrongText];
     if (caption_button(window, kActions[i].command, captions[i], tr(state, kActions[i].label),
-                       ImVec2(xs[i], y), ImVec2(widths[i], height),
+                       ImVec2(xs[i], ys[i]), ImVec2(widths[i], height),
                        ButtonLook{fill, hover, text, primary ? 0 : p[kPaletteWidgetOutline], kActionRadius}))
       run = kActions[i].command;
   }
   if (run) (void)run_command_from_gui(state, *run, json::Value::empty_object());
-  return height;
+  return ys.back() - y + height;
 }
 
 // Opens one of the maker's pages: the interface's own help action when one

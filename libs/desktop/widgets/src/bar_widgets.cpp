@@ -324,6 +324,26 @@ std::vector<std::string> lines_within(uikit::Window& window, std::string_view te
   return {std::string(text.substr(0, *best)), std::string(text.substr(*best + 1))};
 }
 
+LaidLines laid_lines_within(uikit::Window& window, std::string_view text, const uikit::TextFormat& format,
+                            float room) {
+  LaidLines out;
+  for (const std::string& line : lines_within(window, text, format, room)) {
+    out.lines.push_back(uikit::layout_bidi_text(window, line, format));
+    out.width = std::max(out.width, out.lines.back()->width);
+    out.height += out.lines.back()->height;
+  }
+  return out;
+}
+
+float room_to_window_end() {
+  const ImGuiWindow* w = ImGui::GetCurrentWindow();
+  constexpr ImGuiWindowFlags kSizedByContents =
+      ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_Popup |
+      ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_ChildMenu;
+  if (!w || (w->Flags & kSizedByContents) || w->Appearing) return FLT_MAX;
+  return ImGui::GetContentRegionAvail().x;
+}
+
 WidgetResponse flat_text_button_wrapped(uikit::Window& window, std::string_view id, std::string_view text,
                                         float width) {
   const BarColors c = bar_colors(window);
@@ -393,11 +413,15 @@ float check_box_width(uikit::Window& window, std::string_view text) {
 WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticked, std::string_view text,
                          bool mirrored) {
   const BarColors c = bar_colors(window);
-  uikit::BidiTextRef laid = uikit::layout_bidi_text(window, text, text_format(11, c.at(7)));
+  const uikit::TextFormat format = text_format(11, c.at(7));
+  const auto [lines, width, height] = laid_lines_within(window, text, format, room_to_window_end() - 18);
   const AllocatedAs as{.label = text, .role = uikit::AccessRole::check_box};
-  WidgetResponse r = allocate_as(id_text(id), laid->width + 18, 21, &as, &ticked);
+  WidgetResponse r = allocate_as(id_text(id), width + 18, lines.size() > 1 ? std::ceil(height) + 6 : 21, &as, &ticked);
   ImDrawList* dl = ImGui::GetWindowDrawList();
-  const float cy = (r.min.y + r.max.y) / 2;
+  // One line stands in the middle of the row; of two, the box stands
+  // beside the first.
+  const float top = lines.size() > 1 ? r.min.y + 3 : std::round((r.min.y + r.max.y) / 2 - lines[0]->height / 2);
+  const float cy = lines.size() > 1 ? std::round(top + lines[0]->height / 2) : (r.min.y + r.max.y) / 2;
   const float box_x = mirrored ? r.max.x - 12.5f : r.min.x + 0.5f;
   const ImVec2 b0(box_x, cy - 6), b1(box_x + 12, cy + 6);
   // Inside a disabled scope the box fades with its label.
@@ -408,8 +432,14 @@ WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticke
   } else {
     dl->AddRect(b0, b1, ImGui::GetColorU32(c.at(23)), 2.0f);
   }
-  uikit::draw_bidi_text(window, dl, *laid,
-                        ImVec2(mirrored ? r.min.x : r.min.x + 18, std::round(cy - laid->height / 2)));
+  float y = top;
+  for (const uikit::BidiTextRef& line : lines) {
+    // A mirrored box's single line starts at the row's left end, as it
+    // always has; lines under one another end where the box begins.
+    const float x = !mirrored ? r.min.x + 18 : lines.size() > 1 ? r.max.x - 18 - line->width : r.min.x;
+    uikit::draw_bidi_text(window, dl, *line, ImVec2(x, std::round(y)));
+    y += line->height;
+  }
   return r;
 }
 

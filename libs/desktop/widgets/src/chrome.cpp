@@ -160,7 +160,11 @@ constexpr std::string_view kGroupWidthReason = "app bar: the right-hand controls
 // edge. The group stands against the bar's far edge, or just past the menus
 // where the bar is narrower than both (the bar then scrolls): its width is
 // kept from the frame before, and a frame whose group came out of another
-// width is built again.
+// width is built again. The search field gives up width first, down to
+// room for its magnifier and its hint, where the menus run long (the
+// Georgian ones in the smallest window).
+constexpr float kSearchWidth = 125;
+
 AppBarParts app_bar_contents(AppState& state, uikit::Window& window, float left, float right, const BarColors& c) {
   ImDrawList* dl = ImGui::GetWindowDrawList();
   const bool rtl = state.ui.language == "ar";
@@ -185,21 +189,28 @@ AppBarParts app_bar_contents(AppState& state, uikit::Window& window, float left,
 
   ImGuiStorage* storage = ImGui::GetStateStorage();
   const ImGuiID width_key = ImGui::GetID("app_bar_group_width");
+  const ImGuiID search_key = ImGui::GetID("app_bar_search_width");
   const float remembered = storage->GetFloat(width_key, 0);
+  // The group's width but for the search field's.
+  const float rest = std::max(remembered - storage->GetFloat(search_key, kSearchWidth), 0.0f);
+  const float room = rtl ? menus_end - left : right - menus_end;
+  uikit::BidiTextRef search_text = uikit::layout_bidi_text(window, tr(state, "Search"), text_format(11, c.at(9)));
+  const float least = std::min(std::ceil(search_text->width) + 26, kSearchWidth);
+  const float search_width = std::clamp(std::floor(room - rest), least, kSearchWidth);
+  storage->SetFloat(search_key, search_width);
   // From the right edge leftwards (from the left edge rightwards when
   // mirrored).
-  const float edge = rtl ? left : std::max(right, menus_end + remembered);
+  const float edge = rtl ? left : std::max(right, menus_end + rest + search_width);
   uikit::EdgeCursor place{edge, !rtl};
   const float cy = start.y + 18;
-  ImGui::SetCursorScreenPos(ImVec2(place.take(125, 4), cy - 9));
-  WidgetResponse search = allocate("app_search", 125, 18);
+  ImGui::SetCursorScreenPos(ImVec2(place.take(search_width, 4), cy - 9));
+  WidgetResponse search = allocate("app_search", search_width, 18);
   dl->AddRectFilled(search.min, search.max, c.at(4), 1);
   dl->AddRect(search.min, search.max, c.at(23), 1);
   // The magnifier at the field's reading edge, its hint after it: both
   // from the right end in Arabic.
   const float icon_x = rtl ? search.max.x - 17 : search.min.x + 3;
   paint_icon(dl, ImVec2(icon_x, search.min.y + 2), ImVec2(icon_x + 14, search.min.y + 16), "search", c.at(11));
-  uikit::BidiTextRef search_text = uikit::layout_bidi_text(window, tr(state, "Search"), text_format(11, c.at(9)));
   const float hint_x = rtl ? search.max.x - 20 - search_text->width : search.min.x + 20;
   uikit::draw_bidi_text(window, dl, *search_text, ImVec2(hint_x, std::round(cy - search_text->height / 2)));
   // A click opens Quick Apply, whose field takes what is typed next: the

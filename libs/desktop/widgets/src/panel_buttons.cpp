@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/uikit/bidi_layout.hpp"
@@ -24,13 +26,13 @@ WidgetResponse caption_button(uikit::Window& window, std::string_view name, std:
                               const CaptionButtonLook& look) {
   using Face = CaptionButtonLook::Face;
   const BarColors c = bar_colors(window);
-  uikit::BidiTextRef laid =
-      uikit::layout_bidi_text(window, caption, text_format(look.size, look.enabled ? c.at(7) : c.at(10)));
-  const float height = std::max(kMinButtonHeight, std::ceil(laid->height) + 6);
+  const uikit::TextFormat format = text_format(look.size, look.enabled ? c.at(7) : c.at(10));
+  // A caption wider than the window has room for goes on two lines.
+  const auto [lines, width, height] = laid_lines_within(window, caption, format, room_to_window_end() - 2 * look.padding);
   // Named by its caption.
   ImGui::BeginDisabled(!look.enabled);
   WidgetResponse r = allocate(name.empty() ? std::string_view("##caption") : name,
-                              std::ceil(laid->width) + 2 * look.padding, height,
+                              std::ceil(width) + 2 * look.padding, std::max(kMinButtonHeight, std::ceil(height) + 6),
                               {.label = caption, .states = look.enabled ? std::uint16_t{0} : uikit::access_state::disabled});
   ImGui::EndDisabled();
   if (!look.enabled) r.clicked = r.secondary = r.double_clicked = r.held = r.hovered = false;
@@ -45,9 +47,11 @@ WidgetResponse caption_button(uikit::Window& window, std::string_view name, std:
     dl->AddRectFilled(r.min, r.max, c.at(kPaletteRaised + 1), 2.0f);
   if (look.face != Face::flat || look.selected)
     dl->AddRect(r.min, r.max, look.selected ? c.at(25) : c.at(kPaletteWidgetOutline + 1), 2.0f);
-  uikit::draw_bidi_text(window, dl, *laid,
-                        ImVec2(std::round((r.min.x + r.max.x - laid->width) / 2),
-                               std::round((r.min.y + r.max.y - laid->height) / 2)));
+  float y = (r.min.y + r.max.y - height) / 2;
+  for (const uikit::BidiTextRef& line : lines) {
+    uikit::draw_bidi_text(window, dl, *line, ImVec2(std::round((r.min.x + r.max.x - line->width) / 2), std::round(y)));
+    y += line->height;
+  }
   return r;
 }
 

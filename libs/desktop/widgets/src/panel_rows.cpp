@@ -160,11 +160,50 @@ std::vector<std::string> info_panel_lines(const AppState& state) {
   return lines;
 }
 
+namespace {
+
+// An Info line as the rows it is drawn in within `room` points: whole where
+// it fits, else broken where its parts meet (" · ", or the three spaces
+// between a field and the next), as many parts to a row as it holds, the
+// separator dropped where a row ends.
+std::vector<std::string> info_rows(uikit::Window& window, std::string_view line, const uikit::TextFormat& format,
+                                   float room) {
+  auto width = [&](std::string_view t) { return uikit::layout_bidi_text(window, t, format)->width; };
+  if (width(line) <= room) return {std::string(line)};
+  std::vector<std::string> rows;
+  std::string_view separator;  // the one between the row so far and the next part
+  while (true) {
+    std::size_t at = std::string_view::npos, length = 0;
+    for (std::string_view s : {std::string_view(" \u00B7 "), std::string_view("   ")})
+      if (const std::size_t found = line.find(s); found < at) {
+        at = found;
+        length = s.size();
+      }
+    const std::string_view part = line.substr(0, at);
+    if (rows.empty()) {
+      rows.emplace_back(part);
+    } else if (std::string joined = rows.back() + std::string(separator) + std::string(part); width(joined) <= room) {
+      rows.back() = std::move(joined);
+    } else {
+      rows.emplace_back(part);
+    }
+    if (at == std::string_view::npos) break;
+    separator = line.substr(at, length);
+    line.remove_prefix(at + length);
+  }
+  return rows;
+}
+
+}  // namespace
+
 void show_info_panel(AppState& state, uikit::Window& window) {
   const BarColors c = bar_colors(window);
   const std::vector<std::string> lines = info_panel_lines(state);
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    (void)bidi_label(window, lines[i], text_format(12, i + 1 == lines.size() ? c.at(9) : c.at(7)));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const uikit::TextFormat format = text_format(12, i + 1 == lines.size() ? c.at(9) : c.at(7));
+    for (const std::string& row : info_rows(window, lines[i], format, room_to_window_end()))
+      (void)bidi_label(window, row, format);
+  }
 }
 
 }  // namespace qw::desktop

@@ -199,11 +199,13 @@ void bullets_and_numbering_buttons(AppState& state, uikit::Window& window, std::
       send(state, "type.para", attrs("listType", selected ? "none" : type));
   }
   // Options narrows (down to 48 points) and closes up to the buttons in a
-  // narrow panel.
+  // narrow panel; it is 66 wide, or as wide as a longer caption asks.
   const float room = ImGui::GetContentRegionAvail().x - row.advanced();
-  const float options = std::clamp(room - 18, 48.0f, 66.0f);
+  const std::string_view caption = tr(state, "Options");
+  const float widest = std::max(66.0f, std::ceil(uikit::layout_bidi_text(window, caption, text_format(11, 0))->width) + 12);
+  const float options = std::clamp(room - 18, 48.0f, widest);
   row.next(options, std::clamp(room - options, 6.0f, 18.0f));
-  if (flat_text_button(window, "list_options", tr(state, "Options"), options).clicked) open_panel(state, "paragraph");
+  if (flat_text_button(window, "list_options", caption, options).clicked) open_panel(state, "paragraph");
   row.end(21);
 }
 

@@ -297,9 +297,13 @@ void show_gradient_panel(AppState& state, uikit::Window& window) {
     panel_common::edge_text(state, window,
                             tr(state, stroke_front ? "The stroke isn't a gradient." : "The fill isn't a gradient."),
                             text_format(11, palette[kPaletteWeakText]));
-    if (rtl) ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - 120));
-    const WidgetResponse apply =
-        flat_text_button(window, "grad_apply", tr(state, "Apply Gradient"), 120);
+    // 120 wide, or as wide as a longer caption and the panel allow, on two
+    // lines where the panel is narrower.
+    const std::string_view caption = tr(state, "Apply Gradient");
+    const float caption_width = uikit::layout_bidi_text(window, caption, text_format(11, 0))->width + 16;
+    const float width = std::min(std::max(120.0f, std::ceil(caption_width)), ImGui::GetContentRegionAvail().x);
+    if (rtl) ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), ImGui::GetContentRegionMax().x - width));
+    const WidgetResponse apply = flat_text_button_wrapped(window, "grad_apply", caption, width);
     if (apply.clicked) send(state, target, Value::empty_object());
     return;
   }

@@ -162,6 +162,19 @@ WidgetResponse flat_text_button(uikit::Window& window, std::string_view id, std:
 // wider line narrowest.
 std::vector<std::string> lines_within(uikit::Window& window, std::string_view text, const uikit::TextFormat& format,
                                       float room);
+// `text` laid out in the lines lines_within gives for `room`, and the
+// width of the widest and their height together.
+struct LaidLines {
+  std::vector<uikit::BidiTextRef> lines;
+  float width = 0, height = 0;
+};
+LaidLines laid_lines_within(uikit::Window& window, std::string_view text, const uikit::TextFormat& format,
+                            float room);
+// The width from the cursor to the end of the window's content, where a
+// caption wider than that has to wrap to be seen whole; no bound in a
+// window that scrolls sideways or takes the size of what it holds (a
+// popup, a menu), where what is wide is shown all the same.
+float room_to_window_end();
 // A flat_text_button as high as its text needs: 20, or 32 where the text,
 // too wide for the button, goes on two lines (a narrow panel).
 WidgetResponse flat_text_button_wrapped(uikit::Window& window, std::string_view id, std::string_view text,
@@ -169,7 +182,8 @@ WidgetResponse flat_text_button_wrapped(uikit::Window& window, std::string_view 
 WidgetResponse icon_toggle_button(uikit::Window& window, std::string_view id, std::string_view icon, bool selected,
                                   std::string_view hover_text, float width, float height);
 // A check box with its label after it, or before it (at its left) when
-// `mirrored`.
+// `mirrored`; a label too wide for the room left in the window goes on two
+// lines (see lines_within), the box beside the first.
 WidgetResponse check_box(uikit::Window& window, std::string_view id, bool& ticked, std::string_view text,
                          bool mirrored = false);
 // The width check_box takes for `text`.
