@@ -17,8 +17,12 @@ struct InContext {
   std::string_view shown;
 };
 // The names of keys ("key") are what the keyboards print, which the
-// plain translation of the word ("Delete": Löschen) may not be.
+// plain translation of the word ("Delete": Löschen) may not be. A
+// stroke's alignment ("stroke") is said in the stroke's words, where
+// Japanese says a page's inside and outside as the binding's ノド and 小口.
 constexpr InContext kInContext[] = {
+    {"ja", "Inside", "stroke", "内側"},
+    {"ja", "Outside", "stroke", "外側"},
     {"uk", "Columns", "table", "Стовпці"},
     {"uk", "Group", "selection", "Група"},
     {"de", "Delete", "key", "Entf"},

@@ -51,12 +51,22 @@ json::Value stroke_option_params(StrokeOptionRow row, std::size_t index) {
 
 constexpr float kOptionGap = 4, kOptionPadding = 14;
 
+namespace {
+
+// An option's caption: the stroke's alignment in the stroke's own words
+// ("Inside" of a stroke is not the inside margin of a page).
+std::string option_caption(const AppState& state, const StrokeRowTable& t, const StrokeOption& o) {
+  if (std::string_view(t.key) == "align") return translate_ui_text_in_context(state.ui.language, o.label, "stroke");
+  return std::string(tr(state, o.label));
+}
+
+}  // namespace
+
 float stroke_option_buttons_width(const AppState& state, uikit::Window& window, StrokeOptionRow row) {
   const StrokeRowTable& t = kStrokeRows[static_cast<std::size_t>(row)];
   float width = 2 * kOptionGap;
   for (const StrokeOption& o : t.options)
-    width += uikit::layout_bidi_text(window, tr(state, o.label),
-                                     text_format(11, bar_colors(window).at(7)))
+    width += uikit::layout_bidi_text(window, option_caption(state, t, o), text_format(11, bar_colors(window).at(7)))
                  ->width +
              kOptionPadding;
   return width;
@@ -67,7 +77,7 @@ void stroke_option_buttons(AppState& state, uikit::Window& window, StrokeOptionR
   const BarColors c = bar_colors(window);
   for (std::size_t i = 0; i < 3; ++i) {
     if (i > 0) ImGui::SameLine(0, kOptionGap);
-    const std::string_view label = tr(state, t.options[i].label);
+    const std::string label = option_caption(state, t, t.options[i]);
     uikit::BidiTextRef text = uikit::layout_bidi_text(window, label, text_format(11, c.at(7)));
     const std::string id = fmt::format("stroke_{}_{}", t.key, t.options[i].value);
     WidgetResponse r = allocate(id, text->width + kOptionPadding, 20);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 #include "qw/desktop/docking/testing/panel_driver.hpp"
 #include "qw/desktop/panels/properties/object_panels.hpp"
@@ -241,6 +243,20 @@ TEST(ObjectPanelInWindow, StrokeSwatchChipsSayTheirLabels) {
       EXPECT_EQ(chip->label, std::string(translate_ui_text(language, label))) << id << " in " << language;
     }
   }
+}
+
+// Japanese says a stroke's alignment in the stroke's words, 内側 and 外側,
+// where a page's inside and outside margins are the binding's ノド and 小口.
+TEST(ObjectPanelInWindow, JapaneseStrokeAlignmentIsNotThePagesMargins) {
+  ObjectPanelInWindow p(stroke_body);
+  p.state.ui.language = "ja";
+  p.window->keep_plain_texts(true);
+  p.driver.frames(2);
+  std::set<std::string> texts;
+  for (const uikit::DrawnText& t : uikit::recent_plain_texts(p.window->widget_store())) texts.insert(t.text);
+  for (const char* side : {"内側", "外側"}) EXPECT_TRUE(texts.contains(side)) << side;
+  for (const char* margin : {"ノド", "小口"}) EXPECT_FALSE(texts.contains(margin)) << margin;
+  EXPECT_EQ(std::string(translate_ui_text("ja", "Inside")), "ノド");
 }
 
 // The start and end faces name their heads in text ("None" at first,
