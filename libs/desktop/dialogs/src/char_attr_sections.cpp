@@ -345,7 +345,8 @@ void show_char_color_section(DialogFrame& frame, const CharAttrFieldContext& con
   const json::Value shown = shown_value(frame, context, attribute);
   const std::string current = shown.is_string() ? *shown.as_string() : std::string();
   ImGui::BeginChild("##swatch_chips", ImVec2(0, 220), true);
-  if (std::optional<std::string> picked = swatch_list("dialog_c." + std::string(attribute), document, current)) {
+  if (std::optional<std::string> picked =
+          swatch_list("dialog_c." + std::string(attribute), document, current, frame.state.ui.language)) {
     if (context.unset_allowed && *picked == current) store(frame, attribute, json::Value());
     else store(frame, attribute, *picked);
   }

@@ -123,7 +123,8 @@ std::vector<Rgb8> swatch_preview_colors(const doc::Document& document, std::stri
   return {display_rgb8(*c)};
 }
 
-std::optional<std::string> swatch_list(std::string_view id, const doc::Document& document, std::string_view current) {
+std::optional<std::string> swatch_list(std::string_view id, const doc::Document& document, std::string_view current,
+                                       std::string_view language) {
   std::optional<std::string> picked;
   ImGui::PushID(id.data(), id.data() + id.size());
   const float chip = ImGui::GetTextLineHeight();
@@ -131,7 +132,9 @@ std::optional<std::string> swatch_list(std::string_view id, const doc::Document&
     if (s.hidden) continue;
     ImGui::PushID(s.name.data(), s.name.data() + s.name.size());
     const ImVec2 at = ImGui::GetCursorScreenPos();
-    if (uikit::selectable({.name = std::string(id) + ":" + s.name, .label = s.name}, "##swatch", s.name == current, 0,
+    // A built-in swatch ("[Paper]") by its name in the interface's language.
+    const std::string_view shown = shown_name(language, s.name);
+    if (uikit::selectable({.name = std::string(id) + ":" + s.name, .label = shown}, "##swatch", s.name == current, 0,
                           ImVec2(0, chip)))
       picked = s.name;
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -146,7 +149,7 @@ std::optional<std::string> swatch_list(std::string_view id, const doc::Document&
       dl->AddLine(ImVec2(lo.x, hi.y), ImVec2(hi.x, lo.y), IM_COL32(0xE0, 0x20, 0x20, 0xFF), 1.5f);
     }
     dl->AddRect(lo, hi, ImGui::GetColorU32(ImGuiCol_Border));
-    dl->AddText(ImVec2(at.x + chip + 4, at.y), ImGui::GetColorU32(ImGuiCol_Text), s.name.c_str());
+    dl->AddText(ImVec2(at.x + chip + 4, at.y), ImGui::GetColorU32(ImGuiCol_Text), shown.data(), shown.data() + shown.size());
     ImGui::PopID();
   }
   ImGui::PopID();
@@ -163,14 +166,17 @@ float swatch_menu_width(uikit::Window& window, const doc::Document& document, Sw
   float widest = 0;
   const uikit::TextFormat format = text_format(12.5f, IM_COL32_WHITE);
   for (const color::Swatch& s : document.swatches)
-    if (offered(s, choice)) widest = std::max(widest, uikit::layout_bidi_text(window, s.name, format)->width);
+    if (offered(s, choice))
+      widest = std::max(widest, uikit::layout_bidi_text(window, shown_name(window_language(window), s.name), format)->width);
   return std::clamp(widest + 38, 200.0f, 360.0f);
 }
 
 bool swatch_menu_row(uikit::Window& window, const doc::Document& document, std::string_view swatch,
                      std::string_view current, float width) {
   const std::string name = "swatch_menu." + text_of(swatch);
-  const WidgetResponse row = allocate(name, width, 22);
+  // A built-in swatch ("[Paper]") by its name in the interface's language.
+  const std::string_view shown = shown_name(window_language(window), swatch);
+  const WidgetResponse row = allocate(name, width, 22, {.label = shown});
   ImDrawList* dl = ImGui::GetWindowDrawList();
   if (row.hovered)
     dl->AddRectFilled(row.min, row.max, kit::palette_color(window, kPalettePressed, 0x1473E6));
@@ -184,8 +190,8 @@ bool swatch_menu_row(uikit::Window& window, const doc::Document& document, std::
   paint_fill_chip(dl, chip, ImVec2(chip.x + 16, chip.y + 16), fill_preview_of(colors, gradient));
   const ImU32 text = row.hovered ? IM_COL32_WHITE : kit::palette_color(window, kPaletteText, 0xD8D8D8);
   const uikit::TextFormat format = text_format(12.5f, text);
-  const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, swatch, format);
-  paint_bidi_text(window, dl, swatch, format, ImVec2(row.min.x + 28, (row.min.y + row.max.y - laid->height) / 2));
+  const uikit::BidiTextRef laid = uikit::layout_bidi_text(window, shown, format);
+  paint_bidi_text(window, dl, shown, format, ImVec2(row.min.x + 28, (row.min.y + row.max.y - laid->height) / 2));
   return row.clicked;
 }
 

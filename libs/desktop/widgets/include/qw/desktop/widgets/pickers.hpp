@@ -86,9 +86,11 @@ PickedCommand swatch_command(SwatchTarget target, std::string_view swatch, std::
 using Rgb8 = std::array<std::uint8_t, 3>;
 std::vector<Rgb8> swatch_preview_colors(const doc::Document& document, std::string_view swatch, float tint = 1);
 
-// The document's shown swatches as a list of chips and names; the name
-// picked this frame, if any. `current` is marked.
-std::optional<std::string> swatch_list(std::string_view id, const doc::Document& document, std::string_view current);
+// The document's shown swatches as a list of chips and names, the built-in
+// ones ("[Paper]") by their names in `language`; the stored name picked
+// this frame, if any. `current` is marked.
+std::optional<std::string> swatch_list(std::string_view id, const doc::Document& document, std::string_view current,
+                                       std::string_view language = {});
 
 // Which swatches a menu offers: every swatch of the document ("[None]"
 // and the unnamed colours applied directly too), or those the Swatches
