@@ -3,7 +3,8 @@
 // own frames in a window without a display: the welcome screen; the sample
 // with nothing selected, a frame, a text selection and a table's cells;
 // in each, the menus of the menu bar and every submenu in them, the panels
-// (docked, in the icon column's flyout, floating), every dialog kind and
+// (docked, in the icon column's flyout, floating) and the choices in them
+// that show more fields, every dialog kind and
 // each section of the paged ones, the right-click menus, the status
 // line's refusals and the tooltips of the controls. After each scene is
 // drawn the walk calls `look` with a name for it, so a check can read what
@@ -84,7 +85,9 @@ class InterfaceWalk {
         p_.frames(1);
         if (!run_command_from_gui(s, command, json::Value::object({{"panel", std::string(panel.id)}}))) continue;
         p_.frames(3);
-        scene(fmt::format("{}, {} {}", where, panel.id, placed));
+        const std::string at = fmt::format("{}, {} {}", where, panel.id, placed);
+        scene(at);
+        visit_choices_showing_fields(p_, panel.id, [&](const std::string& choice) { scene(at + " showing " + choice); });
       }
     put_back(s, start);
     p_.frames(2);

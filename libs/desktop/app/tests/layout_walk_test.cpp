@@ -1,6 +1,7 @@
 // The layout walked by table, in the program's own frames in a window
 // without a display: every panel docked, in the icon column's flyout and
-// floating at its default size, and every dialog kind, at four window
+// floating at its default size (with each choice in it that shows more
+// fields), and every dialog kind, at four window
 // sizes, in English and in Arabic, with no document, with the sample, with
 // a frame selected in it and with text selected in it. In each, no control
 // may be of zero width or height or cut where nothing scrolls, none may
@@ -445,6 +446,13 @@ TEST_P(LayoutWalk, NothingIsCutCoveredOrUnreadable) {
           !(in_column && placement.command == std::string_view("window.panel")))
         check_opens_whole(p, panel.id, placement.command == std::string_view("window.panel.float"), scene, findings);
       keep_picture(p, walk_name(w), scene);
+      visit_choices_showing_fields(p, panel.id, [&](const std::string& choice) {
+        const std::string showing = scene + " showing " + choice;
+        check_frame(p, showing, findings);
+        check_access(p, showing, findings, w.language);
+        check_steady(p, showing, findings);
+        keep_picture(p, walk_name(w), showing);
+      });
     }
   put_back(s, start);
   p.frames(2);

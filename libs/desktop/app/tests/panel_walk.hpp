@@ -1,8 +1,10 @@
 #pragma once
 // What the walks over every panel share: what they found, the dock as the
-// program started, put back before each panel's turn, and a document
-// given what makes every panel show all it has.
+// program started, put back before each panel's turn, a document given
+// what makes every panel show all it has, and the choices in a panel that
+// show more fields.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,6 +13,7 @@
 #include "program_window.hpp"
 #include "qw/desktop/dialogs/dialog_registry.hpp"
 #include "qw/desktop/docking/panels.hpp"
+#include "qw/engine/engine.hpp"
 
 namespace qw::desktop {
 
@@ -73,6 +76,46 @@ inline void fill_for_panels(ProgramWindow& p, const std::filesystem::path& folde
   p.run("book.open", json::to_compact(json::Value::object({{"path", book}})).value());
   p.run("book.add", json::to_compact(json::Value::object({{"path", one}})).value());
   p.run("book.add", json::to_compact(json::Value::object({{"path", two}})).value());
+}
+
+// A choice made in a panel that shows fields it does not show otherwise:
+// its name in a scene, and the command it runs.
+struct PanelChoice {
+  const char* name;
+  const char* command;
+  const char* params;
+};
+
+// The Buttons and Forms panel's actions that take a page or an address and
+// each kind of form field with the rows it adds (a name, a default, the
+// choices, its boxes), for an object selected.
+inline std::vector<PanelChoice> choices_showing_fields(std::string_view panel) {
+  if (panel != "buttons") return {};
+  return {{"Go To Page", "button.set", R"({"action": "page", "page": 0})"},
+          {"Go To URL", "button.set", R"({"action": "url", "url": "https://example.com/"})"},
+          {"a text field", "form.set", R"({"kind": "textField"})"},
+          {"a check box", "form.set", R"({"kind": "checkBox"})"},
+          {"a combo box", "form.set", R"({"kind": "comboBox"})"},
+          {"a list box", "form.set", R"({"kind": "listBox"})"},
+          {"a signature field", "form.set", R"({"kind": "signature"})"}};
+}
+
+// Each choice of `panel` that shows more fields, made in turn where an
+// object is selected, `look` called with its name once it is drawn, and
+// taken back by an undo, so the document is as it was.
+inline void visit_choices_showing_fields(ProgramWindow& p, std::string_view panel,
+                                         const std::function<void(const std::string& choice)>& look) {
+  const engine::DocumentSlot* slot = engine::active_slot(p.state().engine);
+  if (!slot || slot->selection.items.empty()) return;
+  for (const PanelChoice& choice : choices_showing_fields(panel)) {
+    auto made = run_command_from_gui(p.state(), choice.command, json::parse(choice.params).value());
+    ASSERT_TRUE(made) << choice.command << ": " << made.error();
+    p.frames(4);
+    look(choice.name);
+    auto undone = run_command_from_gui(p.state(), "edit.undo", json::Value::empty_object());
+    ASSERT_TRUE(undone) << "edit.undo: " << undone.error();
+    p.frames(1);
+  }
 }
 
 }  // namespace qw::desktop

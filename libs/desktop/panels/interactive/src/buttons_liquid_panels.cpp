@@ -162,7 +162,8 @@ std::optional<json::Value> button_action_rows(AppState& state, uikit::Window& wi
   if (action == 6) {
     const uikit::WidgetStore::Id key = item_key("button_url", uid, item_id);
     std::string url = window.widget_store().copy<std::string>(key).value_or(stored_url);
-    text_field(window, "button_url", url, ImGui::GetContentRegionAvail().x);
+    // No label stands beside the address: the field says its name itself.
+    text_field(window, "button_url", url, ImGui::GetContentRegionAvail().x, {}, tr(state, "URL"));
     if (ImGui::IsItemDeactivated() && url != stored_url) pending = json::Value::object({{"action", "url"}, {"url", url}});
     window.widget_store().insert(key, url);
   }
