@@ -620,7 +620,7 @@ void repair_stored_docking_entries(json::Value& state, std::vector<std::string>*
     return;
   }
   std::vector<std::string> bad;
-  for (json::Member& m : places->members_for_move()) {
+  for (const json::Member& m : places->members()) {
     if (auto r = location_from_value(m.value); !r) {
       if (dropped) dropped->push_back("dockingHidden." + m.key + ": " + r.error().message);
       bad.push_back(m.key);
