@@ -159,7 +159,7 @@ class Composer {
         options_(options),
         fonts_(fonts),
         prep_(make_story_prep(d, story, fonts, resume ? std::optional<bool>(resume->has_variables) : std::nullopt)),
-        notes_(make_note_context(d, story)),
+        notes_(init_footnote_layout(d, story)),
         resume_(resume),
         tail_(tail ? tail : resume),
         remember_(remember) {}
@@ -305,7 +305,7 @@ class Composer {
   const ComposeOptions& options_;
   fonts::FontDatabase& fonts_;
   StoryPrep prep_;
-  NoteContext notes_;
+  FootnoteLayout notes_;
   std::vector<NoteState> note_snapshots_;  // from paragraph snapshot_base_ on
   // The placements of the paragraphs set, from paragraph placements_from_ on
   // (a resumed composition knows none before the one it resumed at).

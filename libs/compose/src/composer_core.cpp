@@ -39,7 +39,7 @@ RestartAt Composer::compose_table_paragraph(std::size_t p, const doc::Table& tab
       const std::vector<Box>& cols = frames_[frame].columns;
       const double width = note_width(notes_, cols, column);
       const double room =
-          notes_height_in_column(notes_, d_, frame, column, {}, width, slots_[frame], options_, fonts_);
+          footnote_area_height(notes_, d_, frame, column, {}, width, slots_[frame], options_, fonts_);
       return cols[std::min(column, cols.size() - 1)].y1 - room;
     };
   const bool fitted =
@@ -304,7 +304,7 @@ ComposedStory Composer::head() const {
 
 ComposedStory Composer::finish() {
   if (abandoned_) return {};
-  place_notes_in_frames(notes_, d_, story_, frames_);
+  emit_footnotes(notes_, d_, story_, frames_);
   FrameFinishInput finishing;
   finishing.slots = slots_;
   finishing.flags = flags_;

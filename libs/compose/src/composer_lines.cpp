@@ -33,12 +33,12 @@ ParagraphPlace Composer::place_of(const ParagraphRun& run, const doc::ResolvedPa
     place.variables = it->second;
   }
   if (!story_.xrefs.empty())
-    place.xref_texts = cross_reference_texts(d_, story_, start, end, options_.anchor_pages.get());
+    place.xref_texts = paragraph_xref_texts(d_, story_, start, end, options_.anchor_pages.get());
   if (notes_.active) {
     std::optional<std::uint64_t> page;
     if (st_.frame < slots_.size() && slots_[st_.frame].on_document_spread) page = slots_[st_.frame].page_index;
     place.environment = [this, start, end, page](ShapeEnvironment& env) {
-      note_numbers_for_paragraph(notes_, d_, start, end, page, env);
+      number_paragraph_footnotes(notes_, d_, start, end, page, env);
     };
   }
   return place;
@@ -231,10 +231,10 @@ LineNotes Composer::notes_of_line(const ComposedLine& line, const FrameSlot& slo
   new_notes_.clear();
   LineNotes notes;
   if (!notes_.active) return notes;
-  for (std::size_t n : notes_in_line(notes_, line))
+  for (std::size_t n : line_footnote_indexes(notes_, line))
     if (!note_is_placed(notes_, n)) new_notes_.push_back(n);
   notes.width = note_width(notes_, frame.columns, st_.column);
-  notes.room = notes_height_in_column(
+  notes.room = footnote_area_height(
       notes_, d_, st_.frame, st_.column,
       st_.has_content ? std::span<const std::size_t>(new_notes_) : std::span<const std::size_t>(), notes.width,
       slot, options_, fonts_);
@@ -280,8 +280,8 @@ void Composer::accept_line(ParagraphRun& run, ColumnPass& pass, ComposedFrame& f
 RestartAt Composer::place_line_notes(const FrameSlot& slot, ComposedFrame& frame, double width) {
   if (new_notes_.empty()) return std::nullopt;
   for (std::size_t n : new_notes_) compose_note(notes_, d_, n, st_.frame, st_.column, slot, options_, width, fonts_);
-  const double height = notes_height_in_column(notes_, d_, st_.frame, st_.column, {}, width, slot, options_, fonts_);
-  if (!notes_overflow_column(notes_, frame.lines, st_.frame, st_.column, frame.columns, height)) return std::nullopt;
+  const double height = footnote_area_height(notes_, d_, st_.frame, st_.column, {}, width, slot, options_, fonts_);
+  if (!grow_span_reservation(notes_, frame.lines, st_.frame, st_.column, frame.columns, height)) return std::nullopt;
   return restart_at(frame.lines.front().paragraph);
 }
 

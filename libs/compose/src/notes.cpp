@@ -59,7 +59,7 @@ std::optional<std::uint64_t> restart_key(const doc::Document& d, doc::NoteRestar
   return std::nullopt;
 }
 
-std::uint32_t note_number(const NoteContext& c, std::size_t note) {
+std::uint32_t note_number(const FootnoteLayout& c, std::size_t note) {
   return note < c.numbers.size() ? c.numbers[note] : c.first_number;
 }
 
@@ -87,8 +87,8 @@ ComposedNote measure_body(ComposedStory body) {
 
 }  // namespace
 
-NoteContext make_note_context(const doc::Document& d, const doc::Story& story) {
-  NoteContext c;
+FootnoteLayout init_footnote_layout(const doc::Document& d, const doc::Story& story) {
+  FootnoteLayout c;
   c.span_columns = d.footnote_options.span_columns;
   if (story.notes.empty()) return c;
   c.markers.clear();
@@ -106,18 +106,18 @@ NoteContext make_note_context(const doc::Document& d, const doc::Story& story) {
   return c;
 }
 
-NoteState note_state(const NoteContext& c) {
+NoteState note_state(const FootnoteLayout& c) {
   NoteState s = c.state;
   s.placed = c.placed.size();
   return s;
 }
 
-void restore_note_state(NoteContext& c, const NoteState& s) {
+void restore_note_state(FootnoteLayout& c, const NoteState& s) {
   if (c.placed.size() > s.placed) c.placed.resize(s.placed);
   c.state = s;
 }
 
-void note_numbers_for_paragraph(NoteContext& c, const doc::Document& d, std::uint64_t start, std::uint64_t end,
+void number_paragraph_footnotes(FootnoteLayout& c, const doc::Document& d, std::uint64_t start, std::uint64_t end,
                                 std::optional<std::uint64_t> page, ShapeEnvironment& env) {
   if (!c.active) return;
   const doc::FootnoteOptions& o = d.footnote_options;
@@ -142,7 +142,7 @@ void note_numbers_for_paragraph(NoteContext& c, const doc::Document& d, std::uin
   }
 }
 
-std::vector<std::size_t> notes_in_line(const NoteContext& c, const ComposedLine& line) {
+std::vector<std::size_t> line_footnote_indexes(const FootnoteLayout& c, const ComposedLine& line) {
   std::vector<std::size_t> out;
   if (!c.active) return out;
   for (const PlacedGlyph& g : line.glyphs.unpack()) {
@@ -156,12 +156,12 @@ std::vector<std::size_t> notes_in_line(const NoteContext& c, const ComposedLine&
   return out;
 }
 
-bool note_is_placed(const NoteContext& c, std::size_t note) {
+bool note_is_placed(const FootnoteLayout& c, std::size_t note) {
   return std::any_of(c.placed.begin(), c.placed.end(), [&](const NoteArea& a) { return a.note == note; });
 }
 
-ComposedNote compose_note_body(NoteContext& c, const doc::Document& d, std::size_t note, const FrameSlot& host,
-                               const ComposeOptions& options, double width, fonts::FontDatabase& fonts) {
+ComposedNote compose_footnote_body(FootnoteLayout& c, const doc::Document& d, std::size_t note, const FrameSlot& host,
+                                   const ComposeOptions& options, double width, fonts::FontDatabase& fonts) {
   const doc::FootnoteOptions& o = d.footnote_options;
   width = std::isfinite(width) ? std::max(width, 1.0) : 1.0;
   std::string prefix = doc::format_note_number(o, note_number(c, note), true) + o.separator;
@@ -186,27 +186,27 @@ ComposedNote compose_note_body(NoteContext& c, const doc::Document& d, std::size
   return out;
 }
 
-const NoteArea& compose_note(NoteContext& c, const doc::Document& d, std::size_t note, std::uint64_t frame,
+const NoteArea& compose_note(FootnoteLayout& c, const doc::Document& d, std::size_t note, std::uint64_t frame,
                              std::uint64_t column, const FrameSlot& host, const ComposeOptions& options, double width,
                              fonts::FontDatabase& fonts) {
   NoteArea area;
   area.note = note;
   area.frame = frame;
   area.column = column;
-  area.composed = compose_note_body(c, d, note, host, options, width, fonts);
+  area.composed = compose_footnote_body(c, d, note, host, options, width, fonts);
   c.placed.push_back(std::move(area));
   return c.placed.back();
 }
 
-double notes_height_in_column(NoteContext& c, const doc::Document& d, std::uint64_t frame, std::uint64_t column,
-                              std::span<const std::size_t> new_notes, double width, const FrameSlot& host,
-                              const ComposeOptions& options, fonts::FontDatabase& fonts) {
+double footnote_area_height(FootnoteLayout& c, const doc::Document& d, std::uint64_t frame, std::uint64_t column,
+                            std::span<const std::size_t> new_notes, double width, const FrameSlot& host,
+                            const ComposeOptions& options, fonts::FontDatabase& fonts) {
   if (!c.active) return 0;
   const doc::FootnoteOptions& o = d.footnote_options;
   std::vector<ComposedNote> stack = note_area_measures_in_column(c.placed, frame, column, c.span_columns);
   for (std::size_t note : new_notes)
     if (note < c.notes.size() && !note_is_placed(c, note))
-      stack.push_back(compose_note_body(c, d, note, host, options, width, fonts));
+      stack.push_back(compose_footnote_body(c, d, note, host, options, width, fonts));
   double h = stack.empty() ? 0 : stack_height(stack, o.space_between) + o.space_before;
   if (c.span_columns) {
     if (auto it = c.span_reservations.find(frame); it != c.span_reservations.end() && !std::isnan(it->second))
@@ -215,7 +215,7 @@ double notes_height_in_column(NoteContext& c, const doc::Document& d, std::uint6
   return h;
 }
 
-double note_width(const NoteContext& c, std::span<const Box> columns, std::size_t column) {
+double note_width(const FootnoteLayout& c, std::span<const Box> columns, std::size_t column) {
   if (columns.empty()) return 1;
   if (!c.span_columns) {
     const Box& b = columns[std::min(column, columns.size() - 1)];
@@ -229,7 +229,7 @@ double note_width(const NoteContext& c, std::span<const Box> columns, std::size_
   return x1 - x0;
 }
 
-bool notes_overflow_column(NoteContext& c, std::span<const ComposedLine> lines, std::uint64_t frame,
+bool grow_span_reservation(FootnoteLayout& c, std::span<const ComposedLine> lines, std::uint64_t frame,
                            std::uint64_t column, std::span<const Box> columns, double height) {
   if (!c.span_columns || column == 0) return false;
   auto it = c.span_reservations.find(frame);
@@ -248,8 +248,8 @@ bool notes_overflow_column(NoteContext& c, std::span<const ComposedLine> lines, 
   return false;
 }
 
-void place_notes_in_frames(const NoteContext& c, const doc::Document& d, const doc::Story& story,
-                           std::vector<ComposedFrame>& frames) {
+void emit_footnotes(const FootnoteLayout& c, const doc::Document& d, const doc::Story& story,
+                    std::vector<ComposedFrame>& frames) {
   if (!c.active || c.placed.empty()) return;
   const doc::FootnoteOptions& o = d.footnote_options;
 
@@ -392,9 +392,9 @@ std::string xref_display_text(const doc::Document& d, const doc::CrossRef& xref,
   return doc::render_xref_format(definition, *values);
 }
 
-std::map<std::uint64_t, std::string> cross_reference_texts(const doc::Document& d, const doc::Story& story,
-                                                           std::uint64_t start, std::uint64_t end,
-                                                           const AnchorPageMap* pages) {
+std::map<std::uint64_t, std::string> paragraph_xref_texts(const doc::Document& d, const doc::Story& story,
+                                                          std::uint64_t start, std::uint64_t end,
+                                                          const AnchorPageMap* pages) {
   std::map<std::uint64_t, std::string> out;
   start = std::min<std::uint64_t>(start, story.text.size());
   end = std::clamp<std::uint64_t>(end, start, story.text.size());

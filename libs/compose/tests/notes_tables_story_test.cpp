@@ -278,7 +278,7 @@ TEST(NotesInStories, AnchorPagesAndCrossReferences) {
   ComposeOptions options;
   options.anchor_pages = map;
   ComposedStory c = compose_story(page.d, StoryId(2), options);
-  EXPECT_EQ(cross_reference_texts(page.d, source, 0, source.text.size(), map.get()).begin()->second, "page 2");
+  EXPECT_EQ(paragraph_xref_texts(page.d, source, 0, source.text.size(), map.get()).begin()->second, "page 2");
   EXPECT_FALSE(c.overset);
 }
 

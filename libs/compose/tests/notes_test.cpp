@@ -38,19 +38,19 @@ TEST(Notes, MarkersThatDoNotMatchTheNotesDisableThePlacement) {
   doc::Document d = doc::new_document({});
   doc::Story s = story_with_notes("One two three", {3, 7});
   s.notes.pop_back();
-  NoteContext c = make_note_context(d, s);
+  FootnoteLayout c = init_footnote_layout(d, s);
   EXPECT_FALSE(c.active);
   ShapeEnvironment env;
-  note_numbers_for_paragraph(c, d, 0, s.text.size(), 0, env);
+  number_paragraph_footnotes(c, d, 0, s.text.size(), 0, env);
   EXPECT_TRUE(env.note_numbers.empty());
   EXPECT_FALSE(env.footnote_reference_position);
   std::size_t one[] = {0};
-  EXPECT_EQ(notes_height_in_column(c, d, 0, 0, one, 100, FrameSlot{}, {}, fonts::font_database()), 0);
+  EXPECT_EQ(footnote_area_height(c, d, 0, 0, one, 100, FrameSlot{}, {}, fonts::font_database()), 0);
 
   // No markers at all but notes: the same.
   doc::Story bare = doc::new_story_with_text(1, "Text", {});
   bare.notes.push_back(doc::Footnote{});
-  EXPECT_FALSE(make_note_context(d, bare).active);
+  EXPECT_FALSE(init_footnote_layout(d, bare).active);
 }
 
 TEST(Notes, NumberingAndRestarts) {
@@ -82,12 +82,12 @@ TEST(Notes, NumberingAndRestarts) {
   };
   for (const Case& c : cases) {
     d.footnote_options.restart = c.restart;
-    NoteContext ctx = make_note_context(d, s);
+    FootnoteLayout ctx = init_footnote_layout(d, s);
     ASSERT_TRUE(ctx.active) << c.name;
     ASSERT_EQ(ctx.markers.size(), 7u);
     ShapeEnvironment env;
     for (std::size_t p = 0; p < paras.size(); ++p)
-      note_numbers_for_paragraph(ctx, d, paras[p].first, paras[p].second, c.pages[p], env);
+      number_paragraph_footnotes(ctx, d, paras[p].first, paras[p].second, c.pages[p], env);
     EXPECT_EQ(ctx.numbers, c.numbers) << c.name;
     ASSERT_EQ(env.note_numbers.size(), 7u) << c.name;
     EXPECT_EQ(env.note_numbers.at(ctx.markers[0]), "[5]") << c.name;
@@ -97,12 +97,12 @@ TEST(Notes, NumberingAndRestarts) {
 
   // A snapshot restores the count.
   d.footnote_options.restart = doc::NoteRestart::kNever;
-  NoteContext ctx = make_note_context(d, s);
+  FootnoteLayout ctx = init_footnote_layout(d, s);
   ShapeEnvironment env;
   const NoteState before = note_state(ctx);
-  note_numbers_for_paragraph(ctx, d, paras[0].first, paras[0].second, 0, env);
+  number_paragraph_footnotes(ctx, d, paras[0].first, paras[0].second, 0, env);
   restore_note_state(ctx, before);
-  note_numbers_for_paragraph(ctx, d, paras[0].first, paras[0].second, 0, env);
+  number_paragraph_footnotes(ctx, d, paras[0].first, paras[0].second, 0, env);
   EXPECT_EQ(ctx.numbers[0], 5u);
   EXPECT_EQ(ctx.state.counter, 6u);
 }
@@ -110,7 +110,7 @@ TEST(Notes, NumberingAndRestarts) {
 TEST(Notes, NotesInALine) {
   doc::Document d = doc::new_document({});
   doc::Story s = story_with_notes("One two three", {3, 7});
-  NoteContext c = make_note_context(d, s);
+  FootnoteLayout c = init_footnote_layout(d, s);
   ASSERT_EQ(c.markers.size(), 2u);
   auto glyph = [](std::uint64_t start, std::uint64_t length) {
     PlacedGlyph g;
@@ -122,15 +122,15 @@ TEST(Notes, NotesInALine) {
   line.glyphs = line_glyphs(line.start, std::vector<StoryGlyph>{glyph(0, 1), glyph(c.markers[1], 3), glyph(c.markers[0], 0),
                                                                 glyph(c.markers[0], 3), glyph(c.markers[1], 3),
                                                                 glyph(c.markers[0] + 1, 2)});
-  EXPECT_EQ(notes_in_line(c, line), (std::vector<std::size_t>{1, 0}));
+  EXPECT_EQ(line_footnote_indexes(c, line), (std::vector<std::size_t>{1, 0}));
 }
 
 TEST(Notes, BodiesAreComposedOnceAndMeasured) {
   doc::Document d = doc::new_document({});
   doc::Story s = story_with_notes("One two three", {3});
-  NoteContext c = make_note_context(d, s);
+  FootnoteLayout c = init_footnote_layout(d, s);
   FrameSlot host;
-  ComposedNote a = compose_note_body(c, d, 0, host, {}, 200, fonts::font_database());
+  ComposedNote a = compose_footnote_body(c, d, 0, host, {}, 200, fonts::font_database());
   ASSERT_TRUE(a.body);
   ASSERT_EQ(a.body->frames.size(), 1u);
   ASSERT_FALSE(a.body->frames[0].lines.empty());
@@ -142,9 +142,9 @@ TEST(Notes, BodiesAreComposedOnceAndMeasured) {
   // The number and separator stand before the note's text.
   EXPECT_EQ(a.body->frames[0].lines.front().glyphs.empty(), false);
 
-  ComposedNote again = compose_note_body(c, d, 0, host, {}, 200, fonts::font_database());
+  ComposedNote again = compose_footnote_body(c, d, 0, host, {}, 200, fonts::font_database());
   EXPECT_EQ(again.body, a.body);
-  ComposedNote narrow = compose_note_body(c, d, 0, host, {}, 20, fonts::font_database());
+  ComposedNote narrow = compose_footnote_body(c, d, 0, host, {}, 20, fonts::font_database());
   EXPECT_NE(narrow.body, a.body);
   EXPECT_GT(narrow.last_baseline, a.last_baseline);
 
@@ -163,13 +163,13 @@ TEST(Notes, HeightOfTheNoteArea) {
   doc::Document d = doc::new_document({});
   d.footnote_options.space_before = 6;
   d.footnote_options.space_between = 2;
-  NoteContext c;
+  FootnoteLayout c;
   c.active = true;
   c.notes.resize(3);
   c.placed = {area(0, 0, 0, measures(10, 22, 9, 3)), area(1, 0, 1, measures(10, 10, 9, 3)),
               area(2, 0, 0, measures(8, 8, 7, 2))};
   auto height = [&](std::uint64_t frame, std::uint64_t column) {
-    return notes_height_in_column(c, d, frame, column, {}, 100, FrameSlot{}, {}, fonts::font_database());
+    return footnote_area_height(c, d, frame, column, {}, 100, FrameSlot{}, {}, fonts::font_database());
   };
   // Column 0: 22 + (2 + 7 + 8 - 8) + 2 + 6.
   EXPECT_DOUBLE_EQ(height(0, 0), 22 + 9 + 2 + 6);
@@ -199,7 +199,7 @@ TEST(Notes, NoteAreasOfAColumn) {
 }
 
 TEST(Notes, SpanReservationGrowsWhenEarlierColumnsOverlap) {
-  NoteContext c;
+  FootnoteLayout c;
   c.active = true;
   c.span_columns = true;
   const std::vector<Box> columns{{0, 0, 100, 200}, {110, 0, 210, 200}};
@@ -208,17 +208,17 @@ TEST(Notes, SpanReservationGrowsWhenEarlierColumnsOverlap) {
   low.baseline = 170;
   low.descent = 4;
   const std::vector<ComposedLine> lines{low};
-  EXPECT_FALSE(notes_overflow_column(c, lines, 0, 0, columns, 50));  // the first column never
-  EXPECT_FALSE(notes_overflow_column(c, lines, 0, 1, columns, 26));  // 174 stays above 200 - 26
-  EXPECT_TRUE(notes_overflow_column(c, lines, 0, 1, columns, 30));
+  EXPECT_FALSE(grow_span_reservation(c, lines, 0, 0, columns, 50));  // the first column never
+  EXPECT_FALSE(grow_span_reservation(c, lines, 0, 1, columns, 26));  // 174 stays above 200 - 26
+  EXPECT_TRUE(grow_span_reservation(c, lines, 0, 1, columns, 30));
   EXPECT_DOUBLE_EQ(c.span_reservations.at(0), 30);
-  EXPECT_FALSE(notes_overflow_column(c, lines, 0, 1, columns, 30.005));  // within the reservation
+  EXPECT_FALSE(grow_span_reservation(c, lines, 0, 1, columns, 30.005));  // within the reservation
   c.span_columns = false;
-  EXPECT_FALSE(notes_overflow_column(c, lines, 0, 1, columns, 90));
+  EXPECT_FALSE(grow_span_reservation(c, lines, 0, 1, columns, 90));
 }
 
 TEST(Notes, NoteWidth) {
-  NoteContext c;
+  FootnoteLayout c;
   const std::vector<Box> columns{{0, 0, 100, 200}, {110, 0, 210, 200}};
   EXPECT_DOUBLE_EQ(note_width(c, columns, 1), 100);
   c.span_columns = true;
@@ -237,16 +237,16 @@ TEST(Notes, PlacedNotesAndTheirRuleSitAtTheColumnFoot) {
   o.suffix = ")";
   o.affix_in = doc::AffixIn::kText;
   doc::Story s = story_with_notes("One two three", {3, 7});
-  NoteContext c = make_note_context(d, s);
+  FootnoteLayout c = init_footnote_layout(d, s);
   ShapeEnvironment env;
-  note_numbers_for_paragraph(c, d, 0, s.text.size(), 0, env);
+  number_paragraph_footnotes(c, d, 0, s.text.size(), 0, env);
   c.placed = {area(0, 0, 1, measures(10, 22, 9, 3)), area(1, 0, 1, measures(8, 8, 7, 2)),
               area(1, 0, 5, measures(8, 8, 7, 2)),   // no such column
               area(0, 4, 0, measures(8, 8, 7, 2))};  // no such frame
   c.placed[0].composed.body = std::make_shared<const ComposedStory>();
   std::vector<ComposedFrame> frames(1);
   frames[0].columns = {{0, 0, 100, 300}, {110, 0, 210, 300}};
-  place_notes_in_frames(c, d, s, frames);
+  emit_footnotes(c, d, s, frames);
 
   const ComposedFrame& f = frames[0];
   ASSERT_EQ(f.notes.size(), 2u);
@@ -279,7 +279,7 @@ TEST(Notes, PlacedNotesAndTheirRuleSitAtTheColumnFoot) {
     change(o.rule);
     std::vector<ComposedFrame> again(1);
     again[0].columns = frames[0].columns;
-    place_notes_in_frames(c, d, s, again);
+    emit_footnotes(c, d, s, again);
     EXPECT_TRUE(again[0].note_rules.empty());
     EXPECT_EQ(again[0].notes.size(), 2u);
     o.rule = doc::NoteRule{};
@@ -290,11 +290,11 @@ TEST(Notes, SpanningNotesTakeTheWholeFrame) {
   doc::Document d = doc::new_document({});
   d.footnote_options.span_columns = true;
   doc::Story s = story_with_notes("One two three", {3, 7});
-  NoteContext c = make_note_context(d, s);
+  FootnoteLayout c = init_footnote_layout(d, s);
   c.placed = {area(0, 0, 1, measures(10, 10, 9, 3)), area(1, 0, 0, measures(10, 10, 9, 3))};
   std::vector<ComposedFrame> frames(1);
   frames[0].columns = {{0, 0, 100, 280}, {110, 0, 210, 300}};
-  place_notes_in_frames(c, d, s, frames);
+  emit_footnotes(c, d, s, frames);
   ASSERT_EQ(frames[0].notes.size(), 2u);
   EXPECT_EQ(frames[0].notes[0]->box.x0, 0);
   EXPECT_EQ(frames[0].notes[0]->box.x1, 210);
@@ -315,22 +315,22 @@ TEST(Notes, CrossReferenceTexts) {
 
   AnchorPageMap pages;
   pages.anchors[anchor] = {3, "iv"};
-  std::map<std::uint64_t, std::string> texts = cross_reference_texts(d, source, 0, source.text.size(), &pages);
+  std::map<std::uint64_t, std::string> texts = paragraph_xref_texts(d, source, 0, source.text.size(), &pages);
   ASSERT_EQ(texts.size(), 3u);
   auto it = texts.begin();
   EXPECT_EQ(it->first, 4u);
   EXPECT_EQ(it->second, "page iv");
   EXPECT_EQ((++it)->second, "??");         // the target is gone
   EXPECT_EQ((++it)->second, "Chapter one");  // no such format: the full paragraph
-  EXPECT_EQ(cross_reference_texts(d, source, 0, source.text.size(), nullptr).begin()->second, "page ?");
+  EXPECT_EQ(paragraph_xref_texts(d, source, 0, source.text.size(), nullptr).begin()->second, "page ?");
 
   // A paragraph range counts the references before it.
-  std::map<std::uint64_t, std::string> tail = cross_reference_texts(d, source, 15, source.text.size(), &pages);
+  std::map<std::uint64_t, std::string> tail = paragraph_xref_texts(d, source, 15, source.text.size(), &pages);
   ASSERT_EQ(tail.size(), 1u);
   EXPECT_EQ(tail.begin()->second, "Chapter one");
   // A marker beyond the story's list gets no text.
   source.xrefs.pop_back();
-  EXPECT_EQ(cross_reference_texts(d, source, 0, source.text.size(), &pages).size(), 2u);
+  EXPECT_EQ(paragraph_xref_texts(d, source, 0, source.text.size(), &pages).size(), 2u);
 }
 
 // The paragraph-number block reads the target's list label as the composer

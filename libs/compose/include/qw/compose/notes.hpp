@@ -5,10 +5,10 @@
 // the texts shown for cross-reference markers and the map from text
 // anchors to the pages where they land, which those texts need.
 //
-// The composer core makes one NoteContext per story composition, numbers
+// The composer core makes one FootnoteLayout per story composition, numbers
 // each paragraph's notes before shaping it, asks before each line how much
 // room the column's notes take, records the notes each placed line
-// references, and calls place_notes_in_frames after the last paragraph.
+// references, and calls emit_footnotes after the last paragraph.
 // A note body is composed by the composer core itself as a one-frame story.
 #include <cstddef>
 #include <cstdint>
@@ -81,7 +81,7 @@ struct NoteState {
 };
 
 // The note placement of one story composition.
-struct NoteContext {
+struct FootnoteLayout {
   // False when the story's U+E00A markers do not match its notes one to
   // one: then nothing is numbered, reserved or placed.
   bool active = false;
@@ -98,36 +98,36 @@ struct NoteContext {
   bool span_columns = false;  // notes span every column of their frame
 };
 
-NoteContext make_note_context(const doc::Document& document, const doc::Story& story);
+FootnoteLayout init_footnote_layout(const doc::Document& document, const doc::Story& story);
 
-NoteState note_state(const NoteContext& context);
+NoteState note_state(const FootnoteLayout& context);
 // Drops the notes placed after the snapshot and restores the numbering.
-void restore_note_state(NoteContext& context, const NoteState& state);
+void restore_note_state(FootnoteLayout& context, const NoteState& state);
 
 // Numbers the notes whose markers lie in [start, end) and writes their
 // reference labels into the environment, with the reference position and
 // character style of the footnote options. `page` is the absolute page of
 // the frame the paragraph begins in, when it has one.
-void note_numbers_for_paragraph(NoteContext& context, const doc::Document& document, std::uint64_t start,
+void number_paragraph_footnotes(FootnoteLayout& context, const doc::Document& document, std::uint64_t start,
                                 std::uint64_t end, std::optional<std::uint64_t> page, ShapeEnvironment& environment);
 
 // The distinct note indexes the line's glyphs reference, in order of first
 // appearance.
-std::vector<std::size_t> notes_in_line(const NoteContext& context, const ComposedLine& line);
+std::vector<std::size_t> line_footnote_indexes(const FootnoteLayout& context, const ComposedLine& line);
 
 // Whether the note is in the placed list.
-bool note_is_placed(const NoteContext& context, std::size_t note);
+bool note_is_placed(const FootnoteLayout& context, std::size_t note);
 
 // The body of a note composed into one frame `width` wide (at least 1),
 // from the body cache or composed by the composer core. `host` is the
 // frame the referencing line stands in.
-ComposedNote compose_note_body(NoteContext& context, const doc::Document& document, std::size_t note,
-                               const FrameSlot& host, const ComposeOptions& options, double width,
-                               fonts::FontDatabase& fonts);
+ComposedNote compose_footnote_body(FootnoteLayout& context, const doc::Document& document, std::size_t note,
+                                   const FrameSlot& host, const ComposeOptions& options, double width,
+                                   fonts::FontDatabase& fonts);
 
-// Composes the note (see compose_note_body) and appends it to the placed
+// Composes the note (see compose_footnote_body) and appends it to the placed
 // list under the frame and column of its referencing line.
-const NoteArea& compose_note(NoteContext& context, const doc::Document& document, std::size_t note,
+const NoteArea& compose_note(FootnoteLayout& context, const doc::Document& document, std::size_t note,
                              std::uint64_t frame, std::uint64_t column, const FrameSlot& host,
                              const ComposeOptions& options, double width, fonts::FontDatabase& fonts);
 
@@ -135,25 +135,25 @@ const NoteArea& compose_note(NoteContext& context, const doc::Document& document
 // take at its foot once `new_notes` are added: 0 when there is no note,
 // else their stack plus spaceBefore (with spanning, at least the frame's
 // reservation). `width` is the column width (the frame's when spanning).
-double notes_height_in_column(NoteContext& context, const doc::Document& document, std::uint64_t frame,
-                              std::uint64_t column, std::span<const std::size_t> new_notes, double width,
-                              const FrameSlot& host, const ComposeOptions& options, fonts::FontDatabase& fonts);
+double footnote_area_height(FootnoteLayout& context, const doc::Document& document, std::uint64_t frame,
+                            std::uint64_t column, std::span<const std::size_t> new_notes, double width,
+                            const FrameSlot& host, const ComposeOptions& options, fonts::FontDatabase& fonts);
 
 // The width notes get in a column: the column's, or, when notes span, from
 // the leftmost column's left edge to the rightmost column's right edge.
-double note_width(const NoteContext& context, std::span<const Box> columns, std::size_t column);
+double note_width(const FootnoteLayout& context, std::span<const Box> columns, std::size_t column);
 
 // Spanning notes only: grows the frame's reservation to `height` when a
 // line already placed in an earlier column of the frame would overlap the
 // grown area, and answers true: the composer core then composes the frame
 // again. `lines` are the frame's lines, `columns` its column rectangles.
-bool notes_overflow_column(NoteContext& context, std::span<const ComposedLine> lines, std::uint64_t frame,
+bool grow_span_reservation(FootnoteLayout& context, std::span<const ComposedLine> lines, std::uint64_t frame,
                            std::uint64_t column, std::span<const Box> columns, double height);
 
 // Writes the separator rules and the placed notes into the frames (their
 // `columns` must be filled).
-void place_notes_in_frames(const NoteContext& context, const doc::Document& document, const doc::Story& story,
-                           std::vector<ComposedFrame>& frames);
+void emit_footnotes(const FootnoteLayout& context, const doc::Document& document, const doc::Story& story,
+                    std::vector<ComposedFrame>& frames);
 
 // The placed note areas that lie in frame `frame` and column `column` (in
 // every column of the frame when notes span), in placement order.
@@ -188,9 +188,9 @@ std::optional<std::string> paragraph_number_label(const doc::Document& document,
 std::string xref_display_text(const doc::Document& document, const doc::CrossRef& xref, const AnchorPageMap* pages);
 
 // The texts of the U+E00C markers in [start, end), keyed by offset.
-std::map<std::uint64_t, std::string> cross_reference_texts(const doc::Document& document, const doc::Story& story,
-                                                           std::uint64_t start, std::uint64_t end,
-                                                           const AnchorPageMap* pages);
+std::map<std::uint64_t, std::string> paragraph_xref_texts(const doc::Document& document, const doc::Story& story,
+                                                          std::uint64_t start, std::uint64_t end,
+                                                          const AnchorPageMap* pages);
 
 // Where an offset of a composed story lands: the absolute page under the
 // centre of the frame that holds it, and its y and x on that page in
