@@ -81,13 +81,15 @@ PaintParams tile_params(const PaintParams& paint, const DrawEnv& env) {
 }
 
 // The composition of a frame's story, asked once per story and drawing
-// unless it stopped before that frame.
+// unless it stopped before that frame. A frame `out_of_reach` of the
+// picture is not composed on for: a composition that stopped before it
+// gives nothing to draw.
 compose::ComposedStoryRef story_for(PageRenderer& renderer, const PageDrawParams& params, StoryId story,
-                                    const ParentInstance& instance, std::uint64_t frame) {
+                                    const ParentInstance& instance, std::uint64_t frame, bool out_of_reach) {
   const PageRenderer::StoryKey key{story, instance.parent, instance.parent ? instance.page_index : 0};
   auto it = renderer.stories.find(key);
   if (it != renderer.stories.end() &&
-      (!it->second || !it->second->partial ||
+      (!it->second || !it->second->partial || out_of_reach ||
        std::any_of(it->second->frames.begin(), it->second->frames.end(),
                    [&](const compose::ComposedFrame& f) { return f.frame_id == frame; })))
     return it->second;
@@ -101,7 +103,15 @@ void draw_text_content(PageRenderer& renderer, DisplayList& list, const PageDraw
                        const doc::Item& item, const doc::TextFrame& text, const Transform& item_xf,
                        const ParentInstance& instance, const std::optional<Box>& bounds,
                        const PathRef& item_path) {
-  const compose::ComposedStoryRef story = story_for(renderer, params, text.story, instance, item.id.value);
+  // A frame whose redraw box (as the changed regions of an edit bound it)
+  // stays out of the picture draws into it only through the wide margin
+  // its glyphs are allowed: a picture of a few lines after a keystroke
+  // does not compose the story on into the next page's frame for that.
+  const Box frame_box = geom::compute_path_data_bounds(item.path).value_or(Box{}).transformed(item_xf);
+  const double redraw_margin = std::max(frame_box.width(), frame_box.height()) * 0.1 + 24;
+  const bool out_of_reach = !strictly_overlaps(frame_box.expanded(redraw_margin), params.paint.visible);
+  const compose::ComposedStoryRef story =
+      story_for(renderer, params, text.story, instance, item.id.value, out_of_reach);
   if (!story) return;
   const compose::ComposedFrame* frame = nullptr;
   for (const compose::ComposedFrame& f : story->frames)

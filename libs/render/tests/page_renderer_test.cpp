@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "qw/base/log.hpp"
@@ -380,6 +382,51 @@ namespace {
 // clears it, an opaque background covers it, and the paper what the
 // background leaves out under it), and takes that storage when it fits; a
 // larger one gets fresh memory and leaves the spare kept.
+// A story threaded from frame 900 (72..272 down the page) into frame 901
+// (400..600). After a new paragraph early in its text, a composition that
+// stopped after the first frame draws a picture of the first frame's foot:
+// the second frame lies within the margin its glyphs are allowed but not
+// within its redraw box, and is not composed on for (the composition the
+// cache holds still ends after the first frame); the picture is the one a
+// whole composition gives.
+TEST(RasterizePage, AFrameOutOfReachIsNotComposedFor) {
+  doc::Document d = letter_document();
+  for (const auto& [id, y0, y1] : {std::tuple{900, 72.0, 272.0}, {901, 400.0, 600.0}}) {
+    doc::Item item = doc::new_item(ItemId{static_cast<std::uint64_t>(id)}, testing::first_layer(d),
+                                   doc::Shape::kRectangle, geom::make_rect_path({72, y0}, {372, y1}));
+    item.content.value = doc::TextFrame{StoryId(1), doc::default_text_frame_options()};
+    testing::add_to_first_spread(d, doc::ItemRef(std::move(item)));
+  }
+  std::string text;
+  for (int i = 0; i < 10; ++i) text += "A paragraph of a few words that fills a line or two of the frame.\n";
+  doc::Story s = doc::new_story_with_text(1, text, {});
+  s.frames = {900, 901};
+  d.stories[StoryId(1)] = doc::StoryRef(std::move(s));
+  const compose::CompositionCacheRef cache = compose::make_composition_cache();
+  ASSERT_EQ(compose::compose_story_cached(*cache, d, StoryId(1))->frames.size(), 2u);
+
+  doc::Story& story = d.stories[StoryId(1)].mut();
+  doc::insert_text_at(story, 0, "A new paragraph\n");
+  story.rev += 1;
+  auto holds_second = [](const compose::ComposedStory& c) {
+    return std::any_of(c.frames.begin(), c.frames.end(), [](const auto& f) { return f.frame_id == 901; });
+  };
+  const compose::ComposedStoryRef through = compose::compose_story_through(*cache, d, StoryId(1), 900);
+  ASSERT_TRUE(through->partial);
+  ASSERT_FALSE(holds_second(*through));
+
+  // Spread points 250..300 down the page at one pixel a point.
+  const std::vector<RenderTarget> spread{{doc::SpreadRef::doc(0), Transform{}}};
+  const Transform view = Transform::translate(0, -250);
+  RenderOptions options;
+  options.background = std::array<std::uint8_t, 4>{255, 255, 255, 255};
+  auto r = create_page_renderer(0);
+  const images::Pixmap drawn = rasterize_page(*r, d, cached_story_composer(*cache), spread, 612, 50, view, options);
+  EXPECT_FALSE(holds_second(*compose::compose_story_through(*cache, d, StoryId(1), 900)));
+  auto whole = create_page_renderer(0);
+  EXPECT_TRUE(drawn == rasterize_page(*whole, d, uncached_story_composer(), spread, 612, 50, view, options));
+}
+
 TEST(RecycledPictures, DrawTheSamePixelsIntoTheStorageGivenBack) {
   doc::Document d = testing::letter_document();
   testing::add_to_first_spread(d, testing::rect_item(d, 500, {100, 120, 400, 300}, "Red"));
