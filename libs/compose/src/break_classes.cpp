@@ -67,7 +67,7 @@ void prepare_break_classes(std::span<ShapedChar> chars, const doc::ParaProps& pa
   const double g = std::max(para.glyph_scale_desired, 0.01);
   if (std::fabs(w) < 1e-9 && std::fabs(l) < 1e-9 && std::fabs(g - 1) < 1e-9) return;
   for (ShapedChar& c : chars) {
-    if (c.in_jidori) continue;
+    if (c.jidori) continue;
     const char32_t cp = c.code_point;
     if (cp == 0x20 || cp == 0xA0 || (cp == kIdeographicSpace && c.ideographic_space_is_space)) {
       c.advance += c.space_width * w;

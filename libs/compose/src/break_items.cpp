@@ -25,7 +25,7 @@ double HyphenWidths::width(const ShapedChar& c) {
 
 JustificationFlex justification_flex(const BreakSettings& s, const ShapedChar& c) {
   JustificationFlex f;
-  if (!s.justified || c.in_jidori) return f;
+  if (!s.justified || c.jidori) return f;
   char32_t cp = c.code_point;
   if (is_word_space(c)) {
     f.stretch[0] = c.space_width * std::max(s.word_space_max - s.word_space_desired, 0.0);

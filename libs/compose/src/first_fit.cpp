@@ -69,7 +69,7 @@ LineEnd fit_line(std::span<const ShapedChar> chars, std::span<const std::uint8_t
       break;
     }
     if (is_breaking_space(ch) && !ch.no_break && ch.break_after != BreakAfter::kNever) {
-      if (st.justified && !ch.in_jidori && (c == 0x20 || c == kIdeographicSpace))
+      if (st.justified && !ch.jidori && (c == 0x20 || c == kIdeographicSpace))
         shrink += ch.space_width * std::max(st.word_space_desired - st.word_space_min, 0.0);
       space_seen = true;
       last_space = k;

@@ -44,12 +44,12 @@ struct CompiledPattern {
   std::optional<std::string> gave_up;
 };
 
-struct ThreadPatterns {
+struct GrepPatternCache {
   std::unordered_map<std::string, CompiledPattern> patterns;
   std::unique_ptr<pcre2_match_context, ContextFree> context;
   std::uint64_t compiled = 0;
 
-  ThreadPatterns() : context(pcre2_match_context_create(nullptr)) {
+  GrepPatternCache() : context(pcre2_match_context_create(nullptr)) {
     if (context) {
       pcre2_set_match_limit(context.get(), kMatchLimit);
       pcre2_set_depth_limit(context.get(), kDepthLimit);
@@ -58,12 +58,12 @@ struct ThreadPatterns {
   }
 };
 
-ThreadPatterns& thread_patterns() {
-  thread_local ThreadPatterns cache;
+GrepPatternCache& grep_pattern_cache() {
+  thread_local GrepPatternCache cache;
   return cache;
 }
 
-CompiledPattern& compiled_pattern(ThreadPatterns& cache, const std::string& pattern) {
+CompiledPattern& compiled_pattern(GrepPatternCache& cache, const std::string& pattern) {
   auto [it, fresh] = cache.patterns.try_emplace(pattern);
   if (!fresh) return it->second;
   ++cache.compiled;
@@ -84,7 +84,7 @@ const CompiledPattern* match_grep_style(const doc::GrepStyle& grep, std::string_
                                         std::uint64_t end, std::vector<OverlaySpan>& out) {
   if (end > text.size()) end = text.size();
   if (start >= end) return nullptr;
-  ThreadPatterns& cache = thread_patterns();
+  GrepPatternCache& cache = grep_pattern_cache();
   CompiledPattern& pattern = compiled_pattern(cache, grep.pattern);
   if (!pattern.code) return &pattern;
   const std::string_view stretch = text.substr(start, end - start);
@@ -121,8 +121,8 @@ const CompiledPattern* match_grep_style(const doc::GrepStyle& grep, std::string_
 
 }  // namespace
 
-void grep_style_matches(const doc::GrepStyle& grep, std::string_view text, std::uint64_t start, std::uint64_t end,
-                        std::vector<OverlaySpan>& out) {
+void apply_grep_style(const doc::GrepStyle& grep, std::string_view text, std::uint64_t start, std::uint64_t end,
+                      std::vector<OverlaySpan>& out) {
   (void)match_grep_style(grep, text, start, end, out);
 }
 
@@ -134,6 +134,6 @@ std::optional<std::string> grep_style_gave_up(const doc::GrepStyle& grep, std::s
   return fmt::format("GREP style `{}` gave up on pattern `{}`: {}", grep.style, grep.pattern, *pattern->gave_up);
 }
 
-std::uint64_t grep_patterns_compiled() { return thread_patterns().compiled; }
+std::uint64_t grep_patterns_compiled() { return grep_pattern_cache().compiled; }
 
 }  // namespace qw::compose

@@ -18,8 +18,8 @@ namespace qw::compose {
 // on by one character. A pattern that does not compile, or that reaches a
 // limit, gives no further spans; each thread compiles a pattern once and
 // remembers one that failed.
-void grep_style_matches(const doc::GrepStyle& grep, std::string_view text, std::uint64_t start, std::uint64_t end,
-                        std::vector<OverlaySpan>& out);
+void apply_grep_style(const doc::GrepStyle& grep, std::string_view text, std::uint64_t start, std::uint64_t end,
+                      std::vector<OverlaySpan>& out);
 
 // How many patterns this thread has compiled (or tried to), for tests.
 std::uint64_t grep_patterns_compiled();

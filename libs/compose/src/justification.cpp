@@ -16,7 +16,7 @@ double range(double min, double desired, double max, bool stretching) {
   return std::max(stretching ? max - desired : desired - min, 0.0);
 }
 
-bool inner_jidori(const ShapedChar& c) { return c.in_jidori && c.break_after == BreakAfter::kNever; }
+bool inner_jidori(const ShapedChar& c) { return c.jidori && c.break_after == BreakAfter::kNever; }
 
 }  // namespace
 
@@ -24,7 +24,7 @@ std::vector<std::size_t> justifiable_space_indices(std::span<const ShapedChar> c
                                                    std::size_t base) {
   std::vector<std::size_t> out;
   for (std::size_t p = skip; p < chars.size(); ++p)
-    if (is_justification_space(chars[p]) && !chars[p].in_jidori) out.push_back(base + p);
+    if (is_justification_space(chars[p]) && !chars[p].jidori) out.push_back(base + p);
   return out;
 }
 
@@ -65,7 +65,7 @@ std::vector<double> glyph_scaling_flex(std::span<const ShapedChar> chars, bool s
   const double unit = std::max(s.glyph_scale_desired, 0.01);
   for (std::size_t p = 0; p < chars.size(); ++p) {
     const ShapedChar& c = chars[p];
-    if (is_justification_space(c) || !(c.advance > 0) || c.in_jidori) continue;
+    if (is_justification_space(c) || !(c.advance > 0) || c.jidori) continue;
     out[p] = r * c.advance / unit;
   }
   return out;

@@ -383,7 +383,7 @@ class LineSetter::Work {
         continue;
       }
       if (c2.text_offset == a.text_offset) continue;
-      if (!a.allows_kashida || !c2.allows_kashida || !a.face || a.face != c2.face) continue;
+      if (!a.allow_kashidas || !c2.allow_kashidas || !a.face || a.face != c2.face) continue;
       if (!joins_forward(a.code_point) || !joins_back(c2.code_point)) continue;
       if (a.code_point == 0x644 && (c2.code_point == 0x622 || c2.code_point == 0x623 || c2.code_point == 0x625 ||
                                      c2.code_point == 0x627))
@@ -688,7 +688,7 @@ class LineSetter::Work {
     std::size_t count = 0;
     for (std::size_t i = 0; i < n_; ++i) {
       const ShapedChar& c = chars_[i];
-      if (!is_justification_space(c) || c.in_jidori) continue;
+      if (!is_justification_space(c) || c.jidori) continue;
       if ((c.code_point != 0x20 && c.code_point != 0xA0) || !(c.space_width > 0)) continue;
       sum += (advance_[i] * scale_[i] + extra_[i]) / c.space_width;
       ++count;

@@ -61,7 +61,7 @@ void frame_missing_glyphs(const ComposedStory& composed, const ComposedFrame& fr
     for (const PlacedGlyph& g : glyphs) {
       const FaceRef& face = glyph_face(composed.faces, g).face;
       if (!g.drawn || g.glyph_id != 0 || g.text_length == 0 || !face) continue;
-      if (g.style < composed.styles.size() && composed.styles[g.style].missing_font) continue;
+      if (g.style < composed.styles.size() && composed.styles[g.style].family_missing) continue;
       found.emplace_back(glyph_text_start(line, g), &g);
     }
     std::ranges::stable_sort(found, {}, &std::pair<std::size_t, const PlacedGlyph*>::first);

@@ -83,7 +83,7 @@ std::vector<OverlaySpan> paragraph_overlay_spans(std::span<const doc::NestedStyl
   }
 
   for (const doc::GrepStyle& g : grep)
-    if (!g.style.empty() && !g.pattern.empty()) grep_style_matches(g, text, start, end, out);
+    if (!g.style.empty() && !g.pattern.empty()) apply_grep_style(g, text, start, end, out);
   return out;
 }
 

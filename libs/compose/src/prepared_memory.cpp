@@ -42,8 +42,8 @@ bool same_record_but_positions(const ShapedChar& a, const ShapedChar& b) {
          a.bidi_level == b.bidi_level &&
          a.language == b.language && a.leading_model == b.leading_model &&
          a.character_alignment == b.character_alignment && a.character_direction == b.character_direction &&
-         a.no_break == b.no_break && a.in_jidori == b.in_jidori &&
-         a.ideographic_space_is_space == b.ideographic_space_is_space && a.allows_kashida == b.allows_kashida &&
+         a.no_break == b.no_break && a.jidori == b.jidori &&
+         a.ideographic_space_is_space == b.ideographic_space_is_space && a.allow_kashidas == b.allow_kashidas &&
          a.generated == b.generated && a.rtl == b.rtl && a.tatweel_safe == b.tatweel_safe && a.upright == b.upright &&
          a.break_after == b.break_after;
 }

@@ -92,7 +92,7 @@ void add_ruby_and_kenten(const fonts::FontResolver& resolver, std::span<const Gl
   if (!any) return;
   std::vector<SetGlyph> added;
   auto marks_for = [&](const SetGlyph& g, const GlyphStyle& s) {
-    auto m = layout_kenten_marks(resolver, g, s.kenten_character, glyph_fallback || s.missing_font, s.size, faces);
+    auto m = layout_kenten_marks(resolver, g, s.kenten_character, glyph_fallback || s.family_missing, s.size, faces);
     added.insert(added.end(), std::make_move_iterator(m.begin()), std::make_move_iterator(m.end()));
   };
   for (std::size_t i = 0; i < glyphs.size();) {

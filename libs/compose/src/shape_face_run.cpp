@@ -167,7 +167,7 @@ struct Plan {
   std::shared_ptr<WordCache> words;
 };
 
-struct PlanCache {
+struct ShapePlanCache {
   std::shared_mutex lock;
   std::vector<Plan> plans;
   std::atomic<std::uint64_t> shaped{0};
@@ -177,8 +177,8 @@ struct PlanCache {
   std::atomic<std::uint64_t> generation{0};
 };
 
-PlanCache& plan_cache() {
-  static PlanCache cache;
+ShapePlanCache& plan_cache() {
+  static ShapePlanCache cache;
   return cache;
 }
 
@@ -202,7 +202,7 @@ struct RememberedPlan {
 
 std::shared_ptr<WordCache> find_plan(std::span<const Feature> features, std::uint32_t face_id, bool upright,
                                      bool all_caps, std::optional<std::string_view> language) {
-  PlanCache& c = plan_cache();
+  ShapePlanCache& c = plan_cache();
   thread_local RememberedPlan last;
   const std::uint64_t generation = c.generation.load(std::memory_order_acquire);
   if (last.plan.words && last.generation == generation &&
@@ -221,7 +221,7 @@ std::shared_ptr<WordCache> find_plan(std::span<const Feature> features, std::uin
 
 std::shared_ptr<WordCache> find_shared_plan(std::span<const Feature> features, std::uint32_t face_id, bool upright,
                                             bool all_caps, std::optional<std::string_view> language) {
-  PlanCache& c = plan_cache();
+  ShapePlanCache& c = plan_cache();
   {
     std::shared_lock read(c.lock);
     for (const Plan& p : c.plans)
@@ -285,7 +285,7 @@ void shape_words(const fonts::FontFace& face, std::string_view sub, std::span<co
     pieces.push_back(sub.substr(from, to - from));
     from = to;
   }
-  PlanCache& c = plan_cache();
+  ShapePlanCache& c = plan_cache();
   std::vector<GlyphList> found;
   std::size_t missing = 0;
   std::vector<std::size_t> revived;  // found only in the older generation
@@ -385,7 +385,7 @@ std::vector<SubRun> sub_runs(std::string_view s, bool vertical, bool tcy) {
 }  // namespace
 
 WordCacheStats word_cache_stats() {
-  PlanCache& c = plan_cache();
+  ShapePlanCache& c = plan_cache();
   std::shared_lock read(c.lock);
   WordCacheStats stats{c.plans.size(), c.shaped.load(), c.reused.load(), 0};
   for (const Plan& p : c.plans) {
@@ -396,7 +396,7 @@ WordCacheStats word_cache_stats() {
 }
 
 void clear_word_cache() {
-  PlanCache& c = plan_cache();
+  ShapePlanCache& c = plan_cache();
   std::unique_lock write(c.lock);
   c.plans.clear();
   c.generation.fetch_add(1, std::memory_order_release);

@@ -122,7 +122,7 @@ struct StyledSet {
 StyledSet styled(GlyphStyleTable& table, const fonts::FontResolver& resolver, const doc::CharProps& attrs,
                  const ShapingContext& ctx) {
   StyledSet s{attrs, intern_glyph_style(table, resolver, attrs), false};
-  s.fallback = ctx.glyph_fallback || table.styles[s.style].missing_font;
+  s.fallback = ctx.glyph_fallback || table.styles[s.style].family_missing;
   return s;
 }
 
@@ -338,7 +338,7 @@ std::uint32_t intern_glyph_style(GlyphStyleTable& table, const fonts::FontResolv
   s.warichu_size = a.warichu_size;
   s.warichu_line_spacing = a.warichu_line_spacing;
   s.warichu_alignment = static_cast<std::uint8_t>(a.warichu_alignment);
-  s.custom_spacing = std::abs(a.tracking) > 1e-9 || a.kerning.kind == doc::Kerning::Kind::kManual;
+  s.spaced = std::abs(a.tracking) > 1e-9 || a.kerning.kind == doc::Kerning::Kind::kManual;
   s.inserted = a.change == doc::ChangeMark::kInserted;
 
   auto it = table.family_missing.find(a.font_family);
@@ -351,7 +351,7 @@ std::uint32_t intern_glyph_style(GlyphStyleTable& table, const fonts::FontResolv
     }
     it = table.family_missing.emplace(a.font_family, missing).first;
   }
-  s.missing_font = it->second;
+  s.family_missing = it->second;
 
   for (std::size_t i = table.styles.size(); i-- > 0;)
     if (table.styles[i] == s) return static_cast<std::uint32_t>(i);

@@ -118,8 +118,8 @@ inline bool is_control_char(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 
 // The attribute flags every glyph of a run copies.
 inline void copy_attribute_flags(const doc::CharProps& a, ShapedChar& g) {
   g.no_break = a.no_break;
-  g.in_jidori = a.jidori != 0;
-  g.allows_kashida = a.allow_kashidas;
+  g.jidori = a.jidori != 0;
+  g.allow_kashidas = a.allow_kashidas;
   g.character_direction = static_cast<std::uint8_t>(a.character_direction);
   g.leading_model = static_cast<std::uint8_t>(a.leading_model);
   g.character_alignment = static_cast<std::uint8_t>(a.character_alignment);

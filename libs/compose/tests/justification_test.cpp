@@ -71,14 +71,14 @@ TEST(JustificationLists, Spaces) {
   EXPECT_EQ(glyph_scaling_flex(em, true, s)[1], 0);
 
   std::vector<ShapedChar> jidori = {ch('a'), ch(' '), ch('b')};
-  jidori[1].in_jidori = true;
+  jidori[1].jidori = true;
   EXPECT_TRUE(justifiable_space_indices(jidori, 0).empty());
 }
 
 TEST(JustificationLists, JidoriRuns) {
   BreakSettings s = flex(0.8, 1, 1.33, 0, 0, 0.1, 1, 1, 1.03);
   std::vector<ShapedChar> line = {ch('A'), ch('B'), ch('C'), ch('D')};
-  for (int i = 0; i < 3; ++i) line[i].in_jidori = true;
+  for (int i = 0; i < 3; ++i) line[i].jidori = true;
   line[0].break_after = line[1].break_after = BreakAfter::kNever;
   auto letters = letter_spacing_flex(line, 0, 3, true, s);
   EXPECT_EQ(letters, (std::vector<double>{0, 0, 3 * 0.1, 0}));

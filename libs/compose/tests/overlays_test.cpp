@@ -26,7 +26,7 @@ doc::NestedStyle nested(std::string style, doc::NestedUntil::Kind kind, std::uin
 
 Spans grep_in(const std::string& pattern, std::string_view text, std::uint64_t start, std::uint64_t end) {
   Spans out;
-  grep_style_matches(doc::GrepStyle{"G", pattern}, text, start, end, out);
+  apply_grep_style(doc::GrepStyle{"G", pattern}, text, start, end, out);
   return out;
 }
 

@@ -448,7 +448,7 @@ TEST(ShapeSegment, JidoriWidensTheSegmentAndForbidsBreaks) {
   EXPECT_NEAR(total_advance(g), 40, 1e-9);
   EXPECT_EQ(g[0].break_after, BreakAfter::kNever);
   EXPECT_EQ(g[1].break_after, BreakAfter::kByRules);
-  EXPECT_TRUE(g[0].in_jidori);
+  EXPECT_TRUE(g[0].jidori);
 }
 
 TEST(ShapeSegment, AkiAddsSpaceAndTsumeRemovesSideBearings) {
@@ -604,10 +604,10 @@ TEST(ShapeRun, StylesAreInternedOnce) {
   EXPECT_EQ(s.underline_color, "[Black]");
   EXPECT_DOUBLE_EQ(s.underline_offset, 0.12 * 10);
   EXPECT_DOUBLE_EQ(s.strikethrough_offset, -0.3 * 10);
-  EXPECT_FALSE(s.missing_font);
+  EXPECT_FALSE(s.family_missing);
   doc::CharProps missing = serif();
   missing.font_family = "No Such Family";
-  EXPECT_TRUE(shape.table.styles[intern_glyph_style(shape.table, resolver(), missing)].missing_font);
+  EXPECT_TRUE(shape.table.styles[intern_glyph_style(shape.table, resolver(), missing)].family_missing);
 }
 
 TEST(ShapeRun, HyphenGlyphFollowsTheGlyphBeforeIt) {

@@ -321,8 +321,8 @@ struct GlyphStyle {
   double warichu_size = 0;
   double warichu_line_spacing = 0;
   std::uint8_t warichu_alignment = 0;
-  bool missing_font = false;
-  bool custom_spacing = false;
+  bool family_missing = false;
+  bool spaced = false;
   bool inserted = false;
   bool operator==(const GlyphStyle&) const = default;
 };

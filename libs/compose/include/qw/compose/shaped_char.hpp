@@ -66,9 +66,9 @@ struct ShapedChar {
   std::uint8_t character_alignment = 0;
   std::uint8_t character_direction = 0;  // doc::CharacterDirection
   bool no_break = false;
-  bool in_jidori = false;
+  bool jidori = false;
   bool ideographic_space_is_space = false;
-  bool allows_kashida = false;
+  bool allow_kashidas = false;
   bool generated = false;  // list markers
   bool rtl = false;           // shaped in a right-to-left run (so mirrored by the shaping engine)
   bool tatweel_safe = false;  // a kashida may be inserted here
