@@ -65,11 +65,11 @@ DrawColor packed_rgb_to_paint(std::uint32_t rgb, std::uint8_t alpha, const DrawM
   const double r = (rgb & 0xff) / 255.0, g = ((rgb >> 8) & 0xff) / 255.0,
                b = ((rgb >> 16) & 0xff) / 255.0;
   if (!modes.plate_mode) return {r, g, b, alpha / 255.0};
-  const color::Cmyk cmyk = lookup_rgb_to_cmyk(*rgb_to_cmyk_table(), r, g, b);
+  const color::Cmyk cmyk = lookup_rgb_to_cmyk(*get_rgb_to_cmyk_table(), r, g, b);
   return color_to_paint(color::Color::cmyk(cmyk.c, cmyk.m, cmyk.y, cmyk.k), alpha / 255.0, modes);
 }
 
-RgbToCmykTableRef rgb_to_cmyk_table() {
+RgbToCmykTableRef get_rgb_to_cmyk_table() {
   static std::mutex mutex;
   static RgbToCmykTableRef table;
   const color::ColorSettings settings = color::get_color_settings();

@@ -65,7 +65,7 @@ PixmapRef plate_copy(const PixmapRef& source, std::uint8_t plate) {
   converted.width = source->width;
   converted.height = source->height;
   converted.pixels.resize(source->pixels.size(), 0);
-  convert_pixels_to_plate(source->pixels, converted.pixels, *rgb_to_cmyk_table(), plate);
+  convert_pixels_to_plate(source->pixels, converted.pixels, *get_rgb_to_cmyk_table(), plate);
   auto shared = std::make_shared<const images::Pixmap>(std::move(converted));
   const std::uint64_t pixels = std::uint64_t{source->width} * source->height;
   if (pixels > kPlateUncachedPixels) return shared;

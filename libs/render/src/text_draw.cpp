@@ -251,8 +251,8 @@ void draw_highlights(FrameDraw& d, const compose::ComposedStory& story,
                    line.baseline + line.descent);
       }
   };
-  if (o.highlight_substituted_fonts && any_style([](const auto& s) { return s.missing_font; }))
-    glyph_marks([](const auto& s, const auto& g) { return s.missing_font && g.advance > 0; },
+  if (o.highlight_substituted_fonts && any_style([](const auto& s) { return s.family_missing; }))
+    glyph_marks([](const auto& s, const auto& g) { return s.family_missing && g.advance > 0; },
                 rgb(d.params, 255, 166, 214));
   if (o.highlight_keeps) {
     set_source_color(cr, rgb(d.params, 255, 236, 120));
@@ -270,8 +270,8 @@ void draw_highlights(FrameDraw& d, const compose::ComposedStory& story,
                  line.baseline + line.descent);
       }
   }
-  if (o.highlight_custom_tracking && any_style([](const auto& s) { return s.custom_spacing; }))
-    glyph_marks([](const auto& s, const auto&) { return s.custom_spacing; },
+  if (o.highlight_custom_tracking && any_style([](const auto& s) { return s.spaced; }))
+    glyph_marks([](const auto& s, const auto&) { return s.spaced; },
                 rgb(d.params, 176, 236, 176));
 
   if (o.show_tag_markers && any_style([](const auto& s) { return s.xml_tag.has_value(); }))
@@ -279,7 +279,7 @@ void draw_highlights(FrameDraw& d, const compose::ComposedStory& story,
   if (o.show_added_text && any_style([](const auto& s) { return s.inserted; })) {
     DrawColor color = rgb(d.params, 120, 190, 255, 110);
     if (d.params.modes.plate_mode) {
-      const color::Cmyk c = lookup_rgb_to_cmyk(*rgb_to_cmyk_table(), 0.4706, 0.7451, 1.0);
+      const color::Cmyk c = lookup_rgb_to_cmyk(*get_rgb_to_cmyk_table(), 0.4706, 0.7451, 1.0);
       color = color_to_paint(doc::Color::cmyk(c.c, c.m, c.y, c.k), 0.431, d.params.modes);
     }
     glyph_marks([](const auto& s, const auto& g) { return s.inserted && g.advance > 0; }, color);

@@ -211,7 +211,7 @@ TEST(TextDraw, HighlightsAndAnchoredObjects) {
   f.options.highlight_keeps = true;
   f.options.highlight_substituted_fonts = true;
   compose::GlyphStyle missing = fill_style("[None]");
-  missing.missing_font = true;
+  missing.family_missing = true;
   auto line = line_at(30, set_text("H", 50, 20, 0));
   line.keep_violation = true;
   line.x0 = 5;

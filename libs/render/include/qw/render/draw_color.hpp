@@ -48,7 +48,7 @@ struct RgbToCmykTable {
 using RgbToCmykTableRef = std::shared_ptr<const RgbToCmykTable>;
 
 // The table of the current colour settings, rebuilt when they change.
-RgbToCmykTableRef rgb_to_cmyk_table();
+RgbToCmykTableRef get_rgb_to_cmyk_table();
 
 // Trilinear interpolation in the table (each channel 0…1); corners past
 // the end of the table contribute nothing.
