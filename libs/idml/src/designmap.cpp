@@ -295,7 +295,7 @@ void write_layers(const ExportContext& ctx, XmlElement root) {
     set_attr(e, "Expendable", "true");
     set_attr(e, "Printable", flag(layer.printable));
     XmlElement color = append_element(append_element(e, "Properties"), "LayerColor");
-    if (auto name = ui_color_name(layer.color)) {
+    if (auto name = idml_ui_color_name(layer.color)) {
       set_attr(color, "type", "enumeration");
       with_text(color, *name);
     } else {

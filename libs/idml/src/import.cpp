@@ -75,8 +75,8 @@ std::uint32_t clamp_u32(double v, double lo, double hi) {
 
 // ---- context and document ----
 
-ImportContext new_import_context(LinkReader links) {
-  ImportContext ctx;
+IdmlImportContext new_import_context(LinkReader links) {
+  IdmlImportContext ctx;
   for (auto& s : color::build_default_swatches())
     if (s.locked) ctx.swatches.push_back(std::move(s));
   ctx.swatch_names = {{"Swatch/None", "[None]"},
@@ -92,7 +92,7 @@ ImportContext new_import_context(LinkReader links) {
 }
 
 Result<doc::Document, IdmlImportError> finish_document(
-    ImportContext& ctx, const std::vector<std::pair<std::string, std::string>>& root_attributes) {
+    IdmlImportContext& ctx, const std::vector<std::pair<std::string, std::string>>& root_attributes) {
   std::string title;
   for (const auto& [k, v] : root_attributes)
     if (k == "Name") {
@@ -193,7 +193,7 @@ Result<IdmlImportResult, IdmlImportError> import_idml(std::span<const std::uint8
     }
   }
 
-  ImportContext ctx = new_import_context(links);
+  IdmlImportContext ctx = new_import_context(links);
   ctx.japanese_composer = japanese;
   ctx.budget = std::make_shared<MemoryBudget>("the IDML package", text_bytes);
   import_designmap_contents(ctx, contents);

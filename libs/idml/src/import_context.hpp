@@ -63,7 +63,7 @@ struct AuthoredAnchor {
   Box box;
 };
 
-struct ImportContext {
+struct IdmlImportContext {
   doc::DocSettings settings;
   std::vector<color::Swatch> swatches;
   std::vector<color::ColorGroup> color_groups;
@@ -156,15 +156,15 @@ struct ImportContext {
   void note_effect_fallback(std::string text) { ++partial_notes[std::move(text)]; }
 };
 
-ImportContext new_import_context(LinkReader links);
+IdmlImportContext new_import_context(LinkReader links);
 
 // The designmap's content elements read into the context, step by step.
 // Never fails: unusable elements and values are skipped or defaulted.
-void import_designmap_contents(ImportContext& ctx, const std::vector<IdmlElement>& elements);
+void import_designmap_contents(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements);
 
 // The context turned into the document; fails when it holds no spread.
 Result<doc::Document, IdmlImportError> finish_document(
-    ImportContext& ctx, const std::vector<std::pair<std::string, std::string>>& root_attributes);
+    IdmlImportContext& ctx, const std::vector<std::pair<std::string, std::string>>& root_attributes);
 
 // ---- readers shared by the steps ----
 
@@ -179,11 +179,11 @@ std::uint32_t clamp_u32(double v, double lo, double hi);
 std::pair<doc::Margins, doc::Columns> read_margin_preference(const IdmlElement& e);
 std::vector<doc::MojikumiAki> read_mojikumi_overrides(const IdmlElement& list);
 std::vector<doc::CompositeFontEntry> read_composite_font_entries(const IdmlElement& font);
-void import_swatches(ImportContext& ctx, const std::vector<IdmlElement>& elements);
-std::string resolve_swatch_ref(ImportContext& ctx, std::string_view text);
-void import_layers(ImportContext& ctx, const std::vector<IdmlElement>& elements);
-void import_sections(ImportContext& ctx, const std::vector<IdmlElement>& elements);
-doc::Spread import_spread(ImportContext& ctx, const IdmlElement& e, std::uint64_t id, bool is_parent);
+void import_swatches(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements);
+std::string resolve_swatch_ref(IdmlImportContext& ctx, std::string_view text);
+void import_layers(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements);
+void import_sections(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements);
+doc::Spread import_spread(IdmlImportContext& ctx, const IdmlElement& e, std::uint64_t id, bool is_parent);
 
 // ---- text formatting ----
 
@@ -193,30 +193,30 @@ float idml_tint(double v);
 std::optional<std::uint32_t> parse_u32(std::string_view text);
 // The text split at runs of Unicode white space.
 std::vector<std::string> split_white_space(std::string_view text);
-std::vector<std::string> read_applied_conditions(const ImportContext& ctx, std::string_view value);
-doc::CharAttrs read_char_attrs(ImportContext& ctx, const IdmlElement& e);
-doc::ParaAttrs read_para_attrs(ImportContext& ctx, const IdmlElement& e);
-std::vector<doc::NestedStyle> read_nested_styles(ImportContext& ctx, const IdmlElement& list);
+std::vector<std::string> read_applied_conditions(const IdmlImportContext& ctx, std::string_view value);
+doc::CharAttrs read_char_attrs(IdmlImportContext& ctx, const IdmlElement& e);
+doc::ParaAttrs read_para_attrs(IdmlImportContext& ctx, const IdmlElement& e);
+std::vector<doc::NestedStyle> read_nested_styles(IdmlImportContext& ctx, const IdmlElement& list);
 
 // ---- styles ----
 
 // A style's IDML name as a document name: the table's partner, else one
 // leading "$ID/" removed and group colons as slashes.
 std::string style_name_from_idml(StyleNameTable table, std::string_view name);
-std::string resolve_paragraph_style_ref(const ImportContext& ctx, std::string_view value);
-std::string resolve_character_style_ref(const ImportContext& ctx, std::string_view value);
-std::string resolve_cell_style_ref(const ImportContext& ctx, std::string_view value);
-std::string resolve_table_style_ref(const ImportContext& ctx, std::string_view value);
-doc::CellStrokeAttrs read_stroke_spec(ImportContext& ctx, const IdmlElement& e, std::string_view prefix);
-doc::AltFillsAttrs read_alternating_fills(ImportContext& ctx, const IdmlElement& e, std::string_view kind);
-doc::AltStrokesAttrs read_alternating_strokes(ImportContext& ctx, const IdmlElement& e, std::string_view kind);
+std::string resolve_paragraph_style_ref(const IdmlImportContext& ctx, std::string_view value);
+std::string resolve_character_style_ref(const IdmlImportContext& ctx, std::string_view value);
+std::string resolve_cell_style_ref(const IdmlImportContext& ctx, std::string_view value);
+std::string resolve_table_style_ref(const IdmlImportContext& ctx, std::string_view value);
+doc::CellStrokeAttrs read_stroke_spec(IdmlImportContext& ctx, const IdmlElement& e, std::string_view prefix);
+doc::AltFillsAttrs read_alternating_fills(IdmlImportContext& ctx, const IdmlElement& e, std::string_view kind);
+doc::AltStrokesAttrs read_alternating_strokes(IdmlImportContext& ctx, const IdmlElement& e, std::string_view kind);
 // The single stroke when all four sides are complete and equal.
 std::optional<doc::CellStroke> uniform_border(const doc::PerEdge<doc::CellStrokeAttrs>& sides);
-void import_styles(ImportContext& ctx, const std::vector<IdmlElement>& elements);
+void import_styles(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements);
 // A list level above 1 (NumberingLevel) is carried by the number
 // expression, whose ^# becomes the level's own code; an expression the
 // element does not set is taken from `style` and its based-on chain.
-void apply_numbering_level(const ImportContext& ctx, const IdmlElement& e, doc::ParaAttrs& a,
+void apply_numbering_level(const IdmlImportContext& ctx, const IdmlElement& e, doc::ParaAttrs& a,
                            const std::optional<std::string>& style);
 // The list that numbered paragraphs belong to when they name none: it
 // numbers on across the paragraphs between them, within a story.
@@ -224,51 +224,53 @@ inline constexpr std::string_view kDefaultList = "[Default]";
 // Numbered paragraphs of the story (and of its cells and notes) that name
 // no list are put in the default list.
 void number_in_default_list(const doc::Styles& styles, doc::Story& story, int depth);
-// Styles and paragraphs that set nested styles without a drop cap style of
-// their own while the style they are based on supplies one get "[None]".
+// The paragraph styles that set nested styles without a drop cap style of
+// their own while the style they are based on supplies one, in style order.
+std::vector<std::string> find_styles_needing_no_drop_cap_style(const doc::Styles& styles);
+// Those styles get "[None]" as their drop cap style.
 void switch_off_inherited_drop_caps(doc::Styles& styles);
 // The same for the paragraphs of a story and of its cells and notes.
 void clear_inherited_drop_caps(const doc::Styles& styles, doc::Story& story, int depth);
 
 // ---- object styles and frames ----
 
-std::vector<const IdmlElement*> object_style_chain(const ImportContext& ctx, const IdmlElement& item);
+std::vector<const IdmlElement*> object_style_chain(const IdmlImportContext& ctx, const IdmlElement& item);
 // The element, then its object style chain: where a setting is looked for
 // first on the object and then on the styles it takes the rest from.
-std::vector<const IdmlElement*> item_and_object_styles(const ImportContext& ctx, const IdmlElement& item);
-std::optional<std::string> item_or_style_attr(const ImportContext& ctx, const IdmlElement& item, std::string_view name);
+std::vector<const IdmlElement*> item_and_object_styles(const IdmlImportContext& ctx, const IdmlElement& item);
+std::optional<std::string> item_or_style_attr(const IdmlImportContext& ctx, const IdmlElement& item, std::string_view name);
 // The stroke of the element; with `item` the object style chain supplies
 // what the element lacks, without it only the element's own attributes count.
-doc::Stroke read_stroke_attributes(ImportContext& ctx, const IdmlElement& e, bool item);
-std::optional<geom::CornerOptions> read_corner_options(const ImportContext& ctx, const IdmlElement& item,
+doc::Stroke read_stroke_attributes(IdmlImportContext& ctx, const IdmlElement& e, bool item);
+std::optional<geom::CornerOptions> read_corner_options(const IdmlImportContext& ctx, const IdmlElement& item,
                                                        const geom::PathData& path);
 doc::TextFrameOptions read_text_frame_preferences(const std::vector<const IdmlElement*>& elements);
 
 // ---- stories, tables and page items ----
 
-doc::Story import_story(ImportContext& ctx, std::uint64_t id, const IdmlElement& e, const doc::ParaFormat& initial);
-doc::Story import_nested_story(ImportContext& ctx, const IdmlElement& e);
+doc::Story import_story(IdmlImportContext& ctx, std::uint64_t id, const IdmlElement& e, const doc::ParaFormat& initial);
+doc::Story import_nested_story(IdmlImportContext& ctx, const IdmlElement& e);
 // A table cell's text, from the given first paragraph format.
-doc::Story import_cell_story(ImportContext& ctx, const IdmlElement& e, const doc::ParaFormat& initial);
-doc::Table import_table(ImportContext& ctx, const IdmlElement& e);
-std::optional<doc::Item> import_page_item(ImportContext& ctx, const IdmlElement& e, const Transform& parent);
-std::optional<doc::Graphic> import_placed_graphic(ImportContext& ctx, const IdmlElement& frame, const IdmlElement& graphic);
-void order_story_frames(ImportContext& ctx);
+doc::Story import_cell_story(IdmlImportContext& ctx, const IdmlElement& e, const doc::ParaFormat& initial);
+doc::Table import_table(IdmlImportContext& ctx, const IdmlElement& e);
+std::optional<doc::Item> import_page_item(IdmlImportContext& ctx, const IdmlElement& e, const Transform& parent);
+std::optional<doc::Graphic> import_placed_graphic(IdmlImportContext& ctx, const IdmlElement& frame, const IdmlElement& graphic);
+void order_story_frames(IdmlImportContext& ctx);
 // Settles, for each anchored object relative to the spine with a place its
 // file gives, which page side its settings are written for, once the
 // spreads are read.
-void settle_spine_relative_anchors(ImportContext& ctx);
+void settle_spine_relative_anchors(IdmlImportContext& ctx);
 // The story (and the nested note or cell story inside it) that a place names.
-doc::Story* story_at(ImportContext& ctx, const StoryPlace& place);
+doc::Story* story_at(IdmlImportContext& ctx, const StoryPlace& place);
 // True when the id is an item (at any group depth) of an imported parent spread.
-bool held_by_parent_spread(const ImportContext& ctx, std::uint64_t id);
+bool held_by_parent_spread(const IdmlImportContext& ctx, std::uint64_t id);
 
 // ---- cross-references, index, hyperlinks, contents ----
 
-void import_xref_formats(ImportContext& ctx, const std::vector<IdmlElement>& elements);
-void import_index_topics(ImportContext& ctx, const std::vector<IdmlElement>& elements);
-void place_index_cross_references(ImportContext& ctx);
-void link_hyperlinks(ImportContext& ctx, const std::vector<IdmlElement>& elements);
-std::optional<doc::Toc> import_toc(ImportContext& ctx, const std::vector<IdmlElement>& elements);
+void import_xref_formats(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements);
+void import_index_topics(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements);
+void place_index_cross_references(IdmlImportContext& ctx);
+void link_hyperlinks(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements);
+std::optional<doc::Toc> import_toc(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements);
 
 }  // namespace qw::idml

@@ -30,7 +30,7 @@ void set_bool(const IdmlElement& e, std::string_view name, bool& out) {
   if (auto v = attr_or_property_bool(e, name)) out = *v;
 }
 
-void read_grid_preference(ImportContext& ctx, const IdmlElement& e) {
+void read_grid_preference(IdmlImportContext& ctx, const IdmlElement& e) {
   auto& bg = ctx.settings.baseline_grid;
   set_number(e, "BaselineStart", bg.start);
   set_number(e, "BaselineDivision", bg.increment);
@@ -45,7 +45,7 @@ void read_grid_preference(ImportContext& ctx, const IdmlElement& e) {
   set_bool(e, "GridsInBack", g.in_back);
 }
 
-void read_view_preference(ImportContext& ctx, const IdmlElement& e) {
+void read_view_preference(IdmlImportContext& ctx, const IdmlElement& e) {
   if (auto v = element_attr(e, "HorizontalMeasurementUnits")) ctx.settings.horizontal_units = parse_measurement_unit(*v);
   if (auto v = element_attr(e, "VerticalMeasurementUnits")) ctx.settings.vertical_units = parse_measurement_unit(*v);
   set_number(e, "CursorKeyIncrement", ctx.settings.keyboard_increment);
@@ -55,7 +55,7 @@ void read_view_preference(ImportContext& ctx, const IdmlElement& e) {
                                                : RulerOrigin::kSpread;
 }
 
-void read_text_preference(ImportContext& ctx, const IdmlElement& e) {
+void read_text_preference(IdmlImportContext& ctx, const IdmlElement& e) {
   auto& a = ctx.settings.advanced_type;
   set_number(e, "SuperscriptSize", a.superscript_size);
   set_number(e, "SuperscriptPosition", a.superscript_position);
@@ -63,7 +63,7 @@ void read_text_preference(ImportContext& ctx, const IdmlElement& e) {
   set_number(e, "SubscriptPosition", a.subscript_position);
 }
 
-void read_document_preference(ImportContext& ctx, const IdmlElement& e) {
+void read_document_preference(IdmlImportContext& ctx, const IdmlElement& e) {
   auto& s = ctx.settings;
   if (auto v = element_attr(e, "OverprintBlack")) s.overprint_black = *v != "false";
   set_number(e, "PageWidth", s.page_width);
@@ -83,14 +83,14 @@ void read_document_preference(ImportContext& ctx, const IdmlElement& e) {
   set_bool(e, "CreatePrimaryTextFrame", s.primary_text_frame);
 }
 
-void read_pasteboard_preference(ImportContext& ctx, const IdmlElement& e) {
+void read_pasteboard_preference(IdmlImportContext& ctx, const IdmlElement& e) {
   auto v = element_attr(e, "PasteboardMargins");
   if (!v) return;
   auto n = parse_number_list(*v);
   if (n && n->size() == 2 && (*n)[0] >= 0 && (*n)[1] >= 0) ctx.settings.pasteboard = {(*n)[0], (*n)[1]};
 }
 
-void read_preferences(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+void read_preferences(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements) {
   for (const IdmlElement& e : elements) {
     std::string_view n = element_local_name(e);
     if (n == "GridPreference") read_grid_preference(ctx, e);
@@ -106,7 +106,7 @@ void read_preferences(ImportContext& ctx, const std::vector<IdmlElement>& elemen
   }
 }
 
-void read_footnote_option(ImportContext& ctx, const IdmlElement& e) {
+void read_footnote_option(IdmlImportContext& ctx, const IdmlElement& e) {
   doc::FootnoteOptions o = doc::FootnoteOptions{};
   o.rule = doc::NoteRule{};
   if (auto v = attr_or_property_finite(e, "StartAt")) o.start_at = clamp_u32(*v, 0, 4294967295.0);
@@ -160,7 +160,7 @@ std::int16_t to_i16(std::optional<double> v) {
   return static_cast<std::int16_t>(std::trunc(std::clamp(*v, -32768.0, 32767.0)));
 }
 
-void import_japanese_tables(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+void import_japanese_tables(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements) {
   for_each_named(elements, "CompositeFont", [&](const IdmlElement& e) {
     doc::CompositeFont font;
     font.name = decode_idml_ref_name(raw_attr(e, "Name"));
@@ -191,7 +191,7 @@ void import_japanese_tables(ImportContext& ctx, const std::vector<IdmlElement>& 
 // spreads, then the parent spreads, then those anchored in the stories'
 // texts, their table cells and their notes. The first frame with an id is
 // the one it names.
-std::unordered_map<std::uint64_t, std::uint64_t> text_frame_stories(const ImportContext& ctx) {
+std::unordered_map<std::uint64_t, std::uint64_t> text_frame_stories(const IdmlImportContext& ctx) {
   std::unordered_map<std::uint64_t, std::uint64_t> out;
   const auto note = [&](const doc::Item& item, const doc::TextFrame& frame) {
     out.try_emplace(item.id.value, frame.story.value);
@@ -209,7 +209,7 @@ std::unordered_map<std::uint64_t, std::uint64_t> text_frame_stories(const Import
 
 }  // namespace
 
-void order_story_frames(ImportContext& ctx) {
+void order_story_frames(IdmlImportContext& ctx) {
   std::vector<ThreadRecord> records = std::exchange(ctx.threads, {});
   std::unordered_map<std::string, std::uint64_t> item_ids = std::exchange(ctx.item_ids, {});
   const std::unordered_map<std::uint64_t, std::uint64_t> stories = text_frame_stories(ctx);
@@ -303,7 +303,7 @@ std::pair<doc::Margins, doc::Columns> read_margin_preference(const IdmlElement& 
   return {m, c};
 }
 
-void import_layers(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+void import_layers(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements) {
   std::vector<doc::Layer> read;
   for_each_named(elements, "Layer", [&](const IdmlElement& e) {
     doc::Layer layer;
@@ -341,7 +341,7 @@ void import_layers(ImportContext& ctx, const std::vector<IdmlElement>& elements)
   ctx.layers = std::move(read);
 }
 
-void import_sections(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+void import_sections(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements) {
   std::vector<doc::Section> sections;
   for_each_named(elements, "Section", [&](const IdmlElement& e) {
     auto start_page = element_attr(e, "PageStart");
@@ -379,7 +379,7 @@ void import_sections(ImportContext& ctx, const std::vector<IdmlElement>& element
   ctx.sections = std::move(sections);
 }
 
-void import_designmap_contents(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+void import_designmap_contents(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements) {
   read_preferences(ctx, elements);
   import_japanese_tables(ctx, elements);
   import_swatches(ctx, elements);

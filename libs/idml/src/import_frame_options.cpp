@@ -30,7 +30,7 @@ std::optional<std::string_view> own_attr(const IdmlElement& e, std::string_view 
 
 }  // namespace
 
-std::vector<const IdmlElement*> object_style_chain(const ImportContext& ctx, const IdmlElement& item) {
+std::vector<const IdmlElement*> object_style_chain(const IdmlImportContext& ctx, const IdmlElement& item) {
   std::vector<const IdmlElement*> chain;
   if (ctx.object_style_elements.empty()) return chain;
   if (auto applied = element_attr(item, "AppliedObjectStyle")) {
@@ -51,20 +51,20 @@ std::vector<const IdmlElement*> object_style_chain(const ImportContext& ctx, con
   return chain;
 }
 
-std::vector<const IdmlElement*> item_and_object_styles(const ImportContext& ctx, const IdmlElement& item) {
+std::vector<const IdmlElement*> item_and_object_styles(const IdmlImportContext& ctx, const IdmlElement& item) {
   std::vector<const IdmlElement*> sources{&item};
   for (const IdmlElement* s : object_style_chain(ctx, item)) sources.push_back(s);
   return sources;
 }
 
-std::optional<std::string> item_or_style_attr(const ImportContext& ctx, const IdmlElement& item, std::string_view name) {
+std::optional<std::string> item_or_style_attr(const IdmlImportContext& ctx, const IdmlElement& item, std::string_view name) {
   if (auto v = own_attr(item, name)) return std::string(*v);
   for (const IdmlElement* style : object_style_chain(ctx, item))
     if (auto v = own_attr(*style, name)) return std::string(*v);
   return std::nullopt;
 }
 
-doc::Stroke read_stroke_attributes(ImportContext& ctx, const IdmlElement& e, bool item) {
+doc::Stroke read_stroke_attributes(IdmlImportContext& ctx, const IdmlElement& e, bool item) {
   doc::Stroke s = doc::default_stroke();
   auto get = [&](std::string_view name) -> std::optional<std::string> {
     if (item) return item_or_style_attr(ctx, e, name);
@@ -135,7 +135,7 @@ std::optional<std::string_view> corner_attr_from_sources(const std::vector<const
 
 }  // namespace
 
-std::optional<geom::CornerOptions> read_corner_options(const ImportContext& ctx, const IdmlElement& item,
+std::optional<geom::CornerOptions> read_corner_options(const IdmlImportContext& ctx, const IdmlElement& item,
                                                        const geom::PathData& path) {
   const auto names = corner_names_for_path(path);
   const std::vector<const IdmlElement*> sources = item_and_object_styles(ctx, item);

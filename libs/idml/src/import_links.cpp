@@ -13,7 +13,7 @@
 namespace qw::idml {
 
 // The story (and the nested note or cell story inside it) that a place names.
-doc::Story* story_at(ImportContext& ctx, const StoryPlace& place) {
+doc::Story* story_at(IdmlImportContext& ctx, const StoryPlace& place) {
   auto found = ctx.stories.find(StoryId{place.story});
   if (found == ctx.stories.end()) return nullptr;
   doc::Story* story = &found->second.mut();
@@ -70,7 +70,7 @@ Levels topic_levels(const Levels& parent, const IdmlElement& topic) {
   return out;
 }
 
-void register_topics(ImportContext& ctx, const IdmlElement& e, const Levels& parent) {
+void register_topics(IdmlImportContext& ctx, const IdmlElement& e, const Levels& parent) {
   for (const IdmlElement* t : e.elements()) {
     if (element_local_name(*t) != "Topic") continue;
     Levels levels = topic_levels(parent, *t);
@@ -79,7 +79,7 @@ void register_topics(ImportContext& ctx, const IdmlElement& e, const Levels& par
   }
 }
 
-void gather_index_cross_references(ImportContext& ctx, const IdmlElement& index) {
+void gather_index_cross_references(IdmlImportContext& ctx, const IdmlElement& index) {
   std::vector<std::pair<const IdmlElement*, Levels>> stack{{&index, {}}};
   while (!stack.empty()) {
     auto [e, parent] = std::move(stack.back());
@@ -105,7 +105,7 @@ void gather_index_cross_references(ImportContext& ctx, const IdmlElement& index)
   }
 }
 
-std::optional<doc::TocEntry> read_toc_entry(const ImportContext& ctx, const IdmlElement& e) {
+std::optional<doc::TocEntry> read_toc_entry(const IdmlImportContext& ctx, const IdmlElement& e) {
   auto name = element_attr(e, "Name");
   if (!name) return std::nullopt;
   doc::TocEntry entry;
@@ -140,7 +140,7 @@ std::optional<doc::TocEntry> read_toc_entry(const ImportContext& ctx, const Idml
 
 }  // namespace
 
-void import_xref_formats(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+void import_xref_formats(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements) {
   for (const IdmlElement& e : elements) {
     if (element_local_name(e) != "CrossReferenceFormat") continue;
     const std::string name(element_attr(e, "Name").value_or("Format"));
@@ -156,7 +156,7 @@ void import_xref_formats(ImportContext& ctx, const std::vector<IdmlElement>& ele
   }
 }
 
-void import_index_topics(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+void import_index_topics(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements) {
   for (const IdmlElement& e : elements) {
     if (element_local_name(e) != "Index") continue;
     register_topics(ctx, e, {});
@@ -164,7 +164,7 @@ void import_index_topics(ImportContext& ctx, const std::vector<IdmlElement>& ele
   }
 }
 
-void place_index_cross_references(ImportContext& ctx) {
+void place_index_cross_references(IdmlImportContext& ctx) {
   if (ctx.pending_index_refs.empty()) return;
   auto story = std::find_if(ctx.stories.begin(), ctx.stories.end(), [](const auto& s) { return !s.second->text.empty(); });
   if (story == ctx.stories.end()) return;
@@ -178,7 +178,7 @@ namespace {
 // The text anchor a hyperlink leads to: the destination it names by Self,
 // else the one of that kind and name (files name a destination so while its
 // Self is an id), else the one with the hyperlink's DestinationUniqueKey.
-std::optional<std::uint64_t> hyperlink_destination(const ImportContext& ctx, const IdmlElement& link) {
+std::optional<std::uint64_t> hyperlink_destination(const IdmlImportContext& ctx, const IdmlElement& link) {
   if (auto destination = attr_or_property(link, "Destination").transform(trim_ascii_space)) {
     if (auto to = ctx.destinations.find(*destination); to != ctx.destinations.end()) return to->second;
     if (auto to = ctx.destination_names.find(*destination); to != ctx.destination_names.end()) return to->second;
@@ -191,7 +191,7 @@ std::optional<std::uint64_t> hyperlink_destination(const ImportContext& ctx, con
 
 }  // namespace
 
-void link_hyperlinks(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+void link_hyperlinks(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements) {
   for (const IdmlElement& e : elements) {
     if (element_local_name(e) != "Hyperlink") continue;
     auto source = element_attr(e, "Source");
@@ -206,7 +206,7 @@ void link_hyperlinks(ImportContext& ctx, const std::vector<IdmlElement>& element
   }
 }
 
-std::optional<doc::Toc> import_toc(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+std::optional<doc::Toc> import_toc(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements) {
   for (const IdmlElement& toc : elements) {
     if (element_local_name(toc) != "TOCStyle") continue;
     auto self = element_attr(toc, "Self");

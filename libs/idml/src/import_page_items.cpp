@@ -84,7 +84,7 @@ std::optional<doc::PointPair> gradient_vector(const IdmlElement& e, std::string_
   return doc::PointPair{s, {s.x + *length * std::cos(theta), s.y - *length * std::sin(theta)}};
 }
 
-void read_paint(ImportContext& ctx, const IdmlElement& e, doc::Item& item) {
+void read_paint(IdmlImportContext& ctx, const IdmlElement& e, doc::Item& item) {
   if (auto v = item_or_style_attr(ctx, e, "FillColor")) item.fill.swatch = resolve_swatch_ref(ctx, *v);
   // The tint is read as written: a value with blanks around it is no number.
   if (auto t = item_or_style_attr(ctx, e, "FillTint"); t && *t == trim_ascii_space(*t))
@@ -109,7 +109,7 @@ void read_paint(ImportContext& ctx, const IdmlElement& e, doc::Item& item) {
 // so a style's effect holds until the object sets that effect itself.
 using TransparencySources = std::vector<const IdmlElement*>;
 
-TransparencySources transparency_sources(const ImportContext& ctx, const IdmlElement& e) {
+TransparencySources transparency_sources(const IdmlImportContext& ctx, const IdmlElement& e) {
   TransparencySources out;
   for (const IdmlElement* s : item_and_object_styles(ctx, e))
     if (const IdmlElement* t = find_child(*s, "TransparencySetting")) out.push_back(t);
@@ -134,7 +134,7 @@ float effect_opacity(const IdmlElement& e, std::string_view name, double fallbac
   return static_cast<float>(std::isnan(v) ? fallback / 100 : std::clamp(v, 0.0, 1.0));
 }
 
-std::string effect_color(ImportContext& ctx, const IdmlElement& e, std::string_view name, std::string_view fallback) {
+std::string effect_color(IdmlImportContext& ctx, const IdmlElement& e, std::string_view name, std::string_view fallback) {
   return element_attr(e, name).transform([&](std::string_view v) { return resolve_swatch_ref(ctx, v); })
       .value_or(std::string(fallback));
 }
@@ -142,7 +142,7 @@ std::string effect_color(ImportContext& ctx, const IdmlElement& e, std::string_v
 // The glows, the inner shadow, satin, bevel and emboss and the gradient and
 // directional feathers of the object; the renderer draws each of them, and
 // the PDF export draws items with such effects as pictures.
-void read_soft_effects(ImportContext& ctx, const TransparencySources& t, doc::Item& item) {
+void read_soft_effects(IdmlImportContext& ctx, const TransparencySources& t, doc::Item& item) {
   doc::Effects& fx = item.effects;
   auto number = [](const IdmlElement& e, std::string_view name, double fallback) {
     const double v = attr_or_property_f64(e, name).value_or(fallback);
@@ -225,7 +225,7 @@ void read_soft_effects(ImportContext& ctx, const TransparencySources& t, doc::It
 // Effects set on the fill, stroke, content or text of an object apply to
 // that part only, which the document model cannot hold: they are left out
 // and counted for the import's warnings.
-void note_part_effects(ImportContext& ctx, const IdmlElement& e) {
+void note_part_effects(IdmlImportContext& ctx, const IdmlElement& e) {
   static constexpr std::pair<std::string_view, std::string_view> kParts[] = {
       {"FillTransparencySetting", "fill"}, {"StrokeTransparencySetting", "stroke"},
       {"ContentTransparencySetting", "content"}};
@@ -247,7 +247,7 @@ void note_part_effects(ImportContext& ctx, const IdmlElement& e) {
   }
 }
 
-void read_transparency(ImportContext& ctx, const IdmlElement& e, doc::Item& item) {
+void read_transparency(IdmlImportContext& ctx, const IdmlElement& e, doc::Item& item) {
   note_part_effects(ctx, e);
   const TransparencySources t = transparency_sources(ctx, e);
   if (t.empty()) return;
@@ -296,7 +296,7 @@ void read_transparency(ImportContext& ctx, const IdmlElement& e, doc::Item& item
 
 // The text wrap the object or, where it sets none, its object style gives:
 // each of its settings from the first that writes it.
-void read_wrap(const ImportContext& ctx, const IdmlElement& e, doc::Item& item) {
+void read_wrap(const IdmlImportContext& ctx, const IdmlElement& e, doc::Item& item) {
   std::vector<const IdmlElement*> prefs;
   for (const IdmlElement* s : item_and_object_styles(ctx, e))
     if (const IdmlElement* w = find_child(*s, "TextWrapPreference")) prefs.push_back(w);
@@ -332,7 +332,7 @@ double path_length(const geom::PathData& path) {
   return total;
 }
 
-void read_text_path(ImportContext& ctx, const IdmlElement& e, doc::Item& item) {
+void read_text_path(IdmlImportContext& ctx, const IdmlElement& e, doc::Item& item) {
   const IdmlElement* tp = find_child(e, "TextPath");
   if (!tp) return;
   const std::string story_key(element_attr(*tp, "ParentStory").value_or("n"));
@@ -355,7 +355,7 @@ void read_text_path(ImportContext& ctx, const IdmlElement& e, doc::Item& item) {
   ctx.threads.push_back({story_key, "n", "n", item.id.value});
 }
 
-void read_text_frame(ImportContext& ctx, const IdmlElement& e, doc::Item& item) {
+void read_text_frame(IdmlImportContext& ctx, const IdmlElement& e, doc::Item& item) {
   const std::string story_key(element_attr(e, "ParentStory").value_or("n"));
   std::uint64_t story_id = 0;
   if (auto found = ctx.story_ids.find(story_key); found != ctx.story_ids.end()) {
@@ -403,7 +403,7 @@ bool is_page_item_name(std::string_view n) {
 // to this one, each keeping its place on the page (those of deeper levels
 // have already given up theirs), so every object comes over and the
 // document saves.
-std::vector<doc::ItemRef> import_nested_page_items(ImportContext& ctx, const IdmlElement& e) {
+std::vector<doc::ItemRef> import_nested_page_items(IdmlImportContext& ctx, const IdmlElement& e) {
   std::vector<doc::ItemRef> out;
   ++ctx.group_depth;
   const bool deepest = ctx.group_depth >= doc::kMaxSavedGroupDepth;
@@ -438,7 +438,7 @@ bool is_parent_item(const std::vector<doc::ItemRef>& items, std::uint64_t id) {
 
 }  // namespace
 
-bool held_by_parent_spread(const ImportContext& ctx, std::uint64_t id) {
+bool held_by_parent_spread(const IdmlImportContext& ctx, std::uint64_t id) {
   return std::any_of(ctx.parents.begin(), ctx.parents.end(),
                      [&](const doc::Spread& s) { return is_parent_item(s.items, id); });
 }
@@ -451,7 +451,7 @@ bool is_graphic_name(std::string_view n) {
 
 // A graphic placed with no frame of its own (an Image straight on a spread
 // or in a group) gets a rectangle frame the size of its bounds.
-std::optional<doc::Item> import_frameless_graphic(ImportContext& ctx, const IdmlElement& e, const Transform& parent) {
+std::optional<doc::Item> import_frameless_graphic(IdmlImportContext& ctx, const IdmlElement& e, const Transform& parent) {
   auto graphic = import_placed_graphic(ctx, e, e);
   if (!graphic) return std::nullopt;
   const std::uint64_t id = ctx.take_id();
@@ -477,7 +477,7 @@ std::optional<doc::Item> import_frameless_graphic(ImportContext& ctx, const Idml
 
 }  // namespace
 
-std::optional<doc::Item> import_page_item(ImportContext& ctx, const IdmlElement& e, const Transform& parent) {
+std::optional<doc::Item> import_page_item(IdmlImportContext& ctx, const IdmlElement& e, const Transform& parent) {
   const std::string_view name = element_local_name(e);
   const auto shape = shape_of(name);
   if (!shape) return is_graphic_name(name) ? import_frameless_graphic(ctx, e, parent) : std::nullopt;
@@ -604,7 +604,7 @@ std::optional<std::uint32_t> pdf_page(const IdmlElement& g) {
 
 }  // namespace
 
-std::optional<doc::Graphic> import_placed_graphic(ImportContext& ctx, const IdmlElement& frame, const IdmlElement& g) {
+std::optional<doc::Graphic> import_placed_graphic(IdmlImportContext& ctx, const IdmlElement& frame, const IdmlElement& g) {
   const Transform m = read_item_transform(g);
   double left = 0, top = 0, right = 0, bottom = 0;
   if (const IdmlElement* b = find_property_element(g, "GraphicBounds")) {

@@ -30,7 +30,7 @@ doc::LiquidRule liquid_rule(std::string_view v) {
   return doc::LiquidRule::kOff;
 }
 
-std::optional<doc::Guide> read_guide(const ImportContext& ctx, const IdmlElement& e, double x, double y,
+std::optional<doc::Guide> read_guide(const IdmlImportContext& ctx, const IdmlElement& e, double x, double y,
                                      double spine) {
   auto location = attr_or_property_f64(e, "Location");
   if (!location || !std::isfinite(*location) || std::abs(*location) >= 10000000) return std::nullopt;
@@ -55,7 +55,7 @@ std::optional<doc::Guide> read_guide(const ImportContext& ctx, const IdmlElement
   return g;
 }
 
-std::optional<std::uint64_t> lookup_parent(const ImportContext& ctx, std::optional<std::string_view> ref) {
+std::optional<std::uint64_t> lookup_parent(const IdmlImportContext& ctx, std::optional<std::string_view> ref) {
   if (!ref) return std::nullopt;
   auto found = ctx.parent_ids.find(std::string(*ref));
   if (found == ctx.parent_ids.end()) return std::nullopt;
@@ -78,7 +78,7 @@ std::size_t counted_pages(const IdmlElement& spread) {
 // page of a document spread when it is an even page (an odd number of pages
 // comes before it) and the first of a parent spread of two pages or more;
 // none otherwise.
-std::size_t binding_location(const ImportContext& ctx, const IdmlElement& spread, std::size_t pages,
+std::size_t binding_location(const IdmlImportContext& ctx, const IdmlElement& spread, std::size_t pages,
                              bool is_parent, std::uint64_t pages_before) {
   if (auto at = parse_u32(raw_attr(spread, "BindingLocation")); at && *at <= pages) return *at;
   if (!ctx.settings.facing_pages || pages == 0) return 0;
@@ -132,7 +132,7 @@ PageRect page_rect(const IdmlElement* p, std::size_t i, std::size_t binding, dou
 
 // Page `i` of the spread: its margins and columns, side, parent, place
 // from the spread's origin, size, guides and layout rule.
-doc::Page import_page(ImportContext& ctx, const PageRect& r, std::size_t i, std::uint64_t pages_before,
+doc::Page import_page(IdmlImportContext& ctx, const PageRect& r, std::size_t i, std::uint64_t pages_before,
                       bool is_parent, double origin_x, double origin_y, double spine) {
   doc::Page page;
   page.id = ctx.take_id();
@@ -164,7 +164,7 @@ doc::Page import_page(ImportContext& ctx, const PageRect& r, std::size_t i, std:
 
 // A parent's prefix and name, from its own attributes or its name, and
 // the parent it is based on.
-doc::ParentInfo parent_info(ImportContext& ctx, const IdmlElement& e, const std::vector<PageRect>& rects,
+doc::ParentInfo parent_info(IdmlImportContext& ctx, const IdmlElement& e, const std::vector<PageRect>& rects,
                             std::uint64_t id) {
   doc::ParentInfo info;
   auto name = element_attr(e, "Name");
@@ -189,7 +189,7 @@ doc::ParentInfo parent_info(ImportContext& ctx, const IdmlElement& e, const std:
 
 }  // namespace
 
-doc::Spread import_spread(ImportContext& ctx, const IdmlElement& e, std::uint64_t id, bool is_parent) {
+doc::Spread import_spread(IdmlImportContext& ctx, const IdmlElement& e, std::uint64_t id, bool is_parent) {
   doc::Spread spread;
   spread.id = id;
   const double doc_w = ctx.settings.page_width, doc_h = ctx.settings.page_height;

@@ -23,8 +23,8 @@ namespace {
 // is charged to the import's budget; once that is spent nothing more is
 // appended and the import ends with the budget's refusal.
 struct StoryBuilder {
-  explicit StoryBuilder(ImportContext& c) : ctx(c) {}
-  ImportContext& ctx;
+  explicit StoryBuilder(IdmlImportContext& c) : ctx(c) {}
+  IdmlImportContext& ctx;
   std::string text;
   std::vector<Shared<doc::ParaFormat>> paras;
   std::vector<doc::CharRun> runs;
@@ -56,14 +56,14 @@ struct RangeContext {
 // A shared record's own bytes and its reference counts.
 constexpr std::uint64_t kRecordOverhead = 16;
 
-Shared<doc::ParaFormat> pooled(ImportContext& ctx, doc::ParaFormat f) {
+Shared<doc::ParaFormat> pooled(IdmlImportContext& ctx, doc::ParaFormat f) {
   bool made = false;
   Shared<doc::ParaFormat> r = ctx.pools->of<doc::ParaFormat>().share(std::move(f), &made);
   if (made) (void)ctx.budget->charge(sizeof(doc::ParaFormat) + kRecordOverhead);
   return r;
 }
 
-Shared<doc::CharFormat> pooled(ImportContext& ctx, doc::CharFormat f) {
+Shared<doc::CharFormat> pooled(IdmlImportContext& ctx, doc::CharFormat f) {
   bool made = false;
   Shared<doc::CharFormat> r = ctx.pools->of<doc::CharFormat>().share(std::move(f), &made);
   if (made) (void)ctx.budget->charge(sizeof(doc::CharFormat) + kRecordOverhead);
@@ -132,7 +132,7 @@ void append_ace(StoryBuilder& b, const IdmlProcessingInstruction& pi, const Shar
   else if (data == "19") append_marker(b, 0xE001, format);
 }
 
-Shared<doc::CharFormat> read_char_range_format(ImportContext& ctx, const IdmlElement& e,
+Shared<doc::CharFormat> read_char_range_format(IdmlImportContext& ctx, const IdmlElement& e,
                                                const doc::CharAttrs& para_chars) {
   doc::CharFormat f;
   f.style = element_attr(e, "AppliedCharacterStyle")
@@ -143,11 +143,11 @@ Shared<doc::CharFormat> read_char_range_format(ImportContext& ctx, const IdmlEle
   return pooled(ctx, std::move(f));
 }
 
-void walk_story_ranges(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc);
+void walk_story_ranges(IdmlImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc);
 
 // ---- inline objects ----
 
-void insert_table_paragraph(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
+void insert_table_paragraph(IdmlImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
   doc::Table table = import_table(ctx, e);
   const std::size_t line_start = b.text.rfind('\n');
   const bool paragraph_empty = line_start == std::string::npos ? b.text.empty() : line_start + 1 == b.text.size();
@@ -163,7 +163,7 @@ void insert_table_paragraph(ImportContext& ctx, const IdmlElement& e, StoryBuild
   b.at_paragraph_start = false;
 }
 
-void insert_footnote(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
+void insert_footnote(IdmlImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
   ctx.current_place.path.push_back({NestedStep::Kind::kNote, 0, b.notes.size()});
   doc::Story note = import_nested_story(ctx, e);
   ctx.current_place.path.pop_back();
@@ -175,13 +175,13 @@ void insert_footnote(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, 
   append_marker(b, doc::kFootnoteMarker, pooled(ctx, std::move(format)));
 }
 
-void insert_xref_source(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
+void insert_xref_source(IdmlImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
   b.xref_sources.emplace_back(std::string(raw_attr(e, "Self")), std::string(raw_attr(e, "AppliedFormat")));
   const IdmlElement* range = find_child(e, "CharacterStyleRange");
   append_marker(b, doc::kCrossRefMarker, range ? read_char_range_format(ctx, *range, rc.para_chars) : rc.chars);
 }
 
-void insert_index_ref(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
+void insert_index_ref(IdmlImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
   doc::IndexRef ref;
   if (auto topic = ctx.topics.find(std::string(raw_attr(e, "ReferencedTopic"))); topic != ctx.topics.end())
     std::tie(ref.topics, ref.sort) = topic->second;
@@ -202,7 +202,7 @@ void insert_index_ref(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b,
 // The anchored-object settings of an item: each value from the item's own
 // AnchoredObjectSetting, else from those of its object style chain (files
 // usually write only what differs from the style).
-doc::AnchorPosition read_anchor_position(const ImportContext& ctx, const IdmlElement& item) {
+doc::AnchorPosition read_anchor_position(const IdmlImportContext& ctx, const IdmlElement& item) {
   std::vector<const IdmlElement*> settings;
   if (const IdmlElement* own = find_child(item, "AnchoredObjectSetting")) settings.push_back(own);
   for (const IdmlElement* style : object_style_chain(ctx, item))
@@ -272,7 +272,7 @@ bool shows_story(const IdmlElement& e, std::string_view story, int depth) {
   return false;
 }
 
-void insert_anchored_object(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
+void insert_anchored_object(IdmlImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
   // A frame that would show the very story it stands in would hold itself.
   if (shows_story(e, b.where, 0)) {
     ctx.warnings.push_back(fmt::format("story {}: the anchored {} {} shows the story it is anchored in; not imported",
@@ -297,7 +297,7 @@ void insert_anchored_object(ImportContext& ctx, const IdmlElement& e, StoryBuild
 
 // ---- the walk ----
 
-void paragraph_range(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& outer) {
+void paragraph_range(IdmlImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& outer) {
   RangeContext rc;
   doc::ParaFormat para;
   para.style = element_attr(e, "AppliedParagraphStyle")
@@ -314,7 +314,7 @@ void paragraph_range(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, 
   walk_story_ranges(ctx, e, b, rc);
 }
 
-void character_range(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& outer) {
+void character_range(IdmlImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& outer) {
   RangeContext rc;
   rc.para = outer.para;
   rc.para_chars = outer.para_chars;
@@ -352,7 +352,7 @@ bool is_skipped(std::string_view name) {
          name == "InCopyExportOption" || name == "TextVariableInstance";
 }
 
-void walk_story_ranges(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
+void walk_story_ranges(IdmlImportContext& ctx, const IdmlElement& e, StoryBuilder& b, const RangeContext& rc) {
   for (const IdmlNode& n : e.children) {
     if (const auto* pi = std::get_if<IdmlProcessingInstruction>(&n.value)) {
       append_ace(b, *pi, rc.chars);
@@ -388,7 +388,7 @@ void walk_story_ranges(ImportContext& ctx, const IdmlElement& e, StoryBuilder& b
 
 // ---- assembly ----
 
-void assemble_records(ImportContext& ctx, std::uint64_t id, StoryBuilder& b, doc::Story& story) {
+void assemble_records(IdmlImportContext& ctx, std::uint64_t id, StoryBuilder& b, doc::Story& story) {
   for (auto& [para, table] : b.tables) {
     if (para < story.paras.size()) {
       doc::ParaFormat anchoring = story.paras[para];
@@ -423,7 +423,7 @@ void assemble_records(ImportContext& ctx, std::uint64_t id, StoryBuilder& b, doc
   for (auto& object : b.objects) story.objects.emplace_back(std::move(object));
 }
 
-doc::Story build_story(ImportContext& ctx, std::uint64_t id, const IdmlElement& e, const doc::ParaFormat& initial) {
+doc::Story build_story(IdmlImportContext& ctx, std::uint64_t id, const IdmlElement& e, const doc::ParaFormat& initial) {
   StoryBuilder b(ctx);
   b.where = raw_attr(e, "Self").empty() ? std::string("(nested)") : std::string(raw_attr(e, "Self"));
   RangeContext rc;
@@ -465,7 +465,7 @@ doc::Story build_story(ImportContext& ctx, std::uint64_t id, const IdmlElement& 
 
 }  // namespace
 
-doc::Story import_story(ImportContext& ctx, std::uint64_t id, const IdmlElement& e, const doc::ParaFormat& initial) {
+doc::Story import_story(IdmlImportContext& ctx, std::uint64_t id, const IdmlElement& e, const doc::ParaFormat& initial) {
   StoryPlace saved = std::exchange(ctx.current_place, StoryPlace{id, {}});
   doc::Story story = build_story(ctx, id, e, initial);
   ctx.current_place = std::move(saved);
@@ -476,7 +476,7 @@ namespace {
 
 // The page of the document spreads whose width holds `x`, an IDML spread
 // coordinate, and the IDML x of its left edge.
-std::optional<std::pair<const doc::Page*, double>> facing_page_at(const ImportContext& ctx, double x) {
+std::optional<std::pair<const doc::Page*, double>> facing_page_at(const IdmlImportContext& ctx, double x) {
   for (const doc::Spread& spread : ctx.spreads) {
     const auto origin = ctx.spread_origin_x.find(spread.id);
     if (origin == ctx.spread_origin_x.end()) continue;
@@ -503,7 +503,7 @@ std::optional<std::pair<const doc::Page*, double>> facing_page_at(const ImportCo
 // stands. A place relative to the anchor alone, one on no page, or one
 // that either reading fits alike tells nothing, and the settings are read
 // for a right-hand page.
-bool written_for_left_hand_page(const ImportContext& ctx, const doc::CustomPosition& p, const Box& laid_out) {
+bool written_for_left_hand_page(const IdmlImportContext& ctx, const doc::CustomPosition& p, const Box& laid_out) {
   if (p.x_relative == doc::AnchorRelative::kAnchor) return false;
   const double centre = (laid_out.x0 + laid_out.x1) / 2;
   const auto at = facing_page_at(ctx, centre);
@@ -527,7 +527,7 @@ bool written_for_left_hand_page(const ImportContext& ctx, const doc::CustomPosit
 
 }  // namespace
 
-void settle_spine_relative_anchors(ImportContext& ctx) {
+void settle_spine_relative_anchors(IdmlImportContext& ctx) {
   for (const AuthoredAnchor& authored : ctx.authored_anchors) {
     doc::Story* story = story_at(ctx, authored.place);
     if (!story) continue;
@@ -542,11 +542,11 @@ void settle_spine_relative_anchors(ImportContext& ctx) {
   ctx.authored_anchors.clear();
 }
 
-doc::Story import_nested_story(ImportContext& ctx, const IdmlElement& e) {
+doc::Story import_nested_story(IdmlImportContext& ctx, const IdmlElement& e) {
   return build_story(ctx, 0, e, doc::default_para_format());
 }
 
-doc::Story import_cell_story(ImportContext& ctx, const IdmlElement& e, const doc::ParaFormat& initial) {
+doc::Story import_cell_story(IdmlImportContext& ctx, const IdmlElement& e, const doc::ParaFormat& initial) {
   return build_story(ctx, 0, e, initial);
 }
 

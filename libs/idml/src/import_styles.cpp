@@ -42,7 +42,7 @@ std::optional<std::uint32_t> count_of(const IdmlElement& e, const std::string& n
   return attr_or_property_f64(e, name).transform([](double v) { return clamp_u32(v, 0, 4294967295.0); });
 }
 
-void import_conditions(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+void import_conditions(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements) {
   for (const IdmlElement& e : elements) {
     if (element_local_name(e) != "Condition") continue;
     auto self = element_attr(e, "Self");
@@ -58,7 +58,7 @@ void import_conditions(ImportContext& ctx, const std::vector<IdmlElement>& eleme
   }
 }
 
-void import_numbering_lists(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+void import_numbering_lists(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements) {
   for (const IdmlElement& e : elements) {
     if (element_local_name(e) != "NumberingList") continue;
     auto name = element_attr(e, "Name");
@@ -68,7 +68,7 @@ void import_numbering_lists(ImportContext& ctx, const std::vector<IdmlElement>& 
   }
 }
 
-doc::ParagraphStyle read_paragraph_style(ImportContext& ctx, const IdmlElement& e) {
+doc::ParagraphStyle read_paragraph_style(IdmlImportContext& ctx, const IdmlElement& e) {
   doc::ParagraphStyle s;
   s.name = style_name_from_idml(kParagraphStyleNames, raw_attr(e, "Name"));
   if (s.name != "[No Paragraph Style]")
@@ -84,7 +84,7 @@ doc::ParagraphStyle read_paragraph_style(ImportContext& ctx, const IdmlElement& 
   return s;
 }
 
-doc::CharacterStyle read_character_style(ImportContext& ctx, const IdmlElement& e) {
+doc::CharacterStyle read_character_style(IdmlImportContext& ctx, const IdmlElement& e) {
   doc::CharacterStyle s;
   s.name = style_name_from_idml(kCharacterStyleNames, raw_attr(e, "Name"));
   if (s.name != "[None]")
@@ -96,7 +96,7 @@ doc::CharacterStyle read_character_style(ImportContext& ctx, const IdmlElement& 
   return s;
 }
 
-doc::CellStyle read_cell_style(ImportContext& ctx, const IdmlElement& e) {
+doc::CellStyle read_cell_style(IdmlImportContext& ctx, const IdmlElement& e) {
   doc::CellStyle s;
   s.name = style_name_from_idml(kCellStyleNames, raw_attr(e, "Name"));
   std::string based = attr_or_property(e, "BasedOn").transform([&](const std::string& v) {
@@ -129,7 +129,7 @@ doc::CellStyle read_cell_style(ImportContext& ctx, const IdmlElement& e) {
   return s;
 }
 
-doc::TableStyle read_table_style(ImportContext& ctx, const IdmlElement& e) {
+doc::TableStyle read_table_style(IdmlImportContext& ctx, const IdmlElement& e) {
   doc::TableStyle s;
   s.name = style_name_from_idml(kTableStyleNames, raw_attr(e, "Name"));
   std::string based = attr_or_property(e, "BasedOn").transform([&](const std::string& v) {
@@ -170,7 +170,7 @@ bool enabled(const IdmlElement& e, std::string_view flag, std::string_view value
   return element_attr(e, value).has_value();
 }
 
-doc::ObjectStyle read_object_style(ImportContext& ctx, const IdmlElement& e) {
+doc::ObjectStyle read_object_style(IdmlImportContext& ctx, const IdmlElement& e) {
   doc::ObjectStyle s;
   s.name = style_name_from_idml(kObjectStyleNames, raw_attr(e, "Name"));
   if (auto based = attr_or_property(e, "BasedOn")) {
@@ -204,7 +204,7 @@ doc::ObjectStyle read_object_style(ImportContext& ctx, const IdmlElement& e) {
 
 }  // namespace
 
-doc::CellStrokeAttrs read_stroke_spec(ImportContext& ctx, const IdmlElement& e, std::string_view prefix) {
+doc::CellStrokeAttrs read_stroke_spec(IdmlImportContext& ctx, const IdmlElement& e, std::string_view prefix) {
   const std::string p(prefix);
   doc::CellStrokeAttrs s;
   s.weight = attr_or_property_finite(e, p + "StrokeWeight").transform([](double v) { return v < 0 ? 0.0 : v; });
@@ -214,7 +214,7 @@ doc::CellStrokeAttrs read_stroke_spec(ImportContext& ctx, const IdmlElement& e, 
   return s;
 }
 
-doc::AltFillsAttrs read_alternating_fills(ImportContext& ctx, const IdmlElement& e, std::string_view kind) {
+doc::AltFillsAttrs read_alternating_fills(IdmlImportContext& ctx, const IdmlElement& e, std::string_view kind) {
   const std::string k(kind);
   doc::AltFillsAttrs f;
   f.first = count_of(e, "Start" + k + "FillCount");
@@ -228,7 +228,7 @@ doc::AltFillsAttrs read_alternating_fills(ImportContext& ctx, const IdmlElement&
   return f;
 }
 
-doc::AltStrokesAttrs read_alternating_strokes(ImportContext& ctx, const IdmlElement& e, std::string_view kind) {
+doc::AltStrokesAttrs read_alternating_strokes(IdmlImportContext& ctx, const IdmlElement& e, std::string_view kind) {
   const std::string k(kind);
   doc::AltStrokesAttrs s;
   s.first_stroke = read_stroke_spec(ctx, e, "Start" + k);
@@ -251,7 +251,7 @@ std::optional<doc::CellStroke> uniform_border(const doc::PerEdge<doc::CellStroke
   return doc::CellStroke{*top.weight, *top.color, *top.tint, *top.kind};
 }
 
-void import_styles(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+void import_styles(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements) {
   import_conditions(ctx, elements);
   import_numbering_lists(ctx, elements);
   std::vector<Collected> cells, tables, objects, paragraphs, characters;
@@ -293,7 +293,7 @@ void import_styles(ImportContext& ctx, const std::vector<IdmlElement>& elements)
   for (const auto& c : objects) upsert(ctx.styles.object, read_object_style(ctx, *c.element));
 }
 
-std::string inherited_number_expression(const ImportContext& ctx, std::optional<std::string> name) {
+std::string inherited_number_expression(const IdmlImportContext& ctx, std::optional<std::string> name) {
   std::set<std::string> visited;
   while (name && visited.insert(*name).second) {
     auto it = std::find_if(ctx.styles.paragraph.begin(), ctx.styles.paragraph.end(),
@@ -305,7 +305,7 @@ std::string inherited_number_expression(const ImportContext& ctx, std::optional<
   return doc::default_para_props().number_expression;
 }
 
-void apply_numbering_level(const ImportContext& ctx, const IdmlElement& e, doc::ParaAttrs& a,
+void apply_numbering_level(const IdmlImportContext& ctx, const IdmlElement& e, doc::ParaAttrs& a,
                            const std::optional<std::string>& style) {
   auto level = attr_or_property_f64(e, "NumberingLevel");
   if (!level || !(*level >= 2)) return;
@@ -357,12 +357,16 @@ void number_in_default_list(const doc::Styles& styles, doc::Story& story, int de
   for (auto& note : story.endnotes) number_in_default_list(styles, note.mut().text, depth + 1);
 }
 
-void switch_off_inherited_drop_caps(doc::Styles& styles) {
+std::vector<std::string> find_styles_needing_no_drop_cap_style(const doc::Styles& styles) {
   std::vector<std::string> names;
   for (const auto& s : styles.paragraph)
     if (!s.para.drop_cap_style && s.para.nested_styles && s.based_on && style_supplies_drop_cap(styles, s.based_on))
       names.push_back(s.name);
-  for (const auto& name : names)
+  return names;
+}
+
+void switch_off_inherited_drop_caps(doc::Styles& styles) {
+  for (const auto& name : find_styles_needing_no_drop_cap_style(styles))
     for (auto& s : styles.paragraph)
       if (s.name == name) {
         s.para.drop_cap_style = "[None]";

@@ -110,7 +110,7 @@ std::string color_value_name(const color::Color& c) {
 
 }  // namespace
 
-std::string resolve_swatch_ref(ImportContext& ctx, std::string_view text) {
+std::string resolve_swatch_ref(IdmlImportContext& ctx, std::string_view text) {
   const std::string key(text);
   if (auto found = ctx.swatch_names.find(key); found != ctx.swatch_names.end()) return found->second;
   if (text.empty() || text == "n") return "[None]";
@@ -143,7 +143,7 @@ namespace {
 
 // The colours: the paper's, the unnamed ones (kept for the gradients and
 // items that name them) and the swatches.
-void import_colors(ImportContext& ctx, const std::vector<IdmlElement>& elements, std::vector<LocalSwatch>& local) {
+void import_colors(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements, std::vector<LocalSwatch>& local) {
   for (const IdmlElement& e : elements) {
     if (element_local_name(e) != "Color") continue;
     auto self = element_attr(e, "Self");
@@ -175,7 +175,7 @@ void import_colors(ImportContext& ctx, const std::vector<IdmlElement>& elements,
   }
 }
 
-void import_tints(ImportContext& ctx, const std::vector<IdmlElement>& elements, std::vector<LocalSwatch>& local) {
+void import_tints(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements, std::vector<LocalSwatch>& local) {
   for (const IdmlElement& e : elements) {
     if (element_local_name(e) != "Tint") continue;
     auto self = element_attr(e, "Self");
@@ -195,7 +195,7 @@ void import_tints(ImportContext& ctx, const std::vector<IdmlElement>& elements, 
   }
 }
 
-void import_stroke_styles(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+void import_stroke_styles(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements) {
   for (const IdmlElement& e : elements) {
     const std::string_view kind = element_local_name(e);
     if (kind != "DashedStrokeStyle" && kind != "DottedStrokeStyle" && kind != "StripedStrokeStyle") continue;
@@ -219,7 +219,7 @@ void import_stroke_styles(ImportContext& ctx, const std::vector<IdmlElement>& el
 }
 
 // The inks printed as process colours and the inks' aliases.
-void import_inks(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+void import_inks(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements) {
   for (const IdmlElement& e : elements) {
     if (element_local_name(e) != "Ink") continue;
     auto name = element_attr(e, "Name");
@@ -235,7 +235,7 @@ void import_inks(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
 
 // The colour a gradient stop names: an unnamed colour, one of the fixed
 // swatches, or a colour or tint of the package's; black where none is.
-color::Color stop_color(const ImportContext& ctx, const std::vector<LocalSwatch>& local, std::string_view ref) {
+color::Color stop_color(const IdmlImportContext& ctx, const std::vector<LocalSwatch>& local, std::string_view ref) {
   color::Color color = color::Color::rgb(0, 0, 0);
   if (auto u = ctx.unnamed_colors.find(std::string(ref)); u != ctx.unnamed_colors.end()) {
     color = u->second;
@@ -262,7 +262,7 @@ color::Color stop_color(const ImportContext& ctx, const std::vector<LocalSwatch>
 }
 
 // The gradients: unnamed ones wait for the items that name them.
-void import_gradients(ImportContext& ctx, const std::vector<IdmlElement>& elements, std::vector<LocalSwatch>& local) {
+void import_gradients(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements, std::vector<LocalSwatch>& local) {
   for (const IdmlElement& e : elements) {
     if (element_local_name(e) != "Gradient") continue;
     auto self = element_attr(e, "Self");
@@ -314,7 +314,7 @@ void sort_by_color_groups(const std::vector<IdmlElement>& elements, std::vector<
 }
 
 // The colour groups other than the root one, with the swatches they name.
-void import_color_groups(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+void import_color_groups(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements) {
   for (const IdmlElement& e : elements) {
     if (element_local_name(e) != "ColorGroup" || raw_attr(e, "IsRootColorGroup") == "true") continue;
     color::ColorGroup group;
@@ -331,7 +331,7 @@ void import_color_groups(ImportContext& ctx, const std::vector<IdmlElement>& ele
 
 }  // namespace
 
-void import_swatches(ImportContext& ctx, const std::vector<IdmlElement>& elements) {
+void import_swatches(IdmlImportContext& ctx, const std::vector<IdmlElement>& elements) {
   std::vector<LocalSwatch> local;
   import_colors(ctx, elements, local);
   import_tints(ctx, elements, local);

@@ -39,7 +39,7 @@ std::uint32_t saturating_count(std::optional<double> v) {
   return v ? clamp_u32(*v, 0, 4294967295.0) : 0u;
 }
 
-void apply_borders(ImportContext& ctx, const IdmlElement& e, doc::TableOptions& o) {
+void apply_borders(IdmlImportContext& ctx, const IdmlElement& e, doc::TableOptions& o) {
   const std::string_view prefixes[] = {"TopBorder", "LeftBorder", "BottomBorder", "RightBorder"};
   for (std::size_t i = 0; i < 4; ++i) {
     const doc::CellStrokeAttrs attrs = read_stroke_spec(ctx, e, prefixes[i]);
@@ -54,7 +54,7 @@ struct Merge {
   std::size_t r0, c0, r1, c1;
 };
 
-void read_cell(ImportContext& ctx, doc::Table& t, const IdmlElement& e, std::vector<Merge>& merges) {
+void read_cell(IdmlImportContext& ctx, doc::Table& t, const IdmlElement& e, std::vector<Merge>& merges) {
   auto name = element_attr(e, "Name");
   if (!name) return;
   const std::size_t colon = name->find(':');
@@ -114,7 +114,7 @@ void read_cell(ImportContext& ctx, doc::Table& t, const IdmlElement& e, std::vec
 
 }  // namespace
 
-doc::Table import_table(ImportContext& ctx, const IdmlElement& e) {
+doc::Table import_table(IdmlImportContext& ctx, const IdmlElement& e) {
   const std::uint64_t id = ctx.take_id();
   std::vector<const IdmlElement*> rows, cols;
   for (const IdmlElement* c : e.elements()) {

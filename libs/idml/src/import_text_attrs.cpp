@@ -72,7 +72,7 @@ void read_kerning(const IdmlElement& e, doc::CharAttrs& a) {
 }
 
 // Colour, tint, weight and offset of the underline or the strikethrough.
-void read_decoration(ImportContext& ctx, const IdmlElement& e, std::string_view prefix,
+void read_decoration(IdmlImportContext& ctx, const IdmlElement& e, std::string_view prefix,
                      std::optional<std::string>& color, std::optional<float>& tint,
                      std::optional<doc::AutoNumber>& weight, std::optional<doc::AutoNumber>& offset) {
   const std::string p(prefix);
@@ -158,7 +158,7 @@ std::optional<std::uint32_t> parse_u32(std::string_view t) {
 
 float idml_tint(double v) { return v >= 0 ? static_cast<float>(std::min(v / 100, 1.0)) : 1.0f; }
 
-std::vector<std::string> read_applied_conditions(const ImportContext& ctx, std::string_view value) {
+std::vector<std::string> read_applied_conditions(const IdmlImportContext& ctx, std::string_view value) {
   std::vector<std::string> out;
   for (const std::string& token : split_white_space(value))
     if (auto found = ctx.condition_names.find(token); found != ctx.condition_names.end())
@@ -166,7 +166,7 @@ std::vector<std::string> read_applied_conditions(const ImportContext& ctx, std::
   return out;
 }
 
-doc::CharAttrs read_char_attrs(ImportContext& ctx, const IdmlElement& e) {
+doc::CharAttrs read_char_attrs(IdmlImportContext& ctx, const IdmlElement& e) {
   using namespace doc;
   CharAttrs a;
   if (auto font = trimmed_value(e, "AppliedFont")) {
@@ -277,7 +277,7 @@ doc::CharAttrs read_char_attrs(ImportContext& ctx, const IdmlElement& e) {
 
 namespace {
 
-std::optional<doc::Rule> read_paragraph_rule(ImportContext& ctx, const IdmlElement& e, std::string_view prefix) {
+std::optional<doc::Rule> read_paragraph_rule(IdmlImportContext& ctx, const IdmlElement& e, std::string_view prefix) {
   const std::string p(prefix);
   auto on = attr_or_property_bool(e, p);
   auto weight = attr_or_property_finite(e, p + "LineWeight");
@@ -357,7 +357,7 @@ void read_numbering(const IdmlElement& e, doc::ParaAttrs& a) {
   }
 }
 
-void read_nested_lists(ImportContext& ctx, const IdmlElement& e, doc::ParaAttrs& a) {
+void read_nested_lists(IdmlImportContext& ctx, const IdmlElement& e, doc::ParaAttrs& a) {
   if (const IdmlElement* list = find_property_element(e, "AllNestedStyles")) {
     a.nested_styles = read_nested_styles(ctx, *list);
     const auto& n = *a.nested_styles;
@@ -388,7 +388,7 @@ void read_nested_lists(ImportContext& ctx, const IdmlElement& e, doc::ParaAttrs&
 
 }  // namespace
 
-std::vector<doc::NestedStyle> read_nested_styles(ImportContext& ctx, const IdmlElement& list) {
+std::vector<doc::NestedStyle> read_nested_styles(IdmlImportContext& ctx, const IdmlElement& list) {
   std::vector<doc::NestedStyle> out;
   for (const IdmlElement* item : list_items(list)) {
     doc::NestedStyle s;
@@ -404,7 +404,7 @@ std::vector<doc::NestedStyle> read_nested_styles(ImportContext& ctx, const IdmlE
   return out;
 }
 
-doc::ParaAttrs read_para_attrs(ImportContext& ctx, const IdmlElement& e) {
+doc::ParaAttrs read_para_attrs(IdmlImportContext& ctx, const IdmlElement& e) {
   using namespace doc;
   ParaAttrs a;
   if (auto v = trimmed_value(e, "Justification")) a.align = parse_justification(*v);
@@ -534,16 +534,16 @@ std::string style_name_from_idml(StyleNameTable table, std::string_view name) {
   return idml_style_name_to_model(table, name);
 }
 
-std::string resolve_paragraph_style_ref(const ImportContext& ctx, std::string_view value) {
+std::string resolve_paragraph_style_ref(const IdmlImportContext& ctx, std::string_view value) {
   return resolve_ref(ctx.paragraph_styles, value, "ParagraphStyle/", kParagraphStyleNames);
 }
-std::string resolve_character_style_ref(const ImportContext& ctx, std::string_view value) {
+std::string resolve_character_style_ref(const IdmlImportContext& ctx, std::string_view value) {
   return resolve_ref(ctx.character_styles, value, "CharacterStyle/", kCharacterStyleNames);
 }
-std::string resolve_cell_style_ref(const ImportContext& ctx, std::string_view value) {
+std::string resolve_cell_style_ref(const IdmlImportContext& ctx, std::string_view value) {
   return resolve_ref(ctx.cell_styles, trim_ascii_space(value), "CellStyle/", kCellStyleNames);
 }
-std::string resolve_table_style_ref(const ImportContext& ctx, std::string_view value) {
+std::string resolve_table_style_ref(const IdmlImportContext& ctx, std::string_view value) {
   return resolve_ref(ctx.table_styles, trim_ascii_space(value), "TableStyle/", kTableStyleNames);
 }
 

@@ -169,7 +169,7 @@ std::optional<doc::Rgb8> parse_ui_color(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<std::string> ui_color_name(doc::Rgb8 color) {
+std::optional<std::string> idml_ui_color_name(doc::Rgb8 color) {
   for (const auto& row : kIdmlUiColors)
     if (row.r == color.r && row.g == color.g && row.b == color.b) return without_spaces(row.name);
   return std::nullopt;

@@ -28,13 +28,13 @@ std::vector<IdmlElement> contents(std::string_view xml) {
   return out;
 }
 
-ImportContext imported(std::string_view xml) {
-  ImportContext ctx = new_import_context({});
+IdmlImportContext imported(std::string_view xml) {
+  IdmlImportContext ctx = new_import_context({});
   import_designmap_contents(ctx, contents(xml));
   return ctx;
 }
 
-const color::Swatch* swatch(const ImportContext& ctx, std::string_view name) {
+const color::Swatch* swatch(const IdmlImportContext& ctx, std::string_view name) {
   for (const auto& s : ctx.swatches)
     if (s.name == name) return &s;
   return nullptr;

@@ -40,7 +40,7 @@ struct NoteFile {
 
 // The two stories of the spread, one a page, each with a note after its
 // first sentence; the notes take their position from object style "Note".
-ImportContext marginal_notes(const NoteFile& f) {
+IdmlImportContext marginal_notes(const NoteFile& f) {
   const std::string pages =
       "<Page Self='pl' Name='2' GeometricBounds='0 0 792 612' ItemTransform='1 0 0 1 -612 -396'>"
       "<MarginPreference Top='54' Bottom='54' Left='31.3' Right='36'/></Page>"
@@ -73,7 +73,7 @@ ImportContext marginal_notes(const NoteFile& f) {
 
 // The placed note of the story whose IDML Self is given, in the frame's
 // coordinates (here the file's spread coordinates).
-compose::AnchorPlacement placed_note(const doc::Document& d, const ImportContext& ctx, const std::string& self) {
+compose::AnchorPlacement placed_note(const doc::Document& d, const IdmlImportContext& ctx, const std::string& self) {
   const compose::ComposedStory composed =
       compose::compose_story(d, StoryId{ctx.story_ids.at(self)}, compose::ComposeOptions{});
   EXPECT_FALSE(composed.frames.empty()) << self;
@@ -101,7 +101,7 @@ const std::vector<NoteFile>& note_files() {
 
 TEST(IdmlMarginalNotes, BothPagesHoldTheirNotesInTheOutsideMargin) {
   for (const NoteFile& f : note_files()) {
-    ImportContext ctx = marginal_notes(f);
+    IdmlImportContext ctx = marginal_notes(f);
     auto d = finish_document(ctx, {});
     ASSERT_TRUE(d) << f.name;
     const compose::AnchorPlacement left = placed_note(*d, ctx, "fls"), right = placed_note(*d, ctx, "frs");
@@ -135,7 +135,7 @@ std::optional<double> note_from_column(const doc::Document& d, std::string_view 
 // laid-out place, so the second reading takes them as written.
 TEST(IdmlMarginalNotes, NotesKeepTheirSidesThroughOurIdml) {
   for (const NoteFile& f : note_files()) {
-    ImportContext ctx = marginal_notes(f);
+    IdmlImportContext ctx = marginal_notes(f);
     auto d = finish_document(ctx, {});
     ASSERT_TRUE(d) << f.name;
     auto bytes = export_idml(*d, true);

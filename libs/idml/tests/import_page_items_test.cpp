@@ -28,7 +28,7 @@ std::string spread(std::string_view items) {
       items);
 }
 
-const doc::Item& first_item(const ImportContext& ctx) { return *ctx.spreads.at(0).items.at(0); }
+const doc::Item& first_item(const IdmlImportContext& ctx) { return *ctx.spreads.at(0).items.at(0); }
 
 TEST(IdmlImportPageItems, GeometryTransformAndFlags) {
   auto ctx = imported(spread(
@@ -320,7 +320,7 @@ std::string anchored_note(double x, double width, std::string_view setting) {
 }
 
 // The custom position the one object of story "s" is imported with.
-std::optional<doc::CustomPosition> note_position(const ImportContext& ctx) {
+std::optional<doc::CustomPosition> note_position(const IdmlImportContext& ctx) {
   const auto& s = testing::story(ctx, "s");
   if (s.objects.size() != 1) return std::nullopt;
   const auto* custom = std::get_if<doc::CustomPosition>(&s.objects[0]->position);

@@ -24,14 +24,14 @@ inline std::vector<IdmlElement> contents(std::string_view xml) {
   return out;
 }
 
-inline ImportContext imported(std::string_view xml, LinkReader links = {}) {
-  ImportContext ctx = new_import_context(std::move(links));
+inline IdmlImportContext imported(std::string_view xml, LinkReader links = {}) {
+  IdmlImportContext ctx = new_import_context(std::move(links));
   import_designmap_contents(ctx, contents(xml));
   return ctx;
 }
 
 // The one story of the context whose IDML Self is given.
-inline const doc::Story& story(const ImportContext& ctx, const std::string& self) {
+inline const doc::Story& story(const IdmlImportContext& ctx, const std::string& self) {
   return *ctx.stories.at(StoryId{ctx.story_ids.at(self)});
 }
 

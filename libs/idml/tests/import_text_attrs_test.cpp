@@ -16,13 +16,13 @@ namespace {
 using testing::element;
 using testing::imported;
 
-doc::CharAttrs chars_of(std::string_view attrs, ImportContext* ctx = nullptr) {
-  ImportContext local = new_import_context({});
+doc::CharAttrs chars_of(std::string_view attrs, IdmlImportContext* ctx = nullptr) {
+  IdmlImportContext local = new_import_context({});
   return read_char_attrs(ctx ? *ctx : local, element("<CharacterStyleRange " + std::string(attrs) + "/>"));
 }
 
-doc::ParaAttrs para_of(std::string_view xml, ImportContext* ctx = nullptr) {
-  ImportContext local = new_import_context({});
+doc::ParaAttrs para_of(std::string_view xml, IdmlImportContext* ctx = nullptr) {
+  IdmlImportContext local = new_import_context({});
   return read_para_attrs(ctx ? *ctx : local, element(xml));
 }
 
@@ -107,7 +107,7 @@ TEST(IdmlImportCharAttrs, ValuesAndTheirFallbacks) {
 }
 
 TEST(IdmlImportCharAttrs, KentenOnlyFromTheElementsOwnAttributes) {
-  ImportContext ctx = new_import_context({});
+  IdmlImportContext ctx = new_import_context({});
   auto a = read_char_attrs(ctx, element("<CharacterStyleRange><Properties><KentenKind>KentenSesameDot</KentenKind>"
                                         "<PointSize>9</PointSize></Properties></CharacterStyleRange>"));
   EXPECT_FALSE(a.kenten);
@@ -115,7 +115,7 @@ TEST(IdmlImportCharAttrs, KentenOnlyFromTheElementsOwnAttributes) {
 }
 
 TEST(IdmlImportCharAttrs, ConditionsAndSwatchesResolveThroughTheContext) {
-  ImportContext ctx = imported(
+  IdmlImportContext ctx = imported(
       "<Condition Self='Condition/a' Name='Print'/><Condition Self='Condition/b' Name='Web'/>"
       "<Color Self='Color/Red' Model='Process' Space='RGB' ColorValue='255 0 0' Name='Red'/>");
   auto a = chars_of("AppliedConditions='Condition/b  Condition/x&#10;Condition/a' FillColor=' Color/Red '", &ctx);
@@ -127,7 +127,7 @@ TEST(IdmlImportCharAttrs, ConditionsAndSwatchesResolveThroughTheContext) {
 using StartAt = std::optional<std::optional<std::uint32_t>>;
 
 TEST(IdmlImportParaAttrs, NamedExamples) {
-  ImportContext ctx = imported("<KinsokuTable Self='KinsokuTable/mine' Name='Mine' CantBeginLineChars='abc'/>");
+  IdmlImportContext ctx = imported("<KinsokuTable Self='KinsokuTable/mine' Name='Mine' CantBeginLineChars='abc'/>");
   struct Case {
     const char* xml;
     std::function<void(const doc::ParaAttrs&)> check;
@@ -229,7 +229,7 @@ TEST(IdmlImportParaAttrs, NestedStylesAndDropCapStyle) {
 }
 
 TEST(IdmlImportStyles, NamesGroupsAndBasedOnLinks) {
-  ImportContext ctx = imported(
+  IdmlImportContext ctx = imported(
       "<RootParagraphStyleGroup>"
       "<ParagraphStyle Self='ParagraphStyle/$ID/[No paragraph style]' Name='$ID/[No paragraph style]'"
       " LeadingModel='LeadingModelAkiBelow'/>"
@@ -275,7 +275,7 @@ TEST(IdmlImportStyles, NamesGroupsAndBasedOnLinks) {
 }
 
 TEST(IdmlImportStyles, TableCellAndObjectStyles) {
-  ImportContext ctx = imported(
+  IdmlImportContext ctx = imported(
       "<RootCellStyleGroup><CellStyle Self='CellStyle/$ID/[None]' Name='$ID/[None]'/>"
       "<CellStyle Self='CellStyle/All' Name='All' TopInset='1' LeftInset='2' BottomInset='-3' RightInset='4'/>"
       "<CellStyle Self='CellStyle/Top' Name='Top' TopInset='5' TopEdgeStrokeWeight='-1'/></RootCellStyleGroup>"
@@ -339,7 +339,7 @@ TEST(IdmlImportStyles, TableCellAndObjectStyles) {
 }
 
 TEST(IdmlImportStyles, ConditionsListsAndInheritedDropCaps) {
-  ImportContext ctx = imported(
+  IdmlImportContext ctx = imported(
       "<Condition Self='Condition/a' Name='A' IndicatorColor='10 20 30' Visible='false'/>"
       "<Condition Self='Condition/b' Name='B' IndicatorColor='LightBlue'/><Condition Name='NoSelf'/>"
       "<NumberingList Self='n1' Name='$ID/[Default]'/><NumberingList Self='n2' Name='Steps'"

@@ -88,8 +88,8 @@ TEST(IdmlNames, InterfaceColours) {
   EXPECT_EQ(parse_ui_color("DarkGreen"), (doc::Rgb8{0, 84, 0}));
   EXPECT_FALSE(parse_ui_color("Light Blue"));
   EXPECT_FALSE(parse_ui_color("lightblue"));
-  EXPECT_EQ(ui_color_name({255, 153, 0}), "Gold");
-  EXPECT_FALSE(ui_color_name({1, 2, 3}));
+  EXPECT_EQ(idml_ui_color_name({255, 153, 0}), "Gold");
+  EXPECT_FALSE(idml_ui_color_name({1, 2, 3}));
 }
 
 TEST(IdmlNames, NestedDelimitersBothWays) {

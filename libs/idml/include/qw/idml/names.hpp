@@ -70,7 +70,7 @@ extern const std::array<UiColor, 16> kIdmlUiColors;
 // The colour of a space-less interface colour name ("LightBlue"), exact case.
 std::optional<doc::Rgb8> parse_ui_color(std::string_view text);
 // The space-less name of the interface colour with exactly these bytes.
-std::optional<std::string> ui_color_name(doc::Rgb8 color);
+std::optional<std::string> idml_ui_color_name(doc::Rgb8 color);
 
 // ---- nested-style delimiters ----
 
