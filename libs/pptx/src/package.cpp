@@ -31,7 +31,7 @@ constexpr std::string_view kEmptyTreeOpening =
 
 std::string slide_size(double v) {
   if (!std::isfinite(v)) return "914400";
-  return std::to_string(std::clamp<std::int64_t>(emu(v), 914400, 51206400));
+  return std::to_string(std::clamp<std::int64_t>(to_emu(v), 914400, 51206400));
 }
 
 std::string utc_text(std::int64_t seconds) {

@@ -59,15 +59,15 @@ bool corner_counts(const geom::Corner& c) { return c.shape != geom::CornerShape:
 
 std::int64_t round_away(double v) { return rounded_int64(v); }
 
-std::int64_t emu(double pt) {
+std::int64_t to_emu(double pt) {
   if (!std::isfinite(pt)) return 0;
   return std::clamp(round_away(pt * 12700), -kMaxCoordinate, kMaxCoordinate);
 }
 
-std::int64_t emu_len(double pt) { return std::max<std::int64_t>(emu(pt), 0); }
+std::int64_t to_emu_len(double pt) { return std::max<std::int64_t>(to_emu(pt), 0); }
 
 // PowerPoint refuses a line width beyond the schema's 20 116 800 EMU.
-std::int64_t line_width(double pt) { return std::min<std::int64_t>(emu_len(pt), 20116800); }
+std::int64_t line_width(double pt) { return std::min<std::int64_t>(to_emu_len(pt), 20116800); }
 
 std::int64_t angle_60k(double degrees) {
   if (!std::isfinite(degrees)) return 0;
@@ -89,7 +89,7 @@ SlideWriter new_slide_writer(const doc::Document& doc, compose::CompositionCache
   return SlideWriter{doc, compose, options, {}, {}, {}, {}, {}, {}, {}, {}, Transform{}, Box{}, 2};
 }
 
-void add_warning(SlideWriter& w, std::string_view text) {
+void push_warning(SlideWriter& w, std::string_view text) {
   if (std::ranges::find(w.warnings, text) == w.warnings.end()) w.warnings.emplace_back(text);
 }
 
@@ -152,7 +152,7 @@ void write_group(SlideWriter& w, const doc::Item& item, const Transform& m, doub
     first = false;
   }
   const Box s = map_box(bounds, m.then(w.to_slide));
-  const auto x = emu(s.x0), y = emu(s.y0), cx = emu_len(s.x1 - s.x0), cy = emu_len(s.y1 - s.y0);
+  const auto x = to_emu(s.x0), y = to_emu(s.y0), cx = to_emu_len(s.x1 - s.x0), cy = to_emu_len(s.y1 - s.y0);
   w.out += fmt::format(
       R"(<p:grpSp><p:nvGrpSpPr><p:cNvPr id="{}" name="{}"{}/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr><a:xfrm><a:off x="{}" y="{}"/><a:ext cx="{}" cy="{}"/><a:chOff x="{}" y="{}"/><a:chExt cx="{}" cy="{}"/></a:xfrm></p:grpSpPr>{}</p:grpSp>)",
       id, escape_pptx_text(shape_name(item, id)), descr_attribute(item), x, y, cx, cy, x, y, cx, cy, inner);
@@ -166,7 +166,7 @@ void write_framed_contents(SlideWriter& w, const doc::Item& item, const Transfor
   for (const auto& child : item.content.group()->items) {
     const Box c = map_box(doc::item_bounds(*child), m);
     if (c.x0 < grown.x0 || c.y0 < grown.y0 || c.x1 > grown.x1 || c.y1 > grown.y1)
-      add_warning(w, "contents pasted into a frame are not clipped to it");
+      push_warning(w, "contents pasted into a frame are not clipped to it");
     write_item(w, *child, m, opacity, depth + 1);
   }
 }
@@ -209,12 +209,12 @@ void write_item(SlideWriter& w, const doc::Item& item, const Transform& t, doubl
   const Box& area = w.slide_area;
   if (box.x1 + m < area.x0 || box.y1 + m < area.y0 || area.x1 < box.x0 - m || area.y1 < box.y0 - m) return;
   if (item.blend != doc::BlendMode::kNormal)
-    add_warning(w, "blend modes have no PowerPoint equivalent; those objects are drawn normally");
+    push_warning(w, "blend modes have no PowerPoint equivalent; those objects are drawn normally");
   if (!item.is_group() && needs_rasterising(w.doc, item))
-    add_warning(w,
-                "some effects (inner glow, bevel and emboss, satin, gradient and directional feather), type on a path "
-                "and placed PDF/EPS graphics can't be exported as PowerPoint objects; rasterise them (Object Export "
-                "Options) or they are approximated");
+    push_warning(w,
+                 "some effects (inner glow, bevel and emboss, satin, gradient and directional feather), type on a path "
+                 "and placed PDF/EPS graphics can't be exported as PowerPoint objects; rasterise them (Object Export "
+                 "Options) or they are approximated");
   const double o = opacity * std::clamp(static_cast<double>(item.opacity), 0.0, 1.0);
   const Transform mx = item.xf.then(t);
   if (const auto* group = item.content.group(); group && !group->items.empty()) {
@@ -339,8 +339,8 @@ std::string write_xfrm(const ShapePlacement& p) {
   if (const auto rot = angle_60k(p.rotation); rot != 0) attributes += fmt::format(R"( rot="{}")", rot);
   if (p.flip_h) attributes += R"( flipH="1")";
   if (p.flip_v) attributes += R"( flipV="1")";
-  return fmt::format(R"(<a:xfrm{}><a:off x="{}" y="{}"/><a:ext cx="{}" cy="{}"/></a:xfrm>)", attributes, emu(p.x0),
-                     emu(p.y0), emu_len(p.x1 - p.x0), emu_len(p.y1 - p.y0));
+  return fmt::format(R"(<a:xfrm{}><a:off x="{}" y="{}"/><a:ext cx="{}" cy="{}"/></a:xfrm>)", attributes, to_emu(p.x0),
+                     to_emu(p.y0), to_emu_len(p.x1 - p.x0), to_emu_len(p.y1 - p.y0));
 }
 
 namespace {
@@ -398,11 +398,11 @@ std::pair<std::string, ShapePlacement> write_geometry(const doc::Item& item, con
 }
 
 std::string write_cust_geom(const geom::CurvePath& path, double w, double h, bool closed) {
-  auto extent = [](double v) { return std::isfinite(v) ? std::max<std::int64_t>(emu(v), 1) : 1; };
+  auto extent = [](double v) { return std::isfinite(v) ? std::max<std::int64_t>(to_emu(v), 1) : 1; };
   std::string out = fmt::format(
       R"(<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:rect l="0" t="0" r="r" b="b"/><a:pathLst><a:path w="{}" h="{}"{}>)",
       extent(w), extent(h), closed ? "" : R"( fill="none")");
-  auto pt = [](Point p) { return fmt::format(R"(<a:pt x="{}" y="{}"/>)", emu(p.x), emu(p.y)); };
+  auto pt = [](Point p) { return fmt::format(R"(<a:pt x="{}" y="{}"/>)", to_emu(p.x), to_emu(p.y)); };
   Point current{0, 0};
   constexpr double kTwoThirds = 0.6666666666666666;
   for (const auto& c : path.commands) {
@@ -466,7 +466,7 @@ std::string write_fill(SlideWriter& w, const doc::Fill& fill, bool closed, doubl
     }
     if (stops.empty()) return "<a:noFill/>";
     if (fill.gradient_vector)
-      add_warning(w, "gradients set with the Gradient tool use their angle only; PowerPoint stretches them over the "
+      push_warning(w, "gradients set with the Gradient tool use their angle only; PowerPoint stretches them over the "
                      "whole shape");
     std::string shade;
     if (g->kind == color::GradientKind::kRadial) {
@@ -505,13 +505,13 @@ std::string write_line(SlideWriter& w, const doc::Stroke& stroke, double opacity
     case K::kWavy:
     case K::kHashed:
     case K::kStripes:
-    case K::kStyle: add_warning(w, "wavy, hashed, striped and custom stroke styles are exported as solid lines"); break;
+    case K::kStyle: push_warning(w, "wavy, hashed, striped and custom stroke styles are exported as solid lines"); break;
     default: break;
   }
   std::string_view algn;
   if (stroke.align == doc::StrokeAlign::kInside) algn = R"( algn="in")";
   if (stroke.align == doc::StrokeAlign::kOutside)
-    add_warning(w, "strokes aligned outside are centred on the path (PowerPoint has centre and inside only)");
+    push_warning(w, "strokes aligned outside are centred on the path (PowerPoint has centre and inside only)");
   std::string dash = R"(<a:prstDash val="solid"/>)";
   if (const auto* dashed = std::get_if<doc::StrokeType::Dashed>(&stroke.type.value)) {
     std::vector<double> pattern = dashed->pattern;
@@ -556,7 +556,7 @@ std::string write_line(SlideWriter& w, const doc::Stroke& stroke, double opacity
       case doc::Arrowhead::kSquare:
       case doc::Arrowhead::kSquareSolid: type = "diamond"; break;
       case doc::Arrowhead::kBar:
-        add_warning(w, "bar arrowheads have no PowerPoint equivalent and are left out");
+        push_warning(w, "bar arrowheads have no PowerPoint equivalent and are left out");
         return {};
     }
     return fmt::format(R"(<a:{} type="{}" w="lg" len="lg"/>)", element, type);
@@ -572,7 +572,7 @@ std::string write_effects(SlideWriter& w, const doc::Item& item, double opacity)
   std::string out;
   if (e.outer_glow.on)
     if (auto c = swatch_srgb_clr(w, e.outer_glow.color, 1.0f, e.outer_glow.opacity * opacity))
-      out += fmt::format(R"(<a:glow rad="{}">{}</a:glow>)", emu_len(e.outer_glow.size), *c);
+      out += fmt::format(R"(<a:glow rad="{}">{}</a:glow>)", to_emu_len(e.outer_glow.size), *c);
   auto direction = [&](bool global, double angle) {
     const double theta = (global ? w.doc.settings.global_light : angle) * std::numbers::pi / 180;
     return angle_60k(std::atan2(std::sin(theta), -std::cos(theta)) * 180 / std::numbers::pi);
@@ -580,14 +580,14 @@ std::string write_effects(SlideWriter& w, const doc::Item& item, double opacity)
   if (e.inner_shadow.on)
     if (auto c = swatch_srgb_clr(w, e.inner_shadow.color, 1.0f, e.inner_shadow.opacity * opacity))
       out += fmt::format(R"(<a:innerShdw blurRad="{}" dist="{}" dir="{}">{}</a:innerShdw>)",
-                         emu_len(e.inner_shadow.size), emu_len(std::abs(e.inner_shadow.distance)),
+                         to_emu_len(e.inner_shadow.size), to_emu_len(std::abs(e.inner_shadow.distance)),
                          direction(e.inner_shadow.global_light, e.inner_shadow.angle), *c);
   if (e.drop_shadow.on)
     if (auto c = swatch_srgb_clr(w, e.drop_shadow.color, 1.0f, e.drop_shadow.opacity * opacity))
       out += fmt::format(R"(<a:outerShdw blurRad="{}" dist="{}" dir="{}" algn="ctr" rotWithShape="0">{}</a:outerShdw>)",
-                         emu_len(e.drop_shadow.size), emu_len(std::abs(e.drop_shadow.distance)),
+                         to_emu_len(e.drop_shadow.size), to_emu_len(std::abs(e.drop_shadow.distance)),
                          direction(e.drop_shadow.global_light, e.drop_shadow.angle), *c);
-  if (e.feather > 0) out += fmt::format(R"(<a:softEdge rad="{}"/>)", std::isfinite(e.feather) ? emu_len(e.feather) : 0);
+  if (e.feather > 0) out += fmt::format(R"(<a:softEdge rad="{}"/>)", std::isfinite(e.feather) ? to_emu_len(e.feather) : 0);
   if (out.empty()) return {};
   return "<a:effectLst>" + out + "</a:effectLst>";
 }

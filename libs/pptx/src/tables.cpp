@@ -89,9 +89,9 @@ std::pair<std::string, std::string> cell_text(SlideWriter& w, const compose::Pla
   const std::string paragraphs = write_fixed_paragraphs(w, box, left, s, opacity);
   const double ox = cell.text_origin.x, oy = cell.text_origin.y;
   const std::string margins = fmt::format(
-      R"( marL="{}" marR="{}" marT="{}" marB="{}")", emu_len(s * std::max(0.0, left + ox - cell.box.x0)),
-      emu_len(s * std::max(0.0, cell.box.x1 - (right + ox))), emu_len(s * std::max(0.0, top + oy - cell.box.y0)),
-      emu_len(s * std::max(0.0, cell.box.y1 - (bottom + oy))));
+      R"( marL="{}" marR="{}" marT="{}" marB="{}")", to_emu_len(s * std::max(0.0, left + ox - cell.box.x0)),
+      to_emu_len(s * std::max(0.0, cell.box.x1 - (right + ox))), to_emu_len(s * std::max(0.0, top + oy - cell.box.y0)),
+      to_emu_len(s * std::max(0.0, cell.box.y1 - (bottom + oy))));
   return {paragraphs, margins};
 }
 
@@ -114,7 +114,7 @@ void write_frame_tables(SlideWriter& w, const compose::ComposedFrame& frame, con
     const auto placement = placement_from_transform({table.left, table.top, table.right, table.bottom}, m);
     if (!placement) continue;
     if (std::abs(std::remainder(placement->rotation, 360.0)) > 0.01 || placement->flip_v)
-      add_warning(w, "tables in rotated or flipped frames are exported upright");
+      push_warning(w, "tables in rotated or flipped frames are exported upright");
     std::vector<double> x_edges, y_edges;
     for (const auto& c : table.cells) {
       x_edges.insert(x_edges.end(), {c.box.x0, c.box.x1});
@@ -135,17 +135,17 @@ void write_frame_tables(SlideWriter& w, const compose::ComposedFrame& frame, con
         for (std::size_t k = c0; k < c1; ++k)
           if (r != r0 || k != c0) slots[r * cols + k] = {nullptr, 1, 1, k > c0, r > r0};
     }
-    if (graphic) add_warning(w, "graphic cells are exported empty");
+    if (graphic) push_warning(w, "graphic cells are exported empty");
     const std::uint32_t id = take_id(w);
     std::string out = fmt::format(
         R"(<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id="{0}" name="Table {0}"/><p:cNvGraphicFramePr><a:graphicFrameLocks noGrp="1"/></p:cNvGraphicFramePr><p:nvPr/></p:nvGraphicFramePr><p:xfrm><a:off x="{1}" y="{2}"/><a:ext cx="{3}" cy="{4}"/></p:xfrm><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/table"><a:tbl><a:tblPr/><a:tblGrid>)",
-        id, emu(placement->x0), emu(placement->y0), emu_len(placement->x1 - placement->x0),
-        emu_len(placement->y1 - placement->y0));
-    for (std::size_t i = 0; i < cols; ++i) out += fmt::format(R"(<a:gridCol w="{}"/>)", emu_len((xs[i + 1] - xs[i]) * s));
+        id, to_emu(placement->x0), to_emu(placement->y0), to_emu_len(placement->x1 - placement->x0),
+        to_emu_len(placement->y1 - placement->y0));
+    for (std::size_t i = 0; i < cols; ++i) out += fmt::format(R"(<a:gridCol w="{}"/>)", to_emu_len((xs[i + 1] - xs[i]) * s));
     out += "</a:tblGrid>";
     const std::string empty_body = fmt::format("<a:txBody><a:bodyPr/><a:lstStyle/>{}</a:txBody>", kEmptyParagraph);
     for (std::size_t r = 0; r < rows; ++r) {
-      out += fmt::format(R"(<a:tr h="{}">)", emu_len((ys[r + 1] - ys[r]) * s));
+      out += fmt::format(R"(<a:tr h="{}">)", to_emu_len((ys[r + 1] - ys[r]) * s));
       for (std::size_t c = 0; c < cols; ++c) {
         const Slot& slot = slots[r * cols + c];
         if (slot.h_merge || slot.v_merge) {

@@ -427,10 +427,10 @@ std::string write_fixed_paragraphs(SlideWriter& w, const LineBox& box, double or
     if (recs[i].right_to_left) ppr += R"( rtl="1")";
     if (algn == "l" && !recs[i].right_to_left) {
       const double m = recs[count > 1 ? i + 1 : i].x0 - origin;
-      if (std::abs(m) > 0.005) ppr += fmt::format(R"( marL="{}")", std::clamp<std::int64_t>(emu(m * s), 0, kMaxMargin));
+      if (std::abs(m) > 0.005) ppr += fmt::format(R"( marL="{}")", std::clamp<std::int64_t>(to_emu(m * s), 0, kMaxMargin));
       const double d = count > 1 ? recs[i].x0 - recs[i + 1].x0 : 0;
       if (std::abs(d) > 0.005)
-        ppr += fmt::format(R"( indent="{}")", std::clamp<std::int64_t>(emu(d * s), -kMaxMargin, kMaxMargin));
+        ppr += fmt::format(R"( indent="{}")", std::clamp<std::int64_t>(to_emu(d * s), -kMaxMargin, kMaxMargin));
     }
     ppr += '>';
     const double pct = l / (recs[i].size * 1.2) * 100000;
@@ -450,7 +450,7 @@ std::string write_fixed_paragraphs(SlideWriter& w, const LineBox& box, double or
       if (kept.empty() || std::abs(t - kept.back()) > 0.01) kept.push_back(t);
     if (!kept.empty()) {
       ppr += "<a:tabLst>";
-      for (double t : kept) ppr += fmt::format(R"(<a:tab pos="{}" algn="l"/>)", emu((t - origin) * s));
+      for (double t : kept) ppr += fmt::format(R"(<a:tab pos="{}" algn="l"/>)", to_emu((t - origin) * s));
       ppr += "</a:tabLst>";
     }
     ppr += "</a:pPr>";
@@ -538,7 +538,7 @@ Box line_box_bounds(const LineBox& box) {
 
 std::string write_fixed_text_body(SlideWriter& w, const LineBox& box, const Box& bounds, const Box& insets, double s,
                                   double opacity) {
-  auto inset = [&](double v) { return std::isfinite(v * s) ? std::max<std::int64_t>(emu(v * s), 0) : 0; };
+  auto inset = [&](double v) { return std::isfinite(v * s) ? std::max<std::int64_t>(to_emu(v * s), 0) : 0; };
   return fmt::format(
       R"(<p:txBody><a:bodyPr wrap="none" lIns="{}" tIns="{}" rIns="{}" bIns="{}" rtlCol="0" anchor="t"><a:noAutofit/></a:bodyPr><a:lstStyle/>{}</p:txBody>)",
       inset(insets.x0), inset(insets.y0), inset(insets.x1), inset(insets.y1),
@@ -598,11 +598,11 @@ TextScale text_scale(const Transform& m) {
 std::string reflow_body_properties(const doc::TextFrameOptions& o, const compose::ComposedFrame& frame, double s,
                                    bool vertical) {
   std::string body = fmt::format(R"(<p:txBody><a:bodyPr wrap="square" lIns="{}" tIns="{}" rIns="{}" bIns="{}" rtlCol="0")",
-                                 emu_len(o.inset.left * s), emu_len(o.inset.top * s), emu_len(o.inset.right * s),
-                                 emu_len(o.inset.bottom * s));
+                                 to_emu_len(o.inset.left * s), to_emu_len(o.inset.top * s), to_emu_len(o.inset.right * s),
+                                 to_emu_len(o.inset.bottom * s));
   const std::size_t columns = std::max<std::size_t>(frame.columns.size(), 1);
   if (columns > 1)
-    body += fmt::format(R"( numCol="{}" spcCol="{}")", std::min<std::size_t>(columns, 16), emu_len(o.gutter * s));
+    body += fmt::format(R"( numCol="{}" spcCol="{}")", std::min<std::size_t>(columns, 16), to_emu_len(o.gutter * s));
   if (vertical) body += R"( vert="eaVert")";
   const std::string_view anchor = o.vertical_justification == doc::VerticalJustification::kCenter   ? "ctr"
                                   : o.vertical_justification == doc::VerticalJustification::kBottom  ? "b"
@@ -630,11 +630,11 @@ std::string reflow_paragraph_properties(const doc::ParaProps& p, double font_siz
   std::string ppr = fmt::format(R"(<a:pPr algn="{}")", algn);
   if (p.direction == doc::TextDirection::kRightToLeft) ppr += R"( rtl="1")";
   if (std::abs(p.left_indent) > 0.005)
-    ppr += fmt::format(R"( marL="{}")", std::clamp<std::int64_t>(emu(p.left_indent * s), 0, kMaxMargin));
+    ppr += fmt::format(R"( marL="{}")", std::clamp<std::int64_t>(to_emu(p.left_indent * s), 0, kMaxMargin));
   if (std::abs(p.right_indent) > 0.005)
-    ppr += fmt::format(R"( marR="{}")", std::clamp<std::int64_t>(emu(p.right_indent * s), 0, kMaxMargin));
+    ppr += fmt::format(R"( marR="{}")", std::clamp<std::int64_t>(to_emu(p.right_indent * s), 0, kMaxMargin));
   if (std::abs(p.first_line_indent) > 0.005)
-    ppr += fmt::format(R"( indent="{}")", std::clamp<std::int64_t>(emu(p.first_line_indent * s), -kMaxMargin, kMaxMargin));
+    ppr += fmt::format(R"( indent="{}")", std::clamp<std::int64_t>(to_emu(p.first_line_indent * s), -kMaxMargin, kMaxMargin));
   ppr += '>';
   const double z = std::max(font_size, 1.0);
   double l = 0;
@@ -741,7 +741,7 @@ void write_text_frame(SlideWriter& w, const doc::Item& item, const doc::TextFram
   const std::string text = story ? story->text : std::string();
   bool vertical = false;
   if (story && story->vertical && !tf.options.path) {
-    add_warning(w, "vertical text frames are exported with PowerPoint's vertical text (line breaks may differ)");
+    push_warning(w, "vertical text frames are exported with PowerPoint's vertical text (line breaks may differ)");
     vertical = true;
   }
   const Transform m = t.then(w.to_slide);
@@ -751,7 +751,7 @@ void write_text_frame(SlideWriter& w, const doc::Item& item, const doc::TextFram
   }
   const TextScale scale = text_scale(m);
   if (scale.skewed) {
-    add_warning(w, "skewed text frames are exported unskewed");
+    push_warning(w, "skewed text frames are exported unskewed");
     const Box b = geom::compute_path_data_bounds(item.path).value_or(Box{});
     double tx = 0, ty = 0;
     bool first = true;

@@ -22,9 +22,9 @@ namespace qw::pptx {
 
 // ---- units and text ----
 
-std::int64_t emu(double pt);
-std::int64_t emu_len(double pt);  // never below 0
-std::int64_t line_width(double pt);  // emu_len within the schema's line widths
+std::int64_t to_emu(double pt);
+std::int64_t to_emu_len(double pt);  // never below 0
+std::int64_t line_width(double pt);  // to_emu_len within the schema's line widths
 std::int64_t angle_60k(double degrees);
 std::int64_t per_100k(double value);
 std::int64_t round_away(double v);  // halves away from zero, saturating, NaN gives 0
@@ -124,7 +124,7 @@ struct SlideWriter {
 };
 
 SlideWriter new_slide_writer(const doc::Document& doc, compose::CompositionCache& compose, const PptxOptions& options);
-void add_warning(SlideWriter& w, std::string_view text);
+void push_warning(SlideWriter& w, std::string_view text);
 std::uint32_t take_id(SlideWriter& w);
 Result<SlideContent, PptxError> write_slide(SlideWriter& w, std::uint64_t page_index);
 void write_item(SlideWriter& w, const doc::Item& item, const Transform& t, double opacity, int depth = 0);

@@ -13,11 +13,11 @@ namespace {
 using testing::WriterFixture;
 
 TEST(PptxUnits, Conversions) {
-  EXPECT_EQ(emu(1.5), 19050);
-  EXPECT_EQ(emu(-0.00002), 0);
-  EXPECT_EQ(emu(NAN), 0);
-  EXPECT_EQ(emu(1e300), 27273042316900);
-  EXPECT_EQ(emu_len(-3), 0);
+  EXPECT_EQ(to_emu(1.5), 19050);
+  EXPECT_EQ(to_emu(-0.00002), 0);
+  EXPECT_EQ(to_emu(NAN), 0);
+  EXPECT_EQ(to_emu(1e300), 27273042316900);
+  EXPECT_EQ(to_emu_len(-3), 0);
   const std::pair<double, std::int64_t> angles[] = {{360, 0}, {-0.0, 0}, {90, 5400000}, {-90, 16200000}, {INFINITY, 0}};
   for (const auto& [deg, v] : angles) EXPECT_EQ(angle_60k(deg), v) << deg;
   EXPECT_EQ(per_100k(0.5), 50000);
