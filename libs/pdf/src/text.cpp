@@ -372,19 +372,19 @@ RunText run_text_of(PdfExporter& ex, const ComposedLine& line, const ComposedSto
   return run;
 }
 
-void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, const ComposedLine& line,
-                             const ComposedStory& composition, const RunText& run, double y);
+void draw_glyph_run(PdfExporter& ex, Surface& surface, const ComposedLine& line,
+                    const ComposedStory& composition, const RunText& run, double y);
 
 // A glyph run (glyphs of `line` with their baseline offsets `ys`, on the
 // run's baseline offset `y`); in tagged output marked as content of its
 // paragraph.
-void draw_glyph_run(PdfExporter& ex, Surface& surface, const ComposedLine& line, const ComposedStory& composition,
-                    std::span<const PlacedGlyph> glyphs, std::span<const double> ys, double y, std::string_view text) {
+void draw_glyph_run_tagged(PdfExporter& ex, Surface& surface, const ComposedLine& line, const ComposedStory& composition,
+                           std::span<const PlacedGlyph> glyphs, std::span<const double> ys, double y, std::string_view text) {
   std::optional<Surface::TaggedMark> mcid;
   if (ex.options.tagged && ex.current_story && text.data() == ex.current_story_text.data())
     mcid = surface.begin_tagged("P");
   const RunText run = run_text_of(ex, line, composition, glyphs, ys, text);
-  draw_glyph_run_untagged(ex, surface, line, composition, run, y);
+  draw_glyph_run(ex, surface, line, composition, run, y);
   if (!mcid) return;
   const std::uint64_t paragraph =
       paragraph_of(ex, *ex.current_story, text, compose::glyph_text_start(line, run.glyphs.front()));
@@ -430,8 +430,8 @@ std::vector<PdfGlyph> pdf_glyphs(const RunText& run, double y, double scale, dou
   return out;
 }
 
-void draw_glyph_run_untagged(PdfExporter& ex, Surface& surface, const ComposedLine& line,
-                             const ComposedStory& composition, const RunText& run, double y) {
+void draw_glyph_run(PdfExporter& ex, Surface& surface, const ComposedLine& line,
+                    const ComposedStory& composition, const RunText& run, double y) {
   const std::span<const PlacedGlyph> glyphs = run.glyphs;
   const double baseline = line.baseline;
   const PlacedGlyph& g0 = glyphs.front();
@@ -708,8 +708,8 @@ void draw_text_frame(PdfExporter& ex, Surface& surface, const ComposedStory& com
     for (const Run& r : runs) {
       const std::span<const PlacedGlyph> run(g.data() + r.from, r.to - r.from);
       if (r.turn) surface.push_transform(*r.turn);
-      draw_glyph_run(ex, surface, line, composition, run, std::span<const double>(ys).subspan(r.from, r.to - r.from),
-                     cut_y[r.from], text);
+      draw_glyph_run_tagged(ex, surface, line, composition, run, std::span<const double>(ys).subspan(r.from, r.to - r.from),
+                            cut_y[r.from], text);
       if (r.turn) surface.pop();
     }
   }
