@@ -115,6 +115,18 @@ bool read_psd_rows(const ChannelData& d, std::size_t c, std::uint8_t* out, std::
   return true;
 }
 
+// Colour channel `c` into its byte lane of the RGBA pixels.
+bool read_psd_channel(const ChannelData& d, std::size_t c, std::uint8_t* rgba, std::vector<std::uint8_t>& row) {
+  return read_psd_rows(d, c, rgba + c, 4, row);
+}
+
+// The transparency channel, the one after the `colors` colour channels,
+// into the alpha plane (one byte a pixel).
+bool read_psd_alpha_channel(const ChannelData& d, std::size_t colors, std::uint8_t* alpha,
+                            std::vector<std::uint8_t>& row) {
+  return read_psd_rows(d, colors, alpha, 1, row);
+}
+
 std::uint8_t clamp_byte(float v) { return static_cast<std::uint8_t>(std::clamp(std::round(v), 0.0f, 255.0f)); }
 
 }  // namespace
@@ -321,10 +333,10 @@ std::optional<Image> detail::decode_psd(Bytes b) {
   std::vector<std::uint8_t> alpha;
   std::vector<std::uint8_t> row;
   for (std::size_t c = 0; c < colors; ++c)
-    if (!detail::read_psd_rows(d, c, image.pixels.data() + c, 4, row)) return std::nullopt;
+    if (!detail::read_psd_channel(d, c, image.pixels.data(), row)) return std::nullopt;
   if (transparent) {
     alpha.resize(std::size_t(width) * height);
-    if (!detail::read_psd_rows(d, colors, alpha.data(), 1, row)) return std::nullopt;
+    if (!detail::read_psd_alpha_channel(d, colors, alpha.data(), row)) return std::nullopt;
   }
 
   const std::size_t pixels = std::size_t(width) * height;
