@@ -145,9 +145,9 @@ sfnt::NameIndex FaceAccess::names(std::span<const std::uint8_t> bytes, std::uint
 }
 
 std::optional<std::pair<std::string, std::string>> read_face_names(const sfnt::NameIndex& names) {
-  auto family = sfnt::first_name(names, {16, 1});
+  auto family = sfnt::read_name_string(names, {16, 1});
   if (!family) return std::nullopt;
-  auto style = sfnt::first_name(names, {17, 2});
+  auto style = sfnt::read_name_string(names, {17, 2});
   return std::pair{*family, style ? *style : std::string("Regular")};
 }
 

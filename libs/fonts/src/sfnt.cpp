@@ -241,8 +241,8 @@ std::optional<std::string> name_string(const std::vector<NameRecord>& records, s
   return first->text;
 }
 
-std::optional<std::string> first_name(const std::vector<NameRecord>& records,
-                                      std::initializer_list<std::uint16_t> ids) {
+std::optional<std::string> read_name_string(const std::vector<NameRecord>& records,
+                                            std::initializer_list<std::uint16_t> ids) {
   for (auto id : ids) {
     if (auto s = name_string(records, id)) return s;
   }

@@ -79,8 +79,8 @@ std::vector<NameRecord> read_name_records(Bytes name_table, std::size_t limit = 
 std::optional<std::string> name_string(const std::vector<NameRecord>& records,
                                        std::uint16_t name_id);
 // The first non-empty name among `ids`, in order.
-std::optional<std::string> first_name(const std::vector<NameRecord>& records,
-                                      std::initializer_list<std::uint16_t> ids);
+std::optional<std::string> read_name_string(const std::vector<NameRecord>& records,
+                                            std::initializer_list<std::uint16_t> ids);
 
 // A name table indexed once: for each name id, the record name_string
 // would choose (the first decodable US English record, else the first
@@ -92,7 +92,7 @@ class NameIndex {
   explicit NameIndex(Bytes name_table, std::size_t limit = 65535);
   // As name_string on the table's records.
   std::optional<std::string> name(std::uint16_t name_id) const;
-  // As first_name on the table's records.
+  // As read_name_string on the table's records.
   std::optional<std::string> first(std::initializer_list<std::uint16_t> ids) const;
 
  private:
@@ -109,7 +109,7 @@ class NameIndex {
 inline std::optional<std::string> name_string(const NameIndex& names, std::uint16_t name_id) {
   return names.name(name_id);
 }
-inline std::optional<std::string> first_name(const NameIndex& names, std::initializer_list<std::uint16_t> ids) {
+inline std::optional<std::string> read_name_string(const NameIndex& names, std::initializer_list<std::uint16_t> ids) {
   return names.first(ids);
 }
 

@@ -99,7 +99,7 @@ TEST(HostileFonts, SixtyFiveThousandInstancesOfOneName) {
   const Bytes font = sfnt::assemble_font(
       {{make_tag('n', 'a', 'm', 'e'), names}, {kFvar, fvar_table(std::vector<std::uint16_t>(65535, 256))}});
   const auto records = sfnt::read_name_records(names);
-  const auto family = sfnt::first_name(records, {16, 1});
+  const auto family = sfnt::read_name_string(records, {16, 1});
   const auto style = sfnt::name_string(records, 256);
   ASSERT_TRUE(family && style);
 

@@ -38,7 +38,7 @@ Res<std::string> inflate_raw(std::span<const std::uint8_t> in) {
 
 // The word of a hyphenated entry into `word` (its earlier contents gone)
 // and its breaks.
-std::uint64_t split_entry(std::string_view entry, std::string& word) {
+std::uint64_t parse_dictionary_entry(std::string_view entry, std::string& word) {
   word.clear();
   std::uint64_t mask = 0;
   std::size_t count = 0, i = 0;
@@ -72,7 +72,7 @@ class BlockReader {
     entry.resize(shared);
     entry.append(text_, at_ + 1, lf - at_ - 1);
     at_ = lf + 1;
-    return split_entry(entry, word);
+    return parse_dictionary_entry(entry, word);
   }
 
  private:
@@ -92,7 +92,7 @@ bool add_entry(HyphenationDictionary& dict, std::string_view entry, std::size_t 
   dict.entries.push_back(static_cast<char>(shared));
   dict.entries.append(entry.substr(shared));
   dict.entries.push_back('\n');
-  (void)split_entry(entry, word);
+  (void)parse_dictionary_entry(entry, word);
   dict.longest = std::max(dict.longest, word.size());
   ++dict.words;
   return true;

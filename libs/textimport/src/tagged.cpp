@@ -31,7 +31,7 @@ class TaggedReader {
   ImportResult run();
 
  private:
-  void append_char(char32_t c);
+  void append_tagged_char(char32_t c);
   void flush();
   void finish_paragraph();
   void line_break();
@@ -46,13 +46,13 @@ class TaggedReader {
   std::string pending_;          // characters in `pending_format_` not yet appended
   doc::CharFormat pending_format_;
   doc::CharFormat current_;
-  std::vector<std::string> paragraph_styles_, character_styles_;
+  std::vector<std::string> paragraph_style_list_, character_style_list_;
   std::int32_t unknown_tags_ = 0;
   bool paragraph_style_seen_ = false;
   std::optional<char32_t> pending_high_;
 };
 
-void TaggedReader::append_char(char32_t c) {
+void TaggedReader::append_tagged_char(char32_t c) {
   pending_high_.reset();
   if (!pending_.empty() && !(pending_format_ == current_)) flush();
   if (pending_.empty()) pending_format_ = current_;
@@ -92,11 +92,11 @@ void TaggedReader::char_code(std::string_view hex) {
   }
   if (pending_high_ && v >= 0xDC00 && v <= 0xDFFF) {
     const char32_t c = 0x10000 + ((*pending_high_ - 0xD800) << 10) + (static_cast<char32_t>(v) - 0xDC00);
-    append_char(c);
+    append_tagged_char(c);
   } else if (v >= 0xD800 && v <= 0xDBFF) {
     pending_high_ = static_cast<char32_t>(v);
   } else if (v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
-    append_char(static_cast<char32_t>(v));
+    append_tagged_char(static_cast<char32_t>(v));
   } else {
     pending_high_.reset();
   }
@@ -115,7 +115,7 @@ void TaggedReader::tag(std::u32string_view body) {
   };
 
   if (name == "ParaStyle") {
-    if (!trimmed.empty()) add_name(paragraph_styles_, trimmed);
+    if (!trimmed.empty()) add_name(paragraph_style_list_, trimmed);
     paragraph_style_ = trimmed;
     paragraph_style_seen_ = true;
   } else if (name == "CharStyle") {
@@ -123,7 +123,7 @@ void TaggedReader::tag(std::u32string_view body) {
       current_.style = std::string(doc::kNoCharacterStyle);
     } else {
       current_.style = trimmed;
-      add_name(character_styles_, trimmed);
+      add_name(character_style_list_, trimmed);
     }
   } else if (name == "cFont") {
     if (raw.empty())
@@ -143,9 +143,9 @@ void TaggedReader::tag(std::u32string_view body) {
     else
       current_.over.size.reset();
   } else if (name == "DefineParaStyle") {
-    if (auto n = definition_name(); !n.empty()) add_name(paragraph_styles_, n);
+    if (auto n = definition_name(); !n.empty()) add_name(paragraph_style_list_, n);
   } else if (name == "DefineCharStyle") {
-    if (auto n = definition_name(); !n.empty()) add_name(character_styles_, n);
+    if (auto n = definition_name(); !n.empty()) add_name(character_style_list_, n);
   } else if (name.size() >= 2 && name.starts_with("0x")) {
     char_code(std::string_view(name).substr(2));
   } else if ((name.size() >= 6 && name.starts_with("ASCII-")) ||
@@ -166,10 +166,10 @@ ImportResult TaggedReader::run() {
       line_break();
     } else if (c == U'\\') {
       if (i + 1 < n) {
-        append_char(text_[i + 1]);
+        append_tagged_char(text_[i + 1]);
         i += 2;
       } else {
-        append_char(c);
+        append_tagged_char(c);
         ++i;
       }
     } else if (c == U'<') {
@@ -186,7 +186,7 @@ ImportResult TaggedReader::run() {
       tag(std::u32string_view(text_).substr(i + 1, end - i - 1));
       i = end + 1;
     } else {
-      append_char(c);
+      append_tagged_char(c);
       ++i;
     }
   }
@@ -198,8 +198,8 @@ ImportResult TaggedReader::run() {
     out.warnings.push_back(fmt::format("{} formatting tag(s) not kept", unknown_tags_));
   out.story = std::move(story_);
   split_paragraphs_after_breaks(out.story);
-  for (const auto& name : paragraph_styles_) out.paragraph_styles.push_back({name, {}, {}, {}});
-  for (const auto& name : character_styles_) out.character_styles.push_back({name, {}, {}, {}});
+  for (const auto& name : paragraph_style_list_) out.paragraph_styles.push_back({name, {}, {}, {}});
+  for (const auto& name : character_style_list_) out.character_styles.push_back({name, {}, {}, {}});
   return out;
 }
 
