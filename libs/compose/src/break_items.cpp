@@ -83,7 +83,7 @@ class ItemBuilder {
 
   // A break that ragged text reaches through stretchable glue: the line may
   // end here short by up to the ragged stretch without penalty.
-  void add_break(const BreakItem& item, std::size_t index) {
+  void push_break_penalty(const BreakItem& item, std::size_t index) {
     if (s_.justified) {
       add(item, index);
       return;
@@ -169,7 +169,7 @@ void build_break_items(std::span<const ShapedChar> chars, std::span<const std::u
       BreakItem it = penalty(s.hyphen_penalty, s.optical_margin ? 0.75 * w : 0);
       it.width = w;
       it.flagged = true;
-      b.add_break(it, k + 1);
+      b.push_break_penalty(it, k + 1);
       continue;
     }
 
@@ -188,22 +188,22 @@ void build_break_items(std::span<const ShapedChar> chars, std::span<const std::u
     if (is_hyphen(c)) {
       BreakItem it = penalty(50, own);
       it.flagged = true;
-      b.add_break(it, k + 1);
+      b.push_break_penalty(it, k + 1);
     } else if (c == U'/' || c == 0x2013 || c == 0x2014 || ch.break_after == BreakAfter::kAlways) {
-      b.add_break(penalty(0, own), k + 1);
+      b.push_break_penalty(penalty(0, own), k + 1);
     } else if (may_break_between(ch, chars[k + 1], s.korean_char_breaks) &&
                !not_at_line_start(chars[k + 1].code_point) && !not_at_line_end(c)) {
-      b.add_break(penalty(0, own), k + 1);
+      b.push_break_penalty(penalty(0, own), k + 1);
     } else if (point_at(k)) {
       double w = hyphens.width(ch);
       BreakItem it = penalty(s.hyphen_penalty, s.optical_margin ? 0.75 * w : 0);
       it.width = w;
       it.flagged = true;
-      b.add_break(it, k + 1);
+      b.push_break_penalty(it, k + 1);
     } else if (emergency_at(k)) {
       BreakItem it = penalty(5000);
       it.emergency = true;
-      b.add_break(it, k + 1);
+      b.push_break_penalty(it, k + 1);
     }
   }
 

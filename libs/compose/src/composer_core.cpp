@@ -43,7 +43,7 @@ RestartAt Composer::compose_table_paragraph(std::size_t p, const doc::Table& tab
       return cols[std::min(column, cols.size() - 1)].y1 - room;
     };
   const bool fitted =
-      compose_table_in_story(d_, table, marker, p, resolved, slots_, pos, frames_, options_, fonts_, limit);
+      compose_table(d_, table, marker, p, resolved, slots_, pos, frames_, options_, fonts_, limit);
   if (pos.frame != st_.frame) {
     st_.span_region.reset();
     st_.row_start = RowStart{p, 0};

@@ -635,10 +635,10 @@ void add_stroke_segment(std::vector<StrokeSegment>& segments, const std::optiona
   segments.push_back(*segment);
 }
 
-bool compose_table_in_story(const doc::Document& d, const doc::Table& table, std::uint64_t marker,
-                            std::size_t paragraph, const doc::ResolvedParagraph& attrs,
-                            std::span<const FrameSlot> slots, TablePosition& pos, std::vector<ComposedFrame>& frames,
-                            const ComposeOptions& options, fonts::FontDatabase& fonts, const ColumnLimitFn& limit) {
+bool compose_table(const doc::Document& d, const doc::Table& table, std::uint64_t marker,
+                   std::size_t paragraph, const doc::ResolvedParagraph& attrs,
+                   std::span<const FrameSlot> slots, TablePosition& pos, std::vector<ComposedFrame>& frames,
+                   const ComposeOptions& options, fonts::FontDatabase& fonts, const ColumnLimitFn& limit) {
   const std::size_t frame_count = std::min(slots.size(), frames.size());
   if (pos.frame >= frame_count || table.rows.empty() || table.columns.empty()) return false;
   if (table.cells.size() != table.rows.size() * table.columns.size()) return false;

@@ -40,7 +40,7 @@ struct Frames {
   bool place(const doc::Table& t, TablePosition& pos, doc::Align align = doc::Align::kLeft) {
     doc::ResolvedParagraph attrs;
     attrs.para.align = align;
-    return compose_table_in_story(d, t, 40, 2, attrs, slots, pos, frames, {}, fonts::font_database());
+    return compose_table(d, t, 40, 2, attrs, slots, pos, frames, {}, fonts::font_database());
   }
 };
 
@@ -162,8 +162,8 @@ TEST(TableCompose, ColumnLimitKeepsRoomAtTheFoot) {
   doc::Table t = fixed_rows(0, 4, 0, 20);
   TablePosition pos;
   doc::ResolvedParagraph attrs;
-  ASSERT_TRUE(compose_table_in_story(s.d, t, 0, 0, attrs, s.slots, pos, s.frames, {}, fonts::font_database(),
-                                     [](std::size_t frame, std::size_t) -> std::optional<double> {
+  ASSERT_TRUE(compose_table(s.d, t, 0, 0, attrs, s.slots, pos, s.frames, {}, fonts::font_database(),
+                            [](std::size_t frame, std::size_t) -> std::optional<double> {
                                        if (frame == 0) return 50.0;
                                        return std::nullopt;
                                      }));

@@ -101,11 +101,11 @@ using ColumnLimitFn = std::function<std::optional<double>(std::size_t frame, std
 // below the table with the table's spaceAfter pending. False when the table
 // does not fit into the remaining frames: slices already emitted stay, and
 // the composer treats the table as overset.
-bool compose_table_in_story(const doc::Document& document, const doc::Table& table, std::uint64_t marker,
-                            std::size_t paragraph, const doc::ResolvedParagraph& attrs,
-                            std::span<const FrameSlot> slots, TablePosition& position,
-                            std::vector<ComposedFrame>& frames, const ComposeOptions& options,
-                            fonts::FontDatabase& fonts, const ColumnLimitFn& limit = {});
+bool compose_table(const doc::Document& document, const doc::Table& table, std::uint64_t marker,
+                   std::size_t paragraph, const doc::ResolvedParagraph& attrs,
+                   std::span<const FrameSlot> slots, TablePosition& position,
+                   std::vector<ComposedFrame>& frames, const ComposeOptions& options,
+                   fonts::FontDatabase& fonts, const ColumnLimitFn& limit = {});
 
 // A cell's text composed for the table.
 struct ComposedCell {
