@@ -8,12 +8,14 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "qw/compose/cache_release.hpp"
 #include "qw/compose/composed_story.hpp"
 #include "qw/compose/composition_cache.hpp"
+#include "qw/compose/shape_engine.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/pdf/export.hpp"
 #include "qw/pdf/writer.hpp"
@@ -155,6 +157,12 @@ struct MarkSegment {
 double mark_gap(const doc::Document& document, const PdfOptions& options);
 // Crop marks, then bleed marks, as the options ask.
 std::vector<MarkSegment> mark_segments(const PlannedPage& page, double gap, const PdfOptions& options);
+// Shaped glyphs as the writer takes them: each glyph's text runs from its
+// cluster to the next glyph's different cluster (to the end of the text
+// where the clusters stop rising), advances and offsets in units of the
+// font size.
+std::vector<PdfGlyph> shaped_glyphs_to_pdf_glyphs(std::span<const compose::EngineGlyph> glyphs, std::size_t text_length,
+                                                  double units_per_em);
 // "{title}    Page {label}", then "    YYYY-MM-DD HH:MM UTC" with a time.
 std::string page_info_text(std::string_view title, std::string_view label, std::optional<std::int64_t> created);
 // Marks and the page information line of one planned page, in spread

@@ -10,8 +10,7 @@
 #include "exporter.hpp"
 #include "qw/fonts/font_database.hpp"
 #include "qw/fonts/font_face.hpp"
-#include "qw/fonts/glyphs.hpp"
-#include "qw/base/utf8.hpp"
+#include "qw/compose/shape_engine.hpp"
 
 namespace qw::pdf {
 
@@ -50,6 +49,30 @@ std::vector<MarkSegment> mark_segments(const PlannedPage& page, double d, const 
   return out;
 }
 
+std::vector<PdfGlyph> shaped_glyphs_to_pdf_glyphs(std::span<const compose::EngineGlyph> glyphs, std::size_t text_length,
+                                                  double units_per_em) {
+  std::vector<PdfGlyph> out;
+  out.reserve(glyphs.size());
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const std::uint64_t c = glyphs[i].cluster;
+    std::size_t end = text_length;
+    for (std::size_t j = i + 1; j < glyphs.size(); ++j)
+      if (glyphs[j].cluster != c) {
+        if (glyphs[j].cluster > c) end = static_cast<std::size_t>(glyphs[j].cluster);
+        break;
+      }
+    PdfGlyph g;
+    g.id = glyphs[i].glyph_id;
+    g.text_start = static_cast<std::size_t>(std::min<std::uint64_t>(c, text_length));
+    g.text_end = std::max(end, g.text_start);
+    g.x_advance = static_cast<float>(glyphs[i].x_advance / units_per_em);
+    g.x_offset = static_cast<float>(glyphs[i].x_offset / units_per_em);
+    g.y_offset = static_cast<float>(glyphs[i].y_offset / units_per_em);
+    out.push_back(g);
+  }
+  return out;
+}
+
 std::string page_info_text(std::string_view title, std::string_view label, std::optional<std::int64_t> created) {
   std::string out = fmt::format("{}    Page {}", title, label);
   if (created) {
@@ -72,19 +95,10 @@ void draw_page_info(PdfExporter& ex, Surface& surface, const Paint& paint, Point
   if (!face) return;
   const std::optional<PdfFontRef> font = get_pdf_font(ex, *face, face);
   if (!font) return;
-  // One run without features: each character's glyph at its advance.
-  std::vector<PdfGlyph> glyphs;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t start = i;
-    const char32_t c = utf8::decode(text, i);
-    PdfGlyph g;
-    g.id = fonts::lookup_glyph_for_char(*face, c);
-    g.text_start = start;
-    g.text_end = i;
-    g.x_advance = static_cast<float>(fonts::get_glyph_advance(*face, g.id) / face->units_per_em);
-    glyphs.push_back(g);
-  }
+  // One run shaped with no features, context or language: the face's own
+  // kerning and ligatures apply as in any shaped line.
+  const std::vector<compose::EngineGlyph> shaped = compose::shape_with_engine_plain(*face, text, {}, {});
+  const std::vector<PdfGlyph> glyphs = shaped_glyphs_to_pdf_glyphs(shaped, text.size(), face->units_per_em);
   surface.push_transform(Transform::translate(origin.x, origin.y));
   surface.show_glyphs(*font, 6, glyphs, text, &paint, nullptr, StrokeStyle{});
   surface.pop();

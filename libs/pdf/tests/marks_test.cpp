@@ -52,6 +52,36 @@ TEST(PrintersMarks, SegmentsAndGap) {
   EXPECT_EQ(mark_gap(t.d, o), 0) << "never inside the trim box";
 }
 
+TEST(PrintersMarks, ShapedGlyphsTakeTheirClustersText) {
+  using compose::EngineGlyph;
+  // "ffi" as one ligature, then "x" kerned: each glyph's text is its cluster
+  // up to the next different one, advances and offsets per em.
+  const std::vector<EngineGlyph> ltr = {
+      {.cluster = 0, .glyph_id = 7, .x_advance = 1000},
+      {.cluster = 3, .glyph_id = 8, .x_advance = 500, .x_offset = -20, .y_offset = 100},
+  };
+  using Range = std::pair<std::size_t, std::size_t>;
+  auto range = [](const PdfGlyph& glyph) { return Range(glyph.text_start, glyph.text_end); };
+  std::vector<PdfGlyph> g = shaped_glyphs_to_pdf_glyphs(ltr, 4, 1000);
+  ASSERT_EQ(g.size(), 2u);
+  EXPECT_EQ(g[0].id, 7u);
+  EXPECT_EQ(range(g[0]), Range(0, 3));
+  EXPECT_EQ(range(g[1]), Range(3, 4));
+  EXPECT_FLOAT_EQ(g[0].x_advance, 1.0f);
+  EXPECT_FLOAT_EQ(g[1].x_offset, -0.02f);
+  EXPECT_FLOAT_EQ(g[1].y_offset, 0.1f);
+  EXPECT_EQ(g[1].y_advance, 0.0f);
+  // Two glyphs of one cluster share it; clusters that fall run to the end.
+  const std::vector<EngineGlyph> falling = {{.cluster = 4, .glyph_id = 1}, {.cluster = 4, .glyph_id = 2},
+                                            {.cluster = 2, .glyph_id = 3}, {.cluster = 0, .glyph_id = 4}};
+  g = shaped_glyphs_to_pdf_glyphs(falling, 6, 2048);
+  ASSERT_EQ(g.size(), 4u);
+  EXPECT_EQ(range(g[0]), Range(4, 6));
+  EXPECT_EQ(range(g[1]), Range(4, 6));
+  EXPECT_EQ(range(g[2]), Range(2, 6));
+  EXPECT_EQ(range(g[3]), Range(0, 6));
+}
+
 TEST(PrintersMarks, PageInformationText) {
   // 2026-03-07 09:05 UTC.
   EXPECT_EQ(page_info_text("Report", "3", 1772874300), "Report    Page 3    2026-03-07 09:05 UTC");
