@@ -10,8 +10,7 @@ namespace {
 constexpr std::string_view kDesktopOnly = " Desktop app only (`quirewright-cli mcp --connect PORT`).";
 constexpr std::string_view kParamsDescription = "Command parameters (see the `params` field of list_commands)";
 constexpr std::string_view kModifiersDescription =
-    "Modifier keys held (cmd = Command on macOS / Ctrl elsewhere; alt = Option; space = the space bar, as a "
-    "temporary Hand tool); any other key is refused";
+    "Modifier keys held (cmd = Command on macOS / Ctrl elsewhere; alt = Option)";
 constexpr std::string_view kPageIndex =
     "Page index, 0-based (default 0; in the desktop app default = the current page)";
 // The interface's logical point unit, named in the `click` description.
@@ -245,8 +244,7 @@ json::Array build_tool_list() {
         false);
   b.add("key", "Press key",
         "Press a key with modifiers, e.g. {key:\"Z\", cmd:true} (undo), {key:\"Escape\"}, {key:\"Enter\"}, "
-        "{key:\"Left\", shift:true}. In the desktop app it goes through the real keyboard path and is answered, once "
-        "the window has taken the key, with {dialog, popup} open after it, as click is; headless it goes to "
+        "{key:\"Left\", shift:true}. In the desktop app it goes through the real keyboard path; headless it goes to "
         "the active tool (caret keys while typing), then command shortcuts, then tool shortcuts.",
         object_schema(json::Value::object({{"key", string_property("Key name: A\u2013Z, 0\u20139, Enter, Escape, Delete, "
                                                                    "Backspace, Tab, Space, Left/Right/Up/Down, Home, End, [ ] "
@@ -264,9 +262,7 @@ json::Array build_tool_list() {
         false);
   b.add("click", "Click",
         fmt::format("Click at a screen point ({} points, top-left of the window = 0,0) through the real pointer path: "
-                    "reaches menus, panels, flyouts and dialogs. Find coordinates with ui_inspect and screenshot. "
-                    "Answered once the window has taken the click, with what it opened: {{dialog: the open dialog's "
-                    "id, popup: the open menu, drop-down or flyout}}, each null when none.",
+                    "reaches menus, panels, flyouts and dialogs. Find coordinates with ui_inspect and screenshot.",
                     kPointUnit),
         object_schema(json::Value::object({{"x", number_property("Screen x")},
                                            {"y", number_property("Screen y")},
@@ -280,7 +276,7 @@ json::Array build_tool_list() {
         false, true);
   b.add("drag", "Drag",
         "Press at (x, y), move to (toX, toY) in `steps` moves and release, in screen points through the real pointer "
-        "path. Answered once the window has taken the drag, with {dialog, popup} open after it, as click is.",
+        "path.",
         object_schema(json::Value::object({{"x", number_property("Start x")},
                                            {"y", number_property("Start y")},
                                            {"toX", number_property("End x")},

@@ -52,6 +52,29 @@ TEST(ToolCatalogue, OrderFlagsAndSchemas) {
   EXPECT_TRUE((*tool_named(tools, "screenshot"))["description"].get_string()->ends_with(
       "and return it as a PNG image. Optionally also keep it at `path`. Desktop app only (`quirewright-cli mcp "
       "--connect PORT`)."));
+  // The input tools say how they reach the program, and nothing more.
+  const std::string_view desktop = " Desktop app only (`quirewright-cli mcp --connect PORT`).";
+  struct Said {
+    const char* tool;
+    std::string text;
+  };
+  for (const Said& said : std::initializer_list<Said>{
+           {"key",
+            "Press a key with modifiers, e.g. {key:\"Z\", cmd:true} (undo), {key:\"Escape\"}, {key:\"Enter\"}, "
+            "{key:\"Left\", shift:true}. In the desktop app it goes through the real keyboard path; headless it goes "
+            "to the active tool (caret keys while typing), then command shortcuts, then tool shortcuts."},
+           {"click", std::string("Click at a screen point (logical points, top-left of the window = 0,0) through the "
+                                 "real pointer path: reaches menus, panels, flyouts and dialogs. Find coordinates "
+                                 "with ui_inspect and screenshot.") +
+                         std::string(desktop)},
+           {"drag", std::string("Press at (x, y), move to (toX, toY) in `steps` moves and release, in screen points "
+                                "through the real pointer path.") +
+                        std::string(desktop)},
+       })
+    EXPECT_EQ((*tool_named(tools, said.tool))["description"], json::Value(said.text)) << said.tool;
+  const json::Value& mods = (*tool_named(tools, "pointer"))["inputSchema"]["properties"]["mods"];
+  EXPECT_EQ(mods["description"], json::Value("Modifier keys held (cmd = Command on macOS / Ctrl elsewhere; alt = Option)"));
+  EXPECT_EQ(mods["additionalProperties"], json::Value(false));
   const json::Value& batch = (*tool_named(tools, "batch"))["inputSchema"];
   EXPECT_FALSE(batch.find("required"));
   EXPECT_EQ(batch["properties"]["commands"]["items"]["required"], json::Value::array({"command"}));
