@@ -34,9 +34,8 @@ doc::Article* find_article(doc::Document& d, std::string_view name) {
 }
 
 // `ids` when it is an array (its non-negative integers), else the selection.
-std::vector<std::uint64_t> ids_or_selection(const Engine& engine, const json::Value& params) {
-  const json::Value* ids = engine::typed_param(params, "ids", engine::ParamType::Array);
-  if (ids && ids->is_array()) return engine::collect_json_uint_set(*ids->as_array());
+std::vector<std::uint64_t> ids_or_selection(const Engine& engine, const engine::DeclaredView& view) {
+  if (const json::Array* ids = array_param(view, "ids")) return engine::collect_json_uint_set(*ids);
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   return slot ? slot->selection.items : std::vector<std::uint64_t>{};
 }
@@ -65,8 +64,9 @@ CommandResult cmd_article_list(Engine& engine, const json::Value&) {
 }
 
 CommandResult cmd_article_new(Engine& engine, const json::Value& params) {
-  auto ids = ids_or_selection(engine, params);
-  auto name = string_param(params, "name");
+  const engine::DeclaredView view(params);
+  auto ids = ids_or_selection(engine, view);
+  auto name = string_param(view, "name");
   if (name && !engine::check_found_name("name", *name)) return fail(engine::CommandError::message("bad name"));
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
     auto made = apply_article_new(d, name, ids);
@@ -76,31 +76,34 @@ CommandResult cmd_article_new(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_article_add(Engine& engine, const json::Value& params) {
-  auto ids = ids_or_selection(engine, params);
-  std::string name = string_param(params, "name").value_or("");
+  const engine::DeclaredView view(params);
+  auto ids = ids_or_selection(engine, view);
+  std::string name = string_param(view, "name").value_or("");
   return edit_returning_null(engine, [&](doc::Document& d) { return apply_article_add(d, name, ids); });
 }
 
 CommandResult cmd_article_remove(Engine& engine, const json::Value& params) {
-  auto ids = ids_or_selection(engine, params);
-  std::string name = string_param(params, "name").value_or("");
+  const engine::DeclaredView view(params);
+  auto ids = ids_or_selection(engine, view);
+  std::string name = string_param(view, "name").value_or("");
   return edit_returning_null(engine, [&](doc::Document& d) { return apply_article_remove(d, name, ids); });
 }
 
 CommandResult cmd_article_options(Engine& engine, const json::Value& params) {
-  std::string name = string_param(params, "name").value_or("");
-  auto to = string_param(params, "to");
+  const engine::DeclaredView view(params);
+  std::string name = string_param(view, "name").value_or("");
+  auto to = string_param(view, "to");
   if (to && !engine::check_found_name("to", *to)) return fail(engine::CommandError::message("bad name"));
-  auto export_ = bool_param(params, "export");
+  auto export_ = bool_param(view, "export");
   std::optional<std::vector<std::uint64_t>> order;
-  if (const json::Value* v = engine::typed_param(params, "order", engine::ParamType::Array); v)
-    order = engine::collect_json_uint_set(*v->as_array());
+  if (const json::Array* v = array_param(view, "order")) order = engine::collect_json_uint_set(*v);
   return edit_returning_null(engine,
                              [&](doc::Document& d) { return apply_article_options(d, name, to, export_, order); });
 }
 
 CommandResult cmd_article_delete(Engine& engine, const json::Value& params) {
-  std::string name = string_param(params, "name").value_or("");
+  const engine::DeclaredView view(params);
+  std::string name = string_param(view, "name").value_or("");
   return edit_returning_null(engine, [&](doc::Document& d) { return apply_article_delete(d, name); });
 }
 

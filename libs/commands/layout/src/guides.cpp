@@ -34,14 +34,10 @@ CommandError invalid(std::string_view id, std::string message) {
   return engine::invalid_params_error_owned(id, std::move(message));
 }
 
-const json::Value* member(const json::Value& params, std::string_view key) {
-  return params.is_object() ? params.find(key) : nullptr;
-}
-
 // Absent: nothing; a finite number: its value; anything else refused.
-Result<std::optional<double>, CommandError> read_finite_number_param(const json::Value& params, std::string_view key,
-                                                                     std::string_view id) {
-  const json::Value* v = member(params, key);
+Result<std::optional<double>, CommandError> read_finite_number_param(const engine::DeclaredView& view,
+                                                                     std::string_view key, std::string_view id) {
+  const json::Value* v = view.value(key);
   if (!v) return std::optional<double>();
   auto n = v->get_f64();
   if (!n || !std::isfinite(*n)) return fail(invalid(id, fmt::format("`{}` must be a finite number", key)));
@@ -63,8 +59,9 @@ std::optional<CommandError> guide_position_refused(doc::Orientation orientation,
                                  orientation == doc::Orientation::kVertical ? "vertical" : "horizontal", position));
 }
 
-Result<std::optional<std::uint64_t>, CommandError> read_page_param(const json::Value& params, std::string_view id) {
-  const json::Value* v = member(params, "page");
+Result<std::optional<std::uint64_t>, CommandError> read_page_param(const engine::DeclaredView& view,
+                                                                   std::string_view id) {
+  const json::Value* v = view.value("page");
   if (!v) return std::optional<std::uint64_t>();
   auto n = v->is_integer() ? v->get_u64() : std::nullopt;
   if (!n) return fail(invalid(id, "`page` must be a non-negative integer"));
@@ -78,9 +75,10 @@ struct GuideRef {
 };
 
 Result<GuideRef, CommandError> read_guide_ref_params(const json::Value& params, std::string_view id) {
+  const engine::DeclaredView view(params);
   GuideRef ref;
   for (std::string_view key : {"page", "index"}) {
-    const json::Value* v = member(params, key);
+    const json::Value* v = view.value(key);
     if (!v) return fail(invalid(id, fmt::format("missing {}", key)));
     auto n = v->is_integer() ? v->get_u64() : std::nullopt;
     if (!n) return fail(invalid(id, fmt::format("`{}` must be a non-negative integer", key)));
@@ -117,33 +115,30 @@ std::optional<LayerId> active_layer(const Engine& engine) {
 
 CommandResult cmd_guide_add(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "guide.add";
-  const std::optional<std::string> orientation_text = string_param(params, "orientation");
+  const engine::DeclaredView view(params);
+  const std::optional<std::string> orientation_text = string_param(view, "orientation");
   if (orientation_text != "horizontal" && orientation_text != "vertical")
     return fail(engine::invalid_params_error(kId, "orientation: horizontal|vertical"));
   const doc::Orientation orientation =
       *orientation_text == "vertical" ? doc::Orientation::kVertical : doc::Orientation::kHorizontal;
-  auto position = read_finite_number_param(params, "position", kId);
+  auto position = read_finite_number_param(view, "position", kId);
   if (!position) return fail(position.error());
   if (!*position) return fail(engine::invalid_params_error(kId, "missing position"));
   if (auto refused = guide_position_refused(orientation, **position, kId)) return fail(std::move(*refused));
   auto ref = engine::read_spread_param(params, kId);
   if (!ref) return fail(ref.error());
-  const bool spread_guide = bool_param(params, "spreadGuide") == true;
-  const bool liquid = bool_param(params, "liquid") == true;
+  const bool spread_guide = view.flag("spreadGuide") == true;
+  const bool liquid = view.flag("liquid") == true;
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  auto page = read_page_param(params, kId);
+  auto page = read_page_param(view, kId);
   if (!page) return fail(page.error());
   std::size_t page_index = 0;
   if (*page) {
     page_index = static_cast<std::size_t>(std::min<std::uint64_t>(**page, SIZE_MAX));
   } else if (!spread_guide) {
     double x = **position;
-    if (orientation == doc::Orientation::kHorizontal) {
-      auto at = read_finite_number_param(params, "at", kId);
-      if (!at) return fail(at.error());
-      x = at->value_or(0);
-    }
+    if (orientation == doc::Orientation::kHorizontal) x = view.number("at").value_or(0);
     if (const doc::Spread* spread = doc::spread_by_ref(*(*slot)->document, *ref))
       page_index = doc::spread_page_at_x(*spread, x).value_or(0);
   }
@@ -162,7 +157,7 @@ CommandResult cmd_guide_move(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "guide.move";
   auto ref = read_guide_ref_params(params, kId);
   if (!ref) return fail(ref.error());
-  auto position = read_finite_number_param(params, "position", kId);
+  auto position = read_finite_number_param(engine::DeclaredView(params), "position", kId);
   if (!position) return fail(position.error());
   if (!*position) return fail(engine::invalid_params_error(kId, "missing position"));
   return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
@@ -228,8 +223,8 @@ CommandResult cmd_guide_list(Engine& engine, const json::Value& params) {
 
 // ---- grids ----
 
-Result<std::uint64_t, CommandError> read_guide_count_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = member(params, key);
+Result<std::uint64_t, CommandError> read_guide_count_param(const engine::DeclaredView& view, std::string_view key) {
+  const json::Value* v = view.value(key);
   if (!v) return std::uint64_t{0};
   auto n = v->is_integer() ? v->get_u64() : std::nullopt;
   if (!n) return fail(invalid(kCreateGuides, fmt::format("`{}` must be an integer", key)));
@@ -238,8 +233,8 @@ Result<std::uint64_t, CommandError> read_guide_count_param(const json::Value& pa
   return *n;
 }
 
-Result<double, CommandError> read_gutter_param(const json::Value& params, std::string_view key) {
-  const json::Value* v = member(params, key);
+Result<double, CommandError> read_gutter_param(const engine::DeclaredView& view, std::string_view key) {
+  const json::Value* v = view.value(key);
   if (!v) return 12.0;
   auto n = v->get_f64();
   if (!n) return fail(invalid(kCreateGuides, fmt::format("`{}` must be a finite number", key)));
@@ -289,19 +284,20 @@ Result<std::vector<double>, CommandError> divide_span_for_guides(std::uint64_t c
 }
 
 CommandResult cmd_create_guides(Engine& engine, const json::Value& params) {
-  auto rows = read_guide_count_param(params, "rows");
+  const engine::DeclaredView view(params);
+  auto rows = read_guide_count_param(view, "rows");
   if (!rows) return fail(rows.error());
-  auto columns = read_guide_count_param(params, "columns");
+  auto columns = read_guide_count_param(view, "columns");
   if (!columns) return fail(columns.error());
-  auto row_gutter = read_gutter_param(params, "rowGutter");
+  auto row_gutter = read_gutter_param(view, "rowGutter");
   if (!row_gutter) return fail(row_gutter.error());
-  auto column_gutter = read_gutter_param(params, "columnGutter");
+  auto column_gutter = read_gutter_param(view, "columnGutter");
   if (!column_gutter) return fail(column_gutter.error());
-  const bool fit_page = string_param(params, "fitTo") == "page";
-  const bool remove_existing = bool_param(params, "removeExisting") == true;
+  const bool fit_page = view.text("fitTo") == "page";
+  const bool remove_existing = view.flag("removeExisting") == true;
   auto ref = engine::read_spread_param(params, kCreateGuides);
   if (!ref) return fail(ref.error());
-  auto page = read_page_param(params, kCreateGuides);
+  auto page = read_page_param(view, kCreateGuides);
   if (!page) return fail(page.error());
 
   // Every limit is checked before the document is copied.
@@ -369,7 +365,7 @@ const engine::ParamDecl kGuideAddMembers[] = {
     kGuidePosition,
     engine::kSpreadParam,
     kGuidePage,
-    {.name = "at", .type = T::kNumber, .minimum = -kReach, .maximum = kReach, .unit = "pt", .own_check = true},
+    {.name = "at", .type = T::kNumber, .minimum = -kReach, .maximum = kReach, .unit = "pt"},
     {.name = "spreadGuide", .type = T::kBool, .fallback = "false"},
     {.name = "liquid", .type = T::kBool, .fallback = "false"},
 };

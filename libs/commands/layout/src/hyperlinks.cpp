@@ -29,8 +29,8 @@ using engine::Engine;
 const std::string_view kHyperlinkMenu[] = {"Type", "Hyperlinks & Cross-References"};
 
 // The page index of a 1-based "page" parameter (0 stays the first page).
-std::optional<std::uint64_t> page_index_param(const json::Value& params) {
-  auto n = uint_param(params, "page");
+std::optional<std::uint64_t> page_index_param(const engine::DeclaredView& view) {
+  auto n = uint_param(view, "page");
   if (!n) return std::nullopt;
   return *n == 0 ? 0 : *n - 1;
 }
@@ -45,16 +45,16 @@ std::optional<CommandError> missing_page(std::string_view command, const doc::Do
 
 CommandResult cmd_hyperlink_create(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "hyperlink.create";
-  auto dest = read_hyperlink_destination(params);
+  const engine::DeclaredView view(params);
+  auto dest = read_hyperlink_destination(view);
   if (!dest) return fail(engine::invalid_params_error(kId, "give `url`, `email` or `page`"));
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
   if (std::optional<CommandError> no_page = missing_page(kId, *slot->document, dest)) return fail(*no_page);
 
   std::vector<doc::HyperlinkSource> sources;
-  const json::Value* ids = engine::typed_param(params, "ids", engine::ParamType::Array);
-  if (ids && ids->is_array()) {
-    for (std::uint64_t id : engine::collect_json_uints(*ids->as_array()))
+  if (const json::Array* ids = array_param(view, "ids")) {
+    for (std::uint64_t id : engine::collect_json_uints(*ids))
       sources.push_back({doc::HyperlinkSource::Item{ItemId(id)}});
   } else if (const auto& text = slot->selection.text; text && text->anchor != text->focus) {
     // A text source is a range of the story, which a cell's text is not
@@ -66,7 +66,7 @@ CommandResult cmd_hyperlink_create(Engine& engine, const json::Value& params) {
     for (std::uint64_t id : slot->selection.items) sources.push_back({doc::HyperlinkSource::Item{ItemId(id)}});
   }
   if (sources.empty()) return fail(engine::invalid_params_error(kId, "select text or frames first"));
-  auto name = string_param(params, "name");
+  auto name = string_param(view, "name");
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
     json::Array out;
     for (std::uint64_t id : doc::add_hyperlinks(d, sources, *dest, name)) out.emplace_back(id);
@@ -75,7 +75,8 @@ CommandResult cmd_hyperlink_create(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_hyperlink_delete(Engine& engine, const json::Value& params) {
-  auto id = uint_param(params, "id");
+  const engine::DeclaredView view(params);
+  auto id = uint_param(view, "id");
   if (!id) return fail(engine::invalid_params_error("hyperlink.delete", "missing id"));
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
     if (std::ranges::none_of(d.hyperlinks, [&](const doc::Hyperlink& h) { return h.id == *id; }))
@@ -86,10 +87,11 @@ CommandResult cmd_hyperlink_delete(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_hyperlink_edit(Engine& engine, const json::Value& params) {
-  auto id = uint_param(params, "id");
+  const engine::DeclaredView view(params);
+  auto id = uint_param(view, "id");
   if (!id) return fail(engine::invalid_params_error("hyperlink.edit", "missing id"));
-  auto dest = read_hyperlink_destination(params);
-  auto name = string_param(params, "name");
+  auto dest = read_hyperlink_destination(view);
+  auto name = string_param(view, "name");
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
     if (std::optional<CommandError> no_page = missing_page("hyperlink.edit", d, dest)) return fail(*no_page);
     if (auto r = apply_hyperlink_edit(d, *id, dest, name); !r) return fail(r.error());
@@ -107,7 +109,8 @@ CommandResult cmd_hyperlink_list(Engine& engine, const json::Value&) {
 
 CommandResult cmd_hyperlink_go_to_source(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "hyperlink.goToSource";
-  auto id = uint_param(params, "id");
+  const engine::DeclaredView view(params);
+  auto id = uint_param(view, "id");
   if (!id) return fail(engine::invalid_params_error(kId, "missing id"));
   engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -131,8 +134,9 @@ CommandResult cmd_hyperlink_go_to_source(Engine& engine, const json::Value& para
 }
 
 CommandResult cmd_bookmark_add(Engine& engine, const json::Value& params) {
-  std::uint64_t page = page_index_param(params).value_or(0);
-  auto name = string_param(params, "name");
+  const engine::DeclaredView view(params);
+  std::uint64_t page = page_index_param(view).value_or(0);
+  auto name = string_param(view, "name");
   if (name && !engine::check_found_name("name", *name)) return fail(engine::invalid_params_error("bookmark.add", "bad name"));
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
     if (page >= doc::total_pages(d))
@@ -143,9 +147,10 @@ CommandResult cmd_bookmark_add(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_bookmark_rename(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "bookmark.rename";
-  auto index = uint_param(params, "index");
+  const engine::DeclaredView view(params);
+  auto index = uint_param(view, "index");
   if (!index) return fail(engine::invalid_params_error(kId, "missing index"));
-  auto given = string_param(params, "name");
+  auto given = string_param(view, "name");
   std::string name = given ? std::string(engine::trim_white_space(*given)) : std::string();
   if (name.empty()) return fail(engine::invalid_params_error(kId, "missing name"));
   if (!engine::check_found_name("name", name)) return fail(engine::invalid_params_error(kId, "bad name"));
@@ -156,7 +161,8 @@ CommandResult cmd_bookmark_rename(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_bookmark_delete(Engine& engine, const json::Value& params) {
-  auto index = uint_param(params, "index");
+  const engine::DeclaredView view(params);
+  auto index = uint_param(view, "index");
   if (!index) return fail(engine::invalid_params_error("bookmark.delete", "missing index"));
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
     if (*index >= d.bookmarks.size())
@@ -210,12 +216,11 @@ const engine::ParamList kBookmarkIndexOnly{kBookmarkIndexMembers};
 
 }  // namespace
 
-std::optional<doc::HyperlinkDest> read_hyperlink_destination(const json::Value& params) {
-  if (!params.is_object()) return std::nullopt;
-  if (auto url = string_param(params, "url")) return doc::HyperlinkDest{doc::HyperlinkDest::Url{std::move(*url)}};
-  if (auto email = string_param(params, "email"))
+std::optional<doc::HyperlinkDest> read_hyperlink_destination(const engine::DeclaredView& view) {
+  if (auto url = string_param(view, "url")) return doc::HyperlinkDest{doc::HyperlinkDest::Url{std::move(*url)}};
+  if (auto email = string_param(view, "email"))
     return doc::HyperlinkDest{doc::HyperlinkDest::Email{std::move(*email)}};
-  if (auto page = page_index_param(params)) return doc::HyperlinkDest{doc::HyperlinkDest::Page{*page}};
+  if (auto page = page_index_param(view)) return doc::HyperlinkDest{doc::HyperlinkDest::Page{*page}};
   return std::nullopt;
 }
 

@@ -59,9 +59,7 @@ void move_objects_to_layer(doc::Document& document, const std::vector<std::uint6
 }  // namespace
 
 CommandResult cmd_layer_new(Engine& engine, const json::Value& params) {
-  std::optional<std::string> name;
-  if (const json::Value* v = engine::typed_param(params, "name", engine::ParamType::String); v)
-    name = *v->as_string();
+  const std::optional<std::string> name = string_param(engine::DeclaredView(params), "name");
   if (name && !engine::check_found_name("name", *name)) return fail(engine::CommandError::message("bad name"));
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -87,26 +85,27 @@ CommandResult cmd_layer_new(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_layer_set(Engine& engine, const json::Value& params) {
-  const std::uint64_t id = uint_param(params, "id").value_or(0);
+  const engine::DeclaredView view(params);
+  const std::uint64_t id = uint_param(view, "id").value_or(0);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   doc::Layer* layer = find_layer(edited, id);
   if (!layer) return fail(engine::invalid_params_error("layer.set", "no such layer"));
-  if (params.is_object()) {
-    if (const json::Value* v = engine::typed_param(params, "name", engine::ParamType::String); v) {
+  {
+    if (const std::optional<std::string> given = string_param(view, "name")) {
       // Find/change of objects names layers by name, as a user does in the
       // Layers panel: two layers of one name could not be told apart.
-      const std::string& wanted = *v->as_string();
+      const std::string& wanted = *given;
       if (!engine::check_found_name("name", wanted)) return fail(engine::CommandError::message("bad name"));
       if (std::ranges::any_of(edited.layers, [&](const doc::Layer& l) { return l.id != layer->id && l.name == wanted; }))
         return fail(engine::invalid_params_error_owned("layer.set", fmt::format("can't rename to `{}`", wanted)));
       layer->name = wanted;
     }
-    if (auto b = bool_param(params, "visible")) layer->visible = *b;
-    if (auto b = bool_param(params, "locked")) layer->locked = *b;
-    if (auto b = bool_param(params, "printable")) layer->printable = *b;
-    if (const json::Value* v = params.find("color"))
+    if (auto b = bool_param(view, "visible")) layer->visible = *b;
+    if (auto b = bool_param(view, "locked")) layer->locked = *b;
+    if (auto b = bool_param(view, "printable")) layer->printable = *b;
+    if (const json::Value* v = view.value("color"))
       if (auto color = read_layer_color(*v)) layer->color = *color;
   }
   engine::commit_document(engine, **slot, std::move(edited));
@@ -114,7 +113,8 @@ CommandResult cmd_layer_set(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_layer_delete(Engine& engine, const json::Value& params) {
-  const std::uint64_t id = uint_param(params, "id").value_or(0);
+  const engine::DeclaredView view(params);
+  const std::uint64_t id = uint_param(view, "id").value_or(0);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& current = *(*slot)->document;
@@ -140,8 +140,9 @@ CommandResult cmd_layer_delete(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_layer_move(Engine& engine, const json::Value& params) {
-  const std::uint64_t id = uint_param(params, "id").value_or(0);
-  const std::uint64_t to = uint_param(params, "to").value_or(0);
+  const engine::DeclaredView view(params);
+  const std::uint64_t id = uint_param(view, "id").value_or(0);
+  const std::uint64_t to = uint_param(view, "to").value_or(0);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
@@ -156,8 +157,9 @@ CommandResult cmd_layer_move(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_layer_merge(Engine& engine, const json::Value& params) {
-  const std::vector<std::uint64_t> ids = uint_list_param(params, "ids");
-  std::optional<std::uint64_t> into = uint_param(params, "into");
+  const engine::DeclaredView view(params);
+  const std::vector<std::uint64_t> ids = uint_list_param(view, "ids");
+  std::optional<std::uint64_t> into = uint_param(view, "into");
   if (!into && !ids.empty()) into = ids.front();
   if (!into) return fail(engine::invalid_params_error("layer.merge", "no layers"));
   auto slot = engine::get_active_document_slot(engine);
@@ -201,9 +203,10 @@ CommandResult cmd_layer_delete_unused(Engine& engine, const json::Value&) {
 }
 
 CommandResult cmd_layer_others(Engine& engine, const json::Value& params) {
-  const std::uint64_t id = uint_param(params, "id").value_or(0);
-  const bool hide = bool_param(params, "hide") == true, lock = bool_param(params, "lock") == true;
-  const bool show = bool_param(params, "show") == true, unlock = bool_param(params, "unlock") == true;
+  const engine::DeclaredView view(params);
+  const std::uint64_t id = uint_param(view, "id").value_or(0);
+  const bool hide = bool_param(view, "hide") == true, lock = bool_param(view, "lock") == true;
+  const bool show = bool_param(view, "show") == true, unlock = bool_param(view, "unlock") == true;
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const auto& layers = (*slot)->document->layers;
@@ -222,7 +225,8 @@ CommandResult cmd_layer_others(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_layer_activate(Engine& engine, const json::Value& params) {
-  const std::uint64_t id = uint_param(params, "id").value_or(0);
+  const engine::DeclaredView view(params);
+  const std::uint64_t id = uint_param(view, "id").value_or(0);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const auto& layers = (*slot)->document->layers;
@@ -234,7 +238,8 @@ CommandResult cmd_layer_activate(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_layer_select_items(Engine& engine, const json::Value& params) {
-  const std::uint64_t id = uint_param(params, "id").value_or(0);
+  const engine::DeclaredView view(params);
+  const std::uint64_t id = uint_param(view, "id").value_or(0);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   if (!has_layer(*(*slot)->document, id))

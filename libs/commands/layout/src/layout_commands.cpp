@@ -25,30 +25,53 @@ using engine::CommandError;
 using engine::CommandResult;
 using engine::Engine;
 
-std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key) {
-  return engine::read_uint_param(params, key);
+namespace {
+
+// The member of the type asked for; one of another type (which only a
+// member its handler checks itself can be) is noted by name.
+const json::Value* typed_member(const engine::DeclaredView& view, std::string_view key, bool (json::Value::*is)() const,
+                                std::string_view expected) {
+  const json::Value* v = view.value(key);
+  if (!v || (v->*is)()) return v;
+  engine::note_wrong_param_type(key, expected);
+  return nullptr;
 }
 
-std::optional<std::string> string_param(const json::Value& params, std::string_view key) {
-  std::optional<std::string_view> text = engine::get_json_str_field(params, key);
-  return text ? std::optional<std::string>(*text) : std::nullopt;
+}  // namespace
+
+std::optional<std::uint64_t> uint_param(const engine::DeclaredView& view, std::string_view key) {
+  const json::Value* v = typed_member(view, key, &json::Value::is_u64, "a non-negative integer");
+  return v ? v->get_u64() : std::nullopt;
 }
 
-std::optional<double> number_param(const json::Value& params, std::string_view key) {
-  return engine::read_number_opt(params, key);
+std::optional<std::string> string_param(const engine::DeclaredView& view, std::string_view key) {
+  const json::Value* v = typed_member(view, key, &json::Value::is_string, "a string");
+  return v ? std::optional<std::string>(*v->as_string()) : std::nullopt;
 }
 
-std::vector<std::uint64_t> uint_list_param(const json::Value& params, std::string_view key) {
-  const json::Array* list = engine::read_array_param(params, key);
-  if (!list) return {};
-  return engine::collect_json_uints_checked(*list, key);
+std::optional<double> number_param(const engine::DeclaredView& view, std::string_view key) {
+  const json::Value* v = typed_member(view, key, &json::Value::is_number, "a number");
+  return v ? v->get_f64() : std::nullopt;
 }
 
-std::optional<bool> bool_param(const json::Value& params, std::string_view key) {
-  return engine::read_bool_param(params, key);
+const json::Array* array_param(const engine::DeclaredView& view, std::string_view key) {
+  const json::Value* v = typed_member(view, key, &json::Value::is_array, "an array");
+  return v ? v->as_array() : nullptr;
+}
+
+std::vector<std::uint64_t> uint_list_param(const engine::DeclaredView& view, std::string_view key) {
+  const json::Value* v = typed_member(view, key, &json::Value::is_array, "an array");
+  return v ? engine::collect_json_uints_checked(*v->as_array(), key) : std::vector<std::uint64_t>{};
+}
+
+std::optional<bool> bool_param(const engine::DeclaredView& view, std::string_view key) {
+  const json::Value* v = typed_member(view, key, &json::Value::is_bool, "true or false");
+  return v ? v->get_bool() : std::nullopt;
 }
 
 ParentRef resolve_parent_param(const doc::Document& document, const json::Value& params) {
+  // null (no parent) is a value of the declared `parent`, which the
+  // declared view reads as a key left out: the call is read here as given.
   const json::Value* v = params.is_object() ? params.find("parent") : nullptr;
   if (!v) return {ParentRef::Kind::NotGiven, 0};
   if (v->is_null()) return {ParentRef::Kind::NoParent, 0};
@@ -71,7 +94,7 @@ namespace {
 CommandError unknown_parent(std::string_view command, const json::Value& params) {
   return engine::invalid_params_error_owned(
       command, fmt::format("no parent `{}` (a prefix such as \"A\", a full name such as \"A-Parent\", or \"[None]\")",
-                           params["parent"].get_string().value_or("")));
+                           engine::DeclaredView(params).text("parent").value_or("")));
 }
 
 // ---- pages ----
@@ -80,15 +103,16 @@ CommandResult cmd_pages_insert(Engine& engine, const json::Value& params) {
   // A count that is no whole number, none at all or more than one call
   // inserts is refused by name: 0 inserted a page, and 2147483648 quietly
   // inserted 9999.
+  const engine::DeclaredView view(params);
   std::uint64_t count = 1;
-  if (const json::Value* n = engine::typed_param(params, "count", engine::ParamType::Uint))
-    if (engine::check_number_in_range("count", *n, 1, static_cast<double>(kMaxInsertPages)))
-      count = *n->get_u64();
+  if (const std::optional<std::uint64_t> n = uint_param(view, "count"))
+    if (engine::check_number_in_range("count", *view.value("count"), 1, static_cast<double>(kMaxInsertPages)))
+      count = *n;
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& current = *(*slot)->document;
   const std::size_t total = doc::total_pages(current);
-  const std::uint64_t after = uint_param(params, "after").value_or(total > 0 ? total - 1 : 0);
+  const std::uint64_t after = view.integer<std::uint64_t>("after").value_or(total > 0 ? total - 1 : 0);
   std::optional<std::uint64_t> parent;
   const ParentRef ref = resolve_parent_param(current, params);
   if (ref.kind == ParentRef::Kind::Unknown) return fail(unknown_parent("layout.pages.insert", params));
@@ -115,7 +139,7 @@ CommandResult cmd_pages_insert(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_pages_delete(Engine& engine, const json::Value& params) {
-  const std::vector<std::uint64_t> pages = uint_list_param(params, "pages");
+  const std::vector<std::uint64_t> pages = uint_list_param(engine::DeclaredView(params), "pages");
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const std::size_t total = doc::total_pages(*(*slot)->document);
@@ -141,9 +165,10 @@ CommandResult cmd_pages_delete(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_pages_move(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "layout.pages.move";
-  const auto from = uint_param(params, "from");
+  const engine::DeclaredView view(params);
+  const auto from = view.integer<std::uint64_t>("from");
   if (!from) return fail(engine::invalid_params_error(kId, "missing from"));
-  const auto to = uint_param(params, "to");
+  const auto to = view.integer<std::uint64_t>("to");
   if (!to) return fail(engine::invalid_params_error(kId, "missing to"));
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -154,7 +179,7 @@ CommandResult cmd_pages_move(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_pages_apply_parent(Engine& engine, const json::Value& params) {
-  const std::vector<std::uint64_t> pages = uint_list_param(params, "pages");
+  const std::vector<std::uint64_t> pages = uint_list_param(engine::DeclaredView(params), "pages");
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
@@ -168,18 +193,17 @@ CommandResult cmd_pages_apply_parent(Engine& engine, const json::Value& params) 
 }
 
 CommandResult cmd_parents_new(Engine& engine, const json::Value& params) {
-  std::string name = "Parent";
-  if (const json::Value* v = engine::typed_param(params, "name", engine::ParamType::String); v)
-    name = *v->as_string();
+  const engine::DeclaredView view(params);
+  std::string name(view.text("name").value_or("Parent"));
   if (!engine::check_found_name("name", name)) return fail(CommandError::message("bad name"));
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
   std::string prefix;
-  if (const json::Value* v = engine::typed_param(params, "prefix", engine::ParamType::String); v) {
+  if (const std::optional<std::string_view> given = view.text("prefix")) {
     // Pages name their parent by its prefix.
-    if (!engine::check_found_name("prefix", *v->as_string())) return fail(CommandError::message("bad prefix"));
-    prefix = *v->as_string();
+    if (!engine::check_found_name("prefix", *given)) return fail(CommandError::message("bad prefix"));
+    prefix = *given;
     // A second parent under one prefix could never be applied by it.
     for (const doc::SpreadHandle& parent : edited.parents)
       if (parent->parent && parent->parent->prefix == prefix)
@@ -205,9 +229,10 @@ CommandResult cmd_parents_new(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_pages_to_spread(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "layout.pages.toSpread";
-  const auto page = uint_param(params, "page");
+  const engine::DeclaredView view(params);
+  const auto page = uint_param(view, "page");
   if (!page || *page == 0) return fail(engine::invalid_params_error(kId, "missing page"));
-  const auto spread = uint_param(params, "spread");
+  const auto spread = view.integer<std::uint64_t>("spread");
   if (!spread) return fail(engine::invalid_params_error(kId, "missing spread"));
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -219,8 +244,9 @@ CommandResult cmd_pages_to_spread(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_spread_shuffle(Engine& engine, const json::Value& params) {
-  const std::uint64_t index = uint_param(params, "spread").value_or(0);
-  const bool allow = bool_param(params, "allow").value_or(true);
+  const engine::DeclaredView view(params);
+  const std::uint64_t index = view.integer<std::uint64_t>("spread").value_or(0);
+  const bool allow = view.flag("allow").value_or(true);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   if (index >= (*slot)->document->spreads.size())
@@ -244,7 +270,8 @@ std::optional<doc::PagePreset> find_page_preset(std::string_view name) {
 
 CommandResult cmd_page_size(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "layout.pageSize";
-  const std::vector<std::uint64_t> pages = uint_list_param(params, "pages");
+  const engine::DeclaredView view(params);
+  const std::vector<std::uint64_t> pages = uint_list_param(view, "pages");
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& current = *(*slot)->document;
@@ -252,15 +279,15 @@ CommandResult cmd_page_size(Engine& engine, const json::Value& params) {
   if (pages.empty() || std::ranges::any_of(pages, [&](std::uint64_t n) { return n == 0 || n > total; }))
     return fail(engine::invalid_params_error(kId, "give `pages` (1-based)"));
 
-  std::optional<double> width = number_param(params, "width"), height = number_param(params, "height");
-  if (const json::Value* v = engine::typed_param(params, "preset", engine::ParamType::String); v) {
-    auto preset = find_page_preset(*v->as_string());
-    if (!preset) return fail(engine::invalid_params_error_owned(kId, fmt::format("no preset `{}`", *v->as_string())));
+  std::optional<double> width = number_param(view, "width"), height = number_param(view, "height");
+  if (const std::optional<std::string_view> name = view.text("preset")) {
+    auto preset = find_page_preset(*name);
+    if (!preset) return fail(engine::invalid_params_error_owned(kId, fmt::format("no preset `{}`", *name)));
     width = preset->width;
     height = preset->height;
   }
   unsigned anchor = 0;
-  if (const json::Value* v = params.find("anchor"); v && !v->is_null()) {
+  if (const json::Value* v = view.value("anchor")) {
     auto n = v->is_integer() ? v->get_u64() : std::nullopt;
     if (!n || *n > 8) return fail(engine::invalid_params_error(kId, "`anchor`: 0\u20138"));
     anchor = static_cast<unsigned>(*n);
@@ -276,7 +303,8 @@ CommandResult cmd_page_size(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_section(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "layout.section";
-  const std::optional<std::uint64_t> page = uint_param(params, "page");
+  const engine::DeclaredView view(params);
+  const std::optional<std::uint64_t> page = uint_param(view, "page");
   if (!page) return fail(engine::invalid_params_error(kId, "missing page"));
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
@@ -291,15 +319,16 @@ CommandResult cmd_section(Engine& engine, const json::Value& params) {
   auto same_start = [&](const doc::Section& s) { return s.start == start; };
   if (auto it = std::ranges::find_if(current.sections, same_start); it != current.sections.end()) section = *it;
   section.start = start;
-  if (bool_param(params, "remove") == true && start != 0) {
+  if (view.flag("remove") == true && start != 0) {
     doc::Document edited = engine::clone_document_snapshot(current);
     std::erase_if(edited.sections, same_start);
     doc::repaginate_spreads(edited);
     engine::commit_document(engine, **slot, std::move(edited));
     return json::Value();
   }
+  // null goes back to numbering on from the section before: a value of
+  // its own, which the declared view reads as left out.
   if (const json::Value* v = params.find("startNumber")) {
-    // null goes back to numbering on from the section before.
     if (!v->is_null() && !v->is_integer()) engine::note_wrong_param_type("startNumber", "an integer or null");
     if (v->is_integer() && !engine::check_number_at_most("startNumber", *v, engine::kMaxPageNumber))
       return fail(engine::invalid_params_error(kId, "bad startNumber"));
@@ -308,14 +337,15 @@ CommandResult cmd_section(Engine& engine, const json::Value& params) {
     else
       section.start_number.reset();
   }
+  // A style of null names none and is refused, as the decoder words it.
   if (const json::Value* v = params.find("style")) {
     auto style = json::decode<doc::NumberStyle>(*v);
     if (!style) return fail(engine::invalid_params_error_owned(kId, style.error().message));
     section.style = *style;
   }
-  if (const json::Value* v = engine::typed_param(params, "prefix", engine::ParamType::String); v) section.prefix = *v->as_string();
-  if (auto b = bool_param(params, "includePrefix")) section.include_prefix = *b;
-  if (const json::Value* v = engine::typed_param(params, "marker", engine::ParamType::String); v) section.marker = *v->as_string();
+  if (const std::optional<std::string_view> prefix = view.text("prefix")) section.prefix = *prefix;
+  if (const std::optional<bool> b = view.flag("includePrefix")) section.include_prefix = *b;
+  if (const std::optional<std::string_view> marker = view.text("marker")) section.marker = *marker;
 
   doc::Document edited = engine::clone_document_snapshot(current);
   std::erase_if(edited.sections, same_start);
@@ -347,8 +377,8 @@ constexpr std::string_view kNumberStyles[] = {"arabic",       "upperRoman",     
 // is filled in.
 const engine::ParamDecl kDocumentSetupMembers[] = {
     // The handler refuses a page side out of range in its own words, and
-    // brings a page count, a bleed or a first page number below its range
-    // into it.
+    // brings a page count (past its range too), a bleed or a first page
+    // number below its range into it.
     {.name = "width", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "height", .type = T::kNumber, .minimum = 0.01, .maximum = kSide, .unit = "pt", .own_check = true},
     {.name = "pages", .type = T::kInteger, .minimum = 1, .maximum = static_cast<double>(kMaxInsertPages), .own_check = true},

@@ -1,7 +1,8 @@
 #pragma once
-// Parameter readers the layout rows share. An index, count, id or page is
-// a non-negative integer only; a flag a JSON boolean only. null counts as
-// missing; a value of another type refuses the command by name.
+// Parameter readers the layout rows share, over the call the declared
+// reader checked. A value of the declared type and range is what they give;
+// a member the handler checks itself (own_check) of another type is noted
+// by name, so the command is refused with nothing changed.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,16 +13,19 @@
 #include "qw/doc/document.hpp"
 #include "qw/engine/command.hpp"
 #include "qw/engine/engine.hpp"
+#include "qw/engine/param_decl.hpp"
 
 namespace qw::commands {
 
-std::optional<std::uint64_t> uint_param(const json::Value& params, std::string_view key);
-// The non-negative integers of the array; empty when it is not one.
-std::vector<std::uint64_t> uint_list_param(const json::Value& params, std::string_view key);
-std::optional<bool> bool_param(const json::Value& params, std::string_view key);
-std::optional<std::string> string_param(const json::Value& params, std::string_view key);
+std::optional<std::uint64_t> uint_param(const engine::DeclaredView& view, std::string_view key);
+// The non-negative integers of the array (a negative one refused by name);
+// empty when it is not one.
+std::vector<std::uint64_t> uint_list_param(const engine::DeclaredView& view, std::string_view key);
+std::optional<bool> bool_param(const engine::DeclaredView& view, std::string_view key);
+std::optional<std::string> string_param(const engine::DeclaredView& view, std::string_view key);
 // Any JSON number, as a 64-bit float.
-std::optional<double> number_param(const json::Value& params, std::string_view key);
+std::optional<double> number_param(const engine::DeclaredView& view, std::string_view key);
+const json::Array* array_param(const engine::DeclaredView& view, std::string_view key);
 
 inline engine::CommandError from_doc(const doc::DocError& error) {
   return engine::command_error_from_doc_error(error);

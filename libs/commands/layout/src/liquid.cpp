@@ -28,8 +28,10 @@ using engine::CommandError;
 using engine::CommandResult;
 using engine::Engine;
 
+// Left out, the rule is off; null names no rule and is refused with the
+// others, where the declared view would read it as left out.
 Result<doc::LiquidRule, CommandError> read_liquid_rule_param(const json::Value& params, std::string_view id) {
-  const json::Value* v = params.is_object() ? params.find("rule") : nullptr;
+  const json::Value* v = params.find("rule");
   auto rule = v ? json::decode<doc::LiquidRule>(*v) : json::decode<doc::LiquidRule>(json::Value("off"));
   if (!rule)
     return fail(engine::invalid_params_error(id, "`rule`: off|scale|reCenter|guideBased|objectBased|controlledByParent"));
@@ -37,11 +39,11 @@ Result<doc::LiquidRule, CommandError> read_liquid_rule_param(const json::Value& 
 }
 
 CommandResult cmd_liquid_page_rule(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   auto rule = read_liquid_rule_param(params, "liquid.pageRule");
   if (!rule) return fail(rule.error());
   std::optional<std::vector<std::uint64_t>> pages;
-  if (const json::Value* v = engine::typed_param(params, "pages", engine::ParamType::Array); v)
-    pages = uint_list_param(params, "pages");
+  if (array_param(view, "pages")) pages = uint_list_param(view, "pages");
   return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
     const std::size_t total = doc::total_pages(edited);
     std::vector<std::uint64_t> list;
@@ -62,6 +64,7 @@ CommandResult cmd_liquid_page_rule(Engine& engine, const json::Value& params) {
 CommandResult cmd_liquid_object(Engine& engine, const json::Value& params) {
   auto ids = engine::resolve_target_ids(engine, params);
   if (!ids) return fail(ids.error());
+  const engine::DeclaredView view(params);
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   doc::Document edited = engine::clone_document_snapshot(*(*slot)->document);
@@ -75,7 +78,7 @@ CommandResult cmd_liquid_object(Engine& engine, const json::Value& params) {
         {"pinLeft", &doc::ObjectLiquid::pin_left},         {"pinRight", &doc::ObjectLiquid::pin_right},
     };
     for (const auto& [key, field] : flags)
-      if (auto b = bool_param(params, key)) liquid.*field = *b;
+      if (auto b = bool_param(view, key)) liquid.*field = *b;
     item->liquid = liquid;
   }
   const std::size_t changed = engine::count_changed_items(*(*slot)->document, edited, *ids);
@@ -87,10 +90,11 @@ CommandResult cmd_guide_liquid(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "guide.liquid";
   auto ref = engine::read_spread_param(params, kId);
   if (!ref) return fail(ref.error());
-  const std::uint64_t page = uint_param(params, "page").value_or(0);
-  const std::optional<std::uint64_t> index = uint_param(params, "index");
+  const engine::DeclaredView view(params);
+  const std::uint64_t page = view.integer<std::uint64_t>("page").value_or(0);
+  const std::optional<std::uint64_t> index = view.integer<std::uint64_t>("index");
   if (!index) return fail(engine::invalid_params_error(kId, "`index` required"));
-  const bool on = bool_param(params, "on").value_or(true);
+  const bool on = bool_param(view, "on").value_or(true);
   return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
     doc::Spread* spread = doc::spread_mut(edited, *ref);
     if (!spread) return fail(engine::invalid_params_error(kId, "no such spread"));
@@ -137,10 +141,11 @@ void link_copied_stories(doc::Document& target, const doc::Document& source, con
 
 CommandResult cmd_create_alternate(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "layout.createAlternate";
-  std::string name = string_param(params, "name").value_or("Alternate");
+  const engine::DeclaredView view(params);
+  std::string name(view.text("name").value_or("Alternate"));
   // At least 1 pt; the page resize keeps sides within 216 in.
   auto side = [&](std::string_view key) -> std::optional<double> {
-    if (auto n = number_param(params, key)) return std::max(*n, 1.0);
+    if (auto n = number_param(view, key)) return std::max(*n, 1.0);
     return std::nullopt;
   };
   const std::optional<double> width = side("width");
@@ -148,7 +153,7 @@ CommandResult cmd_create_alternate(Engine& engine, const json::Value& params) {
   const std::optional<double> height = side("height");
   if (!height) return fail(engine::invalid_params_error(kId, "`height` required"));
   std::optional<doc::LiquidRule> rule;
-  if (params.is_object() && params.find("rule")) {
+  if (params.find("rule")) {
     auto read = read_liquid_rule_param(params, kId);
     if (!read) return fail(read.error());
     rule = *read;
@@ -211,8 +216,10 @@ using T = engine::DeclaredType;
 constexpr std::string_view kRules[] = {"off", "scale", "reCenter", "guideBased", "objectBased", "controlledByParent"};
 // The rule's words are checked by the handler ("`rule`: off|scale|…").
 constexpr engine::ParamDecl kRule{.name = "rule", .type = T::kString, .values = kRules, .own_check = true};
+// Without a rule the pages go back to none (off); the handler takes that
+// default itself, so that a rule of null is still refused as no rule.
 const engine::ParamDecl kPageRuleMembers[] = {
-    {.name = "rule", .type = T::kString, .required = true, .values = kRules, .own_check = true},
+    {.name = "rule", .type = T::kString, .values = kRules, .own_check = true},
     {.name = "pages", .type = T::kArray, .minimum = 0, .element = T::kInteger, .own_check = true},
 };
 const engine::ParamList kPageRule{kPageRuleMembers};
@@ -252,7 +259,8 @@ std::vector<engine::CommandDescriptor> liquid_commands() {
   using engine::require_document;
   return {
       {std::nullopt, "liquid.pageRule", "Liquid Page Rule", kLiquidMenu,
-       "{rule: off|scale|reCenter|guideBased|objectBased|controlledByParent (the parent page's rule), pages?: "
+       "{rule?: off|scale|reCenter|guideBased|objectBased|controlledByParent (the parent page's rule; default off), "
+       "pages?: "
        "[1-based] (default: all)}",
        require_document, cmd_liquid_page_rule, true, true, {}, &kPageRule},
       {std::nullopt, "liquid.object", "Object Liquid Settings", {},

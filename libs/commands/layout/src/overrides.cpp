@@ -32,7 +32,7 @@ Result<std::size_t, CommandError> read_override_page_param(Engine& engine, const
   if (!slot) return fail(slot.error());
   const doc::Document& document = *(*slot)->document;
   std::size_t page = 0;
-  if (auto n = uint_param(params, "page")) {
+  if (auto n = uint_param(engine::DeclaredView(params), "page")) {
     page = static_cast<std::size_t>(std::min<std::uint64_t>(*n, SIZE_MAX));
   } else if (!(*slot)->selection.items.empty()) {
     page = engine::item_page_index(document, ItemId((*slot)->selection.items.front())).value_or(0);
@@ -72,8 +72,7 @@ CommandResult cmd_override_parent_items(Engine& engine, const json::Value& param
   auto page = read_override_page_param(engine, params, kId);
   if (!page) return fail(page.error());
   std::optional<std::vector<std::uint64_t>> wanted;
-  if (const json::Value* v = engine::typed_param(params, "ids", engine::ParamType::Array); v)
-    wanted = uint_list_param(params, "ids");
+  if (const engine::DeclaredView view(params); array_param(view, "ids")) wanted = uint_list_param(view, "ids");
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& current = *(*slot)->document;

@@ -34,12 +34,11 @@ namespace {
 // `margins` (read once by the caller), `columns` and `gutter` of the
 // parameters, each only when given; the column positions are never touched.
 void apply_margin_params_to_page(doc::Page& page, const std::optional<doc::Margins>& margins,
-                                 const json::Value& params) {
-  if (!params.is_object()) return;
+                                 const engine::DeclaredView& view) {
   if (margins) page.margins = *margins;
-  if (auto n = uint_param(params, "columns"))
+  if (auto n = uint_param(view, "columns"))
     page.columns.count = *n == 0 ? 1u : static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, doc::kMaxColumns));
-  if (auto g = number_param(params, "gutter")) page.columns.gutter = std::max(*g, 0.0);
+  if (auto g = number_param(view, "gutter")) page.columns.gutter = std::max(*g, 0.0);
 }
 
 // The parent page that governs a document page of `side` in a parent spread
@@ -99,8 +98,8 @@ void follow_margin_changes(doc::Document& document, const std::vector<engine::Pa
 // (top, bottom, inside, outside). Any other value is noted as the command's
 // parameter fault: a bleed that does not read refuses the set-up rather
 // than leaving the old bleed in place without a word.
-std::optional<doc::PageInsets> read_insets(const json::Value& params, std::string_view key) {
-  const json::Value* v = engine::given_param(params, key);
+std::optional<doc::PageInsets> read_insets(const engine::DeclaredView& view, std::string_view key) {
+  const json::Value* v = view.value(key);
   if (!v) return std::nullopt;
   // A side below 0 counts as 0; one past the largest page is refused by
   // name (1e40 was kept, and drawn as a bleed no sheet holds).
@@ -174,19 +173,18 @@ std::optional<std::pair<std::size_t, std::size_t>> find_page_by_id(const doc::Do
 }  // namespace
 
 CommandResult cmd_margins_and_columns(Engine& engine, const json::Value& params) {
+  const engine::DeclaredView view(params);
   std::optional<std::vector<std::uint64_t>> pages;
-  if (const json::Value* v = engine::typed_param(params, "pages", engine::ParamType::Array); v)
-    pages = uint_list_param(params, "pages");
-  const bool adjust = bool_param(params, "adjustLayout").value_or(false);
-  const std::optional<std::uint64_t> parent = uint_param(params, "parent");
+  if (array_param(view, "pages")) pages = uint_list_param(view, "pages");
+  const bool adjust = view.flag("adjustLayout").value_or(false);
+  const std::optional<std::uint64_t> parent = view.integer<std::uint64_t>("parent");
   // A margins object lacking a side, or margins of another kind, refuse the
   // command rather than leave the margins as they were without a word.
   const std::optional<doc::Margins> margins = engine::read_margins_param(params, "margins");
   // A gutter below 0 counts as 0; one wider than the largest page is refused
   // by name (1e40 was kept).
-  if (const json::Value* g = engine::typed_param(params, "gutter", engine::ParamType::Number);
-      g && g->get_f64().value_or(0) > 0)
-    (void)engine::check_number_in_range("gutter", *g, 0, engine::kMaxPageSide, " pt");
+  if (number_param(view, "gutter").value_or(0) > 0)
+    (void)engine::check_number_in_range("gutter", *view.value("gutter"), 0, engine::kMaxPageSide, " pt");
   return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
     if (parent && *parent >= edited.parents.size())
       return fail(engine::invalid_params_error_owned("layout.marginsAndColumns",
@@ -215,7 +213,7 @@ CommandResult cmd_margins_and_columns(Engine& engine, const json::Value& params)
           engine::snapshot_page_margins_and_columns(handle->pages, list);
       doc::Spread& spread = handle.mut();
       for (std::uint64_t i : list)
-        if (i < spread.pages.size()) apply_margin_params_to_page(spread.pages[i], margins, params);
+        if (i < spread.pages.size()) apply_margin_params_to_page(spread.pages[i], margins, view);
 
       // Document pages based on this parent follow when they still matched
       // their parent page exactly.
@@ -231,14 +229,14 @@ CommandResult cmd_margins_and_columns(Engine& engine, const json::Value& params)
           if (rec == old.end()) continue;
           if (page.margins == rec->margins && page.columns.count == rec->count &&
               page.columns.gutter == rec->gutter && page.columns.positions == rec->positions)
-            apply_margin_params_to_page(doc_spread.mut().pages[k], margins, params);
+            apply_margin_params_to_page(doc_spread.mut().pages[k], margins, view);
         }
     } else {
       const std::vector<std::uint64_t> list = pages ? *pages : all_up_to(doc::total_pages(edited));
       for (std::uint64_t i : list)
         if (auto pos = doc::page_position(edited, static_cast<std::size_t>(i)))
           apply_margin_params_to_page(edited.spreads[pos->first].mut().pages[pos->second], margins,
-                                      params);
+                                      view);
     }
     if (adjust) follow_margin_changes(edited, before);
     return json::Value();
@@ -322,13 +320,14 @@ CommandResult cmd_document_setup(Engine& engine, const json::Value& params) {
     if (!slot) return fail(slot.error());
     return document_setup_json(*(*slot)->document);
   }
-  const std::optional<doc::PageInsets> bleed = read_insets(params, "bleed");
-  const std::optional<doc::PageInsets> slug = read_insets(params, "slug");
+  const engine::DeclaredView view(params);
+  const std::optional<doc::PageInsets> bleed = read_insets(view, "bleed");
+  const std::optional<doc::PageInsets> slug = read_insets(view, "slug");
   // An intent or a binding that does not read is refused by name, never
   // taken as the default.
   const std::optional<doc::Intent> intent = engine::read_record_param<doc::Intent>(params, "intent");
   std::optional<bool> right_to_left;
-  if (std::optional<std::string> binding = string_param(params, "binding")) {
+  if (std::optional<std::string> binding = string_param(view, "binding")) {
     if (*binding == "rightToLeft" || *binding == "leftToRight")
       right_to_left = *binding == "rightToLeft";
     else
@@ -336,11 +335,11 @@ CommandResult cmd_document_setup(Engine& engine, const json::Value& params) {
           fmt::format("`binding` must be \"leftToRight\" or \"rightToLeft\", not \"{}\"", *binding));
   }
   std::optional<std::uint64_t> wanted_pages;
-  if (auto n = uint_param(params, "pages")) wanted_pages = *n == 0 ? 1 : std::min(*n, kMaxInsertPages);
-  const bool adjust = bool_param(params, "adjustLayout").value_or(false);
+  if (auto n = uint_param(view, "pages")) wanted_pages = *n == 0 ? 1 : std::min(*n, kMaxInsertPages);
+  const bool adjust = view.flag("adjustLayout").value_or(false);
   // Page sides stay in the range a new document accepts; a size of zero
   // or below would leave the objects nowhere to be fitted to.
-  const std::optional<double> width = number_param(params, "width"), height = number_param(params, "height");
+  const std::optional<double> width = number_param(view, "width"), height = number_param(view, "height");
   for (const std::optional<double>& side : {width, height})
     if (side && !(*side > 0 && *side <= kMaxPageSide))
       return fail(engine::invalid_params_error(kId, "page size out of range (0 < size \u2264 216 in)"));
@@ -349,17 +348,17 @@ CommandResult cmd_document_setup(Engine& engine, const json::Value& params) {
     std::vector<engine::PageMarginBox> before;
     if (adjust) before = engine::page_margin_boxes(edited);
     doc::DocSettings& st = edited.settings;
-    if (auto b = bool_param(params, "facingPages")) st.facing_pages = *b;
+    if (auto b = view.flag("facingPages")) st.facing_pages = *b;
     if (right_to_left) st.right_to_left_binding = *right_to_left;
     if (bleed) st.bleed = *bleed;
     if (slug) st.slug = *slug;
     if (intent) st.intent = *intent;
     // Past the largest number a folio shows is refused (4294967297 wrapped
     // to 1); 0 numbers from 1.
-    if (const json::Value* v = engine::given_param(params, "startPage");
+    if (const json::Value* v = view.value("startPage");
         v && !engine::check_number_at_most("startPage", *v, engine::kMaxPageNumber))
       return fail(engine::invalid_params_error(kId, "bad startPage"));
-    if (auto n = uint_param(params, "startPage")) set_start_page_number(edited, *n);
+    if (auto n = uint_param(view, "startPage")) set_start_page_number(edited, *n);
     if (wanted_pages)
       if (auto done = set_page_count(edited, *wanted_pages); !done) return fail(done.error());
     std::vector<LiquidPage> liquid;

@@ -40,11 +40,15 @@ std::size_t page_after_spread(const doc::Document& document, std::size_t index) 
 
 CommandResult cmd_rotate_spread_view(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "layout.rotateSpreadView";
-  const std::uint64_t index = uint_param(params, "spread").value_or(0);
+  const engine::DeclaredView view(params);
+  const std::uint64_t index = view.integer<std::uint64_t>("spread").value_or(0);
   std::int64_t angle = 90;
-  if (const json::Value* v = params.is_object() ? params.find("angle") : nullptr) {
+  // Left out, the angle is the declared quarter turn; given as null, it is
+  // none.
+  {
+    const json::Value* v = view.value("angle");
     // Whole quarter turns only, written as JSON integers (90.0 is refused).
-    auto n = v->is_integer() ? v->get_i64() : std::nullopt;
+    auto n = v && v->is_integer() ? v->get_i64() : std::nullopt;
     if (!n || *n % 90 != 0)
       return fail(engine::invalid_params_error(kId, "angle must be an integer multiple of 90 degrees"));
     angle = *n;
@@ -65,9 +69,10 @@ CommandResult cmd_rotate_spread_view(Engine& engine, const json::Value& params) 
 
 CommandResult cmd_duplicate_spread(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "layout.pages.duplicateSpread";
-  const std::uint64_t index = uint_param(params, "spread").value_or(0);
-  const bool at_end = bool_param(params, "atEnd").value_or(false);
-  const std::optional<std::uint64_t> to = uint_param(params, "to");
+  const engine::DeclaredView view(params);
+  const std::uint64_t index = view.integer<std::uint64_t>("spread").value_or(0);
+  const bool at_end = view.flag("atEnd").value_or(false);
+  const std::optional<std::uint64_t> to = view.integer<std::uint64_t>("to");
   return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
     if (index >= edited.spreads.size()) return fail(engine::invalid_params_error(kId, "no such spread"));
     const std::size_t total = doc::total_pages(edited);
@@ -128,7 +133,7 @@ CommandResult cmd_duplicate_spread(Engine& engine, const json::Value& params) {
 CommandResult cmd_parents_edit(Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
-  const std::optional<bool> on = bool_param(params, "on");
+  const std::optional<bool> on = engine::DeclaredView(params).flag("on");
   (*slot)->show_parents = on ? *on : !(*slot)->show_parents;
   select_objects(**slot, {});
   ++(*slot)->generation;
@@ -136,13 +141,14 @@ CommandResult cmd_parents_edit(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_page_options(Engine& engine, const json::Value& params) {
-  const std::vector<std::uint64_t> pages = uint_list_param(params, "pages");
+  const engine::DeclaredView view(params);
+  const std::vector<std::uint64_t> pages = uint_list_param(view, "pages");
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const std::size_t total = doc::total_pages(*(*slot)->document);
   if (pages.empty() || std::ranges::any_of(pages, [&](std::uint64_t n) { return n == 0 || n > total; }))
     return fail(engine::invalid_params_error("layout.pageOptions", "give `pages` (1-based)"));
-  const std::optional<bool> overlay = bool_param(params, "showParentOverlay");
+  const std::optional<bool> overlay = view.flag("showParentOverlay");
   return edit_active_document(engine, [&](doc::Document& edited) -> CommandResult {
     for (std::uint64_t n : pages) {
       auto pos = doc::page_position(edited, static_cast<std::size_t>(n - 1));
@@ -157,8 +163,9 @@ CommandResult cmd_select_page(Engine& engine, const json::Value& params) {
   auto slot = engine::get_active_document_slot(engine);
   if (!slot) return fail(slot.error());
   const doc::Document& document = *(*slot)->document;
-  const json::Value* v = params.is_object() ? params.find("page") : nullptr;
-  if (!v || v->is_null()) {
+  const engine::DeclaredView view(params);
+  const json::Value* v = view.value("page");
+  if (!v) {
     (*slot)->selection.page.reset();
     ++(*slot)->generation;
     return json::Value::object({{"page", json::Value()}});
@@ -168,7 +175,7 @@ CommandResult cmd_select_page(Engine& engine, const json::Value& params) {
   if (!n || *n == 0 || *n > total)
     return fail(engine::invalid_params_error_owned("layout.selectPage", fmt::format("`page`: 1\u2013{}", total)));
   std::vector<std::uint64_t> ids;
-  for (std::uint64_t id : uint_list_param(params, "ids"))
+  for (std::uint64_t id : uint_list_param(view, "ids"))
     if (doc::item_by_id(document, ItemId(id))) ids.push_back(id);
   select_objects(**slot, std::move(ids));
   (*slot)->selection.page = static_cast<std::size_t>(*n - 1);

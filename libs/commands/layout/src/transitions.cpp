@@ -39,7 +39,8 @@ std::vector<std::size_t> spreads_of_pages(const doc::Document& d, const std::vec
 }
 
 CommandResult cmd_page_transition(Engine& engine, const json::Value& params) {
-  const std::string kind_name = string_param(params, "kind").value_or("none");
+  const engine::DeclaredView view(params);
+  const std::string kind_name = string_param(view, "kind").value_or("none");
   std::optional<doc::PageTransition> transition;
   if (kind_name != "none") {
     auto kind = transition_kind(kind_name);
@@ -47,9 +48,9 @@ CommandResult cmd_page_transition(Engine& engine, const json::Value& params) {
     doc::PageTransition t;
     t.kind = *kind;
     t.duration = 1;
-    if (const json::Value* v = engine::typed_param(params, "duration", engine::ParamType::Number); v)
-      t.duration = std::min(std::max(v->get_f64().value_or(1), 0.0), 60.0);
-    t.horizontal = bool_param(params, "horizontal").value_or(false);
+    if (const std::optional<double> duration = number_param(view, "duration"))
+      t.duration = std::min(std::max(*duration, 0.0), 60.0);
+    t.horizontal = view.flag("horizontal").value_or(false);
     transition = t;
   }
   const engine::DocumentSlot* slot = engine::active_slot(engine);
@@ -57,12 +58,10 @@ CommandResult cmd_page_transition(Engine& engine, const json::Value& params) {
   const doc::Document& d = *slot->document;
 
   std::vector<std::size_t> targets;
-  const json::Value* pages = engine::typed_param(params, "pages", engine::ParamType::Array);
-  std::vector<std::uint64_t> page_numbers;
-  if (pages && pages->is_array()) page_numbers = engine::collect_json_uints_checked(*pages->as_array(), "pages");
-  if (bool_param(params, "all").value_or(false)) {
+  const std::vector<std::uint64_t> page_numbers = uint_list_param(view, "pages");
+  if (view.flag("all").value_or(false)) {
     for (std::size_t i = 0; i < d.spreads.size(); ++i) targets.push_back(i);
-  } else if (auto spread = uint_param(params, "spread")) {
+  } else if (auto spread = view.integer<std::uint64_t>("spread")) {
     targets.push_back(static_cast<std::size_t>(std::min<std::uint64_t>(*spread, SIZE_MAX)));
   } else if (!page_numbers.empty()) {
     targets = spreads_of_pages(d, page_numbers);

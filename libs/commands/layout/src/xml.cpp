@@ -56,8 +56,8 @@ void ensure_tag(doc::Document& d, const std::string& name) {
 }
 
 // The "tag" parameter: a valid name, or nothing (untag) for any other value.
-Result<std::optional<std::string>, CommandError> tag_param(const json::Value& params, std::string_view command) {
-  auto tag = string_param(params, "tag");
+Result<std::optional<std::string>, CommandError> tag_param(const engine::DeclaredView& view, std::string_view command) {
+  auto tag = view.text("tag").transform([](std::string_view t) { return std::string(t); });
   if (tag && !is_valid_xml_name(*tag)) return fail(bad_name(command, *tag));
   return tag;
 }
@@ -116,7 +116,7 @@ CommandResult cmd_xml_tags(Engine& engine, const json::Value&) {
 }
 
 CommandResult cmd_xml_new_tag(Engine& engine, const json::Value& params) {
-  std::string name(engine::trim_white_space(string_param(params, "name").value_or("")));
+  std::string name(engine::trim_white_space(engine::DeclaredView(params).text("name").value_or("")));
   if (!is_valid_xml_name(name)) return fail(bad_name("xml.newTag", name));
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
     ensure_tag(d, name);
@@ -125,7 +125,7 @@ CommandResult cmd_xml_new_tag(Engine& engine, const json::Value& params) {
 }
 
 CommandResult cmd_xml_delete_tag(Engine& engine, const json::Value& params) {
-  const std::string name = string_param(params, "name").value_or("");
+  const std::string name(engine::DeclaredView(params).text("name").value_or(""));
   return edit_active_document(engine, [&](doc::Document& d) -> CommandResult {
     std::size_t gone = std::erase_if(d.xml.tags, [&](const doc::XmlTag& t) { return t.name == name; });
     gone += std::erase_if(d.xml.style_map, [&](const auto& pair) { return pair.second == name; });
@@ -148,11 +148,12 @@ CommandResult cmd_xml_delete_tag(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_xml_tag(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "xml.tag";
-  auto tag = tag_param(params, kId);
+  const engine::DeclaredView view(params);
+  auto tag = tag_param(view, kId);
   if (!tag) return fail(tag.error());
   std::vector<std::uint64_t> ids;
-  if (const json::Value* v = engine::typed_param(params, "ids", engine::ParamType::Array); v)
-    ids = engine::collect_json_uints(*v->as_array());
+  if (const json::Array* v = array_param(view, "ids"))
+    ids = engine::collect_json_uints(*v);
   else if (const engine::DocumentSlot* slot = engine::active_slot(engine))
     ids = slot->selection.items;
   if (ids.empty()) return fail(engine::invalid_params_error(kId, "select objects to tag"));
@@ -181,7 +182,7 @@ void tag_story_range(doc::Story& story, std::size_t start, std::size_t end, cons
 
 CommandResult cmd_xml_tag_text(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "xml.tagText";
-  auto tag = tag_param(params, kId);
+  auto tag = tag_param(engine::DeclaredView(params), kId);
   if (!tag) return fail(tag.error());
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -207,8 +208,9 @@ CommandResult cmd_xml_tag_text(Engine& engine, const json::Value& params) {
 
 CommandResult cmd_xml_map_style(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "xml.mapStyle";
-  const std::string style = string_param(params, "style").value_or("");
-  auto tag = tag_param(params, kId);
+  const engine::DeclaredView view(params);
+  const std::string style(view.text("style").value_or(""));
+  auto tag = tag_param(view, kId);
   if (!tag) return fail(tag.error());
   const engine::DocumentSlot* slot = engine::active_slot(engine);
   if (!slot) return fail(CommandError::no_active_document());
@@ -254,9 +256,9 @@ CommandResult cmd_xml_structure(Engine& engine, const json::Value&) {
 
 // "text", else the file named by "path" read under the file-access
 // confinement.
-Result<std::string, CommandError> read_path_or_text(const json::Value& params, std::string_view command) {
-  if (auto text = string_param(params, "text")) return *text;
-  if (auto path = string_param(params, "path")) {
+Result<std::string, CommandError> read_path_or_text(const engine::DeclaredView& view, std::string_view command) {
+  if (auto text = view.text("text")) return std::string(*text);
+  if (auto path = view.text("path")) {
     auto read = engine::read_text_file_checked(*path);
     if (!read) return fail(CommandError::message(std::move(read.error())));
     return std::move(*read);
@@ -266,7 +268,7 @@ Result<std::string, CommandError> read_path_or_text(const json::Value& params, s
 
 CommandResult cmd_xml_load_dtd(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "xml.loadDtd";
-  auto text = read_path_or_text(params, kId);
+  auto text = read_path_or_text(engine::DeclaredView(params), kId);
   if (!text) return fail(text.error());
   auto dtd = engine::parse_dtd(*text);
   if (!dtd) return fail(invalid(kId, std::move(dtd.error())));
@@ -383,7 +385,7 @@ CommandResult cmd_file_export_xml(Engine& engine, const json::Value& params) {
   if (!slot) return fail(CommandError::no_active_document());
   auto text = write_xml_text(*slot->document, kId);
   if (!text) return fail(text.error());
-  if (auto path = string_param(params, "path")) {
+  if (auto path = string_param(engine::DeclaredView(params), "path")) {
     auto written = engine::write_file_checked(*path, *text);
     if (!written) return fail(CommandError::message(std::move(written.error())));
     return json::Value::object({{"path", *path}, {"bytes", text->size()}});
@@ -524,7 +526,7 @@ void apply_xml_placements(doc::Document& d, const std::vector<XmlPlacement>& pla
 
 CommandResult cmd_file_import_xml(Engine& engine, const json::Value& params) {
   constexpr std::string_view kId = "file.importXml";
-  auto text = read_path_or_text(params, kId);
+  auto text = read_path_or_text(engine::DeclaredView(params), kId);
   if (!text) return fail(text.error());
   auto tree = engine::parse_xml_tree(*text);
   std::vector<XmlRecord> records;

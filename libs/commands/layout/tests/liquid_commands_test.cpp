@@ -24,7 +24,8 @@ TEST(LiquidPageRule, PagesAndRules) {
       {R"({"rule": "scale", "pages": [0, 2, 99]})", R"({"pages":3})", "01000"},
       {R"({"rule": {"guideBased": null}, "pages": [5]})", R"({"pages":1})", "00003"},
       {R"({"rule": "scale", "pages": []})", R"({"pages":0})", "00000"},
-      {R"({"pages": [1]})", "invalid parameters for `liquid.pageRule`: missing `rule`", "00000"},
+      // Without a rule the pages go back to none.
+      {R"({"pages": [1]})", R"({"pages":1})", "00000"},
       {R"({"rule": "stretch"})",
        "invalid parameters for `liquid.pageRule`: `rule`: off|scale|reCenter|guideBased|objectBased|controlledByParent",
        "00000"},

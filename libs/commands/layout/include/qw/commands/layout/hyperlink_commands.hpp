@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qw/base/json.hpp"
+#include "qw/engine/param_decl.hpp"
 #include "qw/base/result.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/engine/command.hpp"
@@ -19,7 +20,7 @@ std::vector<engine::CommandDescriptor> hyperlink_commands();
 // "url" (a string), else "email" (a string), else "page" (a non-negative
 // integer n, page index n - 1 and 0 for 0); a key of another type counts as
 // absent. Web and mail addresses are kept exactly as given.
-std::optional<doc::HyperlinkDest> read_hyperlink_destination(const json::Value& params);
+std::optional<doc::HyperlinkDest> read_hyperlink_destination(const engine::DeclaredView& view);
 
 // Removes every hyperlink with the id; none is no error.
 void apply_hyperlink_delete(doc::Document& document, std::uint64_t id);
