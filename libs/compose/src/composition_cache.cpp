@@ -660,6 +660,13 @@ void release_story(CompositionCache& cache, const HeldStories& before, StoryId s
   // The entry's records are freed here, outside the lock.
 }
 
+bool known_marker_free(CompositionCache& cache, const doc::Document& d, StoryId id) {
+  auto found = d.stories.find(id);
+  if (found == d.stories.end()) return false;
+  const CompositionTrailRef trail = marker_free_trail(cache, StoryMapKey{id.value, std::nullopt});
+  return trail && trail->story == found->second.ptr();
+}
+
 std::optional<ComposedStoryRef> peek_composed_story(CompositionCache& cache, const doc::Document& d, StoryId id) {
   if (!d.stories.contains(id)) return std::nullopt;
   const std::vector<std::uint64_t> base = story_base_key(d, id).values;

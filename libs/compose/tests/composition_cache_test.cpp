@@ -403,6 +403,39 @@ TEST(CompositionCache, MarkersAnEditBringsInAreFoundInTheChangedBytes) {
   }
 }
 
+// The cache vouches for a story's text holding no markers only when it
+// composed that very text and found none: not before any composition, not
+// for a text edited since, not for one with a text variable or a section
+// marker.
+TEST(CompositionCache, KnowsAStoryFreeOfMarkersOnlyForTheTextItComposed) {
+  std::string variable, section;
+  utf8::append(variable, 0xE100);
+  utf8::append(section, 0xE001);
+  struct Case {
+    std::string name;
+    std::string text;
+    bool composed, edited_after, known;
+  };
+  const std::vector<Case> cases = {
+      {"plain text composed", "Plain words.", true, false, true},
+      {"plain text never composed", "Plain words.", false, false, false},
+      {"plain text edited after its composition", "Plain words.", true, true, false},
+      {"a text variable", "Words " + variable + " and more.", true, false, false},
+      {"a section marker", "Words " + section + " and more.", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.d.text_variables.push_back({"Note", doc::CustomVar{"short"}, "", ""});
+    f.story(5, c.text, {f.frame(0, 5)});
+    if (c.composed) f.get(5);
+    if (c.edited_after) (void)f.type_into(5, " More.");
+    EXPECT_EQ(known_marker_free(*f.cache, f.d, StoryId(5)), c.known);
+  }
+  Fixture f;
+  EXPECT_FALSE(known_marker_free(*f.cache, f.d, StoryId(77)));  // no such story
+}
+
 TEST(CompositionCache, FingerprintFollowsStoriesSpreadsAndStyles) {
   Fixture f;
   f.story(5, "Text", {f.frame(0, 5)});

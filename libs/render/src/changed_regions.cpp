@@ -312,7 +312,7 @@ std::optional<std::vector<ChangedRegion>> compute_changed_regions(const doc::Doc
       }
     }
   }
-  if (story_visited && any_story_with_dependent_text(now)) return std::nullopt;
+  if (story_visited && any_story_with_dependent_text(now, cache)) return std::nullopt;
   for (const ChangedRegion& region : out.regions)
     if (region.kind != doc::SpreadRef::Kind::kDoc) return std::nullopt;
   return std::move(out.regions);
@@ -356,9 +356,12 @@ std::vector<StoryId> collect_text_frame_story_ids(const doc::Item& item) {
 
 bool item_spills_beyond_bounds(const doc::Item& item) { return spills(item, 0); }
 
-bool any_story_with_dependent_text(const doc::Document& doc) {
+bool any_story_with_dependent_text(const doc::Document& doc, compose::CompositionCache* cache) {
   for (const auto& [id, story] : doc.stories) {
-    if (!story->xrefs.empty() || has_variable_marker(story->text)) return true;
+    if (!story->xrefs.empty()) return true;
+    // A long story's text is read whole only when no composition of it
+    // found it free of markers.
+    if (!(cache && compose::known_marker_free(*cache, doc, id)) && has_variable_marker(story->text)) return true;
     if (doc.toc && doc.toc->story == id.value) return true;
   }
   return false;

@@ -136,6 +136,11 @@ ComposedStoryRef compose_story_through(CompositionCache& cache, const doc::Docum
 Rc<AnchorPageMap> get_anchor_page_map(CompositionCache& cache, const doc::Document& document);
 Rc<VariableContext> get_running_headers(CompositionCache& cache, const doc::Document& document);
 
+// Whether the composition the cache keeps for the story (without a page)
+// was made of the text the document holds now and found no marker in it
+// (section, text variable): a reader of the text need not look it over.
+bool known_marker_free(CompositionCache& cache, const doc::Document& document, StoryId story);
+
 // The composition the cache holds for this document state, composing
 // nothing: the current entry, else the story's previous composition. The
 // renderer asks with an older snapshot to find what it drew.

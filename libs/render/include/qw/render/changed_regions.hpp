@@ -57,7 +57,8 @@ std::vector<StoryId> collect_text_frame_story_ids(const doc::Item& item);
 // A transparency effect or a text wrap on the item or a group descendant.
 bool item_spills_beyond_bounds(const doc::Item& item);
 // Some story has a cross-reference, a text-variable marker, or is the table
-// of contents: editing text can then change text elsewhere.
-bool any_story_with_dependent_text(const doc::Document& doc);
+// of contents: editing text can then change text elsewhere. The text of a
+// story `cache` knows to hold no markers is not looked through again.
+bool any_story_with_dependent_text(const doc::Document& doc, compose::CompositionCache* cache = nullptr);
 
 }  // namespace qw::render
