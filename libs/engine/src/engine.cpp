@@ -166,7 +166,7 @@ std::string get_document_output_title(const DocumentSlot& slot) {
 void push_undo_entry(DocumentSlot& slot, UndoEntry entry) {
   push_history_entry(slot.undo, std::move(entry), slot.saved_document);
   slot.redo.clear();
-  if (slot.undo.size() > std::max<std::uint64_t>(slot.undo_limit, 1)) slot.undo.erase(slot.undo.begin());
+  if (slot.undo.size() > std::max<std::uint64_t>(slot.undo_limit, 1)) slot.undo.pop_front();
 }
 
 void run_after_edit_refreshes(const Engine& engine, doc::Document& edited) {

@@ -273,8 +273,8 @@ CommandResult cmd_script_run(Engine& engine, const json::Value& params) {
     std::uint64_t uid;
     DocumentRef document;
     SelectionState selection;
-    std::vector<UndoEntry> undo;
-    std::vector<UndoEntry> redo;
+    UndoList undo;
+    UndoList redo;
     std::uint64_t undo_limit;
   };
   std::optional<Snapshot> snap;

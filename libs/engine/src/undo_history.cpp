@@ -29,7 +29,8 @@ std::optional<TextLeftOut> text_difference(StoryId story, std::string_view was, 
 // from `above` in by little: its document keeps each such story with an
 // empty text and everything else it had, and the entry the bytes of its
 // text that differ.
-void leave_out_long_texts(UndoEntry& below, const doc::Document& above) {
+void leave_out_long_texts(UndoList& list, std::size_t at, const doc::Document& above) {
+  const UndoEntry& below = list[at];
   if (!below.document || !below.left_out.empty()) return;
   const doc::Document& was = *below.document;
   std::vector<TextLeftOut> left_out;
@@ -47,13 +48,16 @@ void leave_out_long_texts(UndoEntry& below, const doc::Document& above) {
     doc::StoryRef& slot = thin.stories.at(text.story);
     slot = doc::StoryRef(doc::story_with_text(*slot, std::string()));
   }
-  below.document = std::make_shared<const doc::Document>(std::move(thin));
-  below.left_out = std::move(left_out);
+  UndoEntry& edited = list.edit(at);
+  edited.document = std::make_shared<const doc::Document>(std::move(thin));
+  edited.left_out = std::move(left_out);
 }
 
-void make_whole(UndoEntry& entry, const doc::Document& above) {
-  if (entry.left_out.empty()) return;
-  entry.document = whole_document(entry, above);
+void make_whole(UndoList& list, const doc::Document& above) {
+  if (list.back().left_out.empty()) return;
+  DocumentRef whole = whole_document(list.back(), above);
+  UndoEntry& entry = list.edit_back();
+  entry.document = std::move(whole);
   entry.left_out.clear();
 }
 
@@ -79,21 +83,20 @@ DocumentRef whole_document(const UndoEntry& entry, const doc::Document& above) {
   return std::make_shared<const doc::Document>(std::move(whole));
 }
 
-void push_history_entry(std::vector<UndoEntry>& list, UndoEntry entry, const DocumentRef& keep_whole) {
+void push_history_entry(UndoList& list, UndoEntry entry, const DocumentRef& keep_whole) {
   list.push_back(std::move(entry));
   if (list.size() < 2 || !list.back().document) return;
-  UndoEntry& below = list[list.size() - 2];
-  if (below.document != keep_whole) leave_out_long_texts(below, *list.back().document);
+  const std::size_t below = list.size() - 2;
+  if (list[below].document != keep_whole) leave_out_long_texts(list, below, *list.back().document);
 }
 
-UndoEntry pop_history_entry(std::vector<UndoEntry>& list) {
-  UndoEntry top = std::move(list.back());
-  list.pop_back();
-  if (!list.empty() && top.document) make_whole(list.back(), *top.document);
+UndoEntry pop_history_entry(UndoList& list) {
+  UndoEntry top = list.take_back();
+  if (!list.empty() && top.document) make_whole(list, *top.document);
   return top;
 }
 
-void cut_history(std::vector<UndoEntry>& list, std::size_t size) {
+void cut_history(UndoList& list, std::size_t size) {
   while (list.size() > size) (void)pop_history_entry(list);
 }
 

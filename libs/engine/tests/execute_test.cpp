@@ -295,7 +295,7 @@ TEST(Slots, UndoLimitAndDisplayName) {
   slot.path.reset();
   EXPECT_EQ(get_document_display_name(slot), "Untitled-1");
   slot.undo_limit = 2;
-  slot.redo.push_back({});
+  slot.redo.push_back(UndoEntry{});
   for (int i = 0; i < 3; ++i) push_undo_entry(slot, UndoEntry{std::to_string(i), nullptr, {}});
   ASSERT_EQ(slot.undo.size(), 2u);
   EXPECT_EQ(slot.undo[0].label, "1");

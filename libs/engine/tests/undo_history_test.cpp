@@ -95,7 +95,7 @@ std::size_t text_bytes(const doc::Document& d) {
 // above as their difference; taken off again, each is the very state it was.
 TEST(UndoHistory, EntriesBelowTheTopKeepLongTextsAsDifferencesAndComeBackWhole) {
   const std::vector<DocumentRef> all = states();
-  std::vector<UndoEntry> list;
+  UndoList list;
   for (std::size_t i = 0; i + 1 < all.size(); ++i) {
     SelectionState selection;
     selection.items = {i};
@@ -129,14 +129,14 @@ TEST(UndoHistory, EntriesBelowTheTopKeepLongTextsAsDifferencesAndComeBackWhole) 
 // do; every state comes back equal, and the present one is never changed.
 TEST(UndoHistory, WalkingBetweenTwoListsGivesEveryStateBack) {
   const std::vector<DocumentRef> all = states();
-  std::vector<UndoEntry> undo, redo;
+  UndoList undo, redo;
   DocumentRef present = all[0];
   for (std::size_t i = 1; i < all.size(); ++i) {
     push_history_entry(undo, UndoEntry{"", present, {}}, nullptr);
     present = all[i];
   }
   std::size_t at = all.size() - 1;
-  auto walk = [&](std::vector<UndoEntry>& from, std::vector<UndoEntry>& to, int way) {
+  auto walk = [&](UndoList& from, UndoList& to, int way) {
     UndoEntry entry = pop_history_entry(from);
     push_history_entry(to, UndoEntry{"", present, {}}, nullptr);
     present = entry.document;
@@ -162,7 +162,7 @@ TEST(UndoHistory, WalkingBetweenTwoListsGivesEveryStateBack) {
 // record (the document reads as unmodified again).
 TEST(UndoHistory, TheSavedDocumentIsKeptWhole) {
   const std::vector<DocumentRef> all = states();
-  std::vector<UndoEntry> list;
+  UndoList list;
   for (std::size_t i = 0; i < 4; ++i) push_history_entry(list, UndoEntry{"", all[i], {}}, all[1]);
   EXPECT_FALSE(list[0].left_out.empty());
   EXPECT_TRUE(list[1].left_out.empty());
@@ -178,7 +178,7 @@ TEST(UndoHistory, CuttingMakesTheNewTopWhole) {
   const std::vector<DocumentRef> all = states();
   for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{6}, all.size()}) {
     SCOPED_TRACE(size);
-    std::vector<UndoEntry> list;
+    UndoList list;
     for (std::size_t i = 0; i + 1 < all.size(); ++i) push_history_entry(list, UndoEntry{"", all[i], {}}, nullptr);
     cut_history(list, size);
     ASSERT_EQ(list.size(), std::min(size, all.size() - 1));
@@ -192,7 +192,7 @@ TEST(UndoHistory, CuttingMakesTheNewTopWhole) {
 // fault, never a wrong document.
 TEST(UndoHistory, ADifferenceAgainstAnotherTextIsAFault) {
   const std::vector<DocumentRef> all = states();
-  std::vector<UndoEntry> list;
+  UndoList list;
   push_history_entry(list, UndoEntry{"", all[0], {}}, nullptr);
   push_history_entry(list, UndoEntry{"", all[1], {}}, nullptr);
   ASSERT_FALSE(list[0].left_out.empty());

@@ -26,7 +26,7 @@ json::Value settings_json(const doc::DocSettings& s) {
                               {"intent", json::to_value(s.intent)}});
 }
 
-json::Value labels(const std::vector<engine::UndoEntry>& entries) {
+json::Value labels(const engine::UndoList& entries) {
   json::Array out;
   for (const engine::UndoEntry& e : entries) out.emplace_back(e.label);
   return json::Value(std::move(out));

@@ -16,8 +16,8 @@ const std::string_view kEditMenu[] = {"Edit"};
 
 // Moves the last entry of `from` back into the slot; the slot's present
 // state goes to the end of `to`. Nothing is dropped on either side.
-std::string step(engine::Engine& engine, DocumentSlot& slot, std::vector<UndoEntry>& from,
-                 std::vector<UndoEntry>& to) {
+std::string step(engine::Engine& engine, DocumentSlot& slot, engine::UndoList& from,
+                 engine::UndoList& to) {
   UndoEntry entry = engine::pop_history_entry(from);
   engine::push_history_entry(to, UndoEntry{entry.label, slot.document, slot.selection}, slot.saved_document);
   slot.document = std::move(entry.document);
@@ -36,8 +36,8 @@ engine::CommandResult walk_history(engine::Engine& engine, std::string_view id, 
   if (!slot) return fail(slot.error());
   DocumentSlot& s = **slot;
   bool undo = way == History::kUndo;
-  std::vector<UndoEntry>& from = undo ? s.undo : s.redo;
-  std::vector<UndoEntry>& to = undo ? s.redo : s.undo;
+  engine::UndoList& from = undo ? s.undo : s.redo;
+  engine::UndoList& to = undo ? s.redo : s.undo;
   if (from.empty()) return fail(engine::invalid_params_error(id, undo ? "nothing to undo" : "nothing to redo"));
   return json::Value::object({{undo ? "undone" : "redone", step(engine, s, from, to)}});
 }

@@ -13,6 +13,7 @@
 
 #include "qw/base/json.hpp"
 #include "qw/base/shared.hpp"
+#include "qw/base/shared_deque.hpp"
 #include "qw/doc/document.hpp"
 #include "qw/doc/library.hpp"
 #include "qw/engine/command.hpp"
@@ -144,6 +145,11 @@ struct UndoEntry {
   std::vector<TextLeftOut> left_out;
 };
 
+// An undo or redo list, oldest step first. The guard copies every slot
+// before each command: the copy shares the steps, and the command's push
+// copies none it does not change.
+using UndoList = SharedDeque<UndoEntry>;
+
 struct CommandCall {
   std::string id;
   json::Value params;
@@ -175,8 +181,8 @@ struct PendingComposition {
 struct DocumentSlot {
   DocumentRef document;
   SelectionState selection;
-  std::vector<UndoEntry> undo;
-  std::vector<UndoEntry> redo;
+  UndoList undo;
+  UndoList redo;
   std::uint64_t undo_limit = 1000;
   std::optional<std::string> path;
   std::uint64_t generation = 1;

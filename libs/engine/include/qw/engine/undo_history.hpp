@@ -12,7 +12,6 @@
 // off. The text a keystroke copies can then reuse the memory of the copy
 // freed two keystrokes before.
 #include <cstddef>
-#include <vector>
 
 #include "qw/engine/engine.hpp"
 
@@ -24,14 +23,14 @@ inline constexpr std::size_t kLeftOutTextMin = 64 * 1024;
 // Pushes `entry` onto `list`; the entry below it leaves out the long texts
 // it differs from it in by little, unless its document is `keep_whole` (the
 // saved document, which an undo must give back as the very record).
-void push_history_entry(std::vector<UndoEntry>& list, UndoEntry entry, const DocumentRef& keep_whole);
+void push_history_entry(UndoList& list, UndoEntry entry, const DocumentRef& keep_whole);
 
 // Takes the top entry off `list` (which must not be empty) and makes the
 // new top whole from it.
-UndoEntry pop_history_entry(std::vector<UndoEntry>& list);
+UndoEntry pop_history_entry(UndoList& list);
 
 // Cuts `list` down to its first `size` entries, the new top made whole.
-void cut_history(std::vector<UndoEntry>& list, std::size_t size);
+void cut_history(UndoList& list, std::size_t size);
 
 // The entry's document with the texts it leaves out put back from
 // `above`, the document of the entry above it; its own document when it
