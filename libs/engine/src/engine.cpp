@@ -164,9 +164,28 @@ std::string get_document_output_title(const DocumentSlot& slot) {
 }
 
 void push_undo_entry(DocumentSlot& slot, UndoEntry entry) {
+  // The command's text edit goes with its step when it is the step's whole
+  // way from the entry's document to the slot's.
+  std::optional<TextEditNote> told = std::exchange(slot.text_edit, std::nullopt);
+  if (told && is_record(told->before, entry.document) && is_record(told->after, slot.document))
+    entry.edit_after = std::move(told);
   push_history_entry(slot.undo, std::move(entry), slot.saved_document);
   slot.redo.clear();
   if (slot.undo.size() > std::max<std::uint64_t>(slot.undo_limit, 1)) slot.undo.pop_front();
+}
+
+void note_text_edit(DocumentSlot& slot, const DocumentRef& before, StoryId story, std::size_t at,
+                    std::size_t removed, std::size_t inserted, std::uint64_t rev) {
+  slot.text_edit.reset();
+  if (!before || !slot.document || before == slot.document) return;
+  const auto was = before->stories.find(story);
+  const auto now = slot.document->stories.find(story);
+  if (was == before->stories.end() || now == slot.document->stories.end()) return;
+  const std::size_t was_size = was->second->text.size();
+  if (now->second->rev != rev || at > was_size || removed > was_size - at ||
+      now->second->text.size() != was_size - removed + inserted)
+    return;
+  slot.text_edit = TextEditNote{story, at, removed, inserted, before, slot.document};
 }
 
 void run_after_edit_refreshes(const Engine& engine, doc::Document& edited) {

@@ -25,22 +25,39 @@ std::optional<TextLeftOut> text_difference(StoryId story, std::string_view was, 
   return TextLeftOut{story, start, now.size() - start - end, now.size(), std::string(was.substr(start, differing))};
 }
 
+// The same difference as the edit that led from `was` to `now` tells it:
+// no byte of either text is read but those it replaced.
+std::optional<TextLeftOut> told_difference(const TextEditNote& edit, std::string_view was, std::string_view now) {
+  if (edit.at > was.size() || edit.removed > was.size() - edit.at ||
+      now.size() != was.size() - edit.removed + edit.inserted)
+    return std::nullopt;
+  if (edit.removed > was.size() / 4) return std::nullopt;
+  return TextLeftOut{edit.story, edit.at, edit.inserted, now.size(), std::string(was.substr(edit.at, edit.removed))};
+}
+
 // The entry below a newly pushed one leaves out the long texts it differs
 // from `above` in by little: its document keeps each such story with an
 // empty text and everything else it had, and the entry the bytes of its
-// text that differ.
-void leave_out_long_texts(UndoList& list, std::size_t at, const doc::Document& above) {
+// text that differ. Where the entry's own edit led to `above`, the story it
+// edited differs where that edit says.
+void leave_out_long_texts(UndoList& list, std::size_t at, const DocumentRef& above_record,
+                          const std::optional<TextEditNote>& told) {
   const UndoEntry& below = list[at];
   if (!below.document || !below.left_out.empty()) return;
   const doc::Document& was = *below.document;
+  const doc::Document& above = *above_record;
+  const TextEditNote* edit =
+      told && is_record(told->before, below.document) && is_record(told->after, above_record) ? &*told : nullptr;
   std::vector<TextLeftOut> left_out;
   auto b = above.stories.begin();
   for (const auto& [id, story] : was.stories) {
     while (b != above.stories.end() && b->first < id) ++b;
     if (b == above.stories.end()) break;
     if (b->first != id || b->second.same_as(story) || story->text.size() < kLeftOutTextMin) continue;
-    if (std::optional<TextLeftOut> difference = text_difference(id, story->text, b->second->text))
-      left_out.push_back(std::move(*difference));
+    std::optional<TextLeftOut> difference = edit && edit->story == id
+                                                ? told_difference(*edit, story->text, b->second->text)
+                                                : text_difference(id, story->text, b->second->text);
+    if (difference) left_out.push_back(std::move(*difference));
   }
   if (left_out.empty()) return;
   doc::Document thin = was;
@@ -87,7 +104,11 @@ void push_history_entry(UndoList& list, UndoEntry entry, const DocumentRef& keep
   list.push_back(std::move(entry));
   if (list.size() < 2 || !list.back().document) return;
   const std::size_t below = list.size() - 2;
-  if (list[below].document != keep_whole) leave_out_long_texts(list, below, *list.back().document);
+  // The entry's edit is read once, here, and let go with the documents it
+  // names.
+  std::optional<TextEditNote> told;
+  if (list[below].edit_after) told = std::exchange(list.edit(below).edit_after, std::nullopt);
+  if (list[below].document != keep_whole) leave_out_long_texts(list, below, list.back().document, told);
 }
 
 UndoEntry pop_history_entry(UndoList& list) {

@@ -112,6 +112,40 @@ TEST_F(TypingUndo, EveryKeystrokeUndoesAndRedoesToTheStateItWas) {
   }
 }
 
+// A keystroke's step keeps its story as the difference the keystroke's
+// edit told, found without comparing the texts: a word the space after it
+// autocorrected is kept from the word's start, with the whole word, where
+// comparing the texts finds its second letter. Typed over a selection and
+// deleted back, each step still undoes to the state it was.
+TEST_F(TypingUndo, AStepKeepsTheDifferenceItsEditTold) {
+  engine_.prefs.autocorrect = true;
+  engine_.prefs.autocorrect_list = {{"teh", "the"}};
+  std::vector<engine::DocumentRef> states{slot().document};
+  for (std::string_view letter : {"t", "e", "h", " ", "z"}) {
+    run("text.insert", json::Value::object({{"text", letter}}));  // autocorrected: not raw
+    states.push_back(slot().document);
+  }
+  ASSERT_EQ(text().substr(kCaret, 5), "the z");
+  const engine::UndoEntry& before_space = slot().undo[3];
+  ASSERT_EQ(before_space.left_out.size(), 1u);
+  EXPECT_EQ(before_space.left_out[0].at, kCaret);
+  EXPECT_EQ(before_space.left_out[0].bytes, "teh");
+  EXPECT_EQ(before_space.left_out[0].above_length, 4u);
+
+  run("text.select", json::Value::object({{"story", 1}, {"anchor", kCaret + 1}, {"focus", kCaret + 40}}));
+  type("y");
+  states.push_back(slot().document);
+  run("text.delete");
+  states.push_back(slot().document);
+  type("w");
+  states.push_back(slot().document);
+  for (std::size_t i = states.size() - 1; i > 0; --i) {
+    SCOPED_TRACE(i);
+    run("edit.undo");
+    EXPECT_EQ(*slot().document, *states[i - 1]);
+  }
+}
+
 // The undo limit drops the oldest keystrokes as before.
 TEST_F(TypingUndo, TheLimitDropsTheOldestKeystrokes) {
   slot().undo_limit = 3;

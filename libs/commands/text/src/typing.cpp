@@ -120,17 +120,29 @@ std::string with_typographer_quotes(const doc::Document& document, const doc::St
   return convert_quotes(text, previous, typographer_quotes_for_language(language_at(document, story, at)));
 }
 
+// What an edit replaced of a story's text: bytes [from, to) of the text as
+// it was, with `inserted` bytes.
+struct ReplacedText {
+  std::size_t from = 0;
+  std::size_t to = 0;
+  std::size_t inserted = 0;
+};
+
 // At an insertion point, what ends a word replaces the word before it with
 // its autocorrection; the insertion point moves to the replacement's end.
-void autocorrect_word_before(const Engine& engine, doc::Story& target, std::size_t& start, std::size_t& end) {
+// What it replaced, when it did.
+std::optional<ReplacedText> autocorrect_word_before(const Engine& engine, doc::Story& target, std::size_t& start,
+                                                    std::size_t& end) {
   std::size_t word = start;
   while (word > 0 && is_letter(char_before(target.text, word))) word = prev_char_boundary(target.text, word);
-  if (word >= start) return;
-  if (std::optional<std::string> replacement =
-          engine::autocorrect_word(engine.prefs, std::string_view(target.text).substr(word, start - word))) {
-    doc::replace_range_with_text(target, word, start, *replacement);
-    end = start = word + replacement->size();
-  }
+  if (word >= start) return std::nullopt;
+  std::optional<std::string> replacement =
+      engine::autocorrect_word(engine.prefs, std::string_view(target.text).substr(word, start - word));
+  if (!replacement) return std::nullopt;
+  doc::replace_range_with_text(target, word, start, *replacement);
+  const ReplacedText replaced{word, start, replacement->size()};
+  end = start = word + replacement->size();
+  return replaced;
 }
 
 // A paragraph that anchors a table keeps the table to itself: text typed
@@ -216,7 +228,12 @@ CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
   if (start == end && start > 0 && char_at(target->text, start) == U'\n' &&
       doc::is_break_char(char_before(target->text, start)))
     end = start = start + 1;
-  if (autocorrect && start == end && ends_a_word(text)) autocorrect_word_before(engine, *target, start, end);
+  // What the edit replaces, in the text as it was: from the word the
+  // autocorrection replaced or the selection, to the selection's end.
+  ReplacedText replaced{start, end, 0};
+  if (autocorrect && start == end && ends_a_word(text))
+    if (std::optional<ReplacedText> corrected = autocorrect_word_before(engine, *target, start, end))
+      replaced = *corrected;
 
   const char32_t following = char_at(target->text, end);
   text = doc::add_line_feeds_after_breaks(text, following ? std::optional<char32_t>(following) : std::nullopt);
@@ -227,7 +244,15 @@ CommandResult cmd_text_insert(Engine& engine, const json::Value& params) {
   const std::size_t pos = insert_at + text.size() - (line_feed_after ? 1 : 0);
   selection.text->anchor = pos;
   selection.text->focus = pos;
+  replaced.inserted += text.size();
+  const std::uint64_t rev = target->rev;
+  const engine::DocumentRef before = slot.document;
   engine::commit_document(engine, slot, std::move(edited), std::move(selection));
+  // A change tracked keeps the text it deletes and moves where the new text
+  // goes: only a plain replacement of the story's own text is told.
+  if (!tracking && std::holds_alternative<doc::StoryTextTarget>(sub))
+    engine::note_text_edit(slot, before, caret.story, replaced.from, replaced.to - replaced.from, replaced.inserted,
+                           rev);
   engine.typing_format.reset();
   return json::Value::object({{"pos", pos}});
 }
@@ -262,7 +287,8 @@ CommandResult cmd_text_delete(Engine& engine, const json::Value& params) {
   std::tie(start, end) = widen_deletion_for_breaks(text, start, end);
 
   std::size_t pos = start;
-  if (edited.settings.track_changes && std::holds_alternative<doc::StoryTextTarget>(sub)) {
+  const bool tracking = edited.settings.track_changes && std::holds_alternative<doc::StoryTextTarget>(sub);
+  if (tracking) {
     const std::size_t marked_end = engine::delete_story_range_tracked(*target, start, end);
     if (forward) pos = std::max(marked_end, std::min(end, target->text.size()));
   } else {
@@ -270,7 +296,11 @@ CommandResult cmd_text_delete(Engine& engine, const json::Value& params) {
   }
   selection.text->anchor = pos;
   selection.text->focus = pos;
+  const std::uint64_t rev = target->rev;
+  const engine::DocumentRef before = slot.document;
   engine::commit_document(engine, slot, std::move(edited), std::move(selection));
+  if (!tracking && std::holds_alternative<doc::StoryTextTarget>(sub))
+    engine::note_text_edit(slot, before, caret.story, start, end - start, 0, rev);
   return json::Value(nullptr);
 }
 

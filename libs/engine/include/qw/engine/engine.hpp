@@ -135,6 +135,20 @@ struct TextLeftOut {
   std::string bytes;
 };
 
+// What a command that edited one story's text knows of its edit: bytes
+// [at, at + removed) of the story's text in `before` became `inserted`
+// bytes in `after`, and nothing else of that text changed. Held weakly, the
+// two documents are told apart by identity alone; the undo list reads it
+// instead of comparing the texts (a book's story is megabytes long).
+struct TextEditNote {
+  StoryId story;
+  std::size_t at = 0;
+  std::size_t removed = 0;
+  std::size_t inserted = 0;
+  std::weak_ptr<const doc::Document> before;
+  std::weak_ptr<const doc::Document> after;
+};
+
 // A step of the undo or redo list. Only the top entry of a list is sure to
 // hold its whole document: one below it may hold its long stories without
 // their texts, kept in `left_out` (undo_history.hpp).
@@ -143,6 +157,9 @@ struct UndoEntry {
   DocumentRef document;
   SelectionState selection;
   std::vector<TextLeftOut> left_out;
+  // The edit from this step's document to the one that followed it, when
+  // the command that made the step told it.
+  std::optional<TextEditNote> edit_after;
 };
 
 // An undo or redo list, oldest step first. The guard copies every slot
@@ -198,6 +215,10 @@ struct DocumentSlot {
   // Keeps the fonts of the document's `Document Fonts` folder registered;
   // the set goes when its last holder drops it.
   std::shared_ptr<void> document_fonts;
+  // The text edit of the command that made the document, told by it for
+  // the undo step it records (see TextEditNote); read only while its
+  // documents are the step's and the slot's.
+  std::optional<TextEditNote> text_edit;
 
   // Modified exactly when the shown and the saved document are different
   // records (identity, not content).
@@ -373,6 +394,16 @@ void run_after_edit_refreshes(const Engine& engine, doc::Document& edited);
 void commit_document(Engine& engine, DocumentSlot& slot, doc::Document edited);
 // The same, with the selection the handler made on its copy.
 void commit_document(Engine& engine, DocumentSlot& slot, doc::Document edited, SelectionState selection);
+
+// Tells the undo step the running command records what it did to one
+// story's text, after its commit: in `before` (the document it edited),
+// bytes [at, at + removed) of the story became `inserted` bytes, and the
+// edit left the story at edit counter `rev`. Noted only when the slot's
+// document holds the story at that counter with the length the edit gives
+// (nothing after the edit changed it); the step compares the texts
+// otherwise.
+void note_text_edit(DocumentSlot& slot, const DocumentRef& before, StoryId story, std::size_t at,
+                    std::size_t removed, std::size_t inserted, std::uint64_t rev);
 
 // The engine's composition cache, or nullptr for an engine made without one.
 compose::CompositionCache* composition_cache_of(const Engine& engine);

@@ -12,6 +12,7 @@
 // off. The text a keystroke copies can then reuse the memory of the copy
 // freed two keystrokes before.
 #include <cstddef>
+#include <memory>
 
 #include "qw/engine/engine.hpp"
 
@@ -19,6 +20,11 @@ namespace qw::engine {
 
 // Texts shorter than this are kept whole.
 inline constexpr std::size_t kLeftOutTextMin = 64 * 1024;
+
+// Whether `held` refers to the very record `document` is (never to none).
+inline bool is_record(const std::weak_ptr<const doc::Document>& held, const DocumentRef& document) {
+  return document && !held.owner_before(document) && !document.owner_before(held);
+}
 
 // Pushes `entry` onto `list`; the entry below it leaves out the long texts
 // it differs from it in by little, unless its document is `keep_whole` (the
