@@ -1,5 +1,7 @@
 #include "qw/desktop/shell/render_worker.hpp"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <system_error>
 #include <thread>
@@ -87,14 +89,40 @@ images::Pixmap rasterize_following(render::PageRenderer& renderer, RenderRequest
   return image;
 }
 
+// What the worker keeps for a next picture that did not come goes back to
+// the system: the storage recycled for it, the display list it reuses and
+// the last frame answered again. The next picture is drawn whole (the
+// canvas's spare of the last one no longer matches it) into fresh memory.
+void release_picture_storage(render::PageRenderer& renderer, LastPicture& last) {
+  renderer.spare_pixels = images::PixelBytes();
+  renderer.kept_context.reset();
+  renderer.last_frame.reset();
+  last = LastPicture{};
+  malloc_trim(0);
+}
+
 }  // namespace
 
 namespace detail {
 
 void run_render_worker(ChannelReceiver<RenderRequest>& requests, const ChannelSender<RenderResult>& results,
-                       const RepaintRequest& repaint,
-                       const std::function<images::Pixmap(RenderRequest&)>& rasterize) {
-  while (std::optional<RenderRequest> held = requests.receive()) {
+                       const RepaintRequest& repaint, const std::function<images::Pixmap(RenderRequest&)>& rasterize,
+                       const WorkerIdle& idle) {
+  // After a picture the worker waits for the next request at most the idle
+  // time, then lets its storage go and sleeps until a request comes: one
+  // timed wait a picture, none while idle.
+  bool holds_storage = false;
+  auto next = [&]() -> std::optional<RenderRequest> {
+    if (holds_storage && idle.release) {
+      ChannelPoll poll = ChannelPoll::value;
+      std::optional<RenderRequest> request = requests.receive_for(idle.after, &poll);
+      if (request || poll == ChannelPoll::disconnected) return request;
+      idle.release();
+    }
+    holds_storage = false;
+    return requests.receive();
+  };
+  while (std::optional<RenderRequest> held = next()) {
     // Only the newest picture matters: older requests waiting behind it are
     // dropped unrendered. A disconnection seen here ends the loop at the
     // next wait, after this render.
@@ -107,6 +135,7 @@ void run_render_worker(ChannelReceiver<RenderRequest>& requests, const ChannelSe
     const double t0 = now_ms();
     images::Pixmap image = rasterize(*held);
     const double t1 = now_ms();
+    holds_storage = true;
     if (!results.send(RenderResult{std::move(image), held->tag, t1 - t0})) break;
     if (repaint) repaint();
   }
@@ -126,8 +155,10 @@ std::optional<RenderWorkerChannels> start_render_worker(RepaintRequest repaint) 
       // request.
       std::unique_ptr<render::PageRenderer> renderer = render::create_page_renderer();
       LastPicture last;
-      detail::run_render_worker(requests, results, repaint,
-                                [&](RenderRequest& r) { return rasterize_following(*renderer, r, last); });
+      const detail::WorkerIdle idle{kWorkerStorageKept, [&] { release_picture_storage(*renderer, last); }};
+      detail::run_render_worker(
+          requests, results, repaint, [&](RenderRequest& r) { return rasterize_following(*renderer, r, last); },
+          idle);
       renderer.reset();
       requests = {};
       results = {};

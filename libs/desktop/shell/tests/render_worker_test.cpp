@@ -9,6 +9,8 @@
 #include <dirent.h>
 #include <fstream>
 #include <mutex>
+#include <pthread.h>
+#include <time.h>
 #include <thread>
 
 #include "qw/desktop/shell/render_worker.hpp"
@@ -239,6 +241,59 @@ TEST(RenderWorker, EndingWaitsForThePictureBeingDrawn) {
   EXPECT_FALSE(worker->thread);
   end_render_worker(*worker);  // a second end does nothing
   opener.join();
+}
+
+// The processor time a thread has used, in milliseconds.
+double thread_cpu_ms(std::thread& thread) {
+  clockid_t clock{};
+  timespec t{};
+  if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &t) != 0) return -1;
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// While pictures follow one another the worker keeps its storage; once none
+// came for its idle time it lets the storage go, once, and then sleeps on
+// without using the processor until the next picture, after which it lets
+// go again.
+TEST(RenderWorker, AnIdleWorkerLetsItsStorageGoOnceAndSleeps) {
+  auto [request_sender, request_receiver] = make_channel<RenderRequest>();
+  auto [result_sender, result_receiver] = make_channel<RenderResult>();
+  std::atomic<int> releases{0}, drawn{0};
+  const detail::WorkerIdle idle{200ms, [&] { ++releases; }};
+  std::thread worker([&, requests = std::move(request_receiver), results = std::move(result_sender)]() mutable {
+    detail::run_render_worker(
+        requests, results, nullptr,
+        [&](RenderRequest& r) {
+          ++drawn;
+          return images::Pixmap{r.width, r.height, images::PixelBytes(std::size_t{r.width} * r.height * 4)};
+        },
+        idle);
+  });
+  auto wait_for = [](const std::atomic<int>& n, int value) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (n.load() < value && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    return n.load() >= value;
+  };
+  EXPECT_EQ(releases, 0) << "nothing drawn, nothing to let go";
+  // Busy: a picture every 10 ms.
+  for (std::uint64_t tag = 1; tag <= 40; ++tag) {
+    request_sender.send(request(tag));
+    ASSERT_TRUE(result_receiver.receive());
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(releases, 0) << "let go while pictures still followed";
+  ASSERT_TRUE(wait_for(releases, 1));
+  const double cpu_before = thread_cpu_ms(worker);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_LT(thread_cpu_ms(worker) - cpu_before, 20.0) << "the idle worker used the processor";
+  EXPECT_EQ(releases, 1) << "let go more than once";
+  request_sender.send(request(41));
+  ASSERT_TRUE(result_receiver.receive());
+  EXPECT_TRUE(wait_for(releases, 2));
+  EXPECT_EQ(drawn, 41);
+  request_sender = {};
+  worker.join();
+  EXPECT_EQ(releases, 2) << "the end lets nothing go a third time";
 }
 
 TEST(RenderWorker, WallClockMilliseconds) {

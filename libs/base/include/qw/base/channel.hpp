@@ -8,6 +8,7 @@
 //   auto [tx, rx] = make_channel<Job>();
 //   std::thread([rx = std::move(rx)]() mutable { while (auto job = rx.receive()) run(*job); }).detach();
 //   tx.send(job);   // false when the thread has ended
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -111,9 +112,29 @@ class ChannelReceiver {
     state_->ready.wait(lock, [&] { return !state_->queue.empty() || state_->senders == 0; });
     return pop(lock);
   }
+  // Waits at most `timeout` for the next value. Nothing when none came in
+  // time or every sender is gone with the queue empty; `poll` tells the two
+  // apart. The wait is one timed sleep: no wake before a value or the end.
+  template <class Rep, class Period>
+  std::optional<T> receive_for(std::chrono::duration<Rep, Period> timeout, ChannelPoll* poll = nullptr) {
+    return take([&](std::unique_lock<std::mutex>& lock) {
+      state_->ready.wait_for(lock, timeout, [&] { return !state_->queue.empty() || state_->senders == 0; });
+    }, poll);
+  }
   // The next value if one is queued, without waiting; `poll` tells an empty
   // queue from a disconnected one.
   std::optional<T> try_receive(ChannelPoll* poll = nullptr) {
+    return take([](std::unique_lock<std::mutex>&) {}, poll);
+  }
+
+ private:
+  template <class U>
+  friend std::pair<ChannelSender<U>, ChannelReceiver<U>> make_channel();
+  explicit ChannelReceiver(std::shared_ptr<detail::ChannelState<T>> state) : state_(std::move(state)) {}
+  // The next value, if one is queued after `wait` (called with the lock
+  // held), and what was found.
+  template <class Wait>
+  std::optional<T> take(Wait&& wait, ChannelPoll* poll) {
     auto set = [&](ChannelPoll p) {
       if (poll) *poll = p;
     };
@@ -122,15 +143,11 @@ class ChannelReceiver {
       return std::nullopt;
     }
     std::unique_lock lock(state_->mutex);
+    wait(lock);
     std::optional<T> value = pop(lock);
     set(value ? ChannelPoll::value : state_->senders == 0 ? ChannelPoll::disconnected : ChannelPoll::empty);
     return value;
   }
-
- private:
-  template <class U>
-  friend std::pair<ChannelSender<U>, ChannelReceiver<U>> make_channel();
-  explicit ChannelReceiver(std::shared_ptr<detail::ChannelState<T>> state) : state_(std::move(state)) {}
   std::optional<T> pop(std::unique_lock<std::mutex>&) {
     if (state_->queue.empty()) return std::nullopt;
     std::optional<T> value(std::move(state_->queue.front()));

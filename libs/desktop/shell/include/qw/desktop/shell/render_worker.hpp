@@ -9,6 +9,7 @@
 //   send_render_request(channels->requests, std::move(request));
 //   while (auto result = channels->results.try_receive()) show(*result);
 //   end_render_worker(*channels);  // before the program's globals go
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -104,12 +105,24 @@ CanvasRenderState default_canvas_state();
 // 1e9) × 1000; 0 for a clock set before the epoch.
 double now_ms();
 
+// How long the worker keeps what it drew with (its picture storage, the
+// display list it reuses, its last frame) once no request follows: a
+// picture that follows within it is drawn into the same memory; after it
+// the memory goes back to the system.
+inline constexpr std::chrono::milliseconds kWorkerStorageKept{4000};
+
 namespace detail {
+// What the worker does once `after` has passed with no request: `release`
+// runs once, then the worker sleeps until the next request.
+struct WorkerIdle {
+  std::chrono::milliseconds after{0};
+  std::function<void()> release;
+};
 // The worker's loop over its two channel ends, with the render call given
 // (the thread's body with `rasterize_request` on a renderer of its own).
 void run_render_worker(ChannelReceiver<RenderRequest>& requests, const ChannelSender<RenderResult>& results,
                        const RepaintRequest& repaint,
-                       const std::function<images::Pixmap(RenderRequest&)>& rasterize);
+                       const std::function<images::Pixmap(RenderRequest&)>& rasterize, const WorkerIdle& idle = {});
 }  // namespace detail
 
 }  // namespace qw::desktop
