@@ -13,12 +13,14 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
 #include <imgui.h>
+#include <unistd.h>
 
 #include "panel_walk.hpp"
 #include "program_window.hpp"
@@ -262,6 +264,15 @@ TEST_P(MirroringWalk, ADialogsDropDownHasItsArrowAtTheFarEnd) {
       EXPECT_NE(right, middle) << where << ": no arrow at the right end";
       EXPECT_EQ(left, middle) << where << ": an arrow at the left end";
     }
+    // Its outline whole: the top and bottom edges one colour along the box,
+    // over the arrow's square and the value alike, and not the face's.
+    for (const float edge : {box->min.y, box->max.y - 1}) {
+      const auto over_arrow = colour_at(*shot, ImVec2(w.from_right ? box->min.x + side / 2 : box->max.x - side / 2, edge));
+      for (const float x : {box->min.x + side + 4, (box->min.x + box->max.x) / 2, box->max.x - side - 4}) {
+        EXPECT_EQ(colour_at(*shot, ImVec2(x, edge)), over_arrow) << where << ": the outline broken at x " << x;
+        EXPECT_NE(colour_at(*shot, ImVec2(x, edge)), middle) << where << ": the face over the outline at x " << x;
+      }
+    }
     keep_picture(p, w, b.dialog);
     cancel_dialog(p.state());
     p.frames(1);
@@ -350,6 +361,100 @@ TEST_P(MirroringWalk, EachLabelStandsOnItsFieldsReadingSide) {
     p.frames(1);
   }
   EXPECT_TRUE(findings.empty()) << walk_name(w) << ":\n" << findings.text();
+}
+
+// The text drawn that says `text`, the first met.
+std::optional<uikit::DrawnText> drawn_text(ProgramWindow& p, std::string_view text) {
+  for (const uikit::DrawnText& t : uikit::recent_plain_texts(p.window->widget_store()))
+    if (t.text == text) return t;
+  return std::nullopt;
+}
+
+// What a panel shows at its reading edge or along a row: a widget, or a
+// text (when it starts with "text:"), found by what the language says.
+std::pair<std::string, WidgetRect> drawn_item(ProgramWindow& p, const std::string& item) {
+  if (!item.starts_with("text:")) return drawn(p, item);
+  const std::optional<uikit::DrawnText> t = drawn_text(p, item.substr(5));
+  EXPECT_TRUE(t) << "\"" << item.substr(5) << "\" is not drawn";
+  return {item, t ? WidgetRect{t->min, t->max} : WidgetRect{}};
+}
+
+// The panels' headings and rows, floating, with a book of two documents,
+// a library of one object, a script and the document's tags: each heading
+// starts where the panel's first row of buttons does, at the reading edge,
+// and each row's items follow one another from it.
+TEST_P(MirroringWalk, PanelHeadingsAndRowsReadFromTheirEdge) {
+  const Walk& w = GetParam();
+  ProgramWindow p({.width = w.width, .height = w.height, .language = w.language});
+  p.window->keep_plain_texts(true);
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("mirroring-walk-" + walk_name(w) + "-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  fill_for_panels(p, folder);
+  p.state().ui.scripts = {{"Renumber", "# command.id {json} per line\n"}};
+  p.frames(2);
+  const std::string_view language = w.language == std::string_view("en") ? "" : w.language;
+  const auto said = [&](std::string_view english) { return "text:" + std::string(translate_ui_text(language, english)); };
+  struct Scene {
+    const char* panel;
+    // Items whose reading edges are one: the first at the panel's.
+    std::vector<std::string> edge;
+    // Items along one row, in reading order.
+    std::vector<std::string> row;
+  };
+  const Scene scenes[] = {
+      {"transitions", {"transitions_all", said("Spread") + " 1"}, {}},
+      {"library", {"library_new", said("Conveyor") + " (0)"}, {}},
+      {"library", {}, {"library_place_0", "library_delete_0"}},
+      {"tags", {"tags_load_dtd", said("Structure"), said("Root")}, {"new_tag_name", "tags_new"}},
+      {"book", {"book_new", "book_source_0"}, {"book_source_0", "book_document_0", "book_remove_0"}},
+      {"scripts", {"scripts_run", "scripts_row_0"}, {}},
+      {"hyperlinks", {}, {"new_hyperlink_url", "hyperlinks_new"}},
+  };
+  AppState& s = p.state();
+  const DockPlaces start = dock_places(s);
+  for (const Scene& scene : scenes) {
+    put_back(s, start);
+    p.frames(1);
+    ASSERT_TRUE(run_command_from_gui(s, "window.panel.float", json::Value::object({{"panel", scene.panel}})));
+    p.frames(4);
+    const std::string where = fmt::format("{}, the {} panel", walk_name(w), scene.panel);
+    std::optional<WidgetRect> first;
+    for (const std::string& item : scene.edge) {
+      const WidgetRect r = drawn_item(p, item).second;
+      if (!first) {
+        first = r;
+        continue;
+      }
+      if (w.from_right) EXPECT_NEAR(r.max.x, first->max.x, 1.5f) << where << ": " << item << " does not end at the right edge";
+      else EXPECT_NEAR(r.min.x, first->min.x, 1.5f) << where << ": " << item << " does not start at the left edge";
+    }
+    std::vector<std::pair<std::string, WidgetRect>> along;
+    for (const std::string& item : scene.row) along.push_back(drawn_item(p, item));
+    expect_in_reading_order(along, w.from_right, where);
+    keep_picture(p, w, scene.panel);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+// An alert's file name stands where its sentence starts, at the reading
+// edge.
+TEST_P(MirroringWalk, AnAlertsFileNameStandsAtTheReadingEdge) {
+  const Walk& w = GetParam();
+  ProgramWindow p({.width = w.width, .height = w.height, .language = w.language});
+  p.frames(2);
+  open_dialog(p.state(), "alert",
+              json::Value::object({{"title", "Can't Open the File"},
+                                   {"file", "Quarterly report.quirewright"},
+                                   {"message", "the file is damaged and cannot be read"}}));
+  p.frames(4);
+  const WidgetRect file = drawn(p, "dialog_file").second, message = drawn(p, "dialog_message").second;
+  if (w.from_right) EXPECT_NEAR(file.max.x, message.max.x, 1.5f) << walk_name(w) << ": the file name is not at the right edge";
+  else EXPECT_NEAR(file.min.x, message.min.x, 1.5f) << walk_name(w) << ": the file name is not at the left edge";
+  keep_picture(p, w, "alert");
+  cancel_dialog(p.state());
+  p.frames(1);
 }
 
 // The window as the program opens it on a 1280 × 800 screen.

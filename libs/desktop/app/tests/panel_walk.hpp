@@ -65,7 +65,8 @@ inline void put_back(AppState& s, const DockPlaces& d) {
 
 // What a document is given so that the panels show all they have: a data
 // source (the Data Merge navigator), a book of two chapters (the Book
-// panel's list and buttons), its copies kept in `folder`.
+// panel's list and buttons), its copies kept in `folder`, and a library
+// holding a frame (the Library panel's rows), the selection empty again.
 inline void fill_for_panels(ProgramWindow& p, const std::filesystem::path& folder) {
   p.run("data.source.select", R"({"bytes": "bmFtZSxjaXR5CkFubixPc2xvCkJlbixSb21lCg==", "name": "people.csv"})");
   const std::string one = (folder / "one.quirewright").string(), two = (folder / "two.quirewright").string();
@@ -76,6 +77,10 @@ inline void fill_for_panels(ProgramWindow& p, const std::filesystem::path& folde
   p.run("book.open", json::to_compact(json::Value::object({{"path", book}})).value());
   p.run("book.add", json::to_compact(json::Value::object({{"path", one}})).value());
   p.run("book.add", json::to_compact(json::Value::object({{"path", two}})).value());
+  p.run("library.new", json::to_compact(json::Value::object({{"path", (folder / "parts.qwlib").string()}})).value());
+  p.run("selection.set", R"({"ids": [37]})");  // the first frame of the story on page 2
+  p.run("library.add");
+  p.run("selection.set", R"({"ids": []})");
 }
 
 // A choice made in a panel that shows fields it does not show otherwise:

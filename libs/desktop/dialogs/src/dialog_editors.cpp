@@ -415,9 +415,12 @@ bool begin_face_combo(DialogFrame& frame, const uikit::RecordedAs& as, std::stri
   const bool open = uikit::begin_combo(shown, label.c_str(), "");
   const ImGuiLastItemData& box = open ? GImGui->CurrentWindowStack.back().ParentLastItemDataBackup : GImGui->LastItemData;
   const ImVec2 min = box.Rect.Min, max = box.Rect.Max;
+  // Every vertex of the box goes: its border's anti-aliased fringe and its
+  // shadow reach a point and a half past its edges, and a fringe left
+  // where it was twists the border's strokes across the face.
   for (int i = first; i < painter->VtxBuffer.Size; ++i) {
     ImDrawVert& v = painter->VtxBuffer[i];
-    if (v.pos.y >= min.y - 1 && v.pos.y <= max.y + 1) v.pos.x = min.x + max.x - v.pos.x;
+    if (v.pos.y >= min.y - 3 && v.pos.y <= max.y + 3) v.pos.x = min.x + max.x - v.pos.x;
   }
   const ImGuiStyle& style = ImGui::GetStyle();
   const float text_start = min.x + ImGui::GetFrameHeight() + style.FramePadding.x, text_end = max.x - style.FramePadding.x;

@@ -36,8 +36,16 @@ void show_alert_body(DialogFrame& frame) {
   // The name in semibold 13 points, kept in its own order, and cut with
   // "…" where it is longer than the dialog (whole on hover).
   if (!file.empty()) {
-    const WidgetResponse shown = bidi_label(frame.window, uikit::isolate_rtl_text(file),
-                                            semibold_format(13, ImGui::GetColorU32(ImGuiCol_Text)), true);
+    const std::string name = uikit::isolate_rtl_text(file);
+    const uikit::TextFormat format = semibold_format(13, ImGui::GetColorU32(ImGuiCol_Text));
+    // Mirrored, it ends at the right edge, where the sentence under it
+    // starts, and reads in its own direction there.
+    if (frame.mirrored) {
+      const float width = uikit::layout_bidi_text(frame.window, name, format)->width;
+      const float room = ImGui::GetContentRegionAvail().x;
+      if (room > width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + room - width);
+    }
+    const WidgetResponse shown = bidi_label(frame.window, name, format, true);
     uikit::region({.name = "dialog_file", .label = file, .value = file}, shown.min, shown.max);
     ImGui::Dummy(ImVec2(0, 4));
   }

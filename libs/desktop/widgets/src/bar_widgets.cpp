@@ -222,7 +222,8 @@ WidgetResponse combo_button_face(uikit::Window& window, std::string_view id, std
   const ComboFaceLayout l = combo_face_layout(r.min, r.max, laid->width, face_mirrored(window, mirrored));
   dl->AddRectFilled(r.min, r.max, r.hovered ? c.at(12) : c.at(4));
   dl->AddRect(r.min, r.max, c.at(23));
-  dl->AddLine(ImVec2(l.divider_x, r.min.y), ImVec2(l.divider_x, r.max.y), c.at(23));
+  // Inside the outline, which ends a point above the face's bottom.
+  dl->AddLine(ImVec2(l.divider_x, r.min.y), ImVec2(l.divider_x, r.max.y - 1), c.at(23));
   const float cy = (r.min.y + r.max.y) / 2;
   const ImVec2 chevron[3] = {{l.chevron_x - 4, cy - 2}, {l.chevron_x, cy + 2}, {l.chevron_x + 4, cy - 2}};
   dl->AddPolyline(chevron, 3, c.at(11), ImDrawFlags_None, 1.0f);

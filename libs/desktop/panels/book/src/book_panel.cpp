@@ -1,5 +1,6 @@
 // The book panel and the library panel: the open book's documents with
 // their commands, and the conveyor with the open object library.
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -145,20 +146,36 @@ void show_book_panel(AppState& state, uikit::Window& window) {
     const BookDocumentRow& row = book.documents[i];
     ImGui::PushID(static_cast<int>(i));
     const bool source = i == book.style_source;
-    const WidgetResponse marker =
-        selectable_text_button(window, fmt::format("book_source_{}", i), source ? "\u25C6" : "\u25C7", source);
+    const std::string_view marker_glyph = source ? "\u25C6" : "\u25C7";
+    const std::string name_text = file_display_name(row.path), range = book_page_range(row);
+    const std::string_view remove = tr(state, "Remove");
+    // The marker, the name and the range from the reading edge, Remove at
+    // the far end.
+    RowCursor line(state);
+    const bool mirrored = line.right_to_left();
+    const float gap = ImGui::GetStyle().ItemSpacing.x;
+    if (mirrored) line.next(caption_width(window, marker_glyph));
+    const WidgetResponse marker = selectable_text_button(window, fmt::format("book_source_{}", i), marker_glyph, source);
     if (marker.hovered) show_tooltip(window, tr(state, "Style source"));
     if (marker.clicked) run(state, "book.styleSource", json::Value::object({{"index", i}}));
-    ImGui::SameLine();
-    const WidgetResponse name =
-        selectable_text_button(window, fmt::format("book_document_{}", i), file_display_name(row.path), false);
+    if (mirrored) line.next(caption_width(window, name_text), gap);
+    else ImGui::SameLine();
+    const WidgetResponse name = selectable_text_button(window, fmt::format("book_document_{}", i), name_text, false);
     if (name.hovered) show_tooltip(window, tr(state, "Open"));
     if (name.clicked) run(state, "file.open", path_params(row.path));
-    ImGui::SameLine();
+    const float height = ImGui::GetItemRectSize().y;
+    if (mirrored) line.next(panel_common::laid_width(window, range, text_format(10.5f, c.weak)), gap);
+    else ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
-    caption_label(window, book_page_range(row), 10.5f, c.weak);
-    if (right_button(window, fmt::format("book_remove_{}", i), tr(state, "Remove")))
+    caption_label(window, range, 10.5f, c.weak);
+    if (mirrored) {
+      ImGui::SetCursorScreenPos(line.origin);
+      if (text_button(window, fmt::format("book_remove_{}", i), remove).clicked)
+        run(state, "book.remove", json::Value::object({{"index", i}}));
+      line.end(std::max(height, ImGui::GetItemRectSize().y));
+    } else if (right_button(window, fmt::format("book_remove_{}", i), remove)) {
       run(state, "book.remove", json::Value::object({{"index", i}}));
+    }
     ImGui::PopID();
   }
   separator_line(window);
@@ -210,11 +227,17 @@ std::vector<LibraryItem> read_library_items(const json::Value& answer) {
   return items;
 }
 
+// The names the library gives an item added without one: its object's
+// kind.
+constexpr std::string_view kKindNames[] = {"<text frame>", "<image>",   "<group>", "<rectangle>",
+                                           "<ellipse>",    "<polygon>", "<line>",  "<path>"};
+
 void show_library_panel(AppState& state, uikit::Window& window) {
   const Colors c = colors(window);
   std::vector<std::string> conveyor;
   for (const auto& entry : state.engine.conveyor) conveyor.push_back(entry.name);
-  caption_label(window, fmt::format("{} ({})", tr(state, "Conveyor"), conveyor.size()), 11, c.strong);
+  panel_common::line_label(state, window, fmt::format("{} ({})", tr(state, "Conveyor"), conveyor.size()),
+                           text_format(11, c.strong));
   if (!conveyor.empty()) {
     std::string joined;
     for (const std::string& n : conveyor) joined += (joined.empty() ? "" : ", ") + n;
@@ -248,7 +271,7 @@ void show_library_panel(AppState& state, uikit::Window& window) {
                                                  }}};
   wrapping_row(state, adding);
   separator_line(window);
-  const std::vector<LibraryItem> items = read_library_items(*answer);
+  std::vector<LibraryItem> items = read_library_items(*answer);
   if (items.empty()) {
     wrapped_caption(state, window, "library_empty", tr(state, "The library is empty. Select objects and Add Selection."),
                     11, c.weak);
@@ -256,14 +279,56 @@ void show_library_panel(AppState& state, uikit::Window& window) {
   }
   const std::string_view delete_caption = tr(state, "Delete");
   for (std::size_t i = 0; i < items.size(); ++i) {
+    // An item named by its object's kind (as the library names what it is
+    // given without a name) shows that name in the interface's language;
+    // a name of the user's shows as stored.
+    std::string& shown = items[i].name;
+    if (std::ranges::find(kKindNames, shown) != std::end(kKindNames)) shown = std::string(tr(state, shown));
     ImGui::PushID(static_cast<int>(i));
+    const std::string_view place_caption = tr(state, "Place");
+    const std::string place_name = fmt::format("library_place_{}", i), delete_name = fmt::format("library_delete_{}", i);
+    const uikit::TextFormat format = text_format(11, c.text);
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    const float place_width = caption_width(window, place_caption), delete_width = caption_width(window, delete_caption);
+    const float name_width = panel_common::laid_width(window, items[i].name, format);
+    const float room = ImGui::GetContentRegionAvail().x;
+    const bool wraps = name_width + place_width + delete_width + 2 * spacing > room + 0.5f;
+    if (panel_common::rtl(state) || wraps) {
+      // The name from the reading edge; Place and Delete at the far end
+      // (Delete outermost), on the name's line where they fit, else under
+      // it (a narrow panel, a long caption).
+      RowCursor line(state);
+      line.next(std::min(name_width, room));
+      ImGui::AlignTextToFramePadding();
+      bidi_label(window, items[i].name, format, true);
+      float height = ImGui::GetItemRectSize().y;
+      if (wraps) {
+        line.end(height);
+        line = RowCursor(state);
+        height = 0;
+      }
+      const float buttons = place_width + spacing + delete_width;
+      const float left = line.right_to_left() ? line.origin.x : std::max(line.origin.x, line.origin.x + room - buttons);
+      const float delete_x = line.right_to_left() ? left : left + place_width + spacing;
+      const float place_x = line.right_to_left() ? left + delete_width + spacing : left;
+      ImGui::SetCursorScreenPos(ImVec2(place_x, line.origin.y));
+      if (text_button(window, place_name, place_caption).clicked)
+        run(state, "library.place", json::Value::object({{"index", items[i].index}}), "Library: ");
+      height = std::max(height, ImGui::GetItemRectSize().y);
+      ImGui::SetCursorScreenPos(ImVec2(delete_x, line.origin.y));
+      if (text_button(window, delete_name, delete_caption).clicked)
+        run(state, "library.remove", json::Value::object({{"index", items[i].index}}));
+      line.end(std::max(height, ImGui::GetItemRectSize().y));
+      ImGui::PopID();
+      continue;
+    }
     ImGui::AlignTextToFramePadding();
     bidi_label(window, items[i].name, text_format(11, c.text));
     // "Delete" rightmost, "Place" to its left.
-    if (right_button(window, fmt::format("library_place_{}", i), tr(state, "Place"),
+    if (right_button(window, place_name, place_caption,
                      caption_width(window, delete_caption) + ImGui::GetStyle().ItemSpacing.x))
       run(state, "library.place", json::Value::object({{"index", items[i].index}}), "Library: ");
-    if (right_button(window, fmt::format("library_delete_{}", i), delete_caption))
+    if (right_button(window, delete_name, delete_caption))
       run(state, "library.remove", json::Value::object({{"index", items[i].index}}));
     ImGui::PopID();
   }

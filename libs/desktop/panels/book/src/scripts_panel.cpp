@@ -112,6 +112,8 @@ void show_scripts_panel(AppState& state, uikit::Window& window) {
   } else {
     for (std::size_t i = 0; i < scripts.size(); ++i) {
       ImGui::PushID(static_cast<int>(i));
+      // Each name from the reading edge.
+      RowBlock(state).at(0, 0, caption_button_width(window, scripts[i].first, CaptionButtonLook{}));
       const WidgetResponse r =
           selectable_text_button(window, fmt::format("scripts_row_{}", i), scripts[i].first, i == selected);
       ImGui::PopID();

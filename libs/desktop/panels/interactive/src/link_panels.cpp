@@ -1,6 +1,7 @@
 // The hyperlinks, bookmarks and articles panels: lists of the document's
 // links, outline entries and reading-order articles, with the commands that
 // make, visit and remove them.
+#include <array>
 #include <string>
 
 #include <imgui.h>
@@ -47,10 +48,16 @@ void show_hyperlinks_panel(AppState& state, uikit::Window& window) {
   std::string& url = kept_text(window, "new_hyperlink_url", "https://");
   const bool can_create = has_text_range(state) || has_selected_objects(state);
 
-  text_field(window, "new_hyperlink_url", url, 170, {}, tr(state, "URL"));
-  ImGui::SameLine();
-  const WidgetResponse create = push_button(window, "hyperlinks_new", tr(state, "New"), can_create);
-  if (can_create) tooltip(window, create, tr(state, "Hyperlink from the selected text or frames"));
+  const std::string_view caption = tr(state, "New");
+  WidgetResponse create;
+  // From the reading edge: the address, then New.
+  const std::array<RowItem, 2> address_row = {
+      RowItem{170, [&] { text_field(window, "new_hyperlink_url", url, 170, {}, tr(state, "URL")); }},
+      RowItem{push_button_width(window, caption), [&] {
+                create = push_button(window, "hyperlinks_new", caption, can_create);
+                if (can_create) tooltip(window, create, tr(state, "Hyperlink from the selected text or frames"));
+              }}};
+  wrapping_row(state, address_row);
   if (create.clicked)
     status_on_failure(state, run_command_from_gui(state, "hyperlink.create", hyperlink_create_params(url)),
                       "Hyperlinks: ");

@@ -57,14 +57,17 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
   const std::vector<doc::Page>& pages = d.spreads[spread]->pages;
   const doc::PageTransition* stored = pages.empty() || !pages.front().transition ? nullptr : &*pages.front().transition;
 
-  strong_label(window, std::string(tr(state, "Spread")) + " " + std::to_string(spread + 1));
+  panel_common::line_heading(state, window, std::string(tr(state, "Spread")) + " " + std::to_string(spread + 1));
   std::optional<std::size_t> kind;
   if (stored) kind = static_cast<std::size_t>(stored->kind);
   double duration = stored ? stored->duration : 1.0;
   bool horizontal = stored ? stored->horizontal : false;
 
   const std::string face(tr(state, kind ? kTransitionKinds[*kind].label : "None"));
-  ImGui::SetNextItemWidth(std::min(200.0f, ImGui::GetContentRegionAvail().x));
+  // Under the heading, from the reading edge.
+  const float kind_width = std::min(200.0f, ImGui::GetContentRegionAvail().x);
+  RowBlock(state).at(0, 0, kind_width);
+  ImGui::SetNextItemWidth(kind_width);
   if (uikit::begin_combo({.name = "transition_kind"}, "##transition_kind", face.c_str())) {
     if (named_selectable(window, "transition_kind:none", std::string(tr(state, "None")), !kind)) kind.reset();
     for (std::size_t i = 0; i < 12; ++i)
@@ -75,15 +78,29 @@ void show_transitions_panel(AppState& state, uikit::Window& window) {
   }
   bool changed = stored ? (!kind || *kind != static_cast<std::size_t>(stored->kind)) : kind.has_value();
   if (kind) {
-    caption_label(window, tr(state, "Speed"), 11, palette_color(window, kPaletteText, 0xD8D8D8));
-    ImGui::SameLine();
-    ImGui::SetNextItemWidth(90);
-    if (uikit::drag_double({.name = "transition_speed"}, "##transition_speed", &duration, 0.1f, std::nullopt, "%.1f s")) {
-      duration = std::clamp(duration, 0.1, 10.0);
-      changed = true;
+    const std::string_view speed = tr(state, "Speed");
+    const uikit::TextFormat speed_format = text_format(11, palette_color(window, kPaletteText, 0xD8D8D8));
+    // The label, then its field, from the reading edge.
+    const std::array<RowItem, 2> speed_row = {
+        RowItem{panel_common::laid_width(window, speed, speed_format), [&] { bidi_label(window, speed, speed_format); }},
+        RowItem{90, [&] {
+                  ImGui::SetNextItemWidth(90);
+                  if (uikit::drag_double({.name = "transition_speed"}, "##transition_speed", &duration, 0.1f,
+                                         std::nullopt, "%.1f s")) {
+                    duration = std::clamp(duration, 0.1, 10.0);
+                    changed = true;
+                  }
+                }}};
+    if (panel_common::rtl(state)) {
+      wrapping_row(state, speed_row);
+    } else {
+      caption_label(window, speed, 11, palette_color(window, kPaletteText, 0xD8D8D8));
+      ImGui::SameLine();
+      speed_row[1].draw();
     }
     if (const char* direction = kTransitionKinds[*kind].direction)
-      if (check_box(window, "transition_direction", horizontal, tr(state, direction)).changed) changed = true;
+      if (panel_common::line_check_box(state, window, "transition_direction", horizontal, tr(state, direction)).changed)
+        changed = true;
   }
   const auto params = [&](json::Value first_key, std::string_view key) {
     json::Object o;

@@ -52,9 +52,15 @@ DtdProblems& dtd_problems(uikit::Window& window) {
 // A name field and New, which makes a tag of the trimmed name.
 void new_tag_row(AppState& state, uikit::Window& window) {
   std::string& name = kept_text(window, "new_tag_name");
-  text_field(window, "new_tag_name", name, 140, tr(state, "New tag"));
-  ImGui::SameLine();
-  if (push_button(window, "tags_new", tr(state, "New")).clicked) {
+  const std::string_view caption = tr(state, "New");
+  bool create = false;
+  // From the reading edge: the field, then New.
+  const std::array<RowItem, 2> row = {
+      RowItem{140, [&] { text_field(window, "new_tag_name", name, 140, tr(state, "New tag")); }},
+      RowItem{push_button_width(window, caption),
+                            [&] { create = push_button(window, "tags_new", caption).clicked; }}};
+  wrapping_row(state, row);
+  if (create) {
     const std::string trimmed(utf8::trim_white_space(name));
     if (!trimmed.empty()) {
       CommandOutcome r = run_command_from_gui(state, "xml.newTag", json::Value::object({{"name", trimmed}}));
@@ -116,18 +122,21 @@ void untag_and_markers_rows(AppState& state, uikit::Window& window, bool text_ra
 // The structure: the root's name and a row per element, which selects it.
 void structure_rows(AppState& state, uikit::Window& window) {
   const ImU32 weak = weak_text(window);
-  strong_label(window, tr(state, "Structure"));
+  panel_common::line_heading(state, window, tr(state, "Structure"));
   const std::optional<json::Value> structure = document_query(state, window, "xml.structure");
   const json::Value root = structure ? member(*structure, "root") : json::Value();
   // The root element the document starts with is named in the language.
   const bool named = root.is_string() && *root.as_string() != "Root";
-  caption_label(window, named ? *root.as_string() : std::string(tr(state, "Root")), 11, weak);
+  panel_common::line_label(state, window, named ? *root.as_string() : std::string(tr(state, "Root")),
+                           text_format(11, weak));
   const json::Value elements = structure ? member(*structure, "elements") : json::Value();
   if (elements.is_array()) {
     int i = 0;
     for (const json::Value& e : *elements.as_array()) {
       ImGui::PushID(i);
-      if (push_button(window, "element:" + std::to_string(i), structure_row_text(e), true, true).clicked)
+      const std::string row = structure_row_text(e);
+      RowBlock(state).at(0, 0, push_button_width(window, row));
+      if (push_button(window, "element:" + std::to_string(i), row, true, true).clicked)
         (void)run_command_from_gui(state, "selection.set",
                                    json::Value::object({{"ids", json::Value::array({member(e, "id")})}}));
       ImGui::PopID();

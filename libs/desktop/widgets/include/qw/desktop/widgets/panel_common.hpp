@@ -131,6 +131,12 @@ inline WidgetResponse line_label(const AppState& state, uikit::Window& window, s
   return bidi_label(window, text, format);
 }
 
+// A panel's heading in the strong text style, on a line of its own from
+// the line's start (the right edge in Arabic and Hebrew).
+inline WidgetResponse line_heading(const AppState& state, uikit::Window& window, std::string_view text) {
+  return line_label(state, window, text, semibold_format(11.5f, kit::palette_color(window, kPaletteStrongText, 0xF2F2F2)));
+}
+
 // A panel's title or a line of text at the reading edge of the panel.
 inline void edge_text(const AppState& state, uikit::Window& window, std::string_view text,
                       const uikit::TextFormat& format) {
