@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -459,15 +460,52 @@ bool begin_dialog_combo(DialogFrame& frame, std::string_view id, std::string_vie
   return open;
 }
 
+namespace {
+
+// The width from the cursor to the end of the dialog's content: the body's
+// own area scrolls sideways, so there the dialog's width bounds it, and
+// inside an area of the body (a section's page) that area's end does.
+float room_to_dialog_end(const DialogFrame& frame) {
+  const float room = room_to_window_end();
+  const ImGuiWindow* w = ImGui::GetCurrentWindow();
+  constexpr ImGuiWindowFlags kBody = ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_HorizontalScrollbar;
+  if (room < FLT_MAX || !w || (w->Flags & kBody) != kBody) return room;
+  return frame.width - (ImGui::GetCursorScreenPos().x - w->Pos.x);
+}
+
+}  // namespace
+
 bool dialog_text_button(DialogFrame& frame, std::string_view name, std::string_view label) {
   bool clicked = false;
-  if (frame.mirrored) place_from_right(text_width(frame, label) + 2 * ImGui::GetStyle().FramePadding.x);
+  const ImVec2 pad = ImGui::GetStyle().FramePadding;
   // Named by its caption, however the caption is drawn.
   const uikit::RecordedAs as{.name = name, .label = label};
+  // A caption wider than the room left in the window goes on two lines, as
+  // the panels' caption buttons do (a window that scrolls sideways or takes
+  // the size of what it holds gives no bound).
+  const float room = room_to_dialog_end(frame);
+  if (text_width(frame, label) + 2 * pad.x > room + 0.5f) {
+    const uikit::TextFormat format = text_format(frame.window.font_size_points(), ImGui::GetColorU32(ImGuiCol_Text));
+    const LaidLines laid = laid_lines_within(frame.window, label, format, room - 2 * pad.x);
+    if (laid.lines.size() > 1) {
+      const ImVec2 size(std::ceil(laid.width) + 2 * pad.x, std::max(ImGui::GetFrameHeight(), std::ceil(laid.height) + 2 * pad.y));
+      if (frame.mirrored) place_from_right(size.x);
+      const std::string id = "##" + std::string(name);
+      clicked = uikit::button(as, id.c_str(), size);
+      const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+      float y = (min.y + max.y - laid.height) / 2;
+      for (const uikit::BidiTextRef& line : laid.lines) {
+        uikit::draw_bidi_text(frame.window, ImGui::GetWindowDrawList(), *line,
+                              ImVec2(std::round((min.x + max.x - line->width) / 2), std::round(y)));
+        y += line->height;
+      }
+      return clicked;
+    }
+  }
+  if (frame.mirrored) place_from_right(text_width(frame, label) + 2 * pad.x);
   if (needs_bidi(label)) {
     const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
     uikit::BidiTextRef laid = uikit::layout_bidi_text(frame.window, label, text_format(frame.window.font_size_points(), colour));
-    const ImVec2 pad = ImGui::GetStyle().FramePadding;
     const std::string id = "##" + std::string(name);
     clicked = uikit::button(as, id.c_str(), ImVec2(laid->width + 2 * pad.x, ImGui::GetFrameHeight()));
     const ImVec2 min = ImGui::GetItemRectMin();

@@ -1,7 +1,9 @@
 // The dialog window in a window without a display: a person's clicks and
 // keys fill and confirm a dialog as control requests do.
 #include "dialog_driver.hpp"
+#include "qw/desktop/dialogs/dialog_editors.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/uikit/keys.hpp"
 #include "qw/uikit/window.hpp"
 
@@ -154,6 +156,47 @@ TEST(DialogWindow, FooterButtonsStandFromTheFarEnd) {
   const WidgetRect alone = rect("dialog_ok"), title = rect("dialog_title");
   EXPECT_NEAR(title.min.x + find_dialog_kind(state, "alert")->width, alone.max.x, 2)
       << "an alert's OK at the right end";
+}
+
+// A dialog's own button whose caption is wider than the room left in the
+// dialog goes on two lines inside it, named by the whole caption, in
+// either direction; one that fits keeps one line, as high as a field.
+TEST(DialogWindow, ACaptionTooWideForTheDialogGoesOnTwoLines) {
+  AppState state = dialog_state();
+  auto window = offscreen();
+  ASSERT_TRUE(window);
+  Driver d{state, *window};
+  const std::string long_caption = "Convert the Selection to a Multi-State Object and Keep Its Appearance";
+  DialogKind kind = make_dialog_kind("wrappedButtons", "Buttons", [](AppState&, DialogState) -> CommandOutcome {
+    return json::Value();
+  }, [&](DialogFrame& frame) {
+    (void)dialog_text_button(frame, "dialog_short", "Apply");
+    (void)dialog_text_button(frame, "dialog_long", long_caption);
+  });
+  kind.width = 240;
+  register_dialog_kind(state, std::move(kind));
+  for (const std::string_view language : {"", "ar"}) {
+    SCOPED_TRACE(language.empty() ? "en" : "ar");
+    state.ui.language = std::string(language);
+    open_dialog(state, "wrappedButtons", {});
+    d.frames();
+    const std::optional<WidgetRect> title = find_widget_rect(window->widget_store(), "dialog_title");
+    const std::optional<WidgetRect> shorter = find_widget_rect(window->widget_store(), "dialog_short");
+    const std::optional<WidgetRect> longer = find_widget_rect(window->widget_store(), "dialog_long");
+    ASSERT_TRUE(title && shorter && longer);
+    const float line = shorter->max.y - shorter->min.y;
+    const float left = language.empty() ? title->min.x : title->max.x - 240, right = left + 240;
+    EXPECT_GT(longer->max.y - longer->min.y, 1.6f * line) << "on two lines";
+    EXPECT_GE(longer->min.x, left - 1);
+    EXPECT_LE(longer->max.x, right + 1) << "inside the dialog";
+    if (language.empty()) EXPECT_NEAR(longer->min.x, left, 1) << "from the left edge";
+    else EXPECT_NEAR(longer->max.x, right, 1) << "from the right edge";
+    const uikit::AccessTree tree = uikit::build_access_tree(window->widget_store(), "dialog", ImVec2(1200, 800));
+    const auto node = std::ranges::find_if(tree.nodes, [](const uikit::AccessNode& n) { return n.id == "dialog_long"; });
+    ASSERT_NE(node, tree.nodes.end());
+    EXPECT_EQ(node->name, long_caption);
+    cancel_dialog(state);
+  }
 }
 
 TEST(DialogWindow, EscapeOverAnOpenListClosesOnlyTheList) {
