@@ -160,6 +160,17 @@ if [ext.width, ext.height] != ui["window"]:
     fail(f"the window is {ext.width}x{ext.height} on the bus, {ui['window']} in ui.inspect")
 ok(f"the application and its window {window.name!r}, {ext.width}x{ext.height} as ui.inspect says")
 
+# --- every pane of the window says what part of it it is ------------------------------
+panes = until("no pane in the window", lambda: find_all(window, lambda n: n.getRole() == pyatspi.ROLE_PANEL))
+unnamed_panes = [widget_id(n) or repr(n) for n in panes if not n.name]
+if unnamed_panes:
+    fail(f"panes without a name in the window: {unnamed_panes}")
+pane_names = {n.name for n in panes}
+missing = {"Application Bar", "Tools", "Panels", "Panel Icons"} - pane_names
+if missing:
+    fail(f"no pane named {sorted(missing)} among {sorted(pane_names)}")
+ok(f"the window's {len(panes)} panes are named: {sorted(pane_names)}")
+
 bar = until("no menu bar", lambda: find(window, lambda n: n.getRole() == pyatspi.ROLE_MENU_BAR))
 menus = children(bar)
 names = [m.name for m in menus]

@@ -251,8 +251,16 @@ struct Builder {
           return at;
         }
     int parent = 0;
-    if (w && (w->Flags & ImGuiWindowFlags_ChildWindow) && !(w->Flags & ImGuiWindowFlags_Popup) && w->ParentWindow)
-      parent = layer_node(w->ParentWindow->ID);
+    const bool child =
+        w && (w->Flags & ImGuiWindowFlags_ChildWindow) && !(w->Flags & ImGuiWindowFlags_Popup) && w->ParentWindow;
+    if (child) parent = layer_node(w->ParentWindow->ID);
+    // A child window nothing describes (the scroll area of a bar, a column
+    // or a list) is no pane of its own, which would have no name to be
+    // heard by: what it holds stands in the window it is part of.
+    if (child && (!s || (s->role == AccessRole::unknown && s->label.empty()))) {
+      by_layer[id] = parent;
+      return parent;
+    }
     AccessNode node;
     node.id = "window:" + std::string(w && w->Name ? w->Name : "");
     node.parent = parent;

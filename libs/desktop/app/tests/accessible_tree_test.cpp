@@ -234,6 +234,8 @@ bool id_like(std::string_view name) {
 std::string unfit(const uikit::AccessNode& n) {
   using uikit::AccessRole;
   if (n.id.starts_with("window:") && id_like(n.name)) return "a pane named by its id '" + n.name + "'";
+  // A pane says what part of the window it is, as a screen reader enters it.
+  if (n.role == AccessRole::panel && n.name.empty()) return "a pane with no name";
   if (!(n.actions & (uikit::access_action::press | uikit::access_action::focus))) return {};
   if (n.role == AccessRole::unknown || n.role == AccessRole::window)
     return "a " + std::string(uikit::access_role_name(n.role)) + " that can be acted on";

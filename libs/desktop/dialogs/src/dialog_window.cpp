@@ -182,7 +182,10 @@ bool dialog_body_area(DialogFrame& frame, const DialogKind* kind) {
   content = measured;
   ImGui::EndChild();
   // A pane that takes the focus to be scrolled, named by its dialog.
-  uikit::region({.name = "dialog_body", .label = dialog_title(frame.state, frame.dialog), .role = uikit::AccessRole::panel});
+  // An alert raised without a title is still heard as one.
+  const std::string title = dialog_title(frame.state, frame.dialog);
+  const std::string name = title.empty() ? std::string(translate_ui_text(frame.state.ui.language, "Alert")) : title;
+  uikit::region({.name = "dialog_body", .label = name, .role = uikit::AccessRole::panel});
   return changed;
 }
 

@@ -9,6 +9,7 @@
 #include "qw/desktop/shell/command_path.hpp"
 #include "qw/desktop/shell/interface_drawing.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/doc/new_document.hpp"
 #include "qw/engine/execute.hpp"
@@ -325,6 +326,7 @@ void show_welcome_host(AppState& state, uikit::Window& window, UiRegion& region,
   ImGui::Begin("##welcome", nullptr,
                ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
+  uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, translate_ui_text(state.ui.language, "Home"));
   const UiRegion area{ImVec2(region.min.x + kWelcomeInset, region.min.y + kWelcomeInset),
                       ImVec2(region.max.x - kWelcomeInset, region.max.y - kWelcomeInset)};
   if (area.width() > 0 && area.height() > 0) show_welcome_screen(state, window, area, palette);

@@ -17,6 +17,7 @@
 #include "qw/desktop/panels/registry/panel_hosts.hpp"
 #include "qw/desktop/shell/interface_state.hpp"
 #include "qw/desktop/shell/translate.hpp"
+#include "qw/uikit/accessible.hpp"
 #include "qw/desktop/shell/widget_rects.hpp"
 #include "qw/desktop/widgets/bar_widgets.hpp"
 #include "qw/desktop/widgets/flyout_content.hpp"
@@ -135,6 +136,7 @@ void show_panel_flyout(AppState& state, uikit::Window& window) {
   ImGui::PopStyleVar();
   bool open = true, floated = false;
   if (shown) {
+    uikit::describe_window(window.widget_store(), uikit::AccessRole::panel, title);
     // The popups' shadow, on the canvas and panels under the flyout.
     if (std::optional<uikit::Shadow> shadow = uikit::popup_shadow(window.widget_store()))
       uikit::shadow_current_window(window.widget_store(), *shadow);
